@@ -1,0 +1,137 @@
+// Loads the built bundles through JUCE's hosting classes, as a host would.
+
+#include "support/BuiltPlugins.h"
+#include "PluginLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+juce::File bundleFor (Format format)
+{
+    return format == Format::vst3 ? BuiltPlugins::getVst3Bundle() : BuiltPlugins::getLv2Bundle();
+}
+
+std::string nameOf (Format format)
+{
+    return format == Format::vst3 ? "VST3" : "LV2";
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadOrFail (Format format, double sampleRate, int blockSize)
+{
+    juce::String error;
+    auto plugin = PluginLoader::load (bundleFor (format), sampleRate, blockSize, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+
+/** A stereo test signal that no processing leaves exactly as it was by chance. */
+juce::AudioBuffer<float> makeSignal (int length, double sampleRate)
+{
+    juce::AudioBuffer<float> signal (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto t = (double) i / sampleRate;
+        signal.setSample (0, i, (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 440.0 * t)));
+        signal.setSample (1, i, (float) (0.25 * std::sin (juce::MathConstants<double>::twoPi * 660.0 * t)));
+    }
+    return signal;
+}
+
+class PluginHostTest : public ::testing::TestWithParam<Format>
+{
+};
+} // namespace
+
+TEST_P (PluginHostTest, ReportsNameBusesAndParameters)
+{
+    auto plugin = loadOrFail (GetParam(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_EQ (plugin->getName(), "Kestrelon 3");
+
+    ASSERT_GE (plugin->getBusCount (true), 1);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (true, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (plugin->getBus (true, 0)->isEnabled());
+    EXPECT_EQ (plugin->getBus (false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (plugin->getBus (false, 0)->isEnabled());
+
+    if (GetParam() == Format::vst3)
+    {
+        // The LV2 build declares no sidechain: its wrapper cannot leave a disabled bus unconnected.
+        ASSERT_EQ (plugin->getBusCount (true), 2);
+        EXPECT_EQ (plugin->getBus (true, 1)->getName(), "Sidechain");
+        EXPECT_FALSE (plugin->getBus (true, 1)->isEnabled());
+    }
+
+    // The host sees every parameter the processor declares, and nothing else but the
+    // bypass parameter a wrapper adds when the processor has none of its own.
+    std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
+    const auto wrapperBypass = reference->getBypassParameter() == nullptr ? 1 : 0;
+    EXPECT_EQ (plugin->getParameters().size(), reference->getParameters().size() + wrapperBypass);
+}
+
+TEST_P (PluginHostTest, ProcessesOddBlockSizesAtEveryRate)
+{
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto blockSize : { 1, 13, 512, 1300, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << sampleRate << " Hz, blocks of " << blockSize);
+            auto plugin = loadOrFail (GetParam(), sampleRate, blockSize);
+            ASSERT_NE (plugin, nullptr);
+            plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+            plugin->prepareToPlay (sampleRate, blockSize);
+
+            const auto length = blockSize * 3 + 7;
+            auto audio = makeSignal (length, sampleRate);
+            PluginLoader::process (*plugin, audio, blockSize);
+            plugin->releaseResources();
+
+            EXPECT_EQ (audio.getNumSamples(), length);
+            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_TRUE (std::isfinite (audio.getSample (channel, i)));
+        }
+    }
+}
+
+TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
+{
+    auto first = loadOrFail (GetParam(), 48000.0, 512);
+    ASSERT_NE (first, nullptr);
+    first->prepareToPlay (48000.0, 512);
+    auto warmUp = makeSignal (512, 48000.0);
+    PluginLoader::process (*first, warmUp, 512); // an LV2 instance completes its state after one block
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+
+    auto second = loadOrFail (GetParam(), 48000.0, 512);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    second->prepareToPlay (48000.0, 512);
+    PluginLoader::process (*second, warmUp, 512);
+
+    juce::MemoryBlock restored;
+    second->getStateInformation (restored);
+    EXPECT_EQ (restored, saved);
+
+    const auto& firstParameters = first->getParameters();
+    const auto& secondParameters = second->getParameters();
+    ASSERT_EQ (firstParameters.size(), secondParameters.size());
+    for (int i = 0; i < firstParameters.size(); ++i)
+        EXPECT_FLOAT_EQ (secondParameters[i]->getValue(), firstParameters[i]->getValue()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          PluginHostTest,
+                          ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& testInfo) { return nameOf (testInfo.param); });

@@ -1,0 +1,78 @@
+#include "PluginLoader.h"
+
+namespace PluginLoader
+{
+namespace
+{
+std::unique_ptr<juce::AudioPluginFormat> makeFormatFor (const juce::File& bundle)
+{
+    if (bundle.hasFileExtension ("vst3"))
+        return std::make_unique<juce::VST3PluginFormat>();
+    if (bundle.hasFileExtension ("lv2"))
+        return std::make_unique<juce::LV2PluginFormat>();
+    return {};
+}
+
+juce::StringArray findIdentifiers (juce::AudioPluginFormat& format, const juce::File& bundle)
+{
+    // JUCE's LV2 hosting ignores LV2_PATH: search the bundle's folder and use the URIs found.
+    if (dynamic_cast<juce::LV2PluginFormat*> (&format) != nullptr)
+        return format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                             false);
+    return { bundle.getFullPathName() };
+}
+} // namespace
+
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle,
+                                                 double sampleRate,
+                                                 int blockSize,
+                                                 juce::String& error)
+{
+    auto format = makeFormatFor (bundle);
+    if (format == nullptr)
+    {
+        error = "Not a VST3 or LV2 bundle: " + bundle.getFullPathName();
+        return nullptr;
+    }
+    if (! bundle.exists())
+    {
+        error = "No such bundle: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    for (const auto& identifier : findIdentifiers (*format, bundle))
+        format->findAllTypesForFile (descriptions, identifier);
+
+    if (descriptions.isEmpty())
+    {
+        error = "No plug-in found in " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    auto instance = format->createInstanceFromDescription (*descriptions.getFirst(), sampleRate, blockSize, error);
+    return instance;
+}
+
+void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int blockSize)
+{
+    const auto channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, audio.getNumSamples() - start);
+        block.setSize (channels, length, false, false, true);
+        block.clear();
+        for (int channel = 0; channel < juce::jmin (channels, audio.getNumChannels()); ++channel)
+            block.copyFrom (channel, 0, audio, channel, start, length);
+
+        midi.clear();
+        plugin.processBlock (block, midi);
+
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            audio.copyFrom (channel, start, block, juce::jmin (channel, plugin.getTotalNumOutputChannels() - 1), 0, length);
+    }
+}
+} // namespace PluginLoader
