@@ -1,0 +1,7 @@
+#include "ui/texts/Texts.h"
+
+Texts& texts()
+{
+    static Texts catalogue;
+    return catalogue;
+}
