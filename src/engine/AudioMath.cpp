@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr double jumpThreshold = 0.001; // quarter notes: a larger difference is a jump of the host
+constexpr double jumpThreshold = 0.001;       // quarter notes: a larger difference is a jump of the host
 constexpr double correctionThreshold = 1e-10; // quarter notes: a smaller difference is adopted
 
 int smallestPowerOfTwoAbove (double value) noexcept
@@ -39,7 +39,7 @@ int AudioMath::ringSizeFor (double sampleRate, int maxBlockSize) noexcept
 
 void AudioMath::setSampleRate (int maxBlockSize, double sampleRate)
 {
-    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+    if (!(sampleRate > 0.0) || !std::isfinite (sampleRate))
     {
         jassertfalse;
         return;
@@ -167,7 +167,7 @@ void AudioMath::syncToHost (const juce::Optional<juce::AudioPlayHead::PositionIn
     if (m_ppqHistory.values.empty())
         return;
 
-    if (playing && ! wasPlaying)
+    if (playing && !wasPlaying)
         refillPast (m_ppqPosition, m_timeSeconds);
 
     const double beatsPerSample = (m_tempo / 60.0) / m_sampleRate;

@@ -15,17 +15,17 @@ struct TimedEvent
     {
         noteTrigger = 0, ///< a note-on from MIDI, or from the audio trigger with `delayed` 1
         noteOff = 1,
-        preTrigger = 4, ///< made by a module for its look-ahead glide
+        preTrigger = 4,  ///< made by a module for its look-ahead glide
         fireUserWave = 5 ///< `index` names the user wave, 0 to 8
     };
 
     std::int32_t offset = 0; ///< sample position of the event, the sort key
     std::int32_t kind = noteTrigger;
-    std::int32_t note = 0; ///< MIDI note number, 0 when the kind has none
+    std::int32_t note = 0;     ///< MIDI note number, 0 when the kind has none
     std::int32_t velocity = 0; ///< 0 to 127, 0 when the kind has none
-    float value = 0.0f; ///< 0.5 for audio-trigger events, 0 otherwise
-    std::int32_t delayed = 0; ///< 1 when `offset` already includes the trigger look-ahead delay
-    std::int32_t index = -1; ///< -1 for none; the wave index of a wave-selection event
+    float value = 0.0f;        ///< 0.5 for audio-trigger events, 0 otherwise
+    std::int32_t delayed = 0;  ///< 1 when `offset` already includes the trigger look-ahead delay
+    std::int32_t index = -1;   ///< -1 for none; the wave index of a wave-selection event
 
     friend bool operator== (const TimedEvent&, const TimedEvent&) = default;
 };

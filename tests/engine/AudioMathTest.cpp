@@ -63,11 +63,11 @@ TEST (AudioMathRings, SizeCoversLookAheadThreeBlocksAndForecast)
     };
     // v = ceil(0.0694 x rate) + 3 x max(4096, block) + 15; the size is the next power of two above v.
     const Case cases[] = {
-        { 48000.0, 512, 16384 }, // 3,332 + 12,288 + 15 = 15,635
-        { 44100.0, 4096, 16384 }, // 3,061 + 12,288 + 15 = 15,364
+        { 48000.0, 512, 16384 },   // 3,332 + 12,288 + 15 = 15,635
+        { 44100.0, 4096, 16384 },  // 3,061 + 12,288 + 15 = 15,364
         { 192000.0, 4096, 32768 }, // 13,325 + 12,288 + 15 = 25,628
-        { 48000.0, 8192, 32768 }, // 3,332 + 24,576 + 15 = 27,923
-        { 96000.0, 1300, 32768 }, // 6,663 + 12,288 + 15 = 18,966
+        { 48000.0, 8192, 32768 },  // 3,332 + 24,576 + 15 = 27,923
+        { 96000.0, 1300, 32768 },  // 6,663 + 12,288 + 15 = 18,966
     };
 
     for (const auto& c : cases)
@@ -142,7 +142,7 @@ TEST_F (ClockFixture, FollowsTheHostOnlyBeyondJitter)
         double expectedCorrection;
     };
     const Case cases[] = {
-        { 0.0005, 0.0, 0.0, 0.0 }, // jitter: the clock keeps its own position
+        { 0.0005, 0.0, 0.0, 0.0 },    // jitter: the clock keeps its own position
         { 0.002, 0.002, 0.002, 0.0 }, // a jump: taken and reported
         { -0.5, -0.5, -0.5, 0.0 },
         { 5e-11, 5e-11, 0.0, 5e-11 }, // a rounding difference: adopted
@@ -204,7 +204,7 @@ TEST_F (ClockFixture, TempoWithoutHostInformationIs120OrTheLastReported)
     };
     const Case cases[] = {
         { std::nullopt, 120.0 }, // a position without tempo
-        { 0.0, 1.0 }, // at least one beat per minute
+        { 0.0, 1.0 },            // at least one beat per minute
         { 0.25, 1.0 },
         { std::numeric_limits<double>::quiet_NaN(), 120.0 },
         { std::numeric_limits<double>::infinity(), 120.0 },
@@ -220,7 +220,7 @@ TEST_F (ClockFixture, TempoWithoutHostInformationIs120OrTheLastReported)
 TEST_F (ClockFixture, FlStudioTempoFollowsTheTimeSignatureDenominator)
 {
     auto position = hostPosition (true, 0.0, 0.0, 120.0);
-    position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 6, 8 });
+    position.setTimeSignature (juce::AudioPlayHead::TimeSignature{ 6, 8 });
 
     clock.syncToHost (position, 512);
     EXPECT_EQ (clock.getTempo(), 120.0) << "other hosts report quarter notes already";
@@ -229,7 +229,7 @@ TEST_F (ClockFixture, FlStudioTempoFollowsTheTimeSignatureDenominator)
     clock.syncToHost (position, 512);
     EXPECT_EQ (clock.getTempo(), 240.0);
 
-    position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 3, 2 });
+    position.setTimeSignature (juce::AudioPlayHead::TimeSignature{ 3, 2 });
     clock.syncToHost (position, 512);
     EXPECT_EQ (clock.getTempo(), 60.0);
 }
@@ -315,7 +315,7 @@ TEST (AudioMathRings, RefusesUnusableRates)
 {
     AudioMath clock;
     clock.setSampleRate (512, 48000.0);
-#if ! JUCE_DEBUG
+#if !JUCE_DEBUG
     clock.setSampleRate (512, 0.0);
     clock.setSampleRate (512, std::numeric_limits<double>::quiet_NaN());
 #endif

@@ -31,20 +31,20 @@ TEST (TimedEventList, EqualOffsetsKeepInsertionOrder)
     insertSortedEvent (list, eventAt (5, 3));
     insertSortedEvent (list, eventAt (0, 4));
 
-    EXPECT_EQ (offsetsAndNotes (list), (Expected { { 0, 4 }, { 3, 2 }, { 5, 1 }, { 5, 3 } }));
+    EXPECT_EQ (offsetsAndNotes (list), (Expected{ { 0, 4 }, { 3, 2 }, { 5, 1 }, { 5, 3 } }));
 }
 
 TEST (TimedEventList, InsertsAtTheEdges)
 {
     TimedEventList list;
     insertSortedEvent (list, eventAt (10, 1));
-    EXPECT_EQ (offsetsAndNotes (list), (Expected { { 10, 1 } }));
+    EXPECT_EQ (offsetsAndNotes (list), (Expected{ { 10, 1 } }));
 
     insertSortedEvent (list, eventAt (10, 2)); // equal to the last: goes after it
     insertSortedEvent (list, eventAt (-3, 3)); // smaller than all: goes first
     insertSortedEvent (list, eventAt (20, 4)); // larger than all: appended
 
-    EXPECT_EQ (offsetsAndNotes (list), (Expected { { -3, 3 }, { 10, 1 }, { 10, 2 }, { 20, 4 } }));
+    EXPECT_EQ (offsetsAndNotes (list), (Expected{ { -3, 3 }, { 10, 1 }, { 10, 2 }, { 20, 4 } }));
 }
 
 TEST (TimedEventList, GoesPastEveryEqualOffsetInALongRun)
@@ -81,9 +81,9 @@ TEST (TimedEventList, StaysSortedAndStableForAnyInsertionOrder)
             insertSortedEvent (list, e);
         }
 
-        std::stable_sort (inserted.begin(), inserted.end(), [] (const auto& a, const auto& b) {
-            return a.offset < b.offset;
-        });
+        std::stable_sort (inserted.begin(),
+                          inserted.end(),
+                          [] (const auto& a, const auto& b) { return a.offset < b.offset; });
         ASSERT_EQ (list, inserted) << "round " << round;
     }
 }
