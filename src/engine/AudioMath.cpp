@@ -27,7 +27,10 @@ bool isUsable (const juce::Optional<double>& value) noexcept
 }
 } // namespace
 
-AudioMath::AudioMath() = default;
+AudioMath::AudioMath (const ServiceProvider& serviceProvider)
+    : ServiceProviderCarrier (serviceProvider)
+{
+}
 
 AudioMath::~AudioMath() = default;
 
@@ -69,10 +72,17 @@ void AudioMath::setSampleRate (int maxBlockSize, double sampleRate)
     m_maxBlockSize = maxBlockSize;
 
     resizeRings (ringSizeFor (sampleRate, maxBlockSize));
-    sampleRateHasChanged (sampleRate);
+    broadcast ([sampleRate] (SamplerateListener& listener) { listener.sampleRateChanged (sampleRate); });
 }
 
-void AudioMath::sampleRateHasChanged (double) {}
+void AudioMath::addSampleRateListener (SampleRateBroadcaster::AbstractListener& listener)
+{
+    if (isRegistered (&listener))
+        return;
+
+    attach (&listener);
+    listener.sampleRateChanged (m_sampleRate);
+}
 
 void AudioMath::resizeRings (int size)
 {

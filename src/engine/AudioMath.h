@@ -1,6 +1,10 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
+#include "core/Service.h"
+#include "core/ServiceProviderCarrier.h"
+#include "dsp/SamplerateListener.h"
+#include "state/AbstractBroadcaster.h"
 
 /** The plug-in's sample rate and musical clock, shared by every node of one plug-in instance.
 
@@ -11,13 +15,20 @@
     stopped; while the host plays it follows the host's position, ignoring differences too small
     to be jumps.
 
+    It is also the broadcaster that tells every sample-rate listener about a new rate. One per
+    plug-in instance, registered as the shared service "AudioMath".
+
     Audio thread: the block loop keeps the clock (prepare and reset included, which the host never
     overlaps with block calls); nodes read it inside the chunk loop. No allocation after
     setSampleRate.
 */
-class AudioMath
+class AudioMath : public AbstractBroadcaster<SamplerateListener>, public Service, public ServiceProviderCarrier
 {
 public:
+    KESTRELON_SERVICE_IDENTIFIER (AudioMath)
+
+    using SampleRateBroadcaster = AbstractBroadcaster<SamplerateListener>;
+
     /** A power-of-two ring of doubles: one value per sample. The entry at the read index is the
         value of the current chunk's first sample; later entries are the next samples (up to the
         end of the written forecast), earlier ones the past. */
@@ -47,8 +58,12 @@ public:
 
     /** A clock at sample rate 1, tempo 120, stopped, with empty rings: call setSampleRate before
         any other operation. */
-    AudioMath();
-    virtual ~AudioMath();
+    explicit AudioMath (const ServiceProvider& serviceProvider);
+    ~AudioMath() override;
+
+    /** Registers a sample-rate listener (once) and tells it the current rate at once, so that it
+        starts with valid per-rate values. Message thread. */
+    void addSampleRateListener (SampleRateBroadcaster::AbstractListener& listener);
 
     //==============================================================================
     /** Takes the host's sample rate and largest block size (the host's prepare call).
@@ -128,10 +143,6 @@ public:
         ceil(0.0694 x rate) + 3 x max(4,096, block size) + 15 (the look-ahead span, three maximum
         blocks and the forecast). */
     static int ringSizeFor (double sampleRate, int maxBlockSize) noexcept;
-
-protected:
-    /** Tells the sample-rate listeners about a new rate. */
-    virtual void sampleRateHasChanged (double sampleRate);
 
 private:
     void resizeRings (int size);

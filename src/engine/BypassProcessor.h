@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
+#include "core/Service.h"
 #include "dsp/AlignedBuffer.h"
 #include "dsp/AudioNode.h"
 #include "dsp/LatencyCompensationDelay.h"
 #include "dsp/Port.h"
 #include "dsp/SamplerateListener.h"
+#include "state/AbstractBroadcaster.h"
 
 class AudioMath;
 
@@ -19,11 +21,15 @@ class AudioMath;
     running until its position has rested at its end for the largest possible latency.
 
     The block loop sets the flag once per host block and calls captureDry before and mixChunk
-    after each chunk is processed. Audio thread, except sampleRateChanged (the host's prepare).
+    after each chunk is processed. Registered as the audio-side service "BypassProcessor" and as a
+    sample-rate listener of "AudioMath". Audio thread, except sampleRateChanged (the host's
+    prepare).
 */
-class BypassProcessor : public AudioNode, public SamplerateListener
+class BypassProcessor : public AudioNode, public AbstractBroadcaster<SamplerateListener>::Listener, public Service
 {
 public:
+    KESTRELON_SERVICE_IDENTIFIER (BypassProcessor)
+
     /** The cross-fade length in seconds. */
     static constexpr float fadeSeconds = 0.002f;
 

@@ -17,25 +17,26 @@ PositionInfo hostPosition (bool playing, double ppq, double seconds = 0.0, std::
     return info;
 }
 
-/** Counts the rate changes it would tell its listeners. */
-class CountingAudioMath : public AudioMath
+/** Counts the rates it is told. */
+class RateListener : public AudioMath::SampleRateBroadcaster::Listener
 {
 public:
-    int rateChanges = 0;
-    double lastRate = 0.0;
+    std::vector<double> rates;
+    std::function<void()> onChange;
 
-protected:
-    void sampleRateHasChanged (double rate) override
+    void sampleRateChanged (double rate) override
     {
-        ++rateChanges;
-        lastRate = rate;
+        rates.push_back (rate);
+        if (onChange)
+            onChange();
     }
 };
 
 /** A clock as a plug-in instance starts it: 44.1 kHz for blocks of 4,096, then reset. */
 struct ClockFixture : public ::testing::Test
 {
-    AudioMath clock;
+    ServiceProvider services;
+    AudioMath clock{ services };
 
     ClockFixture()
     {
@@ -72,7 +73,8 @@ TEST (AudioMathRings, SizeCoversLookAheadThreeBlocksAndForecast)
 
     for (const auto& c : cases)
     {
-        AudioMath clock;
+        ServiceProvider services;
+        AudioMath clock (services);
         clock.setSampleRate (c.block, c.rate);
         EXPECT_EQ (clock.getPpqHistory().size(), c.expected) << c.rate << " Hz, block " << c.block;
         EXPECT_EQ (clock.getTimeHistory().size(), c.expected);
@@ -82,13 +84,23 @@ TEST (AudioMathRings, SizeCoversLookAheadThreeBlocksAndForecast)
 
 TEST (AudioMathRings, NewRateIsStoredAndTold)
 {
-    CountingAudioMath clock;
+    ServiceProvider services;
+    AudioMath clock (services);
     EXPECT_EQ (clock.getSampleRate(), 1.0);
     EXPECT_EQ (clock.getPpqHistory().size(), 0);
 
+    RateListener early;
+    clock.addSampleRateListener (early);
+    EXPECT_EQ (early.rates, std::vector<double>{ 1.0 }) << "told the current rate at registration";
+
     clock.setSampleRate (512, 48000.0);
-    EXPECT_EQ (clock.rateChanges, 1);
-    EXPECT_EQ (clock.lastRate, 48000.0);
+    EXPECT_EQ (early.rates, (std::vector<double>{ 1.0, 48000.0 }));
+
+    RateListener late;
+    clock.addSampleRateListener (late);
+    clock.addSampleRateListener (late); // registered and told once only
+    EXPECT_EQ (late.rates, std::vector<double>{ 48000.0 });
+    EXPECT_EQ (clock.getNumListeners(), 2);
     EXPECT_EQ (clock.getSampleRate(), 48000.0);
     EXPECT_EQ (clock.getSampleRateFloat(), 48000.0f);
     EXPECT_EQ (clock.getInverseSampleRate(), 1.0 / 48000.0);
@@ -97,14 +109,17 @@ TEST (AudioMathRings, NewRateIsStoredAndTold)
 
     // The same rate with a smaller block changes nothing and tells nobody.
     clock.setSampleRate (256, 48000.0);
-    EXPECT_EQ (clock.rateChanges, 1);
+    EXPECT_EQ (early.rates.size(), 2u);
     EXPECT_EQ (clock.getMaxBlockSize(), 512);
     EXPECT_EQ (clock.getPpqHistory().size(), 16384);
 }
 
 TEST (AudioMathRings, GrowWhenTheBlockGrowsAtTheSameRate)
 {
-    CountingAudioMath clock;
+    ServiceProvider services;
+    AudioMath clock (services);
+    RateListener listener;
+    clock.addSampleRateListener (listener);
     clock.setSampleRate (512, 48000.0);
     clock.resetTransport();
     clock.syncToHost (hostPosition (true, 8.0), 512);
@@ -118,7 +133,7 @@ TEST (AudioMathRings, GrowWhenTheBlockGrowsAtTheSameRate)
     EXPECT_EQ (clock.getMaxBlockSize(), 16384);
     EXPECT_EQ (clock.getPpqHistory().size(), 65536);
     EXPECT_EQ (clock.getTimeHistory().size(), 65536);
-    EXPECT_EQ (clock.rateChanges, 1) << "the rate did not change, so no listener is told";
+    EXPECT_EQ (listener.rates.size(), 2u) << "the rate did not change, so no listener is told";
 
     // The clock goes on where it was, and its past reads as if it had run at its tempo.
     EXPECT_EQ (clock.getPpqPosition(), position);
@@ -311,9 +326,29 @@ TEST_F (ClockFixture, ResetGoesBackToZeroWithAPastBeforeIt)
     EXPECT_NEAR (clock.getTimeHistory().at (-1000), -1000 / 48000.0, 1e-12);
 }
 
+TEST (AudioMathRings, ListenersMayLeaveDuringTheBroadcast)
+{
+    ServiceProvider services;
+    AudioMath clock (services);
+    RateListener first;
+    auto second = std::make_unique<RateListener>();
+    RateListener third;
+    clock.addSampleRateListener (first);
+    clock.addSampleRateListener (*second);
+    clock.addSampleRateListener (third);
+
+    first.onChange = [&] { second.reset(); };
+    clock.setSampleRate (512, 96000.0);
+
+    EXPECT_EQ (first.rates.back(), 96000.0);
+    EXPECT_EQ (third.rates.back(), 96000.0) << "the pass goes on after a listener is destroyed";
+    EXPECT_EQ (clock.getNumListeners(), 2);
+}
+
 TEST (AudioMathRings, RefusesUnusableRates)
 {
-    AudioMath clock;
+    ServiceProvider services;
+    AudioMath clock (services);
     clock.setSampleRate (512, 48000.0);
 #if !JUCE_DEBUG
     clock.setSampleRate (512, 0.0);

@@ -37,15 +37,16 @@ float law (float t)
     does: capture the input, "process" it into a known signal, mix. */
 struct BypassFixture : public ::testing::Test
 {
-    AudioMath audioMath;
+    ServiceProvider services;
+    AudioMath audioMath{ services };
     LatencyReporter host;
     BypassProcessor bypass{ nullptr, audioMath };
     juce::int64 inputCounter = 0;
 
     void prepare (double rate, int latency)
     {
+        audioMath.addSampleRateListener (bypass);
         audioMath.setSampleRate (512, rate);
-        bypass.sampleRateChanged (rate);
         host.setLatencySamples (latency);
         bypass.setLatencySource (&host);
     }
