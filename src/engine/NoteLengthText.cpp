@@ -41,10 +41,10 @@ juce::String scaledText (float value, unsigned int decimals)
 }
 } // namespace
 
-juce::String formatNoteLengthText (NoteLength length, int divisions, unsigned int decimals, float factor)
+juce::String formatNoteLengthText (LfoLengthFraction length, int divisions, unsigned int decimals, float factor)
 {
-    const int numerator = length.numerator;
-    const int denominator = length.denominator;
+    const int numerator = length.num;
+    const int denominator = length.den;
 
     if (factor == 1.0f)
     {

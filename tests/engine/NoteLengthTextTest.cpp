@@ -6,7 +6,7 @@ namespace
 {
 struct Case
 {
-    NoteLength length;
+    LfoLengthFraction length;
     int divisions;
     unsigned int decimals;
     float factor;
@@ -15,8 +15,8 @@ struct Case
 
 std::ostream& operator<< (std::ostream& os, const Case& c)
 {
-    return os << "{" << c.length.numerator << "/" << c.length.denominator << ", divisions " << c.divisions
-              << ", decimals " << c.decimals << ", factor " << c.factor << "} -> " << c.expected;
+    return os << "{" << c.length.num << "/" << c.length.den << ", divisions " << c.divisions << ", decimals "
+              << c.decimals << ", factor " << c.factor << "} -> " << c.expected;
 }
 
 class NoteLengthTextCases : public ::testing::TestWithParam<Case>
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P (GridFractions,
 
 TEST (NoteLengthText, LabelsAOneBarLfoInFourDivisions)
 {
-    const NoteLength oneBar{ 1, 1 };
+    const auto oneBar = getLfoLength (15); // the default LFO length: one bar
     const int n = 4;
     juce::StringArray labels;
     for (int i = 1; i <= n; ++i)
