@@ -227,6 +227,15 @@ void AudioMath::rewind (int numSamples) noexcept
     advance (-numSamples);
 }
 
+void AudioMath::fillTransportInputs (TransportInputs& inputs) const noexcept
+{
+    inputs.sampleRate = m_sampleRate;
+    inputs.tempo = m_tempo;
+    inputs.quarterNotes = m_ppqPosition;
+    inputs.quarterNoteHistory = std::span<const double> (m_ppqHistory.values);
+    inputs.chunkIndex = m_ppqHistory.readIndex;
+}
+
 void AudioMath::resetTransport() noexcept
 {
     m_ppqJump = 0.0;

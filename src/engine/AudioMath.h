@@ -4,6 +4,7 @@
 #include "core/Service.h"
 #include "core/ServiceProviderCarrier.h"
 #include "dsp/SamplerateListener.h"
+#include "dsp/TransportInputs.h"
 #include "state/AbstractBroadcaster.h"
 
 /** The plug-in's sample rate and musical clock, shared by every node of one plug-in instance.
@@ -138,6 +139,11 @@ public:
 
     const HistoryRing& getPpqHistory() const noexcept { return m_ppqHistory; }
     const HistoryRing& getTimeHistory() const noexcept { return m_timeHistory; }
+
+    /** Copies the rate, tempo, position and quarter-note history as they stand into the inputs
+        that the LFO rate controllers read. Call before each range is processed.
+        Audio thread: no allocation, no lock. */
+    void fillTransportInputs (TransportInputs& inputs) const noexcept;
 
     /** The ring size that a rate and a block size need: the smallest power of two greater than
         ceil(0.0694 x rate) + 3 x max(4,096, block size) + 15 (the look-ahead span, three maximum

@@ -77,6 +77,8 @@ void BypassProcessor::captureDry (const juce::AudioBuffer<float>& buffer, int of
 
     jassert (length <= StereoPort::size && offset + length <= buffer.getNumSamples());
     length = juce::jmin (length, StereoPort::size, buffer.getNumSamples() - offset);
+    if (length <= 0 || offset < 0)
+        return;
 
     // Fully processed before any rate is known: nothing to line up, no copy needed.
     if (m_maxDelay == 0 && !m_bypassed && m_gain == 1.0f)
@@ -115,6 +117,8 @@ void BypassProcessor::mixChunk (juce::AudioBuffer<float>& buffer, int offset, in
 
     jassert (length <= StereoPort::size && offset + length <= buffer.getNumSamples());
     length = juce::jmin (length, StereoPort::size, buffer.getNumSamples() - offset);
+    if (length <= 0 || offset < 0)
+        return;
 
     // Settled at either end: the buffer keeps the processed signal, or takes the dry one.
     if (!m_bypassed && (m_maxDelay == 0 ? m_gain == 1.0f : m_wetSampleCount >= m_maxDelay))

@@ -290,6 +290,25 @@ TEST_F (ClockFixture, HistoryHoldsTheBlockItsForecastAndThePast)
     EXPECT_EQ (clock.getSampleCounter(), 200);
 }
 
+TEST_F (ClockFixture, TransportInputsReadThePastFromTheHistory)
+{
+    prepare (48000.0, 512);
+    clock.syncToHost (hostPosition (true, 3.0, 0.0, 150.0), 512);
+    clock.advanceChunk (64);
+
+    TransportInputs inputs;
+    clock.fillTransportInputs (inputs);
+    EXPECT_EQ (inputs.sampleRate, 48000.0);
+    EXPECT_EQ (inputs.tempo, 150.0);
+    EXPECT_EQ (inputs.quarterNotes, clock.getPpqPosition());
+
+    // 150 beats per minute at 48 kHz: 2.5 / 48,000 quarter notes per sample.
+    const double bps = 2.5 / 48000.0;
+    EXPECT_NEAR (inputs.quarterNotesBefore (0), 3.0 + 64 * bps, 1e-12);
+    EXPECT_NEAR (inputs.quarterNotesBefore (64), 3.0, 1e-12);
+    EXPECT_NEAR (inputs.quarterNotesBefore (1000), 3.0 - 936 * bps, 1e-12) << "the past before the start";
+}
+
 TEST_F (ClockFixture, EmptyBlockWritesThePositionWithoutMoving)
 {
     prepare (48000.0, 512);
