@@ -269,6 +269,25 @@ TEST_F (BypassFixture, ResetPutsTheFadeAtTheEndOfTheCurrentState)
     EXPECT_EQ (runChunk (64, 5.0f), std::vector<float> (64, 5.0f));
 }
 
+TEST_F (BypassFixture, DryPathRecordsWhileUndelayed)
+{
+    // Fully dry with no latency: the output is the input itself, but the delay line still
+    // records it, so a latency that appears later is filled with the real past input.
+    prepare (48000.0, 0);
+    bypass.setBypassed (true);
+    bypass.resetFade();
+    runChunk (300, 7.0f);
+    const auto out = runChunk (300, 7.0f);
+    const auto start = inputCounter - 300;
+    EXPECT_EQ (out[0], static_cast<float> (start));
+
+    host.setLatencySamples (10);
+    const auto later = runChunk (300, 7.0f);
+    const auto laterStart = inputCounter - 300;
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ (later[static_cast<std::size_t> (i)], static_cast<float> (laterStart + i - 10)) << i;
+}
+
 TEST_F (BypassFixture, MonoBufferMixesItsOneChannel)
 {
     prepare (44100.0, 0);
