@@ -15,12 +15,6 @@ int smallestPowerOfTwoAbove (double value) noexcept
     return size;
 }
 
-/** Samples of the past that a (re)started clock fills: the look-ahead span and a margin. */
-int pastLength (double sampleRate) noexcept
-{
-    return static_cast<int> (std::ceil (sampleRate * AudioMath::historySeconds)) + 16;
-}
-
 bool isUsable (const juce::Optional<double>& value) noexcept
 {
     return value.hasValue() && std::isfinite (*value);
@@ -34,9 +28,14 @@ AudioMath::AudioMath (const ServiceProvider& serviceProvider)
 
 AudioMath::~AudioMath() = default;
 
+int AudioMath::lookAheadSamples (double sampleRate) noexcept
+{
+    return static_cast<int> (std::ceil (sampleRate * lookAheadSeconds)) + 16;
+}
+
 int AudioMath::ringSizeFor (double sampleRate, int maxBlockSize) noexcept
 {
-    const double needed = std::ceil (historySeconds * sampleRate) + 3.0 * juce::jmax (4096, maxBlockSize) + 15.0;
+    const double needed = std::ceil (lookAheadSeconds * sampleRate) + 3.0 * juce::jmax (4096, maxBlockSize) + 15.0;
     return smallestPowerOfTwoAbove (needed);
 }
 
@@ -103,7 +102,7 @@ void AudioMath::refillPast (double position, double seconds) noexcept
 
     const double beatsPerSample = (m_tempo / 60.0) / m_sampleRate;
     const double secondsPerSample = 1.0 / m_sampleRate;
-    const int length = pastLength (m_sampleRate);
+    const int length = lookAheadSamples (m_sampleRate);
 
     for (auto* ring : { &m_ppqHistory, &m_timeHistory })
         ring->writeIndex = ring->readIndex = 0;

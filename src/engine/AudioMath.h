@@ -51,8 +51,13 @@ public:
         double& entry (int index) noexcept { return values[static_cast<std::size_t> (index & mask)]; }
     };
 
-    /** The trigger look-ahead span in seconds that the history keeps behind the current sample. */
-    static constexpr double historySeconds = 0.0694;
+    /** The trigger look-ahead span in seconds: the longest latency the plug-in can have, beyond
+        16 samples; the history keeps at least this much behind the current sample. */
+    static constexpr double lookAheadSeconds = 0.0694;
+
+    /** The look-ahead span in samples at a rate, with its margin: ceil(0.0694 x rate) + 16. It is
+        the largest latency that can occur and the past a (re)started clock fills. */
+    static int lookAheadSamples (double sampleRate) noexcept;
 
     /** The tempo until a host reports one, in beats per minute. */
     static constexpr double defaultTempo = 120.0;

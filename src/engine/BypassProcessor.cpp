@@ -2,20 +2,12 @@
 
 #include "engine/AudioMath.h"
 
-#include <cmath>
-
-namespace
-{
-int maxDelayFor (double sampleRate) noexcept
-{
-    return static_cast<int> (std::ceil (sampleRate * BypassProcessor::maxLatencySeconds)) + 16;
-}
-} // namespace
+#include "dsp/VectorOps.h"
 
 BypassProcessor::BypassProcessor (const AudioNode* parent, AudioMath& audioMath)
     : AudioNode (parent)
     , m_audioMath (&audioMath)
-    , m_dryDelay (this, { &m_dry }, 16, maxLatencySeconds, audioMath.getSampleRate())
+    , m_dryDelay (this, { &m_dry }, 16, AudioMath::lookAheadSeconds, audioMath.getSampleRate())
 {
     // Until a rate is known the history is a two-entry ring holding the processed end.
     m_fadeHistory.allocate (2);
@@ -33,7 +25,7 @@ float BypassProcessor::smootherstep (float t) noexcept
 void BypassProcessor::sampleRateChanged (double sampleRate)
 {
     m_dryDelay.sampleRateChanged (sampleRate);
-    m_maxDelay = maxDelayFor (sampleRate);
+    m_maxDelay = AudioMath::lookAheadSamples (sampleRate);
 
     // Room for one chunk plus the largest delay.
     const int size = static_cast<int> (juce::nextPowerOfTwo (m_maxDelay + 512));
@@ -86,8 +78,8 @@ void BypassProcessor::captureDry (const juce::AudioBuffer<float>& buffer, int of
 
     const float* left = buffer.getReadPointer (0, offset);
     const float* right = buffer.getReadPointer (numChannels > 1 ? 1 : 0, offset);
-    std::copy (left, left + length, m_dry.getChannel (0));
-    std::copy (right, right + length, m_dry.getChannel (1));
+    VectorOps::copy (m_dry.getChannel (0), left, length);
+    VectorOps::copy (m_dry.getChannel (1), right, length);
     m_dry.setVarying (true);
 
     // Delayed on every chunk once a rate is known, so the delay line stays current even while

@@ -33,9 +33,6 @@ public:
     /** The cross-fade length in seconds. */
     static constexpr float fadeSeconds = 0.002f;
 
-    /** The longest latency the plug-in can report, in seconds, beyond 16 samples. */
-    static constexpr double maxLatencySeconds = 0.0694;
-
     BypassProcessor (const AudioNode* parent, AudioMath& audioMath);
     ~BypassProcessor() override;
 
