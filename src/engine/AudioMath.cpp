@@ -1,0 +1,246 @@
+#include "engine/AudioMath.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double jumpThreshold = 0.001;       // quarter notes: a larger difference is a jump of the host
+constexpr double correctionThreshold = 1e-10; // quarter notes: a smaller difference is adopted
+
+int smallestPowerOfTwoAbove (double value) noexcept
+{
+    int size = 1;
+    while (static_cast<double> (size) <= value && size < (1 << 30))
+        size <<= 1;
+    return size;
+}
+
+bool isUsable (const juce::Optional<double>& value) noexcept
+{
+    return value.hasValue() && std::isfinite (*value);
+}
+} // namespace
+
+AudioMath::AudioMath (const ServiceProvider& serviceProvider)
+    : ServiceProviderCarrier (serviceProvider)
+{
+}
+
+AudioMath::~AudioMath() = default;
+
+int AudioMath::lookAheadSamples (double sampleRate) noexcept
+{
+    return static_cast<int> (std::ceil (sampleRate * lookAheadSeconds)) + 16;
+}
+
+int AudioMath::ringSizeFor (double sampleRate, int maxBlockSize) noexcept
+{
+    const double needed = std::ceil (lookAheadSeconds * sampleRate) + 3.0 * juce::jmax (4096, maxBlockSize) + 15.0;
+    return smallestPowerOfTwoAbove (needed);
+}
+
+void AudioMath::setSampleRate (int maxBlockSize, double sampleRate)
+{
+    if (!(sampleRate > 0.0) || !std::isfinite (sampleRate))
+    {
+        jassertfalse;
+        return;
+    }
+
+    if (sampleRate == m_sampleRate)
+    {
+        // Same rate: a larger block must still fit the rings three times over, or the forecast
+        // of one block would overwrite the past that another reads.
+        if (maxBlockSize <= m_maxBlockSize)
+            return;
+
+        m_maxBlockSize = maxBlockSize;
+        const int size = ringSizeFor (m_sampleRate, m_maxBlockSize);
+        if (size > m_ppqHistory.size())
+        {
+            resizeRings (size);
+            refillPast (m_ppqPosition, m_timeSeconds);
+        }
+        return;
+    }
+
+    m_sampleRate = sampleRate;
+    m_sampleRateFloat = static_cast<float> (sampleRate);
+    m_inverseSampleRate = 1.0 / sampleRate;
+    m_inverseSampleRateFloat = static_cast<float> (1.0 / sampleRate);
+    m_maxBlockSize = maxBlockSize;
+
+    resizeRings (ringSizeFor (sampleRate, maxBlockSize));
+    broadcast ([sampleRate] (SamplerateListener& listener) { listener.sampleRateChanged (sampleRate); });
+}
+
+void AudioMath::addSampleRateListener (SampleRateBroadcaster::AbstractListener& listener)
+{
+    if (isRegistered (&listener))
+        return;
+
+    attach (&listener);
+    listener.sampleRateChanged (m_sampleRate);
+}
+
+void AudioMath::resizeRings (int size)
+{
+    for (auto* ring : { &m_ppqHistory, &m_timeHistory })
+    {
+        ring->values.assign (static_cast<std::size_t> (size), 0.0);
+        ring->values.shrink_to_fit();
+        ring->mask = size - 1;
+        ring->writeIndex = 0;
+        ring->readIndex = 0;
+    }
+}
+
+void AudioMath::refillPast (double position, double seconds) noexcept
+{
+    if (m_ppqHistory.values.empty())
+        return;
+
+    const double beatsPerSample = (m_tempo / 60.0) / m_sampleRate;
+    const double secondsPerSample = 1.0 / m_sampleRate;
+    const int length = lookAheadSamples (m_sampleRate);
+
+    for (auto* ring : { &m_ppqHistory, &m_timeHistory })
+        ring->writeIndex = ring->readIndex = 0;
+
+    // The span before the current sample looks as if the clock had run at the current tempo.
+    const double ppqStart = position - length * beatsPerSample;
+    const double secondsStart = seconds - length * secondsPerSample;
+
+    for (int k = 0; k <= length; ++k)
+    {
+        const double fraction = static_cast<double> (k) / static_cast<double> (length);
+        m_ppqHistory.entry (-k) = position + fraction * (ppqStart - position);
+        m_timeHistory.entry (-k) = seconds + fraction * (secondsStart - seconds);
+    }
+}
+
+void AudioMath::syncToHost (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples) noexcept
+{
+    // Without a position the clock keeps its tempo (120 until a host reports one) and stops.
+    double tempo = m_tempo;
+    double ppq = 0.0;
+    double seconds = 0.0;
+    bool playing = false;
+    double denominator = 4.0;
+    bool fromHost = false;
+
+    if (position.hasValue())
+    {
+        const auto bpm = position->getBpm();
+        const auto hostPpq = position->getPpqPosition();
+        const auto hostSeconds = position->getTimeInSeconds();
+        const auto signature = position->getTimeSignature();
+
+        tempo = isUsable (bpm) ? *bpm : defaultTempo;
+        ppq = isUsable (hostPpq) ? *hostPpq : 0.0;
+        seconds = isUsable (hostSeconds) ? *hostSeconds : 0.0;
+        playing = position->getIsPlaying();
+        if (signature.hasValue() && signature->denominator != 0)
+            denominator = signature->denominator;
+        fromHost = true;
+    }
+
+    const bool wasPlaying = m_isPlaying;
+    m_isPlaying = playing;
+
+    m_tempo = juce::jmax (1.0, tempo);
+    if (fromHost && m_tempoScaledByDenominator)
+        m_tempo = juce::jmax (1.0, m_tempo * std::abs (denominator / 4.0));
+
+    m_ppqJump = 0.0;
+    m_ppqCorrection = 0.0;
+
+    if (playing)
+    {
+        const double diff = ppq - m_ppqPosition;
+
+        if (std::abs (diff) > jumpThreshold)
+        {
+            m_ppqPosition = ppq;
+            m_ppqJump = diff;
+        }
+        else if (std::abs (diff) < correctionThreshold)
+        {
+            m_ppqPosition = ppq;
+            m_ppqCorrection = diff;
+        }
+
+        m_timeSeconds = seconds;
+    }
+
+    if (m_ppqHistory.values.empty())
+        return;
+
+    if (playing && !wasPlaying)
+        refillPast (m_ppqPosition, m_timeSeconds);
+
+    const double beatsPerSample = (m_tempo / 60.0) / m_sampleRate;
+    const double secondsPerSample = 1.0 / m_sampleRate;
+
+    if (numSamples <= 0)
+    {
+        m_ppqHistory.entry (m_ppqHistory.writeIndex) = m_ppqPosition;
+        m_timeHistory.entry (m_timeHistory.writeIndex) = m_timeSeconds;
+        return;
+    }
+
+    // The block and, as a forecast that the next block overwrites, one more block of the same
+    // length. A host block beyond the announced maximum cannot write more than the ring holds.
+    const int count = juce::jmin (2 * numSamples, m_ppqHistory.size());
+
+    for (auto* ring : { &m_ppqHistory, &m_timeHistory })
+        ring->readIndex = ring->writeIndex;
+
+    for (int k = 0; k < count; ++k)
+    {
+        m_ppqHistory.entry (m_ppqHistory.writeIndex + k) = m_ppqPosition + k * beatsPerSample;
+        m_timeHistory.entry (m_timeHistory.writeIndex + k) = m_timeSeconds + k * secondsPerSample;
+    }
+
+    for (auto* ring : { &m_ppqHistory, &m_timeHistory })
+        ring->writeIndex = (ring->writeIndex + numSamples) & ring->mask;
+}
+
+void AudioMath::advance (int numSamples) noexcept
+{
+    m_ppqPosition += (m_tempo / 60.0) * numSamples / m_sampleRate;
+    m_timeSeconds += numSamples / m_sampleRate;
+
+    for (auto* ring : { &m_ppqHistory, &m_timeHistory })
+        ring->readIndex = (ring->readIndex + numSamples) & ring->mask;
+}
+
+void AudioMath::advanceChunk (int numSamples) noexcept
+{
+    advance (numSamples);
+    m_sampleCounter += numSamples;
+}
+
+void AudioMath::rewind (int numSamples) noexcept
+{
+    advance (-numSamples);
+}
+
+void AudioMath::fillTransportInputs (TransportInputs& inputs) const noexcept
+{
+    inputs.sampleRate = m_sampleRate;
+    inputs.tempo = m_tempo;
+    inputs.quarterNotes = m_ppqPosition;
+    inputs.quarterNoteHistory = std::span<const double> (m_ppqHistory.values);
+    inputs.chunkIndex = m_ppqHistory.readIndex;
+}
+
+void AudioMath::resetTransport() noexcept
+{
+    m_ppqJump = 0.0;
+    m_ppqCorrection = 0.0;
+    m_ppqPosition = 0.0;
+    m_timeSeconds = 0.0;
+    refillPast (0.0, 0.0);
+    m_isPlaying = false;
+}
