@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DspTestRoot.h"
+
 #include "dsp/LfoLength.h"
 #include "dsp/OscControllerKestrelonLfo.h"
 #include "dsp/WaveData.h"
@@ -41,9 +43,9 @@ struct Lfo
     PitchAudioMath pitch;
     MonoPort lane;
     WaveData wave = makeRamp();
-    WaveOsc osc{ nullptr, { &quality, &lane, nullptr }, transport };
+    WaveOsc osc{ testRoot(), { &quality, &lane, nullptr }, transport };
     OscControllerKestrelonLfo controller{
-        nullptr, { &timingMode, &triggerMode, &length, &speed, &transposition }, transport, pitch
+        testRoot(), { &timingMode, &triggerMode, &length, &speed, &transposition }, transport, pitch
     };
 
     Lfo()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DspTestRoot.h"
+
 #include "dsp/WaveCubic.h"
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
@@ -37,7 +39,7 @@ struct OscFixture
     WaveOsc osc;
 
     explicit OscFixture (bool withEndPhase = false)
-        : osc (nullptr, { &quality, &out, withEndPhase ? &endPhase : nullptr }, transport)
+        : osc (testRoot(), { &quality, &out, withEndPhase ? &endPhase : nullptr }, transport)
     {
         transport.sampleRate = 48000.0;
         osc.setWave (&wave);
