@@ -106,7 +106,9 @@ TEST (ReadAudioToBuffer, TrimKeepsTheLastAudibleSampleOfAnyChannel)
         EXPECT_EQ (buffer.getNumChannels(), (int)testCase.channels.size());
 
         if (testCase.expectedLength > 0)
+        {
             EXPECT_NE (buffer.getMagnitude (testCase.expectedLength - 1, 1), 0.0f);
+        }
     }
 }
 

@@ -129,7 +129,9 @@ TEST (FileScan, CountLimitKeepsTheItemsSeenAndOpensNoFurtherFolder)
 
     EXPECT_EQ (provider.getRoot().children.size(), 3u);
     if (auto* a = provider.findEntry ("/a"))
+    {
         EXPECT_TRUE (a->children.empty());
+    }
 }
 
 TEST (FileScan, AFileOfExactlyTheSizeLimitIsLeftOut)
