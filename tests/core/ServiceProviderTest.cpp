@@ -138,6 +138,10 @@ TEST (ServiceProvider, FillServiceDelayedAcceptsAnEmptyCallbackAndAnExplicitIden
     EXPECT_EQ (filled, &external);
     EXPECT_EQ (provider.findService<RecordingService> (ServiceDomain::shared), nullptr);
     EXPECT_EQ (provider.findService<RecordingService> (ServiceDomain::shared, secondId), &external);
+
+    // A listener, unlike a fill, must have a callback.
+    EXPECT_THROW (provider.addServiceListener<RecordingService> (ServiceDomain::shared, secondId, {}),
+                  std::bad_function_call);
 }
 
 TEST (ServiceProvider, WaiterStillQueuedAtClearIsDestroyedWithoutBeingCalled)
