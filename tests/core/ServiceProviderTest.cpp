@@ -77,8 +77,8 @@ const juce::Identifier thirdId{ "Third" };
 
 TEST (ServiceProvider, DeferredLookupRunsAtOnceWhenTheServiceExists)
 {
-    ServiceProvider provider;
     std::vector<juce::String> log;
+    ServiceProvider provider;
     provider.addService (ServiceDomain::shared, std::make_unique<RecordingService> (log, "a"));
 
     int calls = 0;
@@ -93,8 +93,8 @@ TEST (ServiceProvider, DeferredLookupRunsAtOnceWhenTheServiceExists)
 
 TEST (ServiceProvider, DeferredLookupsQueuedBeforeRegistrationFireOnceInQueueOrderInsideTheRegistration)
 {
-    ServiceProvider provider;
     std::vector<juce::String> log;
+    ServiceProvider provider;
     std::vector<int> order;
     RecordingService* filled = nullptr;
 
@@ -128,8 +128,8 @@ TEST (ServiceProvider, DeferredLookupsQueuedBeforeRegistrationFireOnceInQueueOrd
 
 TEST (ServiceProvider, FillServiceDelayedAcceptsAnEmptyCallbackAndAnExplicitIdentifier)
 {
-    ServiceProvider provider;
     std::vector<juce::String> log;
+    ServiceProvider provider;
     RecordingService* filled = nullptr;
     provider.fillServiceDelayed<RecordingService> (filled, ServiceDomain::shared, secondId);
 
@@ -138,10 +138,15 @@ TEST (ServiceProvider, FillServiceDelayedAcceptsAnEmptyCallbackAndAnExplicitIden
     EXPECT_EQ (filled, &external);
     EXPECT_EQ (provider.findService<RecordingService> (ServiceDomain::shared), nullptr);
     EXPECT_EQ (provider.findService<RecordingService> (ServiceDomain::shared, secondId), &external);
+
+    // A listener, unlike a fill, must have a callback.
+    EXPECT_THROW (provider.addServiceListener<RecordingService> (ServiceDomain::shared, secondId, {}),
+                  std::bad_function_call);
 }
 
 TEST (ServiceProvider, WaiterStillQueuedAtClearIsDestroyedWithoutBeingCalled)
 {
+    std::vector<juce::String> log;
     ServiceProvider provider;
     bool called = false;
     bool destroyed = false;
@@ -157,7 +162,6 @@ TEST (ServiceProvider, WaiterStillQueuedAtClearIsDestroyedWithoutBeingCalled)
     EXPECT_FALSE (called);
 
     // The cleared domain works like a fresh one: a new registration runs no forgotten waiter.
-    std::vector<juce::String> log;
     provider.addService (ServiceDomain::message, std::make_unique<RecordingService> (log, "later"));
     EXPECT_FALSE (called);
     EXPECT_NE (provider.findService<RecordingService> (ServiceDomain::message), nullptr);
@@ -165,8 +169,8 @@ TEST (ServiceProvider, WaiterStillQueuedAtClearIsDestroyedWithoutBeingCalled)
 
 TEST (ServiceProvider, ClearingADomainReleasesNewestFirstAndForgetsExternalServices)
 {
-    ServiceProvider provider;
     std::vector<juce::String> log;
+    ServiceProvider provider;
 
     auto first = std::make_unique<RecordingService> (log, "first");
     auto second = std::make_unique<RecordingService> (log, "second");
@@ -251,8 +255,8 @@ TEST (ServiceProvider, SubclassWithoutItsOwnIdentifierIsFoundUnderItsBase)
 
 TEST (ServiceProvider, CarrierFindsServicesThroughTheHandleItWasBuiltWith)
 {
-    ServiceProvider provider;
     std::vector<juce::String> log;
+    ServiceProvider provider;
     provider.addService (ServiceDomain::shared, std::make_unique<RecordingService> (log, "a"));
 
     ServiceProviderCarrier carrier (provider);
