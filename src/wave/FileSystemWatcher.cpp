@@ -1,0 +1,171 @@
+#include "wave/FileSystemWatcher.h"
+
+#include "wave/FileModificationTime.h"
+
+#include <algorithm>
+
+#if JUCE_LINUX
+    #include <sys/inotify.h>
+    #include <unistd.h>
+#endif
+
+namespace
+{
+constexpr int tickMs = 50;
+constexpr int pollEveryTicks = 10;
+
+// What a folder poll compares: every entry's name, size and modification time.
+juce::String snapshotOf (const juce::File& folder)
+{
+    juce::String snapshot;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        snapshot << entry.getFile().getFileName() << '|' << entry.getFileSize() << '|'
+                 << getFileModificationTimeMs (entry.getFile()) << '\n';
+
+    return snapshot;
+}
+} // namespace
+
+struct FileSystemWatcher::Watch
+{
+    Watch (const juce::File& folderToWatch, bool alwaysPoll)
+        : folder (folderToWatch)
+        , path (folderToWatch.getFullPathName())
+    {
+#if JUCE_LINUX
+        descriptor = alwaysPoll ? -1 : inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+
+        if (descriptor >= 0)
+        {
+            const auto mask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO
+                              | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+
+            if (inotify_add_watch (descriptor, path.toRawUTF8(), mask) < 0)
+            {
+                // Nothing to watch there (missing folder, no permission): the watch stays silent.
+                ::close (descriptor);
+                descriptor = -1;
+                silent = true;
+            }
+            return;
+        }
+#endif
+        juce::ignoreUnused (alwaysPoll);
+        polling = folder.isDirectory();
+        silent = !polling;
+
+        if (polling)
+            snapshot = snapshotOf (folder);
+    }
+
+    ~Watch()
+    {
+#if JUCE_LINUX
+        if (descriptor >= 0)
+            ::close (descriptor);
+#endif
+    }
+
+    /** Reads what the stream has; true when something changed. */
+    bool takeEvents (int tickNumber)
+    {
+#if JUCE_LINUX
+        if (descriptor >= 0)
+        {
+            bool changed = false;
+            alignas (inotify_event) char buffer[4096];
+
+            for (;;)
+            {
+                const auto bytes = ::read (descriptor, buffer, sizeof (buffer));
+
+                if (bytes <= 0)
+                    break;
+
+                // The events themselves do not matter: any of them means the folder changed.
+                changed = true;
+            }
+
+            return changed;
+        }
+#endif
+        if (!polling || tickNumber % pollEveryTicks != 0)
+            return false;
+
+        auto now = snapshotOf (folder);
+
+        if (now == snapshot)
+            return false;
+
+        snapshot = std::move (now);
+        return true;
+    }
+
+    juce::File folder;
+    juce::String path;
+    int descriptor = -1;
+    bool polling = false;
+    bool silent = false;
+    juce::String snapshot;
+    bool pending = false;
+    juce::uint32 dueTime = 0;
+    int tick = 0;
+};
+
+FileSystemWatcher::FileSystemWatcher (int latencyMs, bool alwaysPoll)
+    : m_latencyMs (std::max (0, latencyMs))
+    , m_alwaysPoll (alwaysPoll)
+{
+}
+
+FileSystemWatcher::~FileSystemWatcher()
+{
+    *m_alive = false;
+    stopTimer();
+
+    // Streams end last first; the listener list then lets go of its listeners.
+    while (!m_watches.empty())
+        m_watches.pop_back();
+}
+
+void FileSystemWatcher::watchFolder (const juce::File& folder)
+{
+    m_watches.push_back (std::make_unique<Watch> (folder, m_alwaysPoll));
+
+    if (!isTimerRunning())
+        startTimer (tickMs);
+}
+
+bool FileSystemWatcher::isWatching (int watchIndex) const noexcept
+{
+    return juce::isPositiveAndBelow (watchIndex, (int)m_watches.size()) && !m_watches[(size_t)watchIndex]->silent;
+}
+
+void FileSystemWatcher::timerCallback()
+{
+    const auto alive = m_alive;
+    const auto now = juce::Time::getMillisecondCounter();
+
+    // Watches are only ever added, so indices stay valid while listeners run.
+    for (size_t i = 0; i < m_watches.size(); ++i)
+    {
+        auto& watch = *m_watches[i];
+
+        if (watch.takeEvents (++watch.tick) && !watch.pending)
+        {
+            watch.pending = true;
+            watch.dueTime = now + (juce::uint32)m_latencyMs;
+        }
+
+        if (watch.pending && (juce::int32) (now - watch.dueTime) >= 0)
+        {
+            watch.pending = false;
+            const auto path = watch.path;
+            m_listeners.callEach ([&path] (FileSystemWatcherListener& l) { l.folderChanged (path); });
+
+            if (!*alive)
+                return;
+        }
+    }
+}

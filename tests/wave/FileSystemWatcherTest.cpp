@@ -1,0 +1,191 @@
+#include "wave/FileSystemWatcher.h"
+
+#include "WaveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using WaveTestSupport::runMessageLoopFor;
+using WaveTestSupport::runMessageLoopUntil;
+using WaveTestSupport::ScratchFolder;
+
+namespace
+{
+struct RecordingListener : FileSystemWatcher::Listener
+{
+    void folderChanged (const juce::String& folderPath) override
+    {
+        paths.add (folderPath);
+
+        if (onChange)
+            onChange();
+    }
+
+    juce::StringArray paths;
+    std::function<void()> onChange;
+};
+
+constexpr int shortLatencyMs = 100;
+} // namespace
+
+class FileSystemWatcherModes : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P (FileSystemWatcherModes, ABurstOfWritesIsReportedOncePerListenerWithTheFolderPath)
+{
+    ScratchFolder scratch;
+    FileSystemWatcher watcher (shortLatencyMs, GetParam());
+    RecordingListener first, second;
+    watcher.addListener (&first);
+    watcher.addListener (&second);
+    watcher.watchFolder (scratch.folder);
+    ASSERT_TRUE (watcher.isWatching (0));
+
+    scratch.folder.getChildFile ("Wave1.json").replaceWithText ("one");
+    scratch.folder.getChildFile ("Wave2.json").replaceWithText ("two");
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return first.paths.size() > 0; }, 3000));
+    runMessageLoopFor (3 * shortLatencyMs + 600); // a poll needs a few ticks to notice nothing more
+
+    EXPECT_EQ (first.paths, juce::StringArray (scratch.folder.getFullPathName()));
+    EXPECT_EQ (second.paths, juce::StringArray (scratch.folder.getFullPathName()));
+}
+
+INSTANTIATE_TEST_SUITE_P (EventsAndPolling,
+                          FileSystemWatcherModes,
+                          ::testing::Values (false, true),
+                          [] (const auto& paramInfo) { return paramInfo.param ? "Polling" : "Events"; });
+
+TEST (FileSystemWatcher, ReportsWithinAboutASecondAtTheDefaultLatency)
+{
+    ScratchFolder scratch;
+    FileSystemWatcher watcher;
+    RecordingListener listener;
+    watcher.addListener (&listener);
+    watcher.watchFolder (scratch.folder);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    scratch.folder.getChildFile ("a.json").replaceWithText ("a");
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.paths.size() > 0; }, 2500));
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    EXPECT_GE (elapsed, 900u); // gathered for the latency window, not reported at once
+    EXPECT_LE (elapsed, 1800u);
+}
+
+TEST (FileSystemWatcher, TwoWatchesOfOneFolderReportTwice)
+{
+    ScratchFolder scratch;
+    FileSystemWatcher watcher (shortLatencyMs);
+    RecordingListener listener;
+    watcher.addListener (&listener);
+    watcher.watchFolder (scratch.folder);
+    watcher.watchFolder (scratch.folder);
+
+    scratch.folder.getChildFile ("a.json").replaceWithText ("a");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.paths.size() >= 2; }, 3000));
+    runMessageLoopFor (2 * shortLatencyMs);
+    EXPECT_EQ (listener.paths.size(), 2);
+}
+
+TEST (FileSystemWatcher, ChangesBeforeTheWatchAndInOtherFoldersAreNotReported)
+{
+    ScratchFolder scratch;
+    const auto watched = scratch.folder.getChildFile ("watched");
+    const auto other = scratch.folder.getChildFile ("other");
+    watched.createDirectory();
+    other.createDirectory();
+    watched.getChildFile ("before.json").replaceWithText ("before");
+
+    FileSystemWatcher watcher (shortLatencyMs);
+    RecordingListener listener;
+    watcher.addListener (&listener);
+    watcher.watchFolder (watched);
+
+    other.getChildFile ("elsewhere.json").replaceWithText ("x");
+    runMessageLoopFor (4 * shortLatencyMs);
+    EXPECT_TRUE (listener.paths.isEmpty());
+}
+
+TEST (FileSystemWatcher, AFolderThatCannotBeWatchedStaysSilent)
+{
+    ScratchFolder scratch;
+    const auto missing = scratch.folder.getChildFile ("missing");
+    FileSystemWatcher watcher (shortLatencyMs);
+    RecordingListener listener;
+    watcher.addListener (&listener);
+    watcher.watchFolder (missing);
+
+    EXPECT_EQ (watcher.getNumWatches(), 1);
+    EXPECT_FALSE (watcher.isWatching (0));
+
+    missing.createDirectory();
+    missing.getChildFile ("late.json").replaceWithText ("x");
+    runMessageLoopFor (4 * shortLatencyMs);
+    EXPECT_TRUE (listener.paths.isEmpty());
+}
+
+TEST (FileSystemWatcher, ListenersChangingTheListDuringARoundDoNotDisturbIt)
+{
+    ScratchFolder scratch;
+    FileSystemWatcher watcher (shortLatencyMs);
+    RecordingListener leaving, staying, late;
+
+    leaving.onChange = [&]
+    {
+        watcher.removeListener (&leaving);
+        watcher.addListener (&late);
+    };
+
+    watcher.addListener (&leaving);
+    watcher.addListener (&staying);
+    watcher.watchFolder (scratch.folder);
+
+    scratch.folder.getChildFile ("a.json").replaceWithText ("a");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return staying.paths.size() > 0; }, 3000));
+
+    EXPECT_EQ (leaving.paths.size(), 1);
+    EXPECT_EQ (staying.paths.size(), 1); // not skipped although the list shrank before it
+    EXPECT_EQ (late.paths.size(), 1);    // added during the round: called once, at its end
+    EXPECT_EQ (watcher.getNumListeners(), 2);
+}
+
+TEST (FileSystemWatcher, AListenerMayDestroyTheWatcherDuringARound)
+{
+    ScratchFolder scratch;
+    auto watcher = std::make_unique<FileSystemWatcher> (shortLatencyMs);
+    RecordingListener destroying, after;
+    destroying.onChange = [&] { watcher.reset(); };
+    watcher->addListener (&destroying);
+    watcher->addListener (&after);
+    watcher->watchFolder (scratch.folder);
+
+    scratch.folder.getChildFile ("a.json").replaceWithText ("a");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return watcher == nullptr; }, 3000));
+
+    EXPECT_TRUE (after.paths.isEmpty());
+    EXPECT_TRUE (after.getLists().empty());
+}
+
+TEST (FileSystemWatcher, EitherSideMayBeDestroyedFirst)
+{
+    auto listener = std::make_unique<RecordingListener>();
+
+    {
+        FileSystemWatcher watcher;
+        watcher.addListener (listener.get());
+        EXPECT_EQ (listener->getLists().size(), 1u);
+    }
+
+    EXPECT_TRUE (listener->getLists().empty()); // registered nowhere, still usable
+    listener->folderChanged ("/somewhere");
+    EXPECT_EQ (listener->paths.size(), 1);
+
+    FileSystemWatcher watcher;
+    watcher.addListener (listener.get());
+    watcher.addListener (listener.get()); // a second add does nothing
+    EXPECT_EQ (watcher.getNumListeners(), 1);
+
+    listener.reset();
+    EXPECT_EQ (watcher.getNumListeners(), 0);
+}
