@@ -17,6 +17,7 @@ x in 0..8192, y in -1..1, factor 1..3, at most MAX_POINTS points).
 """
 
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -85,7 +86,7 @@ def cpp_string(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def write_if_changed(path, text, binary=False):
+def write_if_changed(path, text):
     data = text.encode("utf-8")
     if os.path.exists(path):
         with open(path, "rb") as f:
@@ -115,7 +116,6 @@ def resources_header(files):
 
 
 def catalogue_sort_key(name):
-    import re
     m = re.match(r"(.*?)(\d+)$", name)
     return (m.group(1), int(m.group(2))) if m else (name, -1)
 
