@@ -3,8 +3,8 @@
 
 #include "wave/FactoryWaveLibraries.h"
 
+#include "state/ValueTexts.h"
 #include "wave/FactoryWaveResources.h"
-#include "wave/WaveValueTexts.h"
 
 namespace R = FactoryWaveResources;
 
@@ -217,7 +217,7 @@ std::vector<FactoryWaveCategoryConfig> createCrushFactoryWaves (int sectionIndex
         };
     }
 
-    const juce::String computed0 = WaveValueTexts::normalisedFrequencyToText (0.0f);
+    const juce::String computed0 = normalisedFrequencyToText (0.0f);
     return {
         { "Basic",
           { {
@@ -298,8 +298,8 @@ std::vector<FactoryWaveCategoryConfig> createFilterFactoryWaves (int sectionInde
 {
     if (sectionIndex == 0)
     {
-        const juce::String computed0 = WaveValueTexts::frequencyWithUnitToText (0.0f);
-        const juce::String computed1 = WaveValueTexts::frequencyWithUnitToText (1.0f);
+        const juce::String computed0 = frequencyWithUnitToText (0.0f);
+        const juce::String computed1 = frequencyWithUnitToText (1.0f);
         return {
             { "Basic",
               { {
@@ -598,11 +598,10 @@ std::vector<FactoryWaveCategoryConfig> createReverbFactoryWaves()
 
 std::vector<FactoryWaveCategoryConfig> createVolumeFactoryWaves()
 {
-    const juce::String computed0 = WaveValueTexts::minusInfinity();
     return {
         { "Basic",
           { {
-              { &R::flat_bottom, computed0 },
+              { &R::flat_bottom, "-Inf" },
               { &R::flat_top, "0dB" },
               { &R::basics_sine, "Sine" },
               { &R::basics_sine_full, "Sine-like" },
@@ -614,7 +613,7 @@ std::vector<FactoryWaveCategoryConfig> createVolumeFactoryWaves()
           } } },
         { "Sidechain",
           { {
-              { &R::flat_bottom, computed0 },
+              { &R::flat_bottom, "-Inf" },
               { &R::flat_top, "0dB" },
               { &R::volume_ducking_0, "Sidechain 1" },
               { &R::volume_ducking_1, "Sidechain 2" },
@@ -626,7 +625,7 @@ std::vector<FactoryWaveCategoryConfig> createVolumeFactoryWaves()
           } } },
         { "Trim",
           { {
-              { &R::flat_bottom, computed0 },
+              { &R::flat_bottom, "-Inf" },
               { &R::flat_top, "0dB" },
               { &R::volume_trimming_0, "Trimming 1" },
               { &R::volume_trimming_1, "Trimming 2" },
@@ -638,7 +637,7 @@ std::vector<FactoryWaveCategoryConfig> createVolumeFactoryWaves()
           } } },
         { "Rhythm 1",
           { {
-              { &R::flat_bottom, computed0 },
+              { &R::flat_bottom, "-Inf" },
               { &R::flat_top, "0dB" },
               { &R::volume_rhythm_0, "Rhythm 1" },
               { &R::volume_rhythm_1, "Rhythm 2" },
@@ -650,7 +649,7 @@ std::vector<FactoryWaveCategoryConfig> createVolumeFactoryWaves()
           } } },
         { "Rhythm 2",
           { {
-              { &R::flat_bottom, computed0 },
+              { &R::flat_bottom, "-Inf" },
               { &R::flat_top, "0dB" },
               { &R::volume_rhythm_7, "Rhythm 8" },
               { &R::volume_rhythm_8, "Rhythm 9" },
@@ -823,11 +822,10 @@ std::vector<FactoryWaveCategoryConfig> createNoiseFactoryWaves (int sectionIndex
 {
     if (sectionIndex == 0)
     {
-        const juce::String computed0 = WaveValueTexts::minusInfinity();
         return {
             { "Basic",
               { {
-                  { &R::flat_bottom, computed0 },
+                  { &R::flat_bottom, "-Inf" },
                   { &R::flat_top, "0dB" },
                   { &R::basics_sine_full, "Sine-like" },
                   { &R::noise_basic_2, "Ramp up" },
@@ -839,7 +837,7 @@ std::vector<FactoryWaveCategoryConfig> createNoiseFactoryWaves (int sectionIndex
               } } },
             { "Hit",
               { {
-                  { &R::flat_bottom, computed0 },
+                  { &R::flat_bottom, "-Inf" },
                   { &R::flat_top, "0dB" },
                   { &R::noise_volume_hits_1, "Hit 1" },
                   { &R::noise_volume_hits_2, "Hit 2" },
@@ -851,7 +849,7 @@ std::vector<FactoryWaveCategoryConfig> createNoiseFactoryWaves (int sectionIndex
               } } },
             { "Pump",
               { {
-                  { &R::flat_bottom, computed0 },
+                  { &R::flat_bottom, "-Inf" },
                   { &R::flat_top, "0dB" },
                   { &R::noise_volume_pump_1, juce::String ("Pump 1") + quarterOrHalfHint },
                   { &R::noise_volume_pump_2, juce::String ("Pump 2") + quarterOrHalfHint },
@@ -863,7 +861,7 @@ std::vector<FactoryWaveCategoryConfig> createNoiseFactoryWaves (int sectionIndex
               } } },
             { "Sweep",
               { {
-                  { &R::flat_bottom, computed0 },
+                  { &R::flat_bottom, "-Inf" },
                   { &R::flat_top, "0dB" },
                   { &R::noise_volume_sweeps_1, "Sweep 1" },
                   { &R::noise_volume_sweeps_2, "Sweep 2" },
@@ -875,7 +873,7 @@ std::vector<FactoryWaveCategoryConfig> createNoiseFactoryWaves (int sectionIndex
               } } },
             { "Rhythm 1",
               { {
-                  { &R::flat_bottom, computed0 },
+                  { &R::flat_bottom, "-Inf" },
                   { &R::flat_top, "0dB" },
                   { &R::noise_volume_rhythm_1, "Rhythm 1" },
                   { &R::noise_volume_rhythm_2, "Rhythm 2" },
@@ -887,7 +885,7 @@ std::vector<FactoryWaveCategoryConfig> createNoiseFactoryWaves (int sectionIndex
               } } },
             { "Rhythm 2",
               { {
-                  { &R::flat_bottom, computed0 },
+                  { &R::flat_bottom, "-Inf" },
                   { &R::flat_top, "0dB" },
                   { &R::noise_volume_rhythm_8, "Rhythm 8" },
                   { &R::noise_volume_rhythm_9, "Rhythm 9" },
@@ -900,7 +898,7 @@ std::vector<FactoryWaveCategoryConfig> createNoiseFactoryWaves (int sectionIndex
         };
     }
 
-    const juce::String computed0 = WaveValueTexts::semitonesToText (1.0f);
+    const juce::String computed0 = semitonesToText (1.0f);
     return {
         { "Basic",
           { {
@@ -1095,7 +1093,7 @@ std::vector<FactoryWaveCategoryConfig> createLiquidFactoryWaves (int sectionInde
 {
     if (sectionIndex == 0)
     {
-        const juce::String computed0 = WaveValueTexts::frequencyWithUnitToText (0.5f);
+        const juce::String computed0 = frequencyWithUnitToText (0.5f);
         return {
             { "Basic",
               { {

@@ -24,7 +24,7 @@ H3 = " (works best at slower LFO Length values)"
 D = (" (this wave is especially useful when Time Range is set to very short timings for"
      " vinyl/tape wow/flutter and chorus/flanger effects).")
 
-INF = Code("WaveValueTexts::minusInfinity()")
+INF = "-Inf"
 
 
 def files_of(name):
@@ -106,7 +106,7 @@ def shift():
 # --- Liquid ----------------------------------------------------------------------------------
 
 def liquid(section):
-    ref = Code("WaveValueTexts::frequencyWithUnitToText (0.5f)") if section == 0 else "50%"
+    ref = Code("frequencyWithUnitToText (0.5f)") if section == 0 else "50%"
     cats = [("Basic", named(["basics_sine", "basics_sine_full", "basics_ramp_up", "basics_ramp_down",
                              "basics_square", "basics_triangle", "basics_adsr", "basics_adsr_flipped"],
                             ["Sine", "Sine-like", "Ramp up", "Ramp down", "Square", "Triangle", A, A])),
@@ -187,7 +187,7 @@ def noise(section):
                 ("Rhythm 2", run("noise_volume_rhythm_", 8, 14, "Rhythm ", 8))]
         return with_refs([("flat_bottom", INF), ("flat_top", "0dB")], cats)
     centre = [("flat_center", "Center")]
-    top = [("flat_top", Code("WaveValueTexts::semitonesToText (1.0f)"))]
+    top = [("flat_top", Code("semitonesToText (1.0f)"))]
     cats = [("Basic", top + NOISE_BASIC),
             ("Accent", run("noise_pitch_accent_", 1, 8, "Accent ", 1)),
             ("Subtle", run("noise_pitch_subtle_", 1, 8, "Subtle ", 1)),
@@ -226,8 +226,8 @@ def pan():
 
 def filter_(section):
     if section == 0:
-        refs = [("flat_bottom", Code("WaveValueTexts::frequencyWithUnitToText (0.0f)")),
-                ("flat_top", Code("WaveValueTexts::frequencyWithUnitToText (1.0f)"))]
+        refs = [("flat_bottom", Code("frequencyWithUnitToText (0.0f)")),
+                ("flat_top", Code("frequencyWithUnitToText (1.0f)"))]
     else:
         refs = [("flat_bottom", "0%"), ("flat_top", "100%")]
     cats = [("Basic", named(["basics_sine", "basics_sine_full", "basics_ramp_up", "basics_ramp_down",
@@ -252,7 +252,7 @@ def crush(section):
     if section == 0:
         refs = [("flat_bottom", "1 Bit"), ("flat_top", "Max")]
     else:
-        refs = [("flat_bottom", Code("WaveValueTexts::normalisedFrequencyToText (0.0f)")),
+        refs = [("flat_bottom", Code("normalisedFrequencyToText (0.0f)")),
                 ("flat_top", "44.1kHz")]
     basic = named(["basics_sine", "basics_sine_full", "basics_ramp_up_edge", "basics_ramp_down_edge",
                    "basics_square_edge", "basics_triangle", "bits_adsr"],

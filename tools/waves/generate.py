@@ -185,7 +185,7 @@ def library_code(library, indent):
 
 def libraries_source():
     out = [HEADER_NOTE.rstrip(), "", '#include "wave/FactoryWaveLibraries.h"', "",
-           '#include "wave/FactoryWaveResources.h"', '#include "wave/WaveValueTexts.h"', "",
+           '#include "state/ValueTexts.h"', '#include "wave/FactoryWaveResources.h"', "",
            "namespace R = FactoryWaveResources;", "", "namespace", "{"]
     for constant, text in SHARED_TEXTS:
         out.append("const char* const %s =" % constant)
