@@ -121,7 +121,6 @@ FileSystemWatcher::FileSystemWatcher (int latencyMs, bool alwaysPoll)
 
 FileSystemWatcher::~FileSystemWatcher()
 {
-    *m_alive = false;
     stopTimer();
 
     // Streams end last first; the listener list then lets go of its listeners.
@@ -144,7 +143,6 @@ bool FileSystemWatcher::isWatching (int watchIndex) const noexcept
 
 void FileSystemWatcher::timerCallback()
 {
-    const auto alive = m_alive;
     const auto now = juce::Time::getMillisecondCounter();
 
     // Watches are only ever added, so indices stay valid while listeners run.
@@ -162,10 +160,8 @@ void FileSystemWatcher::timerCallback()
         {
             watch.pending = false;
             const auto path = watch.path;
-            m_listeners.callEach ([&path] (FileSystemWatcherListener& l) { l.folderChanged (path); });
-
-            if (!*alive)
-                return;
+            if (!broadcast ([&path] (FileSystemWatcherListener& listener) { listener.folderChanged (path); }))
+                return; // a listener destroyed the watcher
         }
     }
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
+#include "state/AbstractBroadcaster.h"
 
 #include <memory>
 #include <vector>
-
-#include "wave/WaveListenerList.h"
 
 /** Told when a watched folder changes. Listeners derive from FileSystemWatcher::Listener.
     Message thread.
@@ -31,13 +30,14 @@ public:
     be watched stays silent. Reports arrive on the message thread, from a timer of the
     watcher; watches, listeners and destruction belong to that thread too.
 */
-class FileSystemWatcher : private juce::Timer
+class FileSystemWatcher : public AbstractBroadcaster<FileSystemWatcherListener>, private juce::Timer
 {
 public:
     /** A listener base: destroying a listener removes it from every watcher it is registered
         with; destroying a watcher first leaves its listeners usable and registered nowhere.
+        A listener may attach or detach listeners, itself included, while it is told.
     */
-    using Listener = WaveListenerList<FileSystemWatcherListener>::Listener;
+    using Listener = AbstractBroadcaster<FileSystemWatcherListener>::Listener;
 
     /** `latencyMs`: how long a burst of changes is gathered before it is reported.
         `alwaysPoll`: poll the folders' entries even where the platform offers events.
@@ -48,13 +48,9 @@ public:
     /** Starts watching the folder (a new stream even when the folder is already watched). */
     void watchFolder (const juce::File& folder);
 
-    /** Registers a listener (once; a second add does nothing). */
-    void addListener (Listener* listener) { m_listeners.add (listener); }
-
-    void removeListener (Listener* listener) { m_listeners.remove (listener); }
+    // Listeners are registered with attach and removed with detach (a second attach does nothing).
 
     int getNumWatches() const noexcept { return (int)m_watches.size(); }
-    int getNumListeners() const noexcept { return m_listeners.size(); }
 
     /** Whether the folder's watch has an event stream (false when it stays silent). */
     bool isWatching (int watchIndex) const noexcept;
@@ -67,8 +63,6 @@ private:
     const int m_latencyMs;
     const bool m_alwaysPoll;
     std::vector<std::unique_ptr<Watch>> m_watches;
-    WaveListenerList<FileSystemWatcherListener> m_listeners;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE (FileSystemWatcher)
 };

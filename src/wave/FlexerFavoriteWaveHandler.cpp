@@ -3,7 +3,6 @@
 #include "tables/WaveIdentifiers.h"
 #include "wave/FactoryWaveLibraries.h"
 #include "wave/FileModificationTime.h"
-#include "wave/WaveJson.h"
 
 FlexerFavoriteWaveHandler::FlexerFavoriteWaveHandler (const juce::File& productDataFolder, int watchLatencyMs)
     : m_productDataFolder (productDataFolder)
@@ -18,13 +17,13 @@ FlexerFavoriteWaveHandler::FlexerFavoriteWaveHandler (const juce::File& productD
     for (int module = 0; module < numModules; ++module)
         reloadChangedFiles (module);
 
-    m_watcher.addListener (&m_watchListener);
+    m_watcher.attach (&m_watchListener);
 }
 
 FlexerFavoriteWaveHandler::~FlexerFavoriteWaveHandler()
 {
     // The watcher must not report into half-destroyed module records.
-    m_watcher.removeListener (&m_watchListener);
+    m_watcher.detach (&m_watchListener);
 }
 
 bool FlexerFavoriteWaveHandler::isValid (int module, int slot) noexcept
@@ -91,7 +90,7 @@ bool FlexerFavoriteWaveHandler::setFavoriteWave (int module, int slot, std::uniq
     }
     else
     {
-        if (!WaveJson::writeJsonFile (*wave, record.file))
+        if (!wave->writeJsonFile (record.file))
             return false;
 
         record.lastModification = getFileModificationTimeMs (record.file);
@@ -117,8 +116,7 @@ void FlexerFavoriteWaveHandler::reloadChangedFiles (int module)
             continue;
 
         record.lastModification = modification;
-        auto points = WaveJson::fromJsonText (record.file.loadFileAsString());
-        record.wave = points ? std::make_unique<Wave> (std::move (*points)) : nullptr;
+        record.wave = WaveStateModel::fromJsonText (record.file.loadFileAsString());
 
         if (!notify (module, i))
             return; // a listener destroyed the store
@@ -132,8 +130,8 @@ void FlexerFavoriteWaveHandler::notifyWaveFileChanged (int module, int slot)
 
 bool FlexerFavoriteWaveHandler::notify (int module, int slot)
 {
-    return m_listeners.callEach ([module, slot] (FlexerFavoriteWaveFileChangeListener& listener)
-                                 { listener.favoriteWaveFileChanged (module, slot); });
+    return broadcast ([module, slot] (FlexerFavoriteWaveFileChangeListener& listener)
+                      { listener.favoriteWaveFileChanged (module, slot); });
 }
 
 void FlexerFavoriteWaveHandler::WatchListener::folderChanged (const juce::String& folderPath)

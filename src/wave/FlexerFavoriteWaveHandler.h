@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
+#include "state/AbstractBroadcaster.h"
 #include "wave/FileSystemWatcher.h"
-#include "wave/WaveListenerList.h"
-#include "wave/WavePoint.h"
+#include "wave/WaveStateModel.h"
 
 #include <array>
 #include <memory>
@@ -32,14 +32,14 @@ public:
     modification time differs from the one this store last read or wrote. One store per plug-in
     instance. Message thread: construction, file callbacks, edits and notifications.
 */
-class FlexerFavoriteWaveHandler
+class FlexerFavoriteWaveHandler : public AbstractBroadcaster<FlexerFavoriteWaveFileChangeListener>
 {
 public:
     static constexpr int numModules = 16;
     static constexpr int numSlots = 9;
 
-    using Wave = std::vector<WavePoint>;
-    using Listener = WaveListenerList<FlexerFavoriteWaveFileChangeListener>::Listener;
+    using Wave = WaveStateModel;
+    using Listener = AbstractBroadcaster<FlexerFavoriteWaveFileChangeListener>::Listener;
 
     /** Creates the favourites folders, loads every favourite and starts watching.
         `watchLatencyMs`: how long the folder watcher gathers a burst of changes.
@@ -66,9 +66,6 @@ public:
 
     /** Tells every listener that (module, slot) changed. */
     void notifyWaveFileChanged (int module, int slot);
-
-    void addListener (Listener* listener) { m_listeners.add (listener); }
-    void removeListener (Listener* listener) { m_listeners.remove (listener); }
 
     const juce::File& getFavoritesFolder() const noexcept { return m_favoritesFolder; }
 
@@ -111,8 +108,7 @@ private:
     bool notify (int module, int slot);
     static bool isValid (int module, int slot) noexcept;
 
-    // Declared in the order of construction; destroyed in reverse.
-    WaveListenerList<FlexerFavoriteWaveFileChangeListener> m_listeners;
+    // Declared in the order of construction; destroyed in reverse, the listener list (the base) last.
     juce::File m_productDataFolder;
     WatchListener m_watchListener{ *this };
     FileSystemWatcher m_watcher;

@@ -2,7 +2,6 @@
 
 #include "tables/WaveIdentifiers.h"
 #include "wave/FileModificationTime.h"
-#include "wave/WaveJson.h"
 
 WaveClipboard::WaveClipboard()
     : WaveClipboard (getDefaultFile())
@@ -20,14 +19,15 @@ juce::File WaveClipboard::getDefaultFile()
         .getChildFile (WaveIdentifiers::getWaveClipboardPath());
 }
 
-bool WaveClipboard::storeWave (const std::vector<WavePoint>& points)
+bool WaveClipboard::storeWave (const WaveStateModel& wave)
 {
-    m_points = points;
+    StateUpdateContext context;
+    m_wave.getCurrentModifier()->assign (wave, context);
+    m_wave.getWaveModifier().setSelection (nullptr, {});
     m_hasWave = true;
 
     // The folder may not exist yet on a fresh account; a write into a missing folder fails.
-    const auto written =
-        m_file.getParentDirectory().createDirectory().wasOk() && WaveJson::writeJsonFile (m_points, m_file);
+    const auto written = m_file.getParentDirectory().createDirectory().wasOk() && wave.writeJsonFile (m_file);
 
     m_lastSeenModificationTime = getFileModificationTimeMs (m_file);
     return written;
@@ -48,9 +48,10 @@ bool WaveClipboard::refresh()
     {
         m_lastSeenModificationTime = modificationTime;
 
-        if (auto points = WaveJson::fromJsonText (m_file.loadFileAsString()))
+        if (auto wave = WaveStateModel::fromJsonText (m_file.loadFileAsString()))
         {
-            m_points = std::move (*points);
+            StateUpdateContext context;
+            m_wave.getCurrentModifier()->assign (*wave, context);
             m_hasWave = true;
         }
         else

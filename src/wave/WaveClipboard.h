@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
-#include "wave/WavePoint.h"
-
-#include <vector>
+#include "wave/WaveStateModel.h"
 
 /** The wave clipboard of one plug-in instance, shared with every other instance of the user
     through one wave file ("Brellinox/WaveClipboard.json" in the user application data folder).
@@ -22,11 +20,11 @@ public:
     /** A clipboard on the given file (tests and tools). */
     explicit WaveClipboard (juce::File file);
 
-    /** The copy command: keeps the wave and writes it to the clipboard file, creating the
-        file's folder when needed. False when the file could not be written; the wave is then
-        still on this instance's clipboard.
+    /** The copy command: takes the wave's content (without its selection) and writes the wave
+        to the clipboard file, creating the file's folder when needed. False when the file could
+        not be written; the wave is then still on this instance's clipboard.
     */
-    bool storeWave (const std::vector<WavePoint>& points);
+    bool storeWave (const WaveStateModel& wave);
 
     /** Before a paste: re-reads the file when it is newer than last seen. True when the
         clipboard holds a wave; false when there is no file, a folder in its place, or a file
@@ -36,8 +34,8 @@ public:
 
     bool hasWave() const noexcept { return m_hasWave; }
 
-    /** The clipboard wave; empty when there is none. */
-    const std::vector<WavePoint>& getPoints() const noexcept { return m_points; }
+    /** The clipboard wave as this instance knows it (check hasWave first). */
+    const WaveStateModel& getWave() const noexcept { return m_wave; }
 
     const juce::File& getFile() const noexcept { return m_file; }
 
@@ -51,5 +49,7 @@ private:
     juce::File m_file;
     juce::int64 m_lastSeenModificationTime = 0;
     bool m_hasWave = false;
-    std::vector<WavePoint> m_points;
+    WaveStateModel m_wave;
+
+    JUCE_DECLARE_NON_COPYABLE (WaveClipboard)
 };

@@ -36,8 +36,8 @@ TEST_P (FileSystemWatcherModes, ABurstOfWritesIsReportedOncePerListenerWithTheFo
     ScratchFolder scratch;
     FileSystemWatcher watcher (shortLatencyMs, GetParam());
     RecordingListener first, second;
-    watcher.addListener (&first);
-    watcher.addListener (&second);
+    watcher.attach (&first);
+    watcher.attach (&second);
     watcher.watchFolder (scratch.folder);
     ASSERT_TRUE (watcher.isWatching (0));
 
@@ -61,7 +61,7 @@ TEST (FileSystemWatcher, ReportsWithinAboutASecondAtTheDefaultLatency)
     ScratchFolder scratch;
     FileSystemWatcher watcher;
     RecordingListener listener;
-    watcher.addListener (&listener);
+    watcher.attach (&listener);
     watcher.watchFolder (scratch.folder);
 
     const auto start = juce::Time::getMillisecondCounter();
@@ -78,7 +78,7 @@ TEST (FileSystemWatcher, TwoWatchesOfOneFolderReportTwice)
     ScratchFolder scratch;
     FileSystemWatcher watcher (shortLatencyMs);
     RecordingListener listener;
-    watcher.addListener (&listener);
+    watcher.attach (&listener);
     watcher.watchFolder (scratch.folder);
     watcher.watchFolder (scratch.folder);
 
@@ -99,7 +99,7 @@ TEST (FileSystemWatcher, ChangesBeforeTheWatchAndInOtherFoldersAreNotReported)
 
     FileSystemWatcher watcher (shortLatencyMs);
     RecordingListener listener;
-    watcher.addListener (&listener);
+    watcher.attach (&listener);
     watcher.watchFolder (watched);
 
     other.getChildFile ("elsewhere.json").replaceWithText ("x");
@@ -113,7 +113,7 @@ TEST (FileSystemWatcher, AFolderThatCannotBeWatchedStaysSilent)
     const auto missing = scratch.folder.getChildFile ("missing");
     FileSystemWatcher watcher (shortLatencyMs);
     RecordingListener listener;
-    watcher.addListener (&listener);
+    watcher.attach (&listener);
     watcher.watchFolder (missing);
 
     EXPECT_EQ (watcher.getNumWatches(), 1);
@@ -133,12 +133,12 @@ TEST (FileSystemWatcher, ListenersChangingTheListDuringARoundDoNotDisturbIt)
 
     leaving.onChange = [&]
     {
-        watcher.removeListener (&leaving);
-        watcher.addListener (&late);
+        watcher.detach (&leaving);
+        watcher.attach (&late);
     };
 
-    watcher.addListener (&leaving);
-    watcher.addListener (&staying);
+    watcher.attach (&leaving);
+    watcher.attach (&staying);
     watcher.watchFolder (scratch.folder);
 
     scratch.folder.getChildFile ("a.json").replaceWithText ("a");
@@ -156,15 +156,15 @@ TEST (FileSystemWatcher, AListenerMayDestroyTheWatcherDuringARound)
     auto watcher = std::make_unique<FileSystemWatcher> (shortLatencyMs);
     RecordingListener destroying, after;
     destroying.onChange = [&] { watcher.reset(); };
-    watcher->addListener (&destroying);
-    watcher->addListener (&after);
+    watcher->attach (&destroying);
+    watcher->attach (&after);
     watcher->watchFolder (scratch.folder);
 
     scratch.folder.getChildFile ("a.json").replaceWithText ("a");
     ASSERT_TRUE (runMessageLoopUntil ([&] { return watcher == nullptr; }, 3000));
 
     EXPECT_TRUE (after.paths.isEmpty());
-    EXPECT_TRUE (after.getLists().empty());
+    EXPECT_TRUE (after.getBroadcasters().empty());
 }
 
 TEST (FileSystemWatcher, EitherSideMayBeDestroyedFirst)
@@ -173,17 +173,17 @@ TEST (FileSystemWatcher, EitherSideMayBeDestroyedFirst)
 
     {
         FileSystemWatcher watcher;
-        watcher.addListener (listener.get());
-        EXPECT_EQ (listener->getLists().size(), 1u);
+        watcher.attach (listener.get());
+        EXPECT_EQ (listener->getBroadcasters().size(), 1u);
     }
 
-    EXPECT_TRUE (listener->getLists().empty()); // registered nowhere, still usable
+    EXPECT_TRUE (listener->getBroadcasters().empty()); // registered nowhere, still usable
     listener->folderChanged ("/somewhere");
     EXPECT_EQ (listener->paths.size(), 1);
 
     FileSystemWatcher watcher;
-    watcher.addListener (listener.get());
-    watcher.addListener (listener.get()); // a second add does nothing
+    watcher.attach (listener.get());
+    watcher.attach (listener.get()); // a second add does nothing
     EXPECT_EQ (watcher.getNumListeners(), 1);
 
     listener.reset();

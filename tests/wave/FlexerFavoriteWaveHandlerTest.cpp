@@ -38,10 +38,21 @@ struct RecordingListener : FlexerFavoriteWaveHandler::Listener
     std::function<void()> onChange;
 };
 
-std::unique_ptr<FlexerFavoriteWaveHandler::Wave> makeWave (float level)
+std::vector<WavePoint> pointsOf (float level)
 {
-    return std::make_unique<FlexerFavoriteWaveHandler::Wave> (
-        FlexerFavoriteWaveHandler::Wave{ { 0, level, 3 }, { 8192, -level, 1 } });
+    return { { 0, level, 3 }, { 8192, -level, 1 } };
+}
+
+std::unique_ptr<WaveStateModel> makeWave (float level)
+{
+    auto wave = WaveStateModel::createEmpty();
+    wave->setPointValues (pointsOf (level));
+    return wave;
+}
+
+std::vector<WavePoint> valuesOf (const WaveStateModel* wave)
+{
+    return wave != nullptr ? wave->getPointValues() : std::vector<WavePoint>{};
 }
 
 void setModificationTimeMs (const juce::File& file, juce::int64 ms)
@@ -84,7 +95,7 @@ TEST (FlexerFavoriteWaveHandler, StoringWritesTheSlotFileAndNotifiesOnce)
     ScratchFolder scratch;
     FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
     RecordingListener listener;
-    store.addListener (&listener);
+    store.attach (&listener);
 
     ASSERT_TRUE (store.setFavoriteWave (volume, 0, makeWave (0.5f)));
     ASSERT_TRUE (store.setFavoriteWave (volume, 8, makeWave (0.25f)));
@@ -92,9 +103,9 @@ TEST (FlexerFavoriteWaveHandler, StoringWritesTheSlotFileAndNotifiesOnce)
     const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Volume");
     EXPECT_TRUE (folder.getChildFile ("Wave1.json").existsAsFile());
     EXPECT_TRUE (folder.getChildFile ("Wave9.json").existsAsFile());
-    EXPECT_EQ (*WaveJson::fromJsonText (folder.getChildFile ("Wave1.json").loadFileAsString()), *makeWave (0.5f));
+    EXPECT_EQ (WaveJson::fromJsonText (folder.getChildFile ("Wave1.json").loadFileAsString()).value(), pointsOf (0.5f));
     ASSERT_NE (store.getFavoriteWave (volume, 0), nullptr);
-    EXPECT_EQ (*store.getFavoriteWave (volume, 0), *makeWave (0.5f));
+    EXPECT_EQ (valuesOf (store.getFavoriteWave (volume, 0)), pointsOf (0.5f));
 
     // The watcher reports the folder, but this store's own writes are not read back.
     runMessageLoopFor (6 * latencyMs);
@@ -106,7 +117,7 @@ TEST (FlexerFavoriteWaveHandler, AnotherInstancesChangesAreReloadedWithOneNotifi
     ScratchFolder scratch;
     FlexerFavoriteWaveHandler mine (scratch.folder, latencyMs), theirs (scratch.folder, latencyMs);
     RecordingListener listener;
-    mine.addListener (&listener);
+    mine.attach (&listener);
 
     ASSERT_TRUE (theirs.setFavoriteWave (pitch, 3, makeWave (0.75f)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, 3000));
@@ -114,7 +125,7 @@ TEST (FlexerFavoriteWaveHandler, AnotherInstancesChangesAreReloadedWithOneNotifi
 
     EXPECT_EQ (listener.changes, (std::vector<Change>{ { pitch, 3 } }));
     ASSERT_NE (mine.getFavoriteWave (pitch, 3), nullptr);
-    EXPECT_EQ (*mine.getFavoriteWave (pitch, 3), *makeWave (0.75f));
+    EXPECT_EQ (valuesOf (mine.getFavoriteWave (pitch, 3)), pointsOf (0.75f));
 
     // Removing it deletes the file; the other store finds it gone and empties its slot.
     listener.changes.clear();
@@ -130,16 +141,16 @@ TEST (FlexerFavoriteWaveHandler, ReplacingAFileFromOutsideReloadsItWithinAboutAS
     ScratchFolder scratch;
     FlexerFavoriteWaveHandler store (scratch.folder); // the product's own latency
     RecordingListener listener;
-    store.addListener (&listener);
+    store.attach (&listener);
 
     const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (WaveJson::writeJsonFile (*makeWave (-0.5f), store.getSlotFile (timeModule, 4)));
+    ASSERT_TRUE (makeWave (-0.5f)->writeJsonFile (store.getSlotFile (timeModule, 4)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, 2500));
     EXPECT_LE (juce::Time::getMillisecondCounter() - start, 1800u);
 
     runMessageLoopFor (300);
     EXPECT_EQ (listener.changes, (std::vector<Change>{ { timeModule, 4 } }));
-    EXPECT_EQ (*store.getFavoriteWave (timeModule, 4), *makeWave (-0.5f));
+    EXPECT_EQ (valuesOf (store.getFavoriteWave (timeModule, 4)), pointsOf (-0.5f));
 }
 
 TEST (FlexerFavoriteWaveHandler, AnyDifferentModificationTimeCountsAsAChange)
@@ -147,7 +158,7 @@ TEST (FlexerFavoriteWaveHandler, AnyDifferentModificationTimeCountsAsAChange)
     ScratchFolder scratch;
     FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
     RecordingListener listener;
-    store.addListener (&listener);
+    store.attach (&listener);
     ASSERT_TRUE (store.setFavoriteWave (volume, 1, makeWave (0.5f)));
     listener.changes.clear();
 
@@ -155,10 +166,10 @@ TEST (FlexerFavoriteWaveHandler, AnyDifferentModificationTimeCountsAsAChange)
     const auto written = getFileModificationTimeMs (file);
 
     // An older file with other content: reloaded.
-    ASSERT_TRUE (WaveJson::writeJsonFile (*makeWave (0.125f), file));
+    ASSERT_TRUE (makeWave (0.125f)->writeJsonFile (file));
     setModificationTimeMs (file, written - 60000);
     store.reloadChangedFiles (volume);
-    EXPECT_EQ (*store.getFavoriteWave (volume, 1), *makeWave (0.125f));
+    EXPECT_EQ (valuesOf (store.getFavoriteWave (volume, 1)), pointsOf (0.125f));
 
     // Unchanged time: nothing read, nothing told.
     store.reloadChangedFiles (volume);
@@ -170,12 +181,12 @@ TEST (FlexerFavoriteWaveHandler, ReadsOnlyTheNineSlotFilesAndBadFilesLeaveSlotsE
     ScratchFolder scratch;
     const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Filter");
     folder.createDirectory();
-    ASSERT_TRUE (WaveJson::writeJsonFile (*makeWave (0.5f), folder.getChildFile ("Wave10.json")));
-    ASSERT_TRUE (WaveJson::writeJsonFile (*makeWave (0.5f), folder.getChildFile ("wave1.json")));
+    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave10.json")));
+    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("wave1.json")));
     ASSERT_TRUE (folder.getChildFile ("Wave2.json").replaceWithText ("{ not json"));
     ASSERT_TRUE (
         folder.getChildFile ("Wave3.json").replaceWithText ("{\"version\": 1, \"waveSize\": 0, \"points\": []}"));
-    ASSERT_TRUE (WaveJson::writeJsonFile (*makeWave (1.0f), folder.getChildFile ("Wave4.json")));
+    ASSERT_TRUE (makeWave (1.0f)->writeJsonFile (folder.getChildFile ("Wave4.json")));
 
     FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
 
@@ -188,14 +199,14 @@ TEST (FlexerFavoriteWaveHandler, FoldersOfUnofferedModulesAreReadAtStartButNotWa
     ScratchFolder scratch;
     const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Delay");
     folder.createDirectory();
-    ASSERT_TRUE (WaveJson::writeJsonFile (*makeWave (0.5f), folder.getChildFile ("Wave1.json")));
+    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave1.json")));
 
     FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
     ASSERT_NE (store.getFavoriteWave (delay, 0), nullptr);
 
     RecordingListener listener;
-    store.addListener (&listener);
-    ASSERT_TRUE (WaveJson::writeJsonFile (*makeWave (0.25f), folder.getChildFile ("Wave2.json")));
+    store.attach (&listener);
+    ASSERT_TRUE (makeWave (0.25f)->writeJsonFile (folder.getChildFile ("Wave2.json")));
     runMessageLoopFor (5 * latencyMs);
     EXPECT_TRUE (listener.changes.empty());
     EXPECT_EQ (store.getFavoriteWave (delay, 1), nullptr);
@@ -208,7 +219,7 @@ TEST (FlexerFavoriteWaveHandler, AFailedWriteKeepsThePreviousFavouriteAndReports
     ASSERT_TRUE (store.setFavoriteWave (volume, 2, makeWave (0.5f)));
 
     RecordingListener listener;
-    store.addListener (&listener);
+    store.attach (&listener);
 
     // The module folder is gone and a file stands in its place: the slot file cannot be written.
     const auto folder = store.getModuleFolder (volume);
@@ -217,7 +228,7 @@ TEST (FlexerFavoriteWaveHandler, AFailedWriteKeepsThePreviousFavouriteAndReports
 
     EXPECT_FALSE (store.setFavoriteWave (volume, 2, makeWave (-0.5f)));
     ASSERT_NE (store.getFavoriteWave (volume, 2), nullptr);
-    EXPECT_EQ (*store.getFavoriteWave (volume, 2), *makeWave (0.5f));
+    EXPECT_EQ (valuesOf (store.getFavoriteWave (volume, 2)), pointsOf (0.5f));
     EXPECT_TRUE (listener.changes.empty());
 }
 
@@ -242,9 +253,9 @@ TEST (FlexerFavoriteWaveHandler, ListenersMayLeaveOrDestroyTheStoreDuringANotifi
     ScratchFolder scratch;
     auto store = std::make_unique<FlexerFavoriteWaveHandler> (scratch.folder, latencyMs);
     RecordingListener leaving, staying;
-    leaving.onChange = [&] { store->removeListener (&leaving); };
-    store->addListener (&leaving);
-    store->addListener (&staying);
+    leaving.onChange = [&] { store->detach (&leaving); };
+    store->attach (&leaving);
+    store->attach (&staying);
 
     store->notifyWaveFileChanged (volume, 1);
     store->notifyWaveFileChanged (volume, 2);
@@ -254,14 +265,14 @@ TEST (FlexerFavoriteWaveHandler, ListenersMayLeaveOrDestroyTheStoreDuringANotifi
     // A listener that destroys the store stops the round, also in the middle of a reload.
     RecordingListener destroying;
     destroying.onChange = [&] { store.reset(); };
-    store->addListener (&destroying);
+    store->attach (&destroying);
 
     const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Volume");
-    ASSERT_TRUE (WaveJson::writeJsonFile (*makeWave (0.5f), folder.getChildFile ("Wave1.json")));
-    ASSERT_TRUE (WaveJson::writeJsonFile (*makeWave (0.5f), folder.getChildFile ("Wave2.json")));
+    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave1.json")));
+    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave2.json")));
     store->reloadChangedFiles (volume);
 
     EXPECT_EQ (store, nullptr);
     EXPECT_EQ (destroying.changes.size(), 1u);
-    EXPECT_TRUE (staying.getLists().empty());
+    EXPECT_TRUE (staying.getBroadcasters().empty());
 }

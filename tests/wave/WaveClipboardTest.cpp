@@ -1,6 +1,7 @@
 #include "wave/WaveClipboard.h"
 #include "wave/FileModificationTime.h"
 #include "wave/WaveJson.h"
+#include "wave/WaveStateModel.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,13 @@ void setModificationTimeMs (const juce::File& file, juce::int64 ms)
 
 const std::vector<WavePoint> triangle{ { 0, -1.0f, 3 }, { 4096, 1.0f, 3 }, { 8192, -1.0f, 3 } };
 const std::vector<WavePoint> step{ { 0, 0.25f, 3 }, { 8192, 0.25f, 3 } };
+
+std::unique_ptr<WaveStateModel> waveOf (const std::vector<WavePoint>& points)
+{
+    auto wave = WaveStateModel::createEmpty();
+    wave->setPointValues (points);
+    return wave;
+}
 } // namespace
 
 TEST (WaveClipboard, DefaultFileIsSharedInTheUserApplicationDataFolder)
@@ -69,17 +77,32 @@ TEST (WaveClipboard, CopyInOneInstancePastesInAnother)
 
     EXPECT_FALSE (pasting.refresh());
 
-    ASSERT_TRUE (copying.storeWave (triangle));
+    ASSERT_TRUE (copying.storeWave (*waveOf (triangle)));
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (copying.getLastSeenModificationTime(), getFileModificationTimeMs (file));
 
     // The copying instance does not read back its own write.
     EXPECT_TRUE (copying.refresh());
-    EXPECT_EQ (copying.getPoints(), triangle);
+    EXPECT_EQ (copying.getWave().getPointValues(), triangle);
 
     EXPECT_TRUE (pasting.refresh());
-    EXPECT_EQ (pasting.getPoints(), triangle);
+    EXPECT_EQ (pasting.getWave().getPointValues(), triangle);
     EXPECT_EQ (pasting.getLastSeenModificationTime(), getFileModificationTimeMs (file));
+}
+
+TEST (WaveClipboard, TheStoredWaveSharesTheCopiedPointsButNotTheSelection)
+{
+    ScratchFolder scratch;
+    WaveClipboard clipboard (scratch.folder.getChildFile ("WaveClipboard.json"));
+    auto copied = waveOf (triangle);
+    WaveSelectionData selection;
+    selection.points = { copied->getPoints()[1].get() };
+    copied->getWaveModifier().setSelection (&selection, {});
+
+    ASSERT_TRUE (clipboard.storeWave (*copied));
+    EXPECT_EQ (clipboard.getWave().getPoints(), copied->getPoints()); // the same point objects
+    EXPECT_EQ (clipboard.getWave().getData()->selection, nullptr);
+    EXPECT_NE (copied->getData()->selection, nullptr); // the source keeps its selection
 }
 
 TEST (WaveClipboard, RereadsOnlyWhenTheFileIsNewer)
@@ -91,23 +114,23 @@ TEST (WaveClipboard, RereadsOnlyWhenTheFileIsNewer)
 
     WaveClipboard clipboard (file);
     ASSERT_TRUE (clipboard.refresh());
-    EXPECT_EQ (clipboard.getPoints(), triangle);
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
     EXPECT_EQ (clipboard.getLastSeenModificationTime(), 1700000000123);
 
     // Same time, other content: not read again.
     ASSERT_TRUE (WaveJson::writeJsonFile (step, file));
     setModificationTimeMs (file, 1700000000123);
     EXPECT_TRUE (clipboard.refresh());
-    EXPECT_EQ (clipboard.getPoints(), triangle);
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
 
     // An older file is not read either; one a millisecond later is.
     setModificationTimeMs (file, 1700000000000);
     EXPECT_TRUE (clipboard.refresh());
-    EXPECT_EQ (clipboard.getPoints(), triangle);
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
 
     setModificationTimeMs (file, 1700000000124);
     EXPECT_TRUE (clipboard.refresh());
-    EXPECT_EQ (clipboard.getPoints(), step);
+    EXPECT_EQ (clipboard.getWave().getPointValues(), step);
 }
 
 TEST (WaveClipboard, AFileThatIsNotAWaveEmptiesTheClipboardUntilItChanges)
@@ -115,13 +138,13 @@ TEST (WaveClipboard, AFileThatIsNotAWaveEmptiesTheClipboardUntilItChanges)
     ScratchFolder scratch;
     const auto file = scratch.folder.getChildFile ("WaveClipboard.json");
     WaveClipboard clipboard (file);
-    ASSERT_TRUE (clipboard.storeWave (triangle));
+    ASSERT_TRUE (clipboard.storeWave (*waveOf (triangle)));
 
     ASSERT_TRUE (file.replaceWithText ("{\"version\": 2}"));
     setModificationTimeMs (file, clipboard.getLastSeenModificationTime() + 1000);
 
     EXPECT_FALSE (clipboard.refresh());
-    EXPECT_EQ (clipboard.getPoints(), triangle); // the old wave is held, but not offered
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle); // the old wave is held, but not offered
 
     // Not read again while unchanged, even when its content became valid meanwhile.
     const auto seen = clipboard.getLastSeenModificationTime();
@@ -131,7 +154,7 @@ TEST (WaveClipboard, AFileThatIsNotAWaveEmptiesTheClipboardUntilItChanges)
 
     setModificationTimeMs (file, seen + 1);
     EXPECT_TRUE (clipboard.refresh());
-    EXPECT_EQ (clipboard.getPoints(), step);
+    EXPECT_EQ (clipboard.getWave().getPointValues(), step);
 }
 
 TEST (WaveClipboard, StoreReportsAFileThatCannotBeWritten)
@@ -141,7 +164,7 @@ TEST (WaveClipboard, StoreReportsAFileThatCannotBeWritten)
     ASSERT_TRUE (blocker.replaceWithText ("a file where the folder should be"));
 
     WaveClipboard clipboard (blocker.getChildFile ("WaveClipboard.json"));
-    EXPECT_FALSE (clipboard.storeWave (triangle));
+    EXPECT_FALSE (clipboard.storeWave (*waveOf (triangle)));
     EXPECT_TRUE (clipboard.hasWave()); // still on this instance's clipboard
-    EXPECT_EQ (clipboard.getPoints(), triangle);
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
 }
