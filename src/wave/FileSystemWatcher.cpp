@@ -38,10 +38,7 @@ struct FileSystemWatcher::Watch
 
         if (descriptor >= 0)
         {
-            const auto mask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO
-                              | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-
-            if (inotify_add_watch (descriptor, path.toRawUTF8(), mask) < 0)
+            if (!addFolderWatch())
             {
                 // Nothing to watch there (missing folder, no permission): the watch stays silent.
                 ::close (descriptor);
@@ -67,6 +64,16 @@ struct FileSystemWatcher::Watch
 #endif
     }
 
+#if JUCE_LINUX
+    bool addFolderWatch()
+    {
+        const auto mask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
+                          | IN_DELETE_SELF | IN_MOVE_SELF;
+        folderWatch = inotify_add_watch (descriptor, path.toRawUTF8(), mask);
+        return folderWatch >= 0;
+    }
+#endif
+
     /** Reads what the stream has; true when something changed. */
     bool takeEvents (int tickNumber)
     {
@@ -83,9 +90,23 @@ struct FileSystemWatcher::Watch
                 if (bytes <= 0)
                     break;
 
-                // The events themselves do not matter: any of them means the folder changed.
+                // Any event means the folder changed; only the end of the watch itself matters more.
                 changed = true;
+
+                for (ssize_t offset = 0; offset + (ssize_t)sizeof (inotify_event) <= bytes;)
+                {
+                    const auto* event = reinterpret_cast<const inotify_event*> (buffer + offset);
+
+                    if ((event->mask & IN_IGNORED) != 0)
+                        folderWatch = -1;
+
+                    offset += (ssize_t)sizeof (inotify_event) + (ssize_t)event->len;
+                }
             }
+
+            // A watched folder that was removed is watched again once it is back, as a path watch would be.
+            if (folderWatch < 0 && tickNumber % pollEveryTicks == 0 && folder.isDirectory() && addFolderWatch())
+                changed = true;
 
             return changed;
         }
@@ -105,6 +126,7 @@ struct FileSystemWatcher::Watch
     juce::File folder;
     juce::String path;
     int descriptor = -1;
+    int folderWatch = -1;
     bool polling = false;
     bool silent = false;
     juce::String snapshot;

@@ -189,3 +189,25 @@ TEST (FileSystemWatcher, EitherSideMayBeDestroyedFirst)
     listener.reset();
     EXPECT_EQ (watcher.getNumListeners(), 0);
 }
+
+TEST (FileSystemWatcher, AWatchedFolderThatIsRemovedAndMadeAgainIsStillWatched)
+{
+    ScratchFolder scratch;
+    const auto folder = scratch.folder.getChildFile ("favourites");
+    folder.createDirectory();
+
+    FileSystemWatcher watcher (shortLatencyMs);
+    RecordingListener listener;
+    watcher.attach (&listener);
+    watcher.watchFolder (folder);
+
+    folder.deleteRecursively();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.paths.size() > 0; }, 3000));
+
+    folder.createDirectory();
+    runMessageLoopFor (1000); // the folder is found again within a poll
+    listener.paths.clear();
+
+    folder.getChildFile ("Wave1.json").replaceWithText ("x");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.paths.size() > 0; }, 3000));
+}
