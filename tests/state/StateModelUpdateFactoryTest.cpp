@@ -1,5 +1,7 @@
 #include "TwoDomainFixture.h"
 
+#include "state/ModuleStateModelEnvironment.h"
+
 #include <gtest/gtest.h>
 
 TEST (StateUpdateTasks, BothTreesAreNumberedAlike)
@@ -177,4 +179,14 @@ TEST (StateUpdateTasks, RemovingTheEnvironmentRestoresDirectModifiersChildrenFir
         EXPECT_EQ (model->getDefaultChangeKind(), 1);
     }
     StateModelEnvironment::installOn (d.messageTree, d.environment); // the fixture removes it again
+}
+
+TEST (StateUpdateTasks, ModuleEnvironmentNumbersATreeWithItsOwnProvider)
+{
+    ModuleStateModelEnvironmentFactory factory;
+    auto environment = factory.create();
+    Band band;
+    StateModelEnvironment::installOn (band, *environment);
+    EXPECT_EQ (environment->getTargetProvider().getNumModels(), 12);
+    EXPECT_EQ (environment->getTargetProvider().findModel (4), &band.section);
 }
