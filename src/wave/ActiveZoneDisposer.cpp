@@ -66,6 +66,15 @@ void ActiveZoneDisposer::dispose (Deletable* object)
     getCurrentModifier()->setValue (SimpleModificationValue (object), context);
 }
 
+void ActiveZoneDisposer::disposeShared (std::shared_ptr<void> payload)
+{
+    if (payload == nullptr || !m_active)
+        return; // an inactive disposer lets the reference go here
+
+    const auto context = StateUpdateContext (disposalContext).withKind (getDefaultChangeKind());
+    getCurrentModifier()->setValue (SimpleModificationValue (std::move (payload)), context);
+}
+
 StateModelModifier* ActiveZoneDisposer::createModificationModifier (const ModificationModifierSetup& setup)
 {
     return new ActiveZoneDisposerModificationModifier (*this, setup);

@@ -50,6 +50,11 @@ public:
     /** Frees the object (null is ignored): at once when inactive, through a change of this model when active. */
     void dispose (Deletable* object) override;
 
+    /** Releases one reference of a shared payload: at once when inactive, through a change of this model when
+        active (the reference then travels in the change).
+    */
+    void disposeShared (std::shared_ptr<void> payload) override;
+
     bool isActive() const noexcept { return m_active; }
     void setActive (bool shouldBeActive) noexcept { m_active = shouldBeActive; }
 

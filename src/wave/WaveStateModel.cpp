@@ -1,6 +1,5 @@
 #include "wave/WaveStateModel.h"
 
-#include "core/Deletable.h"
 #include "state/ClassDescriptor.h"
 #include "state/SequenceDescriptors.h"
 #include "state/ValueTreeCodec.h"
@@ -19,16 +18,6 @@ bool byPosition (const std::shared_ptr<WavePoint>& a, const std::shared_ptr<Wave
 {
     return a->x < b->x;
 }
-
-/** A replaced record on its way to the zone's disposer. */
-struct RetiredRecord final : Deletable
-{
-    explicit RetiredRecord (std::shared_ptr<const WaveStateModel::Data> r)
-        : record (std::move (r))
-    {
-    }
-    std::shared_ptr<const WaveStateModel::Data> record;
-};
 
 /** The "points" member: reads and writes the wave through its point values, and checks what a
     decoder hands back before the wave takes it (see WavePointChecks).
@@ -146,7 +135,7 @@ void WaveStateModel::setData (std::shared_ptr<const Data> data)
 
     // The zone decides when the old record is released (at once outside any environment).
     if (old != nullptr)
-        zone->getDisposer().dispose (new RetiredRecord (std::move (old)));
+        zone->getDisposer().disposeShared (std::const_pointer_cast<Data> (std::move (old)));
 }
 
 void WaveStateModel::setPoints (Points points)

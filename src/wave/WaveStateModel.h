@@ -2,6 +2,7 @@
 
 #include "core/JuceHeaders.h"
 #include "state/StateModel.h"
+#include "state/StateModelTreeLoggingRoot.h"
 #include "wave/DirectWaveStateModelModifier.h"
 
 #include <memory>
@@ -23,7 +24,7 @@ class TypeDescriptor;
     elements ("x" int, "y" float, "factor" int); the selection is never saved.
     The model's fields belong to the thread of its side; records may be read from any thread.
 */
-class WaveStateModel : public StateModel
+class WaveStateModel : public StateModel, public StateModelTreeLoggingRootBase
 {
 public:
     using Points = std::vector<std::shared_ptr<WavePoint>>;
@@ -75,6 +76,9 @@ public:
     static const TypeDescriptor& getStaticDescriptor();
 
     int getLogLimit() const noexcept { return logLimit; }
+
+    /** The wave keeps an undo log of its own, logLimit steps deep. */
+    int getUndoDepth (int) const override { return logLimit; }
 
     /** The current modifier, through which everyone but the modifiers themselves changes the wave. */
     WaveStateModelModifier& getWaveModifier() const;

@@ -110,3 +110,28 @@ TEST (ActiveZoneDisposer, TheActiveFlagIsClonedButNeverSavedOrLoaded)
     disposer.getCurrentModifier()->assign (inactive, context);
     EXPECT_TRUE (disposer.isActive());
 }
+
+TEST (ActiveZoneDisposer, SharedPayloadsAreReleasedAtOnceOrTravelInTheChange)
+{
+    auto payload = std::make_shared<int> (42);
+    const std::weak_ptr<int> watch = payload;
+
+    ActiveZoneDisposer inactive;
+    inactive.disposeShared (std::move (payload));
+    EXPECT_TRUE (watch.expired());
+
+    ActiveZoneDisposer active;
+    active.setActive (true);
+    auto receiver = std::make_shared<HoldingReceiver>();
+    ModificationModifierSetup setup;
+    setup.receiver = receiver;
+    active.installModifier (active.createModificationModifier (setup));
+
+    auto travelling = std::make_shared<int> (7);
+    const std::weak_ptr<int> travellingWatch = travelling;
+    active.disposeShared (std::move (travelling));
+    EXPECT_FALSE (travellingWatch.expired()); // held by the recorded change
+
+    receiver->values.clear();
+    EXPECT_TRUE (travellingWatch.expired());
+}
