@@ -1,0 +1,64 @@
+#include "wave/WaveClipboard.h"
+
+#include "tables/WaveIdentifiers.h"
+#include "wave/FileModificationTime.h"
+
+WaveClipboard::WaveClipboard()
+    : WaveClipboard (getDefaultFile())
+{
+}
+
+WaveClipboard::WaveClipboard (juce::File file)
+    : m_file (std::move (file))
+{
+}
+
+juce::File WaveClipboard::getDefaultFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile (WaveIdentifiers::getWaveClipboardPath());
+}
+
+bool WaveClipboard::storeWave (const WaveStateModel& wave)
+{
+    StateUpdateContext context;
+    m_wave.getCurrentModifier()->assign (wave, context);
+    m_wave.getWaveModifier().setSelection (nullptr, {});
+    m_hasWave = true;
+
+    // The folder may not exist yet on a fresh account; a write into a missing folder fails.
+    const auto written = m_file.getParentDirectory().createDirectory().wasOk() && wave.writeJsonFile (m_file);
+
+    m_lastSeenModificationTime = getFileModificationTimeMs (m_file);
+    return written;
+}
+
+bool WaveClipboard::refresh()
+{
+    if (m_file.getFullPathName().isEmpty() || !m_file.existsAsFile())
+    {
+        m_hasWave = false;
+        m_lastSeenModificationTime = 0;
+        return false;
+    }
+
+    const auto modificationTime = getFileModificationTimeMs (m_file);
+
+    if (modificationTime > m_lastSeenModificationTime)
+    {
+        m_lastSeenModificationTime = modificationTime;
+
+        if (auto wave = WaveStateModel::fromJsonText (m_file.loadFileAsString()))
+        {
+            StateUpdateContext context;
+            m_wave.getCurrentModifier()->assign (*wave, context);
+            m_hasWave = true;
+        }
+        else
+        {
+            m_hasWave = false;
+        }
+    }
+
+    return m_hasWave;
+}

@@ -1,0 +1,230 @@
+#include "wave/WaveStateModel.h"
+
+#include "state/ClassDescriptor.h"
+#include "state/SequenceDescriptors.h"
+#include "state/ValueTreeCodec.h"
+#include "state/ZoneContext.h"
+#include "tables/WaveIdentifiers.h"
+#include "wave/WaveJson.h"
+#include "wave/WavePointChecks.h"
+#include "wave/WavePointDescriptor.h"
+#include "wave/WaveStateModelModificationModifier.h"
+
+#include <algorithm>
+
+namespace
+{
+bool byPosition (const std::shared_ptr<WavePoint>& a, const std::shared_ptr<WavePoint>& b)
+{
+    return a->x < b->x;
+}
+
+/** The "points" member: reads and writes the wave through its point values, and checks what a
+    decoder hands back before the wave takes it (see WavePointChecks).
+*/
+class PointsMember final : public AbstractMember
+{
+public:
+    PointsMember (const TypeDescriptor& type, const ComplexTypeDescriptor* owner)
+        : AbstractMember (WaveIdentifiers::getPointsKey(), &type, owner)
+    {
+    }
+
+    void visit (ValueVisitor& visitor, void* object) const override
+    {
+        auto& wave = *static_cast<WaveStateModel*> (m_caster (object));
+        auto values = wave.getPointValues();
+        visitor.visitMember (*this, &values);
+
+        if (visitor.readsAndWrites() || visitor.writesValues())
+        {
+            for (const auto& message : WavePointChecks::repair (values))
+                visitor.reportUnusableValue (message);
+
+            wave.setPointValues (std::move (values));
+        }
+    }
+
+    void* getValue (void*) const override { return nullptr; }
+};
+
+class WaveDescriptor final : public ClassDescriptor<WaveStateModel>
+{
+public:
+    WaveDescriptor()
+        : ClassDescriptor<WaveStateModel> (WaveIdentifiers::getWaveTypeName().toString())
+    {
+        registerMember (adoptMember (std::make_unique<PointsMember> (m_pointList, this)));
+    }
+
+private:
+    StlContainerDescriptor<std::vector<WavePoint>> m_pointList;
+};
+} // namespace
+
+//==============================================================================
+WaveStateModel::WaveStateModel()
+    : WaveStateModel (std::make_shared<const Data>())
+{
+}
+
+WaveStateModel::WaveStateModel (std::shared_ptr<const Data> data)
+    : m_data (std::move (data))
+{
+    if (m_data == nullptr)
+        m_data = std::make_shared<const Data>();
+
+    setDirectModifier (&m_directModifier);
+}
+
+WaveStateModel::~WaveStateModel() = default;
+
+std::unique_ptr<WaveStateModel> WaveStateModel::createWithData (std::shared_ptr<const Data> data)
+{
+    return std::make_unique<WaveStateModel> (std::move (data));
+}
+
+std::unique_ptr<WaveStateModel> WaveStateModel::createEmpty()
+{
+    return std::make_unique<WaveStateModel>();
+}
+
+StateModelModifier* WaveStateModel::createModificationModifier (const ModificationModifierSetup& setup)
+{
+    return new WaveStateModelModificationModifier (*this, setup);
+}
+
+StateModel* WaveStateModel::clone() const
+{
+    return new WaveStateModel (m_data);
+}
+
+const TypeDescriptor& WaveStateModel::getTypeDescriptor() const
+{
+    return getStaticDescriptor();
+}
+
+const TypeDescriptor& WaveStateModel::getStaticDescriptor()
+{
+    static const WaveDescriptor descriptor;
+    return descriptor;
+}
+
+WaveStateModelModifier& WaveStateModel::getWaveModifier() const
+{
+    // A wave only ever has wave modifiers: its direct one or the recording one it made.
+    return *static_cast<WaveStateModelModifier*> (getCurrentModifier());
+}
+
+std::vector<WavePoint> WaveStateModel::getPointValues() const
+{
+    std::vector<WavePoint> values;
+    values.reserve (m_data->points.size());
+
+    for (const auto& point : m_data->points)
+        values.push_back (*point);
+
+    return values;
+}
+
+void WaveStateModel::setData (std::shared_ptr<const Data> data)
+{
+    auto* zone = getCurrentModifier()->getZoneContext();
+    auto old = std::move (m_data);
+    m_data = data != nullptr ? std::move (data) : std::make_shared<const Data>();
+
+    // The zone decides when the old record is released (at once outside any environment).
+    if (old != nullptr)
+        zone->getDisposer().disposeShared (std::const_pointer_cast<Data> (std::move (old)));
+}
+
+void WaveStateModel::setPoints (Points points)
+{
+    std::stable_sort (points.begin(), points.end(), byPosition);
+    setData (std::make_shared<const Data> (std::move (points), m_data->selection));
+}
+
+void WaveStateModel::setPointValues (std::vector<WavePoint> values)
+{
+    Points points;
+    points.reserve (values.size());
+
+    for (const auto& value : values)
+        points.push_back (std::make_shared<WavePoint> (value));
+
+    setPoints (std::move (points));
+}
+
+//==============================================================================
+juce::var WaveStateModel::toJson() const
+{
+    return WaveJson::toJson (getPointValues());
+}
+
+bool WaveStateModel::writeJsonFile (const juce::File& file) const
+{
+    return WaveJson::writeJsonFile (getPointValues(), file);
+}
+
+std::unique_ptr<WaveStateModel> WaveStateModel::fromJson (const juce::var& json, juce::StringArray* messages)
+{
+    auto values = WaveJson::fromJson (json, messages);
+
+    if (!values)
+        return {};
+
+    // The taken points go in one after the other, each after all others of equal x.
+    WaveStateModel scratch;
+
+    for (const auto& value : *values)
+        scratch.getWaveModifier().addPoint (value, {});
+
+    auto wave = createEmpty();
+    StateUpdateContext context;
+    wave->getCurrentModifier()->assign (scratch, context);
+    return wave;
+}
+
+std::unique_ptr<WaveStateModel> WaveStateModel::fromJsonText (const juce::String& text, juce::StringArray* messages)
+{
+    juce::var json;
+    const auto parsed = juce::JSON::parse (text, json);
+
+    if (parsed.failed())
+    {
+        if (messages != nullptr)
+            messages->add ("Not a wave: " + parsed.getErrorMessage());
+
+        return {};
+    }
+
+    return fromJson (json, messages);
+}
+
+void WaveStateModel::loadCompressed (WaveStateModel& wave, juce::InputStream& source)
+{
+    juce::GZIPDecompressorInputStream inflated (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    const auto tree = juce::ValueTree::readFromStream (inflated);
+
+    if (!tree.isValid())
+        return;
+
+    ValueTreeTranscoderSettings settings;
+    ValueTreeDecoder decoder (settings);
+    decoder.decode (tree, wave);
+}
+
+juce::MemoryBlock WaveStateModel::saveCompressed (const WaveStateModel& wave)
+{
+    ValueTreeTranscoderSettings settings;
+    ValueTreeEncoder encoder (settings);
+    const auto tree = encoder.encode (const_cast<WaveStateModel&> (wave));
+
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        juce::GZIPCompressorOutputStream deflated (out);
+        tree.writeToStream (deflated);
+    }
+    return block;
+}

@@ -1,0 +1,278 @@
+#include "wave/FlexerFavoriteWaveHandler.h"
+#include "wave/FileModificationTime.h"
+#include "wave/WaveJson.h"
+
+#include "WaveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using WaveTestSupport::runMessageLoopFor;
+using WaveTestSupport::runMessageLoopUntil;
+using WaveTestSupport::ScratchFolder;
+
+namespace
+{
+constexpr int latencyMs = 100;
+constexpr int timeModule = 0, delay = 6, volume = 5, pitch = 15;
+
+struct Change
+{
+    int module, slot;
+    bool operator== (const Change& other) const { return module == other.module && slot == other.slot; }
+};
+
+struct RecordingListener : FlexerFavoriteWaveHandler::Listener
+{
+    void favoriteWaveFileChanged (int module, int slot) override
+    {
+        changes.push_back ({ module, slot });
+
+        if (onChange)
+            onChange();
+    }
+
+    std::vector<Change> changes;
+    std::function<void()> onChange;
+};
+
+std::vector<WavePoint> pointsOf (float level)
+{
+    return { { 0, level, 3 }, { 8192, -level, 1 } };
+}
+
+std::unique_ptr<WaveStateModel> makeWave (float level)
+{
+    auto wave = WaveStateModel::createEmpty();
+    wave->setPointValues (pointsOf (level));
+    return wave;
+}
+
+std::vector<WavePoint> valuesOf (const WaveStateModel* wave)
+{
+    return wave != nullptr ? wave->getPointValues() : std::vector<WavePoint>{};
+}
+
+void setModificationTimeMs (const juce::File& file, juce::int64 ms)
+{
+    struct timespec times[2];
+    times[0].tv_sec = (time_t)(ms / 1000);
+    times[0].tv_nsec = (long)(ms % 1000) * 1000000;
+    times[1] = times[0];
+    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+}
+} // namespace
+
+TEST (FlexerFavoriteWaveHandler, FirstStartCreatesOneFolderPerWatchedModuleWithEmptySlots)
+{
+    ScratchFolder scratch;
+    FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
+
+    const auto favourites = scratch.folder.getChildFile ("favoriteWaves");
+    EXPECT_EQ (store.getFavoritesFolder(), favourites);
+
+    juce::StringArray folders;
+    for (const auto& entry : juce::RangedDirectoryIterator (favourites, false, "*", juce::File::findDirectories))
+        folders.add (entry.getFile().getFileName());
+    folders.sort (false);
+
+    juce::StringArray expected{ "Crush", "Drive",  "Filter", "Liquid", "Noise", "Pan",
+                                "Pitch", "Reverb", "Time",   "Volume", "Width" };
+    EXPECT_EQ (folders, expected);
+
+    for (int module = 0; module < FlexerFavoriteWaveHandler::numModules; ++module)
+        for (int slot = 0; slot < FlexerFavoriteWaveHandler::numSlots; ++slot)
+            EXPECT_EQ (store.getFavoriteWave (module, slot), nullptr);
+
+    // Unwatched modules still have their paths.
+    EXPECT_EQ (store.getSlotFile (10, 8), favourites.getChildFile ("Compressor").getChildFile ("Wave9.json"));
+}
+
+TEST (FlexerFavoriteWaveHandler, StoringWritesTheSlotFileAndNotifiesOnce)
+{
+    ScratchFolder scratch;
+    FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
+    RecordingListener listener;
+    store.attach (&listener);
+
+    ASSERT_TRUE (store.setFavoriteWave (volume, 0, makeWave (0.5f)));
+    ASSERT_TRUE (store.setFavoriteWave (volume, 8, makeWave (0.25f)));
+
+    const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Volume");
+    EXPECT_TRUE (folder.getChildFile ("Wave1.json").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Wave9.json").existsAsFile());
+    EXPECT_EQ (WaveJson::fromJsonText (folder.getChildFile ("Wave1.json").loadFileAsString()).value(), pointsOf (0.5f));
+    ASSERT_NE (store.getFavoriteWave (volume, 0), nullptr);
+    EXPECT_EQ (valuesOf (store.getFavoriteWave (volume, 0)), pointsOf (0.5f));
+
+    // The watcher reports the folder, but this store's own writes are not read back.
+    runMessageLoopFor (6 * latencyMs);
+    EXPECT_EQ (listener.changes, (std::vector<Change>{ { volume, 0 }, { volume, 8 } }));
+}
+
+TEST (FlexerFavoriteWaveHandler, AnotherInstancesChangesAreReloadedWithOneNotification)
+{
+    ScratchFolder scratch;
+    FlexerFavoriteWaveHandler mine (scratch.folder, latencyMs), theirs (scratch.folder, latencyMs);
+    RecordingListener listener;
+    mine.attach (&listener);
+
+    ASSERT_TRUE (theirs.setFavoriteWave (pitch, 3, makeWave (0.75f)));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, 3000));
+    runMessageLoopFor (4 * latencyMs);
+
+    EXPECT_EQ (listener.changes, (std::vector<Change>{ { pitch, 3 } }));
+    ASSERT_NE (mine.getFavoriteWave (pitch, 3), nullptr);
+    EXPECT_EQ (valuesOf (mine.getFavoriteWave (pitch, 3)), pointsOf (0.75f));
+
+    // Removing it deletes the file; the other store finds it gone and empties its slot.
+    listener.changes.clear();
+    ASSERT_TRUE (theirs.setFavoriteWave (pitch, 3, nullptr));
+    EXPECT_FALSE (theirs.getSlotFile (pitch, 3).exists());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, 3000));
+    EXPECT_EQ (listener.changes, (std::vector<Change>{ { pitch, 3 } }));
+    EXPECT_EQ (mine.getFavoriteWave (pitch, 3), nullptr);
+}
+
+TEST (FlexerFavoriteWaveHandler, ReplacingAFileFromOutsideReloadsItWithinAboutASecond)
+{
+    ScratchFolder scratch;
+    FlexerFavoriteWaveHandler store (scratch.folder); // the product's own latency
+    RecordingListener listener;
+    store.attach (&listener);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (makeWave (-0.5f)->writeJsonFile (store.getSlotFile (timeModule, 4)));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, 2500));
+    EXPECT_LE (juce::Time::getMillisecondCounter() - start, 1800u);
+
+    runMessageLoopFor (300);
+    EXPECT_EQ (listener.changes, (std::vector<Change>{ { timeModule, 4 } }));
+    EXPECT_EQ (valuesOf (store.getFavoriteWave (timeModule, 4)), pointsOf (-0.5f));
+}
+
+TEST (FlexerFavoriteWaveHandler, AnyDifferentModificationTimeCountsAsAChange)
+{
+    ScratchFolder scratch;
+    FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
+    RecordingListener listener;
+    store.attach (&listener);
+    ASSERT_TRUE (store.setFavoriteWave (volume, 1, makeWave (0.5f)));
+    listener.changes.clear();
+
+    const auto file = store.getSlotFile (volume, 1);
+    const auto written = getFileModificationTimeMs (file);
+
+    // An older file with other content: reloaded.
+    ASSERT_TRUE (makeWave (0.125f)->writeJsonFile (file));
+    setModificationTimeMs (file, written - 60000);
+    store.reloadChangedFiles (volume);
+    EXPECT_EQ (valuesOf (store.getFavoriteWave (volume, 1)), pointsOf (0.125f));
+
+    // Unchanged time: nothing read, nothing told.
+    store.reloadChangedFiles (volume);
+    EXPECT_EQ (listener.changes, (std::vector<Change>{ { volume, 1 } }));
+}
+
+TEST (FlexerFavoriteWaveHandler, ReadsOnlyTheNineSlotFilesAndBadFilesLeaveSlotsEmpty)
+{
+    ScratchFolder scratch;
+    const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Filter");
+    folder.createDirectory();
+    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave10.json")));
+    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("wave1.json")));
+    ASSERT_TRUE (folder.getChildFile ("Wave2.json").replaceWithText ("{ not json"));
+    ASSERT_TRUE (
+        folder.getChildFile ("Wave3.json").replaceWithText ("{\"version\": 1, \"waveSize\": 0, \"points\": []}"));
+    ASSERT_TRUE (makeWave (1.0f)->writeJsonFile (folder.getChildFile ("Wave4.json")));
+
+    FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
+
+    for (int slot = 0; slot < FlexerFavoriteWaveHandler::numSlots; ++slot)
+        EXPECT_EQ (store.getFavoriteWave (2, slot) != nullptr, slot == 3) << slot;
+}
+
+TEST (FlexerFavoriteWaveHandler, FoldersOfUnofferedModulesAreReadAtStartButNotWatched)
+{
+    ScratchFolder scratch;
+    const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Delay");
+    folder.createDirectory();
+    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave1.json")));
+
+    FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
+    ASSERT_NE (store.getFavoriteWave (delay, 0), nullptr);
+
+    RecordingListener listener;
+    store.attach (&listener);
+    ASSERT_TRUE (makeWave (0.25f)->writeJsonFile (folder.getChildFile ("Wave2.json")));
+    runMessageLoopFor (5 * latencyMs);
+    EXPECT_TRUE (listener.changes.empty());
+    EXPECT_EQ (store.getFavoriteWave (delay, 1), nullptr);
+}
+
+TEST (FlexerFavoriteWaveHandler, AFailedWriteKeepsThePreviousFavouriteAndReportsFailure)
+{
+    ScratchFolder scratch;
+    FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
+    ASSERT_TRUE (store.setFavoriteWave (volume, 2, makeWave (0.5f)));
+
+    RecordingListener listener;
+    store.attach (&listener);
+
+    // The module folder is gone and a file stands in its place: the slot file cannot be written.
+    const auto folder = store.getModuleFolder (volume);
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("blocked"));
+
+    EXPECT_FALSE (store.setFavoriteWave (volume, 2, makeWave (-0.5f)));
+    ASSERT_NE (store.getFavoriteWave (volume, 2), nullptr);
+    EXPECT_EQ (valuesOf (store.getFavoriteWave (volume, 2)), pointsOf (0.5f));
+    EXPECT_TRUE (listener.changes.empty());
+}
+
+TEST (FlexerFavoriteWaveHandler, OutOfRangeModulesAndSlotsAreRefused)
+{
+    ScratchFolder scratch;
+    FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
+
+    const std::pair<int, int> bad[] = { { -1, 0 }, { 16, 0 }, { 0, -1 }, { 0, 9 } };
+
+    for (const auto& [module, slot] : bad)
+    {
+        EXPECT_EQ (store.getFavoriteWave (module, slot), nullptr);
+        EXPECT_FALSE (store.setFavoriteWave (module, slot, makeWave (0.5f)));
+        EXPECT_EQ (store.getSlotFile (module, slot), juce::File());
+        store.reloadChangedFiles (module); // does nothing, does not crash
+    }
+}
+
+TEST (FlexerFavoriteWaveHandler, ListenersMayLeaveOrDestroyTheStoreDuringANotification)
+{
+    ScratchFolder scratch;
+    auto store = std::make_unique<FlexerFavoriteWaveHandler> (scratch.folder, latencyMs);
+    RecordingListener leaving, staying;
+    leaving.onChange = [&] { store->detach (&leaving); };
+    store->attach (&leaving);
+    store->attach (&staying);
+
+    store->notifyWaveFileChanged (volume, 1);
+    store->notifyWaveFileChanged (volume, 2);
+    EXPECT_EQ (leaving.changes, (std::vector<Change>{ { volume, 1 } }));
+    EXPECT_EQ (staying.changes, (std::vector<Change>{ { volume, 1 }, { volume, 2 } }));
+
+    // A listener that destroys the store stops the round, also in the middle of a reload.
+    RecordingListener destroying;
+    destroying.onChange = [&] { store.reset(); };
+    store->attach (&destroying);
+
+    const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Volume");
+    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave1.json")));
+    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave2.json")));
+    store->reloadChangedFiles (volume);
+
+    EXPECT_EQ (store, nullptr);
+    EXPECT_EQ (destroying.changes.size(), 1u);
+    EXPECT_TRUE (staying.getBroadcasters().empty());
+}

@@ -1,0 +1,170 @@
+#include "wave/WaveClipboard.h"
+#include "wave/FileModificationTime.h"
+#include "wave/WaveJson.h"
+#include "wave/WaveStateModel.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace
+{
+/** A scratch folder per test, removed afterwards. */
+struct ScratchFolder
+{
+    ScratchFolder()
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("wave-clipboard-test", "", false);
+        folder.createDirectory();
+    }
+
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+
+void setModificationTimeMs (const juce::File& file, juce::int64 ms)
+{
+    struct timespec times[2];
+    times[0].tv_sec = (time_t)(ms / 1000);
+    times[0].tv_nsec = (long)(ms % 1000) * 1000000;
+    times[1] = times[0];
+    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+}
+
+const std::vector<WavePoint> triangle{ { 0, -1.0f, 3 }, { 4096, 1.0f, 3 }, { 8192, -1.0f, 3 } };
+const std::vector<WavePoint> step{ { 0, 0.25f, 3 }, { 8192, 0.25f, 3 } };
+
+std::unique_ptr<WaveStateModel> waveOf (const std::vector<WavePoint>& points)
+{
+    auto wave = WaveStateModel::createEmpty();
+    wave->setPointValues (points);
+    return wave;
+}
+} // namespace
+
+TEST (WaveClipboard, DefaultFileIsSharedInTheUserApplicationDataFolder)
+{
+    const auto expected = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("Brellinox")
+                              .getChildFile ("WaveClipboard.json");
+    EXPECT_EQ (WaveClipboard().getFile(), expected);
+}
+
+TEST (WaveClipboard, WithoutAFileTheClipboardIsEmpty)
+{
+    ScratchFolder scratch;
+    WaveClipboard clipboard (scratch.folder.getChildFile ("WaveClipboard.json"));
+
+    EXPECT_FALSE (clipboard.refresh());
+    EXPECT_FALSE (clipboard.hasWave());
+    EXPECT_EQ (clipboard.getLastSeenModificationTime(), 0);
+
+    // A folder in the file's place is no clipboard either.
+    clipboard.getFile().createDirectory();
+    EXPECT_FALSE (clipboard.refresh());
+    EXPECT_EQ (clipboard.getLastSeenModificationTime(), 0);
+}
+
+TEST (WaveClipboard, CopyInOneInstancePastesInAnother)
+{
+    ScratchFolder scratch;
+    // The folder does not exist yet: the copy creates it.
+    const auto file = scratch.folder.getChildFile ("Brellinox").getChildFile ("WaveClipboard.json");
+    WaveClipboard copying (file), pasting (file);
+
+    EXPECT_FALSE (pasting.refresh());
+
+    ASSERT_TRUE (copying.storeWave (*waveOf (triangle)));
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (copying.getLastSeenModificationTime(), getFileModificationTimeMs (file));
+
+    // The copying instance does not read back its own write.
+    EXPECT_TRUE (copying.refresh());
+    EXPECT_EQ (copying.getWave().getPointValues(), triangle);
+
+    EXPECT_TRUE (pasting.refresh());
+    EXPECT_EQ (pasting.getWave().getPointValues(), triangle);
+    EXPECT_EQ (pasting.getLastSeenModificationTime(), getFileModificationTimeMs (file));
+}
+
+TEST (WaveClipboard, TheStoredWaveSharesTheCopiedPointsButNotTheSelection)
+{
+    ScratchFolder scratch;
+    WaveClipboard clipboard (scratch.folder.getChildFile ("WaveClipboard.json"));
+    auto copied = waveOf (triangle);
+    WaveSelectionData selection;
+    selection.points = { copied->getPoints()[1].get() };
+    copied->getWaveModifier().setSelection (&selection, {});
+
+    ASSERT_TRUE (clipboard.storeWave (*copied));
+    EXPECT_EQ (clipboard.getWave().getPoints(), copied->getPoints()); // the same point objects
+    EXPECT_EQ (clipboard.getWave().getData()->selection, nullptr);
+    EXPECT_NE (copied->getData()->selection, nullptr); // the source keeps its selection
+}
+
+TEST (WaveClipboard, RereadsOnlyWhenTheFileIsNewer)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("WaveClipboard.json");
+    ASSERT_TRUE (WaveJson::writeJsonFile (triangle, file));
+    setModificationTimeMs (file, 1700000000123);
+
+    WaveClipboard clipboard (file);
+    ASSERT_TRUE (clipboard.refresh());
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
+    EXPECT_EQ (clipboard.getLastSeenModificationTime(), 1700000000123);
+
+    // Same time, other content: not read again.
+    ASSERT_TRUE (WaveJson::writeJsonFile (step, file));
+    setModificationTimeMs (file, 1700000000123);
+    EXPECT_TRUE (clipboard.refresh());
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
+
+    // An older file is not read either; one a millisecond later is.
+    setModificationTimeMs (file, 1700000000000);
+    EXPECT_TRUE (clipboard.refresh());
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
+
+    setModificationTimeMs (file, 1700000000124);
+    EXPECT_TRUE (clipboard.refresh());
+    EXPECT_EQ (clipboard.getWave().getPointValues(), step);
+}
+
+TEST (WaveClipboard, AFileThatIsNotAWaveEmptiesTheClipboardUntilItChanges)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("WaveClipboard.json");
+    WaveClipboard clipboard (file);
+    ASSERT_TRUE (clipboard.storeWave (*waveOf (triangle)));
+
+    ASSERT_TRUE (file.replaceWithText ("{\"version\": 2}"));
+    setModificationTimeMs (file, clipboard.getLastSeenModificationTime() + 1000);
+
+    EXPECT_FALSE (clipboard.refresh());
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle); // the old wave is held, but not offered
+
+    // Not read again while unchanged, even when its content became valid meanwhile.
+    const auto seen = clipboard.getLastSeenModificationTime();
+    ASSERT_TRUE (WaveJson::writeJsonFile (step, file));
+    setModificationTimeMs (file, seen);
+    EXPECT_FALSE (clipboard.refresh());
+
+    setModificationTimeMs (file, seen + 1);
+    EXPECT_TRUE (clipboard.refresh());
+    EXPECT_EQ (clipboard.getWave().getPointValues(), step);
+}
+
+TEST (WaveClipboard, StoreReportsAFileThatCannotBeWritten)
+{
+    ScratchFolder scratch;
+    const auto blocker = scratch.folder.getChildFile ("Brellinox");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where the folder should be"));
+
+    WaveClipboard clipboard (blocker.getChildFile ("WaveClipboard.json"));
+    EXPECT_FALSE (clipboard.storeWave (*waveOf (triangle)));
+    EXPECT_TRUE (clipboard.hasWave()); // still on this instance's clipboard
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
+}
