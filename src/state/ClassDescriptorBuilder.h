@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/ClassDescriptor.h"
+#include "state/SequenceDescriptors.h"
 #include "state/VersionedTypeDescriptor.h"
 
 #include <memory>

@@ -358,10 +358,13 @@ public:
 
 template <typename T>
 class SimpleStateModel;
+template <typename C>
+class StlContainerDescriptor;
 
 /** How a type T that stands in the state tree finds its static descriptor, and how an object of T is shown to that
-    descriptor: leaves through their SimpleStateModel<V> base, primitives and enumerations as themselves, every other
-    class through its static `getStaticDescriptor()`. Specialise it for other value types (containers). */
+    descriptor: leaves through their SimpleStateModel<V> base, primitives and enumerations as themselves, standard
+    containers of values as sequences of their elements, every other class through its static `getStaticDescriptor()`.
+    Specialise it for other value types. */
 template <typename T>
 struct TypeDescriptorBindingProvider
 {
@@ -373,6 +376,15 @@ struct TypeDescriptorBindingProvider
             return ConcreteEnumTypeDescriptor<T>::getInstance();
         else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, juce::String>)
             return ConcretePrimitiveTypeDescriptor<T>::getInstance();
+        else if constexpr (requires {
+                               typename T::value_type;
+                               typename T::allocator_type;
+                           })
+        {
+            // A standard container of values (SequenceDescriptors.h must be included where this is used).
+            static const StlContainerDescriptor<T> descriptor;
+            return descriptor;
+        }
         else
             return T::getStaticDescriptor();
     }

@@ -70,9 +70,8 @@ TEST (UndoLog, UndoReachesTheAudioSideAndMarksDirty)
     d.audioQueue.processTasks();
     EXPECT_FLOAT_EQ (d.audioTree.wave.level.getValue(), 0.4f);
 
-    d.messageTree.dirty.getDirectModifier()->assign (
-        BoolState (false),
-        *std::make_unique<StateUpdateContext> (StateUpdateContext::make (3)));
+    StateUpdateContext reset = StateUpdateContext::make (3);
+    d.messageTree.dirty.getDirectModifier()->assign (BoolState (false), reset);
     d.audioTree.dirty.set (false);
     ASSERT_FALSE (d.messageTree.dirty.getValue());
 

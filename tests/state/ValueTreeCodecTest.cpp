@@ -368,3 +368,41 @@ TEST (ValueTreeCodec, EmptyCompositeElementLeavesTheInstanceUntouched)
     EXPECT_TRUE (settings.getMessages().isEmpty());
     EXPECT_EQ (value.x, 5);
 }
+
+TEST (ValueTreeCodec, ContainerReachedThroughAccessorsRoundTrips)
+{
+    struct Curve
+    {
+        std::vector<Point> points;
+
+        std::vector<Point> getPoints() const { return points; }
+        void setPoints (std::vector<Point> p) { points = std::move (p); }
+
+        static const TypeDescriptor& getStaticDescriptor()
+        {
+            static const auto descriptor = TypeDescriptorBuilder::build (
+                ClassDescriptorBuilder<Curve, ClassDescriptor<Curve>> ("Curve").withAccessor ("points",
+                                                                                              &Curve::getPoints,
+                                                                                              &Curve::setPoints));
+            return *descriptor;
+        }
+    };
+
+    Curve curve;
+    curve.points = { { 1, 0.5f, 0 }, { 2, -0.25f, 1 }, { 3, 1.0f, 2 } };
+    ValueTreeTranscoderSettings settings;
+    const auto tree = ValueTreeEncoder (settings).encode (curve);
+    const auto points = tree.getChildWithProperty ("id", "points");
+    EXPECT_EQ (points.getType().toString(), "enumeration");
+    ASSERT_EQ (points.getNumChildren(), 3);
+    EXPECT_EQ (points.getChild (1).getType().toString(), "Point");
+    EXPECT_FALSE (points.getChild (1).hasProperty ("id"));
+
+    Curve decoded;
+    ValueTreeDecoder (settings).decode (tree, decoded);
+    EXPECT_TRUE (settings.getMessages().isEmpty());
+    ASSERT_EQ (decoded.points.size(), 3u);
+    EXPECT_EQ (decoded.points[1].x, 2);
+    EXPECT_EQ (decoded.points[1].y, -0.25f);
+    EXPECT_EQ (decoded.points[2].factor, 2);
+}
