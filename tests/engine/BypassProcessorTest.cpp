@@ -1,3 +1,4 @@
+#include "dsp/AudioNode.h"
 #include "engine/BypassProcessor.h"
 #include "engine/AudioMath.h"
 
@@ -38,9 +39,10 @@ float law (float t)
 struct BypassFixture : public ::testing::Test
 {
     ServiceProvider services;
+    AudioNode root{ services };
     AudioMath audioMath{ services };
     LatencyReporter host;
-    BypassProcessor bypass{ nullptr, audioMath };
+    BypassProcessor bypass{ &root, audioMath };
     juce::int64 inputCounter = 0;
 
     void prepare (double rate, int latency)

@@ -1,3 +1,5 @@
+#include "core/ServiceProvider.h"
+#include "dsp/AudioNode.h"
 #include "dsp/LatencyCompensationDelay.h"
 #include "dsp/SampleDelay.h"
 
@@ -8,6 +10,14 @@
 
 namespace
 {
+/** The root node the delays under test hang from. */
+const AudioNode& rootNode()
+{
+    static const ServiceProvider services;
+    static const AudioNode root { services };
+    return root;
+}
+
 std::vector<float> delayInPlace (SampleDelay& delay, std::vector<float> left, std::vector<float>* right = nullptr)
 {
     std::vector<float> scratch (left.size());
@@ -21,7 +31,7 @@ std::vector<float> delayInPlace (SampleDelay& delay, std::vector<float> left, st
 
 TEST (SampleDelayProcessing, DelayedOutputStartsWithTheClearedRing)
 {
-    SampleDelay delay (nullptr, {}, 8);
+    SampleDelay delay (&rootNode(), {}, 8);
     delay.setDelays (3, 3);
     EXPECT_EQ (delayInPlace (delay, { 1, 2, 3, 4, 5 }), (std::vector<float>{ 0, 0, 0, 1, 2 }));
     // The next block goes on from the ring.
@@ -30,7 +40,7 @@ TEST (SampleDelayProcessing, DelayedOutputStartsWithTheClearedRing)
 
 TEST (SampleDelayProcessing, ZeroDelayPassesButKeepsRecording)
 {
-    SampleDelay delay (nullptr, {}, 8);
+    SampleDelay delay (&rootNode(), {}, 8);
     delay.setDelays (0, 0);
     EXPECT_EQ (delayInPlace (delay, { 1, 2, 3, 4, 5 }), (std::vector<float>{ 1, 2, 3, 4, 5 }));
 
@@ -50,7 +60,7 @@ TEST (SampleDelayProcessing, ZeroDelayPassesButKeepsRecording)
 
 TEST (SampleDelayProcessing, ChannelsKeepTheirOwnDelays)
 {
-    SampleDelay delay (nullptr, {}, 8);
+    SampleDelay delay (&rootNode(), {}, 8);
     delay.setDelays (1, 4);
     std::vector<float> right{ 10, 20, 30, 40, 50 };
     const auto left = delayInPlace (delay, { 1, 2, 3, 4, 5 }, &right);
@@ -65,7 +75,7 @@ TEST (SampleDelayProcessing, ConstantPortIsExpandedBeforeItIsDelayed)
     port.getChannel (1)[0] = -0.5f;
     port.setVarying (false);
 
-    SampleDelay delay (nullptr, { &port }, 8);
+    SampleDelay delay (&rootNode(), { &port }, 8);
     delay.setDelays (0, 2);
     LatencyCompensationDelay::processPort (delay, port, 4);
 
