@@ -153,6 +153,27 @@ bool isWellFormedValueTreeStream (const void* data, size_t size, int maxDepth)
     return StreamWalker (static_cast<const juce::uint8*> (data), size, maxDepth).tree (0);
 }
 
+bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
+{
+    int depth = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (text[i] == '/' && i + 1 < size && text[i + 1] == '>')
+            --depth; // an empty element closes itself
+        if (text[i] != '<' || i + 1 >= size)
+            continue;
+        const auto next = text[i + 1];
+        if (next == '/')
+            --depth;
+        else if (next != '?' && next != '!')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+    }
+    return true;
+}
+
 juce::uint32 adler32 (const void* data, size_t size) noexcept
 {
     constexpr juce::uint32 modulus = 65521;

@@ -187,8 +187,9 @@ public:
         const juce::String text (juce::CharPointer_UTF32 (characters.data()));
 
         juce::ValueTree tree;
-        if (auto element = juce::XmlDocument::parse (text))
-            tree = juce::ValueTree::fromXml (*element);
+        if (DocumentBytes::isXmlNestingWithin (reinterpret_cast<const char*> (bytes), (size_t) (zero - bytes)))
+            if (auto element = juce::XmlDocument::parse (text))
+                tree = juce::ValueTree::fromXml (*element);
         return m_owner->decodeDocument (tree, source);
     }
 

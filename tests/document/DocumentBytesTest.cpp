@@ -115,3 +115,13 @@ TEST (DocumentBytes, InflateNeedsACompleteIntactStreamWithinTheLimit)
     EXPECT_EQ (DocumentBytes::inflateZlib (notZlib, sizeof (notZlib), 1 << 20, out),
                DocumentBytes::InflateOutcome::broken);
 }
+
+TEST (DocumentBytes, XmlNestingIsCountedFromTheTags)
+{
+    const juce::String flat = "<?xml version=\"1.0\"?><!-- note --><a x=\"1\"><b/><b/><c><d/></c></a>";
+    EXPECT_TRUE (DocumentBytes::isXmlNestingWithin (flat.toRawUTF8(), flat.length(), 3));
+    EXPECT_FALSE (DocumentBytes::isXmlNestingWithin (flat.toRawUTF8(), flat.length(), 2));
+
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+    EXPECT_FALSE (DocumentBytes::isXmlNestingWithin (deep.toRawUTF8(), deep.length()));
+}

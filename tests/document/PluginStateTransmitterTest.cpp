@@ -444,6 +444,12 @@ TEST (DocumentTransmitter, XmlIsRecognisedOnlyByItsDeclarationAndRootElement)
     EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (asSource (otherRoot))).errors,
                juce::StringArray ("No matching Loader found."));
 
+    // Nesting too deep for a recursive parser is refused as an invalid document, without parsing.
+    const auto deep = text.replaceFirstOccurrenceOf ("</PluginState>",
+                                                     juce::String::repeatedString ("<x>", 200000) + "</PluginState>");
+    EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (asSource (deep))).errors,
+               juce::StringArray ("ValueTree invalid."));
+
     auto broken = text.dropLastCharacters (40);
     EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (asSource (broken))).errors,
                juce::StringArray ("ValueTree invalid."));
