@@ -474,3 +474,31 @@ TEST (DocumentTransmitter, FailedCustomStartupDocumentFallsBackToTheDefault)
     EXPECT_EQ (events[0].second,
                "<errorPresetFailedToLoadHeadline>\nWarnings:\n- <errorPresetFailedToLoadBinaryData>\n\n");
 }
+
+TEST (DocumentTransmitter, RootUpdateBroadcastsEveryModelOnceEvenWhenUnchanged)
+{
+    /** Counts the kind-5 broadcasts of every model of a tree. */
+    struct Counter final : StateModelEnvironment
+    {
+        void apply (StateModel& model, const juce::String& name, Context& context) override
+        {
+            if (context.getMode() != install)
+                return;
+            counts[name] = 0;
+            listeners.push_back (model.createFunctionListener ([this, name] (StateUpdateContext change)
+                                                               { counts[name] += change.getKind() == 5 ? 1 : 0; }));
+        }
+
+        std::map<juce::String, int> counts;
+        std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> listeners;
+    };
+
+    DocumentRoad road;
+    Counter counter;
+    StateModelEnvironment::installOn (road.messageTree, counter);
+
+    EXPECT_TRUE (road.transmitter->loadAndTransmit ({})); // the default state: no value changes
+    for (const auto& [name, count] : counter.counts)
+        EXPECT_EQ (count, name == "editorOpen" ? 0 : 1) << name;
+    EXPECT_EQ (counter.counts.size(), 14u);
+}
