@@ -1,0 +1,255 @@
+#include "document/DocumentBytes.h"
+
+#include <limits>
+#include <new>
+
+namespace DocumentBytes
+{
+namespace
+{
+/** Walks the layout that juce::ValueTree::writeToStream writes, checking each count against the bytes left. */
+class StreamWalker
+{
+public:
+    StreamWalker (const juce::uint8* data, size_t size, int maxDepth)
+        : m_data (data)
+        , m_size (size)
+        , m_maxDepth (maxDepth)
+    {
+    }
+
+    bool tree (int depth)
+    {
+        if (depth > m_maxDepth)
+            return false;
+        size_t typeLength = 0;
+        if (! string (typeLength) || typeLength == 0)
+            return false;
+
+        int numProperties = 0;
+        if (! count (numProperties))
+            return false;
+        for (int i = 0; i < numProperties; ++i)
+        {
+            size_t nameLength = 0;
+            if (! string (nameLength) || nameLength == 0 || ! value (depth + 1))
+                return false;
+        }
+
+        int numChildren = 0;
+        if (! count (numChildren))
+            return false;
+        for (int i = 0; i < numChildren; ++i)
+            if (! tree (depth + 1))
+                return false;
+        return true;
+    }
+
+private:
+    size_t remaining() const noexcept { return m_size - m_pos; }
+
+    bool skip (size_t n)
+    {
+        if (n > remaining())
+            return false;
+        m_pos += n;
+        return true;
+    }
+
+    bool byte (juce::uint8& b)
+    {
+        if (remaining() < 1)
+            return false;
+        b = m_data[m_pos++];
+        return true;
+    }
+
+    /** A zero-terminated text; the terminator must be inside the bytes. */
+    bool string (size_t& length)
+    {
+        const auto start = m_pos;
+        while (m_pos < m_size && m_data[m_pos] != 0)
+            ++m_pos;
+        if (m_pos >= m_size)
+            return false;
+        length = m_pos - start;
+        ++m_pos;
+        return true;
+    }
+
+    bool compressedInt (int& valueOut)
+    {
+        juce::uint8 sizeByte = 0;
+        if (! byte (sizeByte))
+            return false;
+        const int numBytes = sizeByte & 0x7f;
+        if (numBytes > 4 || (size_t) numBytes > remaining())
+            return false;
+        juce::uint32 v = 0;
+        for (int i = 0; i < numBytes; ++i)
+            v |= (juce::uint32) m_data[m_pos + (size_t) i] << (8 * i);
+        m_pos += (size_t) numBytes;
+        if (v > (juce::uint32) std::numeric_limits<int>::max())
+            return false;
+        valueOut = (sizeByte & 0x80) != 0 ? -(int) v : (int) v;
+        return true;
+    }
+
+    /** A count of items that each take at least one byte: never negative, never more than the bytes left. */
+    bool count (int& n) { return compressedInt (n) && n >= 0 && (size_t) n <= remaining(); }
+
+    bool value (int depth)
+    {
+        if (depth > m_maxDepth)
+            return false;
+        int numBytes = 0;
+        if (! compressedInt (numBytes))
+            return false;
+        if (numBytes <= 0)
+            return true;
+        juce::uint8 marker = 0;
+        if (! byte (marker))
+            return false;
+        switch (marker)
+        {
+            case 1:
+                return skip (4); // int
+            case 2:              // true
+            case 3:              // false
+            case 9:
+                return true; // undefined
+            case 4:          // double
+            case 6:
+                return skip (8); // int64
+            case 5:              // string
+            case 8:
+                return skip ((size_t) numBytes - 1); // binary
+            case 7:                                  // array
+            {
+                int numItems = 0;
+                if (! count (numItems))
+                    return false;
+                for (int i = 0; i < numItems; ++i)
+                    if (! value (depth + 1))
+                        return false;
+                return true;
+            }
+            default:
+                return skip ((size_t) numBytes - 1);
+        }
+    }
+
+    const juce::uint8* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+    int m_maxDepth;
+};
+} // namespace
+
+bool isWellFormedValueTreeStream (const void* data, size_t size, int maxDepth)
+{
+    if (data == nullptr || size == 0)
+        return false;
+    return StreamWalker (static_cast<const juce::uint8*> (data), size, maxDepth).tree (0);
+}
+
+bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
+{
+    int depth = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (text[i] == '/' && i + 1 < size && text[i + 1] == '>')
+            --depth; // an empty element closes itself
+        if (text[i] != '<' || i + 1 >= size)
+            continue;
+        const auto next = text[i + 1];
+        if (next == '/')
+            --depth;
+        else if (next != '?' && next != '!')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+    }
+    return true;
+}
+
+juce::uint32 adler32 (const void* data, size_t size) noexcept
+{
+    constexpr juce::uint32 modulus = 65521;
+    juce::uint32 a = 1, b = 0;
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    while (size > 0)
+    {
+        const auto block = juce::jmin (size, (size_t) 5552); // largest run without overflow
+        for (size_t i = 0; i < block; ++i)
+        {
+            a += bytes[i];
+            b += a;
+        }
+        a %= modulus;
+        b %= modulus;
+        bytes += block;
+        size -= block;
+    }
+    return (b << 16) | a;
+}
+
+bool readWithLimit (juce::InputStream& input, juce::int64 maxSize, juce::MemoryBlock& destination)
+{
+    destination.reset();
+    juce::MemoryOutputStream out (destination, false);
+    juce::HeapBlock<char> buffer (32768);
+    for (;;)
+    {
+        const auto n = input.read (buffer.get(), 32768);
+        if (n <= 0)
+            break;
+        if (out.getPosition() + n > maxSize)
+            return false;
+        out.write (buffer.get(), (size_t) n);
+    }
+    out.flush();
+    destination.setSize ((size_t) out.getPosition());
+    return true;
+}
+
+InflateOutcome inflateZlib (const void* data, size_t size, juce::int64 maxSize, juce::MemoryBlock& destination)
+{
+    destination.reset();
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    // Two header bytes (deflate, a window of at most 32 KiB, no preset dictionary, header check) and the trailer.
+    if (data == nullptr || size < 6 || (bytes[0] & 0x0f) != 8 || (bytes[0] >> 4) > 7 || (bytes[1] & 0x20) != 0
+        || ((bytes[0] << 8) | bytes[1]) % 31 != 0)
+        return InflateOutcome::broken;
+
+    try
+    {
+        juce::GZIPDecompressorInputStream input (new juce::MemoryInputStream (data, size, false),
+                                                 true,
+                                                 juce::GZIPDecompressorInputStream::zlibFormat);
+        if (! readWithLimit (input, maxSize, destination))
+        {
+            destination.reset();
+            return InflateOutcome::tooLarge;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        destination.reset();
+        return InflateOutcome::outOfMemory;
+    }
+
+    // The stream must end with the checksum of everything it inflated to: a truncated or damaged stream yields
+    // the bytes up to the damage, which must not pass for a document.
+    const auto* trailer = bytes + size - 4;
+    const auto expected = ((juce::uint32) trailer[0] << 24) | ((juce::uint32) trailer[1] << 16)
+                          | ((juce::uint32) trailer[2] << 8) | (juce::uint32) trailer[3];
+    if (destination.getSize() == 0 || adler32 (destination.getData(), destination.getSize()) != expected)
+    {
+        destination.reset();
+        return InflateOutcome::broken;
+    }
+    return InflateOutcome::ok;
+}
+} // namespace DocumentBytes

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/JuceHeaders.h"
+
+/** Checks and unpacks the byte forms of documents before JUCE's readers see them. Any thread. */
+namespace DocumentBytes
+{
+/** Whether the bytes hold one complete value-tree stream whose every count and length fits inside the bytes and whose
+    nesting stays within maxDepth: only then is it safe to hand them to juce::ValueTree::readFromData (which trusts
+    the counts it reads and may loop or allocate by them). Bytes after the tree are allowed. */
+bool isWellFormedValueTreeStream (const void* data, size_t size, int maxDepth = 256);
+
+/** Whether the elements of an XML text nest at most maxDepth deep (counted from the tags, outside comments and
+    processing instructions): deeper texts are refused before a recursive parser sees them. */
+bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = 256);
+
+/** Outcome of inflating a zlib stream. */
+enum class InflateOutcome
+{
+    ok,
+    /** Not a zlib stream, truncated, damaged (the Adler-32 trailer does not match) or empty. */
+    broken,
+    /** The content would exceed the size limit. */
+    tooLarge,
+    /** Memory ran out. */
+    outOfMemory
+};
+
+/** Inflates a complete zlib stream (RFC 1950) into destination, which is replaced. Never more than maxSize bytes are
+    kept; a stream that is not complete and intact gives broken and an empty destination. */
+InflateOutcome inflateZlib (const void* data, size_t size, juce::int64 maxSize, juce::MemoryBlock& destination);
+
+/** Reads a stream into destination up to maxSize bytes; false when it holds more. */
+bool readWithLimit (juce::InputStream& input, juce::int64 maxSize, juce::MemoryBlock& destination);
+
+/** The Adler-32 checksum of zlib. */
+juce::uint32 adler32 (const void* data, size_t size) noexcept;
+} // namespace DocumentBytes

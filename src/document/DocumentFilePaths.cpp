@@ -1,0 +1,40 @@
+#include "document/DocumentFilePaths.h"
+
+namespace DocumentFilePaths
+{
+juce::File resolve (const MultiSourceFilePathProvider& provider, const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+
+    juce::String sourceName;
+    juce::String relative = path;
+    if (path[0] == provider.getMarkerChar())
+    {
+        const auto separator = path.indexOfChar (1, provider.getSeparatorChar());
+        sourceName = separator < 0 ? path.substring (1) : path.substring (1, separator);
+        relative = separator < 0 ? juce::String() : path.substring (separator + 1);
+    }
+
+    const auto& sources = provider.getSources();
+    const auto found = sources.find (sourceName);
+    if (found == sources.end() || ! juce::File::isAbsolutePath (found->second))
+        return {};
+
+    const juce::File base (found->second);
+    if (relative.isEmpty())
+        return base;
+
+    // Only plain segments: no absolute path, no drive, no way up and out of the source folder.
+    if (relative.containsChar ('\\') || relative.containsChar (':') || relative.startsWithChar ('/')
+        || relative.startsWithChar ('~'))
+        return {};
+    for (const auto& segment :
+         juce::StringArray::fromTokens (relative, juce::String::charToString (provider.getSeparatorChar()), {}))
+        if (segment == ".." || segment == "." || segment.containsChar (0))
+            return {};
+
+    const auto file = base.getChildFile (relative);
+    return file.isAChildOf (base) ? file : juce::File();
+}
+} // namespace DocumentFilePaths

@@ -1,0 +1,574 @@
+#include "document/PluginStateTransmitter.h"
+
+#include "core/EventFactory.h"
+#include "core/ServiceProvider.h"
+#include "document/DocumentBytes.h"
+#include "document/ModuleStateModelEnvironment.h"
+#include "document/TransmitTarget.h"
+#include "state/StateModelUpdateFactory.h"
+#include "state/ValueTreeCodec.h"
+#include "tables/DocumentKeys.h"
+#include "tables/StateIdentifiers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace
+{
+bool startsWithTag (const PluginStateLoader::Source& source, const char* tag)
+{
+    const auto length = std::strlen (tag);
+    if (source.data == nullptr || source.size < (int) length + 1)
+        return false;
+    const auto* bytes = static_cast<const char*> (source.data);
+    return bytes[length] == 0 && std::memcmp (bytes, tag, length) == 0;
+}
+
+std::shared_ptr<ServiceProvider> providerFor (const std::shared_ptr<ServiceProvider>& given)
+{
+    return given != nullptr ? given : std::make_shared<ServiceProvider>();
+}
+
+/** Assigns the source tree to the target tree through the target's direct modifiers. */
+void transferWholeState (StateUpdateContext context, const StateModel& source, StateModel& target)
+{
+    if (auto* modifier = target.getDirectModifier())
+        modifier->assign (source, context);
+}
+} // namespace
+
+//==============================================================================
+PluginStateLoader::Result PluginStateLoader::loadWithFirstMatching (const std::vector<PluginStateLoader*>& loaders,
+                                                                    const Source& source)
+{
+    for (auto* loader : loaders)
+        if (loader->canLoad (source))
+            return loader->load (source);
+
+    Result result;
+    result.errors.add ("No matching Loader found.");
+    return result;
+}
+
+//==============================================================================
+class PluginStateTransmitter::NullLoader final : public PluginStateLoader
+{
+public:
+    explicit NullLoader (PluginStateTransmitter& owner)
+        : m_owner (&owner)
+    {
+    }
+
+    bool canLoad (const Source& source) const override { return source.data == nullptr; }
+    Result load (const Source& source) override { return m_owner->loadDefaultState (source); }
+
+private:
+    PluginStateTransmitter* m_owner;
+};
+
+class PluginStateTransmitter::ZipLoader final : public PluginStateLoader
+{
+public:
+    explicit ZipLoader (PluginStateTransmitter& owner)
+        : m_owner (&owner)
+    {
+    }
+
+    bool canLoad (const Source& source) const override { return startsWithTag (source, DocumentKeys::zipTag); }
+
+    Result load (const Source& source) override
+    {
+        const auto offset = std::strlen (DocumentKeys::zipTag) + 1;
+        if (! canLoad (source) || source.nestingDepth >= maxNestingDepth)
+            return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+
+        juce::MemoryBlock unpacked;
+        const auto outcome = DocumentBytes::inflateZlib (static_cast<const char*> (source.data) + offset,
+                                                         (size_t) source.size - offset,
+                                                         maxInflatedSize,
+                                                         unpacked);
+        if (outcome != DocumentBytes::InflateOutcome::ok)
+            return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+        return m_owner->loadUnpacked (source, unpacked);
+    }
+
+private:
+    PluginStateTransmitter* m_owner;
+};
+
+class PluginStateTransmitter::ZipFileLoader final : public PluginStateLoader
+{
+public:
+    explicit ZipFileLoader (PluginStateTransmitter& owner)
+        : m_owner (&owner)
+    {
+    }
+
+    bool canLoad (const Source& source) const override { return startsWithTag (source, DocumentKeys::zipFileTag); }
+
+    Result load (const Source& source) override
+    {
+        const auto offset = (int) std::strlen (DocumentKeys::zipFileTag) + 1;
+        if (! canLoad (source) || source.nestingDepth >= maxNestingDepth)
+            return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+
+        juce::MemoryBlock unpacked;
+        try
+        {
+            juce::ZipFile archive (new juce::MemoryInputStream (static_cast<const char*> (source.data) + offset,
+                                                                (size_t) (source.size - offset),
+                                                                false),
+                                   true);
+            const auto index = archive.getIndexOfFileName (DocumentKeys::zipFileEntry, true);
+            const auto* entry = archive.getEntry (index);
+            if (entry == nullptr)
+                return {};
+            if (entry->uncompressedSize > maxInflatedSize)
+                return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+            std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
+            if (stream == nullptr)
+                return {};
+            if (! DocumentBytes::readWithLimit (*stream, maxInflatedSize, unpacked))
+                return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+        }
+        return m_owner->loadUnpacked (source, unpacked);
+    }
+
+private:
+    PluginStateTransmitter* m_owner;
+};
+
+class PluginStateTransmitter::XmlLoader final : public PluginStateLoader
+{
+public:
+    /** How much of the text is searched for the declaration and the root element. */
+    static constexpr int headLength = 200;
+
+    explicit XmlLoader (PluginStateTransmitter& owner)
+        : m_owner (&owner)
+    {
+    }
+
+    bool canLoad (const Source& source) const override
+    {
+        const auto opening = "<" + m_owner->getStateTypeName() + " ";
+        const auto limit = opening.length() + headLength;
+        if (source.data == nullptr || source.size < limit)
+            return false;
+
+        const auto* bytes = static_cast<const char*> (source.data);
+        std::string head (bytes, (size_t) limit);
+        if (const auto zero = head.find ('\0'); zero != std::string::npos)
+            head.resize (zero);
+        if (head.rfind ("<?xml", 0) != 0)
+            return false;
+        const auto o = head.find ("?>");
+        if (o == std::string::npos)
+            return false;
+        const auto t = head.find ('>', o + 2);
+        const auto r = head.find (opening.toStdString());
+        return t != std::string::npos && r != std::string::npos && o < r && r < t;
+    }
+
+    Result load (const Source& source) override
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (source.data);
+        const auto* end = bytes + source.size;
+        const auto* zero = std::find (bytes, end, (juce::uint8) 0);
+
+        // Each byte is one character (bytes 80 to FF become U+0080 to U+00FF).
+        std::vector<juce::juce_wchar> characters (bytes, zero);
+        characters.push_back (0);
+        const juce::String text (juce::CharPointer_UTF32 (characters.data()));
+
+        juce::ValueTree tree;
+        if (DocumentBytes::isXmlNestingWithin (reinterpret_cast<const char*> (bytes), (size_t) (zero - bytes)))
+            if (auto element = juce::XmlDocument::parse (text))
+                tree = juce::ValueTree::fromXml (*element);
+        return m_owner->decodeDocument (tree, source);
+    }
+
+private:
+    PluginStateTransmitter* m_owner;
+};
+
+//==============================================================================
+PluginStateTransmitter::PluginStateTransmitter (const ServiceProvider& serviceProvider,
+                                                AbstractDocumentProduct& product)
+    : ServiceProviderCarrier (serviceProvider)
+    , m_product (&product)
+{
+    serviceProvider.fillServiceDelayed (m_environmentFactory, ServiceDomain::shared);
+    serviceProvider.fillServiceDelayed (m_eventFactory, ServiceDomain::shared);
+    serviceProvider.fillServiceDelayed (m_transmitTarget, ServiceDomain::message);
+
+    m_nullLoader = std::make_unique<NullLoader> (*this);
+    m_xmlLoader = std::make_unique<XmlLoader> (*this);
+    m_zipFileLoader = std::make_unique<ZipFileLoader> (*this);
+    m_zipLoader = std::make_unique<ZipLoader> (*this);
+    m_loaders = { static_cast<PluginStateLoader*> (this),
+                  m_nullLoader.get(),
+                  m_zipLoader.get(),
+                  m_zipFileLoader.get(),
+                  m_xmlLoader.get() };
+
+    std::vector<std::pair<juce::String, juce::String>> versions;
+    m_product->getKnownDocumentVersions (versions);
+    for (const auto& version : versions)
+        m_acceptedVersions.add (version.first);
+    m_acceptedVersions.sortNatural();
+    m_currentVersion =
+        m_acceptedVersions.isEmpty() ? juce::String() : m_acceptedVersions[m_acceptedVersions.size() - 1];
+}
+
+PluginStateTransmitter::~PluginStateTransmitter() = default;
+
+juce::String PluginStateTransmitter::getStateTypeName() const
+{
+    const auto& descriptor = m_product->getPluginStateDescriptor();
+    if (auto* versioned = dynamic_cast<const VersionedTypeDescriptor*> (&descriptor))
+        return versioned->getInner().getName();
+    return descriptor.getName();
+}
+
+PluginStateLoader::Result PluginStateTransmitter::failure (const juce::String& error) const
+{
+    Result result;
+    result.errors.add (error);
+    return result;
+}
+
+PluginStateLoader::Result PluginStateTransmitter::loadUnpacked (const Source& outer, juce::MemoryBlock& unpacked)
+{
+    if (unpacked.getSize() == 0 || unpacked.getSize() > (size_t) std::numeric_limits<int>::max())
+        return failure (getText (DocumentKeys::loadFailedBinaryDataText));
+
+    auto inner = outer;
+    inner.data = unpacked.getData();
+    inner.size = (int) unpacked.getSize();
+    inner.nestingDepth = outer.nestingDepth + 1;
+    return loadWithFirstMatching (m_loaders, inner);
+}
+
+//==============================================================================
+bool PluginStateTransmitter::canLoad (const Source& source) const
+{
+    const auto type = getStateTypeName().toStdString();
+    if (source.data == nullptr || source.size <= (int) type.size())
+        return false;
+    const auto* bytes = static_cast<const char*> (source.data);
+    return bytes[type.size()] == 0 && std::memcmp (bytes, type.data(), type.size()) == 0;
+}
+
+PluginStateLoader::Result PluginStateTransmitter::load (const Source& source)
+{
+    juce::ValueTree tree;
+    if (DocumentBytes::isWellFormedValueTreeStream (source.data, (size_t) source.size))
+        tree = juce::ValueTree::readFromData (source.data, (size_t) source.size);
+    return decodeDocument (tree, source);
+}
+
+//==============================================================================
+juce::String PluginStateTransmitter::readMetaDataString (const juce::ValueTree& document, const juce::String& key)
+{
+    const auto metaData = document.getChildWithProperty (StateIdentifiers::id, DocumentKeys::metaData);
+    const auto leaf = metaData.getChildWithProperty (StateIdentifiers::id, key);
+    if (! leaf.isValid() || leaf.getType() != StateIdentifiers::stringType)
+        return {};
+    const auto& value = leaf.getProperty (StateIdentifiers::value);
+    return value.isVoid() ? juce::String() : value.toString();
+}
+
+PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTree& document, const Source& source)
+{
+    Result result;
+    if (! document.isValid())
+    {
+        result.errors.add ("ValueTree invalid.");
+        return result;
+    }
+
+    try
+    {
+        const auto& nameProperty = document.getProperty (DocumentKeys::programName);
+        const auto programName = nameProperty.isString() ? nameProperty.toString() : juce::String();
+        auto copy = source;
+        if (copy.name.isEmpty() && programName.isNotEmpty())
+            copy.name = programName;
+        document.removeProperty (DocumentKeys::programName, nullptr);
+
+        result.state = m_product->createPluginState();
+        auto& metaData = result.state->getMetaData();
+        metaData.requester.set (copy.requester);
+        if (copy.name.isNotEmpty())
+            metaData.programName.set (copy.name);
+
+        auto provider = providerFor (copy.serviceProvider);
+        prepareDecoding (*provider, copy, *result.state);
+        ValueTreeTranscoderSettings settings (provider);
+
+        const auto& tagProperty = document.getProperty (DocumentKeys::programTag);
+        if (tagProperty.isString())
+            metaData.programTag.set (tagProperty.toString());
+        document.removeProperty (DocumentKeys::programTag, nullptr);
+
+        const auto version = readMetaDataString (document, DocumentKeys::version);
+        if (version.isEmpty())
+        {
+            result.errors.add ("Document version not found.");
+            return result;
+        }
+        if (! m_acceptedVersions.contains (version))
+        {
+            result.errors.add ("Document was created with " + readMetaDataString (document, DocumentKeys::productName)
+                               + " " + readMetaDataString (document, DocumentKeys::productVersion) + ".");
+            return result;
+        }
+
+        ValueTreeDecoder (settings).decode (document,
+                                            m_product->getPluginStateDescriptor(),
+                                            m_product->getStateModel (*result.state));
+        result.serviceProvider = provider;
+        result.errors.addArray (settings.getMessages());
+        result.success = true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        result.success = false;
+        result.errors.add (getText (DocumentKeys::loadFailedBinaryDataText));
+    }
+    return result;
+}
+
+//==============================================================================
+PluginStateLoader::Result PluginStateTransmitter::loadDefaultState (const Source& source)
+{
+    Result result;
+    result.state = m_product->createPluginState();
+    auto& metaData = result.state->getMetaData();
+    metaData.requester.set (source.requester);
+    if (source.name.isNotEmpty())
+        metaData.programName.set (source.name);
+
+    auto provider = providerFor (source.serviceProvider);
+    ValueTreeTranscoderSettings settings (provider);
+    result.serviceProvider = provider;
+    result.errors.addArray (settings.getMessages());
+    result.success = true;
+    createLoadEnvironment (result, source.requester);
+    return result;
+}
+
+void PluginStateTransmitter::createLoadEnvironment (Result& result, LoadingRequester requester)
+{
+    if (m_environmentFactory == nullptr || result.state == nullptr)
+        return;
+    std::shared_ptr<ModuleStateModelEnvironment> environment =
+        m_environmentFactory->create (getLoadingRequesterName (requester));
+    visitStateModelEnvironments (*environment, *result.state);
+    result.environment = std::move (environment);
+}
+
+PluginStateLoader::Result PluginStateTransmitter::loadDocument (const Source& source)
+{
+    Result result;
+    try
+    {
+        result = loadWithFirstMatching (m_loaders, source);
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = failure (getText (DocumentKeys::loadFailedBinaryDataText));
+    }
+
+    if (result.success)
+        createLoadEnvironment (result, source.requester);
+    afterLoad (result);
+
+    if (result.success)
+        result.message = getText (DocumentKeys::loadSuccessText);
+    else
+        result.message = getText (source.requester == LoadingRequester::Default ? DocumentKeys::loadFailedDefaultText
+                                                                                : DocumentKeys::loadFailedText);
+    return result;
+}
+
+PluginStateLoader::Result PluginStateTransmitter::loadStartupDocument()
+{
+    if (m_customDefaultSource.data == nullptr)
+        return loadDocument (m_defaultSource);
+
+    auto custom = loadDocument (m_customDefaultSource);
+    if (custom.success)
+        return custom;
+
+    // A custom start-up document that cannot be read must not leave the plug-in without a state.
+    auto fallback = loadDocument (m_defaultSource);
+    fallback.warnings.addArray (custom.errors);
+    return fallback;
+}
+
+bool PluginStateTransmitter::loadAndTransmit (const Source& source)
+{
+    auto result = loadDocument (source);
+    return transmitLoaded (result);
+}
+
+bool PluginStateTransmitter::restoreHostState (const void* data, int size)
+{
+    Source source;
+    source.data = size > 0 ? data : nullptr;
+    source.size = source.data != nullptr ? size : 0;
+    source.requester = LoadingRequester::Daw;
+    if (source.data == nullptr)
+    {
+        // An empty host chunk is no document: keep the live state rather than resetting it to the default.
+        Result result;
+        result.errors.add ("No matching Loader found.");
+        result.message = getText (DocumentKeys::loadFailedText);
+        notifyResult (result);
+        return false;
+    }
+    return loadAndTransmit (source);
+}
+
+bool PluginStateTransmitter::transmitLoaded (Result& result)
+{
+    if (result.success && result.state != nullptr && m_transmitTarget != nullptr)
+    {
+        checkConsistency (*m_transmitTarget, result);
+        result.state->getMetaData().pluginStateDirty.set (false);
+        beforeTransmit (*m_transmitTarget, result);
+        transmit (*m_transmitTarget, result);
+    }
+    notifyResult (result);
+    return result.success;
+}
+
+void PluginStateTransmitter::checkConsistency (TransmitTarget&, Result& result)
+{
+    auto* service = getServiceProvider().findService<PluginStateConsistencyService> (ServiceDomain::shared);
+    if (service != nullptr)
+        service->check (result);
+}
+
+void PluginStateTransmitter::transmit (TransmitTarget& target, Result& result)
+{
+    std::shared_ptr<StateModel> source = result.state;
+    auto& factory = target.getUpdateFactory();
+    factory.postRootUpdate ([] (StateUpdateContext context, std::shared_ptr<StateModel> loaded, StateModel& root)
+                            { transferWholeState (context, *loaded, root); },
+                            {},
+                            StateUpdateContext::make (StateUpdateContext::forced),
+                            std::move (source),
+                            factory.getTarget()->getGeneration() + 1);
+}
+
+void PluginStateTransmitter::notifyResult (const Result& result)
+{
+    juce::String text;
+    if (! result.errors.isEmpty())
+        text = "Errors:\n- " + result.errors.joinIntoString ("\n- ") + "\n\n";
+    if (! result.warnings.isEmpty())
+        text += "Warnings:\n- " + result.warnings.joinIntoString ("\n- ") + "\n\n";
+
+    if (m_eventFactory == nullptr)
+        return;
+    if (text.isNotEmpty())
+        m_eventFactory->post (StringEvent (2, getText (DocumentKeys::loadFailedHeadlineText) + "\n" + text), nullptr);
+    if (result.message.isNotEmpty())
+        m_eventFactory->post (StringEvent (1, result.message), nullptr);
+}
+
+//==============================================================================
+void PluginStateTransmitter::fillSnapshot (const AbstractDocumentState& live, PluginStateSnapshot& snapshot)
+{
+    StateUpdateContext context;
+    if (snapshot.state != nullptr)
+        transferWholeState (context, live, *snapshot.state);
+}
+
+void PluginStateTransmitter::writeLiveState (const AbstractDocumentState& live,
+                                             juce::MemoryBlock& destination,
+                                             juce::int64 timestamp)
+{
+    PluginStateSnapshot snapshot (destination);
+    snapshot.state = m_product->createPluginState();
+    snapshot.timestamp = timestamp;
+    fillSnapshot (live, snapshot);
+    writeDocument (snapshot);
+}
+
+void PluginStateTransmitter::writeDocument (PluginStateSnapshot& snapshot)
+{
+    if (snapshot.state == nullptr)
+        return;
+    auto& state = *snapshot.state;
+    auto& metaData = state.getMetaData();
+    metaData.version.set (m_currentVersion);
+    metaData.productName.set (m_product->getProductDisplayName());
+    metaData.productVersion.set (m_product->getProductVersionText());
+    metaData.requester.set (LoadingRequester::Default);
+    if (snapshot.name.isNotEmpty())
+        metaData.programName.set (snapshot.name);
+
+    auto provider = providerFor (snapshot.serviceProvider);
+    prepareEncoding (*provider, state);
+    juce::ValueTree tree;
+    {
+        ValueTreeTranscoderSettings settings (provider);
+        tree = ValueTreeEncoder (settings).encode (m_product->getStateModel (state),
+                                                   m_product->getPluginStateDescriptor());
+    }
+
+    tree.setProperty (DocumentKeys::programName, metaData.programName.getValue(), nullptr);
+    const auto tag = snapshot.tag.has_value() ? *snapshot.tag : metaData.programTag.getValue();
+    if (tag.isNotEmpty())
+        tree.setProperty (DocumentKeys::programTag, tag, nullptr);
+    if (snapshot.timestamp != 0)
+        tree.setProperty (DocumentKeys::timestamp, snapshot.timestamp, nullptr);
+
+    juce::MemoryOutputStream out (snapshot.destination, true);
+    switch (m_format)
+    {
+        case Format::Zip:
+        {
+            out.write (DocumentKeys::zipTag, std::strlen (DocumentKeys::zipTag) + 1);
+            juce::GZIPCompressorOutputStream zip (out, -1, 0); // zlib header, default level
+            tree.writeToStream (zip);
+            zip.flush();
+            break;
+        }
+        case Format::Xml:
+            if (auto xml = tree.createXml())
+                out << xml->toString();
+            break;
+        case Format::ZipFile:
+        {
+            juce::MemoryBlock xmlBytes;
+            {
+                juce::MemoryOutputStream xmlOut (xmlBytes, false);
+                if (auto xml = tree.createXml())
+                    xmlOut << xml->toString();
+            }
+            out.write (DocumentKeys::zipFileTag, std::strlen (DocumentKeys::zipFileTag) + 1);
+            juce::ZipFile::Builder builder;
+            builder.addEntry (new juce::MemoryInputStream (xmlBytes, true),
+                              9,
+                              DocumentKeys::zipFileEntry,
+                              juce::Time::getCurrentTime());
+            builder.writeToStream (out, nullptr);
+            break;
+        }
+        case Format::Stream:
+        default:
+            tree.writeToStream (out);
+            break;
+    }
+    out.flush();
+}

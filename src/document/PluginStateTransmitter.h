@@ -1,0 +1,167 @@
+#pragma once
+
+#include "core/Service.h"
+#include "core/ServiceProviderCarrier.h"
+#include "document/PluginStateLoader.h"
+
+#include <optional>
+
+class EventFactory;
+class ModuleStateModelEnvironmentFactory;
+class TransmitTarget;
+
+/** What the document writer is asked to write: a fresh state that receives a copy of the live tree, the name and tag
+    to stamp, the time of writing and where the bytes go. */
+struct PluginStateSnapshot
+{
+    explicit PluginStateSnapshot (juce::MemoryBlock& destinationToUse)
+        : destination (destinationToUse)
+    {
+    }
+
+    /** The document is appended here. */
+    juce::MemoryBlock& destination;
+    /** Program name to stamp; empty keeps the state's own. */
+    juce::String name;
+    /** When present, the tag to write (an empty one writes none); when absent, the state's own tag. */
+    std::optional<juce::String> tag;
+    /** Services for the encoder; null: a fresh provider is made. */
+    std::shared_ptr<ServiceProvider> serviceProvider;
+    /** The state to encode (a fresh state filled from the live one). */
+    std::shared_ptr<AbstractDocumentState> state;
+    /** Milliseconds since 1970; 0 writes no "timestamp". */
+    juce::int64 timestamp = 0;
+};
+
+/** A service that checks (and may repair) a loaded state before it is handed to the live tree. */
+class PluginStateConsistencyService : public ServiceProviderCarrier, public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (PluginStateConsistencyService)
+
+    using ServiceProviderCarrier::ServiceProviderCarrier;
+    virtual void check (PluginStateLoader::Result& result) = 0;
+};
+
+/** The one road of whole-state documents: every load is taken by the first accepting loader (value-tree stream,
+    no data, "#zip#", "#zipFile#", XML, then the legacy loader when one is added), its version is checked, it is
+    decoded and upgraded into a fresh state, bound, checked and copied into the live trees with one root update; the
+    outcome is posted as text events. Writing stamps the metadata and encodes in the chosen format.
+
+    Packed forms are bounded: at most maxNestingDepth enclosing packed forms and maxInflatedSize bytes per unpacked
+    document; a zlib stream that is truncated or damaged fails as a whole. Message thread (and the thread that builds
+    the processor for the start-up load). */
+class PluginStateTransmitter : public ServiceProviderCarrier, private PluginStateLoader, public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (PluginStateTransmitter)
+
+    /** Format of written documents. */
+    enum class Format : int
+    {
+        Stream = 0,
+        Zip = 1,
+        Xml = 2,
+        ZipFile = 3
+    };
+
+    static constexpr int maxNestingDepth = 8;
+    static constexpr juce::int64 maxInflatedSize = 64 * 1024 * 1024;
+
+    /** Looks up the environment factory, the event factory (shared domain) and the transmit target (message domain),
+        now or when they are registered. */
+    PluginStateTransmitter (const ServiceProvider& serviceProvider, AbstractDocumentProduct& product);
+    ~PluginStateTransmitter() override;
+
+    using Source = PluginStateLoader::Source;
+    using Result = PluginStateLoader::Result;
+
+    /** Loads without handing over. */
+    Result loadDocument (const Source& source);
+    /** Loads, checks, hands over and reports; returns whether the load succeeded. A failed load leaves the live state
+        untouched. Host restores use this with the requester Daw. */
+    bool loadAndTransmit (const Source& source);
+    /** Restores the state the host saved: a load with the requester Daw that replaces the live state only when it
+        succeeds and reports its outcome like every other load. Message thread. */
+    bool restoreHostState (const void* data, int size);
+    /** Runs the steps after a successful load: check, clear the dirty flag, hand over; then reports. */
+    bool transmitLoaded (Result& result);
+    /** Posts the error and warning text (id 2) and the outcome message (id 1). */
+    void notifyResult (const Result& result);
+
+    /** Checks and decodes a document tree into a fresh state. */
+    Result decodeDocument (juce::ValueTree& document, const Source& source);
+
+    /** Copies the live state into the snapshot's state (each model's default change kind). */
+    virtual void fillSnapshot (const AbstractDocumentState& live, PluginStateSnapshot& snapshot);
+    /** Stamps the snapshot's metadata and appends the document in the current format. */
+    void writeDocument (PluginStateSnapshot& snapshot);
+    /** A fresh state filled from the live one, written with the given format. Thread that owns the live tree. */
+    void writeLiveState (const AbstractDocumentState& live, juce::MemoryBlock& destination, juce::int64 timestamp);
+
+    Format getFormat() const noexcept { return m_format; }
+    void setFormat (Format format) noexcept { m_format = format; }
+
+    /** The source of the start-up load and the default-state command. */
+    const Source& getDefaultSource() const noexcept
+    {
+        return m_customDefaultSource.data != nullptr ? m_customDefaultSource : m_defaultSource;
+    }
+    /** Replaces the default source (the bytes must outlive the transmitter or the next call). */
+    void setCustomDefaultSource (const Source& source) { m_customDefaultSource = source; }
+    /** Loads the start-up document; when a custom start-up document fails, falls back to the default one and keeps
+        the first attempt's errors as warnings. */
+    Result loadStartupDocument();
+
+    const juce::StringArray& getAcceptedVersions() const noexcept { return m_acceptedVersions; }
+    const juce::String& getCurrentVersion() const noexcept { return m_currentVersion; }
+    const std::vector<PluginStateLoader*>& getLoaders() const noexcept { return m_loaders; }
+    AbstractDocumentProduct& getProduct() const noexcept { return *m_product; }
+
+    /** Appends a loader after the built-in ones (the legacy loader goes last). */
+    void addLoader (PluginStateLoader& loader) { m_loaders.push_back (&loader); }
+
+    /** The metadata string of a document ("version", "productName", "productVersion"), or empty. */
+    static juce::String readMetaDataString (const juce::ValueTree& document, const juce::String& key);
+
+protected:
+    /** A fresh default state (the no-data load). */
+    virtual Result loadDefaultState (const Source& source);
+    virtual void beforeTransmit (TransmitTarget&, Result&) {}
+    virtual void checkConsistency (TransmitTarget& target, Result& result);
+    /** Hands the loaded state to the live trees with one root update of change kind 5. */
+    virtual void transmit (TransmitTarget& target, Result& result);
+    virtual void afterLoad (Result&) {}
+    virtual void prepareDecoding (ServiceProvider&, const Source&, AbstractDocumentState&) {}
+    virtual void prepareEncoding (ServiceProvider&, AbstractDocumentState&) {}
+
+private:
+    class NullLoader;
+    class ZipLoader;
+    class ZipFileLoader;
+    class XmlLoader;
+
+    bool canLoad (const Source& source) const override;
+    Result load (const Source& source) override;
+
+    Result failure (const juce::String& error) const;
+    Result loadUnpacked (const Source& outer, juce::MemoryBlock& unpacked);
+    void createLoadEnvironment (Result& result, LoadingRequester requester);
+    juce::String getStateTypeName() const;
+    juce::String getText (const char* key) const { return m_product->getText (key); }
+
+    AbstractDocumentProduct* m_product;
+    ModuleStateModelEnvironmentFactory* m_environmentFactory = nullptr;
+    EventFactory* m_eventFactory = nullptr;
+    TransmitTarget* m_transmitTarget = nullptr;
+    Source m_defaultSource;
+    Source m_customDefaultSource;
+    Format m_format = Format::Zip;
+    std::unique_ptr<NullLoader> m_nullLoader;
+    std::unique_ptr<XmlLoader> m_xmlLoader;
+    std::unique_ptr<ZipFileLoader> m_zipFileLoader;
+    std::unique_ptr<ZipLoader> m_zipLoader;
+    std::vector<PluginStateLoader*> m_loaders;
+    juce::StringArray m_acceptedVersions;
+    juce::String m_currentVersion;
+};

@@ -1,0 +1,127 @@
+#include "document/DocumentBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock streamOf (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    tree.writeToStream (out);
+    out.flush();
+    block.setSize (out.getDataSize());
+    return block;
+}
+} // namespace
+
+TEST (DocumentBytes, Adler32MatchesTheZlibDefinition)
+{
+    EXPECT_EQ (DocumentBytes::adler32 ("", 0), 1u);
+    EXPECT_EQ (DocumentBytes::adler32 ("Wikipedia", 9), 0x11E60398u);
+    std::vector<char> ones (100000, (char) 0xff); // long runs exercise the deferred modulo
+    juce::uint32 a = 1, b = 0;
+    for (auto c : ones)
+    {
+        a = (a + (juce::uint8) c) % 65521;
+        b = (b + a) % 65521;
+    }
+    EXPECT_EQ (DocumentBytes::adler32 (ones.data(), ones.size()), (b << 16) | a);
+}
+
+TEST (DocumentBytes, StreamCheckAcceptsWrittenTreesAndRejectsEveryTruncation)
+{
+    juce::ValueTree root ("PluginState");
+    root.setProperty ("name", "text", nullptr)
+        .setProperty ("number", 3, nullptr)
+        .setProperty ("big", (juce::int64) 1 << 40, nullptr);
+    root.setProperty ("list", juce::Array<juce::var> ({ 1, "two", 3.0 }), nullptr);
+    juce::ValueTree child ("float");
+    child.setProperty ("value", 0.5, nullptr);
+    root.appendChild (child, nullptr);
+    const auto block = streamOf (root);
+
+    EXPECT_TRUE (DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize()));
+    for (size_t n = 0; n < block.getSize(); ++n)
+        EXPECT_FALSE (DocumentBytes::isWellFormedValueTreeStream (block.getData(), n)) << n;
+}
+
+TEST (DocumentBytes, StreamCheckRejectsCountsBeyondTheData)
+{
+    // "T", zero; 4-byte property count 0x7fffffff.
+    const juce::uint8 hugeProperties[] = { 'T', 0, 4, 0xff, 0xff, 0xff, 0x7f, 0 };
+    EXPECT_FALSE (DocumentBytes::isWellFormedValueTreeStream (hugeProperties, sizeof (hugeProperties)));
+    // No properties, then a huge child count.
+    const juce::uint8 hugeChildren[] = { 'T', 0, 0, 4, 0xff, 0xff, 0xff, 0x7f };
+    EXPECT_FALSE (DocumentBytes::isWellFormedValueTreeStream (hugeChildren, sizeof (hugeChildren)));
+    // One property whose binary value claims 2 GB.
+    const juce::uint8 hugeBinary[] = { 'T', 0, 1, 1, 'p', 0, 4, 0xff, 0xff, 0xff, 0x7f, 8, 0, 0 };
+    EXPECT_FALSE (DocumentBytes::isWellFormedValueTreeStream (hugeBinary, sizeof (hugeBinary)));
+    // Negative counts and compressed integers wider than four bytes.
+    const juce::uint8 negative[] = { 'T', 0, 0x81, 1, 0 };
+    EXPECT_FALSE (DocumentBytes::isWellFormedValueTreeStream (negative, sizeof (negative)));
+    const juce::uint8 wide[] = { 'T', 0, 5, 1, 0, 0, 0, 0, 0 };
+    EXPECT_FALSE (DocumentBytes::isWellFormedValueTreeStream (wide, sizeof (wide)));
+
+    // Nesting deeper than the limit.
+    juce::ValueTree deep ("T");
+    auto inner = deep;
+    for (int i = 0; i < 20; ++i)
+    {
+        juce::ValueTree c ("T");
+        inner.appendChild (c, nullptr);
+        inner = c;
+    }
+    const auto block = streamOf (deep);
+    EXPECT_TRUE (DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), 20));
+    EXPECT_FALSE (DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), 19));
+}
+
+TEST (DocumentBytes, InflateNeedsACompleteIntactStreamWithinTheLimit)
+{
+    juce::MemoryBlock content;
+    for (int i = 0; i < 5000; ++i)
+        content.append (juce::String (i).toRawUTF8(), (size_t) juce::String (i).length());
+    juce::MemoryBlock packed;
+    {
+        juce::MemoryOutputStream out (packed, false);
+        juce::GZIPCompressorOutputStream zip (out, -1, 0);
+        zip.write (content.getData(), content.getSize());
+    }
+
+    juce::MemoryBlock out;
+    EXPECT_EQ (DocumentBytes::inflateZlib (packed.getData(), packed.getSize(), 1 << 20, out),
+               DocumentBytes::InflateOutcome::ok);
+    EXPECT_EQ (out, content);
+
+    EXPECT_EQ (
+        DocumentBytes::inflateZlib (packed.getData(), packed.getSize(), (juce::int64) content.getSize() - 1, out),
+        DocumentBytes::InflateOutcome::tooLarge);
+    EXPECT_EQ (out.getSize(), 0u);
+
+    for (size_t cut : { (size_t) 1, (size_t) 4, packed.getSize() / 2 })
+    {
+        SCOPED_TRACE (cut);
+        EXPECT_EQ (DocumentBytes::inflateZlib (packed.getData(), packed.getSize() - cut, 1 << 20, out),
+                   DocumentBytes::InflateOutcome::broken);
+        EXPECT_EQ (out.getSize(), 0u);
+    }
+
+    auto damaged = packed;
+    static_cast<juce::uint8*> (damaged.getData())[packed.getSize() - 2] ^= 1; // the checksum itself
+    EXPECT_EQ (DocumentBytes::inflateZlib (damaged.getData(), damaged.getSize(), 1 << 20, out),
+               DocumentBytes::InflateOutcome::broken);
+    const char notZlib[] = "plain text, no zlib header";
+    EXPECT_EQ (DocumentBytes::inflateZlib (notZlib, sizeof (notZlib), 1 << 20, out),
+               DocumentBytes::InflateOutcome::broken);
+}
+
+TEST (DocumentBytes, XmlNestingIsCountedFromTheTags)
+{
+    const juce::String flat = "<?xml version=\"1.0\"?><!-- note --><a x=\"1\"><b/><b/><c><d/></c></a>";
+    EXPECT_TRUE (DocumentBytes::isXmlNestingWithin (flat.toRawUTF8(), flat.length(), 3));
+    EXPECT_FALSE (DocumentBytes::isXmlNestingWithin (flat.toRawUTF8(), flat.length(), 2));
+
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+    EXPECT_FALSE (DocumentBytes::isXmlNestingWithin (deep.toRawUTF8(), deep.length()));
+}

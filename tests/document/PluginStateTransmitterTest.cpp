@@ -1,0 +1,504 @@
+#include "DocumentTestState.h"
+
+#include "document/DocumentBytes.h"
+
+#include <gtest/gtest.h>
+
+using Format = PluginStateTransmitter::Format;
+
+namespace
+{
+/** A hand-made value-tree stream document: root "PluginState" with the metadata strings and one float member. */
+juce::MemoryBlock streamDocument (const juce::String& version,
+                                  const juce::String& gainKey = "gain",
+                                  const juce::String& programName = {},
+                                  bool withVersion = true)
+{
+    juce::ValueTree root ("PluginState");
+    root.setProperty ("version", version, nullptr);
+    if (programName.isNotEmpty())
+        root.setProperty ("ProgramName", programName, nullptr);
+    juce::ValueTree meta ("PluginStateMetaData");
+    meta.setProperty ("id", "metaData", nullptr);
+    auto addString = [&meta] (const char* key, const juce::String& text)
+    {
+        juce::ValueTree leaf ("string");
+        leaf.setProperty ("id", key, nullptr).setProperty ("value", text, nullptr);
+        meta.appendChild (leaf, nullptr);
+    };
+    if (withVersion)
+        addString ("version", version);
+    addString ("productName", "Foo");
+    addString ("productVersion", "1.0");
+    root.appendChild (meta, nullptr);
+    juce::ValueTree gain ("float");
+    gain.setProperty ("id", gainKey, nullptr).setProperty ("value", 0.25, nullptr);
+    root.appendChild (gain, nullptr);
+
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    root.writeToStream (out);
+    out.flush();
+    block.setSize (out.getDataSize());
+    return block;
+}
+
+juce::MemoryBlock zipOf (const juce::MemoryBlock& inner)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.write ("#zip#", 6);
+    {
+        juce::GZIPCompressorOutputStream zip (out, -1, 0);
+        zip.write (inner.getData(), inner.getSize());
+    }
+    out.flush();
+    block.setSize (out.getDataSize());
+    return block;
+}
+
+juce::MemoryBlock zipFileOf (const juce::MemoryBlock& content, const juce::String& entryName)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.write ("#zipFile#", 10);
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream (content, true), 9, entryName, juce::Time::getCurrentTime());
+    builder.writeToStream (out, nullptr);
+    out.flush();
+    block.setSize (out.getDataSize());
+    return block;
+}
+
+juce::String zipFileEntryText (const juce::MemoryBlock& document)
+{
+    juce::ZipFile archive (new juce::MemoryInputStream (static_cast<const char*> (document.getData()) + 10,
+                                                        document.getSize() - 10,
+                                                        false),
+                           true);
+    std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (0));
+    return stream != nullptr ? stream->readEntireStreamAsString() : juce::String();
+}
+
+void editLiveState (TestPluginState& state)
+{
+    state.gain.set (0.8f);
+    state.mode.set (3);
+    state.label.set (juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f & <more>")));
+    state.file.set (":custom/My Noise.wav");
+    state.metaData.programName.set (juce::String (juce::CharPointer_UTF8 ("Gl\xc3\xb6"
+                                                                          "cken")));
+    state.metaData.programTag.set ("*|x|USER|");
+    state.metaData.pluginStateDirty.set (true);
+    state.metaData.editorOpen.set (true);
+}
+} // namespace
+
+TEST (DocumentTransmitter, AcceptedVersionsAreSortedNaturallyWithTheNewestCurrent)
+{
+    DocumentRoad road;
+    const auto& versions = road.transmitter->getAcceptedVersions();
+    ASSERT_EQ (versions.size(), 61);
+    EXPECT_EQ (versions[0], "14");
+    EXPECT_EQ (versions[60], "74");
+    EXPECT_EQ (road.transmitter->getCurrentVersion(), "74");
+}
+
+TEST (DocumentTransmitter, LoadWithoutDataGivesTheDefaultStateBoundByTheRequestersEnvironment)
+{
+    DocumentRoad road;
+    PluginStateLoader::Source source;
+    source.name = "Fresh";
+    auto result = road.transmitter->loadDocument (source);
+
+    ASSERT_TRUE (result.success);
+    EXPECT_TRUE (result.errors.isEmpty());
+    EXPECT_EQ (result.message, "<loadPresetSuccess>");
+    ASSERT_NE (result.state, nullptr);
+    auto& state = static_cast<TestPluginState&> (*result.state);
+    EXPECT_FLOAT_EQ (state.gain.getValue(), 0.5f);
+    EXPECT_EQ (state.metaData.programName.getValue(), "Fresh");
+    ASSERT_NE (result.environment, nullptr);
+    EXPECT_EQ (result.environment->getTreeTargetProvider()->getName(), "Default");
+    EXPECT_EQ (state.getId(), 0);
+    EXPECT_EQ (state.getDefaultChangeKind(), StateUpdateContext::noEnvironment);
+}
+
+TEST (DocumentTransmitter, WrittenDocumentsStartWithTheirFormsLeadingBytes)
+{
+    DocumentRoad road;
+    struct Case
+    {
+        Format format;
+        std::vector<juce::uint8> lead;
+    };
+    for (const auto& c :
+         { Case{ Format::Stream, { 'P', 'l', 'u', 'g', 'i', 'n', 'S', 't', 'a', 't', 'e', 0 } },
+           Case{ Format::Zip, { 0x23, 0x7a, 0x69, 0x70, 0x23, 0x00, 0x78 } },
+           Case{ Format::Xml,
+                 { '<', '?', 'x', 'm', 'l', ' ', 'v', 'e', 'r', 's', 'i', 'o', 'n', '=', '"', '1', '.', '0',
+                   '"', ' ', 'e', 'n', 'c', 'o', 'd', 'i', 'n', 'g', '=', '"', 'U', 'T', 'F', '-', '8', '"' } },
+           Case{ Format::ZipFile, { '#', 'z', 'i', 'p', 'F', 'i', 'l', 'e', '#', 0, 0x50, 0x4b, 0x03, 0x04 } } })
+    {
+        SCOPED_TRACE ((int) c.format);
+        const auto block = road.write (c.format);
+        ASSERT_GE (block.getSize(), c.lead.size());
+        EXPECT_EQ (std::memcmp (block.getData(), c.lead.data(), c.lead.size()), 0);
+    }
+}
+
+TEST (DocumentTransmitter, EveryFormatRoundTripsByteForByte)
+{
+    for (auto format : { Format::Stream, Format::Zip, Format::Xml, Format::ZipFile })
+    {
+        SCOPED_TRACE ((int) format);
+        DocumentRoad road;
+        editLiveState (road.messageTree);
+        const auto first = road.write (format, 1234567890123);
+
+        auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (first));
+        ASSERT_TRUE (result.success) << result.errors.joinIntoString ("|");
+        EXPECT_TRUE (result.errors.isEmpty()) << result.errors.joinIntoString ("|");
+        auto& loaded = static_cast<TestPluginState&> (*result.state);
+        EXPECT_FLOAT_EQ (loaded.gain.getValue(), 0.8f);
+        EXPECT_EQ (loaded.mode.getValue(), 3);
+        EXPECT_EQ (loaded.label.getValue(), road.messageTree.label.getValue());
+        EXPECT_EQ (loaded.file.getValue(), ":custom/My Noise.wav");
+        EXPECT_EQ (loaded.metaData.programName.getValue(), road.messageTree.metaData.programName.getValue());
+        EXPECT_EQ (loaded.metaData.programTag.getValue(), "*|x|USER|");
+        EXPECT_EQ (loaded.metaData.version.getValue(), "74");
+        EXPECT_EQ (loaded.metaData.requester.getValue(), LoadingRequester::PresetManager);
+        EXPECT_FALSE (loaded.metaData.editorOpen.getValue());
+
+        // Writing the loaded state again gives the same bytes (the archive's entry time aside).
+        juce::MemoryBlock second;
+        road.transmitter->writeLiveState (loaded, second, 1234567890123);
+        if (format == Format::ZipFile)
+            EXPECT_EQ (zipFileEntryText (first), zipFileEntryText (second));
+        else
+            EXPECT_EQ (first, second);
+    }
+}
+
+TEST (DocumentTransmitter, DocumentsHoldOnlyThePersistentMetadataAndTheRootProperties)
+{
+    DocumentRoad road;
+    editLiveState (road.messageTree);
+    const auto block = road.write (Format::Stream, 42);
+    const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+
+    EXPECT_EQ (tree.getType().toString(), "PluginState");
+    EXPECT_EQ (tree.getProperty ("version").toString(), "74");
+    EXPECT_EQ (tree.getProperty ("ProgramName").toString(), road.messageTree.metaData.programName.getValue());
+    EXPECT_EQ (tree.getProperty ("ProgramTag").toString(), "*|x|USER|");
+    EXPECT_EQ ((juce::int64) tree.getProperty ("timestamp"), 42);
+
+    std::vector<juce::String> memberOrder;
+    for (const auto& child : tree)
+        memberOrder.push_back (child.getProperty ("id").toString());
+    EXPECT_EQ (memberOrder, (std::vector<juce::String>{ "metaData", "gain", "mode", "label", "file" }));
+
+    const auto meta = tree.getChildWithProperty ("id", "metaData");
+    EXPECT_EQ (meta.getType().toString(), "PluginStateMetaData");
+    ASSERT_EQ (meta.getNumChildren(), 3);
+    const char* keys[] = { "version", "productName", "productVersion" };
+    const char* values[] = { "74", "Kestrelon 3", "3.6.1" };
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (meta.getChild (i).getType().toString(), "string");
+        EXPECT_EQ (meta.getChild (i).getProperty ("id").toString(), keys[i]);
+        EXPECT_EQ (meta.getChild (i).getProperty ("value").toString(), values[i]);
+    }
+    // The live state itself is not stamped.
+    EXPECT_EQ (road.messageTree.metaData.version.getValue(), "");
+}
+
+TEST (DocumentTransmitter, SnapshotNameAndTagRulesAndAppending)
+{
+    DocumentRoad road;
+    road.messageTree.metaData.programTag.set ("live");
+    road.transmitter->setFormat (Format::Stream);
+
+    juce::MemoryBlock block ("abc", 3);
+    PluginStateSnapshot snapshot (block);
+    snapshot.state = road.product.createPluginState();
+    road.transmitter->fillSnapshot (road.messageTree, snapshot);
+    snapshot.name = "Saved";
+    snapshot.tag = juce::String();
+    road.transmitter->writeDocument (snapshot);
+
+    ASSERT_GT (block.getSize(), 3u);
+    EXPECT_EQ (std::memcmp (block.getData(), "abc", 3), 0);
+    const auto tree = juce::ValueTree::readFromData (static_cast<char*> (block.getData()) + 3, block.getSize() - 3);
+    EXPECT_EQ (tree.getProperty ("ProgramName").toString(), "Saved");
+    EXPECT_FALSE (tree.hasProperty ("ProgramTag"));
+    EXPECT_FALSE (tree.hasProperty ("timestamp"));
+
+    const auto withLiveTag = road.write (Format::Stream);
+    EXPECT_EQ (juce::ValueTree::readFromData (withLiveTag.getData(), withLiveTag.getSize())
+                   .getProperty ("ProgramTag")
+                   .toString(),
+               "live");
+}
+
+TEST (DocumentTransmitter, VersionChecks)
+{
+    struct Case
+    {
+        juce::MemoryBlock document;
+        bool success;
+        juce::String error;
+    };
+    const Case cases[] = {
+        { streamDocument ("14", "volume"), true, {} },
+        { streamDocument ("13"), false, "Document was created with Foo 1.0." },
+        { streamDocument ("75"), false, "Document was created with Foo 1.0." },
+        { streamDocument ("74", "gain", {}, false), false, "Document version not found." },
+        { juce::MemoryBlock ("garbage that is no document", 27), false, "No matching Loader found." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.error);
+        DocumentRoad road;
+        road.messageTree.gain.set (0.9f);
+        const bool loaded = road.transmitter->loadAndTransmit (DocumentRoad::sourceOf (c.document));
+        road.audioQueue.processTasks();
+        EXPECT_EQ (loaded, c.success);
+        const auto events = road.takeEvents();
+        if (c.success)
+        {
+            EXPECT_FLOAT_EQ (road.messageTree.gain.getValue(), 0.25f); // the "14" step renamed "volume" to "gain"
+            EXPECT_FLOAT_EQ (road.audioTree.gain.getValue(), 0.25f);
+            // The hand-made document lacks members: the decoder lists them, the load still succeeds.
+            ASSERT_EQ (events.size(), 2u);
+            EXPECT_TRUE (events[0].second.contains ("PluginState expects field mode"));
+            EXPECT_EQ (events[1], std::make_pair (1, juce::String ("<loadPresetSuccess>")));
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (road.messageTree.gain.getValue(), 0.9f);
+            EXPECT_FLOAT_EQ (road.audioTree.gain.getValue(), 0.5f);
+            ASSERT_EQ (events.size(), 2u);
+            EXPECT_EQ (events[0].first, 2);
+            EXPECT_EQ (events[0].second, "<errorPresetFailedToLoadHeadline>\nErrors:\n- " + c.error + "\n\n");
+            EXPECT_EQ (events[1], std::make_pair (1, juce::String ("<loadPresetFailedNewerVersion>")));
+        }
+    }
+}
+
+TEST (DocumentTransmitter, FailureMessageDependsOnTheRequester)
+{
+    DocumentRoad road;
+    const auto bad = streamDocument ("75");
+    EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (bad, LoadingRequester::Default)).message,
+               "<errorPresetFailedToLoadDefault>");
+    EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (bad, LoadingRequester::Daw)).message,
+               "<loadPresetFailedNewerVersion>");
+}
+
+TEST (DocumentTransmitter, ProgramNameOfTheCallerWinsOverTheDocuments)
+{
+    DocumentRoad road;
+    const auto named = streamDocument ("74", "gain", "From Document");
+    auto withName =
+        road.transmitter->loadDocument (DocumentRoad::sourceOf (named, LoadingRequester::PresetManager, "Caller"));
+    EXPECT_EQ (withName.state->getMetaData().programName.getValue(), "Caller");
+    auto withoutName = road.transmitter->loadDocument (DocumentRoad::sourceOf (named));
+    EXPECT_EQ (withoutName.state->getMetaData().programName.getValue(), "From Document");
+    auto unnamed = road.transmitter->loadDocument (DocumentRoad::sourceOf (streamDocument ("74")));
+    EXPECT_EQ (unnamed.state->getMetaData().programName.getValue(), "Init");
+}
+
+TEST (DocumentTransmitter, HostRestoreReplacesTheLiveStateAndKeepsTheEditorFlag)
+{
+    DocumentRoad road;
+    editLiveState (road.messageTree);
+    const auto saved = road.write (Format::Zip);
+
+    DocumentRoad fresh;
+    fresh.messageTree.metaData.editorOpen.set (true);
+    fresh.messageTree.metaData.pluginStateDirty.set (true);
+    int broadcasts = 0;
+    auto listener = fresh.messageTree.mode.createFunctionListener ([&broadcasts] (StateUpdateContext context)
+                                                                   { broadcasts += context.getKind() == 5 ? 1 : 0; });
+
+    EXPECT_TRUE (fresh.transmitter->restoreHostState (saved.getData(), (int) saved.getSize()));
+    EXPECT_EQ (broadcasts, 1);
+    EXPECT_FLOAT_EQ (fresh.messageTree.gain.getValue(), 0.8f);
+    EXPECT_EQ (fresh.messageTree.metaData.programName.getValue(), road.messageTree.metaData.programName.getValue());
+    EXPECT_EQ (fresh.messageTree.metaData.requester.getValue(), LoadingRequester::Daw);
+    EXPECT_FALSE (fresh.messageTree.metaData.pluginStateDirty.getValue());
+    EXPECT_TRUE (fresh.messageTree.metaData.editorOpen.getValue());
+
+    // The audio side follows when its queue is drained.
+    EXPECT_FLOAT_EQ (fresh.audioTree.gain.getValue(), 0.5f);
+    fresh.audioQueue.processTasks();
+    EXPECT_FLOAT_EQ (fresh.audioTree.gain.getValue(), 0.8f);
+    EXPECT_EQ (fresh.audioTree.file.getValue(), ":custom/My Noise.wav");
+    fresh.takeEvents();
+
+    // A host chunk that cannot be read, or an empty one, leaves the live state as it is and says so.
+    auto broken = saved;
+    broken.setSize (saved.getSize() / 2);
+    EXPECT_FALSE (fresh.transmitter->restoreHostState (broken.getData(), (int) broken.getSize()));
+    EXPECT_FALSE (fresh.transmitter->restoreHostState (nullptr, 0));
+    EXPECT_FLOAT_EQ (fresh.messageTree.gain.getValue(), 0.8f);
+    const auto events = fresh.takeEvents();
+    ASSERT_EQ (events.size(), 4u);
+    EXPECT_EQ (events[0].second,
+               "<errorPresetFailedToLoadHeadline>\nErrors:\n- <errorPresetFailedToLoadBinaryData>\n\n");
+    EXPECT_EQ (events[1].second, "<loadPresetFailedNewerVersion>");
+    EXPECT_EQ (events[2].second, "<errorPresetFailedToLoadHeadline>\nErrors:\n- No matching Loader found.\n\n");
+}
+
+TEST (DocumentTransmitter, DecoderMessagesAreListedButDoNotStopTheLoad)
+{
+    DocumentRoad road;
+    auto tree = juce::ValueTree::readFromData (streamDocument ("74").getData(), streamDocument ("74").getSize());
+    juce::ValueTree stray ("float");
+    stray.setProperty ("id", "stray", nullptr).setProperty ("value", 1.0, nullptr);
+    tree.appendChild (stray, nullptr);
+    tree.getChildWithProperty ("id", "gain").setProperty ("value", "not a number", nullptr);
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        tree.writeToStream (out);
+    }
+
+    EXPECT_TRUE (road.transmitter->loadAndTransmit (DocumentRoad::sourceOf (block)));
+    const auto events = road.takeEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].first, 2);
+    EXPECT_TRUE (events[0].second.startsWith ("<errorPresetFailedToLoadHeadline>\nErrors:\n- "));
+    EXPECT_GE (juce::StringArray::fromTokens (events[0].second, "\n", {}).size(), 4); // headline, "Errors:", two items
+    EXPECT_TRUE (events[0].second.endsWith ("\n\n"));
+    EXPECT_EQ (events[1], std::make_pair (1, juce::String ("<loadPresetSuccess>")));
+}
+
+TEST (DocumentTransmitter, PackedFormsAreBoundedAndMustBeIntact)
+{
+    DocumentRoad road;
+    const auto plain = streamDocument ("74");
+    const auto zipped = zipOf (plain);
+    const juce::String binaryError = "<errorPresetFailedToLoadBinaryData>";
+
+    auto truncated = zipped;
+    truncated.setSize (zipped.getSize() - 5);
+    auto flipped = zipped;
+    static_cast<juce::uint8*> (flipped.getData())[zipped.getSize() / 2] ^= 0x10;
+    auto nested = zipped;
+    for (int i = 1; i < PluginStateTransmitter::maxNestingDepth; ++i)
+        nested = zipOf (nested);
+    const auto tooDeep = zipOf (nested);
+    juce::MemoryBlock huge ((size_t) PluginStateTransmitter::maxInflatedSize + 1, true);
+    std::memcpy (huge.getData(), plain.getData(), plain.getSize());
+    const auto bomb = zipOf (huge);
+
+    struct Case
+    {
+        const char* name;
+        const juce::MemoryBlock* document;
+        bool success;
+    };
+    for (const auto& c : { Case{ "zip", &zipped, true },
+                           Case{ "nested to the cap", &nested, true },
+                           Case{ "truncated", &truncated, false },
+                           Case{ "bit flipped", &flipped, false },
+                           Case{ "nested over the cap", &tooDeep, false },
+                           Case{ "inflates too far", &bomb, false } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (*c.document));
+        EXPECT_EQ (result.success, c.success);
+        if (! c.success)
+            EXPECT_EQ (result.errors, juce::StringArray (binaryError));
+    }
+}
+
+TEST (DocumentTransmitter, ZipFileEntryIsFoundIgnoringCase)
+{
+    DocumentRoad road;
+    const auto plain = streamDocument ("74");
+    EXPECT_TRUE (road.transmitter->loadDocument (DocumentRoad::sourceOf (zipFileOf (plain, "DATA"))).success);
+
+    const auto wrongEntry = road.transmitter->loadDocument (DocumentRoad::sourceOf (zipFileOf (plain, "state")));
+    EXPECT_FALSE (wrongEntry.success);
+    EXPECT_TRUE (wrongEntry.errors.isEmpty());
+    EXPECT_EQ (wrongEntry.message, "<loadPresetFailedNewerVersion>");
+}
+
+TEST (DocumentTransmitter, XmlIsRecognisedOnlyByItsDeclarationAndRootElement)
+{
+    DocumentRoad road;
+    const auto written = road.write (Format::Xml);
+    const juce::String text (static_cast<const char*> (written.getData()), written.getSize());
+    auto asSource = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+
+    EXPECT_TRUE (road.transmitter->loadDocument (DocumentRoad::sourceOf (asSource (text))).success);
+
+    const auto shortXml = asSource ("<?xml version=\"1.0\"?>\r\n<PluginState version=\"74\"/>");
+    EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (shortXml)).errors,
+               juce::StringArray ("No matching Loader found."));
+
+    auto otherRoot = text.replaceFirstOccurrenceOf ("<PluginState ", "<OtherState ");
+    EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (asSource (otherRoot))).errors,
+               juce::StringArray ("No matching Loader found."));
+
+    // Nesting too deep for a recursive parser is refused as an invalid document, without parsing.
+    const auto deep = text.replaceFirstOccurrenceOf ("</PluginState>",
+                                                     juce::String::repeatedString ("<x>", 200000) + "</PluginState>");
+    EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (asSource (deep))).errors,
+               juce::StringArray ("ValueTree invalid."));
+
+    auto broken = text.dropLastCharacters (40);
+    EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (asSource (broken))).errors,
+               juce::StringArray ("ValueTree invalid."));
+}
+
+TEST (DocumentTransmitter, FailedCustomStartupDocumentFallsBackToTheDefault)
+{
+    DocumentRoad road;
+    const juce::MemoryBlock garbage ("#zip#\0not zlib at all", 21);
+    PluginStateLoader::Source custom;
+    custom.data = garbage.getData();
+    custom.size = (int) garbage.getSize();
+    road.transmitter->setCustomDefaultSource (custom);
+
+    auto result = road.transmitter->loadStartupDocument();
+    ASSERT_TRUE (result.success);
+    ASSERT_NE (result.state, nullptr);
+    EXPECT_EQ (result.warnings, juce::StringArray ("<errorPresetFailedToLoadBinaryData>"));
+    EXPECT_TRUE (road.transmitter->transmitLoaded (result));
+    const auto events = road.takeEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].second,
+               "<errorPresetFailedToLoadHeadline>\nWarnings:\n- <errorPresetFailedToLoadBinaryData>\n\n");
+}
+
+TEST (DocumentTransmitter, RootUpdateBroadcastsEveryModelOnceEvenWhenUnchanged)
+{
+    /** Counts the kind-5 broadcasts of every model of a tree. */
+    struct Counter final : StateModelEnvironment
+    {
+        void apply (StateModel& model, const juce::String& name, Context& context) override
+        {
+            if (context.getMode() != install)
+                return;
+            counts[name] = 0;
+            listeners.push_back (model.createFunctionListener ([this, name] (StateUpdateContext change)
+                                                               { counts[name] += change.getKind() == 5 ? 1 : 0; }));
+        }
+
+        std::map<juce::String, int> counts;
+        std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> listeners;
+    };
+
+    DocumentRoad road;
+    Counter counter;
+    StateModelEnvironment::installOn (road.messageTree, counter);
+
+    EXPECT_TRUE (road.transmitter->loadAndTransmit ({})); // the default state: no value changes
+    for (const auto& [name, count] : counter.counts)
+        EXPECT_EQ (count, name == "editorOpen" ? 0 : 1) << name;
+    EXPECT_EQ (counter.counts.size(), 14u);
+}
