@@ -103,6 +103,7 @@ public:
     explicit CollectingEventFactory (AbstractEventDispatcher* dispatcher);
     ~CollectingEventFactory() override;
 
+    using EventFactory::post;
     void post (const Event& event, LinkableTaskFactory* origin) override;
 
     /** Collects error texts dispatched elsewhere while holding, when acting for itself. */

@@ -178,6 +178,9 @@ public:
     /** Releases every registration of the domain, newest first. */
     void clearDomain (ServiceDomain domain) const;
 
+    /** True when no other handle shares this registry: destroying this one destroys the registry. */
+    bool isLastHandle() const noexcept { return m_data.use_count() == 1; }
+
     /** The registry data shared by every copy of this handle. */
     Data& getData() const noexcept { return *m_data; }
 

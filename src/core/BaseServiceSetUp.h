@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/ProductFactoryBase.h"
+
+class EventFactory;
+class HostInfo;
+class Preferences;
+class TaskQueue;
+
+/** The services that the processor keeps pointers to after start-up, looked up once so that the audio
+    thread never touches the registry. Members join as their subsystems join the start-up sequence.
+*/
+struct BaseServiceReferences
+{
+    ProductFactoryBase* factory = nullptr;
+    Preferences* preferences = nullptr;
+    HostInfo* hostInfo = nullptr;
+    EventFactory* audioEventFactory = nullptr;
+    EventFactory* audioDirectEventFactory = nullptr;
+    TaskQueue* audioTaskQueue = nullptr;
+    /** Null when the message domain has no deferred queue. */
+    TaskQueue* messageTaskQueue = nullptr;
+};
+
+/** The one start-up and shut-down sequence of a plug-in instance's base services: what is created, in which
+    order, in which domain, under which identifier, and how the task factories of the audio and the message
+    domain are joined to their queues and to each other. The processor's base constructor runs startUp and
+    its destructor shutDown, on the thread that creates and destroys the processor.
+
+    Services of later subsystems join this sequence at the places marked in BaseServiceSetUp.cpp; there is
+    no second start-up path.
+*/
+class BaseServiceSetUp
+{
+public:
+    /** Runs the shared, audio and message domain set-up on a factory that has registered itself, and
+        returns the references the processor keeps.
+    */
+    static BaseServiceReferences startUp (ProductFactoryBase& factory);
+
+    /** Clears the message domain (its take-down runs first), then the audio domain. */
+    static void shutDown (ProductFactoryBase& factory);
+
+    /** The instance-wide services: preferences, host information, file paths, the shared dispatcher and
+        collecting event factory, the worker handler, then the product's base services.
+    */
+    static void createSharedServices (ProductFactoryBase& factory);
+
+    /** The audio domain: its dispatcher, event factories, task queues, then the product's audio services. */
+    static void createAudioDomain (ProductFactoryBase& factory);
+
+    /** The message domain: its direct event factory, task queues, the links between the domains, the
+        notifications and the take-down service, registered last so that it goes first.
+    */
+    static void initMessageDomain (ProductFactoryBase& factory);
+
+    /** Looks up the references the processor keeps. */
+    static BaseServiceReferences collectReferences (const ProductFactoryBase& factory);
+
+    /** The message domain's take-down: stops the workers, drains both queues, unlinks the domains, drains
+        again. Runs when the registry releases "MessageDomainDestructionService".
+    */
+    static void
+    takeDownMessageDomain (const ProductFactoryBase& factory, TaskQueue* audioQueue, TaskQueue* messageQueue);
+
+    /** The reserve of a deferred queue that must absorb n task sources between two drains: 2 × n + 1,000. */
+    static int deferredQueueReserve (int taskSources) noexcept { return 2 * taskSources + 1000; }
+
+    /** "DirectEventFactory": the second event factory of a domain. */
+    static const juce::Identifier& directEventFactoryId();
+};
