@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/Service.h"
 #include "dsp/SamplerateListener.h"
 
 /** Per-rate constants of the filter laws: w0 = pi * 20.6017 Hz / sample rate, the angular
     frequency of the program-wide lowest frequency (MIDI note 16), and half of it.
-    Updated on the host's prepare call; read on the audio thread. */
-class FilterAudioMath : public SamplerateListener
+    Service "FilterAudioMath" (shared domain). Updated on the host's prepare call; read on the audio thread. */
+class FilterAudioMath : public Service, public SamplerateListener
 {
 public:
+    KESTRELON_SERVICE_IDENTIFIER (FilterAudioMath)
+
     /** The frequency of MIDI note 16, the lowest frequency of the filter and smoothing laws. */
     static constexpr double lowestFrequency = 20.60172230705437;
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/Service.h"
+
 #include <array>
 
-/** The equal-tempered frequency of every MIDI note, built once per plug-in instance.
-    Read-only after construction; any thread. */
-class PitchAudioMath
+/** The equal-tempered frequency of every MIDI note, built once per plug-in instance
+    (service "PitchAudioMath", shared domain). Read-only after construction; any thread. */
+class PitchAudioMath : public Service
 {
 public:
+    KESTRELON_SERVICE_IDENTIFIER (PitchAudioMath)
+
     static constexpr int numNotes = 128;
 
     PitchAudioMath() noexcept;

@@ -139,7 +139,8 @@ void TriggerSmootherModulationCubic::process (int numSamples, bool triggerSmooth
             const float k = ((m_a3 * x + m_a2) * x + m_a1) * x + m_a0;
             output = (values[i] - k) * m_fade + k;
             values[i] = output;
-            m_fade = std::max (0.0f, m_fade - decrement);
+            // Ends after exactly N samples, whatever the rounding of 1 / N.
+            m_fade = m_fade - decrement > 0.5f * decrement ? m_fade - decrement : 0.0f;
         }
         m_lastStep = output - m_lastOutput;
         m_lastOutput = output;

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+ValueSmootherProcessor::ValueSmootherProcessor (const ServiceProvider& services, double sampleRate)
+    : AudioNode (services)
+    , m_sampleRate (sampleRate)
+{
+}
+
 ValueSmootherProcessor::ValueSmootherProcessor (const AudioNode* parent, double sampleRate)
     : AudioNode (parent)
     , m_sampleRate (sampleRate)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/AbstractValueSmootherProcessor.h"
 #include "dsp/AudioNode.h"
 #include "dsp/SamplerateListener.h"
 #include "dsp/ValueSmoother.h"
@@ -15,25 +16,29 @@
     `activate` runs where the audio-side state changes (the audio thread); `process`
     and `resetAll` on the audio thread, without allocation.
 */
-class ValueSmootherProcessor : public AudioNode, public SamplerateListener
+class ValueSmootherProcessor : public AudioNode, public AbstractValueSmootherProcessor, public SamplerateListener
 {
 public:
+    /** The plug-in's own instance, the first node of its tree. */
+    ValueSmootherProcessor (const ServiceProvider& services, double sampleRate);
+
+    /** A module processor's instance. */
     ValueSmootherProcessor (const AudioNode* parent, double sampleRate);
     ~ValueSmootherProcessor() override;
 
     /** Creates a smoother writing to port and following state. The state's change
         listener must call `activate` with the returned smoother. */
-    ValueSmoother* addValue (const float& state, MonoPort& port, const ValueSmoother::Parameters& parameters);
+    ValueSmoother* addValue (const float& state, MonoPort& port, const ValueSmoother::Parameters& parameters) override;
 
     /** Puts a smoother into the active set (once), so the next process call steps it. */
     void activate (ValueSmoother* smoother) noexcept;
 
     /** Steps every smoother when all are pending, else the active ones; settled ones
         leave the active set (the others keep their order). */
-    void process (int numSamples) noexcept;
+    void process (int numSamples) noexcept override;
 
     /** Every smoother jumps to its target at the next process call, which runs them all. */
-    void resetAll() noexcept;
+    void resetAll() noexcept override;
 
     void sampleRateChanged (double sampleRate) override;
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "dsp/NextWaveYProvider.h"
 #include "dsp/WaveSpline.h"
 
 #include <memory>
 #include <span>
 
-class NextWaveYProvider;
 struct WaveData;
 
 /** Keeps one section's rendered wave (`WaveData`) in step with its drawn points.

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/Service.h"
 #include "dsp/SamplerateListener.h"
 
 /** Wave-table samples per second of audio for a table of 8,192 samples (8192 / sample
-    rate). Updated on the host's prepare call; read on the audio thread. */
-class WaveAudioMath : public SamplerateListener
+    rate). Service "WaveAudioMath" (shared domain). Updated on the host's prepare call; read on the audio thread. */
+class WaveAudioMath : public Service, public SamplerateListener
 {
 public:
+    KESTRELON_SERVICE_IDENTIFIER (WaveAudioMath)
+
     explicit WaveAudioMath (double sampleRate) noexcept { sampleRateChanged (sampleRate); }
 
     void sampleRateChanged (double sampleRate) override { m_tableStep = 8192.0 / sampleRate; }

@@ -1,6 +1,6 @@
 #include "dsp/WaveProcessor.h"
 
-WaveProcessor::WaveProcessor (const AudioNode* parent)
-    : AudioNode (parent)
+WaveProcessor::WaveProcessor (const ServiceProvider& services)
+    : AudioNode (services)
 {
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DspTestRoot.h"
+
 #include "dsp/AlignedBuffer.h"
 #include "dsp/AudioClient.h"
 #include "dsp/Port.h"
@@ -60,7 +62,7 @@ struct PassThroughClient : AudioClient
 TEST (AudioClient, DefaultsReportNoLatencyAndNoTail)
 {
     StereoPort port;
-    PassThroughClient client (nullptr, { &port });
+    PassThroughClient client (testRoot(), { &port });
     EXPECT_FALSE (client.hasLatency());
     EXPECT_EQ (client.getLatency(), 0);
     EXPECT_EQ (client.getMaxLatency(), 0);

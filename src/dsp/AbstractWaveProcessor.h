@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/Service.h"
+
+class Wave;
+
+/** The section waves of the plug-in, as nodes find them (service "AbstractWaveProcessor",
+    audio domain). */
+class AbstractWaveProcessor : public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (AbstractWaveProcessor)
+
+    /** Re-renders every dirty wave in use. Audio thread, once per host block. */
+    virtual void updateWaves() = 0;
+
+    /** The wave at a position of the registry. */
+    virtual Wave& getWave (int index) const noexcept = 0;
+
+    /** The wave of a drawn wave's id, or null when the id has none. */
+    virtual Wave* findWave (int id) const noexcept = 0;
+};

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "DspTestRoot.h"
+
+#include "dsp/LatencyCompensationDelay.h"
+#include "dsp/LfoSmoothingFilter.h"
+#include "dsp/OscControllerKestrelonLfo.h"
+#include "dsp/TriggerSmootherAudio.h"
+#include "dsp/TriggerSmootherModulation.h"
+#include "dsp/TriggerSmootherModulationCubic.h"
+#include "dsp/ValueSmootherProcessor.h"
+#include "dsp/WaveCubic.h"
+#include "dsp/WaveData.h"
+#include "dsp/WaveOsc.h"
+#include "dsp/WaveRegistry.h"
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+// Counts the allocations the current thread makes while counting is on. Replacing the
+// global operators affects this test executable only.
+namespace
+{
+thread_local bool counting = false;
+thread_local int allocations = 0;
+
+struct CountAllocations
+{
+    CountAllocations()
+    {
+        allocations = 0;
+        counting = true;
+    }
+    ~CountAllocations() { counting = false; }
+};
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+
+TEST (AudioThread, LfoSmoothersDelaysAndWaveUpdatesAllocateNothing)
+{
+    TransportInputs transport;
+    std::vector<double> history (16384, 0.0);
+    transport.quarterNoteHistory = history;
+    PitchAudioMath pitch;
+
+    // A section: its wave, LFO and smoothers, as a module processor builds them.
+    WaveData data;
+    data.inUse = true;
+    std::vector<WavePoint> points{ { 0, -1.0f, WavePoint::hard },
+                                   { 3000, 1.0f, WavePoint::hard },
+                                   { 3001, -1.0f, WavePoint::hard },
+                                   { 6000, 0.5f, WavePoint::medium } };
+    WaveRegistry registry;
+    auto wave = std::make_unique<WaveCubic> (data, 1);
+    wave->setComputesJumpPositions (true);
+    wave->setComputesBottomPoints (true);
+    auto& section = registry.add (std::move (wave), [&points] { return std::span (points); });
+    data.allocateTables(); // done before processing starts
+
+    int timing = 0, trigger = 0, length = 15, quality = 1;
+    float speed = 0.3f, transposition = 0.0f, smoothing = 0.4f, endPhase = 0.7f;
+    MonoPort lane;
+    WaveOsc osc (testRoot(), { &quality, &lane, &endPhase }, transport);
+    osc.setWave (&data);
+    OscControllerKestrelonLfo controller (testRoot(),
+                                          { &timing, &trigger, &length, &speed, &transposition },
+                                          transport,
+                                          pitch);
+    LfoSmoothingFilter lfoFilter (testRoot(), lane, smoothing, transport);
+    TriggerSmootherModulation triggerSmoother (testRoot(), lane, transport);
+    TriggerSmootherModulationCubic cubic (testRoot(), lane, transport);
+
+    StereoPort audio;
+    TriggerSmootherAudio audioSmoother (testRoot(), audio, transport);
+    LatencyCompensationDelay delay (testRoot(), { &audio }, 100, 0.01, transport.sampleRate);
+    delay.setDelays (300, 200);
+
+    ValueSmootherProcessor smoothers (testRoot(), transport.sampleRate);
+    std::vector<float> states (20, 0.0f);
+    std::vector<std::unique_ptr<MonoPort>> ports;
+    std::vector<ValueSmoother*> added;
+    for (auto& state : states)
+    {
+        ports.push_back (std::make_unique<MonoPort>());
+        added.push_back (smoothers.addValue (state, *ports.back(), {}));
+    }
+
+    CountAllocations count;
+    for (int block = 0; block < 8; ++block)
+    {
+        // A changed wave, a retrigger, parameter changes and every mode of the LFO.
+        points[1].y = block % 2 ? 0.9f : 1.0f;
+        section.markDirty();
+        registry.updateWaves();
+        timing = block % 3;
+        trigger = block % 3;
+        for (std::size_t i = 0; i < states.size(); ++i)
+        {
+            states[i] = static_cast<float> (block);
+            smoothers.activate (added[i]);
+        }
+        smoothers.process (512);
+
+        osc.setPhase (0.0);
+        osc.start();
+        controller.process (osc, 512, 64, block % 2 == 0 ? 0 : 2);
+        lfoFilter.process (512, block % 2);
+        triggerSmoother.setTriggered();
+        triggerSmoother.process (512, true, 0);
+        cubic.trigger ({ 0.5f, 0.001f });
+        cubic.process (512, true, 0);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                audio.getChannel (c)[i] = static_cast<float> ((i + block) % 7) * 0.1f;
+        audio.setVarying (true);
+        audioSmoother.setTriggered();
+        audioSmoother.process (512, true, 0);
+        LatencyCompensationDelay::processPort (delay, audio, 512);
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (data.rendered);
+    EXPECT_EQ (*data.jumpPositions, std::vector<int>{ 3001 });
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "DspTestRoot.h"
+
+#include "dsp/AudioClient.h"
+#include "dsp/LatencyCompensationClient.h"
+#include "dsp/LatencyCompensationDelay.h"
+
+#include <vector>
+
+namespace
+{
+/** A client with a chosen latency that leaves its audio as it is; its tail becomes
+    `tailAfterProcess` while it processes. */
+struct FakeClient : AudioClient
+{
+    using AudioClient::AudioClient;
+    void process (int) noexcept override { tail = tailAfterProcess; }
+    bool hasTail() const noexcept override { return tail; }
+    bool hasLatency() const noexcept override { return maxLatency > 0; }
+    int getMaxLatency() const noexcept override { return maxLatency; }
+    int getLatency() const noexcept override { return latency; }
+
+    bool tail = false;
+    bool tailAfterProcess = false;
+    int maxLatency = 0;
+    int latency = 0;
+};
+
+std::vector<float> ramp (int n, float start)
+{
+    std::vector<float> v (static_cast<std::size_t> (n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t> (i)] = start + static_cast<float> (i);
+    return v;
+}
+} // namespace
+
+TEST (SampleDelay, CapacityIsTheMaximumDelayRoundedUpToAPowerOfTwo)
+{
+    struct Case
+    {
+        unsigned maxDelay;
+        int capacity;
+    };
+    for (const auto& c :
+         { Case{ 0, 0 }, Case{ 1, 1 }, Case{ 3, 4 }, Case{ 100, 128 }, Case{ 128, 128 }, Case{ 129, 256 } })
+    {
+        SampleDelay delay (testRoot(), {}, c.maxDelay);
+        EXPECT_EQ (delay.getCapacity(), c.capacity) << c.maxDelay;
+    }
+}
+
+TEST (SampleDelay, EachChannelIsDelayedByItsOwnAmountAcrossChunks)
+{
+    SampleDelay delay (testRoot(), {}, 8);
+    delay.setDelays (3, 5);
+
+    std::vector<float> left, right;
+    for (int chunk = 0; chunk < 5; ++chunk)
+    {
+        auto l = ramp (4, 1.0f + 4.0f * chunk);
+        auto r = ramp (4, 1.0f + 4.0f * chunk);
+        LatencyCompensationDelay::processInPlace (delay, l.data(), r.data(), 4);
+        left.insert (left.end(), l.begin(), l.end());
+        right.insert (right.end(), r.begin(), r.end());
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ (left[static_cast<std::size_t> (i)], i < 3 ? 0.0f : static_cast<float> (i - 2)) << i;
+        EXPECT_EQ (right[static_cast<std::size_t> (i)], i < 5 ? 0.0f : static_cast<float> (i - 4)) << i;
+    }
+
+    // A delay can never exceed the ring.
+    delay.setDelays (100, -1);
+    EXPECT_EQ (delay.getLeftDelay(), 8);
+    EXPECT_EQ (delay.getRightDelay(), 0);
+}
+
+TEST (SampleDelay, ZeroDelayPassesAndKeepsHistoryForALaterDelay)
+{
+    SampleDelay delay (testRoot(), {}, 16);
+    auto first = ramp (10, 1.0f);
+    std::vector<float> other (10, 0.0f);
+    LatencyCompensationDelay::processInPlace (delay, first.data(), other.data(), 10);
+    EXPECT_EQ (first, ramp (10, 1.0f));
+
+    delay.setDelays (2, 2);
+    std::vector<float> outLeft (3), outRight (3);
+    const auto in = ramp (3, 11.0f);
+    LatencyCompensationDelay::processInto (delay, in.data(), in.data(), outLeft.data(), outRight.data(), 3);
+    EXPECT_EQ (outLeft, (std::vector<float>{ 9.0f, 10.0f, 11.0f }));
+    EXPECT_EQ (in, ramp (3, 11.0f)); // the input arrays are left alone
+}
+
+TEST (SampleDelay, ConstantPortIsExpandedBeforeItIsDelayed)
+{
+    StereoPort port;
+    SampleDelay delay (testRoot(), { &port }, 4);
+    delay.setDelays (2, 0);
+    port.setConstant (0.5f);
+    LatencyCompensationDelay::processPort (delay, port, 6);
+    ASSERT_TRUE (port.isVarying());
+    const std::vector<float> left (port.getChannel (0), port.getChannel (0) + 6);
+    const std::vector<float> right (port.getChannel (1), port.getChannel (1) + 6);
+    EXPECT_EQ (left, (std::vector<float>{ 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f }));
+    EXPECT_EQ (right, std::vector<float> (6, 0.5f));
+}
+
+TEST (LatencyCompensationDelay, SizeFollowsItsClientOrItsTimeAndClearsOnRateChange)
+{
+    FakeClient client (testRoot(), {});
+    client.maxLatency = 1000;
+    LatencyCompensationDelay following (testRoot(), {}, &client, 44100.0);
+    EXPECT_EQ (following.getCapacity(), 1024);
+
+    following.setDelays (10, 10);
+    std::vector<float> l (20, 1.0f), r (20, 1.0f);
+    LatencyCompensationDelay::processInPlace (following, l.data(), r.data(), 20);
+    following.sampleRateChanged (48000.0);
+    EXPECT_EQ (following.getCapacity(), 1024);
+    EXPECT_EQ (following.getLeftDelay(), 10); // a re-size keeps the delays
+    LatencyCompensationDelay::processInPlace (following, l.data(), r.data(), 10);
+    EXPECT_EQ (l[0], 0.0f); // the history is gone
+    EXPECT_EQ (l[9], 0.0f);
+
+    // The processor's look-ahead paths: 0.0694 s plus 16 samples.
+    struct Case
+    {
+        double rate;
+        int capacity;
+    };
+    for (const auto& c : { Case{ 44100.0, 4096 }, Case{ 96000.0, 8192 } })
+    {
+        LatencyCompensationDelay timed (testRoot(), {}, 16, 0.0694, 44100.0);
+        timed.sampleRateChanged (c.rate);
+        EXPECT_EQ (timed.getCapacity(), c.capacity) << c.rate;
+    }
+}
+
+TEST (LatencyCompensationClient, AddsItsDelayToTheLatencyAndHoldsTheTailUntilItLeavesTheLine)
+{
+    StereoPort port;
+    FakeClient client (testRoot(), { &port });
+    client.maxLatency = 128;
+    client.latency = 20;
+    LatencyCompensationClient compensated (testRoot(), client, 44100.0);
+    compensated.setDelaySamples (64);
+
+    EXPECT_EQ (compensated.getLatency(), 84);
+    EXPECT_EQ (compensated.getMaxLatency(), 128);
+    EXPECT_TRUE (compensated.hasLatency());
+
+    // The output is the client's, 64 samples later.
+    for (int i = 0; i < 512; ++i)
+        port.getChannel (0)[i] = port.getChannel (1)[i] = i == 0 ? 1.0f : 0.0f;
+    port.setVarying (true);
+    client.tail = client.tailAfterProcess = true;
+    compensated.process (512);
+    EXPECT_EQ (port.getChannel (0)[0], 0.0f);
+    EXPECT_EQ (port.getChannel (0)[64], 1.0f);
+
+    // The client's tail ends in this chunk: the delayed tail is still in the line.
+    client.tailAfterProcess = false;
+    port.setConstant (0.0f);
+    compensated.process (512);
+    EXPECT_TRUE (compensated.hasTail());
+    compensated.process (512);
+    EXPECT_FALSE (compensated.hasTail());
+
+    compensated.reset();
+    EXPECT_TRUE (compensated.hasTail()); // after a reset nothing has been counted out yet
+}

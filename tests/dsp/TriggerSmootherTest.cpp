@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "DspTestRoot.h"
+
+#include "dsp/LfoSmoothingFilter.h"
+#include "dsp/TriggerSmootherAudio.h"
+#include "dsp/TriggerSmootherModulation.h"
+#include "dsp/TriggerSmootherModulationCubic.h"
+#include "dsp/WaveData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+TransportInputs at48k()
+{
+    TransportInputs t;
+    t.sampleRate = 48000.0;
+    return t;
+}
+
+void fill (MonoPort& port, const std::vector<float>& values)
+{
+    std::copy (values.begin(), values.end(), port.data());
+    port.setVarying (true);
+}
+} // namespace
+
+TEST (TriggerSmootherModulation, RetriggerCrossfadesLinearlyFromTheOldValueInOnePointFiveMilliseconds)
+{
+    const auto transport = at48k();
+    MonoPort lane;
+    TriggerSmootherModulation smoother (testRoot(), lane, transport);
+
+    lane.setConstant (0.2f);
+    smoother.process (512, true, 0);
+    EXPECT_FALSE (lane.isVarying());
+
+    // The retriggered LFO now starts at 0.8: 72 samples (1.5 ms) of crossfade.
+    smoother.setTriggered();
+    lane.setConstant (0.8f);
+    smoother.process (512, true, 0);
+    ASSERT_TRUE (lane.isVarying());
+    for (int i = 0; i < 100; ++i)
+    {
+        const float fade = std::max (0.0f, 1.0f - (i + 1) / 72.0f);
+        ASSERT_NEAR (lane[i], 0.8f + (0.2f - 0.8f) * fade, 1e-5f) << i;
+    }
+
+    // A retrigger that does not move the lane starts nothing.
+    smoother.setTriggered();
+    lane.setConstant (0.8f);
+    smoother.process (512, true, 0);
+    EXPECT_FALSE (lane.isVarying());
+    EXPECT_FALSE (smoother.isFading());
+}
+
+TEST (TriggerSmootherModulation, AutoSuspendNeitherRunsNorResetsAndSwitchingOffResets)
+{
+    const auto transport = at48k();
+    MonoPort lane;
+    TriggerSmootherModulation smoother (testRoot(), lane, transport);
+    lane.setConstant (0.0f);
+    smoother.process (64, true, 0);
+
+    smoother.setTriggered();
+    lane.setConstant (1.0f);
+    smoother.process (64, true, 1); // suspended: untouched, the trigger stays pending
+    EXPECT_FALSE (lane.isVarying());
+    smoother.process (64, true, 0);
+    EXPECT_TRUE (lane.isVarying());
+    EXPECT_NEAR (lane[0], 1.0f - 71.0f / 72.0f, 1e-5f);
+
+    smoother.process (64, false, 0); // switched off: back to the initial state
+    smoother.setTriggered();
+    lane.setConstant (-1.0f);
+    smoother.process (64, false, 0);
+    EXPECT_FALSE (lane.isVarying());
+    smoother.process (64, true, 0); // the first run takes the lane as it is
+    EXPECT_FALSE (lane.isVarying());
+}
+
+TEST (TriggerSmootherModulationCubic, BendsTheLaneOntoTheRestartedWaveWithoutAJump)
+{
+    const auto transport = at48k();
+    MonoPort lane;
+    TriggerSmootherModulationCubic smoother (testRoot(), lane, transport);
+    const int n = smoother.getTransitionLength();
+    EXPECT_EQ (n, 288); // 6 ms at 48 kHz
+
+    lane.setConstant (0.2f);
+    smoother.process (64, true, 0);
+
+    // The look-ahead copy arrives n samples before the retrigger restarts the wave at
+    // 0.8 rising by 0.001 per sample.
+    const float h = 0.8f, s = 0.001f;
+    smoother.trigger ({ h, s });
+    std::vector<float> input (512);
+    for (int i = 0; i < 512; ++i)
+        input[static_cast<std::size_t> (i)] = i < n ? 0.2f : h + s * static_cast<float> (i - n);
+    fill (lane, input);
+    smoother.process (512, true, 0);
+
+    float largestStep = 0.0f;
+    for (int i = 1; i < 512; ++i)
+    {
+        ASSERT_GE (lane[i], lane[i - 1] - 1e-6f) << i; // monotone
+        largestStep = std::max (largestStep, lane[i] - lane[i - 1]);
+    }
+    EXPECT_LT (largestStep, 0.01f); // instead of a jump of 0.6
+    EXPECT_NEAR (lane[n - 1], h - s, 0.005f);
+    for (int i = n; i < 512; ++i)
+        ASSERT_EQ (lane[i], input[static_cast<std::size_t> (i)]) << i; // then the wave passes unchanged
+}
+
+TEST (TriggerSmootherModulationCubic, TargetIsTheWaveStartOnTheLaneScale)
+{
+    WaveData wave;
+    wave.allocateTables();
+    wave.rendered = true;
+    wave.samples->data[0] = -1.0f;
+    wave.samples->data[1] = -0.9f;
+    const auto target = TriggerSmootherModulationCubic::targetAtWaveStart (wave, 10.0, 48000.0);
+    EXPECT_NEAR (target.value, 0.0f, 1e-7f);
+    EXPECT_NEAR (target.slope, 0.05 * 8192.0 / 4800.0, 1e-6); // a period of 4,800 samples
+
+    wave.rendered = false;
+    wave.constantValue = 0.6f;
+    const auto constant = TriggerSmootherModulationCubic::targetAtWaveStart (wave, 10.0, 48000.0);
+    EXPECT_NEAR (constant.value, 0.8f, 1e-7f);
+    EXPECT_EQ (constant.slope, 0.0f);
+}
+
+TEST (TriggerSmootherAudio, DeclicksAJumpAndLeavesSmoothAudioAlone)
+{
+    const auto transport = at48k();
+    StereoPort audio;
+    TriggerSmootherAudio smoother (testRoot(), audio, transport);
+
+    const auto block = [&audio] (float value)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::fill_n (audio.getChannel (c), 512, value);
+        audio.setVarying (true);
+    };
+
+    block (0.5f);
+    smoother.process (512, true, 0);
+
+    // The audio steps from 0.5 to -0.5 at the trigger: the change is the largest there is,
+    // so the transition takes the full 1.5 ms (72 samples).
+    smoother.setTriggered();
+    block (-0.5f);
+    smoother.process (512, true, 0);
+    const float* out = audio.getChannel (0);
+    EXPECT_NEAR (out[0], 0.5f, 0.01f);
+    for (int i = 1; i < 72; ++i)
+        ASSERT_LT (std::abs (out[i] - out[i - 1]), 0.1f) << i;
+    for (int i = 72; i < 512; ++i)
+        ASSERT_EQ (out[i], -0.5f) << i;
+    EXPECT_FALSE (smoother.isActive());
+
+    // A trigger while the audio runs on smoothly changes nothing.
+    smoother.setTriggered();
+    block (-0.5f);
+    smoother.process (512, true, 0);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (out[i], -0.5f) << i;
+
+    // Suspended, it leaves the audio alone.
+    smoother.setTriggered();
+    block (0.9f);
+    smoother.process (512, true, 1);
+    EXPECT_EQ (out[0], 0.9f);
+}
+
+TEST (LfoSmoothingFilter, SmoothingZeroLeavesTheLaneUntouched)
+{
+    const auto transport = at48k();
+    MonoPort lane;
+    float smoothing = 0.0f;
+    LfoSmoothingFilter filter (testRoot(), lane, smoothing, transport);
+    std::vector<float> square (512);
+    for (int i = 0; i < 512; ++i)
+        square[static_cast<std::size_t> (i)] = (i / 64) % 2 ? 1.0f : -1.0f;
+    fill (lane, square);
+    filter.process (512, 0);
+    EXPECT_TRUE (std::equal (square.begin(), square.end(), lane.data()));
+}
+
+TEST (LfoSmoothingFilter, MoreSmoothingFollowsAStepMoreSlowly)
+{
+    const auto transport = at48k();
+    float previous = 1.0f;
+    for (float smoothing : { 0.2f, 0.5f, 1.0f })
+    {
+        MonoPort lane;
+        LfoSmoothingFilter filter (testRoot(), lane, smoothing, transport);
+        lane.setConstant (0.0f);
+        lane.expand (1);
+        filter.process (1, 0); // the first value is taken as it is
+        EXPECT_EQ (lane[0], 0.0f);
+
+        lane.setConstant (1.0f);
+        filter.process (512, 0);
+        ASSERT_TRUE (lane.isVarying());
+        for (int i = 1; i < 512; ++i)
+            ASSERT_GE (lane[i], lane[i - 1]) << smoothing;
+        EXPECT_LT (lane[511], previous) << smoothing;
+        EXPECT_GT (lane[511], 0.0f) << smoothing;
+        previous = lane[511];
+    }
+}
+
+TEST (LfoSmoothingFilter, ControlRateFiltersOneValuePer32Samples)
+{
+    // While suspended the lane holds one value per 32 samples and the filter runs at
+    // 32 times the rate per value: 16 values follow a step about as far as 512 samples do.
+    const auto transport = at48k();
+    float smoothing = 1.0f;
+    MonoPort full, control;
+    LfoSmoothingFilter fullRate (testRoot(), full, smoothing, transport);
+    LfoSmoothingFilter controlRate (testRoot(), control, smoothing, transport);
+    for (auto* lane : { &full, &control })
+    {
+        lane->setConstant (0.0f);
+        lane->expand (1);
+    }
+    fullRate.process (1, 0);
+    controlRate.process (1, 1);
+
+    full.setConstant (1.0f);
+    control.setConstant (1.0f);
+    control[20] = 5.0f; // beyond the 16 control values: expanded, not filtered
+    fullRate.process (512, 0);
+    controlRate.process (512, 1);
+    EXPECT_NEAR (control[15], full[511], 0.1f * full[511]); // without the rate factor: about 1/32 of that
+    EXPECT_EQ (control[20], 1.0f);
+}
