@@ -38,6 +38,12 @@ void StateModel::installModifier (StateModelModifier* recordingModifier)
         delete previous;
 }
 
+void StateModelModifier::applyModification (std::shared_ptr<StateModelModification> record, StateUpdateContext context)
+{
+    if (record != nullptr)
+        record->apply (*this, context);
+}
+
 ZoneContext* StateModelModifier::getZoneContext()
 {
     auto* current = getModel().getCurrentModifier();
@@ -52,6 +58,7 @@ class LocalZoneDisposer final : public Disposer
 {
 public:
     void dispose (Deletable* object) override { delete object; }
+    void disposeShared (std::shared_ptr<void> payload) override { payload.reset(); }
 };
 } // namespace
 

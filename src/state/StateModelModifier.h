@@ -29,7 +29,8 @@ public:
     virtual void assign (const StateModel& source, StateUpdateContext& context) = 0;
     /** Broadcasts the model without changing it. */
     virtual void notify (StateUpdateContext context) = 0;
-    virtual void applyModification (std::shared_ptr<StateModelModification>, StateUpdateContext) {}
+    /** Applies a recorded change; a direct modifier applies it to its model at once. */
+    virtual void applyModification (std::shared_ptr<StateModelModification> record, StateUpdateContext context);
     virtual void setValue (const SimpleModificationValue&, StateUpdateContext) {}
     virtual std::shared_ptr<StateModelModification> createModification (const SimpleModificationValue&) { return {}; }
     virtual std::shared_ptr<StateModelModification> createCurrentModification() { return {}; }

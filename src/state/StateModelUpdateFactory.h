@@ -1,0 +1,187 @@
+#pragma once
+
+#include "core/Recyclable.h"
+#include "core/Recycler.h"
+#include "core/Service.h"
+#include "core/TargetedTaskFactory.h"
+#include "state/SimpleModificationValue.h"
+#include "state/StateModelModification.h"
+#include "state/StateUpdateContext.h"
+
+#include <functional>
+#include <memory>
+
+class StateModel;
+class StateModelTreeTargetProvider;
+class Disposer;
+
+/** What the state update tasks of one domain act on: the domain's tree, its ids, the generation of the document it
+    holds, the disposer of released payloads and the filter for stale simple changes. Written only by the thread that
+    drains the domain's queue. */
+class StateModelUpdateFactoryContext : public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (StateModelUpdateFactoryContext)
+
+    /** (context generation, task generation, model id) → true to drop a stale simple change. */
+    using StaleFilter = std::function<bool (int, int, int)>;
+
+    StateModelUpdateFactoryContext (StateModel& stateRoot,
+                                    StateModelTreeTargetProvider& targetProvider,
+                                    Disposer* disposer = nullptr)
+        : m_stateRoot (&stateRoot)
+        , m_targetProvider (&targetProvider)
+        , m_disposer (disposer)
+    {
+    }
+
+    StateModel& getStateRoot() const noexcept { return *m_stateRoot; }
+    StateModelTreeTargetProvider& getTargetProvider() const noexcept { return *m_targetProvider; }
+    int getGeneration() const noexcept { return m_generation; }
+    void setGeneration (int generation) noexcept { m_generation = generation; }
+    Disposer* getDisposer() const noexcept { return m_disposer; }
+    void setDisposer (Disposer* disposer) noexcept { m_disposer = disposer; }
+    const StaleFilter& getStaleFilter() const noexcept { return m_staleFilter; }
+    void setStaleFilter (StaleFilter filter) { m_staleFilter = std::move (filter); }
+
+    /** Hands a payload released by a task to the disposer (released at once when there is none). */
+    void disposeShared (std::shared_ptr<void> payload);
+
+private:
+    StateModel* m_stateRoot;
+    StateModelTreeTargetProvider* m_targetProvider;
+    int m_generation = 0;
+    Disposer* m_disposer;
+    StaleFilter m_staleFilter;
+};
+
+/** Makes the pooled tasks that carry state changes to the other domain's tree and runs them there: informs, simple
+    values, recorded modifications and root updates (document loads). Changes made for an older document than the
+    receiving tree holds are dropped unless they carry bit 18. Tasks come from pools filled at construction, so the
+    audio thread allocates nothing in the steady state. */
+class StateModelUpdateFactory : public TargetedTaskFactory<StateModelUpdateFactoryContext>, public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (StateModelUpdateFactory)
+
+    using Context = StateModelUpdateFactoryContext;
+    using TargetedTask = TargetedTaskFactory<Context>::TargetedTask;
+
+    /** A pooled task that releases its payload when it goes back to its pool. */
+    template <class T>
+    class PooledTask : public T, public Recyclable
+    {
+    public:
+        void dismiss() override { this->recycle(); }
+        void clearForReuse() override { T::releasePayload(); }
+    };
+
+    /** Tells a model that it changed, without touching its value. */
+    class StateModelInform : public TargetedTask
+    {
+    public:
+        KESTRELON_TASK_TYPE_KEY (StateModelInform)
+        void setPayload (StateUpdateContext context, std::int32_t modelId, int generation);
+        void execute() override;
+        void releasePayload() {}
+
+        StateUpdateContext context;
+        std::int32_t modelId = -1;
+        int generation = 0;
+    };
+
+    /** Sets a leaf's value. */
+    class StateModelSimpleModificationUpdate : public TargetedTask
+    {
+    public:
+        KESTRELON_TASK_TYPE_KEY (StateModelSimpleModificationUpdate)
+        void setPayload (StateUpdateContext context,
+                         const SimpleModificationValue& value,
+                         std::int32_t modelId,
+                         int generation);
+        void execute() override;
+        void releasePayload();
+
+        StateUpdateContext context;
+        SimpleModificationValue value;
+        std::int32_t modelId = -1;
+        int generation = 0;
+    };
+
+    /** Applies a recorded modification to its target model. */
+    class StateModelModificationUpdate : public TargetedTask
+    {
+    public:
+        KESTRELON_TASK_TYPE_KEY (StateModelModificationUpdate)
+        void
+        setPayload (StateUpdateContext context, std::shared_ptr<StateModelModification> modification, int generation);
+        void execute() override;
+        void releasePayload();
+
+        StateUpdateContext context;
+        std::shared_ptr<StateModelModification> modification;
+        int generation = 0;
+    };
+
+    /** Replaces a tree's content (a document load) and raises the receiving side's generation. */
+    class StateModelRootUpdate : public TargetedTask
+    {
+    public:
+        KESTRELON_TASK_TYPE_KEY (StateModelRootUpdate)
+        using ApplyFunction =
+            std::function<void (StateUpdateContext, std::shared_ptr<StateModel> source, StateModel& root)>;
+
+        void setPayload (ApplyFunction apply,
+                         Context::StaleFilter staleFilter,
+                         StateUpdateContext context,
+                         std::shared_ptr<StateModel> source,
+                         int generation);
+        void execute() override;
+        void releasePayload();
+
+        ApplyFunction apply;
+        Context::StaleFilter staleFilter;
+        StateUpdateContext context;
+        std::shared_ptr<StateModel> source;
+        int generation = 0;
+    };
+
+    template <class T>
+    using Pool = Recycler<PooledTask<T>, MultiOutputFifo>;
+
+    /** Capacity: the number of host parameters; the pool of simple changes holds twice as many tasks. */
+    StateModelUpdateFactory (Context& context, int capacity);
+    ~StateModelUpdateFactory() override;
+
+    /** Sends a change notice for a model. Any thread of the sending domain. */
+    void obtainInform (StateUpdateContext context, std::int32_t modelId, StateModelUpdateFactory& origin);
+    /** Sends a value for a leaf. */
+    void obtainSimpleModificationUpdate (StateUpdateContext context,
+                                         const SimpleModificationValue& value,
+                                         std::int32_t modelId,
+                                         StateModelUpdateFactory& origin);
+    /** Sends a recorded modification (it knows its target id). */
+    void obtainModificationUpdate (StateUpdateContext context,
+                                   std::shared_ptr<StateModelModification> modification,
+                                   StateModelUpdateFactory& origin);
+    /** Posts a root update; it also runs in every linked factory's domain. */
+    void postRootUpdate (StateModelRootUpdate::ApplyFunction apply,
+                         Context::StaleFilter staleFilter,
+                         StateUpdateContext context,
+                         std::shared_ptr<StateModel> source,
+                         int generation);
+
+    Pool<StateModelSimpleModificationUpdate>& getSimplePool() noexcept { return m_simple; }
+
+    /** Whether a task made at `generation` still applies to the context (same document, or bit 18). */
+    static bool isCurrent (const Context& context, StateUpdateContext word, int generation) noexcept;
+
+private:
+    void reissueRootUpdate (StateModelRootUpdate* task, LinkableTaskFactory* origin);
+    int originGeneration (StateModelUpdateFactory& origin) const noexcept;
+
+    Pool<StateModelInform> m_informs;
+    Pool<StateModelModificationUpdate> m_modifications;
+    Pool<StateModelSimpleModificationUpdate> m_simple;
+    Pool<StateModelRootUpdate> m_roots;
+};
