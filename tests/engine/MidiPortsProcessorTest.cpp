@@ -23,7 +23,7 @@ struct MidiPorts : ::testing::Test
     void SetUp() override
     {
         // The product loads the compiled-in texts when its first instance starts.
-        if (!texts().isLoaded())
+        if (! texts().isLoaded())
             texts().initialise ({ TextSource::internal, {} }, false);
         devices->addInput ("Keys", "id-keys");
         devices->addInput ("Pads", "id-pads");
