@@ -272,3 +272,29 @@ TEST (MidiInputCallbackHandOver, EveryMessageIsDeliveredExactlyOnceUnderConcurre
     for (int i = 0; i < total; ++i)
         ASSERT_EQ (seen[(size_t) i], i % (128 * 128)) << "message " << i;
 }
+
+// The system's own list (ALSA through JUCE) works without a sound server: a value past its end fails cleanly.
+TEST (MidiPortsSystemDevices, SystemListNamesItsDevicesAndRefusesAValuePastTheEnd)
+{
+    if (! texts().isLoaded())
+        texts().initialise ({ TextSource::internal, {} }, false);
+
+    CoreSharedServices services;
+    SimpleStateModel<int> device{ 0 };
+    SimpleStateModel<int> channel{ 0 };
+    MidiPortsProcessor ports (services.provider);
+    ports.setInputCallback (std::make_unique<MidiInputCallback>());
+    ports.addMidiInStates (device, channel);
+
+    const auto available = juce::MidiInput::getAvailableDevices();
+    EXPECT_EQ (ports.getMidiInDeviceNames().size(), available.size());
+    EXPECT_TRUE (ports.isMidiInFromHost());
+
+    device.set (available.size() + 1);
+    EXPECT_FALSE (ports.isMidiInDeviceValid());
+    services.drain();
+    EXPECT_EQ (services.errors->texts.size(), 1u);
+
+    device.set (0);
+    EXPECT_TRUE (ports.isMidiInFromHost());
+}
