@@ -1,0 +1,222 @@
+#include "engine/KestrelonFilePathProvider.h"
+
+#include "engine/AbstractDownloadableFiles.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+const juce::StringArray audioWildcards{ "*.wav", "*.aif", "*.aiff", "*.flac" };
+
+/** stat follows symbolic links, so a link to a folder counts as a folder. */
+bool isFolderOnDisk (const juce::String& path)
+{
+    struct stat status
+    {
+    };
+    return path.isNotEmpty() && ::stat (path.toRawUTF8(), &status) == 0 && S_ISDIR (status.st_mode);
+}
+} // namespace
+
+KestrelonFilePathProvider::Settings KestrelonFilePathProvider::noiseSettings (bool enabled)
+{
+    return { enabled,
+             "NoiseFilePathProviderId",
+             "noise",
+             "custom",
+             "Noises",
+             ".generated",
+             userContentFolder ("Kestrelon 3 User Noises"),
+             audioWildcards,
+             104857600 };
+}
+
+KestrelonFilePathProvider::Settings KestrelonFilePathProvider::reverbSettings (bool enabled)
+{
+    return { enabled,
+             "ReverbFilePathProviderId",
+             "reverb",
+             "custom",
+             "Reverbs",
+             ".generated",
+             userContentFolder ("Kestrelon 3 User Reverbs"),
+             audioWildcards,
+             31457280 };
+}
+
+KestrelonFilePathProvider::KestrelonFilePathProvider (const ServiceProvider& services, const Settings& settings)
+    : ServiceProviderCarrier (services)
+    , MultiSourceFilePathProvider (settings.id, ':', '/')
+    , m_settings (settings)
+{
+    m_downloads = services.findService<AbstractDownloadableFiles> (ServiceDomain::shared);
+    if (m_downloads != nullptr)
+        m_downloadFolder = m_downloads->getDownloadFolder (m_settings.kind);
+}
+
+KestrelonFilePathProvider::~KestrelonFilePathProvider() = default;
+
+juce::String KestrelonFilePathProvider::userContentFolder (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Brellinox")
+        .getChildFile (name)
+        .getFullPathName();
+}
+
+juce::String KestrelonFilePathProvider::makeNiceFileName (bool userStyle, bool isFolder, const juce::String& name)
+{
+    if (userStyle)
+    {
+        if (isFolder || ! name.containsChar ('.'))
+            return name;
+        return name.upToLastOccurrenceOf (".", false, false);
+    }
+
+    const auto blank = name.indexOfChar (' ');
+    if (blank < 0)
+        return {};
+
+    auto nice = name.substring (blank + 1);
+    if (! isFolder)
+    {
+        const auto lastBlank = nice.lastIndexOfChar (' ');
+        if (lastBlank >= 0)
+            nice = nice.substring (0, lastBlank);
+    }
+    return nice;
+}
+
+FileScanFilePathProvider::Filter KestrelonFilePathProvider::niceFileNameFilter (bool userStyle,
+                                                                                FileScanFilePathProvider::Filter filter)
+{
+    return [userStyle, filter = std::move (filter)] (const FilePathProvider::Entry& parent,
+                                                     const juce::File& file,
+                                                     juce::String& name,
+                                                     bool& isFolder)
+    {
+        const auto result = filter (parent, file, name, isFolder);
+        if (! result.skip)
+            name = makeNiceFileName (userStyle, isFolder, name);
+        return result;
+    };
+}
+
+bool KestrelonFilePathProvider::rescanFiles()
+{
+    if (! m_settings.enabled)
+        return false;
+
+    int count = m_downloads != nullptr ? m_downloads->countFiles (m_settings.kind) : 0;
+    if (count < 0)
+        count = 0;
+
+    if (! m_changeDetector.isEmpty() && m_changeDetector.isUnchanged() && count == m_downloadedFileCount)
+        return false;
+
+    const std::lock_guard<std::mutex> lock (m_treeMutex);
+
+    m_downloadedFileCount = count;
+    clear();
+    m_nextIndex = 0;
+    m_changeDetector.clear();
+
+    if (getSources().count ({}) == 0)
+        setSource ({}, m_downloadFolder);
+
+    addLibraryFiles();
+
+    m_changeDetector.record (m_settings.userFolder.isNotEmpty() ? juce::File (m_settings.userFolder) : juce::File());
+    scanUserFolder();
+    return true;
+}
+
+void KestrelonFilePathProvider::addLibraryFiles()
+{
+    if (m_downloads == nullptr)
+        return;
+
+    SourcePathInserter inserter (
+        *this,
+        {},
+        {},
+        true,
+        [] (const Entry&, bool folder, const juce::String& path)
+        { return makeNiceFileName (false, folder, path.fromLastOccurrenceOf ("/", false, false)); });
+
+    for (const auto& row : m_downloads->getFiles (m_settings.kind))
+        inserter.insertPath (false, row.downloaded, row.path, row.path.length());
+}
+
+void KestrelonFilePathProvider::scanUserFolder()
+{
+    const auto& folderPath = m_settings.userFolder;
+    if (! juce::File::isAbsolutePath (folderPath) || ! isFolderOnDisk (folderPath)
+        || juce::File (folderPath).isHidden())
+        return;
+
+    const juce::File folder (folderPath);
+    const auto filter = m_changeDetector.directoryCollectorFilter (
+        niceFileNameFilter (true, FileScanFilePathProvider::wildcardsFilesFilter (m_settings.wildcards)));
+
+    if (getSources().count (m_settings.sourceName) == 0)
+        setSource (m_settings.sourceName, folderPath);
+
+    const auto sourceKey = juce::String (":") + m_settings.sourceName;
+    auto* sourceEntry = findEntry (sourceKey);
+    if (sourceEntry == nullptr)
+        sourceEntry = &addEntry (getRoot(), true, false, m_settings.displayName, sourceKey);
+
+    FileScanFilePathProvider::ScanState state{ *this, m_settings.sourceName, filter, m_settings.maxFileSize };
+    state.maxDepth = 1;
+    state.maxVisitedCount = maxVisitedItems;
+    state.typesToFind = juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles;
+
+    const auto indexBefore = getNextIndex();
+    FileScanFilePathProvider::scanDirectory (state, folder, *sourceEntry);
+
+    if (getNextIndex() == indexBefore)
+    {
+        // An empty user folder does not show.
+        auto& siblings = getRoot().children;
+        siblings.erase (std::remove (siblings.begin(), siblings.end(), sourceEntry), siblings.end());
+        return;
+    }
+
+    getRoot().fileCount += sourceEntry->fileCount;
+}
+
+juce::File KestrelonFilePathProvider::resolveFile (const juce::String& path) const
+{
+    if (path.isEmpty() || path.endsWith (m_settings.generatedSuffix))
+        return {};
+
+    juce::String sourceName, relative;
+    if (path[0] == getMarkerChar())
+    {
+        const auto rest = path.substring (1);
+        sourceName = rest.upToFirstOccurrenceOf ("/", false, false);
+        relative = rest.fromFirstOccurrenceOf ("/", false, false);
+    }
+    else
+    {
+        relative = path;
+    }
+
+    juce::StringArray segments;
+    segments.addTokens (relative, "/", {});
+    if (relative.isEmpty() || relative.containsChar ('\\') || relative.containsChar ('\0'))
+        return {};
+    for (const auto& segment : segments)
+        if (segment.isEmpty() || segment == "." || segment == "..")
+            return {};
+
+    const std::lock_guard<std::mutex> lock (m_treeMutex);
+    const auto found = getSources().find (sourceName);
+    if (found == getSources().end() || ! juce::File::isAbsolutePath (found->second))
+        return {};
+
+    const juce::File base (found->second);
+    const auto file = base.getChildFile (relative);
+    return file.isAChildOf (base) ? file : juce::File();
+}

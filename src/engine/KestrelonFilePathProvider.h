@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/FileScanFilePathProvider.h"
+#include "core/ServiceProviderCarrier.h"
+#include "engine/FilesChangeDetector.h"
+
+#include <mutex>
+
+class AbstractDownloadableFiles;
+
+/** The tree of content files of one kind (noise samples or impulse responses) that the user picks from: the
+    library's downloadable files under their relative paths, and the audio files of the kind's user folder under
+    ":custom/...". Rebuilt by `rescanFiles` only when the library or the user folder changed.
+
+    The tree is read and rebuilt on the message thread; `resolveFile` may run on a worker as well, and never at
+    the same time as a rebuild.
+*/
+class KestrelonFilePathProvider : public ServiceProviderCarrier, public MultiSourceFilePathProvider
+{
+public:
+    struct Settings
+    {
+        bool enabled = true;
+        juce::String id;
+        juce::String kind;
+        juce::String sourceName;
+        juce::String displayName;
+        juce::String generatedSuffix;
+        juce::String userFolder;
+        juce::StringArray wildcards;
+        juce::int64 maxFileSize = 0;
+    };
+
+    static constexpr int maxVisitedItems = 10000;
+
+    /** The settings of the noise samples and of the impulse responses. */
+    static Settings noiseSettings (bool enabled);
+    static Settings reverbSettings (bool enabled);
+
+    /** Finds the library's table ("AbstractDownloadableFiles", shared domain) and the kind's download folder. */
+    KestrelonFilePathProvider (const ServiceProvider& services, const Settings& settings);
+    ~KestrelonFilePathProvider() override;
+
+    /** Rebuilds the tree when something changed; true when it rebuilt. Message thread. */
+    bool rescanFiles();
+
+    /** The file that a path names, confined to its source's folder: a path that climbs out of it, has empty
+        segments or names an unknown source gives an empty file. Generated names have no file. Any thread. */
+    juce::File resolveFile (const juce::String& path) const;
+
+    const Settings& getSettings() const noexcept { return m_settings; }
+    const FilesChangeDetector& getChangeDetector() const noexcept { return m_changeDetector; }
+
+    /** ~/Documents/Brellinox/<name> (not created here). */
+    static juce::String userContentFolder (const juce::String& name);
+
+    /** The name shown for a user item (file without its extension) or a library item (without the leading word,
+        and for a file without the trailing word and extension). */
+    static juce::String makeNiceFileName (bool userStyle, bool isFolder, const juce::String& name);
+
+    /** A scan filter that runs filter and then shows the kept entries with `makeNiceFileName`. */
+    static FileScanFilePathProvider::Filter niceFileNameFilter (bool userStyle,
+                                                                FileScanFilePathProvider::Filter filter);
+
+private:
+    void addLibraryFiles();
+    void scanUserFolder();
+
+    AbstractDownloadableFiles* m_downloads = nullptr;
+    Settings m_settings;
+    juce::String m_downloadFolder;
+    int m_downloadedFileCount = 0;
+    FilesChangeDetector m_changeDetector;
+    mutable std::mutex m_treeMutex;
+};

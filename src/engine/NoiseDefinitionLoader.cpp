@@ -1,0 +1,140 @@
+#include "engine/NoiseDefinitionLoader.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+std::int16_t toInt16 (float value) noexcept
+{
+    // Truncation toward zero, kept inside the 16-bit range.
+    const auto truncated = std::trunc (value);
+    return (std::int16_t) juce::jlimit (-32768.0f, 32767.0f, truncated);
+}
+
+/** The dither sequence: one linear congruential step gives r1, the state then moves on by two steps. */
+class Dither
+{
+public:
+    float next() noexcept
+    {
+        const std::uint32_t r1 = m_state * 214013u + 2531011u;
+        m_state = m_state * (214013u * 214013u) + 214013u * 2531011u + 2531011u;
+        const auto scale = 1.0f / 2147483648.0f;
+        return ((float) (std::int32_t) r1 * scale + (float) (std::int32_t) m_state * scale) * 0.25f + 0.5f;
+    }
+
+private:
+    std::uint32_t m_state = 0;
+};
+
+std::unique_ptr<juce::AudioFormatReader>
+readerFor (juce::AudioFormatManager& formats, const juce::File& file, const StreamCryptFactory::Transform& transform)
+{
+    if (! transform)
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+
+    auto fileStream = file.createInputStream();
+    if (fileStream == nullptr)
+        return {};
+
+    auto plain = transform (std::move (fileStream));
+    if (plain == nullptr)
+        return {};
+
+    juce::MemoryBlock bytes;
+    plain->readIntoMemoryBlock (bytes);
+
+    for (auto* format : formats)
+    {
+        auto stream = std::make_unique<juce::MemoryInputStream> (bytes, true);
+        if (auto* reader = format->createReaderFor (stream.get(), false))
+        {
+            stream.release(); // the reader owns it now
+            return std::unique_ptr<juce::AudioFormatReader> (reader);
+        }
+    }
+    return {};
+}
+} // namespace
+
+NoiseDefinitionPtr NoiseDefinitionLoader::makeGenerated (const juce::String& path)
+{
+    auto definition = std::make_shared<NoiseFlexerNoiseDefinition>();
+    definition->source =
+        path == whiteName ? NoiseFlexerNoiseDefinition::generatedWhite : NoiseFlexerNoiseDefinition::generatedOff;
+    definition->basic = true;
+    return definition;
+}
+
+NoiseDefinitionPtr NoiseDefinitionLoader::decode (juce::AudioFormatReader& reader, bool basic)
+{
+    if (reader.numChannels < 1 || reader.lengthInSamples < 2 || reader.sampleRate > maxSampleRate
+        || reader.lengthInSamples > std::numeric_limits<int>::max() / 2)
+        return {};
+
+    const auto numChannels = (int) std::min (reader.numChannels, 2u);
+    const auto length = (int) reader.lengthInSamples;
+
+    juce::AudioBuffer<float> floats (numChannels, length);
+    if (! reader.read (&floats, 0, length, 0, true, numChannels > 1))
+        return {};
+
+    float peak = 0.0f;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* samples = floats.getWritePointer (c);
+        for (int i = 0; i < length; ++i)
+        {
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+            peak = std::max (peak, std::abs (samples[i]));
+        }
+    }
+
+    NoiseFlexerNoiseDefinition::Samples decoded;
+    decoded.sampleRate = reader.sampleRate;
+    const bool wide = reader.bitsPerSample > 16;
+    decoded.gain = wide ? peak : 1.0f;
+    const float factor = (wide && peak > 0.0f) ? 1.0f / peak : 1.0f;
+
+    Dither dither;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        NoiseFlexerNoiseDefinition::Channel channel;
+        if (! channel.samples.allocate (length))
+            return {};
+        channel.length = length;
+
+        const auto* in = floats.getReadPointer (c);
+        for (int i = 0; i < length; ++i)
+            channel.samples[i] =
+                wide ? toInt16 (in[i] * factor * 32767.0f - dither.next()) : toInt16 (in[i] * 32767.0f);
+
+        decoded.channels.push_back (std::move (channel));
+    }
+
+    auto definition = std::make_shared<NoiseFlexerNoiseDefinition>();
+    definition->source = std::move (decoded);
+    definition->basic = basic;
+    return definition;
+}
+
+NoiseDefinitionPtr NoiseDefinitionLoader::load (const juce::String& path,
+                                                const juce::File& file,
+                                                const StreamCryptFactory::Transform& transform)
+{
+    if (path.endsWith (generatedSuffix))
+        return makeGenerated (path);
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return {};
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto reader = readerFor (formats, file, transform);
+    if (reader == nullptr)
+        return {};
+
+    return decode (*reader, isBasicPath (path));
+}
