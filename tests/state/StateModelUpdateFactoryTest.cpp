@@ -1,6 +1,6 @@
 #include "TwoDomainFixture.h"
 
-#include "state/ModuleStateModelEnvironment.h"
+#include "document/ModuleStateModelEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -183,10 +183,11 @@ TEST (StateUpdateTasks, RemovingTheEnvironmentRestoresDirectModifiersChildrenFir
 
 TEST (StateUpdateTasks, ModuleEnvironmentNumbersATreeWithItsOwnProvider)
 {
-    ModuleStateModelEnvironmentFactory factory;
-    auto environment = factory.create();
+    ModuleStateModelEnvironmentFactory factory { nullptr };
+    auto environment = factory.create ("Test");
     Band band;
     StateModelEnvironment::installOn (band, *environment);
-    EXPECT_EQ (environment->getTargetProvider().getNumModels(), 12);
-    EXPECT_EQ (environment->getTargetProvider().findModel (4), &band.section);
+    ASSERT_NE (environment->getTreeTargetProvider(), nullptr);
+    EXPECT_EQ (environment->getTreeTargetProvider()->getNumModels(), 12);
+    EXPECT_EQ (environment->getTreeTargetProvider()->findModel (4), &band.section);
 }
