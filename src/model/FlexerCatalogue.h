@@ -30,7 +30,7 @@ struct FlexerSectionConfig
     /** The section state is an envelope section (LFO plus envelope follower). */
     bool hasEnvelopeFollower = false;
     /** The factors that the follower's depth values 0, 1 and 2 select. */
-    std::array<int, 3> multipliers { 2, 4, 8 };
+    std::array<int, 3> multipliers{ 2, 4, 8 };
 };
 
 /** The catalogue record of one module kind, as far as the module states and lookups read it. */

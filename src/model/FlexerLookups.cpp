@@ -4,7 +4,7 @@ namespace
 {
 const juce::StringArray& getBandSuffixes()
 {
-    static const juce::StringArray suffixes { " (low band)", " (mid band)", " (high band)" };
+    static const juce::StringArray suffixes{ " (low band)", " (mid band)", " (high band)" };
     return suffixes;
 }
 } // namespace
@@ -18,10 +18,10 @@ const FlexerSectionConfig& getFlexerSectionConfig (const SectionId& section)
         return getFlexerConfig (TimeFlexerId).sections.front();
 
     const auto& rows = getFlexerConfig (static_cast<FlexerId> (section.flexerId)).sections;
-    if (! juce::isPositiveAndBelow (section.localSectionIndex, (int) rows.size()))
+    if (!juce::isPositiveAndBelow (section.localSectionIndex, (int)rows.size()))
         return rows.front();
 
-    return rows[(size_t) section.localSectionIndex];
+    return rows[(size_t)section.localSectionIndex];
 }
 
 juce::StringArray getFlexerNames (const std::set<FlexerId>& ids)
@@ -40,7 +40,7 @@ void createBandMenuNames (juce::String& out, const SectionOfBand& sectionOfBand)
     const auto band = static_cast<int> (sectionOfBand.band);
     const auto& suffixes = getBandSuffixes();
 
-    if (! isValidFlexerId (moduleId) || ! juce::isPositiveAndBelow (band, suffixes.size()))
+    if (!isValidFlexerId (moduleId) || !juce::isPositiveAndBelow (band, suffixes.size()))
     {
         out = {};
         return;
@@ -50,14 +50,14 @@ void createBandMenuNames (juce::String& out, const SectionOfBand& sectionOfBand)
     auto text = config.name;
     const auto index = sectionOfBand.section.localSectionIndex;
 
-    if (config.sections.size() >= 2 && juce::isPositiveAndBelow (index, (int) config.sections.size()))
-        text << " " << config.sections[(size_t) index].name;
+    if (config.sections.size() >= 2 && juce::isPositiveAndBelow (index, (int)config.sections.size()))
+        text << " " << config.sections[(size_t)index].name;
 
     out = text + suffixes[band];
 }
 
 const std::vector<FlexerId>& getTaggedFlexerIds()
 {
-    static const std::vector<FlexerId> ids { TimeFlexerId, PitchFlexerId, DriveFlexerId };
+    static const std::vector<FlexerId> ids{ TimeFlexerId, PitchFlexerId, DriveFlexerId };
     return ids;
 }

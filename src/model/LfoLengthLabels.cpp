@@ -4,7 +4,7 @@ namespace LfoLengthLabels
 {
 namespace
 {
-constexpr std::array<Fraction, Defs::numLfoLengths> fractions { {
+constexpr std::array<Fraction, Defs::numLfoLengths> fractions{ {
     { 1, 128 }, { 1, 64 }, { 1, 32 }, { 1, 24 }, { 1, 16 }, { 3, 32 }, { 1, 12 }, { 1, 8 },
     { 3, 16 },  { 1, 6 },  { 1, 4 },  { 3, 8 },  { 1, 3 },  { 1, 2 },  { 3, 4 },  { 1, 1 },
     { 3, 2 },   { 2, 1 },  { 3, 1 },  { 4, 1 },  { 8, 1 },  { 16, 1 }, { 32, 1 },
@@ -13,10 +13,10 @@ constexpr std::array<Fraction, Defs::numLfoLengths> fractions { {
 
 std::optional<Fraction> getFraction (int lengthValue)
 {
-    if (! juce::isPositiveAndBelow (lengthValue, (int) fractions.size()))
+    if (!juce::isPositiveAndBelow (lengthValue, (int)fractions.size()))
         return std::nullopt;
 
-    return fractions[(size_t) lengthValue];
+    return fractions[(size_t)lengthValue];
 }
 
 juce::String getLabel (int lengthValue)

@@ -17,7 +17,7 @@ ValueNameList makeList (std::initializer_list<const char*> names)
 
 const juce::StringArray& getBandNames()
 {
-    static const juce::StringArray names { "Low", "Mid", "High" };
+    static const juce::StringArray names{ "Low", "Mid", "High" };
     return names;
 }
 
@@ -29,7 +29,7 @@ juce::String getBandName (int band)
 
 const juce::StringArray& getNoteNames()
 {
-    static const juce::StringArray names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    static const juce::StringArray names{ "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     return names;
 }
 
@@ -48,9 +48,9 @@ const ValueNameList& getTimeMaxOffsetNames()
 
 const ValueNameList& getDelayTimeCenterNames()
 {
-    static const auto list = makeList ({ "1/128", "1/64", "1/32", "1/16t", "1/16", "2/16t", "2/16",
-                                         "3/16",  "4/16t", "4/16", "5/16",  "1/4d", "8/16t", "8/16",
-                                         "4/4t",  "4/4",  "6/4",  "8/4t",  "8/4",  "16/4" });
+    static const auto list =
+        makeList ({ "1/128", "1/64", "1/32",  "1/16t", "1/16", "2/16t", "2/16", "3/16", "4/16t", "4/16",
+                    "5/16",  "1/4d", "8/16t", "8/16",  "4/4t", "4/4",   "6/4",  "8/4t", "8/4",   "16/4" });
     return list;
 }
 
@@ -73,8 +73,7 @@ const ValueNameList& getDriveStyleNames()
 
 const ValueNameList& getFrequencyShifterShiftRangeNames()
 {
-    static const auto list =
-        makeList ({ "1 Hz", "10 Hz", "100 Hz", "1000 Hz", "18000 Hz", "1 Bar", "1/4", "1/16" });
+    static const auto list = makeList ({ "1 Hz", "10 Hz", "100 Hz", "1000 Hz", "18000 Hz", "1 Bar", "1/4", "1/16" });
     return list;
 }
 
@@ -116,11 +115,11 @@ const ValueNameList& getPanModeNames()
 
 const ValueNameList& getFilterTypeNames()
 {
-    static const auto list = makeList ({ "Clean LP 6dB",     "Clean LP 12dB",    "Warm LP 12dB",    "Clean LP 24dB",
-                                         "Warm LP 24dB",     "Clean HP 6dB",     "Clean HP 12dB",   "Warm HP 12dB",
-                                         "Clean HP 24dB",    "Warm HP 24dB",     "Clean BP 12dB",   "Warm BP 12dB",
-                                         "Clean BP 24dB",    "Warm BP 24dB",     "Clean Notch 12dB", "Warm Notch 12dB",
-                                         "Clean Notch 24dB", "Warm Notch 24dB",  "Clean Peak 12dB", "Clean Peak 24dB" });
+    static const auto list =
+        makeList ({ "Clean LP 6dB",    "Clean LP 12dB",    "Warm LP 12dB",    "Clean LP 24dB",   "Warm LP 24dB",
+                    "Clean HP 6dB",    "Clean HP 12dB",    "Warm HP 12dB",    "Clean HP 24dB",   "Warm HP 24dB",
+                    "Clean BP 12dB",   "Warm BP 12dB",     "Clean BP 24dB",   "Warm BP 24dB",    "Clean Notch 12dB",
+                    "Warm Notch 12dB", "Clean Notch 24dB", "Warm Notch 24dB", "Clean Peak 12dB", "Clean Peak 24dB" });
     return list;
 }
 

@@ -61,7 +61,7 @@ TEST (FlexerLookups, BandMenuNames)
 
 TEST (FlexerLookups, TaggedModulesAreTimePitchDrive)
 {
-    EXPECT_EQ (getTaggedFlexerIds(), (std::vector<FlexerId> { TimeFlexerId, PitchFlexerId, DriveFlexerId }));
+    EXPECT_EQ (getTaggedFlexerIds(), (std::vector<FlexerId>{ TimeFlexerId, PitchFlexerId, DriveFlexerId }));
 }
 
 TEST (FlexerCatalogue, RowsCarryTheFlagsTheStatesRead)
@@ -78,7 +78,7 @@ TEST (FlexerCatalogue, RowsCarryTheFlagsTheStatesRead)
         EXPECT_EQ (config.id, id);
         for (size_t i = 0; i < config.sections.size(); ++i)
         {
-            EXPECT_EQ (config.sections[i].sectionId, (SectionId { id, (int) i }));
+            EXPECT_EQ (config.sections[i].sectionId, (SectionId{ id, (int)i }));
             compressorRows += config.sections[i].envelopeIsCompressor ? 1 : 0;
         }
     }
@@ -87,5 +87,5 @@ TEST (FlexerCatalogue, RowsCarryTheFlagsTheStatesRead)
     EXPECT_TRUE (getFlexerSectionConfig ({ ReverbFlexerId, 1 }).wrapLane);
     EXPECT_TRUE (getFlexerSectionConfig ({ NoiseFlexerId, 0 }).envelopeModeFollow);
     EXPECT_FALSE (getFlexerSectionConfig ({ NoiseFlexerId, 1 }).envelopeModeFollow);
-    EXPECT_EQ (getFlexerSectionConfig ({ NoiseFlexerId, 1 }).multipliers, (std::array<int, 3> { 1, 2, 4 }));
+    EXPECT_EQ (getFlexerSectionConfig ({ NoiseFlexerId, 1 }).multipliers, (std::array<int, 3>{ 1, 2, 4 }));
 }

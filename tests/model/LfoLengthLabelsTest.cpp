@@ -4,8 +4,8 @@
 
 TEST (LfoLengthLabels, EveryLengthHasTheLabelOfItsBarFraction)
 {
-    const char* labels[] = { "1/128", "1/64", "1/32", "1/16T", "1/16", "1/16d", "1/8T", "1/8",
-                             "1/8d",  "1/4T", "1/4",  "1/4d",  "1/2T", "1/2",   "3/4",  "1 Bar",
+    const char* labels[] = { "1/128",    "1/64",   "1/32",   "1/16T",  "1/16",   "1/16d",   "1/8T",   "1/8",
+                             "1/8d",     "1/4T",   "1/4",    "1/4d",   "1/2T",   "1/2",     "3/4",    "1 Bar",
                              "1.5 Bars", "2 Bars", "3 Bars", "4 Bars", "8 Bars", "16 Bars", "32 Bars" };
 
     for (int value = 0; value < Defs::numLfoLengths; ++value)

@@ -41,9 +41,9 @@ TEST (NameTables, EveryTableIsDenseAndNamesMapBothWays)
     {
         SCOPED_TRACE (row.table);
         const auto& list = row.list();
-        ASSERT_EQ ((int) list.size(), row.count);
+        ASSERT_EQ ((int)list.size(), row.count);
         for (int i = 0; i < row.count; ++i)
-            EXPECT_EQ (list[(size_t) i].value, i);
+            EXPECT_EQ (list[(size_t)i].value, i);
 
         EXPECT_EQ (NameTables::nameOf (list, row.value), row.name);
         EXPECT_EQ (NameTables::valueOf (list, row.name), row.value);
