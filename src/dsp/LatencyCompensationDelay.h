@@ -1,0 +1,53 @@
+#pragma once
+
+#include "dsp/SampleDelay.h"
+#include "dsp/SamplerateListener.h"
+
+class AudioClient;
+
+/** A `SampleDelay` that keeps its rings large enough by itself: on every sample-rate
+    change it re-sizes (clearing its history) to the maximum latency of the client it
+    follows, or to a time in seconds plus a number of samples.
+
+    The static operations run any `SampleDelay` over a chunk on the audio thread, with
+    no allocation and no lock; re-sizing runs on the prepare call.
+*/
+class LatencyCompensationDelay : public SampleDelay, public SamplerateListener
+{
+public:
+    /** Follows a time: ceil(seconds * sample rate) + extraSamples. */
+    LatencyCompensationDelay (
+        const AudioNode* parent, const Ports& ports, int extraSamples, double seconds, double sampleRate);
+
+    /** Follows the maximum latency of a client. */
+    LatencyCompensationDelay (const AudioNode* parent,
+                              const Ports& ports,
+                              const AudioClient* client,
+                              double sampleRate);
+
+    /** Re-sizes now, for the current sample rate or client. */
+    virtual void updateSize();
+
+    void sampleRateChanged (double sampleRate) override;
+
+    /** Delays a stereo port in place, each channel by its own delay, for n samples. A
+        constant port is expanded first. */
+    static void processPort (SampleDelay& delay, StereoPort& port, int numSamples) noexcept;
+
+    /** The same on two plain channel arrays. */
+    static void processInPlace (SampleDelay& delay, float* left, float* right, int numSamples) noexcept;
+
+    /** The same from two input arrays into two output arrays. */
+    static void processInto (SampleDelay& delay,
+                             const float* inLeft,
+                             const float* inRight,
+                             float* outLeft,
+                             float* outRight,
+                             int numSamples) noexcept;
+
+private:
+    double m_sampleRate = 44100.0;
+    int m_extraSamples = 0;
+    double m_seconds = 0.0;
+    const AudioClient* m_client = nullptr;
+};

@@ -1,0 +1,51 @@
+#include "dsp/LfoSmoothingFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+LfoSmoothingFilter::LfoSmoothingFilter (const AudioNode* parent,
+                                        MonoPort& lane,
+                                        const float& smoothing,
+                                        const TransportInputs& transport) noexcept
+    : AudioNode (parent)
+    , m_lane (lane)
+    , m_smoothing (smoothing)
+    , m_transport (transport)
+{
+}
+
+void LfoSmoothingFilter::process (int numSamples, int autoSuspendLevel) noexcept
+{
+    const float s = m_smoothing;
+    if (s == 0.0f || (!m_lane.isVarying() && std::abs (m_stage2 - m_lane[0]) < 1e-4f))
+        return;
+
+    // Cutoff (20.6017 Hz / 8) * 8192^(1 - s), as a fraction of the lane's value rate.
+    const int rate = autoSuspendLevel == 1 ? 32 : 1;
+    const double f =
+        (20.60172230705437 / 8.0) * std::exp ((1.0 - s) * 9.010913347279288) * rate / m_transport.sampleRate;
+    const float g = static_cast<float> (std::min (1.0, ((15.959062 * f - 11.969296) * f + 5.9948826) * f));
+
+    const int n = std::clamp (numSamples, 0, MonoPort::size);
+    m_lane.expand (n);
+
+    const int count = rate == 32 ? (n + 31) / 32 : n;
+    float* values = m_lane.data();
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = values[i];
+        if (m_first)
+        {
+            m_stage1 = m_stage2 = m_previousInput = x;
+            m_first = false;
+        }
+        else
+        {
+            const float stage1Before = m_stage1;
+            m_stage1 += ((m_previousInput + x) * 0.5f - m_stage1) * g;
+            m_stage2 += ((stage1Before + m_stage1) * 0.5f - m_stage2) * g;
+            m_previousInput = x;
+        }
+        values[i] = m_stage2;
+    }
+}

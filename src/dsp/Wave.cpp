@@ -1,0 +1,111 @@
+#include "dsp/Wave.h"
+
+#include "core/JuceHeaders.h"
+
+#include "dsp/NextWaveYProvider.h"
+#include "dsp/WaveData.h"
+
+#include <algorithm>
+#include <cmath>
+
+Wave::Wave (WaveData& target, int id, std::unique_ptr<const NextWaveYProvider> provider)
+    : m_target (target)
+    , m_id (id)
+    , m_provider (std::move (provider))
+{
+}
+
+Wave::~Wave() = default;
+
+void Wave::stateChanged (int changeKind) noexcept
+{
+    if (changeKind != forcedChangeKind)
+        m_dirty = true;
+}
+
+void Wave::setRenderBuffer (float* buffer, int length) noexcept
+{
+    m_renderBuffer = buffer;
+    m_renderBufferLength = length;
+}
+
+void Wave::update (std::span<const WavePoint> points)
+{
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+
+    constexpr int size = WavePoint::waveSize;
+    jassert (m_renderBuffer != nullptr && m_renderBufferLength >= size);
+
+    bool renders = false;
+    float constant = 0.0f;
+    if (!points.empty())
+    {
+        const float first = points.front().y;
+        float largest = 0.0f;
+        for (const auto& p : points)
+            largest = std::max (largest, std::abs (p.y - first));
+
+        if (largest > 0.0f)
+            renders = true;
+        else if (m_provider != nullptr)
+        {
+            const float next = m_provider->getNextY (points);
+            renders = std::isnan (next) || next != first;
+        }
+        constant = first;
+    }
+
+    if (renders && m_renderBuffer != nullptr && m_renderBufferLength >= size)
+    {
+        if (m_target.samples == nullptr)
+            m_target.allocateTables();
+        m_target.rendered = true;
+        m_spline.setPoints (points, 1, m_provider.get());
+        m_spline.render (m_renderBuffer, size);
+        m_target.firstSample = m_renderBuffer[0];
+        m_target.lastSample = m_renderBuffer[size - 1];
+        publishTable (m_renderBuffer, points);
+    }
+    else
+    {
+        m_target.rendered = false;
+        m_target.constantValue = constant;
+        publishConstant (constant);
+    }
+
+    // End value: a hard point at the end of the period (the earliest of those at
+    // x >= 8191), else a hard point at its start (x < 1), else the wave's last value.
+    if (points.empty())
+    {
+        m_target.endValue = 0.0f;
+        return;
+    }
+
+    const WavePoint* hardAtEnd = nullptr;
+    for (auto it = points.rbegin(); it != points.rend() && it->x >= size - 1; ++it)
+        if (it->factor == WavePoint::hard)
+            hardAtEnd = &*it;
+    if (hardAtEnd != nullptr)
+    {
+        m_target.endValue = hardAtEnd->y;
+        return;
+    }
+
+    for (auto it = points.begin(); it != points.end() && it->x < 1; ++it)
+        if (it->factor == WavePoint::hard)
+        {
+            m_target.endValue = it->y;
+            return;
+        }
+
+    m_target.endValue = m_target.rendered ? m_target.lastSample : m_target.constantValue;
+}
+
+void Wave::publishTable (const float* samples, std::span<const WavePoint>) noexcept
+{
+    std::copy (samples, samples + WavePoint::waveSize, m_target.samples->data);
+}
+
+void Wave::publishConstant (float) noexcept {}

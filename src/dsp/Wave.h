@@ -1,0 +1,61 @@
+#pragma once
+
+#include "dsp/WaveSpline.h"
+
+#include <memory>
+#include <span>
+
+class NextWaveYProvider;
+struct WaveData;
+
+/** Keeps one section's rendered wave (`WaveData`) in step with its drawn points.
+
+    A change of the points marks it dirty; `update` re-renders a dirty wave into the
+    shared render buffer and publishes the result. Audio thread: allocates only when
+    a wave without tables is rendered for the first time.
+*/
+class Wave
+{
+public:
+    /** Change kind of a forced re-notification, which leaves the wave clean. */
+    static constexpr int forcedChangeKind = 5;
+
+    Wave (WaveData& target, int id, std::unique_ptr<const NextWaveYProvider> provider = nullptr);
+    virtual ~Wave();
+
+    Wave (const Wave&) = delete;
+    Wave& operator= (const Wave&) = delete;
+
+    /** Called when the wave's points changed: marks it dirty unless the kind is forced. */
+    void stateChanged (int changeKind) noexcept;
+
+    void markDirty() noexcept { m_dirty = true; }
+    bool isDirty() const noexcept { return m_dirty; }
+
+    /** Re-renders the wave from its points (in x order) if it is dirty. */
+    void update (std::span<const WavePoint> points);
+
+    /** Points the wave at a render buffer of `length` floats shared with other waves. */
+    void setRenderBuffer (float* buffer, int length) noexcept;
+
+    int getId() const noexcept { return m_id; }
+    WaveData& getTarget() noexcept { return m_target; }
+    const WaveData& getTarget() const noexcept { return m_target; }
+
+protected:
+    /** Copies the rendered period into the target's sample table. */
+    virtual void publishTable (const float* samples, std::span<const WavePoint> points) noexcept;
+
+    /** Called when the wave is a constant; does nothing here. */
+    virtual void publishConstant (float value) noexcept;
+
+    WaveData& m_target;
+
+private:
+    int m_id = 0;
+    WaveSpline m_spline;
+    bool m_dirty = true;
+    std::unique_ptr<const NextWaveYProvider> m_provider;
+    float* m_renderBuffer = nullptr;
+    int m_renderBufferLength = 0;
+};

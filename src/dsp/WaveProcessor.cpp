@@ -1,0 +1,6 @@
+#include "dsp/WaveProcessor.h"
+
+WaveProcessor::WaveProcessor (const AudioNode* parent)
+    : AudioNode (parent)
+{
+}
