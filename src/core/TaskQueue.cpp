@@ -1,0 +1,147 @@
+#include "core/TaskQueue.h"
+
+#include "core/LinkableTaskFactory.h"
+
+TaskQueue::AutoDismissingQueue::AutoDismissingQueue (int reserve, int growStep, bool fixedCapacity)
+    : MultiInputFifo<Task*> (reserve, growStep, fixedCapacity)
+{
+}
+
+TaskQueue::AutoDismissingQueue::~AutoDismissingQueue()
+{
+    {
+        const juce::ScopedLock sl (m_lock);
+        m_activeIndex.fetch_add (1);
+    }
+
+    // Still this class's dismiss: every queued task is handed back exactly once, never run.
+    front();
+}
+
+void TaskQueue::AutoDismissingQueue::dismiss (Task*& task)
+{
+    if (task != nullptr)
+        task->dismiss();
+
+    task = nullptr;
+}
+
+TaskQueue::TaskQueue (int reserve, juce::String name)
+    : m_name (std::move (name))
+    , m_fifo (std::make_unique<AutoDismissingQueue> (reserve, growStep, false))
+{
+}
+
+TaskQueue::~TaskQueue()
+{
+    for (auto* factory : m_linkedFactories)
+        factory->unlinked();
+
+    m_fifo.reset();
+
+    for (int i = m_postTasks.size(); --i >= 0;)
+        m_postTasks.remove (i);
+
+    for (int i = m_preTasks.size(); --i >= 0;)
+        m_preTasks.remove (i);
+
+    m_linkedFactories.clear();
+    m_linkedFactories.shrink_to_fit();
+
+    for (int i = m_ownedFactories.size(); --i >= 0;)
+        m_ownedFactories.remove (i);
+}
+
+int TaskQueue::addPreTask (std::unique_ptr<Task> task)
+{
+    m_preTasks.add (task.release());
+    return m_preTasks.size() - 1;
+}
+
+void TaskQueue::removePreTask (Task* task, bool deleteIt)
+{
+    const auto index = m_preTasks.indexOf (task);
+    if (index >= 0)
+        m_preTasks.remove (index, deleteIt);
+}
+
+int TaskQueue::addPostTask (std::unique_ptr<Task> task)
+{
+    m_postTasks.add (task.release());
+    return m_postTasks.size() - 1;
+}
+
+void TaskQueue::removePostTask (Task* task, bool deleteIt)
+{
+    const auto index = m_postTasks.indexOf (task);
+    if (index >= 0)
+        m_postTasks.remove (index, deleteIt);
+}
+
+void TaskQueue::post (Task* task)
+{
+    m_pendingCount.fetch_add (1);
+    m_fifo->push (task);
+}
+
+void TaskQueue::linkFactory (std::unique_ptr<LinkableTaskFactory> factory)
+{
+    auto* raw = factory.get();
+    raw->setQueue (this);
+    m_ownedFactories.add (factory.release());
+    m_linkedFactories.push_back (raw);
+    linkFactoryTasks (*raw);
+    raw->linked();
+}
+
+void TaskQueue::linkExternalFactory (LinkableTaskFactory* factory)
+{
+    jassert (factory != nullptr);
+    factory->setQueue (this);
+    m_linkedFactories.push_back (factory);
+    factory->linked();
+}
+
+void TaskQueue::linkFactoryTasks (LinkableTaskFactory& factory)
+{
+    if (auto pre = factory.createPreTask())
+        m_preTasks.add (pre.release());
+
+    if (auto postTask = factory.createPostTask())
+        m_postTasks.add (postTask.release());
+}
+
+void TaskQueue::processTasks()
+{
+    for (auto* task : m_preTasks)
+        task->run();
+
+    Task* task = nullptr;
+    while (m_fifo->pop (task))
+    {
+        m_pendingCount.fetch_sub (1);
+
+        if (task == nullptr)
+            break;
+
+        task->run();
+        task->dismiss();
+    }
+
+    for (auto* postTask : m_postTasks)
+        postTask->run();
+}
+
+ImmediateTaskQueue::ImmediateTaskQueue (int reserve, juce::String name)
+    : TaskQueue (reserve, std::move (name))
+{
+}
+
+void ImmediateTaskQueue::post (Task* task)
+{
+    if (task == nullptr)
+        return;
+
+    task->run();
+    task->dismiss();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/JuceHeaders.h"
+#include "core/MultiInputFifo.h"
+#include "core/Service.h"
+
+#include <cstdint>
+
+class LinkableTaskFactory;
+
+/** Declares a task class's type key: the address of a function-local static holding the class name, built
+    once on first use. Pipes route re-issued tasks by this key. A class without its own declaration has the
+    key of the base that declares one.
+*/
+#define KESTRELON_TASK_TYPE_KEY(ClassName)                                            \
+    static std::uint64_t getStaticTypeKey()                                           \
+    {                                                                                 \
+        static const juce::String name{ #ClassName };                                 \
+        return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&name)); \
+    }                                                                                 \
+    std::uint64_t getTypeKey() const override                                         \
+    {                                                                                 \
+        return getStaticTypeKey();                                                    \
+    }
+
+/** A queue of tasks that one thread of its domain drains without a lock while any thread posts to it.
+
+    The queue owns a task from post until it has called the task's dismiss(). It starts with room for
+    reserve + 1 tasks and grows by 8 whenever it is full, so posting never fails. Pre-tasks run at the
+    start and post-tasks at the end of every drain.
+*/
+class TaskQueue : public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (TaskQueue)
+
+    /** A unit of work carried between threads. */
+    class Task
+    {
+    public:
+        virtual ~Task() = default;
+
+        /** Does the task's work. */
+        virtual void run() = 0;
+
+        /** The key of the task's class for routing it to a pipe; 0 for a task without one. */
+        virtual std::uint64_t getTypeKey() const { return 0; }
+
+        /** Ends the task's life after it ran or was discarded: a plain task deletes itself, a pooled task
+            goes back to its pool.
+        */
+        virtual void dismiss() { delete this; }
+    };
+
+    /** Base of the objects that make tasks. */
+    class TaskFactory
+    {
+    public:
+        virtual ~TaskFactory() = default;
+    };
+
+    /** The queue's FIFO: every task that a clear or the destruction discards is dismissed. */
+    class AutoDismissingQueue : public MultiInputFifo<Task*>
+    {
+    public:
+        AutoDismissingQueue (int reserve, int growStep, bool fixedCapacity);
+        ~AutoDismissingQueue() override;
+
+    protected:
+        void dismiss (Task*& task) override;
+    };
+
+    /** How many carriers one growth of a queue's FIFO adds. */
+    static constexpr int growStep = 8;
+
+    explicit TaskQueue (int reserve, juce::String name = {});
+    ~TaskQueue() override;
+
+    /** Appends a task that runs at the start of every drain; returns its index. */
+    virtual int addPreTask (std::unique_ptr<Task> task);
+    /** Removes the first occurrence of the task (nothing when absent), deleting it when asked to. */
+    virtual void removePreTask (Task* task, bool deleteIt);
+    /** Appends a task that runs at the end of every drain; returns its index. */
+    virtual int addPostTask (std::unique_ptr<Task> task);
+    virtual void removePostTask (Task* task, bool deleteIt);
+
+    /** Hands the task to the queue, which runs it at the next drain and then dismisses it. Any thread;
+        never fails.
+    */
+    virtual void post (Task* task);
+
+    /** Takes ownership of the factory and links it to this queue. */
+    void linkFactory (std::unique_ptr<LinkableTaskFactory> factory);
+
+    /** Links a factory that stays owned elsewhere. */
+    void linkExternalFactory (LinkableTaskFactory* factory);
+
+    /** Drains the queue: pre-tasks, every queued task (a null task ends the drain), post-tasks.
+        Only the thread that owns the domain, never two threads at once. Audio thread: no allocation,
+        no lock (as long as the tasks take none).
+    */
+    void processTasks();
+
+    /** Tasks posted and not yet taken by a drain. Any thread. */
+    int getPendingCount() const noexcept { return m_pendingCount.load(); }
+
+    const juce::String& getName() const noexcept { return m_name; }
+    void setName (const juce::String& name) { m_name = name; }
+
+    /** The queue's FIFO (its capacity figures are read by diagnostics and tests). */
+    AutoDismissingQueue& getFifo() noexcept { return *m_fifo; }
+
+protected:
+    std::atomic<int> m_pendingCount{ 0 };
+
+private:
+    void linkFactoryTasks (LinkableTaskFactory& factory);
+
+    juce::String m_name;
+    juce::OwnedArray<LinkableTaskFactory> m_ownedFactories;
+    std::vector<LinkableTaskFactory*> m_linkedFactories;
+    juce::OwnedArray<Task> m_preTasks;
+    juce::OwnedArray<Task> m_postTasks;
+    std::unique_ptr<AutoDismissingQueue> m_fifo;
+
+    JUCE_DECLARE_NON_COPYABLE (TaskQueue)
+};
+
+/** A queue that runs each posted task at once on the posting thread, then dismisses it. */
+class ImmediateTaskQueue : public TaskQueue
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (ImmediateTaskQueue)
+
+    explicit ImmediateTaskQueue (int reserve = 2, juce::String name = {});
+
+    void post (Task* task) override;
+};

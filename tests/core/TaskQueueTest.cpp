@@ -1,0 +1,269 @@
+#include "core/TaskQueue.h"
+#include "core/DynamicFifo.h"
+#include "core/MultiInputFifo.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+/** A task that writes what happens to it into a shared log. */
+class LoggingTask : public TaskQueue::Task
+{
+public:
+    LoggingTask (std::vector<juce::String>& log, juce::String name)
+        : m_log (log)
+        , m_name (std::move (name))
+    {
+    }
+
+    void run() override { m_log.push_back ("run " + m_name); }
+    void dismiss() override
+    {
+        m_log.push_back ("dismiss " + m_name);
+        delete this;
+    }
+
+private:
+    std::vector<juce::String>& m_log;
+    juce::String m_name;
+};
+
+/** A clearable FIFO that records the elements its clear discards. */
+class RecordingClearableFifo : public ClearableFifo<int>
+{
+public:
+    RecordingClearableFifo()
+        : ClearableFifo<int> (4, 8, false)
+    {
+    }
+    std::vector<int> dismissed;
+
+protected:
+    void dismiss (int& value) override { dismissed.push_back (value); }
+};
+} // namespace
+
+TEST (DynamicFifo, TaskQueueOfReserveTwoHoldsThreeThenGrowsByEight)
+{
+    TaskQueue queue (2);
+    auto& fifo = queue.getFifo();
+    EXPECT_EQ (fifo.getCapacity(), 3);
+
+    std::vector<juce::String> log;
+    for (int i = 0; i < 3; ++i)
+        queue.post (new LoggingTask (log, juce::String (i)));
+    EXPECT_EQ (fifo.getCapacity(), 3);
+
+    queue.post (new LoggingTask (log, "3"));
+    EXPECT_EQ (fifo.getCapacity(), 11);
+    EXPECT_EQ (queue.getPendingCount(), 4);
+
+    queue.processTasks();
+    EXPECT_EQ (
+        log,
+        (std::vector<
+            juce::String>{ "run 0", "dismiss 0", "run 1", "dismiss 1", "run 2", "dismiss 2", "run 3", "dismiss 3" }));
+    EXPECT_EQ (queue.getPendingCount(), 0);
+}
+
+TEST (DynamicFifo, BurstGrowthShrinksBackByGrowStepPerPushWithoutLosingElements)
+{
+    constexpr int reserve = 4;
+    constexpr int growStep = 8;
+    DynamicFifo<int> fifo (reserve, growStep, false);
+    EXPECT_EQ (fifo.getCapacity(), reserve + 1);
+
+    // A burst of 40 elements: the ring grows in steps of 8 until it holds them all.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE (fifo.push (i));
+    ASSERT_GE (fifo.getCapacity(), 40);
+
+    // Leave one element in, so plenty of carriers are free.
+    int next = 0;
+    for (int value; next < 39 && fifo.pop (value); ++next)
+        ASSERT_EQ (value, next);
+
+    // Every later push removes up to 8 of the free carriers that lie strictly between the next write carrier
+    // and the read carrier (capacity + 1 carriers, minus the elements, the write carrier and the one after
+    // it), as long as the capacity is above reserve + 8.
+    int capacity = fifo.getCapacity();
+    for (int i = 40, elements = 1; i < 46; ++i, ++elements)
+    {
+        if (capacity > reserve + growStep)
+            capacity -= std::min (growStep, capacity + 1 - elements - 2);
+
+        ASSERT_TRUE (fifo.push (i));
+        EXPECT_EQ (fifo.getCapacity(), capacity) << "push of " << i;
+    }
+    EXPECT_LE (capacity, reserve + growStep);
+
+    for (int value; fifo.pop (value); ++next)
+        EXPECT_EQ (value, next);
+    EXPECT_EQ (next, 46);
+}
+
+TEST (DynamicFifo, FixedCapacityRefusesWhenFullAndLeavesTheRingUnchanged)
+{
+    DynamicFifo<int> fifo (3, 8, true);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (fifo.push (i));
+
+    EXPECT_FALSE (fifo.push (99));
+    EXPECT_EQ (fifo.getCapacity(), 4);
+
+    int value = -1;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE (fifo.pop (value));
+        EXPECT_EQ (value, i);
+    }
+
+    value = -7;
+    EXPECT_FALSE (fifo.pop (value));
+    EXPECT_EQ (value, -7);
+    EXPECT_TRUE (fifo.isEmpty());
+}
+
+TEST (ClearableFifo, ClearDismissesEverythingStoredBeforeIt)
+{
+    RecordingClearableFifo fifo;
+    for (int i = 1; i <= 3; ++i)
+        fifo.push (i);
+
+    fifo.clear();
+    EXPECT_TRUE (fifo.isEmpty());
+    EXPECT_EQ (fifo.dismissed, (std::vector<int>{ 1, 2, 3 }));
+
+    fifo.push (4);
+    int value = 0;
+    ASSERT_TRUE (fifo.pop (value));
+    EXPECT_EQ (value, 4);
+    EXPECT_EQ (fifo.dismissed.size(), 3u);
+}
+
+TEST (TaskQueue, DestroyingAQueueDismissesEveryQueuedTaskOnceWithoutRunningIt)
+{
+    std::vector<juce::String> log;
+    {
+        TaskQueue queue (2);
+        for (int i = 0; i < 5; ++i)
+            queue.post (new LoggingTask (log, juce::String (i)));
+    }
+    EXPECT_EQ (log, (std::vector<juce::String>{ "dismiss 0", "dismiss 1", "dismiss 2", "dismiss 3", "dismiss 4" }));
+}
+
+TEST (TaskQueue, ImmediateQueueRunsAndDismissesBeforePostReturns)
+{
+    std::vector<juce::String> log;
+    ImmediateTaskQueue queue;
+    queue.post (new LoggingTask (log, "a"));
+    EXPECT_EQ (log, (std::vector<juce::String>{ "run a", "dismiss a" }));
+    EXPECT_EQ (queue.getPendingCount(), 0);
+    EXPECT_TRUE (queue.getFifo().isEmpty());
+}
+
+TEST (TaskQueue, DrainRunsPreTasksThenQueuedTasksThenPostTasks)
+{
+    std::vector<juce::String> log;
+    TaskQueue queue (8, "test");
+
+    queue.addPreTask (std::make_unique<LoggingTask> (log, "pre1"));
+    auto* removed = new LoggingTask (log, "pre2");
+    queue.addPreTask (std::unique_ptr<TaskQueue::Task> (removed));
+    queue.addPostTask (std::make_unique<LoggingTask> (log, "post"));
+    queue.removePreTask (removed, true);
+
+    // A drain with no tasks still runs every pre-task and post-task once.
+    queue.processTasks();
+    EXPECT_EQ (log, (std::vector<juce::String>{ "run pre1", "run post" }));
+
+    log.clear();
+    queue.post (new LoggingTask (log, "a"));
+    queue.processTasks();
+    EXPECT_EQ (log, (std::vector<juce::String>{ "run pre1", "run a", "dismiss a", "run post" }));
+}
+
+TEST (TaskQueue, NullTaskEndsTheDrainAndTheRestWaitsForTheNext)
+{
+    std::vector<juce::String> log;
+    TaskQueue queue (8);
+    queue.post (new LoggingTask (log, "a"));
+    queue.post (nullptr);
+    queue.post (new LoggingTask (log, "b"));
+
+    queue.processTasks();
+    EXPECT_EQ (log, (std::vector<juce::String>{ "run a", "dismiss a" }));
+    EXPECT_EQ (queue.getPendingCount(), 1);
+
+    queue.processTasks();
+    EXPECT_EQ (log, (std::vector<juce::String>{ "run a", "dismiss a", "run b", "dismiss b" }));
+    EXPECT_EQ (queue.getPendingCount(), 0);
+}
+
+namespace
+{
+/** Counts its runs into a slot of a shared table. */
+class CountingTask : public TaskQueue::Task
+{
+public:
+    CountingTask (std::vector<std::atomic<int>>& runs, int index)
+        : m_runs (runs)
+        , m_index (index)
+    {
+    }
+
+    void run() override { m_runs[(size_t)m_index].fetch_add (1, std::memory_order_relaxed); }
+
+private:
+    std::vector<std::atomic<int>>& m_runs;
+    int m_index;
+};
+} // namespace
+
+TEST (TaskQueue, FourProducersOneConsumerRunEveryTaskExactlyOnce)
+{
+    constexpr int producers = 4;
+    constexpr int tasksPerProducer = 10000;
+    constexpr int total = producers * tasksPerProducer;
+
+    std::vector<std::atomic<int>> runs (total);
+    TaskQueue queue (2 * 64 + 1000);
+    std::atomic<int> producersDone{ 0 };
+
+    std::thread consumer (
+        [&]
+        {
+            for (;;)
+            {
+                const bool finished = producersDone.load() == producers;
+                queue.processTasks();
+                if (finished && queue.getPendingCount() == 0)
+                    break;
+                std::this_thread::yield();
+            }
+        });
+
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p)
+        threads.emplace_back (
+            [&, p]
+            {
+                for (int i = 0; i < tasksPerProducer; ++i)
+                    queue.post (new CountingTask (runs, p * tasksPerProducer + i));
+                producersDone.fetch_add (1);
+            });
+
+    for (auto& thread : threads)
+        thread.join();
+    consumer.join();
+
+    int wrong = 0;
+    for (auto& count : runs)
+        wrong += count.load() != 1 ? 1 : 0;
+
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (queue.getPendingCount(), 0);
+    EXPECT_TRUE (queue.getFifo().isEmpty());
+}
