@@ -3,7 +3,7 @@
 #include "model/ModuleEnumTraits.h"
 #include "state/ClassDescriptorBuilder.h"
 #include "state/ComplexStateModel.h"
-#include "state/FloatState.h"
+#include "model/NormalisedFloatState.h"
 #include "state/IntBasedState.h"
 
 /** The steepness of a crossover split: 6, 12 or 24 dB per octave. */
@@ -32,9 +32,9 @@ public:
     BandSplitState();
     ~BandSplitState() override;
 
-    FloatState lowFrequencyParameter;
+    NormalisedFloatState lowFrequencyParameter;
     EnumState<CrossoverFilterSlope> lowSlope;
-    FloatState highFrequencyParameter;
+    NormalisedFloatState highFrequencyParameter;
     EnumState<CrossoverFilterSlope> highSlope;
     EnumState<Defs::Band> selectedBand;
     BoolState soloSelectedBand;

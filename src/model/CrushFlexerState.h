@@ -21,10 +21,10 @@ public:
     FlexerSectionEnvState bits;
     FlexerSectionEnvState decimate;
     BoolState dither;
-    FloatState jitter;
+    NormalisedFloatState jitter;
     BoolState damp;
-    FloatState bitsDcOffset;
-    FloatState treble;
+    NormalisedFloatState bitsDcOffset;
+    NormalisedFloatState treble;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

@@ -24,13 +24,13 @@ public:
     FlexerSectionEnvState volume;
     FlexerSectionState time;
     EnumState<Defs::DelayTimeCenter> delayTimeCenter;
-    FloatState modulationIntensity;
-    FloatState feedback;
+    NormalisedFloatState modulationIntensity;
+    NormalisedFloatState feedback;
     /** Reads as the greater of this value and the band's "feedbackHp". */
-    FloatState feedbackLp;
-    FloatState feedbackHp;
+    NormalisedFloatState feedbackLp;
+    NormalisedFloatState feedbackHp;
     BoolState pingPong;
-    FloatState stereoOffset;
+    NormalisedFloatState stereoOffset;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

@@ -19,13 +19,13 @@ public:
 
     FlexerSectionEnvState drive;
     EnumState<Defs::DriveStyle> style;
-    FloatState push;
-    FloatState grip;
-    FloatState inputGain;
-    FloatState outputGain;
+    NormalisedFloatState push;
+    NormalisedFloatState grip;
+    NormalisedFloatState inputGain;
+    NormalisedFloatState outputGain;
     /** A factor from 0.50 through 1.00 (at 0.5) to 2.00. */
-    FloatState accent;
-    FloatState tone;
+    NormalisedFloatState accent;
+    NormalisedFloatState tone;
 
     static const TypeDescriptor& getStaticDescriptor();
 

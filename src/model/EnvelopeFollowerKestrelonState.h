@@ -3,7 +3,7 @@
 #include "model/FlexerCatalogue.h"
 #include "state/ClassDescriptorBuilder.h"
 #include "state/ComplexStateModel.h"
-#include "state/FloatState.h"
+#include "model/NormalisedFloatState.h"
 #include "state/IntBasedState.h"
 
 /** How the follower's envelope acts on the section's modulation: added ("Add", or "Follow" in follow rows) or
@@ -52,18 +52,18 @@ public:
     EnumState<EnvelopeFollowerKestrelonMode> mode;
     BoolState useSidechain;
     BoolState filterSetupIsFree;
-    FloatState hpCutoff;
-    FloatState lpCutoff;
+    NormalisedFloatState hpCutoff;
+    NormalisedFloatState lpCutoff;
     EnumState<EnvelopeFollowerKestrelonDepth> depth;
-    FloatState threshold;
-    FloatState amount;
-    FloatState attack;
-    FloatState hold;
-    FloatState release;
+    NormalisedFloatState threshold;
+    NormalisedFloatState amount;
+    NormalisedFloatState attack;
+    NormalisedFloatState hold;
+    NormalisedFloatState release;
     BoolState autoRelease;
-    FloatState knee;
-    FloatState offset;
-    FloatState makeup;
+    NormalisedFloatState knee;
+    NormalisedFloatState offset;
+    NormalisedFloatState makeup;
     BoolState autoMakeup;
 
     /** The "KestrelonEnvelopeFollowerState" descriptor, built once. */

@@ -46,11 +46,11 @@ public:
     ~FilterFlexerBandState() override;
 
     FlexerSectionEnvState cutoff;
-    FloatState stereoOffset;
+    NormalisedFloatState stereoOffset;
     FlexerSectionEnvState resonance;
     BoolState safeResonance;
     /** The warm types' distortion amount. */
-    FloatState drive;
+    NormalisedFloatState drive;
     EnumState<KorgClippingCurve> clippingCurve;
     EnumState<FilterWrapperTypeWithoutByPass> typeWithoutBypass;
 

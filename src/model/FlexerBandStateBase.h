@@ -3,7 +3,7 @@
 #include "model/FlexerId.h"
 #include "state/ClassDescriptorBuilder.h"
 #include "state/ComplexStateModel.h"
-#include "state/FloatState.h"
+#include "model/NormalisedFloatState.h"
 
 class FlexerSectionState;
 
@@ -16,7 +16,7 @@ public:
     explicit FlexerBandStateBase (FlexerId flexerId);
     ~FlexerBandStateBase() override;
 
-    FloatState mix;
+    NormalisedFloatState mix;
 
     FlexerId getFlexerId() const noexcept { return m_flexerId; }
 

@@ -7,7 +7,7 @@
 #include "model/WaveDataState.h"
 #include "state/ClassDescriptorBuilder.h"
 #include "state/ComplexStateModel.h"
-#include "state/FloatState.h"
+#include "model/NormalisedFloatState.h"
 #include "state/IntBasedState.h"
 
 /** The LFO of one modulated section of a band: the drawn wave, the wave button it came from, its timing (bar
@@ -30,12 +30,12 @@ public:
     EnumState<LfoTriggerSource> triggerSource;
     EnumState<Defs::LfoLength> length;
     /** Free rate: 0.02 x 2^(18 v) Hz. */
-    FloatState speed;
+    NormalisedFloatState speed;
     /** Transposition in semitones, used in timing mode Note. */
     FloatState pitchOffset;
-    FloatState smoothing;
+    NormalisedFloatState smoothing;
     /** The phase (0..1) at which a one-shot run stops. */
-    FloatState oneShotEndPhase;
+    NormalisedFloatState oneShotEndPhase;
 
     /** The "LfoState" descriptor, built once. */
     static const TypeDescriptor& getStaticDescriptor();

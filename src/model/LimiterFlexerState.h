@@ -33,14 +33,14 @@ public:
 
     FlexerSectionState limiter;
     /** 60x - 60 dB. */
-    FloatState threshold;
+    NormalisedFloatState threshold;
     /** 6x ms. */
-    FloatState lookahead;
+    NormalisedFloatState lookahead;
     /** 1000 x^3 ms; the default is the cube root of 0.1, 100 ms. */
-    FloatState release;
+    NormalisedFloatState release;
     BoolState autoRelease;
     EnumState<TransientBoost> transientBoost;
-    FloatState transientAttack;
+    NormalisedFloatState transientAttack;
 
     /** The "LimiterBandState" descriptor. */
     static const TypeDescriptor& getStaticDescriptor();

@@ -60,7 +60,7 @@ public:
 
     FlexerSectionEnvState center;
     /** A signed square from -60 to 60. */
-    FloatState stereoOffset;
+    NormalisedFloatState stereoOffset;
     FlexerSectionEnvState feedback;
     EnumState<LiquidFlexerTypeWithByPass> typeWithBypass;
     EnumState<LiquidFlexerMode> mode;

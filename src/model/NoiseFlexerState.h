@@ -34,11 +34,11 @@ public:
     FlexerSectionEnvState volume;
     FlexerSectionEnvState pitch;
     /** 60x - 48 dB (0 dB at 0.8). */
-    FloatState gain;
+    NormalisedFloatState gain;
     BoolState solo;
-    FloatState hpCutoff;
+    NormalisedFloatState hpCutoff;
     /** Reads as the greater of this value and the band's "hpCutoff". */
-    FloatState lpCutoff;
+    NormalisedFloatState lpCutoff;
 
     static const TypeDescriptor& getStaticDescriptor();
 

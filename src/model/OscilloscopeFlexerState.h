@@ -47,7 +47,7 @@ public:
     EnumState<OscilloscopeFlexerViewMode> viewMode;
     BoolState showSidechain;
     /** The display gain, 48x - 12 dB (0 dB at 0.25). */
-    FloatState gain;
+    NormalisedFloatState gain;
     /** May be absent from a document without a message. */
     BoolState frozen;
 

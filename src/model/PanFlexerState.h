@@ -36,8 +36,8 @@ public:
     FlexerSectionEnvState pan;
     EnumState<PanFlexerModulationMode> panMode;
     /** The Haas range; reads as the Haas delay time (2.0 ms at the default). */
-    FloatState haasTime;
-    FloatState haasMix;
+    NormalisedFloatState haasTime;
+    NormalisedFloatState haasMix;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

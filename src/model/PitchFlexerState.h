@@ -37,9 +37,9 @@ public:
     FlexerSectionEnvState pitch;
     FlexerSectionEnvState formant;
     EnumState<WsolaGrainSize> grainSizeWsola;
-    FloatState grainSizeCyclic;
+    NormalisedFloatState grainSizeCyclic;
     BoolState linkFormant;
-    FloatState fillGaps;
+    NormalisedFloatState fillGaps;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

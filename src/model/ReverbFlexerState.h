@@ -35,14 +35,14 @@ public:
     FileStateModel impulseResponseFile;
     TransferState<const SegmentedImpulseResponseStereo> impulseResponse;
     /** 0.5 is no stretch. */
-    FloatState stretchFactor;
+    NormalisedFloatState stretchFactor;
     BoolState gatedMode;
-    FloatState decayTime;
+    NormalisedFloatState decayTime;
     TransferState<RingBuffer> delayBuffer;
     EnumState<Defs::ReverbDelaySync> delaySync;
-    FloatState delayTime;
+    NormalisedFloatState delayTime;
     /** 0.5 leaves the reverberated signal's width unchanged. */
-    FloatState width;
+    NormalisedFloatState width;
     BoolState clearTailAtZeroOutput;
 
     static const TypeDescriptor& getStaticDescriptor();

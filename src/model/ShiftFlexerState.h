@@ -40,10 +40,10 @@ public:
     BoolState antiAlias;
     EnumState<Defs::FrequencyShifterShiftRange> shiftRange;
     FlexerSectionEnvState shift;
-    FloatState spread;
+    NormalisedFloatState spread;
     FlexerSectionEnvState feedback;
-    FloatState delayTime;
-    FloatState delaySpread;
+    NormalisedFloatState delayTime;
+    NormalisedFloatState delaySpread;
     BoolState syncOnTrigger;
 
     static const TypeDescriptor& getStaticDescriptor();

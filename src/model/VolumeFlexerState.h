@@ -18,7 +18,7 @@ public:
     ~VolumeFlexerBandState() override;
 
     FlexerSectionState volume;
-    FloatState gain;
+    NormalisedFloatState gain;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

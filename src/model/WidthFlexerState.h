@@ -18,7 +18,7 @@ public:
     ~WidthFlexerBandState() override;
 
     FlexerSectionEnvState width;
-    FloatState gain;
+    NormalisedFloatState gain;
 
     static const TypeDescriptor& getStaticDescriptor();
 };
