@@ -1,0 +1,42 @@
+#include "model/FilterFlexerState.h"
+
+FilterFlexerBandState::FilterFlexerBandState()
+    : FlexerBandState (FilterFlexerId)
+    , cutoff (this, 0)
+    , stereoOffset (0.5f)
+    , resonance (this, 1)
+    , safeResonance (true)
+    , drive (0.182575f)
+    , clippingCurve (KorgClippingCurve::Soft)
+    , typeWithoutBypass (FilterWrapperTypeWithoutByPass::CleanNotch24,
+                         makeEnumConverter<FilterWrapperTypeWithoutByPass> (NameTables::getFilterTypeNames()))
+{
+}
+
+FilterFlexerBandState::~FilterFlexerBandState() = default;
+
+const TypeDescriptor& FilterFlexerBandState::getStaticDescriptor()
+{
+    using Self = FilterFlexerBandState;
+    static const auto descriptor =
+        TypeDescriptorBuilder::build (startDescriptor ("FilterBandState")
+                                          .withMember ("cutoff", &Self::cutoff)
+                                          .withMember ("stereoOffset", &Self::stereoOffset)
+                                          .withMember ("resonance", &Self::resonance)
+                                          .withMember ("safeResonance", &Self::safeResonance)
+                                          .withMember ("drive", &Self::drive)
+                                          .withMember ("clippingCurve", &Self::clippingCurve)
+                                          .withMember ("typeWithoutBypass", &Self::typeWithoutBypass));
+    return *descriptor;
+}
+
+FilterFlexerState::FilterFlexerState (OwnerList* owner)
+    : FlexerState (owner, FilterFlexerId)
+{
+}
+
+const TypeDescriptor& FilterFlexerState::getStaticDescriptor()
+{
+    static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("FilterState"));
+    return *descriptor;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// What every module state header needs.
+#include "model/FileStateModel.h"
+#include "model/FlexerSectionEnvState.h"
+#include "model/FlexerState.h"
+#include "model/ModuleEnumTraits.h"
+#include "model/ModuleValueTexts.h"
+#include "model/TransferState.h"

@@ -1,0 +1,115 @@
+#include "ModuleStateTestSupport.h"
+
+using namespace ModuleStateTest;
+
+// The prepared noise is opaque to the state; any immutable object serves here.
+class NoiseFlexerNoiseDefinition
+{
+public:
+    int generator = 1;
+};
+
+TEST (NoiseFlexerState, NewBandEncodesItsDefaultsWithoutTheNoiseDefinition)
+{
+    auto state = makeModule<NoiseFlexerState>();
+    const auto tree = encode (*state);
+    EXPECT_EQ (tree.getType().toString(), "NoiseState");
+    expectChildren (tree, commonModuleChildren());
+    expectChildren (bandOf (tree, 0),
+                    { { "float", "mix", 1.0 },
+                      { "string", "file", "1 NOISE/1 Basic/0 Off 0.generated" },
+                      { "bool", "isMono", true },
+                      { "SectionEnvState", "volume", {} },
+                      { "SectionEnvState", "pitch", {} },
+                      { "float", "gain", (double)0.8f },
+                      { "bool", "solo", false },
+                      { "float", "hpCutoff", (double)0.254f },
+                      { "float", "lpCutoff", 1.0 } });
+}
+
+TEST (NoiseFlexerState, VolumeFollowerHoldsLongerAndResetsToIt)
+{
+    NoiseFlexerBandState band;
+    EXPECT_EQ (band.volume.envelopeFollower.hold.getValue(), 0.2f);
+    EXPECT_EQ (band.volume.envelopeFollower.hold.getDefaultValue(), 0.2f);
+    EXPECT_EQ (band.pitch.envelopeFollower.hold.getValue(), 0.0f);
+    EXPECT_EQ (band.file.getProviderId(), "NoiseFilePathProviderId");
+    EXPECT_EQ (band.noiseDefinition.getValue(), nullptr);
+}
+
+TEST (NoiseFlexerState, ValueTexts)
+{
+    NoiseFlexerBandState band;
+    EXPECT_EQ (band.gain.getValueText(), "0.00dB");
+    EXPECT_EQ (band.hpCutoff.getValueText(), "120Hz");
+    EXPECT_EQ (band.lpCutoff.getValueText(), "21.1kHz");
+    EXPECT_EQ (textOf (band.gain, 0.0f), "-48.0dB");
+    EXPECT_EQ (textOf (band.gain, 0.75f), "-3.00dB");
+    EXPECT_EQ (textOf (band.gain, 1.0f), "12.0dB");
+    EXPECT_EQ (textOf (band.hpCutoff, 0.0f), "20.6Hz");
+    EXPECT_EQ (textOf (band.hpCutoff, 1.0f), "21.1kHz");
+    EXPECT_EQ (textOf (band.hpCutoff, 0.7f), "2.64kHz");
+
+    // The low-pass never reads below the high-pass.
+    band.hpCutoff.set (0.5f);
+    EXPECT_EQ (textOf (band.lpCutoff, 0.3f), "659Hz");
+    EXPECT_EQ (textOf (band.lpCutoff, 0.9f), "10.5kHz");
+    band.hpCutoff.set (0.0f);
+    EXPECT_NE (textOf (band.lpCutoff, 0.3f), "659Hz");
+}
+
+TEST (NoiseFlexerState, FileTextsAreKeptVerbatimAndDefinitionsAreNeverDecoded)
+{
+    auto source = makeModule<NoiseFlexerState>();
+    source->bands[Defs::Band::mid].file.set ("../../outside/of/library.wav");
+
+    auto target = makeModule<NoiseFlexerState>();
+    auto definition = std::make_shared<const NoiseFlexerNoiseDefinition>();
+    target->bands[Defs::Band::mid].noiseDefinition.set (definition);
+
+    EXPECT_TRUE (decodeInto (encode (*source), *target).isEmpty());
+    EXPECT_EQ (target->bands[Defs::Band::mid].file.getValue(), "../../outside/of/library.wav");
+    EXPECT_EQ (target->bands[Defs::Band::mid].noiseDefinition.getValue(), definition);
+
+    auto withoutFile = encode (*source);
+    auto band = bandOf (withoutFile, 0);
+    band.removeChild (child (band, "file"), nullptr);
+    auto other = makeModule<NoiseFlexerState>();
+    const auto messages = decodeInto (withoutFile, *other);
+    EXPECT_EQ (messages.size(), 1);
+    EXPECT_EQ (other->bands[Defs::Band::low].file.getValue(), "1 NOISE/1 Basic/0 Off 0.generated");
+}
+
+TEST (NoiseFlexerState, DefinitionsMoveByPointerAndAlwaysBroadcast)
+{
+    NoiseFlexerBandState band;
+    int broadcasts = 0;
+    StateUpdateContext last;
+    auto listener = band.noiseDefinition.createFunctionListener (
+        [&] (StateUpdateContext context)
+        {
+            ++broadcasts;
+            last = context;
+        });
+
+    auto definition = std::make_shared<const NoiseFlexerNoiseDefinition>();
+    band.noiseDefinition.set (definition);
+    band.noiseDefinition.set (definition);
+    EXPECT_EQ (broadcasts, 2);
+    EXPECT_TRUE (last.isNoDirty());
+
+    std::unique_ptr<StateModel> clone (band.clone());
+    auto* copy = dynamic_cast<NoiseFlexerBandState*> (clone.get());
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (copy->noiseDefinition.getValue(), definition);
+}
+
+TEST (NoiseFlexerState, StoredPathsResolveOnlyInsideTheLibraryFolder)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("noises");
+    NoiseFlexerBandState band;
+    EXPECT_TRUE (band.file.resolveInside (folder).has_value());
+    band.file.set ("/etc/passwd");
+    EXPECT_FALSE (band.file.resolveInside (folder).has_value());
+    EXPECT_EQ (band.file.getValue(), "/etc/passwd");
+}
