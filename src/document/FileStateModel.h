@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FilePathProvider.h"
+#include "core/LibraryFilePath.h"
 #include "state/SimpleStateModel.h"
 #include "state/ValueAdapter.h"
 
@@ -24,6 +25,13 @@ public:
 
     const juce::String& getProviderId() const noexcept { return m_providerId; }
     FilePathProvider* getProvider() const noexcept { return m_provider; }
+
+    /** The file the held path names inside a source's folder, or nothing when the path is absolute, climbs out
+        with ".." or otherwise leaves the folder. The path itself is kept verbatim. */
+    std::optional<juce::File> resolveInside (const juce::File& folder) const
+    {
+        return LibraryFilePath::resolveInside (folder, getValue());
+    }
     void setProvider (FilePathProvider* provider) noexcept { m_provider = provider; }
 
     int getValueType() const override { return 2; }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What every module state header needs.
-#include "model/FileStateModel.h"
+#include "document/FileStateModel.h"
 #include "model/FlexerSectionEnvState.h"
 #include "model/FlexerState.h"
 #include "model/ModuleEnumTraits.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/LibraryFilePath.h"
+#include "core/LibraryFilePath.h"
 
 TEST (LibraryFilePath, OnlyPathsInsideTheFolderResolve)
 {

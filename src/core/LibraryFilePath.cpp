@@ -1,4 +1,4 @@
-#include "model/LibraryFilePath.h"
+#include "core/LibraryFilePath.h"
 
 namespace LibraryFilePath
 {
