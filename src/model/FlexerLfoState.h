@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/LfoEnums.h"
-#include "model/LfoWave.h"
+#include "wave/WaveStateModel.h"
 #include "model/ModuleEnumTraits.h"
 #include "model/SelectedWaveId.h"
 #include "model/WaveDataState.h"
@@ -20,7 +20,7 @@ public:
     FlexerLfoState();
     ~FlexerLfoState() override;
 
-    LfoWave wave;
+    WaveStateModel wave;
     WaveDataState waveData;
     SimpleStateModel<SelectedWaveId> selectedWaveButton;
     /** The host-automatable wave choice: 0 none, n = 1..9 user wave n-1. */

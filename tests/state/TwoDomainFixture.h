@@ -1,12 +1,9 @@
 #pragma once
 
 #include "StateTestTypes.h"
+#include "support/state/LinkedStateTrees.h"
 
-#include "core/TaskQueue.h"
 #include "state/StateModelTreeLoggingRoot.h"
-#include "state/StateModelTreeTargetProvider.h"
-#include "state/StateModelUpdateFactory.h"
-#include "state/UserModificationDispatcher.h"
 
 #include <climits>
 
@@ -62,49 +59,7 @@ public:
     ComplexStateModel* createEmpty() const override { return new Document(); }
 };
 
-/** The message side (edited by the user, with the user-edit environment) and the audio side (numbered only), joined
-    by update factories linked both ways. Members are destroyed queues first, so no task outlives its pool. */
-struct TwoDomains
+/** The message side and the audio side of a test document, joined as a plug-in instance joins them. */
+struct TwoDomains : LinkedStateTrees<Document, 64>
 {
-    Document messageTree;
-    Document audioTree;
-    StateModelTreeTargetProvider messageProvider{ "ui" };
-    StateModelTreeTargetProvider audioProvider{ "audio" };
-    StateModelUpdateFactoryContext messageContext{ messageTree, messageProvider };
-    StateModelUpdateFactoryContext audioContext{ audioTree, audioProvider };
-    StateModelUpdateFactory messageFactory{ messageContext, 4 };
-    StateModelUpdateFactory audioFactory{ audioContext, 4 };
-    std::shared_ptr<UserModificationDispatcher> dispatcher = std::make_shared<UserModificationDispatcher>();
-    UserModificationDispatcherEnvironment environment{ messageProvider, dispatcher };
-    TaskQueue uiQueue{ 64, "ui" };
-    TaskQueue audioQueue{ 64, "audio" };
-
-    TwoDomains()
-    {
-        uiQueue.linkExternalFactory (&messageFactory);
-        audioQueue.linkExternalFactory (&audioFactory);
-        LinkableTaskFactory::link (&messageFactory, &audioFactory);
-        LinkableTaskFactory::link (&audioFactory, &messageFactory);
-
-        StateModelEnvironment::installOn (messageTree, messageProvider);
-        StateModelEnvironment::installOn (audioTree, audioProvider);
-
-        dispatcher->setFactory (&audioFactory);
-        dispatcher->setOrigin (&messageFactory);
-        dispatcher->setDirtyFlag (&messageTree.dirty);
-        StateModelEnvironment::installOn (messageTree, environment);
-    }
-
-    ~TwoDomains()
-    {
-        StateModelEnvironment::removeFrom (messageTree, environment);
-        messageFactory.unlinkAll();
-        audioFactory.unlinkAll();
-    }
-
-    StateModelTargetedModificationLog* waveLog() const
-    {
-        auto* data = dynamic_cast<UserModificationDispatcher::Data*> (messageTree.wave.getCurrentModifier()->getData());
-        return data != nullptr ? data->getLog() : nullptr;
-    }
 };

@@ -7,6 +7,7 @@
 #include "state/StateModelTreeTargetProvider.h"
 #include "state/StateModelUpdateFactory.h"
 #include "state/UserModificationDispatcher.h"
+#include "support/state/LinkedStateTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -32,51 +33,9 @@ public:
     ComplexStateModel* createEmpty() const override { return new WaveDocument(); }
 };
 
-/** The message side edited by the user (with the user-edit environment and its undo logs) and the
-    audio side that receives the edits, as a plug-in instance joins them.
-*/
-struct TwoSides
+/** The message side and the audio side of a wave document, joined as a plug-in instance joins them. */
+struct TwoSides : LinkedStateTrees<WaveDocument, 256>
 {
-    WaveDocument messageTree;
-    WaveDocument audioTree;
-    StateModelTreeTargetProvider messageProvider{ "ui" };
-    StateModelTreeTargetProvider audioProvider{ "audio" };
-    StateModelUpdateFactoryContext messageContext{ messageTree, messageProvider };
-    StateModelUpdateFactoryContext audioContext{ audioTree, audioProvider };
-    StateModelUpdateFactory messageFactory{ messageContext, 4 };
-    StateModelUpdateFactory audioFactory{ audioContext, 4 };
-    std::shared_ptr<UserModificationDispatcher> dispatcher = std::make_shared<UserModificationDispatcher>();
-    UserModificationDispatcherEnvironment environment{ messageProvider, dispatcher };
-    TaskQueue uiQueue{ 256, "ui" };
-    TaskQueue audioQueue{ 256, "audio" };
-
-    TwoSides()
-    {
-        uiQueue.linkExternalFactory (&messageFactory);
-        audioQueue.linkExternalFactory (&audioFactory);
-        LinkableTaskFactory::link (&messageFactory, &audioFactory);
-        LinkableTaskFactory::link (&audioFactory, &messageFactory);
-        StateModelEnvironment::installOn (messageTree, messageProvider);
-        StateModelEnvironment::installOn (audioTree, audioProvider);
-        dispatcher->setFactory (&audioFactory);
-        dispatcher->setOrigin (&messageFactory);
-        dispatcher->setDirtyFlag (&messageTree.dirty);
-        StateModelEnvironment::installOn (messageTree, environment);
-    }
-
-    ~TwoSides()
-    {
-        StateModelEnvironment::removeFrom (messageTree, environment);
-        messageFactory.unlinkAll();
-        audioFactory.unlinkAll();
-    }
-
-    StateModelTargetedModificationLog* waveLog() const
-    {
-        auto* data = dynamic_cast<UserModificationDispatcher::Data*> (messageTree.wave.getCurrentModifier()->getData());
-        return data != nullptr ? data->getLog() : nullptr;
-    }
-
     WaveStateModelModifier& edit() { return messageTree.wave.getWaveModifier(); }
 };
 } // namespace
