@@ -1,31 +1,22 @@
 #include "dsp/AudioNode.h"
 #include "engine/BypassProcessor.h"
 #include "engine/AudioMath.h"
+#include "support/engine/BusTestProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 /** Stands for the plug-in processor: only its host-visible latency is read. */
-class LatencyReporter : public juce::AudioProcessor
+class LatencyReporter : public BusTestProcessor
 {
 public:
-    const juce::String getName() const override { return "latency"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    LatencyReporter()
+        : BusTestProcessor (makeBuses (juce::AudioChannelSet::stereo(),
+                                       juce::AudioChannelSet::disabled(),
+                                       juce::AudioChannelSet::stereo()))
+    {
+    }
 };
 
 /** The cross-fade gain as the product defines it: 6t^5 - 15t^4 + 10t^3. */
