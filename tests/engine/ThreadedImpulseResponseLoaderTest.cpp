@@ -20,12 +20,13 @@ struct LoaderBench
     BoolState gated{ false }, normalise{ false };
     TransferState<const SegmentedImpulseResponseStereo> target;
     int sourceKind = ImpulseResponseSource::user;
+    FloatState band{ 0.0f }; // stands for the band state, whose whole-state replacements the loader follows
     std::unique_ptr<ThreadedImpulseResponseLoader> loader;
 
     LoaderBench()
     {
-        ThreadedImpulseResponseLoader::Parameters parameters{ nullptr, &file,  &stretch,   &trimStart, &fadeIn,
-                                                              &decay,  &gated, &normalise, &target,    {} };
+        ThreadedImpulseResponseLoader::Parameters parameters{ &band,  &file,  &stretch,   &trimStart, &fadeIn,
+                                                              &decay, &gated, &normalise, &target,    {} };
         parameters.source = [this] (const juce::String&)
         {
             ImpulseResponseSource source;
@@ -158,4 +159,23 @@ TEST (ThreadedImpulseResponseLoader, NothingToLoadAndUnreadableFilesGiveNoRespon
 
     ASSERT_TRUE (bench.scratch.getFile().deleteFile());
     EXPECT_EQ (bench.run (44100.0).response, nullptr);
+}
+
+TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementEmptiesTheResponseAndDropsStaleResults)
+{
+    LoaderBench bench;
+    writeWav (bench.scratch.getFile(), { std::vector<float> (600, 0.25f) }, 44100.0, 32);
+    bench.loader->init();
+
+    auto first = bench.run (44100.0);
+    ASSERT_NE (first.response, nullptr);
+    bench.loader->handleOutput (first);
+    EXPECT_EQ (bench.target.getValue(), first.response);
+
+    // A document load replaces the band: the old response stops at once, and a result prepared for the old
+    // state that arrives afterwards is dropped.
+    bench.band.notifyListeners (StateUpdateContext::make (StateUpdateContext::forced));
+    EXPECT_FALSE (bench.target.hasValue());
+    bench.loader->handleOutput (first);
+    EXPECT_FALSE (bench.target.hasValue());
 }
