@@ -6,6 +6,7 @@
 
 ThreadedValueProvider::ThreadedValueProvider (const ServiceProvider& services, const juce::String& name)
     : Worker (services, name)
+    , m_handler (services.findService<WorkerHandler> (ServiceDomain::shared))
 {
 }
 
@@ -39,10 +40,7 @@ void ThreadedValueProvider::removeContext (AbstractContext& context)
 
 bool ThreadedValueProvider::isStopping() const
 {
-    if (threadShouldExit())
-        return true;
-    auto* handler = getServiceProvider().findService<WorkerHandler> (ServiceDomain::shared);
-    return handler != nullptr && handler->isStopping();
+    return threadShouldExit() || (m_handler != nullptr && m_handler->isStopping());
 }
 
 bool ThreadedValueProvider::stop (int timeoutMilliseconds)

@@ -75,4 +75,5 @@ private:
     std::condition_variable m_wakeUp;
     std::vector<AbstractContext*> m_contexts;
     int m_requests = 0;
+    WorkerHandler* m_handler = nullptr; ///< found once: the registry is not read from the worker thread
 };
