@@ -12,6 +12,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
 #include "model/NoiseFlexerState.h"
+#include "model/PluginState.h"
 #include "model/ReverbFlexerState.h"
 #include "model/TimeFlexerState.h"
 #include "tables/ProductIdentity.h"
@@ -104,6 +105,20 @@ KestrelonContext::KestrelonContext (const ServiceProvider& services, const Locat
     , m_loaderInputA (0.0f)
     , m_loaderInputB (0.0f)
 {
+    services.fillServiceDelayed<PluginState> (m_pluginState,
+                                              ServiceDomain::message,
+                                              [this] (PluginState& state) { attachState (viewOf (state)); });
+}
+
+KestrelonContext::StateView KestrelonContext::viewOf (PluginState& state)
+{
+    StateView view;
+    for (int i = 0; i < (int) view.userWaves.size(); ++i)
+        if (auto* userWave = state.getUserWave (i))
+            view.userWaves[(size_t) i] = &userWave->waveStateModel;
+    for (int id = 0; id < numFlexerIds; ++id)
+        view.modules[(size_t) id] = state.getFlexerState (static_cast<FlexerId> (id));
+    return view;
 }
 
 KestrelonContext::~KestrelonContext()

@@ -16,6 +16,7 @@ class DefaultFactoryWaveProvider;
 class FlexerFavoriteWaveHandler;
 class FlexerStateBase;
 class NoiseFlexerBandState;
+class PluginState;
 class PluginStateTransmitter;
 class StreamCryptFactory;
 class Text;
@@ -81,9 +82,17 @@ public:
     };
 
     /** Builds the factory waves, both file trees with their dialogs and the favourite waves. Finds
-        "PluginStateTransmitter" and "StreamCryptFactory" in the shared domain where they are registered. */
+        "PluginStateTransmitter" and "StreamCryptFactory" in the shared domain where they are registered, and runs
+        the state hook with the message side's "PluginStateBase" as soon as it is registered (at once when it
+        already is). */
     explicit KestrelonContext (const ServiceProvider& services, const Locations& locations = {});
     ~KestrelonContext() override;
+
+    /** The parts of a plug-in state that the hook watches. */
+    static StateView viewOf (PluginState& state);
+
+    /** The message-side plug-in state once it is registered; null before. */
+    PluginState* getPluginState() const noexcept { return m_pluginState; }
 
     /** The state hook: attaches the user-wave, noise-file and module-visibility listeners and creates the
         impulse-response loaders with their worker. Runs once; later calls do nothing. Message thread. */
@@ -141,6 +150,7 @@ private:
     void listen (StateModel& model, F function, bool runNow);
 
     PluginStateTransmitter* m_transmitter = nullptr;
+    PluginState* m_pluginState = nullptr;
     StreamCryptFactory* m_crypt = nullptr;
     std::vector<std::vector<QuickPresetDescriptor>> m_quickPresets;
     std::unique_ptr<DefaultFactoryWaveProvider> m_factoryWaves;

@@ -6,6 +6,7 @@
 #include "engine/ThreadedImpulseResponseLoader.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
+#include "model/PluginState.h"
 #include "ui/texts/Texts.h"
 #include "wave/FactoryWaveProvider.h"
 #include "wave/FlexerFavoriteWaveHandler.h"
@@ -346,4 +347,25 @@ TEST_F (ContextFixture, ImpulseResponseSourcesByPath)
     EXPECT_EQ (downloaded.file, downloads.getChildFile ("reverb/01 HALL/02 Big/03 Big Hall 2.wav"));
 
     EXPECT_EQ (context->getImpulseResponseSource ("../../etc/passwd").file, juce::File());
+}
+
+TEST_F (ContextFixture, StateHookRunsOnceTheMessageSideStateIsRegistered)
+{
+    makeContext();
+    EXPECT_FALSE (context->isStateAttached());
+
+    auto owned = std::make_unique<PluginState> (core.provider);
+    auto* state = owned.get();
+    state->volume.getBand (Defs::Band::mid)->volume.lfo.selectedWaveButton.set ({ 0, 8 });
+    core.provider.addService (ServiceDomain::message, std::move (owned));
+
+    ASSERT_EQ (context->getPluginState(), state);
+    EXPECT_TRUE (context->isStateAttached());
+    EXPECT_EQ (context->getImpulseResponseLoaders().size(), 3);
+    for (const auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        EXPECT_TRUE (state->noise.getBand (band)->noiseDefinition.hasValue()) << "each band's file was decoded once";
+
+    state->getUserWave (8)->waveStateModel.notifyListeners (StateUpdateContext::make (StateUpdateContext::userEdit));
+    EXPECT_EQ (state->volume.getBand (Defs::Band::mid)->volume.lfo.selectedWaveButton.getValue(),
+               SelectedWaveId::none());
 }
