@@ -11,6 +11,9 @@
 #include "wave/FactoryWaveProvider.h"
 #include "wave/FlexerFavoriteWaveHandler.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace ContentTest;
 
 namespace
@@ -368,4 +371,43 @@ TEST_F (ContextFixture, StateHookRunsOnceTheMessageSideStateIsRegistered)
     state->getUserWave (8)->waveStateModel.notifyListeners (StateUpdateContext::make (StateUpdateContext::userEdit));
     EXPECT_EQ (state->volume.getBand (Defs::Band::mid)->volume.lfo.selectedWaveButton.getValue(),
                SelectedWaveId::none());
+}
+
+TEST_F (ContextFixture, WorkerLookupsAndMessageThreadRescansNeverMeetOnOneTree)
+{
+    writeWav (reverbFolder.getChildFile ("Plate.wav"), { { 0.5f, 0.25f } }, 44100.0);
+    makeContext();
+    auto& files = context->getReverbFiles();
+    ASSERT_TRUE (files.rescanFiles());
+    const auto expected = reverbFolder.getChildFile ("Plate.wav");
+
+    // The impulse-response worker resolves while the editor's menus make the message thread rebuild the tree.
+    std::atomic<bool> done{ false };
+    std::atomic<int> wrong{ 0 }, lookups{ 0 };
+    std::thread worker (
+        [&]
+        {
+            while (! done.load())
+            {
+                if (context->getImpulseResponseSource (":custom/Plate.wav").file != expected)
+                    ++wrong;
+                ++lookups;
+            }
+        });
+
+    int rebuilds = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        // A new subfolder, and a folder time of its own (two changes may fall in one millisecond).
+        ASSERT_TRUE (reverbFolder.getChildFile ("Sub" + juce::String (i)).createDirectory());
+        ASSERT_TRUE (reverbFolder.setLastModificationTime (juce::Time (1600000000000LL + i * 1000LL)));
+        rebuilds += files.rescanFiles() ? 1 : 0;
+    }
+    while (lookups.load() < 100)
+        std::this_thread::yield();
+    done = true;
+    worker.join();
+
+    EXPECT_EQ (rebuilds, 40);
+    EXPECT_EQ (wrong.load(), 0);
 }
