@@ -189,3 +189,39 @@ TEST (DawParameterHandler, StateValuesBecomeHostValuesAndDefaults)
     EXPECT_FLOAT_EQ (list.host.handler.getParameter (1150)->getDefaultValue(), 0.25f);
     EXPECT_FLOAT_EQ (list.host.handler.getParameter (1148)->getValue(), 1.0f);
 }
+
+TEST (DawParameterHandler, ProgramNameChangesReachTheHostUnlessTheyCameFromTheHost)
+{
+    struct ProgramListener final : juce::AudioProcessorListener
+    {
+        int programChanges = 0;
+        int otherChanges = 0;
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            (details.programChanged ? programChanges : otherChanges) += 1;
+        }
+    };
+
+    ParameterTestHost host;
+    ProgramListener listener;
+    host.processor.addListener (&listener);
+
+    struct Case
+    {
+        std::uint8_t kind;
+        int requester;
+        int reported;
+    };
+    // Requesters: 0 default, 1 host, 2 preset manager, 3 unknown.
+    const Case cases[] = { { 3, 0, 1 }, { 2, 1, 1 }, { 4, 2, 0 }, { 5, 0, 0 }, { 5, 1, 0 }, { 5, 2, 1 }, { 5, 3, 1 } };
+    for (const auto& c : cases)
+    {
+        listener.programChanges = 0;
+        host.handler.reportProgramNameChange (StateUpdateContext::make (c.kind), c.requester);
+        EXPECT_EQ (listener.programChanges, c.reported) << (int) c.kind << "/" << c.requester;
+    }
+    EXPECT_EQ (listener.otherChanges, 0);
+    host.processor.removeListener (&listener);
+}
