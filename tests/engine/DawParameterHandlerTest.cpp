@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ParameterTestStates.h"
+#include "core/Preferences.h"
+#include "core/ProductInfo.h"
 #include "engine/FlexerParameterCreator.h"
 #include "model/FlexerCatalogue.h"
+#include "model/PluginState.h"
+#include "support/core/CoreMemoryPreferenceStore.h"
 
 namespace
 {
@@ -224,4 +228,31 @@ TEST (DawParameterHandler, ProgramNameChangesReachTheHostUnlessTheyCameFromTheHo
     }
     EXPECT_EQ (listener.otherChanges, 0);
     host.processor.removeListener (&listener);
+}
+
+TEST (DawParameterHandler, BindsToThePluginStateTree)
+{
+    ProductInfo info;
+    info.productName = "Kestrelon3";
+    info.productIdentifier = "com.example.kestrelon-parameter-test";
+    ServiceProvider services;
+    services.addService (ServiceDomain::shared,
+                         std::make_unique<Preferences> (services, info, std::make_shared<CoreMemoryPreferenceStore>()));
+
+    PluginState state (services);
+    StateModelTreeTargetProvider provider ("audio");
+    StateModelEnvironment::installOn (state, provider);
+
+    ParameterTestHost host;
+    host.handler.createParameters (DawParameterTargets::of (state));
+    EXPECT_EQ (host.handler.getCount(), 2956);
+    EXPECT_EQ (host.handler.findParameterForModel (state.bypassed), std::optional<int> (2));
+    EXPECT_EQ (host.handler.findParameterForModel (state.masterMix), std::optional<int> (3));
+    EXPECT_EQ (host.handler.findParameterForModel (state.pitch.on), std::optional<int> (1980));
+    EXPECT_EQ (host.handler.findParameterForModel (state.noise.getBand (Defs::Band::low)->pitch.lfo.length),
+               std::optional<int> (1716));
+
+    host.handler.getParameter (2)->setValue (1.0f);
+    host.audioQueue.processTasks();
+    EXPECT_TRUE (state.bypassed.getValue());
 }
