@@ -90,6 +90,18 @@ void DawParameterHandler::markBypassAtCurrentIndex() noexcept
     m_hasBypass = true;
 }
 
+void DawParameterHandler::reportProgramNameChange (StateUpdateContext context, int loadingRequester)
+{
+    const auto kind = context.getKind();
+    if (kind == StateUpdateContext::hostParameter)
+        return;
+    if (kind == StateUpdateContext::forced && loadingRequester < 2)
+        return;
+
+    // Listeners are told from the last to the first; the processor holds its listener lock only while it fetches each.
+    m_juceProcessor->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+}
+
 void DawParameterHandler::takeValuesFromState (bool asDefaults)
 {
     for (auto* parameter : m_parameters)

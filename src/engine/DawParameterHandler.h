@@ -2,6 +2,7 @@
 
 #include "core/Service.h"
 #include "model/FlexerId.h"
+#include "state/StateUpdateContext.h"
 
 #include <array>
 #include <optional>
@@ -95,6 +96,12 @@ public:
     DawParameter* getParameter (int index) const noexcept;
     /** The host's bypass parameter, or null before it exists. */
     juce::AudioProcessorParameter* getBypassParameter() const noexcept;
+
+    /** Tells the host's listeners that the program changed, after a change of the live state's program name: nothing
+        for a host parameter's own write (kind 4); for a forced change (kind 5) only when the load was requested by
+        the preset manager or an unknown requester (`loadingRequester` 2 or more, as the document metadata numbers
+        them). Message thread. */
+    void reportProgramNameChange (StateUpdateContext context, int loadingRequester);
 
     /** Gives every bound parameter the host value of its state value; with `asDefaults`, also its default. */
     void takeValuesFromState (bool asDefaults);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ParameterTestStates.h"
+#include "core/Preferences.h"
+#include "core/ProductInfo.h"
 #include "engine/FlexerParameterCreator.h"
 #include "model/FlexerCatalogue.h"
+#include "model/PluginState.h"
+#include "support/core/CoreMemoryPreferenceStore.h"
 
 namespace
 {
@@ -188,4 +192,67 @@ TEST (DawParameterHandler, StateValuesBecomeHostValuesAndDefaults)
     EXPECT_FLOAT_EQ (list.host.handler.getParameter (1150)->getValue(), 0.25f);
     EXPECT_FLOAT_EQ (list.host.handler.getParameter (1150)->getDefaultValue(), 0.25f);
     EXPECT_FLOAT_EQ (list.host.handler.getParameter (1148)->getValue(), 1.0f);
+}
+
+TEST (DawParameterHandler, ProgramNameChangesReachTheHostUnlessTheyCameFromTheHost)
+{
+    struct ProgramListener final : juce::AudioProcessorListener
+    {
+        int programChanges = 0;
+        int otherChanges = 0;
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            (details.programChanged ? programChanges : otherChanges) += 1;
+        }
+    };
+
+    ParameterTestHost host;
+    ProgramListener listener;
+    host.processor.addListener (&listener);
+
+    struct Case
+    {
+        std::uint8_t kind;
+        int requester;
+        int reported;
+    };
+    // Requesters: 0 default, 1 host, 2 preset manager, 3 unknown.
+    const Case cases[] = { { 3, 0, 1 }, { 2, 1, 1 }, { 4, 2, 0 }, { 5, 0, 0 }, { 5, 1, 0 }, { 5, 2, 1 }, { 5, 3, 1 } };
+    for (const auto& c : cases)
+    {
+        listener.programChanges = 0;
+        host.handler.reportProgramNameChange (StateUpdateContext::make (c.kind), c.requester);
+        EXPECT_EQ (listener.programChanges, c.reported) << (int) c.kind << "/" << c.requester;
+    }
+    EXPECT_EQ (listener.otherChanges, 0);
+    host.processor.removeListener (&listener);
+}
+
+TEST (DawParameterHandler, BindsToThePluginStateTree)
+{
+    ProductInfo info;
+    info.productName = "Kestrelon3";
+    info.productIdentifier = "com.example.kestrelon-parameter-test";
+    ServiceProvider services;
+    services.addService (ServiceDomain::shared,
+                         std::make_unique<Preferences> (services, info, std::make_shared<CoreMemoryPreferenceStore>()));
+
+    PluginState state (services);
+    StateModelTreeTargetProvider provider ("audio");
+    StateModelEnvironment::installOn (state, provider);
+
+    ParameterTestHost host;
+    host.handler.createParameters (DawParameterTargets::of (state));
+    EXPECT_EQ (host.handler.getCount(), 2956);
+    EXPECT_EQ (host.handler.findParameterForModel (state.bypassed), std::optional<int> (2));
+    EXPECT_EQ (host.handler.findParameterForModel (state.masterMix), std::optional<int> (3));
+    EXPECT_EQ (host.handler.findParameterForModel (state.pitch.on), std::optional<int> (1980));
+    EXPECT_EQ (host.handler.findParameterForModel (state.noise.getBand (Defs::Band::low)->pitch.lfo.length),
+               std::optional<int> (1716));
+
+    host.handler.getParameter (2)->setValue (1.0f);
+    host.audioQueue.processTasks();
+    EXPECT_TRUE (state.bypassed.getValue());
 }
