@@ -353,6 +353,65 @@ TEST (FlexerProcessor, UserWaveFireSwitchesTheTargetLaneOnce)
     EXPECT_TRUE (processor->getEvents().empty());
 }
 
+namespace
+{
+/** Factory waves of one lane only: group 2, entry 2 of the Volume module's section 0 is a constant 0.75. */
+class OneFactoryWave final : public FactoryWaveProvider
+{
+public:
+    OneFactoryWave() { m_wave.setPointValues ({ { 0, 0.75f, WavePoint::soft } }); }
+
+    WaveStateModel* getWave (int flexerId, int section, int category, int entry) const noexcept override
+    {
+        const bool known = flexerId == VolumeFlexerId && section == 0 && category == 2 && entry == 2;
+        return known ? const_cast<WaveStateModel*> (&m_wave) : nullptr;
+    }
+    const juce::String& getWaveName (int, int, int, int) const noexcept override { return m_name; }
+    const FactoryWaveCategory& getCategory (int, int, int) const noexcept override { return m_category; }
+    int getNumCategories (int, int) const noexcept override { return 3; }
+    int getNumWaves (int, int, int) const noexcept override { return 9; }
+    int getNumFlexers() const noexcept override { return numFlexerIds; }
+
+private:
+    WaveStateModel m_wave;
+    juce::String m_name;
+    FactoryWaveCategory m_category;
+};
+} // namespace
+
+TEST (FlexerProcessor, SelectionTakesUserOrFactoryWavesAndAssignsOnlyADifferentWave)
+{
+    VolumeRig rig;
+    OneFactoryWave factory;
+    rig.access->factoryWaves = &factory;
+    setWavePoints (rig.access->userWaves[6].wave, triangle);
+    auto processor = rig.make();
+    auto& waves = processor->getWaveSet();
+    auto& lfo = rig.section (1, 0).lfo;
+
+    // Group 3, index 2: wave 2 of factory group 2 of the section.
+    waves.queueModuleSlotUpdate ({ VolumeFlexerId, 0, 1 }, { 3, 2 }, false);
+    processor->processChunk ({}, 32);
+    ASSERT_EQ (lfo.wave.getPoints().size(), 1u);
+    EXPECT_EQ (lfo.wave.getPoints().front()->y, 0.75f);
+    EXPECT_TRUE (lfo.selectedWaveButton.getValue().isNone()) << "no button asked for";
+    EXPECT_EQ (rig.lane (1, 0)[0], 0.875f);
+
+    // An unknown factory wave changes nothing.
+    waves.queueModuleSlotUpdate ({ VolumeFlexerId, 0, 1 }, { 3, 5 }, true);
+    processor->processChunk ({}, 32);
+    EXPECT_EQ (lfo.wave.getPoints().front()->y, 0.75f);
+    EXPECT_TRUE (lfo.selectedWaveButton.getValue().isNone());
+
+    // A user wave equal to the current one point for point is not assigned again, but its button is selected.
+    auto& mid = rig.section (0, 0).lfo;
+    const auto before = mid.wave.getData();
+    waves.queueModuleSlotUpdate ({ VolumeFlexerId, 0, 0 }, { 0, 6 }, true);
+    processor->processChunk ({}, 32);
+    EXPECT_EQ (mid.wave.getData(), before);
+    EXPECT_EQ (mid.selectedWaveButton.getValue(), (SelectedWaveId{ 0, 6 }));
+}
+
 TEST (FlexerProcessor, EveryWaveSelectionIsAppliedOnceInTheNextRange)
 {
     VolumeRig rig;
