@@ -134,25 +134,32 @@ struct VolumeRig : FlexerTestRig<VolumeFlexerState>
 
 TEST (FlexerProcessor, LaneFollowsTheDrawnWaveAtTheHostTempo)
 {
-    VolumeRig rig;
-    auto& lfo = rig.section (1, 0).lfo;
-    lfo.length.set (Defs::LfoLength::oneOver32); // 1/32 bar = 1/8 quarter: 3,000 samples at 120 and 48 kHz
-    auto processor = rig.make();
-
-    const double startPpq = 3.03;
-    const double quarterPerSample = 120.0 / 60.0 / FlexerTestRig<VolumeFlexerState>::sampleRate;
-    for (int chunk = 0; chunk < 8; ++chunk)
+    // Behind the transport by the latency of the modules before it, the lane follows the audio being heard.
+    for (const int latency : { 0, 480 })
     {
-        const double chunkPpq = startPpq + chunk * 512 * quarterPerSample;
-        rig.play (chunkPpq, 120.0, 512);
-        processor->processChunk ({}, 512);
-        rig.audioMath->advanceChunk (512);
+        SCOPED_TRACE (latency);
+        VolumeRig rig;
+        auto& lfo = rig.section (1, 0).lfo;
+        lfo.length.set (Defs::LfoLength::oneOver32); // 1/32 bar = 1/8 quarter: 3,000 samples at 120 and 48 kHz
+        auto processor = rig.make();
+        processor->setLatencyBefore (latency);
 
-        for (int i = 0; i < 512; ++i)
+        const double startPpq = 3.03;
+        const double quarterPerSample = 120.0 / 60.0 / FlexerTestRig<VolumeFlexerState>::sampleRate;
+        for (int chunk = 0; chunk < 8; ++chunk)
         {
-            const double phase = (chunkPpq + i * quarterPerSample) / 0.125;
-            const double expected = 0.5 + 0.5 * triangleAt (phase);
-            ASSERT_NEAR (processor->midLane[(std::size_t) i], expected, 2e-3) << "chunk " << chunk << " sample " << i;
+            const double chunkPpq = startPpq + chunk * 512 * quarterPerSample;
+            rig.play (chunkPpq, 120.0, 512);
+            processor->processChunk ({}, 512);
+            rig.audioMath->advanceChunk (512);
+
+            for (int i = 0; i < 512; ++i)
+            {
+                const double phase = (chunkPpq + (i - latency) * quarterPerSample) / 0.125;
+                const double expected = 0.5 + 0.5 * triangleAt (phase);
+                ASSERT_NEAR (processor->midLane[(std::size_t) i], expected, 2e-3)
+                    << "chunk " << chunk << " sample " << i;
+            }
         }
     }
 }
