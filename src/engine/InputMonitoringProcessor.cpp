@@ -12,6 +12,9 @@ InputMonitoringProcessor::InputMonitoringProcessor (const ServiceProvider& servi
           this, SampleDelay::Ports{}, delayExtraSamples, delaySeconds, 44100.0))
     , m_offlineCopy (std::make_unique<InputMonitoringStateModel>())
 {
+    // Both member lists are built on first use: build them here, not on the audio thread.
+    m_state->getMemberModels();
+    m_offlineCopy->getMemberModels();
 }
 
 InputMonitoringProcessor::~InputMonitoringProcessor() = default;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DspTestRoot.h"
+#include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
 
 #include "dsp/LatencyCompensationDelay.h"
@@ -14,6 +15,7 @@
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
 #include "dsp/WaveRegistry.h"
+#include "engine/InputMonitoringProcessor.h"
 #include "engine/PassThroughFlexerProcessor.h"
 #include "model/VolumeFlexerState.h"
 
@@ -200,4 +202,27 @@ TEST (AudioThread, ModuleProcessorChunksWithTriggersAllocateNothing)
     processor.restartLfos();
     processor.reset();
     EXPECT_EQ (allocations, 0);
+}
+
+TEST (AudioThread, OfflineRenderingSwitchesInputMonitoringOffWithoutAllocating)
+{
+    ServiceProvider services;
+    BusTestProcessor processor (BusTestProcessor::makeBuses (juce::AudioChannelSet::stereo(),
+                                                             juce::AudioChannelSet::stereo(),
+                                                             juce::AudioChannelSet::stereo()));
+    InputMonitoringStateModel state;
+    InputMonitoringProcessor monitor (services, processor, state);
+    monitor.prepare (processor.getBusesLayout(), 48000.0, 256);
+    juce::AudioBuffer<float> host (4, 256);
+    host.clear();
+
+    state.mode.set (InputMonitoringMode::hostInput);
+    processor.setNonRealtime (true);
+    {
+        CountAllocations count;
+        monitor.beginBlock (host);
+        monitor.replaceOutput (host);
+        EXPECT_EQ (allocations, 0);
+    }
+    EXPECT_EQ (state.getMode(), 0);
 }
