@@ -104,5 +104,13 @@ void WaveRegistryBuilder::build (WaveRegistry& registry, const ModuleStates& sta
             if (section != nullptr)
                 if (auto* wave = dynamic_cast<WaveCubic*> (registry.findWave (section->lfo.wave.getId())))
                     wave->setComputesJumpPositions (true);
+
+        // The Reverb lane that folds its lane marks back (wrapLane) gets the marks: its wave's bottom points.
+        for (const auto& row : getFlexerConfig (ReverbFlexerId).sections)
+            if (row.wrapLane)
+                if (auto* section =
+                        findSection (states[(std::size_t) ReverbFlexerId], band, row.sectionId.localSectionIndex))
+                    if (auto* wave = dynamic_cast<WaveCubic*> (registry.findWave (section->lfo.wave.getId())))
+                        wave->setComputesBottomPoints (true);
     }
 }

@@ -14,7 +14,8 @@ class FlexerStateBase;
 
     Order: band 0, 1, 2; within a band the module kinds 0 to 15; within a module its catalogue rows. After each
     band the Time module's first section ends its one-shots without a glide (end mode 0); the first sections of
-    Time, Volume and Shift and the last section of Reverb compute jump positions.
+    Time, Volume and Shift and the last section of Reverb compute jump positions; the Reverb section whose lane is
+    folded (`wrapLane`) computes its bottom points, which its oscillator marks in the lane.
 
     Message thread (or the thread that builds the plug-in instance); the bindings then run on the thread that
     changes the tree, which must be the thread that renders. */

@@ -3,6 +3,7 @@
 #include "support/engine/FlexerTestRig.h"
 
 #include "dsp/WaveCubic.h"
+#include "model/ReverbFlexerState.h"
 #include "model/TimeFlexerState.h"
 #include "model/VolumeFlexerState.h"
 
@@ -48,4 +49,19 @@ TEST (WaveRegistryBuilder, JumpListsAndTheTimeEndModeAreSetUpPerBand)
         EXPECT_EQ (volumeLfo.waveData.getData().endMode, 2);
         EXPECT_NE (volumeLfo.waveData.getData().jumpPositions, nullptr);
     }
+}
+
+TEST (WaveRegistryBuilder, OnlyTheFoldedReverbLaneCollectsBottomPoints)
+{
+    FlexerTestRig<ReverbFlexerState> reverb (ReverbFlexerId);
+    const auto& rows = getFlexerConfig (ReverbFlexerId).sections;
+    for (int band = 0; band < 3; ++band)
+        for (const auto& row : rows)
+        {
+            auto& lfo = reverb.section (band, row.sectionId.localSectionIndex).lfo;
+            auto* wave = dynamic_cast<WaveCubic*> (reverb.waveProcessor->findWave (lfo.wave.getId()));
+            ASSERT_NE (wave, nullptr);
+            EXPECT_EQ (wave->computesBottomPoints(), row.wrapLane);
+            EXPECT_EQ (lfo.waveData.getData().bottomPoints != nullptr, row.wrapLane);
+        }
 }
