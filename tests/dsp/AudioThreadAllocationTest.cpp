@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DspTestRoot.h"
+#include "support/engine/BusTestProcessor.h"
+#include "support/engine/FlexerTestRig.h"
 
 #include "dsp/LatencyCompensationDelay.h"
 #include "dsp/LfoSmoothingFilter.h"
@@ -13,6 +15,9 @@
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
 #include "dsp/WaveRegistry.h"
+#include "engine/InputMonitoringProcessor.h"
+#include "engine/PassThroughFlexerProcessor.h"
+#include "model/VolumeFlexerState.h"
 
 #include <cstdlib>
 #include <new>
@@ -140,4 +145,84 @@ TEST (AudioThread, LfoSmoothersDelaysAndWaveUpdatesAllocateNothing)
     EXPECT_EQ (allocations, 0);
     EXPECT_TRUE (data.rendered);
     EXPECT_EQ (*data.jumpPositions, std::vector<int>{ 3001 });
+}
+
+TEST (AudioThread, ModuleProcessorChunksWithTriggersAllocateNothing)
+{
+    FlexerTestRig<VolumeFlexerState> rig (VolumeFlexerId);
+    rig.config.sectionTriggerSmoothing = rig.config.lookAhead = rig.config.outputTriggerSmoothing = true;
+    rig.config.outputSmoothingDelay = 3;
+    rig.access->selectedSection = { VolumeFlexerId, 0 };
+    rig.access->userWaves[2].target = { PanFlexerId, 0, 1 };
+    for (int band = 0; band < 3; ++band)
+    {
+        auto& lfo = rig.section (band, 0).lfo;
+        lfo.triggerMode.set (band == 0 ? LfoTriggerMode::Free : LfoTriggerMode::Loop);
+        lfo.timingMode.set (band == 2 ? LfoTimingMode::Note : LfoTimingMode::Beat);
+        setWavePoints (
+            lfo.wave,
+            { { 0, -1.0f, WavePoint::hard }, { 3000, 1.0f, WavePoint::medium }, { 6000, 0.2f, WavePoint::soft } });
+    }
+    PassThroughFlexerProcessor processor (&rig.root(), rig.ports(), rig.config, *rig.state);
+    processor.setLatencyBefore (16);
+    processor.setTriggerLatency (100);
+    processor.registerStateListeners();
+    rig.updateWaves();
+
+    auto event = [] (int offset, int kind, int delayed, int index)
+    {
+        TimedEvent e;
+        e.offset = offset;
+        e.kind = kind;
+        e.note = 48 + offset % 24;
+        e.delayed = delayed;
+        e.index = index;
+        return e;
+    };
+    const TimedEventList events{ event (10, TimedEvent::noteTrigger, 0, -1),
+                                 event (200, TimedEvent::noteTrigger, 1, -1),
+                                 event (300, TimedEvent::fireUserWave, 0, 2),
+                                 event (420, TimedEvent::noteOff, 0, -1),
+                                 event (500, TimedEvent::noteTrigger, 0, -1) };
+    for (int block = 0; block < 2; ++block) // the first blocks set every smoother going
+    {
+        rig.play (block * 0.0213, 120.0, 512);
+        processor.processChunk (events, 512);
+        rig.audioMath->advanceChunk (512);
+    }
+
+    CountAllocations count;
+    for (int block = 2; block < 10; ++block)
+    {
+        rig.play (block * 0.0213, 120.0, 512);
+        rig.access->autoSuspendLevel = block == 6 ? 1 : 0;
+        processor.processChunk (events, 512);
+        rig.audioMath->advanceChunk (512);
+    }
+    processor.restartLfos();
+    processor.reset();
+    EXPECT_EQ (allocations, 0);
+}
+
+TEST (AudioThread, OfflineRenderingSwitchesInputMonitoringOffWithoutAllocating)
+{
+    ServiceProvider services;
+    BusTestProcessor processor (BusTestProcessor::makeBuses (juce::AudioChannelSet::stereo(),
+                                                             juce::AudioChannelSet::stereo(),
+                                                             juce::AudioChannelSet::stereo()));
+    InputMonitoringStateModel state;
+    InputMonitoringProcessor monitor (services, processor, state);
+    monitor.prepare (processor.getBusesLayout(), 48000.0, 256);
+    juce::AudioBuffer<float> host (4, 256);
+    host.clear();
+
+    state.mode.set (InputMonitoringMode::hostInput);
+    processor.setNonRealtime (true);
+    {
+        CountAllocations count;
+        monitor.beginBlock (host);
+        monitor.replaceOutput (host);
+        EXPECT_EQ (allocations, 0);
+    }
+    EXPECT_EQ (state.getMode(), 0);
 }
