@@ -19,4 +19,9 @@ public:
 
     /** The wave of a drawn wave's id, or null when the id has none. */
     virtual Wave* findWave (int id) const noexcept = 0;
+
+    /** Marks the wave of a drawn wave's id changed and re-renders it at once (a module switched the section's
+        wave). Does nothing when the id has no wave. Audio thread: allocates only for a wave rendered for the
+        first time. */
+    virtual void renderNow (int id) = 0;
 };

@@ -14,17 +14,26 @@ LfoSmoothingFilter::LfoSmoothingFilter (const AudioNode* parent,
 {
 }
 
+double LfoSmoothingFilter::cutoffFor (float smoothing) noexcept
+{
+    return 2.5752152883817963 * std::exp ((1.0 - smoothing) * 9.010913347279288);
+}
+
+float LfoSmoothingFilter::coefficientFor (float smoothing, double sampleRate, int rateFactor) noexcept
+{
+    // The cutoff as a fraction of the lane's value rate, through a cubic fit of the stages' response.
+    const double f = static_cast<float> (cutoffFor (smoothing)) * rateFactor / sampleRate;
+    return static_cast<float> (std::min (1.0, ((15.959062 * f - 11.969296) * f + 5.9948826) * f));
+}
+
 void LfoSmoothingFilter::process (int numSamples, int autoSuspendLevel) noexcept
 {
     const float s = m_smoothing;
-    if (s == 0.0f || (!m_lane.isVarying() && std::abs (m_stage2 - m_lane[0]) < 1e-4f))
+    if (s == 0.0f || (! m_lane.isVarying() && std::abs (m_stage2 - m_lane[0]) < 1e-4f))
         return;
 
-    // Cutoff (20.6017 Hz / 8) * 8192^(1 - s), as a fraction of the lane's value rate.
     const int rate = autoSuspendLevel == 1 ? 32 : 1;
-    const double f =
-        (20.60172230705437 / 8.0) * std::exp ((1.0 - s) * 9.010913347279288) * rate / m_transport.sampleRate;
-    const float g = static_cast<float> (std::min (1.0, ((15.959062 * f - 11.969296) * f + 5.9948826) * f));
+    const float g = coefficientFor (s, m_transport.sampleRate, rate);
 
     const int n = std::clamp (numSamples, 0, MonoPort::size);
     m_lane.expand (n);

@@ -53,6 +53,11 @@ void OscControllerKestrelonLfo::sync (OscCore& osc, int unused, int offset) noex
         child->sync (osc, unused, offset);
 }
 
+void OscControllerKestrelonLfo::retrigger (OscCore& osc, int, int offset) noexcept
+{
+    sync (osc, 0, offset);
+}
+
 bool OscControllerKestrelonLfo::isTriggered() const noexcept
 {
     return *m_ports.triggerMode != triggerFollowTransport || *m_ports.timingMode == timingNote;
@@ -63,7 +68,7 @@ void OscControllerKestrelonLfo::process (OscCore& osc, int numSamples, int offse
     const bool oneShot = *m_ports.triggerMode == triggerOneShot && *m_ports.timingMode != timingNote;
     osc.setOneShot (oneShot);
 
-    if (!oneShot && osc.isFinished())
+    if (! oneShot && osc.isFinished())
         osc.start();
 
     if (osc.isFinished())

@@ -44,6 +44,13 @@ public:
     void process (OscCore& osc, int numSamples, int offset, int mode) noexcept override;
     bool isTriggered() const noexcept override;
 
+    /** Brings the rate (and, for an LFO that follows the transport, the phase) up to date after a trigger, a
+        transport start or a change of mode, `offset` samples behind the transport. In Note timing, or with a
+        trigger mode other than 0, only the rate is set (the trigger owns the phase); otherwise the child's
+        sync takes the phase from the transport. The mode (1 note trigger, 2 transport start, 3 mode change)
+        does not change what happens. */
+    void retrigger (OscCore& osc, int mode, int offset) noexcept;
+
     /** The rate in Hz the current settings give (for time axes): the same laws as the
         audio path, 1.0 for a timing mode outside 0 .. 2. */
     float getFrequency() const noexcept;

@@ -27,7 +27,7 @@ void TriggerSmootherModulation::process (int numSamples, bool triggerSmoothing, 
 {
     if (autoSuspendLevel == 1)
         return;
-    if (!triggerSmoothing)
+    if (! triggerSmoothing)
     {
         reset();
         return;
@@ -58,15 +58,14 @@ void TriggerSmootherModulation::process (int numSamples, bool triggerSmoothing, 
     const float decrement =
         static_cast<float> (1.0 / (std::max (1.0 / sampleRate, static_cast<double> (m_time)) * sampleRate));
 
-    if (!m_lane.isVarying())
+    if (! m_lane.isVarying())
     {
         if (m_fade > 0.0f && m_heldValue != m_lane[0])
             m_lane.expand (n);
         else
         {
-            // Nothing to bridge: the block stays constant while any fade runs out.
-            if (m_fade > 0.0f)
-                m_fade = std::max (0.0f, m_fade - decrement * static_cast<float> (n));
+            // Nothing to bridge: a constant lane equal to the held value leaves the fade where it is, so a later
+            // jump away from it is still bridged from the held value.
             m_lastOutput = m_lane[0];
             return;
         }

@@ -24,6 +24,8 @@ public:
     /** The wave of a drawn wave's id, or null when the id has none. */
     Wave* findWave (int id) const noexcept override { return m_registry.findWave (id); }
 
+    void renderNow (int id) override { m_registry.renderNow (id); }
+
 private:
     WaveRegistry m_registry;
 };

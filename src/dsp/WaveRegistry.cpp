@@ -12,7 +12,7 @@ WaveRegistry::WaveRegistry()
 WaveRegistry::~WaveRegistry()
 {
     // The waves go last first.
-    while (!m_entries.empty())
+    while (! m_entries.empty())
         m_entries.pop_back();
 }
 
@@ -42,4 +42,15 @@ void WaveRegistry::updateWaves()
     for (auto& entry : m_entries)
         if (entry.wave->getTarget().inUse)
             entry.wave->update (entry.source ? entry.source() : std::span<const WavePoint>());
+}
+
+void WaveRegistry::renderNow (int id)
+{
+    for (auto& entry : m_entries)
+        if (entry.wave->getId() == id)
+        {
+            entry.wave->markDirty();
+            if (entry.wave->getTarget().inUse)
+                entry.wave->update (entry.source ? entry.source() : std::span<const WavePoint>());
+        }
 }

@@ -39,6 +39,9 @@ public:
         Audio thread: allocates only for a wave rendered for the first time. */
     void updateWaves();
 
+    /** Marks every wave registered for the drawn wave's id dirty and re-renders those in use at once. */
+    void renderNow (int id);
+
 private:
     struct Entry
     {

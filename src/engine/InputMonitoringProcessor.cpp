@@ -10,6 +10,7 @@ InputMonitoringProcessor::InputMonitoringProcessor (const ServiceProvider& servi
     , m_state (&state)
     , m_delay (std::make_unique<LatencyCompensationDelay> (
           this, SampleDelay::Ports{}, delayExtraSamples, delaySeconds, 44100.0))
+    , m_offlineCopy (std::make_unique<InputMonitoringStateModel>())
 {
 }
 
@@ -31,10 +32,9 @@ void InputMonitoringProcessor::switchOffForOfflineRendering()
 {
     // One assignment of a changed copy, so the audio side's default change kind applies and the message side
     // learns that monitoring is off.
-    std::unique_ptr<ComplexStateModel> scratch (m_state->createEmpty());
+    auto& typed = *m_offlineCopy;
     StateUpdateContext copyContext;
-    scratch->getDirectModifier()->assign (*m_state, copyContext);
-    auto& typed = static_cast<InputMonitoringStateModel&> (*scratch);
+    typed.getDirectModifier()->assign (*m_state, copyContext);
     typed.mode.set (InputMonitoringMode::off);
 
     if (auto* modifier = m_state->getCurrentModifier())

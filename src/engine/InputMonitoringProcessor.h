@@ -48,4 +48,7 @@ private:
     int m_totalLatency = 0;
     int m_tapLatency = 0;
     std::unique_ptr<LatencyCompensationDelay> m_delay;
+    /** The copy through which offline rendering switches monitoring off, made up front so that the audio thread
+        does not allocate it. */
+    std::unique_ptr<InputMonitoringStateModel> m_offlineCopy;
 };

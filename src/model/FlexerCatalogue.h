@@ -16,6 +16,8 @@ struct FlexerSectionConfig
     juce::String name;
     /** The title of the lane's value in the wave editor; may be empty. */
     juce::String caption;
+    /** The lane has a smoothing filter on its LFO output. */
+    bool smoothing = false;
     /** The module processor keeps an unfolded copy of this lane and folds retrigger marks into it. */
     bool wrapLane = false;
     bool envelopeModeSelector = false;
@@ -45,6 +47,14 @@ struct FlexerConfig
     juce::String shortName;
     /** The band mix reads as a dry:wet balance instead of a percentage. */
     bool mixIsDryWet = false;
+    /** Every section gets a plain trigger smoother. */
+    bool sectionTriggerSmoothing = false;
+    /** Cubic trigger smoothing with pre-trigger events, plus the plain trigger smoother. */
+    bool lookAhead = false;
+    /** The module's audio gets an output trigger smoother. */
+    bool outputTriggerSmoothing = false;
+    /** Samples the output trigger smoother waits after a trigger. */
+    int outputSmoothingDelay = 0;
     /** The module is offered to the user. */
     bool available = true;
     /** The section rows in local section order. */

@@ -237,3 +237,37 @@ TEST (OscControllerKestrelonLfo, TriggerModeChoosesTransportLoopOrOneShot)
     EXPECT_NEAR (lfo.lane[0], 0.25f, 1e-6f);
     EXPECT_NEAR (lfo.osc.getFrequency(), 1.0, 1e-9);
 }
+
+TEST (OscControllerKestrelonLfo, RetriggerResynchronisesOnlyAnLfoThatFollowsTheTransport)
+{
+    struct Case
+    {
+        const char* name;
+        int timingMode;
+        int triggerMode;
+        double expectedPhase;
+    };
+    // Half a bar at 120: 1 Hz, the host at quarter note 5 (phase 2.5); a retriggered LFO keeps its phase 0.125.
+    const Case cases[] = {
+        { "bar rate following the transport", OscControllerKestrelonLfo::timingBeat, 0, 2.5 },
+        { "bar rate retriggered", OscControllerKestrelonLfo::timingBeat, 1, 0.125 },
+        { "free rate following the transport", OscControllerKestrelonLfo::timingHz, 0, 0.125 },
+        { "note rate", OscControllerKestrelonLfo::timingNote, 0, 0.125 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lfo lfo;
+        lfo.length = 13;
+        lfo.speed = 0.5f;
+        lfo.timingMode = c.timingMode;
+        lfo.triggerMode = c.triggerMode;
+        lfo.play (5.0);
+        lfo.osc.setPhase (0.125);
+        lfo.osc.setFrequency (0.0);
+
+        lfo.controller.retrigger (lfo.osc, 1, 0);
+        EXPECT_NEAR (lfo.osc.getPhase(), c.expectedPhase, 1e-9);
+        EXPECT_NEAR (lfo.osc.getFrequency(), lfo.controller.getFrequency(), 1e-4) << "the rate is always set";
+    }
+}

@@ -239,3 +239,118 @@ TEST (LfoSmoothingFilter, ControlRateFiltersOneValuePer32Samples)
     EXPECT_NEAR (control[15], full[511], 0.1f * full[511]); // without the rate factor: about 1/32 of that
     EXPECT_EQ (control[20], 1.0f);
 }
+
+TEST (TriggerSmootherModulation, ConstantLaneEqualToTheHeldValueKeepsTheCrossfadePending)
+{
+    const auto transport = at48k();
+    MonoPort lane;
+    TriggerSmootherModulation smoother (testRoot(), lane, transport);
+
+    lane.setConstant (0.2f);
+    smoother.process (64, true, 0);
+    smoother.setTriggered();
+    lane.setConstant (0.8f);
+    smoother.process (1, true, 0); // the crossfade starts: 71/72 of it is left
+
+    // Ranges in which the lane holds the held value leave the crossfade where it is...
+    lane.setConstant (0.2f);
+    smoother.process (512, true, 0);
+    EXPECT_FALSE (lane.isVarying());
+    EXPECT_TRUE (smoother.isFading());
+
+    // ...so a later jump is still bridged from the held value.
+    lane.setConstant (0.8f);
+    smoother.process (4, true, 0);
+    ASSERT_TRUE (lane.isVarying());
+    EXPECT_NEAR (lane[0], 0.8f + (0.2f - 0.8f) * (70.0f / 72.0f), 1e-5f);
+}
+
+TEST (TriggerSmootherModulationCubic, GlideToAHigherStillTargetIsASmoothstep)
+{
+    const auto transport = at48k();
+    MonoPort lane;
+    TriggerSmootherModulationCubic smoother (testRoot(), lane, transport);
+    const int n = smoother.getTransitionLength();
+
+    lane.setConstant (0.0f);
+    smoother.process (64, true, 0);
+
+    // From 0 with no slope to 1 with no slope: p(u) = 3u^2 - 2u^3, blended into the live lane (0 here) by 1 - u.
+    smoother.trigger ({ 1.0f, 0.0f });
+    lane.setConstant (0.0f);
+    smoother.process (512, true, 0);
+    ASSERT_TRUE (lane.isVarying());
+    for (int i = 0; i < n; ++i)
+    {
+        const double u = static_cast<double> (i) / n;
+        ASSERT_NEAR (lane[i], (3.0 * u * u - 2.0 * u * u * u) * u, 1e-4) << i;
+    }
+    for (int i = n; i < 512; ++i)
+        ASSERT_EQ (lane[i], 0.0f) << i;
+}
+
+TEST (TriggerSmootherAudio, SteadySignalGetsAOneSampleDeclickAfterItsCountdown)
+{
+    const auto transport = at48k();
+    StereoPort audio;
+    TriggerSmootherAudio smoother (testRoot(), audio, transport);
+    const auto block = [&audio] (float value)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::fill_n (audio.getChannel (c), 512, value);
+        audio.setVarying (true);
+    };
+
+    block (0.3f);
+    smoother.process (512, true, 0); // the first range only takes the signal's start
+
+    // Armed with a countdown of 600: the first 512-sample range counts it down to 88.
+    smoother.setTriggered (600);
+    block (0.3f);
+    smoother.process (512, true, 0);
+    EXPECT_TRUE (smoother.isArmed());
+    EXPECT_EQ (smoother.getCountdown(), 88);
+
+    // It starts at sample 88 of the next range; a steady signal (e = 0) gets one sample.
+    block (0.3f);
+    smoother.process (512, true, 0);
+    EXPECT_FALSE (smoother.isArmed());
+    EXPECT_DOUBLE_EQ (smoother.getDuration (0), 1.0);
+    EXPECT_DOUBLE_EQ (smoother.getDuration (1), 1.0);
+    EXPECT_FALSE (smoother.isActive());
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (audio.getChannel (0)[i], 0.3f) << i;
+
+    // Trigger smoothing off clears it, but a waiting countdown keeps its value.
+    smoother.setTriggered (5);
+    smoother.process (512, false, 0);
+    EXPECT_FALSE (smoother.isArmed());
+    EXPECT_EQ (smoother.getCountdown(), 5);
+}
+
+TEST (LfoSmoothingFilter, CutoffAndCoefficientFollowTheSmoothingSetting)
+{
+    struct Case
+    {
+        float smoothing;
+        double sampleRate;
+        double cutoff;
+        float coefficient;
+        float tolerance;
+    };
+    const Case cases[] = {
+        { 1.0f, 48000.0, 2.5752, 0.000322f, 0.000001f }, { 0.5f, 48000.0, 233.08, 0.02883f, 0.00002f },
+        { 0.0f, 44100.0, 21096.0, 1.0f, 0.0f },          { 0.0f, 48000.0, 21096.0, 1.0f, 0.0f },
+        { 0.0f, 96000.0, 21096.0, 0.9087f, 0.0001f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.smoothing << " at " << c.sampleRate);
+        EXPECT_NEAR (LfoSmoothingFilter::cutoffFor (c.smoothing), c.cutoff, c.cutoff * 1e-4);
+        EXPECT_NEAR (LfoSmoothingFilter::coefficientFor (c.smoothing, c.sampleRate, 1), c.coefficient, c.tolerance);
+    }
+
+    // While about to suspend the lane holds one value per 32 samples: the same filter at 32 times the frequency.
+    EXPECT_FLOAT_EQ (LfoSmoothingFilter::coefficientFor (1.0f, 48000.0, 32),
+                     LfoSmoothingFilter::coefficientFor (1.0f, 48000.0 / 32.0, 1));
+}

@@ -1,0 +1,666 @@
+#include "engine/FlexerProcessor.h"
+
+#include "dsp/AbstractWaveProcessor.h"
+#include "dsp/PitchAudioMath.h"
+#include "dsp/WaveData.h"
+#include "engine/AbstractFlexerStateAccess.h"
+#include "engine/AbstractInputMonitoringProcessor.h"
+#include "engine/AudioMath.h"
+#include "model/FlexerBandStateBase.h"
+#include "model/FlexerSectionState.h"
+#include "model/FlexerStateBase.h"
+#include "wave/FactoryWaveProvider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int numBands = 3;
+
+/** The enumeration leaves hold their value as a 32-bit integer: the controllers read them as int. */
+template <typename E>
+const int* asIntPort (const EnumState<E>& state) noexcept
+{
+    static_assert (sizeof (E) == sizeof (int));
+    return reinterpret_cast<const int*> (&state.getValue());
+}
+
+int timingOf (const FlexerLfoState& lfo) noexcept
+{
+    return static_cast<int> (lfo.timingMode.getValue());
+}
+
+int triggerModeOf (const FlexerLfoState& lfo) noexcept
+{
+    return static_cast<int> (lfo.triggerMode.getValue());
+}
+
+/** Two drawn waves are equal when they have the same points: x and factor equal, y within 1e-6. */
+bool sameWave (const WaveStateModel& a, const WaveStateModel& b) noexcept
+{
+    const auto& pa = a.getPoints();
+    const auto& pb = b.getPoints();
+    if (pa.size() != pb.size())
+        return false;
+    for (std::size_t i = 0; i < pa.size(); ++i)
+    {
+        if (pa[i] == nullptr || pb[i] == nullptr)
+        {
+            if (pa[i] != pb[i])
+                return false;
+            continue;
+        }
+        if (pa[i]->x != pb[i]->x || pa[i]->factor != pb[i]->factor || std::abs (pa[i]->y - pb[i]->y) > 1e-6f)
+            return false;
+    }
+    return true;
+}
+
+void copyRange (const StereoPort& source, int sourceStart, StereoPort& target, int targetStart, int n) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        std::copy_n (source.getChannel (c) + sourceStart, n, target.getChannel (c) + targetStart);
+    target.setVarying (true);
+}
+} // namespace
+
+FlexerProcessor::FlexerProcessor (const AudioNode* parent,
+                                  const Ports& ports,
+                                  const FlexerConfig& config,
+                                  FlexerStateBase& state,
+                                  bool createSectionLfos)
+    : AudioClient (parent, AudioClient::Ports{ ports.rangeSignal })
+    , m_flexerId (config.id)
+    , m_config (&config)
+    , m_state (state)
+    , m_modulePorts (ports)
+{
+    const auto& services = getServiceProvider();
+    m_audioMath = services.getService<AudioMath> (ServiceDomain::shared);
+    m_audioMath->fillTransportInputs (m_transport);
+    m_valueSmoothers = std::make_unique<ValueSmootherProcessor> (this, m_audioMath->getSampleRate());
+
+    m_waveProcessor = services.getService<AbstractWaveProcessor> (ServiceDomain::audio);
+    m_inputMonitoring = services.findService<AbstractInputMonitoringProcessor> (ServiceDomain::audio);
+    m_pluginState = services.getService<AbstractFlexerStateAccess> (ServiceDomain::audio);
+
+    m_pitchMath = services.findService<PitchAudioMath> (ServiceDomain::shared);
+    if (m_pitchMath == nullptr)
+    {
+        m_ownPitchMath = std::make_unique<PitchAudioMath>();
+        m_pitchMath = m_ownPitchMath.get();
+    }
+
+    m_waveSet = std::make_unique<WaveSet> (m_flexerId);
+    for (int band = 0; band < numBands; ++band)
+    {
+        auto* bandState = m_state.getBandState (static_cast<Defs::Band> (band));
+        for (const auto& row : m_config->sections)
+        {
+            auto* section = bandState != nullptr ? bandState->getSection (row.sectionId.localSectionIndex) : nullptr;
+            jassert (section != nullptr);
+            if (section != nullptr)
+                m_waveSet->addSlot (band, row, section->lfo);
+        }
+    }
+
+    m_stateListeners.clear();
+    m_events.clear();
+    m_events.reserve (eventReserve);
+
+    if (createSectionLfos)
+        buildSectionLfos();
+}
+
+FlexerProcessor::~FlexerProcessor()
+{
+    m_events = {};
+    while (! m_stateListeners.empty())
+        m_stateListeners.pop_back();
+    m_waveSet.reset();
+    m_valueSmoothers.reset();
+    m_outputTriggerSmoother.reset();
+    while (! m_sections.empty())
+    {
+        for (int band = numBands - 1; band >= 0; --band)
+        {
+            auto& slot = m_sections.back()->bands[(std::size_t) band];
+            slot.cubicTriggerSmoother.reset();
+            slot.triggerSmoother.reset();
+            slot.smoothingFilter.reset();
+            slot.lfo.reset();
+        }
+        m_sections.pop_back();
+    }
+}
+
+//==============================================================================
+void FlexerProcessor::buildSectionLfos()
+{
+    const bool plainSmoother = m_config->sectionTriggerSmoothing || m_config->lookAhead;
+
+    for (const auto& row : m_config->sections)
+    {
+        auto section = std::make_unique<SectionLfos>();
+        section->config = &row;
+        const auto index = row.sectionId.localSectionIndex;
+
+        for (int band = 0; band < numBands; ++band)
+        {
+            auto& slot = section->bands[(std::size_t) band];
+            slot.band = band;
+
+            auto* bandState = m_state.getBandState (static_cast<Defs::Band> (band));
+            auto* sectionState = bandState != nullptr ? bandState->getSection (index) : nullptr;
+            const auto* list = m_modulePorts.sections[(std::size_t) band];
+            auto* port = list != nullptr && juce::isPositiveAndBelow (index, (int) list->size())
+                             ? (*list)[(std::size_t) index]
+                             : nullptr;
+            jassert (sectionState != nullptr && port != nullptr);
+            if (sectionState == nullptr || port == nullptr)
+                continue;
+
+            slot.lfoState = &sectionState->lfo;
+            slot.port = port;
+            slot.lfo = createLfo (sectionState->lfo, *port);
+            slot.lfo->getOsc().setWave (port->waveData);
+
+            if (row.smoothing)
+                slot.smoothingFilter = std::make_shared<LfoSmoothingFilter> (this,
+                                                                             port->lane,
+                                                                             sectionState->lfo.smoothing.getValue(),
+                                                                             m_transport);
+            if (plainSmoother)
+                slot.triggerSmoother =
+                    std::make_shared<TriggerSmootherModulation> (this, port->lane, m_transport, 0.0015f);
+            if (m_config->lookAhead)
+                slot.cubicTriggerSmoother =
+                    std::make_shared<TriggerSmootherModulationCubic> (this, port->lane, m_transport, 0.006f);
+        }
+
+        m_sections.push_back (std::move (section));
+    }
+
+    if (m_config->outputTriggerSmoothing && m_modulePorts.rangeSignal != nullptr)
+        m_outputTriggerSmoother =
+            std::make_unique<TriggerSmootherAudio> (this, *m_modulePorts.rangeSignal, m_transport, 0.0015f);
+}
+
+std::shared_ptr<FlexerLfo> FlexerProcessor::createLfo (FlexerLfoState& lfo, FlexerPorts::SectionPorts& port)
+{
+    WaveOsc::Ports oscPorts;
+    oscPorts.quality = &m_pluginState->getWaveOscQuality();
+    oscPorts.output = &port.lane;
+    oscPorts.endPhase = &lfo.oneShotEndPhase.getValue();
+
+    OscControllerKestrelonLfo::Ports controllerPorts;
+    controllerPorts.timingMode = asIntPort (lfo.timingMode);
+    controllerPorts.triggerMode = asIntPort (lfo.triggerMode);
+    controllerPorts.length = asIntPort (lfo.length);
+    controllerPorts.speed = &lfo.speed.getValue();
+    controllerPorts.transposition = &lfo.pitchOffset.getValue();
+
+    auto osc = std::make_unique<WaveOsc> (this, oscPorts, m_transport);
+    auto controller = std::make_unique<OscControllerKestrelonLfo> (this, controllerPorts, m_transport, *m_pitchMath);
+    return std::make_shared<FlexerLfo> (std::move (osc), std::move (controller));
+}
+
+void FlexerProcessor::registerStateListeners()
+{
+    for (auto& section : m_sections)
+        for (auto& slot : section->bands)
+        {
+            if (slot.lfo == nullptr || slot.lfoState == nullptr)
+                continue;
+
+            auto* bandLfo = &slot;
+            auto* lfo = slot.lfoState;
+            auto retriggerFreeHertz = [this, bandLfo, lfo]
+            {
+                if (timingOf (*lfo) == OscControllerKestrelonLfo::timingHz
+                    && triggerModeOf (*lfo) == OscControllerKestrelonLfo::triggerFollowTransport)
+                    retriggerLfo (*bandLfo, 3);
+            };
+
+            m_stateListeners.push_back (lfo->timingMode.createFunctionListener (retriggerFreeHertz));
+            retriggerFreeHertz();
+            m_stateListeners.push_back (lfo->triggerMode.createFunctionListener (retriggerFreeHertz));
+            retriggerFreeHertz();
+        }
+}
+
+//==============================================================================
+void FlexerProcessor::process (int numSamples) noexcept
+{
+    static const TimedEventList none;
+    processChunk (none, numSamples);
+}
+
+void FlexerProcessor::makeVarying (StereoPort& port, int numSamples) noexcept
+{
+    port.expand (numSamples);
+}
+
+void FlexerProcessor::refreshTransport() noexcept
+{
+    m_audioMath->fillTransportInputs (m_transport);
+}
+
+void FlexerProcessor::processChunk (const TimedEventList& events, int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (m_modulePorts.chain != nullptr)
+        makeVarying (*m_modulePorts.chain, n);
+    if (m_modulePorts.sidechain != nullptr)
+        makeVarying (*m_modulePorts.sidechain, n);
+
+    if (m_inputMonitoring != nullptr)
+        m_inputMonitoring->setTapLatency (m_latencyBefore + m_triggerLatency);
+
+    const int modulationLatency = getModulationLatency();
+    for (const auto& event : events)
+    {
+        const int p = event.offset + m_latencyBefore + (event.delayed == 1 ? 0 : m_triggerLatency);
+
+        if (event.kind == TimedEvent::fireUserWave)
+        {
+            if (! juce::isPositiveAndBelow (event.index, AbstractFlexerStateAccess::numUserWaves))
+                continue;
+            const auto target = m_pluginState->getUserWaveTarget (event.index);
+            if (target.localSectionIndex >= 0 && target.flexerId == m_flexerId)
+            {
+                auto copy = event;
+                copy.offset = p + modulationLatency;
+                insertSortedEvent (m_events, copy);
+            }
+            m_pluginState->toggleUserWaveTriggerIndicator (event.index);
+        }
+        else if (event.kind == TimedEvent::noteTrigger)
+        {
+            auto copy = event;
+            if (m_config->lookAhead)
+            {
+                copy.offset = p;
+                copy.kind = TimedEvent::preTrigger;
+                insertSortedEvent (m_events, copy);
+                copy.kind = TimedEvent::noteTrigger;
+            }
+            copy.offset = p + modulationLatency;
+            insertSortedEvent (m_events, copy);
+        }
+    }
+
+    int start = 0;
+    while (! m_events.empty() && m_events.front().offset < n)
+    {
+        const auto offset = m_events.front().offset;
+        if (offset > start)
+        {
+            processRange (start, offset - start);
+            m_audioMath->advance (offset - start);
+            start = offset;
+        }
+
+        const auto event = m_events.front();
+        switch (event.kind)
+        {
+            case TimedEvent::noteTrigger:
+                handleTrigger (event);
+                break;
+            case TimedEvent::fireUserWave:
+                handleWaveFire (event);
+                break;
+            case TimedEvent::preTrigger:
+                handlePreTrigger (event);
+                break;
+            default:
+                break;
+        }
+        m_events.erase (m_events.begin());
+    }
+
+    if (start < n)
+        processRange (start, n - start);
+
+    if (start > 0)
+        m_audioMath->rewind (start);
+
+    for (auto& event : m_events)
+        event.offset -= n;
+}
+
+void FlexerProcessor::processRange (int start, int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize - start);
+    auto& ports = m_modulePorts;
+
+    if (ports.chain != nullptr && ports.rangeSignal != nullptr)
+        copyRange (*ports.chain, start, *ports.rangeSignal, 0, n);
+    if (ports.chain != nullptr && ports.rangeDry != nullptr)
+        copyRange (*ports.chain, start, *ports.rangeDry, 0, n);
+    if (ports.sidechain != nullptr && ports.rangeSidechain != nullptr)
+        copyRange (*ports.sidechain, start, *ports.rangeSidechain, 0, n);
+
+    refreshTransport();
+    m_valueSmoothers->process (n);
+    computeModulation (n);
+    if (m_pluginState->getAutoSuspendLevel() == 0)
+        processAudio (n);
+    analyseRange (n);
+
+    if (ports.chain != nullptr && ports.rangeSignal != nullptr)
+        copyRange (*ports.rangeSignal, 0, *ports.chain, start, n);
+    if (ports.sidechain != nullptr && ports.rangeSidechain != nullptr)
+        copyRange (*ports.rangeSidechain, 0, *ports.sidechain, start, n);
+}
+
+//==============================================================================
+bool FlexerProcessor::passesSource (const BandLfo& slot, const TimedEvent& event) const noexcept
+{
+    const auto& lfo = *slot.lfoState;
+    const int source =
+        timingOf (lfo) == OscControllerKestrelonLfo::timingNote ? 0 : static_cast<int> (lfo.triggerSource.getValue());
+    return source <= 1 && event.delayed == source;
+}
+
+int FlexerProcessor::getDisplayedBand() const noexcept
+{
+    const auto& split = m_state.split;
+    auto band = static_cast<int> (split.selectedBand.getValue());
+    if (band == 0 && ! (split.lowFrequencyParameter.getValue() > 0.0f))
+        band = 1;
+    if (band == 2 && split.highFrequencyParameter.getValue() >= 1.0f)
+        band = 1;
+    return band;
+}
+
+void FlexerProcessor::handleTrigger (const TimedEvent& event) noexcept
+{
+    refreshTransport();
+    const bool smoothing = m_pluginState->isTriggerSmoothingOn();
+    const auto selected = m_pluginState->getSelectedSection();
+    bool any = false;
+
+    for (auto& section : m_sections)
+        for (auto& slot : section->bands)
+        {
+            if (slot.lfo == nullptr)
+                continue;
+
+            auto& osc = slot.lfo->getOsc();
+            auto& controller = slot.lfo->getController();
+            const bool triggerable = controller.isTriggered();
+            if (! passesSource (slot, event))
+                continue;
+
+            if (selected.flexerId == m_flexerId
+                && selected.localSectionIndex == section->config->sectionId.localSectionIndex
+                && slot.band == getDisplayedBand())
+                m_pluginState->toggleTriggerIndicator();
+
+            if (triggerable)
+            {
+                osc.setPhase (0.0);
+                osc.start();
+            }
+
+            controller.getNoteController().setNote (event.note);
+            retriggerLfo (slot, 1);
+
+            if (triggerable && smoothing)
+            {
+                const bool needed = retriggerNeedsSmoothing (*section->config, slot.band);
+                any = any || needed;
+                if (needed && slot.triggerSmoother != nullptr && ! m_config->lookAhead)
+                    slot.triggerSmoother->setTriggered();
+            }
+        }
+
+    if (smoothing && any && m_outputTriggerSmoother != nullptr)
+        m_outputTriggerSmoother->setTriggered (m_config->outputSmoothingDelay);
+}
+
+void FlexerProcessor::handleWaveFire (const TimedEvent& event) noexcept
+{
+    if (! juce::isPositiveAndBelow (event.index, AbstractFlexerStateAccess::numUserWaves))
+        return;
+
+    const auto target = m_pluginState->getUserWaveTarget (event.index);
+    if (target.flexerId != m_flexerId)
+        return;
+
+    m_waveSet->queueModuleSlotUpdate ({ target.flexerId, target.localSectionIndex, target.band },
+                                      { SelectedWaveId::userWaveGroup, event.index },
+                                      true);
+}
+
+void FlexerProcessor::handlePreTrigger (const TimedEvent& event) noexcept
+{
+    for (auto& section : m_sections)
+        for (auto& slot : section->bands)
+        {
+            if (slot.lfo == nullptr || slot.cubicTriggerSmoother == nullptr)
+                continue;
+            if (! slot.lfo->getController().isTriggered() || ! passesSource (slot, event))
+                continue;
+
+            const auto* wave = slot.port->waveData;
+            if (wave == nullptr)
+                continue;
+            slot.cubicTriggerSmoother->trigger (
+                TriggerSmootherModulationCubic::targetAtWaveStart (*wave,
+                                                                   slot.lfo->getOsc().getFrequency(),
+                                                                   m_transport.sampleRate));
+        }
+}
+
+//==============================================================================
+bool FlexerProcessor::keepsRunningWhileSuspending (const FlexerLfoState& lfo) noexcept
+{
+    const auto timing = timingOf (lfo);
+    return triggerModeOf (lfo) != OscControllerKestrelonLfo::triggerFollowTransport
+           || timing == OscControllerKestrelonLfo::timingHz || timing == OscControllerKestrelonLfo::timingNote
+           || lfo.smoothing.getValue() > 0.2f;
+}
+
+void FlexerProcessor::applyPendingWaves() noexcept
+{
+    const bool smoothing = m_pluginState->isTriggerSmoothingOn();
+
+    m_waveSet->applyPending (
+        [this, smoothing] (WaveSlot& slot)
+        {
+            const auto id = slot.requestedWave;
+            slot.requestedWave = SelectedWaveId::none();
+            if (id.group < 0 || id.localIndex < 0 || slot.lfoState == nullptr || slot.config == nullptr)
+                return;
+
+            WaveStateModel* wave = nullptr;
+            if (id.group == SelectedWaveId::userWaveGroup)
+                wave = m_pluginState->getUserWave (id.localIndex);
+            else if (const auto* factory = m_pluginState->getFactoryWaves())
+                wave = factory->getWave (slot.config->sectionId, id.group - 1, id.localIndex);
+            if (wave == nullptr)
+                return;
+
+            auto& lfo = *slot.lfoState;
+            if (! sameWave (lfo.wave, *wave))
+                if (auto* modifier = lfo.wave.getCurrentModifier())
+                {
+                    StateUpdateContext context;
+                    modifier->assign (*wave, context);
+                }
+
+            if (slot.selectButton)
+                lfo.selectedWaveButton.set (id);
+
+            m_waveProcessor->renderNow (lfo.wave.getId());
+
+            if (smoothing)
+            {
+                const auto index = slot.config->sectionId.localSectionIndex;
+                for (auto& section : m_sections)
+                    if (section->config->sectionId.localSectionIndex == index)
+                        if (auto& smoother = section->bands[(std::size_t) slot.band].triggerSmoother)
+                            smoother->setTriggered();
+                if (m_outputTriggerSmoother != nullptr)
+                    m_outputTriggerSmoother->setTriggered (0);
+            }
+        });
+}
+
+void FlexerProcessor::computeModulation (int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    applyPendingWaves();
+
+    const int offset = m_latencyBefore + m_triggerLatency + getModulationLatency();
+    const int level = m_pluginState->getAutoSuspendLevel();
+    const bool smoothing = m_pluginState->isTriggerSmoothingOn();
+    const bool constantLane = m_flexerId == DynamicsFlexerId || m_flexerId == LimiterFlexerId;
+
+    for (auto& section : m_sections)
+        for (auto& slot : section->bands)
+        {
+            if (slot.lfo == nullptr)
+                continue;
+            if (level == 1 && ! keepsRunningWhileSuspending (*slot.lfoState))
+                continue;
+
+            const int mode = level == 1 ? 2 : 0;
+            auto& lane = slot.port->lane;
+            slot.lfo->getController().process (slot.lfo->getOsc(), n, offset, mode);
+
+            if (constantLane)
+                lane.setConstant (1.0f);
+            else
+            {
+                const int count = lane.isVarying() ? n : 1;
+                float* values = lane.data();
+                for (int i = 0; i < count; ++i)
+                    values[i] = values[i] * 0.5f + 0.5f;
+            }
+
+            slot.port->fold (*section->config, level, n);
+
+            if (level != 1)
+            {
+                if (slot.cubicTriggerSmoother != nullptr)
+                    slot.cubicTriggerSmoother->process (n, smoothing, level);
+                if (slot.triggerSmoother != nullptr)
+                    slot.triggerSmoother->process (n, smoothing, level);
+            }
+
+            if (slot.smoothingFilter != nullptr)
+                slot.smoothingFilter->process (n, level);
+        }
+}
+
+void FlexerProcessor::analyseRange (int numSamples) noexcept
+{
+    const int level = m_pluginState->getAutoSuspendLevel();
+    if (level != 1 && m_outputTriggerSmoother != nullptr)
+        m_outputTriggerSmoother->process (numSamples, m_pluginState->isTriggerSmoothingOn(), level);
+}
+
+//==============================================================================
+void FlexerProcessor::retriggerLfo (BandLfo& slot, int mode) noexcept
+{
+    if (slot.lfo == nullptr)
+        return;
+    refreshTransport();
+    slot.lfo->getController().retrigger (slot.lfo->getOsc(), mode, m_latencyBefore + m_triggerLatency);
+    slot.lfo->getOsc().wrapPhase();
+}
+
+bool FlexerProcessor::retriggerNeedsSmoothing (const FlexerSectionConfig& row, int band) const noexcept
+{
+    const auto& split = m_state.split;
+    switch (band)
+    {
+        case 0:
+            if (! (split.lowFrequencyParameter.getValue() > 0.0f))
+                return false;
+            break;
+        case 1:
+            break;
+        case 2:
+            if (! (split.highFrequencyParameter.getValue() < 1.0f))
+                return false;
+            break;
+        default:
+            return false;
+    }
+
+    if (split.soloSelectedBand.getValue() && static_cast<int> (split.selectedBand.getValue()) != band)
+        return false;
+
+    for (const auto& section : m_sections)
+    {
+        if (section->config->sectionId.localSectionIndex != row.sectionId.localSectionIndex)
+            continue;
+        const auto& slot = section->bands[(std::size_t) band];
+        if (slot.lfo == nullptr || slot.port == nullptr || slot.port->waveData == nullptr)
+            return false;
+
+        const auto& wave = *slot.port->waveData;
+        const float start = wave.rendered && wave.samples != nullptr ? wave.samples->data[0] : wave.constantValue;
+        return std::abs (slot.lfo->getOsc().getLastOutput() - start) >= 1e-10f;
+    }
+    return false;
+}
+
+bool FlexerProcessor::canSuspend() const noexcept
+{
+    return ! hasTail();
+}
+
+void FlexerProcessor::restartLfos() noexcept
+{
+    for (auto& section : m_sections)
+        for (auto& slot : section->bands)
+        {
+            if (slot.triggerSmoother != nullptr)
+                slot.triggerSmoother->reset();
+            if (slot.cubicTriggerSmoother != nullptr)
+                slot.cubicTriggerSmoother->reset();
+            retriggerLfo (slot, 2);
+        }
+    if (m_outputTriggerSmoother != nullptr)
+        m_outputTriggerSmoother->reset();
+}
+
+void FlexerProcessor::resetSmoothing (bool keepRunningSections) noexcept
+{
+    for (auto& section : m_sections)
+        for (auto& slot : section->bands)
+        {
+            if (slot.smoothingFilter != nullptr
+                && ! (keepRunningSections && slot.lfoState != nullptr && keepsRunningWhileSuspending (*slot.lfoState)))
+                slot.smoothingFilter->reset();
+            if (slot.triggerSmoother != nullptr)
+                slot.triggerSmoother->reset();
+            if (slot.cubicTriggerSmoother != nullptr)
+                slot.cubicTriggerSmoother->reset();
+        }
+    if (m_outputTriggerSmoother != nullptr)
+        m_outputTriggerSmoother->reset();
+    m_valueSmoothers->resetAll();
+}
+
+void FlexerProcessor::reset() noexcept
+{
+    for (auto& section : m_sections)
+        for (auto& slot : section->bands)
+            if (slot.lfo != nullptr)
+            {
+                slot.lfo->getOsc().reset();
+                slot.lfo->getController().reset();
+            }
+
+    resetSmoothing (false);
+    resetModule();
+    m_events.clear();
+    m_waveSet->reset();
+}

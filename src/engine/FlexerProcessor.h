@@ -1,0 +1,227 @@
+#pragma once
+
+#include "dsp/AudioClient.h"
+#include "dsp/LfoSmoothingFilter.h"
+#include "dsp/OscControllerAdapter.h"
+#include "dsp/OscControllerKestrelonLfo.h"
+#include "dsp/TransportInputs.h"
+#include "dsp/TriggerSmootherAudio.h"
+#include "dsp/TriggerSmootherModulation.h"
+#include "dsp/TriggerSmootherModulationCubic.h"
+#include "dsp/ValueSmootherProcessor.h"
+#include "dsp/WaveOsc.h"
+#include "engine/TimedEvent.h"
+#include "engine/WaveSet.h"
+#include "model/FlexerCatalogue.h"
+#include "model/FlexerPorts.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class AbstractFlexerStateAccess;
+class AbstractInputMonitoringProcessor;
+class AbstractWaveProcessor;
+class AudioMath;
+class FlexerLfoState;
+class FlexerStateBase;
+class PitchAudioMath;
+
+/** A section's LFO: the oscillator that plays the section's wave and the rate controller that drives it. */
+using FlexerLfo = OscControllerAdapter<WaveOsc, OscControllerKestrelonLfo>;
+
+/** One band of a section: its LFO, the smoothers on its lane and the lane's port block. */
+struct BandLfo
+{
+    int band = 0;
+    std::shared_ptr<FlexerLfo> lfo;
+    std::shared_ptr<LfoSmoothingFilter> smoothingFilter;
+    std::shared_ptr<TriggerSmootherModulation> triggerSmoother;
+    std::shared_ptr<TriggerSmootherModulationCubic> cubicTriggerSmoother;
+    /** The section's LFO state of this band (audio side). */
+    FlexerLfoState* lfoState = nullptr;
+    /** The section's port block of this band: its wave data and the lane the LFO writes. */
+    FlexerPorts::SectionPorts* port = nullptr;
+};
+
+/** The three bands (low, mid, high) of one section row of the module's catalogue record. */
+struct SectionLfos
+{
+    std::array<BandLfo, 3> bands;
+    const FlexerSectionConfig* config = nullptr;
+};
+
+/** The audio-side base of every module processor.
+
+    It owns what the modules share: per section and band the LFO and its smoothers, the module's time-sorted
+    trigger events and the splitting of every chunk at them, the per-range modulation (pending wave selections,
+    rendering, mapping to 0..1, trigger and LFO smoothing), the output declicker, the wave slots and the module's
+    own value smoothers. A derived processor adds its band chain in `processAudio` and its own reset in
+    `resetModule`.
+
+    Built with the plug-in instance (message thread); everything else runs on the audio thread without
+    allocation, except when the event list outgrows its reserve and when a wave switch replaces a section's wave.
+*/
+class FlexerProcessor : public AudioClient
+{
+public:
+    /** The buffers of the audio-side port set that a module processor works on. */
+    struct Ports
+    {
+        /** The chain signal (the modules' working signal, copied to the host after the chain). */
+        StereoPort* chain = nullptr;
+        /** The sidechain signal. */
+        StereoPort* sidechain = nullptr;
+        /** The running module's range dry copy. */
+        StereoPort* rangeDry = nullptr;
+        /** The running module's range sidechain. */
+        StereoPort* rangeSidechain = nullptr;
+        /** The running module's range signal, which its band chain processes in place. */
+        StereoPort* rangeSignal = nullptr;
+        /** The module's section port blocks of each band, in section order. */
+        std::array<const std::vector<FlexerPorts::SectionPorts*>*, 3> sections{};
+    };
+
+    /** The event list's reserve: inserting up to this many pending events allocates nothing. */
+    static constexpr std::size_t eventReserve = 4096;
+
+    /** Builds the base for a module; with createSectionLfos false the derived processor calls `buildSectionLfos`
+        itself once its own construction is done. The services "AudioMath", "AbstractWaveProcessor" and
+        "AbstractFlexerStateAccess" must be registered; "AbstractInputMonitoringProcessor" and "PitchAudioMath"
+        are used when they are. */
+    FlexerProcessor (const AudioNode* parent,
+                     const Ports& ports,
+                     const FlexerConfig& config,
+                     FlexerStateBase& state,
+                     bool createSectionLfos = true);
+    ~FlexerProcessor() override;
+
+    /** The module's band chain for the current range (the range ports). */
+    virtual void processAudio (int numSamples) noexcept = 0;
+
+    /** Processes one chunk without events. */
+    void process (int numSamples) noexcept override;
+
+    /** Oscillators and controllers back to their start, smoothing cleared, the module's own reset, the events
+        dropped and the wave selections forgotten. */
+    void reset() noexcept override;
+
+    /** Adds, for every section and band, listeners on the LFO's timing and trigger mode that retrigger a free
+        running hertz LFO at once (they also run once when added). Message thread, once. */
+    virtual void registerStateListeners();
+
+    /** Latency compensation of the envelope followers; there are none yet. */
+    virtual void prepareEnvelopeFollowers() {}
+
+    /** Moves the chunk's events into the module's list (delayed by the latency in front of the module) and
+        processes the chunk in ranges between the events the module acts on. */
+    virtual void processChunk (const TimedEventList& events, int numSamples) noexcept;
+
+    /** One range: copies its slice into the range ports, advances the value smoothers, computes the modulation,
+        runs the band chain (unless about to suspend), analyses and copies the slice back. */
+    virtual void processRange (int start, int numSamples) noexcept;
+
+    /** A note trigger: retriggers the LFOs whose source it is and arms the trigger smoothers. */
+    virtual void handleTrigger (const TimedEvent& event) noexcept;
+
+    /** A user-wave fire event: queues the user wave for the lane it is aimed at. */
+    virtual void handleWaveFire (const TimedEvent& event) noexcept;
+
+    /** A pre-trigger event: starts the look-ahead glide towards the retriggered wave's start. */
+    virtual void handlePreTrigger (const TimedEvent& event) noexcept;
+
+    /** Every section's modulation lane of every band for the current range. */
+    virtual void computeModulation (int numSamples) noexcept;
+
+    /** After the band chain: the output declicker. */
+    virtual void analyseRange (int numSamples) noexcept;
+
+    /** The module's own reset. */
+    virtual void resetModule() noexcept = 0;
+
+    /** The chunk entered full bypass. */
+    virtual void resetProcessing() noexcept { reset(); }
+
+    /** True when the module may be suspended on silent input: it has no tail. */
+    virtual bool canSuspend() const noexcept;
+
+    /** The host transport started: trigger smoothers cleared and every LFO resynchronised (mode 2). */
+    virtual void restartLfos() noexcept;
+
+    /** Samples by which the module's modulation lags its input; 0 in the base. */
+    virtual int getModulationLatency() const noexcept { return 0; }
+
+    /** Brings one band's LFO up to date after a trigger (mode 1), a transport start (2) or a mode change or
+        activation (3), `m_latencyBefore + m_triggerLatency` samples behind the transport, then wraps its phase. */
+    virtual void retriggerLfo (BandLfo& slot, int mode) noexcept;
+
+    /** The LFO of a section's band, playing into the section's lane. Message thread. */
+    virtual std::shared_ptr<FlexerLfo> createLfo (FlexerLfoState& lfo, FlexerPorts::SectionPorts& port);
+
+    /** Whether a retrigger of this band makes its lane jump: the band is not empty, is the soloed band when one
+        is soloed, and the LFO's current value differs from the start of the section's wave. */
+    virtual bool retriggerNeedsSmoothing (const FlexerSectionConfig& row, int band) const noexcept;
+
+    /** Builds one `SectionLfos` per section row, with the smoothers the catalogue flags ask for. Message thread. */
+    void buildSectionLfos();
+
+    /** Clears the smoothers (only those of sections that stop while suspended when keepRunningSections) and
+        resets the module's value smoothers. */
+    void resetSmoothing (bool keepRunningSections) noexcept;
+
+    /** Summed latency of the active modules before this one; set by the product's latency computation. */
+    void setLatencyBefore (int samples) noexcept { m_latencyBefore = samples; }
+    int getLatencyBefore() const noexcept { return m_latencyBefore; }
+
+    /** The audio trigger's detection latency, added to MIDI-sourced events only. */
+    void setTriggerLatency (int samples) noexcept { m_triggerLatency = samples; }
+    int getTriggerLatency() const noexcept { return m_triggerLatency; }
+
+    FlexerId getFlexerId() const noexcept { return m_flexerId; }
+    const FlexerConfig& getConfig() const noexcept { return *m_config; }
+    FlexerStateBase& getState() const noexcept { return m_state; }
+    const std::vector<std::unique_ptr<SectionLfos>>& getSections() const noexcept { return m_sections; }
+    WaveSet& getWaveSet() noexcept { return *m_waveSet; }
+    ValueSmootherProcessor& getValueSmoothers() noexcept { return *m_valueSmoothers; }
+    TriggerSmootherAudio* getOutputTriggerSmoother() const noexcept { return m_outputTriggerSmoother.get(); }
+    const TimedEventList& getEvents() const noexcept { return m_events; }
+    const Ports& getModulePorts() const noexcept { return m_modulePorts; }
+
+    /** The transport as the LFOs and smoothers read it; refreshed from "AudioMath" before each range. */
+    const TransportInputs& getTransport() const noexcept { return m_transport; }
+
+protected:
+    /** Whether a section keeps running while the plug-in is about to suspend. */
+    static bool keepsRunningWhileSuspending (const FlexerLfoState& lfo) noexcept;
+
+    /** The band that the editor shows for a module state: the selected band, with an empty low or high band
+        taken as the mid band. */
+    int getDisplayedBand() const noexcept;
+
+    FlexerId m_flexerId;
+    const FlexerConfig* m_config;
+    FlexerStateBase& m_state;
+    int m_latencyBefore = 0;
+    int m_triggerLatency = 0;
+    std::vector<std::unique_ptr<SectionLfos>> m_sections;
+    std::unique_ptr<TriggerSmootherAudio> m_outputTriggerSmoother;
+    std::unique_ptr<ValueSmootherProcessor> m_valueSmoothers;
+    AudioMath* m_audioMath = nullptr;
+    AbstractWaveProcessor* m_waveProcessor = nullptr;
+    AbstractInputMonitoringProcessor* m_inputMonitoring = nullptr;
+    AbstractFlexerStateAccess* m_pluginState = nullptr;
+    std::unique_ptr<WaveSet> m_waveSet;
+    std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> m_stateListeners;
+    TimedEventList m_events;
+
+private:
+    void applyPendingWaves() noexcept;
+    void refreshTransport() noexcept;
+    bool passesSource (const BandLfo& slot, const TimedEvent& event) const noexcept;
+    static void makeVarying (StereoPort& port, int numSamples) noexcept;
+
+    Ports m_modulePorts;
+    TransportInputs m_transport;
+    std::unique_ptr<PitchAudioMath> m_ownPitchMath;
+    const PitchAudioMath* m_pitchMath = nullptr;
+};
