@@ -1,5 +1,6 @@
 #include "engine/SystemInformationService.h"
 
+#include "core/FilePreferenceStore.h"
 #include "core/Preferences.h"
 #include "engine/AudioMath.h"
 #include "tables/PreferenceKeys.h"
@@ -195,8 +196,13 @@ juce::ValueTree SystemInformationService::makePluginSection()
         section.setProperty ("Type", wrapperTypeText ((int) m_processor->wrapperType), nullptr);
     }
 
+    // Unless told otherwise, the file in which the user's preference store keeps this plug-in's preferences.
+    const auto preferencesFile =
+        m_preferencesFile != juce::File()
+            ? m_preferencesFile
+            : FilePreferenceStore::getUserStore()->getFileFor (ProductIdentity::getBundleIdentifier());
     const auto userName = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFileName();
-    const auto permissions = permissionsOf (m_preferencesFile, userName);
+    const auto permissions = permissionsOf (preferencesFile, userName);
     if (permissions.isNotEmpty())
         section.setProperty ("Permissions", permissions, nullptr);
 

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "state/StateModel.h"
+#include "state/StateModelModification.h"
 #include "state/StateModelModifier.h"
 #include "state/TypeDescriptor.h"
+#include "state/ZoneContext.h"
 
 /** A leaf that hands a prepared, immutable run-time object (a noise definition, an impulse response, a ring buffer)
     to the tree's readers. It holds the object by shared pointer or holds nothing, and is never saved: its descriptor
     is transient, so documents neither contain nor expect it. Cloning shares the object.
+
+    Set on the message side while the user-edit environment is attached, the change goes through the recording
+    modifier: it carries the shared pointer itself (never a copy of the object) to the audio side's twin, where the
+    direct modifier installs it. The audio thread thus only ever swaps a pointer.
 
     T is the held type, usually const-qualified. Used by the thread of its tree's domain. */
 template <typename T>
@@ -53,14 +59,70 @@ public:
     private:
         void replace (Pointer value, StateUpdateContext context)
         {
-            // Drop the old object only after the new one is in place.
+            // Drop the old object only after the new one is in place, and through the zone's disposer: on the
+            // audio side the last reference to a large object must not be released on the audio thread.
             auto previous = std::exchange (m_model->m_value, std::move (value));
             m_model->notifyListeners (
                 context.substituted (m_model->getDefaultChangeKind()).withFlags (StateUpdateContext::noDirtyBit));
-            previous.reset();
+            if (previous != nullptr)
+            {
+                if (auto* zone = getZoneContext())
+                    zone->getDisposer().disposeShared (
+                        std::shared_ptr<void> (std::const_pointer_cast<std::remove_const_t<T>> (std::move (previous))));
+            }
         }
 
         TransferState* m_model;
+    };
+
+    /** A recorded hand-over: the leaf's id and the object (or none) it is to hold. */
+    class Modification final : public StateModelModification
+    {
+    public:
+        Modification (std::int32_t id, Pointer value)
+            : StateModelModification (id)
+            , m_value (std::move (value))
+        {
+        }
+
+        void apply (StateModelModifier& modifier, StateUpdateContext& context) override
+        {
+            modifier.setValue (toValue (m_value), context);
+        }
+
+        const Pointer& getValue() const noexcept { return m_value; }
+
+    private:
+        const Pointer m_value;
+    };
+
+    /** The recording modifier: hands every change to its environment's receiver, which applies it to this leaf and
+        passes the same pointer on. A forced whole-leaf assignment (kind 5) changes nothing, as with the direct
+        modifier. */
+    class ModificationModifier final : public StateModelModificationModifier<StateModelModifier, TransferState>
+    {
+        using Base = StateModelModificationModifier<StateModelModifier, TransferState>;
+
+    public:
+        using Base::Base;
+
+        void assign (const StateModel& source, StateUpdateContext& context) override
+        {
+            if (context.getKind() == StateUpdateContext::forced)
+                return;
+            if (auto* other = dynamic_cast<const TransferState*> (&source))
+                this->setValue (toValue (other->m_value), context);
+        }
+
+        std::shared_ptr<StateModelModification> createModification (const SimpleModificationValue& value) override
+        {
+            return std::make_shared<Modification> (this->m_model->getId(), fromValue (value));
+        }
+
+        std::shared_ptr<StateModelModification> createCurrentModification() override
+        {
+            return std::make_shared<Modification> (this->m_model->getId(), this->m_model->m_value);
+        }
     };
 
     TransferState()
@@ -75,12 +137,32 @@ public:
     /** Hands a new object (or none) to the leaf through its current modifier. */
     void set (Pointer value, StateUpdateContext context = {})
     {
-        getCurrentModifier()->setValue (SimpleModificationValue (std::shared_ptr<void> (
-                                            std::const_pointer_cast<std::remove_const_t<T>> (std::move (value)))),
-                                        context);
+        getCurrentModifier()->setValue (toValue (value), context);
     }
 
     StateModelModifier* getDirectModifier() override { return &m_direct; }
+
+    StateModelModifier* createModificationModifier (const ModificationModifierSetup& setup) override
+    {
+        return new ModificationModifier (*this, setup);
+    }
+
+    /** True when the leaf holds an object. */
+    bool hasValue() const noexcept { return m_value != nullptr; }
+
+    /** The carried form of a pointer, and back; a value of any other kind reads as no object. */
+    static SimpleModificationValue toValue (const Pointer& value)
+    {
+        return SimpleModificationValue (
+            std::shared_ptr<void> (std::const_pointer_cast<std::remove_const_t<T>> (value)));
+    }
+
+    static Pointer fromValue (const SimpleModificationValue& value)
+    {
+        if (auto* shared = std::get_if<std::shared_ptr<void>> (&value))
+            return std::static_pointer_cast<T> (*shared);
+        return {};
+    }
 
     StateModel* clone() const override
     {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ struct Report
     BusTestProcessor processor{ BusTestProcessor::makeBuses (
         juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()) };
     std::unique_ptr<SystemInformationService> service;
+    juce::TemporaryFile missingPreferences; // never created: no "Permissions" line unless a case sets a file
 
     Report()
     {
@@ -47,6 +49,7 @@ struct Report
 
         service = std::make_unique<SystemInformationService> (services);
         service->setProcessor (&processor);
+        service->setPreferencesFile (missingPreferences.getFile());
 
         // Registered after the service: the deferred lookup still finds it.
         auto ownedMath = std::make_unique<AudioMath> (services);
@@ -205,4 +208,39 @@ TEST (SystemInformationService, StoredUserAndPreferencesFileAddTheirLines)
         juce::StringArray ({ "SectionTitle", "Name", "Version ", "User", "Channels", "Type", "Permissions", "Path" }));
     EXPECT_EQ (plugin["User"].toString(), "ada");
     EXPECT_TRUE (plugin["Permissions"].toString().startsWith ("600"));
+}
+
+TEST (SystemInformationService, ReportShowsThisMachinesValues)
+{
+    Report report;
+    const auto root = report.service->buildSystemInformationReport();
+    const auto system = root.getChild (3);
+    const auto cpu = root.getChild (4);
+
+    // The kernel's own figures, read here independently of the service.
+    const auto field = [] (const juce::String& fileName, const juce::String& key)
+    {
+        juce::StringArray lines;
+        lines.addLines (juce::File (fileName).loadFileAsString());
+        for (const auto& line : lines)
+            if (line.upToFirstOccurrenceOf (":", false, false).trim() == key)
+                return line.fromFirstOccurrenceOf (":", false, false).trim();
+        return juce::String();
+    };
+
+    const auto totalKilobytes = field ("/proc/meminfo", "MemTotal").getLargeIntValue();
+    ASSERT_GT (totalKilobytes, 0);
+    const auto gigabytes = system["Memory"].toString().upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    EXPECT_NEAR (gigabytes, (double) totalKilobytes / (1024.0 * 1024.0), 0.01);
+
+    const auto upSeconds = juce::File ("/proc/uptime").loadFileAsString().upToFirstOccurrenceOf (" ", false, false);
+    const auto upDays = system["Up Time"].toString().upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    // The counter wraps every 2^32 ms (about 49.71 days).
+    EXPECT_NEAR (upDays, std::fmod (upSeconds.getDoubleValue() / 86400.0, 4294967.296 / 86400.0), 0.002);
+
+    EXPECT_EQ (system["OS name"].toString(), juce::SystemStats::getOperatingSystemName());
+    EXPECT_EQ (cpu["Model"].toString(), field ("/proc/cpuinfo", "model name"));
+    const auto vendor = field ("/proc/cpuinfo", "vendor_id");
+    if (vendor.isNotEmpty())
+        EXPECT_EQ (cpu["Vendor"].toString(), vendor);
 }

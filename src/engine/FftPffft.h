@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+/** A real FFT of one power-of-two size (at least 32) over pffft. Spectra use pffft's unordered layout, which the
+    convolution multiplies in place; transforms are unscaled (an inverse after a forward multiplies by the size).
+    One object per thread: the work buffer is shared by the calls. */
+class FftPffft
+{
+public:
+    /** Throws std::bad_alloc when the set-up or its buffers cannot be had. */
+    explicit FftPffft (int size);
+    ~FftPffft();
+
+    FftPffft (const FftPffft&) = delete;
+    FftPffft& operator= (const FftPffft&) = delete;
+
+    int getSize() const noexcept { return m_size; }
+
+    /** Forward transform of `size` floats into the unordered layout; in place allowed. Buffers 16-byte aligned. */
+    void forward (const float* input, float* output) noexcept;
+    /** Inverse of forward, unscaled. */
+    void inverse (const float* input, float* output) noexcept;
+
+    /** A zeroed float buffer of `count` values with the alignment the transforms need. */
+    struct AlignedDeleter
+    {
+        void operator() (float* data) const noexcept;
+    };
+    using Buffer = std::unique_ptr<float[], AlignedDeleter>;
+    static Buffer allocate (int count);
+
+private:
+    struct Setup;
+    int m_size;
+    std::unique_ptr<Setup> m_setup;
+    Buffer m_work;
+};

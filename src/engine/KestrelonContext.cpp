@@ -1,0 +1,328 @@
+#include "engine/KestrelonContext.h"
+
+#include "core/FilePathManager.h"
+#include "document/PluginStateTransmitter.h"
+#include "engine/ImpulseResponseSource.h"
+#include "engine/NoiseDefinitionLoader.h"
+#include "engine/RingBuffer.h"
+#include "engine/SegmentedImpulseResponse.h"
+#include "engine/StandardHallImpulse.h"
+#include "engine/StreamCryptFactory.h"
+#include "engine/ThreadedImpulseResponseLoader.h"
+#include "model/FlexerCatalogue.h"
+#include "model/FlexerSectionState.h"
+#include "model/NoiseFlexerState.h"
+#include "model/ReverbFlexerState.h"
+#include "model/TimeFlexerState.h"
+#include "tables/ProductIdentity.h"
+#include "ui/texts/Texts.h"
+#include "wave/FactoryWaveProvider.h"
+#include "wave/FlexerFavoriteWaveHandler.h"
+#include "wave/WaveStateModel.h"
+
+namespace
+{
+/** The offered modules in their standard processing order. */
+constexpr FlexerId standardOrder[] = { TimeFlexerId,        PitchFlexerId,  DriveFlexerId, NoiseFlexerId,
+                                       FilterFlexerId,      LiquidFlexerId, CrushFlexerId, VolumeFlexerId,
+                                       PanFlexerId,         ReverbFlexerId, WidthFlexerId, DynamicsFlexerId,
+                                       OscilloscopeFlexerId };
+
+/** A listener that calls its function with the change context. */
+class ContextListener final : public StateModel::Broadcaster::Listener
+{
+public:
+    explicit ContextListener (std::function<void (StateUpdateContext)> function)
+        : m_function (std::move (function))
+    {
+    }
+
+    void stateChanged (StateUpdateContext context, StateModel&) override { m_function (context); }
+
+private:
+    std::function<void (StateUpdateContext)> m_function;
+};
+
+template <typename Band, typename State>
+std::vector<Band*> bandsOf (State* state)
+{
+    std::vector<Band*> bands;
+    if (state != nullptr)
+        for (int b = 0; b < 3; ++b)
+            if (auto* band = state->getBand (static_cast<Defs::Band> (b)))
+                bands.push_back (band);
+    return bands;
+}
+
+KestrelonFilePathProvider::Settings withBase (KestrelonFilePathProvider::Settings settings, const juce::File& base)
+{
+    if (base != juce::File())
+        settings.userFolder = base.getChildFile (juce::File (settings.userFolder).getFileName()).getFullPathName();
+    return settings;
+}
+
+StateUpdateContext withDefaultKind (StateUpdateContext context, const StateModel& model)
+{
+    return context.substituted (model.getDefaultChangeKind());
+}
+} // namespace
+
+juce::File KestrelonContext::getProductDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Brellinox")
+        .getChildFile (ProductIdentity::getDisplayName());
+}
+
+KestrelonContext::KestrelonContext (const ServiceProvider& services, const Locations& locations)
+    : ServiceProviderCarrier (services)
+    , m_transmitter (services.findService<PluginStateTransmitter> (ServiceDomain::shared))
+    , m_crypt (services.findService<StreamCryptFactory> (ServiceDomain::shared))
+    , m_factoryWaves (std::make_unique<DefaultFactoryWaveProvider>())
+    , m_noiseFiles (services,
+                    withBase (KestrelonFilePathProvider::noiseSettings (getFlexerConfig (NoiseFlexerId).available),
+                              locations.userContentBase))
+    , m_noiseDialog{ &m_noiseFiles,
+                     &texts().kestrelonCustomNoiseDialogTitle,
+                     &texts().kestrelonCustomNoiseDialogConfirmButtonText,
+                     &texts().kestrelonCustomNoiseDialogText,
+                     &texts().kestrelonCannotCreateCustomNoiseFolderErrorTitle,
+                     &texts().kestrelonCannotCreateCustomNoiseFolderErrorText,
+                     "NOISES" }
+    , m_reverbFiles (services,
+                     withBase (KestrelonFilePathProvider::reverbSettings (getFlexerConfig (ReverbFlexerId).available),
+                               locations.userContentBase))
+    , m_reverbDialog{ &m_reverbFiles,
+                      &texts().kestrelonCustomReverbDialogTitle,
+                      &texts().kestrelonCustomReverbDialogConfirmButtonText,
+                      &texts().kestrelonCustomReverbDialogText,
+                      &texts().kestrelonCannotCreateCustomReverbFolderErrorTitle,
+                      &texts().kestrelonCannotCreateCustomReverbFolderErrorText,
+                      "IMPULSE RESPONSES" }
+    , m_favoriteWaves (std::make_unique<FlexerFavoriteWaveHandler> (
+          locations.productDataFolder == juce::File() ? getProductDataFolder() : locations.productDataFolder))
+    , m_loaderInputA (0.0f)
+    , m_loaderInputB (0.0f)
+{
+}
+
+KestrelonContext::~KestrelonContext()
+{
+    // Listeners first (they reach the loaders' states), then the loaders, which leave their worker.
+    m_listeners.clear();
+    m_impulseResponseLoaders.clear();
+}
+
+const FactoryWaveProvider& KestrelonContext::getFactoryWaveProvider() const noexcept
+{
+    return *m_factoryWaves;
+}
+
+const juce::String& KestrelonContext::getNoiseError (int band) const noexcept
+{
+    static const juce::String none;
+    return juce::isPositiveAndBelow (band, (int) m_noiseErrors.size()) ? m_noiseErrors[(size_t) band] : none;
+}
+
+void KestrelonContext::addQuickPresets (int flexerId, const std::vector<QuickPresetEntry>& entries)
+{
+    auto& row = m_quickPresets.emplace_back();
+    int index = 0;
+    for (const auto& entry : entries)
+        row.push_back ({ m_transmitter, flexerId, index++, entry.name, entry.bankResource, entry.caption });
+}
+
+template <typename F>
+void KestrelonContext::listen (StateModel& model, F function, bool runNow)
+{
+    auto* listener = m_listeners.add (new ContextListener (function));
+    model.attach (listener);
+    if (runNow)
+        function (StateUpdateContext::make (model.getDefaultChangeKind()));
+}
+
+void KestrelonContext::attachState (const StateView& state)
+{
+    if (m_stateAttached)
+        return;
+    m_stateAttached = true;
+    m_state = std::make_unique<StateView> (state);
+
+    createUserWaveListeners (*m_state);
+    createNoiseFlexerFileStateListeners (*m_state);
+    createTimeFlexerActiveListener (*m_state);
+    createReverbFlexerActiveListener (*m_state);
+    createImpulseResponseLoaders (*m_state);
+}
+
+//==============================================================================
+void KestrelonContext::createUserWaveListeners (const StateView& state)
+{
+    for (int slot = 0; slot < (int) state.userWaves.size(); ++slot)
+        if (auto* wave = state.userWaves[(size_t) slot])
+            listen (
+                *wave,
+                [this, slot] (StateUpdateContext context) { userWaveChanged (*m_state, slot, context); },
+                false);
+}
+
+void KestrelonContext::userWaveChanged (const StateView& state, int slot, StateUpdateContext context)
+{
+    if (context.getKind() == StateUpdateContext::forced)
+        return;
+
+    // A section showing this user wave as its selection no longer shows what the button holds.
+    const SelectedWaveId selected{ SelectedWaveId::userWaveGroup, slot };
+    for (const auto id : standardOrder)
+    {
+        auto* module = state.modules[(size_t) id];
+        if (module == nullptr)
+            continue;
+        for (int band = 0; band < 3; ++band)
+        {
+            auto* bandState = module->getBandState (static_cast<Defs::Band> (band));
+            if (bandState == nullptr)
+                continue;
+            for (auto* section : bandState->getSections())
+            {
+                auto& button = section->lfo.selectedWaveButton;
+                if (button.getValue() == selected)
+                    button.set (SelectedWaveId::none(), StateUpdateContext::make (button.getDefaultChangeKind()));
+            }
+        }
+    }
+}
+
+//==============================================================================
+void KestrelonContext::createNoiseFlexerFileStateListeners (const StateView& state)
+{
+    const auto bands = bandsOf<NoiseFlexerBandState> (dynamic_cast<NoiseFlexerState*> (state.modules[NoiseFlexerId]));
+    for (int b = 0; b < (int) bands.size(); ++b)
+    {
+        auto* band = bands[(size_t) b];
+        listen (
+            band->file,
+            [this, band, b] (StateUpdateContext context) { noiseFileChanged (*band, b, context); },
+            true);
+    }
+}
+
+void KestrelonContext::noiseFileChanged (NoiseFlexerBandState& band, int bandIndex, StateUpdateContext context)
+{
+    // The editor's notice that the file lists were rebuilt changes no file.
+    if (context.getPhase() == 7)
+        return;
+
+    const auto path = band.file.getValue();
+    auto& error = m_noiseErrors[(size_t) bandIndex];
+    error.clear();
+
+    NoiseDefinitionPtr definition;
+    if (path.endsWith (NoiseDefinitionLoader::generatedSuffix))
+    {
+        definition = NoiseDefinitionLoader::makeGenerated (path);
+    }
+    else if (path.isNotEmpty())
+    {
+        const auto isUser = m_noiseFiles.isPathOfSource (path, m_noiseFiles.getSettings().sourceName);
+        const auto file = m_noiseFiles.resolveFile (path);
+        StreamCryptFactory::Transform transform;
+        if (! isUser && m_crypt != nullptr)
+            transform = m_crypt->createTransform();
+
+        definition = NoiseDefinitionLoader::load (path, file, transform);
+        if (definition == nullptr)
+            error = file.existsAsFile() ? unusableNoiseFileError : missingNoiseFileError;
+    }
+
+    band.noiseDefinition.set (definition, context);
+}
+
+//==============================================================================
+void KestrelonContext::createTimeFlexerActiveListener (const StateView& state)
+{
+    auto* time = dynamic_cast<TimeFlexerState*> (state.modules[TimeFlexerId]);
+    if (time == nullptr)
+        return;
+
+    listen (
+        time->visible,
+        [time] (StateUpdateContext context)
+        {
+            for (auto* band : bandsOf<TimeFlexerBandState> (time))
+            {
+                if (! time->visible.getValue())
+                    band->ringBufferContainer.set (nullptr, context);
+                else if (! band->ringBufferContainer.hasValue())
+                    band->ringBufferContainer.set (std::make_shared<RingBuffer> (timeRingFrames), context);
+            }
+        },
+        true);
+}
+
+void KestrelonContext::createReverbFlexerActiveListener (const StateView& state)
+{
+    auto* reverb = dynamic_cast<ReverbFlexerState*> (state.modules[ReverbFlexerId]);
+    if (reverb == nullptr)
+        return;
+
+    listen (
+        reverb->visible,
+        [reverb] (StateUpdateContext context)
+        {
+            for (auto* band : bandsOf<ReverbFlexerBandState> (reverb))
+            {
+                if (reverb->visible.getValue())
+                {
+                    if (! band->delayBuffer.hasValue())
+                        band->delayBuffer.set (std::make_shared<RingBuffer> (reverbRingFrames), context);
+                    continue;
+                }
+
+                // Hiding the module also empties its file, which the loaders follow.
+                band->impulseResponseFile.set (ImpulseResponseSourceFunction::offName,
+                                               withDefaultKind (context, band->impulseResponseFile));
+                band->impulseResponse.set (nullptr, context);
+                band->delayBuffer.set (nullptr, context);
+            }
+        },
+        true);
+}
+
+//==============================================================================
+ImpulseResponseSource KestrelonContext::getImpulseResponseSource (const juce::String& path) const
+{
+    const ImpulseResponseSourceFunction function (m_reverbFiles,
+                                                  m_crypt,
+                                                  [] { return StandardHallImpulse::getWavBytes(); });
+    return function (path);
+}
+
+void KestrelonContext::createImpulseResponseLoaders (const StateView& state)
+{
+    auto* reverb = dynamic_cast<ReverbFlexerState*> (state.modules[ReverbFlexerId]);
+    auto* handler = getServiceProvider().findService<WorkerHandler> (ServiceDomain::shared);
+    if (reverb == nullptr || handler == nullptr)
+        return;
+
+    for (auto* band : bandsOf<ReverbFlexerBandState> (reverb))
+    {
+        ThreadedImpulseResponseLoader::Parameters parameters;
+        parameters.band = band;
+        parameters.file = &band->impulseResponseFile;
+        parameters.stretch = &band->stretchFactor;
+        parameters.trimStart = &m_loaderInputB;
+        parameters.fadeIn = &m_loaderInputA;
+        parameters.decay = &band->decayTime;
+        parameters.gated = &band->gatedMode;
+        parameters.normalise = &reverb->normalizeUserImpulseResponses;
+        parameters.target = &band->impulseResponse;
+        parameters.source = [this] (const juce::String& path) { return getImpulseResponseSource (path); };
+        m_impulseResponseLoaders.add (new ThreadedImpulseResponseLoader (getServiceProvider(), parameters));
+    }
+
+    auto worker = std::make_unique<ThreadedValueProvider> (getServiceProvider(), "ThreadedValueProvider");
+    for (auto* loader : m_impulseResponseLoaders)
+        worker->addContext (*loader);
+    handler->addWorker (std::move (worker))->start();
+}

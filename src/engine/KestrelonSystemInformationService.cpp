@@ -1,0 +1,3 @@
+#include "engine/KestrelonSystemInformationService.h"
+
+void KestrelonSystemInformationService::addProductInformation (juce::ValueTree&) {}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/JuceHeaders.h"
+#include "engine/FftPffft.h"
+
+#include <vector>
+
+/** One channel of a prepared impulse response, cut into segments of half the FFT size, each zero-padded and
+    transformed into the FFT's unordered spectrum layout, with a zeroed spare spectrum per segment for the
+    convolution's running sums. Immutable once built; made on the impulse-response worker. */
+class SegmentedImpulseResponse
+{
+public:
+    /** Samples below 2^-20 at the end are not segmented. */
+    static constexpr float silenceThreshold = 9.5367431640625e-07f;
+
+    struct Segment
+    {
+        FftPffft::Buffer spectrum;
+        FftPffft::Buffer spare;
+    };
+
+    /** Segments `numSamples` samples with `fft` (whose size is twice the segment length). */
+    SegmentedImpulseResponse (FftPffft& fft, const float* samples, int numSamples);
+
+    int getNumSegments() const noexcept { return (int) m_segments.size(); }
+    int getSegmentLength() const noexcept { return m_segmentLength; }
+    /** One past the last sample at or above the threshold, at least 1. */
+    int getSignificantLength() const noexcept { return m_length; }
+    const Segment& getSegment (int index) const noexcept { return m_segments[(size_t) index]; }
+
+private:
+    int m_segmentLength = 0;
+    int m_length = 0;
+    std::vector<Segment> m_segments;
+};
+
+/** The prepared stereo impulse response that a Reverb band's convolution binds: the FFT of its partition size, the
+    shaped samples, the gain the impulse-response display applies, the significant length and the left and right
+    segmented channels. Shared read-only once published. */
+class SegmentedImpulseResponseStereo
+{
+public:
+    /** Builds both channels from the first two channels of `samples`, of which `length` samples count. */
+    SegmentedImpulseResponseStereo (std::unique_ptr<FftPffft> fft,
+                                    const juce::AudioBuffer<float>& samples,
+                                    float displayGain,
+                                    int length);
+
+    int getBlockSize() const noexcept { return m_fft->getSize() / 2; }
+    const juce::AudioBuffer<float>& getSamples() const noexcept { return m_samples; }
+    float getDisplayGain() const noexcept { return m_displayGain; }
+    int getLength() const noexcept { return m_length; }
+    const SegmentedImpulseResponse& getLeft() const noexcept { return m_left; }
+    const SegmentedImpulseResponse& getRight() const noexcept { return m_right; }
+
+private:
+    std::unique_ptr<FftPffft> m_fft;
+    juce::AudioBuffer<float> m_samples;
+    float m_displayGain;
+    int m_length;
+    SegmentedImpulseResponse m_left;
+    SegmentedImpulseResponse m_right;
+};

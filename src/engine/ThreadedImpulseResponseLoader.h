@@ -1,0 +1,161 @@
+#pragma once
+
+#include "core/ServiceProviderCarrier.h"
+#include "dsp/SamplerateListener.h"
+#include "engine/ImpulseResponseSource.h"
+#include "engine/SegmentedImpulseResponse.h"
+#include "engine/ThreadedValueProvider.h"
+#include "model/TransferState.h"
+#include "state/SimpleStateModel.h"
+
+#include <atomic>
+#include <optional>
+
+class AudioMath;
+
+/** What a preparation is made from: a snapshot of the band's settings and the sample rate. */
+struct ThreadedImpulseResponseLoaderInput
+{
+    int generation = 0;
+    /** The change kind of the request; it becomes the kind of the published result. */
+    int kind = 0;
+    juce::String path;
+    float sampleRate = 44100.0f;
+    double sampleRateD = 44100.0;
+    float stretch = 0.5f;
+    float trimStart = 0.0f;
+    float fadeIn = 0.0f;
+    float decay = 1.0f;
+    bool gated = false;
+    bool normalise = false;
+
+    bool operator== (const ThreadedImpulseResponseLoaderInput&) const = default;
+};
+
+/** What a preparation yields: the response (none when there is nothing to play) and, when the file could not be
+    used, the reason. */
+struct ThreadedImpulseResponseLoaderOutput
+{
+    int generation = 0;
+    int kind = 0;
+    std::shared_ptr<const SegmentedImpulseResponseStereo> response;
+    juce::String error;
+};
+
+/** Prepares a Reverb band's impulse response away from the message and audio threads.
+
+    It follows the band's file and shaping settings and the sample rate on the message thread, hands a snapshot to
+    its worker (a ThreadedValueProvider), which reads, resamples, shapes and segments the response, and publishes
+    the result on the message thread into the band's "impulseResponse" transfer state, from where the state
+    framework carries it to the audio side. A whole-state replacement of the band (change kind 5) empties the
+    response at once and abandons a preparation in flight. A file that cannot be read publishes no response and
+    leaves the reason in getLastError; nothing escapes to the worker's thread.
+*/
+class ThreadedImpulseResponseLoader : public ServiceProviderCarrier,
+                                      public ThreadedValueProvider::AbstractContext,
+                                      public AbstractBroadcaster<SamplerateListener>::Listener,
+                                      public StateModel::Broadcaster::Listener
+{
+public:
+    using Source = ImpulseResponseSource;
+    using SourceFunction = std::function<Source (const juce::String&)>;
+    using Target = TransferState<const SegmentedImpulseResponseStereo>;
+
+    /** The band's states the loader reads and the transfer state it writes. */
+    struct Parameters
+    {
+        StateModel* band = nullptr;
+        SimpleStateModel<juce::String>* file = nullptr;
+        SimpleStateModel<float>* stretch = nullptr;
+        SimpleStateModel<float>* trimStart = nullptr;
+        SimpleStateModel<float>* fadeIn = nullptr;
+        SimpleStateModel<float>* decay = nullptr;
+        SimpleStateModel<bool>* gated = nullptr;
+        SimpleStateModel<bool>* normalise = nullptr;
+        Target* target = nullptr;
+        SourceFunction source;
+    };
+
+    /** Texts of the reasons a file gives no response. */
+    static constexpr const char* unreadableFileError = "The impulse response file cannot be read.";
+    static constexpr const char* tooLongFileError = "The impulse response file is too long.";
+
+    /** The longest response read, in samples per channel (about 12 minutes at 44.1 kHz). */
+    static constexpr juce::int64 maxSamples = 1 << 25;
+
+    /** Stores the parameters and finds "AudioMath" (shared domain). Message thread. */
+    ThreadedImpulseResponseLoader (const ServiceProvider& services, Parameters parameters);
+    ~ThreadedImpulseResponseLoader() override;
+
+    /** Attaches the listeners and requests the first load. Called by the worker that adopts the loader. */
+    void init() override;
+
+    /** Asks the worker for a preparation with the current settings. Message thread. */
+    void requestLoad (int kind);
+
+    /** Why the last published result has no response; empty when it has one or nothing was to be loaded. Message
+        thread. */
+    const juce::String& getLastError() const noexcept { return m_lastError; }
+
+    void sampleRateChanged (double sampleRate) override;
+    void stateChanged (StateUpdateContext context, StateModel& model) override;
+
+    /** When the band state goes away first (its tree is torn down), the loader stops: it requests nothing more
+        and drops every result still in flight. */
+    void detachedFrom (AbstractBroadcaster<StateModelListener>* broadcaster) override;
+    using AbstractBroadcaster<SamplerateListener>::Listener::detachedFrom;
+
+    void takeInput() override;
+    void work() override;
+
+    /** Prepares a response; public so the stages can be run without a worker. Worker thread. */
+    void compute (ThreadedImpulseResponseLoaderOutput& output,
+                  const ThreadedImpulseResponseLoaderInput& input,
+                  const std::optional<ThreadedImpulseResponseLoaderInput>& previous);
+
+    /** Publishes a result of the current generation. Message thread. */
+    void handleOutput (const ThreadedImpulseResponseLoaderOutput& output);
+
+    /** The partition size for a response of `rawLength` samples: the smallest power of two at or above
+        rawLength / 128, at most 8192 and at least 512. */
+    static int blockSizeFor (int rawLength) noexcept;
+
+    /** Resamples one channel at speed ratio `ratio` (input rate / output rate) with five-point Lagrange
+        interpolation into `numOut` samples; the output lags the input by two input samples. */
+    static void resampleLagrange (const float* in, int numIn, float* out, int numOut, double ratio) noexcept;
+
+private:
+    ThreadedImpulseResponseLoaderInput takeSnapshot (int kind) const;
+    bool isAbandoned (const ThreadedImpulseResponseLoaderInput& input) const;
+    void loadSource (ThreadedImpulseResponseLoaderOutput& output, const ThreadedImpulseResponseLoaderInput& input);
+    bool readFile (const Source& source, bool isUserFile, juce::String& error);
+    void readReader (juce::AudioFormatReader& reader, bool isUserFile);
+    void
+    prepare (ThreadedImpulseResponseLoaderOutput& output, const ThreadedImpulseResponseLoaderInput& input, bool force);
+    void applyStretchTone (float sampleRate, float stretch);
+    void trimStart (float sampleRate, float amount);
+    void shapeEnvelope (const ThreadedImpulseResponseLoaderInput& input);
+
+    Parameters m_parameters;
+    AudioMath* m_audioMath = nullptr;
+    std::atomic<int> m_generation{ 0 };
+    std::shared_ptr<bool> m_alive;
+
+    // Guarded by the worker's mutex.
+    std::optional<ThreadedImpulseResponseLoaderInput> m_pending;
+    // Worker thread only.
+    bool m_workFlag = false;
+    std::optional<ThreadedImpulseResponseLoaderInput> m_current;
+    std::optional<ThreadedImpulseResponseLoaderInput> m_previous;
+    bool m_isUserFile = false;
+    double m_fileSampleRate = 44100.0;
+    double m_cachedTargetRate = 0.0;
+    juce::String m_readError;
+    juce::AudioBuffer<float> m_raw, m_resampled, m_work;
+    int m_workLength = 0;
+
+    // Message thread only.
+    bool m_stateGone = false;
+    juce::String m_lastError;
+    std::unique_ptr<StateModel::Broadcaster::Listener> m_settingsListener;
+};

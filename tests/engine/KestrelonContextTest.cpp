@@ -1,0 +1,349 @@
+#include "ContentTestSupport.h"
+
+#include "engine/NoiseDefinitionLoader.h"
+#include "engine/RingBuffer.h"
+#include "engine/SegmentedImpulseResponse.h"
+#include "engine/ThreadedImpulseResponseLoader.h"
+#include "model/FlexerCatalogue.h"
+#include "model/FlexerSectionState.h"
+#include "ui/texts/Texts.h"
+#include "wave/FactoryWaveProvider.h"
+#include "wave/FlexerFavoriteWaveHandler.h"
+
+using namespace ContentTest;
+
+namespace
+{
+using Document = ContentDocument;
+
+/** Message and audio side of the content document, linked as a plug-in instance links them. */
+struct LinkedContent : LinkedStateTrees<ContentDocument, 256>
+{
+    /** Applies what the message side sent to the audio side. */
+    void deliver() { audioQueue.processTasks(); }
+};
+
+const juce::String userNoisePath = ":custom/Rain.wav";
+} // namespace
+
+TEST_F (ContextFixture, FoldersDialogsAndQuickPresetRows)
+{
+    makeContext();
+
+    const auto& noise = context->getNoiseFiles().getSettings();
+    const auto& reverb = context->getReverbFiles().getSettings();
+    EXPECT_EQ (noise.id, "NoiseFilePathProviderId");
+    EXPECT_EQ (reverb.id, "ReverbFilePathProviderId");
+    EXPECT_EQ (noise.userFolder, noiseFolder.getFullPathName());
+    EXPECT_EQ (reverb.userFolder, reverbFolder.getFullPathName());
+    EXPECT_EQ (noise.maxFileSize, 104857600);
+    EXPECT_EQ (reverb.maxFileSize, 31457280);
+
+    const auto& noiseDialog = context->getNoiseDialog();
+    const auto& reverbDialog = context->getReverbDialog();
+    EXPECT_EQ (noiseDialog.provider, &context->getNoiseFiles());
+    EXPECT_EQ (reverbDialog.provider, &context->getReverbFiles());
+    EXPECT_EQ (noiseDialog.caption, "NOISES");
+    EXPECT_EQ (reverbDialog.caption, "IMPULSE RESPONSES");
+    EXPECT_EQ (noiseDialog.title->key, "kestrelonCustomNoiseDialogTitle");
+    EXPECT_EQ (reverbDialog.cannotCreateFolderErrorText->key, "kestrelonCannotCreateCustomReverbFolderErrorText");
+
+    // The favourites live in the product data folder given.
+    EXPECT_TRUE (context->getFavoriteWaves().getFavoritesFolder().isAChildOf (base.getChildFile ("data")));
+
+    // The rows the base services add: "Init" everywhere, more for Time, Reverb and Volume.
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        std::vector<KestrelonContext::QuickPresetEntry> entries{ { "Init", "DefaultFlexers.fxb", {} } };
+        if (id == ReverbFlexerId)
+            entries.push_back ({ "Send", "quick_preset_reverb_send.fxb", "send" });
+        if (id == VolumeFlexerId)
+        {
+            entries.push_back ({ "Sidechain", "quick_preset_volume_sidechain.fxb", "sidechain" });
+            entries.push_back ({ "Trim", "quick_preset_volume_trim.fxb", "trim" });
+        }
+        context->addQuickPresets (id, entries);
+    }
+
+    const auto& rows = context->getQuickPresets();
+    ASSERT_EQ (rows.size(), 16u);
+    const auto names = [&rows] (int id)
+    {
+        juce::StringArray result;
+        for (const auto& preset : rows[(size_t) id])
+        {
+            EXPECT_EQ (preset.flexerId, id);
+            EXPECT_EQ (preset.index, result.size());
+            result.add (preset.name);
+        }
+        return result.joinIntoString (",");
+    };
+    EXPECT_EQ (names (VolumeFlexerId), "Init,Sidechain,Trim");
+    EXPECT_EQ (names (ReverbFlexerId), "Init,Send");
+    EXPECT_EQ (names (CrushFlexerId), "Init");
+    EXPECT_EQ (rows[VolumeFlexerId][0].caption, "");
+}
+
+TEST_F (ContextFixture, FactoryWavesOfEverySectionAndRefusedIndices)
+{
+    makeContext();
+    const auto& waves = context->getFactoryWaveProvider();
+    ASSERT_EQ (waves.getNumFlexers(), 16);
+
+    int categories = 0;
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const auto& config = getFlexerConfig (static_cast<FlexerId> (id));
+        for (const auto& section : config.sections)
+        {
+            for (int c = 0; c < waves.getNumCategories (section.sectionId); ++c, ++categories)
+            {
+                // Every catalogue category holds nine decoded waves, each with its points.
+                ASSERT_EQ (waves.getNumWaves (section.sectionId, c), 9) << config.name << " " << c;
+                for (int e = 0; e < 9; ++e)
+                {
+                    const auto* wave = waves.getWave (section.sectionId, c, e);
+                    ASSERT_NE (wave, nullptr);
+                    EXPECT_FALSE (wave->getPoints().empty());
+                }
+            }
+        }
+    }
+    EXPECT_GT (categories, 0);
+
+    // Indices from documents are checked: nothing, never a crash.
+    const SectionId volume{ VolumeFlexerId, 0 };
+    EXPECT_EQ (waves.getWave (volume, -1, 0), nullptr);
+    EXPECT_EQ (waves.getWave (volume, 0, 9), nullptr);
+    EXPECT_EQ (waves.getWave (volume, waves.getNumCategories (volume), 0), nullptr);
+    EXPECT_EQ (waves.getWave (16, 0, 0, 0), nullptr);
+    EXPECT_EQ (waves.getNumWaves (volume, 1000), 0);
+}
+
+TEST_F (ContextFixture, ChangingAUserWaveClearsOnlySelectionsOfThatSlot)
+{
+    makeContext();
+    Document document;
+    std::array<WaveStateModel, 9> userWaves;
+    auto view = viewOf (document);
+    for (int i = 0; i < 9; ++i)
+        view.userWaves[(size_t) i] = &userWaves[(size_t) i];
+    context->attachState (view);
+
+    auto& lowVolume = document.noise.getBand (Defs::Band::low)->volume.lfo.selectedWaveButton;
+    auto& highPitch = document.noise.getBand (Defs::Band::high)->pitch.lfo.selectedWaveButton;
+    auto& otherSlot = document.time.getBand (Defs::Band::mid)->time.lfo.selectedWaveButton;
+    auto& factory = document.reverb.getBand (Defs::Band::low)->send.lfo.selectedWaveButton;
+    const auto reset = [&]
+    {
+        lowVolume.set ({ 0, 3 });
+        highPitch.set ({ 0, 3 });
+        otherSlot.set ({ 0, 2 });
+        factory.set ({ 4, 3 });
+    };
+
+    reset();
+    userWaves[3].notifyListeners (StateUpdateContext::make (StateUpdateContext::forced));
+    EXPECT_EQ (lowVolume.getValue(), (SelectedWaveId{ 0, 3 })) << "a forced notification changes nothing";
+
+    userWaves[3].notifyListeners (StateUpdateContext::make (StateUpdateContext::userEdit));
+    EXPECT_EQ (lowVolume.getValue(), SelectedWaveId::none());
+    EXPECT_EQ (highPitch.getValue(), SelectedWaveId::none());
+    EXPECT_EQ (otherSlot.getValue(), (SelectedWaveId{ 0, 2 }));
+    EXPECT_EQ (factory.getValue(), (SelectedWaveId{ 4, 3 }));
+}
+
+TEST_F (ContextFixture, NoiseFilesReachTheAudioSideAsDefinitions)
+{
+    makeContext();
+    writeWav (noiseFolder.getChildFile ("Rain.wav"), { { 0.5f, -0.25f, 0.0f, 0.125f } }, 44100.0);
+    ASSERT_TRUE (context->getNoiseFiles().rescanFiles());
+
+    LinkedContent trees;
+    context->attachState (viewOf (trees.messageTree));
+    auto& message = *trees.messageTree.noise.getBand (Defs::Band::low);
+    auto& audio = *trees.audioTree.noise.getBand (Defs::Band::low);
+
+    // The hook ran each listener once: the default file is the generated "Off".
+    ASSERT_TRUE (message.noiseDefinition.hasValue());
+    EXPECT_EQ (message.noiseDefinition.getValue()->getGeneratedKind(), NoiseFlexerNoiseDefinition::generatedOff);
+
+    message.file.set (NoiseDefinitionLoader::whiteName, StateUpdateContext::make (StateUpdateContext::userEdit));
+    trees.deliver();
+    ASSERT_TRUE (audio.noiseDefinition.hasValue());
+    EXPECT_EQ (audio.noiseDefinition.getValue(), message.noiseDefinition.getValue()) << "the same object, no copy";
+    EXPECT_EQ (audio.noiseDefinition.getValue()->getGeneratedKind(), NoiseFlexerNoiseDefinition::generatedWhite);
+    EXPECT_TRUE (audio.noiseDefinition.getValue()->basic);
+
+    message.file.set (userNoisePath, StateUpdateContext::make (StateUpdateContext::userEdit));
+    trees.deliver();
+    ASSERT_TRUE (audio.noiseDefinition.hasValue());
+    const auto* samples = audio.noiseDefinition.getValue()->getSamples();
+    ASSERT_NE (samples, nullptr);
+    ASSERT_EQ (samples->channels.size(), 1u);
+    const auto& channel = samples->channels[0];
+    EXPECT_EQ (std::vector<int> (channel.samples.data(), channel.samples.data() + channel.length),
+               (std::vector<int>{ 16383, -8191, 0, 4095 }));
+    EXPECT_FALSE (audio.noiseDefinition.getValue()->basic);
+    EXPECT_TRUE (context->getNoiseError (0).isEmpty());
+
+    // The editor's notice that the menus were rebuilt decodes nothing.
+    const auto before = message.noiseDefinition.getValue();
+    message.file.notifyListeners (StateUpdateContext::make (StateUpdateContext::userEdit, 7));
+    EXPECT_EQ (message.noiseDefinition.getValue(), before);
+}
+
+TEST_F (ContextFixture, DamagedOrMissingNoiseFilesEmptyTheDefinitionWithAReason)
+{
+    makeContext();
+    const auto file = noiseFolder.getChildFile ("Rain.wav");
+    writeWav (file, { { 0.5f, -0.25f, 0.0f, 0.125f } }, 44100.0);
+    ASSERT_TRUE (context->getNoiseFiles().rescanFiles());
+
+    LinkedContent trees;
+    context->attachState (viewOf (trees.messageTree));
+    auto& message = *trees.messageTree.noise.getBand (Defs::Band::mid);
+    auto& audio = *trees.audioTree.noise.getBand (Defs::Band::mid);
+
+    message.file.set (userNoisePath, StateUpdateContext::make (StateUpdateContext::userEdit));
+    trees.deliver();
+    ASSERT_TRUE (audio.noiseDefinition.hasValue());
+
+    damage (file, 30);
+    message.file.set (":custom/../Rain.wav", StateUpdateContext::make (StateUpdateContext::userEdit));
+    trees.deliver();
+    EXPECT_FALSE (audio.noiseDefinition.hasValue()) << "a path that climbs out of its folder names no file";
+    EXPECT_EQ (context->getNoiseError (1), KestrelonContext::missingNoiseFileError);
+
+    message.file.set (userNoisePath, StateUpdateContext::make (StateUpdateContext::userEdit));
+    trees.deliver();
+    EXPECT_FALSE (message.noiseDefinition.hasValue());
+    EXPECT_FALSE (audio.noiseDefinition.hasValue());
+    EXPECT_EQ (context->getNoiseError (1), KestrelonContext::unusableNoiseFileError);
+    EXPECT_TRUE (context->getNoiseError (0).isEmpty()) << "other bands keep their state";
+}
+
+TEST_F (ContextFixture, VisibilityMakesAndDropsTheDelayRings)
+{
+    makeContext();
+    LinkedContent trees;
+    context->attachState (viewOf (trees.messageTree));
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    const auto timeBands = { Defs::Band::low, Defs::Band::mid, Defs::Band::high };
+
+    trees.messageTree.time.visible.set (true, edit);
+    trees.deliver();
+    std::vector<const RingBuffer*> first;
+    for (const auto band : timeBands)
+    {
+        const auto& ring = trees.audioTree.time.getBand (band)->ringBufferContainer.getValue();
+        ASSERT_NE (ring, nullptr);
+        EXPECT_EQ (ring->getSize(), 1 << 21);
+        EXPECT_EQ (ring->getNumChannels(), 2);
+        EXPECT_EQ (ring->getLeft()[12345], 0.0f);
+        first.push_back (ring.get());
+    }
+    EXPECT_NE (first[0], first[1]) << "one ring per band";
+
+    // A forced notification while the rings exist makes none; hiding and showing again makes new ones.
+    trees.messageTree.time.visible.notifyListeners (StateUpdateContext::make (StateUpdateContext::forced));
+    EXPECT_EQ (trees.messageTree.time.getBand (Defs::Band::low)->ringBufferContainer.getValue().get(), first[0]);
+
+    trees.messageTree.time.visible.set (false, edit);
+    trees.deliver();
+    for (const auto band : timeBands)
+        EXPECT_FALSE (trees.audioTree.time.getBand (band)->ringBufferContainer.hasValue());
+
+    trees.messageTree.reverb.visible.set (true, edit);
+    auto& reverbBand = *trees.messageTree.reverb.getBand (Defs::Band::high);
+    ASSERT_TRUE (reverbBand.delayBuffer.hasValue());
+    EXPECT_EQ (reverbBand.delayBuffer.getValue()->getSize(), 1 << 19);
+
+    reverbBand.impulseResponseFile.set (":custom/Plate.wav", edit);
+    trees.messageTree.reverb.visible.set (false, edit);
+    trees.deliver();
+    for (const auto band : timeBands)
+    {
+        auto& audioBand = *trees.audioTree.reverb.getBand (band);
+        EXPECT_EQ (audioBand.impulseResponseFile.getValue(), ImpulseResponseSourceFunction::offName);
+        EXPECT_FALSE (audioBand.delayBuffer.hasValue());
+        EXPECT_FALSE (audioBand.impulseResponse.hasValue());
+    }
+}
+
+TEST_F (ContextFixture, ImpulseResponsesLoadOnTheWorkerAndReachTheAudioSide)
+{
+    makeContext();
+    std::vector<float> response (3000, 0.0f);
+    response[0] = 0.5f;
+    response[2999] = 0.25f;
+    writeWav (reverbFolder.getChildFile ("Plate.wav"), { response }, 44100.0, 32);
+    const auto damaged = reverbFolder.getChildFile ("Broken.wav");
+    writeWav (damaged, { response }, 44100.0);
+    damage (damaged, 40);
+    ASSERT_TRUE (context->getReverbFiles().rescanFiles());
+
+    LinkedContent trees;
+    context->attachState (viewOf (trees.messageTree));
+    ASSERT_EQ (context->getImpulseResponseLoaders().size(), 3);
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    auto& message = *trees.messageTree.reverb.getBand (Defs::Band::mid);
+    auto& audio = *trees.audioTree.reverb.getBand (Defs::Band::mid);
+    auto& loader = *context->getImpulseResponseLoaders()[1];
+
+    message.impulseResponseFile.set (":custom/Plate.wav", edit);
+    ASSERT_TRUE (waitFor ([&] { return message.impulseResponse.hasValue(); }));
+    trees.deliver();
+    ASSERT_EQ (audio.impulseResponse.getValue(), message.impulseResponse.getValue());
+    const auto& prepared = *audio.impulseResponse.getValue();
+    // A mono 44.1 kHz file at the default 44.1 kHz is neither resampled nor scaled; both sides play it.
+    EXPECT_EQ (prepared.getLength(), 3000);
+    EXPECT_FLOAT_EQ (prepared.getSamples().getSample (0, 0), 0.5f);
+    EXPECT_FLOAT_EQ (prepared.getSamples().getSample (1, 2999), 0.25f);
+    EXPECT_EQ (prepared.getBlockSize(), 512);
+    EXPECT_EQ (prepared.getLeft().getNumSegments(), 6); // ceil (3000 / 512)
+    EXPECT_TRUE (loader.getLastError().isEmpty());
+
+    // A damaged file publishes no response, says why, and the worker goes on serving.
+    message.impulseResponseFile.set (":custom/Broken.wav", edit);
+    ASSERT_TRUE (waitFor ([&] { return ! message.impulseResponse.hasValue(); }));
+    trees.deliver();
+    EXPECT_FALSE (audio.impulseResponse.hasValue());
+    EXPECT_EQ (loader.getLastError(), ThreadedImpulseResponseLoader::unreadableFileError);
+
+    message.impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName, edit);
+    ASSERT_TRUE (waitFor ([&] { return message.impulseResponse.hasValue(); }));
+    trees.deliver();
+    ASSERT_TRUE (audio.impulseResponse.hasValue());
+    EXPECT_GT (audio.impulseResponse.getValue()->getLength(), 44100) << "the built-in hall lasts over a second";
+    EXPECT_TRUE (loader.getLastError().isEmpty());
+}
+
+TEST_F (ContextFixture, ImpulseResponseSourcesByPath)
+{
+    library->rows["reverb"] = { { "01 HALL/02 Big/03 Big Hall 2.wav", true } };
+    writeWav (downloads.getChildFile ("reverb/01 HALL/02 Big/03 Big Hall 2.wav"), { { 0.5f, 0.25f } }, 44100.0);
+    writeWav (reverbFolder.getChildFile ("Plate.wav"), { { 0.5f, 0.25f } }, 44100.0);
+    makeContext();
+    ASSERT_TRUE (context->getReverbFiles().rescanFiles());
+
+    const auto hall = context->getImpulseResponseSource (ImpulseResponseSourceFunction::standardHallName);
+    EXPECT_EQ (hall.kind, ImpulseResponseSource::ready);
+    ASSERT_NE (hall.reader, nullptr);
+    EXPECT_EQ (hall.reader->numChannels, 2u);
+
+    EXPECT_EQ (context->getImpulseResponseSource (ImpulseResponseSourceFunction::offName).kind,
+               ImpulseResponseSource::nothing);
+
+    const auto user = context->getImpulseResponseSource (":custom/Plate.wav");
+    EXPECT_EQ (user.kind, ImpulseResponseSource::user);
+    EXPECT_FALSE ((bool) user.transform);
+    EXPECT_EQ (user.file, reverbFolder.getChildFile ("Plate.wav"));
+
+    const auto downloaded = context->getImpulseResponseSource ("01 HALL/02 Big/03 Big Hall 2.wav");
+    EXPECT_EQ (downloaded.kind, ImpulseResponseSource::downloaded);
+    EXPECT_TRUE ((bool) downloaded.transform);
+    EXPECT_EQ (downloaded.file, downloads.getChildFile ("reverb/01 HALL/02 Big/03 Big Hall 2.wav"));
+
+    EXPECT_EQ (context->getImpulseResponseSource ("../../etc/passwd").file, juce::File());
+}

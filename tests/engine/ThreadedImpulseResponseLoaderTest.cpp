@@ -1,0 +1,181 @@
+#include "ContentTestSupport.h"
+
+#include "engine/ThreadedImpulseResponseLoader.h"
+#include "state/FloatState.h"
+#include "state/IntBasedState.h"
+
+#include <cmath>
+
+using namespace ContentTest;
+
+namespace
+{
+/** One loader over free-standing states, run without a worker: compute is called directly. */
+struct LoaderBench
+{
+    juce::TemporaryFile scratch{ ".wav" };
+    ServiceProvider services;
+    SimpleStateModel<juce::String> file{ juce::String() };
+    FloatState stretch{ 0.5f }, trimStart{ 0.0f }, fadeIn{ 0.0f }, decay{ 1.0f };
+    BoolState gated{ false }, normalise{ false };
+    TransferState<const SegmentedImpulseResponseStereo> target;
+    int sourceKind = ImpulseResponseSource::user;
+    FloatState band{ 0.0f }; // stands for the band state, whose whole-state replacements the loader follows
+    std::unique_ptr<ThreadedImpulseResponseLoader> loader;
+
+    LoaderBench()
+    {
+        ThreadedImpulseResponseLoader::Parameters parameters{ &band,  &file,  &stretch,   &trimStart, &fadeIn,
+                                                              &decay, &gated, &normalise, &target,    {} };
+        parameters.source = [this] (const juce::String&)
+        {
+            ImpulseResponseSource source;
+            source.kind = sourceKind;
+            source.file = scratch.getFile();
+            return source;
+        };
+        loader = std::make_unique<ThreadedImpulseResponseLoader> (services, parameters);
+    }
+
+    ThreadedImpulseResponseLoaderOutput run (double hostRate,
+                                             float stretchValue = 0.5f,
+                                             bool gate = false,
+                                             float decayValue = 1.0f,
+                                             bool normaliseUser = false)
+    {
+        ThreadedImpulseResponseLoaderInput input;
+        input.path = "x";
+        input.sampleRateD = hostRate;
+        input.sampleRate = (float) hostRate;
+        input.stretch = stretchValue;
+        input.gated = gate;
+        input.decay = decayValue;
+        input.normalise = normaliseUser;
+        ThreadedImpulseResponseLoaderOutput output;
+        loader->compute (output, input, std::nullopt);
+        return output;
+    }
+};
+
+std::vector<float> ramp (int length)
+{
+    std::vector<float> values ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        values[(size_t) i] = 0.5f * std::sin (0.01f * (float) i) + 0.25f;
+    return values;
+}
+} // namespace
+
+TEST (ThreadedImpulseResponseLoader, PartitionSizeFollowsTheFileLength)
+{
+    const struct
+    {
+        int length, blockSize;
+    } cases[] = { { 100000, 1024 }, { 10000, 512 }, { 2000000, 8192 }, { 65536, 512 }, { 131200, 2048 }, { 0, 512 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (ThreadedImpulseResponseLoader::blockSizeFor (c.length), c.blockSize) << c.length;
+}
+
+TEST (ThreadedImpulseResponseLoader, LevelAndLengthFollowTheRates)
+{
+    LoaderBench bench;
+    const auto samples = ramp (4800);
+    writeWav (bench.scratch.getFile(), { samples }, 48000.0, 32);
+
+    // At the file's own rate: no resampling, scaled by 44,100 / 48,000; a mono file plays on both sides.
+    auto same = bench.run (48000.0);
+    ASSERT_NE (same.response, nullptr);
+    const auto& sameSamples = same.response->getSamples();
+    ASSERT_EQ (sameSamples.getNumSamples(), 4800);
+    for (int i : { 0, 1, 1000, 4799 })
+    {
+        EXPECT_NEAR (sameSamples.getSample (0, i), samples[(size_t) i] * 0.91875f, 1e-6f) << i;
+        EXPECT_EQ (sameSamples.getSample (1, i), sameSamples.getSample (0, i));
+    }
+
+    // At twice the rate: twice as long, scaled by 44,100 / 96,000, lagging two input samples (four output ones).
+    auto twice = bench.run (96000.0);
+    ASSERT_NE (twice.response, nullptr);
+    const auto& twiceSamples = twice.response->getSamples();
+    ASSERT_EQ (twiceSamples.getNumSamples(), 9600);
+    const float scale = 44100.0f / 96000.0f;
+    for (int i : { 100, 1001, 3000 })
+        EXPECT_NEAR (twiceSamples.getSample (0, 2 * i + 4), samples[(size_t) i] * scale, 2e-5f) << i;
+}
+
+TEST (ThreadedImpulseResponseLoader, UserFilesAreOnlyEverAttenuatedByNormalisation)
+{
+    LoaderBench bench;
+    std::vector<float> loud (100, 0.0f);
+    loud[10] = 2.0f; // a sum of squares of 4: scaled by 0.5
+    writeWav (bench.scratch.getFile(), { loud }, 44100.0, 32);
+
+    EXPECT_FLOAT_EQ (bench.run (44100.0, 0.5f, false, 1.0f, true).response->getSamples().getSample (0, 10), 1.0f);
+    EXPECT_FLOAT_EQ (bench.run (44100.0, 0.5f, false, 1.0f, false).response->getSamples().getSample (0, 10), 2.0f);
+
+    bench.sourceKind = ImpulseResponseSource::downloaded;
+    EXPECT_FLOAT_EQ (bench.run (44100.0, 0.5f, false, 1.0f, true).response->getSamples().getSample (0, 10), 2.0f)
+        << "library files are never normalised";
+
+    std::vector<float> quiet (100, 0.0f);
+    quiet[3] = 0.5f;
+    quiet[4] = -0.5f; // a sum of squares of 0.5: unchanged
+    writeWav (bench.scratch.getFile(), { quiet }, 44100.0, 32);
+    bench.sourceKind = ImpulseResponseSource::user;
+    EXPECT_FLOAT_EQ (bench.run (44100.0, 0.5f, false, 1.0f, true).response->getSamples().getSample (0, 3), 0.5f);
+}
+
+TEST (ThreadedImpulseResponseLoader, GatedResponsesLastTwoSeconds)
+{
+    LoaderBench bench;
+    writeWav (bench.scratch.getFile(), { std::vector<float> (48000, 0.25f) }, 48000.0, 32);
+
+    auto gated = bench.run (48000.0, 0.5f, true, 0.0f);
+    ASSERT_NE (gated.response, nullptr);
+    const auto& samples = gated.response->getSamples();
+    ASSERT_EQ (samples.getNumSamples(), 96000);
+    // With decay 0 the 0.2 s fade starts at once: (3 - 2E) E^2 from E = 1 down, then silence.
+    const float level = 0.25f * 0.91875f;
+    EXPECT_NEAR (samples.getSample (0, 0), level, 1e-6f);
+    const double e = 1.0 - 4800.0 / 9600.0;
+    EXPECT_NEAR (samples.getSample (0, 4800), level * (3.0 - 2.0 * e) * e * e, 1e-6);
+    EXPECT_EQ (samples.getSample (0, 9600), 0.0f);
+    EXPECT_EQ (samples.getSample (1, 60000), 0.0f);
+}
+
+TEST (ThreadedImpulseResponseLoader, NothingToLoadAndUnreadableFilesGiveNoResponse)
+{
+    LoaderBench bench;
+    bench.sourceKind = ImpulseResponseSource::nothing;
+    const auto none = bench.run (44100.0);
+    EXPECT_EQ (none.response, nullptr);
+    EXPECT_TRUE (none.error.isEmpty());
+
+    bench.sourceKind = ImpulseResponseSource::user;
+    ASSERT_TRUE (bench.scratch.getFile().replaceWithText ("RIFF, but not really a wave file at all"));
+    const auto broken = bench.run (44100.0);
+    EXPECT_EQ (broken.response, nullptr);
+    EXPECT_EQ (broken.error, ThreadedImpulseResponseLoader::unreadableFileError);
+
+    ASSERT_TRUE (bench.scratch.getFile().deleteFile());
+    EXPECT_EQ (bench.run (44100.0).response, nullptr);
+}
+
+TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementEmptiesTheResponseAndDropsStaleResults)
+{
+    LoaderBench bench;
+    writeWav (bench.scratch.getFile(), { std::vector<float> (600, 0.25f) }, 44100.0, 32);
+    bench.loader->init();
+
+    auto first = bench.run (44100.0);
+    ASSERT_NE (first.response, nullptr);
+    bench.loader->handleOutput (first);
+    EXPECT_EQ (bench.target.getValue(), first.response);
+
+    // A document load replaces the band: the old response stops at once, and a result prepared for the old
+    // state that arrives afterwards is dropped.
+    bench.band.notifyListeners (StateUpdateContext::make (StateUpdateContext::forced));
+    EXPECT_FALSE (bench.target.hasValue());
+    bench.loader->handleOutput (first);
+    EXPECT_FALSE (bench.target.hasValue());
+}
