@@ -5,6 +5,7 @@
 #include "state/ComplexStateModel.h"
 #include "state/IntBasedState.h"
 #include "state/SimpleStateModel.h"
+#include "wave/ActiveZoneDisposer.h"
 
 /** Who asked for a load. Stored as its number. */
 enum class LoadingRequester : int
@@ -25,7 +26,8 @@ struct EnumValueCount<LoadingRequester>
 const juce::String& getLoadingRequesterName (LoadingRequester requester);
 
 /** The document metadata of a plug-in state tree (member "metaData"): which version and product wrote the document,
-    and the run-time facts of the tree (requester of the last load, dirty flag, program name and tag, editor flag).
+    and the run-time facts of the tree (requester of the last load, dirty flag, disposer, program name and tag,
+    editor flag).
     Only version, productName and productVersion are written to documents; the other members are transient.
     Thread of its tree's domain. */
 class PluginStateMetaData : public ComplexStateModel
@@ -36,6 +38,9 @@ public:
     SimpleStateModel<juce::String> productVersion;
     EnumState<LoadingRequester> requester{ LoadingRequester::Default };
     BoolState pluginStateDirty{ false };
+    /** Where objects that belong to this tree are handed for release; the audio side's is switched active at
+        start-up. Never saved; a root update takes nothing over into it. */
+    ActiveZoneDisposer disposer;
     SimpleStateModel<juce::String> programName{ "Init" };
     SimpleStateModel<juce::String> programTag;
     /** Keeps its live value across document loads. */

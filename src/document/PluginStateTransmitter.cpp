@@ -454,7 +454,7 @@ void PluginStateTransmitter::checkConsistency (TransmitTarget&, Result& result)
 {
     auto* service = getServiceProvider().findService<PluginStateConsistencyService> (ServiceDomain::shared);
     if (service != nullptr)
-        service->check (result);
+        service->checkAndRepair (result);
 }
 
 void PluginStateTransmitter::transmit (TransmitTarget& target, Result& result)

@@ -33,14 +33,17 @@ struct PluginStateSnapshot
     juce::int64 timestamp = 0;
 };
 
-/** A service that checks (and may repair) a loaded state before it is handed to the live tree. */
+/** A service that checks (and may repair) a loaded state before it is handed to the live tree. Registered in the
+    shared domain as "PluginStateConsistencyService". */
 class PluginStateConsistencyService : public ServiceProviderCarrier, public Service
 {
 public:
     KESTRELON_SERVICE_IDENTIFIER (PluginStateConsistencyService)
 
     using ServiceProviderCarrier::ServiceProviderCarrier;
-    virtual void check (PluginStateLoader::Result& result) = 0;
+    /** Repairs the result's loaded state (never the live one); the result's service provider is the load source's.
+        Thread of the load. */
+    virtual void checkAndRepair (PluginStateLoader::Result& result) = 0;
 };
 
 /** The one road of whole-state documents: every load is taken by the first accepting loader (value-tree stream,

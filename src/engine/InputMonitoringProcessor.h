@@ -3,7 +3,7 @@
 #include "dsp/AudioNode.h"
 #include "dsp/LatencyCompensationDelay.h"
 #include "engine/AbstractInputMonitoringProcessor.h"
-#include "engine/InputMonitoringStateModel.h"
+#include "model/InputMonitoringStateModel.h"
 
 /** Lets the user hear, in place of the plug-in's output, one host input bus as it enters the plug-in or the
     signal that a module's envelope follower analyses, delayed to line up with the plug-in's reported latency.

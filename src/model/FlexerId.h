@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class TypeDescriptor;
+
 /** The sixteen module kinds, numbered as the plug-in state lists their states; 16 names no module. */
 enum FlexerId : std::int32_t
 {
@@ -44,4 +46,10 @@ struct SectionId
     {
         return a.flexerId == b.flexerId && a.localSectionIndex == b.localSectionIndex;
     }
+
+    /** The record's descriptor: "SectionId" with the "int" members "flexerId" and "localSectionIndex" (defined with
+        the leaf that holds it, model/SectionIdState.h). */
+    static const TypeDescriptor& getRecordDescriptor();
+    /** Whether a lane read from a document names an existing section of a module. */
+    static bool isUsableDecodedRecord (const SectionId& section) noexcept;
 };

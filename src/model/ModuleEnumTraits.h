@@ -1,11 +1,19 @@
 #pragma once
 
+#include "model/FlexerId.h"
 #include "model/ModuleDefs.h"
 #include "state/EnumTraits.h"
 #include "state/StateStringConverters.h"
 #include "tables/NameTables.h"
 
 // The value counts of the shared module enumerations, for their state leaves and per-band arrays.
+/** A module slot holds a module 0..15; 16 (none) is not one of its values. */
+template <>
+struct EnumValueCount<FlexerId>
+{
+    static constexpr int value = numFlexerIds;
+};
+
 template <>
 struct EnumValueCount<Defs::Band>
 {

@@ -27,9 +27,10 @@ const TypeDescriptor& PitchFlexerBandState::getStaticDescriptor()
     return *descriptor;
 }
 
-PitchFlexerState::PitchFlexerState (OwnerList* owner)
+PitchFlexerState::PitchFlexerState (OwnerList* owner, std::shared_ptr<const IntBasedStateStringConverter> modeConverter)
     : FlexerState (owner, PitchFlexerId)
-    , mode (PitchFlexerMode::Wsola)
+    , mode (PitchFlexerMode::Wsola,
+            modeConverter != nullptr ? std::move (modeConverter) : IntBasedStateStringConverter::getShared())
     , waveIsSnapped (false)
 {
 }

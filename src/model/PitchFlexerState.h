@@ -48,11 +48,12 @@ public:
 class PitchFlexerState : public FlexerState<PitchFlexerState, PitchFlexerBandState>
 {
 public:
-    explicit PitchFlexerState (OwnerList* owner);
+    /** With a mode converter (the plug-in state passes one with the text catalogue's names); without one the mode
+        values read as numbers. */
+    explicit PitchFlexerState (OwnerList* owner,
+                               std::shared_ptr<const IntBasedStateStringConverter> modeConverter = {});
     ~PitchFlexerState() override;
 
-    /** Its value names are the text catalogue's, installed by whoever builds the plug-in state; until then the
-        values read as numbers. */
     EnumState<PitchFlexerMode> mode;
     BoolState waveIsSnapped;
 

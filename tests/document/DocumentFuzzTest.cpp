@@ -1,4 +1,4 @@
-#include "DocumentTestState.h"
+#include "support/document/RootDocumentRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,10 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& original, juce::Random& rando
     a fixed number of cases per form. KESTRELON_FUZZ_ITERATIONS raises the count for longer runs on demand. */
 TEST (DocumentFuzz, MutatedDocumentsLoadOrFailCleanly)
 {
-    DocumentRoad road;
-    road.messageTree.label.set ("fuzz");
+    RootDocumentRoad road;
+    road.messageTree.masterMix.set (0.3f);
+    road.messageTree.moduleSlots.get (1).set (PitchFlexerId);
+    road.messageTree.userWaves.get (0).targetedWaveStatus.set (TargetedWaveStatus{ DelayFlexerId, 2, Defs::Band::low });
     road.messageTree.metaData.programName.set ("Fuzz");
 
     const auto iterations =
@@ -76,7 +78,7 @@ TEST (DocumentFuzz, MutatedDocumentsLoadOrFailCleanly)
             }
 
             SCOPED_TRACE ("format " + juce::String ((int) format) + " case " + juce::String (i));
-            const auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (document));
+            const auto result = road.transmitter->loadDocument (RootDocumentRoad::sourceOf (document));
             if (result.success)
                 EXPECT_NE (result.state, nullptr);
             else

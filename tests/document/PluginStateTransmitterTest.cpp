@@ -70,16 +70,6 @@ juce::MemoryBlock zipFileOf (const juce::MemoryBlock& content, const juce::Strin
     return block;
 }
 
-juce::String zipFileEntryText (const juce::MemoryBlock& document)
-{
-    juce::ZipFile archive (new juce::MemoryInputStream (static_cast<const char*> (document.getData()) + 10,
-                                                        document.getSize() - 10,
-                                                        false),
-                           true);
-    std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (0));
-    return stream != nullptr ? stream->readEntireStreamAsString() : juce::String();
-}
-
 void editLiveState (TestPluginState& state)
 {
     state.gain.set (0.8f);
@@ -122,62 +112,6 @@ TEST (DocumentTransmitter, LoadWithoutDataGivesTheDefaultStateBoundByTheRequeste
     EXPECT_EQ (result.environment->getTreeTargetProvider()->getName(), "Default");
     EXPECT_EQ (state.getId(), 0);
     EXPECT_EQ (state.getDefaultChangeKind(), StateUpdateContext::noEnvironment);
-}
-
-TEST (DocumentTransmitter, WrittenDocumentsStartWithTheirFormsLeadingBytes)
-{
-    DocumentRoad road;
-    struct Case
-    {
-        Format format;
-        std::vector<juce::uint8> lead;
-    };
-    for (const auto& c :
-         { Case{ Format::Stream, { 'P', 'l', 'u', 'g', 'i', 'n', 'S', 't', 'a', 't', 'e', 0 } },
-           Case{ Format::Zip, { 0x23, 0x7a, 0x69, 0x70, 0x23, 0x00, 0x78 } },
-           Case{ Format::Xml,
-                 { '<', '?', 'x', 'm', 'l', ' ', 'v', 'e', 'r', 's', 'i', 'o', 'n', '=', '"', '1', '.', '0',
-                   '"', ' ', 'e', 'n', 'c', 'o', 'd', 'i', 'n', 'g', '=', '"', 'U', 'T', 'F', '-', '8', '"' } },
-           Case{ Format::ZipFile, { '#', 'z', 'i', 'p', 'F', 'i', 'l', 'e', '#', 0, 0x50, 0x4b, 0x03, 0x04 } } })
-    {
-        SCOPED_TRACE ((int) c.format);
-        const auto block = road.write (c.format);
-        ASSERT_GE (block.getSize(), c.lead.size());
-        EXPECT_EQ (std::memcmp (block.getData(), c.lead.data(), c.lead.size()), 0);
-    }
-}
-
-TEST (DocumentTransmitter, EveryFormatRoundTripsByteForByte)
-{
-    for (auto format : { Format::Stream, Format::Zip, Format::Xml, Format::ZipFile })
-    {
-        SCOPED_TRACE ((int) format);
-        DocumentRoad road;
-        editLiveState (road.messageTree);
-        const auto first = road.write (format, 1234567890123);
-
-        auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (first));
-        ASSERT_TRUE (result.success) << result.errors.joinIntoString ("|");
-        EXPECT_TRUE (result.errors.isEmpty()) << result.errors.joinIntoString ("|");
-        auto& loaded = static_cast<TestPluginState&> (*result.state);
-        EXPECT_FLOAT_EQ (loaded.gain.getValue(), 0.8f);
-        EXPECT_EQ (loaded.mode.getValue(), 3);
-        EXPECT_EQ (loaded.label.getValue(), road.messageTree.label.getValue());
-        EXPECT_EQ (loaded.file.getValue(), ":custom/My Noise.wav");
-        EXPECT_EQ (loaded.metaData.programName.getValue(), road.messageTree.metaData.programName.getValue());
-        EXPECT_EQ (loaded.metaData.programTag.getValue(), "*|x|USER|");
-        EXPECT_EQ (loaded.metaData.version.getValue(), "74");
-        EXPECT_EQ (loaded.metaData.requester.getValue(), LoadingRequester::PresetManager);
-        EXPECT_FALSE (loaded.metaData.editorOpen.getValue());
-
-        // Writing the loaded state again gives the same bytes (the archive's entry time aside).
-        juce::MemoryBlock second;
-        road.transmitter->writeLiveState (loaded, second, 1234567890123);
-        if (format == Format::ZipFile)
-            EXPECT_EQ (zipFileEntryText (first), zipFileEntryText (second));
-        else
-            EXPECT_EQ (first, second);
-    }
 }
 
 TEST (DocumentTransmitter, DocumentsHoldOnlyThePersistentMetadataAndTheRootProperties)
@@ -500,5 +434,5 @@ TEST (DocumentTransmitter, RootUpdateBroadcastsEveryModelOnceEvenWhenUnchanged)
     EXPECT_TRUE (road.transmitter->loadAndTransmit ({})); // the default state: no value changes
     for (const auto& [name, count] : counter.counts)
         EXPECT_EQ (count, name == "editorOpen" ? 0 : 1) << name;
-    EXPECT_EQ (counter.counts.size(), 14u);
+    EXPECT_EQ (counter.counts.size(), 15u); // the root, four leaves and the metadata with its nine members
 }

@@ -1,4 +1,4 @@
-#include "engine/InputMonitoringStateModel.h"
+#include "model/InputMonitoringStateModel.h"
 
 #include "state/TypeDescriptor.h"
 

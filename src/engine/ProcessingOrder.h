@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/FlexerId.h"
+
+#include <vector>
+
+class PluginState;
+
+/** The module orders that the state services need: the standard order of the offered modules, the processing order
+    of a plug-in state and each module's main lane. Local to the state services until the module catalogue and the
+    chunk loop offer them. Any thread (reads only the state it is given). */
+namespace ProcessingOrder
+{
+/** Time, Pitch, Drive, Noise, Filter, Liquid, Crush, Volume, Pan, Reverb, Width, Dynamics, Oscilloscope. */
+const std::vector<FlexerId>& getStandardIds();
+
+/** The visible modules, at most sixteen, each once: those of "moduleSlots" that the catalogue offers, in slot order,
+    then the others of the standard order. */
+std::vector<FlexerId> getProcessingOrder (const PluginState& state);
+
+/** The lane that stands for the whole module (the catalogue's main section row); Time's first lane for an id
+    outside 0..15. */
+SectionId getMainSection (std::int32_t flexerId);
+
+/** The first lane of a module; Time's first lane for an id outside 0..15. */
+SectionId getFirstSection (std::int32_t flexerId);
+} // namespace ProcessingOrder
