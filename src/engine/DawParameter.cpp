@@ -1,0 +1,261 @@
+#include "engine/DawParameter.h"
+
+#include "engine/DawParameterUpdateFactory.h"
+#include "engine/ParameterQuantification.h"
+#include "state/StateListener.h"
+#include "state/StateModel.h"
+#include "state/StateModelTreeTargetProvider.h"
+#include "state/ValueAdapter.h"
+
+#include <cmath>
+#include <typeinfo>
+
+DawParameter::DawParameter (int index, const juce::String& name, DawParameterUpdateFactory* updateFactory)
+    : m_index (index)
+    , m_name (name)
+    , m_updateFactory (updateFactory)
+{
+}
+
+DawParameter::~DawParameter() = default;
+
+float DawParameter::getValue() const
+{
+    return m_value.load();
+}
+
+void DawParameter::setValue (float newValue)
+{
+    // Host values enter here: a non-finite one has no meaning, and the state expects 0..1.
+    if (! std::isfinite (newValue))
+        return;
+    newValue = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (newValue == m_value.load())
+        return;
+
+    m_value.store (newValue);
+
+    if (m_sending && m_updateFactory != nullptr)
+        m_updateFactory->postUpdate (*this);
+}
+
+float DawParameter::getDefaultValue() const
+{
+    return m_defaultValue;
+}
+
+juce::String DawParameter::getName (int maximumStringLength) const
+{
+    if (maximumStringLength <= 0)
+        return {};
+    return m_name.substring (0, maximumStringLength);
+}
+
+juce::String DawParameter::getLabel() const
+{
+    return {};
+}
+
+int DawParameter::getNumSteps() const
+{
+    return m_numSteps > 0 ? m_numSteps : juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+bool DawParameter::isDiscrete() const
+{
+    return m_discrete;
+}
+
+juce::String DawParameter::getText (float normalisedValue, int) const
+{
+    return juce::String (normalisedValue, 2);
+}
+
+float DawParameter::getValueForText (const juce::String& text) const
+{
+    const auto trimmed = text.trim();
+    const bool isNumber =
+        trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.+-eE") && trimmed.containsAnyOf ("0123456789");
+    if (! isNumber)
+        return getValue();
+
+    const auto value = trimmed.getFloatValue();
+    if (! std::isfinite (value))
+        return getValue();
+
+    return juce::jlimit (0.0f, 1.0f, value);
+}
+
+bool DawParameter::isAutomatable() const
+{
+    return m_automatable;
+}
+
+void DawParameter::connectWith (const AbstractQuantification& quantification,
+                                ValueAdapter& value,
+                                StateModelTreeTargetProvider* targetProvider)
+{
+    m_model = &value.getStateModel();
+
+    auto* watched = &value;
+    if (targetProvider != nullptr)
+    {
+        // The user edits the other tree; a model there that is no adapter is a set-up error.
+        auto* model = targetProvider->findModel (m_model->getId());
+        if (model == nullptr)
+            throw std::bad_cast();
+        watched = &dynamic_cast<ValueAdapter&> (*model);
+    }
+
+    auto* q = &value;
+    auto* s = watched;
+
+    switch (value.getValueType())
+    {
+        case 1:
+            m_receiver = [q] (float v) { q->setValueNormalised (StateUpdateContext::make (4), v); };
+            m_getSendValue = [s] (float) { return s->getValueNormalised(); };
+            m_uiListener = s->createValueAdapterListener (false,
+                                                          [this] (ValueAdapter& adapter, StateUpdateContext context)
+                                                          { onUiChange (context, adapter.getValueNormalised()); });
+            m_automatable = true;
+            m_discrete = false;
+            m_numSteps = -1;
+            break;
+
+        case 0:
+        {
+            const auto steps = value.getNumChoices();
+            const auto* rule = &quantification;
+            m_receiver = [q, rule, steps] (float v)
+            { q->setValueIndex (rule->valueToStep (steps, v), StateUpdateContext::make (4)); };
+            m_getSendValue = [s, rule, steps] (float v)
+            {
+                const auto index = s->getValueIndex();
+                return rule->valueToStep (steps, v) == index ? v : rule->stepToValue (index, steps);
+            };
+            m_uiListener = s->createValueAdapterListener (
+                false,
+                [this, rule, steps] (ValueAdapter& adapter, StateUpdateContext context)
+                { onUiChange (context, rule->stepToValue (adapter.getValueIndex(), steps)); });
+            m_automatable = true;
+            m_discrete = true;
+            m_numSteps = steps;
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+float DawParameter::getSendValue (float hostValue) const
+{
+    return m_getSendValue ? m_getSendValue (hostValue) : 0.0f;
+}
+
+void DawParameter::applyHostValue()
+{
+    if (m_receiver)
+        m_receiver (m_value.load());
+}
+
+juce::uint32 DawParameter::now() const
+{
+    return m_updateFactory != nullptr ? m_updateFactory->now() : juce::Time::getApproximateMillisecondCounter();
+}
+
+void DawParameter::storeAndSend (float value)
+{
+    m_value.store (value);
+    sendValueChangedMessageToListeners (value);
+}
+
+void DawParameter::onUiChange (StateUpdateContext context, float value)
+{
+    const auto kind = context.getKind();
+    const auto phase = context.getPhase();
+
+    if (kind == StateUpdateContext::hostParameter)
+        return;
+
+    if (kind == StateUpdateContext::forced)
+        m_holdOffUntil.store (now());
+    else if (phase == StateUpdateContext::gestureBegin)
+        m_holdOffUntil.store (now() + holdOffMilliseconds);
+
+    if (phase == StateUpdateContext::gestureBegin)
+    {
+        if (m_sending)
+        {
+            if (m_gestureCount == 0)
+                beginChangeGesture();
+            ++m_gestureCount;
+        }
+        return;
+    }
+
+    if (phase == StateUpdateContext::gestureEnd || phase == StateUpdateContext::sliderDragEnd)
+    {
+        if (m_sending && m_gestureCount > 0)
+        {
+            if (m_gestureCount == 1)
+                endChangeGesture();
+            --m_gestureCount;
+        }
+        return;
+    }
+
+    if (value == getValue())
+        return;
+
+    if (kind == StateUpdateContext::forced)
+    {
+        if (m_sending)
+            storeAndSend (value);
+        return;
+    }
+
+    m_holdOffUntil.store (now() + holdOffMilliseconds);
+
+    if (! m_sending)
+        return;
+
+    if (m_gestureCount > 0)
+    {
+        storeAndSend (value);
+        return;
+    }
+
+    beginChangeGesture();
+    m_gestureCount = 1;
+    storeAndSend (value);
+    endChangeGesture();
+    m_gestureCount = 0;
+}
+
+void DawParameter::setSending (bool shouldSend)
+{
+    if (m_sending == shouldSend)
+        return;
+
+    m_sending = shouldSend;
+    if (! shouldSend)
+        return;
+
+    const auto current = getValue();
+    const auto sendValue = getSendValue (current);
+    if (sendValue == current)
+        return;
+
+    if (m_gestureCount == 0)
+        beginChangeGesture();
+    ++m_gestureCount;
+
+    onUiChange (StateUpdateContext::make (StateUpdateContext::userEdit), sendValue);
+
+    if (m_gestureCount == 1)
+        endChangeGesture();
+    --m_gestureCount;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/JuceHeaders.h"
+#include "state/StateUpdateContext.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class AbstractQuantification;
+class DawParameterUpdateFactory;
+class StateListener;
+class StateModel;
+class StateModelTreeTargetProvider;
+class ValueAdapter;
+
+/** One host parameter bound to one value of the plug-in state.
+
+    The host's writes are stored atomically and posted to the audio side, where the update factory applies them at
+    the next drain of the audio task queue (coalesced, and held back for a while after the user touched the value).
+    User edits of the bound value reach the host as values inside change gestures. A placeholder ("X (Reserved)") is
+    never connected and reports itself not automatable. */
+class DawParameter : public juce::AudioProcessorParameter
+{
+public:
+    /** How long host writes wait after a user edit, in milliseconds. */
+    static constexpr juce::uint32 holdOffMilliseconds = 1200;
+
+    /** A parameter with the handler's index and full name; not connected until connectWith. */
+    DawParameter (int index, const juce::String& name, DawParameterUpdateFactory* updateFactory);
+    ~DawParameter() override;
+
+    //==============================================================================
+    /** The value the host sees, 0..1. Any thread, lock-free. */
+    float getValue() const override;
+    /** A host write: stored, and posted to the audio side while the parameter is sending. Any thread; allocates
+        only when the task pool is empty. Non-finite values are ignored, others clamped to 0..1. */
+    void setValue (float newValue) override;
+    float getDefaultValue() const override;
+    /** The name cut to at most that many characters; empty for a length of 0 or less. */
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    int getNumSteps() const override;
+    bool isDiscrete() const override;
+    /** The normalised value with two decimals ("0.50"). */
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
+    /** Reads what getText prints, clamped to 0..1; a text that is no number gives the current value. */
+    float getValueForText (const juce::String& text) const override;
+    bool isAutomatable() const override;
+
+    //==============================================================================
+    /** Binds the parameter to a value (kind 1 continuous, 0 stepped; other kinds leave it unconnected). Host writes go
+        to `value`; the state listener watches the model with the same id in the provider's tree when a provider is
+        given (the message side, where the user edits), else `value` itself. Message thread, set-up. */
+    void connectWith (const AbstractQuantification& quantification,
+                      ValueAdapter& value,
+                      StateModelTreeTargetProvider* targetProvider);
+
+    /** A change of the bound value, reported to the host: kind 4 (this parameter's own write) is ignored; phase 1
+        begins and phases 2 and 3 end a gesture; a value change outside a gesture gets a gesture of its own. Kind 5
+        ends any hold-off, every other change starts one. Message thread. */
+    void onUiChange (StateUpdateContext context, float value);
+
+    /** Switches the exchange with the host on or off (band linking). Switching it back on reports the bound value
+        in a gesture of its own when the host shows a different one. Message thread. */
+    void setSending (bool shouldSend);
+    bool isSending() const noexcept { return m_sending; }
+
+    /** The normalised value the host should show for the bound value, given the host's current value; 0 while
+        unconnected. */
+    float getSendValue (float hostValue) const;
+
+    /** Writes the host's latest value into the bound state value (kind 4). Thread that drains the audio queue. */
+    void applyHostValue();
+
+    /** The index the handler gave the parameter. */
+    int getHandlerIndex() const noexcept { return m_index; }
+    StateModel* getModel() const noexcept { return m_model; }
+    bool isConnected() const noexcept { return (bool) m_receiver; }
+    juce::uint32 getHoldOffUntil() const noexcept { return m_holdOffUntil.load(); }
+    int getGestureCount() const noexcept { return m_gestureCount; }
+
+    void setAutomatable (bool automatable) noexcept { m_automatable = automatable; }
+    void setDefaultValue (float value) noexcept { m_defaultValue = value; }
+    /** Sets the host-visible value without posting it anywhere (start-up). */
+    void setValueSilently (float value) noexcept { m_value.store (value); }
+
+private:
+    juce::uint32 now() const;
+    void storeAndSend (float value);
+
+    std::function<void (float)> m_receiver;
+    std::function<float (float)> m_getSendValue;
+    std::unique_ptr<StateListener> m_uiListener;
+    StateModel* m_model = nullptr;
+    int m_index;
+    juce::String m_name;
+    bool m_automatable = true;
+    bool m_discrete = false;
+    int m_numSteps = -1;
+    bool m_sending = true;
+    int m_gestureCount = 0;
+    std::atomic<float> m_value{ 0.0f };
+    float m_defaultValue = 0.0f;
+    std::atomic<juce::uint32> m_holdOffUntil{ 0 };
+    DawParameterUpdateFactory* m_updateFactory;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DawParameter)
+};

@@ -1,0 +1,179 @@
+#include "engine/DawParameterHandler.h"
+
+#include "dsp/AbstractValueSmootherProcessor.h"
+#include "engine/DawParameter.h"
+#include "engine/FlexerParameterCreator.h"
+#include "engine/ParameterQuantification.h"
+#include "model/FlexerCatalogue.h"
+#include "model/FlexerPorts.h"
+#include "state/StateModel.h"
+#include "state/ValueAdapter.h"
+
+const char* const DawParameterHandler::placeholderName = "X (Reserved)";
+
+DawParameterHandler::DawParameterHandler (juce::AudioProcessor& processor,
+                                          int parameterCount,
+                                          const AbstractQuantification& quantification,
+                                          DawParameterUpdateFactory& updateFactory)
+    : m_juceProcessor (&processor)
+    , m_parameterCount (parameterCount)
+    , m_quantification (&quantification)
+    , m_updateFactory (&updateFactory)
+{
+    m_parameterIndexByModelId.max_load_factor (1.0f);
+    m_parameters.reserve ((size_t) std::max (0, parameterCount));
+}
+
+DawParameterHandler::~DawParameterHandler() = default;
+
+void DawParameterHandler::adopt (std::unique_ptr<DawParameter> parameter)
+{
+    m_parameters.push_back (parameter.get());
+    m_juceProcessor->addParameter (parameter.release());
+    ++m_count;
+}
+
+void DawParameterHandler::addParameter (const juce::String& name, ValueAdapter& value)
+{
+    auto parameter = std::make_unique<DawParameter> (m_count, name, m_updateFactory);
+    parameter->connectWith (*m_quantification, value, m_targetProvider);
+
+    const auto modelId = value.getStateModel().getId();
+    const auto index = m_count;
+    adopt (std::move (parameter));
+    m_parameterIndexByModelId.emplace (modelId, index);
+}
+
+void DawParameterHandler::addPlaceholder()
+{
+    auto parameter = std::make_unique<DawParameter> (m_count, placeholderName, m_updateFactory);
+    parameter->setAutomatable (false);
+    adopt (std::move (parameter));
+}
+
+void DawParameterHandler::fillWithPlaceholders (int count)
+{
+    while (m_count < count)
+        addPlaceholder();
+}
+
+std::optional<int> DawParameterHandler::findParameterForModel (ValueAdapter& value) const
+{
+    return findParameterForModelId (value.getStateModel().getId());
+}
+
+std::optional<int> DawParameterHandler::findParameterForModelId (int modelId) const
+{
+    if (m_parameterIndexByModelId.empty())
+        return std::nullopt;
+
+    const auto found = m_parameterIndexByModelId.find (modelId);
+    if (found == m_parameterIndexByModelId.end())
+        return std::nullopt;
+
+    return found->second;
+}
+
+DawParameter* DawParameterHandler::getParameter (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) m_parameters.size()) ? m_parameters[(size_t) index] : nullptr;
+}
+
+juce::AudioProcessorParameter* DawParameterHandler::getBypassParameter() const noexcept
+{
+    return m_hasBypass ? getParameter (m_bypassIndex) : nullptr;
+}
+
+void DawParameterHandler::markBypassAtCurrentIndex() noexcept
+{
+    m_bypassIndex = m_count;
+    m_hasBypass = true;
+}
+
+void DawParameterHandler::takeValuesFromState (bool asDefaults)
+{
+    for (auto* parameter : m_parameters)
+    {
+        if (! parameter->isConnected())
+            continue;
+
+        // The value the host should show for the state's current value, whatever it showed before.
+        const auto value = parameter->getSendValue (-1.0f);
+        parameter->setValueSilently (value);
+        if (asDefaults)
+            parameter->setDefaultValue (value);
+    }
+}
+
+void DawParameterHandler::createParameters (const DawParameterTargets& targets)
+{
+    jassert (targets.bypassed != nullptr && targets.masterMix != nullptr);
+
+    addPlaceholder();
+    addPlaceholder();
+
+    markBypassAtCurrentIndex();
+    addParameter ("Bypass", *targets.bypassed);
+    addParameter ("Master Mix", *targets.masterMix);
+    if (targets.valueSmoothers != nullptr && targets.masterMixPort != nullptr
+        && targets.masterMixPort->source != nullptr)
+        targets.valueSmoothers->addValue (targets.masterMixPort->source->getValue(),
+                                          targets.masterMixPort->buffer,
+                                          ValueSmoother::Parameters{});
+
+    for (int i = 0; i < 12; ++i)
+        addPlaceholder();
+
+    auto makeCreator = [this, &targets] (FlexerId id) -> std::unique_ptr<FlexerParameterCreator>
+    {
+        auto* state = targets.modules[(size_t) id];
+        if (state == nullptr || ! getFlexerConfig (id).available)
+            return {};
+        return std::make_unique<FlexerParameterCreator> (*this,
+                                                         *state,
+                                                         targets.moduleValueSmoothers[(size_t) id],
+                                                         targets.modulePorts[(size_t) id],
+                                                         targets.masterMixPort);
+    };
+
+    auto createModule = [] (FlexerParameterCreator& creator)
+    {
+        creator.addModuleParameters();
+        for (int i = 0; i < (int) creator.getConfig().sections.size(); ++i)
+            creator.addSectionParameters (i);
+        creator.finishModule();
+    };
+
+    const FlexerId firstPart[] = { TimeFlexerId,   DriveFlexerId,    NoiseFlexerId,       FilterFlexerId,
+                                   LiquidFlexerId, CrushFlexerId,    VolumeFlexerId,      PanFlexerId,
+                                   WidthFlexerId,  DynamicsFlexerId, OscilloscopeFlexerId };
+
+    std::unique_ptr<FlexerParameterCreator> noise;
+    for (auto id : firstPart)
+    {
+        auto creator = makeCreator (id);
+        if (creator == nullptr)
+            continue;
+
+        if (id == NoiseFlexerId)
+        {
+            // Noise's pitch section block has its fixed place after Oscilloscope's.
+            creator->addModuleParameters();
+            creator->addSectionParameters (0);
+            creator->finishModule();
+            noise = std::move (creator);
+            continue;
+        }
+
+        createModule (*creator);
+    }
+
+    if (noise != nullptr)
+        noise->addSectionParameters (1);
+
+    for (auto id : { ReverbFlexerId, PitchFlexerId })
+        if (auto creator = makeCreator (id))
+            createModule (*creator);
+
+    fillWithPlaceholders (m_parameterCount);
+}

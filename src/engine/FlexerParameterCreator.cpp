@@ -1,0 +1,317 @@
+#include "engine/FlexerParameterCreator.h"
+
+#include "dsp/AbstractValueSmootherProcessor.h"
+#include "engine/DawParameterHandler.h"
+#include "model/AllFlexerStates.h"
+#include "model/FlexerCatalogue.h"
+#include "model/FlexerPorts.h"
+#include "model/FlexerSectionEnvState.h"
+
+namespace
+{
+constexpr Defs::Band bands[] = { Defs::Band::low, Defs::Band::mid, Defs::Band::high };
+
+template <class State>
+State& moduleStateAs (FlexerParameterCreator& creator)
+{
+    return static_cast<State&> (creator.getModuleState());
+}
+} // namespace
+
+FlexerParameterCreator::FlexerParameterCreator (DawParameterHandler& handler,
+                                                FlexerStateBase& moduleState,
+                                                AbstractValueSmootherProcessor* valueSmoothers,
+                                                FlexerPorts* ports,
+                                                SmoothedPort* masterMixPort)
+    : m_handler (&handler)
+    , m_ports (ports)
+    , m_moduleState (&moduleState)
+    , m_valueSmoothers (valueSmoothers)
+    , m_masterMixPort (masterMixPort)
+    , m_config (&getFlexerConfig (moduleState.getFlexerId()))
+{
+}
+
+FlexerParameterCreator::~FlexerParameterCreator() = default;
+
+juce::String FlexerParameterCreator::getBandName (Defs::Band band)
+{
+    switch (band)
+    {
+        case Defs::Band::low:
+            return "Low";
+        case Defs::Band::mid:
+            return "Mid";
+        case Defs::Band::high:
+            return "High";
+    }
+    return {};
+}
+
+bool FlexerParameterCreator::hasFlag (int flag) const noexcept
+{
+    return (m_config->parameterFlags & flag) != 0;
+}
+
+void FlexerParameterCreator::addPlaceholders (int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_handler->addPlaceholder();
+}
+
+void FlexerParameterCreator::registerSmoothed (SmoothedPort* port)
+{
+    if (m_valueSmoothers != nullptr && port != nullptr && port->source != nullptr)
+        m_valueSmoothers->addValue (port->source->getValue(), port->buffer, ValueSmoother::Parameters{});
+}
+
+void FlexerParameterCreator::addBandParameter (Defs::Band band,
+                                               const char* suffix,
+                                               ValueAdapter& value,
+                                               SmoothedPort* port)
+{
+    m_handler->addParameter (m_config->name + " " + getBandName (band) + " " + suffix, value);
+    registerSmoothed (port);
+}
+
+void FlexerParameterCreator::addModuleParameters()
+{
+    if (hasFlag (FlexerConfig::noParameters))
+        return;
+
+    while (m_handler->getCount() % 4 != 0)
+        m_handler->addPlaceholder();
+
+    registerSmoothed (m_masterMixPort);
+
+    if (hasFlag (FlexerConfig::onOffParameter))
+        m_handler->addParameter (m_config->parameterName + " On", m_moduleState->on);
+    else
+        m_handler->addPlaceholder();
+
+    for (auto band : bands)
+    {
+        if (hasFlag (FlexerConfig::bandMixParameters))
+            m_handler->addParameter (m_config->name + " " + getBandName (band) + " Mix",
+                                     m_moduleState->getBandState (band)->mix);
+        else
+            m_handler->addPlaceholder();
+
+        if (m_ports != nullptr)
+            registerSmoothed (&m_ports->bandMixPorts[(size_t) band]);
+    }
+
+    if (hasFlag (FlexerConfig::splitParameters))
+    {
+        m_handler->addParameter (m_config->name + " Low Split", m_moduleState->split.lowFrequencyParameter);
+        m_handler->addParameter (m_config->name + " High Split", m_moduleState->split.highFrequencyParameter);
+        addPlaceholders (2);
+    }
+    else
+    {
+        addPlaceholders (4);
+    }
+
+    if (m_ports != nullptr)
+    {
+        registerSmoothed (&m_ports->bandSplitPorts.lowPort);
+        registerSmoothed (&m_ports->bandSplitPorts.highPort);
+    }
+}
+
+void FlexerParameterCreator::addSectionParameters (int sectionIndex)
+{
+    if (hasFlag (FlexerConfig::noParameters))
+        return;
+
+    const auto& row = m_config->sections.at ((size_t) sectionIndex);
+    m_sectionStart = m_handler->getCount();
+
+    for (auto band : bands)
+    {
+        auto* section = m_moduleState->getBandState (band)->getSection (sectionIndex);
+        jassert (section != nullptr);
+        auto& lfo = section->lfo;
+        const auto prefix = m_config->name + " " + row.parameterPrefix + getBandName (band) + " ";
+
+        if (hasFlag (FlexerConfig::sectionParameters))
+        {
+            m_handler->addParameter (prefix + "Length", lfo.length);
+            m_handler->addParameter (prefix + "Speed", lfo.speed);
+            m_handler->addParameter (prefix + "Wave", lfo.automatedWaveButton);
+            m_handler->addParameter (prefix + "Smooth", lfo.smoothing);
+            m_handler->addParameter (prefix + "Timing Mode", lfo.timingMode);
+            addPlaceholders (3);
+        }
+        else
+        {
+            addPlaceholders (8);
+        }
+
+        auto* follower = row.hasEnvelopeFollower ? section->getEnvelopeFollowerState() : nullptr;
+        if (follower != nullptr)
+        {
+            const auto env = m_config->name + " " + row.parameterPrefix + getBandName (band) + " Env ";
+            m_handler->addParameter (env + "Active", follower->active);
+            addPlaceholders (1);
+            if (row.envelopeFilter)
+            {
+                m_handler->addParameter (env + "HP", follower->hpCutoff);
+                m_handler->addParameter (env + "LP", follower->lpCutoff);
+            }
+            m_handler->addParameter (env + "Threshold", follower->threshold);
+            m_handler->addParameter (env + "Amount", follower->amount);
+            m_handler->addParameter (env + "Depth", follower->depth);
+            m_handler->addParameter (env + "Attack", follower->attack);
+            m_handler->addParameter (env + "Hold", follower->hold);
+            m_handler->addParameter (env + "Release", follower->release);
+            if (row.envelopeShift)
+                m_handler->addParameter (env + "Shift", follower->offset);
+            if (row.envelopeMakeup)
+                m_handler->addParameter (env + "Makeup ", follower->makeup);
+            else
+                follower->autoMakeup.setValueIndex (0, StateUpdateContext::make (StateUpdateContext::unspecified));
+            addPlaceholders (2);
+        }
+
+        if (m_handler->getCount() % 2 != 0)
+            m_handler->addPlaceholder();
+    }
+}
+
+void FlexerParameterCreator::finishModule()
+{
+    if (hasFlag (FlexerConfig::noParameters))
+        return;
+
+    addPlaceholders (m_handler->getCount() - m_sectionStart);
+    addPlaceholders (8);
+
+    // An empty factory throws std::bad_function_call, as any empty std::function does.
+    m_config->declareParameters (*this);
+
+    addPlaceholders (8);
+    while (m_handler->getCount() % 4 != 0)
+        m_handler->addPlaceholder();
+}
+
+//==============================================================================
+void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
+{
+    switch (id)
+    {
+        case TimeFlexerId:
+            creator.addPlaceholders (16);
+            break;
+
+        case DriveFlexerId:
+            for (auto band : bands)
+            {
+                auto& b = *moduleStateAs<DriveFlexerState> (creator).getBand (band);
+                creator.addBandParameter (band, "Push", b.push);
+                creator.addBandParameter (band, "Grip", b.grip);
+                creator.addBandParameter (band, "Tone", b.tone);
+                creator.addBandParameter (band, "Accent", b.accent);
+                creator.addBandParameter (band, "Input Gain", b.inputGain);
+                creator.addBandParameter (band, "Output Gain", b.outputGain);
+                creator.addPlaceholders (2);
+            }
+            break;
+
+        case NoiseFlexerId:
+            for (auto band : bands)
+            {
+                auto& b = *moduleStateAs<NoiseFlexerState> (creator).getBand (band);
+                creator.addBandParameter (band, "Mono", b.isMono);
+                creator.addBandParameter (band, "Gain", b.gain);
+                creator.addBandParameter (band, "Solo", b.solo);
+                creator.addBandParameter (band, "HP", b.hpCutoff);
+                creator.addBandParameter (band, "LP", b.lpCutoff);
+                creator.addPlaceholders (1);
+            }
+            break;
+
+        case FilterFlexerId:
+            for (auto band : bands)
+            {
+                auto& b = *moduleStateAs<FilterFlexerState> (creator).getBand (band);
+                creator.addBandParameter (band, "Stereo Offset", b.stereoOffset);
+                creator.addBandParameter (band, "Res. Dist", b.drive);
+            }
+            break;
+
+        case LiquidFlexerId:
+            for (auto band : bands)
+            {
+                auto& b = *moduleStateAs<LiquidFlexerState> (creator).getBand (band);
+                creator.addBandParameter (band, "Mode", b.mode);
+                creator.addBandParameter (band, "Stages", b.phaserStages);
+                creator.addBandParameter (band, "Stereo Offset", b.stereoOffset);
+                creator.addPlaceholders (1);
+            }
+            break;
+
+        case CrushFlexerId:
+            for (auto band : bands)
+            {
+                auto& b = *moduleStateAs<CrushFlexerState> (creator).getBand (band);
+                creator.addBandParameter (band, "Bits Push", b.bitsDcOffset);
+                creator.addBandParameter (band, "Bits Dither", b.dither);
+                creator.addBandParameter (band, "Resample Jitter", b.jitter);
+                creator.addBandParameter (band, "Resample Pre-Filter", b.damp);
+                creator.addBandParameter (band, "Treble", b.treble);
+                creator.addPlaceholders (3);
+            }
+            break;
+
+        case VolumeFlexerId:
+            for (auto band : bands)
+            {
+                creator.addBandParameter (band,
+                                          "Gain",
+                                          moduleStateAs<VolumeFlexerState> (creator).getBand (band)->gain);
+                creator.addPlaceholders (1);
+            }
+            break;
+
+        case PanFlexerId:
+            for (auto band : bands)
+            {
+                auto& b = *moduleStateAs<PanFlexerState> (creator).getBand (band);
+                creator.addBandParameter (band, "Haas Time", b.haasTime);
+                creator.addBandParameter (band, "Haas Mix", b.haasMix);
+                creator.addPlaceholders (2);
+            }
+            break;
+
+        case WidthFlexerId:
+            for (auto band : bands)
+            {
+                creator.addBandParameter (band, "Gain", moduleStateAs<WidthFlexerState> (creator).getBand (band)->gain);
+                creator.addPlaceholders (1);
+            }
+            break;
+
+        case PitchFlexerId:
+            for (auto band : bands)
+            {
+                auto& b = *moduleStateAs<PitchFlexerState> (creator).getBand (band);
+                creator.addBandParameter (band, "Complex Grain Size", b.grainSizeWsola);
+                creator.addBandParameter (band, "Vintage Grain Size", b.grainSizeCyclic);
+                creator.addBandParameter (band, "Formant Link", b.linkFormant);
+                creator.addBandParameter (band, "Density", b.fillGaps);
+                creator.addPlaceholders (8);
+            }
+            break;
+
+        case ReverbFlexerId:
+        case DynamicsFlexerId:
+        case OscilloscopeFlexerId:
+        case DelayFlexerId:
+        case ShiftFlexerId:
+        case LimiterFlexerId:
+        case NoFlexerId:
+        default:
+            break;
+    }
+}

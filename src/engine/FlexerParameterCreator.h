@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/JuceHeaders.h"
+#include "model/ModuleDefs.h"
+
+class AbstractValueSmootherProcessor;
+class DawParameterHandler;
+class FlexerPorts;
+class FlexerStateBase;
+class ValueAdapter;
+struct FlexerConfig;
+struct SmoothedPort;
+
+/** Adds one module's host parameters in their fixed blocks: the common block (on/off, band mixes, splits), one block
+    per section (LFO and envelope-follower parameters per band), and the closing part with the module's own
+    parameters between reserved placeholders. Every block keeps its size whatever the module offers, so indices never
+    move. Smoothed values are registered with the module's value-smoother set where one is given.
+
+    A short-lived object of the processor's construction; message thread (set-up). */
+class FlexerParameterCreator
+{
+public:
+    FlexerParameterCreator (DawParameterHandler& handler,
+                            FlexerStateBase& moduleState,
+                            AbstractValueSmootherProcessor* valueSmoothers = nullptr,
+                            FlexerPorts* ports = nullptr,
+                            SmoothedPort* masterMixPort = nullptr);
+    virtual ~FlexerParameterCreator();
+
+    /** The common block: aligned to a multiple of 4, then eight entries. */
+    void addModuleParameters();
+    /** The block of section row `sectionIndex`. */
+    void addSectionParameters (int sectionIndex);
+    /** A reserve the size of the latest section block, eight placeholders, the module's own parameters, eight
+        placeholders, then alignment to a multiple of 4. */
+    void finishModule();
+
+    //==============================================================================
+    // Used by the modules' parameter declarations.
+
+    /** `name` + " " + band name + " " + suffix, bound to the value; registered with the value smoothers when a port
+        is given. */
+    void addBandParameter (Defs::Band band, const char* suffix, ValueAdapter& value, SmoothedPort* port = nullptr);
+    void addPlaceholders (int count);
+    /** Registers a smoothed port with the module's value-smoother set (nothing without one). */
+    void registerSmoothed (SmoothedPort* port);
+
+    DawParameterHandler& getHandler() const noexcept { return *m_handler; }
+    FlexerStateBase& getModuleState() const noexcept { return *m_moduleState; }
+    const FlexerConfig& getConfig() const noexcept { return *m_config; }
+
+    /** "Low", "Mid", "High". */
+    static juce::String getBandName (Defs::Band band);
+
+private:
+    bool hasFlag (int flag) const noexcept;
+
+    DawParameterHandler* m_handler;
+    FlexerPorts* m_ports;
+    FlexerStateBase* m_moduleState;
+    AbstractValueSmootherProcessor* m_valueSmoothers;
+    SmoothedPort* m_masterMixPort;
+    const FlexerConfig* m_config;
+    int m_sectionStart = 0;
+};
