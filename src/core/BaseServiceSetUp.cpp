@@ -6,6 +6,101 @@
 #include "core/Preferences.h"
 #include "core/TaskQueue.h"
 #include "core/Worker.h"
+#include "document/AbstractDocumentState.h"
+#include "document/ModuleStateModelEnvironment.h"
+#include "document/PluginStateTransmitter.h"
+#include "document/TransmitTarget.h"
+#include "dsp/AbstractValueSmootherProcessor.h"
+#include "dsp/AbstractWaveProcessor.h"
+#include "engine/AbstractInputMonitoringProcessor.h"
+#include "engine/AbstractMidiPortsProcessor.h"
+#include "engine/AudioMath.h"
+#include "engine/BypassProcessor.h"
+#include "state/StateModelTreeTargetProvider.h"
+#include "state/StateModelUpdateFactory.h"
+#include "state/UserModificationDispatcher.h"
+#include "ui/texts/Texts.h"
+
+#include <mutex>
+
+namespace
+{
+/** The file path environment that every state tree's binding walk chains in, owned by the shared domain. */
+class FilePathEnvironmentService : public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (FilePathManagerEnvironment)
+
+    explicit FilePathEnvironmentService (FilePathManager& manager)
+        : environment (manager)
+    {
+    }
+
+    FilePathManagerEnvironment environment;
+};
+
+/** The message side's user edit road: its dispatcher and the environment that installs it on the tree. */
+class UserEditRoad : public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (UserModificationDispatcher)
+
+    UserEditRoad (AbstractDocumentState& tree,
+                  StateModelTreeTargetProvider& targetProvider,
+                  std::shared_ptr<UserModificationDispatcher> dispatcherToUse)
+        : m_tree (tree)
+        , dispatcher (std::move (dispatcherToUse))
+        , environment (targetProvider, dispatcher)
+    {
+        StateModelEnvironment::installOn (m_tree, environment);
+    }
+
+    ~UserEditRoad() override { StateModelEnvironment::removeFrom (m_tree, environment); }
+
+private:
+    AbstractDocumentState& m_tree;
+
+public:
+    std::shared_ptr<UserModificationDispatcher> dispatcher;
+    UserModificationDispatcherEnvironment environment;
+};
+
+const juce::Identifier& directUpdateFactoryId()
+{
+    static const juce::Identifier identifier{ "DirectStateModelUpdateFactory" };
+    return identifier;
+}
+
+AbstractDomainStateFactory* stateFactoryOf (ProductFactoryBase& factory)
+{
+    return dynamic_cast<AbstractDomainStateFactory*> (&factory);
+}
+
+/** Binds a domain's tree: a "ModuleStateModelEnvironment" named after the domain (tree ids and file paths), kept
+    by the domain, and an update context over the tree. Returns the tree's model count. */
+StateModelUpdateFactoryContext& bindDomainTree (const ServiceProvider& provider,
+                                                ServiceDomain domain,
+                                                AbstractDocumentState& tree,
+                                                const juce::String& name)
+{
+    auto* environmentFactory = provider.getService<ModuleStateModelEnvironmentFactory> (ServiceDomain::shared);
+    auto environment = environmentFactory->create (name);
+    auto* targetProvider = environment->getTreeTargetProvider();
+    visitStateModelEnvironments (*environment, tree);
+    provider.addService (domain, std::move (environment));
+
+    auto context = std::make_unique<StateModelUpdateFactoryContext> (tree, *targetProvider);
+    auto& contextReference = *context;
+    provider.addService (domain, std::move (context));
+    return contextReference;
+}
+} // namespace
+
+std::shared_ptr<UserModificationDispatcher>
+AbstractDomainStateFactory::createUserModificationDispatcher (AbstractDocumentState&, StateModelUpdateFactory&)
+{
+    return std::make_shared<UserModificationDispatcher>();
+}
 
 // The sequence below is the order in which an instance is assembled. Services of subsystems that join later
 // are created at the places marked "Joins here:", in that order.
@@ -36,13 +131,21 @@ void BaseServiceSetUp::createSharedServices (ProductFactoryBase& factory)
                                                         factoryService->getProductInfo(),
                                                         factoryService->getPreferenceStore()));
 
-    // Joins here: AudioMath (tempo, power table, polyphony from "MasterPolyphony", generators, 44,100 Hz and
-    // 4,096 samples).
+    // The clock runs at 44,100 Hz with rings for blocks of 4,096 samples until the host prepares the plug-in.
+    auto audioMath = std::make_unique<AudioMath> (provider);
+    audioMath->setSampleRate (4096, 44100.0);
+    auto* audioMathService = audioMath.get();
+    provider.addService (shared, std::move (audioMath));
 
-    provider.addService (shared, std::make_unique<HostInfo> (HostInfo::describeCurrentHost()));
-    provider.addService (shared, std::make_unique<FilePathManager>());
-
-    // Joins here: ModuleStateModelEnvironmentFactory over the FilePathManager.
+    auto hostInfo = std::make_unique<HostInfo> (HostInfo::describeCurrentHost());
+    audioMathService->setTempoScaledByDenominator (hostInfo->isFruityLoops);
+    provider.addService (shared, std::move (hostInfo));
+    auto filePaths = std::make_unique<FilePathManager>();
+    auto filePathEnvironment = std::make_unique<FilePathEnvironmentService> (*filePaths);
+    auto* sharedEnvironment = &filePathEnvironment->environment;
+    provider.addService (shared, std::move (filePaths));
+    provider.addService (shared, std::move (filePathEnvironment));
+    provider.addService (shared, std::make_unique<ModuleStateModelEnvironmentFactory> (sharedEnvironment));
 
     auto dispatcher = std::make_unique<EventDispatcher>();
     auto* sharedDispatcher = dispatcher.get();
@@ -53,8 +156,11 @@ void BaseServiceSetUp::createSharedServices (ProductFactoryBase& factory)
 
     provider.addService (shared, std::make_unique<WorkerHandler> (provider));
 
-    // Joins here: the text catalogue (once per process), then UpdateCheck given the Preferences, the shared
-    // event factory and "LastUpdateCheckMessage", appended to the WorkerHandler and registered external.
+    static std::once_flag textsInitialised;
+    std::call_once (textsInitialised, [] { texts().initialise ({ TextSource::internal, {} }, false); });
+
+    // Joins here: UpdateCheck given the Preferences, the shared event factory and "LastUpdateCheckMessage",
+    // appended to the WorkerHandler and registered external.
 
     factory.createBaseServices();
 }
@@ -65,7 +171,10 @@ void BaseServiceSetUp::createAudioDomain (ProductFactoryBase& factory)
     const auto audio = ServiceDomain::audio;
     const auto& productInfo = factory.getProductInfo();
 
-    // Joins here: the audio-side plug-in state and the "audio" environment.
+    // The audio-side plug-in state and its "audio" environment.
+    StateModelUpdateFactoryContext* audioContext = nullptr;
+    if (auto* stateFactory = stateFactoryOf (factory))
+        audioContext = &bindDomainTree (provider, audio, stateFactory->addDomainState (audio), "audio");
 
     auto* sharedEventFactory = provider.getService<EventFactory> (ServiceDomain::shared);
 
@@ -81,10 +190,18 @@ void BaseServiceSetUp::createAudioDomain (ProductFactoryBase& factory)
     directEventFactory->setIdentity (audioEventFactory);
     provider.addExternalService (audio, directEventFactoryId(), static_cast<Service*> (directEventFactory.get()));
 
-    // Joins here: the audio StateModelUpdateFactoryContext and StateModelUpdateFactory, the
-    // DawParameterUpdateFactory and the AudioModificationDispatcher with its environment. The audio
-    // environment's target provider gives S, the number of models of the tree.
-    const int stateModelCount = 0;
+    // The audio side's update factory. Joins here: the DawParameterUpdateFactory and the
+    // AudioModificationDispatcher with its environment.
+    const int stateModelCount = audioContext != nullptr ? audioContext->getTargetProvider().getNumModels() : 0;
+    StateModelUpdateFactory* audioUpdateFactory = nullptr;
+    if (audioContext != nullptr)
+    {
+        auto updateFactory =
+            std::make_unique<StateModelUpdateFactory> (*audioContext,
+                                                       juce::jmax (stateModelCount, productInfo.parameterCount));
+        audioUpdateFactory = updateFactory.get();
+        provider.addService (audio, std::move (updateFactory));
+    }
 
     auto queue =
         std::make_unique<TaskQueue> (deferredQueueReserve (juce::jmax (stateModelCount, productInfo.parameterCount)),
@@ -100,15 +217,16 @@ void BaseServiceSetUp::createAudioDomain (ProductFactoryBase& factory)
         queue->linkFactory (std::move (eventFactory));
     }
 
-    // Joins here: the queue takes the audio StateModelUpdateFactory, then the DawParameterUpdateFactory.
+    if (audioUpdateFactory != nullptr)
+        queue->linkExternalFactory (audioUpdateFactory);
+    // Joins here: the queue takes the DawParameterUpdateFactory.
     provider.addService (audio, std::move (queue));
 
     auto immediateQueue = std::make_unique<ImmediateTaskQueue> (2, "iaudio");
     immediateQueue->linkFactory (std::move (directEventFactory));
     provider.addService (audio, std::move (immediateQueue));
 
-    // Joins here: the DawParameterHandler (its target provider filled from the message domain later), then
-    // the audio-side state as "PluginStateBase".
+    // Joins here: the DawParameterHandler (its target provider filled from the message domain later).
 
     factory.createAudioServices();
 }
@@ -118,8 +236,25 @@ void BaseServiceSetUp::initMessageDomain (ProductFactoryBase& factory)
     const auto& provider = static_cast<const ServiceProvider&> (factory);
     const auto message = ServiceDomain::message;
 
-    // Joins here: the message-side plug-in state, the "ui" environment, the message StateModelUpdateFactory
-    // with its context, the user modification dispatcher and the direct StateModelUpdateFactory.
+    // The message-side plug-in state, filled from the audio side's, its "ui" environment, its update factories
+    // (deferred through the message queue, direct through the immediate one) and the user modification dispatcher.
+    auto* stateFactory = stateFactoryOf (factory);
+    auto* audioContext = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::audio);
+    StateModelUpdateFactoryContext* messageContext = nullptr;
+    StateModelUpdateFactory* messageUpdateFactory = nullptr;
+    StateModelUpdateFactory* directUpdateFactory = nullptr;
+    AbstractDocumentState* messageState = nullptr;
+    if (stateFactory != nullptr && audioContext != nullptr)
+    {
+        messageState = &stateFactory->addDomainState (message);
+        if (auto* modifier = messageState->getDirectModifier())
+        {
+            auto context = StateUpdateContext::make (StateUpdateContext::forced);
+            modifier->assign (audioContext->getStateRoot(), context);
+        }
+        messageContext = &bindDomainTree (provider, message, *messageState, "ui");
+        messageContext->setGeneration (audioContext->getGeneration());
+    }
 
     auto* sharedDispatcher = provider.getService<AbstractEventDispatcher> (ServiceDomain::shared);
     auto* sharedEventFactory = provider.getService<EventFactory> (ServiceDomain::shared);
@@ -132,21 +267,33 @@ void BaseServiceSetUp::initMessageDomain (ProductFactoryBase& factory)
     provider.addExternalService (message, directEventFactoryId(), static_cast<Service*> (directEventFactory.get()));
     provider.addExternalService<EventFactory> (message, sharedEventFactory);
 
-    // Joins here: the message environment with its tree, and its "StateModelTreeTargetProvider", whose
-    // registration fills the DawParameterHandler's target provider. That provider gives S.
-    const int stateModelCount = 0;
+    // Joins here: the message environment's "StateModelTreeTargetProvider", whose registration fills the
+    // DawParameterHandler's target provider.
+    const int stateModelCount = messageContext != nullptr ? messageContext->getTargetProvider().getNumModels() : 0;
+    const int updateCapacity = juce::jmax (stateModelCount, factory.getProductInfo().parameterCount);
+    if (messageContext != nullptr)
+    {
+        auto updateFactory = std::make_unique<StateModelUpdateFactory> (*messageContext, updateCapacity);
+        messageUpdateFactory = updateFactory.get();
+        provider.addService (message, std::move (updateFactory));
+        auto directFactory = std::make_unique<StateModelUpdateFactory> (*messageContext, 4);
+        directUpdateFactory = directFactory.get();
+        provider.addService (message, directUpdateFactoryId(), std::move (directFactory));
+    }
 
     auto* audioQueue = provider.getService<TaskQueue> (ServiceDomain::audio);
 
     auto queue = std::make_unique<TaskQueue> (deferredQueueReserve (stateModelCount), "ui");
     queue->linkExternalFactory (sharedEventFactory);
-    // Joins here: the queue takes the message StateModelUpdateFactory.
+    if (messageUpdateFactory != nullptr)
+        queue->linkExternalFactory (messageUpdateFactory);
     auto* messageQueue = queue.get();
     provider.addService (message, std::move (queue));
 
     auto immediateQueue = std::make_unique<ImmediateTaskQueue> (2, "iui");
     immediateQueue->linkFactory (std::move (directEventFactory));
-    // Joins here: the immediate queue takes the direct StateModelUpdateFactory.
+    if (directUpdateFactory != nullptr)
+        immediateQueue->linkExternalFactory (directUpdateFactory);
     provider.addService (message, std::move (immediateQueue));
 
     // Events posted in either domain are delivered in both.
@@ -154,13 +301,30 @@ void BaseServiceSetUp::initMessageDomain (ProductFactoryBase& factory)
     LinkableTaskFactory::link (audioEventFactory, sharedEventFactory);
     LinkableTaskFactory::link (sharedEventFactory, audioEventFactory);
 
-    // Joins here: the update factories of both domains are handed to the modification dispatchers and
-    // linked both ways; the message context takes over the audio context's counter; the message-side state
-    // takes the audio-side state's content and is registered as "PluginStateBase".
+    // The update factories of both domains are linked both ways; the direct one forwards to the audio side; the
+    // user edits of the message side go to the audio side's factory.
+    if (messageUpdateFactory != nullptr)
+    {
+        auto* audioUpdateFactory = provider.getService<StateModelUpdateFactory> (ServiceDomain::audio);
+        LinkableTaskFactory::link (messageUpdateFactory, audioUpdateFactory);
+        LinkableTaskFactory::link (audioUpdateFactory, messageUpdateFactory);
+        LinkableTaskFactory::link (directUpdateFactory, audioUpdateFactory);
+
+        auto dispatcher = stateFactory->createUserModificationDispatcher (*messageState, *messageUpdateFactory);
+        dispatcher->setFactory (audioUpdateFactory);
+        dispatcher->setOrigin (messageUpdateFactory);
+        dispatcher->setDirtyFlag (&messageState->getMetaData().pluginStateDirty);
+        dispatcher->setState (*messageState);
+        provider.addService (message,
+                             std::make_unique<UserEditRoad> (*messageState,
+                                                             messageContext->getTargetProvider(),
+                                                             std::move (dispatcher)));
+    }
 
     factory.createNotifications();
 
-    // Joins here: the TransmitTarget.
+    if (directUpdateFactory != nullptr)
+        provider.addService (message, std::make_unique<TransmitTarget> (*directUpdateFactory, *messageState));
 
     // Registered last, so the registry releases it first when the message domain is cleared.
     provider.addService (
@@ -176,18 +340,26 @@ BaseServiceReferences BaseServiceSetUp::collectReferences (const ProductFactoryB
     BaseServiceReferences references;
 
     references.factory = provider.getService<ProductFactoryBase> (ServiceDomain::shared);
-    // Joins here: AudioMath.
+    references.audioMath = provider.getService<AudioMath> (ServiceDomain::shared);
     references.hostInfo = provider.getService<HostInfo> (ServiceDomain::shared);
     references.preferences = provider.getService<Preferences> (ServiceDomain::shared);
-    // Joins here: PluginStateTransmitter, UpdateCheck, the optional wave, MIDI ports and input monitoring
-    // processors, the value smoother processor and the BypassProcessor.
+    references.stateTransmitter = provider.findService<PluginStateTransmitter> (ServiceDomain::shared);
+    // Joins here: UpdateCheck.
+    references.waveProcessor = provider.findService<AbstractWaveProcessor> (ServiceDomain::audio);
+    references.midiPorts = provider.findService<AbstractMidiPortsProcessor> (ServiceDomain::audio);
+    references.inputMonitoring = provider.findService<AbstractInputMonitoringProcessor> (ServiceDomain::audio);
+    references.valueSmoothers = provider.findService<AbstractValueSmootherProcessor> (ServiceDomain::audio);
+    references.bypassProcessor = provider.findService<BypassProcessor> (ServiceDomain::audio);
     references.audioEventFactory = provider.getService<EventFactory> (ServiceDomain::audio);
     references.audioDirectEventFactory =
         provider.findService<EventFactory> (ServiceDomain::audio, directEventFactoryId());
     references.audioTaskQueue = provider.getService<TaskQueue> (ServiceDomain::audio);
     // Joins here: the DawParameterHandler.
     references.messageTaskQueue = provider.findService<TaskQueue> (ServiceDomain::message);
-    // Joins here: the audio-side state and the ports.
+    if (auto* context = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::audio))
+        references.audioState = dynamic_cast<AbstractDocumentState*> (&context->getStateRoot());
+    if (auto* context = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::message))
+        references.messageState = dynamic_cast<AbstractDocumentState*> (&context->getStateRoot());
     return references;
 }
 
@@ -213,7 +385,13 @@ void BaseServiceSetUp::takeDownMessageDomain (const ProductFactoryBase& factory,
 
     if (auto* sharedEventFactory = provider.findService<EventFactory> (ServiceDomain::shared))
         sharedEventFactory->unlinkAll();
-    // Joins here: unlinkAll of the message StateModelUpdateFactory.
+    if (auto* messageUpdateFactory = provider.findService<StateModelUpdateFactory> (ServiceDomain::message))
+        messageUpdateFactory->unlinkAll();
+    if (auto* directUpdateFactory =
+            provider.findService<StateModelUpdateFactory> (ServiceDomain::message, directUpdateFactoryId()))
+        directUpdateFactory->unlinkAll();
+    if (auto* audioUpdateFactory = provider.findService<StateModelUpdateFactory> (ServiceDomain::audio))
+        audioUpdateFactory->unlinkAll();
 
     if (messageQueue != nullptr)
         messageQueue->processTasks();

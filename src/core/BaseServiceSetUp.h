@@ -2,10 +2,38 @@
 
 #include "core/ProductFactoryBase.h"
 
+class AbstractDocumentState;
+class AbstractInputMonitoringProcessor;
+class AbstractMidiPortsProcessor;
+class AbstractValueSmootherProcessor;
+class AbstractWaveProcessor;
+class AudioMath;
+class BypassProcessor;
 class EventFactory;
 class HostInfo;
+class PluginStateTransmitter;
 class Preferences;
+class StateModelUpdateFactory;
 class TaskQueue;
+class UserModificationDispatcher;
+
+/** The product's part in making the two plug-in state trees of an instance; the product factory implements it
+    next to ProductFactoryBase. A factory without it gets no state trees (the core tests' factories). */
+class AbstractDomainStateFactory
+{
+public:
+    virtual ~AbstractDomainStateFactory() = default;
+
+    /** Makes a plug-in state with its defaults and registers it in the domain as "PluginStateBase". */
+    virtual AbstractDocumentState& addDomainState (ServiceDomain domain) = 0;
+
+    /** The host processor the audio services are built for; told before the start-up sequence runs. */
+    virtual void attachProcessor (juce::AudioProcessor&) {}
+
+    /** The message side's user modification dispatcher for its tree. */
+    virtual std::shared_ptr<UserModificationDispatcher>
+    createUserModificationDispatcher (AbstractDocumentState& state, StateModelUpdateFactory& updateFactory);
+};
 
 /** The services that the processor keeps pointers to after start-up, looked up once so that the audio
     thread never touches the registry. Members join as their subsystems join the start-up sequence.
@@ -14,12 +42,24 @@ struct BaseServiceReferences
 {
     ProductFactoryBase* factory = nullptr;
     Preferences* preferences = nullptr;
+    AudioMath* audioMath = nullptr;
     HostInfo* hostInfo = nullptr;
+    /** Null when the product has no document road. */
+    PluginStateTransmitter* stateTransmitter = nullptr;
+    /** The optional audio services: null when the product has none. */
+    AbstractWaveProcessor* waveProcessor = nullptr;
+    AbstractMidiPortsProcessor* midiPorts = nullptr;
+    AbstractInputMonitoringProcessor* inputMonitoring = nullptr;
+    AbstractValueSmootherProcessor* valueSmoothers = nullptr;
+    BypassProcessor* bypassProcessor = nullptr;
     EventFactory* audioEventFactory = nullptr;
     EventFactory* audioDirectEventFactory = nullptr;
     TaskQueue* audioTaskQueue = nullptr;
     /** Null when the message domain has no deferred queue. */
     TaskQueue* messageTaskQueue = nullptr;
+    /** The two plug-in state trees; null without an AbstractDomainStateFactory. */
+    AbstractDocumentState* audioState = nullptr;
+    AbstractDocumentState* messageState = nullptr;
 };
 
 /** The one start-up and shut-down sequence of a plug-in instance's base services: what is created, in which

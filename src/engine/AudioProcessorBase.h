@@ -1,0 +1,191 @@
+#pragma once
+
+#include "core/BaseServiceSetUp.h"
+#include "core/EventDispatcher.h"
+#include "core/JuceHeaders.h"
+#include "core/Service.h"
+#include "dsp/AudioNode.h"
+#include "dsp/Port.h"
+
+#include <memory>
+#include <vector>
+
+class AbstractDocumentState;
+class AbstractInputMonitoringProcessor;
+class AbstractMidiPortsProcessor;
+class AbstractValueSmootherProcessor;
+class AbstractWaveProcessor;
+class AudioMath;
+class BypassProcessor;
+class MasterVolume;
+class PluginStateTransmitter;
+class SampleDelay;
+
+/** The plug-in's juce::AudioProcessor, generic over the product: it owns the frame of every host call (the block
+    call with its chunk loop of at most 512 samples, preparation, release and reset), the bypass and master-volume
+    stages, the reporting of latency, the copying between host buffers and port buffers, the 50 ms timer that
+    drains the message-side queue, and the host's state and program entry points. The product's processor plugs
+    its processing into the virtual hooks; the base never knows the modules.
+
+    Audio thread for the block, prepare, release and reset calls (the host serialises them); message thread for
+    the timer, the state entry points and construction.
+*/
+class AudioProcessorBase : public juce::AudioProcessor,
+                           public AudioNode,
+                           public EventResponder,
+                           public juce::Timer,
+                           public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (AudioProcessorBase)
+
+    /** ActionEvent ids posted by the processor. */
+    enum ActionId
+    {
+        resourcesReleasedAction = 3,
+        preparedAction = 4,
+        transportStartedAction = 5,
+        transportStoppedAction = 6
+    };
+
+    /** The timer's period, and how long without a host block before the timer does the audio side's queue work. */
+    static constexpr int timerIntervalMs = 50;
+    static constexpr juce::uint32 idleAudioMs = 1200;
+
+    /** The factory must have registered itself; the base takes ownership, builds the juce::AudioProcessor from the
+        factory's bus layout and runs the base service start-up. Message thread. */
+    explicit AudioProcessorBase (std::unique_ptr<ProductFactoryBase> factory);
+    ~AudioProcessorBase() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    void reset() override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    /** The program name held in the live state's metadata. */
+    const juce::String getProgramName (int index) override;
+    /** Sets the live state's program name as a host change (kind 4) when it differs. */
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    /** Writes the live state as a full document. The snapshot is taken on the message thread (or while holding
+        the message manager's lock), then encoded. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    /** Loads the bytes through the document road as a host ("Daw") load on the message thread: the live state is
+        replaced only when the load succeeds, and the outcome is reported as for every load. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    void processorLayoutsChanged() override;
+
+    //==============================================================================
+    /** The latency the product wants reported; applied at the start of the next block (from the second block on). */
+    void setRequestedLatency (int samples) noexcept { m_requestedLatency = samples; }
+    int getRequestedLatency() const noexcept { return m_requestedLatency; }
+
+    /** The host parameter whose value above 0.5 bypasses the plug-in; null: none. */
+    void setBypassHostParameter (juce::AudioProcessorParameter* parameter) noexcept { m_bypassParameter = parameter; }
+    juce::AudioProcessorParameter* getBypassHostParameter() const noexcept { return m_bypassParameter; }
+
+    /** The result of lengthening a latency so that it survives a host's conversion through seconds. */
+    struct LengthenedLatency
+    {
+        int reported = 0;
+        int extraDelay = 0;
+    };
+
+    /** For a positive latency a: the smallest k in 0..7 for which the integer part of ((a + k) / rate) x rate is
+        a + k gives {a + k, k}; when none qualifies, {a, 0}. Used under the Audio Unit wrappers only. */
+    static LengthenedLatency lengthenLatencyForSeconds (int latency, double sampleRate) noexcept;
+
+    /** The host-visible name: the product name without trailing digits and blanks, a blank, and the major version
+        (the version text up to its first "."); a major version of "1" leaves the number out. */
+    static juce::String makeDisplayName (const juce::String& productName, const juce::String& version);
+
+    /** The references taken at start-up. */
+    const BaseServiceReferences& getReferences() const noexcept { return m_references; }
+    ProductFactoryBase& getProductFactory() const noexcept { return *m_productFactory; }
+
+    /** Whether the block loop is skipping processing because the bypass fade rests fully on the dry signal. */
+    bool isFullBypassActive() const noexcept { return m_fullBypassActive; }
+
+    /** Drains the audio-domain task queue: before-drain objects, every pending task, after-drain objects. */
+    void drainAudioQueue();
+
+protected:
+    //==============================================================================
+    /** Registers the processor as "AudioProcessorBase" in the audio domain, loads the start-up document into the
+        live state, and starts the timer. The product constructor calls it last. */
+    void postInit();
+
+    /** The product's hooks, called by the block loop. Audio thread: no allocation, no lock. */
+    virtual void onFullBypassStarted() noexcept {}
+    virtual void handleMidiInput (juce::MidiBuffer&, int) noexcept {}
+    virtual void beforeChunks (juce::AudioBuffer<float>&) noexcept {}
+    virtual void
+    processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset, int length) noexcept = 0;
+    virtual void processBypassedChunk (juce::AudioBuffer<float>&, juce::MidiBuffer&, int, int) noexcept {}
+    virtual void afterChunks (juce::AudioBuffer<float>&, juce::MidiBuffer&) noexcept {}
+    /** After an applied latency change, except the first. */
+    virtual void latencyChanged() noexcept {}
+
+    /** Copies a chunk of the main input (and of the sidechain, when it is enabled) into the input and sidechain
+        ports; a missing sidechain becomes a constant 0. Audio thread. */
+    void readInputIntoPorts (const juce::AudioBuffer<float>& buffer, int offset, int length) noexcept;
+    /** Copies the output port into the main output at the chunk's offset, expanding a constant block first. */
+    void writePortsToOutput (juce::AudioBuffer<float>& buffer, int offset, int length) noexcept;
+
+    /** The ports the base copies through; the product points them at its port set. */
+    StereoPort* m_inputPort = nullptr;
+    StereoPort* m_sidechainPort = nullptr;
+    StereoPort* m_outputPort = nullptr;
+
+    /** The timer: drains the message-side queue; when no host block came for 1,200 ms, or after a release, and
+        not while rendering offline, it also drains the audio-side queue under a try-lock of the callback lock. */
+    void timerCallback() override;
+
+    /** Objects made after construction (listeners), deleted front to back by the destructor. */
+    std::vector<std::shared_ptr<void>> m_ownedObjects;
+
+    MasterVolume* getMasterVolume() const noexcept { return m_masterVolume.get(); }
+
+private:
+    static const BusesProperties& registerAndGetLayout (ProductFactoryBase& factory);
+    void applyRequestedLatency() noexcept;
+    void snapshotLiveState (juce::MemoryBlock& destination);
+    void restoreHostState (const void* data, int sizeInBytes);
+
+    std::atomic<juce::uint32> m_lastBlockTime{ 0 };
+    std::atomic<bool> m_resourcesReleased{ false };
+    std::unique_ptr<MasterVolume> m_masterVolume;
+    std::unique_ptr<ProductFactoryBase> m_productFactory;
+    BaseServiceReferences m_references;
+    juce::AudioProcessorParameter* m_bypassParameter = nullptr;
+    bool m_bypassedCall = false;
+    std::atomic<int> m_requestedLatency{ 0 };
+    int m_appliedLatency = 0;
+    bool m_fullBypassActive = false;
+    bool m_latencyUpdateHeld = true;
+    bool m_latencyHookSuppressed = true;
+    BusesLayout m_cachedLayout;
+    std::unique_ptr<SampleDelay> m_outputDelay;
+    StereoPort m_outputDelayPort;
+    int m_extraOutputDelay = 0;
+    bool m_isAudioUnit = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AudioProcessorBase)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)
+};

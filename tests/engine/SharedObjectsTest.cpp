@@ -1,0 +1,58 @@
+#include "engine/SharedObjects.h"
+
+#include <gtest/gtest.h>
+
+TEST (SharedObjectsTest, StartsWithTheLayoutTheDisplaysRead)
+{
+    SharedObjects shared;
+    for (int slot = 0; slot < SharedObjects::numScopeSlots; ++slot)
+    {
+        const auto& scope = shared.scopes[static_cast<size_t> (slot)];
+        EXPECT_EQ (scope.columnCount, 1019);
+        ASSERT_NE (scope.columns, nullptr);
+        EXPECT_EQ (scope.columns2 != nullptr, slot != 4) << slot;
+        EXPECT_FLOAT_EQ (scope.columns[1018].weight, 0.0f);
+    }
+    for (const auto& meter : shared.meters)
+    {
+        EXPECT_FLOAT_EQ (meter.value.load(), 0.0f);
+        EXPECT_EQ (meter.count.load(), 1);
+    }
+    EXPECT_EQ (shared.getSpectrumSize(), 0);
+
+    shared.resizeSpectrum (2048);
+    ASSERT_EQ (shared.getSpectrumSize(), 2048);
+    EXPECT_EQ (reinterpret_cast<std::uintptr_t> (shared.getSpectrum()) % 64, 0u);
+    EXPECT_FLOAT_EQ (shared.getSpectrum()[2047], 0.0f);
+}
+
+TEST (SharedObjectsTest, AMeterTakesLargerValuesAndAnyValueOnceRead)
+{
+    SharedMeter meter;
+    meter.update (0.5f);
+    meter.update (0.25f);
+    EXPECT_FLOAT_EQ (meter.value.load(), 0.5f);
+    EXPECT_EQ (meter.count.load(), 2);
+
+    meter.count = 0; // the reader took it
+    meter.update (0.1f);
+    EXPECT_FLOAT_EQ (meter.value.load(), 0.1f);
+    EXPECT_EQ (meter.count.load(), 1);
+}
+
+TEST (SharedObjectsTest, EnvelopeMetersAreMadeOnFirstRequestWithTheirInitialValues)
+{
+    SharedObjects shared;
+    EXPECT_EQ (shared.findEnvelopeFollowerMeter (4, 1, 1), nullptr);
+
+    auto& meter = shared.getEnvelopeFollowerMeter (4, 1, 1);
+    EXPECT_EQ (&meter, shared.findEnvelopeFollowerMeter (4, 1, 1));
+    EXPECT_EQ (&meter, &shared.getEnvelopeFollowerMeter (4, 1, 1));
+    EXPECT_EQ (shared.findEnvelopeFollowerMeter (4, 1, 0), nullptr);
+    EXPECT_EQ (shared.findEnvelopeFollowerMeter (4, 0, 1), nullptr);
+    EXPECT_EQ (shared.findEnvelopeFollowerMeter (16, 0, 0), nullptr);
+
+    EXPECT_FLOAT_EQ (meter.meters[0].value.load(), -120.0f);
+    EXPECT_FLOAT_EQ (meter.meters[1].value.load(), -120.0f);
+    EXPECT_FLOAT_EQ (meter.meters[2].value.load(), 0.0f);
+}
