@@ -4,16 +4,12 @@
 #include "model/PluginState.h"
 
 #include <algorithm>
-#include <array>
 
 namespace ProcessingOrder
 {
 const std::vector<FlexerId>& getStandardIds()
 {
-    static const std::vector<FlexerId> ids{ TimeFlexerId,        PitchFlexerId,  DriveFlexerId, NoiseFlexerId,
-                                            FilterFlexerId,      LiquidFlexerId, CrushFlexerId, VolumeFlexerId,
-                                            PanFlexerId,         ReverbFlexerId, WidthFlexerId, DynamicsFlexerId,
-                                            OscilloscopeFlexerId };
+    static const std::vector<FlexerId> ids = getStandardFlexerIds();
     return ids;
 }
 
@@ -44,13 +40,12 @@ std::vector<FlexerId> getProcessingOrder (const PluginState& state)
 
 SectionId getMainSection (std::int32_t flexerId)
 {
-    // The catalogue's main section rows: Crush and Reverb are represented by their second lane.
-    static constexpr std::array<int, numFlexerIds> mainSectionIndex{ 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     if (! isValidFlexerId (flexerId))
         return SectionId{};
-    const auto& sections = getFlexerConfig (static_cast<FlexerId> (flexerId)).sections;
-    const auto index = (size_t) mainSectionIndex[(size_t) flexerId];
-    return index < sections.size() ? sections[index].sectionId : SectionId{ flexerId, 0 };
+    const auto& config = getFlexerConfig (static_cast<FlexerId> (flexerId));
+    const auto index = config.mainSectionIndex;
+    return juce::isPositiveAndBelow (index, (int) config.sections.size()) ? config.sections[(size_t) index].sectionId
+                                                                          : SectionId{ flexerId, 0 };
 }
 
 SectionId getFirstSection (std::int32_t flexerId)

@@ -6,12 +6,12 @@
 
 class PluginState;
 
-/** The module orders that the state services need: the standard order of the offered modules, the processing order
-    of a plug-in state and each module's main lane. Local to the state services until the module catalogue and the
-    chunk loop offer them. Any thread (reads only the state it is given). */
+/** The module orders that the state services need: the catalogue's standard order, the processing order of a
+    plug-in state and each module's main and first lanes. Any thread (reads only the state it is given). */
 namespace ProcessingOrder
 {
-/** Time, Pitch, Drive, Noise, Filter, Liquid, Crush, Volume, Pan, Reverb, Width, Dynamics, Oscilloscope. */
+/** The catalogue's standard order: Time, Pitch, Drive, Noise, Filter, Liquid, Crush, Volume, Pan, Reverb, Width,
+    Dynamics, Oscilloscope. */
 const std::vector<FlexerId>& getStandardIds();
 
 /** The visible modules, at most sixteen, each once: those of "moduleSlots" that the catalogue offers, in slot order,

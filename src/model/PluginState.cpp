@@ -2,23 +2,10 @@
 
 #include "core/Preferences.h"
 #include "tables/PreferenceKeys.h"
-
-#include <mutex>
+#include "ui/texts/Texts.h"
 
 namespace
 {
-std::mutex& textLookupLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-PluginState::TextLookup& textLookup()
-{
-    static PluginState::TextLookup lookup;
-    return lookup;
-}
-
 juce::String readPreference (const ServiceProvider& provider, const PreferenceKey& key)
 {
     if (auto* preferences = provider.findService<Preferences> (ServiceDomain::shared))
@@ -78,39 +65,18 @@ UserWaveStateModel* PluginState::getUserWave (int index)
     return juce::isPositiveAndBelow (index, userWaves.getNumSlots()) ? userWaves.getElementPointer (index) : nullptr;
 }
 
-void PluginState::setTextLookup (TextLookup lookup)
-{
-    const std::lock_guard<std::mutex> guard (textLookupLock());
-    textLookup() = std::move (lookup);
-}
-
 std::shared_ptr<const IntBasedStateStringConverter> PluginState::makePitchModeConverter()
 {
-    TextLookup lookup;
-    {
-        const std::lock_guard<std::mutex> guard (textLookupLock());
-        lookup = textLookup();
-    }
+    auto& catalogue = texts();
+    if (! catalogue.isLoaded())
+        catalogue.initialise (TextSource{}, false);
 
-    if (lookup == nullptr)
-        return IntBasedStateStringConverter::getShared();
-
-    const std::pair<PitchFlexerMode, const char*> keys[] = {
-        { PitchFlexerMode::Wsola, "kestrelonPitchModeMenuEntryWsola" },
-        { PitchFlexerMode::PsolaVocals, "kestrelonPitchModeMenuEntryPsolaVocals" },
-        { PitchFlexerMode::PsolaDrums, "kestrelonPitchModeMenuEntryPsolaDrums" },
-        { PitchFlexerMode::Cyclic, "kestrelonPitchModeMenuEntryCyclic" },
-    };
-
-    std::vector<std::pair<PitchFlexerMode, juce::String>> names;
-    for (const auto& [value, key] : keys)
-    {
-        auto name = lookup (key);
-        if (name.isEmpty())
-            return IntBasedStateStringConverter::getShared();
-        names.emplace_back (value, std::move (name));
-    }
-    return std::make_shared<const EnumStateStringConverter<PitchFlexerMode>> (names);
+    return std::make_shared<const EnumStateStringConverter<PitchFlexerMode>> (
+        std::vector<std::pair<PitchFlexerMode, juce::String>>{
+            { PitchFlexerMode::Wsola, catalogue.kestrelonPitchModeMenuEntryWsola.value },
+            { PitchFlexerMode::PsolaVocals, catalogue.kestrelonPitchModeMenuEntryPsolaVocals.value },
+            { PitchFlexerMode::PsolaDrums, catalogue.kestrelonPitchModeMenuEntryPsolaDrums.value },
+            { PitchFlexerMode::Cyclic, catalogue.kestrelonPitchModeMenuEntryCyclic.value } });
 }
 
 const TypeDescriptor& PluginState::getStaticDescriptor()

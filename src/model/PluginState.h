@@ -12,7 +12,6 @@
 #include "state/ValueTexts.h"
 #include "wave/WaveSettingsState.h"
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -78,18 +77,14 @@ public:
     FloatState& getMainVolume() override { return mainVolume; }
     UserWaveStateModel* getUserWave (int index) override;
 
-    /** Looks up a text of the text catalogue by key (empty when it has none). */
-    using TextLookup = std::function<juce::String (const juce::String& key)>;
-    /** Installs the catalogue lookup that later-built states use for their value names (the Pitch mode names).
-        Without one, those values read as their numbers. Any thread. */
-    static void setTextLookup (TextLookup lookup);
-
     /** The versioned root descriptor: "metaData", then every member in document order; head version "74". */
     static const TypeDescriptor& getStaticDescriptor();
     const TypeDescriptor& getTypeDescriptor() const override { return getStaticDescriptor(); }
     ComplexStateModel* createEmpty() const override { return nullptr; }
 
 private:
+    /** The Pitch mode names as the text catalogue holds them when the state is built (the catalogue is loaded on
+        first use). */
     static std::shared_ptr<const IntBasedStateStringConverter> makePitchModeConverter();
     void applyPreferences();
     void applyStartingValues();

@@ -7,6 +7,7 @@
 #include "state/ValueTreeCodec.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
 #include "tables/PreferenceKeys.h"
+#include "ui/texts/Texts.h"
 
 namespace
 {
@@ -406,20 +407,16 @@ TEST (PluginState, VersionListRunsFromFourteenToSeventyFour)
     EXPECT_EQ (versioned->findVersion ("13"), nullptr);
 }
 
-TEST (PluginState, PitchModeNamesComeFromTheInstalledCatalogue)
+TEST (PluginState, PitchModeNamesAreTheCataloguesTexts)
 {
     RootServices services;
-    PluginState::setTextLookup ({});
-    {
-        PluginState numbers (services.provider);
-        EXPECT_EQ (numbers.pitch.mode.getValueText(), "0");
-    }
-
-    PluginState::setTextLookup ([] (const juce::String& key) { return "<" + key + ">"; });
-    PluginState named (services.provider);
-    PluginState::setTextLookup ({});
-    EXPECT_EQ (named.pitch.mode.getTextForIndex (0), "<kestrelonPitchModeMenuEntryWsola>");
-    EXPECT_EQ (named.pitch.mode.getTextForIndex (3), "<kestrelonPitchModeMenuEntryCyclic>");
+    PluginState state (services.provider);
+    const auto& catalogue = texts();
+    ASSERT_TRUE (catalogue.isLoaded());
+    EXPECT_FALSE (catalogue.kestrelonPitchModeMenuEntryWsola.value.isEmpty());
+    EXPECT_EQ (state.pitch.mode.getTextForIndex (0), catalogue.kestrelonPitchModeMenuEntryWsola.value);
+    EXPECT_EQ (state.pitch.mode.getTextForIndex (1), catalogue.kestrelonPitchModeMenuEntryPsolaVocals.value);
+    EXPECT_EQ (state.pitch.mode.getTextForIndex (3), catalogue.kestrelonPitchModeMenuEntryCyclic.value);
 }
 
 TEST (PluginState, SelectingASectionDoesNotMarkTheDocumentChangedButAMixChangeDoes)
