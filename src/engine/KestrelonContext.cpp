@@ -4,6 +4,7 @@
 #include "document/PluginStateTransmitter.h"
 #include "engine/ImpulseResponseSource.h"
 #include "engine/NoiseDefinitionLoader.h"
+#include "engine/ProcessingOrder.h"
 #include "engine/RingBuffer.h"
 #include "engine/SegmentedImpulseResponse.h"
 #include "engine/StandardHallImpulse.h"
@@ -23,12 +24,6 @@
 
 namespace
 {
-/** The offered modules in their standard processing order. */
-constexpr FlexerId standardOrder[] = { TimeFlexerId,        PitchFlexerId,  DriveFlexerId, NoiseFlexerId,
-                                       FilterFlexerId,      LiquidFlexerId, CrushFlexerId, VolumeFlexerId,
-                                       PanFlexerId,         ReverbFlexerId, WidthFlexerId, DynamicsFlexerId,
-                                       OscilloscopeFlexerId };
-
 /** A listener that calls its function with the change context. */
 class ContextListener final : public StateModel::Broadcaster::Listener
 {
@@ -188,7 +183,7 @@ void KestrelonContext::userWaveChanged (const StateView& state, int slot, StateU
 
     // A section showing this user wave as its selection no longer shows what the button holds.
     const SelectedWaveId selected{ SelectedWaveId::userWaveGroup, slot };
-    for (const auto id : standardOrder)
+    for (const auto id : ProcessingOrder::getStandardIds())
     {
         auto* module = state.modules[(size_t) id];
         if (module == nullptr)
