@@ -54,6 +54,8 @@ TEST (DawParameter, TwoHostWritesBeforeADrainApplyOnceWithTheSecondValue)
 
     p.drain();
     EXPECT_EQ (changes.size(), 1u) << "nothing stays pending";
+    EXPECT_EQ (p.host.factory.getPooledTaskCount(), 4 * DawParameterHandler::productParameterCount)
+        << "the tasks went back to their pool";
 }
 
 TEST (DawParameter, SteppedHostWritesSelectTheStepOfTheQuantification)
@@ -96,6 +98,7 @@ TEST (DawParameter, HostWriteWithinTheHoldOffAfterAUserEditWaitsForTheDeadline)
     parameter.setValue (0.8f);
     p.drain();
     EXPECT_FLOAT_EQ (p.continuous.getValue(), 0.4f) << "still held back one millisecond before the deadline";
+    EXPECT_EQ (p.host.factory.getNumPending(), 1) << "a parameter waits once, whatever the number of writes";
 
     p.host.time = 2200;
     p.drain();
