@@ -31,6 +31,7 @@ class TestableProcessor : public AudioProcessor
 public:
     using AudioProcessor::AudioProcessor;
     using AudioProcessor::handleMidiInput;
+    using AudioProcessor::timerCallback;
 };
 
 /** One product processor with in-memory preferences, prepared at 48 kHz for blocks of 512. */
