@@ -15,7 +15,9 @@
 #include "engine/AbstractInputMonitoringProcessor.h"
 #include "engine/AbstractMidiPortsProcessor.h"
 #include "engine/AudioMath.h"
+#include "engine/AudioModificationDispatcher.h"
 #include "engine/BypassProcessor.h"
+#include "engine/DawParameterUpdateFactory.h"
 #include "state/StateModelTreeTargetProvider.h"
 #include "state/StateModelUpdateFactory.h"
 #include "state/UserModificationDispatcher.h"
@@ -37,6 +39,31 @@ public:
     }
 
     FilePathManagerEnvironment environment;
+};
+
+/** The audio side's modification road: the dispatcher that applies edits to the audio-side tree and sends the audio
+    side's own changes to the message side, and the environment that installs it on the tree. */
+class AudioEditRoad : public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (AudioModificationDispatcher)
+
+    AudioEditRoad (AbstractDocumentState& tree, std::shared_ptr<AudioModificationDispatcher> dispatcherToUse)
+        : m_tree (tree)
+        , dispatcher (std::move (dispatcherToUse))
+        , environment (dispatcher)
+    {
+        StateModelEnvironment::installOn (m_tree, environment);
+    }
+
+    ~AudioEditRoad() override { StateModelEnvironment::removeFrom (m_tree, environment); }
+
+private:
+    AbstractDocumentState& m_tree;
+
+public:
+    std::shared_ptr<AudioModificationDispatcher> dispatcher;
+    AudioModificationDispatcherEnvironment environment;
 };
 
 /** The message side's user edit road: its dispatcher and the environment that installs it on the tree. */
@@ -89,7 +116,8 @@ StateModelUpdateFactoryContext& bindDomainTree (const ServiceProvider& provider,
     visitStateModelEnvironments (*environment, tree);
     provider.addService (domain, std::move (environment));
 
-    auto context = std::make_unique<StateModelUpdateFactoryContext> (tree, *targetProvider);
+    auto context =
+        std::make_unique<StateModelUpdateFactoryContext> (tree, *targetProvider, &tree.getMetaData().disposer);
     auto& contextReference = *context;
     provider.addService (domain, std::move (context));
     return contextReference;
@@ -190,8 +218,7 @@ void BaseServiceSetUp::createAudioDomain (ProductFactoryBase& factory)
     directEventFactory->setIdentity (audioEventFactory);
     provider.addExternalService (audio, directEventFactoryId(), static_cast<Service*> (directEventFactory.get()));
 
-    // The audio side's update factory. Joins here: the DawParameterUpdateFactory and the
-    // AudioModificationDispatcher with its environment.
+    // The audio side's update factory, the host parameters' update factory and the audio modification dispatcher.
     const int stateModelCount = audioContext != nullptr ? audioContext->getTargetProvider().getNumModels() : 0;
     StateModelUpdateFactory* audioUpdateFactory = nullptr;
     if (audioContext != nullptr)
@@ -201,7 +228,15 @@ void BaseServiceSetUp::createAudioDomain (ProductFactoryBase& factory)
                                                        juce::jmax (stateModelCount, productInfo.parameterCount));
         audioUpdateFactory = updateFactory.get();
         provider.addService (audio, std::move (updateFactory));
+
+        auto& tree = static_cast<AbstractDocumentState&> (audioContext->getStateRoot());
+        provider.addService (
+            audio,
+            std::make_unique<AudioEditRoad> (
+                tree,
+                std::make_shared<AudioModificationDispatcher> (&tree.getMetaData().disposer, audioUpdateFactory)));
     }
+    auto dawUpdateFactory = std::make_unique<DawParameterUpdateFactory> (productInfo.parameterCount);
 
     auto queue =
         std::make_unique<TaskQueue> (deferredQueueReserve (juce::jmax (stateModelCount, productInfo.parameterCount)),
@@ -219,7 +254,9 @@ void BaseServiceSetUp::createAudioDomain (ProductFactoryBase& factory)
 
     if (audioUpdateFactory != nullptr)
         queue->linkExternalFactory (audioUpdateFactory);
-    // Joins here: the queue takes the DawParameterUpdateFactory.
+    queue->linkExternalFactory (dawUpdateFactory.get());
+    queue->addPostTask (dawUpdateFactory->createPostTask());
+    provider.addService (audio, std::move (dawUpdateFactory));
     provider.addService (audio, std::move (queue));
 
     auto immediateQueue = std::make_unique<ImmediateTaskQueue> (2, "iaudio");
@@ -309,6 +346,8 @@ void BaseServiceSetUp::initMessageDomain (ProductFactoryBase& factory)
         LinkableTaskFactory::link (messageUpdateFactory, audioUpdateFactory);
         LinkableTaskFactory::link (audioUpdateFactory, messageUpdateFactory);
         LinkableTaskFactory::link (directUpdateFactory, audioUpdateFactory);
+        if (auto* audioRoad = provider.findService<AudioEditRoad> (ServiceDomain::audio))
+            audioRoad->dispatcher->setTargetFactory (messageUpdateFactory);
 
         auto dispatcher = stateFactory->createUserModificationDispatcher (*messageState, *messageUpdateFactory);
         dispatcher->setFactory (audioUpdateFactory);
@@ -396,8 +435,11 @@ void BaseServiceSetUp::takeDownMessageDomain (const ProductFactoryBase& factory,
     if (messageQueue != nullptr)
         messageQueue->processTasks();
 
-    // Joins here: the modification dispatchers forget the other domain's update factory and the message-side
-    // state's ActiveZoneDisposer has its flag cleared.
+    if (auto* audioRoad = provider.findService<AudioEditRoad> (ServiceDomain::audio))
+        audioRoad->dispatcher->setTargetFactory (nullptr);
+    if (auto* userRoad = provider.findService<UserEditRoad> (ServiceDomain::message))
+        userRoad->dispatcher->setFactory (nullptr);
+    // Joins here: the message-side state's ActiveZoneDisposer has its flag cleared.
 
     drainBoth();
 }

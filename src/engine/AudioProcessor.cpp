@@ -1,65 +1,489 @@
 #include "engine/AudioProcessor.h"
 
-#include "tables/ProductIdentity.h"
+#include "core/Preferences.h"
+#include "dsp/AbstractValueSmootherProcessor.h"
+#include "dsp/LatencyCompensationDelay.h"
+#include "dsp/SampleDelay.h"
+#include "engine/AllPorts.h"
+#include "engine/AudioMath.h"
+#include "engine/DawParameterHandler.h"
+#include "engine/FlexerProcessor.h"
+#include "engine/Flexers.h"
+#include "engine/InputMonitoringProcessor.h"
+#include "engine/MasterVolume.h"
+#include "engine/PassThroughFlexerProcessor.h"
+#include "engine/ProductFactory.h"
+#include "engine/SharedObjects.h"
+#include "engine/StartupPreset.h"
+#include "engine/WaveSet.h"
+#include "model/FlexerBandStateBase.h"
+#include "model/FlexerCatalogue.h"
+#include "model/FlexerSectionState.h"
+#include "model/PluginState.h"
+#include "state/StateModelUpdateFactory.h"
+#include "tables/PreferenceKeys.h"
 
-AudioProcessor::AudioProcessor()
-    : juce::AudioProcessor (createBusesProperties())
+#include <cmath>
+
+namespace
 {
+/** The thirteen offered modules in the standard order. */
+const std::array<FlexerId, 13>& standardFlexerIds()
+{
+    static const std::array<FlexerId, 13> ids{ TimeFlexerId,        PitchFlexerId,  DriveFlexerId, NoiseFlexerId,
+                                               FilterFlexerId,      LiquidFlexerId, CrushFlexerId, VolumeFlexerId,
+                                               PanFlexerId,         ReverbFlexerId, WidthFlexerId, DynamicsFlexerId,
+                                               OscilloscopeFlexerId };
+    return ids;
 }
 
-AudioProcessor::~AudioProcessor() = default;
-
-juce::AudioProcessor::BusesProperties AudioProcessor::createBusesProperties()
+bool isVisible (const PluginState& state, FlexerId id)
 {
-    auto properties = BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
-
-    if (juce::PluginHostType::getPluginLoadedAs() != juce::AudioProcessor::wrapperType_LV2)
-        properties = properties.withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
-
-    return properties;
+    const auto* module = state.getFlexerState (id);
+    return module != nullptr && module->visible.getValue();
 }
 
-const juce::String AudioProcessor::getName() const
+bool isActive (const PluginState& state, FlexerId id)
 {
-    return ProductIdentity::getDisplayName();
+    const auto* module = state.getFlexerState (id);
+    return module != nullptr && module->visible.getValue() && module->on.getValue();
 }
 
-bool AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
-        return false;
-    if (layouts.getMainInputChannelSet() != juce::AudioChannelSet::stereo())
-        return false;
+/** The base latency Drive always counts, whatever its own processing needs. */
+constexpr int constantBaseLatency = 16;
+} // namespace
 
-    for (int bus = 1; bus < layouts.inputBuses.size(); ++bus)
+//==============================================================================
+int AudioProcessor::fillFlexerProcessingOrder (const PluginState& state,
+                                               std::array<FlexerId, numFlexerIds>& order) noexcept
+{
+    int count = 0;
+    const auto take = [&order, &count, &state] (std::int32_t id)
     {
-        const auto& set = layouts.inputBuses.getReference (bus);
-        if (! set.isDisabled() && set != juce::AudioChannelSet::stereo())
-            return false;
+        if (! isValidFlexerId (id) || count >= numFlexerIds)
+            return;
+        const auto flexerId = static_cast<FlexerId> (id);
+        if (! getFlexerConfig (flexerId).available || ! isVisible (state, flexerId))
+            return;
+        if (std::find (order.begin(), order.begin() + count, flexerId) == order.begin() + count)
+            order[static_cast<size_t> (count++)] = flexerId;
+    };
+    for (int slot = 0; slot < PluginState::numModuleSlots; ++slot)
+        take (static_cast<std::int32_t> (state.moduleSlots.get (slot).getValue()));
+    for (const auto id : standardFlexerIds())
+        take (id);
+    return count;
+}
+
+AudioProcessor::ProcessingOrder AudioProcessor::getFlexerProcessingOrder (const PluginState& state)
+{
+    std::array<FlexerId, numFlexerIds> order{};
+    const auto count = fillFlexerProcessingOrder (state, order);
+    return { order.begin(), order.begin() + count };
+}
+
+int AudioProcessor::computeRequestedLatency (const PluginState& state, const Flexers& flexers)
+{
+    const auto drive = isActive (state, DriveFlexerId);
+    int latency = state.useConstantBaseLatency.getValue() && ! drive ? constantBaseLatency : 0;
+    // Joins here: the audio trigger's two latency parts while audio triggering is active.
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const auto flexerId = static_cast<FlexerId> (id);
+        if (! getFlexerConfig (flexerId).available || ! isActive (state, flexerId))
+            continue;
+        if (flexerId == DriveFlexerId)
+            latency += constantBaseLatency;
+        else if (auto* processor = flexers.get (id))
+            latency += processor->getLatency();
     }
-    return true;
+    return latency;
 }
 
-void AudioProcessor::prepareToPlay (double, int) {}
-
-void AudioProcessor::releaseResources() {}
-
-void AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+//==============================================================================
+AudioProcessor::AudioProcessor()
+    : AudioProcessor (std::unique_ptr<ProductFactory>())
 {
-    juce::ScopedNoDenormals noDenormals;
-
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
-void AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
+    : AudioProcessorBase (factory != nullptr ? std::move (factory) : std::make_unique<ProductFactory>())
 {
-    destData.reset();
+    const auto& provider = getServiceProvider();
+    m_state = static_cast<PluginState*> (provider.getService<PluginStateBase> (ServiceDomain::audio));
+    m_ports = static_cast<AllPorts*> (provider.getService<AllPortsBase> (ServiceDomain::audio));
+    m_flexers = provider.getService<Flexers> (ServiceDomain::shared);
+    m_sharedObjects = provider.getService<SharedObjects> (ServiceDomain::shared);
+    m_startupPreset = provider.getService<StartupPreset> (ServiceDomain::shared);
+
+    m_inputPort = &m_ports->getStereoPort (AllPorts::inputPort);
+    m_sidechainPort = &m_ports->getStereoPort (AllPorts::sidechainPort);
+    m_outputPort = &m_ports->getStereoPort (AllPorts::chainPort);
+    m_events.reserve (4096);
+
+    if (m_state->useConstantBaseLatency.getValue())
+        setRequestedLatency (constantBaseLatency);
+    allocateDelayLines();
+
+    createFlexers();
+    createHostParameters();
+
+    m_sharedObjects->resizeSpectrum (SharedObjects::spectrumSize);
+
+    registerStateListeners();
+    getReferences().audioMath->addSampleRateListener (*this);
+
+    postInit();
+    if (m_parameters != nullptr)
+        m_parameters->takeValuesFromState (true);
+
+    // "UseConstantBaseLatency": empty or "Y" is on.
+    const auto preference = getReferences().preferences->getValue (PreferenceKeys::useConstantBaseLatency());
+    auto context = StateUpdateContext::make (m_state->useConstantBaseLatency.getDefaultChangeKind());
+    m_state->useConstantBaseLatency.set (PreferenceKeys::readUseConstantBaseLatency (preference), context);
 }
 
-void AudioProcessor::setStateInformation (const void*, int) {}
+AudioProcessor::~AudioProcessor()
+{
+    getProductFactory().teardownHook();
+    m_listeners.clear();
+    m_padDelay.reset();
+}
+
+void AudioProcessor::createFlexers()
+{
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const auto flexerId = static_cast<FlexerId> (id);
+        const auto& record = getFlexerConfig (flexerId);
+        auto* state = m_state->getFlexerState (flexerId);
+        auto* modulePorts = m_ports->getModulePorts (id);
+        if (! record.available || state == nullptr || modulePorts == nullptr)
+            continue;
+
+        FlexerProcessor::Ports ports;
+        ports.chain = &m_ports->getStereoPort (AllPorts::chainPort);
+        ports.sidechain = &m_ports->getStereoPort (AllPorts::sidechainPort);
+        ports.rangeDry = &m_ports->getStereoPort (AllPorts::moduleDryPort);
+        ports.rangeSidechain = &m_ports->getStereoPort (AllPorts::moduleSidechainPort);
+        ports.rangeSignal = &m_ports->getStereoPort (AllPorts::moduleWorkPort);
+        for (int band = 0; band < 3; ++band)
+            ports.sections[static_cast<size_t> (band)] = &modulePorts->band (band).sections;
+
+        // Each module's own processor replaces the pass-through one as the modules land.
+        m_flexers->add (flexerId, std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state));
+    }
+    m_flexers->ready = true;
+}
+
+//==============================================================================
+bool AudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto& input = layout.getMainInputChannelSet();
+    const auto& output = layout.getMainOutputChannelSet();
+    if (input != output || input.size() < 1 || input.size() > 2)
+        return false;
+    return layout.inputBuses.size() < 2 || layout.inputBuses.getReference (1).size() <= 2;
+}
+
+void AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    AudioProcessorBase::prepareToPlay (sampleRate, maximumBlockSize);
+    allocateDelayLines();
+    if (auto* monitoring = dynamic_cast<InputMonitoringProcessor*> (getReferences().inputMonitoring))
+        monitoring->prepare (getBusesLayout(), sampleRate, maximumBlockSize);
+    updateLatency();
+}
+
+void AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    m_processedSinceReset = true;
+    AudioProcessorBase::processBlock (buffer, midi);
+}
+
+void AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    m_processedSinceReset = true;
+    AudioProcessorBase::processBlockBypassed (buffer, midi);
+}
+
+void AudioProcessor::sampleRateChanged (double)
+{
+    updateLatency();
+}
+
+void AudioProcessor::allocateDelayLines()
+{
+    const auto rate = getReferences().audioMath->getSampleRate();
+    const auto span = static_cast<int> (std::ceil (juce::jmax (0.0, rate) * AudioMath::lookAheadSeconds));
+    SampleDelay::Ports ports;
+    ports.audio = &m_ports->getStereoPort (AllPorts::chainPort);
+    m_padDelay = std::make_unique<SampleDelay> (this, ports, static_cast<unsigned> (span + constantBaseLatency));
+}
+
+void AudioProcessor::resetModules() noexcept
+{
+    for (const auto id : standardFlexerIds())
+        if (auto* processor = m_flexers->get (id))
+            processor->reset();
+}
+
+void AudioProcessor::reset()
+{
+    AudioProcessorBase::reset();
+    if (! m_processedSinceReset)
+        return;
+    m_processedSinceReset = false;
+    if (m_padDelay != nullptr)
+        m_padDelay->clear();
+    m_events.clear();
+    resetModules();
+}
+
+void AudioProcessor::onFullBypassStarted() noexcept
+{
+    resetModules();
+    m_events.clear();
+}
+
+void AudioProcessor::handleMidiInput (juce::MidiBuffer& midi, int) noexcept
+{
+    m_processedSinceReset = true;
+    const bool fireWaves = m_state->fireWavesViaMidi.getValue();
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        const auto time = metadata.samplePosition;
+        if (message.isNoteOff (true))
+        {
+            insertSortedEvent (m_events,
+                               TimedEvent{ time, TimedEvent::noteOff, message.getNoteNumber(), 0, 0.0f, 0, -1 });
+        }
+        else if (message.isNoteOn (false))
+        {
+            const auto note = message.getNoteNumber();
+            const auto pitchClass = note % 12;
+            if (! fireWaves || pitchClass == 0)
+                insertSortedEvent (
+                    m_events,
+                    TimedEvent{ time, TimedEvent::noteTrigger, note, message.getVelocity(), 0.0f, 0, -1 });
+            else if (pitchClass <= 9)
+                insertSortedEvent (m_events,
+                                   TimedEvent{ time, TimedEvent::fireUserWave, 0, 0, 0.0f, 0, pitchClass - 1 });
+        }
+        else if (message.isController() && message.getControllerNumber() == 123)
+        {
+            reset();
+        }
+    }
+}
+
+void AudioProcessor::consumeEvents (int numSamples) noexcept
+{
+    auto write = m_events.begin();
+    for (auto read = m_events.begin(); read != m_events.end(); ++read)
+        if (read->offset >= numSamples)
+        {
+            *write = *read;
+            write->offset -= numSamples;
+            ++write;
+        }
+    m_events.erase (write, m_events.end());
+}
+
+//==============================================================================
+void AudioProcessor::updateLatency() noexcept
+{
+    if (m_state == nullptr || m_flexers == nullptr)
+        return;
+    setRequestedLatency (computeRequestedLatency (*m_state, *m_flexers));
+
+    // Each module learns the latency of the active modules before it.
+    m_processingOrderSize = fillFlexerProcessingOrder (*m_state, m_processingOrder);
+    int before = 0;
+    for (int index = 0; index < m_processingOrderSize; ++index)
+    {
+        const auto id = m_processingOrder[static_cast<size_t> (index)];
+        auto* processor = m_flexers->get (id);
+        if (processor == nullptr)
+            continue;
+        processor->setLatencyBefore (before);
+        processor->setTriggerLatency (0);
+        if (isActive (*m_state, id))
+            before += processor->getLatency();
+    }
+
+    // The pad keeps Drive's share of the latency at exactly 16 samples: 16 less Drive's own latency while it is
+    // active, 16 while it is off and the constant base latency is on.
+    const auto& driveState = *m_state->getFlexerState (DriveFlexerId);
+    if (driveState.visible.getValue() && driveState.on.getValue())
+    {
+        const auto* drive = m_flexers->get (DriveFlexerId);
+        m_padAmount = juce::jmax (0, constantBaseLatency - (drive != nullptr ? drive->getLatency() : 0));
+    }
+    else
+    {
+        m_padAmount = m_state->useConstantBaseLatency.getValue() ? constantBaseLatency : 0;
+    }
+}
+
+void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int offset, int length) noexcept
+{
+    readInputIntoPorts (buffer, offset, length);
+    if (auto* smoothers = getReferences().valueSmoothers)
+        smoothers->process (length);
+
+    auto& input = m_ports->getStereoPort (AllPorts::inputPort);
+    auto& chain = m_ports->getStereoPort (AllPorts::chainPort);
+    if (input.isVarying())
+    {
+        std::copy_n (input.getChannel (0), length, chain.getChannel (0));
+        std::copy_n (input.getChannel (1), length, chain.getChannel (1));
+        chain.setVarying (true);
+    }
+    else
+    {
+        chain.setConstant (0.0f);
+        chain.getChannel (0)[0] = input.getChannel (0)[0];
+        chain.getChannel (1)[0] = input.getChannel (1)[0];
+    }
+
+    for (int index = 0; index < m_processingOrderSize; ++index)
+    {
+        const auto id = m_processingOrder[static_cast<size_t> (index)];
+        auto* processor = m_flexers->get (id);
+        if (processor != nullptr && isActive (*m_state, id))
+            processor->processChunk (m_events, length);
+    }
+
+    if (m_padDelay != nullptr && m_padAmount > 0)
+    {
+        chain.expand (length);
+        m_padDelay->setDelays (m_padAmount, m_padAmount);
+        LatencyCompensationDelay::processPort (*m_padDelay, chain, length);
+    }
+
+    writePortsToOutput (buffer, offset, length);
+    consumeEvents (length);
+}
+
+void AudioProcessor::registerStateListeners()
+{
+    auto& state = *m_state;
+    const auto keep = [this] (auto listener) { m_listeners.push_back (std::move (listener)); };
+    const auto latency = [this] { updateLatency(); };
+
+    // The master gain follows the audio side's "mainVolume".
+    const auto volume = [this] { getMasterVolume()->setGain (m_state->getMainVolume().getValue()); };
+    keep (state.mainVolume.createFunctionListener (volume));
+    volume();
+
+    keep (state.audioTriggering.active.createFunctionListener (latency));
+    keep (state.audioTriggering.algorithm.createFunctionListener (latency));
+    keep (state.useConstantBaseLatency.createFunctionListener (latency));
+    keep (state.triggerSmoothing.createFunctionListener (latency));
+    for (const auto id : standardFlexerIds())
+    {
+        auto& module = *state.getFlexerState (id);
+        keep (module.visible.createFunctionListener (latency));
+        keep (module.on.createFunctionListener (latency));
+    }
+    for (int slot = 0; slot < PluginState::numModuleSlots; ++slot)
+        keep (state.moduleSlots.get (slot).createFunctionListener (latency));
+    keep (state.createFunctionListener (latency));
+    updateLatency();
+
+    registerWaveButtonListeners();
+
+    // The module processors' own listeners come last.
+    for (auto* processor : m_flexers->processors)
+        processor->registerStateListeners();
+}
+
+void AudioProcessor::registerWaveButtonListeners()
+{
+    // A section's selected wave and its host-automatable wave button follow each other: user wave n is button n + 1,
+    // any other choice is button 0. Forced changes (kind 5) do not propagate; a button change made because a factory
+    // wave was chosen carries bit 16 so that it does not select a wave in turn.
+    using Button = Defs::AutomatedWaveButton;
+    constexpr auto fromWave = StateUpdateContext::replyBit;
+
+    for (const auto id : standardFlexerIds())
+    {
+        auto* module = m_state->getFlexerState (id);
+        auto* processor = m_flexers->get (id);
+        if (module == nullptr)
+            continue;
+        for (const auto& row : getFlexerConfig (id).sections)
+            for (int band = 0; band < 3; ++band)
+            {
+                auto* bandState = module->getBandState (static_cast<Defs::Band> (band));
+                auto* section =
+                    bandState != nullptr ? bandState->getSection (row.sectionId.localSectionIndex) : nullptr;
+                if (section == nullptr)
+                    continue;
+                auto& lfo = section->lfo;
+                const WaveSet::Target target{ id, row.sectionId.localSectionIndex, band };
+
+                const auto waveChanged = [&lfo, processor, target] (StateUpdateContext context)
+                {
+                    if (context.getKind() == StateUpdateContext::forced)
+                        return;
+                    const auto wave = lfo.selectedWaveButton.getValue();
+                    if (processor != nullptr
+                        && ! (wave.group == SelectedWaveId::favouriteGroup && wave.localIndex >= 0))
+                        processor->getWaveSet().queueModuleSlotUpdate (target, wave, false);
+
+                    auto buttonContext = StateUpdateContext::make (lfo.automatedWaveButton.getDefaultChangeKind());
+                    int button = 0;
+                    if (wave.group == SelectedWaveId::userWaveGroup)
+                        button = wave.localIndex >= 0 ? wave.localIndex + 1 : 0;
+                    else if (wave.group >= 0 && wave.localIndex >= 0)
+                        buttonContext = context.withFlags (fromWave);
+                    lfo.automatedWaveButton.set (static_cast<Button> (juce::jlimit (0, 9, button)), buttonContext);
+                };
+                const auto buttonChanged = [&lfo] (StateUpdateContext context)
+                {
+                    if (context.getKind() == StateUpdateContext::forced || (context.word & fromWave) != 0)
+                        return;
+                    const auto button = static_cast<int> (lfo.automatedWaveButton.getValue());
+                    const auto wave = button >= 1 ? SelectedWaveId{ SelectedWaveId::userWaveGroup, button - 1 }
+                                                  : SelectedWaveId{ SelectedWaveId::noGroup, 0 };
+                    if (! (wave == lfo.selectedWaveButton.getValue()))
+                        lfo.selectedWaveButton.set (wave);
+                };
+
+                m_listeners.push_back (lfo.selectedWaveButton.createFunctionListener (waveChanged));
+                waveChanged (StateUpdateContext::make (lfo.selectedWaveButton.getDefaultChangeKind()));
+                m_listeners.push_back (lfo.automatedWaveButton.createFunctionListener (buttonChanged));
+            }
+    }
+}
+
+void AudioProcessor::createHostParameters()
+{
+    const auto& provider = getServiceProvider();
+    m_parameters = provider.findService<DawParameterHandler> (ServiceDomain::audio);
+    if (m_parameters == nullptr)
+        return;
+
+    // Host edits are watched on the message side's tree.
+    if (auto* context = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::message))
+        m_parameters->setTargetProvider (&context->getTargetProvider());
+
+    auto targets = DawParameterTargets::of (*m_state);
+    targets.valueSmoothers = getReferences().valueSmoothers;
+    targets.masterMixPort = &m_ports->getMasterMixPort();
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        if (auto* processor = m_flexers->get (id))
+            targets.moduleValueSmoothers[static_cast<size_t> (id)] = &processor->getValueSmoothers();
+        targets.modulePorts[static_cast<size_t> (id)] = m_ports->getModulePorts (id);
+    }
+    m_parameters->createParameters (targets);
+    m_parameters->fillWithPlaceholders (getProductFactory().getProductInfo().parameterCount);
+    setBypassHostParameter (m_parameters->getBypassParameter());
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,46 +1,88 @@
 #pragma once
 
-#include "core/JuceHeaders.h"
+#include "dsp/SamplerateListener.h"
+#include "engine/AudioProcessorBase.h"
+#include "engine/TimedEvent.h"
+#include "model/FlexerId.h"
+#include "state/AbstractBroadcaster.h"
 
-/** The plug-in processor a host creates, one per plug-in instance.
+#include <array>
+#include <memory>
+#include <vector>
 
-    For now it passes audio through and saves an empty state document; the
-    engine replaces the body as it lands.
-*/
-class AudioProcessor : public juce::AudioProcessor
+class AllPorts;
+class DawParameterHandler;
+class Flexers;
+class FlexerProcessor;
+class PluginState;
+class ProductFactory;
+class SharedObjects;
+class StartupPreset;
+
+/** The product's processor, one per plug-in instance: it builds the instance through its factory, runs every chunk
+    through the modules in processing order, keeps the reported latency and the output pad that holds it fixed, and
+    turns host MIDI into trigger events. Audio thread for the block hooks; message thread for construction. */
+class AudioProcessor : public AudioProcessorBase, public AbstractBroadcaster<SamplerateListener>::Listener
 {
 public:
     AudioProcessor();
+    /** factory: the composition root to build on; null makes the product's own. */
+    explicit AudioProcessor (std::unique_ptr<ProductFactory> factory);
     ~AudioProcessor() override;
 
-    /** The host bus layout: stereo "Input" and "Output" enabled, stereo
-        "Sidechain" input disabled (left out of the LV2 build, whose wrapper
-        cannot leave a disabled bus unconnected). */
-    static BusesProperties createBusesProperties();
+    /** The modules that run, in order: the offered modules whose "VISIBLE" is set, first those of "moduleSlots" in
+        slot order, then the others in the standard order; at most sixteen, none twice. */
+    using ProcessingOrder = std::vector<FlexerId>;
+    static ProcessingOrder getFlexerProcessingOrder (const PluginState& state);
+    /** The same into a fixed array; returns the count. Audio thread: no allocation. */
+    static int fillFlexerProcessingOrder (const PluginState& state, std::array<FlexerId, numFlexerIds>& order) noexcept;
 
-    const juce::String getName() const override;
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    /** The latency the current state asks for: 16 for the constant base latency (0 while Drive is visible and on,
+        which counts 16 itself), plus the latencies of the other offered modules that are visible and on. */
+    static int computeRequestedLatency (const PluginState& state, const Flexers& flexers);
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void reset() override;
+    void sampleRateChanged (double sampleRate) override;
 
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    /** Recomputes the requested latency and each module's place in the latency chain. */
+    void updateLatency() noexcept;
 
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
+    PluginState& getAudioState() const noexcept { return *m_state; }
+    const TimedEventList& getPendingEvents() const noexcept { return m_events; }
+    int getPadDelay() const noexcept { return m_padAmount; }
+
+protected:
+    void onFullBypassStarted() noexcept override;
+    void handleMidiInput (juce::MidiBuffer& midi, int numSamples) noexcept override;
+    void
+    processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset, int length) noexcept override;
 
 private:
+    void createFlexers();
+    void createHostParameters();
+    void registerStateListeners();
+    void registerWaveButtonListeners();
+    void allocateDelayLines();
+    void resetModules() noexcept;
+    void consumeEvents (int numSamples) noexcept;
+
+    PluginState* m_state = nullptr;
+    AllPorts* m_ports = nullptr;
+    Flexers* m_flexers = nullptr;
+    SharedObjects* m_sharedObjects = nullptr;
+    DawParameterHandler* m_parameters = nullptr;
+    StartupPreset* m_startupPreset = nullptr;
+    TimedEventList m_events;
+    std::array<FlexerId, numFlexerIds> m_processingOrder{};
+    int m_processingOrderSize = 0;
+    std::unique_ptr<SampleDelay> m_padDelay;
+    int m_padAmount = 0;
+    bool m_processedSinceReset = true;
+    std::vector<std::shared_ptr<void>> m_listeners;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessor)
 };

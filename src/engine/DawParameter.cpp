@@ -11,7 +11,9 @@
 #include <typeinfo>
 
 DawParameter::DawParameter (int index, const juce::String& name, DawParameterUpdateFactory* updateFactory)
-    : m_index (index)
+    // A stable identifier per index: formats that name parameters (LV2 URIs, VST3 ids) need one that is unique.
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { "p" + juce::String (index), 1 }, name)
+    , m_index (index)
     , m_name (name)
     , m_updateFactory (updateFactory)
 {
@@ -133,7 +135,8 @@ void DawParameter::connectWith (const AbstractQuantification& quantification,
             m_getSendValue = [s, rule, steps] (float v)
             {
                 const auto index = s->getValueIndex();
-                return rule->valueToStep (steps, v) == index ? v : rule->stepToValue (index, steps);
+                // A negative host value stands for none: the step's own value is sent.
+                return v >= 0.0f && rule->valueToStep (steps, v) == index ? v : rule->stepToValue (index, steps);
             };
             m_uiListener = s->createValueAdapterListener (
                 false,

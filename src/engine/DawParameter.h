@@ -20,7 +20,7 @@ class ValueAdapter;
     the next drain of the audio task queue (coalesced, and held back for a while after the user touched the value).
     User edits of the bound value reach the host as values inside change gestures. A placeholder ("X (Reserved)") is
     never connected and reports itself not automatable. */
-class DawParameter : public juce::AudioProcessorParameter
+class DawParameter : public juce::AudioProcessorParameterWithID
 {
 public:
     /** How long host writes wait after a user edit, in milliseconds. */

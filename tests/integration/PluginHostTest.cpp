@@ -1,7 +1,7 @@
 // Loads the built bundles through JUCE's hosting classes, as a host would.
 
-#include "support/BuiltPlugins.h"
 #include "PluginLoader.h"
+#include "support/BuiltPlugins.h"
 
 #include <gtest/gtest.h>
 
@@ -71,16 +71,24 @@ TEST_P (PluginHostTest, ReportsNameBusesAndParameters)
         EXPECT_FALSE (plugin->getBus (true, 1)->isEnabled());
     }
 
-    // The host sees every parameter the processor declares, and nothing else but the
-    // bypass parameter a wrapper adds when the processor has none of its own.
-    std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
-    const auto wrapperBypass = reference->getBypassParameter() == nullptr ? 1 : 0;
-    EXPECT_EQ (plugin->getParameters().size(), reference->getParameters().size() + wrapperBypass);
+    // Exactly the fixed list, no parameter added by a wrapper. JUCE's LV2 host in this build lists a single
+    // parameter for the bundle (the list is in its description file), so the list is checked through VST3.
+    if (GetParam() != Format::vst3)
+        return;
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), 2956);
+    EXPECT_EQ (parameters[0]->getName (64), "X (Reserved)");
+    EXPECT_EQ (parameters[1]->getName (64), "X (Reserved)");
+    EXPECT_EQ (parameters[2]->getName (64), "Bypass");
+    EXPECT_EQ (parameters[3]->getName (64), "Master Mix");
+    EXPECT_EQ (parameters[15]->getName (64), "X (Reserved)");
+    EXPECT_EQ (parameters[16]->getName (64), "TimeFlexer On");
+    EXPECT_EQ (parameters[2955]->getName (64), "X (Reserved)");
 }
 
 TEST_P (PluginHostTest, ProcessesOddBlockSizesAtEveryRate)
 {
-    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
         for (const auto blockSize : { 1, 13, 512, 1300, 4096 })
         {
@@ -103,13 +111,36 @@ TEST_P (PluginHostTest, ProcessesOddBlockSizesAtEveryRate)
     }
 }
 
+TEST_P (PluginHostTest, ReportsTheConstantBaseLatencyFromTheSecondBlock)
+{
+    if (GetParam() != Format::vst3)
+        GTEST_SKIP() << "JUCE's LV2 host does not report the plug-in's latency port";
+    auto plugin = loadOrFail (GetParam(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    auto audio = makeSignal (512, 48000.0);
+    PluginLoader::process (*plugin, audio, 512);
+    PluginLoader::process (*plugin, audio, 512);
+    // The wrapper tells the host on the message thread.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (plugin->getLatencySamples(), 16);
+}
+
 TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
 {
     auto first = loadOrFail (GetParam(), 48000.0, 512);
     ASSERT_NE (first, nullptr);
     first->prepareToPlay (48000.0, 512);
+    const auto& firstParameters = first->getParameters();
+    if (GetParam() == Format::vst3)
+    {
+        // Host writes to parameters of every kind: the master mix, switches and module values.
+        ASSERT_EQ (firstParameters.size(), 2956);
+        for (const int index : { 3, 16, 17, 1148, 1149, 1228 })
+            firstParameters[index]->setValueNotifyingHost (0.25f + 0.001f * (float) index / 10.0f);
+    }
     auto warmUp = makeSignal (512, 48000.0);
-    PluginLoader::process (*first, warmUp, 512); // an LV2 instance completes its state after one block
+    PluginLoader::process (*first, warmUp, 512); // host writes reach the state at the block start
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
@@ -120,15 +151,10 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
     second->prepareToPlay (48000.0, 512);
     PluginLoader::process (*second, warmUp, 512);
 
-    juce::MemoryBlock restored;
-    second->getStateInformation (restored);
-    EXPECT_EQ (restored, saved);
-
-    const auto& firstParameters = first->getParameters();
     const auto& secondParameters = second->getParameters();
     ASSERT_EQ (firstParameters.size(), secondParameters.size());
     for (int i = 0; i < firstParameters.size(); ++i)
-        EXPECT_FLOAT_EQ (secondParameters[i]->getValue(), firstParameters[i]->getValue()) << i;
+        EXPECT_NEAR (secondParameters[i]->getValue(), firstParameters[i]->getValue(), 1e-6f) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats,

@@ -1,0 +1,245 @@
+#include "engine/ProductFactory.h"
+
+#include "core/Notifications.h"
+#include "document/PluginStateTransmitter.h"
+#include "dsp/FilterAudioMath.h"
+#include "dsp/PitchAudioMath.h"
+#include "dsp/ValueSmootherProcessor.h"
+#include "dsp/WaveAudioMath.h"
+#include "dsp/WaveProcessor.h"
+#include "engine/AllPorts.h"
+#include "engine/AudioMath.h"
+#include "engine/BypassProcessor.h"
+#include "engine/DawParameterHandler.h"
+#include "engine/DawParameterUpdateFactory.h"
+#include "engine/Flexers.h"
+#include "engine/InputMonitoringProcessor.h"
+#include "engine/KestrelonContext.h"
+#include "engine/KestrelonPluginStateConsistencyService.h"
+#include "engine/KestrelonStateTransmitter.h"
+#include "engine/KestrelonSystemInformationService.h"
+#include "engine/KestrelonUserModificationDispatcherFactory.h"
+#include "engine/MidiPortsProcessor.h"
+#include "engine/ParameterQuantification.h"
+#include "engine/PluginStateFlexerAccess.h"
+#include "engine/ProductNotifications.h"
+#include "engine/SharedObjects.h"
+#include "engine/StartupPreset.h"
+#include "engine/StreamCryptFactory.h"
+#include "engine/WaveClipboardService.h"
+#include "engine/WaveRegistryBuilder.h"
+#include "model/PluginState.h"
+#include "tables/ProductIdentity.h"
+#include "ui/texts/Texts.h"
+
+ProductInfo ProductFactory::makeProductInfo()
+{
+    ProductInfo info;
+    info.parameterCount = 2956;
+    info.productName = "Kestrelon3";
+    info.productIdentifier = KESTRELON_BUNDLE_ID;
+    info.editorWidth = 1040;
+    info.editorHeight = 635;
+    return info;
+}
+
+ProductFactory::ProductFactory()
+    : ProductFactoryBase (makeProductInfo())
+{
+    registerItself();
+}
+
+ProductFactory::~ProductFactory() = default;
+
+BusesProperties ProductFactory::createBusesProperties()
+{
+    auto properties = ProductFactoryBase::createBusesProperties();
+    if (juce::PluginHostType::getPluginLoadedAs() != juce::AudioProcessor::wrapperType_LV2)
+        properties = properties.withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
+    return properties;
+}
+
+const ProductTexts::WebLinkParameters& ProductFactory::getWebLinkParameters()
+{
+    ProductTexts::fillWebLinkParameters (m_webLinkParameters);
+    return m_webLinkParameters;
+}
+
+void ProductFactory::followSampleRate (SamplerateListener& listener)
+{
+    auto forwarder = std::make_unique<SampleRateForwarder> (listener);
+    getService<AudioMath> (ServiceDomain::shared)->addSampleRateListener (*forwarder);
+    m_sampleRateForwarders.push_back (std::move (forwarder));
+}
+
+//==============================================================================
+void ProductFactory::createBaseServices()
+{
+    const auto& provider = static_cast<const ServiceProvider&> (*this);
+    const auto shared = ServiceDomain::shared;
+    auto* audioMath = getService<AudioMath> (shared);
+
+    provider.addService<SystemInformationService> (shared,
+                                                   std::make_unique<KestrelonSystemInformationService> (provider));
+    provider.addService<UserModificationDispatcherFactory> (
+        shared,
+        std::make_unique<KestrelonUserModificationDispatcherFactory>());
+    provider.addService (shared, std::make_unique<SharedObjects>());
+    provider.addService (shared, std::make_unique<WaveClipboardService>());
+    provider.addService<PluginStateTransmitter> (shared, std::make_unique<KestrelonStateTransmitter> (provider, *this));
+    provider.addService (shared, std::make_unique<Flexers>());
+
+    auto filterMath = std::make_unique<FilterAudioMath> (audioMath->getSampleRate());
+    followSampleRate (*filterMath);
+    provider.addService (shared, std::move (filterMath));
+    provider.addService (shared, std::make_unique<PitchAudioMath>());
+    auto waveMath = std::make_unique<WaveAudioMath> (audioMath->getSampleRate());
+    followSampleRate (*waveMath);
+    provider.addService (shared, std::move (waveMath));
+
+    provider.addService (shared, std::make_unique<StartupPreset> (provider, KestrelonContext::getProductDataFolder()));
+    // Joins here: the custom preset column handler, the preset manager and the download handler.
+    provider.addService (shared, std::make_unique<StreamCryptFactory>());
+
+    auto context = std::make_unique<KestrelonContext> (provider);
+    auto* contextService = context.get();
+    provider.addService (shared, std::move (context));
+
+    KestrelonPluginStateConsistencyService::WaveSources sources;
+    sources.favourites = &contextService->getFavoriteWaves();
+    sources.factoryWaves = &contextService->getFactoryWaveProvider();
+    provider.addService<PluginStateConsistencyService> (
+        shared,
+        std::make_unique<KestrelonPluginStateConsistencyService> (provider, sources));
+
+    // Joins here: band linking, then the context's user-content path providers and its quick-preset table.
+}
+
+void ProductFactory::createAudioServices()
+{
+    const auto& provider = static_cast<const ServiceProvider&> (*this);
+    const auto audio = ServiceDomain::audio;
+    auto& state = static_cast<PluginState&> (*getService<PluginStateBase> (audio));
+    auto* audioMath = getService<AudioMath> (ServiceDomain::shared);
+
+    if (m_processor != nullptr)
+        provider.addService (audio,
+                             std::make_unique<DawParameterHandler> (*m_processor,
+                                                                    getProductInfo().parameterCount,
+                                                                    ParameterQuantification::Cubase::getInstance(),
+                                                                    *getService<DawParameterUpdateFactory> (audio)));
+
+    provider.addService<AbstractFlexerStateAccess> (
+        audio,
+        std::make_unique<PluginStateFlexerAccess> (state, findService<KestrelonContext> (ServiceDomain::shared)));
+
+    std::array<FlexerStateBase*, numFlexerIds> modules{};
+    for (int id = 0; id < numFlexerIds; ++id)
+        modules[static_cast<size_t> (id)] = state.getFlexerState (static_cast<FlexerId> (id));
+    provider.addService<AllPortsBase> (audio, std::make_unique<AllPorts> (modules, state.masterMix));
+
+    auto waves = std::make_unique<WaveProcessor> (provider);
+    WaveRegistryBuilder::build (waves->getRegistry(), modules);
+    provider.addService<AbstractWaveProcessor> (audio, std::move (waves));
+
+    auto midiPorts = std::make_unique<MidiPortsProcessor> (provider);
+    midiPorts->addMidiInStates (state.midi.inDevice, state.midi.inChannel);
+    provider.addService<AbstractMidiPortsProcessor> (audio, std::move (midiPorts));
+
+    if (m_processor != nullptr)
+        provider.addService<AbstractInputMonitoringProcessor> (
+            audio,
+            std::make_unique<InputMonitoringProcessor> (provider, *m_processor, state.inputMonitoring));
+
+    provider.addService<AbstractValueSmootherProcessor> (
+        audio,
+        std::make_unique<ValueSmootherProcessor> (provider, audioMath->getSampleRate()));
+
+    // Joins here: the oscilloscope processor.
+
+    auto bypass = std::make_unique<BypassProcessor> (&m_rootNode, *audioMath);
+    audioMath->addSampleRateListener (*bypass);
+    provider.addService (audio, std::move (bypass));
+
+    // Joins here: the audio trigger.
+}
+
+void ProductFactory::createNotifications()
+{
+    addService<Notifications> (ServiceDomain::message, std::make_unique<ProductNotifications> (*this));
+    attachContextToState();
+}
+
+void ProductFactory::attachContextToState()
+{
+    // The message-side tree holds its content by now: the context's listeners start from it.
+    if (! m_pendingContextView.has_value())
+        return;
+    if (auto* context = findService<KestrelonContext> (ServiceDomain::shared))
+        context->attachState (*m_pendingContextView);
+    m_pendingContextView.reset();
+}
+
+//==============================================================================
+AbstractDocumentState& ProductFactory::addDomainState (ServiceDomain domain)
+{
+    auto state = std::make_unique<PluginState> (static_cast<const ServiceProvider&> (*this));
+    auto& reference = *state;
+    addService<PluginStateBase> (domain, std::move (state));
+    if (domain == ServiceDomain::message)
+        if (findService<KestrelonContext> (ServiceDomain::shared) != nullptr)
+        {
+            KestrelonContext::StateView view;
+            for (int index = 0; index < PluginState::numUserWaves; ++index)
+                view.userWaves[static_cast<size_t> (index)] = &reference.getUserWave (index)->waveStateModel;
+            for (int id = 0; id < numFlexerIds; ++id)
+                view.modules[static_cast<size_t> (id)] = reference.getFlexerState (static_cast<FlexerId> (id));
+            m_pendingContextView = view;
+        }
+    return reference;
+}
+
+std::shared_ptr<UserModificationDispatcher>
+ProductFactory::createUserModificationDispatcher (AbstractDocumentState& state, StateModelUpdateFactory& updateFactory)
+{
+    auto* dispatcherFactory = findService<UserModificationDispatcherFactory> (ServiceDomain::shared);
+    if (dispatcherFactory == nullptr)
+        return AbstractDomainStateFactory::createUserModificationDispatcher (state, updateFactory);
+
+    auto& pluginState = static_cast<PluginState&> (state);
+    std::vector<UserModificationDispatcherFactory::Module> modules;
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        if (auto* module = pluginState.getFlexerState (static_cast<FlexerId> (id)))
+            modules.push_back ({ module, &module->dirty });
+    }
+    return dispatcherFactory->create (std::move (modules), updateFactory);
+}
+
+std::unique_ptr<AbstractDocumentState> ProductFactory::createPluginState()
+{
+    return std::make_unique<PluginState> (static_cast<const ServiceProvider&> (*this));
+}
+
+void ProductFactory::getKnownDocumentVersions (std::vector<std::pair<juce::String, juce::String>>& versions)
+{
+    versions = ::getKnownDocumentVersions();
+}
+
+const TypeDescriptor& ProductFactory::getPluginStateDescriptor()
+{
+    return PluginState::getStaticDescriptor();
+}
+
+void* ProductFactory::getStateModel (AbstractDocumentState& state)
+{
+    return TypeDescriptorBindingProvider<PluginState>::toDescribed (static_cast<PluginState*> (&state));
+}
+
+juce::String ProductFactory::getText (const juce::String& key)
+{
+    for (auto* text : texts().getTexts())
+        if (text->key == key)
+            return text->value.isNotEmpty() ? text->value : key;
+    return key;
+}

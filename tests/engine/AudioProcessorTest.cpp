@@ -1,0 +1,330 @@
+#include "engine/AudioProcessor.h"
+#include "core/EventFactory.h"
+#include "engine/BypassProcessor.h"
+#include "engine/Flexers.h"
+#include "engine/ProductFactory.h"
+#include "model/PluginState.h"
+#include "support/core/CoreMemoryPreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The product's factory with preferences kept in memory. */
+class MemoryPreferencesFactory : public ProductFactory
+{
+public:
+    explicit MemoryPreferencesFactory (std::shared_ptr<CoreMemoryPreferenceStore> store)
+        : m_store (std::move (store))
+    {
+    }
+
+    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
+
+private:
+    std::shared_ptr<CoreMemoryPreferenceStore> m_store;
+};
+
+/** The product processor with its MIDI hook reachable. */
+class TestableProcessor : public AudioProcessor
+{
+public:
+    using AudioProcessor::AudioProcessor;
+    using AudioProcessor::handleMidiInput;
+    using AudioProcessor::timerCallback;
+};
+
+/** One product processor with in-memory preferences, prepared at 48 kHz for blocks of 512. */
+struct Instance
+{
+    explicit Instance (const juce::String& constantBaseLatency = {})
+    {
+        if (constantBaseLatency.isNotEmpty())
+            store->setValue (ProductFactory::makeProductInfo().productIdentifier,
+                             "UseConstantBaseLatency",
+                             constantBaseLatency);
+        processor = std::make_unique<TestableProcessor> (std::make_unique<MemoryPreferencesFactory> (store));
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+    }
+
+    PluginState& message() const { return static_cast<PluginState&> (*processor->getReferences().messageState); }
+    PluginState& audio() const { return processor->getAudioState(); }
+
+    /** Runs one block of a ramp (sample i of the whole run is i / 10000) and returns it. */
+    juce::AudioBuffer<float> run (int length, juce::MidiBuffer midi = {})
+    {
+        juce::AudioBuffer<float> buffer (2, length);
+        for (int i = 0; i < length; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, static_cast<float> (counter + i) / 10000.0f);
+        counter += length;
+        processor->processBlock (buffer, midi);
+        return buffer;
+    }
+
+    std::shared_ptr<CoreMemoryPreferenceStore> store = std::make_shared<CoreMemoryPreferenceStore>();
+    std::unique_ptr<TestableProcessor> processor;
+    int counter = 0;
+};
+
+void show (PluginState& state, FlexerId id, bool visible, bool on)
+{
+    state.getFlexerState (id)->visible.set (visible);
+    state.getFlexerState (id)->on.set (on);
+}
+} // namespace
+
+TEST (AudioProcessorTest, ReportsTheProductToTheHost)
+{
+    Instance instance;
+    auto& processor = *instance.processor;
+    EXPECT_EQ (processor.getName(), "Kestrelon 3");
+    ASSERT_EQ (processor.getBusCount (true), 2);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_FALSE (processor.getBus (true, 1)->isEnabled());
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getProgramName (0), "Init");
+}
+
+TEST (AudioProcessorTest, BusLayoutsNeedEqualMainBusesOfOneOrTwoChannels)
+{
+    Instance instance;
+    auto& processor = *instance.processor;
+    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out, juce::AudioChannelSet sidechain)
+    {
+        juce::AudioProcessor::BusesLayout result;
+        result.inputBuses.add (in);
+        result.inputBuses.add (sidechain);
+        result.outputBuses.add (out);
+        return result;
+    };
+    using Set = juce::AudioChannelSet;
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo(), Set::disabled())));
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layout (Set::mono(), Set::mono(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout (Set::mono(), Set::stereo(), Set::disabled())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo(), Set::create5point1())));
+}
+
+TEST (AudioProcessorTest, OfferedModulesGetAProcessorAndTheOthersNone)
+{
+    Instance instance;
+    const auto& flexers = *instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared);
+    EXPECT_TRUE (flexers.ready);
+    EXPECT_EQ (flexers.processors.size(), 13u);
+    for (const auto id : { DelayFlexerId, ShiftFlexerId, LimiterFlexerId })
+        EXPECT_EQ (flexers.get (id), nullptr) << id;
+    for (const auto id : { TimeFlexerId, PitchFlexerId, OscilloscopeFlexerId })
+        EXPECT_NE (flexers.get (id), nullptr) << id;
+}
+
+TEST (AudioProcessorTest, ProcessingOrderTakesTheSlotsFirstThenTheStandardOrder)
+{
+    Instance instance;
+    auto& state = instance.message();
+    for (int id = 0; id < numFlexerIds; ++id)
+        show (state, static_cast<FlexerId> (id), false, false);
+    EXPECT_TRUE (AudioProcessor::getFlexerProcessingOrder (state).empty());
+
+    for (const auto id : { TimeFlexerId, VolumeFlexerId, PanFlexerId, DelayFlexerId, DriveFlexerId })
+        show (state, id, true, false);
+    // Slots: Pan, Delay (not offered), Pan again, Volume; the rest of the list stays at Time.
+    state.moduleSlots.get (0).set (PanFlexerId);
+    state.moduleSlots.get (1).set (DelayFlexerId);
+    state.moduleSlots.get (2).set (PanFlexerId);
+    state.moduleSlots.get (3).set (VolumeFlexerId);
+    for (int slot = 4; slot < PluginState::numModuleSlots; ++slot)
+        state.moduleSlots.get (slot).set (TimeFlexerId);
+
+    const AudioProcessor::ProcessingOrder expected{ PanFlexerId, VolumeFlexerId, TimeFlexerId, DriveFlexerId };
+    EXPECT_EQ (AudioProcessor::getFlexerProcessingOrder (state), expected);
+}
+
+TEST (AudioProcessorTest, LatencyCountsTheConstantBaseDriveAsSixteenAndTheActiveModules)
+{
+    Instance instance;
+    auto& state = instance.message();
+    const auto& flexers = *instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared);
+    for (int id = 0; id < numFlexerIds; ++id)
+        show (state, static_cast<FlexerId> (id), false, false);
+
+    struct Case
+    {
+        bool constantBase;
+        bool driveOn;
+        int latency;
+    };
+    for (const auto& c :
+         { Case{ true, false, 16 }, Case{ true, true, 16 }, Case{ false, true, 16 }, Case{ false, false, 0 } })
+    {
+        state.useConstantBaseLatency.set (c.constantBase);
+        show (state, DriveFlexerId, true, c.driveOn);
+        EXPECT_EQ (AudioProcessor::computeRequestedLatency (state, flexers), c.latency)
+            << c.constantBase << " " << c.driveOn;
+    }
+
+    // A module that is not offered adds nothing, even when visible and on.
+    show (state, DelayFlexerId, true, true);
+    EXPECT_EQ (AudioProcessor::computeRequestedLatency (state, flexers), 0);
+}
+
+TEST (AudioProcessorTest, TheConstantBaseLatencyIsReportedFromTheSecondBlockAndPadsTheOutput)
+{
+    Instance instance;
+    auto& processor = *instance.processor;
+    EXPECT_TRUE (instance.audio().useConstantBaseLatency.getValue());
+    EXPECT_EQ (processor.getRequestedLatency(), 16);
+
+    const auto first = instance.run (512);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    instance.run (512);
+    EXPECT_EQ (processor.getLatencySamples(), 16);
+
+    // With no module sounding, the output is the input 16 samples later.
+    EXPECT_FLOAT_EQ (first.getSample (0, 15), 0.0f);
+    EXPECT_FLOAT_EQ (first.getSample (0, 16), 0.0f / 10000.0f);
+    EXPECT_FLOAT_EQ (first.getSample (1, 100), 84.0f / 10000.0f);
+}
+
+TEST (AudioProcessorTest, APreferenceOfNTurnsTheConstantBaseLatencyOff)
+{
+    Instance off ("N");
+    EXPECT_FALSE (off.audio().useConstantBaseLatency.getValue());
+    Instance on ("Y");
+    EXPECT_TRUE (on.audio().useConstantBaseLatency.getValue());
+}
+
+TEST (AudioProcessorTest, MidiNotesBecomeTriggerEventsAndWaveFiresByPitchClass)
+{
+    Instance instance;
+    auto& processor = *instance.processor;
+    instance.message().fireWavesViaMidi.set (true);
+    instance.run (64);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 63, (juce::uint8) 100), 100); // pitch class 3: user wave 3
+    midi.addEvent (juce::MidiMessage::noteOn (2, 70, (juce::uint8) 90), 150);  // pitch class 10: nothing
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 200); // pitch class 0: a trigger
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 400);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 0), 450); // velocity 0 is a note-off
+    processor.handleMidiInput (midi, 512);
+
+    const auto& events = processor.getPendingEvents();
+    ASSERT_EQ (events.size(), 4u);
+    EXPECT_EQ (events[0], (TimedEvent{ 100, TimedEvent::fireUserWave, 0, 0, 0.0f, 0, 2 }));
+    EXPECT_EQ (events[1], (TimedEvent{ 200, TimedEvent::noteTrigger, 60, 100, 0.0f, 0, -1 }));
+    EXPECT_EQ (events[2], (TimedEvent{ 400, TimedEvent::noteOff, 60, 0, 0.0f, 0, -1 }));
+    EXPECT_EQ (events[3], (TimedEvent{ 450, TimedEvent::noteOff, 62, 0, 0.0f, 0, -1 }));
+
+    // The chunk consumes what lies inside it and moves the rest to the next chunk's start.
+    juce::MidiBuffer late;
+    late.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 64), 600);
+    instance.run (1024, late);
+    EXPECT_TRUE (processor.getPendingEvents().empty());
+
+    // Controller 123 resets the processor in the middle of the block's MIDI, dropping the events before it.
+    juce::MidiBuffer withReset;
+    withReset.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    withReset.addEvent (juce::MidiMessage::allNotesOff (1), 20);
+    withReset.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 30);
+    processor.handleMidiInput (withReset, 64);
+    ASSERT_EQ (processor.getPendingEvents().size(), 1u);
+    EXPECT_EQ (processor.getPendingEvents()[0].note, 72);
+}
+
+TEST (AudioProcessorTest, MasterVolumeFollowsTheAudioSideMainVolume)
+{
+    Instance instance;
+    instance.message().mainVolume.set (0.0f);
+    instance.run (64); // the edit reaches the audio side at the block start
+    const auto out = instance.run (256);
+    EXPECT_FLOAT_EQ (out.getMagnitude (0, 256), 0.0f);
+}
+
+TEST (AudioProcessorTest, HostSaveAndRestoreCarryTheStateAndTheProgramName)
+{
+    Instance first;
+    first.message().masterMix.set (0.25f);
+    first.message().getFlexerState (VolumeFlexerId)->visible.set (true);
+    first.processor->changeProgramName (0, "Kept Name");
+
+    juce::MemoryBlock saved;
+    first.processor->getStateInformation (saved);
+
+    Instance second;
+    second.processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    EXPECT_FLOAT_EQ (second.message().masterMix.getValue(), 0.25f);
+    EXPECT_TRUE (second.message().getFlexerState (VolumeFlexerId)->visible.getValue());
+    EXPECT_EQ (second.processor->getProgramName (0), "Kept Name");
+
+    second.run (16);
+    EXPECT_FLOAT_EQ (second.audio().masterMix.getValue(), 0.25f);
+
+    // A document that cannot be read leaves everything as it is.
+    const char broken[] = "#zip#not really";
+    second.processor->setStateInformation (broken, static_cast<int> (sizeof (broken)));
+    EXPECT_FLOAT_EQ (second.message().masterMix.getValue(), 0.25f);
+    EXPECT_EQ (second.processor->getProgramName (0), "Kept Name");
+}
+
+TEST (AudioProcessorTest, TheHostsBypassParameterBypassesAboveOneHalf)
+{
+    Instance instance;
+    auto& processor = *instance.processor;
+    auto* bypass = processor.getReferences().bypassProcessor;
+    ASSERT_NE (bypass, nullptr);
+    auto* parameter = processor.getParameters()[2];
+    ASSERT_EQ (parameter->getName (64), "Bypass");
+    ASSERT_EQ (processor.getBypassHostParameter(), parameter);
+
+    parameter->setValueNotifyingHost (0.5f);
+    instance.run (64);
+    EXPECT_FALSE (bypass->isBypassed());
+
+    parameter->setValueNotifyingHost (0.51f);
+    instance.run (64);
+    EXPECT_TRUE (bypass->isBypassed());
+    EXPECT_TRUE (instance.audio().bypassed.getValue());
+}
+
+TEST (AudioProcessorTest, TheHostSeesTheFixedParameterList)
+{
+    Instance instance;
+    const auto& parameters = instance.processor->getParameters();
+    ASSERT_EQ (parameters.size(), 2956);
+    EXPECT_EQ (parameters[0]->getName (64), "X (Reserved)");
+    EXPECT_EQ (parameters[2]->getName (64), "Bypass");
+    EXPECT_EQ (parameters[3]->getName (64), "Master Mix");
+    // Values start from the start-up document.
+    EXPECT_FLOAT_EQ (parameters[3]->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (parameters[2]->getValue(), 0.0f);
+}
+
+TEST (AudioProcessorTest, SelectedWaveAndWaveButtonFollowEachOther)
+{
+    Instance instance;
+    auto& lfo = instance.audio().getFlexerState (VolumeFlexerId)->getBandState (Defs::Band (1))->getSection (0)->lfo;
+    using Button = Defs::AutomatedWaveButton;
+
+    lfo.selectedWaveButton.set (SelectedWaveId{ SelectedWaveId::userWaveGroup, 3 });
+    EXPECT_EQ (static_cast<int> (lfo.automatedWaveButton.getValue()), 4);
+
+    lfo.automatedWaveButton.set (static_cast<Button> (2));
+    EXPECT_EQ (lfo.selectedWaveButton.getValue(), (SelectedWaveId{ SelectedWaveId::userWaveGroup, 1 }));
+
+    lfo.automatedWaveButton.set (Button::none);
+    EXPECT_EQ (lfo.selectedWaveButton.getValue().group, SelectedWaveId::noGroup);
+
+    // A factory wave puts the button at 0 without the button undoing the choice.
+    lfo.automatedWaveButton.set (static_cast<Button> (5));
+    const SelectedWaveId factory{ 2, 4 };
+    lfo.selectedWaveButton.set (factory);
+    EXPECT_EQ (static_cast<int> (lfo.automatedWaveButton.getValue()), 0);
+    EXPECT_EQ (lfo.selectedWaveButton.getValue(), factory);
+
+    // A forced change does not propagate.
+    lfo.selectedWaveButton.set (SelectedWaveId{ SelectedWaveId::userWaveGroup, 6 },
+                                StateUpdateContext::make (StateUpdateContext::forced));
+    EXPECT_EQ (static_cast<int> (lfo.automatedWaveButton.getValue()), 0);
+}
