@@ -314,6 +314,8 @@ void BaseServiceSetUp::initMessageDomain (ProductFactoryBase& factory)
         messageUpdateFactory = updateFactory.get();
         provider.addService (message, std::move (updateFactory));
         auto directFactory = std::make_unique<StateModelUpdateFactory> (*messageContext, 4);
+        // It acts for the message side's factory, so what it sends to the audio side is not sent back.
+        directFactory->setIdentity (messageUpdateFactory);
         directUpdateFactory = directFactory.get();
         provider.addService (message, directUpdateFactoryId(), std::move (directFactory));
     }

@@ -11,8 +11,9 @@
 #include <typeinfo>
 
 DawParameter::DawParameter (int index, const juce::String& name, DawParameterUpdateFactory* updateFactory)
-    // A stable identifier per index: formats that name parameters (LV2 URIs, VST3 ids) need one that is unique.
-    : juce::AudioProcessorParameterWithID (juce::ParameterID { "p" + juce::String (index), 1 }, name)
+    // A stable identifier per index, zero-padded so that hosts that sort parameters by identifier keep the order:
+    // formats that name parameters (LV2 URIs, VST3 ids) need one that is unique.
+    : juce::AudioProcessorParameterWithID (juce::ParameterID{ "p" + juce::String (index).paddedLeft ('0', 4), 1 }, name)
     , m_index (index)
     , m_name (name)
     , m_updateFactory (updateFactory)

@@ -328,3 +328,17 @@ TEST (AudioProcessorTest, SelectedWaveAndWaveButtonFollowEachOther)
                                 StateUpdateContext::make (StateUpdateContext::forced));
     EXPECT_EQ (static_cast<int> (lfo.automatedWaveButton.getValue()), 0);
 }
+
+TEST (AudioProcessorTest, AHostWriteReachesBothStatesAndStaysTheHostsValue)
+{
+    Instance instance;
+    auto* masterMix = instance.processor->getParameters()[3];
+    masterMix->setValueNotifyingHost (0.3f);
+    instance.run (64);
+    instance.processor->timerCallback();
+    instance.run (64);
+    instance.processor->timerCallback();
+    EXPECT_FLOAT_EQ (instance.audio().masterMix.getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (instance.message().masterMix.getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (masterMix->getValue(), 0.3f);
+}
