@@ -6,6 +6,7 @@
 #include "dsp/SampleDelay.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
+#include "engine/BandLinking.h"
 #include "engine/DawParameterHandler.h"
 #include "engine/FlexerProcessor.h"
 #include "engine/Flexers.h"
@@ -17,6 +18,7 @@
 #include "engine/StartupPreset.h"
 #include "engine/WaveSet.h"
 #include "model/FlexerBandStateBase.h"
+#include "engine/ProcessingOrder.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
@@ -27,16 +29,6 @@
 
 namespace
 {
-/** The thirteen offered modules in the standard order. */
-const std::array<FlexerId, 13>& standardFlexerIds()
-{
-    static const std::array<FlexerId, 13> ids{ TimeFlexerId,        PitchFlexerId,  DriveFlexerId, NoiseFlexerId,
-                                               FilterFlexerId,      LiquidFlexerId, CrushFlexerId, VolumeFlexerId,
-                                               PanFlexerId,         ReverbFlexerId, WidthFlexerId, DynamicsFlexerId,
-                                               OscilloscopeFlexerId };
-    return ids;
-}
-
 bool isVisible (const PluginState& state, FlexerId id)
 {
     const auto* module = state.getFlexerState (id);
@@ -54,34 +46,6 @@ constexpr int constantBaseLatency = 16;
 } // namespace
 
 //==============================================================================
-int AudioProcessor::fillFlexerProcessingOrder (const PluginState& state,
-                                               std::array<FlexerId, numFlexerIds>& order) noexcept
-{
-    int count = 0;
-    const auto take = [&order, &count, &state] (std::int32_t id)
-    {
-        if (! isValidFlexerId (id) || count >= numFlexerIds)
-            return;
-        const auto flexerId = static_cast<FlexerId> (id);
-        if (! getFlexerConfig (flexerId).available || ! isVisible (state, flexerId))
-            return;
-        if (std::find (order.begin(), order.begin() + count, flexerId) == order.begin() + count)
-            order[static_cast<size_t> (count++)] = flexerId;
-    };
-    for (int slot = 0; slot < PluginState::numModuleSlots; ++slot)
-        take (static_cast<std::int32_t> (state.moduleSlots.get (slot).getValue()));
-    for (const auto id : standardFlexerIds())
-        take (id);
-    return count;
-}
-
-AudioProcessor::ProcessingOrder AudioProcessor::getFlexerProcessingOrder (const PluginState& state)
-{
-    std::array<FlexerId, numFlexerIds> order{};
-    const auto count = fillFlexerProcessingOrder (state, order);
-    return { order.begin(), order.begin() + count };
-}
-
 int AudioProcessor::computeRequestedLatency (const PluginState& state, const Flexers& flexers)
 {
     const auto drive = isActive (state, DriveFlexerId);
@@ -146,6 +110,7 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
 AudioProcessor::~AudioProcessor()
 {
     getProductFactory().teardownHook();
+    m_bandLinking.reset();
     m_listeners.clear();
     m_padDelay.reset();
 }
@@ -223,7 +188,7 @@ void AudioProcessor::allocateDelayLines()
 
 void AudioProcessor::resetModules() noexcept
 {
-    for (const auto id : standardFlexerIds())
+    for (const auto id : ProcessingOrder::getStandardIds())
         if (auto* processor = m_flexers->get (id))
             processor->reset();
 }
@@ -299,7 +264,7 @@ void AudioProcessor::updateLatency() noexcept
     setRequestedLatency (computeRequestedLatency (*m_state, *m_flexers));
 
     // Each module learns the latency of the active modules before it.
-    m_processingOrderSize = fillFlexerProcessingOrder (*m_state, m_processingOrder);
+    m_processingOrderSize = ProcessingOrder::fillProcessingOrder (*m_state, m_processingOrder);
     int before = 0;
     for (int index = 0; index < m_processingOrderSize; ++index)
     {
@@ -382,7 +347,7 @@ void AudioProcessor::registerStateListeners()
     keep (state.audioTriggering.algorithm.createFunctionListener (latency));
     keep (state.useConstantBaseLatency.createFunctionListener (latency));
     keep (state.triggerSmoothing.createFunctionListener (latency));
-    for (const auto id : standardFlexerIds())
+    for (const auto id : ProcessingOrder::getStandardIds())
     {
         auto& module = *state.getFlexerState (id);
         keep (module.visible.createFunctionListener (latency));
@@ -408,7 +373,7 @@ void AudioProcessor::registerWaveButtonListeners()
     using Button = Defs::AutomatedWaveButton;
     constexpr auto fromWave = StateUpdateContext::replyBit;
 
-    for (const auto id : standardFlexerIds())
+    for (const auto id : ProcessingOrder::getStandardIds())
     {
         auto* module = m_state->getFlexerState (id);
         auto* processor = m_flexers->get (id);
@@ -483,6 +448,13 @@ void AudioProcessor::createHostParameters()
     m_parameters->createParameters (targets);
     m_parameters->fillWithPlaceholders (getProductFactory().getProductInfo().parameterCount);
     setBypassHostParameter (m_parameters->getBypassParameter());
+
+    // Linked bands: both trees, with the host parameters of linked low and high bands kept quiet.
+    if (auto* messageState = provider.findService<PluginStateBase> (ServiceDomain::message))
+    {
+        m_bandLinking = std::make_unique<BandLinking> (m_parameters);
+        m_bandLinking->start (*m_state, static_cast<PluginState&> (*messageState));
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -11,6 +11,7 @@
 #include <vector>
 
 class AllPorts;
+class BandLinking;
 class DawParameterHandler;
 class Flexers;
 class FlexerProcessor;
@@ -29,13 +30,6 @@ public:
     /** factory: the composition root to build on; null makes the product's own. */
     explicit AudioProcessor (std::unique_ptr<ProductFactory> factory);
     ~AudioProcessor() override;
-
-    /** The modules that run, in order: the offered modules whose "VISIBLE" is set, first those of "moduleSlots" in
-        slot order, then the others in the standard order; at most sixteen, none twice. */
-    using ProcessingOrder = std::vector<FlexerId>;
-    static ProcessingOrder getFlexerProcessingOrder (const PluginState& state);
-    /** The same into a fixed array; returns the count. Audio thread: no allocation. */
-    static int fillFlexerProcessingOrder (const PluginState& state, std::array<FlexerId, numFlexerIds>& order) noexcept;
 
     /** The latency the current state asks for: 16 for the constant base latency (0 while Drive is visible and on,
         which counts 16 itself), plus the latencies of the other offered modules that are visible and on. */
@@ -75,6 +69,8 @@ private:
     Flexers* m_flexers = nullptr;
     SharedObjects* m_sharedObjects = nullptr;
     DawParameterHandler* m_parameters = nullptr;
+    /** Keeps linked bands' LFO settings equal in both trees; goes before the trees. */
+    std::unique_ptr<BandLinking> m_bandLinking;
     StartupPreset* m_startupPreset = nullptr;
     TimedEventList m_events;
     std::array<FlexerId, numFlexerIds> m_processingOrder{};

@@ -13,29 +13,34 @@ const std::vector<FlexerId>& getStandardIds()
     return ids;
 }
 
-std::vector<FlexerId> getProcessingOrder (const PluginState& state)
+int fillProcessingOrder (const PluginState& state, std::array<FlexerId, numFlexerIds>& order) noexcept
 {
-    std::vector<FlexerId> order;
-    auto take = [&order, &state] (std::int32_t id)
+    int count = 0;
+    const auto take = [&order, &count, &state] (std::int32_t id)
     {
-        if (! isValidFlexerId (id) || order.size() >= (size_t) numFlexerIds)
+        if (! isValidFlexerId (id) || count >= numFlexerIds)
             return;
         const auto flexerId = static_cast<FlexerId> (id);
-        if (std::find (order.begin(), order.end(), flexerId) != order.end())
+        if (! getFlexerConfig (flexerId).available)
             return;
-        if (auto* module = state.getFlexerState (flexerId); module != nullptr && module->visible.getValue())
-            order.push_back (flexerId);
+        const auto* module = state.getFlexerState (flexerId);
+        if (module == nullptr || ! module->visible.getValue())
+            return;
+        if (std::find (order.begin(), order.begin() + count, flexerId) == order.begin() + count)
+            order[static_cast<size_t> (count++)] = flexerId;
     };
-
     for (int slot = 0; slot < state.moduleSlots.getNumSlots(); ++slot)
-    {
-        const auto id = static_cast<std::int32_t> (state.moduleSlots.get (slot).getValue());
-        if (isValidFlexerId (id) && getFlexerConfig (static_cast<FlexerId> (id)).available)
-            take (id);
-    }
-    for (auto id : getStandardIds())
+        take (static_cast<std::int32_t> (state.moduleSlots.get (slot).getValue()));
+    for (const auto id : getStandardIds())
         take (id);
-    return order;
+    return count;
+}
+
+std::vector<FlexerId> getProcessingOrder (const PluginState& state)
+{
+    std::array<FlexerId, numFlexerIds> order{};
+    const auto count = fillProcessingOrder (state, order);
+    return { order.begin(), order.begin() + count };
 }
 
 SectionId getMainSection (std::int32_t flexerId)

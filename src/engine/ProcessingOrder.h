@@ -2,6 +2,7 @@
 
 #include "model/FlexerId.h"
 
+#include <array>
 #include <vector>
 
 class PluginState;
@@ -14,9 +15,13 @@ namespace ProcessingOrder
     Dynamics, Oscilloscope. */
 const std::vector<FlexerId>& getStandardIds();
 
-/** The visible modules, at most sixteen, each once: those of "moduleSlots" that the catalogue offers, in slot order,
-    then the others of the standard order. */
+/** The modules that run, in order: the offered modules whose "VISIBLE" is set, first those of "moduleSlots" in slot
+    order, then the others of the standard order; at most sixteen, none twice. */
 std::vector<FlexerId> getProcessingOrder (const PluginState& state);
+
+/** The same into a fixed array; returns the count. Audio thread: no allocation (the standard order is built when
+    the product is assembled). */
+int fillProcessingOrder (const PluginState& state, std::array<FlexerId, numFlexerIds>& order) noexcept;
 
 /** The lane that stands for the whole module (the catalogue's main section row); Time's first lane for an id
     outside 0..15. */

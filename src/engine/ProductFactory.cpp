@@ -10,6 +10,7 @@
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
 #include "engine/BypassProcessor.h"
+#include "core/FilePathManager.h"
 #include "engine/DawParameterHandler.h"
 #include "engine/DawParameterUpdateFactory.h"
 #include "engine/Flexers.h"
@@ -112,7 +113,16 @@ void ProductFactory::createBaseServices()
         shared,
         std::make_unique<KestrelonPluginStateConsistencyService> (provider, sources));
 
-    // Joins here: band linking, then the context's user-content path providers and its quick-preset table.
+    // The noise and impulse-response folders answer the file members of loaded documents.
+    if (auto* paths = provider.findService<FilePathManager> (shared))
+    {
+        for (auto* files : { &contextService->getReverbFiles(), &contextService->getNoiseFiles() })
+        {
+            files->rescanFiles();
+            paths->addProvider (*files);
+        }
+    }
+    // Joins here: the context's quick-preset table, with the preset library.
 }
 
 void ProductFactory::createAudioServices()

@@ -1,4 +1,5 @@
 #include "engine/AudioProcessor.h"
+#include "engine/ProcessingOrder.h"
 #include "core/EventFactory.h"
 #include "engine/BypassProcessor.h"
 #include "engine/Flexers.h"
@@ -125,7 +126,7 @@ TEST (AudioProcessorTest, ProcessingOrderTakesTheSlotsFirstThenTheStandardOrder)
     auto& state = instance.message();
     for (int id = 0; id < numFlexerIds; ++id)
         show (state, static_cast<FlexerId> (id), false, false);
-    EXPECT_TRUE (AudioProcessor::getFlexerProcessingOrder (state).empty());
+    EXPECT_TRUE (ProcessingOrder::getProcessingOrder (state).empty());
 
     for (const auto id : { TimeFlexerId, VolumeFlexerId, PanFlexerId, DelayFlexerId, DriveFlexerId })
         show (state, id, true, false);
@@ -137,8 +138,8 @@ TEST (AudioProcessorTest, ProcessingOrderTakesTheSlotsFirstThenTheStandardOrder)
     for (int slot = 4; slot < PluginState::numModuleSlots; ++slot)
         state.moduleSlots.get (slot).set (TimeFlexerId);
 
-    const AudioProcessor::ProcessingOrder expected{ PanFlexerId, VolumeFlexerId, TimeFlexerId, DriveFlexerId };
-    EXPECT_EQ (AudioProcessor::getFlexerProcessingOrder (state), expected);
+    const std::vector<FlexerId> expected{ PanFlexerId, VolumeFlexerId, TimeFlexerId, DriveFlexerId };
+    EXPECT_EQ (ProcessingOrder::getProcessingOrder (state), expected);
 }
 
 TEST (AudioProcessorTest, LatencyCountsTheConstantBaseDriveAsSixteenAndTheActiveModules)

@@ -131,8 +131,17 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
     const auto& firstParameters = first->getParameters();
     // The LV2 host lists its enable control first.
     ASSERT_EQ (firstParameters.size(), 2956 + (GetParam() == Format::lv2 ? 1 : 0));
+    const auto offset = GetParam() == Format::lv2 ? 1 : 0;
+    // Master Mix, then values spread over the module blocks; a host delivers them with the next block.
+    const std::vector<std::pair<int, float>> written{ { 3, 0.25f }, { 16, 1.0f }, { 18, 0.75f }, { 125, 0.4f }, { 1148, 1.0f } };
+    for (const auto& [index, value] : written)
+        firstParameters[index + offset]->setValue (value);
     auto warmUp = makeSignal (512, 48000.0);
     PluginLoader::process (*first, warmUp, 512);
+    // The message side hears the audio side's changes on its timer.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    for (const auto& [index, value] : written)
+        EXPECT_NEAR (firstParameters[index + offset]->getValue(), value, 0.01f) << firstParameters[index + offset]->getName (64);
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
