@@ -14,6 +14,7 @@
 #include "state/StateModelTreeTargetProvider.h"
 #include "state/StateModelUpdateFactory.h"
 #include "support/core/CoreSharedServices.h"
+#include "support/document/RootDocumentRoad.h"
 
 #include <map>
 
@@ -85,89 +86,5 @@ public:
     juce::String getText (const juce::String& key) override { return "<" + key + ">"; }
 };
 
-/** The services around a transmitter: events recorded by id, a message-side live tree updated at once through an
-    immediate queue and an audio-side live tree updated when its queue is drained, the environment factory with
-    the file path manager, and the transmitter itself. */
-struct DocumentRoad
-{
-    struct EventLog : EventResponder
-    {
-        explicit EventLog (AbstractEventDispatcher& dispatcher)
-            : EventResponder (&dispatcher)
-        {
-            dispatcher.addResponder (this, 1);
-            dispatcher.addResponder (this, 2);
-        }
-
-        void respond (const Event& event) override { events.emplace_back (event.id, event.getStringValue()); }
-
-        std::vector<std::pair<int, juce::String>> events;
-    };
-
-    CoreSharedServices core;
-    TestDocumentProduct product;
-    TestPluginState messageTree;
-    TestPluginState audioTree;
-    StateModelTreeTargetProvider messageProvider{ "ui" };
-    StateModelTreeTargetProvider audioProvider{ "audio" };
-    StateModelUpdateFactoryContext messageContext{ messageTree, messageProvider };
-    StateModelUpdateFactoryContext audioContext{ audioTree, audioProvider };
-    StateModelUpdateFactory messageFactory{ messageContext, 4 };
-    StateModelUpdateFactory audioFactory{ audioContext, 4 };
-    ImmediateTaskQueue messageQueue{ 8, "ui" };
-    TaskQueue audioQueue{ 64, "audio" };
-    TransmitTarget target{ messageFactory, messageTree };
-    FilePathManager filePaths;
-    FilePathManagerEnvironment filePathEnvironment{ filePaths };
-    ModuleStateModelEnvironmentFactory environmentFactory{ &filePathEnvironment };
-    std::unique_ptr<EventLog> log;
-    std::unique_ptr<PluginStateTransmitter> transmitter;
-
-    DocumentRoad()
-    {
-        messageQueue.linkExternalFactory (&messageFactory);
-        audioQueue.linkExternalFactory (&audioFactory);
-        LinkableTaskFactory::link (&messageFactory, &audioFactory);
-        StateModelEnvironment::installOn (messageTree, messageProvider);
-        StateModelEnvironment::installOn (audioTree, audioProvider);
-
-        core.provider.addExternalService (ServiceDomain::message, &target);
-        core.provider.addExternalService (ServiceDomain::shared, &environmentFactory);
-        log = std::make_unique<EventLog> (*core.dispatcher);
-        transmitter = std::make_unique<PluginStateTransmitter> (core.provider, product);
-    }
-
-    ~DocumentRoad()
-    {
-        messageFactory.unlinkAll();
-        audioFactory.unlinkAll();
-    }
-
-    /** Delivers the posted events and returns them, forgetting them. */
-    std::vector<std::pair<int, juce::String>> takeEvents()
-    {
-        core.drain();
-        return std::exchange (log->events, {});
-    }
-
-    /** Writes the message-side tree in a format. */
-    juce::MemoryBlock write (PluginStateTransmitter::Format format, juce::int64 timestamp = 0)
-    {
-        juce::MemoryBlock block;
-        transmitter->setFormat (format);
-        transmitter->writeLiveState (messageTree, block, timestamp);
-        return block;
-    }
-
-    static PluginStateLoader::Source sourceOf (const juce::MemoryBlock& block,
-                                               LoadingRequester requester = LoadingRequester::PresetManager,
-                                               const juce::String& name = {})
-    {
-        PluginStateLoader::Source source;
-        source.data = block.getData();
-        source.size = (int) block.getSize();
-        source.requester = requester;
-        source.name = name;
-        return source;
-    }
-};
+/** The document road around two small test states. */
+using DocumentRoad = BasicDocumentRoad<TestPluginState, TestDocumentProduct>;

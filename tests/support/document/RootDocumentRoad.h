@@ -12,6 +12,8 @@
 #include "state/StateModelUpdateFactory.h"
 #include "support/core/CoreSharedServices.h"
 
+#include <type_traits>
+
 /** The product operations over the real plug-in state; texts read as "<key>". */
 class RootDocumentProduct : public AbstractDocumentProduct
 {
@@ -46,11 +48,21 @@ private:
     const ServiceProvider* m_provider;
 };
 
-/** The document road around two real plug-in states: events recorded by id, the message-side tree updated at once
-    through an immediate queue, the audio-side tree when its queue is drained, and the transmitter (the document
-    road's own, or the product's). */
-template <typename Transmitter = PluginStateTransmitter>
-struct BasicRootDocumentRoad
+/** Builds a fixture member from the instance's services when it takes them, or plainly when it does not. */
+template <typename T>
+T makeDocumentRoadMember (const ServiceProvider& provider)
+{
+    if constexpr (std::is_constructible_v<T, const ServiceProvider&>)
+        return T (provider);
+    else
+        return T();
+}
+
+/** The document road around two plug-in states: events recorded by id, the message-side tree updated at once
+    through an immediate queue, the audio-side tree when its queue is drained, the environment factory with the file
+    path manager, and the transmitter (the document road's own, or the product's). */
+template <typename State, typename Product, typename Transmitter = PluginStateTransmitter>
+struct BasicDocumentRoad
 {
     struct EventLog : EventResponder
     {
@@ -67,9 +79,9 @@ struct BasicRootDocumentRoad
     };
 
     CoreSharedServices core;
-    RootDocumentProduct product{ core.provider };
-    PluginState messageTree{ core.provider };
-    PluginState audioTree{ core.provider };
+    Product product = makeDocumentRoadMember<Product> (core.provider);
+    State messageTree = makeDocumentRoadMember<State> (core.provider);
+    State audioTree = makeDocumentRoadMember<State> (core.provider);
     StateModelTreeTargetProvider messageProvider{ "ui" };
     StateModelTreeTargetProvider audioProvider{ "audio" };
     StateModelUpdateFactoryContext messageContext{ messageTree, messageProvider };
@@ -85,7 +97,7 @@ struct BasicRootDocumentRoad
     std::unique_ptr<EventLog> log;
     std::unique_ptr<Transmitter> transmitter;
 
-    BasicRootDocumentRoad()
+    BasicDocumentRoad()
     {
         messageQueue.linkExternalFactory (&messageFactory);
         audioQueue.linkExternalFactory (&audioFactory);
@@ -99,7 +111,7 @@ struct BasicRootDocumentRoad
         transmitter = std::make_unique<Transmitter> (core.provider, product);
     }
 
-    ~BasicRootDocumentRoad()
+    ~BasicDocumentRoad()
     {
         messageFactory.unlinkAll();
         audioFactory.unlinkAll();
@@ -133,5 +145,9 @@ struct BasicRootDocumentRoad
         return source;
     }
 };
+
+/** The road around two real plug-in states. */
+template <typename Transmitter = PluginStateTransmitter>
+using BasicRootDocumentRoad = BasicDocumentRoad<PluginState, RootDocumentProduct, Transmitter>;
 
 using RootDocumentRoad = BasicRootDocumentRoad<>;
