@@ -13,12 +13,12 @@
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/MasterVolume.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
 #include "engine/SharedObjects.h"
 #include "engine/StartupPreset.h"
 #include "engine/WaveSet.h"
 #include "model/FlexerBandStateBase.h"
-#include "engine/ProcessingOrder.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
@@ -39,6 +39,38 @@ bool isActive (const PluginState& state, FlexerId id)
 {
     const auto* module = state.getFlexerState (id);
     return module != nullptr && module->visible.getValue() && module->on.getValue();
+}
+
+/** A varying port whose first samples are all within +-1e-9 becomes the constant zero block. */
+void makeConstantWhenSilent (StereoPort& port, int length) noexcept
+{
+    if (length <= 0 || ! port.isVarying())
+        return;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* samples = port.getChannel (channel);
+        for (int i = 0; i < length; ++i)
+            if (std::abs (samples[i]) > 1.0e-9f)
+                return;
+    }
+    port.setConstant (0.0f);
+}
+
+/** Whether a band of a module can carry signal: the low band only above a low split of 0, the high band only below
+    a high split of 1. */
+bool isBandPresent (const FlexerStateBase& module, int band) noexcept
+{
+    if (band == 0)
+        return module.split.lowFrequencyParameter.getValue() > 0.0f;
+    if (band == 2)
+        return module.split.highFrequencyParameter.getValue() < 1.0f;
+    return true;
+}
+
+std::uint32_t addSaturating (std::uint32_t count, int length) noexcept
+{
+    const auto added = static_cast<std::uint64_t> (count) + static_cast<std::uint64_t> (std::max (0, length));
+    return static_cast<std::uint32_t> (std::min<std::uint64_t> (added, 0xffffffffu));
 }
 
 /** The base latency Drive always counts, whatever its own processing needs. */
@@ -202,6 +234,8 @@ void AudioProcessor::reset()
     if (m_padDelay != nullptr)
         m_padDelay->clear();
     m_events.clear();
+    m_silentOutputCount = 0;
+    m_suspendCount = 0;
     resetModules();
 }
 
@@ -299,7 +333,23 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
         smoothers->process (length);
 
     auto& input = m_ports->getStereoPort (AllPorts::inputPort);
+    auto& sidechain = m_ports->getStereoPort (AllPorts::sidechainPort);
     auto& chain = m_ports->getStereoPort (AllPorts::chainPort);
+    makeConstantWhenSilent (input, length);
+    makeConstantWhenSilent (sidechain, length);
+
+    // Auto-suspension: a silent plug-in skips module audio (level 1), then everything (level 2).
+    if (const auto level = decideAutoSuspendLevel(); level >= 0)
+        m_state->autoSuspendLevel.set (static_cast<Defs::AutoSuspendLevel> (level));
+    const auto level = m_state->autoSuspendLevel.getValue();
+    if (level == Defs::AutoSuspendLevel::suspended)
+    {
+        consumeEvents (length);
+        return;
+    }
+    if (level == Defs::AutoSuspendLevel::aboutToSuspend)
+        m_suspendCount = addSaturating (m_suspendCount, length);
+
     if (input.isVarying())
     {
         std::copy_n (input.getChannel (0), length, chain.getChannel (0));
@@ -321,6 +371,12 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
             processor->processChunk (m_events, length);
     }
 
+    if (m_state->autoSuspendLevel.getValue() != Defs::AutoSuspendLevel::processing)
+    {
+        consumeEvents (length);
+        return;
+    }
+
     if (m_padDelay != nullptr && m_padAmount > 0)
     {
         chain.expand (length);
@@ -328,8 +384,105 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
         LatencyCompensationDelay::processPort (*m_padDelay, chain, length);
     }
 
+    chain.expand (length);
+    bool silent = true;
+    for (int channel = 0; channel < 2 && silent; ++channel)
+    {
+        const auto* samples = chain.getChannel (channel);
+        for (int i = 0; i < length; ++i)
+            if (std::abs (samples[i]) > 1.0e-12f)
+            {
+                silent = false;
+                break;
+            }
+    }
+    m_silentOutputCount = silent ? addSaturating (m_silentOutputCount, length) : 0;
+
     writePortsToOutput (buffer, offset, length);
     consumeEvents (length);
+}
+
+int AudioProcessor::decideAutoSuspendLevel() const noexcept
+{
+    const auto& input = m_ports->getStereoPort (AllPorts::inputPort);
+    const auto& sidechain = m_ports->getStereoPort (AllPorts::sidechainPort);
+    const auto oneSecond = static_cast<std::uint32_t> (getReferences().audioMath->getSampleRate());
+    constexpr int processing = static_cast<int> (Defs::AutoSuspendLevel::processing);
+
+    if (m_state->getMetaData().editorOpen.getValue() || input.isVarying() || sidechain.isVarying()
+        || m_silentOutputCount < oneSecond)
+        return processing;
+    for (int index = 0; index < m_processingOrderSize; ++index)
+    {
+        const auto id = m_processingOrder[static_cast<size_t> (index)];
+        const auto* processor = m_flexers->get (id);
+        if (isActive (*m_state, id) && processor != nullptr && ! processor->canSuspend())
+            return processing;
+    }
+
+    // Whether some lane still moves (R), waits for MIDI (W) or is still gliding (S).
+    bool waitsForMidi = false, keepsRunning = false, smoothing = false;
+    for (int index = 0; index < m_processingOrderSize; ++index)
+    {
+        const auto id = m_processingOrder[static_cast<size_t> (index)];
+        const auto* processor = m_flexers->get (id);
+        const auto* module = m_state->getFlexerState (id);
+        if (processor == nullptr || module == nullptr)
+            continue;
+        for (const auto& section : processor->getSections())
+            for (const auto& slot : section->bands)
+            {
+                if (slot.lfoState == nullptr || ! isBandPresent (*module, slot.band))
+                    continue;
+                const auto& lfo = *slot.lfoState;
+                const auto timing = static_cast<int> (lfo.timingMode.getValue());
+                const auto trigger = static_cast<int> (lfo.triggerMode.getValue());
+                const auto source = static_cast<int> (lfo.triggerSource.getValue());
+                const bool oneShotEnded = trigger == 2 && slot.lfo != nullptr && slot.lfo->getOsc().isFinished();
+                waitsForMidi = waitsForMidi || timing == 2 || (trigger != 0 && source == 0);
+                keepsRunning = keepsRunning || timing == 1 || ! (oneShotEnded || (timing != 2 && trigger == 0));
+                smoothing = smoothing || lfo.smoothing.getValue() > 0.2f;
+            }
+    }
+
+    bool userWavesByMidi = false;
+    if (m_state->fireWavesViaMidi.getValue())
+        for (int index = 0; index < PluginState::numUserWaves && ! userWavesByMidi; ++index)
+            userWavesByMidi = m_state->userWaves.get (index).targetedWaveStatus.getValue().isAssigned();
+
+    constexpr int aboutToSuspend = static_cast<int> (Defs::AutoSuspendLevel::aboutToSuspend);
+    if (keepsRunning || smoothing)
+        return aboutToSuspend;
+    if (waitsForMidi || userWavesByMidi)
+        for (const auto& event : m_events)
+            if ((waitsForMidi && event.kind == TimedEvent::noteTrigger)
+                || (userWavesByMidi && event.kind == TimedEvent::fireUserWave))
+                return aboutToSuspend;
+    if (m_state->autoSuspendLevel.getValue() == Defs::AutoSuspendLevel::aboutToSuspend && m_suspendCount < oneSecond)
+        return -1;
+    return static_cast<int> (Defs::AutoSuspendLevel::suspended);
+}
+
+void AudioProcessor::autoSuspendLevelChanged() noexcept
+{
+    switch (m_state->autoSuspendLevel.getValue())
+    {
+        case Defs::AutoSuspendLevel::aboutToSuspend:
+            m_suspendCount = 0;
+            break;
+        case Defs::AutoSuspendLevel::processing:
+            // Back from suspension: a clean start for every running module.
+            m_silentOutputCount = 0;
+            for (int index = 0; index < m_processingOrderSize; ++index)
+                if (auto* processor = m_flexers->get (m_processingOrder[static_cast<size_t> (index)]))
+                {
+                    processor->resetSmoothing (true);
+                    processor->resetProcessing();
+                }
+            break;
+        case Defs::AutoSuspendLevel::suspended:
+            break;
+    }
 }
 
 void AudioProcessor::registerStateListeners()
@@ -357,6 +510,8 @@ void AudioProcessor::registerStateListeners()
         keep (state.moduleSlots.get (slot).createFunctionListener (latency));
     keep (state.createFunctionListener (latency));
     updateLatency();
+
+    keep (state.autoSuspendLevel.createFunctionListener ([this] { autoSuspendLevelChanged(); }));
 
     registerWaveButtonListeners();
 

@@ -48,6 +48,8 @@ public:
     PluginState& getAudioState() const noexcept { return *m_state; }
     const TimedEventList& getPendingEvents() const noexcept { return m_events; }
     int getPadDelay() const noexcept { return m_padAmount; }
+    /** Consecutive output samples at or below 1e-12 (saturating). */
+    std::uint32_t getSilentOutputCount() const noexcept { return m_silentOutputCount; }
 
 protected:
     void onFullBypassStarted() noexcept override;
@@ -63,6 +65,9 @@ private:
     void allocateDelayLines();
     void resetModules() noexcept;
     void consumeEvents (int numSamples) noexcept;
+    /** The auto-suspend level this chunk asks for, or -1 to leave the stored level as it is. Audio thread. */
+    int decideAutoSuspendLevel() const noexcept;
+    void autoSuspendLevelChanged() noexcept;
 
     PluginState* m_state = nullptr;
     AllPorts* m_ports = nullptr;
@@ -78,6 +83,9 @@ private:
     std::unique_ptr<SampleDelay> m_padDelay;
     int m_padAmount = 0;
     bool m_processedSinceReset = true;
+    /** Consecutive silent output samples, and samples spent about to suspend; both saturate. */
+    std::uint32_t m_silentOutputCount = 0;
+    std::uint32_t m_suspendCount = 0;
     std::vector<std::shared_ptr<void>> m_listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessor)

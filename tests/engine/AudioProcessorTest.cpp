@@ -1,13 +1,17 @@
 #include "engine/AudioProcessor.h"
-#include "engine/ProcessingOrder.h"
 #include "core/EventFactory.h"
 #include "engine/BypassProcessor.h"
+#include "engine/FlexerProcessor.h"
 #include "engine/Flexers.h"
+#include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
+#include "model/FlexerLfoState.h"
 #include "model/PluginState.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -342,4 +346,76 @@ TEST (AudioProcessorTest, AHostWriteReachesBothStatesAndStaysTheHostsValue)
     EXPECT_FLOAT_EQ (instance.audio().masterMix.getValue(), 0.3f);
     EXPECT_FLOAT_EQ (instance.message().masterMix.getValue(), 0.3f);
     EXPECT_FLOAT_EQ (masterMix->getValue(), 0.3f);
+}
+
+namespace
+{
+/** Runs silent blocks of 512 samples (the inputs all zero) for at least the given number of samples. */
+void runSilence (Instance& instance, int samples)
+{
+    for (int done = 0; done < samples; done += 512)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (buffer, midi);
+    }
+}
+
+Defs::AutoSuspendLevel levelOf (Instance& instance)
+{
+    return instance.audio().autoSuspendLevel.getValue();
+}
+} // namespace
+
+TEST (AudioProcessorTest, OneSecondOfSilenceWithNothingMovingSuspendsAndSignalWakesAtOnce)
+{
+    Instance instance;
+    for (int id = 0; id < numFlexerIds; ++id)
+        show (instance.audio(), static_cast<FlexerId> (id), false, false);
+
+    // The output is silent from the first sample on; the decision needs one whole second of it before the chunk.
+    runSilence (instance, 47 * 1024);
+    EXPECT_EQ (levelOf (instance), Defs::AutoSuspendLevel::processing) << "less than one second";
+    runSilence (instance, 1024);
+    EXPECT_EQ (levelOf (instance), Defs::AutoSuspendLevel::suspended) << "straight from 0 to 2";
+
+    instance.run (512);
+    EXPECT_EQ (levelOf (instance), Defs::AutoSuspendLevel::processing);
+    EXPECT_EQ (instance.processor->getSilentOutputCount(), 0u);
+}
+
+TEST (AudioProcessorTest, ALaneThatKeepsMovingHoldsTheLevelAboutToSuspend)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (FlexerLfoState&)> setUp;
+    };
+    const std::vector<Case> cases{
+        { "smoothing above 0.2", [] (FlexerLfoState& lfo) { lfo.smoothing.set (0.4f); } },
+        { "free running in hertz",
+          [] (FlexerLfoState& lfo)
+          {
+              lfo.smoothing.set (0.0f);
+              lfo.timingMode.set (static_cast<LfoTimingMode> (1));
+          } },
+    };
+    for (const auto& testCase : cases)
+    {
+        Instance instance;
+        auto& state = instance.audio();
+        for (int id = 0; id < numFlexerIds; ++id)
+            show (state, static_cast<FlexerId> (id), id == VolumeFlexerId, id == VolumeFlexerId);
+        auto* processor =
+            instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared)->get (VolumeFlexerId);
+        ASSERT_NE (processor, nullptr);
+        for (const auto& section : processor->getSections())
+            for (const auto& slot : section->bands)
+                if (slot.lfoState != nullptr)
+                    testCase.setUp (*slot.lfoState);
+
+        runSilence (instance, 4 * 48000);
+        EXPECT_EQ (levelOf (instance), Defs::AutoSuspendLevel::aboutToSuspend) << testCase.name;
+    }
 }
