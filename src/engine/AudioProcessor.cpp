@@ -1,5 +1,7 @@
 #include "engine/AudioProcessor.h"
 
+#include "core/Notifications.h"
+
 #include "core/Preferences.h"
 #include "dsp/AbstractValueSmootherProcessor.h"
 #include "dsp/LatencyCompensationDelay.h"
@@ -121,6 +123,7 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
         setRequestedLatency (constantBaseLatency);
     allocateDelayLines();
 
+    createTriggerNotificationBrokers();
     createFlexers();
     createHostParameters();
 
@@ -398,8 +401,55 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
     m_silentOutputCount = silent ? addSaturating (m_silentOutputCount, length) : 0;
 
+    updateTriggerNotifications (length);
+
     writePortsToOutput (buffer, offset, length);
     consumeEvents (length);
+}
+
+void AudioProcessor::createTriggerNotificationBrokers()
+{
+    const auto& provider = getServiceProvider();
+    auto* audioMath = getReferences().audioMath;
+    const auto make = [&] (int notificationId, std::function<bool()> condition)
+    {
+        DelayedNotificationBroker::Settings settings;
+        settings.notificationId = notificationId;
+        settings.threshold = [this] { return m_triggerNotificationDelay; };
+        settings.condition = std::move (condition);
+        settings.counting = [audioMath] { return audioMath->isPlaying(); };
+        settings.suppressAfterReset = true;
+        return std::make_unique<DelayedNotificationBroker> (provider, std::move (settings));
+    };
+    m_noAudioTriggerNotificationBroker = make (0, [this] { return m_state->audioTriggering.active.getValue(); });
+    m_noMidiTriggerNotificationBroker = make (1, [this] { return m_state->midiTriggeringActive.getValue(); });
+}
+
+bool AudioProcessor::isTriggerNotificationShown (bool midi) const noexcept
+{
+    const auto& broker = midi ? m_noMidiTriggerNotificationBroker : m_noAudioTriggerNotificationBroker;
+    // A trigger that cleared the notification mutes the broker until the condition lapses.
+    return broker != nullptr && broker->isRaised() && ! broker->isSuppressed();
+}
+
+void AudioProcessor::updateTriggerNotifications (int length) noexcept
+{
+    m_triggerNotificationDelay = static_cast<int> (2.0 * getReferences().audioMath->getSampleRate());
+    m_noAudioTriggerNotificationBroker->update (length);
+    m_noMidiTriggerNotificationBroker->update (length);
+
+    const bool midiTriggering = m_state->midiTriggeringActive.getValue();
+    const bool audioTriggering = m_state->audioTriggering.active.getValue();
+    for (const auto& event : m_events)
+    {
+        if (event.kind != TimedEvent::noteTrigger && event.kind != TimedEvent::fireUserWave)
+            continue;
+        // Audio-trigger events carry `delayed` 1; MIDI events 0.
+        if (event.delayed == 0 && midiTriggering)
+            m_noMidiTriggerNotificationBroker->reset();
+        else if (event.delayed != 0 && audioTriggering)
+            m_noAudioTriggerNotificationBroker->reset();
+    }
 }
 
 int AudioProcessor::decideAutoSuspendLevel() const noexcept

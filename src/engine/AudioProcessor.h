@@ -12,6 +12,7 @@
 
 class AllPorts;
 class BandLinking;
+class DelayedNotificationBroker;
 class DawParameterHandler;
 class Flexers;
 class FlexerProcessor;
@@ -50,6 +51,8 @@ public:
     int getPadDelay() const noexcept { return m_padAmount; }
     /** Consecutive output samples at or below 1e-12 (saturating). */
     std::uint32_t getSilentOutputCount() const noexcept { return m_silentOutputCount; }
+    /** Whether the "no MIDI triggers" (midi true) or "no audio triggers" notification is shown. */
+    bool isTriggerNotificationShown (bool midi) const noexcept;
 
 protected:
     void onFullBypassStarted() noexcept override;
@@ -68,6 +71,8 @@ private:
     /** The auto-suspend level this chunk asks for, or -1 to leave the stored level as it is. Audio thread. */
     int decideAutoSuspendLevel() const noexcept;
     void autoSuspendLevelChanged() noexcept;
+    void createTriggerNotificationBrokers();
+    void updateTriggerNotifications (int length) noexcept;
 
     PluginState* m_state = nullptr;
     AllPorts* m_ports = nullptr;
@@ -83,6 +88,11 @@ private:
     std::unique_ptr<SampleDelay> m_padDelay;
     int m_padAmount = 0;
     bool m_processedSinceReset = true;
+    /** Show "no audio triggers" / "no MIDI triggers" when triggering is on, the transport plays and nothing
+        arrives for twice the sample rate's samples. */
+    int m_triggerNotificationDelay = 0;
+    std::unique_ptr<DelayedNotificationBroker> m_noAudioTriggerNotificationBroker;
+    std::unique_ptr<DelayedNotificationBroker> m_noMidiTriggerNotificationBroker;
     /** Consecutive silent output samples, and samples spent about to suspend; both saturate. */
     std::uint32_t m_silentOutputCount = 0;
     std::uint32_t m_suspendCount = 0;

@@ -419,3 +419,42 @@ TEST (AudioProcessorTest, ALaneThatKeepsMovingHoldsTheLevelAboutToSuspend)
         EXPECT_EQ (levelOf (instance), Defs::AutoSuspendLevel::aboutToSuspend) << testCase.name;
     }
 }
+
+namespace
+{
+/** A host transport that plays at 120 BPM from the start. */
+class PlayingHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        return info;
+    }
+};
+} // namespace
+
+TEST (AudioProcessorTest, MidiTriggeringThatHearsNoNoteForTwoSecondsOfPlaybackShowsItsNotificationUntilANoteArrives)
+{
+    Instance instance;
+    PlayingHead head;
+    instance.processor->setPlayHead (&head);
+    instance.audio().midiTriggeringActive.set (true);
+
+    // 2 x 48,000 samples must be exceeded while playing.
+    for (int block = 0; block < 187; ++block)
+        instance.run (512);
+    EXPECT_FALSE (instance.processor->isTriggerNotificationShown (true)) << "95,744 samples";
+    instance.run (512);
+    instance.run (512);
+    EXPECT_TRUE (instance.processor->isTriggerNotificationShown (true));
+    EXPECT_FALSE (instance.processor->isTriggerNotificationShown (false)) << "audio triggering is off";
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    instance.run (512, midi);
+    EXPECT_FALSE (instance.processor->isTriggerNotificationShown (true));
+    instance.processor->setPlayHead (nullptr);
+}
