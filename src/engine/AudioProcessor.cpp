@@ -18,6 +18,7 @@
 #include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
 #include "engine/SharedObjects.h"
+#include "engine/SpectrumProcessor.h"
 #include "engine/StartupPreset.h"
 #include "engine/WaveSet.h"
 #include "model/FlexerBandStateBase.h"
@@ -127,7 +128,7 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
     createFlexers();
     createHostParameters();
 
-    m_sharedObjects->resizeSpectrum (SharedObjects::spectrumSize);
+    m_spectrum = std::make_unique<SpectrumProcessor> (*m_sharedObjects);
 
     registerStateListeners();
     getReferences().audioMath->addSampleRateListener (*this);
@@ -366,12 +367,16 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
         chain.getChannel (1)[0] = input.getChannel (1)[0];
     }
 
+    const auto spectrumFlexer = getSpectrumFlexer();
     for (int index = 0; index < m_processingOrderSize; ++index)
     {
         const auto id = m_processingOrder[static_cast<size_t> (index)];
         auto* processor = m_flexers->get (id);
-        if (processor != nullptr && isActive (*m_state, id))
-            processor->processChunk (m_events, length);
+        if (processor == nullptr || ! isActive (*m_state, id))
+            continue;
+        processor->processChunk (m_events, length);
+        if (id == spectrumFlexer)
+            m_spectrum->process (chain, length);
     }
 
     if (m_state->autoSuspendLevel.getValue() != Defs::AutoSuspendLevel::processing)
@@ -423,6 +428,14 @@ void AudioProcessor::createTriggerNotificationBrokers()
     };
     m_noAudioTriggerNotificationBroker = make (0, [this] { return m_state->audioTriggering.active.getValue(); });
     m_noMidiTriggerNotificationBroker = make (1, [this] { return m_state->midiTriggeringActive.getValue(); });
+}
+
+int AudioProcessor::getSpectrumFlexer() const noexcept
+{
+    if (! m_state->getMetaData().editorOpen.getValue() || m_processingOrderSize == 0)
+        return -1;
+    const auto section = m_state->selectedSection.getValue();
+    return isValidFlexerId (section.flexerId) ? section.flexerId : -1;
 }
 
 bool AudioProcessor::isTriggerNotificationShown (bool midi) const noexcept

@@ -13,6 +13,7 @@
 class AllPorts;
 class BandLinking;
 class DelayedNotificationBroker;
+class SpectrumProcessor;
 class DawParameterHandler;
 class Flexers;
 class FlexerProcessor;
@@ -73,6 +74,8 @@ private:
     void autoSuspendLevelChanged() noexcept;
     void createTriggerNotificationBrokers();
     void updateTriggerNotifications (int length) noexcept;
+    /** The module after which the analyser is fed, or -1 while no editor shows it. Audio thread. */
+    int getSpectrumFlexer() const noexcept;
 
     PluginState* m_state = nullptr;
     AllPorts* m_ports = nullptr;
@@ -88,6 +91,8 @@ private:
     std::unique_ptr<SampleDelay> m_padDelay;
     int m_padAmount = 0;
     bool m_processedSinceReset = true;
+    /** The analyser behind the editors' spectrum displays; fed while an editor is open. */
+    std::unique_ptr<SpectrumProcessor> m_spectrum;
     /** Show "no audio triggers" / "no MIDI triggers" when triggering is on, the transport plays and nothing
         arrives for twice the sample rate's samples. */
     int m_triggerNotificationDelay = 0;

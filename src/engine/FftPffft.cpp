@@ -46,6 +46,11 @@ void FftPffft::forward (const float* input, float* output) noexcept
     pffft_transform (m_setup->setup, input, output, m_work.get(), PFFFT_FORWARD);
 }
 
+void FftPffft::forwardOrdered (const float* input, float* output) noexcept
+{
+    pffft_transform_ordered (m_setup->setup, input, output, m_work.get(), PFFFT_FORWARD);
+}
+
 void FftPffft::inverse (const float* input, float* output) noexcept
 {
     pffft_transform (m_setup->setup, input, output, m_work.get(), PFFFT_BACKWARD);

@@ -19,6 +19,9 @@ public:
 
     /** Forward transform of `size` floats into the unordered layout; in place allowed. Buffers 16-byte aligned. */
     void forward (const float* input, float* output) noexcept;
+    /** Forward transform into the ordered layout: element 0 the zero-frequency term, element 1 the half-rate term,
+        then the real and imaginary parts of bins 1 to size / 2 - 1. Unscaled; buffers 16-byte aligned. */
+    void forwardOrdered (const float* input, float* output) noexcept;
     /** Inverse of forward, unscaled. */
     void inverse (const float* input, float* output) noexcept;
 

@@ -5,6 +5,7 @@
 #include "engine/Flexers.h"
 #include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
+#include "engine/SharedObjects.h"
 #include "model/FlexerLfoState.h"
 #include "model/PluginState.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
@@ -457,4 +458,44 @@ TEST (AudioProcessorTest, MidiTriggeringThatHearsNoNoteForTwoSecondsOfPlaybackSh
     instance.run (512, midi);
     EXPECT_FALSE (instance.processor->isTriggerNotificationShown (true));
     instance.processor->setPlayHead (nullptr);
+}
+
+TEST (AudioProcessorTest, WhileAnEditorShowsTheSpectrumASineLandsInItsBinWithAQuarterOfItsAmplitude)
+{
+    Instance instance;
+    auto& state = instance.audio();
+    for (int id = 0; id < numFlexerIds; ++id)
+        show (state, static_cast<FlexerId> (id), id == VolumeFlexerId, id == VolumeFlexerId);
+    state.selectedSection.set (SectionId{ VolumeFlexerId, 0 });
+    state.getMetaData().editorOpen.set (true);
+
+    // Bin 64 of 2,048 at 48 kHz is 1,500 Hz; the periodic Hann window halves the bin's magnitude of A / 2.
+    constexpr int bin = 64;
+    // The first frames start in silence; the display falls by a fifth per frame, so their traces fade out.
+    int sample = 0;
+    for (int block = 0; block < 64; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int i = 0; i < 512; ++i, ++sample)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (
+                    channel,
+                    i,
+                    static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * bin * sample / 2048.0)));
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (buffer, midi);
+    }
+
+    auto& shared = *instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared);
+    ASSERT_EQ (shared.getSpectrumSize(), 2048);
+    const auto* spectrum = shared.getSpectrum();
+    EXPECT_NEAR (spectrum[bin], 0.25f, 0.005f);
+    EXPECT_NEAR (spectrum[bin + 1], 0.125f, 0.005f) << "the Hann window's neighbouring bin";
+    EXPECT_LT (spectrum[bin + 8], 0.001f);
+
+    // Without an open editor nothing is analysed.
+    state.getMetaData().editorOpen.set (false);
+    std::fill_n (shared.getSpectrum(), 1024, 0.0f);
+    instance.run (4096);
+    EXPECT_EQ (spectrum[bin], 0.0f);
 }
