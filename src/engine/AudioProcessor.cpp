@@ -406,6 +406,28 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
     m_silentOutputCount = silent ? addSaturating (m_silentOutputCount, length) : 0;
 
+    // The editor's lane display follows the selected section's oscillator in the selected (or the mid) band.
+    if (spectrumFlexer >= 0)
+    {
+        const auto section = m_state->selectedSection.getValue();
+        const auto* processor = m_flexers->get (section.flexerId);
+        const auto* module = m_state->getFlexerState (static_cast<FlexerId> (section.flexerId));
+        if (processor != nullptr && module != nullptr
+            && juce::isPositiveAndBelow (section.localSectionIndex, (int) processor->getSections().size()))
+        {
+            auto band = static_cast<int> (module->split.selectedBand.getValue());
+            if (! juce::isPositiveAndBelow (band, 3) || ! isBandPresent (*module, band))
+                band = 1;
+            const auto& slot = processor->getSections()[static_cast<size_t> (section.localSectionIndex)]
+                                   ->bands[static_cast<size_t> (band)];
+            if (slot.lfo != nullptr)
+            {
+                m_sharedObjects->publishedPosition = static_cast<float> (slot.lfo->getOsc().getPhase());
+                m_sharedObjects->publishedRate = static_cast<float> (slot.lfo->getOsc().getFrequency());
+            }
+        }
+    }
+
     updateTriggerNotifications (length);
 
     writePortsToOutput (buffer, offset, length);

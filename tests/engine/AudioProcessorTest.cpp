@@ -499,3 +499,28 @@ TEST (AudioProcessorTest, WhileAnEditorShowsTheSpectrumASineLandsInItsBinWithAQu
     instance.run (4096);
     EXPECT_EQ (spectrum[bin], 0.0f);
 }
+
+TEST (AudioProcessorTest, WhileAnEditorIsOpenTheSelectedLanesOscillatorIsPublished)
+{
+    Instance instance;
+    auto& state = instance.audio();
+    for (int id = 0; id < numFlexerIds; ++id)
+        show (state, static_cast<FlexerId> (id), id == VolumeFlexerId, id == VolumeFlexerId);
+    state.selectedSection.set (SectionId{ VolumeFlexerId, 0 });
+    auto& shared = *instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared);
+
+    instance.run (512);
+    EXPECT_EQ (shared.publishedRate, 0.0f) << "no editor";
+
+    state.getMetaData().editorOpen.set (true);
+    instance.run (512);
+    const auto& lfo = *instance.processor->getServiceProvider()
+                           .getService<Flexers> (ServiceDomain::shared)
+                           ->get (VolumeFlexerId)
+                           ->getSections()[0]
+                           ->bands[1]
+                           .lfo;
+    EXPECT_GT (shared.publishedRate, 0.0f);
+    EXPECT_FLOAT_EQ (shared.publishedRate, static_cast<float> (lfo.getOsc().getFrequency()));
+    EXPECT_FLOAT_EQ (shared.publishedPosition, static_cast<float> (lfo.getOsc().getPhase()));
+}
