@@ -79,6 +79,14 @@ void show (PluginState& state, FlexerId id, bool visible, bool on)
     state.getFlexerState (id)->visible.set (visible);
     state.getFlexerState (id)->on.set (on);
 }
+
+/** Only the Volume module visible and on, its lane selected (an editor shows it when one is open). */
+void showOnlyVolume (PluginState& state)
+{
+    for (int id = 0; id < numFlexerIds; ++id)
+        show (state, static_cast<FlexerId> (id), id == VolumeFlexerId, id == VolumeFlexerId);
+    state.selectedSection.set (SectionId{ VolumeFlexerId, 0 });
+}
 } // namespace
 
 TEST (AudioProcessorTest, ReportsTheProductToTheHost)
@@ -405,9 +413,7 @@ TEST (AudioProcessorTest, ALaneThatKeepsMovingHoldsTheLevelAboutToSuspend)
     for (const auto& testCase : cases)
     {
         Instance instance;
-        auto& state = instance.audio();
-        for (int id = 0; id < numFlexerIds; ++id)
-            show (state, static_cast<FlexerId> (id), id == VolumeFlexerId, id == VolumeFlexerId);
+        showOnlyVolume (instance.audio());
         auto* processor =
             instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared)->get (VolumeFlexerId);
         ASSERT_NE (processor, nullptr);
@@ -464,9 +470,7 @@ TEST (AudioProcessorTest, WhileAnEditorShowsTheSpectrumASineLandsInItsBinWithAQu
 {
     Instance instance;
     auto& state = instance.audio();
-    for (int id = 0; id < numFlexerIds; ++id)
-        show (state, static_cast<FlexerId> (id), id == VolumeFlexerId, id == VolumeFlexerId);
-    state.selectedSection.set (SectionId{ VolumeFlexerId, 0 });
+    showOnlyVolume (state);
     state.getMetaData().editorOpen.set (true);
 
     // Bin 64 of 2,048 at 48 kHz is 1,500 Hz; the periodic Hann window halves the bin's magnitude of A / 2.
@@ -504,9 +508,7 @@ TEST (AudioProcessorTest, WhileAnEditorIsOpenTheSelectedLanesOscillatorIsPublish
 {
     Instance instance;
     auto& state = instance.audio();
-    for (int id = 0; id < numFlexerIds; ++id)
-        show (state, static_cast<FlexerId> (id), id == VolumeFlexerId, id == VolumeFlexerId);
-    state.selectedSection.set (SectionId{ VolumeFlexerId, 0 });
+    showOnlyVolume (state);
     auto& shared = *instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared);
 
     instance.run (512);
