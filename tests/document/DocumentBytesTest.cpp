@@ -1,19 +1,9 @@
 #include "document/DocumentBytes.h"
+#include "support/document/DocumentBytesBuilders.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-juce::MemoryBlock streamOf (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    tree.writeToStream (out);
-    out.flush();
-    block.setSize (out.getDataSize());
-    return block;
-}
-} // namespace
+using DocumentBytesBuilders::streamOf;
 
 TEST (DocumentBytes, Adler32MatchesTheZlibDefinition)
 {

@@ -1,3 +1,4 @@
+#include "support/document/DocumentBytesBuilders.h"
 #include "support/document/RootDocumentRoad.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,9 @@ using Format = PluginStateTransmitter::Format;
 
 namespace
 {
+using DocumentBytesBuilders::streamOf;
+using DocumentBytesBuilders::zipOf;
+
 void editLiveState (PluginState& state)
 {
     state.masterMix.set (0.4f);
@@ -54,30 +58,6 @@ juce::String zipFileEntryText (const juce::MemoryBlock& document)
                            true);
     std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (0));
     return stream != nullptr ? stream->readEntireStreamAsString() : juce::String();
-}
-
-juce::MemoryBlock streamOf (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    tree.writeToStream (out);
-    out.flush();
-    block.setSize (out.getDataSize());
-    return block;
-}
-
-juce::MemoryBlock zipOf (const juce::MemoryBlock& inner)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.write ("#zip#", 6);
-    {
-        juce::GZIPCompressorOutputStream zip (out, -1, 0);
-        zip.write (inner.getData(), inner.getSize());
-    }
-    out.flush();
-    block.setSize (out.getDataSize());
-    return block;
 }
 
 /** The live tree of a fresh road, as a value tree (read back from a stream document). */

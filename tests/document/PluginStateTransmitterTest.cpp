@@ -2,12 +2,16 @@
 
 #include "document/DocumentBytes.h"
 
+#include "support/document/DocumentBytesBuilders.h"
+
 #include <gtest/gtest.h>
 
 using Format = PluginStateTransmitter::Format;
 
 namespace
 {
+using DocumentBytesBuilders::zipOf;
+
 /** A hand-made value-tree stream document: root "PluginState" with the metadata strings and one float member. */
 juce::MemoryBlock streamDocument (const juce::String& version,
                                   const juce::String& gainKey = "gain",
@@ -34,27 +38,7 @@ juce::MemoryBlock streamDocument (const juce::String& version,
     juce::ValueTree gain ("float");
     gain.setProperty ("id", gainKey, nullptr).setProperty ("value", 0.25, nullptr);
     root.appendChild (gain, nullptr);
-
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    root.writeToStream (out);
-    out.flush();
-    block.setSize (out.getDataSize());
-    return block;
-}
-
-juce::MemoryBlock zipOf (const juce::MemoryBlock& inner)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.write ("#zip#", 6);
-    {
-        juce::GZIPCompressorOutputStream zip (out, -1, 0);
-        zip.write (inner.getData(), inner.getSize());
-    }
-    out.flush();
-    block.setSize (out.getDataSize());
-    return block;
+    return DocumentBytesBuilders::streamOf (root);
 }
 
 juce::MemoryBlock zipFileOf (const juce::MemoryBlock& content, const juce::String& entryName)
