@@ -133,18 +133,24 @@ TEST (TriggerSmootherModulationCubic, TargetIsTheWaveStartOnTheLaneScale)
     EXPECT_EQ (constant.slope, 0.0f);
 }
 
+namespace
+{
+/** A whole varying block of one value on both channels. */
+void fillBlock (StereoPort& audio, float value)
+{
+    for (int c = 0; c < 2; ++c)
+        std::fill_n (audio.getChannel (c), 512, value);
+    audio.setVarying (true);
+}
+} // namespace
+
 TEST (TriggerSmootherAudio, DeclicksAJumpAndLeavesSmoothAudioAlone)
 {
     const auto transport = at48k();
     StereoPort audio;
     TriggerSmootherAudio smoother (testRoot(), audio, transport);
 
-    const auto block = [&audio] (float value)
-    {
-        for (int c = 0; c < 2; ++c)
-            std::fill_n (audio.getChannel (c), 512, value);
-        audio.setVarying (true);
-    };
+    const auto block = [&audio] (float value) { fillBlock (audio, value); };
 
     block (0.5f);
     smoother.process (512, true, 0);
@@ -294,12 +300,7 @@ TEST (TriggerSmootherAudio, SteadySignalGetsAOneSampleDeclickAfterItsCountdown)
     const auto transport = at48k();
     StereoPort audio;
     TriggerSmootherAudio smoother (testRoot(), audio, transport);
-    const auto block = [&audio] (float value)
-    {
-        for (int c = 0; c < 2; ++c)
-            std::fill_n (audio.getChannel (c), 512, value);
-        audio.setVarying (true);
-    };
+    const auto block = [&audio] (float value) { fillBlock (audio, value); };
 
     block (0.3f);
     smoother.process (512, true, 0); // the first range only takes the signal's start
