@@ -15,6 +15,7 @@
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
 #include "dsp/WaveRegistry.h"
+#include "engine/AudioProcessor.h"
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/PassThroughFlexerProcessor.h"
 #include "model/VolumeFlexerState.h"
@@ -225,4 +226,34 @@ TEST (AudioThread, OfflineRenderingSwitchesInputMonitoringOffWithoutAllocating)
         EXPECT_EQ (allocations, 0);
     }
     EXPECT_EQ (state.getMode(), 0);
+}
+
+TEST (AudioThread, TheProductsBlockLoopAllocatesNothingThroughSuspensionAndWaking)
+{
+    AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto run = [&] (int blocks, bool silent)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, silent ? 0.0f : 0.25f * std::sin (0.05f * static_cast<float> (i)));
+            processor.processBlock (buffer, midi);
+        }
+    };
+    run (4, false); // the first blocks settle the reported latency
+
+    int made = 0;
+    {
+        CountAllocations count;
+        run (16, false);
+        run (300, true); // past one second of silence
+        run (4, false);
+        made = allocations;
+    }
+    EXPECT_EQ (made, 0);
 }
