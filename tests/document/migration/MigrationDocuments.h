@@ -1,0 +1,119 @@
+#pragma once
+
+#include "document/migration/StateMigration.h"
+#include "state/ValueTreeAccessor.h"
+#include "tables/StateIdentifiers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+/** Hand-made documents of old versions for the upgrade tests, and the upgrade through the developer tool's entry. */
+namespace MigrationDocuments
+{
+inline juce::ValueTree floatLeaf (const juce::String& id, float value)
+{
+    return makeIdValueTree (StateIdentifiers::floatType, id, static_cast<double> (value));
+}
+inline juce::ValueTree intLeaf (const juce::String& id, int value)
+{
+    return makeIdValueTree (StateIdentifiers::intType, id, value);
+}
+inline juce::ValueTree boolLeaf (const juce::String& id, bool value)
+{
+    return makeIdValueTree (StateIdentifiers::boolType, id, value);
+}
+inline juce::ValueTree stringLeaf (const juce::String& id, const juce::String& value)
+{
+    return makeIdValueTree (StateIdentifiers::stringType, id, value);
+}
+
+inline juce::ValueTree element (const juce::Identifier& type,
+                                const juce::String& id,
+                                const std::vector<juce::ValueTree>& children = {})
+{
+    juce::ValueTree tree (type);
+    if (id.isNotEmpty())
+        tree.setProperty (StateIdentifiers::id, id, nullptr);
+    for (const auto& child : children)
+        tree.appendChild (child, nullptr);
+    return tree;
+}
+
+/** A list ("enumeration") of items without "id". */
+inline juce::ValueTree list (const juce::String& id, const std::vector<juce::ValueTree>& items)
+{
+    return element (StateIdentifiers::enumerationType, id, items);
+}
+
+inline juce::ValueTree intList (const juce::String& id, const std::vector<int>& values)
+{
+    std::vector<juce::ValueTree> items;
+    for (auto v : values)
+        items.push_back (intLeaf ({}, v));
+    return list (id, items);
+}
+
+/** A section holding an LFO whose wave has points at the given y values. */
+inline juce::ValueTree section (const juce::String& type, const juce::String& id, const std::vector<float>& ys = {})
+{
+    std::vector<juce::ValueTree> points;
+    for (size_t i = 0; i < ys.size(); ++i)
+        points.push_back (makePointTree ((int) i * 100, 3, ys[i]));
+    auto selected = element ("SelectedWaveId", "selectedWaveButton", { intLeaf ("group", 2), intLeaf ("localIndex", 4) });
+    auto lfo = element ("LfoState",
+                        "lfo",
+                        { element ("WaveStateModel", "wave", { list ("points", points) }), selected });
+    return element (type, id, { lfo });
+}
+
+/** A module element whose "bands" holds the given bands. */
+inline juce::ValueTree module (const juce::String& type,
+                               const juce::String& key,
+                               const std::vector<juce::ValueTree>& bands,
+                               const std::vector<juce::ValueTree>& head = {})
+{
+    auto tree = element (type, key, head);
+    tree.appendChild (list ("bands", bands), nullptr);
+    return tree;
+}
+
+inline juce::ValueTree document (const juce::String& version, const std::vector<juce::ValueTree>& children)
+{
+    auto tree = element (StateIdentifiers::pluginState, {}, children);
+    tree.setProperty (StateIdentifiers::version, version, nullptr);
+    return tree;
+}
+
+/** Runs the chain on `tree` up to `target` through the developer tool's entry point. */
+inline void upgradeTo (juce::ValueTree& tree, const juce::String& target)
+{
+    juce::String error;
+    ASSERT_TRUE (StateMigration::upgrade (tree, target, error)) << error;
+    ASSERT_EQ (tree.getProperty (StateIdentifiers::version).toString(), target);
+}
+
+/** The child path below `tree`: names are ids, "#n" takes the child at position n. */
+inline juce::ValueTree at (juce::ValueTree tree, std::initializer_list<const char*> path)
+{
+    for (const juce::String step : path)
+        tree = step.startsWith ("#") ? tree.getChild (step.substring (1).getIntValue())
+                                     : tree.getChildWithProperty (StateIdentifiers::id, step);
+    return tree;
+}
+
+inline juce::var valueAt (const juce::ValueTree& tree, std::initializer_list<const char*> path)
+{
+    return at (tree, path).getProperty (StateIdentifiers::value);
+}
+
+/** The y values of the points in a section's LFO wave. */
+inline std::vector<float> waveYs (const juce::ValueTree& section)
+{
+    std::vector<float> ys;
+    auto points = at (section, { "lfo", "wave", "points" });
+    for (const auto& point : points)
+        ys.push_back ((float) (double) point.getChildWithProperty (StateIdentifiers::id, "y")[StateIdentifiers::value]);
+    return ys;
+}
+} // namespace MigrationDocuments
