@@ -82,14 +82,15 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
         return {};
     }
 
+    // A value-tree stream starts with its root's type name, so its first four bytes never read as a legacy version.
+    if (LegacyBank::mayBeLegacy (bytes, size))
+        return LegacyBank::convertToDocument (bytes, size, error);
     if (DocumentBytes::isWellFormedValueTreeStream (bytes, size))
     {
         auto tree = juce::ValueTree::readFromData (bytes, size);
         if (tree.isValid())
             return tree;
     }
-    if (LegacyBank::mayBeLegacy (bytes, size))
-        return LegacyBank::convertToDocument (bytes, size, error);
     error = "The bytes hold no state document.";
     return {};
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 /** Hand-made documents of old versions for the upgrade tests, and the upgrade through the developer tool's entry. */
@@ -115,5 +116,42 @@ inline std::vector<float> waveYs (const juce::ValueTree& section)
     for (const auto& point : points)
         ys.push_back ((float) (double) point.getChildWithProperty (StateIdentifiers::id, "y")[StateIdentifiers::value]);
     return ys;
+}
+} // namespace MigrationDocuments
+
+namespace MigrationDocuments
+{
+/** A legacy program record of the latest layout (int32 13, then the chunk) with distinct values: parameter N holds a
+    value in 0..1 that differs from its neighbours, every wave and user wave has a few points, links alternate. */
+inline juce::MemoryBlock legacyRecord (const char* name = "Bass")
+{
+    juce::MemoryBlock record (104540, true);
+    auto* bytes = static_cast<juce::uint8*> (record.getData());
+    const auto putInt = [bytes] (size_t at, juce::int32 v) { std::memcpy (bytes + at, &v, 4); };
+    const auto putFloat = [bytes] (size_t at, float v) { std::memcpy (bytes + at, &v, 4); };
+    putInt (0, 13);
+    putInt (4, 13);
+    std::memcpy (bytes + 8, name, std::strlen (name));
+    for (int n = 0; n < 7800; ++n)
+        putFloat (32 + 4 * (size_t) n, (float) ((n * 37) % 101) / 100.0f);
+    for (int w = 0; w < 39; ++w)
+        for (int p = 0; p < 1 + w % 3; ++p)
+        {
+            const auto at = 31232 + 1600 * (size_t) w + 16 * (size_t) p;
+            putInt (at, 1000 * p + w);
+            putFloat (at + 4, -1.0f + 0.5f * (float) p);
+            putInt (at + 8, 3);
+        }
+    for (int u = 0; u < 9; ++u)
+    {
+        const auto at = 93632 + 1204 * (size_t) u;
+        putInt (at, 100 * u);
+        putFloat (at + 4, 0.25f);
+        putInt (at + 8, 2);
+        putInt (at + 1200, u == 0 ? -1 : u);
+    }
+    for (int i = 0; i < 69; ++i)
+        bytes[104468 + i] = (juce::uint8) (i % 2);
+    return record;
 }
 } // namespace MigrationDocuments

@@ -130,7 +130,7 @@ TEST (Upgrades14To23, WaveAndLinkListsGrow)
     EXPECT_TRUE ((bool) valueAt (tree, { "linkLfos", "#1", "#2" }));
 
     upgradeTo (tree, "23");
-    EXPECT_EQ (at (tree, { "waves" }).getNumChildren(), 20); // positions 45.. appended past the end
+    EXPECT_EQ (at (tree, { "waves" }).getNumChildren(), 23); // positions 45 to 50 lie past the end: appended
     EXPECT_EQ (at (tree, { "linkLfos" }).getNumChildren(), 15);
 }
 

@@ -52,10 +52,10 @@ TEST (Upgrades29To37, SectionsTriggerAndNoise)
 {
     auto follower = [] (int mode) { return element ("KestrelonEnvelopeFollowerState", "envelopeFollower", { intLeaf ("type", 1), intLeaf ("modeAudio", 0), intLeaf ("modeControl", mode), intLeaf ("modePan", 0), floatLeaf ("amount", 0.3f), floatLeaf ("hold", 0.9f) }); };
     auto envSection = [&] (const char* key, int mode) { auto s = section ("SectionEnvState", key); s.appendChild (follower (mode), nullptr); return s; };
-    auto noiseBand = [&] (bool includeInput, const char* file, float gain, float hp)
+    auto noiseBand = [&] (const char* file, float gain)
     {
         return element ("NoiseBandState", {}, { envSection ("noise", 2), stringLeaf ("file", file), intLeaf ("algorithm", 1), intLeaf ("noiseMode", 1),
-                                                floatLeaf ("noiseLevel", gain), boolLeaf ("includeInput", includeInput) }) ;
+                                                floatLeaf ("noiseLevel", gain) });
     };
     auto tree = document ("29",
                           { module ("DriveState", "drive", { element ("DriveBandState", {}, { section ("SectionEnvState", "drive") }) }),
@@ -64,9 +64,9 @@ TEST (Upgrades29To37, SectionsTriggerAndNoise)
                             module ("WidthState", "width", { element ("WidthBandState", {}, { envSection ("width", 2) }) }),
                             module ("FilterState", "filter", { element ("FilterBandState", {}, {}) }),
                             element ("AudioTriggeringState", "audioTriggering", { boolLeaf ("active", true), intLeaf ("algorithm", 3), floatLeaf ("delay", 0.5f) }),
-                            module ("NoiseState", "noise", { noiseBand (true, "2 HUM - Mains Hum 50 Hz", 0.5f, 0.25f),
-                                                             noiseBand (false, "", 0.0f, 0.3f),
-                                                             noiseBand (true, "1 NOISE - 1 Basic - 1 White Noise 99.wav", 1.0f, 0.25f) }) });
+                            module ("NoiseState", "noise", { noiseBand ("2 HUM - Mains Hum 50 Hz", 0.5f),
+                                                             noiseBand ("", 0.0f),
+                                                             noiseBand ("1 NOISE - 1 Basic - 1 White Noise 99.wav", 1.0f) }) });
     upgradeTo (tree, "30");
     EXPECT_EQ ((double) valueAt (tree, { "drive", "bands", "#0", "drive", "lfo", "smoothing" }), 0.4000000059604645);
     EXPECT_EQ ((double) valueAt (tree, { "time", "bands", "#0", "time", "lfo", "smoothing" }), 0.0);
@@ -92,7 +92,7 @@ TEST (Upgrades29To37, SectionsTriggerAndNoise)
         SCOPED_TRACE (i);
         EXPECT_EQ (valueAt (band, { "file" }).toString(), files[i]);
         EXPECT_FLOAT_EQ ((float) (double) valueAt (band, { "gain" }), gains[i]);
-        EXPECT_EQ ((bool) valueAt (band, { "solo" }), false);
+        EXPECT_EQ ((bool) valueAt (band, { "solo" }), false); // "includeInput" came in true at "33"
         EXPECT_FLOAT_EQ ((float) (double) valueAt (band, { "volume", "envelopeFollower", "amount" }), i == 1 ? 0.5f : 0.0f);
         EXPECT_EQ ((double) valueAt (band, { "volume", "envelopeFollower", "hold" }), 0.20000000298023224);
         EXPECT_EQ ((double) valueAt (band, { "hpCutoff" }), 0.2540000081062317);
