@@ -67,7 +67,7 @@ ValueTreeAccessor ValueTreeAccessor::renameChild (const juce::String& oldName, c
 
 void ValueTreeAccessor::setType (const juce::String& typeName)
 {
-    juce::ValueTree fresh { juce::Identifier (typeName) };
+    juce::ValueTree fresh{ juce::Identifier (typeName) };
     if (! m_tree.isValid())
     {
         m_tree = fresh;

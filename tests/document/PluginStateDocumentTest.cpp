@@ -215,6 +215,7 @@ TEST (PluginStateDocument, BadDocumentsFailWithTheirTextsAndLeaveBothLiveTreesUn
     const Case cases[] = {
         { "version 13", versioned ("13", true), "Document was created with Kestrelon 3 3.6.1." },
         { "version 75", versioned ("75", true), "Document was created with Kestrelon 3 3.6.1." },
+        { "legacy version", versioned ("Legacy", true), "Document was created with Kestrelon 3 3.6.1." },
         { "no version", versioned ({}, false), "Document version not found." },
         { "garbage", juce::MemoryBlock ("garbage that is no document", 27), "No matching Loader found." },
         { "truncated zip", truncatedZip, binary },

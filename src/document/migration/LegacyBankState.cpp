@@ -1,5 +1,6 @@
 #include "document/migration/LegacyBankState.h"
 
+#include "document/migration/LegacyChunkConverter.h"
 #include "tables/StateIdentifiers.h"
 
 #include <cstring>
@@ -94,28 +95,38 @@ juce::String readRecord (const void* data, size_t size, LegacyBankState& bank)
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
     const auto version = readLegacyInt (bytes);
-    if (version != LegacyBankState::latestVersion)
+    const auto chunkSize = LegacyChunkConverter::getChunkSize (version);
+    if (chunkSize < 0)
         return "Legacy document version " + juce::String (version) + " is not supported.";
 
     // A record is the version followed by a chunk that starts with the same version; a bare chunk starts with its
-    // own version directly.
-    bank.record.setSize (LegacyBankState::recordSize, true);
-    auto* record = static_cast<juce::uint8*> (bank.record.getData());
-    if (size == LegacyBankState::recordSize)
+    // own version directly. Sizes are checked before anything is read past the version.
+    std::vector<juce::uint8> record;
+    if (size == (size_t) chunkSize + 4)
     {
         if (readLegacyInt (bytes + 4) != version)
             return "Legacy document is damaged.";
-        std::memcpy (record, bytes, LegacyBankState::recordSize);
-        return {};
+        if (! LegacyChunkConverter::upgradeRecord (bytes, record))
+            return "Legacy document cannot be converted.";
     }
-    if (size >= LegacyBankState::chunkSize)
+    else if (size >= (size_t) chunkSize)
     {
-        const auto le = juce::ByteOrder::swapIfBigEndian ((juce::uint32) version);
-        std::memcpy (record, &le, 4);
-        std::memcpy (record + 4, bytes, LegacyBankState::chunkSize);
-        return {};
+        std::vector<juce::uint8> chunk;
+        if (! LegacyChunkConverter::setProgramChunk (bytes, chunk, LegacyBankState::latestVersion))
+            return "Legacy document cannot be converted.";
+        record.assign (4, 0);
+        record[0] = (juce::uint8) LegacyBankState::latestVersion;
+        record.insert (record.end(), chunk.begin(), chunk.end());
     }
-    return "Legacy document is truncated.";
+    else
+    {
+        return "Legacy document is truncated.";
+    }
+
+    if (record.size() != LegacyBankState::recordSize)
+        return "Legacy document cannot be converted.";
+    bank.record.replaceAll (record.data(), record.size());
+    return {};
 }
 
 juce::String readProgramName (const LegacyBankState& bank)
@@ -136,29 +147,33 @@ void convertLegacyBank (const LegacyBankState* bank, ValueTreeAccessor& root, Se
         return;
     const auto* record = static_cast<const juce::uint8*> (bank->record.getData());
 
-    auto metaData = makeIdValueTreeWithChildren ("PluginStateMetaData",
-                                                 "metaData",
-                                                 { makeIdValueTree (stringType, "version", bank->version),
-                                                   makeIdValueTree (stringType, "productName", bank->productName),
-                                                   makeIdValueTree (stringType, "productVersion", bank->productVersion) });
+    auto metaData =
+        makeIdValueTreeWithChildren ("PluginStateMetaData",
+                                     "metaData",
+                                     { makeIdValueTree (stringType, "version", bank->version),
+                                       makeIdValueTree (stringType, "productName", bank->productName),
+                                       makeIdValueTree (stringType, "productVersion", bank->productVersion) });
 
     auto parameters = makeLegacyList ("parameters");
     for (int n = 0; n < legacyNumParameters; ++n)
         parameters.appendChild (
-            makeIdValueTree (floatType, {}, (double) readLegacyFloat (record + legacyParametersOffset + 4 * (size_t) n)),
+            makeIdValueTree (floatType,
+                             {},
+                             (double) readLegacyFloat (record + legacyParametersOffset + 4 * (size_t) n)),
             nullptr);
 
     auto waves = makeLegacyList ("waves");
     for (int w = 0; w < legacyNumWaves; ++w)
-        waves.appendChild (
-            makeIdValueTreeWithChildren ("WaveStateModel",
-                                         {},
-                                         { makeLegacyPoints (record + legacyWavesOffset + legacyWaveSize * (size_t) w, 16) }),
-            nullptr);
+        waves.appendChild (makeIdValueTreeWithChildren (
+                               "WaveStateModel",
+                               {},
+                               { makeLegacyPoints (record + legacyWavesOffset + legacyWaveSize * (size_t) w, 16) }),
+                           nullptr);
 
     auto userWaves = makeLegacyList ("userWaves");
     for (int u = 0; u < legacyNumUserWaves; ++u)
-        userWaves.appendChild (makeUserWaveTree (record + legacyUserWavesOffset + legacyUserWaveSize * (size_t) u), nullptr);
+        userWaves.appendChild (makeUserWaveTree (record + legacyUserWavesOffset + legacyUserWaveSize * (size_t) u),
+                               nullptr);
 
     auto groups = makeLegacyList ("selectedWaveGroups");
     for (int i = 0; i < 10; ++i)
@@ -168,8 +183,12 @@ void convertLegacyBank (const LegacyBankState* bank, ValueTreeAccessor& root, Se
     auto reverbs = makeLegacyList ("reverbs");
     for (int i = 0; i < 3; ++i)
     {
-        noises.appendChild (makeIdValueTreeWithChildren ("Noise", {}, { makeIdValueTree (stringType, "noiseFile", juce::String()) }), nullptr);
-        reverbs.appendChild (makeIdValueTreeWithChildren ("Reverb", {}, { makeIdValueTree (stringType, "reverbFile", juce::String()) }), nullptr);
+        noises.appendChild (
+            makeIdValueTreeWithChildren ("Noise", {}, { makeIdValueTree (stringType, "noiseFile", juce::String()) }),
+            nullptr);
+        reverbs.appendChild (
+            makeIdValueTreeWithChildren ("Reverb", {}, { makeIdValueTree (stringType, "reverbFile", juce::String()) }),
+            nullptr);
     }
 
     for (const auto& child : { metaData,

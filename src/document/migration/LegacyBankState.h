@@ -24,9 +24,9 @@ namespace LegacyBank
 /** Whether bytes may be a legacy program: at least an int32 whose value is not above the latest legacy version. */
 bool mayBeLegacy (const void* data, size_t size);
 
-/** Fills `bank.record` from a program record or a bare program chunk of the latest layout. Sizes are checked before
-    any read; a record's own version must equal its chunk's. Returns an error text (empty on success); older layouts
-    are not converted and fail with an error. */
+/** Fills `bank.record` from a program record or a bare program chunk of any known legacy layout, upgraded to the
+    latest one. Sizes are checked before any read; a record's own version must equal its chunk's. Returns an error
+    text (empty on success). */
 juce::String readRecord (const void* data, size_t size, LegacyBankState& bank);
 
 /** The program name held in the record (up to 24 Latin-1 bytes, ending at the first zero). */

@@ -47,5 +47,6 @@ void ParameterAccessor::setStep (int number, int index, int numberOfSteps)
 
 ParameterAccessor getParameterAccessor (const ValueTreeAccessor& root, const AbstractQuantification& quantification)
 {
-    return ParameterAccessor (std::make_shared<ParameterElementProvider> (root.getChild ("parameters")), quantification);
+    return ParameterAccessor (std::make_shared<ParameterElementProvider> (root.getChild ("parameters")),
+                              quantification);
 }

@@ -51,7 +51,10 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
             error = "The packed document cannot be unpacked.";
             return {};
         }
-        return readMigrationDocument (static_cast<const char*> (unpacked.getData()), unpacked.getSize(), depth + 1, error);
+        return readMigrationDocument (static_cast<const char*> (unpacked.getData()),
+                                      unpacked.getSize(),
+                                      depth + 1,
+                                      error);
     }
 
     if (migrationStartsWithTag (bytes, size, DocumentKeys::zipFileTag))
@@ -68,7 +71,10 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
             error = "The packed document cannot be unpacked.";
             return {};
         }
-        return readMigrationDocument (static_cast<const char*> (unpacked.getData()), unpacked.getSize(), depth + 1, error);
+        return readMigrationDocument (static_cast<const char*> (unpacked.getData()),
+                                      unpacked.getSize(),
+                                      depth + 1,
+                                      error);
     }
 
     if (size >= 5 && std::memcmp (bytes, "<?xml", 5) == 0)

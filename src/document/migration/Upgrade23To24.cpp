@@ -21,9 +21,9 @@ struct Translate23To24Context
 {
     const ParameterAccessor& parameters;
     std::array<juce::ValueTree, numWaves> waves;
-    bool linkMixes[numModules][numBands] {};
-    bool linkLfos[numRows][numBands] {};
-    int selectedWaveGroups[numModules] {};
+    bool linkMixes[numModules][numBands]{};
+    bool linkLfos[numRows][numBands]{};
+    int selectedWaveGroups[numModules]{};
 
     float raw (int number) const { return parameters.get (number); }
     int step (int number, int numberOfSteps) const { return parameters.getStep (number, numberOfSteps); }
@@ -68,42 +68,43 @@ juce::ValueTree makeLfoTree (int module, int row, int section, int band, const T
                                           floatLeaf ("speed", context.raw (l + 3)) });
 }
 
-juce::ValueTree makeSectionTree (const char* key, int module, int row, int section, int band, const Translate23To24Context& context)
+juce::ValueTree
+makeSectionTree (const char* key, int module, int row, int section, int band, const Translate23To24Context& context)
 {
-    return makeIdValueTreeWithChildren ("SectionState",
-                                        key,
-                                        { boolLeaf ("linkLfos", context.linkLfos[row][band]),
-                                          makeLfoTree (module, row, section, band, context) });
+    return makeIdValueTreeWithChildren (
+        "SectionState",
+        key,
+        { boolLeaf ("linkLfos", context.linkLfos[row][band]), makeLfoTree (module, row, section, band, context) });
 }
 
-juce::ValueTree makeSectionEnvTree (const char* key, int module, int row, int section, int band, const Translate23To24Context& context)
+juce::ValueTree
+makeSectionEnvTree (const char* key, int module, int row, int section, int band, const Translate23To24Context& context)
 {
     const auto e = blockOf (module) + 256 + 72 * section + 24 * band;
     constexpr int volumeModule = 5;
     const bool hasMakeup = module == volumeModule;
-    auto follower = makeIdValueTreeWithChildren (
-        "KestrelonEnvelopeFollowerState",
-        "envelopeFollower",
-        { boolLeaf ("active", context.flag (e)),
-          intLeaf ("modeAudio", 0),
-          intLeaf ("modeControl", context.step (e + 1, 2)),
-          intLeaf ("modePan", 0),
-          intLeaf ("type", 1),
-          boolLeaf ("useSidechain", context.flag (e + 3)),
-          boolLeaf ("filterSetupIsFree", context.flag (e + 4)),
-          floatLeaf ("hpCutoff", context.raw (e + 5)),
-          floatLeaf ("lpCutoff", context.raw (e + 6)),
-          floatLeaf ("threshold", context.raw (e + 7)),
-          floatLeaf ("amount", context.raw (e + 8)),
-          intLeaf ("depth", context.step (e + 9, 3)),
-          floatLeaf ("attack", context.raw (e + 10)),
-          floatLeaf ("hold", context.raw (e + 11)),
-          floatLeaf ("release", context.raw (e + 12)),
-          boolLeaf ("autoRelease", context.flag (e + 13)),
-          floatLeaf ("knee", 0.0f),
-          floatLeaf ("offset", context.raw (e + 15)),
-          floatLeaf ("makeup", hasMakeup ? context.raw (e + 17) : 0.0f),
-          boolLeaf ("autoMakeup", hasMakeup && context.flag (e + 16)) });
+    auto follower = makeIdValueTreeWithChildren ("KestrelonEnvelopeFollowerState",
+                                                 "envelopeFollower",
+                                                 { boolLeaf ("active", context.flag (e)),
+                                                   intLeaf ("modeAudio", 0),
+                                                   intLeaf ("modeControl", context.step (e + 1, 2)),
+                                                   intLeaf ("modePan", 0),
+                                                   intLeaf ("type", 1),
+                                                   boolLeaf ("useSidechain", context.flag (e + 3)),
+                                                   boolLeaf ("filterSetupIsFree", context.flag (e + 4)),
+                                                   floatLeaf ("hpCutoff", context.raw (e + 5)),
+                                                   floatLeaf ("lpCutoff", context.raw (e + 6)),
+                                                   floatLeaf ("threshold", context.raw (e + 7)),
+                                                   floatLeaf ("amount", context.raw (e + 8)),
+                                                   intLeaf ("depth", context.step (e + 9, 3)),
+                                                   floatLeaf ("attack", context.raw (e + 10)),
+                                                   floatLeaf ("hold", context.raw (e + 11)),
+                                                   floatLeaf ("release", context.raw (e + 12)),
+                                                   boolLeaf ("autoRelease", context.flag (e + 13)),
+                                                   floatLeaf ("knee", 0.0f),
+                                                   floatLeaf ("offset", context.raw (e + 15)),
+                                                   floatLeaf ("makeup", hasMakeup ? context.raw (e + 17) : 0.0f),
+                                                   boolLeaf ("autoMakeup", hasMakeup && context.flag (e + 16)) });
     return makeIdValueTreeWithChildren ("SectionEnvState",
                                         key,
                                         { boolLeaf ("linkLfos", context.linkLfos[row][band]),
@@ -111,7 +112,10 @@ juce::ValueTree makeSectionEnvTree (const char* key, int module, int row, int se
                                           follower });
 }
 
-juce::ValueTree makeBandTree (const char* type, int module, int band, const Translate23To24Context& context,
+juce::ValueTree makeBandTree (const char* type,
+                              int module,
+                              int band,
+                              const Translate23To24Context& context,
                               std::initializer_list<juce::ValueTree> members)
 {
     auto tree = makeIdValueTreeWithChildren (type,
@@ -127,7 +131,10 @@ juce::ValueTree makeBandTree (const char* type, int module, int band, const Tran
 juce::ValueTree makeTimeBandTree (int m, int b, const Translate23To24Context& c)
 {
     const auto base = blockOf (m);
-    return makeBandTree ("TimeBandState", m, b, c,
+    return makeBandTree ("TimeBandState",
+                         m,
+                         b,
+                         c,
                          { makeSectionTree ("time", m, 0, 0, b, c),
                            intLeaf ("delayTimeMax", c.step (base + 128 + b, 8)),
                            intLeaf ("stepMode", c.step (base + 131 + b, 2)) });
@@ -136,7 +143,10 @@ juce::ValueTree makeTimeBandTree (int m, int b, const Translate23To24Context& c)
 juce::ValueTree makeCrushBandTree (int m, int b, const Translate23To24Context& c)
 {
     const auto base = blockOf (m) + 128 + 33 * b;
-    return makeBandTree ("CrushBandState", m, b, c,
+    return makeBandTree ("CrushBandState",
+                         m,
+                         b,
+                         c,
                          { makeSectionEnvTree ("modulo", m, 1, 0, b, c),
                            makeSectionEnvTree ("bits", m, 2, 1, b, c),
                            makeSectionEnvTree ("decimate", m, 3, 2, b, c),
@@ -152,7 +162,10 @@ juce::ValueTree makeCrushBandTree (int m, int b, const Translate23To24Context& c
 
 juce::ValueTree makeFilterBandTree (int m, int b, const Translate23To24Context& c)
 {
-    return makeBandTree ("FilterBandState", m, b, c,
+    return makeBandTree ("FilterBandState",
+                         m,
+                         b,
+                         c,
                          { makeSectionEnvTree ("cutoff", m, 5, 0, b, c),
                            makeSectionEnvTree ("resonance", m, 6, 1, b, c),
                            intLeaf ("typeWithoutBypass", c.step (blockOf (m) + 128 + 4 * b, 28)) });
@@ -161,7 +174,10 @@ juce::ValueTree makeFilterBandTree (int m, int b, const Translate23To24Context& 
 juce::ValueTree makePanBandTree (int m, int b, const Translate23To24Context& c)
 {
     const auto base = blockOf (m) + 4 * b;
-    return makeBandTree ("PanBandState", m, b, c,
+    return makeBandTree ("PanBandState",
+                         m,
+                         b,
+                         c,
                          { makeSectionEnvTree ("pan", m, 7, 0, b, c),
                            intLeaf ("panMode", c.step (base + 128, 5)),
                            floatLeaf ("haasTime", c.raw (base + 130)),
@@ -170,7 +186,10 @@ juce::ValueTree makePanBandTree (int m, int b, const Translate23To24Context& c)
 
 juce::ValueTree makeReverbBandTree (int m, int b, const Translate23To24Context& c)
 {
-    return makeBandTree ("ReverbBandState", m, b, c,
+    return makeBandTree ("ReverbBandState",
+                         m,
+                         b,
+                         c,
                          { makeSectionTree ("in", m, 8, 0, b, c),
                            makeSectionTree ("out", m, 9, 1, b, c),
                            makeIdValueTree (StateIdentifiers::stringType, "file", juce::String()) });
@@ -178,13 +197,20 @@ juce::ValueTree makeReverbBandTree (int m, int b, const Translate23To24Context& 
 
 juce::ValueTree makeVolumeBandTree (int m, int b, const Translate23To24Context& c)
 {
-    return makeBandTree ("VolumeBandState", m, b, c,
-                         { makeSectionEnvTree ("volume", m, 10, 0, b, c), floatLeaf ("gain", c.raw (blockOf (m) + 128 + b)) });
+    return makeBandTree (
+        "VolumeBandState",
+        m,
+        b,
+        c,
+        { makeSectionEnvTree ("volume", m, 10, 0, b, c), floatLeaf ("gain", c.raw (blockOf (m) + 128 + b)) });
 }
 
 juce::ValueTree makeDelayBandTree (int m, int b, const Translate23To24Context& c)
 {
-    return makeBandTree ("DelayBandState", m, b, c,
+    return makeBandTree ("DelayBandState",
+                         m,
+                         b,
+                         c,
                          { makeSectionTree ("feed", m, 11, 0, b, c),
                            makeSectionTree ("time", m, 12, 1, b, c),
                            intLeaf ("delayTimeCenter", 0),
@@ -194,14 +220,20 @@ juce::ValueTree makeDelayBandTree (int m, int b, const Translate23To24Context& c
 
 juce::ValueTree makeWidthBandTree (int m, int b, const Translate23To24Context& c)
 {
-    return makeBandTree ("WidthBandState", m, b, c,
-                         { makeSectionEnvTree ("width", m, 13, 0, b, c),
-                           floatLeaf ("gain", c.raw (blockOf (m) + 129 + 4 * b)) });
+    return makeBandTree (
+        "WidthBandState",
+        m,
+        b,
+        c,
+        { makeSectionEnvTree ("width", m, 13, 0, b, c), floatLeaf ("gain", c.raw (blockOf (m) + 129 + 4 * b)) });
 }
 
 juce::ValueTree makeNoiseBandTree (int m, int b, const Translate23To24Context& c)
 {
-    return makeBandTree ("NoiseBandState", m, b, c,
+    return makeBandTree ("NoiseBandState",
+                         m,
+                         b,
+                         c,
                          { makeSectionEnvTree ("noise", m, 14, 0, b, c),
                            makeIdValueTree (StateIdentifiers::stringType, "file", juce::String()),
                            intLeaf ("algorithm", 0),
@@ -212,7 +244,10 @@ juce::ValueTree makeNoiseBandTree (int m, int b, const Translate23To24Context& c
 juce::ValueTree makeDistortionBandTree (int m, int b, const Translate23To24Context& c)
 {
     const auto base = blockOf (m) + 128 + 16 * b;
-    return makeBandTree ("DistortionBandState", m, b, c,
+    return makeBandTree ("DistortionBandState",
+                         m,
+                         b,
+                         c,
                          { makeSectionEnvTree ("drive", m, 15, 0, b, c),
                            makeSectionEnvTree ("intensity", m, 16, 1, b, c),
                            intLeaf ("algorithm", c.step (base, 11)),
@@ -222,8 +257,12 @@ juce::ValueTree makeDistortionBandTree (int m, int b, const Translate23To24Conte
                            floatLeaf ("lpCutoff", c.raw (base + 3)) });
 }
 
-juce::ValueTree makeModuleTree (int module, const char* type, const char* key, BandTreeMaker makeBand,
-                                const Translate23To24Context& context, std::initializer_list<juce::ValueTree> extra)
+juce::ValueTree makeModuleTree (int module,
+                                const char* type,
+                                const char* key,
+                                BandTreeMaker makeBand,
+                                const Translate23To24Context& context,
+                                std::initializer_list<juce::ValueTree> extra)
 {
     const auto base = blockOf (module);
     auto split = makeIdValueTreeWithChildren ("BandSplitState",
@@ -241,9 +280,10 @@ juce::ValueTree makeModuleTree (int module, const char* type, const char* key, B
           boolLeaf ("on", context.flag (base + 1)),
           split,
           intLeaf ("selectedWaveGroup", context.selectedWaveGroups[module]),
-          makeIdValueTreeWithChildren (StateIdentifiers::enumerationType,
-                                       "bands",
-                                       { makeBand (module, 0, context), makeBand (module, 1, context), makeBand (module, 2, context) }) });
+          makeIdValueTreeWithChildren (
+              StateIdentifiers::enumerationType,
+              "bands",
+              { makeBand (module, 0, context), makeBand (module, 1, context), makeBand (module, 2, context) }) });
     for (const auto& member : extra)
         tree.appendChild (member, nullptr);
     return tree;
@@ -259,7 +299,7 @@ void translate23To24 (ValueTreeAccessor& root)
     root.removeChild ("userWaves");
     userWaves.setId ("userWaves");
 
-    Translate23To24Context context { parameters };
+    Translate23To24Context context{ parameters };
     const auto waves = root.getChild ("waves");
     for (int i = 0; i < numWaves; ++i)
         context.waves[(size_t) i] = waves.getChildAt (i).getTree();
@@ -288,7 +328,11 @@ void translate23To24 (ValueTreeAccessor& root)
         makeModuleTree (6, "DelayState", "delay", makeDelayBandTree, context, {}),
         makeModuleTree (7, "WidthState", "width", makeWidthBandTree, context, {}),
         makeModuleTree (8, "NoiseState", "noise", makeNoiseBandTree, context, {}),
-        makeModuleTree (9, "DistortionState", "distortion", makeDistortionBandTree, context,
+        makeModuleTree (9,
+                        "DistortionState",
+                        "distortion",
+                        makeDistortionBandTree,
+                        context,
                         { intLeaf ("oversample", context.step (6176, 3)) }),
     };
 
@@ -297,10 +341,10 @@ void translate23To24 (ValueTreeAccessor& root)
     for (int i = 0; i < numModules; ++i)
         slots.appendChild (makeIdValueTree (StateIdentifiers::intType, {}, context.step (24 + i, 10)), nullptr);
 
-    const auto midi = makeIdValueTreeWithChildren ("MidiState",
-                                                   "midi",
-                                                   { intLeaf ("inDevice", context.step (4, 17)),
-                                                     intLeaf ("inChannel", context.step (5, 17)) });
+    const auto midi = makeIdValueTreeWithChildren (
+        "MidiState",
+        "midi",
+        { intLeaf ("inDevice", context.step (4, 17)), intLeaf ("inChannel", context.step (5, 17)) });
     const auto trigger = makeIdValueTreeWithChildren ("AudioTriggeringState",
                                                       "audioTriggering",
                                                       { boolLeaf ("active", context.flag (49)),

@@ -37,7 +37,7 @@ void placeSlot (ValueTreeAccessor slots, int moduleNumber, int anchor, bool afte
 }
 } // namespace SlotUpgrade
 
-namespace
+namespace DriveAndDynamicsUpgrade
 {
 constexpr int crushModuleNumber = 1;
 constexpr int volumeModuleNumber = 5;
@@ -55,8 +55,11 @@ void resetDriveBand (ValueTreeAccessor driveBand)
                                      { makeIdValueTree (intType, "factor", 3),
                                        makeIdValueTree (intType, "x", 0),
                                        makeIdValueTree (floatType, "y", -1.0) }));
-    for (auto [key, value] : { std::pair { "selectedWaveButton", 0 }, { "timingMode", 0 }, { "triggerMode", 0 },
-                               { "triggerSource", 0 }, { "length", 15 } })
+    for (auto [key, value] : { std::pair{ "selectedWaveButton", 0 },
+                               { "timingMode", 0 },
+                               { "triggerMode", 0 },
+                               { "triggerSource", 0 },
+                               { "length", 15 } })
         lfo.getChild (key).setInt (value);
     lfo.getChild ("speed").setFloat (0.5f);
     lfo.getChild ("smoothing").setFloat (0.4f);
@@ -66,24 +69,39 @@ void resetDriveBand (ValueTreeAccessor driveBand)
         follower.getChild (key).setBool (false);
     follower.getChild ("mode").setInt (0);
     follower.getChild ("depth").setInt (0);
-    for (auto [key, value] : { std::pair { "hpCutoff", 0.0f }, { "lpCutoff", 1.0f }, { "threshold", 0.0f },
-                               { "amount", 0.5f }, { "attack", 0.1f }, { "hold", 0.0f }, { "release", 0.2f },
-                               { "knee", 0.5f }, { "offset", 0.5f }, { "makeup", 0.0f } })
+    for (auto [key, value] : { std::pair{ "hpCutoff", 0.0f },
+                               { "lpCutoff", 1.0f },
+                               { "threshold", 0.0f },
+                               { "amount", 0.5f },
+                               { "attack", 0.1f },
+                               { "hold", 0.0f },
+                               { "release", 0.2f },
+                               { "knee", 0.5f },
+                               { "offset", 0.5f },
+                               { "makeup", 0.0f } })
         follower.getChild (key).setFloat (value);
     section.getChild ("linkLfos").setBool (true);
 
     driveBand.getChild ("style").setInt (0);
-    for (auto [key, value] : { std::pair { "push", 0.0f }, { "grip", 0.0f }, { "accent", 0.5f }, { "tone", 0.5f },
-                               { "inputGain", 0.5f }, { "outputGain", 0.5f }, { "mix", 1.0f } })
+    for (auto [key, value] : { std::pair{ "push", 0.0f },
+                               { "grip", 0.0f },
+                               { "accent", 0.5f },
+                               { "tone", 0.5f },
+                               { "inputGain", 0.5f },
+                               { "outputGain", 0.5f },
+                               { "mix", 1.0f } })
         driveBand.getChild (key).setFloat (value);
 }
 
 bool isCrushLaneInUse (const ValueTreeAccessor& crushBand)
 {
+    // A band the document does not hold has nothing to move.
+    if (crushBand.isNull())
+        return false;
     const auto lane = crushBand.getChild ("modulo");
     const auto points = UpgradeTree::getLfoPoints (lane);
-    const bool flat = ! points.isNull() && points.getNumChildren() == 1
-                      && points.getChildAt (0).getChild ("y").getFloat() == -1.0f;
+    const bool flat =
+        ! points.isNull() && points.getNumChildren() == 1 && points.getChildAt (0).getChild ("y").getFloat() == -1.0f;
     return ! flat || lane.getChild ("envelopeFollower").getChild ("active").getBool()
            || crushBand.getChild ("moduloDcOffset").getFloat() > 0.0f;
 }
@@ -108,14 +126,17 @@ void moveCrushModuloToDrive (ValueTreeAccessor& root)
             auto driveBand = UpgradeTree::getBand (root, "drive", i);
             if (isCrushLaneInUse (crushBand))
             {
-                driveBand.removeChild ("drive");
+                // Without a lane to take over, the Drive band keeps its own.
                 const auto lane = crushBand.getChild ("modulo");
                 if (! lane.isNull())
                     driveBand.setChild ("drive", lane.getTree().createCopy());
                 driveBand.getChild ("style").setInt (9);
                 driveBand.getChild ("push").setFloat (crushBand.getChild ("moduloDcOffset").getFloat());
-                for (auto [key, value] : { std::pair { "grip", 0.0f }, { "accent", 1.0f }, { "tone", 0.5f },
-                                           { "inputGain", 0.5f }, { "outputGain", 0.5f } })
+                for (auto [key, value] : { std::pair{ "grip", 0.0f },
+                                           { "accent", 1.0f },
+                                           { "tone", 0.5f },
+                                           { "inputGain", 0.5f },
+                                           { "outputGain", 0.5f } })
                     driveBand.getChild (key).setFloat (value);
                 driveBand.getChild ("mix").setFloat (crushBand.getChild ("mix").getFloat());
                 moved = true;
@@ -131,7 +152,8 @@ void moveCrushModuloToDrive (ValueTreeAccessor& root)
         {
             drive.getChild ("VISIBLE").setBool (true);
             drive.getChild ("on").setBool (crush.getChild ("on").getBool());
-            drive.setChild ("split", crush.getChild ("split").getTree().createCopy());
+            if (const auto split = crush.getChild ("split"); ! split.isNull())
+                drive.setChild ("split", split.getTree().createCopy());
             SlotUpgrade::placeSlot (root.getChild ("moduleSlots"), driveModuleNumber, crushModuleNumber, false);
         }
     }
@@ -152,12 +174,23 @@ juce::ValueTree makeDefaultDynamicsFollower()
     const auto f = [] (const char* key, float v) { return makeIdValueTree (floatType, key, static_cast<double> (v)); };
     return makeIdValueTreeWithChildren ("KestrelonEnvelopeFollowerState",
                                         "envelopeFollower",
-                                        { b ("active", true), i ("mode", 0), b ("useSidechain", false),
-                                          b ("filterSetupIsFree", false), f ("hpCutoff", 0.0f), f ("lpCutoff", 1.0f),
-                                          f ("threshold", 0.5f), f ("amount", 0.5f), i ("depth", 0),
-                                          f ("attack", 0.1f), f ("hold", 0.0f), f ("release", 0.2f),
-                                          b ("autoRelease", true), f ("knee", 0.0f), f ("offset", 0.0f),
-                                          f ("makeup", 0.5f), b ("autoMakeup", true) });
+                                        { b ("active", true),
+                                          i ("mode", 0),
+                                          b ("useSidechain", false),
+                                          b ("filterSetupIsFree", false),
+                                          f ("hpCutoff", 0.0f),
+                                          f ("lpCutoff", 1.0f),
+                                          f ("threshold", 0.5f),
+                                          f ("amount", 0.5f),
+                                          i ("depth", 0),
+                                          f ("attack", 0.1f),
+                                          f ("hold", 0.0f),
+                                          f ("release", 0.2f),
+                                          b ("autoRelease", true),
+                                          f ("knee", 0.0f),
+                                          f ("offset", 0.0f),
+                                          f ("makeup", 0.5f),
+                                          b ("autoMakeup", true) });
 }
 
 struct DynamicsBandSource
@@ -177,13 +210,17 @@ juce::ValueTree makeDynamicsBandState (const DynamicsBandSource& source, int pos
     auto lfo = makeIdValueTreeWithChildren (
         "LfoState",
         "lfo",
-        { makeIdValueTreeWithChildren ("WaveStateModel", "wave", { makeIdValueTreeWithChildren (enumerationType, "points", {}) }),
+        { makeIdValueTreeWithChildren ("WaveStateModel",
+                                       "wave",
+                                       { makeIdValueTreeWithChildren (enumerationType, "points", {}) }),
           makeIdValueTree (intType, "selectedWaveButton", 0),
           copied ("timingMode", 0),
           copied ("triggerMode", 0),
           copied ("triggerSource", 0),
           copied ("length", 15),
-          makeIdValueTree (floatType, "speed", static_cast<double> (source.enabled ? volumeLfo.getChild ("speed").getFloat() : 0.5f)),
+          makeIdValueTree (floatType,
+                           "speed",
+                           static_cast<double> (source.enabled ? volumeLfo.getChild ("speed").getFloat() : 0.5f)),
           makeIdValueTree (floatType, "smoothing", 0.0) });
 
     const auto follower = source.enabled
@@ -192,11 +229,10 @@ juce::ValueTree makeDynamicsBandState (const DynamicsBandSource& source, int pos
     auto section = makeIdValueTreeWithChildren ("SectionEnvState",
                                                 "dynamics",
                                                 { makeIdValueTree (boolType, "linkLfos", true), lfo, follower });
-    return makeIdValueTreeWithChildren ("DynamicsBandState",
-                                        {},
-                                        { makeIdValueTree (floatType, "mix", 1.0),
-                                          makeIdValueTree (boolType, "linkMixes", true),
-                                          section });
+    return makeIdValueTreeWithChildren (
+        "DynamicsBandState",
+        {},
+        { makeIdValueTree (floatType, "mix", 1.0), makeIdValueTree (boolType, "linkMixes", true), section });
 }
 
 void addDynamicsModule (ValueTreeAccessor& root)
@@ -206,7 +242,8 @@ void addDynamicsModule (ValueTreeAccessor& root)
     auto volumeBands = volume.getChild ("bands");
     bool anyActive = false;
     for (int i = 0; i < UpgradeTree::numBands && ! anyActive; ++i)
-        anyActive = volumeBands.getChildAt (i).getChild ("volume").getChild ("envelopeFollower").getChild ("active").getBool();
+        anyActive =
+            volumeBands.getChildAt (i).getChild ("volume").getChild ("envelopeFollower").getChild ("active").getBool();
 
     const auto volumeVisible = volume.getChild ("VISIBLE").getBool();
     const auto enabled = anyActive && volumeVisible;
@@ -223,19 +260,19 @@ void addDynamicsModule (ValueTreeAccessor& root)
                                                       makeIdValueTree (intType, "selectedBand", 1),
                                                       makeIdValueTree (boolType, "soloSelectedBand", false) });
 
-    const DynamicsBandSource source { enabled, volumeBands };
-    root.appendChild (makeIdValueTreeWithChildren (
-        "DynamicsState",
-        "dynamics",
-        { makeIdValueTree (boolType, "VISIBLE", enabled),
-          makeIdValueTree (boolType, "on", dynamicsOn),
-          split,
-          makeIdValueTree (intType, "selectedWaveGroup", 0),
-          makeIdValueTreeWithChildren (enumerationType,
-                                       "bands",
-                                       { makeDynamicsBandState (source, 0),
-                                         makeDynamicsBandState (source, 1),
-                                         makeDynamicsBandState (source, 2) }) }));
+    const DynamicsBandSource source{ enabled, volumeBands };
+    root.appendChild (
+        makeIdValueTreeWithChildren ("DynamicsState",
+                                     "dynamics",
+                                     { makeIdValueTree (boolType, "VISIBLE", enabled),
+                                       makeIdValueTree (boolType, "on", dynamicsOn),
+                                       split,
+                                       makeIdValueTree (intType, "selectedWaveGroup", 0),
+                                       makeIdValueTreeWithChildren (enumerationType,
+                                                                    "bands",
+                                                                    { makeDynamicsBandState (source, 0),
+                                                                      makeDynamicsBandState (source, 1),
+                                                                      makeDynamicsBandState (source, 2) }) }));
 
     for (int i = 0; i < UpgradeTree::numBands; ++i)
     {
@@ -274,10 +311,11 @@ void addDynamicsModule (ValueTreeAccessor& root)
         volume.getChild ("VISIBLE").setBool (false);
     }
 }
-} // namespace
+} // namespace DriveAndDynamicsUpgrade
 
 void translate37To38 (ValueTreeAccessor& root)
 {
+    using namespace DriveAndDynamicsUpgrade;
     moveCrushModuloToDrive (root);
 
     auto selected = root.getChild ("selectedSection");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 // Module slots repaired against the modules' visibility, the Liquid module added, and audible Filter bands of the
@@ -15,7 +16,7 @@ namespace LiquidUpgrade
 constexpr int numModulesAt43 = 11;
 constexpr int filterModule = 2;
 constexpr int liquidModule = 11;
-const char* const moduleKeysAt43[numModulesAt43] = { "time",   "crush", "filter", "pan",   "reverb",  "volume",
+const char* const moduleKeysAt43[numModulesAt43] = { "time",  "crush", "filter", "pan",   "reverb",  "volume",
                                                      "delay", "width", "noise",  "drive", "dynamics" };
 
 void setModuleShown (ValueTreeAccessor module, bool shown, bool on)
@@ -28,7 +29,7 @@ bool isFlatWaveAt (const ValueTreeAccessor& section, float level)
 {
     const auto points = UpgradeTree::getLfoPoints (section);
     return ! points.isNull() && points.getNumChildren() == 1
-        && points.getChildAt (0).getChild ("y").getFloat() == level;
+           && points.getChildAt (0).getChild ("y").getFloat() == level;
 }
 
 bool isInert (const ValueTreeAccessor& band)
@@ -51,9 +52,10 @@ bool isInert (const ValueTreeAccessor& band)
 juce::ValueTree makeDefaultLiquidModule()
 {
     using namespace StateIdentifiers;
-    auto module = UpgradeTree::makeDefaultModuleTree ("LiquidState",
-                                                      "liquid",
-                                                      UpgradeTemplates::makeThreeBands (UpgradeTemplates::Kind::liquidBand));
+    auto module =
+        UpgradeTree::makeDefaultModuleTree ("LiquidState",
+                                            "liquid",
+                                            UpgradeTemplates::makeThreeBands (UpgradeTemplates::Kind::liquidBand));
     // Liquid has two sections, so two LFO links.
     module.getChildWithProperty (id, "linkLfosInSections").appendChild (makeIdValueTree (boolType, {}, true), nullptr);
     return module;
@@ -74,7 +76,7 @@ void translate43To44 (ValueTreeAccessor& root)
     using StateIdentifiers::intType;
 
     // 1. Which modules are in use; ids outside the table are never visible.
-    std::array<bool, numModulesAt43> visible {};
+    std::array<bool, numModulesAt43> visible{};
     int first = -1;
     for (int m = 0; m < numModulesAt43; ++m)
     {
@@ -82,7 +84,8 @@ void translate43To44 (ValueTreeAccessor& root)
         if (visible[(size_t) m] && first < 0)
             first = m;
     }
-    const auto isVisible = [&visible] (int m) { return juce::isPositiveAndBelow (m, numModulesAt43) && visible[(size_t) m]; };
+    const auto isVisible = [&visible] (int m)
+    { return juce::isPositiveAndBelow (m, numModulesAt43) && visible[(size_t) m]; };
 
     // 2. A selection on a hidden module moves to the first visible one.
     auto selected = root.getChild ("selectedSection");
@@ -155,10 +158,13 @@ void translate43To44 (ValueTreeAccessor& root)
             continue;
         }
 
-        liquidBand.setChild ("mix", band.getChild ("mix").getTree().createCopy());
-        liquidBand.setChild ("centre", band.getChild ("cutoff").getTree().createCopy());
-        liquidBand.setChild ("stereoOffset", band.getChild ("stereoOffset").getTree().createCopy());
-        liquidBand.setChild ("feedback", band.getChild ("resonance").getTree().createCopy());
+        // Each Liquid member takes a copy of its Filter counterpart; one the Filter band lacks keeps its default.
+        for (auto [target, source] : { std::pair{ "mix", "mix" },
+                                       { "centre", "cutoff" },
+                                       { "stereoOffset", "stereoOffset" },
+                                       { "feedback", "resonance" } })
+            if (const auto member = band.getChild (source); ! member.isNull())
+                liquidBand.setChild (target, member.getTree().createCopy());
         liquidBand.getChild ("typeWithBypass").setInt (type - 19);
         filterBands.replaceChildAt (i, UpgradeTemplates::parse (UpgradeTemplates::Kind::filterBand));
         anyMoved = true;
@@ -171,7 +177,8 @@ void translate43To44 (ValueTreeAccessor& root)
         slots.getTree().addChild (makeIdValueTree (intType, {}, liquidModule), anyMoved ? filterSlot + 1 : 11, nullptr);
     if (anyMoved)
         for (auto key : { "split", "selectedWaveGroup", "linkLfosInSections" })
-            liquid.setChild (key, filter.getChild (key).getTree().createCopy());
+            if (const auto member = filter.getChild (key); ! member.isNull())
+                liquid.setChild (key, member.getTree().createCopy());
 
     // 7. A Filter module left with nothing audible is hidden and goes last.
     if (filterShown && anyMoved && ! anyRemaining)

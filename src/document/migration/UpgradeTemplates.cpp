@@ -19,19 +19,30 @@ juce::String getText (Kind kind)
     using namespace KestrelonBinaryData;
     switch (kind)
     {
-        case Kind::liquidBand: return upgradeTemplateText (liquid_band_xml, liquid_band_xmlSize);
-        case Kind::filterBand: return upgradeTemplateText (filter_band_xml, filter_band_xmlSize);
-        case Kind::oscilloscopeBand: return upgradeTemplateText (oscilloscope_band_xml, oscilloscope_band_xmlSize);
+        case Kind::liquidBand:
+            return upgradeTemplateText (liquid_band_xml, liquid_band_xmlSize);
+        case Kind::filterBand:
+            return upgradeTemplateText (filter_band_xml, filter_band_xmlSize);
+        case Kind::oscilloscopeBand:
+            return upgradeTemplateText (oscilloscope_band_xml, oscilloscope_band_xmlSize);
         case Kind::noisePitchSection:
             return upgradeTemplateText (noise_pitch_section_xml, noise_pitch_section_xmlSize);
-        case Kind::shiftBand: return upgradeTemplateText (shift_band_xml, shift_band_xmlSize);
-        case Kind::reverbBand: return upgradeTemplateText (reverb_band_xml, reverb_band_xmlSize);
-        case Kind::delayBand: return upgradeTemplateText (delay_band_xml, delay_band_xmlSize);
-        case Kind::envelopeFollower: return upgradeTemplateText (envelope_follower_xml, envelope_follower_xmlSize);
-        case Kind::limiterState: return upgradeTemplateText (limiter_state_xml, limiter_state_xmlSize);
-        case Kind::limiterBand: return upgradeTemplateText (limiter_band_xml, limiter_band_xmlSize);
-        case Kind::pitchState: return upgradeTemplateText (pitch_state_xml, pitch_state_xmlSize);
-        case Kind::pitchBand: return upgradeTemplateText (pitch_band_xml, pitch_band_xmlSize);
+        case Kind::shiftBand:
+            return upgradeTemplateText (shift_band_xml, shift_band_xmlSize);
+        case Kind::reverbBand:
+            return upgradeTemplateText (reverb_band_xml, reverb_band_xmlSize);
+        case Kind::delayBand:
+            return upgradeTemplateText (delay_band_xml, delay_band_xmlSize);
+        case Kind::envelopeFollower:
+            return upgradeTemplateText (envelope_follower_xml, envelope_follower_xmlSize);
+        case Kind::limiterState:
+            return upgradeTemplateText (limiter_state_xml, limiter_state_xmlSize);
+        case Kind::limiterBand:
+            return upgradeTemplateText (limiter_band_xml, limiter_band_xmlSize);
+        case Kind::pitchState:
+            return upgradeTemplateText (pitch_state_xml, pitch_state_xmlSize);
+        case Kind::pitchBand:
+            return upgradeTemplateText (pitch_band_xml, pitch_band_xmlSize);
     }
     return {};
 }

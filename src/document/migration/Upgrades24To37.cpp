@@ -18,7 +18,7 @@ struct Row
 /** The modulated sections of documents "29" to "32". */
 const std::vector<Row>& getRows()
 {
-    static const std::vector<Row> rows {
+    static const std::vector<Row> rows{
         { "time", { "time" } },
         { "crush", { "modulo", "bits", "decimate", "intensity" } },
         { "filter", { "cutoff", "resonance" } },
@@ -34,7 +34,10 @@ const std::vector<Row>& getRows()
 }
 
 template <typename Visit>
-void forEachSection (const ValueTreeAccessor& root, const juce::String& moduleKey, const juce::String& sectionKey, Visit&& visit)
+void forEachSection (const ValueTreeAccessor& root,
+                     const juce::String& moduleKey,
+                     const juce::String& sectionKey,
+                     Visit&& visit)
 {
     for (int index = 0; index < UpgradeTree::numBands; ++index)
         visit (UpgradeTree::getBand (root, moduleKey, index).getChild (sectionKey));
@@ -101,14 +104,15 @@ void translate28To29 (ValueTreeAccessor& root)
 
 namespace
 {
-void addSectionLfoSmoothing (const ValueTreeAccessor& root, const juce::String& moduleKey, const juce::String& sectionKey)
+void addSectionLfoSmoothing (const ValueTreeAccessor& root,
+                             const juce::String& moduleKey,
+                             const juce::String& sectionKey)
 {
     const auto smoothing = moduleKey == "drive" ? static_cast<double> (0.4f) : 0.0;
     SectionTableAt29::forEachSection (root,
                                       moduleKey,
                                       sectionKey,
-                                      [smoothing] (ValueTreeAccessor section)
-                                      {
+                                      [smoothing] (ValueTreeAccessor section) {
                                           section.getChild ("lfo").appendChild (
                                               makeIdValueTree (StateIdentifiers::floatType, "smoothing", smoothing));
                                       });
@@ -134,16 +138,16 @@ void translateSectionEnvelopeFollower (const ValueTreeAccessor& root,
                                       });
 }
 
-void addSectionLfoTriggerSource (const ValueTreeAccessor& root, const juce::String& moduleKey, const juce::String& sectionKey)
+void addSectionLfoTriggerSource (const ValueTreeAccessor& root,
+                                 const juce::String& moduleKey,
+                                 const juce::String& sectionKey)
 {
-    SectionTableAt29::forEachSection (root,
-                                      moduleKey,
-                                      sectionKey,
-                                      [] (ValueTreeAccessor section)
-                                      {
-                                          section.getChild ("lfo").appendChild (
-                                              makeIdValueTree (StateIdentifiers::intType, "triggerSource", 0));
-                                      });
+    SectionTableAt29::forEachSection (
+        root,
+        moduleKey,
+        sectionKey,
+        [] (ValueTreeAccessor section)
+        { section.getChild ("lfo").appendChild (makeIdValueTree (StateIdentifiers::intType, "triggerSource", 0)); });
 }
 } // namespace
 
@@ -236,13 +240,17 @@ void translate33To34 (ValueTreeAccessor& root)
 void translate34To35 (ValueTreeAccessor& root)
 {
     for (int index = 0; index < UpgradeTree::numBands; ++index)
-        UpgradeTree::getBand (root, "noise", index).getChild ("volume").getChild ("lfo").getChild ("selectedWaveButton").setInt (0);
+        UpgradeTree::getBand (root, "noise", index)
+            .getChild ("volume")
+            .getChild ("lfo")
+            .getChild ("selectedWaveButton")
+            .setInt (0);
 }
 
 void translate35To36 (ValueTreeAccessor& root)
 {
-    const juce::String offSample { "1 NOISE/1 Basic/0 Off 0.generated" };
-    const juce::String whiteNoiseSample { "1 NOISE/1 Basic/1 White Noise 110.generated" };
+    const juce::String offSample{ "1 NOISE/1 Basic/0 Off 0.generated" };
+    const juce::String whiteNoiseSample{ "1 NOISE/1 Basic/1 White Noise 110.generated" };
 
     for (int index = 0; index < UpgradeTree::numBands; ++index)
     {

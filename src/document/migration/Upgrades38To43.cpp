@@ -18,12 +18,14 @@ struct Row
 /** The global section numbers of documents "38" to "42", grouped by module in order. */
 constexpr int numRows = 16;
 const Row rows[numRows] = {
-    { "time", 0, 0, "time" },      { "crush", 1, 0, "bits" },    { "crush", 1, 1, "decimate" },
-    { "crush", 1, 2, "intensity" }, { "filter", 2, 0, "cutoff" }, { "filter", 2, 1, "resonance" },
-    { "pan", 3, 0, "pan" },        { "reverb", 4, 0, "in" },     { "reverb", 4, 1, "out" },
-    { "volume", 5, 0, "volume" },  { "delay", 6, 0, "feed" },    { "delay", 6, 1, "time" },
-    { "width", 7, 0, "width" },    { "noise", 8, 0, "volume" },  { "drive", 9, 0, "drive" },
-    { "dynamics", 10, 0, "dynamics" },
+    { "time", 0, 0, "time" },      { "crush", 1, 0, "bits" },
+    { "crush", 1, 1, "decimate" }, { "crush", 1, 2, "intensity" },
+    { "filter", 2, 0, "cutoff" },  { "filter", 2, 1, "resonance" },
+    { "pan", 3, 0, "pan" },        { "reverb", 4, 0, "in" },
+    { "reverb", 4, 1, "out" },     { "volume", 5, 0, "volume" },
+    { "delay", 6, 0, "feed" },     { "delay", 6, 1, "time" },
+    { "width", 7, 0, "width" },    { "noise", 8, 0, "volume" },
+    { "drive", 9, 0, "drive" },    { "dynamics", 10, 0, "dynamics" },
 };
 
 /** Calls `visit (moduleKey, sectionKeys)` once per module, in table order. */
@@ -42,16 +44,19 @@ void forEachModule (Visit&& visit)
 
 juce::ValueTree makeSectionId (int flexerId, int localSectionIndex)
 {
-    return makeIdValueTreeWithChildren ("SectionId",
-                                        {},
-                                        { makeIdValueTree (StateIdentifiers::intType, "flexerId", flexerId),
-                                          makeIdValueTree (StateIdentifiers::intType, "localSectionIndex", localSectionIndex) });
+    return makeIdValueTreeWithChildren (
+        "SectionId",
+        {},
+        { makeIdValueTree (StateIdentifiers::intType, "flexerId", flexerId),
+          makeIdValueTree (StateIdentifiers::intType, "localSectionIndex", localSectionIndex) });
 }
 } // namespace SectionNumbersAt40
 
 namespace
 {
-void translateModuleLfoLinks (const ValueTreeAccessor& root, const juce::String& moduleKey, const juce::StringArray& sectionKeys)
+void translateModuleLfoLinks (const ValueTreeAccessor& root,
+                              const juce::String& moduleKey,
+                              const juce::StringArray& sectionKeys)
 {
     auto module = root.getChild (moduleKey);
     for (int index = 0; index < UpgradeTree::numBands; ++index)
@@ -76,7 +81,9 @@ void translateModuleLfoLinks (const ValueTreeAccessor& root, const juce::String&
     module.setChild ("linkLfosInSections", links);
 }
 
-void translateModuleWaveButtons (const ValueTreeAccessor& root, const juce::String& moduleKey, const juce::StringArray& sectionKeys)
+void translateModuleWaveButtons (const ValueTreeAccessor& root,
+                                 const juce::String& moduleKey,
+                                 const juce::StringArray& sectionKeys)
 {
     for (const auto& key : sectionKeys)
         for (int index = 0; index < UpgradeTree::numBands; ++index)
@@ -89,14 +96,17 @@ void translateModuleWaveButtons (const ValueTreeAccessor& root, const juce::Stri
             const auto group = m > 0 ? (m - 1) / 9 : -1;
             const auto localIndex = m > 0 ? (m - 1) - 9 * group : 0;
             lfo.setChild ("selectedWaveButton",
-                          makeIdValueTreeWithChildren ("SelectedWaveId",
-                                                       {},
-                                                       { makeIdValueTree (StateIdentifiers::intType, "group", group),
-                                                         makeIdValueTree (StateIdentifiers::intType, "localIndex", localIndex) }));
+                          makeIdValueTreeWithChildren (
+                              "SelectedWaveId",
+                              {},
+                              { makeIdValueTree (StateIdentifiers::intType, "group", group),
+                                makeIdValueTree (StateIdentifiers::intType, "localIndex", localIndex) }));
         }
 }
 
-void addModuleOneShotEndPhases (const ValueTreeAccessor& root, const juce::String& moduleKey, const juce::StringArray& sectionKeys)
+void addModuleOneShotEndPhases (const ValueTreeAccessor& root,
+                                const juce::String& moduleKey,
+                                const juce::StringArray& sectionKeys)
 {
     for (const auto& key : sectionKeys)
         for (int index = 0; index < UpgradeTree::numBands; ++index)
@@ -118,7 +128,11 @@ void translate39To40 (ValueTreeAccessor& root)
     root.appendChild (makeIdValueTree (StateIdentifiers::boolType, "bypassed", false));
     root.appendChild (makeIdValueTree (StateIdentifiers::boolType, "masterMixMorph", false));
     for (int index = 0; index < UpgradeTree::numBands; ++index)
-        UpgradeTree::getBand (root, "noise", index).getChild ("volume").getChild ("envelopeFollower").getChild ("offset").setFloat (0.5f);
+        UpgradeTree::getBand (root, "noise", index)
+            .getChild ("volume")
+            .getChild ("envelopeFollower")
+            .getChild ("offset")
+            .setFloat (0.5f);
     root.getChild ("audioTriggering").removeChild ("inputGain");
     root.renameChild ("midiTriggerSmoothing", "triggerSmoothing");
 }
@@ -131,7 +145,8 @@ void translate40To41 (ValueTreeAccessor& root)
     auto selected = root.getChild ("selectedSection").getInt();
     if (! juce::isPositiveAndBelow (selected, SectionNumbersAt40::numRows))
         selected = 0;
-    root.setChild ("selectedSection", SectionNumbersAt40::makeSectionId (rows[selected].flexerId, rows[selected].localSectionIndex));
+    root.setChild ("selectedSection",
+                   SectionNumbersAt40::makeSectionId (rows[selected].flexerId, rows[selected].localSectionIndex));
 
     auto waves = root.getChild ("userWaves");
     for (int w = 0; w < waves.getNumChildren(); ++w)
@@ -143,12 +158,13 @@ void translate40To41 (ValueTreeAccessor& root)
         const auto flexerId = inTable ? rows[target / 3].flexerId : 0;
         const auto localIndex = inTable ? rows[target / 3].localSectionIndex : -1;
         const auto band = inTable ? target % 3 : 1;
-        wave.setChild ("targetWave",
-                       makeIdValueTreeWithChildren ("SectionBandId",
-                                                    {},
-                                                    { makeIdValueTree (StateIdentifiers::intType, "flexerId", flexerId),
-                                                      makeIdValueTree (StateIdentifiers::intType, "localSectionIndex", localIndex),
-                                                      makeIdValueTree (StateIdentifiers::intType, "band", band) }));
+        wave.setChild (
+            "targetWave",
+            makeIdValueTreeWithChildren ("SectionBandId",
+                                         {},
+                                         { makeIdValueTree (StateIdentifiers::intType, "flexerId", flexerId),
+                                           makeIdValueTree (StateIdentifiers::intType, "localSectionIndex", localIndex),
+                                           makeIdValueTree (StateIdentifiers::intType, "band", band) }));
     }
 
     SectionNumbersAt40::forEachModule ([&root] (const juce::String& moduleKey, const juce::StringArray& keys)

@@ -87,7 +87,11 @@ void translate51To52 (ValueTreeAccessor& root)
 void translate52To53 (ValueTreeAccessor& root)
 {
     for (int index = 0; index < UpgradeTree::numBands; ++index)
-        UpgradeTree::getBand (root, "dynamics", index).getChild ("dynamics").getChild ("lfo").getChild ("triggerMode").setInt (0);
+        UpgradeTree::getBand (root, "dynamics", index)
+            .getChild ("dynamics")
+            .getChild ("lfo")
+            .getChild ("triggerMode")
+            .setInt (0);
 }
 
 namespace WidthGainUpgrade
@@ -134,10 +138,17 @@ void translate53To54 (ValueTreeAccessor& root)
 
 namespace
 {
-void setSectionLfoSmoothing (ValueTreeAccessor& root, const juce::String& moduleKey, const juce::String& sectionKey, float smoothing)
+void setSectionLfoSmoothing (ValueTreeAccessor& root,
+                             const juce::String& moduleKey,
+                             const juce::String& sectionKey,
+                             float smoothing)
 {
     for (int index = 0; index < UpgradeTree::numBands; ++index)
-        UpgradeTree::getBand (root, moduleKey, index).getChild (sectionKey).getChild ("lfo").getChild ("smoothing").setFloat (smoothing);
+        UpgradeTree::getBand (root, moduleKey, index)
+            .getChild (sectionKey)
+            .getChild ("lfo")
+            .getChild ("smoothing")
+            .setFloat (smoothing);
 }
 } // namespace
 
@@ -162,6 +173,7 @@ void translate55To56 (ValueTreeAccessor& root)
             continue;
         auto wave = band.getChild ("resonance").getChild ("lfo").getChild ("wave");
         wave.removeChild ("points");
-        wave.appendChild (makeIdValueTreeWithChildren (StateIdentifiers::enumerationType, "points", { makePointTree (0, 3, -1.0f) }));
+        wave.appendChild (
+            makeIdValueTreeWithChildren (StateIdentifiers::enumerationType, "points", { makePointTree (0, 3, -1.0f) }));
     }
 }

@@ -8,13 +8,13 @@
 void translate56To57 (ValueTreeAccessor& root)
 {
     using namespace StateIdentifiers;
-    root.appendChild (UpgradeTree::makeDefaultModuleTree (
-        "OscilloscopeState",
-        "oscilloscope",
-        UpgradeTemplates::makeThreeBands (UpgradeTemplates::Kind::oscilloscopeBand),
-        { makeIdValueTree (intType, "viewMode", 1),
-          makeIdValueTree (boolType, "showSidechain", true),
-          makeIdValueTree (floatType, "gain", 0.25) }));
+    root.appendChild (
+        UpgradeTree::makeDefaultModuleTree ("OscilloscopeState",
+                                            "oscilloscope",
+                                            UpgradeTemplates::makeThreeBands (UpgradeTemplates::Kind::oscilloscopeBand),
+                                            { makeIdValueTree (intType, "viewMode", 1),
+                                              makeIdValueTree (boolType, "showSidechain", true),
+                                              makeIdValueTree (floatType, "gain", 0.25) }));
     constexpr int oscilloscopeModuleNumber = 12;
     UpgradeTree::appendModuleSlot (root, oscilloscopeModuleNumber);
 }

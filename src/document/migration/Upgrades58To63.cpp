@@ -58,8 +58,10 @@ void translate59To60 (ValueTreeAccessor& root)
 
 void translate60To61 (ValueTreeAccessor& root)
 {
-    root.appendChild (UpgradeTree::makeDefaultModuleTree (
-        "ShiftState", "shift", UpgradeTemplates::makeThreeBands (UpgradeTemplates::Kind::shiftBand)));
+    root.appendChild (
+        UpgradeTree::makeDefaultModuleTree ("ShiftState",
+                                            "shift",
+                                            UpgradeTemplates::makeThreeBands (UpgradeTemplates::Kind::shiftBand)));
     constexpr int shiftModuleNumber = 13;
     UpgradeTree::appendModuleSlot (root, shiftModuleNumber);
 }

@@ -10,7 +10,7 @@
 
 namespace ReverbNameUpgrade
 {
-const juce::String offName { "01 HALL/00 Standard/00 Off 0.generated" };
+const juce::String offName{ "01 HALL/00 Standard/00 Off 0.generated" };
 
 ValueTreeAccessor getFileLeaf (const ValueTreeAccessor& root, int band)
 {
@@ -36,8 +36,7 @@ bool hasRevisionSuffix (const juce::String& name)
     if (! name.endsWith (".wav"))
         return false;
     const auto lastWord = name.fromLastOccurrenceOf (" ", false, false).dropLastCharacters (4);
-    return lastWord.length() > 1 && lastWord[0] == 'r'
-        && lastWord.substring (1).containsOnly ("0123456789");
+    return lastWord.length() > 1 && lastWord[0] == 'r' && lastWord.substring (1).containsOnly ("0123456789");
 }
 } // namespace ReverbNameUpgrade
 
@@ -65,11 +64,10 @@ void translate63To64 (ValueTreeAccessor& root)
 
 void translate64To65 (ValueTreeAccessor& root)
 {
-    ReverbNameUpgrade::renameByTable (
-        root,
-        { { "1 REVERB/1 Basic/0 Off 0.generated", ReverbNameUpgrade::offName },
-          { "01 HALL/00 Standard/00 Standard Hall 1 Standard-Medium_205.wav",
-            "01 HALL/00 Standard/00 Standard Hall 1 Standard-Medium_205.generated" } });
+    ReverbNameUpgrade::renameByTable (root,
+                                      { { "1 REVERB/1 Basic/0 Off 0.generated", ReverbNameUpgrade::offName },
+                                        { "01 HALL/00 Standard/00 Standard Hall 1 Standard-Medium_205.wav",
+                                          "01 HALL/00 Standard/00 Standard Hall 1 Standard-Medium_205.generated" } });
 }
 
 void translate65To66 (ValueTreeAccessor& root)
@@ -79,11 +77,13 @@ void translate65To66 (ValueTreeAccessor& root)
         { { "01 HALL/00 Standard/00 Standard Hall 1 Standard-Medium_205.generated",
             "01 HALL/00 Standard/00 Standard Hall 1 Standard-Medium_205-TAIL_EXTENDED.generated" },
           { "02 EPIC/05 Smooth/10 Character Epic Middy-Raptors.wav", "02 EPIC/05 Smooth/10 The Cavern r11.wav" },
-          { "02 EPIC/05 Smooth/10 Diffuse Epic Diffuse-Tried_and_True.wav", "02 EPIC/05 Smooth/10 Rarefied Air r11.wav" },
+          { "02 EPIC/05 Smooth/10 Diffuse Epic Diffuse-Tried_and_True.wav",
+            "02 EPIC/05 Smooth/10 Rarefied Air r11.wav" },
           { "02 EPIC/07 Textured/20 Tomb Of Boom Heavy-Tevrun.wav", "02 EPIC/07 Textured/20 Boomtown r11.wav" },
           { "04 MECHANICAL/12 Metallic/10 Iron Gnome Direct-Metal_030-yes.wav",
             "04 MECHANICAL/12 Metallic/10 Glass Digger r11.wav" },
-          { "06 NON-LINEAR/45 Slap/00 Zzzlap W-Slap-Small_004-1.wav", "06 NON-LINEAR/45 Slap/00 Delays Likely r11.wav" } });
+          { "06 NON-LINEAR/45 Slap/00 Zzzlap W-Slap-Small_004-1.wav",
+            "06 NON-LINEAR/45 Slap/00 Delays Likely r11.wav" } });
 }
 
 void translate66To67 (ValueTreeAccessor& root)
@@ -186,9 +186,20 @@ void translate69To70 (ValueTreeAccessor& root)
         float (*mapping) (float) = nullptr;
         switch (type)
         {
-            case 2: case 4: case 7: case 9: case 11: case 13: mapping = FilterResonanceUpgrade::mapA; break;
-            case 15: case 17: mapping = FilterResonanceUpgrade::mapB; break;
-            default: break;
+            case 2:
+            case 4:
+            case 7:
+            case 9:
+            case 11:
+            case 13:
+                mapping = FilterResonanceUpgrade::mapA;
+                break;
+            case 15:
+            case 17:
+                mapping = FilterResonanceUpgrade::mapB;
+                break;
+            default:
+                break;
         }
 
         if (mapping != nullptr && ! points.isNull())

@@ -29,9 +29,8 @@ inline juce::ValueTree stringLeaf (const juce::String& id, const juce::String& v
     return makeIdValueTree (StateIdentifiers::stringType, id, value);
 }
 
-inline juce::ValueTree element (const juce::Identifier& type,
-                                const juce::String& id,
-                                const std::vector<juce::ValueTree>& children = {})
+inline juce::ValueTree
+element (const juce::Identifier& type, const juce::String& id, const std::vector<juce::ValueTree>& children = {})
 {
     juce::ValueTree tree (type);
     if (id.isNotEmpty())
@@ -61,10 +60,10 @@ inline juce::ValueTree section (const juce::String& type, const juce::String& id
     std::vector<juce::ValueTree> points;
     for (size_t i = 0; i < ys.size(); ++i)
         points.push_back (makePointTree ((int) i * 100, 3, ys[i]));
-    auto selected = element ("SelectedWaveId", "selectedWaveButton", { intLeaf ("group", 2), intLeaf ("localIndex", 4) });
-    auto lfo = element ("LfoState",
-                        "lfo",
-                        { element ("WaveStateModel", "wave", { list ("points", points) }), selected });
+    auto selected =
+        element ("SelectedWaveId", "selectedWaveButton", { intLeaf ("group", 2), intLeaf ("localIndex", 4) });
+    auto lfo =
+        element ("LfoState", "lfo", { element ("WaveStateModel", "wave", { list ("points", points) }), selected });
     return element (type, id, { lfo });
 }
 

@@ -65,16 +65,20 @@ TEST (UpgradeChain, PluginStateCarriesEveryVersionNewestFirstThenLegacy)
     EXPECT_EQ (versions.back()->getName(), "Legacy");
     EXPECT_TRUE (versions.back()->isObjectVersion());
 
-    const auto* legacy = dynamic_cast<const VersionedTypeDescriptor::ToValueTreeVersion<LegacyBankState>*> (versions.back().get());
+    const auto* legacy =
+        dynamic_cast<const VersionedTypeDescriptor::ToValueTreeVersion<LegacyBankState>*> (versions.back().get());
     ASSERT_NE (legacy, nullptr);
     EXPECT_EQ (legacy->getNext(), descriptor.findVersion ("14"));
     for (int v = 14; v < 74; ++v)
     {
-        const auto* entry = dynamic_cast<const VersionedTypeDescriptor::ValueTreeVersion*> (descriptor.findVersion (juce::String (v)));
+        const auto* entry =
+            dynamic_cast<const VersionedTypeDescriptor::ValueTreeVersion*> (descriptor.findVersion (juce::String (v)));
         ASSERT_NE (entry, nullptr);
         EXPECT_EQ (entry->getNext(), descriptor.findVersion (juce::String (v + 1)));
     }
-    EXPECT_EQ (dynamic_cast<const VersionedTypeDescriptor::ValueTreeVersion*> (descriptor.findVersion ("74"))->getNext(), nullptr);
+    EXPECT_EQ (
+        dynamic_cast<const VersionedTypeDescriptor::ValueTreeVersion*> (descriptor.findVersion ("74"))->getNext(),
+        nullptr);
 }
 
 TEST (UpgradeChain, TheToolEntryRefusesWhatHasNoRoad)
@@ -116,8 +120,11 @@ TEST (UpgradeChain, TheToolReadsEveryDocumentForm)
     RootDocumentRoad road;
     road.messageTree.masterMix.set (0.3f);
     const auto record = legacyRecord();
-    const juce::MemoryBlock forms[] = { road.write (Format::Stream), road.write (Format::Zip), road.write (Format::Xml),
-                                        road.write (Format::ZipFile), record };
+    const juce::MemoryBlock forms[] = { road.write (Format::Stream),
+                                        road.write (Format::Zip),
+                                        road.write (Format::Xml),
+                                        road.write (Format::ZipFile),
+                                        record };
     for (const auto& bytes : forms)
     {
         juce::String error;
@@ -138,7 +145,8 @@ TEST (LegacyBank, ConversionBuildsTheVersion14Lists)
     juce::StringArray ids;
     for (const auto& child : tree)
         ids.add (child[StateIdentifiers::id].toString());
-    EXPECT_EQ (ids.joinIntoString (" "), "metaData parameters waves userWaves linkLfos linkMixes selectedWaveGroups noises reverbs");
+    EXPECT_EQ (ids.joinIntoString (" "),
+               "metaData parameters waves userWaves linkLfos linkMixes selectedWaveGroups noises reverbs");
     EXPECT_EQ (at (tree, { "parameters" }).getNumChildren(), 7800);
     EXPECT_FLOAT_EQ ((float) (double) valueAt (tree, { "parameters", "#3" }), 0.10f); // (3 * 37) % 101 / 100
     EXPECT_EQ (at (tree, { "waves" }).getNumChildren(), 39);
@@ -155,7 +163,7 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
 {
     const auto record = legacyRecord ("Bass");
     juce::MemoryBlock chunk (static_cast<const char*> (record.getData()) + 4, record.getSize() - 4);
-    for (const auto* bytes : std::initializer_list<const juce::MemoryBlock*> { &record, &chunk })
+    for (const auto* bytes : std::initializer_list<const juce::MemoryBlock*>{ &record, &chunk })
     {
         RootDocumentRoad road;
         const auto result = road.transmitter->loadDocument (RootDocumentRoad::sourceOf (*bytes));
@@ -169,7 +177,7 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
     auto truncated = record;
     truncated.setSize (100000);
     auto otherVersion = record;
-    static_cast<juce::uint8*> (otherVersion.getData())[0] = 4;
+    static_cast<juce::uint8*> (otherVersion.getData())[0] = 7;
     auto innerMismatch = record;
     static_cast<juce::uint8*> (innerMismatch.getData())[4] = 12;
     struct Case
@@ -181,7 +189,7 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
     const Case cases[] = {
         { "three bytes", juce::MemoryBlock ("\x0d\0\0", 3), "No matching Loader found." },
         { "truncated", truncated, "Legacy document is truncated." },
-        { "older layout", otherVersion, "Legacy document version 4 is not supported." },
+        { "unused layout", otherVersion, "Legacy document version 7 is not supported." },
         { "inner version differs", innerMismatch, "Legacy document is damaged." },
     };
     for (const auto& c : cases)
@@ -199,7 +207,8 @@ TEST (UpgradeChain, EveryVersionFrom14To73LoadsAsTheCurrentState)
     const auto expected = treeOf (loadAndWrite (DocumentBytesBuilders::streamOf (documentAt ("14"))));
     ASSERT_TRUE (expected.isValid());
     EXPECT_EQ (expected[StateIdentifiers::version].toString(), "74");
-    // Values the steps computed on the way: parameter 14 is the master mix, parameter 24's step among 10 the first slot.
+    // Values the steps computed on the way: parameter 14 is the master mix, parameter 24's step among 10 the first
+    // slot.
     EXPECT_FLOAT_EQ ((float) (double) valueAt (expected, { "masterMix" }), 0.13f);
 
     for (int v = 14; v <= 73; ++v)
@@ -229,9 +238,17 @@ TEST (UpgradeChain, MutatedOldDocumentsNeverCrashOrLeaveNonFiniteValues)
     const auto iterations =
         juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("KESTRELON_FUZZ_ITERATIONS", "40").getIntValue());
     juce::Random random (25);
-    const juce::var strange[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity(), 1.0e300, -1.0e300, -7, 1 << 30,
-                                  juce::var ("nan"), juce::var ("-inf"), juce::var ("text"), juce::var() };
+    const juce::var strange[] = { std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  1.0e300,
+                                  -1.0e300,
+                                  -7,
+                                  1 << 30,
+                                  juce::var ("nan"),
+                                  juce::var ("-inf"),
+                                  juce::var ("text"),
+                                  juce::var() };
 
     for (auto version : { "14", "23", "40", "60" })
     {
@@ -255,11 +272,25 @@ TEST (UpgradeChain, MutatedOldDocumentsNeverCrashOrLeaveNonFiniteValues)
                 auto target = elements[(size_t) random.nextInt ((int) elements.size())];
                 switch (random.nextInt (5))
                 {
-                    case 0: target.setProperty (StateIdentifiers::value, strange[random.nextInt ((int) std::size (strange))], nullptr); break;
-                    case 1: if (target.getParent().isValid()) target.getParent().removeChild (target, nullptr); break;
-                    case 2: if (target.getParent().isValid()) target.getParent().appendChild (target.createCopy(), nullptr); break;
-                    case 3: target.removeAllChildren (nullptr); break;
-                    default: target.setProperty (StateIdentifiers::id, "renamed", nullptr); break;
+                    case 0:
+                        target.setProperty (StateIdentifiers::value,
+                                            strange[random.nextInt ((int) std::size (strange))],
+                                            nullptr);
+                        break;
+                    case 1:
+                        if (target.getParent().isValid())
+                            target.getParent().removeChild (target, nullptr);
+                        break;
+                    case 2:
+                        if (target.getParent().isValid())
+                            target.getParent().appendChild (target.createCopy(), nullptr);
+                        break;
+                    case 3:
+                        target.removeAllChildren (nullptr);
+                        break;
+                    default:
+                        target.setProperty (StateIdentifiers::id, "renamed", nullptr);
+                        break;
                 }
             }
             tree.setProperty (StateIdentifiers::version, version, nullptr);

@@ -47,16 +47,18 @@ TEST (UpgradeTemplates, LeavesHoldTheirValuesAsText)
 {
     const auto reverb = UpgradeTemplates::parse (Kind::reverbBand);
     ASSERT_EQ (reverb.getNumChildren(), 11);
-    const char* order[] = { "mix", "send", "volume", "impulseResponseFile", "stretchFactor", "decayTime",
-                            "gatedMode", "delaySync", "delayTime", "width", "clearTailAtZeroOutput" };
+    const char* order[] = {
+        "mix",       "send",      "volume", "impulseResponseFile",  "stretchFactor", "decayTime", "gatedMode",
+        "delaySync", "delayTime", "width",  "clearTailAtZeroOutput"
+    };
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ (reverb.getChild (i)[StateIdentifiers::id].toString(), order[i]);
     const auto file = reverb.getChildWithProperty (StateIdentifiers::id, "impulseResponseFile");
     EXPECT_TRUE (file[StateIdentifiers::value].isString());
     EXPECT_TRUE (file[StateIdentifiers::value].toString().isEmpty());
 
-    const auto links = UpgradeTemplates::parse (Kind::limiterState).getChildWithProperty (StateIdentifiers::id,
-                                                                                        "linkLfosInSections");
+    const auto links =
+        UpgradeTemplates::parse (Kind::limiterState).getChildWithProperty (StateIdentifiers::id, "linkLfosInSections");
     ASSERT_EQ (links.getNumChildren(), 1);
     EXPECT_EQ (links.getChild (0).getNumProperties(), 1);
     EXPECT_EQ (links.getChild (0)[StateIdentifiers::value].toString(), "1");

@@ -21,11 +21,6 @@ float parameter (const juce::ValueTree& tree, int n)
 {
     return (float) (double) at (tree, { "parameters" }).getChild (n)[StateIdentifiers::value];
 }
-
-juce::ValueTree emptyWave()
-{
-    return element ("WaveStateModel", {}, { list ("points", {}) });
-}
 } // namespace
 
 TEST (ParameterQuantification, LegacyAndCubaseRules)
@@ -55,7 +50,9 @@ TEST (ParameterAccessor, ReadsAndWritesByPositionWithinBounds)
     parameters.set (5, 1.0f);
     EXPECT_EQ (at (tree, { "parameters" }).getNumChildren(), 5);
 
-    at (tree, { "parameters" }).getChild (2).setProperty (StateIdentifiers::value, std::numeric_limits<double>::quiet_NaN(), nullptr);
+    at (tree, { "parameters" })
+        .getChild (2)
+        .setProperty (StateIdentifiers::value, std::numeric_limits<double>::quiet_NaN(), nullptr);
     EXPECT_EQ (parameters.get (2), 0.0f);
 }
 
@@ -64,20 +61,33 @@ TEST (Upgrades14To23, NumberedParametersAreRequantised)
     const float third = 1.0f / 3.0f;
     auto tree = document ("14",
                           { parameterList (6100,
-                                           { { 1928, 1.0f }, { 1932, 0.5f },
+                                           { { 1928, 1.0f },
+                                             { 1932, 0.5f },
                                              // unit 614: three 7-way settings holding 4, 5 and 6
-                                             { 614, 4.0f / 7.0f }, { 615, 0.11f }, { 616, 0.22f }, { 617, 0.33f },
-                                             { 618, 5.0f / 7.0f }, { 619, 0.44f }, { 620, 0.55f }, { 621, 0.66f },
-                                             { 622, 1.0f }, { 623, 0.77f }, { 624, 0.88f }, { 625, 0.99f },
-                                             { 728, 1.0f / 8.0f }, { 729, 4.0f / 8.0f },
-                                             { 600, third }, { 1200, 1.0f } }) });
+                                             { 614, 4.0f / 7.0f },
+                                             { 615, 0.11f },
+                                             { 616, 0.22f },
+                                             { 617, 0.33f },
+                                             { 618, 5.0f / 7.0f },
+                                             { 619, 0.44f },
+                                             { 620, 0.55f },
+                                             { 621, 0.66f },
+                                             { 622, 1.0f },
+                                             { 623, 0.77f },
+                                             { 624, 0.88f },
+                                             { 625, 0.99f },
+                                             { 728, 1.0f / 8.0f },
+                                             { 729, 4.0f / 8.0f },
+                                             { 600, third },
+                                             { 1200, 1.0f } }) });
     upgradeTo (tree, "15");
     EXPECT_FLOAT_EQ (parameter (tree, 1928), 17.0f / 21.0f);
     EXPECT_FLOAT_EQ (parameter (tree, 1932), 9.0f / 21.0f);
     EXPECT_FLOAT_EQ (parameter (tree, 1936), 0.0f);
 
     upgradeTo (tree, "16");
-    const float expected[15] = { 1.0f, third, 0.11f, 0.22f, 0.33f, 0.0f, 1.0f, 0.44f, 0.55f, 0.66f, third, 1.0f, 0.77f, 0.88f, 0.99f };
+    const float expected[15] = { 1.0f,  third, 0.11f, 0.22f, 0.33f, 0.0f,  1.0f, 0.44f,
+                                 0.55f, 0.66f, third, 1.0f,  0.77f, 0.88f, 0.99f };
     for (int i = 0; i < 15; ++i)
         EXPECT_FLOAT_EQ (parameter (tree, 614 + i), expected[i]) << i;
 
@@ -114,9 +124,11 @@ TEST (Upgrades14To23, WaveAndLinkListsGrow)
     for (int i = 0; i < 10; ++i)
         links.push_back (list ({}, { boolLeaf ({}, false), boolLeaf ({}, false), boolLeaf ({}, false) }));
     auto targeted = [] (int target) { return element ("WaveUserStateModel", {}, { intLeaf ("targetWave", target) }); };
-    auto tree = document ("20",
-                          { list ("waves", waves), list ("linkLfos", links),
-                            list ("userWaves", { targeted (5), targeted (6), element ("WaveUserStateModel", {}, {}) }) });
+    auto tree =
+        document ("20",
+                  { list ("waves", waves),
+                    list ("linkLfos", links),
+                    list ("userWaves", { targeted (5), targeted (6), element ("WaveUserStateModel", {}, {}) }) });
     upgradeTo (tree, "21");
 
     const auto upgradedWaves = at (tree, { "waves" });
@@ -144,14 +156,31 @@ TEST (Upgrade23To24, NumberedParametersBecomeModuleElements)
         lfoLinks.push_back (list ({}, { boolLeaf ({}, row == 4), boolLeaf ({}, true), boolLeaf ({}, row != 4) }));
     auto userWaves = list ("userWaves", { element ("WaveUserStateModel", {}, { intLeaf ("targetWave", 2) }) });
     auto tree = document ("23",
-                          { userWaves, intLeaf ("untouched", 1),
+                          { userWaves,
+                            intLeaf ("untouched", 1),
                             parameterList (6200,
-                                           { { 4, 3.0f / 17.0f }, { 14, 0.7f }, { 20, 0.5f }, { 24, 0.35f }, { 25, 1.0f },
-                                             { 600, 1.0f }, { 1200 + 14 + 48 + 10, 0.7f }, { 1200 + 256 + 216 + 48, 1.0f },
-                                             { 1394, 0.3f }, { 1400, 0.6f }, { 3080, 0.45f },
-                                             { 3873, 0.8f }, { 3872, 1.0f }, { 6144, 1.0f }, { 6159, 0.25f }, { 6176, 1.0f } }),
-                            list ("waves", waves), list ("linkLfos", lfoLinks), list ("linkMixes", {}),
-                            list ("selectedWaveGroups", { intLeaf ({}, 4) }), list ("noises", {}), list ("reverbs", {}) });
+                                           { { 4, 3.0f / 17.0f },
+                                             { 14, 0.7f },
+                                             { 20, 0.5f },
+                                             { 24, 0.35f },
+                                             { 25, 1.0f },
+                                             { 600, 1.0f },
+                                             { 1200 + 14 + 48 + 10, 0.7f },
+                                             { 1200 + 256 + 216 + 48, 1.0f },
+                                             { 1394, 0.3f },
+                                             { 1400, 0.6f },
+                                             { 3080, 0.45f },
+                                             { 3873, 0.8f },
+                                             { 3872, 1.0f },
+                                             { 6144, 1.0f },
+                                             { 6159, 0.25f },
+                                             { 6176, 1.0f } }),
+                            list ("waves", waves),
+                            list ("linkLfos", lfoLinks),
+                            list ("linkMixes", {}),
+                            list ("selectedWaveGroups", { intLeaf ({}, 4) }),
+                            list ("noises", {}),
+                            list ("reverbs", {}) });
     upgradeTo (tree, "24");
 
     juce::StringArray ids;

@@ -8,7 +8,8 @@ namespace
 {
 juce::ValueTree shiftBand70 (std::vector<float> feedbackYs, bool withFilterNegative = true)
 {
-    std::vector<juce::ValueTree> children { floatLeaf ("delayTime", 0.7f), section ("SectionState", "feedback", feedbackYs) };
+    std::vector<juce::ValueTree> children{ floatLeaf ("delayTime", 0.7f),
+                                           section ("SectionState", "feedback", feedbackYs) };
     if (withFilterNegative)
         children.push_back (boolLeaf ("filterNegative", true));
     children.push_back (intLeaf ("shiftRange", 1));
@@ -32,16 +33,16 @@ float yOf (const juce::ValueTree& point)
 TEST (Upgrades70To74, ShiftFeedbackWaveMovesToTheSignedRangeAndStaysInIt)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    auto tree = document ("70",
-                          { module ("ShiftState",
-                                    "shift",
-                                    { shiftBand70 ({ 0.0f, 0.5f, 1.0f }),
-                                      shiftBand70 ({}, false),
-                                      shiftBand70 ({ 1.5f, -0.25f, nan }) }) });
+    auto tree = document (
+        "70",
+        { module (
+            "ShiftState",
+            "shift",
+            { shiftBand70 ({ 0.0f, 0.5f, 1.0f }), shiftBand70 ({}, false), shiftBand70 ({ 1.5f, -0.25f, nan }) }) });
     upgradeTo (tree, "71");
 
     const auto low = at (tree, { "shift", "bands", "#0" });
-    EXPECT_EQ (waveYs (at (low, { "feedback" })), (std::vector<float> { -1.0f, 0.0f, 1.0f }));
+    EXPECT_EQ (waveYs (at (low, { "feedback" })), (std::vector<float>{ -1.0f, 0.0f, 1.0f }));
     EXPECT_EQ (childIds (low), "feedback antiAlias shiftRange delayTime syncOnTrigger");
     EXPECT_EQ ((double) valueAt (low, { "delayTime" }), 0.0);
     EXPECT_EQ ((int) valueAt (low, { "shiftRange" }), 3);
@@ -59,18 +60,20 @@ TEST (Upgrades70To74, ShiftFeedbackWaveMovesToTheSignedRangeAndStaysInIt)
     EXPECT_EQ ((int) valueAt (onlyPoint, { "factor" }), 3);
 
     // Values outside 0..1 and NaN never leave the range.
-    EXPECT_EQ (waveYs (at (tree, { "shift", "bands", "#2", "feedback" })), (std::vector<float> { 1.0f, -1.0f, -1.0f }));
+    EXPECT_EQ (waveYs (at (tree, { "shift", "bands", "#2", "feedback" })), (std::vector<float>{ 1.0f, -1.0f, -1.0f }));
 }
 
 TEST (Upgrades70To74, DelayBandsUserWaveTargetsLimiterAndPitch)
 {
-    auto oldWave = element ("UserWaveStateModel",
-                            {},
-                            { element ("SectionBandId", "targetWave", { intLeaf ("flexer", 4) }), intLeaf ("after", 1) });
-    auto tree = document ("70",
-                          { module ("DelayState", "delay", { element ("DelayBandState", {}, { floatLeaf ("old", 1) }) }),
-                            list ("userWaves", { oldWave, element ("UserWaveStateModel", {}, { intLeaf ("x", 1) }) }),
-                            intList ("moduleSlots", { 0, 1, 2 }) });
+    auto oldWave =
+        element ("UserWaveStateModel",
+                 {},
+                 { element ("SectionBandId", "targetWave", { intLeaf ("flexer", 4) }), intLeaf ("after", 1) });
+    auto tree =
+        document ("70",
+                  { module ("DelayState", "delay", { element ("DelayBandState", {}, { floatLeaf ("old", 1) }) }),
+                    list ("userWaves", { oldWave, element ("UserWaveStateModel", {}, { intLeaf ("x", 1) }) }),
+                    intList ("moduleSlots", { 0, 1, 2 }) });
     upgradeTo (tree, "74");
 
     const auto bands = at (tree, { "delay", "bands" });
@@ -89,7 +92,8 @@ TEST (Upgrades70To74, DelayBandsUserWaveTargetsLimiterAndPitch)
     const auto last = tree.getNumChildren() - 1;
     EXPECT_EQ (tree.getChild (last - 1)[StateIdentifiers::id].toString(), "limiter");
     EXPECT_EQ (tree.getChild (last)[StateIdentifiers::id].toString(), "pitch");
-    EXPECT_EQ (at (tree, { "limiter" }).getChild (at (tree, { "limiter" }).getNumChildren() - 1)[StateIdentifiers::id]
+    EXPECT_EQ (at (tree, { "limiter" })
+                   .getChild (at (tree, { "limiter" }).getNumChildren() - 1)[StateIdentifiers::id]
                    .toString(),
                "bands");
     for (auto key : { "limiter", "pitch" })
@@ -113,7 +117,13 @@ TEST (Upgrades68To70, DriveStylesMakeRoomForStyleOne)
     auto tree = document ("68", { module ("DriveState", "drive", bands) });
     upgradeTo (tree, "69");
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ ((int) valueAt (tree, { "drive", "bands", i == 0 ? "#0" : i == 1 ? "#1" : "#2", "style" }),
+        EXPECT_EQ ((int) valueAt (tree,
+                                  { "drive",
+                                    "bands",
+                                    i == 0   ? "#0"
+                                    : i == 1 ? "#1"
+                                             : "#2",
+                                    "style" }),
                    cases[i].second);
 }
 
@@ -205,10 +215,10 @@ TEST (Upgrades63To68, EmptyNamesGetDefaultsAndHiddenReverbCrossoversReset)
         auto follower = element ("KestrelonEnvelopeFollowerState",
                                  "envelopeFollower",
                                  { boolLeaf ("active", i == 1), intLeaf ("mode", 3) });
-        bands.push_back (element ("ReverbBandState",
-                                  {},
-                                  { stringLeaf ("impulseResponseFile", ""),
-                                    element ("SectionEnvState", "send", { follower }) }));
+        bands.push_back (
+            element ("ReverbBandState",
+                     {},
+                     { stringLeaf ("impulseResponseFile", ""), element ("SectionEnvState", "send", { follower }) }));
     }
     auto hidden = document ("63", { module ("ReverbState", "reverb", bands, { split }) });
     auto visible = hidden.createCopy();
@@ -236,23 +246,24 @@ TEST (Upgrades63To68, EmptyNamesGetDefaultsAndHiddenReverbCrossoversReset)
 
 TEST (Upgrades58To63, PitchOffsetsNoisePitchShiftAlgorithmAndReverbBands)
 {
-    auto filterBand = element ("FilterBandState",
-                               {},
-                               { section ("SectionEnvState", "cutoff"),
-                                 element ("SectionEnvState", "resonance", { intLeaf ("noLfo", 1) }) });
+    auto filterBand = element (
+        "FilterBandState",
+        {},
+        { section ("SectionEnvState", "cutoff"), element ("SectionEnvState", "resonance", { intLeaf ("noLfo", 1) }) });
     auto noiseBand = [] (std::optional<float> pitch)
     {
-        std::vector<juce::ValueTree> children { floatLeaf ("gain", 0.5f) };
+        std::vector<juce::ValueTree> children{ floatLeaf ("gain", 0.5f) };
         if (pitch)
             children.insert (children.begin(), floatLeaf ("pitch", *pitch));
         return element ("NoiseBandState", {}, children);
     };
-    auto tree = document ("58",
-                          { module ("FilterState", "filter", { filterBand }),
-                            module ("NoiseState", "noise", { noiseBand (0.75f), noiseBand (std::nullopt), noiseBand (1.0f) }),
-                            module ("ReverbState", "reverb", { element ("ReverbBandState", {}, {}) }),
-                            element ("AudioTriggerState", "audioTriggering", { intLeaf ("algorithm", 3) }),
-                            intList ("moduleSlots", { 4, 12 }) });
+    auto tree =
+        document ("58",
+                  { module ("FilterState", "filter", { filterBand }),
+                    module ("NoiseState", "noise", { noiseBand (0.75f), noiseBand (std::nullopt), noiseBand (1.0f) }),
+                    module ("ReverbState", "reverb", { element ("ReverbBandState", {}, {}) }),
+                    element ("AudioTriggerState", "audioTriggering", { intLeaf ("algorithm", 3) }),
+                    intList ("moduleSlots", { 4, 12 }) });
     upgradeTo (tree, "63");
 
     EXPECT_EQ ((double) valueAt (tree, { "filter", "bands", "#0", "cutoff", "lfo", "pitchOffset" }), 0.0);
@@ -266,7 +277,7 @@ TEST (Upgrades58To63, PitchOffsetsNoisePitchShiftAlgorithmAndReverbBands)
         const auto pitch = band.getChild (band.getNumChildren() - 1);
         EXPECT_EQ (pitch[StateIdentifiers::id].toString(), "pitch");
         EXPECT_EQ (pitch.getType().toString(), "SectionEnvState");
-        EXPECT_EQ (waveYs (pitch), (std::vector<float> { expectedPitch[i] }));
+        EXPECT_EQ (waveYs (pitch), (std::vector<float>{ expectedPitch[i] }));
     }
 
     const auto shift = at (tree, { "shift" });
@@ -285,9 +296,10 @@ TEST (Upgrades58To63, PitchOffsetsNoisePitchShiftAlgorithmAndReverbBands)
 
 TEST (Upgrades58To63, AudioTriggerAlgorithmRenumbering)
 {
-    for (auto [before, after] : { std::pair { -3, 0 }, { 0, 0 }, { 1, 0 }, { 2, 1 }, { 3, 2 } })
+    for (auto [before, after] : { std::pair{ -3, 0 }, { 0, 0 }, { 1, 0 }, { 2, 1 }, { 3, 2 } })
     {
-        auto tree = document ("61", { element ("AudioTriggerState", "audioTriggering", { intLeaf ("algorithm", before) }) });
+        auto tree =
+            document ("61", { element ("AudioTriggerState", "audioTriggering", { intLeaf ("algorithm", before) }) });
         upgradeTo (tree, "62");
         EXPECT_EQ ((int) valueAt (tree, { "audioTriggering", "algorithm" }), after) << before;
     }

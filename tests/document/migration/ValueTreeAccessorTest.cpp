@@ -111,7 +111,7 @@ TEST (ValueTreeAccessor, BuildersAndPoints)
     {
         int x, storedX;
     };
-    for (auto c : { Case { -1, 8191 }, Case { 0, 0 }, Case { 8192, 8192 } })
+    for (auto c : { Case{ -1, 8191 }, Case{ 0, 0 }, Case{ 8192, 8192 } })
     {
         const auto point = makePointTree (c.x, 3, 0.4f);
         EXPECT_EQ (point.getType().toString(), "Point");
