@@ -153,3 +153,34 @@ TEST (LegacyChunkConverter, RecordsOfEveryGenerationLoadAsCurrentStates)
         EXPECT_TRUE (road.transmitter->loadDocument (RootDocumentRoad::sourceOf (bare)).success);
     }
 }
+
+/** Legacy sources cut short, given another version or with damaged bytes load or fail with an error, never crash. */
+TEST (LegacyChunkConverter, MutatedLegacySourcesLoadOrFailWithAnError)
+{
+    juce::Random random (13);
+    const int versions[] = { -3, 0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13 };
+    for (int i = 0; i < 60; ++i)
+    {
+        const auto version = versions[random.nextInt ((int) std::size (versions))];
+        Chunk chunk (LegacyChunkConverter::getChunkSize (version) > 0 ? version : 13);
+        chunk.setInt (0, version);
+        for (int k = random.nextInt (40); --k >= 0;)
+            chunk.bytes[(size_t) random.nextInt ((int) chunk.bytes.size())] = (juce::uint8) random.nextInt (256);
+        juce::MemoryBlock bytes (chunk.bytes.data(), chunk.bytes.size());
+        if (random.nextBool())
+            bytes.setSize ((size_t) random.nextInt ((int) bytes.getSize()) + 1);
+        if (random.nextBool())
+        {
+            juce::MemoryBlock record (4, true);
+            record.copyFrom (&version, 0, 4);
+            record.append (bytes.getData(), bytes.getSize());
+            bytes = record;
+        }
+
+        SCOPED_TRACE (juce::String (version) + " case " + juce::String (i));
+        RootDocumentRoad road;
+        const auto result = road.transmitter->loadDocument (RootDocumentRoad::sourceOf (bytes));
+        if (! result.success)
+            EXPECT_FALSE (result.errors.isEmpty());
+    }
+}
