@@ -172,3 +172,67 @@ TEST (ProcessorStateListeners, ANewProgramNameIsAProgramChangeForTheHostUnlessTh
     EXPECT_EQ (listener.programChanges, 1);
     instance.processor->removeListener (&listener);
 }
+
+namespace
+{
+/** A host transport that plays at 120 BPM, or stands. */
+class SwitchableHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setBpm (120.0);
+        return info;
+    }
+    bool playing = true;
+};
+
+void runSilence (ProductTestInstance& instance, int blocks)
+{
+    for (int block = 0; block < blocks; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (buffer, midi);
+    }
+}
+} // namespace
+
+TEST (ProcessorActionEvents, ALatencyChangeDuringPlaybackIsShownUntilTheTransportStops)
+{
+    ProductTestInstance instance ("N");
+    SwitchableHead head;
+    instance.processor->setPlayHead (&head);
+    ProductTestInstance::showOnly (instance.audio(), VolumeFlexerId);
+    instance.run (512);
+    instance.run (512);
+    instance.processor->timerCallback();
+    ASSERT_EQ (instance.processor->getLatencySamples(), 0);
+    EXPECT_FALSE (isNotificationShown (instance, AudioProcessor::latencyChangedNotification));
+
+    instance.audio().useConstantBaseLatency.set (true);
+    instance.run (512);
+    instance.run (512);
+    instance.processor->timerCallback();
+    ASSERT_EQ (instance.processor->getLatencySamples(), 16);
+    EXPECT_TRUE (isNotificationShown (instance, AudioProcessor::latencyChangedNotification));
+
+    head.playing = false;
+    instance.run (512); // the stop is noticed and its event posted
+    instance.run (512); // the event reaches the processor
+    instance.processor->timerCallback();
+    EXPECT_FALSE (isNotificationShown (instance, AudioProcessor::latencyChangedNotification));
+}
+
+TEST (ProcessorActionEvents, AReleaseResetsTheProcessorBeforeItsNextBlock)
+{
+    ProductTestInstance instance;
+    runSilence (instance, 10);
+    ASSERT_EQ (instance.processor->getSilentOutputCount(), 10u * 512u);
+    instance.processor->releaseResources();
+    runSilence (instance, 1);
+    EXPECT_EQ (instance.processor->getSilentOutputCount(), 512u) << "counted afresh after the reset";
+}
