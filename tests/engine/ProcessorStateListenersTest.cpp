@@ -236,3 +236,40 @@ TEST (ProcessorActionEvents, AReleaseResetsTheProcessorBeforeItsNextBlock)
     runSilence (instance, 1);
     EXPECT_EQ (instance.processor->getSilentOutputCount(), 512u) << "counted afresh after the reset";
 }
+
+TEST (ProcessorStateListeners, AfterALoadATriggeredLfoWaitsForItsNextTriggerFromTheStart)
+{
+    ProductTestInstance instance;
+    auto& state = instance.audio();
+    ProductTestInstance::showOnly (state, VolumeFlexerId);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        auto& lfo = lfoOf (state, VolumeFlexerId, band);
+        lfo.timingMode.set (LfoTimingMode::Hz);
+        lfo.triggerSource.set (LfoTriggerSource::Midi);
+        lfo.triggerMode.set (LfoTriggerMode::OneShot);
+    }
+    // The host's copy of the same settings, so that the load keeps them.
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        auto& lfo = lfoOf (instance.message(), VolumeFlexerId, band);
+        lfo.timingMode.set (LfoTimingMode::Hz);
+        lfo.triggerSource.set (LfoTriggerSource::Midi);
+        lfo.triggerMode.set (LfoTriggerMode::OneShot);
+    }
+    auto& osc = processorOf (instance, VolumeFlexerId).getSections()[0]->bands[1].lfo->getOsc();
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    instance.run (512, midi);
+    instance.run (512);
+    ASSERT_GT (osc.getPhase(), 0.0);
+    ASSERT_FALSE (osc.isFinished());
+
+    juce::MemoryBlock saved;
+    instance.processor->getStateInformation (saved);
+    instance.processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    instance.run (512);
+    EXPECT_TRUE (osc.isFinished()) << "idle until the next trigger";
+    EXPECT_EQ (osc.getPhase(), 0.0);
+}
