@@ -20,7 +20,7 @@ ValueSmootherProcessor::~ValueSmootherProcessor()
     while (! m_owned.empty())
         m_owned.pop_back();
     m_active.clear();
-    while (!m_smoothers.empty())
+    while (! m_smoothers.empty())
         m_smoothers.pop_back();
 }
 
@@ -62,7 +62,7 @@ void ValueSmootherProcessor::process (int numSamples) noexcept
 
     m_active.erase (std::remove_if (m_active.begin(),
                                     m_active.end(),
-                                    [numSamples] (ValueSmoother* s) { return !s->step (numSamples); }),
+                                    [numSamples] (ValueSmoother* s) { return ! s->step (numSamples); }),
                     m_active.end());
 }
 

@@ -287,7 +287,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : bands)
             {
                 auto& b = *moduleStateAs<FilterFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Stereo Offset", b.stereoOffset, creator.getBandPort (band, "stereoOffset"));
+                creator.addBandParameter (band,
+                                          "Stereo Offset",
+                                          b.stereoOffset,
+                                          creator.getBandPort (band, "stereoOffset"));
                 creator.addBandParameter (band, "Res. Dist", b.drive);
             }
             break;
@@ -298,7 +301,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 auto& b = *moduleStateAs<LiquidFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Mode", b.mode);
                 creator.addBandParameter (band, "Stages", b.phaserStages);
-                creator.addBandParameter (band, "Stereo Offset", b.stereoOffset, creator.getBandPort (band, "stereoOffset"));
+                creator.addBandParameter (band,
+                                          "Stereo Offset",
+                                          b.stereoOffset,
+                                          creator.getBandPort (band, "stereoOffset"));
                 creator.addPlaceholders (1);
             }
             break;
@@ -307,7 +313,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : bands)
             {
                 auto& b = *moduleStateAs<CrushFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Bits Push", b.bitsDcOffset, creator.getBandPort (band, "bitsDcOffset"));
+                creator.addBandParameter (band,
+                                          "Bits Push",
+                                          b.bitsDcOffset,
+                                          creator.getBandPort (band, "bitsDcOffset"));
                 creator.addBandParameter (band, "Bits Dither", b.dither);
                 creator.addBandParameter (band, "Resample Jitter", b.jitter, creator.getBandPort (band, "jitter"));
                 creator.addBandParameter (band, "Resample Pre-Filter", b.damp);
@@ -350,7 +359,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             {
                 auto& b = *moduleStateAs<PitchFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Complex Grain Size", b.grainSizeWsola);
-                creator.addBandParameter (band, "Vintage Grain Size", b.grainSizeCyclic, creator.getBandPort (band, "grainSizeCyclic"));
+                creator.addBandParameter (band,
+                                          "Vintage Grain Size",
+                                          b.grainSizeCyclic,
+                                          creator.getBandPort (band, "grainSizeCyclic"));
                 creator.addBandParameter (band, "Formant Link", b.linkFormant);
                 creator.addBandParameter (band, "Density", b.fillGaps);
                 creator.addPlaceholders (8);

@@ -37,9 +37,12 @@ TEST (ProcessorParameterPorts, EnvelopeThresholdReachesItsPortAndFollowsALaterCh
     ProductTestInstance::showOnly (instance.audio(), CrushFlexerId);
     auto* parameter = instance.findParameter ("Crush Bits Low Env Threshold");
     ASSERT_NE (parameter, nullptr);
-    auto& threshold =
-        instance.audio().getFlexerState (CrushFlexerId)->getBandState (Defs::Band::low)->getSection (0)
-            ->getEnvelopeFollowerState()->threshold;
+    auto& threshold = instance.audio()
+                          .getFlexerState (CrushFlexerId)
+                          ->getBandState (Defs::Band::low)
+                          ->getSection (0)
+                          ->getEnvelopeFollowerState()
+                          ->threshold;
     auto& port = portsOf (instance).getModulePorts (CrushFlexerId)->band (0).sections[0]->getEnvelopePorts()[0];
     ASSERT_EQ (port.source, &threshold);
 

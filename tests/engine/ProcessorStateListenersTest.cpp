@@ -22,7 +22,9 @@ bool isNotificationShown (ProductTestInstance& instance, int id)
 {
     const auto& notifications =
         instance.processor->getServiceProvider().getService<Notifications> (ServiceDomain::message)->getNotifications();
-    return std::any_of (notifications.begin(), notifications.end(), [id] (const Notification* n) { return n->getId() == id; });
+    return std::any_of (notifications.begin(),
+                        notifications.end(),
+                        [id] (const Notification* n) { return n->getId() == id; });
 }
 
 FlexerProcessor& processorOf (ProductTestInstance& instance, FlexerId id)
