@@ -177,20 +177,6 @@ TEST (ProcessorStateListeners, ANewProgramNameIsAProgramChangeForTheHostUnlessTh
 
 namespace
 {
-/** A host transport that plays at 120 BPM, or stands. */
-class SwitchableHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setBpm (120.0);
-        return info;
-    }
-    bool playing = true;
-};
-
 void runSilence (ProductTestInstance& instance, int blocks)
 {
     for (int block = 0; block < blocks; ++block)
@@ -206,7 +192,7 @@ void runSilence (ProductTestInstance& instance, int blocks)
 TEST (ProcessorActionEvents, ALatencyChangeDuringPlaybackIsShownUntilTheTransportStops)
 {
     ProductTestInstance instance ("N");
-    SwitchableHead head;
+    TestPlayHead head;
     instance.processor->setPlayHead (&head);
     ProductTestInstance::showOnly (instance.audio(), VolumeFlexerId);
     instance.run (512);
