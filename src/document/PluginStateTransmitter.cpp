@@ -315,6 +315,19 @@ juce::String PluginStateTransmitter::readMetaDataString (const juce::ValueTree& 
     return value.isVoid() ? juce::String() : value.toString();
 }
 
+std::shared_ptr<ServiceProvider> PluginStateTransmitter::startDecoding (Result& result, const Source& source)
+{
+    result.state = m_product->createPluginState();
+    auto& metaData = result.state->getMetaData();
+    metaData.requester.set (source.requester);
+    if (source.name.isNotEmpty())
+        metaData.programName.set (source.name);
+
+    auto provider = providerFor (source.serviceProvider);
+    prepareDecoding (*provider, source, *result.state);
+    return provider;
+}
+
 PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTree& document, const Source& source)
 {
     Result result;
@@ -333,14 +346,8 @@ PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTre
             copy.name = programName;
         document.removeProperty (DocumentKeys::programName, nullptr);
 
-        result.state = m_product->createPluginState();
+        auto provider = startDecoding (result, copy);
         auto& metaData = result.state->getMetaData();
-        metaData.requester.set (copy.requester);
-        if (copy.name.isNotEmpty())
-            metaData.programName.set (copy.name);
-
-        auto provider = providerFor (copy.serviceProvider);
-        prepareDecoding (*provider, copy, *result.state);
         ValueTreeTranscoderSettings settings (provider);
 
         const auto& tagProperty = document.getProperty (DocumentKeys::programTag);
@@ -383,8 +390,8 @@ PluginStateLoader::Result PluginStateTransmitter::decodeLegacyBank (LegacyBankSt
     const auto* versioned = dynamic_cast<const VersionedTypeDescriptor*> (&m_product->getPluginStateDescriptor());
     if (versioned == nullptr)
         return failure ("Document of different plugin version not supported.");
-    const auto* legacy =
-        dynamic_cast<const VersionedTypeDescriptor::ToValueTreeVersion<LegacyBankState>*> (versioned->findVersion ("Legacy"));
+    const auto* legacy = dynamic_cast<const VersionedTypeDescriptor::ToValueTreeVersion<LegacyBankState>*> (
+        versioned->findVersion ("Legacy"));
     const auto* first = legacy != nullptr ? legacy->getNext() : nullptr;
     if (legacy == nullptr || first == nullptr || ! legacy->getConverter())
         return failure ("Legacy document not supported.");
@@ -400,14 +407,7 @@ PluginStateLoader::Result PluginStateTransmitter::decodeLegacyBank (LegacyBankSt
         if (copy.name.isEmpty())
             copy.name = LegacyBank::readProgramName (bank);
 
-        result.state = m_product->createPluginState();
-        auto& metaData = result.state->getMetaData();
-        metaData.requester.set (copy.requester);
-        if (copy.name.isNotEmpty())
-            metaData.programName.set (copy.name);
-
-        auto provider = providerFor (copy.serviceProvider);
-        prepareDecoding (*provider, copy, *result.state);
+        auto provider = startDecoding (result, copy);
         ValueTreeTranscoderSettings settings (provider);
 
         juce::ValueTree tree (StateIdentifiers::pluginState);

@@ -154,6 +154,8 @@ private:
 
     Result failure (const juce::String& error) const;
     Result loadUnpacked (const Source& outer, juce::MemoryBlock& unpacked);
+    /** A fresh state with the source's requester and name in the result, and the load's prepared service provider. */
+    std::shared_ptr<ServiceProvider> startDecoding (Result& result, const Source& source);
     void createLoadEnvironment (Result& result, LoadingRequester requester);
     juce::String getStateTypeName() const;
     juce::String getText (const char* key) const { return m_product->getText (key); }

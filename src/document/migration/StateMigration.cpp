@@ -41,32 +41,32 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
         return {};
     }
 
-    if (migrationStartsWithTag (bytes, size, DocumentKeys::zipTag))
+    // Packed forms: unpack, then read what they hold.
+    const bool zipped = migrationStartsWithTag (bytes, size, DocumentKeys::zipTag);
+    const bool zipFile = migrationStartsWithTag (bytes, size, DocumentKeys::zipFileTag);
+    if (zipped || zipFile)
     {
-        const auto offset = std::strlen (DocumentKeys::zipTag) + 1;
         juce::MemoryBlock unpacked;
-        if (DocumentBytes::inflateZlib (bytes + offset, size - offset, migrationMaxUnpackedSize, unpacked)
-            != DocumentBytes::InflateOutcome::ok)
+        bool unpackedWhole = false;
+        if (zipped)
         {
-            error = "The packed document cannot be unpacked.";
-            return {};
+            const auto offset = std::strlen (DocumentKeys::zipTag) + 1;
+            unpackedWhole =
+                DocumentBytes::inflateZlib (bytes + offset, size - offset, migrationMaxUnpackedSize, unpacked)
+                == DocumentBytes::InflateOutcome::ok;
         }
-        return readMigrationDocument (static_cast<const char*> (unpacked.getData()),
-                                      unpacked.getSize(),
-                                      depth + 1,
-                                      error);
-    }
-
-    if (migrationStartsWithTag (bytes, size, DocumentKeys::zipFileTag))
-    {
-        const auto offset = std::strlen (DocumentKeys::zipFileTag) + 1;
-        juce::ZipFile archive (new juce::MemoryInputStream (bytes + offset, size - offset, false), true);
-        const auto index = archive.getIndexOfFileName (DocumentKeys::zipFileEntry, true);
-        const auto* entry = archive.getEntry (index);
-        std::unique_ptr<juce::InputStream> stream (entry != nullptr ? archive.createStreamForEntry (index) : nullptr);
-        juce::MemoryBlock unpacked;
-        if (stream == nullptr || entry->uncompressedSize > migrationMaxUnpackedSize
-            || ! DocumentBytes::readWithLimit (*stream, migrationMaxUnpackedSize, unpacked))
+        else
+        {
+            const auto offset = std::strlen (DocumentKeys::zipFileTag) + 1;
+            juce::ZipFile archive (new juce::MemoryInputStream (bytes + offset, size - offset, false), true);
+            const auto index = archive.getIndexOfFileName (DocumentKeys::zipFileEntry, true);
+            const auto* entry = archive.getEntry (index);
+            std::unique_ptr<juce::InputStream> stream (entry != nullptr ? archive.createStreamForEntry (index)
+                                                                        : nullptr);
+            unpackedWhole = stream != nullptr && entry->uncompressedSize <= migrationMaxUnpackedSize
+                            && DocumentBytes::readWithLimit (*stream, migrationMaxUnpackedSize, unpacked);
+        }
+        if (! unpackedWhole)
         {
             error = "The packed document cannot be unpacked.";
             return {};

@@ -249,16 +249,7 @@ void addDynamicsModule (ValueTreeAccessor& root)
     const auto enabled = anyActive && volumeVisible;
     const auto dynamicsOn = enabled && volume.getChild ("on").getBool();
 
-    auto split = volumeVisible
-                     ? volume.getChild ("split").getTree().createCopy()
-                     : makeIdValueTreeWithChildren ("BandSplitState",
-                                                    "split",
-                                                    { makeIdValueTree (floatType, "lowFrequencyParameter", 0.0),
-                                                      makeIdValueTree (intType, "lowSlope", 0),
-                                                      makeIdValueTree (floatType, "highFrequencyParameter", 1.0),
-                                                      makeIdValueTree (intType, "highSlope", 0),
-                                                      makeIdValueTree (intType, "selectedBand", 1),
-                                                      makeIdValueTree (boolType, "soloSelectedBand", false) });
+    auto split = volumeVisible ? volume.getChild ("split").getTree().createCopy() : UpgradeTree::makeDefaultSplitTree();
 
     const DynamicsBandSource source{ enabled, volumeBands };
     root.appendChild (

@@ -4,20 +4,26 @@
 
 namespace UpgradeTree
 {
+juce::ValueTree makeDefaultSplitTree()
+{
+    using namespace StateIdentifiers;
+    return makeIdValueTreeWithChildren ("BandSplitState",
+                                        "split",
+                                        { makeIdValueTree (floatType, "lowFrequencyParameter", 0.0),
+                                          makeIdValueTree (intType, "lowSlope", 0),
+                                          makeIdValueTree (floatType, "highFrequencyParameter", 1.0),
+                                          makeIdValueTree (intType, "highSlope", 0),
+                                          makeIdValueTree (intType, "selectedBand", 1),
+                                          makeIdValueTree (boolType, "soloSelectedBand", false) });
+}
+
 juce::ValueTree makeDefaultModuleTree (const juce::String& type,
                                        const juce::String& key,
                                        const juce::ValueTree& bands,
                                        std::initializer_list<juce::ValueTree> extra)
 {
     using namespace StateIdentifiers;
-    auto split = makeIdValueTreeWithChildren ("BandSplitState",
-                                              "split",
-                                              { makeIdValueTree (floatType, "lowFrequencyParameter", 0.0),
-                                                makeIdValueTree (intType, "lowSlope", 0),
-                                                makeIdValueTree (floatType, "highFrequencyParameter", 1.0),
-                                                makeIdValueTree (intType, "highSlope", 0),
-                                                makeIdValueTree (intType, "selectedBand", 1),
-                                                makeIdValueTree (boolType, "soloSelectedBand", false) });
+    auto split = makeDefaultSplitTree();
     auto module = makeIdValueTreeWithChildren (
         type,
         key,

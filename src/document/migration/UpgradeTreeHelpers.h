@@ -19,6 +19,9 @@ inline ValueTreeAccessor getLfoPoints (const ValueTreeAccessor& section)
 {
     return section.getChild ("lfo").getChild ("wave").getChild ("points");
 }
+/** A new full-range band split ("split", type "BandSplitState") with the middle band selected. */
+juce::ValueTree makeDefaultSplitTree();
+
 /** A new module element of a later version at its defaults, hidden and off: "VISIBLE", "on", a full-range "split",
     "selectedWaveGroup", one linked LFO in "linkLfosInSections", then `bands` and the module's `extra` members. */
 juce::ValueTree makeDefaultModuleTree (const juce::String& type,

@@ -107,6 +107,15 @@ inline juce::var valueAt (const juce::ValueTree& tree, std::initializer_list<con
     return at (tree, path).getProperty (StateIdentifiers::value);
 }
 
+/** The "id"s of the element's children in order, joined by blanks. */
+inline juce::String childIds (const juce::ValueTree& tree)
+{
+    juce::StringArray ids;
+    for (const auto& child : tree)
+        ids.add (child[StateIdentifiers::id].toString());
+    return ids.joinIntoString (" ");
+}
+
 /** The y values of the points in a section's LFO wave. */
 inline std::vector<float> waveYs (const juce::ValueTree& section)
 {

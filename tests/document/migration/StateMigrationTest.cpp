@@ -142,10 +142,7 @@ TEST (UpgradeChain, TheToolReadsEveryDocumentForm)
 TEST (LegacyBank, ConversionBuildsTheVersion14Lists)
 {
     const auto tree = legacyDocument();
-    juce::StringArray ids;
-    for (const auto& child : tree)
-        ids.add (child[StateIdentifiers::id].toString());
-    EXPECT_EQ (ids.joinIntoString (" "),
+    EXPECT_EQ (childIds (tree),
                "metaData parameters waves userWaves linkLfos linkMixes selectedWaveGroups noises reverbs");
     EXPECT_EQ (at (tree, { "parameters" }).getNumChildren(), 7800);
     EXPECT_FLOAT_EQ ((float) (double) valueAt (tree, { "parameters", "#3" }), 0.10f); // (3 * 37) % 101 / 100

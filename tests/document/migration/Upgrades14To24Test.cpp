@@ -183,10 +183,7 @@ TEST (Upgrade23To24, NumberedParametersBecomeModuleElements)
                             list ("reverbs", {}) });
     upgradeTo (tree, "24");
 
-    juce::StringArray ids;
-    for (const auto& child : tree)
-        ids.add (child[StateIdentifiers::id].toString());
-    EXPECT_EQ (ids.joinIntoString (" "),
+    EXPECT_EQ (childIds (tree),
                "untouched time crush filter pan reverb volume delay width noise distortion moduleSlots userWaves midi "
                "fireWavesViaMidi midiTriggerSmoothing audioTriggering masterMix selectedSection");
 

@@ -4,14 +4,6 @@ using namespace MigrationDocuments;
 
 namespace
 {
-juce::String idsIn (const juce::ValueTree& tree)
-{
-    juce::StringArray ids;
-    for (const auto& child : tree)
-        ids.add (child[StateIdentifiers::id].toString());
-    return ids.joinIntoString (" ");
-}
-
 std::vector<int> slotValues (const juce::ValueTree& tree)
 {
     std::vector<int> values;
@@ -43,13 +35,13 @@ TEST (Upgrades24To29, DistortionBecomesDrive)
                             intLeaf ("last", 0) });
     upgradeTo (tree, "29");
 
-    EXPECT_EQ (idsIn (tree), "first drive last");
+    EXPECT_EQ (childIds (tree), "first drive last");
     const auto drive = at (tree, { "drive" });
     EXPECT_EQ (drive.getType().toString(), "DriveState");
     EXPECT_FALSE (at (drive, { "oversample" }).isValid());
     const auto upgraded = at (drive, { "bands", "#0" });
     EXPECT_EQ (upgraded.getType().toString(), "DriveBandState");
-    EXPECT_EQ (idsIn (upgraded), "accent style push grip inputGain outputGain tone");
+    EXPECT_EQ (childIds (upgraded), "accent style push grip inputGain outputGain tone");
     EXPECT_EQ ((double) valueAt (upgraded, { "accent" }), (double) 0.5f);
     EXPECT_EQ ((double) valueAt (upgraded, { "inputGain" }), 0.5);
     EXPECT_EQ ((double) valueAt (upgraded, { "tone" }), (double) 0.25f);
@@ -107,13 +99,13 @@ TEST (Upgrades29To37, SectionsTriggerAndNoise)
     upgradeTo (tree, "33");
     EXPECT_EQ ((double) valueAt (tree, { "filter", "bands", "#0", "stereoOffset" }), 0.5);
     EXPECT_TRUE ((bool) valueAt (tree, { "useConstantBaseLatency" }));
-    EXPECT_EQ (idsIn (at (tree, { "pan", "bands", "#0", "pan", "envelopeFollower" })), "mode amount hold");
+    EXPECT_EQ (childIds (at (tree, { "pan", "bands", "#0", "pan", "envelopeFollower" })), "mode amount hold");
     EXPECT_EQ ((int) valueAt (tree, { "pan", "bands", "#0", "pan", "envelopeFollower", "mode" }), 0);
     EXPECT_EQ ((int) valueAt (tree, { "width", "bands", "#0", "width", "envelopeFollower", "mode" }), 2);
     const auto trigger = at (tree, { "audioTriggering" });
     EXPECT_EQ (trigger.getType().toString(), "AudioTriggerState");
-    EXPECT_EQ (idsIn (trigger), "delay midiOut midiOutNote");
-    EXPECT_EQ (idsIn (at (tree, { "noise", "bands", "#0" })),
+    EXPECT_EQ (childIds (trigger), "delay midiOut midiOutNote");
+    EXPECT_EQ (childIds (at (tree, { "noise", "bands", "#0" })),
                "volume file gain includeInput isStereo hpCutoff lpCutoff");
     EXPECT_EQ ((int) valueAt (tree, { "noise", "bands", "#0", "volume", "lfo", "triggerSource" }), 0);
 
@@ -134,7 +126,7 @@ TEST (Upgrades29To37, SectionsTriggerAndNoise)
         EXPECT_EQ ((double) valueAt (band, { "volume", "envelopeFollower", "hold" }), 0.20000000298023224);
         EXPECT_EQ ((double) valueAt (band, { "hpCutoff" }), 0.2540000081062317);
     }
-    EXPECT_EQ (idsIn (at (tree, { "audioTriggering" })), "delay midiOut midiOutNote active algorithm");
+    EXPECT_EQ (childIds (at (tree, { "audioTriggering" })), "delay midiOut midiOutNote active algorithm");
     EXPECT_EQ ((int) valueAt (tree, { "audioTriggering", "algorithm" }), 1);
 }
 
@@ -211,7 +203,7 @@ TEST (Upgrade37To38, CrushLaneMovesToDriveAndDynamicsTakesVolumeFollowers)
     EXPECT_FLOAT_EQ ((float) (double) valueAt (drive, { "bands", "#1", "mix" }), 0.7f);
     EXPECT_FALSE ((bool) valueAt (drive, { "bands", "#1", "drive", "envelopeFollower", "active" })); // Crush's lane
     EXPECT_TRUE ((bool) valueAt (drive, { "bands", "#2", "linkMixes" }));
-    EXPECT_EQ (idsIn (at (tree, { "crush", "bands", "#0" })), "mix");
+    EXPECT_EQ (childIds (at (tree, { "crush", "bands", "#0" })), "mix");
 
     EXPECT_EQ ((int) valueAt (tree, { "selectedSection" }), 6);
     EXPECT_EQ ((int) valueAt (tree, { "userWaves", "#0", "targetWave" }), 43);
@@ -317,7 +309,7 @@ TEST (Upgrades38To43, LinksSectionIdsAndWaveButtons)
     ASSERT_EQ (links.getNumChildren(), 3);
     EXPECT_TRUE ((bool) links.getChild (0)[StateIdentifiers::value]);
     EXPECT_FALSE ((bool) links.getChild (1)[StateIdentifiers::value]);
-    EXPECT_EQ (idsIn (at (tree, { "crush", "bands", "#0" })), "bits decimate intensity");
+    EXPECT_EQ (childIds (at (tree, { "crush", "bands", "#0" })), "bits decimate intensity");
     EXPECT_EQ ((int) valueAt (tree, { "crush", "bands", "#0", "bits", "lfo", "selectedWaveButton" }), 9);
     EXPECT_EQ ((int) valueAt (tree, { "crush", "bands", "#0", "decimate", "lfo", "selectedWaveButton" }), 0);
     EXPECT_EQ ((double) valueAt (tree, { "noise", "bands", "#0", "volume", "envelopeFollower", "offset" }), 0.5);
@@ -347,7 +339,7 @@ TEST (Upgrades38To43, LinksSectionIdsAndWaveButtons)
 
     upgradeTo (tree, "43");
     EXPECT_EQ ((double) valueAt (tree, { "crush", "bands", "#1", "bits", "lfo", "oneShotEndPhase" }), 0.984375);
-    EXPECT_EQ (idsIn (at (tree, { "crush", "bands", "#0" })), "bits decimate");
+    EXPECT_EQ (childIds (at (tree, { "crush", "bands", "#0" })), "bits decimate");
     EXPECT_EQ ((int) valueAt (tree, { "selectedSection", "localSectionIndex" }), 0);
     EXPECT_EQ ((int) valueAt (tree, { "userWaves", "#3", "targetWave", "localSectionIndex" }), 0);
     EXPECT_EQ ((int) valueAt (tree, { "userWaves", "#3", "targetWave", "band" }), 2);

@@ -2,17 +2,6 @@
 
 using namespace MigrationDocuments;
 
-namespace
-{
-juce::String idsOf (const juce::ValueTree& tree)
-{
-    juce::StringArray ids;
-    for (const auto& child : tree)
-        ids.add (child[StateIdentifiers::id].toString());
-    return ids.joinIntoString (" ");
-}
-} // namespace
-
 TEST (Upgrades44To50, LiquidSelectorSplitsIntoTypeModeAndStages)
 {
     struct Case
@@ -32,7 +21,7 @@ TEST (Upgrades44To50, LiquidSelectorSplitsIntoTypeModeAndStages)
                 { element ("LiquidBandState", {}, { intLeaf ("typeWithBypass", c.old), floatLeaf ("mix", 1) }) }) });
         upgradeTo (tree, "45");
         const auto band = at (tree, { "liquid", "bands", "#0" });
-        EXPECT_EQ (idsOf (band), "typeWithBypass mix mode phaserStages");
+        EXPECT_EQ (childIds (band), "typeWithBypass mix mode phaserStages");
         EXPECT_EQ ((int) valueAt (band, { "typeWithBypass" }), c.type);
         EXPECT_EQ ((int) valueAt (band, { "mode" }), c.mode);
         EXPECT_EQ ((int) valueAt (band, { "phaserStages" }), c.stages);
@@ -47,7 +36,7 @@ TEST (Upgrades44To50, LiquidSelectorSplitsIntoTypeModeAndStages)
                              {},
                              { intLeaf ("mode", 7), intLeaf ("phaserStages", 7), intLeaf ("typeWithBypass", 6) }) }) });
     upgradeTo (tree, "45");
-    EXPECT_EQ (idsOf (at (tree, { "liquid", "bands", "#0" })), "mode phaserStages typeWithBypass");
+    EXPECT_EQ (childIds (at (tree, { "liquid", "bands", "#0" })), "mode phaserStages typeWithBypass");
     EXPECT_EQ ((int) valueAt (tree, { "liquid", "bands", "#0", "phaserStages" }), 1);
 }
 
@@ -73,7 +62,7 @@ TEST (Upgrades44To50, AudioTriggerSidechainFlagAndCrushSoften)
     upgradeTo (tree, "50");
 
     const auto upgraded = at (tree, { "audioTriggering" });
-    EXPECT_EQ (idsOf (upgraded), "active detail hpCutoff algorithm midiOutNote");
+    EXPECT_EQ (childIds (upgraded), "active detail hpCutoff algorithm midiOutNote");
     EXPECT_FALSE ((bool) valueAt (upgraded, { "active" }));
     EXPECT_EQ ((double) valueAt (upgraded, { "detail" }), 0.5);
     EXPECT_EQ ((double) valueAt (upgraded, { "hpCutoff" }), 0.20000000298023224);
@@ -83,14 +72,14 @@ TEST (Upgrades44To50, AudioTriggerSidechainFlagAndCrushSoften)
 
     EXPECT_FALSE (at (tree, { "masterMixMorph" }).isValid());
     EXPECT_FALSE (at (tree, { "showSidechain" }).isValid());
-    EXPECT_EQ (idsOf (at (tree, { "volume" })), "VISIBLE showSidechain");
+    EXPECT_EQ (childIds (at (tree, { "volume" })), "VISIBLE showSidechain");
     EXPECT_TRUE ((bool) valueAt (tree, { "volume", "showSidechain" }));
     // 49 to 50 turned "postGain" into "soften" 0; 50 to 51 is not run here.
-    EXPECT_EQ (idsOf (at (tree, { "crush", "bands", "#0" })), "soften lpCutoff");
+    EXPECT_EQ (childIds (at (tree, { "crush", "bands", "#0" })), "soften lpCutoff");
     EXPECT_EQ ((double) valueAt (tree, { "crush", "bands", "#0", "soften" }), 0.0);
 
     upgradeTo (tree, "51");
-    EXPECT_EQ (idsOf (at (tree, { "crush", "bands", "#0" })), "treble");
+    EXPECT_EQ (childIds (at (tree, { "crush", "bands", "#0" })), "treble");
     EXPECT_EQ ((double) valueAt (tree, { "crush", "bands", "#0", "treble" }), 1.0);
 }
 
@@ -177,7 +166,7 @@ TEST (Upgrades56To58, OscilloscopeModuleAndNoisePitch)
 
     const auto oscilloscope = tree.getChild (tree.getNumChildren() - 1);
     EXPECT_EQ (oscilloscope.getType().toString(), "OscilloscopeState");
-    EXPECT_EQ (idsOf (oscilloscope),
+    EXPECT_EQ (childIds (oscilloscope),
                "VISIBLE on split selectedWaveGroup linkLfosInSections bands viewMode showSidechain gain");
     EXPECT_EQ ((double) valueAt (oscilloscope, { "gain" }), 0.25);
     EXPECT_TRUE (valueAt (oscilloscope, { "split", "lowSlope" }).isInt());
@@ -188,7 +177,7 @@ TEST (Upgrades56To58, OscilloscopeModuleAndNoisePitch)
     ASSERT_EQ (slots.getNumChildren(), 13);
     EXPECT_EQ ((int) slots.getChild (12)[StateIdentifiers::value], 12);
 
-    EXPECT_EQ (idsOf (at (tree, { "noise", "bands", "#0" })), "pitch pitch");
-    EXPECT_EQ (idsOf (at (tree, { "noise", "bands", "#1" })), "pitch");
+    EXPECT_EQ (childIds (at (tree, { "noise", "bands", "#0" })), "pitch pitch");
+    EXPECT_EQ (childIds (at (tree, { "noise", "bands", "#1" })), "pitch");
     EXPECT_EQ ((double) valueAt (tree, { "noise", "bands", "#1", "pitch" }), 0.5);
 }

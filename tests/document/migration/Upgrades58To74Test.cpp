@@ -16,14 +16,6 @@ juce::ValueTree shiftBand70 (std::vector<float> feedbackYs, bool withFilterNegat
     return element ("ShiftFlexerBandState", {}, children);
 }
 
-juce::String childIds (const juce::ValueTree& tree)
-{
-    juce::StringArray ids;
-    for (const auto& child : tree)
-        ids.add (child[StateIdentifiers::id].toString());
-    return ids.joinIntoString (" ");
-}
-
 float yOf (const juce::ValueTree& point)
 {
     return (float) (double) point.getChildWithProperty (StateIdentifiers::id, "y")[StateIdentifiers::value];
