@@ -8,9 +8,9 @@
 
 namespace
 {
-struct Chunk
+struct LegacyTestChunk
 {
-    explicit Chunk (int version)
+    explicit LegacyTestChunk (int version)
         : bytes ((size_t) LegacyChunkConverter::getChunkSize (version), 0)
     {
         setInt (0, version);
@@ -24,7 +24,7 @@ struct Chunk
     std::vector<juce::uint8> bytes;
 };
 
-struct Latest
+struct LegacyTestLatest
 {
     std::vector<juce::uint8> bytes;
 
@@ -45,9 +45,9 @@ struct Latest
     size_t userWave (int u) const { return 93628 + 1204 * (size_t) u; }
 };
 
-Latest toLatest (const Chunk& chunk)
+LegacyTestLatest toLegacyTestLatest (const LegacyTestChunk& chunk)
 {
-    Latest latest;
+    LegacyTestLatest latest;
     EXPECT_TRUE (LegacyChunkConverter::setProgramChunk (chunk.bytes.data(), latest.bytes, 13));
     EXPECT_EQ (latest.bytes.size(), 104536u);
     return latest;
@@ -58,13 +58,13 @@ TEST (LegacyChunkConverter, SizesAndUnknownVersions)
 {
     EXPECT_EQ (LegacyChunkConverter::getChunkSize (9), -1);
     EXPECT_EQ (LegacyChunkConverter::getChunkSize (11), 71660);
-    Chunk unknown (13);
+    LegacyTestChunk unknown (13);
     unknown.setInt (0, 7);
     std::vector<juce::uint8> destination{ 1, 2, 3 };
     EXPECT_FALSE (LegacyChunkConverter::setProgramChunk (unknown.bytes.data(), destination, 13));
     EXPECT_EQ (destination.size(), 3u);
 
-    Chunk latest (13);
+    LegacyTestChunk latest (13);
     latest.setParameter (5, 0.25f);
     std::vector<juce::uint8> copy;
     ASSERT_TRUE (LegacyChunkConverter::setProgramChunk (latest.bytes.data(), copy, 13));
@@ -73,7 +73,7 @@ TEST (LegacyChunkConverter, SizesAndUnknownVersions)
 
 TEST (LegacyChunkConverter, FirstGenerationWavePointsAreRescaled)
 {
-    Chunk chunk (0);
+    LegacyTestChunk chunk (0);
     // Wave 0, point 0 (region A) and point 20 (region B's first).
     chunk.setFloat (524, 1.0f);
     chunk.setFloat (528, 0.0f);
@@ -81,7 +81,7 @@ TEST (LegacyChunkConverter, FirstGenerationWavePointsAreRescaled)
     chunk.setFloat (1724, 0.5f);
     chunk.setFloat (1728, 1.0f);
     chunk.setFloat (1732, 0.5f);
-    const auto latest = toLatest (chunk);
+    const auto latest = toLegacyTestLatest (chunk);
     // Version-0 wave 0 became version-2 wave 1, which survives into version 13 as wave 1.
     const auto wave = latest.wave (1);
     EXPECT_EQ (latest.getInt (wave), 8191);
@@ -95,7 +95,7 @@ TEST (LegacyChunkConverter, FirstGenerationWavePointsAreRescaled)
 
 TEST (LegacyChunkConverter, Version12ChoicesTargetsScalesAndSelections)
 {
-    Chunk chunk (12);
+    LegacyTestChunk chunk (12);
     const auto userTarget = [] (int u) { return 60764 + 1204 * (size_t) u + 1200; };
     const int targets[] = { 5, 6, 7, 8, 11, -1 };
     for (int u = 0; u < 6; ++u)
@@ -111,7 +111,7 @@ TEST (LegacyChunkConverter, Version12ChoicesTargetsScalesAndSelections)
     chunk.setFloat (60764 + 4, 0.25f);
     chunk.setInt (60764 + 8, 2);
     chunk.setInt (14364 + 2 * 1600 + 8, 3); // old wave 2 has a point before row 3 clears it
-    const auto latest = toLatest (chunk);
+    const auto latest = toLegacyTestLatest (chunk);
 
     const int renumbered[] = { 5, 7, 10, 12, 15, -1 };
     for (int u = 0; u < 6; ++u)
@@ -134,7 +134,7 @@ TEST (LegacyChunkConverter, RecordsOfEveryGenerationLoadAsCurrentStates)
     for (int version : { 0, 1, 2, 3, 4, 10, 11, 12 })
     {
         SCOPED_TRACE (version);
-        Chunk chunk (version);
+        LegacyTestChunk chunk (version);
         chunk.setParameter (14, 0.75f);
         juce::MemoryBlock record (4, true);
         juce::int32 v = version;
@@ -162,7 +162,7 @@ TEST (LegacyChunkConverter, MutatedLegacySourcesLoadOrFailWithAnError)
     for (int i = 0; i < 60; ++i)
     {
         const auto version = versions[random.nextInt ((int) std::size (versions))];
-        Chunk chunk (LegacyChunkConverter::getChunkSize (version) > 0 ? version : 13);
+        LegacyTestChunk chunk (LegacyChunkConverter::getChunkSize (version) > 0 ? version : 13);
         chunk.setInt (0, version);
         for (int k = random.nextInt (40); --k >= 0;)
             chunk.bytes[(size_t) random.nextInt ((int) chunk.bytes.size())] = (juce::uint8) random.nextInt (256);

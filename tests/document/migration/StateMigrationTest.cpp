@@ -39,7 +39,7 @@ void collectNonFinite (const juce::ValueTree& tree, juce::StringArray& found)
 }
 
 /** Loads a document into a fresh road; the live tree written back as a stream, or empty when the load failed. */
-juce::MemoryBlock loadAndWrite (const juce::MemoryBlock& document, juce::StringArray* errors = nullptr)
+juce::MemoryBlock loadAndWriteMigrated (const juce::MemoryBlock& document, juce::StringArray* errors = nullptr)
 {
     RootDocumentRoad road;
     const auto loaded = road.transmitter->loadAndTransmit (RootDocumentRoad::sourceOf (document));
@@ -49,7 +49,7 @@ juce::MemoryBlock loadAndWrite (const juce::MemoryBlock& document, juce::StringA
     return loaded ? road.write (Format::Stream) : juce::MemoryBlock();
 }
 
-juce::ValueTree treeOf (const juce::MemoryBlock& block)
+juce::ValueTree migrationTreeOf (const juce::MemoryBlock& block)
 {
     return juce::ValueTree::readFromData (block.getData(), block.getSize());
 }
@@ -201,7 +201,7 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
 
 TEST (UpgradeChain, EveryVersionFrom14To73LoadsAsTheCurrentState)
 {
-    const auto expected = treeOf (loadAndWrite (DocumentBytesBuilders::streamOf (documentAt ("14"))));
+    const auto expected = migrationTreeOf (loadAndWriteMigrated (DocumentBytesBuilders::streamOf (documentAt ("14"))));
     ASSERT_TRUE (expected.isValid());
     EXPECT_EQ (expected[StateIdentifiers::version].toString(), "74");
     // Values the steps computed on the way: parameter 14 is the master mix, parameter 24's step among 10 the first
@@ -211,7 +211,8 @@ TEST (UpgradeChain, EveryVersionFrom14To73LoadsAsTheCurrentState)
     for (int v = 14; v <= 73; ++v)
     {
         SCOPED_TRACE (v);
-        const auto loaded = treeOf (loadAndWrite (DocumentBytesBuilders::streamOf (documentAt (juce::String (v)))));
+        const auto loaded =
+            migrationTreeOf (loadAndWriteMigrated (DocumentBytesBuilders::streamOf (documentAt (juce::String (v)))));
         ASSERT_TRUE (loaded.isValid());
         EXPECT_TRUE (loaded.isEquivalentTo (expected));
     }
@@ -223,7 +224,7 @@ TEST (UpgradeChain, ACurrentDocumentLoadsUnchangedAndWritesTheSameBytes)
     road.messageTree.masterMix.set (0.3f);
     road.messageTree.pitch.mode.set (PitchFlexerMode::Cyclic);
     const auto first = road.write (Format::Stream);
-    const auto second = loadAndWrite (first);
+    const auto second = loadAndWriteMigrated (first);
     ASSERT_EQ (second.getSize(), first.getSize());
     EXPECT_EQ (std::memcmp (first.getData(), second.getData(), first.getSize()), 0);
 }
@@ -292,11 +293,11 @@ TEST (UpgradeChain, MutatedOldDocumentsNeverCrashOrLeaveNonFiniteValues)
             }
             tree.setProperty (StateIdentifiers::version, version, nullptr);
 
-            const auto written = loadAndWrite (DocumentBytesBuilders::streamOf (tree));
+            const auto written = loadAndWriteMigrated (DocumentBytesBuilders::streamOf (tree));
             if (written.isEmpty())
                 continue;
             juce::StringArray nonFinite;
-            collectNonFinite (treeOf (written), nonFinite);
+            collectNonFinite (migrationTreeOf (written), nonFinite);
             EXPECT_TRUE (nonFinite.isEmpty()) << nonFinite.joinIntoString (", ");
         }
     }

@@ -17,7 +17,7 @@ juce::ValueTree parameterList (int count, std::initializer_list<std::pair<int, f
     return list ("parameters", items);
 }
 
-float parameter (const juce::ValueTree& tree, int n)
+float numberedParameter (const juce::ValueTree& tree, int n)
 {
     return (float) (double) at (tree, { "parameters" }).getChild (n)[StateIdentifiers::value];
 }
@@ -81,38 +81,38 @@ TEST (Upgrades14To23, NumberedParametersAreRequantised)
                                              { 600, third },
                                              { 1200, 1.0f } }) });
     upgradeTo (tree, "15");
-    EXPECT_FLOAT_EQ (parameter (tree, 1928), 17.0f / 21.0f);
-    EXPECT_FLOAT_EQ (parameter (tree, 1932), 9.0f / 21.0f);
-    EXPECT_FLOAT_EQ (parameter (tree, 1936), 0.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 1928), 17.0f / 21.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 1932), 9.0f / 21.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 1936), 0.0f);
 
     upgradeTo (tree, "16");
     const float expected[15] = { 1.0f,  third, 0.11f, 0.22f, 0.33f, 0.0f,  1.0f, 0.44f,
                                  0.55f, 0.66f, third, 1.0f,  0.77f, 0.88f, 0.99f };
     for (int i = 0; i < 15; ++i)
-        EXPECT_FLOAT_EQ (parameter (tree, 614 + i), expected[i]) << i;
+        EXPECT_FLOAT_EQ (numberedParameter (tree, 614 + i), expected[i]) << i;
 
     upgradeTo (tree, "17");
-    EXPECT_FLOAT_EQ (parameter (tree, 728), 5.0f / 8.0f);
-    EXPECT_FLOAT_EQ (parameter (tree, 729), 1.0f / 8.0f);
-    EXPECT_FLOAT_EQ (parameter (tree, 730), 0.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 728), 5.0f / 8.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 729), 1.0f / 8.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 730), 0.0f);
 
     // From "18" on choices are spread from 0 to 1: a Legacy third of three becomes a half.
     upgradeTo (tree, "18");
-    EXPECT_FLOAT_EQ (parameter (tree, 600), 0.5f);
-    EXPECT_FLOAT_EQ (parameter (tree, 1928), 17.0f / 20.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 600), 0.5f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 1928), 17.0f / 20.0f);
 
     upgradeTo (tree, "19");
-    EXPECT_FLOAT_EQ (parameter (tree, 1928), 19.0f / 27.0f); // choice 17 of 21 is choice 19 of 28
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 1928), 19.0f / 27.0f); // choice 17 of 21 is choice 19 of 28
 
     upgradeTo (tree, "20");
-    EXPECT_FLOAT_EQ (parameter (tree, 600), 1.0f);
-    EXPECT_FLOAT_EQ (parameter (tree, 601), 0.0f);
-    EXPECT_FLOAT_EQ (parameter (tree, 1200), 1.0f);
-    EXPECT_FLOAT_EQ (parameter (tree, 1201), 1.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 600), 1.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 601), 0.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 1200), 1.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 1201), 1.0f);
 
     upgradeTo (tree, "22");
-    EXPECT_FLOAT_EQ (parameter (tree, 1200), 0.0f);
-    EXPECT_FLOAT_EQ (parameter (tree, 1201), 0.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 1200), 0.0f);
+    EXPECT_FLOAT_EQ (numberedParameter (tree, 1201), 0.0f);
 }
 
 TEST (Upgrades14To23, WaveAndLinkListsGrow)
