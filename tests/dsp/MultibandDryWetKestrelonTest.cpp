@@ -1,4 +1,6 @@
 #include "BandChainTestRig.h"
+#include "dsp/AbstractBandFollower.h"
+#include "dsp/AbstractOscilloscopeProcessor.h"
 #include "dsp/Bandsplit.h"
 
 #include <gtest/gtest.h>
@@ -342,4 +344,99 @@ TEST (Bandsplit, FilterAndSumWithNoSplitCopiesTheMidBand)
     split.processMode1 (64);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ (rig.audio.getChannel (0)[i], (float) i);
+}
+
+namespace
+{
+/** Records what the taps write: the number of samples per layer and the last block's first left sample. */
+struct RecordingOscilloscope final : AbstractOscilloscopeProcessor
+{
+    std::array<int, 3> samples{};
+    std::array<float, 3> first{};
+    void writePair (int layer, const float* left, const float*, int numSamples) noexcept override
+    {
+        samples[(std::size_t) layer] += numSamples;
+        first[(std::size_t) layer] = left[0];
+    }
+};
+
+/** Records the band input each follower call sees and whether the band client ran before it. */
+struct RecordingFollower final : AbstractBandFollower
+{
+    std::array<int, 3> calls{};
+    std::array<float, 3> firstInput{};
+    std::array<GainBandClient*, 3> clients{};
+    std::array<int, 3> clientRunsBefore{};
+    int resets = 0;
+    void processBand (int band, const StereoPort& input, int) noexcept override
+    {
+        ++calls[(std::size_t) band];
+        firstInput[(std::size_t) band] = input.getChannel (0)[0];
+        clientRunsBefore[(std::size_t) band] = clients[(std::size_t) band]->runs;
+    }
+    void reset() noexcept override { ++resets; }
+};
+} // namespace
+
+TEST (BandChain, OnlyTheShownBandOfTheEditedModuleFeedsTheOscilloscopeWithItsLatencyAligned)
+{
+    auto oscilloscope = std::make_unique<RecordingOscilloscope>();
+    auto* scope = oscilloscope.get();
+    BandChainTestRig rig;
+    rig.services.addService<AbstractOscilloscopeProcessor> (ServiceDomain::audio, std::move (oscilloscope));
+    rig.setSplits (0.0f, 1.0f); // mid band only
+    rig.gains = { 1.0f, 2.0f, 1.0f };
+    rig.latency = 5;
+    auto& chain = rig.build();
+    EXPECT_TRUE (chain.getTap (1).hasLatencyDelays());
+
+    std::vector<float> ramp (512);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 1.0f + (float) i;
+    rig.side.setConstant (0.25f);
+
+    chain.setShownInEditor (false);
+    rig.run (ramp);
+    EXPECT_EQ (scope->samples, (std::array<int, 3>{ 0, 0, 0 }));
+
+    // The taps' delays run only while their band is shown: from the second shown block on, input and sidechain
+    // are delayed by the client's 5 samples like the output, so the first written input sample is the one from 5
+    // samples before the block.
+    chain.setShownInEditor (true);
+    rig.run (ramp);
+    rig.run (ramp);
+    EXPECT_EQ (scope->samples, (std::array<int, 3>{ 1024, 1024, 1024 }));
+    EXPECT_FLOAT_EQ (scope->first[0], ramp[512 - 5]);
+    EXPECT_FLOAT_EQ (scope->first[1], 2.0f * ramp[512 - 5]);
+    EXPECT_FLOAT_EQ (scope->first[2], 0.25f);
+}
+
+TEST (BandChain, FollowerSlotSeesEachRunningBandsInputBeforeItsClient)
+{
+    BandChainTestRig rig;
+    rig.setSplits (0.0f, 0.7f); // mid and high
+    rig.gains = { 1.0f, 3.0f, 3.0f };
+    RecordingFollower follower;
+    auto ports = rig.ports();
+    ports.follower = &follower;
+    for (int b = 0; b < 3; ++b)
+        rig.clients[(std::size_t) b] = std::make_unique<GainBandClient> (&rig.root, rig.bands[(std::size_t) b], 3.0f);
+    MultibandDryWetKestrelon chain (
+        &rig.root,
+        rig.transport,
+        ports,
+        [&rig] (int b) -> AudioClient& { return *rig.clients[(std::size_t) b]; },
+        DryWet::Mode::linear,
+        false);
+    for (int b = 0; b < 3; ++b)
+        follower.clients[(std::size_t) b] = rig.clients[(std::size_t) b].get();
+
+    rig.audio.setConstant (0.5f);
+    rig.audio.expand (64);
+    chain.process (64);
+    EXPECT_EQ (follower.calls, (std::array<int, 3>{ 0, 1, 1 }));
+    EXPECT_EQ (follower.clientRunsBefore, (std::array<int, 3>{ 0, 0, 0 }));
+    EXPECT_NE (follower.firstInput[1], 1.5f); // the unprocessed band, not the client's output
+    chain.reset();
+    EXPECT_EQ (follower.resets, 1);
 }
