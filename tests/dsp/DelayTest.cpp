@@ -13,7 +13,7 @@
 
 namespace
 {
-void fillPort (
+void fillDelayPort (
     StereoPort& port, const std::vector<float>& left, const std::vector<float>& right, std::size_t start, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -52,7 +52,7 @@ struct DelayRig
         for (std::size_t start = 0; start < length; start += (std::size_t) chunk)
         {
             const int n = (int) std::min<std::size_t> ((std::size_t) chunk, length - start);
-            fillPort (audio, left, right, start, n);
+            fillDelayPort (audio, left, right, start, n);
             delay->writeInput (n);
             delay->process (n);
             for (int i = 0; i < n; ++i)
@@ -97,7 +97,7 @@ TEST (RingBuffer, ConstantBlocksAreStoredAsSilenceAndCounted)
     EXPECT_EQ (ring.getLeft()[50], 0.0f);
     EXPECT_EQ (ring.writePosition, 100);
 
-    fillPort (block, { 1.0f, 2.0f }, { 3.0f, 4.0f }, 0, 2);
+    fillDelayPort (block, { 1.0f, 2.0f }, { 3.0f, 4.0f }, 0, 2);
     ring.write (block, 2);
     EXPECT_EQ (ring.silentCount, 0u);
     EXPECT_EQ (ring.getLeft()[100], 1.0f);
@@ -117,7 +117,7 @@ TEST (RingBuffer, ReadsAtWholeFractionalAndTinyDelays)
     }
     for (int b = 0; b < 4; ++b)
     {
-        fillPort (block, ramp, negative, 0, 512);
+        fillDelayPort (block, ramp, negative, 0, 512);
         ring.write (block, 512);
     }
 

@@ -7,7 +7,7 @@
 
 namespace
 {
-std::vector<float> unitImpulse (std::size_t length)
+std::vector<float> bandChainImpulse (std::size_t length)
 {
     std::vector<float> x (length, 0.0f);
     x[0] = 1.0f;
@@ -41,7 +41,7 @@ TEST (BandChain, SteeperSlopesSumToAFlatMagnitudeFrom20HzTo20kHz)
         rig.lowSlope.set (pair[0]);
         rig.highSlope.set (pair[1]);
         rig.build();
-        const auto response = rig.run (unitImpulse (16384));
+        const auto response = rig.run (bandChainImpulse (16384));
         for (double f = 20.0; f <= 20000.0; f *= 1.1)
             ASSERT_NEAR (magnitudeDb (response, f, 48000.0), 0.0, 0.01)
                 << "slopes " << (int) pair[0] << "/" << (int) pair[1] << " at " << f << " Hz";
@@ -224,7 +224,7 @@ TEST (BandChain, ResetMakesEveryCrossoverFilterStartFromSilence)
         fresh.lowSlope.set (slope);
         fresh.highSlope.set (slope);
         fresh.build();
-        const auto expected = fresh.run (unitImpulse (1024));
+        const auto expected = fresh.run (bandChainImpulse (1024));
 
         BandChainTestRig used;
         used.lowSlope.set (slope);
@@ -232,7 +232,7 @@ TEST (BandChain, ResetMakesEveryCrossoverFilterStartFromSilence)
         used.build();
         used.run (bandChainNoise (1024));
         used.chain->reset();
-        const auto afterReset = used.run (unitImpulse (1024));
+        const auto afterReset = used.run (bandChainImpulse (1024));
         for (std::size_t i = 0; i < expected.size(); ++i)
             ASSERT_FLOAT_EQ (afterReset[i], expected[i]) << "slope " << (int) slope << " sample " << i;
     }
@@ -287,7 +287,7 @@ TEST (Crossover, SlopeChangeClearsTheStagesTheNewSlopeUses)
             band.getChannel (0)[i] = band.getChannel (1)[i] = x[(std::size_t) i];
         band.setVarying (true);
     };
-    const auto impulse = unitImpulse (256);
+    const auto impulse = bandChainImpulse (256);
     fill (impulse);
     fresh.process (256);
     const std::vector<float> expected (band.getChannel (0), band.getChannel (0) + 256);
