@@ -224,3 +224,46 @@ TEST (Delay, FeedbackClientRunsOnlyWithFeedback)
     EXPECT_EQ (client.runs, 1);
     EXPECT_EQ (out[0], 0.0f);
 }
+
+TEST (Delay, OffsetsGiveEachChannelItsOwnDelay)
+{
+    // Constant time of 100 samples, left offset 0.5 (150 samples), right offset 0.25 (125 samples).
+    DelayRig rig;
+    rig.time.setConstant (100.0f / 48000.0f + 1.0e-7f);
+    rig.offsetLeft.set (0.5f);
+    rig.offsetRight.set (0.25f);
+    std::vector<float> impulse (1024, 0.0f);
+    impulse[5] = 1.0f;
+    const auto [left, right] = rig.run (impulse, impulse, 1024, 200);
+    for (std::size_t i = 0; i < 1024; ++i)
+    {
+        ASSERT_EQ (left[i], i == 155 ? 1.0f : 0.0f) << i;
+        ASSERT_EQ (right[i], i == 130 ? 1.0f : 0.0f) << i;
+    }
+}
+
+TEST (Delay, FeedbackClientShapesTheEchoesAndFeedsThemBack)
+{
+    // A client in the loop that halves its block: echoes of 0.5, then 0.5 x 0.5 (fed back) x 0.5 (client) ...
+    struct HalvingClient final : AudioClient
+    {
+        using AudioClient::AudioClient;
+        void process (int n) noexcept override
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    m_ports.audio->getChannel (c)[i] *= 0.5f;
+        }
+    };
+    StereoPort loop;
+    HalvingClient client (testRoot(), AudioClient::Ports{ &loop });
+    DelayRig rig (1 << 16, &client);
+    rig.time.setConstant (64.0f / 48000.0f + 1.0e-7f);
+    rig.feedback.set (0.5f);
+    std::vector<float> impulse (512, 0.0f);
+    impulse[0] = 1.0f;
+    const auto out = rig.run (impulse, impulse, 512, 64).first;
+    EXPECT_FLOAT_EQ (out[64], 0.5f);
+    EXPECT_FLOAT_EQ (out[128], 0.125f);
+    EXPECT_FLOAT_EQ (out[192], 0.03125f);
+}

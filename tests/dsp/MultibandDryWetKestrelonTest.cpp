@@ -330,6 +330,32 @@ TEST (Bandsplit, OnlyTheLowSplitLeavesTheHighBufferEqualToTheMidBuffer)
     }
 }
 
+TEST (Bandsplit, FilterAndSumWithSoloHighGivesTheFilteredHighBandAlone)
+{
+    BandChainTestRig rig;
+    rig.selectedBand.set (Defs::Band::high);
+    rig.solo.set (true);
+    Bandsplit soloed (&rig.root, rig.transport, rig.ports().splitPorts(), Bandsplit::Mode::filterAndSum);
+    BandChainTestRig plain;
+    Bandsplit reference (&plain.root, plain.transport, plain.ports().splitPorts(), Bandsplit::Mode::filterAndSum);
+    const auto input = bandChainNoise (256);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            rig.bands[0].getChannel (c)[i] = rig.bands[1].getChannel (c)[i] = 5.0f;
+            rig.bands[2].getChannel (c)[i] = input[(std::size_t) i];
+            plain.bands[0].getChannel (c)[i] = plain.bands[1].getChannel (c)[i] = 0.0f;
+            plain.bands[2].getChannel (c)[i] = input[(std::size_t) i];
+        }
+    for (auto* port :
+         { &rig.bands[0], &rig.bands[1], &rig.bands[2], &plain.bands[0], &plain.bands[1], &plain.bands[2] })
+        port->setVarying (true);
+    soloed.processMode1 (256);
+    reference.processMode1 (256);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_FLOAT_EQ (rig.audio.getChannel (0)[i], plain.audio.getChannel (0)[i]) << i;
+}
+
 TEST (Bandsplit, FilterAndSumWithNoSplitCopiesTheMidBand)
 {
     BandChainTestRig rig;
