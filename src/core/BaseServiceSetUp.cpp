@@ -4,6 +4,7 @@
 #include "core/FilePathManager.h"
 #include "core/HostInfo.h"
 #include "core/Preferences.h"
+#include "tables/PreferenceKeys.h"
 #include "core/TaskQueue.h"
 #include "core/Worker.h"
 #include "document/AbstractDocumentState.h"
@@ -161,6 +162,8 @@ void BaseServiceSetUp::createSharedServices (ProductFactoryBase& factory)
 
     // The clock runs at 44,100 Hz with rings for blocks of 4,096 samples until the host prepares the plug-in.
     auto audioMath = std::make_unique<AudioMath> (provider);
+    audioMath->setPolyphonyFromPreference (
+        provider.getService<Preferences> (shared)->getValue (PreferenceKeys::masterPolyphony()));
     audioMath->setSampleRate (4096, 44100.0);
     auto* audioMathService = audioMath.get();
     provider.addService (shared, std::move (audioMath));

@@ -143,6 +143,16 @@ void DelayedNotificationBroker::reset()
     m_suppressed = m_settings.suppressAfterReset;
 }
 
+void DelayedNotificationBroker::restart()
+{
+    m_elapsed = 0;
+
+    if (m_raised && !m_suppressed)
+        postEvent (EventIds::clearNotification);
+
+    m_raised = false;
+}
+
 void DelayedNotificationBroker::postEvent (int eventId)
 {
     if (m_eventFactory != nullptr)

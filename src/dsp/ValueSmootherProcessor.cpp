@@ -16,6 +16,9 @@ ValueSmootherProcessor::ValueSmootherProcessor (const AudioNode* parent, double 
 
 ValueSmootherProcessor::~ValueSmootherProcessor()
 {
+    // The change listeners go first: nothing may activate a smoother that is being destroyed.
+    while (! m_owned.empty())
+        m_owned.pop_back();
     m_active.clear();
     while (!m_smoothers.empty())
         m_smoothers.pop_back();
@@ -39,6 +42,12 @@ void ValueSmootherProcessor::activate (ValueSmoother* smoother) noexcept
         return;
     if (std::find (m_active.begin(), m_active.end(), smoother) == m_active.end())
         m_active.push_back (smoother);
+}
+
+void ValueSmootherProcessor::keepWithSmoothers (std::unique_ptr<Deletable> owned)
+{
+    if (owned != nullptr)
+        m_owned.push_back (std::move (owned));
 }
 
 void ValueSmootherProcessor::process (int numSamples) noexcept

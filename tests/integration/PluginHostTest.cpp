@@ -163,3 +163,22 @@ INSTANTIATE_TEST_SUITE_P (Formats,
                           PluginHostTest,
                           ::testing::Values (Format::vst3, Format::lv2),
                           [] (const auto& testInfo) { return nameOf (testInfo.param); });
+
+TEST (PluginLoaderLv2, TheBundlesManifestNamesThePluginToLoad)
+{
+    EXPECT_EQ (PluginLoader::findLv2PluginUri (BuiltPlugins::getLv2Bundle()), "https://brellinox.com/plugins/kestrelon3");
+
+    // A manifest that declares other subjects before its plug-in, with tabs and line breaks between the parts.
+    const juce::TemporaryFile folder;
+    const auto bundle = folder.getFile();
+    ASSERT_TRUE (bundle.createDirectory());
+    bundle.getChildFile ("manifest.ttl")
+        .replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                          "<urn:example:ui>\n\ta ui:X11UI .\n"
+                          "<urn:example:plugin>\n\ta\tlv2:Plugin ;\n\tlv2:binary <x.so> .\n");
+    EXPECT_EQ (PluginLoader::findLv2PluginUri (bundle), "urn:example:plugin");
+    bundle.getChildFile ("manifest.ttl").replaceWithText ("<urn:example:ui> a ui:X11UI .\n");
+    EXPECT_EQ (PluginLoader::findLv2PluginUri (bundle), "");
+    EXPECT_EQ (PluginLoader::findLv2PluginUri (bundle.getChildFile ("missing.lv2")), "");
+    bundle.deleteRecursively();
+}
