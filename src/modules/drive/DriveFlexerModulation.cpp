@@ -7,6 +7,10 @@
 
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE__) || defined(_M_X64)
+    #include <xmmintrin.h>
+#endif
 #include <limits>
 
 namespace
@@ -178,6 +182,69 @@ inline void driveShapeSubSamples (float* x, Curve&& curve) noexcept
         x[j] = curve (x[j]);
 }
 
+/** A dot product of N floats (N a multiple of 4) in four running lanes. */
+template <int N>
+inline float driveDot (const float* a, const float* b) noexcept
+{
+#if defined(__SSE__) || defined(_M_X64)
+    __m128 lanes = _mm_setzero_ps();
+    for (int i = 0; i < N; i += 4)
+        lanes = _mm_add_ps (lanes, _mm_mul_ps (_mm_loadu_ps (a + i), _mm_loadu_ps (b + i)));
+    alignas (16) float sums[4];
+    _mm_store_ps (sums, lanes);
+#else
+    float sums[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    for (int i = 0; i < N; i += 4)
+        for (int k = 0; k < 4; ++k)
+            sums[k] += a[i + k] * b[i + k];
+#endif
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
+/** The four phases of one four-times upsampled sample: lane r sums x[k] times phase r's tap k. */
+inline void driveUpsampleFour (const float* x, const float* tapMajor, float* out) noexcept
+{
+#if defined(__SSE__) || defined(_M_X64)
+    __m128 lanes = _mm_setzero_ps();
+    for (int k = 0; k < 16; ++k)
+        lanes = _mm_add_ps (lanes, _mm_mul_ps (_mm_set1_ps (x[k]), _mm_loadu_ps (tapMajor + 4 * k)));
+    _mm_storeu_ps (out, lanes);
+#else
+    float lanes[4] = {};
+    for (int k = 0; k < 16; ++k)
+        for (int r = 0; r < 4; ++r)
+            lanes[r] += x[k] * tapMajor[4 * k + r];
+    std::copy_n (lanes, 4, out);
+#endif
+}
+
+/** The oversampling taps of a factor as the filter loops read them: the prototype, and each polyphase component in
+    reverse order, interleaved so that one step reads the same tap of every phase. */
+template <int Factor>
+struct DriveFirTaps
+{
+    std::array<float, 16 * Factor> prototype{};
+    std::array<float, 16 * Factor> upTapMajor{}; // entry Factor k + r: phase r's tap 15 - k
+};
+
+template <int Factor>
+const DriveFirTaps<Factor>& driveFirTaps() noexcept
+{
+    static const DriveFirTaps<Factor> taps = []
+    {
+        DriveFirTaps<Factor> t;
+        const float* set =
+            Factor == 4 ? OversamplingTables::getFourTimesSet().data() : OversamplingTables::getTwoTimesSet().data();
+        for (int m = 0; m < 16 * Factor; ++m)
+            t.prototype[(size_t) m] = set[m];
+        for (int r = 0; r < Factor; ++r)
+            for (int j = 0; j < 16; ++j)
+                t.upTapMajor[(size_t) (Factor * (15 - j) + r)] = set[16 * Factor + 16 * r + j];
+        return t;
+    }();
+    return taps;
+}
+
 float driveToneCoefficient (float t, float sampleRate) noexcept
 {
     const float f = (float) (20.60172230705437 * std::exp (std::log (1024.0) * (double) t));
@@ -211,6 +278,9 @@ DriveFlexerModulation::DriveFlexerModulation (const AudioNode* parent,
     , m_meters (meters)
     , m_audioMath (audioMath)
 {
+    // Build the shared tap layouts here, on the message thread, not on the first audio block.
+    driveFirTaps<2>();
+    driveFirTaps<4>();
 }
 
 DriveFlexerModulation::~DriveFlexerModulation() = default;
@@ -479,29 +549,40 @@ void DriveFlexerModulation::upsample (int count) noexcept
     }
     else
     {
-        constexpr int numTaps = 16 * Factor;
-        const float* phases =
-            (Factor == 4 ? OversamplingTables::getFourTimesSet().data() : OversamplingTables::getTwoTimesSet().data())
-            + numTaps;
+        const auto& taps = driveFirTaps<Factor>();
         auto& upsamplers = Factor == 4 ? m_up4 : m_up2;
         for (int ch = 0; ch < 2; ++ch)
         {
+            // The scaled input with the 15 samples before it, oldest first: sub-sample r of sample n is the dot
+            // product of 16 consecutive inputs ending at n with phase r's taps in reverse order.
             auto& history = upsamplers[(size_t) ch].history;
+            float* work = m_firWork.data();
+            std::memcpy (work, history.data(), sizeof (float) * 15);
             const float* in = signal.getChannel (ch);
+            for (int n = 0; n < count; ++n)
+                work[15 + n] = (float) Factor * in[n];
+
+            // All phases of one sample at once: lane r accumulates phase r's taps (laid out tap-major).
             float* out = m_oversampled[(size_t) ch].data();
             for (int n = 0; n < count; ++n)
             {
-                std::memmove (history.data() + 1, history.data(), sizeof (float) * 15);
-                history[0] = (float) Factor * in[n];
-                for (int r = 0; r < Factor; ++r)
+                if constexpr (Factor == 4)
                 {
-                    const float* c = phases + 16 * r;
-                    float sum = 0.0f;
-                    for (int j = 0; j < 16; ++j)
-                        sum += history[(size_t) j] * c[j];
-                    out[Factor * n + r] = sum;
+                    driveUpsampleFour (work + n, taps.upTapMajor.data(), out + 4 * n);
+                    continue;
                 }
+                float lanes[Factor] = {};
+                for (int k = 0; k < 16; ++k)
+                {
+                    const float x = work[n + k];
+                    for (int r = 0; r < Factor; ++r)
+                        lanes[r] += x * taps.upTapMajor[(size_t) (Factor * k + r)];
+                }
+                for (int r = 0; r < Factor; ++r)
+                    out[Factor * n + r] = lanes[r];
             }
+
+            std::memcpy (history.data(), work + count, sizeof (float) * 15);
         }
     }
 }
@@ -518,30 +599,25 @@ void DriveFlexerModulation::decimate (int count) noexcept
     else
     {
         constexpr int numTaps = 16 * Factor;
-        const float* phases =
-            (Factor == 4 ? OversamplingTables::getFourTimesSet().data() : OversamplingTables::getTwoTimesSet().data())
-            + numTaps;
+        constexpr int kept = numTaps - Factor; // the sub-samples of the 15 samples before the block
+        const auto& taps = driveFirTaps<Factor>();
         auto& decimators = Factor == 4 ? m_down4 : m_down2;
         for (int ch = 0; ch < 2; ++ch)
         {
+            // Output n is the dot product of the prototype with the sub-samples of samples n - 15 .. n.
             auto& decimator = decimators[(size_t) ch];
-            const float* in = m_oversampled[(size_t) ch].data();
+            float* work = m_firWork.data();
+            std::memcpy (work, decimator.history.data(), sizeof (float) * (size_t) kept);
+            std::memcpy (work + kept, m_oversampled[(size_t) ch].data(), sizeof (float) * (size_t) (Factor * count));
+
             float* out = signal.getChannel (ch);
             for (int n = 0; n < count; ++n)
             {
-                float sum = 0.0f;
-                for (int r = 0; r < Factor; ++r)
-                {
-                    auto& history = decimator.history[(size_t) r];
-                    std::memmove (history.data(), history.data() + 1, sizeof (float) * 15);
-                    history[15] = in[Factor * n + r];
-                    const float* c = phases + 16 * r;
-                    for (int j = 0; j < 16; ++j)
-                        sum += history[(size_t) j] * c[j];
-                }
+                const float sum = driveDot<numTaps> (work + Factor * n, taps.prototype.data());
                 out[n] = decimator.delayed;
                 decimator.delayed = sum;
             }
+            std::memcpy (decimator.history.data(), work + Factor * count, sizeof (float) * (size_t) kept);
         }
     }
 }
@@ -724,16 +800,21 @@ void DriveFlexerModulation::processDcBlocker (int count) noexcept
     float g = w >= 0.0f ? std::tan (juce::MathConstants<float>::pi * std::min (0.4999f, w)) : 0.0f;
     g = std::max (g, 0.0f);
     const float coefficient = g / (1.0f + g);
-    for (int ch = 0; ch < 2; ++ch)
+    // Both channels in one loop, so that their two recursions overlap.
+    float* left = signal.getChannel (0);
+    float* right = signal.getChannel (1);
+    float sl = m_dcState[0], sr = m_dcState[1];
+    for (int i = 0; i < count; ++i)
     {
-        float* x = signal.getChannel (ch);
-        float& s = m_dcState[(size_t) ch];
-        for (int i = 0; i < count; ++i)
-        {
-            const float v = (x[i] - s) * coefficient;
-            const float lp = s + v;
-            s = lp + v;
-            x[i] -= lp;
-        }
+        const float vl = (left[i] - sl) * coefficient;
+        const float vr = (right[i] - sr) * coefficient;
+        const float lpl = sl + vl;
+        const float lpr = sr + vr;
+        sl = lpl + vl;
+        sr = lpr + vr;
+        left[i] -= lpl;
+        right[i] -= lpr;
     }
+    m_dcState[0] = sl;
+    m_dcState[1] = sr;
 }

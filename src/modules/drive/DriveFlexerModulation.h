@@ -118,12 +118,12 @@ private:
 
     struct Upsampler
     {
-        std::array<float, 16> history{}; // newest first
+        std::array<float, 15> history{}; // the scaled inputs of the last 15 samples, oldest first
     };
     struct Decimator
     {
-        std::array<std::array<float, 16>, 4> history{}; // per phase, oldest first
-        float delayed = 0.0f;
+        std::array<float, 60> history{}; // the sub-samples of the last 15 samples, oldest first
+        float delayed = 0.0f;            // the one-sample output delay
     };
 
     BandPorts m_ports;
@@ -139,5 +139,6 @@ private:
     std::array<Upsampler, 2> m_up2{}, m_up4{};
     std::array<Decimator, 2> m_down2{}, m_down4{};
     std::array<std::array<float, 4 * maxBlockSize>, 2> m_oversampled{};
+    std::array<float, 4 * maxBlockSize + 64> m_firWork{};
     int m_lastFactor = 0;
 };
