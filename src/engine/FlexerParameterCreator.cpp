@@ -81,22 +81,24 @@ struct ListenerHolder final : Deletable
 } // namespace FlexerParameterCreatorDetail
 
 ValueSmoother* FlexerParameterCreator::registerSmoothedPort (AbstractValueSmootherProcessor& smoothers,
-                                                             SmoothedPort& port)
+                                                             SmoothedPort& port,
+                                                             float smoothingSpeed)
 {
     if (port.source == nullptr)
         return nullptr;
 
-    auto* smoother = smoothers.addValue (port.source->getValue(), port.buffer, ValueSmoother::Parameters{});
+    auto* smoother =
+        smoothers.addValue (port.source->getValue(), port.buffer, ValueSmoother::Parameters{ smoothingSpeed });
     auto holder = std::make_unique<FlexerParameterCreatorDetail::ListenerHolder>();
     holder->listener = port.source->createFunctionListener ([&smoothers, smoother] { smoothers.activate (smoother); });
     smoothers.keepWithSmoothers (std::move (holder));
     return smoother;
 }
 
-void FlexerParameterCreator::registerSmoothed (SmoothedPort* port)
+void FlexerParameterCreator::registerSmoothed (SmoothedPort* port, float smoothingSpeed)
 {
     if (m_valueSmoothers != nullptr && port != nullptr)
-        registerSmoothedPort (*m_valueSmoothers, *port);
+        registerSmoothedPort (*m_valueSmoothers, *port, smoothingSpeed);
 }
 
 SmoothedPort* FlexerParameterCreator::getBandPort (Defs::Band band, const char* key) const noexcept
@@ -104,13 +106,11 @@ SmoothedPort* FlexerParameterCreator::getBandPort (Defs::Band band, const char* 
     return m_modulePorts != nullptr ? m_modulePorts->getParameterPort (static_cast<int> (band), key) : nullptr;
 }
 
-void FlexerParameterCreator::addBandParameter (Defs::Band band,
-                                               const char* suffix,
-                                               ValueAdapter& value,
-                                               SmoothedPort* port)
+void FlexerParameterCreator::addBandParameter (
+    Defs::Band band, const char* suffix, ValueAdapter& value, SmoothedPort* port, float smoothingSpeed)
 {
     m_handler->addParameter (m_config->name + " " + getBandName (band) + " " + suffix, value);
-    registerSmoothed (port);
+    registerSmoothed (port, smoothingSpeed);
 }
 
 void FlexerParameterCreator::addModuleParameters()
@@ -260,12 +260,26 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : bands)
             {
                 auto& b = *moduleStateAs<DriveFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Push", b.push, creator.getBandPort (band, "push"));
-                creator.addBandParameter (band, "Grip", b.grip, creator.getBandPort (band, "grip"));
-                creator.addBandParameter (band, "Tone", b.tone, creator.getBandPort (band, "tone"));
-                creator.addBandParameter (band, "Accent", b.accent, creator.getBandPort (band, "accent"));
-                creator.addBandParameter (band, "Input Gain", b.inputGain, creator.getBandPort (band, "inputGain"));
-                creator.addBandParameter (band, "Output Gain", b.outputGain, creator.getBandPort (band, "outputGain"));
+                // Drive's parameters glide slowly (about 11.46 Hz), so that shaping changes never click.
+                constexpr float driveSmoothing = -0.25f;
+                creator.addBandParameter (band, "Push", b.push, creator.getBandPort (band, "push"), driveSmoothing);
+                creator.addBandParameter (band, "Grip", b.grip, creator.getBandPort (band, "grip"), driveSmoothing);
+                creator.addBandParameter (band, "Tone", b.tone, creator.getBandPort (band, "tone"), driveSmoothing);
+                creator.addBandParameter (band,
+                                          "Accent",
+                                          b.accent,
+                                          creator.getBandPort (band, "accent"),
+                                          driveSmoothing);
+                creator.addBandParameter (band,
+                                          "Input Gain",
+                                          b.inputGain,
+                                          creator.getBandPort (band, "inputGain"),
+                                          driveSmoothing);
+                creator.addBandParameter (band,
+                                          "Output Gain",
+                                          b.outputGain,
+                                          creator.getBandPort (band, "outputGain"),
+                                          driveSmoothing);
                 creator.addPlaceholders (2);
             }
             break;
@@ -287,7 +301,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : bands)
             {
                 auto& b = *moduleStateAs<FilterFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Stereo Offset", b.stereoOffset, creator.getBandPort (band, "stereoOffset"));
+                creator.addBandParameter (band,
+                                          "Stereo Offset",
+                                          b.stereoOffset,
+                                          creator.getBandPort (band, "stereoOffset"));
                 creator.addBandParameter (band, "Res. Dist", b.drive);
             }
             break;
@@ -298,7 +315,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 auto& b = *moduleStateAs<LiquidFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Mode", b.mode);
                 creator.addBandParameter (band, "Stages", b.phaserStages);
-                creator.addBandParameter (band, "Stereo Offset", b.stereoOffset, creator.getBandPort (band, "stereoOffset"));
+                creator.addBandParameter (band,
+                                          "Stereo Offset",
+                                          b.stereoOffset,
+                                          creator.getBandPort (band, "stereoOffset"));
                 creator.addPlaceholders (1);
             }
             break;
@@ -307,7 +327,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : bands)
             {
                 auto& b = *moduleStateAs<CrushFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Bits Push", b.bitsDcOffset, creator.getBandPort (band, "bitsDcOffset"));
+                creator.addBandParameter (band,
+                                          "Bits Push",
+                                          b.bitsDcOffset,
+                                          creator.getBandPort (band, "bitsDcOffset"));
                 creator.addBandParameter (band, "Bits Dither", b.dither);
                 creator.addBandParameter (band, "Resample Jitter", b.jitter, creator.getBandPort (band, "jitter"));
                 creator.addBandParameter (band, "Resample Pre-Filter", b.damp);
@@ -350,7 +373,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             {
                 auto& b = *moduleStateAs<PitchFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Complex Grain Size", b.grainSizeWsola);
-                creator.addBandParameter (band, "Vintage Grain Size", b.grainSizeCyclic, creator.getBandPort (band, "grainSizeCyclic"));
+                creator.addBandParameter (band,
+                                          "Vintage Grain Size",
+                                          b.grainSizeCyclic,
+                                          creator.getBandPort (band, "grainSizeCyclic"));
                 creator.addBandParameter (band, "Formant Link", b.linkFormant);
                 creator.addBandParameter (band, "Density", b.fillGaps);
                 creator.addPlaceholders (8);

@@ -1,4 +1,5 @@
 #include "modules/drive/DriveFlexerProcessor.h"
+#include "engine/AllPorts.h"
 #include "engine/Flexers.h"
 #include "model/DriveFlexerState.h"
 
@@ -132,4 +133,62 @@ TEST (DriveFlexerProcessor, DrivenBandsShapeTheSignalAndSilenceStaysSilent)
         }
         EXPECT_LT (buffer.getMagnitude (0, 512), 1e-6f) << "no DC or ringing is left from silence";
     }
+}
+
+TEST (DriveFlexerProcessor, DeclaresTwentyFourHostParametersThatGlideSlowly)
+{
+    ProductTestInstance instance ({}, 44100.0);
+    auto& parameters = instance.processor->getParameters();
+    int first = -1;
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getName (128) == "Drive Low Push")
+        {
+            first = i;
+            break;
+        }
+    ASSERT_GE (first, 0);
+    const char* names[] = { "Push", "Grip", "Tone", "Accent", "Input Gain", "Output Gain" };
+    const char* bands[] = { "Low", "Mid", "High" };
+    for (int band = 0; band < 3; ++band)
+    {
+        for (int k = 0; k < 6; ++k)
+        {
+            auto* parameter = parameters[first + 8 * band + k];
+            EXPECT_EQ (parameter->getName (128), juce::String ("Drive ") + bands[band] + " " + names[k]);
+            EXPECT_TRUE (parameter->isAutomatable());
+        }
+        for (int k = 6; k < 8; ++k)
+        {
+            EXPECT_EQ (parameters[first + 8 * band + k]->getName (128), "X (Reserved)");
+            EXPECT_FALSE (parameters[first + 8 * band + k]->isAutomatable());
+        }
+    }
+
+    // A host change of a Drive parameter glides through three one-pole stages at about 11.46 Hz: far from its
+    // target after the 2,034 samples a 50 Hz smoother needs, within 2^-14 of it after 10,000.
+    showDriveAlone (instance);
+    auto* ports = static_cast<AllPorts*> (
+        instance.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+    ASSERT_NE (ports, nullptr);
+    auto& port = ports->getModulePorts (DriveFlexerId)->getParameterPort (1, "tone")->buffer;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 4; ++block)
+        instance.processor->processBlock (buffer, midi);
+    ASSERT_FLOAT_EQ (port[0], 0.5f);
+    instance.findParameter ("Drive Mid Tone")->setValueNotifyingHost (1.0f);
+    std::vector<float> values;
+    for (int block = 0; block < 24; ++block)
+    {
+        buffer.clear();
+        instance.processor->processBlock (buffer, midi);
+        for (int i = 0; i < 512; ++i)
+            values.push_back (port.isVarying() ? port[i] : port[0]);
+    }
+    size_t start = 0;
+    while (start < values.size() && values[start] == 0.5f)
+        ++start;
+    ASSERT_LT (start + 10000, values.size());
+    EXPECT_GT (1.0f - values[start + 2034], 0.01f);
+    EXPECT_LT (1.0f - values[start + 10000], 1.0f / 16384.0f);
 }
