@@ -4,7 +4,6 @@
 #include "core/FilePathManager.h"
 #include "core/HostInfo.h"
 #include "core/Preferences.h"
-#include "tables/PreferenceKeys.h"
 #include "core/TaskQueue.h"
 #include "core/Worker.h"
 #include "document/AbstractDocumentState.h"
@@ -22,6 +21,7 @@
 #include "state/StateModelTreeTargetProvider.h"
 #include "state/StateModelUpdateFactory.h"
 #include "state/UserModificationDispatcher.h"
+#include "tables/PreferenceKeys.h"
 #include "ui/texts/Texts.h"
 
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "dsp/LatencyCompensationDelay.h"
 
-#include "dsp/AudioClient.h"
 #include "core/ServiceProvider.h"
+#include "dsp/AudioClient.h"
 
 #include <algorithm>
 #include <cmath>

@@ -28,7 +28,7 @@ TriggerSmootherModulationCubic::Target TriggerSmootherModulationCubic::targetAtW
                                                                                           double lfoFrequency,
                                                                                           double sampleRate) noexcept
 {
-    if (!wave.rendered || wave.samples == nullptr)
+    if (! wave.rendered || wave.samples == nullptr)
         return { wave.constantValue * 0.5f + 0.5f, 0.0f };
 
     const float h0 = wave.samples->data[0] * 0.5f + 0.5f;
@@ -64,7 +64,7 @@ void TriggerSmootherModulationCubic::process (int numSamples, bool triggerSmooth
 {
     if (autoSuspendLevel == 1)
         return;
-    if (!triggerSmoothing)
+    if (! triggerSmoothing)
     {
         m_first = true;
         m_triggered = false;
@@ -97,12 +97,12 @@ void TriggerSmootherModulationCubic::process (int numSamples, bool triggerSmooth
         float m1 = 0.0f;
         if (std::abs (d) >= 1e-6f)
         {
-            if (std::abs (m_lastStep) >= 1e-6f && !haveOppositeSigns (m_lastStep, d))
+            if (std::abs (m_lastStep) >= 1e-6f && ! haveOppositeSigns (m_lastStep, d))
             {
                 const float mean = (m_lastStep + d) * 0.5f;
                 m0 = std::min ({ 1.0f, 3.0f * d / mean, 3.0f * m_lastStep / mean }) * mean;
             }
-            if (std::abs (endSlope) >= 1e-6f && !haveOppositeSigns (endSlope, d))
+            if (std::abs (endSlope) >= 1e-6f && ! haveOppositeSigns (endSlope, d))
             {
                 const float mean = (d + endSlope) * 0.5f;
                 m1 = std::min ({ 1.0f, 3.0f * endSlope / mean, 3.0f * d / mean }) * mean;
@@ -116,7 +116,7 @@ void TriggerSmootherModulationCubic::process (int numSamples, bool triggerSmooth
         m_triggered = false;
     }
 
-    if (!m_lane.isVarying())
+    if (! m_lane.isVarying())
     {
         if (m_fade > 0.0f)
             m_lane.expand (n);

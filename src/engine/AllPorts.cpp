@@ -31,23 +31,23 @@ int indexOfKey (const Keys& keys, std::string_view key) noexcept
 const std::vector<const char*>& ModulePorts::getParameterKeys (FlexerId id)
 {
     static const std::array<std::vector<const char*>, numFlexerIds + 1> keys{ {
-        {},                                                                      // Time
-        { "jitter", "bitsDcOffset", "treble" },                                  // Crush
-        { "stereoOffset" },                                                      // Filter
-        { "haasMix" },                                                           // Pan
-        { "width" },                                                             // Reverb
-        { "gain" },                                                              // Volume
-        { "feedbackLp", "feedbackHp" },                                          // Delay
-        {},                                                                      // Width
-        { "gain", "hpCutoff", "lpCutoff" },                                      // Noise
-        { "push", "grip", "inputGain", "outputGain", "accent", "tone" },         // Drive
-        {},                                                                      // Dynamics
-        { "stereoOffset" },                                                      // Liquid
-        {},                                                                      // Oscilloscope
-        { "spread" },                                                            // Shift
-        { "threshold" },                                                         // Limiter
-        { "grainSizeCyclic" },                                                   // Pitch
-        {},                                                                      // none
+        {},                                                              // Time
+        { "jitter", "bitsDcOffset", "treble" },                          // Crush
+        { "stereoOffset" },                                              // Filter
+        { "haasMix" },                                                   // Pan
+        { "width" },                                                     // Reverb
+        { "gain" },                                                      // Volume
+        { "feedbackLp", "feedbackHp" },                                  // Delay
+        {},                                                              // Width
+        { "gain", "hpCutoff", "lpCutoff" },                              // Noise
+        { "push", "grip", "inputGain", "outputGain", "accent", "tone" }, // Drive
+        {},                                                              // Dynamics
+        { "stereoOffset" },                                              // Liquid
+        {},                                                              // Oscilloscope
+        { "spread" },                                                    // Shift
+        { "threshold" },                                                 // Limiter
+        { "grainSizeCyclic" },                                           // Pitch
+        {},                                                              // none
     } };
     return keys[isValidFlexerId (id) ? static_cast<size_t> (id) : static_cast<size_t> (numFlexerIds)];
 }

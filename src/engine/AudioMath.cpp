@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 
-
 namespace
 {
 constexpr double jumpThreshold = 0.001;       // quarter notes: a larger difference is a jump of the host
@@ -88,7 +87,7 @@ int AudioMath::ringSizeFor (double sampleRate, int maxBlockSize) noexcept
 
 void AudioMath::setSampleRate (int maxBlockSize, double sampleRate)
 {
-    if (!(sampleRate > 0.0) || !std::isfinite (sampleRate))
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
     {
         jassertfalse;
         return;
@@ -144,7 +143,8 @@ void AudioMath::stopFollowing (SamplerateListener& listener) noexcept
     // Destroying a follower unregisters it from the broadcaster.
     m_followers.erase (std::remove_if (m_followers.begin(),
                                        m_followers.end(),
-                                       [&listener] (const auto& follower) { return follower->getTarget() == &listener; }),
+                                       [&listener] (const auto& follower)
+                                       { return follower->getTarget() == &listener; }),
                        m_followers.end());
 }
 
@@ -241,7 +241,7 @@ void AudioMath::syncToHost (const juce::Optional<juce::AudioPlayHead::PositionIn
     if (m_ppqHistory.values.empty())
         return;
 
-    if (playing && !wasPlaying)
+    if (playing && ! wasPlaying)
         refillPast (m_ppqPosition, m_timeSeconds);
 
     const double beatsPerSample = (m_tempo / 60.0) / m_sampleRate;

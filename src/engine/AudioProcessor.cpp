@@ -1,8 +1,8 @@
 #include "engine/AudioProcessor.h"
 
 #include "core/Event.h"
-#include "core/EventFactory.h"
 #include "core/EventDispatcher.h"
+#include "core/EventFactory.h"
 #include "core/HostInfo.h"
 #include "core/Notifications.h"
 
@@ -178,8 +178,9 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
         {
             auto& metaData = live->getMetaData();
             m_ownedObjects.push_back (metaData.programName.createFunctionListener (
-                [this, &metaData] (StateUpdateContext context)
-                { m_parameters->reportProgramNameChange (context, static_cast<int> (metaData.requester.getValue())); }));
+                [this, &metaData] (StateUpdateContext context) {
+                    m_parameters->reportProgramNameChange (context, static_cast<int> (metaData.requester.getValue()));
+                }));
         }
     }
 
@@ -329,11 +330,9 @@ void AudioProcessor::restartAllLfos() noexcept
 void AudioProcessor::postNotification (bool show, int notificationType) noexcept
 {
     if (auto* events = getServiceProvider().findService<EventFactory> (ServiceDomain::shared))
-        events->post (IntEvent (show ? EventIds::raiseNotification : EventIds::clearNotification,
-                                notificationType,
-                                0,
-                                false),
-                      nullptr);
+        events->post (
+            IntEvent (show ? EventIds::raiseNotification : EventIds::clearNotification, notificationType, 0, false),
+            nullptr);
 }
 
 void AudioProcessor::onFullBypassStarted() noexcept
@@ -689,7 +688,8 @@ void AudioProcessor::registerStateListeners()
     registerWaveButtonListeners();
 
     // Whether MIDI notes trigger some LFO follows the LFOs' trigger settings and the set of active modules.
-    const auto midiTriggering = [this] { KestrelonPluginStateConsistencyService::updateMidiTriggeringActive (*m_state); };
+    const auto midiTriggering = [this]
+    { KestrelonPluginStateConsistencyService::updateMidiTriggeringActive (*m_state); };
     forEachStandardSectionLfo (
         [&] (FlexerId, FlexerLfoState& lfo)
         { keep (makeMultiStateListener (midiTriggering, lfo.timingMode, lfo.triggerMode, lfo.triggerSource)); });
@@ -748,8 +748,8 @@ void AudioProcessor::registerStateListeners()
             updateLatency();
         }));
 
-    keep (state.audioTriggering.useSidechain.createFunctionListener ([this]
-                                                                     { m_noAudioTriggerNotificationBroker->restart(); }));
+    keep (state.audioTriggering.useSidechain.createFunctionListener (
+        [this] { m_noAudioTriggerNotificationBroker->restart(); }));
 
     auto& noise = state.noise;
     const auto noiseFiles = [this] { updateMissingNoiseNotification(); };
@@ -819,7 +819,8 @@ void AudioProcessor::updateAudioTriggeringActive()
         });
 
     auto& flag = m_state->audioTriggering.active;
-    flag.set (active, StateUpdateContext::make (flag.getDefaultChangeKind()).withFlags (StateUpdateContext::noDirtyBit));
+    flag.set (active,
+              StateUpdateContext::make (flag.getDefaultChangeKind()).withFlags (StateUpdateContext::noDirtyBit));
 }
 
 void AudioProcessor::updateActiveFlexer (FlexerId id)
@@ -867,7 +868,8 @@ void AudioProcessor::updateMissingNoiseNotification()
                 continue;
             const auto& file = noise.getBand (static_cast<Defs::Band> (band))->file;
             // No usable file: no path, or a path that the attached library does not hold.
-            missing = missing || file.getValue().isEmpty() || (file.getProvider() != nullptr && file.getValueIndex() == 0);
+            missing =
+                missing || file.getValue().isEmpty() || (file.getProvider() != nullptr && file.getValueIndex() == 0);
         }
 
     postNotification (missing, missingNoiseNotification);

@@ -1,5 +1,6 @@
 #include "engine/ProductFactory.h"
 
+#include "core/FilePathManager.h"
 #include "core/Notifications.h"
 #include "document/PluginStateTransmitter.h"
 #include "dsp/FilterAudioMath.h"
@@ -8,10 +9,8 @@
 #include "dsp/WaveAudioMath.h"
 #include "dsp/WaveProcessor.h"
 #include "engine/AllPorts.h"
-#include "state/TypeDescriptorHashCreator.h"
 #include "engine/AudioMath.h"
 #include "engine/BypassProcessor.h"
-#include "core/FilePathManager.h"
 #include "engine/DawParameterHandler.h"
 #include "engine/DawParameterUpdateFactory.h"
 #include "engine/Flexers.h"
@@ -31,6 +30,7 @@
 #include "engine/WaveClipboardService.h"
 #include "engine/WaveRegistryBuilder.h"
 #include "model/PluginState.h"
+#include "state/TypeDescriptorHashCreator.h"
 #include "tables/ProductIdentity.h"
 #include "ui/texts/Texts.h"
 

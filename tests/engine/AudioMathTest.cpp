@@ -374,7 +374,7 @@ TEST (AudioMathRings, RefusesUnusableRates)
     ServiceProvider services;
     AudioMath clock (services);
     clock.setSampleRate (512, 48000.0);
-#if !JUCE_DEBUG
+#if ! JUCE_DEBUG
     clock.setSampleRate (512, 0.0);
     clock.setSampleRate (512, std::numeric_limits<double>::quiet_NaN());
 #endif
@@ -408,8 +408,10 @@ TEST (AudioMathStartUp, MantissaTablePolyphonyAndRandomGenerators)
     const auto& table = AudioMath::getMantissaTable();
     ASSERT_EQ (table.size(), 65536u);
     EXPECT_EQ (table[0], static_cast<std::uint32_t> (std::floor ((std::exp2 (0.5 / 65536.0) - 1.0) * 8388608.0)));
-    EXPECT_EQ (table[32767], static_cast<std::uint32_t> (std::floor ((std::exp2 (32767.5 / 65536.0) - 1.0) * 8388608.0)));
-    EXPECT_EQ (table.back(), static_cast<std::uint32_t> (std::floor ((std::exp2 (65535.5 / 65536.0) - 1.0) * 8388608.0)));
+    EXPECT_EQ (table[32767],
+               static_cast<std::uint32_t> (std::floor ((std::exp2 (32767.5 / 65536.0) - 1.0) * 8388608.0)));
+    EXPECT_EQ (table.back(),
+               static_cast<std::uint32_t> (std::floor ((std::exp2 (65535.5 / 65536.0) - 1.0) * 8388608.0)));
     EXPECT_LE (table.back(), 8388607u) << "23 bits";
     EXPECT_TRUE (std::is_sorted (table.begin(), table.end()));
 

@@ -369,26 +369,10 @@ TEST (AudioProcessorTest, ALaneThatKeepsMovingHoldsTheLevelAboutToSuspend)
     }
 }
 
-namespace
-{
-/** A host transport that plays at 120 BPM from the start. */
-class PlayingHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setBpm (120.0);
-        return info;
-    }
-};
-} // namespace
-
 TEST (AudioProcessorTest, MidiTriggeringThatHearsNoNoteForTwoSecondsOfPlaybackShowsItsNotificationUntilANoteArrives)
 {
     Instance instance;
-    PlayingHead head;
+    TestPlayHead head;
     instance.processor->setPlayHead (&head);
     instance.audio().midiTriggeringActive.set (true);
 

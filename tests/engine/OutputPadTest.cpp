@@ -43,7 +43,7 @@ TEST (OutputPad, DelaysByTheAmountAndAShrinkingAmountHoldsTheLargerOneFor16Sampl
 
     // The pad shrinks from 16 to 8. An impulse late in a block at 16 still comes out 16 samples later: the 16
     // samples after the change keep the larger delay (without the hold it would come out 8 samples later).
-    runImpulses (pad, port, 64, 16, 64, 8); // an impulse at 56
+    runImpulses (pad, port, 64, 16, 64, 8);          // an impulse at 56
     out = runImpulses (pad, port, 64, 8, 1000, 500); // no impulse
     EXPECT_EQ (out[0], 0.0f);
     EXPECT_EQ (out[8], 1.0f);

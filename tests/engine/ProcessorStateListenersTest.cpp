@@ -22,7 +22,9 @@ bool isNotificationShown (ProductTestInstance& instance, int id)
 {
     const auto& notifications =
         instance.processor->getServiceProvider().getService<Notifications> (ServiceDomain::message)->getNotifications();
-    return std::any_of (notifications.begin(), notifications.end(), [id] (const Notification* n) { return n->getId() == id; });
+    return std::any_of (notifications.begin(),
+                        notifications.end(),
+                        [id] (const Notification* n) { return n->getId() == id; });
 }
 
 FlexerProcessor& processorOf (ProductTestInstance& instance, FlexerId id)
@@ -171,4 +173,116 @@ TEST (ProcessorStateListeners, ANewProgramNameIsAProgramChangeForTheHostUnlessTh
     programName.set ("Renamed by the host", StateUpdateContext::make (StateUpdateContext::hostParameter));
     EXPECT_EQ (listener.programChanges, 1);
     instance.processor->removeListener (&listener);
+}
+
+namespace
+{
+void runSilence (ProductTestInstance& instance, int blocks)
+{
+    for (int block = 0; block < blocks; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (buffer, midi);
+    }
+}
+} // namespace
+
+TEST (ProcessorActionEvents, ALatencyChangeDuringPlaybackIsShownUntilTheTransportStops)
+{
+    ProductTestInstance instance ("N");
+    TestPlayHead head;
+    instance.processor->setPlayHead (&head);
+    ProductTestInstance::showOnly (instance.audio(), VolumeFlexerId);
+    instance.run (512);
+    instance.run (512);
+    instance.processor->timerCallback();
+    ASSERT_EQ (instance.processor->getLatencySamples(), 0);
+    EXPECT_FALSE (isNotificationShown (instance, AudioProcessor::latencyChangedNotification));
+
+    instance.audio().useConstantBaseLatency.set (true);
+    instance.run (512);
+    instance.run (512);
+    instance.processor->timerCallback();
+    ASSERT_EQ (instance.processor->getLatencySamples(), 16);
+    EXPECT_TRUE (isNotificationShown (instance, AudioProcessor::latencyChangedNotification));
+
+    head.playing = false;
+    instance.run (512); // the stop is noticed and its event posted
+    instance.run (512); // the event reaches the processor
+    instance.processor->timerCallback();
+    EXPECT_FALSE (isNotificationShown (instance, AudioProcessor::latencyChangedNotification));
+}
+
+TEST (ProcessorActionEvents, AReleaseResetsTheProcessorBeforeItsNextBlock)
+{
+    ProductTestInstance instance;
+    runSilence (instance, 10);
+    ASSERT_EQ (instance.processor->getSilentOutputCount(), 10u * 512u);
+    instance.processor->releaseResources();
+    runSilence (instance, 1);
+    EXPECT_EQ (instance.processor->getSilentOutputCount(), 512u) << "counted afresh after the reset";
+}
+
+TEST (ProcessorStateListeners, AfterALoadATriggeredLfoWaitsForItsNextTriggerFromTheStart)
+{
+    ProductTestInstance instance;
+    auto& state = instance.audio();
+    ProductTestInstance::showOnly (state, VolumeFlexerId);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        auto& lfo = lfoOf (state, VolumeFlexerId, band);
+        lfo.timingMode.set (LfoTimingMode::Hz);
+        lfo.triggerSource.set (LfoTriggerSource::Midi);
+        lfo.triggerMode.set (LfoTriggerMode::OneShot);
+    }
+    // The host's copy of the same settings, so that the load keeps them.
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        auto& lfo = lfoOf (instance.message(), VolumeFlexerId, band);
+        lfo.timingMode.set (LfoTimingMode::Hz);
+        lfo.triggerSource.set (LfoTriggerSource::Midi);
+        lfo.triggerMode.set (LfoTriggerMode::OneShot);
+    }
+    auto& osc = processorOf (instance, VolumeFlexerId).getSections()[0]->bands[1].lfo->getOsc();
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    instance.run (512, midi);
+    instance.run (512);
+    ASSERT_GT (osc.getPhase(), 0.0);
+    ASSERT_FALSE (osc.isFinished());
+
+    juce::MemoryBlock saved;
+    instance.processor->getStateInformation (saved);
+    instance.processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    instance.run (512);
+    EXPECT_TRUE (osc.isFinished()) << "idle until the next trigger";
+    EXPECT_EQ (osc.getPhase(), 0.0);
+}
+
+TEST (ProcessorStateListeners, ChangingTheTriggerSidechainStartsTheWaitForAudioTriggersAfresh)
+{
+    ProductTestInstance instance;
+    TestPlayHead head;
+    instance.processor->setPlayHead (&head);
+    auto& state = instance.audio();
+    ProductTestInstance::showOnly (state, VolumeFlexerId);
+    auto& lfo = lfoOf (state, VolumeFlexerId, Defs::Band::mid);
+    lfo.timingMode.set (LfoTimingMode::Beat);
+    lfo.triggerSource.set (LfoTriggerSource::Audio);
+    lfo.triggerMode.set (LfoTriggerMode::Loop);
+    ASSERT_TRUE (state.audioTriggering.active.getValue());
+
+    // Two seconds of playback without an audio trigger show the notification.
+    for (int block = 0; block < 190; ++block)
+        instance.run (512);
+    ASSERT_TRUE (instance.processor->isTriggerNotificationShown (false));
+
+    state.audioTriggering.useSidechain.set (true);
+    EXPECT_FALSE (instance.processor->isTriggerNotificationShown (false)) << "hidden while the wait starts again";
+    for (int block = 0; block < 190; ++block)
+        instance.run (512);
+    EXPECT_TRUE (instance.processor->isTriggerNotificationShown (false)) << "not muted: shown after two more seconds";
 }

@@ -22,8 +22,8 @@ juce::StringArray findIdentifiers (juce::AudioPluginFormat& format, const juce::
         const auto uri = findLv2PluginUri (bundle);
         if (uri.isEmpty())
             return {};
-        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
-                                                         false);
+        const auto found =
+            format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false);
         return found.contains (uri) ? juce::StringArray (uri) : juce::StringArray();
     }
     return { bundle.getFullPathName() };
@@ -37,7 +37,8 @@ juce::String findLv2PluginUri (const juce::File& bundle)
     for (int close = text.indexOfChar ('>'); close >= 0; close = text.indexOfChar (close + 1, '>'))
     {
         const auto rest = text.substring (close + 1).trimStart();
-        if (! (rest.startsWith ("a ") || rest.startsWith ("a\t")) || ! rest.substring (1).trimStart().startsWith ("lv2:Plugin"))
+        if (! (rest.startsWith ("a ") || rest.startsWith ("a\t"))
+            || ! rest.substring (1).trimStart().startsWith ("lv2:Plugin"))
             continue;
         const auto open = text.substring (0, close).lastIndexOfChar ('<');
         if (open >= 0)
@@ -46,10 +47,8 @@ juce::String findLv2PluginUri (const juce::File& bundle)
     return {};
 }
 
-std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle,
-                                                 double sampleRate,
-                                                 int blockSize,
-                                                 juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance>
+load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
     auto format = makeFormatFor (bundle);
     if (format == nullptr)
@@ -95,7 +94,12 @@ void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio
         plugin.processBlock (block, midi);
 
         for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-            audio.copyFrom (channel, start, block, juce::jmin (channel, plugin.getTotalNumOutputChannels() - 1), 0, length);
+            audio.copyFrom (channel,
+                            start,
+                            block,
+                            juce::jmin (channel, plugin.getTotalNumOutputChannels() - 1),
+                            0,
+                            length);
     }
 }
 } // namespace PluginLoader

@@ -31,6 +31,21 @@ public:
     using AudioProcessor::timerCallback;
 };
 
+/** A host transport at 120 BPM that plays (from the start) or stands, as the test sets it. */
+class TestPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setBpm (120.0);
+        return info;
+    }
+
+    bool playing = true;
+};
+
 /** One product processor with in-memory preferences, prepared at the given rate (48 kHz unless said) for blocks of
     up to 512 samples. */
 struct ProductTestInstance
