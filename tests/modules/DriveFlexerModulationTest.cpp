@@ -577,3 +577,27 @@ TEST (DriveBandProcessing, HardClipAtFullDriveKeepsAliasesBelowTheStopBand)
                  -stopBandDb);
     EXPECT_LT (stopBandDb, -70.0);
 }
+
+TEST (DriveBandProcessing, ReturningToAPathDoesNotReplayItsOldAudio)
+{
+    DriveBand band (44100.0);
+    auto runSine = [&] (float amplitude) {
+        band.signal.setVarying (true);
+        for (int i = 0; i < 512; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                band.signal.getChannel (ch)[i] = amplitude * std::sin (0.3f * (float) i);
+        band.band->process (512);
+    };
+    runSine (0.5f); // the four-times filters now hold a loud sine
+
+    band.audioMath.setSampleRate (512, 96000.0);
+    runSine (0.0f);
+    band.audioMath.setSampleRate (512, 44100.0);
+    runSine (0.0f);
+    // Only the DC blocker's small tail (a few thousandths) may be left: the four-times filters start again from
+    // silence instead of sending the old sine (0.5) out again.
+    float peak = 0.0f;
+    for (int i = 0; i < 512; ++i)
+        peak = std::max (peak, std::abs (band.signal.getChannel (0)[i]));
+    EXPECT_LT (peak, 0.01f);
+}
