@@ -1,5 +1,7 @@
 #include "document/PluginStateTransmitter.h"
 
+#include "document/migration/DocumentConverter.h"
+
 #include "core/EventFactory.h"
 #include "core/ServiceProvider.h"
 #include "document/DocumentBytes.h"
@@ -203,8 +205,9 @@ private:
 class PluginStateTransmitter::LegacyLoader final : public PluginStateLoader
 {
 public:
-    explicit LegacyLoader (PluginStateTransmitter& owner)
+    LegacyLoader (PluginStateTransmitter& owner, const AbstractDocumentConverterWrapper& converter)
         : m_owner (&owner)
+        , m_converter (&converter)
     {
     }
 
@@ -216,7 +219,7 @@ public:
     Result load (const Source& source) override
     {
         LegacyBankState bank;
-        const auto error = LegacyBank::readRecord (source.data, (size_t) std::max (0, source.size), bank);
+        const auto error = LegacyBank::readRecord (source.data, (size_t) std::max (0, source.size), bank, m_converter);
         if (error.isNotEmpty())
             return m_owner->failure (error);
         return m_owner->decodeLegacyBank (bank, source);
@@ -224,6 +227,7 @@ public:
 
 private:
     PluginStateTransmitter* m_owner;
+    const AbstractDocumentConverterWrapper* m_converter;
 };
 
 //==============================================================================
@@ -240,7 +244,7 @@ PluginStateTransmitter::PluginStateTransmitter (const ServiceProvider& servicePr
     m_xmlLoader = std::make_unique<XmlLoader> (*this);
     m_zipFileLoader = std::make_unique<ZipFileLoader> (*this);
     m_zipLoader = std::make_unique<ZipLoader> (*this);
-    m_legacyLoader = std::make_unique<LegacyLoader> (*this);
+    m_legacyLoader = std::make_unique<LegacyLoader> (*this, m_product->getDocumentConverter());
     m_loaders = { static_cast<PluginStateLoader*> (this),
                   m_nullLoader.get(),
                   m_zipLoader.get(),
@@ -653,4 +657,9 @@ void PluginStateTransmitter::writeDocument (PluginStateSnapshot& snapshot)
             break;
     }
     out.flush();
+}
+
+const AbstractDocumentConverterWrapper& AbstractDocumentProduct::getDocumentConverter()
+{
+    return DocumentConverter::getShared();
 }
