@@ -3,7 +3,9 @@
 namespace
 {
 template <typename T>
-void waveDataReplace (std::shared_ptr<T>& target, const std::shared_ptr<T>& source, const WaveData::DisposeFunction& dispose)
+void waveDataReplace (std::shared_ptr<T>& target,
+                      const std::shared_ptr<T>& source,
+                      const WaveData::DisposeFunction& dispose)
 {
     if (target == source)
         return;

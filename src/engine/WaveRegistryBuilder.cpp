@@ -73,7 +73,8 @@ void WaveRegistryBuilder::build (WaveRegistry& registry, const ModuleStates& sta
             const auto& rows = getFlexerConfig (static_cast<FlexerId> (id)).sections;
             for (std::size_t r = 0; r < rows.size(); ++r)
             {
-                auto* section = findRegistrySection (states[(std::size_t) id], band, rows[r].sectionId.localSectionIndex);
+                auto* section =
+                    findRegistrySection (states[(std::size_t) id], band, rows[r].sectionId.localSectionIndex);
                 if (section == nullptr)
                     continue;
 

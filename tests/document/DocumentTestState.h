@@ -13,6 +13,7 @@
 #include "state/IntBasedState.h"
 #include "state/StateModelTreeTargetProvider.h"
 #include "state/StateModelUpdateFactory.h"
+#include "state/ValueTreeCodec.h"
 #include "support/core/CoreSharedServices.h"
 #include "support/document/RootDocumentRoad.h"
 

@@ -305,7 +305,8 @@ struct CountedProductInstance
 
     void setVolumeWave (float peak)
     {
-        auto& wave = message().getFlexerState (VolumeFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo.wave;
+        auto& wave =
+            message().getFlexerState (VolumeFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo.wave;
         WaveStateModel copy;
         copy.setPointValues ({ { 0, -1.0f, WavePoint::hard },
                                { 3000, peak, WavePoint::hard },

@@ -1,17 +1,19 @@
 #include "dsp/WaveData.h"
 #include "engine/AudioProcessor.h"
+#include "engine/KestrelonFilePathProvider.h"
 #include "engine/NoiseDefinitionLoader.h"
+#include "engine/NoiseFlexerNoiseDefinition.h"
 #include "engine/ProductFactory.h"
 #include "engine/SegmentedImpulseResponse.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
-#include "engine/NoiseFlexerNoiseDefinition.h"
-#include "engine/KestrelonFilePathProvider.h"
 #include "model/PluginState.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -79,8 +81,9 @@ FlexerSectionState& sectionOf (PluginState& state, FlexerId id, int band, bool l
 {
     const auto& rows = getFlexerConfig (id).sections;
     const auto& row = last ? rows.back() : rows.front();
-    return *state.getFlexerState (id)->getBandState (static_cast<Defs::Band> (band))->getSection (
-        row.sectionId.localSectionIndex);
+    return *state.getFlexerState (id)
+                ->getBandState (static_cast<Defs::Band> (band))
+                ->getSection (row.sectionId.localSectionIndex);
 }
 
 void setPoints (WaveStateModel& wave, std::vector<WavePoint> points)
@@ -108,10 +111,9 @@ void expectWaveSetUp (PluginState& state, const std::string& when)
                                        ->lfo.waveData.getData();
                 const bool first = r == 0;
                 const bool last = r + 1 == rows.size();
-                const bool jumps = (first
-                                    && (flexer == TimeFlexerId || flexer == VolumeFlexerId
-                                        || flexer == ShiftFlexerId))
-                                   || (last && flexer == ReverbFlexerId);
+                const bool jumps =
+                    (first && (flexer == TimeFlexerId || flexer == VolumeFlexerId || flexer == ShiftFlexerId))
+                    || (last && flexer == ReverbFlexerId);
                 const bool bottoms = flexer == ReverbFlexerId && rows[r].wrapLane;
                 SCOPED_TRACE (when + ": module " + std::to_string (id) + " row " + std::to_string (r) + " band "
                               + std::to_string (band));
