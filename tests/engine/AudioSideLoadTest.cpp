@@ -77,7 +77,7 @@ struct LoadInstance
     std::unique_ptr<AudioProcessor> processor;
 };
 
-FlexerSectionState& sectionOf (PluginState& state, FlexerId id, int band, bool last = false)
+FlexerSectionState& loadTestSectionOf (PluginState& state, FlexerId id, int band, bool last = false)
 {
     const auto& rows = getFlexerConfig (id).sections;
     const auto& row = last ? rows.back() : rows.front();
@@ -86,7 +86,7 @@ FlexerSectionState& sectionOf (PluginState& state, FlexerId id, int band, bool l
                 ->getSection (row.sectionId.localSectionIndex);
 }
 
-void setPoints (WaveStateModel& wave, std::vector<WavePoint> points)
+void setLoadTestPoints (WaveStateModel& wave, std::vector<WavePoint> points)
 {
     WaveStateModel copy;
     copy.setPointValues (std::move (points));
@@ -96,7 +96,7 @@ void setPoints (WaveStateModel& wave, std::vector<WavePoint> points)
 
 /** The end modes and position lists that the audio side's registry gives each section, checked on every section
     of every module in all three bands. */
-void expectWaveSetUp (PluginState& state, const std::string& when)
+void expectLoadedWaveSetUp (PluginState& state, const std::string& when)
 {
     for (int id = 0; id < numFlexerIds; ++id)
     {
@@ -125,7 +125,7 @@ void expectWaveSetUp (PluginState& state, const std::string& when)
 }
 
 /** Evaluates every segment of a rendered table at eight fractions and returns the largest magnitude. */
-float largestInterpolatedValue (const WaveData& data)
+float largestLoadedTableValue (const WaveData& data)
 {
     float largest = 0.0f;
     for (int i = 0; i < WavePoint::waveSize; ++i)
@@ -169,33 +169,33 @@ TEST (AudioSideLoad, TheStartUpLoadAndAHostRestoreKeepEndModesAndPositionListsAn
 {
     LoadInstance fresh;
     fresh.run();
-    expectWaveSetUp (fresh.audio(), "after start-up");
+    expectLoadedWaveSetUp (fresh.audio(), "after start-up");
 
     fresh.message().volume.visible.set (true);
     for (int band = 0; band < 3; ++band)
-        setPoints (sectionOf (fresh.message(), VolumeFlexerId, band).lfo.wave,
-                   { { 0, 0.0f, WavePoint::soft },
-                     { 4000, 1.0f, WavePoint::hard },
-                     { 4001, -1.0f, WavePoint::hard },
-                     { 7000, 0.0f, WavePoint::soft } });
+        setLoadTestPoints (loadTestSectionOf (fresh.message(), VolumeFlexerId, band).lfo.wave,
+                           { { 0, 0.0f, WavePoint::soft },
+                             { 4000, 1.0f, WavePoint::hard },
+                             { 4001, -1.0f, WavePoint::hard },
+                             { 7000, 0.0f, WavePoint::soft } });
     const auto saved = fresh.save();
 
     LoadInstance restored;
     restored.run();
     restored.restore (saved);
     restored.run();
-    expectWaveSetUp (restored.audio(), "after a host restore");
+    expectLoadedWaveSetUp (restored.audio(), "after a host restore");
 
     for (int band = 0; band < 3; ++band)
     {
         SCOPED_TRACE (band);
-        const auto& data = sectionOf (restored.audio(), VolumeFlexerId, band).lfo.waveData.getData();
+        const auto& data = loadTestSectionOf (restored.audio(), VolumeFlexerId, band).lfo.waveData.getData();
         ASSERT_TRUE (data.inUse);
         ASSERT_TRUE (data.rendered);
         ASSERT_NE (data.jumpPositions, nullptr);
         EXPECT_EQ (*data.jumpPositions, std::vector<int>{ 4001 });
         // The step is a corner of the spline: no segment may interpolate across it and overshoot.
-        EXPECT_LE (largestInterpolatedValue (data), 1.0f + 1.0e-5f);
+        EXPECT_LE (largestLoadedTableValue (data), 1.0f + 1.0e-5f);
     }
 }
 
