@@ -216,7 +216,7 @@ TEST (AudioSideLoad, ALoadedNoiseFileGivesTheAudioBandItsDefinition)
     const auto& definition = loaded.audio().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue();
     ASSERT_NE (definition, nullptr);
     EXPECT_NE (definition.get(), before);
-    EXPECT_EQ (definition->source, NoiseFlexerNoiseDefinition::generatedWhite);
+    EXPECT_EQ (definition->getGeneratedKind(), NoiseFlexerNoiseDefinition::generatedWhite);
     EXPECT_EQ (definition, loaded.message().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue());
     EXPECT_FALSE (loaded.message().getMetaData().pluginStateDirty.getValue());
 }
