@@ -1,14 +1,12 @@
+#include "dsp/SegmentedImpulseResponse.h"
 #include "dsp/WaveData.h"
-#include "engine/AudioProcessor.h"
 #include "engine/KestrelonFilePathProvider.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
-#include "engine/ProductFactory.h"
-#include "engine/SegmentedImpulseResponse.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
-#include "support/core/CoreMemoryPreferenceStore.h"
+#include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -21,35 +19,10 @@
 // set-up, the rendered tables and the run-time objects that the product context prepares from file members.
 namespace
 {
-class AudioSideLoadFactory : public ProductFactory
+/** The product processor with host save and restore, and a wait that keeps blocks running. */
+struct LoadInstance : ProductTestInstance
 {
-public:
-    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
-
-private:
-    std::shared_ptr<CoreMemoryPreferenceStore> m_store = std::make_shared<CoreMemoryPreferenceStore>();
-};
-
-/** A product processor prepared at 48 kHz for blocks of 512. */
-struct LoadInstance
-{
-    LoadInstance()
-    {
-        processor = std::make_unique<AudioProcessor> (std::make_unique<AudioSideLoadFactory>());
-        processor->setRateAndBufferSizeDetails (48000.0, 512);
-        processor->prepareToPlay (48000.0, 512);
-    }
-
-    PluginState& message() const { return static_cast<PluginState&> (*processor->getReferences().messageState); }
-    PluginState& audio() const { return processor->getAudioState(); }
-
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        processor->processBlock (buffer, midi);
-    }
+    void run() { ProductTestInstance::run (512); }
 
     juce::MemoryBlock save() const
     {
@@ -73,8 +46,6 @@ struct LoadInstance
         }
         return done();
     }
-
-    std::unique_ptr<AudioProcessor> processor;
 };
 
 FlexerSectionState& loadTestSectionOf (PluginState& state, FlexerId id, int band, bool last = false)
