@@ -353,6 +353,7 @@ PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTre
         auto provider = startDecoding (result, copy);
         auto& metaData = result.state->getMetaData();
         ValueTreeTranscoderSettings settings (provider);
+        settings.registerInProvider();
 
         const auto& tagProperty = document.getProperty (DocumentKeys::programTag);
         if (tagProperty.isString())
@@ -379,6 +380,7 @@ PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTre
                                             m_product->getStateModel (*result.state));
         result.serviceProvider = provider;
         result.errors.addArray (settings.getMessages());
+        result.warnings.addArray (settings.getWarnings());
         result.success = true;
     }
     catch (const std::bad_alloc&)
@@ -442,9 +444,12 @@ PluginStateLoader::Result PluginStateTransmitter::loadDefaultState (const Source
         metaData.programName.set (source.name);
 
     auto provider = providerFor (source.serviceProvider);
+    prepareDecoding (*provider, source, *result.state);
     ValueTreeTranscoderSettings settings (provider);
+    settings.registerInProvider();
     result.serviceProvider = provider;
     result.errors.addArray (settings.getMessages());
+    result.warnings.addArray (settings.getWarnings());
     result.success = true;
     createLoadEnvironment (result, source.requester);
     return result;
@@ -525,7 +530,14 @@ bool PluginStateTransmitter::restoreHostState (const void* data, int size)
 
 bool PluginStateTransmitter::transmitLoaded (Result& result)
 {
-    if (result.success && result.state != nullptr && m_transmitTarget != nullptr)
+    if (result.success && (result.state == nullptr || m_transmitTarget == nullptr))
+    {
+        // A state that reaches no live tree is not loaded: say so rather than report success.
+        result.success = false;
+        result.errors.add ("No live state to load into.");
+        result.message = getText (DocumentKeys::loadFailedText);
+    }
+    if (result.success)
     {
         checkConsistency (*m_transmitTarget, result);
         result.state->getMetaData().pluginStateDirty.set (false);
