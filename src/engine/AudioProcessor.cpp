@@ -15,6 +15,7 @@
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/MasterVolume.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "modules/ModuleProcessors.h"
 #include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
 #include "engine/SharedObjects.h"
@@ -171,8 +172,13 @@ void AudioProcessor::createFlexers()
         for (int band = 0; band < 3; ++band)
             ports.sections[static_cast<size_t> (band)] = &modulePorts->band (band).sections;
 
-        // Each module's own processor replaces the pass-through one as the modules land.
-        m_flexers->add (flexerId, std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state));
+        // Module kinds without their own processor yet run the pass-through one.
+        auto& bandBuffers = m_ports->getBandBuffersA();
+        auto processor =
+            createModuleProcessor (flexerId, this, ports, record, *state, { &bandBuffers[0], &bandBuffers[1], &bandBuffers[2] });
+        if (processor == nullptr)
+            processor = std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state);
+        m_flexers->add (flexerId, std::move (processor));
     }
     m_flexers->ready = true;
 }

@@ -1,0 +1,168 @@
+#include "dsp/Phaser.h"
+
+#include "core/ServiceProvider.h"
+#include "dsp/FilterAudioMath.h"
+
+Phaser::Phaser (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
+    : AudioNode (parent)
+    , m_ports (ports)
+    , m_filterAudioMath (getServiceProvider().getService<FilterAudioMath> (ServiceDomain::shared))
+{
+}
+
+float Phaser::allpassCoefficient (float cutoff, double phi) noexcept
+{
+    const double theta = std::clamp (FilterLaws::cutoffRatio (cutoff) * phi, 0.0, 1.5704821675295375);
+    const float t = FilterLaws::rationalTan (static_cast<float> (theta));
+    return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
+}
+
+float Phaser::feedbackGain (float v) noexcept
+{
+    if (v == 0.0f)
+        return 1.0f;
+    return FilterLaws::halfSoftClip (v) / v;
+}
+
+float Phaser::feedbackAmount (float r, int mode) noexcept
+{
+    return mode == 1 ? 0.55f * FilterLaws::clampUnit (1.0f - r) : 0.99f * FilterLaws::clampUnit (r);
+}
+
+template <int Stages>
+float Phaser::processChain (PhaserAllpassChain& chain, float x, float a, float k) noexcept
+{
+    float gain = a;
+    for (int i = 1; i < Stages; ++i)
+        gain *= a;
+
+    float zeroInput = chain.states[0];
+    for (int i = 1; i < Stages; ++i)
+        zeroInput = zeroInput * a + chain.states[i];
+
+    const float direct = zeroInput + gain * x;
+    const float g1 = feedbackGain (k * chain.previousOutput);
+    const float estimate = direct / (1.0f + g1 * gain * k);
+    const float g2 = feedbackGain (k * estimate);
+    const float y = direct / (1.0f + gain * k * g2);
+    chain.previousOutput = y;
+
+    float u = x - k * g2 * y;
+    for (int i = 0; i < Stages; ++i)
+    {
+        const float out = i == Stages - 1 ? y : a * u + chain.states[i];
+        chain.states[i] = u - a * out;
+        u = out;
+    }
+    return y;
+}
+
+float Phaser::processChain4 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
+{
+    return processChain<4> (chain, x, a, k);
+}
+
+float Phaser::processChain8 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
+{
+    return processChain<8> (chain, x, a, k);
+}
+
+float Phaser::processChain12 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
+{
+    return processChain<12> (chain, x, a, k);
+}
+
+float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
+{
+    return processChain<16> (chain, x, a, k);
+}
+
+template <int Stages, int Mode>
+void Phaser::runChains (int n) noexcept
+{
+    auto& audio = *m_ports.audio;
+    audio.expand (n);
+
+    const auto& cutoff = *m_ports.cutoff;
+    const auto& offset = *m_ports.stereoOffset;
+    const auto& resonance = *m_ports.resonance;
+    const double phi = m_filterAudioMath->getW0();
+
+    FilterLaws::withFlags (
+        [&]<bool Linked, bool CutoffVaries, bool OffsetVaries, bool ResonanceVaries>() noexcept
+        {
+            float spread = Linked ? 0.0f : FilterLaws::stereoSpread (offset[0]);
+
+            auto coefficients = [&] (int i) noexcept
+            {
+                const float c = FilterLaws::portValue<CutoffVaries> (cutoff, i);
+                if constexpr (Linked)
+                {
+                    m_aL = m_aR = allpassCoefficient (c, phi);
+                }
+                else
+                {
+                    if constexpr (OffsetVaries)
+                        spread = FilterLaws::stereoSpread (offset[i]);
+                    m_aL = allpassCoefficient (c + spread, phi);
+                    m_aR = allpassCoefficient (c - spread, phi);
+                }
+            };
+
+            if constexpr (! CutoffVaries && ! OffsetVaries)
+                coefficients (0);
+            if constexpr (! ResonanceVaries)
+                m_feedback = feedbackAmount (resonance[0], Mode);
+
+            float* left = audio.getChannel (0);
+            float* right = audio.getChannel (1);
+            for (int i = 0; i < n; ++i)
+            {
+                if constexpr (CutoffVaries || OffsetVaries)
+                    coefficients (i);
+                if constexpr (ResonanceVaries)
+                    m_feedback = feedbackAmount (resonance[i], Mode);
+
+                const float k = m_feedback;
+                const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
+                const float xL = left[i];
+                const float xR = right[i];
+                const float yL = processChain<Stages> (m_left, inputScale * xL, m_aL, k);
+                const float yR = processChain<Stages> (m_right, inputScale * xR, m_aR, k);
+                if constexpr (Mode == 1)
+                {
+                    const float wet = 0.5f * (1.0f + k * k);
+                    left[i] = wet * yL + 0.5f * xL;
+                    right[i] = wet * yR + 0.5f * xR;
+                }
+                else
+                {
+                    left[i] = yL;
+                    right[i] = yR;
+                }
+            }
+        },
+        FilterLaws::isLinked (offset),
+        cutoff.isVarying(),
+        offset.isVarying(),
+        resonance.isVarying());
+}
+
+void Phaser::run (int n, int stages, int mode) noexcept
+{
+    const bool second = mode == 1;
+    switch (stages)
+    {
+        case 4: second ? runChains<4, 1> (n) : runChains<4, 0> (n); break;
+        case 8: second ? runChains<8, 1> (n) : runChains<8, 0> (n); break;
+        case 12: second ? runChains<12, 1> (n) : runChains<12, 0> (n); break;
+        case 16: second ? runChains<16, 1> (n) : runChains<16, 0> (n); break;
+        default: break;
+    }
+}
+
+void Phaser::reset() noexcept
+{
+    m_left = {};
+    m_right = {};
+}

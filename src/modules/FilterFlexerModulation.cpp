@@ -1,0 +1,59 @@
+#include "modules/FilterFlexerModulation.h"
+
+FilterFlexerModulation::FilterFlexerModulation (const AudioNode* parent,
+                                                StereoPort& audio,
+                                                FilterFlexerBandState& band,
+                                                const MonoPort& cutoffLane,
+                                                const MonoPort& stereoOffset,
+                                                const MonoPort& resonanceLane)
+    : AudioClient (parent, Ports{ &audio })
+    , m_band (band)
+{
+    FilterWrapperParameters parameters;
+    parameters.cutoff = &cutoffLane;
+    parameters.stereoOffset = &stereoOffset;
+    parameters.resonance = &resonanceLane;
+    parameters.safeResonance = &band.safeResonance;
+    parameters.drive = &band.drive;
+    parameters.clippingCurve = &band.clippingCurve;
+    parameters.filterType = &m_filterType;
+    parameters.audio = &audio;
+    m_filter = std::make_unique<FilterWrapper> (this, parameters);
+}
+
+FilterFlexerModulation::~FilterFlexerModulation() = default;
+
+int FilterFlexerModulation::engineTypeFor (int typeWithoutBypass) noexcept
+{
+    return typeWithoutBypass >= 0 && typeWithoutBypass < 20 ? typeWithoutBypass + 1 : 0;
+}
+
+void FilterFlexerModulation::process (int numSamples) noexcept
+{
+    const auto type = engineTypeFor (static_cast<int> (m_band.typeWithoutBypass.getValue()));
+    m_filterType.set (static_cast<FilterWrapperType> (type),
+                      StateUpdateContext::make (m_filterType.getDefaultChangeKind()));
+    m_ports.audio->expand (numSamples);
+    m_filter->process (numSamples);
+}
+
+void FilterFlexerModulation::reset() noexcept
+{
+    m_filter->reset();
+}
+
+bool FilterFlexerModulation::hasTail() const noexcept
+{
+    if (m_band.safeResonance.getValue())
+        return false;
+    switch (engineTypeFor (static_cast<int> (m_band.typeWithoutBypass.getValue())))
+    {
+        case 3:
+        case 5:
+        case 8:
+        case 10:
+        case 12:
+        case 14: return true;
+        default: return false;
+    }
+}

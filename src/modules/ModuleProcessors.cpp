@@ -1,0 +1,22 @@
+#include "modules/ModuleProcessors.h"
+
+#include "modules/FilterFlexerProcessor.h"
+#include "modules/LiquidFlexerProcessor.h"
+
+std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
+                                                        const AudioNode* parent,
+                                                        const FlexerProcessor::Ports& ports,
+                                                        const FlexerConfig& config,
+                                                        FlexerStateBase& state,
+                                                        const std::array<StereoPort*, 3>& bandBuffers)
+{
+    if (id == FilterFlexerId)
+        if (auto* filter = dynamic_cast<FilterFlexerState*> (&state))
+            return std::make_shared<FilterFlexerProcessor> (parent, ports, config, *filter, bandBuffers);
+
+    if (id == LiquidFlexerId)
+        if (auto* liquid = dynamic_cast<LiquidFlexerState*> (&state))
+            return std::make_shared<LiquidFlexerProcessor> (parent, ports, config, *liquid, bandBuffers);
+
+    return nullptr;
+}

@@ -1,0 +1,303 @@
+#include "modules/filter/Korg.h"
+
+#include "core/ServiceProvider.h"
+#include "dsp/FilterAudioMath.h"
+#include "engine/AudioMath.h"
+
+#include <cmath>
+
+namespace KorgDetail
+{
+constexpr double largestCoefficient = 3.1384510609362035; // 0.999 pi
+constexpr float thetaLimit = 1.5707649f;
+constexpr double noiseAmplitude = 1.0e-12;
+} // namespace KorgDetail
+
+template <typename Sample>
+Korg<Sample>::Korg (const AudioNode* parent, const FilterWrapperParameters& parameters)
+    : AudioNode (parent)
+    , m_parameters (parameters)
+    , m_audioMath (getServiceProvider().getService<AudioMath> (ServiceDomain::shared))
+    , m_filterAudioMath (getServiceProvider().getService<FilterAudioMath> (ServiceDomain::shared))
+{
+    m_feedback = static_cast<double> (2.0f * std::cbrt (0.01f));
+}
+
+template <typename Sample>
+float Korg<Sample>::feedbackAmount (float r, bool safe, bool curve0, float scale) noexcept
+{
+    float control = (safe ? std::min (0.949f, r) : r) * 0.99f * scale + 0.01f;
+    control = control < 0.01f ? 0.01f : std::min (control, 1.0f);
+
+    const float root = 2.0f * std::cbrt (control);
+    if (curve0)
+    {
+        float u = std::max (0.0f, control * 1.1398f - 0.1398f);
+        u *= u;
+        u *= u;
+        u *= u;
+        return root + 0.166f * u;
+    }
+
+    float p = control * control * control;
+    p *= p;
+    p *= control;
+    p *= p;
+    return root + 0.069f * p;
+}
+
+template <typename Sample>
+float Korg<Sample>::notchFeedbackAmount (float r, float scale) noexcept
+{
+    float h = 1.0f - r * scale;
+    h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
+    return std::min (1.999f, 2.0f * std::sqrt (h));
+}
+
+template <typename Sample>
+float Korg<Sample>::driveTarget (float drive, bool curve0) noexcept
+{
+    return curve0 ? drive * drive * 15.5f + 0.5f : drive * drive * 15.0f + 1.0f;
+}
+
+template <typename Sample>
+double Korg<Sample>::clippingGain (bool curve0, double v) noexcept
+{
+    if (curve0)
+    {
+        const double j = std::abs (1.2 * v);
+        if (j >= 3.0)
+            return 0.9892117240840131 / j;
+        return 1.0 / (0.37011709966 * j * j + 1.1605589854) + 0.1071000671;
+    }
+
+    const double magnitude = std::abs (v);
+    if (magnitude < 0.8)
+        return 1.0;
+    return std::abs ((1.0 + (-0.03999999999999998) / (magnitude + (-0.6000000000000001))) / v);
+}
+
+template <typename Sample>
+void Korg<Sample>::computeCoefficients (float v, KorgCoefficients& target, Response response) const noexcept
+{
+    v = std::min (v, 1.0f);
+    const double w = FilterLaws::cutoffRatio (v) * m_filterAudioMath->getHalfW0();
+    const float theta = std::min (static_cast<float> (w), KorgDetail::thetaLimit);
+    const double g = std::min (static_cast<double> (FilterLaws::rationalTan (theta)), KorgDetail::largestCoefficient);
+    target.g = g;
+    target.G = 1.0 / (g + 1.0);
+    target.a = target.G * g;
+    switch (response)
+    {
+        case Response::lowPass:
+        case Response::highPass: target.b = target.a * target.a; break;
+        case Response::bandPass: target.b = target.a - target.a * target.a; break;
+        case Response::notch: target.b = target.a * target.a - target.a; break;
+    }
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Curve0>
+Sample Korg<Sample>::modelStep (Sample x, const KorgCoefficients& c, Sample& s1, Sample& s2) const noexcept
+{
+    const Sample k = m_feedback * clippingGain (Curve0, s2 + 0.08);
+    const Sample open = (c.a * s1 + s2) * c.G;
+
+    if constexpr (R == Response::lowPass)
+    {
+        const Sample y = (open + c.b * x) / ((c.b - c.a) * k + 1.0);
+        const Sample y1 = ((x - k * y) * c.g + s1) * c.G;
+        s1 = 2.0 * y1 - s1;
+        s2 = 2.0 * y - s2;
+        return y;
+    }
+    else if constexpr (R == Response::highPass)
+    {
+        const Sample y = (open + (c.b - 2.0 * c.a + 1.0) * x) / ((c.b - c.a) * k + 1.0);
+        const Sample y1 = ((x - k * y) * c.g + s1) * c.G;
+        s1 = 2.0 * y1 - s1;
+        s2 = 2.0 * (y - x) - s2;
+        return y;
+    }
+    else if constexpr (R == Response::bandPass)
+    {
+        const Sample y = (open + c.b * x) / (1.0 - k * c.b);
+        const Sample q = (s1 - (k * y + x) * c.g) * c.G;
+        s1 = 2.0 * q - s1;
+        s2 = 2.0 * y - s2;
+        return y;
+    }
+    else
+    {
+        const Sample y = (open + (2.0 * c.b + 1.0) * x) / (c.b * k + 1.0);
+        const Sample q = ((2.0 * x - k * y) * c.g + s1) * c.G;
+        s1 = 2.0 * q - s1;
+        s2 = 2.0 * (y - x) - s2;
+        return y;
+    }
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Curve0, bool Linked>
+void Korg<Sample>::tick (float& left, float& right) noexcept
+{
+    float drive;
+    if (m_firstSample)
+    {
+        m_driveSmooth1 = m_driveSmooth2 = m_driveSmooth3 = m_driveTarget;
+        m_firstSample = false;
+        drive = m_driveTarget;
+    }
+    else
+    {
+        m_driveSmooth1 = (m_driveTarget - m_driveSmooth1) * m_driveSmoothing + m_driveSmooth1;
+        m_driveSmooth2 = (m_driveSmooth1 - m_driveSmooth2) * m_driveSmoothing + m_driveSmooth2;
+        m_driveSmooth3 = (m_driveSmooth2 - m_driveSmooth3) * m_driveSmoothing + m_driveSmooth3;
+        drive = m_driveSmooth3;
+    }
+
+    // Unsigned arithmetic: the same bits as the signed recurrence, without overflow.
+    m_noiseSeed = m_noiseSeed * 214013u + 2531011u;
+    const float unit = static_cast<float> (static_cast<std::int32_t> (m_noiseSeed)) * 4.656613e-10f;
+    const double threshold = Curve0 ? 2.069 : 2.0;
+    const Sample noise = static_cast<Sample> (unit) * (m_feedback > threshold ? KorgDetail::noiseAmplitude : 0.0);
+
+    const Sample xL = static_cast<Sample> (left * drive) + noise;
+    const Sample xR = static_cast<Sample> (right * drive) + noise;
+    const auto& coefRight = Linked ? m_coefLeft : m_coefRight;
+
+    modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
+    const Sample yL = modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
+    modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
+    const Sample yR = modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
+
+    const float inverse = 1.0f / drive;
+    left = static_cast<float> (yL) * inverse;
+    right = static_cast<float> (yR) * inverse;
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Safe, bool Curve0>
+void Korg<Sample>::setUp (int n) noexcept
+{
+    const float target = driveTarget (m_parameters.drive->getValue(), Curve0);
+    auto& audio = *m_parameters.audio;
+    audio.expand (n);
+
+    const auto& cutoff = *m_parameters.cutoff;
+    const auto& offset = *m_parameters.stereoOffset;
+    const auto& resonance = *m_parameters.resonance;
+
+    FilterLaws::withFlags (
+        [&]<bool Linked, bool CutoffVaries, bool OffsetVaries, bool ResonanceVaries>() noexcept
+        {
+            float spread = Linked ? 0.0f : FilterLaws::stereoSpread (offset[0]);
+
+            auto coefficients = [&] (int i) noexcept
+            {
+                const float c = FilterLaws::portValue<CutoffVaries> (cutoff, i);
+                if constexpr (Linked)
+                {
+                    computeCoefficients (c, m_coefLeft, R);
+                }
+                else
+                {
+                    if constexpr (OffsetVaries)
+                        spread = FilterLaws::stereoSpread (offset[i]);
+                    computeCoefficients (c + spread, m_coefLeft, R);
+                    computeCoefficients (c - spread, m_coefRight, R);
+                }
+            };
+            auto feedback = [&] (int i) noexcept
+            {
+                const float r = FilterLaws::portValue<ResonanceVaries> (resonance, i);
+                const float k = R == Response::notch ? notchFeedbackAmount (r, m_resonanceScale)
+                                                     : feedbackAmount (r, Safe, Curve0, m_resonanceScale);
+                m_feedback = static_cast<double> (k);
+                m_driveTarget = target;
+            };
+
+            if constexpr (! CutoffVaries && ! OffsetVaries)
+                coefficients (0);
+            if constexpr (! ResonanceVaries)
+                feedback (0);
+
+            float* left = audio.getChannel (0);
+            float* right = audio.getChannel (1);
+            for (int i = 0; i < n; ++i)
+            {
+                if constexpr (CutoffVaries || OffsetVaries)
+                    coefficients (i);
+                if constexpr (ResonanceVaries)
+                    feedback (i);
+                tick<R, Curve0, Linked> (left[i], right[i]);
+            }
+        },
+        FilterLaws::isLinked (offset),
+        cutoff.isVarying(),
+        offset.isVarying(),
+        resonance.isVarying());
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R>
+void Korg<Sample>::runResponse (int n) noexcept
+{
+    const float sampleRate = m_audioMath->getSampleRateFloat();
+    m_driveSmoothing = 1.0f - std::exp ((11.46255f / sampleRate) * -6.2831855f);
+
+    const bool safe = (m_parameters.safeResonance != nullptr && m_parameters.safeResonance->getValue())
+                      || ! m_audioMath->isPlaying();
+    const bool curve0 = static_cast<int> (m_parameters.clippingCurve->getValue()) == 0;
+
+    // The notch's feedback does not depend on the law: both laws run the same set-up.
+    if constexpr (R == Response::notch)
+    {
+        if (curve0)
+            setUp<R, true, true> (n);
+        else
+            setUp<R, true, false> (n);
+    }
+    else
+    {
+        if (safe)
+            curve0 ? setUp<R, true, true> (n) : setUp<R, true, false> (n);
+        else
+            curve0 ? setUp<R, false, true> (n) : setUp<R, false, false> (n);
+    }
+}
+
+template <typename Sample>
+void Korg<Sample>::runLowPass (int n) noexcept
+{
+    runResponse<Response::lowPass> (n);
+}
+
+template <typename Sample>
+void Korg<Sample>::runHighPass (int n) noexcept
+{
+    runResponse<Response::highPass> (n);
+}
+
+template <typename Sample>
+void Korg<Sample>::runBandPass (int n) noexcept
+{
+    runResponse<Response::bandPass> (n);
+}
+
+template <typename Sample>
+void Korg<Sample>::runNotch (int n) noexcept
+{
+    runResponse<Response::notch> (n);
+}
+
+template <typename Sample>
+void Korg<Sample>::reset() noexcept
+{
+    m_firstSample = true;
+    m_driveSmooth1 = m_driveSmooth2 = m_driveSmooth3 = 0.0f;
+    m_s1Left = m_s2Left = m_s1Right = m_s2Right = 0;
+    m_noiseSeed = initialNoiseSeed;
+}
+
+template class Korg<double>;
