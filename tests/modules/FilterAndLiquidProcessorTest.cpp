@@ -89,6 +89,7 @@ TEST (LiquidModule, EffectModeAndStagesChooseTheEngineType)
 TEST (LiquidModule, OffPassesTheBandAndAConstantBlockComesOutVarying)
 {
     LiquidRig rig (LiquidFlexerId);
+    rig.state->getBand (Defs::Band::mid)->typeWithBypass.set (LiquidFlexerTypeWithByPass::Off);
     auto processor = rig.make();
     const auto input = sine (440.0, 48000.0, 1024, 0.3f);
     EXPECT_EQ (rig.run (*processor, input), input);

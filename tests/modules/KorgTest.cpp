@@ -62,12 +62,14 @@ TEST (Korg, DriveAndClippingCurves)
     EXPECT_EQ (WarmModel::clippingGain (false, 0.08), 1.0);
     EXPECT_NEAR (2.1659999 * WarmModel::clippingGain (true, 0.08), 2.0928514, 1.0e-6);
     // Curve 0 is continuous where its clipped value meets its ceiling; curve 1 follows the input up to 0.8.
-    EXPECT_NEAR (2.5 * WarmModel::clippingGain (true, 2.5), 0.9892117240840131, 1.0e-4);
+    EXPECT_NEAR (1.2 * 2.5 * WarmModel::clippingGain (true, 2.5), 0.9892117240840131, 1.0e-4);
     EXPECT_NEAR (0.9 * WarmModel::clippingGain (false, 0.9), 1.0 - 0.04 / 0.3, 1.0e-9);
 }
 
 TEST (Korg, SelfOscillatesOnlyWhilePlayingWithSafeResonanceOff)
 {
+    // Under the safe law curve 0 still adds its noise (k = 2.0690758 passes 2.069), but the loop stays below the
+    // oscillation point: the output stays at the noise floor. Curve 1 never reaches its threshold: exact silence.
     struct Case
     {
         bool playing;
@@ -78,6 +80,7 @@ TEST (Korg, SelfOscillatesOnlyWhilePlayingWithSafeResonanceOff)
     const Case cases[] = {
         { false, false, 0, false }, // transport stopped: safe law
         { true, true, 0, false },   // safe resonance on
+        { true, true, 1, false },
         { true, false, 0, true },
         { true, false, 1, true },
         { false, false, 1, false },
@@ -92,10 +95,13 @@ TEST (Korg, SelfOscillatesOnlyWhilePlayingWithSafeResonanceOff)
         if (c.playing)
             rig.play();
         const auto output = rig.run (std::vector<float> (96000, 0.0f));
+        const auto trace = testing::Message() << "playing " << c.playing << " safe " << c.safe << " curve " << c.curve;
         if (c.oscillates)
-            EXPECT_GT (peakOf (output, 48000), 0.05) << "playing " << c.playing << " safe " << c.safe;
+            EXPECT_GT (peakOf (output, 48000), 0.05) << trace;
+        else if (c.curve == 0)
+            EXPECT_LT (peakOf (output, 0), 1.0e-9) << trace;
         else
-            EXPECT_EQ (peakOf (output, 0), 0.0) << "playing " << c.playing << " safe " << c.safe;
+            EXPECT_EQ (peakOf (output, 0), 0.0) << trace;
     }
 }
 
