@@ -136,6 +136,7 @@ TEST (ModulatedFiltering, SweptLanesMoveTheSoundWithoutClicks)
     for (const auto& c : cases)
     {
         float steps[2]{};
+        std::vector<float> outputs[2];
         for (bool swept : { false, true })
         {
             std::vector<float> output;
@@ -165,8 +166,10 @@ TEST (ModulatedFiltering, SweptLanesMoveTheSoundWithoutClicks)
                 output = rig.run (*processor, input);
             }
             steps[swept ? 1 : 0] = largestStep (output, 4800);
+            outputs[swept ? 1 : 0] = output;
         }
         // A 100 Hz sine of 0.5 moves by at most 0.0065 a sample; a click would be a step of another order.
+        EXPECT_NE (outputs[0], outputs[1]) << c.name << ": the sweep reaches the sound";
         EXPECT_GT (steps[0], 0.0f) << c.name;
         EXPECT_LT (steps[1], 2.0f * steps[0]) << c.name << ": unswept " << steps[0] << ", swept " << steps[1];
     }

@@ -32,13 +32,14 @@ struct ProductWithOneModule
         processor->prepareToPlay (48000.0, 512);
         for (int id = 0; id < numFlexerIds; ++id)
         {
-            auto* module = audio().getFlexerState (static_cast<FlexerId> (id));
+            auto* module = message().getFlexerState (static_cast<FlexerId> (id));
             module->visible.set (id == only);
             module->on.set (id == only);
         }
     }
 
     PluginState& audio() const { return processor->getAudioState(); }
+    PluginState& message() const { return static_cast<PluginState&> (*processor->getReferences().messageState); }
 
     FlexerProcessor* module (FlexerId id) const
     {
@@ -83,7 +84,7 @@ TEST (ModulesInTheProduct, TheFilterModuleFiltersTheSignal)
     for (bool on : { false, true })
     {
         ProductWithOneModule product (on ? FilterFlexerId : NoFlexerId);
-        auto& band = *product.audio().filter.getBand (Defs::Band::mid);
+        auto& band = *product.message().filter.getBand (Defs::Band::mid);
         band.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (6)); // "Clean HP 12dB"
         const auto output = product.run (input);
         gains[on ? 1 : 0] = gainDb (input, output, 200.0, 48000.0, 9600);
@@ -117,3 +118,4 @@ TEST (ModulesInTheProduct, LiquidDeclaresItsTwelveParametersWithUnautomatableRes
         ++index;
     }
 }
+
