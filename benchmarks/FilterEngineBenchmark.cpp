@@ -1,5 +1,6 @@
 // Times the filter engine as the Filter and Liquid modules run it: three bands (one engine each) over 20 s of
-// stereo noise at 48 kHz in 512-sample chunks, and prints nanoseconds per stereo frame for the whole module.
+// stereo noise at 48 kHz in 512-sample chunks, and prints nanoseconds per stereo frame for the whole module. The
+// time counted is the thread's CPU time, so that a machine busy with other work inflates the figure less.
 
 #include "core/ServiceProvider.h"
 #include "dsp/FilterAudioMath.h"
@@ -7,13 +8,20 @@
 #include "modules/filter/FilterWrapper.h"
 
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <random>
 
 namespace
 {
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
+
 struct Band
 {
     MonoPort cutoff, stereoOffset, resonance;
@@ -70,10 +78,10 @@ double nanosecondsPerFrame (FilterWrapperType type, bool sweep)
             }
         }
 
-        const auto before = std::chrono::steady_clock::now();
+        const auto before = threadSeconds();
         for (auto& band : bands)
             band.wrapper->process (chunk);
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count();
+        seconds += threadSeconds() - before;
     }
     return seconds * 1.0e9 / frames;
 }

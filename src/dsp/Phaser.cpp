@@ -19,9 +19,13 @@ float Phaser::allpassCoefficient (float cutoff, double phi) noexcept
 
 float Phaser::feedbackGain (float v) noexcept
 {
-    if (v == 0.0f)
-        return 1.0f;
-    return FilterLaws::halfSoftClip (v) / v;
+    // (0.5 softclip (v) + 0.5 v) / v without dividing by v: inside +-3 the soft clip is v (v^2 + 27) / (9v^2 + 27),
+    // which is 1 at v = 0; beyond, it is +-1.
+    const float magnitude = std::abs (v);
+    if (magnitude > 3.0f)
+        return 0.5f / magnitude + 0.5f;
+    const float square = v * v;
+    return 0.5f * (square + 27.0f) / (9.0f * square + 27.0f) + 0.5f;
 }
 
 float Phaser::feedbackAmount (float r, int mode) noexcept
@@ -30,16 +34,27 @@ float Phaser::feedbackAmount (float r, int mode) noexcept
 }
 
 template <int Stages>
-float Phaser::processChain (PhaserAllpassChain& chain, float x, float a, float k) noexcept
+void Phaser::chainPowers (float a, ChainPowers& powers) noexcept
 {
-    float gain = a;
-    for (int i = 1; i < Stages; ++i)
-        gain *= a;
+    // powers[i] = a^(Stages - 1 - i): the weight of stage state i in the chain's output; gain = a^Stages.
+    float power = 1.0f;
+    for (int i = Stages - 1; i >= 0; --i)
+    {
+        powers.weights[i] = power;
+        power *= a;
+    }
+    powers.gain = power;
+}
 
-    float zeroInput = chain.states[0];
-    for (int i = 1; i < Stages; ++i)
-        zeroInput = zeroInput * a + chain.states[i];
+template <int Stages>
+float Phaser::processChain (PhaserAllpassChain& chain, float x, float a, const ChainPowers& powers, float k) noexcept
+{
+    // The chain's output for a zero input, as independent products rather than one long Horner chain.
+    float zeroInput = 0.0f;
+    for (int i = 0; i < Stages; ++i)
+        zeroInput += chain.states[i] * powers.weights[i];
 
+    const float gain = powers.gain;
     const float direct = zeroInput + gain * x;
     const float g1 = feedbackGain (k * chain.previousOutput);
     const float estimate = direct / (1.0f + g1 * gain * k);
@@ -59,22 +74,30 @@ float Phaser::processChain (PhaserAllpassChain& chain, float x, float a, float k
 
 float Phaser::processChain4 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
 {
-    return processChain<4> (chain, x, a, k);
+    ChainPowers powers;
+    chainPowers<4> (a, powers);
+    return processChain<4> (chain, x, a, powers, k);
 }
 
 float Phaser::processChain8 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
 {
-    return processChain<8> (chain, x, a, k);
+    ChainPowers powers;
+    chainPowers<8> (a, powers);
+    return processChain<8> (chain, x, a, powers, k);
 }
 
 float Phaser::processChain12 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
 {
-    return processChain<12> (chain, x, a, k);
+    ChainPowers powers;
+    chainPowers<12> (a, powers);
+    return processChain<12> (chain, x, a, powers, k);
 }
 
 float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
 {
-    return processChain<16> (chain, x, a, k);
+    ChainPowers powers;
+    chainPowers<16> (a, powers);
+    return processChain<16> (chain, x, a, powers, k);
 }
 
 template <int Stages, int Mode>
@@ -92,6 +115,7 @@ void Phaser::runChains (int n) noexcept
         [&]<bool Linked, bool CutoffVaries, bool OffsetVaries, bool ResonanceVaries>() noexcept
         {
             float spread = Linked ? 0.0f : FilterLaws::stereoSpread (offset[0]);
+            ChainPowers powersL, powersR;
 
             auto coefficients = [&] (int i) noexcept
             {
@@ -99,6 +123,8 @@ void Phaser::runChains (int n) noexcept
                 if constexpr (Linked)
                 {
                     m_aL = m_aR = allpassCoefficient (c, phi);
+                    chainPowers<Stages> (m_aL, powersL);
+                    powersR = powersL;
                 }
                 else
                 {
@@ -106,6 +132,8 @@ void Phaser::runChains (int n) noexcept
                         spread = FilterLaws::stereoSpread (offset[i]);
                     m_aL = allpassCoefficient (c + spread, phi);
                     m_aR = allpassCoefficient (c - spread, phi);
+                    chainPowers<Stages> (m_aL, powersL);
+                    chainPowers<Stages> (m_aR, powersR);
                 }
             };
 
@@ -127,8 +155,8 @@ void Phaser::runChains (int n) noexcept
                 const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
                 const float xL = left[i];
                 const float xR = right[i];
-                const float yL = processChain<Stages> (m_left, inputScale * xL, m_aL, k);
-                const float yR = processChain<Stages> (m_right, inputScale * xR, m_aR, k);
+                const float yL = processChain<Stages> (m_left, inputScale * xL, m_aL, powersL, k);
+                const float yR = processChain<Stages> (m_right, inputScale * xR, m_aR, powersR, k);
                 if constexpr (Mode == 1)
                 {
                     const float wet = 0.5f * (1.0f + k * k);

@@ -55,8 +55,18 @@ public:
     const PhaserAllpassChain& getChain (int channel) const noexcept { return channel == 0 ? m_left : m_right; }
 
 private:
+    /** The powers of a chain's coefficient: each stage state's weight in the output, and the gain on the input. */
+    struct ChainPowers
+    {
+        float weights[16]{};
+        float gain = 0.0f;
+    };
+
     template <int Stages>
-    static float processChain (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
+    static void chainPowers (float a, ChainPowers& powers) noexcept;
+
+    template <int Stages>
+    static float processChain (PhaserAllpassChain& chain, float x, float a, const ChainPowers& powers, float k) noexcept;
 
     template <int Stages, int Mode>
     void runChains (int n) noexcept;

@@ -63,18 +63,12 @@ float Korg<Sample>::driveTarget (float drive, bool curve0) noexcept
 template <typename Sample>
 double Korg<Sample>::clippingGain (bool curve0, double v) noexcept
 {
+    double p, q;
     if (curve0)
-    {
-        const double j = std::abs (1.2 * v);
-        if (j >= 3.0)
-            return 0.9892117240840131 / j;
-        return 1.0 / (0.37011709966 * j * j + 1.1605589854) + 0.1071000671;
-    }
-
-    const double magnitude = std::abs (v);
-    if (magnitude < 0.8)
-        return 1.0;
-    return std::abs ((1.0 + (-0.03999999999999998) / (magnitude + (-0.6000000000000001))) / v);
+        clippingFraction<true> (v, p, q);
+    else
+        clippingFraction<false> (v, p, q);
+    return p / q;
 }
 
 template <typename Sample>
@@ -97,41 +91,85 @@ void Korg<Sample>::computeCoefficients (float v, KorgCoefficients& target, Respo
 }
 
 template <typename Sample>
+template <bool Curve0>
+void Korg<Sample>::clippingFraction (double v, double& numerator, double& denominator) noexcept
+{
+    if constexpr (Curve0)
+    {
+        const double j = std::abs (1.2 * v);
+        if (j >= 3.0)
+        {
+            numerator = 0.9892117240840131;
+            denominator = j;
+            return;
+        }
+        const double d = 0.37011709966 * j * j + 1.1605589854;
+        numerator = 1.0 + 0.1071000671 * d; // 1 / d + 0.1071000671 over d
+        denominator = d;
+    }
+    else
+    {
+        const double magnitude = std::abs (v);
+        if (magnitude < 0.8)
+        {
+            numerator = denominator = 1.0;
+            return;
+        }
+        // |(1 + c / (|v| + m)) / v| = (|v| + m + c) / ((|v| + m) |v|); both factors are positive from 0.8 on.
+        const double shifted = magnitude + (-0.6000000000000001);
+        numerator = shifted + (-0.03999999999999998);
+        denominator = shifted * magnitude;
+    }
+}
+
+template <typename Sample>
 template <typename Korg<Sample>::Response R, bool Curve0>
 Sample Korg<Sample>::modelStep (Sample x, const KorgCoefficients& c, Sample& s1, Sample& s2) const noexcept
 {
-    const Sample k = m_feedback * clippingGain (Curve0, s2 + 0.08);
+    // The feedback k' = k p / q carries the clipping gain as a fraction, so that each step solves its loop with one
+    // division: y = n / (1 + d k') = n q / (q + d k p), and k' y = k p n / (q + d k p).
+    double p, q;
+    clippingFraction<Curve0> (s2 + 0.08, p, q);
+    const Sample kp = m_feedback * p;
     const Sample open = (c.a * s1 + s2) * c.G;
 
     if constexpr (R == Response::lowPass)
     {
-        const Sample y = (open + c.b * x) / ((c.b - c.a) * k + 1.0);
-        const Sample y1 = ((x - k * y) * c.g + s1) * c.G;
+        const Sample n = open + c.b * x;
+        const Sample inverse = 1.0 / ((c.b - c.a) * kp + q);
+        const Sample y = n * q * inverse;
+        const Sample y1 = ((x - kp * n * inverse) * c.g + s1) * c.G;
         s1 = 2.0 * y1 - s1;
         s2 = 2.0 * y - s2;
         return y;
     }
     else if constexpr (R == Response::highPass)
     {
-        const Sample y = (open + (c.b - 2.0 * c.a + 1.0) * x) / ((c.b - c.a) * k + 1.0);
-        const Sample y1 = ((x - k * y) * c.g + s1) * c.G;
+        const Sample n = open + (c.b - 2.0 * c.a + 1.0) * x;
+        const Sample inverse = 1.0 / ((c.b - c.a) * kp + q);
+        const Sample y = n * q * inverse;
+        const Sample y1 = ((x - kp * n * inverse) * c.g + s1) * c.G;
         s1 = 2.0 * y1 - s1;
         s2 = 2.0 * (y - x) - s2;
         return y;
     }
     else if constexpr (R == Response::bandPass)
     {
-        const Sample y = (open + c.b * x) / (1.0 - k * c.b);
-        const Sample q = (s1 - (k * y + x) * c.g) * c.G;
-        s1 = 2.0 * q - s1;
+        const Sample n = open + c.b * x;
+        const Sample inverse = 1.0 / (q - kp * c.b);
+        const Sample y = n * q * inverse;
+        const Sample qs = (s1 - (kp * n * inverse + x) * c.g) * c.G;
+        s1 = 2.0 * qs - s1;
         s2 = 2.0 * y - s2;
         return y;
     }
     else
     {
-        const Sample y = (open + (2.0 * c.b + 1.0) * x) / (c.b * k + 1.0);
-        const Sample q = ((2.0 * x - k * y) * c.g + s1) * c.G;
-        s1 = 2.0 * q - s1;
+        const Sample n = open + (2.0 * c.b + 1.0) * x;
+        const Sample inverse = 1.0 / (c.b * kp + q);
+        const Sample y = n * q * inverse;
+        const Sample qs = ((2.0 * x - kp * n * inverse) * c.g + s1) * c.G;
+        s1 = 2.0 * qs - s1;
         s2 = 2.0 * (y - x) - s2;
         return y;
     }
@@ -166,9 +204,10 @@ void Korg<Sample>::tick (float& left, float& right) noexcept
     const Sample xR = static_cast<Sample> (right * drive) + noise;
     const auto& coefRight = Linked ? m_coefLeft : m_coefRight;
 
+    // The channels are independent; interleaving their steps lets their divisions overlap.
     modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
-    const Sample yL = modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
     modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
+    const Sample yL = modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
     const Sample yR = modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
 
     const float inverse = 1.0f / drive;

@@ -84,6 +84,10 @@ private:
     template <Response R, bool Curve0, bool Linked>
     void tick (float& left, float& right) noexcept;
 
+    /** The clipping gain at v as numerator over denominator. */
+    template <bool Curve0>
+    static void clippingFraction (double v, double& numerator, double& denominator) noexcept;
+
     template <Response R, bool Curve0>
     Sample modelStep (Sample x, const KorgCoefficients& c, Sample& s1, Sample& s2) const noexcept;
 
