@@ -171,11 +171,12 @@ void AudioProcessor::createFlexers()
         ports.rangeSignal = &m_ports->getStereoPort (AllPorts::moduleWorkPort);
         for (int band = 0; band < 3; ++band)
             ports.sections[static_cast<size_t> (band)] = &modulePorts->band (band).sections;
+        ports.modulePorts = modulePorts;
+        ports.masterMix = &m_ports->getMasterMixPort().buffer;
+        ports.bandBuffers = m_ports->getBandBuffersA().data();
 
         // Module kinds without their own processor yet run the pass-through one.
-        auto& bandBuffers = m_ports->getBandBuffersA();
-        auto processor =
-            createModuleProcessor (flexerId, this, ports, record, *state, { &bandBuffers[0], &bandBuffers[1], &bandBuffers[2] });
+        auto processor = createModuleProcessor (flexerId, this, ports, record, *state);
         if (processor == nullptr)
             processor = std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state);
         m_flexers->add (flexerId, std::move (processor));

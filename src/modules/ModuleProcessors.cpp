@@ -7,16 +7,15 @@ std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
                                                         const AudioNode* parent,
                                                         const FlexerProcessor::Ports& ports,
                                                         const FlexerConfig& config,
-                                                        FlexerStateBase& state,
-                                                        const std::array<StereoPort*, 3>& bandBuffers)
+                                                        FlexerStateBase& state)
 {
     if (id == FilterFlexerId)
         if (auto* filter = dynamic_cast<FilterFlexerState*> (&state))
-            return std::make_shared<FilterFlexerProcessor> (parent, ports, config, *filter, bandBuffers);
+            return std::make_shared<FilterFlexerProcessor> (parent, ports, config, *filter);
 
     if (id == LiquidFlexerId)
         if (auto* liquid = dynamic_cast<LiquidFlexerState*> (&state))
-            return std::make_shared<LiquidFlexerProcessor> (parent, ports, config, *liquid, bandBuffers);
+            return std::make_shared<LiquidFlexerProcessor> (parent, ports, config, *liquid);
 
     return nullptr;
 }

@@ -7,14 +7,13 @@
 #include <memory>
 #include <vector>
 
-/** A module processor P over its module state S in the one-module test set-up, with "FilterAudioMath" added,
-    the band buffers of the band chain, and the section smoothing and look-ahead off so that lanes follow the
+/** A module processor P over its module state S in the one-module test set-up (band chain included), with
+    "FilterAudioMath" added, and the section smoothing and look-ahead off so that lanes follow the
     drawn waves directly. */
 template <typename S, typename P>
 struct ModuleProcessorRig : FlexerTestRig<S>
 {
     using Rig = FlexerTestRig<S>;
-    std::array<StereoPort, 3> bandBuffers;
 
     explicit ModuleProcessorRig (FlexerId id)
         : Rig (id)
@@ -37,11 +36,7 @@ struct ModuleProcessorRig : FlexerTestRig<S>
 
     std::unique_ptr<P> make()
     {
-        auto processor = std::make_unique<P> (&this->root(),
-                                              this->ports(),
-                                              this->config,
-                                              *this->state,
-                                              std::array<StereoPort*, 3>{ &bandBuffers[0], &bandBuffers[1], &bandBuffers[2] });
+        auto processor = std::make_unique<P> (&this->root(), this->ports(), this->config, *this->state);
         this->updateWaves();
         return processor;
     }
