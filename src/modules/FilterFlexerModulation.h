@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class SharedObjects;
+
 /** One band of the Filter module: writes the band's filter type into its engine every block and runs the engine
     over the band's signal, under the band's cutoff and resonance lanes and smoothed stereo offset.
 
@@ -33,13 +35,23 @@ public:
         after its input falls silent. */
     bool hasTail() const noexcept override;
 
+    /** Whether this band is the one the editor shows (the Filter module's section selected and this band its
+        selected band): only then does `process` write the lanes' extremes into the peak-hold records. */
+    void setShownInEditor (bool shown) noexcept { m_shown = shown; }
+
     /** The engine type for a stored filter type: t + 1 for 0..19, 0 (bypass) otherwise. */
     static int engineTypeFor (int typeWithoutBypass) noexcept;
 
     FilterWrapper& getFilter() noexcept { return *m_filter; }
 
 private:
+    void holdPeaks (int numSamples) noexcept;
+
     FilterFlexerBandState& m_band;
+    const MonoPort& m_cutoffLane;
+    const MonoPort& m_resonanceLane;
+    SharedObjects* m_sharedObjects;
+    bool m_shown = false;
     EnumState<FilterWrapperType> m_filterType;
     std::unique_ptr<FilterWrapper> m_filter;
 };

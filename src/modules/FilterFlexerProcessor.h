@@ -14,4 +14,7 @@ public:
     /** True while a band in use may ring on by itself (a warm self-oscillating type with safe resonance off): the
         low band counts when the low split is above 0, the high band when the high split is below 1. */
     bool hasTail() const noexcept override;
+
+    /** Tells each band whether the editor shows it, then runs the band chain. */
+    void processAudio (int numSamples) noexcept override;
 };

@@ -73,6 +73,37 @@ TEST (FilterModule, OnlySelfOscillatingWarmTypesWithSafeResonanceOffReportPendin
     }
 }
 
+TEST (FilterModule, OnlyTheShownBandHoldsTheExtremesOfItsLanes)
+{
+    FilterRig rig (FilterFlexerId);
+    rig.setLane (0, 0.25f);
+    rig.setLane (1, 0.75f);
+    rig.state->split.selectedBand.set (Defs::Band::mid);
+    auto processor = rig.make();
+    auto& records = rig.sharedObjects->filterPeakHold;
+    for (auto& record : records)
+        record.count = 0; // as the display leaves them after reading
+
+    rig.access->selectedSection = SectionId{ VolumeFlexerId, 0 };
+    rig.run (*processor, std::vector<float> (512, 0.1f));
+    for (auto& record : records)
+        EXPECT_EQ (record.count.load(), 0) << "another module is shown: nothing written";
+
+    rig.access->selectedSection = SectionId{ FilterFlexerId, 1 };
+    rig.run (*processor, std::vector<float> (512, 0.1f));
+    EXPECT_NEAR (records[SharedObjects::cutoffLower].value.load(), -0.25f, 1.0e-3f);
+    EXPECT_NEAR (records[SharedObjects::cutoffUpper].value.load(), 0.25f, 1.0e-3f);
+    EXPECT_NEAR (records[SharedObjects::resonanceLower].value.load(), -0.75f, 1.0e-3f);
+    EXPECT_NEAR (records[SharedObjects::resonanceUpper].value.load(), 0.75f, 1.0e-3f);
+
+    for (auto& record : records)
+        record.count = 0;
+    rig.state->split.selectedBand.set (Defs::Band::low);
+    rig.run (*processor, std::vector<float> (512, 0.1f));
+    for (auto& record : records)
+        EXPECT_EQ (record.count.load(), 0) << "another band is shown";
+}
+
 TEST (LiquidModule, EffectModeAndStagesChooseTheEngineType)
 {
     struct Case

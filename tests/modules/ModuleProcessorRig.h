@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FilterAudioMath.h"
+#include "engine/SharedObjects.h"
 #include "support/engine/FlexerTestRig.h"
 
 #include <array>
@@ -8,18 +9,22 @@
 #include <vector>
 
 /** A module processor P over its module state S in the one-module test set-up (band chain included), with
-    "FilterAudioMath" added, and the section smoothing and look-ahead off so that lanes follow the
+    "FilterAudioMath" and "SharedObjects" added, and the section smoothing and look-ahead off so that lanes follow the
     drawn waves directly. */
 template <typename S, typename P>
 struct ModuleProcessorRig : FlexerTestRig<S>
 {
     using Rig = FlexerTestRig<S>;
+    SharedObjects* sharedObjects = nullptr;
 
     explicit ModuleProcessorRig (FlexerId id)
         : Rig (id)
     {
         this->services.template addService<FilterAudioMath> (ServiceDomain::shared,
                                                               std::make_unique<FilterAudioMath> (Rig::sampleRate));
+        auto shared = std::make_unique<SharedObjects>();
+        sharedObjects = shared.get();
+        this->services.addService (ServiceDomain::shared, std::move (shared));
         this->config.sectionTriggerSmoothing = this->config.lookAhead = this->config.outputTriggerSmoothing = false;
         this->config.outputSmoothingDelay = 0;
         for (int band = 0; band < 3; ++band)
