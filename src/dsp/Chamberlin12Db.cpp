@@ -65,58 +65,27 @@ float Chamberlin12Db::tick (float x, float g, float r, Channel& state) noexcept
 template <Chamberlin12Db::Response R>
 void Chamberlin12Db::run (int n) noexcept
 {
-    auto& audio = *m_ports.audio;
-    audio.expand (n);
-
-    const auto& cutoff = *m_ports.cutoff;
-    const auto& offset = *m_ports.stereoOffset;
-    const auto& resonance = *m_ports.resonance;
     const double phi = m_filterAudioMath->getW0();
     constexpr bool notch = R == Response::notch;
+    float* left = m_ports.audio->getChannel (0);
+    float* right = m_ports.audio->getChannel (1);
 
-    FilterLaws::withFlags (
-        [&]<bool Linked, bool CutoffVaries, bool OffsetVaries, bool ResonanceVaries>() noexcept
+    FilterLaws::runChunk (
+        m_ports,
+        n,
+        false,
+        [&] (auto linked, float leftValue, float rightValue) noexcept
         {
-            float spread = Linked ? 0.0f : FilterLaws::stereoSpread (offset[0]);
-
-            auto coefficients = [&] (int i) noexcept
-            {
-                const float c = FilterLaws::portValue<CutoffVaries> (cutoff, i);
-                if constexpr (Linked)
-                {
-                    m_gL = m_gR = FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (c), phi);
-                }
-                else
-                {
-                    if constexpr (OffsetVaries)
-                        spread = FilterLaws::stereoSpread (offset[i]);
-                    m_gL = FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (c + spread), phi);
-                    m_gR = FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (c - spread), phi);
-                }
-            };
-
-            if constexpr (! CutoffVaries && ! OffsetVaries)
-                coefficients (0);
-            if constexpr (! ResonanceVaries)
-                m_damping = damping (resonance[0], notch);
-
-            float* left = audio.getChannel (0);
-            float* right = audio.getChannel (1);
-            for (int i = 0; i < n; ++i)
-            {
-                if constexpr (CutoffVaries || OffsetVaries)
-                    coefficients (i);
-                if constexpr (ResonanceVaries)
-                    m_damping = damping (resonance[i], notch);
-
-                left[i] = tick<R> (left[i], m_gL, m_damping, m_left);
-                right[i] = tick<R> (right[i], m_gR, m_damping, m_right);
-            }
+            m_gL = FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (leftValue), phi);
+            m_gR = decltype (linked)::value ? m_gL
+                                            : FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (rightValue), phi);
         },
-        FilterLaws::isLinked (offset),
-        cutoff.isVarying(),
-        offset.isVarying(),
-        resonance.isVarying());
+        [&] (float r) noexcept { m_damping = damping (r, notch); },
+        [&] (int i, auto) noexcept
+        {
+            left[i] = tick<R> (left[i], m_gL, m_damping, m_left);
+            right[i] = tick<R> (right[i], m_gR, m_damping, m_right);
+        });
 }
 
 void Chamberlin12Db::runLowPass (int n) noexcept

@@ -91,56 +91,36 @@ void CombFilter::run (int n, float sampleRate) noexcept
     // The tick reads up to delay + 1 samples back; keep that inside the line.
     const float longest = static_cast<float> (std::min (m_lineLeft.size, m_lineRight.size) - 2);
 
-    const auto& cutoff = *m_ports.cutoff;
-    const auto& offset = *m_ports.stereoOffset;
-    const auto& resonance = *m_ports.resonance;
+    auto delayOf = [sampleRate, longest] (float v) noexcept
+    {
+        const auto f = static_cast<float> (FilterLaws::cutoffRatio (FilterLaws::clampUnit (v)) * FilterLaws::baseFrequency);
+        return std::min (longest, std::max (1.0f, sampleRate / f));
+    };
+    float* left = audio.getChannel (0);
+    float* right = audio.getChannel (1);
 
-    FilterLaws::withFlags (
-        [&]<bool CutoffVaries, bool OffsetVaries, bool ResonanceVaries>() noexcept
+    // No linked path: the delays always come from the spread pair.
+    FilterLaws::runChunk (
+        m_ports,
+        n,
+        true,
+        [&] (auto, float leftValue, float rightValue) noexcept
         {
-            auto delays = [&] (int i) noexcept
-            {
-                const float c = FilterLaws::portValue<CutoffVaries> (cutoff, i);
-                const float spread = FilterLaws::stereoSpread (FilterLaws::portValue<OffsetVaries> (offset, i));
-                auto delayOf = [&] (float v) noexcept
-                {
-                    const auto f = static_cast<float> (FilterLaws::cutoffRatio (FilterLaws::clampUnit (v))
-                                                       * FilterLaws::baseFrequency);
-                    return std::min (longest, std::max (1.0f, sampleRate / f));
-                };
-                m_delayLeft = delayOf (c + spread);
-                m_delayRight = delayOf (c - spread);
-            };
-            auto gains = [&] (int i) noexcept
-            {
-                m_feedbackGain = std::sqrt (FilterLaws::clampUnit (FilterLaws::portValue<ResonanceVaries> (resonance, i)))
-                                 * 0.99f;
-                m_outputGain = 0.75f / (m_feedbackGain * 0.75f + 1.0f);
-            };
-
-            if constexpr (! CutoffVaries && ! OffsetVaries)
-                delays (0);
-            if constexpr (! ResonanceVaries)
-                gains (0);
-
-            float* left = audio.getChannel (0);
-            float* right = audio.getChannel (1);
-            for (int i = 0; i < n; ++i)
-            {
-                if constexpr (CutoffVaries || OffsetVaries)
-                    delays (i);
-                if constexpr (ResonanceVaries)
-                    gains (i);
-
-                if constexpr (Positive)
-                    tickPositiveFeedback (left[i], right[i]);
-                else
-                    tickNegativeFeedback (left[i], right[i]);
-            }
+            m_delayLeft = delayOf (leftValue);
+            m_delayRight = delayOf (rightValue);
         },
-        cutoff.isVarying(),
-        offset.isVarying(),
-        resonance.isVarying());
+        [&] (float r) noexcept
+        {
+            m_feedbackGain = std::sqrt (FilterLaws::clampUnit (r)) * 0.99f;
+            m_outputGain = 0.75f / (m_feedbackGain * 0.75f + 1.0f);
+        },
+        [&] (int i, auto) noexcept
+        {
+            if constexpr (Positive)
+                tickPositiveFeedback (left[i], right[i]);
+            else
+                tickNegativeFeedback (left[i], right[i]);
+        });
 }
 
 void CombFilter::runPositiveFeedback (int n, float sampleRate) noexcept

@@ -110,4 +110,59 @@ inline void withFlags (F&& f, bool first, Rest... rest)
     else
         withFlags<Chosen..., false> (f, rest...);
 }
+/** The chunk frame every model follows, over the first n samples of the ports' stereo signal:
+    - a constant signal is expanded (and marked varying, even for n = 0);
+    - the linked path (one coefficient set) is taken when the stereo offset is constant and exactly 0.5, unless
+      `alwaysSpread`; otherwise the offset's signed-square spread d moves the left value to c + d and the right to
+      c - d;
+    - `coefficients (linked, left, right)` (linked a std::bool_constant) gets the per-channel cutoff values once
+      when the cutoff and offset ports are constant, else before every sample; `resonance (r)` once or per sample
+      likewise, after the coefficients;
+    - `tick (i, linked)` then runs sample i.
+    Each combination of per-block decisions gets its own loop. Audio thread. */
+template <typename Coefficients, typename Resonance, typename Tick>
+inline void runChunk (const FilterModelPorts& ports,
+                      int n,
+                      bool alwaysSpread,
+                      Coefficients&& coefficients,
+                      Resonance&& resonance,
+                      Tick&& tick) noexcept
+{
+    ports.audio->expand (n);
+    const auto& cutoff = *ports.cutoff;
+    const auto& offset = *ports.stereoOffset;
+    const auto& control = *ports.resonance;
+
+    withFlags (
+        [&]<bool Linked, bool CutoffVaries, bool OffsetVaries, bool ResonanceVaries>() noexcept
+        {
+            const std::bool_constant<Linked> linked;
+            float spread = Linked ? 0.0f : stereoSpread (offset[0]);
+            auto update = [&] (int i) noexcept
+            {
+                const float c = portValue<CutoffVaries> (cutoff, i);
+                if constexpr (! Linked && OffsetVaries)
+                    spread = stereoSpread (offset[i]);
+                coefficients (linked, c + spread, c - spread);
+            };
+
+            if constexpr (! CutoffVaries && ! OffsetVaries)
+                update (0);
+            if constexpr (! ResonanceVaries)
+                resonance (control[0]);
+
+            for (int i = 0; i < n; ++i)
+            {
+                if constexpr (CutoffVaries || OffsetVaries)
+                    update (i);
+                if constexpr (ResonanceVaries)
+                    resonance (control[i]);
+                tick (i, linked);
+            }
+        },
+        ! alwaysSpread && isLinked (offset),
+        cutoff.isVarying(),
+        offset.isVarying(),
+        control.isVarying());
+}
 } // namespace FilterLaws

@@ -103,77 +103,51 @@ float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float
 template <int Stages, int Mode>
 void Phaser::runChains (int n) noexcept
 {
-    auto& audio = *m_ports.audio;
-    audio.expand (n);
-
-    const auto& cutoff = *m_ports.cutoff;
-    const auto& offset = *m_ports.stereoOffset;
-    const auto& resonance = *m_ports.resonance;
     const double phi = m_filterAudioMath->getW0();
+    ChainPowers powersL, powersR;
+    float* left = m_ports.audio->getChannel (0);
+    float* right = m_ports.audio->getChannel (1);
 
-    FilterLaws::withFlags (
-        [&]<bool Linked, bool CutoffVaries, bool OffsetVaries, bool ResonanceVaries>() noexcept
+    FilterLaws::runChunk (
+        m_ports,
+        n,
+        false,
+        [&] (auto linked, float leftValue, float rightValue) noexcept
         {
-            float spread = Linked ? 0.0f : FilterLaws::stereoSpread (offset[0]);
-            ChainPowers powersL, powersR;
-
-            auto coefficients = [&] (int i) noexcept
+            m_aL = allpassCoefficient (leftValue, phi);
+            chainPowers<Stages> (m_aL, powersL);
+            if constexpr (decltype (linked)::value)
             {
-                const float c = FilterLaws::portValue<CutoffVaries> (cutoff, i);
-                if constexpr (Linked)
-                {
-                    m_aL = m_aR = allpassCoefficient (c, phi);
-                    chainPowers<Stages> (m_aL, powersL);
-                    powersR = powersL;
-                }
-                else
-                {
-                    if constexpr (OffsetVaries)
-                        spread = FilterLaws::stereoSpread (offset[i]);
-                    m_aL = allpassCoefficient (c + spread, phi);
-                    m_aR = allpassCoefficient (c - spread, phi);
-                    chainPowers<Stages> (m_aL, powersL);
-                    chainPowers<Stages> (m_aR, powersR);
-                }
-            };
-
-            if constexpr (! CutoffVaries && ! OffsetVaries)
-                coefficients (0);
-            if constexpr (! ResonanceVaries)
-                m_feedback = feedbackAmount (resonance[0], Mode);
-
-            float* left = audio.getChannel (0);
-            float* right = audio.getChannel (1);
-            for (int i = 0; i < n; ++i)
+                m_aR = m_aL;
+                powersR = powersL;
+            }
+            else
             {
-                if constexpr (CutoffVaries || OffsetVaries)
-                    coefficients (i);
-                if constexpr (ResonanceVaries)
-                    m_feedback = feedbackAmount (resonance[i], Mode);
-
-                const float k = m_feedback;
-                const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
-                const float xL = left[i];
-                const float xR = right[i];
-                const float yL = processChain<Stages> (m_left, inputScale * xL, m_aL, powersL, k);
-                const float yR = processChain<Stages> (m_right, inputScale * xR, m_aR, powersR, k);
-                if constexpr (Mode == 1)
-                {
-                    const float wet = 0.5f * (1.0f + k * k);
-                    left[i] = wet * yL + 0.5f * xL;
-                    right[i] = wet * yR + 0.5f * xR;
-                }
-                else
-                {
-                    left[i] = yL;
-                    right[i] = yR;
-                }
+                m_aR = allpassCoefficient (rightValue, phi);
+                chainPowers<Stages> (m_aR, powersR);
             }
         },
-        FilterLaws::isLinked (offset),
-        cutoff.isVarying(),
-        offset.isVarying(),
-        resonance.isVarying());
+        [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
+        [&] (int i, auto) noexcept
+        {
+            const float k = m_feedback;
+            const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
+            const float xL = left[i];
+            const float xR = right[i];
+            const float yL = processChain<Stages> (m_left, inputScale * xL, m_aL, powersL, k);
+            const float yR = processChain<Stages> (m_right, inputScale * xR, m_aR, powersR, k);
+            if constexpr (Mode == 1)
+            {
+                const float wet = 0.5f * (1.0f + k * k);
+                left[i] = wet * yL + 0.5f * xL;
+                right[i] = wet * yR + 0.5f * xR;
+            }
+            else
+            {
+                left[i] = yL;
+                right[i] = yR;
+            }
+        });
 }
 
 void Phaser::run (int n, int stages, int mode) noexcept

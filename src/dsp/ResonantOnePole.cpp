@@ -70,60 +70,28 @@ void ResonantOnePole::runHighPass (int n) noexcept
 template <bool HighPass>
 void ResonantOnePole::run (int n) noexcept
 {
-    auto& audio = *m_ports.audio;
-    audio.expand (n);
-
-    const auto& cutoff = *m_ports.cutoff;
-    const auto& offset = *m_ports.stereoOffset;
-    const auto& resonance = *m_ports.resonance;
     const double phi = m_filterAudioMath->getW0();
+    float gL = 0.0f, gR = 0.0f, k = 0.0f;
+    float* left = m_ports.audio->getChannel (0);
+    float* right = m_ports.audio->getChannel (1);
 
-    FilterLaws::withFlags (
-        [&]<bool Linked, bool CutoffVaries, bool OffsetVaries, bool ResonanceVaries>() noexcept
+    FilterLaws::runChunk (
+        m_ports,
+        n,
+        false,
+        [&] (auto linked, float leftValue, float rightValue) noexcept
         {
-            float gL = 0.0f, gR = 0.0f, k = 0.0f;
-            float spread = Linked ? 0.0f : FilterLaws::stereoSpread (offset[0]);
-
-            auto coefficients = [&] (int i) noexcept
-            {
-                const float c = FilterLaws::portValue<CutoffVaries> (cutoff, i);
-                if constexpr (Linked)
-                {
-                    gL = gR = FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (c), phi);
-                }
-                else
-                {
-                    if constexpr (OffsetVaries)
-                        spread = FilterLaws::stereoSpread (offset[i]);
-                    gL = FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (c + spread), phi);
-                    gR = FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (c - spread), phi);
-                }
-            };
-
-            if constexpr (! CutoffVaries && ! OffsetVaries)
-                coefficients (0);
-            if constexpr (! ResonanceVaries)
-                k = resonanceFactor (resonance[0]);
-
-            float* left = audio.getChannel (0);
-            float* right = audio.getChannel (1);
-            for (int i = 0; i < n; ++i)
-            {
-                if constexpr (CutoffVaries || OffsetVaries)
-                    coefficients (i);
-                if constexpr (ResonanceVaries)
-                    k = resonanceFactor (resonance[i]);
-
-                if constexpr (HighPass)
-                    tickHighPass (gL, gR, k, left[i], right[i]);
-                else
-                    tickLowPass (gL, gR, k, left[i], right[i]);
-            }
+            gL = FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (leftValue), phi);
+            gR = decltype (linked)::value ? gL : FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (rightValue), phi);
         },
-        FilterLaws::isLinked (offset),
-        cutoff.isVarying(),
-        offset.isVarying(),
-        resonance.isVarying());
+        [&] (float r) noexcept { k = resonanceFactor (r); },
+        [&] (int i, auto) noexcept
+        {
+            if constexpr (HighPass)
+                tickHighPass (gL, gR, k, left[i], right[i]);
+            else
+                tickLowPass (gL, gR, k, left[i], right[i]);
+        });
 }
 
 void ResonantOnePole::reset() noexcept

@@ -220,62 +220,27 @@ template <typename Korg<Sample>::Response R, bool Safe, bool Curve0>
 void Korg<Sample>::setUp (int n) noexcept
 {
     const float target = driveTarget (m_parameters.drive->getValue(), Curve0);
-    auto& audio = *m_parameters.audio;
-    audio.expand (n);
+    float* left = m_parameters.audio->getChannel (0);
+    float* right = m_parameters.audio->getChannel (1);
 
-    const auto& cutoff = *m_parameters.cutoff;
-    const auto& offset = *m_parameters.stereoOffset;
-    const auto& resonance = *m_parameters.resonance;
-
-    FilterLaws::withFlags (
-        [&]<bool Linked, bool CutoffVaries, bool OffsetVaries, bool ResonanceVaries>() noexcept
+    FilterLaws::runChunk (
+        m_parameters.modelPorts(),
+        n,
+        false,
+        [&] (auto linked, float leftValue, float rightValue) noexcept
         {
-            float spread = Linked ? 0.0f : FilterLaws::stereoSpread (offset[0]);
-
-            auto coefficients = [&] (int i) noexcept
-            {
-                const float c = FilterLaws::portValue<CutoffVaries> (cutoff, i);
-                if constexpr (Linked)
-                {
-                    computeCoefficients (c, m_coefLeft, R);
-                }
-                else
-                {
-                    if constexpr (OffsetVaries)
-                        spread = FilterLaws::stereoSpread (offset[i]);
-                    computeCoefficients (c + spread, m_coefLeft, R);
-                    computeCoefficients (c - spread, m_coefRight, R);
-                }
-            };
-            auto feedback = [&] (int i) noexcept
-            {
-                const float r = FilterLaws::portValue<ResonanceVaries> (resonance, i);
-                const float k = R == Response::notch ? notchFeedbackAmount (r, m_resonanceScale)
-                                                     : feedbackAmount (r, Safe, Curve0, m_resonanceScale);
-                m_feedback = static_cast<double> (k);
-                m_driveTarget = target;
-            };
-
-            if constexpr (! CutoffVaries && ! OffsetVaries)
-                coefficients (0);
-            if constexpr (! ResonanceVaries)
-                feedback (0);
-
-            float* left = audio.getChannel (0);
-            float* right = audio.getChannel (1);
-            for (int i = 0; i < n; ++i)
-            {
-                if constexpr (CutoffVaries || OffsetVaries)
-                    coefficients (i);
-                if constexpr (ResonanceVaries)
-                    feedback (i);
-                tick<R, Curve0, Linked> (left[i], right[i]);
-            }
+            computeCoefficients (leftValue, m_coefLeft, R);
+            if constexpr (! decltype (linked)::value)
+                computeCoefficients (rightValue, m_coefRight, R);
         },
-        FilterLaws::isLinked (offset),
-        cutoff.isVarying(),
-        offset.isVarying(),
-        resonance.isVarying());
+        [&] (float r) noexcept
+        {
+            const float k = R == Response::notch ? notchFeedbackAmount (r, m_resonanceScale)
+                                                 : feedbackAmount (r, Safe, Curve0, m_resonanceScale);
+            m_feedback = static_cast<double> (k);
+            m_driveTarget = target;
+        },
+        [&] (int i, auto linked) noexcept { tick<R, Curve0, decltype (linked)::value> (left[i], right[i]); });
 }
 
 template <typename Sample>
