@@ -133,3 +133,26 @@ TEST (Korg, DriveGlidesFromItsFirstSampleTarget)
     EXPECT_EQ (stage.getNoiseSeed(), WarmModel::initialNoiseSeed);
     EXPECT_EQ (rig.wrapper->getKorg (1).getNoiseSeed(), WarmModel::initialNoiseSeed);
 }
+
+TEST (Korg, AnyClippingCurveButZeroIsTheHardCurve)
+{
+    // A document may hold a curve outside 0 and 1; it is kept as stored and runs as the hard curve.
+    const auto input = sine (440.0, 48000.0, 2048, 0.8f);
+    std::vector<float> outputs[2];
+    for (int curve : { 1, 5 })
+    {
+        FilterEngineRig rig (48000.0);
+        rig.setType (3);
+        rig.resonance.setConstant (0.8f);
+        rig.drive.set (0.9f);
+        rig.clippingCurve.set (static_cast<KorgClippingCurve> (curve));
+        EXPECT_EQ (static_cast<int> (rig.clippingCurve.getValue()), curve);
+        outputs[curve == 1 ? 0 : 1] = rig.run (input);
+    }
+    EXPECT_EQ (outputs[0], outputs[1]);
+
+    EnumState<FilterWrapperType> type;
+    type.set (FilterWrapperType::phaserMix4);
+    EXPECT_FLOAT_EQ (type.getValueNormalised(), 21.0f / 30.0f);
+    EXPECT_EQ (type.getNumChoices(), 31);
+}
