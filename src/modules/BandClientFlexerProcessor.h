@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AllPorts.h"
 #include "engine/FlexerProcessor.h"
 #include "model/FlexerStateBase.h"
 
@@ -8,7 +9,8 @@
 
 /** The processor frame of the modules whose bands each run one band client over two modulated lanes (sections 0
     and 1) and a smoothed stereo offset: the Filter and Liquid modules. It builds the three clients on the band
-    buffers, keeps the bands' stereo-offset ports smoothed from the band states, and runs them in the band chain
+    buffers over the bands' smoothed stereo-offset ports of the port set (a port set without them, as in a bare
+    module set-up, gets ports of the processor's own, smoothed by its value smoothers), and runs them in the band chain
     (crossover, linear dry/wet per band, split before processing); the module reset resets the chain and with it
     the clients.
 
@@ -23,17 +25,26 @@ public:
         for (int band = 0; band < 3; ++band)
         {
             auto& bandState = *state.getBand (static_cast<Defs::Band> (band));
-            auto& offsetPort = m_stereoOffsetPorts[(std::size_t) band];
-            offsetPort.setConstant (bandState.stereoOffset.getValue());
-            auto* smoother = m_valueSmoothers->addValue (bandState.stereoOffset.getValue(), offsetPort, {});
-            auto* smoothers = m_valueSmoothers.get();
-            m_stateListeners.push_back (
-                bandState.stereoOffset.createFunctionListener ([smoothers, smoother] { smoothers->activate (smoother); }));
+            const MonoPort* offsetPort = nullptr;
+            if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
+                if (auto* smoothed = modulePorts->band (band).findParameter ("stereoOffset"))
+                    offsetPort = &smoothed->buffer;
+            if (offsetPort == nullptr)
+            {
+                auto& own = m_stereoOffsetPorts[(std::size_t) band];
+                own.setConstant (bandState.stereoOffset.getValue());
+                auto* smoother = m_valueSmoothers->addValue (bandState.stereoOffset.getValue(), own, {});
+                auto* smoothers = m_valueSmoothers.get();
+                m_stateListeners.push_back (bandState.stereoOffset.createFunctionListener (
+                    [smoothers, smoother] { smoothers->activate (smoother); }));
+                offsetPort = &own;
+            }
+            m_offsetPorts[(std::size_t) band] = offsetPort;
 
             auto* buffer = ports.bandBuffers != nullptr ? ports.bandBuffers + band : &m_ownBandBuffers[(std::size_t) band];
             const auto& sections = *ports.sections[(std::size_t) band];
             m_clients[(std::size_t) band] = std::make_unique<Client> (
-                this, *buffer, bandState, sections[0]->lane, offsetPort, sections[1]->lane);
+                this, *buffer, bandState, sections[0]->lane, *offsetPort, sections[1]->lane);
         }
 
         if (ports.modulePorts != nullptr && ports.masterMix != nullptr && ports.bandBuffers != nullptr)
@@ -51,9 +62,10 @@ public:
 
     Client& getClient (int band) noexcept { return *m_clients[(std::size_t) band]; }
     const Client& getClient (int band) const noexcept { return *m_clients[(std::size_t) band]; }
-    const MonoPort& getStereoOffsetPort (int band) const noexcept { return m_stereoOffsetPorts[(std::size_t) band]; }
+    const MonoPort& getStereoOffsetPort (int band) const noexcept { return *m_offsetPorts[(std::size_t) band]; }
 
 private:
+    std::array<const MonoPort*, 3> m_offsetPorts{};
     std::array<MonoPort, 3> m_stereoOffsetPorts;
     /** Used only when the port set brings no band buffers (then there is no band chain either). */
     std::array<StereoPort, 3> m_ownBandBuffers;

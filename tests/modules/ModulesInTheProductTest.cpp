@@ -1,4 +1,5 @@
 #include "FilterEngineRig.h"
+#include "engine/AllPorts.h"
 #include "engine/AudioProcessor.h"
 #include "engine/Flexers.h"
 #include "engine/ProductFactory.h"
@@ -72,7 +73,20 @@ TEST (ModulesInTheProduct, FilterAndLiquidRunTheirOwnProcessors)
 {
     ProductWithOneModule product (FilterFlexerId);
     EXPECT_NE (dynamic_cast<FilterFlexerProcessor*> (product.module (FilterFlexerId)), nullptr);
-    EXPECT_NE (dynamic_cast<LiquidFlexerProcessor*> (product.module (LiquidFlexerId)), nullptr);
+    auto* liquid = dynamic_cast<LiquidFlexerProcessor*> (product.module (LiquidFlexerId));
+    ASSERT_NE (liquid, nullptr);
+
+    // The bands' stereo offsets come from the port set's smoothed parameter ports.
+    auto* filter = dynamic_cast<FilterFlexerProcessor*> (product.module (FilterFlexerId));
+    auto* ports = static_cast<AllPorts*> (
+        product.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+    for (int band = 0; band < 3; ++band)
+    {
+        EXPECT_EQ (&filter->getStereoOffsetPort (band),
+                   &ports->getModulePorts (FilterFlexerId)->band (band).findParameter ("stereoOffset")->buffer);
+        EXPECT_EQ (&liquid->getStereoOffsetPort (band),
+                   &ports->getModulePorts (LiquidFlexerId)->band (band).findParameter ("stereoOffset")->buffer);
+    }
 }
 
 TEST (ModulesInTheProduct, TheFilterModuleFiltersTheSignal)
