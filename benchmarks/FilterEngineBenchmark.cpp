@@ -53,9 +53,8 @@ double nanosecondsPerFrame (FilterWrapperType type, bool sweep)
         band.stereoOffset.setConstant (0.6f);
         band.resonance.setConstant (0.5f);
         band.type.set (type);
-        FilterWrapperParameters parameters{ &band.cutoff,        &band.stereoOffset, &band.resonance,
-                                            &band.safeResonance, &band.drive,        &band.clippingCurve,
-                                            &band.type,          &band.audio };
+        FilterWrapperParameters parameters{ &band.cutoff, &band.stereoOffset,  &band.resonance, &band.safeResonance,
+                                            &band.drive,  &band.clippingCurve, &band.type,      &band.audio };
         band.wrapper = std::make_unique<FilterWrapper> (&root, parameters);
     }
 
@@ -100,7 +99,8 @@ int main()
 
     for (const auto& c : cases)
         for (bool sweep : { false, true })
-            std::cout << c.name << (sweep ? ", swept cutoff" : ", constant cutoff") << ", 3 bands: "
-                      << nanosecondsPerFrame (c.type, sweep) << " ns per stereo frame (target under 150)" << std::endl;
+            std::cout << c.name << (sweep ? ", swept cutoff" : ", constant cutoff")
+                      << ", 3 bands: " << nanosecondsPerFrame (c.type, sweep)
+                      << " ns per stereo frame (target under 150)" << std::endl;
     return 0;
 }

@@ -74,12 +74,7 @@ void Chamberlin12Db::run (int n) noexcept
         m_ports,
         n,
         false,
-        [&] (auto linked, float leftValue, float rightValue) noexcept
-        {
-            m_gL = FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (leftValue), phi);
-            m_gR = decltype (linked)::value ? m_gL
-                                            : FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (rightValue), phi);
-        },
+        FilterLaws::halfAngleCoefficients (phi, m_gL, m_gR),
         [&] (float r) noexcept { m_damping = damping (r, notch); },
         [&] (int i, auto) noexcept
         {

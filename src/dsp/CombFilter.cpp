@@ -93,7 +93,8 @@ void CombFilter::run (int n, float sampleRate) noexcept
 
     auto delayOf = [sampleRate, longest] (float v) noexcept
     {
-        const auto f = static_cast<float> (FilterLaws::cutoffRatio (FilterLaws::clampUnit (v)) * FilterLaws::baseFrequency);
+        const auto f =
+            static_cast<float> (FilterLaws::cutoffRatio (FilterLaws::clampUnit (v)) * FilterLaws::baseFrequency);
         return std::min (longest, std::max (1.0f, sampleRate / f));
     };
     float* left = audio.getChannel (0);

@@ -64,6 +64,17 @@ inline float halfAngleCoefficient (float v, double phi) noexcept
     return rationalTan (std::min (omega, halfAngleLimit));
 }
 
+/** The coefficient step of `runChunk` for the models that use the half-angle warp: writes the coefficients of the
+    clamped per-channel cutoff values into gL and gR (the linked path computes one for both). */
+inline auto halfAngleCoefficients (double phi, float& gL, float& gR) noexcept
+{
+    return [phi, &gL, &gR] (auto linked, float leftValue, float rightValue) noexcept
+    {
+        gL = halfAngleCoefficient (clampUnit (leftValue), phi);
+        gR = decltype (linked)::value ? gL : halfAngleCoefficient (clampUnit (rightValue), phi);
+    };
+}
+
 /** The soft saturator: x limited to +-3, x (x^2 + 27) / (9x^2 + 27), limited to +-1. */
 inline float rationalSoftClip (float x) noexcept
 {

@@ -155,11 +155,20 @@ void Phaser::run (int n, int stages, int mode) noexcept
     const bool second = mode == 1;
     switch (stages)
     {
-        case 4: second ? runChains<4, 1> (n) : runChains<4, 0> (n); break;
-        case 8: second ? runChains<8, 1> (n) : runChains<8, 0> (n); break;
-        case 12: second ? runChains<12, 1> (n) : runChains<12, 0> (n); break;
-        case 16: second ? runChains<16, 1> (n) : runChains<16, 0> (n); break;
-        default: break;
+        case 4:
+            second ? runChains<4, 1> (n) : runChains<4, 0> (n);
+            break;
+        case 8:
+            second ? runChains<8, 1> (n) : runChains<8, 0> (n);
+            break;
+        case 12:
+            second ? runChains<12, 1> (n) : runChains<12, 0> (n);
+            break;
+        case 16:
+            second ? runChains<16, 1> (n) : runChains<16, 0> (n);
+            break;
+        default:
+            break;
     }
 }
 

@@ -66,7 +66,8 @@ private:
     static void chainPowers (float a, ChainPowers& powers) noexcept;
 
     template <int Stages>
-    static float processChain (PhaserAllpassChain& chain, float x, float a, const ChainPowers& powers, float k) noexcept;
+    static float
+    processChain (PhaserAllpassChain& chain, float x, float a, const ChainPowers& powers, float k) noexcept;
 
     template <int Stages, int Mode>
     void runChains (int n) noexcept;

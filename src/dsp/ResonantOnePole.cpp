@@ -79,11 +79,7 @@ void ResonantOnePole::run (int n) noexcept
         m_ports,
         n,
         false,
-        [&] (auto linked, float leftValue, float rightValue) noexcept
-        {
-            gL = FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (leftValue), phi);
-            gR = decltype (linked)::value ? gL : FilterLaws::halfAngleCoefficient (FilterLaws::clampUnit (rightValue), phi);
-        },
+        FilterLaws::halfAngleCoefficients (phi, gL, gR),
         [&] (float r) noexcept { k = resonanceFactor (r); },
         [&] (int i, auto) noexcept
         {

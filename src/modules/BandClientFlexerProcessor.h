@@ -19,7 +19,10 @@ template <typename ModuleState, typename Client>
 class BandClientFlexerProcessor : public FlexerProcessor
 {
 public:
-    BandClientFlexerProcessor (const AudioNode* parent, const Ports& ports, const FlexerConfig& config, ModuleState& state)
+    BandClientFlexerProcessor (const AudioNode* parent,
+                               const Ports& ports,
+                               const FlexerConfig& config,
+                               ModuleState& state)
         : FlexerProcessor (parent, ports, config, state, true)
     {
         for (int band = 0; band < 3; ++band)
@@ -41,10 +44,11 @@ public:
             }
             m_offsetPorts[(std::size_t) band] = offsetPort;
 
-            auto* buffer = ports.bandBuffers != nullptr ? ports.bandBuffers + band : &m_ownBandBuffers[(std::size_t) band];
+            auto* buffer =
+                ports.bandBuffers != nullptr ? ports.bandBuffers + band : &m_ownBandBuffers[(std::size_t) band];
             const auto& sections = *ports.sections[(std::size_t) band];
-            m_clients[(std::size_t) band] = std::make_unique<Client> (
-                this, *buffer, bandState, sections[0]->lane, *offsetPort, sections[1]->lane);
+            m_clients[(std::size_t) band] =
+                std::make_unique<Client> (this, *buffer, bandState, sections[0]->lane, *offsetPort, sections[1]->lane);
         }
 
         if (ports.modulePorts != nullptr && ports.masterMix != nullptr && ports.bandBuffers != nullptr)

@@ -79,7 +79,9 @@ bool FilterFlexerModulation::hasTail() const noexcept
         case 8:
         case 10:
         case 12:
-        case 14: return true;
-        default: return false;
+        case 14:
+            return true;
+        default:
+            return false;
     }
 }

@@ -35,9 +35,12 @@ int LiquidFlexerModulation::engineTypeFor (int effect, int mode, int stages) noe
     const bool validMode = mode == 0 || mode == 1;
     switch (effect)
     {
-        case 2: return validMode && stages >= 0 && stages <= 3 ? 25 + stages - 4 * mode : 0;
-        case 1: return validMode ? 29 + mode : 0;
-        default: return 0;
+        case 2:
+            return validMode && stages >= 0 && stages <= 3 ? 25 + stages - 4 * mode : 0;
+        case 1:
+            return validMode ? 29 + mode : 0;
+        default:
+            return 0;
     }
 }
 

@@ -13,10 +13,18 @@ TEST (PhaserAllpassChain, WithoutCoefficientOrFeedbackEveryStageIsAOneSampleDela
             const float x = i == 0 ? 1.0f : 0.0f;
             switch (stages)
             {
-                case 4: output.push_back (Phaser::processChain4 (chain, x, 0.0f, 0.0f)); break;
-                case 8: output.push_back (Phaser::processChain8 (chain, x, 0.0f, 0.0f)); break;
-                case 12: output.push_back (Phaser::processChain12 (chain, x, 0.0f, 0.0f)); break;
-                default: output.push_back (Phaser::processChain16 (chain, x, 0.0f, 0.0f)); break;
+                case 4:
+                    output.push_back (Phaser::processChain4 (chain, x, 0.0f, 0.0f));
+                    break;
+                case 8:
+                    output.push_back (Phaser::processChain8 (chain, x, 0.0f, 0.0f));
+                    break;
+                case 12:
+                    output.push_back (Phaser::processChain12 (chain, x, 0.0f, 0.0f));
+                    break;
+                default:
+                    output.push_back (Phaser::processChain16 (chain, x, 0.0f, 0.0f));
+                    break;
             }
         }
         for (int i = 0; i < 20; ++i)

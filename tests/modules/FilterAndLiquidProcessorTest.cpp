@@ -176,8 +176,8 @@ TEST (ModulatedFiltering, SweptLanesMoveTheSoundWithoutClicks)
                 FilterRig rig (FilterFlexerId);
                 rig.setLane (0, 0.5f);
                 rig.setLane (1, 0.0f);
-                rig.state->getBand (Defs::Band::mid)->typeWithoutBypass.set (
-                    static_cast<FilterWrapperTypeWithoutByPass> (4));
+                rig.state->getBand (Defs::Band::mid)
+                    ->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (4));
                 if (swept)
                     sweepSection (rig.section (1, 0));
                 auto processor = rig.make();

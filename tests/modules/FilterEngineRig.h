@@ -85,7 +85,8 @@ struct FilterEngineRig
             for (int i = 0; i < n; ++i)
             {
                 audio.getChannel (0)[i] = input[start + (std::size_t) i];
-                audio.getChannel (1)[i] = right != nullptr ? (*right)[start + (std::size_t) i] : input[start + (std::size_t) i];
+                audio.getChannel (1)[i] =
+                    right != nullptr ? (*right)[start + (std::size_t) i] : input[start + (std::size_t) i];
             }
             wrapper->process (n);
             for (int i = 0; i < n; ++i)
@@ -105,8 +106,7 @@ inline std::vector<float> sine (double frequency, double sampleRate, int length,
 {
     std::vector<float> samples ((std::size_t) length);
     for (int i = 0; i < length; ++i)
-        samples[(std::size_t) i] =
-            amplitude * (float) std::sin (2.0 * std::numbers::pi * frequency * i / sampleRate);
+        samples[(std::size_t) i] = amplitude * (float) std::sin (2.0 * std::numbers::pi * frequency * i / sampleRate);
     return samples;
 }
 
@@ -125,10 +125,11 @@ inline std::complex<double> toneAt (const std::vector<float>& x, double frequenc
 }
 
 /** Gain in dB of a filter for a steady sine: output tone over input tone. */
-inline double gainDb (const std::vector<float>& input, const std::vector<float>& output, double frequency,
-                      double sampleRate, int span)
+inline double gainDb (
+    const std::vector<float>& input, const std::vector<float>& output, double frequency, double sampleRate, int span)
 {
-    return 20.0 * std::log10 (std::abs (toneAt (output, frequency, sampleRate, span))
-                              / std::abs (toneAt (input, frequency, sampleRate, span)));
+    return 20.0
+           * std::log10 (std::abs (toneAt (output, frequency, sampleRate, span))
+                         / std::abs (toneAt (input, frequency, sampleRate, span)));
 }
 } // namespace FilterEngineTestSignals

@@ -38,10 +38,10 @@ using Complex = std::complex<double>;
 Complex prototype (int type, Complex s)
 {
     auto twoPole = [] (Complex z, double damping) { return z * z + damping * z + 1.0; };
-    const double cleanDamping = 2.0;                                                  // R = 1
-    const double secondStage = 2.0 * ((1.0 - std::cbrt (0.2)) * 0.9975 + 0.0025);     // fixed resonance 0.2
-    const double notchDamping = 2.0 * 0.0025;                                         // notch at resonance 0
-    const double warm = 2.0 - 2.0 * std::cbrt (0.01f) * 0.9662288;                    // 2 - k' at rest
+    const double cleanDamping = 2.0;                                              // R = 1
+    const double secondStage = 2.0 * ((1.0 - std::cbrt (0.2)) * 0.9975 + 0.0025); // fixed resonance 0.2
+    const double notchDamping = 2.0 * 0.0025;                                     // notch at resonance 0
+    const double warm = 2.0 - 2.0 * std::cbrt (0.01f) * 0.9662288;                // 2 - k' at rest
     const double warmNotch = 2.0 - 1.999 * 0.9662288;
 
     const Complex lp = 1.0 / twoPole (s, cleanDamping);
@@ -50,27 +50,48 @@ Complex prototype (int type, Complex s)
     const Complex notch = (s * s + 1.0) / twoPole (s, notchDamping);
     switch (type)
     {
-        case 1: return 1.0 / (1.0 + s);
-        case 2: return lp;
-        case 3: return 1.0 / twoPole (s, warm);
-        case 4: return lp / twoPole (s, secondStage);
-        case 5: return 1.0 / (twoPole (s, warm) * twoPole (s, warm));
-        case 6: return s / (1.0 + s);
-        case 7: return hp;
-        case 8: return s * s / twoPole (s, warm);
-        case 9: return hp * s * s / twoPole (s, secondStage);
-        case 10: return s * s * s * s / (twoPole (s, warm) * twoPole (s, warm));
-        case 11: return bp;
-        case 12: return s / twoPole (s, warm);
-        case 13: return bp * s / twoPole (s, secondStage);
-        case 14: return s * s / (twoPole (s, warm) * twoPole (s, warm));
-        case 15: return notch;
-        case 16: return (s * s + 1.0) / twoPole (s, warmNotch);
-        case 17: return notch * notch;
-        case 18: return (s * s + 1.0) * (s * s + 1.0) / (twoPole (s, warmNotch) * twoPole (s, warmNotch));
-        case 19: return 1.0 + bp;
-        case 20: return 1.0 + 2.0 * bp * s / twoPole (s, secondStage);
-        default: return 1.0;
+        case 1:
+            return 1.0 / (1.0 + s);
+        case 2:
+            return lp;
+        case 3:
+            return 1.0 / twoPole (s, warm);
+        case 4:
+            return lp / twoPole (s, secondStage);
+        case 5:
+            return 1.0 / (twoPole (s, warm) * twoPole (s, warm));
+        case 6:
+            return s / (1.0 + s);
+        case 7:
+            return hp;
+        case 8:
+            return s * s / twoPole (s, warm);
+        case 9:
+            return hp * s * s / twoPole (s, secondStage);
+        case 10:
+            return s * s * s * s / (twoPole (s, warm) * twoPole (s, warm));
+        case 11:
+            return bp;
+        case 12:
+            return s / twoPole (s, warm);
+        case 13:
+            return bp * s / twoPole (s, secondStage);
+        case 14:
+            return s * s / (twoPole (s, warm) * twoPole (s, warm));
+        case 15:
+            return notch;
+        case 16:
+            return (s * s + 1.0) / twoPole (s, warmNotch);
+        case 17:
+            return notch * notch;
+        case 18:
+            return (s * s + 1.0) * (s * s + 1.0) / (twoPole (s, warmNotch) * twoPole (s, warmNotch));
+        case 19:
+            return 1.0 + bp;
+        case 20:
+            return 1.0 + 2.0 * bp * s / twoPole (s, secondStage);
+        default:
+            return 1.0;
     }
 }
 } // namespace
@@ -84,9 +105,9 @@ TEST (FilterWrapper, FiguresAtTheCutoffMatchTheFilterLaws)
         double expectedDb;
     };
     const Case cases[] = {
-        { 1, 0.0f, -3.0103 },                                    // one-pole at its corner
-        { 2, 0.0f, -6.0206 },                                    // two poles, damping 2
-        { 19, 0.0f, 20.0 * std::log10 (1.5) },                   // input plus half of it
+        { 1, 0.0f, -3.0103 },                                          // one-pole at its corner
+        { 2, 0.0f, -6.0206 },                                          // two poles, damping 2
+        { 19, 0.0f, 20.0 * std::log10 (1.5) },                         // input plus half of it
         { 3, 0.0f, -20.0 * std::log10 (2.0 - 0.4308869 * 0.9662288) }, // warm: 1 / (2 - k')
     };
     for (const auto& c : cases)

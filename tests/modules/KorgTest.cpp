@@ -80,10 +80,7 @@ TEST (Korg, SelfOscillatesOnlyWhilePlayingWithSafeResonanceOff)
     const Case cases[] = {
         { false, false, 0, false }, // transport stopped: safe law
         { true, true, 0, false },   // safe resonance on
-        { true, true, 1, false },
-        { true, false, 0, true },
-        { true, false, 1, true },
-        { false, false, 1, false },
+        { true, true, 1, false },   { true, false, 0, true }, { true, false, 1, true }, { false, false, 1, false },
     };
     for (const auto& c : cases)
     {

@@ -21,7 +21,7 @@ struct ModuleProcessorRig : FlexerTestRig<S>
         : Rig (id)
     {
         this->services.template addService<FilterAudioMath> (ServiceDomain::shared,
-                                                              std::make_unique<FilterAudioMath> (Rig::sampleRate));
+                                                             std::make_unique<FilterAudioMath> (Rig::sampleRate));
         auto shared = std::make_unique<SharedObjects>();
         sharedObjects = shared.get();
         this->services.addService (ServiceDomain::shared, std::move (shared));

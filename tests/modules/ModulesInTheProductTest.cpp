@@ -132,4 +132,3 @@ TEST (ModulesInTheProduct, LiquidDeclaresItsTwelveParametersWithUnautomatableRes
         ++index;
     }
 }
-

@@ -92,9 +92,11 @@ TEST (Flanger, NegativeFeedbackInvertsTheEcho)
 
 TEST (Flanger, LinesAreSizedForTheSampleRate)
 {
-    const std::pair<double, int> cases[] = {
-        { 22050.0, 2048 }, { 44100.0, 4096 }, { 48000.0, 4096 }, { 96000.0, 8192 }, { 192000.0, 16384 }
-    };
+    const std::pair<double, int> cases[] = { { 22050.0, 2048 },
+                                             { 44100.0, 4096 },
+                                             { 48000.0, 4096 },
+                                             { 96000.0, 8192 },
+                                             { 192000.0, 16384 } };
     FilterEngineRig rig (48000.0);
     rig.setType (29);
     rig.resonance.setConstant (1.0f);

@@ -75,8 +75,11 @@ void FilterWrapper::process (int count) noexcept
     // selects them, and until they exist any selector but 0 leaves the band unfiltered.
     switch (m_kernelSelector)
     {
-        case 0: processMode0 (count); break;
-        default: break;
+        case 0:
+            processMode0 (count);
+            break;
+        default:
+            break;
     }
 }
 
@@ -85,9 +88,15 @@ void FilterWrapper::processMode0 (int count) noexcept
     const auto type = static_cast<int> (m_parameters.filterType->getValue());
     switch (type)
     {
-        case 1: m_resonantOnePole->runLowPass (count); break;
-        case 2: m_chamberlin1->runLowPass (count); break;
-        case 3: m_korg1->runLowPass (count); break;
+        case 1:
+            m_resonantOnePole->runLowPass (count);
+            break;
+        case 2:
+            m_chamberlin1->runLowPass (count);
+            break;
+        case 3:
+            m_korg1->runLowPass (count);
+            break;
         case 4:
             m_chamberlin1->runLowPass (count);
             m_chamberlin2->runLowPass (count);
@@ -97,9 +106,15 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_korg2->setResonanceScale (0.278f);
             m_korg2->runLowPass (count);
             break;
-        case 6: m_resonantOnePole->runHighPass (count); break;
-        case 7: m_chamberlin1->runHighPass (count); break;
-        case 8: m_korg1->runHighPass (count); break;
+        case 6:
+            m_resonantOnePole->runHighPass (count);
+            break;
+        case 7:
+            m_chamberlin1->runHighPass (count);
+            break;
+        case 8:
+            m_korg1->runHighPass (count);
+            break;
         case 9:
             m_chamberlin1->runHighPass (count);
             m_chamberlin2->runHighPass (count);
@@ -109,8 +124,12 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_korg2->setResonanceScale (0.278f);
             m_korg2->runHighPass (count);
             break;
-        case 11: m_chamberlin1->runBandPass (count); break;
-        case 12: m_korg1->runBandPass (count); break;
+        case 11:
+            m_chamberlin1->runBandPass (count);
+            break;
+        case 12:
+            m_korg1->runBandPass (count);
+            break;
         case 13:
             m_chamberlin1->runBandPass (count);
             m_chamberlin2->runBandPass (count);
@@ -120,8 +139,12 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_korg2->setResonanceScale (0.278f);
             m_korg2->runBandPass (count);
             break;
-        case 15: m_chamberlin1->runNotch (count); break;
-        case 16: m_korg1->runNotch (count); break;
+        case 15:
+            m_chamberlin1->runNotch (count);
+            break;
+        case 16:
+            m_korg1->runNotch (count);
+            break;
         case 17:
             m_chamberlin1->runNotch (count);
             m_chamberlin3->runNotch (count);
@@ -131,19 +154,44 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_korg2->setResonanceScale (1.0f);
             m_korg2->runNotch (count);
             break;
-        case 19: m_chamberlin1->runPeak (count); break;
-        case 20: runPeakCascade (count); break;
-        case 21: m_phaser->run (count, 4, 1); break;
-        case 22: m_phaser->run (count, 8, 1); break;
-        case 23: m_phaser->run (count, 12, 1); break;
-        case 24: m_phaser->run (count, 16, 1); break;
-        case 25: m_phaser->run (count, 4, 0); break;
-        case 26: m_phaser->run (count, 8, 0); break;
-        case 27: m_phaser->run (count, 12, 0); break;
-        case 28: m_phaser->run (count, 16, 0); break;
-        case 29: m_combFilter->runPositiveFeedback (count, m_audioMath->getSampleRateFloat()); break;
-        case 30: m_combFilter->runNegativeFeedback (count, m_audioMath->getSampleRateFloat()); break;
-        default: break;
+        case 19:
+            m_chamberlin1->runPeak (count);
+            break;
+        case 20:
+            runPeakCascade (count);
+            break;
+        case 21:
+            m_phaser->run (count, 4, 1);
+            break;
+        case 22:
+            m_phaser->run (count, 8, 1);
+            break;
+        case 23:
+            m_phaser->run (count, 12, 1);
+            break;
+        case 24:
+            m_phaser->run (count, 16, 1);
+            break;
+        case 25:
+            m_phaser->run (count, 4, 0);
+            break;
+        case 26:
+            m_phaser->run (count, 8, 0);
+            break;
+        case 27:
+            m_phaser->run (count, 12, 0);
+            break;
+        case 28:
+            m_phaser->run (count, 16, 0);
+            break;
+        case 29:
+            m_combFilter->runPositiveFeedback (count, m_audioMath->getSampleRateFloat());
+            break;
+        case 30:
+            m_combFilter->runNegativeFeedback (count, m_audioMath->getSampleRateFloat());
+            break;
+        default:
+            break;
     }
 }
 

@@ -84,9 +84,15 @@ void Korg<Sample>::computeCoefficients (float v, KorgCoefficients& target, Respo
     switch (response)
     {
         case Response::lowPass:
-        case Response::highPass: target.b = target.a * target.a; break;
-        case Response::bandPass: target.b = target.a - target.a * target.a; break;
-        case Response::notch: target.b = target.a * target.a - target.a; break;
+        case Response::highPass:
+            target.b = target.a * target.a;
+            break;
+        case Response::bandPass:
+            target.b = target.a - target.a * target.a;
+            break;
+        case Response::notch:
+            target.b = target.a * target.a - target.a;
+            break;
     }
 }
 
@@ -250,8 +256,8 @@ void Korg<Sample>::runResponse (int n) noexcept
     const float sampleRate = m_audioMath->getSampleRateFloat();
     m_driveSmoothing = 1.0f - std::exp ((11.46255f / sampleRate) * -6.2831855f);
 
-    const bool safe = (m_parameters.safeResonance != nullptr && m_parameters.safeResonance->getValue())
-                      || ! m_audioMath->isPlaying();
+    const bool safe =
+        (m_parameters.safeResonance != nullptr && m_parameters.safeResonance->getValue()) || ! m_audioMath->isPlaying();
     const bool curve0 = static_cast<int> (m_parameters.clippingCurve->getValue()) == 0;
 
     // The notch's feedback does not depend on the law: both laws run the same set-up.
