@@ -346,3 +346,70 @@ TEST (FilterWrapper, SilenceStaysSilentThroughEveryType)
         EXPECT_EQ (output, std::vector<float> (2048, 0.0f)) << "type " << type;
     }
 }
+
+TEST (FilterWrapper, WarmCascadeEqualsItsStagesRunOneAfterTheOther)
+{
+    struct Case
+    {
+        int type;
+        Korg<double>::Response response;
+        float scale;
+    };
+    using Response = Korg<double>::Response;
+    const Case cases[] = { { 5, Response::lowPass, 0.278f },
+                           { 10, Response::highPass, 0.278f },
+                           { 14, Response::bandPass, 0.278f },
+                           { 18, Response::notch, 1.0f } };
+    const auto input = noise (1536, 9);
+    for (const auto& c : cases)
+        for (bool varying : { false, true })
+        {
+            FilterEngineRig cascade (rate), stages (rate);
+            for (auto* rig : { &cascade, &stages })
+            {
+                rig->resonance.setConstant (0.9f);
+                rig->stereoOffset.setConstant (0.7f);
+                rig->play();
+                rig->safeResonance.set (false);
+                if (varying)
+                {
+                    rig->cutoff.setVarying (true);
+                    for (int i = 0; i < 512; ++i)
+                        rig->cutoff[i] = 0.4f + 0.3f * (float) i / 512.0f;
+                }
+            }
+            cascade.setType (c.type);
+            const auto expected = cascade.run (input);
+
+            std::vector<float> output (input.size());
+            for (std::size_t start = 0; start < input.size(); start += 512)
+            {
+                stages.audio.setVarying (true);
+                for (int i = 0; i < 512; ++i)
+                    stages.audio.getChannel (0)[i] = stages.audio.getChannel (1)[i] = input[start + (std::size_t) i];
+                auto runStage = [&] (Korg<double>& stage)
+                {
+                    switch (c.response)
+                    {
+                        case Response::lowPass:
+                            stage.runLowPass (512);
+                            break;
+                        case Response::highPass:
+                            stage.runHighPass (512);
+                            break;
+                        case Response::bandPass:
+                            stage.runBandPass (512);
+                            break;
+                        case Response::notch:
+                            stage.runNotch (512);
+                            break;
+                    }
+                };
+                runStage (stages.wrapper->getKorg (0));
+                stages.wrapper->getKorg (1).setResonanceScale (c.scale);
+                runStage (stages.wrapper->getKorg (1));
+                std::copy_n (stages.audio.getChannel (0), 512, output.begin() + (std::ptrdiff_t) start);
+            }
+            EXPECT_EQ (output, expected) << "type " << c.type << (varying ? ", varying cutoff" : "");
+        }
+}

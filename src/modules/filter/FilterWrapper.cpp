@@ -102,9 +102,8 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_chamberlin2->runLowPass (count);
             break;
         case 5:
-            m_korg1->runLowPass (count);
             m_korg2->setResonanceScale (0.278f);
-            m_korg2->runLowPass (count);
+            m_korg1->runCascade (Korg<double>::Response::lowPass, *m_korg2, count);
             break;
         case 6:
             m_resonantOnePole->runHighPass (count);
@@ -120,9 +119,8 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_chamberlin2->runHighPass (count);
             break;
         case 10:
-            m_korg1->runHighPass (count);
             m_korg2->setResonanceScale (0.278f);
-            m_korg2->runHighPass (count);
+            m_korg1->runCascade (Korg<double>::Response::highPass, *m_korg2, count);
             break;
         case 11:
             m_chamberlin1->runBandPass (count);
@@ -135,9 +133,8 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_chamberlin2->runBandPass (count);
             break;
         case 14:
-            m_korg1->runBandPass (count);
             m_korg2->setResonanceScale (0.278f);
-            m_korg2->runBandPass (count);
+            m_korg1->runCascade (Korg<double>::Response::bandPass, *m_korg2, count);
             break;
         case 15:
             m_chamberlin1->runNotch (count);
@@ -150,9 +147,8 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_chamberlin3->runNotch (count);
             break;
         case 18:
-            m_korg1->runNotch (count);
             m_korg2->setResonanceScale (1.0f);
-            m_korg2->runNotch (count);
+            m_korg1->runCascade (Korg<double>::Response::notch, *m_korg2, count);
             break;
         case 19:
             m_chamberlin1->runPeak (count);

@@ -222,12 +222,18 @@ void Korg<Sample>::tick (float& left, float& right) noexcept
 }
 
 template <typename Sample>
-template <typename Korg<Sample>::Response R, bool Safe, bool Curve0>
-void Korg<Sample>::setUp (int n) noexcept
+template <typename Korg<Sample>::Response R, bool Safe, bool Curve0, bool Cascade>
+void Korg<Sample>::setUp (int n, Korg* second) noexcept
 {
     const float target = driveTarget (m_parameters.drive->getValue(), Curve0);
     float* left = m_parameters.audio->getChannel (0);
     float* right = m_parameters.audio->getChannel (1);
+
+    auto feedbackOf = [] (float r, float scale) noexcept
+    {
+        return static_cast<double> (R == Response::notch ? notchFeedbackAmount (r, scale)
+                                                         : feedbackAmount (r, Safe, Curve0, scale));
+    };
 
     FilterLaws::runChunk (
         m_parameters.modelPorts(),
@@ -238,67 +244,95 @@ void Korg<Sample>::setUp (int n) noexcept
             computeCoefficients (leftValue, m_coefLeft, R);
             if constexpr (! decltype (linked)::value)
                 computeCoefficients (rightValue, m_coefRight, R);
+            if constexpr (Cascade)
+            {
+                // The second stage reads the same links: its coefficient sets are the same.
+                second->m_coefLeft = m_coefLeft;
+                if constexpr (! decltype (linked)::value)
+                    second->m_coefRight = m_coefRight;
+            }
         },
         [&] (float r) noexcept
         {
-            const float k = R == Response::notch ? notchFeedbackAmount (r, m_resonanceScale)
-                                                 : feedbackAmount (r, Safe, Curve0, m_resonanceScale);
-            m_feedback = static_cast<double> (k);
+            m_feedback = feedbackOf (r, m_resonanceScale);
             m_driveTarget = target;
+            if constexpr (Cascade)
+            {
+                second->m_feedback = feedbackOf (r, second->m_resonanceScale);
+                second->m_driveTarget = target;
+            }
         },
-        [&] (int i, auto linked) noexcept { tick<R, Curve0, decltype (linked)::value> (left[i], right[i]); });
+        [&] (int i, auto linked) noexcept
+        {
+            tick<R, Curve0, decltype (linked)::value> (left[i], right[i]);
+            if constexpr (Cascade)
+                second->template tick<R, Curve0, decltype (linked)::value> (left[i], right[i]);
+        });
 }
 
 template <typename Sample>
 template <typename Korg<Sample>::Response R>
-void Korg<Sample>::runResponse (int n) noexcept
+void Korg<Sample>::runResponse (int n, Korg* second) noexcept
 {
     const float sampleRate = m_audioMath->getSampleRateFloat();
     m_driveSmoothing = 1.0f - std::exp ((11.46255f / sampleRate) * -6.2831855f);
+    if (second != nullptr)
+        second->m_driveSmoothing = m_driveSmoothing;
 
     const bool safe =
         (m_parameters.safeResonance != nullptr && m_parameters.safeResonance->getValue()) || ! m_audioMath->isPlaying();
     const bool curve0 = static_cast<int> (m_parameters.clippingCurve->getValue()) == 0;
 
     // The notch's feedback does not depend on the law: both laws run the same set-up.
-    if constexpr (R == Response::notch)
+    FilterLaws::withFlags ([this, n, second]<bool Safe, bool Curve0, bool Cascade>() noexcept
+                           { setUp<R, Safe, Curve0, Cascade> (n, second); },
+                           safe || R == Response::notch,
+                           curve0,
+                           second != nullptr);
+}
+
+template <typename Sample>
+void Korg<Sample>::runCascade (Response response, Korg& second, int n) noexcept
+{
+    switch (response)
     {
-        if (curve0)
-            setUp<R, true, true> (n);
-        else
-            setUp<R, true, false> (n);
-    }
-    else
-    {
-        if (safe)
-            curve0 ? setUp<R, true, true> (n) : setUp<R, true, false> (n);
-        else
-            curve0 ? setUp<R, false, true> (n) : setUp<R, false, false> (n);
+        case Response::lowPass:
+            runResponse<Response::lowPass> (n, &second);
+            break;
+        case Response::highPass:
+            runResponse<Response::highPass> (n, &second);
+            break;
+        case Response::bandPass:
+            runResponse<Response::bandPass> (n, &second);
+            break;
+        case Response::notch:
+            runResponse<Response::notch> (n, &second);
+            break;
     }
 }
 
 template <typename Sample>
 void Korg<Sample>::runLowPass (int n) noexcept
 {
-    runResponse<Response::lowPass> (n);
+    runResponse<Response::lowPass> (n, nullptr);
 }
 
 template <typename Sample>
 void Korg<Sample>::runHighPass (int n) noexcept
 {
-    runResponse<Response::highPass> (n);
+    runResponse<Response::highPass> (n, nullptr);
 }
 
 template <typename Sample>
 void Korg<Sample>::runBandPass (int n) noexcept
 {
-    runResponse<Response::bandPass> (n);
+    runResponse<Response::bandPass> (n, nullptr);
 }
 
 template <typename Sample>
 void Korg<Sample>::runNotch (int n) noexcept
 {
-    runResponse<Response::notch> (n);
+    runResponse<Response::notch> (n, nullptr);
 }
 
 template <typename Sample>

@@ -49,6 +49,11 @@ public:
     void runBandPass (int n) noexcept;
     void runNotch (int n) noexcept;
 
+    /** The 24 dB cascade: this stage and then `second` on every sample, with `second`'s own resonance scale (set
+        by the caller). The result is that of running this stage over the chunk and then `second` over its output;
+        stepping both per sample lets the two stages' computations overlap. Audio thread. */
+    void runCascade (Response response, Korg& second, int n) noexcept;
+
     /** Back to silence: first-sample flag set, drive smoother and integrators zeroed, noise restarted. */
     void reset() noexcept;
 
@@ -76,10 +81,10 @@ public:
 
 private:
     template <Response R>
-    void runResponse (int n) noexcept;
+    void runResponse (int n, Korg* second) noexcept;
 
-    template <Response R, bool Safe, bool Curve0>
-    void setUp (int n) noexcept;
+    template <Response R, bool Safe, bool Curve0, bool Cascade>
+    void setUp (int n, Korg* second) noexcept;
 
     template <Response R, bool Curve0, bool Linked>
     void tick (float& left, float& right) noexcept;
