@@ -21,6 +21,8 @@
 #include "engine/KestrelonPluginStateConsistencyService.h"
 #include "engine/MasterVolume.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "model/DriveFlexerState.h"
+#include "modules/drive/DriveFlexerProcessor.h"
 #include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
 #include "engine/SharedObjects.h"
@@ -220,8 +222,12 @@ void AudioProcessor::createFlexers()
         ports.masterMix = &m_ports->getMasterMixPort().buffer;
         ports.bandBuffers = m_ports->getBandBuffersA().data();
 
-        // Module kinds without their own processor yet run the pass-through one.
-        auto processor = createModuleProcessor (flexerId, this, ports, record, *state);
+        // Each module's own processor replaces the pass-through one as the modules land.
+        std::shared_ptr<FlexerProcessor> processor;
+        if (auto* drive = dynamic_cast<DriveFlexerState*> (state); drive != nullptr && flexerId == DriveFlexerId)
+            processor = std::make_shared<DriveFlexerProcessor> (this, ports, record, *drive, *modulePorts);
+        else
+            processor = createModuleProcessor (flexerId, this, ports, record, *state);
         if (processor == nullptr)
             processor = std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state);
         m_flexers->add (flexerId, std::move (processor));
