@@ -62,13 +62,29 @@ float Phaser::processChain (PhaserAllpassChain& chain, float x, float a, const C
     const float y = direct / (1.0f + gain * k * g2);
     chain.previousOutput = y;
 
-    float u = x - k * g2 * y;
-    for (int i = 0; i < Stages; ++i)
+    // Stage outputs four at a time: within a group each output follows from the group's input and the group's
+    // states alone, so only one step per group waits for the previous group. The last output is y itself.
+    const float u = x - k * g2 * y;
+    const float a2 = a * a;
+    const float a3 = a2 * a;
+    const float a4 = a2 * a2;
+    float* states = chain.states;
+    float outputs[Stages];
+    float input = u;
+    for (int group = 0; group < Stages; group += 4)
     {
-        const float out = i == Stages - 1 ? y : a * u + chain.states[i];
-        chain.states[i] = u - a * out;
-        u = out;
+        const float s0 = states[group], s1 = states[group + 1], s2 = states[group + 2], s3 = states[group + 3];
+        outputs[group] = a * input + s0;
+        outputs[group + 1] = a2 * input + (a * s0 + s1);
+        outputs[group + 2] = a3 * input + ((a2 * s0 + a * s1) + s2);
+        outputs[group + 3] = a4 * input + (((a3 * s0 + a2 * s1) + a * s2) + s3);
+        input = outputs[group + 3];
     }
+    outputs[Stages - 1] = y;
+
+    states[0] = u - a * outputs[0];
+    for (int i = 1; i < Stages; ++i)
+        states[i] = outputs[i - 1] - a * outputs[i];
     return y;
 }
 
