@@ -367,6 +367,44 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
 }
 
+TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
+{
+    AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    auto& state = processor.getAudioState();
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const bool used = id == FilterFlexerId || id == LiquidFlexerId;
+        state.getFlexerState (static_cast<FlexerId> (id))->visible.set (used);
+        state.getFlexerState (static_cast<FlexerId> (id))->on.set (used);
+    }
+    state.filter.getBand (Defs::Band::mid)->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (4));
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto run = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.25f * std::sin (0.05f * static_cast<float> (i)));
+            processor.processBlock (buffer, midi);
+        }
+    };
+    run (4);
+
+    for (auto effect : { LiquidFlexerTypeWithByPass::Phaser, LiquidFlexerTypeWithByPass::Flanger })
+    {
+        state.liquid.getBand (Defs::Band::mid)->typeWithBypass.set (effect);
+        CountAllocations count;
+        run (16);
+        EXPECT_EQ (allocations, 0);
+        EXPECT_NE (buffer.getSample (0, 300), 0.25f * std::sin (0.05f * 300.0f)) << "the modules process";
+    }
+}
+
 TEST (AudioThread, DelaysConvolutionLimiterAndNoiseAllocateNothing)
 {
     TransportInputs transport;
