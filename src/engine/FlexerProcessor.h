@@ -10,6 +10,7 @@
 #include "dsp/TriggerSmootherModulationCubic.h"
 #include "dsp/ValueSmootherProcessor.h"
 #include "dsp/WaveOsc.h"
+#include "engine/EnvelopeFollowerProcessorKestrelon.h"
 #include "engine/TimedEvent.h"
 #include "engine/WaveSet.h"
 #include "model/FlexerCatalogue.h"
@@ -23,6 +24,7 @@ class AbstractFlexerStateAccess;
 class AbstractInputMonitoringProcessor;
 class AbstractWaveProcessor;
 class AudioMath;
+class OscilloscopeProcessor;
 class FlexerLfoState;
 class FlexerStateBase;
 class PitchAudioMath;
@@ -110,8 +112,25 @@ public:
         running hertz LFO at once (they also run once when added). Message thread, once. */
     virtual void registerStateListeners();
 
-    /** Latency compensation of the envelope followers; there are none yet. */
+    /** Latency compensation of the envelope followers' traces; nothing to do while no module delays its bands. */
     virtual void prepareEnvelopeFollowers() {}
+
+    /** Registers one section's envelope follower in one band: the band's wrapper (made on the first call for the
+        band) gets a follower on the section's lane and env ports, with the analog core when the row is a
+        compressor's. Message thread. */
+    void addEnvelopeFollower (int band, const FlexerSectionConfig& row, FlexerPorts::SectionPorts& port,
+                              EnvelopeFollowerKestrelonState& state);
+
+    /** Every follower of the module, in the order they were added. */
+    const std::vector<EnvelopeFollowerProcessorKestrelon*>& getEnvelopeFollowers() const noexcept
+    {
+        return m_envelopeFollowers;
+    }
+    /** The wrapper standing in for a band's client, or null when the band has no follower. */
+    EnvelopeFollowerKestrelonWrapper* getEnvelopeFollowerWrapper (int band) const noexcept
+    {
+        return juce::isPositiveAndBelow (band, 3) ? m_envelopeFollowerWrappers[(std::size_t) band].get() : nullptr;
+    }
 
     /** Moves the chunk's events into the module's list (delayed by the latency in front of the module) and
         processes the chunk in ranges between the events the module acts on. */
@@ -142,7 +161,8 @@ public:
     /** The chunk entered full bypass. */
     virtual void resetProcessing() noexcept { reset(); }
 
-    /** True when the module may be suspended on silent input: it has no tail. */
+    /** True when the module may be suspended on silent input: every active follower's core is silent and the
+        module has no tail. */
     virtual bool canSuspend() const noexcept;
 
     /** The host transport started: trigger smoothers cleared and every LFO resynchronised (mode 2). */
@@ -220,8 +240,20 @@ private:
     bool passesSource (const BandLfo& slot, const TimedEvent& event) const noexcept;
     static void makeVarying (StereoPort& port, int numSamples) noexcept;
 
+    /** The selected section's slot in the shown band when this module holds the selected section, else null. */
+    BandLfo* getSelectedSlot() noexcept;
+    /** Points the oscilloscope at the shown LFO and takes its sweep for the chunk. */
+    void followSelectedLfo() noexcept;
+    /** Runs every band's followers over their lanes. */
+    void runEnvelopeFollowers (int numSamples) noexcept;
+
     Ports m_modulePorts;
     TransportInputs m_transport;
+    std::array<std::unique_ptr<EnvelopeFollowerKestrelonWrapper>, 3> m_envelopeFollowerWrappers;
+    std::vector<EnvelopeFollowerProcessorKestrelon*> m_envelopeFollowers;
+    OscilloscopeProcessor* m_oscilloscope = nullptr;
+    /** Tells the followers about a new sample rate. */
+    std::unique_ptr<AbstractBroadcaster<SamplerateListener>::Listener> m_followerRateListener;
     std::unique_ptr<PitchAudioMath> m_ownPitchMath;
     const PitchAudioMath* m_pitchMath = nullptr;
 };
