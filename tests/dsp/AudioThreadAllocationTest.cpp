@@ -18,6 +18,8 @@
 #include "engine/AudioProcessor.h"
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "model/FlexerSectionState.h"
+#include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
 
 #include <cstdlib>
@@ -256,4 +258,60 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesNothingThroughSuspensionAndWakin
         made = allocations;
     }
     EXPECT_EQ (made, 0);
+}
+
+TEST (AudioThread, AudioTriggeringFollowersAndScopesAllocateNothing)
+{
+    AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 1024);
+    processor.prepareToPlay (48000.0, 1024);
+    auto& state = processor.getAudioState();
+    auto& trigger = state.audioTriggering;
+    trigger.active.set (true);
+    trigger.detail.set (1.0f);
+    trigger.midiOutNote.set (61);
+    state.getMetaData().editorOpen.set (true);
+    state.selectedSection.set (SectionId{ PanFlexerId, 0 });
+    auto* pan = state.getFlexerState (PanFlexerId);
+    pan->visible.set (true);
+    pan->on.set (true);
+    for (int band = 0; band < 3; ++band)
+    {
+        auto& follower = *pan->getBandState (static_cast<Defs::Band> (band))->getSection (0)->getEnvelopeFollowerState();
+        follower.active.set (true);
+        follower.hold.set (0.5f);
+        follower.autoRelease.set (band == 1);
+        follower.filterSetupIsFree.set (band == 2);
+        follower.hpCutoff.set (0.3f);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 1024);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096); // a host hands over a MIDI buffer with room for the block's events
+    const auto run = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 1024; ++i)
+                    buffer.setSample (c, i, (i % 256) < 16 ? 0.8f : 0.01f * std::sin (0.05f * static_cast<float> (i)));
+            midi.clear();
+            processor.processBlock (buffer, midi);
+        }
+    };
+    run (4); // settles the latency and makes the followers' hold windows
+
+    int made = 0;
+    int notes = 0;
+    {
+        CountAllocations count;
+        for (int block = 0; block < 40; ++block)
+        {
+            run (1);
+            notes += midi.getNumEvents();
+        }
+        made = allocations;
+    }
+    EXPECT_EQ (made, 0);
+    EXPECT_GT (notes, 0);
 }
