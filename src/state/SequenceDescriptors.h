@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/SubtypeDescriptorDetector.h"
 #include "state/TypeDescriptor.h"
 
 #include <functional>
@@ -199,10 +200,7 @@ public:
 
     const SubtypeDescriptor* detectSubtype (const void* pointee) const override
     {
-        for (size_t i = m_subtypes.size(); i-- > 1;)
-            if (m_subtypes[i]->isInstance (pointee))
-                return m_subtypes[i].get();
-        return m_subtypes.front().get();
+        return m_detector->detect (pointee, m_subtypes);
     }
 
 private:
@@ -213,6 +211,7 @@ private:
     }
 
     std::vector<std::unique_ptr<SubtypeDescriptor>> m_subtypes;
+    std::unique_ptr<SubtypeDescriptorDetector> m_detector = std::make_unique<SubtypeDescriptorDetector>();
 };
 
 /** The descriptor of a fixed-size array model A (ArrayModel<T, N> or EnumArrayModel<T, E>): an "enumeration" of
