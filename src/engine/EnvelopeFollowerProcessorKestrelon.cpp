@@ -89,8 +89,10 @@ bool EnvelopeFollowerProcessorKestrelon::isMonitored() const noexcept
            && monitoring->instanceId.getValue() == m_id;
 }
 
-void EnvelopeFollowerProcessorKestrelon::process (int numSamples) noexcept
+void EnvelopeFollowerProcessorKestrelon::process (int numSamples, const StereoPort* bandInput) noexcept
 {
+    if (bandInput != nullptr)
+        m_setup.bandInput = bandInput;
     const auto n = std::clamp (numSamples, 0, maxBlockSize);
     const bool active = isActive();
     const bool monitored = isMonitored();
@@ -345,39 +347,39 @@ void EnvelopeFollowerProcessorKestrelon::reset() noexcept
 }
 
 //==============================================================================
-EnvelopeFollowerKestrelonWrapper::EnvelopeFollowerKestrelonWrapper (const AudioNode* parent,
-                                                                    const Ports& ports,
-                                                                    AudioClient* client)
-    : AudioClient (parent, ports)
-    , m_client (client)
+EnvelopeFollowerBandSlot::EnvelopeFollowerBandSlot() = default;
+
+EnvelopeFollowerBandSlot::~EnvelopeFollowerBandSlot()
 {
+    for (auto band = m_bands.rbegin(); band != m_bands.rend(); ++band)
+        while (! band->empty())
+            band->pop_back();
 }
 
-EnvelopeFollowerKestrelonWrapper::~EnvelopeFollowerKestrelonWrapper() = default;
-
-void EnvelopeFollowerKestrelonWrapper::add (std::unique_ptr<EnvelopeFollowerProcessorKestrelon> follower)
+void EnvelopeFollowerBandSlot::add (int band, std::unique_ptr<EnvelopeFollowerProcessorKestrelon> follower)
 {
-    m_followers.push_back (std::move (follower));
+    if (band >= 0 && band < 3)
+        m_bands[static_cast<size_t> (band)].push_back (std::move (follower));
 }
 
-void EnvelopeFollowerKestrelonWrapper::process (int numSamples) noexcept
+void EnvelopeFollowerBandSlot::processBand (int band, const StereoPort& bandInput, int numSamples) noexcept
 {
-    for (auto& follower : m_followers)
-        follower->process (numSamples);
-    if (m_client != nullptr)
-        m_client->process (numSamples);
+    if (band < 0 || band > 2)
+        return;
+    for (auto& follower : m_bands[static_cast<size_t> (band)])
+        follower->process (numSamples, &bandInput);
 }
 
-void EnvelopeFollowerKestrelonWrapper::reset() noexcept
+void EnvelopeFollowerBandSlot::reset() noexcept
 {
-    for (auto& follower : m_followers)
-        follower->reset();
-    if (m_client != nullptr)
-        m_client->reset();
+    for (auto& band : m_bands)
+        for (auto& follower : band)
+            follower->reset();
 }
 
-void EnvelopeFollowerKestrelonWrapper::clearTail() noexcept
+void EnvelopeFollowerBandSlot::clearTail() noexcept
 {
-    for (auto& follower : m_followers)
-        follower->clearTail();
+    for (auto& band : m_bands)
+        for (auto& follower : band)
+            follower->clearTail();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "dsp/AudioClient.h"
+#include "dsp/AbstractBandFollower.h"
+#include "dsp/AudioNode.h"
 #include "dsp/Port.h"
 #include "dsp/analysis/EnvelopeFollowerCore.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -44,8 +46,9 @@ public:
     EnvelopeFollowerProcessorKestrelon (const AudioNode* parent, const Setup& setup);
     ~EnvelopeFollowerProcessorKestrelon() override;
 
-    /** One chunk: rewrites the lane while "active"; otherwise resets the meters and leaves the lane alone. */
-    void process (int numSamples) noexcept;
+    /** One chunk: rewrites the lane while "active"; otherwise resets the meters and leaves the lane alone.
+        bandInput: this chunk's band signal when the band chain hands it over, else the one set up. */
+    void process (int numSamples, const StereoPort* bandInput = nullptr) noexcept;
     void reset() noexcept;
     void clearTail() noexcept { m_core->clearTail(); }
     bool isActive() const noexcept;
@@ -94,30 +97,26 @@ private:
     std::unique_ptr<EnvelopeFollowerCore> m_core;
 };
 
-/** Stands in a module's band chain in place of the band's client: runs the band's followers (which rewrite their
-    lanes), then the client. Latency questions go to the client; it clears only its followers' tails and has none
-    itself. */
-class EnvelopeFollowerKestrelonWrapper final : public AudioClient
+/** The follower slot of a module's band chain: holds the module's followers per band and runs a band's followers on
+    the band's input inside the chain's dry/wet step, before the band's client reads the rewritten lanes. Resetting it
+    resets every follower; `clearTail` drops the followers' hold windows. Audio thread, except `add`. */
+class EnvelopeFollowerBandSlot final : public AbstractBandFollower
 {
 public:
-    EnvelopeFollowerKestrelonWrapper (const AudioNode* parent, const Ports& ports, AudioClient* client);
-    ~EnvelopeFollowerKestrelonWrapper() override;
+    EnvelopeFollowerBandSlot();
+    ~EnvelopeFollowerBandSlot() override;
 
-    void add (std::unique_ptr<EnvelopeFollowerProcessorKestrelon> follower);
-    const std::vector<std::unique_ptr<EnvelopeFollowerProcessorKestrelon>>& getFollowers() const noexcept
+    /** Appends a follower to its band (message thread). */
+    void add (int band, std::unique_ptr<EnvelopeFollowerProcessorKestrelon> follower);
+    const std::vector<std::unique_ptr<EnvelopeFollowerProcessorKestrelon>>& getFollowers (int band) const noexcept
     {
-        return m_followers;
+        return m_bands[static_cast<size_t> (band < 0 ? 0 : (band > 2 ? 2 : band))];
     }
 
-    void process (int numSamples) noexcept override;
+    void processBand (int band, const StereoPort& bandInput, int numSamples) noexcept override;
     void reset() noexcept override;
-    void clearTail() noexcept override;
-    bool hasTail() const noexcept override { return false; }
-    bool hasLatency() const noexcept override { return m_client != nullptr && m_client->hasLatency(); }
-    int getMaxLatency() const noexcept override { return m_client != nullptr ? m_client->getMaxLatency() : 0; }
-    int getLatency() const noexcept override { return m_client != nullptr ? m_client->getLatency() : 0; }
+    void clearTail() noexcept;
 
 private:
-    AudioClient* m_client;
-    std::vector<std::unique_ptr<EnvelopeFollowerProcessorKestrelon>> m_followers;
+    std::array<std::vector<std::unique_ptr<EnvelopeFollowerProcessorKestrelon>>, 3> m_bands;
 };

@@ -118,6 +118,8 @@ FlexerProcessor::FlexerProcessor (const AudioNode* parent,
 
 FlexerProcessor::~FlexerProcessor()
 {
+    m_bandChainRateListener.reset();
+    m_bandChain.reset();
     m_events = {};
     while (! m_stateListeners.empty())
         m_stateListeners.pop_back();
@@ -139,6 +141,68 @@ FlexerProcessor::~FlexerProcessor()
 }
 
 //==============================================================================
+namespace FlexerProcessorDetail
+{
+/** Passes every rate "AudioMath" announces to the band chain, which re-sizes its latency delays. */
+class BandChainRateListener final : public AudioMath::SampleRateBroadcaster::Listener
+{
+public:
+    explicit BandChainRateListener (MultibandDryWetKestrelon& chain)
+        : m_chain (chain)
+    {
+    }
+    void sampleRateChanged (double sampleRate) override { m_chain.sampleRateChanged (sampleRate); }
+
+private:
+    MultibandDryWetKestrelon& m_chain;
+};
+} // namespace FlexerProcessorDetail
+
+void FlexerProcessor::createBandChain (const MultibandDryWetKestrelon::BandClients& bandClients,
+                                       DryWet::Mode dryWetMode,
+                                       bool splitAfterProcessing,
+                                       AbstractBandFollower* follower)
+{
+    auto* modulePorts = m_modulePorts.modulePorts;
+    jassert (modulePorts != nullptr && m_modulePorts.masterMix != nullptr && m_modulePorts.bandBuffers != nullptr);
+    if (modulePorts == nullptr || m_modulePorts.masterMix == nullptr || m_modulePorts.bandBuffers == nullptr)
+        return;
+
+    auto& split = m_state.split;
+    MultibandDryWetKestrelon::Ports ports;
+    ports.lowFrequency = { &modulePorts->bandSplitPorts.lowPort.buffer, &modulePorts->bandSplitPorts.lowCopy };
+    ports.lowSlope = &split.lowSlope;
+    ports.highFrequency = { &modulePorts->bandSplitPorts.highPort.buffer, &modulePorts->bandSplitPorts.highCopy };
+    ports.highSlope = &split.highSlope;
+    ports.selectedBand = &split.selectedBand;
+    ports.soloSelectedBand = &split.soloSelectedBand;
+    for (int band = 0; band < numBands; ++band)
+        ports.mix[(std::size_t) band] = &modulePorts->bandMixPorts[(std::size_t) band].buffer;
+    ports.mixScale = m_modulePorts.masterMix;
+    ports.audio = m_modulePorts.rangeSignal;
+    ports.scopeSidePort = m_modulePorts.rangeSidechain;
+    ports.bands = m_modulePorts.bandBuffers;
+    ports.follower = follower != nullptr ? follower : m_envelopeFollowerSlot.get();
+
+    m_bandChain = std::make_unique<MultibandDryWetKestrelon> (this,
+                                                              m_transport,
+                                                              ports,
+                                                              bandClients,
+                                                              dryWetMode,
+                                                              splitAfterProcessing);
+    auto listener = std::make_unique<FlexerProcessorDetail::BandChainRateListener> (*m_bandChain);
+    m_audioMath->addSampleRateListener (*listener);
+    m_bandChainRateListener = std::move (listener);
+}
+
+void FlexerProcessor::processBandChain (int numSamples) noexcept
+{
+    if (m_bandChain == nullptr)
+        return;
+    m_bandChain->setShownInEditor (m_pluginState->getSelectedSection().flexerId == m_flexerId);
+    m_bandChain->process (numSamples);
+}
+
 void FlexerProcessor::buildSectionLfos()
 {
     const bool plainSmoother = m_config->sectionTriggerSmoothing || m_config->lookAhead;
@@ -268,6 +332,9 @@ void FlexerProcessor::processChunk (const TimedEventList& events, int numSamples
     const int modulationLatency = getModulationLatency();
     for (const auto& event : events)
     {
+        // The host block's list also holds the events of its later chunks: each is taken in its own chunk only.
+        if (event.offset < 0 || event.offset >= n)
+            continue;
         const int p = event.offset + m_latencyBefore + (event.delayed == 1 ? 0 : m_triggerLatency);
 
         if (event.kind == TimedEvent::fireUserWave)
@@ -578,6 +645,8 @@ void FlexerProcessor::analyseRange (int numSamples) noexcept
     if (level != 1 && m_outputTriggerSmoother != nullptr)
         m_outputTriggerSmoother->process (numSamples, m_pluginState->isTriggerSmoothingOn(), level);
 
+    writeFollowerTrace (numSamples);
+
     // The shown section's modulation goes to the oscilloscope's modulation trace.
     if (auto* slot = getSelectedSlot(); slot != nullptr && m_oscilloscope != nullptr && m_oscilloscope->canWrite (4)
                                         && m_state.on.getValue())
@@ -677,19 +746,15 @@ void FlexerProcessor::addEnvelopeFollower (int band,
 {
     if (! juce::isPositiveAndBelow (band, 3) || port.getEnvelopePorts() == nullptr)
         return;
-    auto& wrapper = m_envelopeFollowerWrappers[(std::size_t) band];
-    if (wrapper == nullptr)
-    {
-        // No band client stands in the chain yet: the wrapper runs the followers alone on the module's signal.
-        AudioClient::Ports clientPorts;
-        clientPorts.audio = m_modulePorts.rangeSignal;
-        wrapper = std::make_unique<EnvelopeFollowerKestrelonWrapper> (this, clientPorts, nullptr);
-    }
+    if (m_envelopeFollowerSlot == nullptr)
+        m_envelopeFollowerSlot = std::make_unique<EnvelopeFollowerBandSlot>();
 
     EnvelopeFollowerProcessorKestrelon::Setup setup;
     setup.moduleInput = m_modulePorts.rangeDry;
     setup.sidechain = m_modulePorts.rangeSidechain;
-    setup.bandInput = m_modulePorts.rangeSignal;
+    // The band chain hands each chunk's band buffer over; until then (and in a module without a chain) the band
+    // buffer, or the module's signal.
+    setup.bandInput = m_modulePorts.bandBuffers != nullptr ? m_modulePorts.bandBuffers + band : m_modulePorts.rangeSignal;
     setup.state = &state;
     setup.envelopePorts = port.getEnvelopePorts();
     setup.lane = &port.lane;
@@ -715,7 +780,7 @@ void FlexerProcessor::addEnvelopeFollower (int band,
 
     auto follower = std::make_unique<EnvelopeFollowerProcessorKestrelon> (this, setup);
     m_envelopeFollowers.push_back (follower.get());
-    wrapper->add (std::move (follower));
+    m_envelopeFollowerSlot->add (band, std::move (follower));
 
     if (m_followerRateListener == nullptr)
     {
@@ -736,19 +801,24 @@ void FlexerProcessor::addEnvelopeFollower (int band,
 
 void FlexerProcessor::runEnvelopeFollowers (int numSamples) noexcept
 {
+    // A module without a band chain runs its followers here, on the module's signal; otherwise the chain runs them
+    // on each band's input.
+    if (m_envelopeFollowerSlot != nullptr && m_bandChain == nullptr && m_modulePorts.rangeSignal != nullptr)
+        for (int band = 0; band < numBands; ++band)
+            m_envelopeFollowerSlot->processBand (band, *m_modulePorts.rangeSignal, numSamples);
+}
+
+void FlexerProcessor::writeFollowerTrace (int numSamples) noexcept
+{
+    // The shown follower's detector signal goes to the oscilloscope's detector trace.
     const auto selected = m_pluginState->getSelectedSection();
-    const auto shownId = selected.flexerId == m_flexerId
-                             ? static_cast<int> (m_flexerId) * 65536 + getDisplayedBand() * 256 + selected.localSectionIndex
-                             : -1;
-    for (auto& wrapper : m_envelopeFollowerWrappers)
-        if (wrapper != nullptr)
-            for (auto& follower : wrapper->getFollowers())
-            {
-                follower->process (numSamples);
-                // The shown follower's detector signal goes to the oscilloscope's detector trace.
-                if (follower->getId() == shownId && m_oscilloscope != nullptr && m_state.on.getValue())
-                    m_oscilloscope->writeLayer (3, follower->getDetector(), numSamples);
-            }
+    if (selected.flexerId != m_flexerId || m_oscilloscope == nullptr || ! m_oscilloscope->canWrite (3)
+        || ! m_state.on.getValue())
+        return;
+    const auto shownId = static_cast<int> (m_flexerId) * 65536 + getDisplayedBand() * 256 + selected.localSectionIndex;
+    for (auto* follower : m_envelopeFollowers)
+        if (follower->getId() == shownId && follower->isActive())
+            m_oscilloscope->writeLayer (3, follower->getDetector(), numSamples);
 }
 
 void FlexerProcessor::restartLfos() noexcept
@@ -795,9 +865,11 @@ void FlexerProcessor::reset() noexcept
             }
 
     resetSmoothing (false);
-    for (auto& wrapper : m_envelopeFollowerWrappers)
-        if (wrapper != nullptr)
-            wrapper->reset();
+    // The band chain resets the followers in its slot; without a chain they are reset here.
+    if (m_bandChain != nullptr)
+        m_bandChain->reset();
+    else if (m_envelopeFollowerSlot != nullptr)
+        m_envelopeFollowerSlot->reset();
     resetModule();
     m_events.clear();
     m_waveSet->reset();

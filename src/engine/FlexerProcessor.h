@@ -2,6 +2,7 @@
 
 #include "dsp/AudioClient.h"
 #include "dsp/LfoSmoothingFilter.h"
+#include "dsp/MultibandDryWetKestrelon.h"
 #include "dsp/OscControllerAdapter.h"
 #include "dsp/OscControllerKestrelonLfo.h"
 #include "dsp/TransportInputs.h"
@@ -82,6 +83,12 @@ public:
         StereoPort* rangeSignal = nullptr;
         /** The module's section port blocks of each band, in section order. */
         std::array<const std::vector<FlexerPorts::SectionPorts*>*, 3> sections{};
+        /** The module's port set: split positions and band mixes for the band chain. */
+        FlexerPorts* modulePorts = nullptr;
+        /** The smoothed master mix. */
+        const MonoPort* masterMix = nullptr;
+        /** The three band buffers (low, mid, high) the band chains share. */
+        StereoPort* bandBuffers = nullptr;
     };
 
     /** The event list's reserve: inserting up to this many pending events allocates nothing. */
@@ -115,9 +122,9 @@ public:
     /** Latency compensation of the envelope followers' traces; nothing to do while no module delays its bands. */
     virtual void prepareEnvelopeFollowers() {}
 
-    /** Registers one section's envelope follower in one band: the band's wrapper (made on the first call for the
-        band) gets a follower on the section's lane and env ports, with the analog core when the row is a
-        compressor's. Message thread. */
+    /** Registers one section's envelope follower in one band: the module's follower slot (made on the first call)
+        gets a follower on the section's lane and env ports, with the analog core when the row is a compressor's.
+        Message thread, before the band chain is built. */
     void addEnvelopeFollower (int band, const FlexerSectionConfig& row, FlexerPorts::SectionPorts& port,
                               EnvelopeFollowerKestrelonState& state);
 
@@ -126,11 +133,8 @@ public:
     {
         return m_envelopeFollowers;
     }
-    /** The wrapper standing in for a band's client, or null when the band has no follower. */
-    EnvelopeFollowerKestrelonWrapper* getEnvelopeFollowerWrapper (int band) const noexcept
-    {
-        return juce::isPositiveAndBelow (band, 3) ? m_envelopeFollowerWrappers[(std::size_t) band].get() : nullptr;
-    }
+    /** The band chain's follower slot holding the module's followers, or null when the module has none. */
+    EnvelopeFollowerBandSlot* getEnvelopeFollowerSlot() const noexcept { return m_envelopeFollowerSlot.get(); }
 
     /** Moves the chunk's events into the module's list (delayed by the latency in front of the module) and
         processes the chunk in ranges between the events the module acts on. */
@@ -167,6 +171,9 @@ public:
 
     /** The host transport started: trigger smoothers cleared and every LFO resynchronised (mode 2). */
     virtual void restartLfos() noexcept;
+
+    /** The latency of the module's band clients (the band chain's), in samples. */
+    int getLatency() const noexcept override { return m_bandChain != nullptr ? m_bandChain->getLatency() : 0; }
 
     /** Samples by which the module's modulation lags its input; 0 in the base. */
     virtual int getModulationLatency() const noexcept { return 0; }
@@ -210,7 +217,22 @@ public:
     /** The transport as the LFOs and smoothers read it; refreshed from "AudioMath" before each range. */
     const TransportInputs& getTransport() const noexcept { return m_transport; }
 
+    /** The module's band chain, once `createBandChain` has built it. */
+    MultibandDryWetKestrelon* getBandChain() const noexcept { return m_bandChain.get(); }
+
 protected:
+    /** Builds the module's band chain around its three band clients, which process the band buffers
+        (`Ports::bandBuffers` + band) in place and must outlive the chain; a module with envelope followers passes
+        them as `follower`. Message thread, once, from the derived
+        processor's constructor. */
+    void createBandChain (const MultibandDryWetKestrelon::BandClients& bandClients,
+                          DryWet::Mode dryWetMode,
+                          bool splitAfterProcessing,
+                          AbstractBandFollower* follower = nullptr);
+
+    /** Runs the band chain on the range signal; the range signal passes unchanged without one. */
+    void processBandChain (int numSamples) noexcept;
+
     /** Whether a section keeps running while the plug-in is about to suspend. */
     static bool keepsRunningWhileSuspending (const FlexerLfoState& lfo) noexcept;
 
@@ -244,16 +266,21 @@ private:
     BandLfo* getSelectedSlot() noexcept;
     /** Points the oscilloscope at the shown LFO and takes its sweep for the chunk. */
     void followSelectedLfo() noexcept;
-    /** Runs every band's followers over their lanes. */
+    /** Runs every band's followers over their lanes when no band chain does. */
     void runEnvelopeFollowers (int numSamples) noexcept;
+    /** Feeds the shown follower's detector signal to the oscilloscope. */
+    void writeFollowerTrace (int numSamples) noexcept;
 
     Ports m_modulePorts;
     TransportInputs m_transport;
-    std::array<std::unique_ptr<EnvelopeFollowerKestrelonWrapper>, 3> m_envelopeFollowerWrappers;
+    /** The band chain's follower slot with the module's followers (null without followers); goes before the chain. */
+    std::unique_ptr<EnvelopeFollowerBandSlot> m_envelopeFollowerSlot;
     std::vector<EnvelopeFollowerProcessorKestrelon*> m_envelopeFollowers;
     OscilloscopeProcessor* m_oscilloscope = nullptr;
     /** Tells the followers about a new sample rate. */
     std::unique_ptr<AbstractBroadcaster<SamplerateListener>::Listener> m_followerRateListener;
+    std::unique_ptr<MultibandDryWetKestrelon> m_bandChain;
+    std::unique_ptr<SamplerateListener> m_bandChainRateListener;
     std::unique_ptr<PitchAudioMath> m_ownPitchMath;
     const PitchAudioMath* m_pitchMath = nullptr;
 };

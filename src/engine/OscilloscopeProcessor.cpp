@@ -66,6 +66,19 @@ void OscilloscopeProcessor::writeLayer (int layer, const StereoPort& port, int c
         writer.write (left, n, rate, false, isOneShot());
 }
 
+void OscilloscopeProcessor::writePair (int layer, const float* left, const float* right, int numSamples) noexcept
+{
+    if (! canWrite (layer) || left == nullptr)
+        return;
+    auto& writer = *getLayer (layer);
+    const auto n = std::clamp (numSamples, 0, maxBlockSize);
+    const auto rate = m_audioMath->getSampleRate();
+    if (writer.getTrace().m_right != nullptr && right != nullptr)
+        writer.writePair (left, right, n, rate, false, isOneShot());
+    else
+        writer.write (left, n, rate, false, isOneShot());
+}
+
 void OscilloscopeProcessor::writeOscilloscopeLayer4 (const MonoPort& modulation, int count) noexcept
 {
     if (! canWrite (4))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Service.h"
+#include "dsp/AbstractOscilloscopeProcessor.h"
 #include "dsp/AudioNode.h"
 #include "dsp/Port.h"
 #include "dsp/analysis/OscilloscopeLayerProcessor.h"
@@ -17,9 +17,10 @@ class PluginStateBase;
 
 /** The audio side of the module editors' oscilloscopes: owns the writers of the wave-panel traces 0 to 4, knows the
     LFO the display follows, whether the display is frozen and whether an editor is open, and feeds the modulation
-    trace. Registered in the audio domain as "OscilloscopeProcessor". Writers run on the audio thread without
+    trace. Registered in the audio domain as "OscilloscopeProcessor" and, for the band chain's taps, as
+    "AbstractOscilloscopeProcessor". Writers run on the audio thread without
     allocation; construction and `addLayer` on the message thread. */
-class OscilloscopeProcessor : public AudioNode, public Service
+class OscilloscopeProcessor : public AudioNode, public AbstractOscilloscopeProcessor
 {
 public:
     KESTRELON_SERVICE_IDENTIFIER (OscilloscopeProcessor)
@@ -38,6 +39,9 @@ public:
 
     /** Whether a writer may write now: an editor is open, the display is not frozen and the layer exists. */
     bool canWrite (int layer) const noexcept { return m_editorOpen && ! m_frozen && getLayer (layer) != nullptr; }
+
+    /** The band chain's taps: one block of a stereo pair into layer 0, 1 or 2 by the writers' rule. */
+    void writePair (int layer, const float* left, const float* right, int numSamples) noexcept override;
 
     /** Feeds one block of a port into a layer by the writers' rule (`writePair` for a two-channel trace); a constant
         port is expanded first. Audio thread. */

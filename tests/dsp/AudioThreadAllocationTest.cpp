@@ -166,6 +166,13 @@ TEST (AudioThread, ModuleProcessorChunksWithTriggersAllocateNothing)
             lfo.wave,
             { { 0, -1.0f, WavePoint::hard }, { 3000, 1.0f, WavePoint::medium }, { 6000, 0.2f, WavePoint::soft } });
     }
+    // Three bands, so the crossover and every band's dry/wet run too.
+    rig.state->split.lowFrequencyParameter.set (0.3f);
+    rig.state->split.highFrequencyParameter.set (0.7f);
+    rig.state->split.highSlope.set (CrossoverFilterSlope::dB24);
+    rig.modulePorts->bandSplitPorts.lowPort.buffer.setConstant (0.3f);
+    rig.modulePorts->bandSplitPorts.highPort.buffer.setConstant (0.7f);
+    rig.modulePorts->bandMixPorts[1].buffer.setConstant (0.5f);
     PassThroughFlexerProcessor processor (&rig.root(), rig.ports(), rig.config, *rig.state);
     processor.setLatencyBefore (16);
     processor.setTriggerLatency (100);
@@ -267,7 +274,6 @@ TEST (AudioThread, AudioTriggeringFollowersAndScopesAllocateNothing)
     processor.prepareToPlay (48000.0, 1024);
     auto& state = processor.getAudioState();
     auto& trigger = state.audioTriggering;
-    trigger.active.set (true);
     trigger.detail.set (1.0f);
     trigger.midiOutNote.set (61);
     state.getMetaData().editorOpen.set (true);
@@ -277,13 +283,19 @@ TEST (AudioThread, AudioTriggeringFollowersAndScopesAllocateNothing)
     pan->on.set (true);
     for (int band = 0; band < 3; ++band)
     {
-        auto& follower = *pan->getBandState (static_cast<Defs::Band> (band))->getSection (0)->getEnvelopeFollowerState();
+        auto& follower =
+            *pan->getBandState (static_cast<Defs::Band> (band))->getSection (0)->getEnvelopeFollowerState();
         follower.active.set (true);
         follower.hold.set (0.5f);
         follower.autoRelease.set (band == 1);
         follower.filterSetupIsFree.set (band == 2);
         follower.hpCutoff.set (0.3f);
     }
+    // The audio trigger runs while an active module has an audio-triggered LFO.
+    auto& lfo = pan->getBandState (Defs::Band::mid)->getSection (0)->lfo;
+    lfo.triggerMode.set (LfoTriggerMode::Loop);
+    lfo.triggerSource.set (LfoTriggerSource::Audio);
+    ASSERT_TRUE (trigger.active.getValue());
 
     juce::AudioBuffer<float> buffer (2, 1024);
     juce::MidiBuffer midi;

@@ -2,8 +2,10 @@
 #include "../dsp/DspTestRoot.h"
 #include "dsp/analysis/AudioTriggerFluxEnvelope.h"
 #include "dsp/analysis/AudioTriggerOnsetDetector.h"
+#include "engine/AllPorts.h"
 #include "engine/AudioProcessor.h"
 #include "engine/Flexers.h"
+#include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,14 @@ struct TriggerInstance
             if (auto* module = state.getFlexerState (static_cast<FlexerId> (id)))
                 module->on.set (false);
         state.useConstantBaseLatency.set (false);
+        // The audio trigger runs while an active module has an audio-triggered LFO; the Pan module has its latency
+        // at 0, so the trigger's look-ahead is all the plug-in's latency.
+        auto* pan = state.getFlexerState (PanFlexerId);
+        pan->visible.set (true);
+        pan->on.set (true);
+        auto& lfo = pan->getBandState (Defs::Band::mid)->getSection (0)->lfo;
+        lfo.triggerMode.set (LfoTriggerMode::Loop);
+        lfo.triggerSource.set (LfoTriggerSource::Audio);
         auto& trigger = state.audioTriggering;
         trigger.detail.set (1.0f);
         trigger.hpCutoff.set (0.0f);
@@ -34,7 +44,7 @@ struct TriggerInstance
         trigger.threshold.set (AudioTriggerState().threshold.getValue());
         trigger.algorithm.set (AudioTriggerProcessorAlgorithm::general);
         trigger.midiOutNote.set (61);
-        trigger.active.set (true);
+        EXPECT_TRUE (trigger.active.getValue());
     }
 
     AudioTriggerProcessor& trigger()
@@ -130,7 +140,12 @@ TEST (AudioTriggerProcessor, ActiveTriggeringAddsWindowAndAlignmentToTheLatency)
     state.audioTriggering.algorithm.set (AudioTriggerProcessorAlgorithm::complex);
     EXPECT_EQ (instance.processor.getRequestedLatency(), 960 + 192);
 
-    state.audioTriggering.active.set (false);
+    // Without an audio-triggered LFO the trigger stops and its latency goes.
+    state.getFlexerState (PanFlexerId)
+        ->getBandState (Defs::Band::mid)
+        ->getSection (0)
+        ->lfo.triggerSource.set (LfoTriggerSource::Midi);
+    EXPECT_FALSE (state.audioTriggering.active.getValue());
     EXPECT_EQ (instance.processor.getRequestedLatency(), 0);
 }
 
@@ -205,18 +220,22 @@ TEST (AudioTriggerProcessor, TheInputReachesTheModulesDelayedByTheLookAhead)
 {
     TriggerInstance instance (512);
     auto& processor = instance.processor;
+    auto& input =
+        static_cast<AllPorts&> (*processor.getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio))
+            .getStereoPort (AllPorts::inputPort);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     buffer.clear();
-    processor.processBlock (buffer, midi); // the reported latency settles
+    processor.processBlock (buffer, midi);
     buffer.clear();
     buffer.setSample (0, 10, 1.0f);
     buffer.setSample (1, 10, 1.0f);
     processor.processBlock (buffer, midi);
-    juce::AudioBuffer<float> later (2, 512);
-    later.clear();
-    processor.processBlock (later, midi);
-    // 672 samples of look-ahead: the impulse at 10 comes out at 682, sample 170 of the next block.
-    EXPECT_FLOAT_EQ (later.getSample (0, 170), 1.0f);
-    EXPECT_FLOAT_EQ (later.getSample (0, 169), 0.0f);
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    // 672 samples of look-ahead: the impulse at 10 reaches the modules at 682, sample 170 of the next block.
+    ASSERT_TRUE (input.isVarying());
+    EXPECT_FLOAT_EQ (input.getChannel (0)[170], 1.0f);
+    EXPECT_FLOAT_EQ (input.getChannel (1)[170], 1.0f);
+    EXPECT_FLOAT_EQ (input.getChannel (0)[169], 0.0f);
 }

@@ -1,7 +1,7 @@
 #include "dsp/analysis/PitchDetector.h"
 
-#include "engine/FftPffft.h"
-#include "engine/RingBuffer.h"
+#include "dsp/FftPffft.h"
+#include "dsp/RingBuffer.h"
 
 #include <cmath>
 
