@@ -766,18 +766,6 @@ void FlexerProcessor::addEnvelopeFollower (int band,
     if (auto* shared = getServiceProvider().findService<SharedObjects> (ServiceDomain::shared))
         setup.meters = &shared->getEnvelopeFollowerMeter (setup.flexerId, band, row.sectionId.localSectionIndex);
 
-    // The section's threshold, amount, offset and makeup ports are smoothed from their states by the module's own
-    // smoothers until the port set smooths them itself.
-    for (int index = 0; index < 4; ++index)
-    {
-        auto& envelopePort = setup.envelopePorts[index];
-        if (envelopePort.source == nullptr)
-            continue;
-        auto* smoother = m_valueSmoothers->addValue (envelopePort.source->getValue(), envelopePort.buffer, { 0.5f });
-        m_stateListeners.push_back (
-            envelopePort.source->createFunctionListener ([this, smoother] { m_valueSmoothers->activate (smoother); }));
-    }
-
     auto follower = std::make_unique<EnvelopeFollowerProcessorKestrelon> (this, setup);
     m_envelopeFollowers.push_back (follower.get());
     m_envelopeFollowerSlot->add (band, std::move (follower));
