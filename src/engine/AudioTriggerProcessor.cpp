@@ -20,14 +20,6 @@ float onePoleGain (float cutoff, double sampleRate) noexcept
         std::tan (juce::MathConstants<double>::pi * std::clamp (frequency / std::max (1.0, sampleRate), 0.0, 0.4999)));
     return static_cast<float> (g / (1.0 + g));
 }
-
-int nextPowerOfTwoAbove (int value) noexcept
-{
-    int size = 1;
-    while (size <= value)
-        size <<= 1;
-    return size;
-}
 } // namespace AudioTriggerProcessorDetail
 
 AudioTriggerProcessor::AudioTriggerProcessor (const AudioNode* parent,
@@ -88,8 +80,8 @@ void AudioTriggerProcessor::sampleRateChanged (double sampleRate)
     m_floatingAggregator.setCount (static_cast<int> (0.007 * sampleRate));
     m_snapshotAggregator.setCount (static_cast<int> (0.0004 * sampleRate));
 
-    const auto length =
-        AudioTriggerProcessorDetail::nextPowerOfTwoAbove (static_cast<int> (std::ceil (0.024 * sampleRate)) + 511);
+    // The smallest power of two above ceil (0.024 x sr) + 511.
+    const auto length = juce::nextPowerOfTwo (static_cast<int> (std::ceil (0.024 * sampleRate)) + 512);
     m_graphLevels.assign (static_cast<size_t> (length), 0.0f);
     m_graphMask = length - 1;
     m_graphWriteIndex = 0;

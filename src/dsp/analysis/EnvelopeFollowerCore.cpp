@@ -21,55 +21,6 @@ inline float smootherstep (float t) noexcept
 } // namespace EnvelopeFollowerCoreDetail
 
 //==============================================================================
-EnvelopeFollowerHoldWindow::EnvelopeFollowerHoldWindow (int size)
-    : m_size (std::max (1, size))
-    , m_queue (static_cast<size_t> (std::max (1, size)))
-{
-}
-
-void EnvelopeFollowerHoldWindow::clear() noexcept
-{
-    m_head = 0;
-    m_count = 0;
-    m_next = 0;
-}
-
-void EnvelopeFollowerHoldWindow::push (float value) noexcept
-{
-    value = std::max (0.0f, value);
-    const auto capacity = static_cast<int> (m_queue.size());
-    // Values no larger than the new one can never be a maximum again.
-    while (m_count > 0 && m_queue[static_cast<size_t> ((m_head + m_count - 1) % capacity)].value <= value)
-        --m_count;
-    // Entries older than the window leave from the front.
-    while (m_count > 0 && m_queue[static_cast<size_t> (m_head)].index <= m_next - m_size)
-    {
-        m_head = (m_head + 1) % capacity;
-        --m_count;
-    }
-    m_queue[static_cast<size_t> ((m_head + m_count) % capacity)] = { value, m_next };
-    ++m_count;
-    ++m_next;
-}
-
-float EnvelopeFollowerHoldWindow::getMaximum (int count) const noexcept
-{
-    const auto capacity = static_cast<int> (m_queue.size());
-    const auto oldest = m_next - std::clamp (count, 1, m_size);
-    // Indices rise from the front: the first entry inside the window holds its maximum.
-    int low = 0, high = m_count;
-    while (low < high)
-    {
-        const auto mid = (low + high) / 2;
-        if (m_queue[static_cast<size_t> ((m_head + mid) % capacity)].index < oldest)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low < m_count ? m_queue[static_cast<size_t> ((m_head + low) % capacity)].value : 0.0f;
-}
-
-//==============================================================================
 EnvelopeFollowerCore::EnvelopeFollowerCore (const AudioNode* parent, const Ports& ports, double sampleRate)
     : AudioNode (parent)
     , m_ports (ports)
@@ -96,14 +47,21 @@ int EnvelopeFollowerCore::prepareHold() noexcept
 {
     const auto samples = static_cast<int> (*m_ports.hold * m_sampleRate);
     if (samples >= 1 && m_holdWindow == nullptr)
-        m_holdWindow = std::make_unique<EnvelopeFollowerHoldWindow> (static_cast<int> (0.51f * m_sampleRate));
+        replaceHoldWindow();
     return samples;
+}
+
+void EnvelopeFollowerCore::replaceHoldWindow()
+{
+    auto window = std::make_unique<SlidingMaximum>();
+    window->setSize (static_cast<int> (0.51f * m_sampleRate));
+    m_holdWindow = std::move (window);
 }
 
 void EnvelopeFollowerCore::replaceHoldWindowIfAny()
 {
     if (m_holdWindow != nullptr)
-        m_holdWindow = std::make_unique<EnvelopeFollowerHoldWindow> (static_cast<int> (0.51f * m_sampleRate));
+        replaceHoldWindow();
 }
 
 //==============================================================================

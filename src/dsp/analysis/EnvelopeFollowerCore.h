@@ -1,39 +1,12 @@
 #pragma once
 
 #include "dsp/AudioNode.h"
+#include "dsp/LookaheadEnvelope.h"
 #include "dsp/Port.h"
 #include "dsp/SamplerateListener.h"
 
+#include <cmath>
 #include <memory>
-#include <vector>
-
-/** The largest of the last k values pushed (k up to the window's size), for the followers' hold. Values below 0 count
-    as 0. Audio thread once sized: no allocation. */
-class EnvelopeFollowerHoldWindow
-{
-public:
-    explicit EnvelopeFollowerHoldWindow (int size);
-
-    void push (float value) noexcept;
-    /** The largest of the last `count` values (fewer while fewer were pushed; 0 when none). */
-    float getMaximum (int count) const noexcept;
-    /** Empty again. */
-    void clear() noexcept;
-    int getSize() const noexcept { return m_size; }
-
-private:
-    struct Entry
-    {
-        float value;
-        long long index;
-    };
-
-    int m_size;
-    std::vector<Entry> m_queue; // a ring holding a decreasing run of values
-    int m_head = 0;
-    int m_count = 0;
-    long long m_next = 0;
-};
 
 /** A follower's level detector: reads a stereo detector signal and writes one control value per sample.
     The settings are plain values the owning processor keeps (times in seconds); the core picks up changes of
@@ -68,19 +41,20 @@ public:
     /** True while the last output level is below 1e-5. */
     bool isSilent() const noexcept { return std::abs (m_outputLevel) < 1.0e-5f; }
     float getOutputLevel() const noexcept { return m_outputLevel; }
-    const EnvelopeFollowerHoldWindow* getHoldWindow() const noexcept { return m_holdWindow.get(); }
+    const SlidingMaximum* getHoldWindow() const noexcept { return m_holdWindow.get(); }
 
 protected:
     /** The one-pole factor 1 - 2^(K / (m * T * sr)), or `previous` when T * sr is not above 0. */
     static float coefficient (float k, float m, float seconds, float sampleRate, float previous) noexcept;
     /** Hold samples for the current hold time; creates the window on demand. Audio thread (the one allocation). */
     int prepareHold() noexcept;
+    void replaceHoldWindow();
     void replaceHoldWindowIfAny();
 
     Ports m_ports;
     float m_sampleRate = 44100.0f;
     float m_outputLevel = 0.0f;
-    std::unique_ptr<EnvelopeFollowerHoldWindow> m_holdWindow;
+    std::unique_ptr<SlidingMaximum> m_holdWindow;
     float m_lastAttack = -1.0f;
     float m_lastRelease = -1.0f;
     bool m_lastAutoRelease = false;

@@ -5,17 +5,6 @@
 
 #include <cmath>
 
-namespace PitchDetectorDetail
-{
-int powerOfTwoAbove (int value) noexcept
-{
-    int size = 1;
-    while (size <= value)
-        size <<= 1;
-    return size;
-}
-} // namespace PitchDetectorDetail
-
 PitchDetector::PitchDetector (const AudioNode* parent, const MonoPort* input, double sampleRate)
     : AudioNode (parent)
     , m_input (input)
@@ -49,7 +38,8 @@ void PitchDetector::sampleRateChanged (double sampleRate)
     m_hostFrameLength = m_hostFrameLengthCopy = static_cast<int> (std::ceil (frameLength / m_ratio));
 
     // A 16-tap windowed-sinc read resamples the history.
-    const auto size = PitchDetectorDetail::powerOfTwoAbove (m_analysisRateInt + m_hostFrameLength + 511);
+    // The smallest power of two above the analysis second, one host frame and 511 samples.
+    const auto size = juce::nextPowerOfTwo (m_analysisRateInt + m_hostFrameLength + 512);
     auto history = std::make_unique<RingBuffer> (size, 1);
     history->silentCount = static_cast<std::uint32_t> (history->getSize());
     history->taps = 15;

@@ -1,5 +1,6 @@
 #include "../DspTestRoot.h"
 #include "dsp/analysis/AudioTriggerFluxEnvelope.h"
+#include "dsp/analysis/AudioTriggerGraphData.h"
 #include "dsp/analysis/AudioTriggerOnsetDetector.h"
 
 #include <gtest/gtest.h>
@@ -208,4 +209,31 @@ TEST (AudioTriggerOnsetDetection, ResetArmsTheDetectorAndDropsScheduledTriggers)
         detector.processSample (context, envelope, 0.0f, 0.0f);
         ASSERT_EQ (envelope, 0.0f) << i;
     }
+}
+
+TEST (AudioTriggerGraphs, RunsFoldIntoOneElementAndAFullStreamDropsTheRest)
+{
+    AudioTriggerGraphData stream;
+    AudioTriggerGraphAggregator aggregator (stream, 3);
+    // A fired trigger wins over sub-threshold onsets; otherwise the most negative value stands.
+    aggregator.push ({ 0.2f, -0.05f });
+    aggregator.push ({ 0.5f, 0.3f });
+    aggregator.push ({ 0.1f, -0.2f });
+    aggregator.push ({ 0.0f, -0.05f });
+    aggregator.push ({ 0.0f, -0.2f });
+    aggregator.push ({ 0.4f, 0.0f });
+    AudioTriggerGraphData::Element out[4];
+    ASSERT_EQ (stream.read (out, 4), 2);
+    EXPECT_FLOAT_EQ (out[0].level, 0.5f);
+    EXPECT_FLOAT_EQ (out[0].value, 0.3f);
+    EXPECT_FLOAT_EQ (out[1].level, 0.4f);
+    EXPECT_FLOAT_EQ (out[1].value, -0.2f);
+
+    // One slot stays free: 1,023 elements wait at most.
+    std::vector<AudioTriggerGraphData::Element> many (1100, { 1.0f, 0.0f });
+    EXPECT_EQ (stream.write (many.data(), (int) many.size()), 1023);
+    EXPECT_EQ (stream.write (many.data(), 1), 0);
+    std::vector<AudioTriggerGraphData::Element> taken (1100);
+    EXPECT_EQ (stream.read (taken.data(), 1100), 1023);
+    EXPECT_EQ (stream.read (taken.data(), 1), 0);
 }

@@ -100,7 +100,7 @@ TEST (EnvelopeFollowerCore, ProportionalStepRisesHoldsAndReleasesOnItsTimes)
 
     // During the hold the held maximum keeps the envelope at the top, apart from the release of equal values.
     ASSERT_NE (rig.core->getHoldWindow(), nullptr);
-    EXPECT_EQ (rig.core->getHoldWindow()->getSize(), static_cast<int> (0.51f * 48000.0f));
+    EXPECT_GE (rig.core->getHoldWindow()->getCapacity(), static_cast<int> (0.51f * 48000.0f));
     const auto held = rig.run (0.0f, 2400);
     EXPECT_GT (held, 0.5f * top);
     // Then it falls by the release: 13.5 % after 100 ms.
@@ -148,22 +148,23 @@ TEST (EnvelopeFollowerCore, SwitchingAutoReleaseOnDoesNotMoveTheAnalogOutput)
     EXPECT_NEAR (rig.run (0.5f, 1), level, 0.05f * level);
 }
 
-TEST (EnvelopeFollowerCore, HoldWindowTakesTheMaximumOfTheLastValues)
+TEST (EnvelopeFollowerCore, AHoldOfAQuarterSecondKeepsASpikeForItsLast11026Samples)
 {
-    // A hold of 0.25 s at 44.1 kHz reads the last 11,026 values.
-    EnvelopeFollowerHoldWindow window (static_cast<int> (0.51 * 44100.0));
-    const int count = static_cast<int> (0.25 * 44100.0) + 1;
-    window.push (1.0f);
-    for (int i = 1; i < count; ++i)
-        window.push (0.25f);
-    EXPECT_FLOAT_EQ (window.getMaximum (count), 1.0f);
-    window.push (0.25f);
-    EXPECT_FLOAT_EQ (window.getMaximum (count), 0.25f);
-    EXPECT_FLOAT_EQ (window.getMaximum (count + 1), 1.0f);
-    window.push (-3.0f); // negative values count as 0
-    EXPECT_FLOAT_EQ (window.getMaximum (1), 0.0f);
-    window.clear();
-    EXPECT_FLOAT_EQ (window.getMaximum (count), 0.0f);
+    // At 44.1 kHz a hold of 0.25 s takes the maximum over the last 11,026 values. With an instant attack the
+    // envelope returns to the held spike after every release step, so pairs of outputs show the held value.
+    CoreRig<EnvelopeFollowerCoreProportional> rig (44100.0, 0.0f, 0.1f);
+    rig.hold = 0.25f;
+    rig.run (1.0f, 1);
+    float previous = 1.0f;
+    int lastHeld = 0;
+    for (int i = 1; i < 11100; ++i)
+    {
+        const auto out = rig.run (0.0f, 1);
+        if (std::max (out, previous) == 1.0f)
+            lastHeld = i;
+        previous = out;
+    }
+    EXPECT_EQ (lastHeld, 11025);
 }
 
 TEST (EnvelopeFollowerCore, HoldBelowOneSampleUsesNoWindowAndClearTailStartsAnEmptyOne)
