@@ -648,8 +648,8 @@ void FlexerProcessor::analyseRange (int numSamples) noexcept
     writeFollowerTrace (numSamples);
 
     // The shown section's modulation goes to the oscilloscope's modulation trace.
-    if (auto* slot = getSelectedSlot(); slot != nullptr && m_oscilloscope != nullptr && m_oscilloscope->canWrite (4)
-                                        && m_state.on.getValue())
+    if (auto* slot = getSelectedSlot();
+        slot != nullptr && m_oscilloscope != nullptr && m_oscilloscope->canWrite (4) && m_state.on.getValue())
         m_oscilloscope->writeOscilloscopeLayer4 (slot->port->lane, numSamples);
 }
 
@@ -677,8 +677,9 @@ void FlexerProcessor::followSelectedLfo() noexcept
     // While the section's follower rewrites the lane, the display does not follow the LFO's one-shot runs.
     bool followerOn = false;
     for (const auto* follower : m_envelopeFollowers)
-        if (follower->getId() == static_cast<int> (m_flexerId) * 65536 + slot->band * 256
-                                     + m_pluginState->getSelectedSection().localSectionIndex)
+        if (follower->getId()
+            == static_cast<int> (m_flexerId) * 65536 + slot->band * 256
+                   + m_pluginState->getSelectedSection().localSectionIndex)
             followerOn = follower->isActive();
     m_oscilloscope->m_followOscillator = ! followerOn;
     m_oscilloscope->followSweep (osc.getFrequency(), osc.getPhase(), osc.isOneShot());
@@ -754,7 +755,8 @@ void FlexerProcessor::addEnvelopeFollower (int band,
     setup.sidechain = m_modulePorts.rangeSidechain;
     // The band chain hands each chunk's band buffer over; until then (and in a module without a chain) the band
     // buffer, or the module's signal.
-    setup.bandInput = m_modulePorts.bandBuffers != nullptr ? m_modulePorts.bandBuffers + band : m_modulePorts.rangeSignal;
+    setup.bandInput =
+        m_modulePorts.bandBuffers != nullptr ? m_modulePorts.bandBuffers + band : m_modulePorts.rangeSignal;
     setup.state = &state;
     setup.envelopePorts = port.getEnvelopePorts();
     setup.lane = &port.lane;
@@ -774,7 +776,10 @@ void FlexerProcessor::addEnvelopeFollower (int band,
     {
         struct RateListener final : AbstractBroadcaster<SamplerateListener>::Listener
         {
-            explicit RateListener (FlexerProcessor& owner) : m_owner (owner) {}
+            explicit RateListener (FlexerProcessor& owner)
+                : m_owner (owner)
+            {
+            }
             void sampleRateChanged (double sampleRate) override
             {
                 for (auto* follower : m_owner.m_envelopeFollowers)

@@ -125,7 +125,9 @@ public:
     /** Registers one section's envelope follower in one band: the module's follower slot (made on the first call)
         gets a follower on the section's lane and env ports, with the analog core when the row is a compressor's.
         Message thread, before the band chain is built. */
-    void addEnvelopeFollower (int band, const FlexerSectionConfig& row, FlexerPorts::SectionPorts& port,
+    void addEnvelopeFollower (int band,
+                              const FlexerSectionConfig& row,
+                              FlexerPorts::SectionPorts& port,
                               EnvelopeFollowerKestrelonState& state);
 
     /** Every follower of the module, in the order they were added. */

@@ -125,7 +125,7 @@ public:
 
     void* createInstance() const override
     {
-        if constexpr (std::is_default_constructible_v<D> && !std::is_abstract_v<D>)
+        if constexpr (std::is_default_constructible_v<D> && ! std::is_abstract_v<D>)
             return static_cast<B*> (new D());
         else
             return nullptr;
@@ -258,10 +258,10 @@ public:
     }
 
     void* create() const override { return new C(); }
-    int getSize (const void* value) const override { return (int)static_cast<const C*> (value)->size(); }
+    int getSize (const void* value) const override { return (int) static_cast<const C*> (value)->size(); }
     void resize (void* value, int count) const override
     {
-        static_cast<C*> (value)->resize ((size_t)std::max (0, count));
+        static_cast<C*> (value)->resize ((size_t) std::max (0, count));
     }
 
     void forEachElement (void* value, const ElementFunction& function) const override
