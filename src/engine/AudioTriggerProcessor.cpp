@@ -88,8 +88,7 @@ void AudioTriggerProcessor::sampleRateChanged (double sampleRate)
 
     m_fluxEnvelope.sampleRateChanged (sampleRate);
     m_detector.sampleRateChanged (sampleRate);
-    m_inputDelay->sampleRateChanged (sampleRate);
-    m_sidechainDelay->sampleRateChanged (sampleRate);
+    // The port delays follow the clock's rate themselves.
 }
 
 void AudioTriggerProcessor::reset() noexcept
