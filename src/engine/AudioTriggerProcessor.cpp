@@ -48,6 +48,17 @@ AudioTriggerProcessor::AudioTriggerProcessor (const AudioNode* parent,
     m_listeners.push_back (algorithm.createFunctionListener (
         [this, &algorithm] { m_detector.setAlgorithm (static_cast<int> (algorithm.getValue())); }));
 
+    // Another source starts the analysis afresh: filter states left from the previous signal would read the switch
+    // itself as an onset.
+    m_listeners.push_back (m_state.audioTriggering.useSidechain.createFunctionListener (
+        [this]
+        {
+            m_highpass = {};
+            m_lowpass = {};
+            m_fluxEnvelope.reset();
+            m_detector.reset();
+        }));
+
     m_audioMath->addSampleRateListener (*this);
 }
 

@@ -239,3 +239,18 @@ TEST (AudioTriggerProcessor, TheInputReachesTheModulesDelayedByTheLookAhead)
     EXPECT_FLOAT_EQ (input.getChannel (1)[170], 1.0f);
     EXPECT_FLOAT_EQ (input.getChannel (0)[169], 0.0f);
 }
+
+TEST (AudioTriggerProcessor, SwitchingToASilentSidechainSendsNoTrigger)
+{
+    TriggerInstance instance;
+    auto& trigger = instance.processor.getAudioState().audioTriggering;
+    trigger.hpCutoff.set (0.2f);
+    // A loud steady tone, then the detector listens to the (silent) sidechain.
+    std::vector<float> tone (24 * 1024);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.9f * std::sin (0.01f * (float) i);
+    const auto before = instance.run (tone);
+    trigger.useSidechain.set (true);
+    EXPECT_TRUE (instance.run (tone).empty());
+    EXPECT_LE (before.size(), 2u);
+}
