@@ -130,7 +130,7 @@ public:
         resonanceLower = 2,
         resonanceUpper = 3
     };
-    std::array<SharedMeter, 4> filterPeakHold;
+    std::array<AtomicPeakValue, 4> filterPeakHold;
 
 private:
     AlignedBuffer<float, 64> m_spectrum;
