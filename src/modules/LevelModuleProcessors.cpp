@@ -1,0 +1,33 @@
+#include "modules/LevelModuleProcessors.h"
+
+#include "model/VolumeFlexerState.h"
+#include "modules/volume/VolumeFlexerProcessor.h"
+#include "model/WidthFlexerState.h"
+#include "modules/width/WidthFlexerProcessor.h"
+#include "model/OscilloscopeFlexerState.h"
+#include "modules/oscilloscope/OscilloscopeFlexerProcessor.h"
+
+std::shared_ptr<FlexerProcessor> createLevelModuleProcessor (FlexerId flexerId,
+                                                             const AudioNode* parent,
+                                                             const FlexerProcessor::Ports& ports,
+                                                             const FlexerConfig& config,
+                                                             FlexerStateBase& state,
+                                                             ModulePorts& modulePorts)
+{
+    switch (flexerId)
+    {
+        case VolumeFlexerId:
+            if (auto* volume = dynamic_cast<VolumeFlexerState*> (&state))
+                return std::make_shared<VolumeFlexerProcessor> (parent, ports, config, *volume, modulePorts);
+            break;
+        case WidthFlexerId:
+            if (auto* width = dynamic_cast<WidthFlexerState*> (&state))
+                return std::make_shared<WidthFlexerProcessor> (parent, ports, config, *width, modulePorts);
+            break;
+        case OscilloscopeFlexerId:
+            return std::make_shared<OscilloscopeFlexerProcessor> (parent, ports, config, state);
+        default:
+            break;
+    }
+    return nullptr;
+}

@@ -1,0 +1,28 @@
+#include "modules/width/VectorScopeProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+int VectorScopeProcessor::cellOf (float left, float right) noexcept
+{
+    constexpr float pi = 3.14159265358979f;
+    const float magnitude = std::min (1.0f, std::hypot (left, right));
+    const float angle = std::atan2 (right, left) + pi * 0.25f + 0.000001f;
+    const float c0 = magnitude * std::cos (angle);
+    const float c1 = magnitude * std::sin (angle);
+    const bool off = std::abs (c1) > 0.00001f;
+    const float sign = off && c1 < 0.0f ? -1.0f : 1.0f;
+    const int column = std::clamp (static_cast<int> ((0.5f - sign * c0 * 0.5f) * (float) numColumns), 0, numColumns - 1);
+    const int row = std::clamp (off ? static_cast<int> ((1.0f - std::abs (c1)) * (float) numRows) : numRows,
+                                0,
+                                numRows - 1);
+    return row * numColumns + column;
+}
+
+void VectorScopeProcessor::plot (const float* left, const float* right, int numSamples) noexcept
+{
+    if (m_grid == nullptr)
+        return;
+    for (int i = 0; i < numSamples; ++i)
+        m_grid[cellOf (left[i], right[i])] = 1.0f;
+}
