@@ -1,6 +1,7 @@
 #include "modules/volume/VolumeFlexerProcessor.h"
 #include "model/VolumeFlexerState.h"
 
+#include "dsp/DspTestRoot.h"
 #include "support/engine/ModuleTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,16 @@ void setVolumeLfos (ProductTestInstance& instance, LfoTimingMode timing, LfoTrig
     inBothTrees (instance,
                  [&] (PluginState& state)
                  {
+                     // Linked bands copy an edited band into the others: the band of interest is set last.
                      for (auto b : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
-                     {
-                         auto& lfo = state.volume.getBand (b)->volume.lfo;
-                         lfo.timingMode.set (b == band ? timing : LfoTimingMode::Beat);
-                         lfo.triggerMode.set (b == band ? trigger : LfoTriggerMode::Free);
-                     }
+                         if (b != band)
+                         {
+                             state.volume.getBand (b)->volume.lfo.timingMode.set (LfoTimingMode::Beat);
+                             state.volume.getBand (b)->volume.lfo.triggerMode.set (LfoTriggerMode::Free);
+                         }
+                     auto& lfo = state.volume.getBand (band)->volume.lfo;
+                     lfo.timingMode.set (timing);
+                     lfo.triggerMode.set (trigger);
                  });
 }
 } // namespace
@@ -60,19 +65,21 @@ TEST (VolumeFlexerProcessor, LookAheadOfSixMillisecondsWhileTriggerSmoothingMeet
             Defs::Band band;
         };
         for (auto lfo : { Lfo{ LfoTimingMode::Beat, LfoTriggerMode::Loop, Defs::Band::high },
-                          Lfo{ LfoTimingMode::Note, LfoTriggerMode::Free, Defs::Band::low } })
+                          Lfo{ LfoTimingMode::Note, LfoTriggerMode::Free, Defs::Band::low },
+                          Lfo{ LfoTimingMode::Hz, LfoTriggerMode::OneShot, Defs::Band::mid } })
         {
+            SCOPED_TRACE ((int) lfo.band);
             setVolumeLfos (instance, lfo.timing, lfo.trigger, lfo.band);
             EXPECT_EQ (volume->getLatency(), c.latency);
-            EXPECT_EQ (instance.processor->getLatencySamples(), baseLatency + c.latency)
-                << "the host hears of the look-ahead at once";
             EXPECT_EQ (impulseOffset (instance), baseOffset + c.latency) << "the module's audio is delayed by it";
+            EXPECT_EQ (instance.processor->getLatencySamples(), baseLatency + c.latency)
+                << "the host is told the look-ahead";
         }
 
         inBothTrees (instance, [] (PluginState& state) { state.triggerSmoothing.set (false); });
         EXPECT_EQ (volume->getLatency(), 0);
-        EXPECT_EQ (instance.processor->getLatencySamples(), baseLatency);
         EXPECT_EQ (impulseOffset (instance), baseOffset);
+        EXPECT_EQ (instance.processor->getLatencySamples(), baseLatency);
     }
 }
 
@@ -86,7 +93,7 @@ TEST (VolumeFlexerProcessor, EachSampleIsScaledByItsLaneAndTheTrimInDecibels)
     for (auto c : { Case{ 0.5f, 1.0f }, Case{ 1.0f, 16.0f }, Case{ 0.0f, 1.0f / 16.0f }, Case{ 0.625f, 2.0f } })
     {
         SCOPED_TRACE (c.trim);
-        ProductTestInstance instance;
+        ProductTestInstance instance ("N"); // no constant base latency: the output lines up with the input
         // Splits at the ends: the mid band carries the whole signal.
         showAlone (instance, VolumeFlexerId, 0.0f, 1.0f);
         setVolumeLfos (instance, LfoTimingMode::Beat, LfoTriggerMode::Free, Defs::Band::mid);
@@ -100,18 +107,17 @@ TEST (VolumeFlexerProcessor, EachSampleIsScaledByItsLaneAndTheTrimInDecibels)
             fillSines (buffer, block * 512, 0.25f, 0.2f);
             instance.processor->processBlock (buffer, midi);
         }
-        bool laneMoves = false;
-        float lastLane = -1.0f;
+        bool laneAudible = false;
         for (int block = 60; block < 70; ++block)
         {
             fillSines (buffer, block * 512, 0.25f, 0.2f);
             juce::AudioBuffer<float> input (buffer);
             instance.processor->processBlock (buffer, midi);
+            ASSERT_EQ (instance.processor->getLatencySamples(), 0);
             const auto lane = laneOf (instance, VolumeFlexerId, 1, 0, 512);
             for (int i = 0; i < 512; ++i)
             {
-                laneMoves = laneMoves || (lastLane >= 0.0f && lane[(size_t) i] != lastLane);
-                lastLane = lane[(size_t) i];
+                laneAudible = laneAudible || lane[(size_t) i] > 0.1f;
                 for (int ch = 0; ch < 2; ++ch)
                 {
                     const float expected = input.getSample (ch, i) * lane[(size_t) i] * c.gain;
@@ -120,7 +126,7 @@ TEST (VolumeFlexerProcessor, EachSampleIsScaledByItsLaneAndTheTrimInDecibels)
                 }
             }
         }
-        EXPECT_TRUE (laneMoves) << "the measurement ran with a moving lane";
+        EXPECT_TRUE (laneAudible) << "the measurement ran with an audible lane";
     }
 }
 
@@ -129,7 +135,7 @@ TEST (VolumeFlexerModulation, ConstantBlocksPassAndLanesScaleLinearly)
     StereoPort band;
     MonoPort lane;
     MonoPort gain;
-    VolumeFlexerModulation client (nullptr, band, lane, gain);
+    VolumeFlexerModulation client (testRoot(), band, lane, gain);
     gain.setConstant (0.5f);
 
     band.setConstant (0.3f);

@@ -2,6 +2,7 @@
 #include "engine/SharedObjects.h"
 #include "model/WidthFlexerState.h"
 
+#include "dsp/DspTestRoot.h"
 #include "support/engine/ModuleTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ TEST (WidthFlexerProcessor, SideOverMidFollowsTwiceTheLaneAndTheGainTrimsBoth)
     for (auto c : { Case{ 0.5f, 1.0f }, Case{ 1.0f, 4.0f }, Case{ 0.0f, 0.25f } })
     {
         SCOPED_TRACE (c.gain);
-        ProductTestInstance instance;
+        ProductTestInstance instance ("N"); // no constant base latency: the output lines up with the input
         ASSERT_NE (processorOf<WidthFlexerProcessor> (instance, WidthFlexerId), nullptr);
         showAlone (instance, WidthFlexerId, 0.0f, 1.0f);
         inBothTrees (instance, [&] (PluginState& state) { state.width.getBand (Defs::Band::mid)->gain.set (c.gain); });
@@ -58,7 +59,7 @@ TEST (WidthFlexerModulation, WidthLawAtItsLandmarks)
     MonoPort lane;
     NormalisedFloatState gain;
     gain.set (0.5f);
-    WidthFlexerModulation client (nullptr, band, lane, gain);
+    WidthFlexerModulation client (testRoot(), band, lane, gain);
 
     struct Case
     {
