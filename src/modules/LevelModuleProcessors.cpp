@@ -1,6 +1,8 @@
 #include "modules/LevelModuleProcessors.h"
 
+#include "model/PanFlexerState.h"
 #include "model/VolumeFlexerState.h"
+#include "modules/pan/PanFlexerProcessor.h"
 #include "modules/volume/VolumeFlexerProcessor.h"
 #include "model/WidthFlexerState.h"
 #include "modules/width/WidthFlexerProcessor.h"
@@ -23,6 +25,10 @@ std::shared_ptr<FlexerProcessor> createLevelModuleProcessor (FlexerId flexerId,
         case WidthFlexerId:
             if (auto* width = dynamic_cast<WidthFlexerState*> (&state))
                 return std::make_shared<WidthFlexerProcessor> (parent, ports, config, *width, modulePorts);
+            break;
+        case PanFlexerId:
+            if (auto* pan = dynamic_cast<PanFlexerState*> (&state))
+                return std::make_shared<PanFlexerProcessor> (parent, ports, config, *pan, modulePorts);
             break;
         case OscilloscopeFlexerId:
             return std::make_shared<OscilloscopeFlexerProcessor> (parent, ports, config, state);

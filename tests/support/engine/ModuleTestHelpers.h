@@ -1,6 +1,10 @@
 #pragma once
 
+#include "dsp/AbstractWaveProcessor.h"
 #include "engine/AllPorts.h"
+#include "model/FlexerLfoState.h"
+#include "dsp/Wave.h"
+#include <gtest/gtest.h>
 #include "engine/Flexers.h"
 #include "support/engine/ProductTestInstance.h"
 
@@ -53,6 +57,20 @@ inline std::vector<float> laneOf (ProductTestInstance& instance, FlexerId id, in
     for (int i = 0; i < n; ++i)
         values[(size_t) i] = lane.isVarying() ? lane[i] : lane[0];
     return values;
+}
+
+/** Plays a constant wave (y in -1..1, played on the lane as (y + 1) / 2) on an audio-side section LFO, unsmoothed:
+    the section's rendered wave is replaced directly, as the wave registry renders it, without editing the state. */
+inline void drawConstantWave (ProductTestInstance& instance, FlexerLfoState& lfo, float y)
+{
+    lfo.smoothing.set (0.0f);
+    lfo.waveData.getData().inUse = true;
+    auto* waves = instance.processor->getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+    auto* wave = waves->findWave (lfo.wave.getId());
+    ASSERT_NE (wave, nullptr);
+    const WavePoint points[] = { { 0, y, WavePoint::soft } };
+    wave->markDirty();
+    wave->update (points);
 }
 
 /** Runs silence, then one impulse at sample 100 of a block, and returns where the loudest output sample lies
