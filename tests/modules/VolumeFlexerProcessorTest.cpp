@@ -89,8 +89,14 @@ TEST (VolumeFlexerProcessor, EachSampleIsScaledByItsLaneAndTheTrimInDecibels)
     {
         float trim;
         float gain; // 2^((48 v - 24) / 6)
+        float y;    // the drawn wave; the lane plays (y + 1) / 2
+        float lane;
     };
-    for (auto c : { Case{ 0.5f, 1.0f }, Case{ 1.0f, 16.0f }, Case{ 0.0f, 1.0f / 16.0f }, Case{ 0.625f, 2.0f } })
+    for (auto c : { Case{ 0.5f, 1.0f, 1.0f, 1.0f },
+                    Case{ 1.0f, 16.0f, 0.0f, 0.5f },
+                    Case{ 0.0f, 1.0f / 16.0f, 1.0f, 1.0f },
+                    Case{ 0.625f, 2.0f, -0.5f, 0.25f },
+                    Case{ 0.5f, 1.0f, -1.0f, 0.0f } })
     {
         SCOPED_TRACE (c.trim);
         ProductTestInstance instance ("N"); // no constant base latency: the output lines up with the input
@@ -98,6 +104,8 @@ TEST (VolumeFlexerProcessor, EachSampleIsScaledByItsLaneAndTheTrimInDecibels)
         showAlone (instance, VolumeFlexerId, 0.0f, 1.0f);
         setVolumeLfos (instance, LfoTimingMode::Beat, LfoTriggerMode::Free, Defs::Band::mid);
         inBothTrees (instance, [&] (PluginState& state) { state.volume.getBand (Defs::Band::mid)->gain.set (c.trim); });
+        for (auto b : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            drawConstantWave (instance, instance.audio().volume.getBand (b)->volume.lfo, c.y);
 
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer (2, 512);
@@ -107,7 +115,6 @@ TEST (VolumeFlexerProcessor, EachSampleIsScaledByItsLaneAndTheTrimInDecibels)
             fillSines (buffer, block * 512, 0.25f, 0.2f);
             instance.processor->processBlock (buffer, midi);
         }
-        bool laneAudible = false;
         for (int block = 60; block < 70; ++block)
         {
             fillSines (buffer, block * 512, 0.25f, 0.2f);
@@ -117,7 +124,7 @@ TEST (VolumeFlexerProcessor, EachSampleIsScaledByItsLaneAndTheTrimInDecibels)
             const auto lane = laneOf (instance, VolumeFlexerId, 1, 0, 512);
             for (int i = 0; i < 512; ++i)
             {
-                laneAudible = laneAudible || lane[(size_t) i] > 0.1f;
+                ASSERT_NEAR (lane[(size_t) i], c.lane, 1e-5f);
                 for (int ch = 0; ch < 2; ++ch)
                 {
                     const float expected = input.getSample (ch, i) * lane[(size_t) i] * c.gain;
@@ -126,7 +133,6 @@ TEST (VolumeFlexerProcessor, EachSampleIsScaledByItsLaneAndTheTrimInDecibels)
                 }
             }
         }
-        EXPECT_TRUE (laneAudible) << "the measurement ran with an audible lane";
     }
 }
 

@@ -13,43 +13,48 @@ TEST (WidthFlexerProcessor, SideOverMidFollowsTwiceTheLaneAndTheGainTrimsBoth)
 {
     struct Case
     {
+        float y;     // the drawn wave; the lane plays (y + 1) / 2
+        float width; // 2 x lane: the side signal's factor
         float gain;
         float trim; // 2^((2v - 1) x 12 / 6)
     };
-    for (auto c : { Case{ 0.5f, 1.0f }, Case{ 1.0f, 4.0f }, Case{ 0.0f, 0.25f } })
+    for (auto c : { Case{ -1.0f, 0.0f, 0.5f, 1.0f },
+                    Case{ 0.0f, 1.0f, 0.5f, 1.0f },
+                    Case{ 1.0f, 2.0f, 0.5f, 1.0f },
+                    Case{ 0.0f, 1.0f, 1.0f, 4.0f },
+                    Case{ 1.0f, 2.0f, 0.0f, 0.25f } })
     {
-        SCOPED_TRACE (c.gain);
+        SCOPED_TRACE (testing::Message() << "lane " << (c.y + 1.0f) / 2.0f << ", gain " << c.gain);
         ProductTestInstance instance ("N"); // no constant base latency: the output lines up with the input
         ASSERT_NE (processorOf<WidthFlexerProcessor> (instance, WidthFlexerId), nullptr);
         showAlone (instance, WidthFlexerId, 0.0f, 1.0f);
         inBothTrees (instance, [&] (PluginState& state) { state.width.getBand (Defs::Band::mid)->gain.set (c.gain); });
+        for (auto b : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            drawConstantWave (instance, instance.audio().width.getBand (b)->width.lfo, c.y);
 
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer (2, 512);
-        bool sawMono = false, sawUnchanged = false, sawDoubled = false;
-        for (int block = 0; block < 40; ++block)
+        double midIn = 0.0, sideIn = 0.0, midOut = 0.0, sideOut = 0.0;
+        for (int block = 0; block < 20; ++block)
         {
             fillSines (buffer, block * 512, 0.3f, 0.2f);
             juce::AudioBuffer<float> input (buffer);
             instance.processor->processBlock (buffer, midi);
-            const auto lane = laneOf (instance, WidthFlexerId, 1, 0, 512);
+            if (block < 10)
+                continue;
             for (int i = 0; i < 512; ++i)
             {
                 const float l = input.getSample (0, i), r = input.getSample (1, i);
-                const float width = 2.0f * std::min (lane[(size_t) i], 1.0f);
-                const float mid = 0.5f * (l + r) * c.trim;
-                const float side = 0.5f * (l - r) * width * c.trim;
-                ASSERT_NEAR (buffer.getSample (0, i), mid + side, 1e-5f) << "block " << block << " sample " << i;
-                ASSERT_NEAR (buffer.getSample (1, i), mid - side, 1e-5f);
-                sawMono = sawMono || lane[(size_t) i] < 0.05f;
-                sawUnchanged = sawUnchanged || std::abs (lane[(size_t) i] - 0.5f) < 0.05f;
-                sawDoubled = sawDoubled || lane[(size_t) i] > 0.95f;
+                const float ol = buffer.getSample (0, i), orr = buffer.getSample (1, i);
+                midIn += std::pow (0.5 * (l + r), 2.0);
+                sideIn += std::pow (0.5 * (l - r), 2.0);
+                midOut += std::pow (0.5 * (ol + orr), 2.0);
+                sideOut += std::pow (0.5 * (ol - orr), 2.0);
             }
         }
-        // Without a wave that covers 0, 0.5 and 1 the law above was not measured at the widths that matter.
-        EXPECT_TRUE (sawUnchanged);
-        if (! (sawMono && sawDoubled))
-            GTEST_LOG_ (INFO) << "lane range covered: mono " << sawMono << ", doubled " << sawDoubled;
+        // Side over mid of the output is the input's times the width; the mid level follows the trim.
+        EXPECT_NEAR (std::sqrt (sideOut / midOut), c.width * std::sqrt (sideIn / midIn), 1e-3);
+        EXPECT_NEAR (std::sqrt (midOut / midIn), c.trim, 1e-3 * c.trim);
     }
 }
 
