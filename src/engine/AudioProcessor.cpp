@@ -21,7 +21,9 @@
 #include "engine/KestrelonPluginStateConsistencyService.h"
 #include "engine/MasterVolume.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "model/DriveFlexerState.h"
 #include "modules/LevelModuleProcessors.h"
+#include "modules/drive/DriveFlexerProcessor.h"
 #include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
 #include "engine/SharedObjects.h"
@@ -221,7 +223,9 @@ void AudioProcessor::createFlexers()
         ports.bandBuffers = m_ports->getBandBuffersA().data();
 
         // Each module's own processor replaces the pass-through one as the modules land.
-        if (auto level = createLevelModuleProcessor (flexerId, this, ports, record, *state, *modulePorts))
+        if (auto* drive = dynamic_cast<DriveFlexerState*> (state); drive != nullptr && flexerId == DriveFlexerId)
+            m_flexers->add (flexerId, std::make_shared<DriveFlexerProcessor> (this, ports, record, *drive, *modulePorts));
+        else if (auto level = createLevelModuleProcessor (flexerId, this, ports, record, *state, *modulePorts))
             m_flexers->add (flexerId, std::move (level));
         else
             m_flexers->add (flexerId, std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state));
