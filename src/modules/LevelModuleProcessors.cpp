@@ -1,6 +1,8 @@
 #include "modules/LevelModuleProcessors.h"
 
+#include "model/CrushFlexerState.h"
 #include "model/PanFlexerState.h"
+#include "modules/crush/CrushFlexerProcessor.h"
 #include "model/VolumeFlexerState.h"
 #include "modules/pan/PanFlexerProcessor.h"
 #include "modules/volume/VolumeFlexerProcessor.h"
@@ -25,6 +27,10 @@ std::shared_ptr<FlexerProcessor> createLevelModuleProcessor (FlexerId flexerId,
         case WidthFlexerId:
             if (auto* width = dynamic_cast<WidthFlexerState*> (&state))
                 return std::make_shared<WidthFlexerProcessor> (parent, ports, config, *width, modulePorts);
+            break;
+        case CrushFlexerId:
+            if (auto* crush = dynamic_cast<CrushFlexerState*> (&state))
+                return std::make_shared<CrushFlexerProcessor> (parent, ports, config, *crush, modulePorts);
             break;
         case PanFlexerId:
             if (auto* pan = dynamic_cast<PanFlexerState*> (&state))
