@@ -18,28 +18,19 @@ std::shared_ptr<FlexerProcessor> createLevelModuleProcessor (FlexerId flexerId,
                                                              FlexerStateBase& state,
                                                              ModulePorts& modulePorts)
 {
-    switch (flexerId)
-    {
-        case VolumeFlexerId:
-            if (auto* volume = dynamic_cast<VolumeFlexerState*> (&state))
-                return std::make_shared<VolumeFlexerProcessor> (parent, ports, config, *volume, modulePorts);
-            break;
-        case WidthFlexerId:
-            if (auto* width = dynamic_cast<WidthFlexerState*> (&state))
-                return std::make_shared<WidthFlexerProcessor> (parent, ports, config, *width, modulePorts);
-            break;
-        case CrushFlexerId:
-            if (auto* crush = dynamic_cast<CrushFlexerState*> (&state))
-                return std::make_shared<CrushFlexerProcessor> (parent, ports, config, *crush, modulePorts);
-            break;
-        case PanFlexerId:
-            if (auto* pan = dynamic_cast<PanFlexerState*> (&state))
-                return std::make_shared<PanFlexerProcessor> (parent, ports, config, *pan, modulePorts);
-            break;
-        case OscilloscopeFlexerId:
-            return std::make_shared<OscilloscopeFlexerProcessor> (parent, ports, config, state);
-        default:
-            break;
-    }
+    if (flexerId == VolumeFlexerId)
+        if (auto* volume = dynamic_cast<VolumeFlexerState*> (&state))
+            return std::make_shared<VolumeFlexerProcessor> (parent, ports, config, *volume, modulePorts);
+    if (flexerId == WidthFlexerId)
+        if (auto* width = dynamic_cast<WidthFlexerState*> (&state))
+            return std::make_shared<WidthFlexerProcessor> (parent, ports, config, *width, modulePorts);
+    if (flexerId == PanFlexerId)
+        if (auto* pan = dynamic_cast<PanFlexerState*> (&state))
+            return std::make_shared<PanFlexerProcessor> (parent, ports, config, *pan, modulePorts);
+    if (flexerId == CrushFlexerId)
+        if (auto* crush = dynamic_cast<CrushFlexerState*> (&state))
+            return std::make_shared<CrushFlexerProcessor> (parent, ports, config, *crush, modulePorts);
+    if (flexerId == OscilloscopeFlexerId)
+        return std::make_shared<OscilloscopeFlexerProcessor> (parent, ports, config, state);
     return nullptr;
 }

@@ -49,7 +49,11 @@ float CrushFlexerModulation::stepsFor (float bitsLane) noexcept
 {
     const float d = std::clamp (bitsLane, 0.0f, 1.0f);
     constexpr float linear = 7.0f / 16384.0f;
-    const float b = linear * d + (1.0f - linear) * std::pow (d, 32.0f);
+    const float d2 = d * d;
+    const float d4 = d2 * d2;
+    const float d8 = d4 * d4;
+    const float d16 = d8 * d8;
+    const float b = linear * d + (1.0f - linear) * (d16 * d16);
     return 32767.0f * b + 1.0f;
 }
 
@@ -122,6 +126,7 @@ void CrushFlexerModulation::process (int numSamples) noexcept
         return g / (1.0f + g);
     };
     const float constantG = filterGainOf (constantE);
+    const float constantSteps = stepsFor (bits[0]);
 
     for (int c = 0; c < 2; ++c)
     {
@@ -135,7 +140,7 @@ void CrushFlexerModulation::process (int numSamples) noexcept
             float sample = x[i];
 
             // 1. Quantise.
-            const float steps = stepsFor (bitsLane);
+            const float steps = bits.isVarying() ? stepsFor (bitsLane) : constantSteps;
             const float inv = 1.0f / steps;
             float q = 0.0f;
             if (dither)
