@@ -1,15 +1,15 @@
 #include "modules/LevelModuleProcessors.h"
 
 #include "model/CrushFlexerState.h"
+#include "model/OscilloscopeFlexerState.h"
 #include "model/PanFlexerState.h"
-#include "modules/crush/CrushFlexerProcessor.h"
 #include "model/VolumeFlexerState.h"
+#include "model/WidthFlexerState.h"
+#include "modules/crush/CrushFlexerProcessor.h"
+#include "modules/oscilloscope/OscilloscopeFlexerProcessor.h"
 #include "modules/pan/PanFlexerProcessor.h"
 #include "modules/volume/VolumeFlexerProcessor.h"
-#include "model/WidthFlexerState.h"
 #include "modules/width/WidthFlexerProcessor.h"
-#include "model/OscilloscopeFlexerState.h"
-#include "modules/oscilloscope/OscilloscopeFlexerProcessor.h"
 
 std::shared_ptr<FlexerProcessor> createLevelModuleProcessor (FlexerId flexerId,
                                                              const AudioNode* parent,

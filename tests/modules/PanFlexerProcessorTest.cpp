@@ -165,7 +165,9 @@ TEST (PanFlexerProcessor, HaasDelaysTheFarChannelByTheHaasTime)
         }
         const auto peakAt = [] (const std::vector<float>& v)
         {
-            return (int) (std::max_element (v.begin(), v.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); })
+            return (int) (std::max_element (v.begin(),
+                                            v.end(),
+                                            [] (float a, float b) { return std::abs (a) < std::abs (b); })
                           - v.begin());
         };
         // Haas Mix 1: no level panning, the Haas copy fully wet.

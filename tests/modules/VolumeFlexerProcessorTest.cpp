@@ -172,3 +172,28 @@ TEST (VolumeFlexerModulation, ConstantBlocksPassAndLanesScaleLinearly)
         }
     }
 }
+
+TEST (VolumeFlexerProcessor, TheHostTrimParameterReachesTheSound)
+{
+    ProductTestInstance instance ("N");
+    showAlone (instance, VolumeFlexerId, 0.0f, 1.0f);
+    setVolumeLfos (instance, LfoTimingMode::Beat, LfoTriggerMode::Free, Defs::Band::mid);
+    for (auto b : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        drawConstantWave (instance, instance.audio().volume.getBand (b)->volume.lfo, 1.0f);
+
+    auto* parameter = instance.findParameter ("Volume Mid Gain");
+    ASSERT_NE (parameter, nullptr);
+    parameter->setValueNotifyingHost (0.75f); // +12 dB
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 60; ++block)
+    {
+        fillSines (buffer, block * 512, 0.25f, 0.2f);
+        juce::AudioBuffer<float> input (buffer);
+        instance.processor->processBlock (buffer, midi);
+        if (block == 59)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_NEAR (buffer.getSample (0, i), 4.0f * input.getSample (0, i), 1e-4f) << "sample " << i;
+    }
+}

@@ -71,7 +71,8 @@ TEST (WidthFlexerModulation, WidthLawAtItsLandmarks)
         float lane;
         float sideFactor;
     };
-    for (auto c : { Case{ 0.0f, 0.0f }, Case{ 0.5f, 1.0f }, Case{ 1.0f, 2.0f }, Case{ 2.0f, 2.0f }, Case{ 0.25f, 0.5f } })
+    for (auto c :
+         { Case{ 0.0f, 0.0f }, Case{ 0.5f, 1.0f }, Case{ 1.0f, 2.0f }, Case{ 2.0f, 2.0f }, Case{ 0.25f, 0.5f } })
     {
         SCOPED_TRACE (c.lane);
         for (int i = 0; i < 32; ++i)
@@ -111,8 +112,10 @@ TEST (WidthFlexerProcessor, PlotsIntoTheGridOnlyWhileTheEditorShowsWidth)
 {
     ProductTestInstance instance;
     showAlone (instance, WidthFlexerId);
-    auto* grid = reinterpret_cast<float*> (
-        instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared)->vectorScopes[1].get());
+    auto* grid = reinterpret_cast<float*> (instance.processor->getServiceProvider()
+                                               .getService<SharedObjects> (ServiceDomain::shared)
+                                               ->vectorScopes[1]
+                                               .get());
     const auto hits = [grid]
     {
         int n = 0;

@@ -23,8 +23,7 @@ OscilloscopeFlexerProcessor::OscilloscopeFlexerProcessor (const AudioNode* paren
 
 OscilloscopeFlexerProcessor::~OscilloscopeFlexerProcessor() = default;
 
-std::shared_ptr<FlexerLfo> OscilloscopeFlexerProcessor::createLfo (FlexerLfoState& lfo,
-                                                                   FlexerPorts::SectionPorts& port)
+std::shared_ptr<FlexerLfo> OscilloscopeFlexerProcessor::createLfo (FlexerLfoState& lfo, FlexerPorts::SectionPorts& port)
 {
     auto made = FlexerProcessor::createLfo (lfo, port);
     made->getOsc().setEndPhasePort (&m_endPhase);

@@ -26,7 +26,8 @@ VolumeFlexerProcessor::VolumeFlexerProcessor (const AudioNode* parent,
                      false);
 
     const double rate = m_audioMath->getSampleRate();
-    m_signalDelay = std::make_unique<LatencyCompensationDelay> (this, SampleDelay::Ports{ ports.rangeSignal }, this, rate);
+    m_signalDelay =
+        std::make_unique<LatencyCompensationDelay> (this, SampleDelay::Ports{ ports.rangeSignal }, this, rate);
     m_scopeDelay =
         std::make_unique<LatencyCompensationDelay> (this, SampleDelay::Ports{ ports.rangeSidechain }, this, rate);
 }

@@ -12,10 +12,10 @@ int VectorScopeProcessor::cellOf (float left, float right) noexcept
     const float c1 = magnitude * std::sin (angle);
     const bool off = std::abs (c1) > 0.00001f;
     const float sign = off && c1 < 0.0f ? -1.0f : 1.0f;
-    const int column = std::clamp (static_cast<int> ((0.5f - sign * c0 * 0.5f) * (float) numColumns), 0, numColumns - 1);
-    const int row = std::clamp (off ? static_cast<int> ((1.0f - std::abs (c1)) * (float) numRows) : numRows,
-                                0,
-                                numRows - 1);
+    const int column =
+        std::clamp (static_cast<int> ((0.5f - sign * c0 * 0.5f) * (float) numColumns), 0, numColumns - 1);
+    const int row =
+        std::clamp (off ? static_cast<int> ((1.0f - std::abs (c1)) * (float) numRows) : numRows, 0, numRows - 1);
     return row * numColumns + column;
 }
 

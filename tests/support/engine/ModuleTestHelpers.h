@@ -1,12 +1,12 @@
 #pragma once
 
 #include "dsp/AbstractWaveProcessor.h"
-#include "engine/AllPorts.h"
-#include "model/FlexerLfoState.h"
 #include "dsp/Wave.h"
-#include <gtest/gtest.h>
+#include "engine/AllPorts.h"
 #include "engine/Flexers.h"
+#include "model/FlexerLfoState.h"
 #include "support/engine/ProductTestInstance.h"
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
