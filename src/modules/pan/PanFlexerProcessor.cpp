@@ -2,10 +2,7 @@
 
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
-#include "engine/SharedObjects.h"
 #include "model/PanFlexerState.h"
-#include "model/PluginState.h"
-#include "modules/width/WidthFlexerProcessor.h"
 
 PanFlexerProcessor::PanFlexerProcessor (const AudioNode* parent,
                                         const Ports& ports,
@@ -32,11 +29,9 @@ PanFlexerProcessor::PanFlexerProcessor (const AudioNode* parent,
                      DryWet::Mode::linear,
                      false);
 
-    auto& provider = getServiceProvider();
-    auto* shared = provider.findService<SharedObjects> (ServiceDomain::shared);
-    m_vectorScope = std::make_unique<VectorScopeProcessor> (
-        shared != nullptr ? reinterpret_cast<float*> (shared->vectorScopes[0].get()) : nullptr);
-    m_pluginStateTree = dynamic_cast<PluginState*> (provider.findService<PluginStateBase> (ServiceDomain::audio));
+    m_vectorScope = std::make_unique<VectorScopeProcessor> (getServiceProvider(),
+                                                            VectorScopeProcessor::Grid::pan,
+                                                            PanFlexerId);
 }
 
 PanFlexerProcessor::~PanFlexerProcessor()
@@ -51,7 +46,7 @@ void PanFlexerProcessor::processAudio (int numSamples) noexcept
 {
     processBandChain (numSamples);
     if (const auto* output = getModulePorts().rangeSignal)
-        WidthFlexerProcessor::feedVectorScope (*m_vectorScope, m_pluginStateTree, PanFlexerId, *output, numSamples);
+        m_vectorScope->feed (*output, numSamples);
 }
 
 void PanFlexerProcessor::resetModule() noexcept

@@ -9,7 +9,6 @@
 
 class ModulePorts;
 class PanFlexerState;
-class PluginState;
 
 /** The Pan module: one `PanFlexerModulation` per band in the module's band chain; while the editor is open and
     shows a Pan section, the module's output is plotted into the Pan vector-scope grid.
@@ -33,5 +32,4 @@ public:
 private:
     std::array<std::unique_ptr<PanFlexerModulation>, 3> m_clients;
     std::unique_ptr<VectorScopeProcessor> m_vectorScope;
-    PluginState* m_pluginStateTree = nullptr;
 };

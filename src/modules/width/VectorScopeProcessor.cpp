@@ -1,5 +1,9 @@
 #include "modules/width/VectorScopeProcessor.h"
 
+#include "core/ServiceProvider.h"
+#include "engine/SharedObjects.h"
+#include "model/PluginState.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,4 +29,21 @@ void VectorScopeProcessor::plot (const float* left, const float* right, int numS
         return;
     for (int i = 0; i < numSamples; ++i)
         m_grid[cellOf (left[i], right[i])] = 1.0f;
+}
+
+VectorScopeProcessor::VectorScopeProcessor (const ServiceProvider& services, Grid grid, FlexerId moduleId)
+    : m_grid (nullptr)
+    , m_moduleId (moduleId)
+{
+    if (auto* shared = services.findService<SharedObjects> (ServiceDomain::shared))
+        m_grid = reinterpret_cast<float*> (shared->vectorScopes[(size_t) grid].get());
+    m_pluginState = dynamic_cast<PluginState*> (services.findService<PluginStateBase> (ServiceDomain::audio));
+}
+
+void VectorScopeProcessor::feed (const StereoPort& output, int numSamples) noexcept
+{
+    if (numSamples <= 0 || m_pluginState == nullptr || ! m_pluginState->getMetaData().editorOpen.getValue()
+        || m_pluginState->selectedSection.getValue().flexerId != m_moduleId)
+        return;
+    plot (output.getChannel (0), output.getChannel (1), output.isVarying() ? numSamples : 1);
 }

@@ -1,8 +1,6 @@
 #include "modules/width/WidthFlexerProcessor.h"
 
 #include "engine/AllPorts.h"
-#include "engine/SharedObjects.h"
-#include "model/PluginState.h"
 #include "model/WidthFlexerState.h"
 
 WidthFlexerProcessor::WidthFlexerProcessor (const AudioNode* parent,
@@ -23,11 +21,9 @@ WidthFlexerProcessor::WidthFlexerProcessor (const AudioNode* parent,
                      DryWet::Mode::linear,
                      false);
 
-    auto& provider = getServiceProvider();
-    auto* shared = provider.findService<SharedObjects> (ServiceDomain::shared);
-    m_vectorScope = std::make_unique<VectorScopeProcessor> (
-        shared != nullptr ? reinterpret_cast<float*> (shared->vectorScopes[1].get()) : nullptr);
-    m_pluginStateTree = dynamic_cast<PluginState*> (provider.findService<PluginStateBase> (ServiceDomain::audio));
+    m_vectorScope = std::make_unique<VectorScopeProcessor> (getServiceProvider(),
+                                                            VectorScopeProcessor::Grid::width,
+                                                            WidthFlexerId);
 }
 
 WidthFlexerProcessor::~WidthFlexerProcessor()
@@ -35,29 +31,11 @@ WidthFlexerProcessor::~WidthFlexerProcessor()
     m_vectorScope.reset();
 }
 
-void WidthFlexerProcessor::feedVectorScope (VectorScopeProcessor& scope,
-                                            PluginState* pluginState,
-                                            FlexerId moduleId,
-                                            const StereoPort& output,
-                                            int numSamples) noexcept
-{
-    if (numSamples <= 0 || pluginState == nullptr || ! pluginState->getMetaData().editorOpen.getValue()
-        || pluginState->selectedSection.getValue().flexerId != moduleId)
-        return;
-    if (output.isVarying())
-    {
-        scope.plot (output.getChannel (0), output.getChannel (1), numSamples);
-        return;
-    }
-    // A constant block is one sample value for the whole block.
-    scope.plot (output.getChannel (0), output.getChannel (1), 1);
-}
-
 void WidthFlexerProcessor::processAudio (int numSamples) noexcept
 {
     processBandChain (numSamples);
     if (const auto* output = getModulePorts().rangeSignal)
-        feedVectorScope (*m_vectorScope, m_pluginStateTree, WidthFlexerId, *output, numSamples);
+        m_vectorScope->feed (*output, numSamples);
 }
 
 void WidthFlexerProcessor::resetModule() noexcept

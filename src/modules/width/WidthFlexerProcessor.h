@@ -8,7 +8,6 @@
 #include <memory>
 
 class ModulePorts;
-class PluginState;
 class WidthFlexerState;
 
 /** The Width module: one `WidthFlexerModulation` per band in the module's band chain; while the editor is open and
@@ -28,16 +27,7 @@ public:
     void processAudio (int numSamples) noexcept override;
     void resetModule() noexcept override;
 
-    /** Plots the module's range output into a grid while the editor is open and shows a section of this module.
-        Shared by the modules that feed a vector scope. Audio thread. */
-    static void feedVectorScope (VectorScopeProcessor& scope,
-                                 PluginState* pluginState,
-                                 FlexerId moduleId,
-                                 const StereoPort& output,
-                                 int numSamples) noexcept;
-
 private:
     std::array<std::unique_ptr<WidthFlexerModulation>, 3> m_clients;
     std::unique_ptr<VectorScopeProcessor> m_vectorScope;
-    PluginState* m_pluginStateTree = nullptr;
 };
