@@ -43,6 +43,9 @@ public:
     void setWave (const WaveData* wave) noexcept { m_wave = wave; }
     const WaveData* getWave() const noexcept { return m_wave; }
 
+    /** Reads the one-shot end phase from another value (a module that fixes it). Message thread, before playing. */
+    void setEndPhasePort (const float* endPhase) noexcept { m_ports.endPhase = endPhase; }
+
     void setFrequency (double hz) noexcept override { m_frequency = hz; }
     double getFrequency() const noexcept override { return m_frequency; }
     void setPhase (double cycles) noexcept override;

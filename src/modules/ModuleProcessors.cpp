@@ -1,6 +1,7 @@
 #include "modules/ModuleProcessors.h"
 
 #include "modules/FilterFlexerProcessor.h"
+#include "modules/LevelModuleProcessors.h"
 #include "modules/LiquidFlexerProcessor.h"
 #include "modules/drive/DriveFlexerProcessor.h"
 
@@ -25,6 +26,9 @@ std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
         if (auto* drive = dynamic_cast<DriveFlexerState*> (&state))
             if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
                 return std::make_shared<DriveFlexerProcessor> (parent, ports, config, *drive, *modulePorts);
+
+    if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
+        return createLevelModuleProcessor (id, parent, ports, config, state, *modulePorts);
 
     return nullptr;
 }

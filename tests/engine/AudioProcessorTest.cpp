@@ -397,6 +397,9 @@ TEST (AudioProcessorTest, WhileAnEditorShowsTheSpectrumASineLandsInItsBinWithAQu
     Instance instance;
     auto& state = instance.audio();
     showOnlyVolume (state);
+    // Fully dry bands: the Volume module passes the sine whatever its lanes play.
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        state.volume.getBand (band)->mix.set (0.0f);
     state.getMetaData().editorOpen.set (true);
 
     // Bin 64 of 2,048 at 48 kHz is 1,500 Hz; the periodic Hann window halves the bin's magnitude of A / 2.

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "dsp/AudioClient.h"
+
+#include <array>
+#include <cstdint>
+
+class AudioMath;
+class BoolState;
+class CrushFlexerBandState;
+
+/** The Crush module's band client: a band-limited quantiser whose resolution follows the "bits" lane (with optional
+    triangular dither and a DC push), a level compensation, a sample-and-hold whose rate follows the "decimate" lane
+    (with clock jitter and an optional eight-pole pre-filter), a treble control that darkens the crushed part above
+    350 Hz, and a fixed 10 Hz high-pass. Each channel keeps its own memory and noise generators, which a reset
+    restarts, so the same input after a reset gives the same output.
+    Audio thread: no allocation, no lock. */
+class CrushFlexerModulation final : public AudioClient
+{
+public:
+    struct BandPorts
+    {
+        StereoPort* signal = nullptr;
+        const MonoPort* bits = nullptr;
+        const MonoPort* push = nullptr;
+        const MonoPort* decimate = nullptr;
+        const MonoPort* jitter = nullptr;
+        const MonoPort* treble = nullptr;
+    };
+
+    CrushFlexerModulation (const AudioNode* parent,
+                           const BandPorts& ports,
+                           const BoolState& dither,
+                           const BoolState& damp,
+                           const AudioMath& audioMath);
+
+    void process (int numSamples) noexcept override;
+    /** All memory back to 0 and every generator to its seed. */
+    void reset() noexcept override;
+
+    /** Quantiser steps per unit amplitude for a bits lane value: 32767 b (d) + 1. */
+    static float stepsFor (float bitsLane) noexcept;
+    /** The fraction of a hold period one sample advances for a decimate lane value at a sample rate. */
+    static float holdStepFor (float decimateLane, float sampleRate) noexcept;
+
+    static constexpr std::uint32_t seed = 923763u;
+
+private:
+    struct Stage
+    {
+        float value = 0.0f;
+        float floor = 0.0f;
+        float inv = 0.0f;
+    };
+
+    struct Channel
+    {
+        Stage offsetStage;
+        Stage signalStage;
+        std::uint32_t quantiserSeed = seed;
+        float previousInput = 0.0f;
+        float held = 0.0f;
+        float phase = 0.0f;
+        std::array<float, 8> filterOut{};
+        std::array<float, 8> filterState{};
+        std::uint32_t holdSeed = seed;
+        float trebleState = 0.0f;
+        float dcState = 0.0f;
+    };
+
+    static float staircase (Stage& stage, float value, float inv) noexcept;
+    static void draw (std::uint32_t& state, float& u1, float& u2) noexcept;
+
+    BandPorts m_bandPorts;
+    const BoolState& m_dither;
+    const BoolState& m_damp;
+    const AudioMath& m_audioMath;
+    std::array<Channel, 2> m_channels{};
+};

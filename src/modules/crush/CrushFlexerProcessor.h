@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/FlexerProcessor.h"
+#include "modules/crush/CrushFlexerModulation.h"
+
+#include <array>
+#include <memory>
+
+class CrushFlexerState;
+class ModulePorts;
+
+/** The Crush module: one `CrushFlexerModulation` per band in the module's band chain.
+
+    Built on the message thread; processAudio and resetModule run on the audio thread (no allocation, no lock). */
+class CrushFlexerProcessor final : public FlexerProcessor
+{
+public:
+    CrushFlexerProcessor (const AudioNode* parent,
+                          const Ports& ports,
+                          const FlexerConfig& config,
+                          CrushFlexerState& state,
+                          ModulePorts& modulePorts);
+    ~CrushFlexerProcessor() override;
+
+    void processAudio (int numSamples) noexcept override;
+    void resetModule() noexcept override;
+
+private:
+    std::array<std::unique_ptr<CrushFlexerModulation>, 3> m_clients;
+};

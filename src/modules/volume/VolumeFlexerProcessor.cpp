@@ -1,0 +1,91 @@
+#include "modules/volume/VolumeFlexerProcessor.h"
+
+#include "engine/AbstractFlexerStateAccess.h"
+#include "engine/AllPorts.h"
+#include "engine/AudioMath.h"
+#include "model/VolumeFlexerState.h"
+
+#include <cmath>
+
+VolumeFlexerProcessor::VolumeFlexerProcessor (const AudioNode* parent,
+                                              const Ports& ports,
+                                              const FlexerConfig& config,
+                                              VolumeFlexerState& state,
+                                              ModulePorts& modulePorts)
+    : FlexerProcessor (parent, ports, config, state, true)
+{
+    for (int band = 0; band < 3; ++band)
+        m_clients[(size_t) band] =
+            std::make_unique<VolumeFlexerModulation> (this,
+                                                      ports.bandBuffers[band],
+                                                      modulePorts.band (band).sections.at (0)->lane,
+                                                      modulePorts.getParameterPort (band, "gain")->buffer);
+
+    createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
+                     DryWet::Mode::linear,
+                     false);
+
+    const double rate = m_audioMath->getSampleRate();
+    m_signalDelay =
+        std::make_unique<LatencyCompensationDelay> (this, SampleDelay::Ports{ ports.rangeSignal }, this, rate);
+    m_scopeDelay =
+        std::make_unique<LatencyCompensationDelay> (this, SampleDelay::Ports{ ports.rangeSidechain }, this, rate);
+}
+
+VolumeFlexerProcessor::~VolumeFlexerProcessor()
+{
+    m_scopeDelay.reset();
+    m_signalDelay.reset();
+}
+
+int VolumeFlexerProcessor::lookAheadSamples (double sampleRate) noexcept
+{
+    // 6 ms held in single precision, as the trigger smoothers count it.
+    return static_cast<int> (std::ceil (sampleRate * static_cast<double> (0.006f)));
+}
+
+int VolumeFlexerProcessor::getMaxLatency() const noexcept
+{
+    return lookAheadSamples (m_audioMath->getSampleRate());
+}
+
+int VolumeFlexerProcessor::getLatency() const noexcept
+{
+    return usesLookAhead() ? getMaxLatency() : 0;
+}
+
+bool VolumeFlexerProcessor::usesLookAhead() const noexcept
+{
+    if (m_pluginState == nullptr || ! m_pluginState->isTriggerSmoothingOn())
+        return false;
+    for (const auto& section : m_sections)
+        for (const auto& slot : section->bands)
+            if (slot.lfo != nullptr && slot.lfo->getController().isTriggered())
+                return true;
+    return false;
+}
+
+void VolumeFlexerProcessor::processAudio (int numSamples) noexcept
+{
+    const int latency = getLatency();
+    if (latency > 0)
+    {
+        const auto& ports = getModulePorts();
+        m_signalDelay->setDelays (latency, latency);
+        LatencyCompensationDelay::processPort (*m_signalDelay, *ports.rangeSignal, numSamples);
+        if (ports.rangeSidechain != nullptr)
+        {
+            m_scopeDelay->setDelays (latency, latency);
+            LatencyCompensationDelay::processPort (*m_scopeDelay, *ports.rangeSidechain, numSamples);
+        }
+    }
+    processBandChain (numSamples);
+}
+
+void VolumeFlexerProcessor::resetModule() noexcept
+{
+    if (auto* chain = getBandChain())
+        chain->reset();
+    m_signalDelay->clear();
+    m_scopeDelay->clear();
+}

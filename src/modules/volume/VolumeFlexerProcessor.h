@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dsp/LatencyCompensationDelay.h"
+#include "engine/FlexerProcessor.h"
+#include "modules/volume/VolumeFlexerModulation.h"
+
+#include <array>
+#include <memory>
+
+class ModulePorts;
+class VolumeFlexerState;
+
+/** The Volume module: one `VolumeFlexerModulation` per band in the module's band chain, and a 6 ms look-ahead that
+    delays the module's signal and its scope copy while trigger smoothing is on and one of its LFOs is event-driven
+    (note timing or a trigger mode), so that the smoothed retrigger lands before the audio it belongs to.
+
+    Built on the message thread; processAudio and resetModule run on the audio thread (no allocation, no lock). */
+class VolumeFlexerProcessor final : public FlexerProcessor
+{
+public:
+    VolumeFlexerProcessor (const AudioNode* parent,
+                           const Ports& ports,
+                           const FlexerConfig& config,
+                           VolumeFlexerState& state,
+                           ModulePorts& modulePorts);
+    ~VolumeFlexerProcessor() override;
+
+    void processAudio (int numSamples) noexcept override;
+    void resetModule() noexcept override;
+
+    bool hasLatency() const noexcept override { return true; }
+    /** ceil (rate x 0.006f widened to double): 265 at 44.1 kHz, 289 at 48 kHz, 577 at 96 kHz. */
+    int getMaxLatency() const noexcept override;
+    /** The maximum latency while the look-ahead is in use, else 0. */
+    int getLatency() const noexcept override;
+    /** The module delays its scope copy by its whole latency. */
+    int getModulationLatency() const noexcept override { return getLatency(); }
+
+    /** Whether the look-ahead is in use: trigger smoothing on and some section LFO of the module event-driven. */
+    bool usesLookAhead() const noexcept;
+
+    /** The look-ahead in samples at a sample rate. */
+    static int lookAheadSamples (double sampleRate) noexcept;
+
+private:
+    std::array<std::unique_ptr<VolumeFlexerModulation>, 3> m_clients;
+    std::unique_ptr<LatencyCompensationDelay> m_signalDelay;
+    std::unique_ptr<LatencyCompensationDelay> m_scopeDelay;
+};

@@ -1,0 +1,183 @@
+#include "modules/crush/CrushFlexerProcessor.h"
+#include "model/CrushFlexerState.h"
+
+#include "support/engine/ModuleTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+using namespace ModuleTestHelpers;
+
+namespace
+{
+/** Crush alone on the mid band, with constant drawn waves on its "bits" and "decimate" lanes. */
+void setUpCrush (ProductTestInstance& instance, float bitsY, float decimateY, float treble = 1.0f)
+{
+    showAlone (instance, CrushFlexerId, 0.0f, 1.0f);
+    inBothTrees (instance, [&] (PluginState& state) { state.crush.getBand (Defs::Band::mid)->treble.set (treble); });
+    for (auto b : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        drawConstantWave (instance, instance.audio().crush.getBand (b)->bits.lfo, bitsY);
+        drawConstantWave (instance, instance.audio().crush.getBand (b)->decimate.lfo, decimateY);
+    }
+}
+
+/** Runs a mono sine (both channels) of the given amplitude and period in samples; returns the left output after a
+    settling time. */
+std::vector<float> runSine (ProductTestInstance& instance, float amplitude, float period, int blocks, int skip)
+{
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    std::vector<float> out;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const float x = amplitude * std::sin (6.2831853f * (float) (block * 512 + i) / period);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        instance.processor->processBlock (buffer, midi);
+        if (block >= skip)
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+    return out;
+}
+
+/** The level changes in a signal: runs of consecutive samples that move by more than `threshold`, each with its
+    summed size and its start index. */
+struct Steps
+{
+    std::vector<float> sizes;
+    std::vector<int> starts;
+};
+
+Steps countSteps (const std::vector<float>& signal, float threshold)
+{
+    Steps steps;
+    bool inStep = false;
+    for (size_t i = 1; i < signal.size(); ++i)
+    {
+        const float d = signal[i] - signal[i - 1];
+        if (std::abs (d) > threshold)
+        {
+            if (! inStep)
+            {
+                steps.sizes.push_back (0.0f);
+                steps.starts.push_back ((int) i);
+            }
+            steps.sizes.back() += std::abs (d);
+            inStep = true;
+        }
+        else
+            inStep = false;
+    }
+    return steps;
+}
+} // namespace
+
+TEST (CrushFlexerProcessor, BitsLaneSetsTheQuantisationStepsOfASine)
+{
+    struct Case
+    {
+        float bitsY; // the lane plays (y + 1) / 2
+        float steps; // K = 32767 b (d) + 1
+        float gain;  // 1 - 0.25 (1 - d)^3
+        int levelsPerHalfCycle;
+    };
+    // A sine of amplitude 0.9 crosses floor (K x + 0.5) levels -7..7 at K = 8 (14 steps each way) and -1..1 at K = 1.
+    for (auto c : { Case{ 0.0f, 7.9998f, 0.96875f, 14 }, Case{ -1.0f, 1.0f, 0.75f, 2 } })
+    {
+        SCOPED_TRACE (c.steps);
+        ProductTestInstance instance ("N");
+        ASSERT_NE (processorOf<CrushFlexerProcessor> (instance, CrushFlexerId), nullptr) << "Crush runs its own";
+        setUpCrush (instance, c.bitsY, 1.0f);
+        EXPECT_NEAR (CrushFlexerModulation::stepsFor ((c.bitsY + 1.0f) / 2.0f), c.steps, 1e-3f);
+
+        const float period = 480.0f; // 100 Hz at 48 kHz
+        const auto out = runSine (instance, 0.9f, period, 40, 20);
+        const auto steps = countSteps (out, 0.01f);
+        const float cycles = (float) out.size() / period;
+        EXPECT_NEAR ((float) steps.sizes.size() / cycles, 2.0f * (float) c.levelsPerHalfCycle, 1.0f);
+        const float mean = std::accumulate (steps.sizes.begin(), steps.sizes.end(), 0.0f) / (float) steps.sizes.size();
+        EXPECT_NEAR (mean, c.gain / c.steps, 0.03f * c.gain / c.steps) << "each step is one quantiser level";
+    }
+}
+
+TEST (CrushFlexerProcessor, OneBitSilencesAQuietSineAndFullBitsPassIt)
+{
+    ProductTestInstance instance ("N");
+    setUpCrush (instance, -1.0f, 1.0f);
+    for (float v : runSine (instance, 0.45f, 480.0f, 10, 1))
+        ASSERT_EQ (v, 0.0f) << "floor (x + 0.5) is 0 below half a step";
+
+    ProductTestInstance full ("N");
+    setUpCrush (full, 1.0f, 1.0f);
+    const auto out = runSine (full, 0.45f, 48.0f, 30, 20); // 1 kHz: the 10 Hz high-pass leaves it
+    float peak = 0.0f;
+    for (float v : out)
+        peak = std::max (peak, std::abs (v));
+    EXPECT_NEAR (peak, 0.45f, 0.002f);
+}
+
+TEST (CrushFlexerProcessor, DecimateLaneHoldsEachValueForItsPeriod)
+{
+    struct Case
+    {
+        double rate;
+        float decimateY;
+        float holdSamples; // rate / (exp (5.240677 t + 5.4586487) - 225.96)
+    };
+    for (auto c : { Case{ 48000.0, 0.0f, 16.0f }, Case{ 44100.0, -0.5f, 44100.0f / 644.3f } })
+    {
+        SCOPED_TRACE (c.rate);
+        ProductTestInstance instance ("N", c.rate);
+        setUpCrush (instance, 1.0f, c.decimateY);
+        // A slow ramp: every new held value is a jump of (hold period x slope).
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        std::vector<float> out;
+        for (int block = 0; block < 30; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.0005f * (float) (block * 512 + i));
+            instance.processor->processBlock (buffer, midi);
+            if (block >= 10)
+                out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        const auto steps = countSteps (out, 0.003f);
+        ASSERT_GT (steps.starts.size(), 20u);
+        const float spacing = (float) (steps.starts.back() - steps.starts.front()) / (float) (steps.starts.size() - 1);
+        EXPECT_NEAR (spacing, c.holdSamples, 0.02f * c.holdSamples);
+    }
+}
+
+TEST (CrushFlexerProcessor, ResetRepeatsTheDitherAndJitterSequences)
+{
+    ProductTestInstance instance ("N");
+    setUpCrush (instance, 0.2f, -0.2f);
+    inBothTrees (instance,
+                 [] (PluginState& state)
+                 {
+                     auto& band = *state.crush.getBand (Defs::Band::mid);
+                     band.dither.set (true);
+                     band.damp.set (true);
+                     band.jitter.set (1.0f);
+                     band.bitsDcOffset.set (0.7f);
+                 });
+    runSine (instance, 0.5f, 300.0f, 40, 40); // the smoothed settings arrive
+    auto* crush = processorOf<CrushFlexerProcessor> (instance, CrushFlexerId);
+    crush->resetModule();
+    const auto first = runSine (instance, 0.5f, 300.0f, 3, 0);
+    crush->resetModule();
+    const auto second = runSine (instance, 0.5f, 300.0f, 3, 0);
+    ASSERT_EQ (first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ (first[i], second[i]) << "sample " << i;
+    float peak = 0.0f;
+    for (float v : first)
+        peak = std::max (peak, std::abs (v));
+    EXPECT_GT (peak, 0.1f);
+}
