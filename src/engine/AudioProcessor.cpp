@@ -21,6 +21,7 @@
 #include "engine/KestrelonPluginStateConsistencyService.h"
 #include "engine/MasterVolume.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "modules/ReverbLimiterDynamicsProcessors.h"
 #include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
 #include "engine/SharedObjects.h"
@@ -220,7 +221,10 @@ void AudioProcessor::createFlexers()
         ports.bandBuffers = m_ports->getBandBuffersA().data();
 
         // Each module's own processor replaces the pass-through one as the modules land.
-        m_flexers->add (flexerId, std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state));
+        auto processor = createReverbLimiterDynamicsProcessor (this, ports, record, *state);
+        if (processor == nullptr)
+            processor = std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state);
+        m_flexers->add (flexerId, std::move (processor));
     }
     m_flexers->ready = true;
 }
