@@ -117,7 +117,8 @@ TEST (ProcessorParameterPorts, SmoothedHostParametersDriveTheirBandPorts)
             port->source->set (target);
         }
 
-        const auto values = collect (instance, port->buffer, 8192);
+        // Drive's parameters glide at about 11.46 Hz and need the longer wait.
+        const auto values = collect (instance, port->buffer, 16384);
         EXPECT_FLOAT_EQ (port->source->getValue(), target);
         EXPECT_NE (values[1024], values[0]) << "glides";
         EXPECT_FALSE (port->buffer.isVarying()) << "settled";
