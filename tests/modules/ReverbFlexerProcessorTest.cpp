@@ -3,6 +3,8 @@
 #include "engine/AllPorts.h"
 #include "engine/Flexers.h"
 #include "engine/ImpulseResponseSource.h"
+#include "engine/KestrelonContext.h"
+#include "engine/KestrelonFilePathProvider.h"
 #include "model/ReverbFlexerState.h"
 
 #include "support/engine/FlexerTestRig.h"
@@ -176,4 +178,64 @@ TEST (ReverbFlexerProcessor, WidthNarrowsTheReverberatedSignalToMono)
     }
     EXPECT_GT (mid, 0.01f);
     EXPECT_LT (side, 1.0e-3f * mid);
+}
+
+namespace
+{
+/** Points HOME at a fresh scratch folder for the life of the object, so that the user folders are the test's own. */
+struct ScratchHome
+{
+    ScratchHome()
+    {
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("kestrelon-reverb-home", "", false);
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScratchHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+    juce::String previous;
+    juce::File folder;
+};
+} // namespace
+
+TEST (ReverbFlexerProcessor, AUserResponseFromTheUserFolderIsPlayedOnceItLoads)
+{
+    ScratchHome home;
+    const auto userFolder =
+        juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Reverbs"));
+    ASSERT_TRUE (userFolder.isAChildOf (home.folder)) << userFolder.getFullPathName();
+    ASSERT_TRUE (userFolder.createDirectory());
+    {
+        juce::AudioBuffer<float> spikes (1, 2000);
+        spikes.clear();
+        spikes.setSample (0, 0, 0.5f);
+        spikes.setSample (0, 700, -0.25f);
+        spikes.setSample (0, 1999, 0.125f);
+        auto stream = userFolder.getChildFile ("Spikes.wav").createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (spikes, 0, 2000);
+    }
+
+    ProductTestInstance instance;
+    auto* context = instance.processor->getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
+    context->getReverbFiles().rescanFiles();
+    showReverbAlone (instance, 1.0f, 0.0f, ":custom/Spikes.wav");
+    ASSERT_TRUE (waitForResponse (instance));
+    const auto response = reverbBand (instance.audio(), 1).impulseResponse.getValue();
+    ASSERT_EQ (response->getLength(), 2000);
+    ASSERT_FLOAT_EQ (response->getSamples().getSample (1, 700), -0.25f) << "played as written, on both sides";
+
+    const auto& lanes = reverbPorts (instance).band (1);
+    const auto out = impulseResponseOf (instance, 2000 + instance.processor->getLatencySamples());
+    const float gain = lanes.sections[0]->lane[0] * lanes.sections[1]->lane[0];
+    EXPECT_LT (worstDifference (out, *response, instance.processor->getLatencySamples(), gain, 2000), 1.0e-4f);
 }
