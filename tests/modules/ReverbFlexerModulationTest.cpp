@@ -94,14 +94,19 @@ TEST (ReverbFlexerModulation, ARestartOfTheVolumeLfoClearsTheTailFadedOnlyWhileI
         rig.volume.setConstant (previousVolume);
         rig.run (true);
 
-        // The Volume LFO restarts at sample 100 of the next block (its marker copy dips below -5 there).
+        // The Volume LFO restarts at sample 100 of the next block, jumping to 1 (its marker copy dips below -5
+        // there); what counts is the Volume value just before.
         for (int i = 0; i < 512; ++i)
-            rig.markers[i] = previousVolume - (i == 100 ? 10.0f : 0.0f);
+        {
+            rig.volume[i] = i < 100 ? previousVolume : 1.0f;
+            rig.markers[i] = rig.volume[i] - (i == 100 ? 10.0f : 0.0f);
+        }
+        rig.volume.setVarying (true);
         rig.markers.setVarying (true);
-        rig.volume.setConstant (1.0f);
         rig.run (false);
 
-        EXPECT_NEAR (rig.out (99), ReverbBandRig::decay (512 + 99), 1e-5f) << "before the restart the tail sounds";
+        EXPECT_NEAR (rig.out (99), previousVolume * ReverbBandRig::decay (512 + 99), 1e-5f)
+            << "before the restart the tail sounds";
         if (previousVolume < 0.01f)
             EXPECT_EQ (rig.out (100), 0.0f) << "a tail that was not heard is dropped at once";
         else

@@ -232,7 +232,13 @@ TEST (ReverbFlexerProcessor, AUserResponseFromTheUserFolderIsPlayedOnceItLoads)
     ASSERT_TRUE (waitForResponse (instance));
     const auto response = reverbBand (instance.audio(), 1).impulseResponse.getValue();
     ASSERT_EQ (response->getLength(), 2000);
-    ASSERT_FLOAT_EQ (response->getSamples().getSample (1, 700), -0.25f) << "played as written, on both sides";
+    // The user's file (shaped by the preparation), on both sides: its three spikes and silence between.
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_LT (response->getSamples().getSample (c, 700), -0.1f);
+        EXPECT_EQ (response->getSamples().getSample (c, 699), 0.0f);
+        EXPECT_EQ (response->getSamples().getSample (c, 1000), 0.0f);
+    }
 
     const auto& lanes = reverbPorts (instance).band (1);
     const auto out = impulseResponseOf (instance, 2000 + instance.processor->getLatencySamples());

@@ -1,6 +1,7 @@
 #include "modules/dynamics/DynamicsFlexerModulation.h"
 
 #include "model/EnvelopeFollowerKestrelonState.h"
+#include "modules/LaneGain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,47 +39,7 @@ void DynamicsFlexerModulation::process (int numSamples) noexcept
     if (audio == nullptr || m_lane == nullptr)
         return;
     const int n = std::clamp (numSamples, 0, maxBlockSize);
-    float* left = audio->getChannel (0);
-    float* right = audio->getChannel (1);
-    const auto& lane = *m_lane;
-
-    // The lane's gain.
-    if (! audio->isVarying())
-    {
-        const float x = left[0];
-        if (x == 0.0f)
-            return;
-        if (lane.isVarying())
-        {
-            for (int i = 0; i < n; ++i)
-                left[i] = right[i] = lane[i] * x;
-            audio->setVarying (true);
-        }
-        else
-        {
-            left[0] = right[0] = lane[0] * x;
-        }
-    }
-    else if (! lane.isVarying())
-    {
-        const float d = lane[0];
-        if (d == 0.0f)
-            audio->setConstant (0.0f);
-        else if (d != 1.0f)
-            for (int i = 0; i < n; ++i)
-            {
-                left[i] *= d;
-                right[i] *= d;
-            }
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] *= lane[i];
-            right[i] *= lane[i];
-        }
-    }
+    multiplyBlockByLane (*audio, *m_lane, n);
 
     // The makeup, while the follower is active.
     if (! m_follower.active.getValue() || m_envelope == nullptr)
@@ -98,23 +59,15 @@ void DynamicsFlexerModulation::process (int numSamples) noexcept
                                          automatic);
         return std::exp2 (db * 0.16666667f);
     };
-
     if (! threshold.isVarying() && ! amount.isVarying() && ! makeup.isVarying())
     {
-        const float g = factorAt (0);
-        if (g == 1.0f)
-            return;
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] *= g;
-            right[i] *= g;
-        }
-        return;
+        m_makeupGain.setConstant (factorAt (0));
     }
-    for (int i = 0; i < n; ++i)
+    else
     {
-        const float g = factorAt (i);
-        left[i] *= g;
-        right[i] *= g;
+        for (int i = 0; i < n; ++i)
+            m_makeupGain[i] = factorAt (i);
+        m_makeupGain.setVarying (true);
     }
+    multiplyBlockByLane (*audio, m_makeupGain, n);
 }

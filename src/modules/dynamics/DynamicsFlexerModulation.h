@@ -30,4 +30,6 @@ private:
     const MonoPort* m_lane;
     const SmoothedPort* m_envelope;
     const EnvelopeFollowerKestrelonState& m_follower;
+    /** The makeup factor of the current block. */
+    MonoPort m_makeupGain;
 };

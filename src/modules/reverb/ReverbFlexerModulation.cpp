@@ -1,6 +1,7 @@
 #include "modules/reverb/ReverbFlexerModulation.h"
 
 #include "model/ReverbFlexerState.h"
+#include "modules/LaneGain.h"
 
 #include <algorithm>
 
@@ -26,54 +27,6 @@ ReverbFlexerModulation::~ReverbFlexerModulation()
 {
     m_transfers.reset();
     m_engine.reset();
-}
-
-void ReverbFlexerModulation::applyLane (StereoPort& block, const MonoPort& lane, int n) noexcept
-{
-    float* left = block.getChannel (0);
-    float* right = block.getChannel (1);
-    if (! block.isVarying())
-    {
-        // A constant block holds the same value in both channels.
-        const float e = left[0];
-        if (e == 0.0f)
-            return;
-        if (lane.isVarying())
-        {
-            for (int i = 0; i < n; ++i)
-                left[i] = right[i] = e * lane[i];
-            block.setVarying (true);
-        }
-        else
-        {
-            left[0] = right[0] = e * lane[0];
-        }
-        return;
-    }
-
-    if (! lane.isVarying())
-    {
-        const float g = lane[0];
-        if (g == 0.0f)
-        {
-            block.setConstant (0.0f);
-            return;
-        }
-        if (g == 1.0f)
-            return;
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] *= g;
-            right[i] *= g;
-        }
-        return;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] *= lane[i];
-        right[i] *= lane[i];
-    }
 }
 
 void ReverbFlexerModulation::runEngine (int start, int n) noexcept
@@ -131,7 +84,7 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
         return;
 
     if (m_bandPorts.send != nullptr)
-        applyLane (*band, *m_bandPorts.send, n);
+        multiplyBlockByLane (*band, *m_bandPorts.send, n);
 
     const auto* volume = m_bandPorts.volume;
     const auto* markers = m_bandPorts.volumeMarkers;
@@ -163,7 +116,7 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
     }
 
     if (volume != nullptr)
-        applyLane (*band, *volume, n);
+        multiplyBlockByLane (*band, *volume, n);
 }
 
 void ReverbFlexerModulation::reset() noexcept

@@ -47,9 +47,6 @@ public:
 
     ConvolutionReverb& getEngine() noexcept { return *m_engine; }
 
-    /** Multiplies a block by a lane, keeping it constant where it can. */
-    static void applyLane (StereoPort& block, const MonoPort& lane, int numSamples) noexcept;
-
 private:
     void runEngine (int start, int numSamples) noexcept;
 
