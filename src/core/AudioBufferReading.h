@@ -26,5 +26,9 @@ bool readAudioToBuffer (juce::AudioFormatReader* reader,
 
 /** The number of samples that trimming keeps: one past the last sample of any channel whose magnitude is
     above audioTrimThreshold, or 0 when all are silent.
+
+    The last audible sample is kept, and sample 0 counts like any other: cutting the buffer at that sample's index
+    instead would drop the final audible sample of every file and leave a one-sample impulse response (a plain
+    click, a common test response) empty.
 */
 int getTrimmedLength (const juce::AudioBuffer<float>& buffer);

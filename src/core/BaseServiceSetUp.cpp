@@ -287,6 +287,9 @@ void BaseServiceSetUp::initMessageDomain (ProductFactoryBase& factory)
     if (stateFactory != nullptr && audioContext != nullptr)
     {
         messageState = &stateFactory->addDomainState (message);
+        // From here on the audio side frees nothing itself: what its changes release travels to the message side.
+        if (auto* audioTree = dynamic_cast<AbstractDocumentState*> (&audioContext->getStateRoot()))
+            audioTree->getMetaData().disposer.setActive (true);
         if (auto* modifier = messageState->getDirectModifier())
         {
             auto context = StateUpdateContext::make (StateUpdateContext::forced);

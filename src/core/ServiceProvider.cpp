@@ -118,6 +118,19 @@ void ServiceProvider::addDeferredLookup (ServiceDomain domain,
     entry.waiting.push_back (std::move (callback));
 }
 
+void ServiceProvider::removeExternalService (ServiceDomain domain,
+                                             const juce::Identifier& identifier,
+                                             Service* service) const
+{
+    auto& record = m_data->getDomain (domain);
+    const auto found = record.entries.find (identifier);
+    if (found == record.entries.end() || found->second.service != service || found->second.owner != nullptr)
+        return;
+    auto* entry = &found->second;
+    entry->service = nullptr;
+    record.registrations.remove (entry);
+}
+
 void ServiceProvider::clearDomain (ServiceDomain domain) const
 {
     m_data->clearDomain (domain);

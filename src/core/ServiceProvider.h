@@ -175,6 +175,10 @@ public:
                            });
     }
 
+    /** Undoes an external registration: the identifier resolves to nothing again, but only while it still
+        designates that service (a later registration under the identifier is left alone). */
+    void removeExternalService (ServiceDomain domain, const juce::Identifier& identifier, Service* service) const;
+
     /** Releases every registration of the domain, newest first. */
     void clearDomain (ServiceDomain domain) const;
 

@@ -13,6 +13,8 @@ public:
 
 /** The product operations the document road uses: fresh states, the accepted document versions, the versioned state
     descriptor, the product texts written into documents and the outcome texts of loads. Any thread. */
+class AbstractDocumentConverterWrapper;
+
 class AbstractDocumentProduct
 {
 public:
@@ -32,4 +34,6 @@ public:
     virtual juce::String getProductVersionText() = 0;
     /** The catalogue text of a key (the outcome texts of loads); the key itself when the catalogue has none. */
     virtual juce::String getText (const juce::String& key) { return key; }
+    /** The converter of legacy program chunks that the legacy bank loader uses (the process-wide one). */
+    virtual const AbstractDocumentConverterWrapper& getDocumentConverter();
 };

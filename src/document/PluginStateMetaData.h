@@ -5,6 +5,7 @@
 #include "state/ComplexStateModel.h"
 #include "state/IntBasedState.h"
 #include "state/SimpleStateModel.h"
+#include "state/StateModelTreeLoggingRoot.h"
 #include "wave/ActiveZoneDisposer.h"
 
 /** Who asked for a load. Stored as its number. */
@@ -29,8 +30,9 @@ const juce::String& getLoadingRequesterName (LoadingRequester requester);
     and the run-time facts of the tree (requester of the last load, dirty flag, disposer, program name and tag,
     editor flag).
     Only version, productName and productVersion are written to documents; the other members are transient.
+    A logging root without undo steps: the edit roads give its members modifier data of their own.
     Thread of its tree's domain. */
-class PluginStateMetaData : public ComplexStateModel
+class PluginStateMetaData : public StateModelTreeLoggingRoot<ComplexStateModel, 0>
 {
 public:
     SimpleStateModel<juce::String> version;

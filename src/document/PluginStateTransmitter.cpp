@@ -1,5 +1,7 @@
 #include "document/PluginStateTransmitter.h"
 
+#include "document/migration/DocumentConverter.h"
+
 #include "core/EventFactory.h"
 #include "core/ServiceProvider.h"
 #include "document/DocumentBytes.h"
@@ -203,8 +205,9 @@ private:
 class PluginStateTransmitter::LegacyLoader final : public PluginStateLoader
 {
 public:
-    explicit LegacyLoader (PluginStateTransmitter& owner)
+    LegacyLoader (PluginStateTransmitter& owner, const AbstractDocumentConverterWrapper& converter)
         : m_owner (&owner)
+        , m_converter (&converter)
     {
     }
 
@@ -216,7 +219,7 @@ public:
     Result load (const Source& source) override
     {
         LegacyBankState bank;
-        const auto error = LegacyBank::readRecord (source.data, (size_t) std::max (0, source.size), bank);
+        const auto error = LegacyBank::readRecord (source.data, (size_t) std::max (0, source.size), bank, m_converter);
         if (error.isNotEmpty())
             return m_owner->failure (error);
         return m_owner->decodeLegacyBank (bank, source);
@@ -224,6 +227,7 @@ public:
 
 private:
     PluginStateTransmitter* m_owner;
+    const AbstractDocumentConverterWrapper* m_converter;
 };
 
 //==============================================================================
@@ -240,7 +244,7 @@ PluginStateTransmitter::PluginStateTransmitter (const ServiceProvider& servicePr
     m_xmlLoader = std::make_unique<XmlLoader> (*this);
     m_zipFileLoader = std::make_unique<ZipFileLoader> (*this);
     m_zipLoader = std::make_unique<ZipLoader> (*this);
-    m_legacyLoader = std::make_unique<LegacyLoader> (*this);
+    m_legacyLoader = std::make_unique<LegacyLoader> (*this, m_product->getDocumentConverter());
     m_loaders = { static_cast<PluginStateLoader*> (this),
                   m_nullLoader.get(),
                   m_zipLoader.get(),
@@ -349,6 +353,7 @@ PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTre
         auto provider = startDecoding (result, copy);
         auto& metaData = result.state->getMetaData();
         ValueTreeTranscoderSettings settings (provider);
+        settings.registerInProvider();
 
         const auto& tagProperty = document.getProperty (DocumentKeys::programTag);
         if (tagProperty.isString())
@@ -375,6 +380,7 @@ PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTre
                                             m_product->getStateModel (*result.state));
         result.serviceProvider = provider;
         result.errors.addArray (settings.getMessages());
+        result.warnings.addArray (settings.getWarnings());
         result.success = true;
     }
     catch (const std::bad_alloc&)
@@ -438,9 +444,12 @@ PluginStateLoader::Result PluginStateTransmitter::loadDefaultState (const Source
         metaData.programName.set (source.name);
 
     auto provider = providerFor (source.serviceProvider);
+    prepareDecoding (*provider, source, *result.state);
     ValueTreeTranscoderSettings settings (provider);
+    settings.registerInProvider();
     result.serviceProvider = provider;
     result.errors.addArray (settings.getMessages());
+    result.warnings.addArray (settings.getWarnings());
     result.success = true;
     createLoadEnvironment (result, source.requester);
     return result;
@@ -521,7 +530,14 @@ bool PluginStateTransmitter::restoreHostState (const void* data, int size)
 
 bool PluginStateTransmitter::transmitLoaded (Result& result)
 {
-    if (result.success && result.state != nullptr && m_transmitTarget != nullptr)
+    if (result.success && (result.state == nullptr || m_transmitTarget == nullptr))
+    {
+        // A state that reaches no live tree is not loaded: say so rather than report success.
+        result.success = false;
+        result.errors.add ("No live state to load into.");
+        result.message = getText (DocumentKeys::loadFailedText);
+    }
+    if (result.success)
     {
         checkConsistency (*m_transmitTarget, result);
         result.state->getMetaData().pluginStateDirty.set (false);
@@ -653,4 +669,9 @@ void PluginStateTransmitter::writeDocument (PluginStateSnapshot& snapshot)
             break;
     }
     out.flush();
+}
+
+const AbstractDocumentConverterWrapper& AbstractDocumentProduct::getDocumentConverter()
+{
+    return DocumentConverter::getShared();
 }

@@ -3,7 +3,9 @@
 namespace
 {
 template <typename T>
-void replace (std::shared_ptr<T>& target, const std::shared_ptr<T>& source, const WaveData::DisposeFunction& dispose)
+void waveDataReplace (std::shared_ptr<T>& target,
+                      const std::shared_ptr<T>& source,
+                      const WaveData::DisposeFunction& dispose)
 {
     if (target == source)
         return;
@@ -23,11 +25,11 @@ void WaveData::assign (const WaveData& source, const DisposeFunction& dispose)
 {
     if (source.rendered)
     {
-        replace (samples, source.samples, dispose);
-        replace (segments, source.segments, dispose);
+        waveDataReplace (samples, source.samples, dispose);
+        waveDataReplace (segments, source.segments, dispose);
     }
-    replace (jumpPositions, source.jumpPositions, dispose);
-    replace (bottomPoints, source.bottomPoints, dispose);
+    waveDataReplace (jumpPositions, source.jumpPositions, dispose);
+    waveDataReplace (bottomPoints, source.bottomPoints, dispose);
 
     firstSample = source.firstSample;
     lastSample = source.lastSample;

@@ -21,9 +21,6 @@
 #include "engine/KestrelonPluginStateConsistencyService.h"
 #include "engine/MasterVolume.h"
 #include "engine/PassThroughFlexerProcessor.h"
-#include "model/DriveFlexerState.h"
-#include "modules/ReverbLimiterDynamicsProcessors.h"
-#include "modules/drive/DriveFlexerProcessor.h"
 #include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
 #include "engine/SharedObjects.h"
@@ -34,6 +31,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
+#include "modules/ModuleProcessors.h"
 #include "state/MultiStateListener.h"
 #include "state/StateModelUpdateFactory.h"
 #include "tables/PreferenceKeys.h"
@@ -223,11 +221,7 @@ void AudioProcessor::createFlexers()
         ports.bandBuffers = m_ports->getBandBuffersA().data();
 
         // Each module's own processor replaces the pass-through one as the modules land.
-        std::shared_ptr<FlexerProcessor> processor;
-        if (auto* drive = dynamic_cast<DriveFlexerState*> (state); drive != nullptr && flexerId == DriveFlexerId)
-            processor = std::make_shared<DriveFlexerProcessor> (this, ports, record, *drive, *modulePorts);
-        else
-            processor = createReverbLimiterDynamicsProcessor (this, ports, record, *state);
+        auto processor = createModuleProcessor (flexerId, this, ports, record, *state);
         if (processor == nullptr)
             processor = std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state);
         m_flexers->add (flexerId, std::move (processor));

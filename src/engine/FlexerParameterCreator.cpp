@@ -301,10 +301,12 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : bands)
             {
                 auto& b = *moduleStateAs<FilterFlexerState> (creator).getBand (band);
+                // The stereo offset glides slowly (about 11.46 Hz), as the filter sweep would click otherwise.
                 creator.addBandParameter (band,
                                           "Stereo Offset",
                                           b.stereoOffset,
-                                          creator.getBandPort (band, "stereoOffset"));
+                                          creator.getBandPort (band, "stereoOffset"),
+                                          -0.25f);
                 creator.addBandParameter (band, "Res. Dist", b.drive);
             }
             break;
@@ -315,10 +317,12 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 auto& b = *moduleStateAs<LiquidFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Mode", b.mode);
                 creator.addBandParameter (band, "Stages", b.phaserStages);
+                // The stereo offset glides slowly (about 11.46 Hz), as the filter sweep would click otherwise.
                 creator.addBandParameter (band,
                                           "Stereo Offset",
                                           b.stereoOffset,
-                                          creator.getBandPort (band, "stereoOffset"));
+                                          creator.getBandPort (band, "stereoOffset"),
+                                          -0.25f);
                 creator.addPlaceholders (1);
             }
             break;

@@ -4,6 +4,7 @@
 #include "dsp/WaveRegistry.h"
 #include "engine/KestrelonStateTransmitter.h"
 #include "engine/ProcessingOrder.h"
+#include "engine/WaveRegistryBuilder.h"
 #include "model/PluginState.h"
 #include "wave/FactoryWaveProvider.h"
 #include "wave/FlexerFavoriteWaveHandler.h"
@@ -227,27 +228,17 @@ void KestrelonPluginStateConsistencyService::hideSidechainDisplays (PluginState&
 
 void KestrelonPluginStateConsistencyService::renderWaveTables (PluginState& state)
 {
-    std::vector<std::vector<WavePoint>> points;
-    std::vector<WaveData*> targets;
+    // The same set-up as the audio side's registry (end modes, jump and bottom-point lists), since the load hands
+    // these wave data over to the audio side as they are.
+    WaveRegistryBuilder::ModuleStates modules{};
+    for (int id = 0; id < numFlexerIds; ++id)
+        modules[(std::size_t) id] = state.getFlexerState (static_cast<FlexerId> (id));
+
     WaveRegistry registry;
-
-    for (int m = 0; m < numFlexerIds; ++m)
-        forEachSectionLfo (state,
-                           static_cast<FlexerId> (m),
-                           [&] (FlexerLfoState& lfo, Defs::Band, int)
-                           {
-                               targets.push_back (&lfo.waveData.getData());
-                               points.push_back (lfo.wave.getPointValues());
-                           });
-
-    for (size_t i = 0; i < targets.size(); ++i)
-    {
-        const auto& values = points[i];
-        registry.add (std::make_unique<WaveCubic> (*targets[i], (int) i),
-                      [&values] { return std::span<const WavePoint> (values); });
-        if (targets[i]->inUse)
-            targets[i]->allocateTables();
-    }
+    WaveRegistryBuilder::build (registry, modules);
+    for (int i = 0; i < registry.size(); ++i)
+        if (auto& target = registry.getWave (i).getTarget(); target.inUse)
+            target.allocateTables();
     registry.updateWaves();
 }
 

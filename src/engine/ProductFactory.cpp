@@ -1,5 +1,7 @@
 #include "engine/ProductFactory.h"
 
+#include "document/migration/DocumentConverter.h"
+
 #include "core/FilePathManager.h"
 #include "core/Notifications.h"
 #include "document/PluginStateTransmitter.h"
@@ -260,4 +262,9 @@ juce::String ProductFactory::getText (const juce::String& key)
         if (text->key == key)
             return text->value.isNotEmpty() ? text->value : key;
     return key;
+}
+
+const AbstractDocumentConverterWrapper& ProductFactory::getDocumentConverter()
+{
+    return DocumentConverter::getShared();
 }

@@ -47,6 +47,8 @@ public:
     /** The fingerprint of the plug-in state's schema (its names, types, nesting and current version), as 32
         lowercase hexadecimal digits: equal for equal schemas. Any thread. */
     juce::String getStateDescriptorHash();
+    /** The process-wide converter of legacy program chunks, which the legacy bank loader uses. */
+    const AbstractDocumentConverterWrapper& getDocumentConverter() override;
     void* getStateModel (AbstractDocumentState& state) override;
     juce::String getProductDisplayName() override { return ProductTexts::getProductTitle(); }
     juce::String getProductVersionText() override { return KESTRELON_VERSION_STRING; }

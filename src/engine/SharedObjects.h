@@ -113,6 +113,18 @@ public:
     /** The Pan (first) and Width (second) vector-scope blocks. */
     std::array<std::unique_ptr<std::uint8_t[]>, 2> vectorScopes;
 
+    /** The Filter module's peak-hold records of what its displayed band's lanes swept, for the transfer-function
+        display: cut-off lower edge (stored negated), cut-off upper edge, resonance lower edge (negated), resonance
+        upper edge. Written by the displayed band's client only. */
+    enum FilterPeakHold
+    {
+        cutoffLower = 0,
+        cutoffUpper = 1,
+        resonanceLower = 2,
+        resonanceUpper = 3
+    };
+    std::array<SharedMeter, 4> filterPeakHold;
+
 private:
     AlignedBuffer<float, 64> m_spectrum;
     int m_spectrumSize = 0;

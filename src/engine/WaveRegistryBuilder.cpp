@@ -55,7 +55,7 @@ private:
     std::vector<WavePoint> m_points;
 };
 
-FlexerSectionState* findSection (FlexerStateBase* state, int band, int sectionIndex)
+FlexerSectionState* findRegistrySection (FlexerStateBase* state, int band, int sectionIndex)
 {
     if (state == nullptr)
         return nullptr;
@@ -70,10 +70,11 @@ void WaveRegistryBuilder::build (WaveRegistry& registry, const ModuleStates& sta
     {
         for (int id = 0; id < numFlexerIds; ++id)
         {
-            const auto& config = getFlexerConfig (static_cast<FlexerId> (id));
-            for (const auto& row : config.sections)
+            const auto& rows = getFlexerConfig (static_cast<FlexerId> (id)).sections;
+            for (std::size_t r = 0; r < rows.size(); ++r)
             {
-                auto* section = findSection (states[(std::size_t) id], band, row.sectionId.localSectionIndex);
+                auto* section =
+                    findRegistrySection (states[(std::size_t) id], band, rows[r].sectionId.localSectionIndex);
                 if (section == nullptr)
                     continue;
 
@@ -81,36 +82,23 @@ void WaveRegistryBuilder::build (WaveRegistry& registry, const ModuleStates& sta
                 auto& target = section->lfo.waveData.getData();
                 auto wave = std::make_unique<WaveCubic> (target, drawn.getId());
                 auto binding = std::make_shared<DrawnWaveBinding> (drawn, *wave);
-                registry.add (std::move (wave), [binding] { return binding->getPoints(); });
+                auto& added = static_cast<WaveCubic&> (
+                    registry.add (std::move (wave), [binding] { return binding->getPoints(); }));
+
+                // Set on the wave just made (not looked up by id): a loaded tree that no environment has numbered
+                // yet gives all its waves the same id.
+                const bool first = r == 0;
+                const bool last = r + 1 == rows.size();
+                if (first && id == TimeFlexerId)
+                    target.endMode = 0;
+                if ((first && (id == TimeFlexerId || id == VolumeFlexerId || id == ShiftFlexerId))
+                    || (last && id == ReverbFlexerId))
+                    added.setComputesJumpPositions (true);
+                // The Reverb lane that folds its lane marks back (wrapLane) gets the marks: its wave's bottom
+                // points.
+                if (id == ReverbFlexerId && rows[r].wrapLane)
+                    added.setComputesBottomPoints (true);
             }
         }
-
-        auto sectionAt = [&] (FlexerId id, bool last) -> FlexerSectionState*
-        {
-            const auto& rows = getFlexerConfig (id).sections;
-            if (rows.empty())
-                return nullptr;
-            const auto& row = last ? rows.back() : rows.front();
-            return findSection (states[(std::size_t) id], band, row.sectionId.localSectionIndex);
-        };
-
-        if (auto* time = sectionAt (TimeFlexerId, false))
-            time->lfo.waveData.getData().endMode = 0;
-
-        for (auto* section : { sectionAt (TimeFlexerId, false),
-                               sectionAt (VolumeFlexerId, false),
-                               sectionAt (ShiftFlexerId, false),
-                               sectionAt (ReverbFlexerId, true) })
-            if (section != nullptr)
-                if (auto* wave = dynamic_cast<WaveCubic*> (registry.findWave (section->lfo.wave.getId())))
-                    wave->setComputesJumpPositions (true);
-
-        // The Reverb lane that folds its lane marks back (wrapLane) gets the marks: its wave's bottom points.
-        for (const auto& row : getFlexerConfig (ReverbFlexerId).sections)
-            if (row.wrapLane)
-                if (auto* section =
-                        findSection (states[(std::size_t) ReverbFlexerId], band, row.sectionId.localSectionIndex))
-                    if (auto* wave = dynamic_cast<WaveCubic*> (registry.findWave (section->lfo.wave.getId())))
-                        wave->setComputesBottomPoints (true);
     }
 }

@@ -5,6 +5,8 @@
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
 
+#include <numbers>
+
 /** The onset-detection algorithm of an audio trigger (0, 1, 2). Its state texts are decimal numbers; the editor
     shows its own names. */
 enum class AudioTriggerProcessorAlgorithm : std::int32_t
@@ -34,8 +36,10 @@ public:
     BoolState useSidechain{ false };
     FloatState hpCutoff{ 0.0f };
     FloatState lpCutoff{ 1.0f };
-    /** The float nearest to sqrt (2) / 16. */
-    FloatState threshold{ 0.08838835f };
+    /** The float nearest to sqrt (2) / 16 (-21 dB): dividing by a power of two is exact. */
+    static constexpr float defaultThreshold = std::numbers::sqrt2_v<float> / 16.0f;
+
+    FloatState threshold{ defaultThreshold };
     FloatState detail{ 0.5f };
     FloatState delay{ 0.5f };
     EnumState<AudioTriggerProcessorAlgorithm> algorithm{ AudioTriggerProcessorAlgorithm::general };

@@ -50,7 +50,7 @@ void PluginState::applyStartingValues()
     audioTriggering.active.overrideDefault (false);
     audioTriggering.hpCutoff.overrideDefault (0.2f);
     audioTriggering.lpCutoff.overrideDefault (1.0f);
-    audioTriggering.threshold.overrideDefault (0.0883883f);
+    audioTriggering.threshold.overrideDefault (AudioTriggerState::defaultThreshold);
     audioTriggering.detail.overrideDefault (0.5f);
     audioTriggering.algorithm.overrideDefault (AudioTriggerProcessorAlgorithm::drums);
 }

@@ -106,12 +106,29 @@ public:
     public:
         using Base::Base;
 
+        /** The phase byte that marks a forced hand-over passed on by the recording modifier. */
+        static constexpr std::uint8_t forcedHandOverPhase = 6;
+
         void assign (const StateModel& source, StateUpdateContext& context) override
         {
             if (context.getKind() == StateUpdateContext::forced)
                 return;
             if (auto* other = dynamic_cast<const TransferState*> (&source))
                 this->setValue (toValue (other->m_value), context);
+        }
+
+        /** Hands a new object to the receiver. The object the leaf already holds changes nothing; a forced change
+            (kind 5, as a load makes) goes on as a change of the leaf's default kind that applies even to an older
+            document; a hand-over never makes the document dirty. */
+        void setValue (const SimpleModificationValue& value, StateUpdateContext context) override
+        {
+            if (fromValue (value) == this->m_model->m_value)
+                return;
+            const auto defaultKind = this->m_model->getDefaultChangeKind();
+            if (context.getKind() == StateUpdateContext::forced)
+                context = StateUpdateContext (((context.word & 0xff0000u) | StateUpdateContext::applyWhenStaleBit)
+                                              | (std::uint32_t) (forcedHandOverPhase << 8) | defaultKind);
+            Base::setValue (value, context.substituted (defaultKind).withFlags (StateUpdateContext::noDirtyBit));
         }
 
         std::shared_ptr<StateModelModification> createModification (const SimpleModificationValue& value) override

@@ -1,11 +1,14 @@
 #include "model/WaveDataState.h"
 
 #include "state/TypeDescriptor.h"
+#include "state/ZoneContext.h"
 
-class WaveDataState::Modifier final : public StateModelModifier
+/** The embedded modifier. Assigning shares the source's tables and lists; every pointer it replaces goes to the
+    disposer of the current zone, so on the audio side a replaced table is released on the message thread. */
+class WaveDataState::DirectWaveDataModifier final : public StateModelModifier
 {
 public:
-    explicit Modifier (WaveDataState& model) noexcept
+    explicit DirectWaveDataModifier (WaveDataState& model) noexcept
         : m_model (&model)
     {
     }
@@ -14,7 +17,14 @@ public:
     {
         if (auto* other = dynamic_cast<const WaveDataState*> (&source))
         {
-            m_model->m_data.assign (other->m_data, {});
+            auto* zone = getZoneContext();
+            auto* disposer = zone != nullptr ? &zone->getDisposer() : nullptr;
+            m_model->m_data.assign (other->m_data,
+                                    [disposer] (std::shared_ptr<const void> replaced)
+                                    {
+                                        if (disposer != nullptr)
+                                            disposer->disposeShared (std::const_pointer_cast<void> (replaced));
+                                    });
             m_model->notifyListeners (context.substituted (m_model->getDefaultChangeKind()));
         }
     }
@@ -31,7 +41,7 @@ private:
 };
 
 WaveDataState::WaveDataState()
-    : m_direct (std::make_unique<Modifier> (*this))
+    : m_direct (std::make_unique<DirectWaveDataModifier> (*this))
 {
     setDirectModifier (m_direct.get());
 }

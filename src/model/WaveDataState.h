@@ -24,8 +24,8 @@ public:
     const TypeDescriptor& getTypeDescriptor() const override { return getStaticDescriptor(); }
 
 private:
-    class Modifier;
+    class DirectWaveDataModifier;
 
     WaveData m_data;
-    std::unique_ptr<Modifier> m_direct;
+    std::unique_ptr<DirectWaveDataModifier> m_direct;
 };

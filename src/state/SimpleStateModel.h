@@ -242,8 +242,13 @@ public:
             return ((void)value, true);
     }
 
-    /** Replaces an unusable decoded value, without a broadcast (the decoded tree is fresh). */
-    virtual void restoreDecodeFallback() { m_value = T{}; }
+    /** Replaces an unusable decoded value, without a broadcast (the decoded tree is fresh). Returns true when the
+        value was only bounded into its range (a warning), false when it was replaced by a default (an error). */
+    virtual bool restoreDecodeFallback()
+    {
+        m_value = T{};
+        return false;
+    }
 
 protected:
     friend class DirectSimpleStateModelModifier<T>;
@@ -282,7 +287,12 @@ protected:
 
         const auto local = static_cast<P> (model.m_value);
         const auto text = Base::primitive().toString (&local);
-        model.restoreDecodeFallback();
+        if (model.restoreDecodeFallback())
+        {
+            const auto used = static_cast<P> (model.m_value);
+            visitor.reportClampedValue (text, Base::primitive().toString (&used));
+            return;
+        }
         visitor.reportUnusableValue (text);
     }
 };

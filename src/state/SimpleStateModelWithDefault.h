@@ -55,7 +55,11 @@ public:
         return SimpleStateModel<T>::isUsableDecodedValue (value);
     }
 
-    void restoreDecodeFallback() override { this->m_value = m_defaultValue; }
+    bool restoreDecodeFallback() override
+    {
+        this->m_value = m_defaultValue;
+        return false;
+    }
 
 protected:
     /** Sets through the current modifier, with kind 0 replaced by the default kind. */

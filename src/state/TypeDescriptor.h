@@ -48,6 +48,10 @@ public:
     /** Told when a value read from outside could not be used and was replaced (by the leaf's default); a decoder
         records the text as a message. */
     virtual void reportUnusableValue (const juce::String& /*valueText*/) {}
+
+    /** Told when a value read from outside lay outside its range and was brought into it (the value is kept, only
+        bounded); a decoder records a warning, not an error. */
+    virtual void reportClampedValue (const juce::String& /*valueText*/, const juce::String& /*usedText*/) {}
 };
 
 /** Walks the schema of a type, without an instance. */

@@ -1,10 +1,25 @@
 #include "state/ValueTreeCodec.h"
 
+#include "core/ServiceProvider.h"
 #include "tables/StateIdentifiers.h"
 
 namespace ids = StateIdentifiers;
 
 //==============================================================================
+ValueTreeTranscoderSettings::~ValueTreeTranscoderSettings()
+{
+    if (m_registered && m_provider != nullptr)
+        m_provider->removeExternalService (ServiceDomain::shared, getServiceIdentifier(), this);
+}
+
+void ValueTreeTranscoderSettings::registerInProvider()
+{
+    if (m_provider == nullptr)
+        return;
+    m_provider->addExternalService (ServiceDomain::shared, getServiceIdentifier(), this);
+    m_registered = true;
+}
+
 void TransientVersionedValueVisitor::visitMember (const AbstractMember& member, void* memberValue)
 {
     if (member.isTransient())
@@ -150,18 +165,14 @@ void ValueTreeDecoder::decode (juce::ValueTree tree, const TypeDescriptor& descr
         return;
     }
 
-    juce::String versionName;
-    if (tree.isValid() && tree.hasProperty (ids::version))
+    if (! tree.isValid() || ! tree.hasProperty (ids::version))
     {
-        versionName = tree.getProperty (ids::version).toString();
-    }
-    else
-    {
-        // Taken as the oldest entry, which for a document root converts in-memory banks only and so reads nothing:
+        // Without a version no upgrade step can be chosen: nothing is decoded (the object keeps what it holds), and
         // the load must not look like a success.
-        versionName = versions.back()->getName();
         m_settings->addMessage ("Missing document version");
+        return;
     }
+    const auto versionName = tree.getProperty (ids::version).toString();
 
     auto* version = versioned->findVersion (versionName);
     if (version == nullptr)
@@ -322,18 +333,24 @@ void ValueTreeDecoder::visitVariable (const VariableDescriptor& variable, void* 
     m_settings->addMessage (owner + " expects field " + variable.getName());
 }
 
-void ValueTreeDecoder::reportUnusableValue (const juce::String& valueText)
+juce::String ValueTreeDecoder::describeCurrentValue() const
 {
-    juce::String where;
     if (m_currentVariable != nullptr)
     {
         const auto owner =
             m_currentVariable->getOwner() != nullptr ? m_currentVariable->getOwner()->getName() : juce::String();
-        where = owner + " field " + m_currentVariable->getName();
+        return owner + " field " + m_currentVariable->getName();
     }
-    else
-    {
-        where = "Element " + m_current.getType().toString();
-    }
-    m_settings->addMessage (where + " has unusable value " + valueText + ", default used");
+    return "Element " + m_current.getType().toString();
+}
+
+void ValueTreeDecoder::reportClampedValue (const juce::String& valueText, const juce::String& usedText)
+{
+    m_settings->addWarning (describeCurrentValue() + " has out-of-range value " + valueText + ", " + usedText
+                            + " used");
+}
+
+void ValueTreeDecoder::reportUnusableValue (const juce::String& valueText)
+{
+    m_settings->addMessage (describeCurrentValue() + " has unusable value " + valueText + ", default used");
 }

@@ -22,6 +22,16 @@ public:
     {
     }
 
+    /** Removes the registration that `registerInProvider` made, if there is one. */
+    ~ValueTreeTranscoderSettings() override;
+
+    ValueTreeTranscoderSettings (const ValueTreeTranscoderSettings&) = delete;
+    ValueTreeTranscoderSettings& operator= (const ValueTreeTranscoderSettings&) = delete;
+
+    /** Registers these settings, without ownership, in the provider's shared domain, where the conversion functions
+        and upgrade steps of a decode look them up. Does nothing without a provider. */
+    void registerInProvider();
+
     ServiceProvider* getServiceProvider() const noexcept { return m_provider.get(); }
     const std::shared_ptr<ServiceProvider>& getSharedServiceProvider() const noexcept { return m_provider; }
 
@@ -29,9 +39,15 @@ public:
     const juce::StringArray& getMessages() const noexcept { return m_messages; }
     void addMessage (const juce::String& message) { m_messages.add (message); }
 
+    /** Notes of a decode that read everything usable (values bounded into their range); the messages are errors. */
+    const juce::StringArray& getWarnings() const noexcept { return m_warnings; }
+    void addWarning (const juce::String& warning) { m_warnings.add (warning); }
+
 private:
     std::shared_ptr<ServiceProvider> m_provider;
     juce::StringArray m_messages;
+    juce::StringArray m_warnings;
+    bool m_registered = false;
 };
 
 /** What the value-tree encoder and decoder share: transient members are skipped, diverse values and pointees are
@@ -144,10 +160,12 @@ public:
     ValueVisitor* beginPointer (const PointerTypeDescriptor&, void* value) override;
     void visitVariable (const VariableDescriptor&, void* value) override;
     void reportUnusableValue (const juce::String& valueText) override;
+    void reportClampedValue (const juce::String& valueText, const juce::String& usedText) override;
 
 private:
     ValueTreeDecoder (ValueTreeTranscoderSettings& settings, juce::ValueTree root);
     bool checkElement (const TypeDescriptor& descriptor);
+    juce::String describeCurrentValue() const;
 
     juce::ValueTree m_root;
     juce::ValueTree m_current;

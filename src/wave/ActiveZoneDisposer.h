@@ -2,6 +2,7 @@
 
 #include "state/StateModel.h"
 #include "state/StateModelModifier.h"
+#include "state/StateModelTreeLoggingRoot.h"
 #include "state/ZoneContext.h"
 
 class ActiveZoneDisposer;
@@ -38,7 +39,7 @@ private:
     Saved as an empty element; loading a document never changes the active flag. Keeps no undo steps.
     Thread of its tree's side.
 */
-class ActiveZoneDisposer final : public Disposer, public StateModel
+class ActiveZoneDisposer final : public Disposer, public StateModelTreeLoggingRoot<StateModel, 0>
 {
 public:
     /** The context of a disposal: no dirty mark, applied even for an older document. */
@@ -69,6 +70,9 @@ public:
     static const TypeDescriptor& getStaticDescriptor();
 
     int getLogLimit() const noexcept { return 0; }
+
+    /** A logging root of its own (it keeps no undo steps), for which the audio side makes no modifier data. */
+    bool wantsModifierData (int) const override { return false; }
 
 private:
     ActiveZoneDisposerDirectModifier m_directModifier{ *this };

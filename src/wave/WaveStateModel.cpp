@@ -203,6 +203,22 @@ std::unique_ptr<WaveStateModel> WaveStateModel::fromJsonText (const juce::String
 
 void WaveStateModel::loadCompressed (WaveStateModel& wave, juce::InputStream& source)
 {
+    // The embedded factory waves are wave JSON text (see README.md): a stream that starts like JSON is read as such.
+    const auto start = source.getPosition();
+    char first = 0;
+    while (source.read (&first, 1) == 1 && juce::CharacterFunctions::isWhitespace (first))
+        ;
+    source.setPosition (start);
+    if (first == '{')
+    {
+        if (auto decoded = fromJsonText (source.readEntireStreamAsString()))
+        {
+            StateUpdateContext context;
+            wave.getCurrentModifier()->assign (*decoded, context);
+        }
+        return;
+    }
+
     juce::GZIPDecompressorInputStream inflated (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
     const auto tree = juce::ValueTree::readFromStream (inflated);
 

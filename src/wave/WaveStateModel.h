@@ -116,9 +116,10 @@ public:
     static std::unique_ptr<WaveStateModel> fromJsonText (const juce::String& text,
                                                          juce::StringArray* messages = nullptr);
 
-    /** Decodes one compressed wave (a zlib stream of one binary value tree of a wave) from the stream's
-        position into `wave`. A stream without a readable tree leaves the wave unchanged; decoded points
-        are checked like every wave read from outside.
+    /** Decodes one stored wave from the stream's position into `wave`: a zlib stream of one binary value tree of a
+        wave, or wave JSON text (the form the factory waves are embedded in). This is the one road by which every
+        reader of a factory wave gets its points. A stream without a readable wave leaves the wave unchanged;
+        decoded points are checked like every wave read from outside.
     */
     static void loadCompressed (WaveStateModel& wave, juce::InputStream& source);
 

@@ -87,9 +87,11 @@ juce::int64 WaveStateModelCache::keyOf (const BinaryObject& resource) noexcept
 
 std::unique_ptr<WaveStateModel> WaveStateModelCache::decode (const BinaryObject& resource)
 {
+    auto wave = WaveStateModel::createEmpty();
     if (resource.data != nullptr && resource.size > 0)
-        if (auto wave = WaveStateModel::fromJsonText (juce::String::fromUTF8 (resource.data, resource.size)))
-            return wave;
-
-    return WaveStateModel::createEmpty();
+    {
+        juce::MemoryInputStream stream (resource.data, (size_t) resource.size, false);
+        WaveStateModel::loadCompressed (*wave, stream);
+    }
+    return wave;
 }

@@ -42,6 +42,20 @@ void WaveStateModelModificationModifier::assign (const StateModel& source, State
     }
 }
 
+std::shared_ptr<StateModelModification>
+WaveStateModelModificationModifier::createModification (const SimpleModificationValue& value)
+{
+    auto snapshot = WaveStateModel::createEmpty();
+    if (const auto* shared = std::get_if<std::shared_ptr<void>> (&value); shared != nullptr && *shared != nullptr)
+        snapshot->setData (std::static_pointer_cast<const WaveStateModel::Data> (*shared));
+    return std::make_shared<FullStateModelModification> (m_model->getId(), snapshot.release());
+}
+
+std::shared_ptr<StateModelModification> WaveStateModelModificationModifier::createCurrentModification()
+{
+    return std::make_shared<FullStateModelModification> (m_model->getId(), m_model->clone());
+}
+
 void WaveStateModelModificationModifier::setSelection (const WaveSelectionData* selection, StateUpdateContext context)
 {
     record (context, [selection] (WaveStateModelModifier& m) { m.setSelection (selection, {}); });

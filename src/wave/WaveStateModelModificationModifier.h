@@ -25,6 +25,13 @@ public:
     /** Records the source wave's record as a value change. */
     void assign (const StateModel& source, StateUpdateContext& context) override;
 
+    /** A value change (a wave's record) as an undoable step: a snapshot of the wave that holds the record. Without
+        it a logging edit road could not record an assigned wave. */
+    std::shared_ptr<StateModelModification> createModification (const SimpleModificationValue& value) override;
+
+    /** A snapshot of the wave as it is now, the undo side of a value change. */
+    std::shared_ptr<StateModelModification> createCurrentModification() override;
+
     using WaveStateModelModifier::addPoint;
     void setSelection (const WaveSelectionData* selection, StateUpdateContext context) override;
     const WavePoint* replacePoint (const WavePoint* point, const WavePoint& value, StateUpdateContext context) override;

@@ -13,6 +13,7 @@
 #include "state/IntBasedState.h"
 #include "state/StateModelTreeTargetProvider.h"
 #include "state/StateModelUpdateFactory.h"
+#include "state/ValueTreeCodec.h"
 #include "support/core/CoreSharedServices.h"
 #include "support/document/RootDocumentRoad.h"
 
@@ -51,7 +52,15 @@ public:
             builder.translatorVt (
                 "14",
                 [] (ValueTreeAccessor& a)
-                { a.getTree().getChildWithProperty ("id", "volume").setProperty ("id", "gain", nullptr); },
+                {
+                    a.getTree().getChildWithProperty ("id", "volume").setProperty ("id", "gain", nullptr);
+                    // Upgrade steps look the decode's settings up in its service provider.
+                    auto* provider = a.getSettings().getServiceProvider();
+                    settingsFoundByLastStep() =
+                        provider != nullptr
+                        && provider->findService<ValueTreeTranscoderSettings> (ServiceDomain::shared)
+                               == &a.getSettings();
+                },
                 "15");
             return TypeDescriptorBuilder::build (std::move (builder));
         }();
@@ -60,6 +69,13 @@ public:
 
     const TypeDescriptor& getTypeDescriptor() const override { return getStaticDescriptor(); }
     ComplexStateModel* createEmpty() const override { return new TestPluginState(); }
+
+    /** Whether the last upgrade step from "14" found the decode's settings registered in the load's provider. */
+    static bool& settingsFoundByLastStep()
+    {
+        static bool found = false;
+        return found;
+    }
 };
 
 /** The product operations over TestPluginState; texts read as "<key>". */

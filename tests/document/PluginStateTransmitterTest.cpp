@@ -421,3 +421,23 @@ TEST (DocumentTransmitter, RootUpdateBroadcastsEveryModelOnceEvenWhenUnchanged)
         EXPECT_EQ (count, name == "editorOpen" ? 0 : 1) << name;
     EXPECT_EQ (counter.counts.size(), 15u); // the root, four leaves and the metadata with its nine members
 }
+
+TEST (DocumentTransmitter, UpgradeStepsFindTheDecodesSettingsInTheLoadsProviderOnlyWhileItDecodes)
+{
+    DocumentRoad road;
+    TestPluginState::settingsFoundByLastStep() = false;
+    auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (streamDocument ("14", "volume")));
+    ASSERT_TRUE (result.success) << result.errors.joinIntoString ("\n");
+    EXPECT_TRUE (TestPluginState::settingsFoundByLastStep());
+    EXPECT_FLOAT_EQ (static_cast<TestPluginState&> (*result.state).gain.getValue(), 0.25f);
+    ASSERT_NE (result.serviceProvider, nullptr);
+    EXPECT_EQ (result.serviceProvider->findService<ValueTreeTranscoderSettings> (ServiceDomain::shared), nullptr);
+}
+
+TEST (DocumentTransmitter, ALoadWithNoLiveStateToGoToFailsAndSaysSo)
+{
+    CoreSharedServices core;
+    auto product = makeDocumentRoadMember<TestDocumentProduct> (core.provider);
+    PluginStateTransmitter transmitter (core.provider, product);
+    EXPECT_FALSE (transmitter.loadAndTransmit (PluginStateLoader::Source{}));
+}

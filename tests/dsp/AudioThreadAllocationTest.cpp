@@ -22,50 +22,90 @@
 #include "engine/AudioProcessor.h"
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "model/FlexerSectionState.h"
+#include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
-// Counts the allocations the current thread makes while counting is on. Replacing the
-// global operators affects this test executable only.
+// Counts the allocations and frees the current thread makes while counting is on. Every form of the global
+// operators is replaced (plain, array, nothrow, aligned, sized), all over malloc and free, so that memory taken by one
+// form and given back by another stays matched (a sanitizer checks that). Replacing them affects this test executable
+// only.
 namespace
 {
 thread_local bool counting = false;
 thread_local int allocations = 0;
+thread_local int frees = 0;
 
 struct CountAllocations
 {
     CountAllocations()
     {
         allocations = 0;
+        frees = 0;
         counting = true;
     }
     ~CountAllocations() { counting = false; }
 };
-} // namespace
 
-void* operator new (std::size_t size)
+void* countedAllocate (std::size_t size, std::size_t alignment = 0) noexcept
 {
     if (counting)
         ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
+    if (size == 0)
+        size = 1;
+    if (alignment <= alignof (std::max_align_t))
+        return std::malloc (size);
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+void* countedAllocateOrThrow (std::size_t size, std::size_t alignment = 0)
+{
+    if (void* p = countedAllocate (size, alignment))
         return p;
     throw std::bad_alloc();
 }
 
-void operator delete (void* p) noexcept
+void countedFree (void* p) noexcept
 {
+    if (p == nullptr)
+        return;
+    if (counting)
+        ++frees;
     std::free (p);
 }
+} // namespace
 
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
+// clang-format off
+void* operator new (std::size_t size) { return countedAllocateOrThrow (size); }
+void* operator new[] (std::size_t size) { return countedAllocateOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocate (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocate (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return countedAllocateOrThrow (size, (std::size_t) a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return countedAllocateOrThrow (size, (std::size_t) a); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return countedAllocate (size, (std::size_t) a); }
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return countedAllocate (size, (std::size_t) a); }
+
+void operator delete (void* p) noexcept { countedFree (p); }
+void operator delete[] (void* p) noexcept { countedFree (p); }
+void operator delete (void* p, std::size_t) noexcept { countedFree (p); }
+void operator delete[] (void* p, std::size_t) noexcept { countedFree (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { countedFree (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { countedFree (p); }
+void operator delete (void* p, std::align_val_t) noexcept { countedFree (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { countedFree (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { countedFree (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { countedFree (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree (p); }
+// clang-format on
 
 TEST (AudioThread, LfoSmoothersDelaysAndWaveUpdatesAllocateNothing)
 {
@@ -150,6 +190,7 @@ TEST (AudioThread, LfoSmoothersDelaysAndWaveUpdatesAllocateNothing)
         LatencyCompensationDelay::processPort (delay, audio, 512);
     }
     EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
     EXPECT_TRUE (data.rendered);
     EXPECT_EQ (*data.jumpPositions, std::vector<int>{ 3001 });
 }
@@ -216,6 +257,7 @@ TEST (AudioThread, ModuleProcessorChunksWithTriggersAllocateNothing)
     processor.restartLfos();
     processor.reset();
     EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
 }
 
 TEST (AudioThread, OfflineRenderingSwitchesInputMonitoringOffWithoutAllocating)
@@ -237,38 +279,130 @@ TEST (AudioThread, OfflineRenderingSwitchesInputMonitoringOffWithoutAllocating)
         monitor.beginBlock (host);
         monitor.replaceOutput (host);
         EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
     }
     EXPECT_EQ (state.getMode(), 0);
 }
 
-TEST (AudioThread, TheProductsBlockLoopAllocatesNothingThroughSuspensionAndWaking)
+namespace
 {
-    AudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    const auto run = [&] (int blocks, bool silent)
+/** The product's processor at 48 kHz in blocks of 512, with the Volume module shown so its lanes render. Counting is
+    switched on only inside the host's block calls, the audio thread's share of the work; saving, restoring and
+    editing run outside them, as a host's message thread does. */
+struct CountedProductInstance
+{
+    CountedProductInstance()
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        message().volume.visible.set (true);
+    }
+
+    PluginState& message() { return static_cast<PluginState&> (*processor.getReferences().messageState); }
+
+    void run (int blocks, bool silent)
     {
         for (int block = 0; block < blocks; ++block)
         {
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 512; ++i)
                     buffer.setSample (c, i, silent ? 0.0f : 0.25f * std::sin (0.05f * static_cast<float> (i)));
+            counting = counted;
+            processor.processBlock (buffer, midi);
+            counting = false;
+            madeAllocations += counted ? allocations : 0;
+            madeFrees += counted ? frees : 0;
+            allocations = frees = 0;
+        }
+    }
+
+    void setVolumeWave (float peak)
+    {
+        auto& wave =
+            message().getFlexerState (VolumeFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo.wave;
+        WaveStateModel copy;
+        copy.setPointValues ({ { 0, -1.0f, WavePoint::hard },
+                               { 3000, peak, WavePoint::hard },
+                               { 3001, -peak, WavePoint::hard },
+                               { 6000, 0.5f, WavePoint::medium } });
+        StateUpdateContext context;
+        wave.getCurrentModifier()->assign (copy, context);
+    }
+
+    AudioProcessor processor;
+    juce::AudioBuffer<float> buffer{ 2, 512 };
+    juce::MidiBuffer midi;
+    bool counted = false;
+    int madeAllocations = 0;
+    int madeFrees = 0;
+};
+} // namespace
+
+TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspensionWakingEditsAndAHostRestore)
+{
+    CountedProductInstance instance;
+    instance.setVolumeWave (1.0f);
+    instance.run (4, false); // the first blocks settle the reported latency and render the lanes once
+
+    juce::MemoryBlock saved;
+    instance.processor.getStateInformation (saved);
+
+    instance.counted = true;
+    instance.run (16, false);
+    instance.run (300, true); // past one second of silence
+    instance.run (4, false);
+
+    // An edited lane re-renders into the tables the product gave it.
+    instance.setVolumeWave (0.7f);
+    instance.run (2, false);
+    EXPECT_EQ (instance.madeAllocations, 0) << "while running and editing";
+    EXPECT_EQ (instance.madeFrees, 0) << "while running and editing";
+
+    // A host restore hands a whole new state to the audio side: its tables, position lists and run-time objects
+    // replace the old ones, which leave the audio thread to be freed.
+    instance.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    instance.run (4, false);
+    EXPECT_EQ (instance.madeAllocations, 0) << "after a host restore";
+    EXPECT_EQ (instance.madeFrees, 0) << "after a host restore";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
+}
+
+TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
+{
+    AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    auto& state = processor.getAudioState();
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const bool used = id == FilterFlexerId || id == LiquidFlexerId;
+        state.getFlexerState (static_cast<FlexerId> (id))->visible.set (used);
+        state.getFlexerState (static_cast<FlexerId> (id))->on.set (used);
+    }
+    state.filter.getBand (Defs::Band::mid)->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (4));
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto run = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.25f * std::sin (0.05f * static_cast<float> (i)));
             processor.processBlock (buffer, midi);
         }
     };
-    run (4, false); // the first blocks settle the reported latency
+    run (4);
 
-    int made = 0;
+    for (auto effect : { LiquidFlexerTypeWithByPass::Phaser, LiquidFlexerTypeWithByPass::Flanger })
     {
+        state.liquid.getBand (Defs::Band::mid)->typeWithBypass.set (effect);
         CountAllocations count;
-        run (16, false);
-        run (300, true); // past one second of silence
-        run (4, false);
-        made = allocations;
+        run (16);
+        EXPECT_EQ (allocations, 0);
+        EXPECT_NE (buffer.getSample (0, 300), 0.25f * std::sin (0.05f * 300.0f)) << "the modules process";
     }
-    EXPECT_EQ (made, 0);
 }
 
 TEST (AudioThread, DelaysConvolutionLimiterAndNoiseAllocateNothing)

@@ -21,9 +21,9 @@ TEST (NoiseFlexerState, NewBandEncodesItsDefaultsWithoutTheNoiseDefinition)
                       { "bool", "isMono", true },
                       { "SectionEnvState", "volume", {} },
                       { "SectionEnvState", "pitch", {} },
-                      { "float", "gain", (double)0.8f },
+                      { "float", "gain", (double) 0.8f },
                       { "bool", "solo", false },
-                      { "float", "hpCutoff", (double)0.254f },
+                      { "float", "hpCutoff", (double) 0.254f },
                       { "float", "lpCutoff", 1.0 } });
 }
 
@@ -112,4 +112,63 @@ TEST (NoiseFlexerState, StoredPathsResolveOnlyInsideTheLibraryFolder)
     band.file.set ("/etc/passwd");
     EXPECT_FALSE (band.file.resolveInside (folder).has_value());
     EXPECT_EQ (band.file.getValue(), "/etc/passwd");
+}
+
+TEST (NoiseFlexerState, TheRecordingModifierPassesOnlyNewDefinitionsOnAsHandOversThatMarkNothingDirty)
+{
+    // Stands in for an edit road: records what reaches it and applies it, as the user-edit dispatcher does.
+    struct Receiver final : StateModelModificationReceiver
+    {
+        void receive (StateUpdateContext,
+                      StateModelModifier&,
+                      std::shared_ptr<StateModelModification>,
+                      std::shared_ptr<StateModelModification>) override
+        {
+        }
+
+        void receiveSimple (StateUpdateContext context,
+                            StateModelModifier& modifier,
+                            const SimpleModificationValue& value) override
+        {
+            contexts.push_back (context.word);
+            modifier.getModel().getDirectModifier()->setValue (value, context);
+        }
+
+        void receiveNotify (StateUpdateContext, StateModelModifier&) override {}
+        ZoneContext* getZoneContext() override { return &LocalZoneContext::getInstance(); }
+
+        std::vector<std::uint32_t> contexts;
+    };
+
+    NoiseFlexerBandState band;
+    band.noiseDefinition.setDefaultChangeKind (StateUpdateContext::userEdit);
+    auto receiver = std::make_shared<Receiver>();
+    band.noiseDefinition.installModifier (
+        band.noiseDefinition.createModificationModifier ({ receiver, nullptr, false, true }));
+
+    const auto definition = std::make_shared<const NoiseFlexerNoiseDefinition>();
+    const auto forced = StateUpdateContext::make (StateUpdateContext::forced).withFlags (0x010000u);
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<const NoiseFlexerNoiseDefinition> value;
+        StateUpdateContext context;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        // A load's forced change goes on as a user-zone change that applies even to an older document.
+        { "forced", definition, forced, { 0x010000u | 0x040000u | 0x020000u | 0x0600u | 3u } },
+        { "the object already held", definition, forced, {} },
+        { "kind 0 takes the default kind", nullptr, StateUpdateContext(), { 0x020000u | 3u } },
+        { "nothing again", nullptr, StateUpdateContext(), {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        receiver->contexts.clear();
+        band.noiseDefinition.set (c.value, c.context);
+        EXPECT_EQ (receiver->contexts, c.expected);
+        EXPECT_EQ (band.noiseDefinition.getValue(), c.value);
+    }
+    band.noiseDefinition.installModifier (nullptr);
 }

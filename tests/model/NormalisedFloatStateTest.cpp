@@ -2,7 +2,7 @@
 
 using namespace ModuleStateTest;
 
-TEST (NormalisedFloatState, DecodedValuesOutsideTheRangeAreClampedAndReported)
+TEST (NormalisedFloatState, DecodedValuesOutsideTheRangeAreClampedWithAWarningAndNonFiniteOnesAreErrors)
 {
     WidthFlexerBandState source;
     const auto tree = encodeObject (source);
@@ -11,24 +11,31 @@ TEST (NormalisedFloatState, DecodedValuesOutsideTheRangeAreClampedAndReported)
     {
         juce::var stored;
         float decoded;
-        int messages;
+        juce::StringArray errors;
+        juce::StringArray warnings;
     };
     const Case cases[] = {
-        { 0.25, 0.25f, 0 },
-        { 1.7, 1.0f, 1 },
-        { -0.2, 0.0f, 1 },
-        { std::nan (""), 0.5f, 1 },
-        { -std::numeric_limits<double>::infinity(), 0.5f, 1 },
+        { 0.25, 0.25f, {}, {} },
+        { 1.7, 1.0f, {}, { "WidthBandState field gain has out-of-range value 1.7, 1 used" } },
+        { -0.2, 0.0f, {}, { "WidthBandState field gain has out-of-range value -0.2, 0 used" } },
+        { std::nan (""), 0.5f, { "WidthBandState field gain has unusable value nan, default used" }, {} },
+        { -std::numeric_limits<double>::infinity(),
+          0.5f,
+          { "WidthBandState field gain has unusable value -inf, default used" },
+          {} },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.stored.toString());
         auto damaged = tree.createCopy();
         child (damaged, "gain").setProperty ("value", c.stored, nullptr);
         WidthFlexerBandState target;
-        const auto messages = decodeInto (damaged, target);
-        EXPECT_EQ (target.gain.getValue(), c.decoded) << c.stored.toString();
-        EXPECT_EQ (messages.size(), c.messages) << messages.joinIntoString ("\n");
+        ValueTreeTranscoderSettings settings;
+        ValueTreeDecoder (settings).decode (damaged, target.getTypeDescriptor(), dynamic_cast<void*> (&target));
+        EXPECT_EQ (target.gain.getValue(), c.decoded);
+        EXPECT_EQ (settings.getMessages(), c.errors);
+        EXPECT_EQ (settings.getWarnings(), c.warnings);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/Preferences.h"
 #include "model/PluginState.h"
 #include "state/StateModelTreeTargetProvider.h"
@@ -87,8 +89,11 @@ TEST (PluginState, FreshStateHoldsTheStartingValues)
     // The audio trigger's values replace both value and default of the settings' own constructor.
     EXPECT_FLOAT_EQ (state.audioTriggering.hpCutoff.getValue(), 0.2f);
     EXPECT_FLOAT_EQ (state.audioTriggering.hpCutoff.getDefaultValue(), 0.2f);
-    EXPECT_FLOAT_EQ (state.audioTriggering.threshold.getValue(), 0.0883883f);
-    EXPECT_FLOAT_EQ (state.audioTriggering.threshold.getDefaultValue(), 0.0883883f);
+    // Exactly the float nearest to sqrt (2) / 16, not merely close to it.
+    const auto nearestThreshold = static_cast<float> (std::sqrt (2.0) / 16.0);
+    EXPECT_EQ (state.audioTriggering.threshold.getValue(), nearestThreshold);
+    EXPECT_EQ (state.audioTriggering.threshold.getDefaultValue(), nearestThreshold);
+    EXPECT_EQ (AudioTriggerState().threshold.getValue(), nearestThreshold);
     EXPECT_EQ (state.audioTriggering.algorithm.getValue(), AudioTriggerProcessorAlgorithm::drums);
     EXPECT_EQ (state.audioTriggering.algorithm.getDefaultValue(), AudioTriggerProcessorAlgorithm::drums);
     EXPECT_FLOAT_EQ (state.audioTriggering.delay.getValue(), 0.5f);

@@ -125,8 +125,10 @@ TEST (VersionedDescriptor, UnknownOrMissingVersionIsReportedAndChangesNothing)
     EXPECT_EQ (unknown->messages, juce::StringArray ({ "Unknown document version: 99" }));
     EXPECT_EQ (unknown->root.gain.getValue(), 0.5f);
 
-    // Without a version the document is taken as the oldest registered one; the load must not look successful.
+    // Without a version no step can be chosen: nothing is decoded (not even as the oldest version, whose tree
+    // would otherwise be read), and the load must not look successful.
     const auto missing = decode (documentWith ({}, "gain", 0.8));
-    ASSERT_FALSE (missing->messages.isEmpty());
-    EXPECT_EQ (missing->messages[0], "Missing document version");
+    EXPECT_EQ (missing->messages, juce::StringArray ({ "Missing document version" }));
+    EXPECT_EQ (Root::stepLog(), std::vector<juce::String>{});
+    EXPECT_EQ (missing->root.gain.getValue(), 0.5f);
 }

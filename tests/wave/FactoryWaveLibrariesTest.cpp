@@ -1,9 +1,11 @@
 #include "wave/FactoryWaveLibraries.h"
 #include "wave/FactoryWaveResources.h"
 #include "wave/WaveJson.h"
+#include "wave/WaveStateModel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -150,6 +152,42 @@ TEST (FactoryWaveLibraries, EveryResourceIsAValidWave)
                 EXPECT_EQ (points->front().x, 0) << e.resource->name;
                 EXPECT_EQ (points->back().x, WavePoint::waveSize) << e.resource->name;
             }
+}
+
+TEST (FactoryWaveLibraries, EveryResourceLoadsThroughTheStoredWaveRoadAndNoTwoAreEqual)
+{
+    std::set<const BinaryObject*> resources;
+    for (const auto& [id, library] : allSections())
+        for (const auto& category : library)
+            for (const auto& e : category.entries)
+                resources.insert (e.resource);
+
+    std::map<juce::String, juce::String> shapes;
+    for (const auto* resource : resources)
+    {
+        SCOPED_TRACE (resource->name);
+        const auto expected = WaveJson::fromJsonText (juce::String::fromUTF8 (resource->data, resource->size));
+        ASSERT_TRUE (expected.has_value());
+
+        // The road every reader of a stored wave takes gives the factory wave its points.
+        WaveStateModel loaded;
+        auto stream = resource->createStream();
+        WaveStateModel::loadCompressed (loaded, *stream);
+        EXPECT_EQ (loaded.getPointValues(), *expected);
+
+        juce::String shape;
+        for (const auto& p : *expected)
+            shape << p.x << ':' << juce::String (p.y, 6) << ':' << p.factor << ' ';
+        const auto [existing, added] = shapes.emplace (shape, resource->name);
+        EXPECT_TRUE (added) << "equal to " << existing->second;
+
+        // Only the flat reference waves are constant.
+        if (! resource->name.startsWith ("flat_"))
+            EXPECT_TRUE (std::any_of (expected->begin(),
+                                      expected->end(),
+                                      [&] (const WavePoint& p) { return p.y != expected->front().y; }));
+    }
+    EXPECT_EQ (resources.size(), 590u);
 }
 
 TEST (FactoryWaveLibraries, FlatReferenceWavesHoldTheirLevel)

@@ -96,3 +96,27 @@ TEST (WaveUndo, TheWavesLogKeepsTheLastHundredEdits)
 
     EXPECT_EQ (sides.messageTree.wave.getPoints().size(), 10u); // the first ten edits stay
 }
+
+TEST (WaveUndo, AWholeWaveAssignedThroughTheEditRoadIsOneUndoableStepThatReachesTheAudioSide)
+{
+    // Switching a lane to another wave assigns the whole wave; the logging road must record it, not crash.
+    TwoSides sides;
+    auto* log = sides.waveLog();
+    ASSERT_NE (log, nullptr);
+    sides.edit().addPoint (0, -1.0f, 3, {});
+    const auto before = sides.messageTree.wave.getPointValues();
+
+    WaveStateModel other;
+    other.setPointValues ({ { 0, 0.5f, 3 }, { 2048, -0.5f, 1 }, { 8192, 0.5f, 3 } });
+    StateUpdateContext context;
+    sides.messageTree.wave.getCurrentModifier()->assign (other, context);
+    EXPECT_EQ (sides.messageTree.wave.getPointValues(), other.getPointValues());
+
+    sides.audioQueue.processTasks();
+    EXPECT_EQ (sides.audioTree.wave.getPointValues(), other.getPointValues());
+
+    log->undo();
+    EXPECT_EQ (sides.messageTree.wave.getPointValues(), before);
+    log->redo();
+    EXPECT_EQ (sides.messageTree.wave.getPointValues(), other.getPointValues());
+}

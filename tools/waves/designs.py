@@ -90,10 +90,13 @@ def trimming(name):
 
 def hits(name, offset=0, rest=-1.0, peak=1.0):
     n = num(name) + offset
+    # Past the first eight, the same placements come back with shorter, then longer hits.
+    scale = [1.0, 0.6, 1.4][(n // 8) % 3]
     starts = [[0.0], [0.0, 0.5], [0.25, 0.75], [0.0, 0.375, 0.75], [0.0, 0.25, 0.5, 0.75], [0.5],
               [0.0, 0.1875, 0.5, 0.6875], [0.0, 0.625]][n % 8]
     length = [0.4, 0.2, 0.15, 0.12, 0.1, 0.3, 0.1, 0.25][n % 8]
     shape = [3.0, 2.0, 4.0, 3.0, 2.5, 1.5, 4.0, 2.0][n % 8]
+    length = min(length * scale, 0.9 / len(starts))
     return decay_hit(starts, length=length, peak=peak, rest=rest, shape=shape)
 
 
@@ -295,7 +298,7 @@ def time_wave(name):
             w = Wave().add(0, 1.0).add(0.5 if base == "rev0" else 0.75, 1.0)
             w.add(0.5 if base == "rev0" else 0.75, 1.0).add(1, -1.0 if base == "rev0" else 0.0)
             return w.result()
-        cycles = {0: 1, 2: 2, 3: 4, 4: 2, 5: 4}.get(n if base != "reverse" else 0, 1)
+        cycles = {0: 1, 2: 2, 3: 4, 4: 2, 5: 8}.get(n if base != "reverse" else 0, 1)
         if base == "reverse_2":
             return exp_ramp(1.0, -1.0, 1.5).result()
         return ramp(up=False, edge=True, cycles=cycles)
@@ -392,19 +395,25 @@ def design(name):
     if name.startswith("noise_pitch_accent_"):
         return accent(name, base=0.0, peak=semis(12 if n % 2 else 24))
     if name.startswith("noise_pitch_subtle_"):
-        return sine(cycles=[1, 2, 4, 1, 2, 8, 1, 4][n % 8], lo=semis(-1 - n % 3), hi=semis(1 + n % 3))
+        depth = 0.5 + 0.5 * (n % 4)  # half a semitone to two semitones
+        return sine(cycles=[1, 2, 4, 1, 2, 8, 1, 4][n % 8], lo=semis(-depth), hi=semis(depth))
     if name.startswith("noise_pitch_riser_"):
         start = [0.0, 0.5, 0.0, 0.75, 0.25, 0.0, 0.5, 0.0][n % 8]
         w = Wave().add(0, semis(-12)).add(start, semis(-12), MEDIUM)
-        return exp_ramp(semis(-12), semis(12 + 12 * (n % 2)), 1.5 + 0.5 * (n % 3), t0=start, w=w).result()
+        return exp_ramp(semis(-12), semis(12 + 12 * (n % 2)), 1.5 + 0.5 * (n % 4), t0=start, w=w).result()
     if name.startswith("noise_pitch_sweep_"):
         return sweep(name, lo=semis(-18), hi=semis(18))
     if name.startswith("noise_pitch_rhythm_"):
-        return notes([random.Random(name).choice([0, 0, 7, 12, -12, 5]) for _ in range(8 if n % 2 else 16)])
+        # One random source for the whole pattern; the bar starts on the root and moves at least once.
+        r = random.Random(name)
+        steps = [0] + [r.choice([0, 0, 7, 12, -12, 5]) for _ in range((8 if n % 2 else 16) - 1)]
+        if all(s == 0 for s in steps):
+            steps[len(steps) // 2] = 12
+        return notes(steps)
 
     # Reverb (send or level: 0 % .. 100 %).
     if name.startswith("reverb_basic_"):
-        return [sine(), sine(cycles=2), ramp(up=True), ramp(up=False), triangle(f=SOFT), square(),
+        return [sine(), sine(cycles=2), ramp(up=True), ramp(up=False), triangle(cycles=2, f=SOFT), square(),
                 sine_like()][n % 7]
     if name.startswith("reverb_hit_"):
         # Throws: the send opens on one hit, then closes.
@@ -497,14 +506,18 @@ def design(name):
 
     # Drive (0 % .. 100 %).
     if name.startswith("drive_sweep_"):
-        return sweep(name, offset=3)
+        shape = sweep(name, offset=3)
+        if n < 10:
+            return shape
+        # The second ten play their sweep backwards in time.
+        return sorted(((8192 - x, y, f) for x, y, f in shape), key=lambda p: p[0])
     if name.startswith("drive_1beat_"):
         # One shape per period, meant for a period of one or two beats.
         return [decay_hit([0.0], length=0.8), adsr(), ramp(up=True), exp_ramp(-1, 1, 3).result(),
-                ramp(up=False), curve([(0, -1), (0.5, 1), (1, -1)]), decay_hit([0.0], length=0.4),
+                ramp(up=False), curve([(0, -1), (0.3, 1), (1, -1)]), decay_hit([0.0], length=0.4),
                 square(duty=0.25)][n % 8]
     if name.startswith("drive_hit_"):
-        return hits(name, offset=n // 8)
+        return hits(name)
     if name.startswith("drive_rhythm_edge_"):
         return rhythm(name, offset=11, smooth=False)
     if name.startswith("drive_rhythm_"):
@@ -523,7 +536,8 @@ def design(name):
     if name.startswith("crush_bits_sweep_"):
         return staircase([lerp(-1, 1, ((i + 0.5) / 12) ** (0.5 + 0.5 * n)) for i in range(12)][::(1 if n % 2 else -1)])
     if name.startswith("crush_bits_") or name.startswith("crush_resample_") or name.startswith("crush_rhythm_"):
-        return rhythm(name, offset=13 if "resample" in name else 4, smooth=False)
+        offset = 13 if "resample" in name else 6 if "rhythm" in name else 4
+        return rhythm(name, offset=offset, smooth=False)
     if name.startswith("crush_accent_"):
         return accent(name, base=1.0, peak=-1.0)  # accents drop the resolution
     raise KeyError(name)

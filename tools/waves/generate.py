@@ -13,7 +13,8 @@ wave is drawn):
   - src/wave/FactoryWaveLibraries.cpp      the library builders of the modules
 The build does not run it; its output is committed. The output is deterministic: running it
 twice gives the same bytes. Every wave is checked before it is written (points sorted by x,
-x in 0..8192, y in -1..1, factor 1..3, at most MAX_POINTS points).
+x in 0..8192, y in -1..1, factor 1..3, at most MAX_POINTS points, not constant unless it is one of
+the flat reference waves), and no two resources may be equal.
 """
 
 import os
@@ -67,6 +68,7 @@ def wave_json(points):
 
 def check(name, points):
     assert 2 <= len(points) <= MAX_POINTS, (name, len(points))
+    assert name.startswith("flat_") or len({y for _, y, _ in points}) > 1, (name, "flat")
     last = -1
     for x, y, f in points:
         assert isinstance(x, int) and 0 <= x <= PERIOD, (name, x)
@@ -74,6 +76,32 @@ def check(name, points):
         assert f in (1, 2, 3), (name, f)
         assert x >= last, (name, "unsorted", x, last)
         last = x
+
+
+# Lanes whose middle is their resting place (no pitch change, pan centre): a shallower version of a wave there
+# narrows it around the middle. On every other lane the top is the resting place (full level, full send, no time
+# offset), so a shallower version keeps its peaks and lifts its dips.
+CENTRED_LANES = ("pitch_", "formant_", "noise_pitch_", "pan_")
+DEPTHS = (0.85, 0.7, 0.55, 0.45, 0.35, 0.25)
+
+
+def shallower(name, points, depth):
+    anchor = 0.0 if name.startswith(CENTRED_LANES) else max(y for _, y, _ in points)
+    return [(x, round(anchor + (y - anchor) * depth, 4), f) for x, y, f in points]
+
+
+def distinct(name, points, shapes):
+    """The wave of a resource, made different from every resource before it (in file order). Modules share many
+    shapes (a sine, a ramp, the same rhythm); where a design repeats an earlier resource, this one gets a shallower
+    version of it, so that no two embedded resources are equal and each library still offers the shape it names."""
+    key = tuple(points)
+    for depth in DEPTHS:
+        if key not in shapes:
+            break
+        key = tuple(shallower(name, points, depth))
+    assert key not in shapes, ("equal resources", name, shapes.get(key))
+    shapes[key] = name
+    return list(key)
 
 
 # --- C++ -------------------------------------------------------------------------------------
@@ -233,8 +261,9 @@ def main():
 
     os.makedirs(WAVE_FOLDER, exist_ok=True)
     wanted = set()
+    shapes = {}
     for name in files:
-        points = design(name)
+        points = distinct(name, design(name), shapes)
         check(name, points)
         file_name = name + ".wave"
         wanted.add(file_name)

@@ -1,5 +1,7 @@
 #include "document/migration/LegacyBankState.h"
 
+#include "document/migration/DocumentConverter.h"
+
 #include "document/migration/LegacyChunkConverter.h"
 #include "tables/StateIdentifiers.h"
 
@@ -88,14 +90,16 @@ bool mayBeLegacy (const void* data, size_t size)
            && readLegacyInt (static_cast<const juce::uint8*> (data)) <= LegacyBankState::latestVersion;
 }
 
-juce::String readRecord (const void* data, size_t size, LegacyBankState& bank)
+juce::String
+readRecord (const void* data, size_t size, LegacyBankState& bank, const AbstractDocumentConverterWrapper* converter)
 {
+    const auto& legacy = converter != nullptr ? *converter : DocumentConverter::getShared();
     if (! mayBeLegacy (data, size))
         return "No legacy document.";
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
     const auto version = readLegacyInt (bytes);
-    const auto chunkSize = LegacyChunkConverter::getChunkSize (version);
+    const auto chunkSize = legacy.getChunkSize (version);
     if (chunkSize < 0)
         return "Legacy document version " + juce::String (version) + " is not supported.";
 
@@ -106,13 +110,13 @@ juce::String readRecord (const void* data, size_t size, LegacyBankState& bank)
     {
         if (readLegacyInt (bytes + 4) != version)
             return "Legacy document is damaged.";
-        if (! LegacyChunkConverter::upgradeRecord (bytes, record))
+        if (! legacy.upgrade (bytes, record))
             return "Legacy document cannot be converted.";
     }
     else if (size >= (size_t) chunkSize)
     {
         std::vector<juce::uint8> chunk;
-        if (! LegacyChunkConverter::setProgramChunk (bytes, chunk, LegacyBankState::latestVersion))
+        if (! legacy.setProgramChunk (bytes, chunk, legacy.getLatestVersion()))
             return "Legacy document cannot be converted.";
         record.assign (4, 0);
         record[0] = (juce::uint8) LegacyBankState::latestVersion;

@@ -2,6 +2,7 @@
 
 #include "state/ValueTreeAccessor.h"
 
+class AbstractDocumentConverterWrapper;
 class ServiceProvider;
 
 /** One program of a legacy bank, as the legacy conversion reads it: the metadata texts the loader gives it and the
@@ -26,8 +27,11 @@ bool mayBeLegacy (const void* data, size_t size);
 
 /** Fills `bank.record` from a program record or a bare program chunk of any known legacy layout, upgraded to the
     latest one. Sizes are checked before any read; a record's own version must equal its chunk's. Returns an error
-    text (empty on success). */
-juce::String readRecord (const void* data, size_t size, LegacyBankState& bank);
+    text (empty on success). The conversions run through `converter` (the shared one when absent). */
+juce::String readRecord (const void* data,
+                         size_t size,
+                         LegacyBankState& bank,
+                         const AbstractDocumentConverterWrapper* converter = nullptr);
 
 /** The program name held in the record (up to 24 Latin-1 bytes, ending at the first zero). */
 juce::String readProgramName (const LegacyBankState& bank);

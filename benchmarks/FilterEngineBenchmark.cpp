@@ -1,0 +1,106 @@
+// Times the filter engine as the Filter and Liquid modules run it: three bands (one engine each) over 20 s of
+// stereo noise at 48 kHz in 512-sample chunks, and prints nanoseconds per stereo frame for the whole module. The
+// time counted is the thread's CPU time, so that a machine busy with other work inflates the figure less.
+
+#include "core/ServiceProvider.h"
+#include "dsp/FilterAudioMath.h"
+#include "engine/AudioMath.h"
+#include "modules/filter/FilterWrapper.h"
+
+#include <array>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <random>
+
+namespace
+{
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
+
+struct Band
+{
+    MonoPort cutoff, stereoOffset, resonance;
+    BoolState safeResonance{ true };
+    FloatState drive{ 0.182575f };
+    EnumState<KorgClippingCurve> clippingCurve;
+    EnumState<FilterWrapperType> type;
+    StereoPort audio;
+    std::unique_ptr<FilterWrapper> wrapper;
+};
+
+double nanosecondsPerFrame (FilterWrapperType type, bool sweep)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int chunk = 512;
+    constexpr int frames = 20 * 48000;
+
+    ServiceProvider services;
+    auto math = std::make_unique<AudioMath> (services);
+    math->setSampleRate (chunk, sampleRate);
+    services.addService<AudioMath> (ServiceDomain::shared, std::move (math));
+    services.addService<FilterAudioMath> (ServiceDomain::shared, std::make_unique<FilterAudioMath> (sampleRate));
+    AudioNode root (services);
+
+    std::array<Band, 3> bands;
+    for (auto& band : bands)
+    {
+        band.cutoff.setConstant (0.5f);
+        band.stereoOffset.setConstant (0.6f);
+        band.resonance.setConstant (0.5f);
+        band.type.set (type);
+        FilterWrapperParameters parameters{ &band.cutoff, &band.stereoOffset,  &band.resonance, &band.safeResonance,
+                                            &band.drive,  &band.clippingCurve, &band.type,      &band.audio };
+        band.wrapper = std::make_unique<FilterWrapper> (&root, parameters);
+    }
+
+    std::mt19937 generator (1);
+    std::uniform_real_distribution<float> noise (-0.25f, 0.25f);
+    double seconds = 0.0;
+    for (int start = 0; start < frames; start += chunk)
+    {
+        for (auto& band : bands)
+        {
+            band.audio.setVarying (true);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < chunk; ++i)
+                    band.audio.getChannel (channel)[i] = noise (generator);
+            if (sweep)
+            {
+                band.cutoff.setVarying (true);
+                for (int i = 0; i < chunk; ++i)
+                    band.cutoff[i] = 0.3f + 0.4f * (float) ((start + i) % 48000) / 48000.0f;
+            }
+        }
+
+        const auto before = threadSeconds();
+        for (auto& band : bands)
+            band.wrapper->process (chunk);
+        seconds += threadSeconds() - before;
+    }
+    return seconds * 1.0e9 / frames;
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const struct
+    {
+        const char* name;
+        FilterWrapperType type;
+    } cases[] = { { "Filter, Warm LP 24dB", FilterWrapperType::warmLp24 },
+                  { "Liquid, phaser 16 stages", FilterWrapperType::phaserWet16 },
+                  { "Liquid, flanger", FilterWrapperType::combPositive } };
+
+    for (const auto& c : cases)
+        for (bool sweep : { false, true })
+            std::cout << c.name << (sweep ? ", swept cutoff" : ", constant cutoff")
+                      << ", 3 bands: " << nanosecondsPerFrame (c.type, sweep)
+                      << " ns per stereo frame (target under 150)" << std::endl;
+    return 0;
+}

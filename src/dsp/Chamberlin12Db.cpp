@@ -1,0 +1,115 @@
+#include "dsp/Chamberlin12Db.h"
+
+#include "core/ServiceProvider.h"
+#include "dsp/FilterAudioMath.h"
+
+Chamberlin12Db::Chamberlin12Db (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
+    : AudioNode (parent)
+    , m_ports (ports)
+    , m_filterAudioMath (getServiceProvider().getService<FilterAudioMath> (ServiceDomain::shared))
+{
+}
+
+float Chamberlin12Db::damping (float r, bool notch) noexcept
+{
+    const float clamped = FilterLaws::clampUnit (r);
+    const float q = std::cbrt (notch ? 1.0f - clamped : clamped);
+    return (1.0f - q) * 0.9975f + 0.0025f;
+}
+
+float Chamberlin12Db::saturation (float b) noexcept
+{
+    if (b == 0.0f)
+        return 1.0f;
+    const float y = std::clamp (b * 0.5f, -3.0f, 3.0f);
+    const float t = std::clamp (((y * y + 27.0f) * y) / ((9.0f * y) * y + 27.0f), -1.0f, 1.0f);
+    return ((b + b) + (-2.0f * t)) / b;
+}
+
+template <Chamberlin12Db::Response R>
+float Chamberlin12Db::tick (float x, float g, float r, Channel& state) noexcept
+{
+    const float a = (-g - 2.0f * r) + 2.0f;
+    const float l = (g * g + (2.0f * r - 2.0f) * g) + 1.0f;
+
+    float sum = 0.0f; // high-pass (or notch) output of the first sub-step
+    for (int sub = 0; sub < 2; ++sub)
+    {
+        const float k = saturation (state.bp);
+        const float h = ((a - 2.0f * k) * state.s1 + (x - state.s2)) / (2.0f * g * k + l);
+        const float v = g * h;
+        const float p = state.s1 + v;
+        state.s1 = v + p;
+        const float low = g * p + state.s2;
+        state.s2 = low + g * p;
+        state.hp = h;
+        state.bp = p;
+        state.lp = low;
+
+        if constexpr (R == Response::highPass)
+            sum = sub == 0 ? h : (sum + h) * 0.5f;
+        else if constexpr (R == Response::notch)
+            sum = sub == 0 ? h + low : (sum + (h + low)) * 0.5f;
+    }
+
+    if constexpr (R == Response::lowPass)
+        return state.lp;
+    else if constexpr (R == Response::bandPass)
+        return state.bp;
+    else if constexpr (R == Response::peak)
+        return x + state.bp;
+    else
+        return sum;
+}
+
+template <Chamberlin12Db::Response R>
+void Chamberlin12Db::run (int n) noexcept
+{
+    const double phi = m_filterAudioMath->getW0();
+    constexpr bool notch = R == Response::notch;
+    float* left = m_ports.audio->getChannel (0);
+    float* right = m_ports.audio->getChannel (1);
+
+    FilterLaws::runChunk (
+        m_ports,
+        n,
+        false,
+        FilterLaws::halfAngleCoefficients (phi, m_gL, m_gR),
+        [&] (float r) noexcept { m_damping = damping (r, notch); },
+        [&] (int i, auto) noexcept
+        {
+            left[i] = tick<R> (left[i], m_gL, m_damping, m_left);
+            right[i] = tick<R> (right[i], m_gR, m_damping, m_right);
+        });
+}
+
+void Chamberlin12Db::runLowPass (int n) noexcept
+{
+    run<Response::lowPass> (n);
+}
+
+void Chamberlin12Db::runHighPass (int n) noexcept
+{
+    run<Response::highPass> (n);
+}
+
+void Chamberlin12Db::runBandPass (int n) noexcept
+{
+    run<Response::bandPass> (n);
+}
+
+void Chamberlin12Db::runNotch (int n) noexcept
+{
+    run<Response::notch> (n);
+}
+
+void Chamberlin12Db::runPeak (int n) noexcept
+{
+    run<Response::peak> (n);
+}
+
+void Chamberlin12Db::reset() noexcept
+{
+    m_left = {};
+    m_right = {};
+}

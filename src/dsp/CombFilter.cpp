@@ -1,0 +1,144 @@
+#include "dsp/CombFilter.h"
+
+#include <cstring>
+
+CombFilter::CombFilter (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
+    : AudioNode (parent)
+    , m_ports (ports)
+{
+}
+
+int CombFilter::lineSizeFor (float sampleRate) noexcept
+{
+    const auto period = static_cast<int> (std::ceil (static_cast<double> (sampleRate) / FilterLaws::baseFrequency));
+    int size = 1;
+    while (size <= period + 511)
+        size <<= 1;
+    return size;
+}
+
+void CombFilter::sampleRateChanged (float sampleRate)
+{
+    const int size = lineSizeFor (sampleRate);
+    for (auto* line : { &m_lineLeft, &m_lineRight })
+    {
+        if (line->storage.size() != size && ! line->storage.allocate (size))
+        {
+            line->size = 0;
+            line->mask = 0;
+            line->writePosition = 0;
+            continue;
+        }
+        line->size = size;
+        line->mask = size - 1;
+        std::memset (line->storage.data(), 0, sizeof (float) * static_cast<std::size_t> (size));
+        line->writePosition = 0;
+    }
+    m_dampingLeft = {};
+    m_dampingRight = {};
+}
+
+template <bool Positive>
+float CombFilter::tickChannel (float x, float delay, CombDelayLine& line, Damping& damping) noexcept
+{
+    const int w = line.writePosition;
+    const int i = static_cast<int> (delay);
+    const int j = std::min (i + 1, line.size - 1);
+    const float a0 = line.storage[(w - i) & line.mask];
+    const float a1 = line.storage[(w - j) & line.mask];
+    const float y = a1 + (a0 - a1) * (static_cast<float> (i) - delay + 1.0f);
+
+    const float v = m_dampingCoefficient * (y - damping.state);
+    const float q = damping.state + v;
+    damping.state = q + v;
+    damping.delayed = y;
+    damping.low = q;
+    const float h = y - q;
+
+    const float e = Positive ? x + m_feedbackGain * h : x - m_feedbackGain * h;
+    const float out = (Positive ? e + h : e - h) * m_outputGain;
+
+    line.storage[w] = FilterLaws::halfSoftClip (e);
+    line.writePosition = (w + 1) & line.mask;
+    return out;
+}
+
+void CombFilter::tickPositiveFeedback (float& left, float& right) noexcept
+{
+    left = tickChannel<true> (left, m_delayLeft, m_lineLeft, m_dampingLeft);
+    right = tickChannel<true> (right, m_delayRight, m_lineRight, m_dampingRight);
+}
+
+void CombFilter::tickNegativeFeedback (float& left, float& right) noexcept
+{
+    left = tickChannel<false> (left, m_delayLeft, m_lineLeft, m_dampingLeft);
+    right = tickChannel<false> (right, m_delayRight, m_lineRight, m_dampingRight);
+}
+
+template <bool Positive>
+void CombFilter::run (int n, float sampleRate) noexcept
+{
+    auto& audio = *m_ports.audio;
+    audio.expand (n);
+    if (m_lineLeft.size < 4 || m_lineRight.size < 4)
+        return;
+
+    const float ratio = 100.0f / sampleRate;
+    const float angle = ratio < 0.0f ? 0.0f : std::min (0.4999f, ratio) * 3.1415927f;
+    m_dampingTan = std::max (0.0f, std::tan (angle));
+    m_dampingCoefficient = m_dampingTan / (1.0f + m_dampingTan);
+
+    // The tick reads up to delay + 1 samples back; keep that inside the line.
+    const float longest = static_cast<float> (std::min (m_lineLeft.size, m_lineRight.size) - 2);
+
+    auto delayOf = [sampleRate, longest] (float v) noexcept
+    {
+        const auto f =
+            static_cast<float> (FilterLaws::cutoffRatio (FilterLaws::clampUnit (v)) * FilterLaws::baseFrequency);
+        return std::min (longest, std::max (1.0f, sampleRate / f));
+    };
+    float* left = audio.getChannel (0);
+    float* right = audio.getChannel (1);
+
+    // No linked path: the delays always come from the spread pair.
+    FilterLaws::runChunk (
+        m_ports,
+        n,
+        true,
+        [&] (auto, float leftValue, float rightValue) noexcept
+        {
+            m_delayLeft = delayOf (leftValue);
+            m_delayRight = delayOf (rightValue);
+        },
+        [&] (float r) noexcept
+        {
+            m_feedbackGain = std::sqrt (FilterLaws::clampUnit (r)) * 0.99f;
+            m_outputGain = 0.75f / (m_feedbackGain * 0.75f + 1.0f);
+        },
+        [&] (int i, auto) noexcept
+        {
+            if constexpr (Positive)
+                tickPositiveFeedback (left[i], right[i]);
+            else
+                tickNegativeFeedback (left[i], right[i]);
+        });
+}
+
+void CombFilter::runPositiveFeedback (int n, float sampleRate) noexcept
+{
+    run<true> (n, sampleRate);
+}
+
+void CombFilter::runNegativeFeedback (int n, float sampleRate) noexcept
+{
+    run<false> (n, sampleRate);
+}
+
+void CombFilter::reset() noexcept
+{
+    for (auto* line : { &m_lineLeft, &m_lineRight })
+        if (line->size > 0)
+            std::memset (line->storage.data(), 0, sizeof (float) * static_cast<std::size_t> (line->size));
+    m_dampingLeft = {};
+    m_dampingRight = {};
+}

@@ -1,0 +1,195 @@
+#include "dsp/Phaser.h"
+
+#include "core/ServiceProvider.h"
+#include "dsp/FilterAudioMath.h"
+
+Phaser::Phaser (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
+    : AudioNode (parent)
+    , m_ports (ports)
+    , m_filterAudioMath (getServiceProvider().getService<FilterAudioMath> (ServiceDomain::shared))
+{
+}
+
+float Phaser::allpassCoefficient (float cutoff, double phi) noexcept
+{
+    const double theta = std::clamp (FilterLaws::cutoffRatio (cutoff) * phi, 0.0, 1.5704821675295375);
+    const float t = FilterLaws::rationalTan (static_cast<float> (theta));
+    return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
+}
+
+float Phaser::feedbackGain (float v) noexcept
+{
+    // (0.5 softclip (v) + 0.5 v) / v without dividing by v: inside +-3 the soft clip is v (v^2 + 27) / (9v^2 + 27),
+    // which is 1 at v = 0; beyond, it is +-1.
+    const float magnitude = std::abs (v);
+    if (magnitude > 3.0f)
+        return 0.5f / magnitude + 0.5f;
+    const float square = v * v;
+    return 0.5f * (square + 27.0f) / (9.0f * square + 27.0f) + 0.5f;
+}
+
+float Phaser::feedbackAmount (float r, int mode) noexcept
+{
+    return mode == 1 ? 0.55f * FilterLaws::clampUnit (1.0f - r) : 0.99f * FilterLaws::clampUnit (r);
+}
+
+template <int Stages>
+void Phaser::chainPowers (float a, ChainPowers& powers) noexcept
+{
+    // powers[i] = a^(Stages - 1 - i): the weight of stage state i in the chain's output; gain = a^Stages.
+    float power = 1.0f;
+    for (int i = Stages - 1; i >= 0; --i)
+    {
+        powers.weights[i] = power;
+        power *= a;
+    }
+    powers.gain = power;
+}
+
+template <int Stages>
+float Phaser::processChain (PhaserAllpassChain& chain, float x, float a, const ChainPowers& powers, float k) noexcept
+{
+    // The chain's output for a zero input, as independent products rather than one long Horner chain.
+    float zeroInput = 0.0f;
+    for (int i = 0; i < Stages; ++i)
+        zeroInput += chain.states[i] * powers.weights[i];
+
+    const float gain = powers.gain;
+    const float direct = zeroInput + gain * x;
+    const float g1 = feedbackGain (k * chain.previousOutput);
+    const float estimate = direct / (1.0f + g1 * gain * k);
+    const float g2 = feedbackGain (k * estimate);
+    const float y = direct / (1.0f + gain * k * g2);
+    chain.previousOutput = y;
+
+    // Stage outputs four at a time: within a group each output follows from the group's input and the group's
+    // states alone, so only one step per group waits for the previous group. The last output is y itself.
+    const float u = x - k * g2 * y;
+    const float a2 = a * a;
+    const float a3 = a2 * a;
+    const float a4 = a2 * a2;
+    float* states = chain.states;
+    float outputs[Stages];
+    float input = u;
+    for (int group = 0; group < Stages; group += 4)
+    {
+        const float s0 = states[group], s1 = states[group + 1], s2 = states[group + 2], s3 = states[group + 3];
+        outputs[group] = a * input + s0;
+        outputs[group + 1] = a2 * input + (a * s0 + s1);
+        outputs[group + 2] = a3 * input + ((a2 * s0 + a * s1) + s2);
+        outputs[group + 3] = a4 * input + (((a3 * s0 + a2 * s1) + a * s2) + s3);
+        input = outputs[group + 3];
+    }
+    outputs[Stages - 1] = y;
+
+    states[0] = u - a * outputs[0];
+    for (int i = 1; i < Stages; ++i)
+        states[i] = outputs[i - 1] - a * outputs[i];
+    return y;
+}
+
+float Phaser::processChain4 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
+{
+    ChainPowers powers;
+    chainPowers<4> (a, powers);
+    return processChain<4> (chain, x, a, powers, k);
+}
+
+float Phaser::processChain8 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
+{
+    ChainPowers powers;
+    chainPowers<8> (a, powers);
+    return processChain<8> (chain, x, a, powers, k);
+}
+
+float Phaser::processChain12 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
+{
+    ChainPowers powers;
+    chainPowers<12> (a, powers);
+    return processChain<12> (chain, x, a, powers, k);
+}
+
+float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
+{
+    ChainPowers powers;
+    chainPowers<16> (a, powers);
+    return processChain<16> (chain, x, a, powers, k);
+}
+
+template <int Stages, int Mode>
+void Phaser::runChains (int n) noexcept
+{
+    const double phi = m_filterAudioMath->getW0();
+    ChainPowers powersL, powersR;
+    float* left = m_ports.audio->getChannel (0);
+    float* right = m_ports.audio->getChannel (1);
+
+    FilterLaws::runChunk (
+        m_ports,
+        n,
+        false,
+        [&] (auto linked, float leftValue, float rightValue) noexcept
+        {
+            m_aL = allpassCoefficient (leftValue, phi);
+            chainPowers<Stages> (m_aL, powersL);
+            if constexpr (decltype (linked)::value)
+            {
+                m_aR = m_aL;
+                powersR = powersL;
+            }
+            else
+            {
+                m_aR = allpassCoefficient (rightValue, phi);
+                chainPowers<Stages> (m_aR, powersR);
+            }
+        },
+        [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
+        [&] (int i, auto) noexcept
+        {
+            const float k = m_feedback;
+            const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
+            const float xL = left[i];
+            const float xR = right[i];
+            const float yL = processChain<Stages> (m_left, inputScale * xL, m_aL, powersL, k);
+            const float yR = processChain<Stages> (m_right, inputScale * xR, m_aR, powersR, k);
+            if constexpr (Mode == 1)
+            {
+                const float wet = 0.5f * (1.0f + k * k);
+                left[i] = wet * yL + 0.5f * xL;
+                right[i] = wet * yR + 0.5f * xR;
+            }
+            else
+            {
+                left[i] = yL;
+                right[i] = yR;
+            }
+        });
+}
+
+void Phaser::run (int n, int stages, int mode) noexcept
+{
+    const bool second = mode == 1;
+    switch (stages)
+    {
+        case 4:
+            second ? runChains<4, 1> (n) : runChains<4, 0> (n);
+            break;
+        case 8:
+            second ? runChains<8, 1> (n) : runChains<8, 0> (n);
+            break;
+        case 12:
+            second ? runChains<12, 1> (n) : runChains<12, 0> (n);
+            break;
+        case 16:
+            second ? runChains<16, 1> (n) : runChains<16, 0> (n);
+            break;
+        default:
+            break;
+    }
+}
+
+void Phaser::reset() noexcept
+{
+    m_left = {};
+    m_right = {};
+}

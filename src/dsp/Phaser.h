@@ -1,0 +1,82 @@
+#pragma once
+
+#include "dsp/AudioNode.h"
+#include "dsp/FilterLaws.h"
+
+class FilterAudioMath;
+
+/** One channel's chain of up to sixteen first-order all-pass stages: the stage states and the chain's output at
+    the previous sample. A chain of N stages uses the first N states and leaves the others as they are. */
+struct PhaserAllpassChain
+{
+    float states[16]{};
+    float previousOutput = 0.0f;
+};
+
+/** The phaser model: per channel a chain of 4, 8, 12 or 16 identical all-pass stages whose coefficient follows
+    the cutoff, with negative feedback from the chain's output to its input through a soft saturator, solved
+    within the sample. Mode 1 mixes the chain with the dry signal and turns its feedback down as the control
+    rises; mode 0 writes the chain alone, its feedback growing with the control.
+
+    Built on the message thread with its owner; `run` runs on the audio thread and allocates nothing. */
+class Phaser : public AudioNode
+{
+public:
+    /** Needs the "FilterAudioMath" service. */
+    Phaser (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports);
+
+    /** Filters the first n samples of both channels in place with `stages` (4, 8, 12 or 16) all-pass stages in
+        `mode` 0 or 1. With n <= 0 only the chunk constants are stored. Audio thread. */
+    void run (int n, int stages, int mode) noexcept;
+
+    /** Both chains and their previous outputs back to zero; the coefficients and feedback stay. */
+    void reset() noexcept;
+
+    /** One sample through a chain of 4, 8, 12 or 16 stages sharing coefficient a, with feedback amount k;
+        returns the chain's output. */
+    static float processChain4 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
+    static float processChain8 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
+    static float processChain12 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
+    static float processChain16 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
+
+    /** The all-pass coefficient (t - 1) / (t + 1), t the tangent of pi f / fs, for a cutoff value (not clamped);
+        phi is pi x base frequency / fs. */
+    static float allpassCoefficient (float cutoff, double phi) noexcept;
+
+    /** The saturating feedback's gain at v: (0.5 softclip (v) + 0.5 v) / v, exactly 1 at 0. */
+    static float feedbackGain (float v) noexcept;
+
+    /** The feedback amount of a mode: 0.55 (1 - r) in mode 1, 0.99 r in mode 0, r limited to 0..1 first. */
+    static float feedbackAmount (float r, int mode) noexcept;
+
+    float getLeftCoefficient() const noexcept { return m_aL; }
+    float getRightCoefficient() const noexcept { return m_aR; }
+    float getFeedback() const noexcept { return m_feedback; }
+    const PhaserAllpassChain& getChain (int channel) const noexcept { return channel == 0 ? m_left : m_right; }
+
+private:
+    /** The powers of a chain's coefficient: each stage state's weight in the output, and the gain on the input. */
+    struct ChainPowers
+    {
+        float weights[16]{};
+        float gain = 0.0f;
+    };
+
+    template <int Stages>
+    static void chainPowers (float a, ChainPowers& powers) noexcept;
+
+    template <int Stages>
+    static float
+    processChain (PhaserAllpassChain& chain, float x, float a, const ChainPowers& powers, float k) noexcept;
+
+    template <int Stages, int Mode>
+    void runChains (int n) noexcept;
+
+    FilterLaws::FilterModelPorts m_ports;
+    const FilterAudioMath* m_filterAudioMath;
+    float m_aL = 0.0f;
+    float m_aR = 0.0f;
+    float m_feedback = 0.0f;
+    PhaserAllpassChain m_left;
+    PhaserAllpassChain m_right;
+};

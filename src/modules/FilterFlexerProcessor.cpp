@@ -1,0 +1,21 @@
+#include "modules/FilterFlexerProcessor.h"
+
+#include "engine/AbstractFlexerStateAccess.h"
+
+FilterFlexerProcessor::~FilterFlexerProcessor() = default;
+
+bool FilterFlexerProcessor::hasTail() const noexcept
+{
+    const auto& split = getState().split;
+    return (split.lowFrequencyParameter.getValue() > 0.0f && getClient (0).hasTail()) || getClient (1).hasTail()
+           || (split.highFrequencyParameter.getValue() < 1.0f && getClient (2).hasTail());
+}
+
+void FilterFlexerProcessor::processAudio (int numSamples) noexcept
+{
+    const bool moduleShown = m_pluginState->getSelectedSection().flexerId == FilterFlexerId;
+    const auto shownBand = static_cast<int> (getState().split.selectedBand.getValue());
+    for (int band = 0; band < 3; ++band)
+        getClient (band).setShownInEditor (moduleShown && band == shownBand);
+    BandClientFlexerProcessor::processAudio (numSamples);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/FilterFlexerState.h"
+#include "modules/BandClientFlexerProcessor.h"
+#include "modules/FilterFlexerModulation.h"
+
+/** The Filter module's processor: per band a filter engine under the band's cutoff and resonance lanes. */
+class FilterFlexerProcessor final : public BandClientFlexerProcessor<FilterFlexerState, FilterFlexerModulation>
+{
+public:
+    using BandClientFlexerProcessor::BandClientFlexerProcessor;
+    ~FilterFlexerProcessor() override;
+
+    /** True while a band in use may ring on by itself (a warm self-oscillating type with safe resonance off): the
+        low band counts when the low split is above 0, the high band when the high split is below 1. */
+    bool hasTail() const noexcept override;
+
+    /** Tells each band whether the editor shows it, then runs the band chain. */
+    void processAudio (int numSamples) noexcept override;
+};

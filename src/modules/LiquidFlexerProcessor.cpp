@@ -1,0 +1,3 @@
+#include "modules/LiquidFlexerProcessor.h"
+
+LiquidFlexerProcessor::~LiquidFlexerProcessor() = default;

@@ -1,0 +1,31 @@
+#include "modules/ModuleProcessors.h"
+
+#include "modules/FilterFlexerProcessor.h"
+#include "modules/LiquidFlexerProcessor.h"
+#include "modules/ReverbLimiterDynamicsProcessors.h"
+#include "modules/drive/DriveFlexerProcessor.h"
+
+#include "engine/AllPorts.h"
+#include "model/DriveFlexerState.h"
+
+std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
+                                                        const AudioNode* parent,
+                                                        const FlexerProcessor::Ports& ports,
+                                                        const FlexerConfig& config,
+                                                        FlexerStateBase& state)
+{
+    if (id == FilterFlexerId)
+        if (auto* filter = dynamic_cast<FilterFlexerState*> (&state))
+            return std::make_shared<FilterFlexerProcessor> (parent, ports, config, *filter);
+
+    if (id == LiquidFlexerId)
+        if (auto* liquid = dynamic_cast<LiquidFlexerState*> (&state))
+            return std::make_shared<LiquidFlexerProcessor> (parent, ports, config, *liquid);
+
+    if (id == DriveFlexerId)
+        if (auto* drive = dynamic_cast<DriveFlexerState*> (&state))
+            if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
+                return std::make_shared<DriveFlexerProcessor> (parent, ports, config, *drive, *modulePorts);
+
+    return createReverbLimiterDynamicsProcessor (parent, ports, config, state);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "dsp/AudioNode.h"
+#include "dsp/Chamberlin12Db.h"
+#include "dsp/CombFilter.h"
+#include "dsp/Phaser.h"
+#include "dsp/ResonantOnePole.h"
+#include "dsp/SamplerateListener.h"
+#include "modules/filter/FilterWrapperParameters.h"
+#include "modules/filter/Korg.h"
+#include "state/AbstractBroadcaster.h"
+
+#include <memory>
+
+class AudioMath;
+
+/** The filter engine of one band of the Filter and Liquid modules. It owns one object of each filter model (a
+    resonant one-pole, three state-variable stages, two warm stages, a phaser and a comb filter) and, once per chunk,
+    runs the model (or the cascade of two objects of one model) that the linked filter-type state names over the
+    band's stereo signal in place.
+
+    Built and destroyed on the thread that builds the module processors, while no chunk runs; the comb filter
+    follows sample-rate changes of "AudioMath" (host prepare). `process` runs on the audio thread, reads the type
+    once and allocates nothing. */
+class FilterWrapper : public AudioNode
+{
+public:
+    /** Needs the "AudioMath" and "FilterAudioMath" services. */
+    FilterWrapper (const AudioNode* parent, const FilterWrapperParameters& parameters);
+    ~FilterWrapper();
+
+    /** Runs the block kernel that the kernel selector names on the first `count` (0..512) samples: selector 0 is
+        the kernel that runs; any other selector leaves the band as it is. Audio thread. */
+    void process (int count) noexcept;
+
+    /** The standard block kernel: one filter step per sample and control value. Types outside 1..30 leave the
+        buffer unchanged. Audio thread. */
+    void processMode0 (int count) noexcept;
+
+    /** Clears the working state of every model (filter memories, phaser chains, comb lines and damping values,
+        warm stages re-armed); coefficients and the second warm stage's resonance scale stay. Audio thread. */
+    void reset() noexcept;
+
+    int getKernelSelector() const noexcept { return m_kernelSelector; }
+
+    /** The constant 0.2 resonance port that the second state-variable stage reads: built once per process,
+        never written afterwards. */
+    static const MonoPort& getSecondStageResonance() noexcept;
+
+    ResonantOnePole& getResonantOnePole() noexcept { return *m_resonantOnePole; }
+    Chamberlin12Db& getChamberlin (int index) noexcept;
+    Korg<double>& getKorg (int index) noexcept { return index == 0 ? *m_korg1 : *m_korg2; }
+    Phaser& getPhaser() noexcept { return *m_phaser; }
+    CombFilter& getCombFilter() noexcept { return *m_combFilter; }
+
+private:
+    /** Forwards "AudioMath"'s rate changes to the comb filter; destroying it detaches it. */
+    class CombRateListener final : public AbstractBroadcaster<SamplerateListener>::Listener
+    {
+    public:
+        CombRateListener (CombFilter& comb, const AudioMath& audioMath) noexcept;
+        void sampleRateChanged (double sampleRate) override;
+
+    private:
+        CombFilter& m_comb;
+        const AudioMath& m_audioMath;
+    };
+
+    /** Clean peak 24 dB: x + 2 BP2 (BP1 (x)). */
+    void runPeakCascade (int count) noexcept;
+
+    FilterWrapperParameters m_parameters;
+    AudioMath* m_audioMath;
+    std::unique_ptr<ResonantOnePole> m_resonantOnePole;
+    std::unique_ptr<Chamberlin12Db> m_chamberlin1;
+    std::unique_ptr<Chamberlin12Db> m_chamberlin2;
+    std::unique_ptr<Chamberlin12Db> m_chamberlin3;
+    std::unique_ptr<Korg<double>> m_korg1;
+    std::unique_ptr<Korg<double>> m_korg2;
+    std::unique_ptr<Phaser> m_phaser;
+    std::unique_ptr<CombFilter> m_combFilter;
+    std::unique_ptr<CombRateListener> m_combRateListener;
+    int m_kernelSelector = 0;
+};

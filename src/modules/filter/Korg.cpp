@@ -1,0 +1,347 @@
+#include "modules/filter/Korg.h"
+
+#include "core/ServiceProvider.h"
+#include "dsp/FilterAudioMath.h"
+#include "engine/AudioMath.h"
+
+#include <cmath>
+
+namespace KorgDetail
+{
+constexpr double largestCoefficient = 3.1384510609362035; // 0.999 pi
+constexpr float thetaLimit = 1.5707649f;
+constexpr double noiseAmplitude = 1.0e-12;
+} // namespace KorgDetail
+
+template <typename Sample>
+Korg<Sample>::Korg (const AudioNode* parent, const FilterWrapperParameters& parameters)
+    : AudioNode (parent)
+    , m_parameters (parameters)
+    , m_audioMath (getServiceProvider().getService<AudioMath> (ServiceDomain::shared))
+    , m_filterAudioMath (getServiceProvider().getService<FilterAudioMath> (ServiceDomain::shared))
+{
+    m_feedback = static_cast<double> (2.0f * std::cbrt (0.01f));
+}
+
+template <typename Sample>
+float Korg<Sample>::feedbackAmount (float r, bool safe, bool curve0, float scale) noexcept
+{
+    float control = (safe ? std::min (0.949f, r) : r) * 0.99f * scale + 0.01f;
+    control = control < 0.01f ? 0.01f : std::min (control, 1.0f);
+
+    const float root = 2.0f * std::cbrt (control);
+    if (curve0)
+    {
+        float u = std::max (0.0f, control * 1.1398f - 0.1398f);
+        u *= u;
+        u *= u;
+        u *= u;
+        return root + 0.166f * u;
+    }
+
+    float p = control * control * control;
+    p *= p;
+    p *= control;
+    p *= p;
+    return root + 0.069f * p;
+}
+
+template <typename Sample>
+float Korg<Sample>::notchFeedbackAmount (float r, float scale) noexcept
+{
+    float h = 1.0f - r * scale;
+    h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
+    return std::min (1.999f, 2.0f * std::sqrt (h));
+}
+
+template <typename Sample>
+float Korg<Sample>::driveTarget (float drive, bool curve0) noexcept
+{
+    return curve0 ? drive * drive * 15.5f + 0.5f : drive * drive * 15.0f + 1.0f;
+}
+
+template <typename Sample>
+double Korg<Sample>::clippingGain (bool curve0, double v) noexcept
+{
+    double p, q;
+    if (curve0)
+        clippingFraction<true> (v, p, q);
+    else
+        clippingFraction<false> (v, p, q);
+    return p / q;
+}
+
+template <typename Sample>
+void Korg<Sample>::computeCoefficients (float v, KorgCoefficients& target, Response response) const noexcept
+{
+    v = std::min (v, 1.0f);
+    const double w = FilterLaws::cutoffRatio (v) * m_filterAudioMath->getHalfW0();
+    const float theta = std::min (static_cast<float> (w), KorgDetail::thetaLimit);
+    const double g = std::min (static_cast<double> (FilterLaws::rationalTan (theta)), KorgDetail::largestCoefficient);
+    target.g = g;
+    target.G = 1.0 / (g + 1.0);
+    target.a = target.G * g;
+    switch (response)
+    {
+        case Response::lowPass:
+        case Response::highPass:
+            target.b = target.a * target.a;
+            break;
+        case Response::bandPass:
+            target.b = target.a - target.a * target.a;
+            break;
+        case Response::notch:
+            target.b = target.a * target.a - target.a;
+            break;
+    }
+}
+
+template <typename Sample>
+template <bool Curve0>
+void Korg<Sample>::clippingFraction (double v, double& numerator, double& denominator) noexcept
+{
+    if constexpr (Curve0)
+    {
+        const double j = std::abs (1.2 * v);
+        if (j >= 3.0)
+        {
+            numerator = 0.9892117240840131;
+            denominator = j;
+            return;
+        }
+        const double d = 0.37011709966 * j * j + 1.1605589854;
+        numerator = 1.0 + 0.1071000671 * d; // 1 / d + 0.1071000671 over d
+        denominator = d;
+    }
+    else
+    {
+        const double magnitude = std::abs (v);
+        if (magnitude < 0.8)
+        {
+            numerator = denominator = 1.0;
+            return;
+        }
+        // |(1 + c / (|v| + m)) / v| = (|v| + m + c) / ((|v| + m) |v|); both factors are positive from 0.8 on.
+        const double shifted = magnitude + (-0.6000000000000001);
+        numerator = shifted + (-0.03999999999999998);
+        denominator = shifted * magnitude;
+    }
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Curve0>
+Sample Korg<Sample>::modelStep (Sample x, const KorgCoefficients& c, Sample& s1, Sample& s2) const noexcept
+{
+    // The feedback k' = k p / q carries the clipping gain as a fraction, so that each step solves its loop with one
+    // division: y = n / (1 + d k') = n q / (q + d k p), and k' y = k p n / (q + d k p).
+    double p, q;
+    clippingFraction<Curve0> (s2 + 0.08, p, q);
+    const Sample kp = m_feedback * p;
+    const Sample open = (c.a * s1 + s2) * c.G;
+
+    if constexpr (R == Response::lowPass)
+    {
+        const Sample n = open + c.b * x;
+        const Sample inverse = 1.0 / ((c.b - c.a) * kp + q);
+        const Sample y = n * q * inverse;
+        const Sample y1 = ((x - kp * n * inverse) * c.g + s1) * c.G;
+        s1 = 2.0 * y1 - s1;
+        s2 = 2.0 * y - s2;
+        return y;
+    }
+    else if constexpr (R == Response::highPass)
+    {
+        const Sample n = open + (c.b - 2.0 * c.a + 1.0) * x;
+        const Sample inverse = 1.0 / ((c.b - c.a) * kp + q);
+        const Sample y = n * q * inverse;
+        const Sample y1 = ((x - kp * n * inverse) * c.g + s1) * c.G;
+        s1 = 2.0 * y1 - s1;
+        s2 = 2.0 * (y - x) - s2;
+        return y;
+    }
+    else if constexpr (R == Response::bandPass)
+    {
+        const Sample n = open + c.b * x;
+        const Sample inverse = 1.0 / (q - kp * c.b);
+        const Sample y = n * q * inverse;
+        const Sample qs = (s1 - (kp * n * inverse + x) * c.g) * c.G;
+        s1 = 2.0 * qs - s1;
+        s2 = 2.0 * y - s2;
+        return y;
+    }
+    else
+    {
+        const Sample n = open + (2.0 * c.b + 1.0) * x;
+        const Sample inverse = 1.0 / (c.b * kp + q);
+        const Sample y = n * q * inverse;
+        const Sample qs = ((2.0 * x - kp * n * inverse) * c.g + s1) * c.G;
+        s1 = 2.0 * qs - s1;
+        s2 = 2.0 * (y - x) - s2;
+        return y;
+    }
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Curve0, bool Linked>
+void Korg<Sample>::tick (float& left, float& right) noexcept
+{
+    float drive;
+    if (m_firstSample)
+    {
+        m_driveSmooth1 = m_driveSmooth2 = m_driveSmooth3 = m_driveTarget;
+        m_firstSample = false;
+        drive = m_driveTarget;
+    }
+    else
+    {
+        m_driveSmooth1 = (m_driveTarget - m_driveSmooth1) * m_driveSmoothing + m_driveSmooth1;
+        m_driveSmooth2 = (m_driveSmooth1 - m_driveSmooth2) * m_driveSmoothing + m_driveSmooth2;
+        m_driveSmooth3 = (m_driveSmooth2 - m_driveSmooth3) * m_driveSmoothing + m_driveSmooth3;
+        drive = m_driveSmooth3;
+    }
+
+    // Unsigned arithmetic: the same bits as the signed recurrence, without overflow.
+    m_noiseSeed = m_noiseSeed * 214013u + 2531011u;
+    const float unit = static_cast<float> (static_cast<std::int32_t> (m_noiseSeed)) * 4.656613e-10f;
+    const double threshold = Curve0 ? 2.069 : 2.0;
+    const Sample noise = static_cast<Sample> (unit) * (m_feedback > threshold ? KorgDetail::noiseAmplitude : 0.0);
+
+    const Sample xL = static_cast<Sample> (left * drive) + noise;
+    const Sample xR = static_cast<Sample> (right * drive) + noise;
+    const auto& coefRight = Linked ? m_coefLeft : m_coefRight;
+
+    // The channels are independent; interleaving their steps lets their divisions overlap.
+    modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
+    modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
+    const Sample yL = modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
+    const Sample yR = modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
+
+    const float inverse = 1.0f / drive;
+    left = static_cast<float> (yL) * inverse;
+    right = static_cast<float> (yR) * inverse;
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Safe, bool Curve0, bool Cascade>
+void Korg<Sample>::setUp (int n, Korg* second) noexcept
+{
+    const float target = driveTarget (m_parameters.drive->getValue(), Curve0);
+    float* left = m_parameters.audio->getChannel (0);
+    float* right = m_parameters.audio->getChannel (1);
+
+    auto feedbackOf = [] (float r, float scale) noexcept
+    {
+        return static_cast<double> (R == Response::notch ? notchFeedbackAmount (r, scale)
+                                                         : feedbackAmount (r, Safe, Curve0, scale));
+    };
+
+    FilterLaws::runChunk (
+        m_parameters.modelPorts(),
+        n,
+        false,
+        [&] (auto linked, float leftValue, float rightValue) noexcept
+        {
+            computeCoefficients (leftValue, m_coefLeft, R);
+            if constexpr (! decltype (linked)::value)
+                computeCoefficients (rightValue, m_coefRight, R);
+            if constexpr (Cascade)
+            {
+                // The second stage reads the same links: its coefficient sets are the same.
+                second->m_coefLeft = m_coefLeft;
+                if constexpr (! decltype (linked)::value)
+                    second->m_coefRight = m_coefRight;
+            }
+        },
+        [&] (float r) noexcept
+        {
+            m_feedback = feedbackOf (r, m_resonanceScale);
+            m_driveTarget = target;
+            if constexpr (Cascade)
+            {
+                second->m_feedback = feedbackOf (r, second->m_resonanceScale);
+                second->m_driveTarget = target;
+            }
+        },
+        [&] (int i, auto linked) noexcept
+        {
+            tick<R, Curve0, decltype (linked)::value> (left[i], right[i]);
+            if constexpr (Cascade)
+                second->template tick<R, Curve0, decltype (linked)::value> (left[i], right[i]);
+        });
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R>
+void Korg<Sample>::runResponse (int n, Korg* second) noexcept
+{
+    const float sampleRate = m_audioMath->getSampleRateFloat();
+    m_driveSmoothing = 1.0f - std::exp ((11.46255f / sampleRate) * -6.2831855f);
+    if (second != nullptr)
+        second->m_driveSmoothing = m_driveSmoothing;
+
+    const bool safe =
+        (m_parameters.safeResonance != nullptr && m_parameters.safeResonance->getValue()) || ! m_audioMath->isPlaying();
+    const bool curve0 = static_cast<int> (m_parameters.clippingCurve->getValue()) == 0;
+
+    // The notch's feedback does not depend on the law: both laws run the same set-up.
+    FilterLaws::withFlags ([this, n, second]<bool Safe, bool Curve0, bool Cascade>() noexcept
+                           { setUp<R, Safe, Curve0, Cascade> (n, second); },
+                           safe || R == Response::notch,
+                           curve0,
+                           second != nullptr);
+}
+
+template <typename Sample>
+void Korg<Sample>::runCascade (Response response, Korg& second, int n) noexcept
+{
+    switch (response)
+    {
+        case Response::lowPass:
+            runResponse<Response::lowPass> (n, &second);
+            break;
+        case Response::highPass:
+            runResponse<Response::highPass> (n, &second);
+            break;
+        case Response::bandPass:
+            runResponse<Response::bandPass> (n, &second);
+            break;
+        case Response::notch:
+            runResponse<Response::notch> (n, &second);
+            break;
+    }
+}
+
+template <typename Sample>
+void Korg<Sample>::runLowPass (int n) noexcept
+{
+    runResponse<Response::lowPass> (n, nullptr);
+}
+
+template <typename Sample>
+void Korg<Sample>::runHighPass (int n) noexcept
+{
+    runResponse<Response::highPass> (n, nullptr);
+}
+
+template <typename Sample>
+void Korg<Sample>::runBandPass (int n) noexcept
+{
+    runResponse<Response::bandPass> (n, nullptr);
+}
+
+template <typename Sample>
+void Korg<Sample>::runNotch (int n) noexcept
+{
+    runResponse<Response::notch> (n, nullptr);
+}
+
+template <typename Sample>
+void Korg<Sample>::reset() noexcept
+{
+    m_firstSample = true;
+    m_driveSmooth1 = m_driveSmooth2 = m_driveSmooth3 = 0.0f;
+    m_s1Left = m_s2Left = m_s1Right = m_s2Right = 0;
+    m_noiseSeed = initialNoiseSeed;
+}
+
+template class Korg<double>;

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "dsp/AudioNode.h"
+#include "modules/filter/FilterWrapperParameters.h"
+
+#include <cstdint>
+
+class AudioMath;
+class FilterAudioMath;
+
+/** One coefficient set of the warm model: prewarped cutoff g, G = 1 / (1 + g) and the mode terms a and b. */
+struct KorgCoefficients
+{
+    double g = 0.0;
+    double G = 0.0;
+    double a = 0.0;
+    double b = 0.0;
+};
+
+/** The warm filter: two trapezoidal one-pole stages solved together with a resonance feedback whose gain is bent
+    by a clipping curve, two model steps per sample on the held input, an input drive smoothed per sample (the
+    output is divided by it again), a tiny noise while the feedback passes the curve's oscillation threshold, and
+    a safe resonance law used while safe resonance is on or the host is not playing. Filters in `Sample`
+    precision (the engine uses double); the control mappings are single precision.
+
+    Built on the message thread with its owner; the run procedures run on the audio thread, read the linked
+    states directly and allocate nothing. */
+template <typename Sample>
+class Korg : public AudioNode
+{
+public:
+    enum class Response
+    {
+        lowPass,
+        highPass,
+        bandPass,
+        notch
+    };
+
+    /** Initial noise generator state. */
+    static constexpr std::uint32_t initialNoiseSeed = 0x8da2537cu;
+
+    /** Needs the "AudioMath" and "FilterAudioMath" services. */
+    Korg (const AudioNode* parent, const FilterWrapperParameters& parameters);
+
+    /** Filter the first n samples of both channels in place. Audio thread. */
+    void runLowPass (int n) noexcept;
+    void runHighPass (int n) noexcept;
+    void runBandPass (int n) noexcept;
+    void runNotch (int n) noexcept;
+
+    /** The 24 dB cascade: this stage and then `second` on every sample, with `second`'s own resonance scale (set
+        by the caller). The result is that of running this stage over the chunk and then `second` over its output;
+        stepping both per sample lets the two stages' computations overlap. Audio thread. */
+    void runCascade (Response response, Korg& second, int n) noexcept;
+
+    /** Back to silence: first-sample flag set, drive smoother and integrators zeroed, noise restarted. */
+    void reset() noexcept;
+
+    /** The factor on the resonance control (the second stage of the 24 dB types runs with 0.278 or 1). */
+    void setResonanceScale (float scale) noexcept { m_resonanceScale = scale; }
+    float getResonanceScale() const noexcept { return m_resonanceScale; }
+
+    /** The feedback amount k for a resonance control under a law and curve (low-pass, high-pass, band-pass). */
+    static float feedbackAmount (float r, bool safe, bool curve0, float scale) noexcept;
+
+    /** The notch's feedback amount: min (1.999, 2 sqrt (clamp (1 - r scale, 0, 1))). */
+    static float notchFeedbackAmount (float r, float scale) noexcept;
+
+    /** The drive gain for a drive setting: d^2 x 15.5 + 0.5 (curve 0) or d^2 x 15 + 1 (curve 1). */
+    static float driveTarget (float drive, bool curve0) noexcept;
+
+    /** The clipping curve's gain on the feedback at stage-2 state v (offset included). */
+    static double clippingGain (bool curve0, double v) noexcept;
+
+    double getFeedback() const noexcept { return m_feedback; }
+    float getDriveTarget() const noexcept { return m_driveTarget; }
+    const KorgCoefficients& getLeftCoefficients() const noexcept { return m_coefLeft; }
+    const KorgCoefficients& getRightCoefficients() const noexcept { return m_coefRight; }
+    std::uint32_t getNoiseSeed() const noexcept { return m_noiseSeed; }
+
+private:
+    template <Response R>
+    void runResponse (int n, Korg* second) noexcept;
+
+    template <Response R, bool Safe, bool Curve0, bool Cascade>
+    void setUp (int n, Korg* second) noexcept;
+
+    template <Response R, bool Curve0, bool Linked>
+    void tick (float& left, float& right) noexcept;
+
+    /** The clipping gain at v as numerator over denominator. */
+    template <bool Curve0>
+    static void clippingFraction (double v, double& numerator, double& denominator) noexcept;
+
+    template <Response R, bool Curve0>
+    Sample modelStep (Sample x, const KorgCoefficients& c, Sample& s1, Sample& s2) const noexcept;
+
+    void computeCoefficients (float v, KorgCoefficients& target, Response response) const noexcept;
+
+    FilterWrapperParameters m_parameters;
+    const AudioMath* m_audioMath;
+    const FilterAudioMath* m_filterAudioMath;
+    bool m_firstSample = true;
+    float m_driveSmooth1 = 0.0f;
+    float m_driveSmooth2 = 0.0f;
+    float m_driveSmooth3 = 0.0f;
+    float m_driveSmoothing = 1.0f;
+    float m_driveTarget = 1.0f;
+    float m_resonanceScale = 1.0f;
+    double m_feedback = static_cast<double> (2.0f * 0.21544346f);
+    KorgCoefficients m_coefLeft;
+    KorgCoefficients m_coefRight;
+    Sample m_s1Left = 0;
+    Sample m_s2Left = 0;
+    Sample m_s1Right = 0;
+    Sample m_s2Right = 0;
+    std::uint32_t m_noiseSeed = initialNoiseSeed;
+};
+
+extern template class Korg<double>;

@@ -1,0 +1,134 @@
+#include "FilterEngineRig.h"
+#include "engine/AllPorts.h"
+#include "engine/AudioProcessor.h"
+#include "engine/Flexers.h"
+#include "engine/ProductFactory.h"
+#include "model/PluginState.h"
+#include "modules/FilterFlexerProcessor.h"
+#include "modules/LiquidFlexerProcessor.h"
+#include "support/core/CoreMemoryPreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+using namespace FilterEngineTestSignals;
+
+namespace
+{
+class MemoryPreferencesFactory : public ProductFactory
+{
+public:
+    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
+
+private:
+    std::shared_ptr<CoreMemoryPreferenceStore> m_store = std::make_shared<CoreMemoryPreferenceStore>();
+};
+
+/** The product processor at 48 kHz in blocks of 512 with only one module in the chain. */
+struct ProductWithOneModule
+{
+    explicit ProductWithOneModule (FlexerId only)
+        : processor (std::make_unique<AudioProcessor> (std::make_unique<MemoryPreferencesFactory>()))
+    {
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        for (int id = 0; id < numFlexerIds; ++id)
+        {
+            auto* module = message().getFlexerState (static_cast<FlexerId> (id));
+            module->visible.set (id == only);
+            module->on.set (id == only);
+        }
+    }
+
+    PluginState& audio() const { return processor->getAudioState(); }
+    PluginState& message() const { return static_cast<PluginState&> (*processor->getReferences().messageState); }
+
+    FlexerProcessor* module (FlexerId id) const
+    {
+        return processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared)->get (id);
+    }
+
+    std::vector<float> run (const std::vector<float>& input)
+    {
+        std::vector<float> output (input.size());
+        juce::MidiBuffer midi;
+        for (std::size_t start = 0; start < input.size(); start += 512)
+        {
+            const int n = (int) std::min<std::size_t> (512, input.size() - start);
+            juce::AudioBuffer<float> buffer (2, n);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (channel, i, input[start + (std::size_t) i]);
+            processor->processBlock (buffer, midi);
+            for (int i = 0; i < n; ++i)
+                output[start + (std::size_t) i] = buffer.getSample (0, i);
+        }
+        return output;
+    }
+
+    std::unique_ptr<AudioProcessor> processor;
+};
+} // namespace
+
+TEST (ModulesInTheProduct, FilterAndLiquidRunTheirOwnProcessors)
+{
+    ProductWithOneModule product (FilterFlexerId);
+    EXPECT_NE (dynamic_cast<FilterFlexerProcessor*> (product.module (FilterFlexerId)), nullptr);
+    auto* liquid = dynamic_cast<LiquidFlexerProcessor*> (product.module (LiquidFlexerId));
+    ASSERT_NE (liquid, nullptr);
+
+    // The bands' stereo offsets come from the port set's smoothed parameter ports.
+    auto* filter = dynamic_cast<FilterFlexerProcessor*> (product.module (FilterFlexerId));
+    auto* ports = static_cast<AllPorts*> (
+        product.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+    for (int band = 0; band < 3; ++band)
+    {
+        EXPECT_EQ (&filter->getStereoOffsetPort (band),
+                   &ports->getModulePorts (FilterFlexerId)->band (band).findParameter ("stereoOffset")->buffer);
+        EXPECT_EQ (&liquid->getStereoOffsetPort (band),
+                   &ports->getModulePorts (LiquidFlexerId)->band (band).findParameter ("stereoOffset")->buffer);
+    }
+}
+
+TEST (ModulesInTheProduct, TheFilterModuleFiltersTheSignal)
+{
+    // A high-pass band at the top of the range leaves little of a low sine; the same chain without the module
+    // passes it.
+    const auto input = sine (200.0, 48000.0, 24000, 0.25f);
+    double gains[2]{};
+    for (bool on : { false, true })
+    {
+        ProductWithOneModule product (on ? FilterFlexerId : NoFlexerId);
+        auto& band = *product.message().filter.getBand (Defs::Band::mid);
+        band.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (6)); // "Clean HP 12dB"
+        const auto output = product.run (input);
+        gains[on ? 1 : 0] = gainDb (input, output, 200.0, 48000.0, 9600);
+    }
+    EXPECT_NEAR (gains[0], 0.0, 0.1);
+    EXPECT_LT (gains[1], gains[0] - 6.0);
+}
+
+TEST (ModulesInTheProduct, LiquidDeclaresItsTwelveParametersWithUnautomatableReserves)
+{
+    ProductWithOneModule product (LiquidFlexerId);
+    const auto& parameters = product.processor->getParameters();
+    int first = -1;
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getName (100) == "Liquid Low Mode")
+            first = i;
+    ASSERT_GE (first, 0);
+    ASSERT_LE (first + 12, parameters.size());
+
+    int index = first;
+    for (const char* band : { "Low", "Mid", "High" })
+    {
+        for (const char* suffix : { "Mode", "Stages", "Stereo Offset" })
+        {
+            EXPECT_EQ (parameters[index]->getName (100), juce::String ("Liquid ") + band + " " + suffix);
+            EXPECT_TRUE (parameters[index]->isAutomatable());
+            ++index;
+        }
+        EXPECT_EQ (parameters[index]->getName (100), "X (Reserved)");
+        EXPECT_FALSE (parameters[index]->isAutomatable());
+        ++index;
+    }
+}

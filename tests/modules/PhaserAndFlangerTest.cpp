@@ -1,0 +1,146 @@
+#include "FilterEngineRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace FilterEngineTestSignals;
+
+TEST (Phaser, FourStageMixCancelsWhereTheChainTurnsHalfACycle)
+{
+    constexpr double rate = 48000.0;
+    struct Case
+    {
+        double frequency;
+        double lowestDb;
+        double highestDb;
+    };
+    // At the cutoff each all-pass stage turns a quarter cycle, the chain a whole one: the mix passes. A quarter
+    // of that angle per stage (273.2 Hz) and three quarters (1,586.8 Hz) put the chain in antiphase.
+    const Case cases[] = { { 273.2, -1000.0, -60.0 }, { 1586.8, -1000.0, -60.0 }, { 659.2551, -0.1, 0.1 } };
+    for (const auto& c : cases)
+    {
+        FilterEngineRig rig (rate);
+        rig.setType (21);
+        rig.resonance.setConstant (1.0f); // mode 1: no feedback
+        const auto input = sine (c.frequency, rate, 96000, 0.25f);
+        const auto output = rig.run (input);
+        const double gain = gainDb (input, output, c.frequency, rate, 48000);
+        EXPECT_GT (gain, c.lowestDb) << c.frequency;
+        EXPECT_LT (gain, c.highestDb) << c.frequency;
+    }
+}
+
+TEST (Phaser, CoefficientsAndFeedbackOfBothModes)
+{
+    const double phi = FilterLaws::baseFrequency * std::numbers::pi / 48000.0;
+    EXPECT_NEAR (Phaser::allpassCoefficient (0.0f, phi), -0.9973f, 1.0e-4f);
+    EXPECT_NEAR (Phaser::allpassCoefficient (2.0f, phi), 0.99937f, 1.0e-5f);
+    EXPECT_NEAR (Phaser::allpassCoefficient (9.0f, phi), Phaser::allpassCoefficient (2.0f, phi), 1.0e-7f);
+
+    EXPECT_FLOAT_EQ (Phaser::feedbackAmount (0.5f, 0), 0.495f);
+    EXPECT_FLOAT_EQ (Phaser::feedbackAmount (0.5f, 1), 0.275f);
+    EXPECT_FLOAT_EQ (Phaser::feedbackAmount (-1.0f, 1), 0.55f);
+    EXPECT_FLOAT_EQ (Phaser::feedbackAmount (2.0f, 0), 0.99f);
+    EXPECT_EQ (Phaser::feedbackGain (0.0f), 1.0f);
+}
+
+TEST (Phaser, ShorterChainsLeaveTheLaterStagesAsTheyWere)
+{
+    FilterEngineRig rig (48000.0);
+    rig.resonance.setConstant (0.5f);
+    const auto input = sine (440.0, 48000.0, 512, 0.5f);
+    rig.setType (28); // 16 stages
+    rig.run (input);
+    const auto before = rig.wrapper->getPhaser().getChain (0);
+    rig.setType (25); // 4 stages
+    rig.run (input);
+    const auto& after = rig.wrapper->getPhaser().getChain (0);
+    for (int i = 4; i < 16; ++i)
+        EXPECT_EQ (after.states[i], before.states[i]);
+}
+
+TEST (Flanger, ImpulseEchoesOnePeriodOfTheCutoffLater)
+{
+    FilterEngineRig rig (48000.0);
+    rig.setType (29);
+    std::vector<float> impulse (256, 0.0f);
+    impulse[0] = 1.0f;
+    const auto output = rig.run (impulse);
+
+    EXPECT_FLOAT_EQ (output[0], 0.75f); // feedback 0: output gain 0.75, nothing in the line yet
+    for (int i = 1; i < 72; ++i)
+        ASSERT_EQ (output[(std::size_t) i], 0.0f) << i;
+    // The delay 48,000 / 659.26 = 72.81 samples spreads the echo over samples 72 and 73; the line holds the
+    // half-saturated impulse (0.8889), the 100 Hz damping takes little of it.
+    EXPECT_GT (output[72], 0.05f);
+    EXPECT_GT (output[73], 0.4f);
+    EXPECT_NEAR (output[72] + output[73], 0.75f * 0.8888889f, 0.01f);
+    EXPECT_NEAR (output[72] / output[73], 0.19f / 0.81f, 0.02f);
+}
+
+TEST (Flanger, NegativeFeedbackInvertsTheEcho)
+{
+    FilterEngineRig positive (48000.0), negative (48000.0);
+    positive.setType (29);
+    negative.setType (30);
+    std::vector<float> impulse (128, 0.0f);
+    impulse[0] = 1.0f;
+    const auto a = positive.run (impulse);
+    const auto b = negative.run (impulse);
+    EXPECT_EQ (a[0], b[0]);
+    EXPECT_FLOAT_EQ (a[73], -b[73]);
+}
+
+TEST (Flanger, LinesAreSizedForTheSampleRate)
+{
+    const std::pair<double, int> cases[] = { { 22050.0, 2048 },
+                                             { 44100.0, 4096 },
+                                             { 48000.0, 4096 },
+                                             { 96000.0, 8192 },
+                                             { 192000.0, 16384 } };
+    FilterEngineRig rig (48000.0);
+    rig.setType (29);
+    rig.resonance.setConstant (1.0f);
+    for (const auto& [sampleRate, size] : cases)
+    {
+        rig.run (sine (100.0, sampleRate, 1024, 0.5f)); // leaves content in the lines
+        rig.setSampleRate (sampleRate);
+        const auto& line = rig.wrapper->getCombFilter().getLine (0);
+        EXPECT_EQ (line.size, size) << sampleRate;
+        EXPECT_EQ (line.writePosition, 0);
+        for (int i = 0; i < line.size; ++i)
+            ASSERT_EQ (line.storage[i], 0.0f);
+    }
+}
+
+TEST (Flanger, FeedbackAndDelaysFollowTheirPorts)
+{
+    FilterEngineRig rig (44100.0);
+    rig.setType (29);
+    rig.resonance.setConstant (1.0f);
+    rig.cutoff.setConstant (0.0f);
+    rig.run (std::vector<float> (16, 0.0f));
+    auto& comb = rig.wrapper->getCombFilter();
+    EXPECT_FLOAT_EQ (comb.getFeedbackGain(), 0.99f);
+    EXPECT_NEAR (comb.getOutputGain(), 0.4304f, 1.0e-4f);
+    EXPECT_NEAR (comb.getDelay (0), 2140.6f, 0.1f);
+    EXPECT_NEAR (comb.getDampingCoefficient(), 0.0070735f, 1.0e-6f);
+
+    rig.cutoff.setConstant (0.8f);
+    rig.stereoOffset.setConstant (1.0f); // left 1.3 limited to 1, right 0.3
+    rig.resonance.setConstant (-1.0f);
+    rig.run (std::vector<float> (16, 0.0f));
+    EXPECT_NEAR (comb.getDelay (0), 44100.0f / 21096.16f, 1.0e-3f);
+    EXPECT_NEAR (comb.getDelay (1), 44100.0f / (20.60172f * std::pow (1024.0f, 0.3f)), 1.0e-2f);
+    EXPECT_EQ (comb.getFeedbackGain(), 0.0f);
+    EXPECT_FLOAT_EQ (comb.getOutputGain(), 0.75f);
+}
+
+TEST (Flanger, FullFeedbackRingsButStaysBounded)
+{
+    FilterEngineRig rig (48000.0);
+    rig.setType (30);
+    rig.resonance.setConstant (1.0f);
+    const auto output = rig.run (sine (200.0, 48000.0, 96000, 1.0f));
+    for (float s : output)
+        ASSERT_TRUE (std::isfinite (s) && std::abs (s) < 20.0f);
+}
