@@ -33,13 +33,13 @@ TEST (DynamicsFlexerProcessor, MakeupGainThroughTheProduct)
     // Input at -60 dBFS sits at the -60 dB threshold, so the compressor itself takes nothing away: what the band
     // gains over the drawn gain is the makeup alone.
     const MakeupCase cases[] = {
-        { true, true, false, 0.0f, 0.01f, 0.0f, 0.5f, 0.75 * 0.99 * 60.0 }, // 44.55 dB at 100:1, attack 0
-        { true, true, false, 0.0f, 0.0f, 0.0f, 0.5f, 0.75 * 0.99 * 60.0 },  // the ratio stops at 100:1
-        { true, true, true, 0.0f, 0.01f, 0.0f, 0.5f, 0.0 },                 // sidechain: manual makeup only
-        { true, true, false, 1.0f, 0.01f, 0.0f, 0.75f, 12.0 },              // threshold 0 dB: manual only
+        { true, true, false, 0.0f, 0.01f, 0.0f, 0.5f, 0.75 * 0.99 * 60.0 },      // 44.55 dB at 100:1, attack 0
+        { true, true, false, 0.0f, 0.0f, 0.0f, 0.5f, 0.75 * 0.99 * 60.0 },       // the ratio stops at 100:1
+        { true, true, true, 0.0f, 0.01f, 0.0f, 0.5f, 0.0 },                      // sidechain: manual makeup only
+        { true, true, false, 1.0f, 0.01f, 0.0f, 0.75f, 12.0 },                   // threshold 0 dB: manual only
         { true, true, false, 0.0f, 0.5f, 0.5f, 0.5f, 0.75 * 0.5 * 60.0 * 0.25 }, // 2:1, slower attack
-        { true, false, false, 0.0f, 0.01f, 0.0f, 0.25f, -12.0 },            // manual makeup
-        { false, true, false, 0.0f, 0.01f, 0.0f, 1.0f, 0.0 },               // inactive: the lane alone
+        { true, false, false, 0.0f, 0.01f, 0.0f, 0.25f, -12.0 },                 // manual makeup
+        { false, true, false, 0.0f, 0.01f, 0.0f, 1.0f, 0.0 },                    // inactive: the lane alone
     };
     for (const auto& c : cases)
     {

@@ -123,8 +123,7 @@ float worstDifference (const juce::AudioBuffer<float>& out,
         for (int i = 0; i < offset; ++i)
             worst = std::max (worst, std::abs (out.getSample (c, i)) / peak);
         for (int i = 0; i < length; ++i)
-            worst = std::max (worst,
-                              std::abs (out.getSample (c, offset + i) - gain * samples.getSample (c, i)) / peak);
+            worst = std::max (worst, std::abs (out.getSample (c, offset + i) - gain * samples.getSample (c, i)) / peak);
     }
     return worst;
 }
@@ -207,8 +206,7 @@ struct ScratchHome
 TEST (ReverbFlexerProcessor, AUserResponseFromTheUserFolderIsPlayedOnceItLoads)
 {
     ScratchHome home;
-    const auto userFolder =
-        juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Reverbs"));
+    const auto userFolder = juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Reverbs"));
     ASSERT_TRUE (userFolder.isAChildOf (home.folder)) << userFolder.getFullPathName();
     ASSERT_TRUE (userFolder.createDirectory());
     {

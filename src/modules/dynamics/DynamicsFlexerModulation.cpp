@@ -18,11 +18,8 @@ DynamicsFlexerModulation::DynamicsFlexerModulation (const AudioNode* parent,
 {
 }
 
-float DynamicsFlexerModulation::makeupDecibels (float threshold,
-                                                float amount,
-                                                float makeup,
-                                                float attack,
-                                                bool automatic) noexcept
+float DynamicsFlexerModulation::makeupDecibels (
+    float threshold, float amount, float makeup, float attack, bool automatic) noexcept
 {
     const float manual = 48.0f * makeup - 24.0f;
     if (! automatic)
