@@ -1,18 +1,7 @@
 #include "modules/reverb/ReverbFlexerProcessor.h"
 
 #include "engine/AllPorts.h"
-#include "model/PluginStateBase.h"
 #include "model/ReverbFlexerState.h"
-
-namespace
-{
-/** The audio-side tree's disposer, where dropped convolution buffers go so that the audio thread never frees them. */
-Disposer* reverbAudioSideDisposer (const ServiceProvider& services)
-{
-    auto* state = services.findService<PluginStateBase> (ServiceDomain::audio);
-    return state != nullptr ? &state->getMetaData().disposer : nullptr;
-}
-} // namespace
 
 ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
                                               const Ports& ports,
@@ -21,7 +10,9 @@ ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
                                               ModulePorts& modulePorts)
     : FlexerProcessor (parent, ports, config, state, true)
 {
-    auto* disposer = reverbAudioSideDisposer (getServiceProvider());
+    // The audio-side tree's disposer does not outlive the module list when the instance goes, so dropped
+    // convolution buffers are freed where they are dropped.
+    Disposer* disposer = nullptr;
     for (int band = 0; band < 3; ++band)
     {
         auto& bandState = *state.getBand (static_cast<Defs::Band> (band));
