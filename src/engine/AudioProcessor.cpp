@@ -11,6 +11,7 @@
 #include "dsp/AbstractValueSmootherProcessor.h"
 #include "dsp/LatencyCompensationDelay.h"
 #include "dsp/SampleDelay.h"
+#include "engine/AbstractAudioTriggerProcessor.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
 #include "engine/BandLinking.h"
@@ -114,11 +115,14 @@ private:
 } // namespace
 
 //==============================================================================
-int AudioProcessor::computeRequestedLatency (const PluginState& state, const Flexers& flexers)
+int AudioProcessor::computeRequestedLatency (const PluginState& state,
+                                             const Flexers& flexers,
+                                             const AbstractAudioTriggerProcessor* trigger)
 {
     const auto drive = isActive (state, DriveFlexerId);
     int latency = state.useConstantBaseLatency.getValue() && ! drive ? constantBaseLatency : 0;
-    // Joins here: the audio trigger's two latency parts while audio triggering is active.
+    if (trigger != nullptr && state.audioTriggering.active.getValue())
+        latency += trigger->getDetectionLatency() + trigger->getAlignmentDelay();
     for (int id = 0; id < numFlexerIds; ++id)
     {
         const auto flexerId = static_cast<FlexerId> (id);
@@ -147,6 +151,9 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
     m_flexers = provider.getService<Flexers> (ServiceDomain::shared);
     m_sharedObjects = provider.getService<SharedObjects> (ServiceDomain::shared);
     m_startupPreset = provider.getService<StartupPreset> (ServiceDomain::shared);
+    m_audioTrigger = provider.findService<AbstractAudioTriggerProcessor> (ServiceDomain::audio);
+    if (m_audioTrigger != nullptr)
+        m_audioTrigger->setEventList (&m_events);
 
     m_inputPort = &m_ports->getStereoPort (AllPorts::inputPort);
     m_sidechainPort = &m_ports->getStereoPort (AllPorts::sidechainPort);
@@ -286,6 +293,8 @@ void AudioProcessor::reset()
         return;
     m_processedSinceReset = false;
     m_pad.clear();
+    if (m_audioTrigger != nullptr)
+        m_audioTrigger->reset();
     m_events.clear();
     m_silentOutputCount = 0;
     m_suspendCount = 0;
@@ -390,7 +399,11 @@ void AudioProcessor::updateLatency() noexcept
 {
     if (m_state == nullptr || m_flexers == nullptr)
         return;
-    setRequestedLatency (computeRequestedLatency (*m_state, *m_flexers));
+    setRequestedLatency (computeRequestedLatency (*m_state, *m_flexers, m_audioTrigger));
+    // MIDI-sourced triggers wait for the audio trigger's look-ahead so that both kinds line up.
+    const auto triggerLatency = m_audioTrigger != nullptr && m_state->audioTriggering.active.getValue()
+                                    ? m_audioTrigger->getDetectionLatency() + m_audioTrigger->getAlignmentDelay()
+                                    : 0;
 
     // Each module learns the latency of the active modules before it.
     m_processingOrderSize = ProcessingOrder::fillProcessingOrder (*m_state, m_processingOrder);
@@ -402,7 +415,7 @@ void AudioProcessor::updateLatency() noexcept
         if (processor == nullptr)
             continue;
         processor->setLatencyBefore (before);
-        processor->setTriggerLatency (0);
+        processor->setTriggerLatency (triggerLatency);
         if (isActive (*m_state, id))
             before += processor->getLatency();
     }
@@ -425,7 +438,10 @@ void AudioProcessor::updateLatency() noexcept
     aimOscilloscope();
 }
 
-void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int offset, int length) noexcept
+void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
+                                   juce::MidiBuffer& midi,
+                                   int offset,
+                                   int length) noexcept
 {
     // Monitoring lines its signal up with the latency the host compensates; the modules set their tap later.
     if (auto* monitoring = getReferences().inputMonitoring)
@@ -458,6 +474,14 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
     // A jump of the host position (once per host block): every LFO takes its place at the new position.
     if (offset == 0 && getReferences().audioMath->getPpqJump() != 0.0)
         restartAllLfos();
+
+    // The audio trigger adds its events before the modules run and delays both inputs by its look-ahead.
+    if (m_audioTrigger != nullptr)
+    {
+        m_audioTrigger->setMidiOutputOffset (
+            getLatencySamples() - (m_audioTrigger->getDetectionLatency() + m_audioTrigger->getAlignmentDelay()));
+        m_audioTrigger->process (midi, offset, length);
+    }
 
     if (input.isVarying())
     {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class AbstractAudioTriggerProcessor;
 class AllPorts;
 class BandLinking;
 class DelayedNotificationBroker;
@@ -35,8 +36,11 @@ public:
     ~AudioProcessor() override;
 
     /** The latency the current state asks for: 16 for the constant base latency (0 while Drive is visible and on,
-        which counts 16 itself), plus the latencies of the other offered modules that are visible and on. */
-    static int computeRequestedLatency (const PluginState& state, const Flexers& flexers);
+        which counts 16 itself), plus the latencies of the other offered modules that are visible and on, plus the
+        audio trigger's detection window and alignment delay while audio triggering is active. */
+    static int computeRequestedLatency (const PluginState& state,
+                                        const Flexers& flexers,
+                                        const AbstractAudioTriggerProcessor* trigger = nullptr);
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -120,6 +124,7 @@ private:
     AllPorts* m_ports = nullptr;
     Flexers* m_flexers = nullptr;
     SharedObjects* m_sharedObjects = nullptr;
+    AbstractAudioTriggerProcessor* m_audioTrigger = nullptr;
     DawParameterHandler* m_parameters = nullptr;
     /** Keeps linked bands' LFO settings equal in both trees; goes before the trees. */
     std::unique_ptr<BandLinking> m_bandLinking;

@@ -6,6 +6,8 @@
 #include "engine/AbstractFlexerStateAccess.h"
 #include "engine/AbstractInputMonitoringProcessor.h"
 #include "engine/AudioMath.h"
+#include "engine/OscilloscopeProcessor.h"
+#include "engine/SharedObjects.h"
 #include "model/FlexerBandStateBase.h"
 #include "model/FlexerSectionState.h"
 #include "model/FlexerStateBase.h"
@@ -84,6 +86,7 @@ FlexerProcessor::FlexerProcessor (const AudioNode* parent,
     m_waveProcessor = services.getService<AbstractWaveProcessor> (ServiceDomain::audio);
     m_inputMonitoring = services.findService<AbstractInputMonitoringProcessor> (ServiceDomain::audio);
     m_pluginState = services.getService<AbstractFlexerStateAccess> (ServiceDomain::audio);
+    m_oscilloscope = services.findService<OscilloscopeProcessor> (ServiceDomain::audio);
 
     m_pitchMath = services.findService<PitchAudioMath> (ServiceDomain::shared);
     if (m_pitchMath == nullptr)
@@ -179,7 +182,7 @@ void FlexerProcessor::createBandChain (const MultibandDryWetKestrelon::BandClien
     ports.audio = m_modulePorts.rangeSignal;
     ports.scopeSidePort = m_modulePorts.rangeSidechain;
     ports.bands = m_modulePorts.bandBuffers;
-    ports.follower = follower;
+    ports.follower = follower != nullptr ? follower : m_envelopeFollowerSlot.get();
 
     m_bandChain = std::make_unique<MultibandDryWetKestrelon> (this,
                                                               m_transport,
@@ -241,6 +244,9 @@ void FlexerProcessor::buildSectionLfos()
             if (m_config->lookAhead)
                 slot.cubicTriggerSmoother =
                     std::make_shared<TriggerSmootherModulationCubic> (this, port->lane, m_transport, 0.006f);
+            if (row.hasEnvelopeFollower)
+                if (auto* follower = sectionState->getEnvelopeFollowerState())
+                    addEnvelopeFollower (band, row, *port, *follower);
         }
 
         m_sections.push_back (std::move (section));
@@ -321,6 +327,7 @@ void FlexerProcessor::processChunk (const TimedEventList& events, int numSamples
 
     if (m_inputMonitoring != nullptr)
         m_inputMonitoring->setTapLatency (m_latencyBefore + m_triggerLatency);
+    followSelectedLfo();
 
     const int modulationLatency = getModulationLatency();
     for (const auto& event : events)
@@ -464,7 +471,12 @@ void FlexerProcessor::handleTrigger (const TimedEvent& event) noexcept
             if (selected.flexerId == m_flexerId
                 && selected.localSectionIndex == section->config->sectionId.localSectionIndex
                 && slot.band == getDisplayedBand())
+            {
                 m_pluginState->toggleTriggerIndicator();
+                // A restart of the shown LFO starts the oscilloscope's sweep again.
+                if (m_oscilloscope != nullptr && triggerable)
+                    m_oscilloscope->requestResync();
+            }
 
             if (triggerable)
             {
@@ -622,6 +634,9 @@ void FlexerProcessor::computeModulation (int numSamples) noexcept
             if (slot.smoothingFilter != nullptr)
                 slot.smoothingFilter->process (n, level);
         }
+
+    if (level != 1)
+        runEnvelopeFollowers (n);
 }
 
 void FlexerProcessor::analyseRange (int numSamples) noexcept
@@ -629,6 +644,45 @@ void FlexerProcessor::analyseRange (int numSamples) noexcept
     const int level = m_pluginState->getAutoSuspendLevel();
     if (level != 1 && m_outputTriggerSmoother != nullptr)
         m_outputTriggerSmoother->process (numSamples, m_pluginState->isTriggerSmoothingOn(), level);
+
+    writeFollowerTrace (numSamples);
+
+    // The shown section's modulation goes to the oscilloscope's modulation trace.
+    if (auto* slot = getSelectedSlot();
+        slot != nullptr && m_oscilloscope != nullptr && m_oscilloscope->canWrite (4) && m_state.on.getValue())
+        m_oscilloscope->writeOscilloscopeLayer4 (slot->port->lane, numSamples);
+}
+
+BandLfo* FlexerProcessor::getSelectedSlot() noexcept
+{
+    const auto selected = m_pluginState->getSelectedSection();
+    if (selected.flexerId != m_flexerId)
+        return nullptr;
+    for (auto& section : m_sections)
+        if (section->config->sectionId.localSectionIndex == selected.localSectionIndex)
+        {
+            auto& slot = section->bands[(std::size_t) getDisplayedBand()];
+            return slot.lfo != nullptr && slot.port != nullptr ? &slot : nullptr;
+        }
+    return nullptr;
+}
+
+void FlexerProcessor::followSelectedLfo() noexcept
+{
+    auto* slot = getSelectedSlot();
+    if (slot == nullptr || m_oscilloscope == nullptr)
+        return;
+    const auto& osc = slot->lfo->getOsc();
+    m_oscilloscope->setOscillator (&osc, &slot->lfo->getController());
+    // While the section's follower rewrites the lane, the display does not follow the LFO's one-shot runs.
+    bool followerOn = false;
+    for (const auto* follower : m_envelopeFollowers)
+        if (follower->getId()
+            == static_cast<int> (m_flexerId) * 65536 + slot->band * 256
+                   + m_pluginState->getSelectedSection().localSectionIndex)
+            followerOn = follower->isActive();
+    m_oscilloscope->m_followOscillator = ! followerOn;
+    m_oscilloscope->followSweep (osc.getFrequency(), osc.getPhase(), osc.isOneShot());
 }
 
 //==============================================================================
@@ -680,7 +734,84 @@ bool FlexerProcessor::retriggerNeedsSmoothing (const FlexerSectionConfig& row, i
 
 bool FlexerProcessor::canSuspend() const noexcept
 {
+    for (const auto* follower : m_envelopeFollowers)
+        if (follower->isActive() && ! follower->isSilent())
+            return false;
     return ! hasTail();
+}
+
+void FlexerProcessor::addEnvelopeFollower (int band,
+                                           const FlexerSectionConfig& row,
+                                           FlexerPorts::SectionPorts& port,
+                                           EnvelopeFollowerKestrelonState& state)
+{
+    if (! juce::isPositiveAndBelow (band, 3) || port.getEnvelopePorts() == nullptr)
+        return;
+    if (m_envelopeFollowerSlot == nullptr)
+        m_envelopeFollowerSlot = std::make_unique<EnvelopeFollowerBandSlot>();
+
+    EnvelopeFollowerProcessorKestrelon::Setup setup;
+    setup.moduleInput = m_modulePorts.rangeDry;
+    setup.sidechain = m_modulePorts.rangeSidechain;
+    // The band chain hands each chunk's band buffer over; until then (and in a module without a chain) the band
+    // buffer, or the module's signal.
+    setup.bandInput =
+        m_modulePorts.bandBuffers != nullptr ? m_modulePorts.bandBuffers + band : m_modulePorts.rangeSignal;
+    setup.state = &state;
+    setup.envelopePorts = port.getEnvelopePorts();
+    setup.lane = &port.lane;
+    setup.row = &row;
+    setup.flexerId = static_cast<int> (m_flexerId);
+    setup.band = band;
+    setup.monitor = m_inputMonitoring;
+    setup.sampleRate = m_audioMath->getSampleRate();
+    if (auto* shared = getServiceProvider().findService<SharedObjects> (ServiceDomain::shared))
+        setup.meters = &shared->getEnvelopeFollowerMeter (setup.flexerId, band, row.sectionId.localSectionIndex);
+
+    auto follower = std::make_unique<EnvelopeFollowerProcessorKestrelon> (this, setup);
+    m_envelopeFollowers.push_back (follower.get());
+    m_envelopeFollowerSlot->add (band, std::move (follower));
+
+    if (m_followerRateListener == nullptr)
+    {
+        struct RateListener final : AbstractBroadcaster<SamplerateListener>::Listener
+        {
+            explicit RateListener (FlexerProcessor& owner)
+                : m_owner (owner)
+            {
+            }
+            void sampleRateChanged (double sampleRate) override
+            {
+                for (auto* follower : m_owner.m_envelopeFollowers)
+                    follower->sampleRateChanged (sampleRate);
+            }
+            FlexerProcessor& m_owner;
+        };
+        m_followerRateListener = std::make_unique<RateListener> (*this);
+        m_audioMath->addSampleRateListener (*m_followerRateListener);
+    }
+}
+
+void FlexerProcessor::runEnvelopeFollowers (int numSamples) noexcept
+{
+    // A module without a band chain runs its followers here, on the module's signal; otherwise the chain runs them
+    // on each band's input.
+    if (m_envelopeFollowerSlot != nullptr && m_bandChain == nullptr && m_modulePorts.rangeSignal != nullptr)
+        for (int band = 0; band < numBands; ++band)
+            m_envelopeFollowerSlot->processBand (band, *m_modulePorts.rangeSignal, numSamples);
+}
+
+void FlexerProcessor::writeFollowerTrace (int numSamples) noexcept
+{
+    // The shown follower's detector signal goes to the oscilloscope's detector trace.
+    const auto selected = m_pluginState->getSelectedSection();
+    if (selected.flexerId != m_flexerId || m_oscilloscope == nullptr || ! m_oscilloscope->canWrite (3)
+        || ! m_state.on.getValue())
+        return;
+    const auto shownId = static_cast<int> (m_flexerId) * 65536 + getDisplayedBand() * 256 + selected.localSectionIndex;
+    for (auto* follower : m_envelopeFollowers)
+        if (follower->getId() == shownId && follower->isActive())
+            m_oscilloscope->writeLayer (3, follower->getDetector(), numSamples);
 }
 
 void FlexerProcessor::restartLfos() noexcept
@@ -727,8 +858,11 @@ void FlexerProcessor::reset() noexcept
             }
 
     resetSmoothing (false);
+    // The band chain resets the followers in its slot; without a chain they are reset here.
     if (m_bandChain != nullptr)
         m_bandChain->reset();
+    else if (m_envelopeFollowerSlot != nullptr)
+        m_envelopeFollowerSlot->reset();
     resetModule();
     m_events.clear();
     m_waveSet->reset();

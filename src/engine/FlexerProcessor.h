@@ -11,6 +11,7 @@
 #include "dsp/TriggerSmootherModulationCubic.h"
 #include "dsp/ValueSmootherProcessor.h"
 #include "dsp/WaveOsc.h"
+#include "engine/EnvelopeFollowerProcessorKestrelon.h"
 #include "engine/TimedEvent.h"
 #include "engine/WaveSet.h"
 #include "model/FlexerCatalogue.h"
@@ -24,6 +25,7 @@ class AbstractFlexerStateAccess;
 class AbstractInputMonitoringProcessor;
 class AbstractWaveProcessor;
 class AudioMath;
+class OscilloscopeProcessor;
 class FlexerLfoState;
 class FlexerStateBase;
 class PitchAudioMath;
@@ -117,8 +119,24 @@ public:
         running hertz LFO at once (they also run once when added). Message thread, once. */
     virtual void registerStateListeners();
 
-    /** Latency compensation of the envelope followers; there are none yet. */
+    /** Latency compensation of the envelope followers' traces; nothing to do while no module delays its bands. */
     virtual void prepareEnvelopeFollowers() {}
+
+    /** Registers one section's envelope follower in one band: the module's follower slot (made on the first call)
+        gets a follower on the section's lane and env ports, with the analog core when the row is a compressor's.
+        Message thread, before the band chain is built. */
+    void addEnvelopeFollower (int band,
+                              const FlexerSectionConfig& row,
+                              FlexerPorts::SectionPorts& port,
+                              EnvelopeFollowerKestrelonState& state);
+
+    /** Every follower of the module, in the order they were added. */
+    const std::vector<EnvelopeFollowerProcessorKestrelon*>& getEnvelopeFollowers() const noexcept
+    {
+        return m_envelopeFollowers;
+    }
+    /** The band chain's follower slot holding the module's followers, or null when the module has none. */
+    EnvelopeFollowerBandSlot* getEnvelopeFollowerSlot() const noexcept { return m_envelopeFollowerSlot.get(); }
 
     /** Moves the chunk's events into the module's list (delayed by the latency in front of the module) and
         processes the chunk in ranges between the events the module acts on. */
@@ -149,7 +167,8 @@ public:
     /** The chunk entered full bypass. */
     virtual void resetProcessing() noexcept { reset(); }
 
-    /** True when the module may be suspended on silent input: it has no tail. */
+    /** True when the module may be suspended on silent input: every active follower's core is silent and the
+        module has no tail. */
     virtual bool canSuspend() const noexcept;
 
     /** The host transport started: trigger smoothers cleared and every LFO resynchronised (mode 2). */
@@ -245,8 +264,23 @@ private:
     bool passesSource (const BandLfo& slot, const TimedEvent& event) const noexcept;
     static void makeVarying (StereoPort& port, int numSamples) noexcept;
 
+    /** The selected section's slot in the shown band when this module holds the selected section, else null. */
+    BandLfo* getSelectedSlot() noexcept;
+    /** Points the oscilloscope at the shown LFO and takes its sweep for the chunk. */
+    void followSelectedLfo() noexcept;
+    /** Runs every band's followers over their lanes when no band chain does. */
+    void runEnvelopeFollowers (int numSamples) noexcept;
+    /** Feeds the shown follower's detector signal to the oscilloscope. */
+    void writeFollowerTrace (int numSamples) noexcept;
+
     Ports m_modulePorts;
     TransportInputs m_transport;
+    /** The band chain's follower slot with the module's followers (null without followers); goes before the chain. */
+    std::unique_ptr<EnvelopeFollowerBandSlot> m_envelopeFollowerSlot;
+    std::vector<EnvelopeFollowerProcessorKestrelon*> m_envelopeFollowers;
+    OscilloscopeProcessor* m_oscilloscope = nullptr;
+    /** Tells the followers about a new sample rate. */
+    std::unique_ptr<AbstractBroadcaster<SamplerateListener>::Listener> m_followerRateListener;
     std::unique_ptr<MultibandDryWetKestrelon> m_bandChain;
     std::unique_ptr<SamplerateListener> m_bandChainRateListener;
     std::unique_ptr<PitchAudioMath> m_ownPitchMath;

@@ -12,6 +12,7 @@
 #include "dsp/WaveProcessor.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
+#include "engine/AudioTriggerProcessor.h"
 #include "engine/BypassProcessor.h"
 #include "engine/DawParameterHandler.h"
 #include "engine/DawParameterUpdateFactory.h"
@@ -23,6 +24,7 @@
 #include "engine/KestrelonSystemInformationService.h"
 #include "engine/KestrelonUserModificationDispatcherFactory.h"
 #include "engine/MidiPortsProcessor.h"
+#include "engine/OscilloscopeProcessor.h"
 #include "engine/ParameterQuantification.h"
 #include "engine/PluginStateFlexerAccess.h"
 #include "engine/ProductNotifications.h"
@@ -170,13 +172,24 @@ void ProductFactory::createAudioServices()
         audio,
         std::make_unique<ValueSmootherProcessor> (provider, audioMath->getSampleRate()));
 
-    // Joins here: the oscilloscope processor.
+    auto oscilloscope = std::make_unique<OscilloscopeProcessor> (&m_rootNode, state.getMetaData().editorOpen);
+    if (auto* shared = findService<SharedObjects> (ServiceDomain::shared))
+        for (int trace = 0; trace < 5; ++trace)
+            oscilloscope->addLayer (shared->traces[static_cast<size_t> (trace)]);
+    provider.addExternalService<AbstractOscilloscopeProcessor> (audio, oscilloscope.get());
+    provider.addService<OscilloscopeProcessor> (audio, std::move (oscilloscope));
 
     auto bypass = std::make_unique<BypassProcessor> (&m_rootNode, *audioMath);
     audioMath->addSampleRateListener (*bypass);
     provider.addService (audio, std::move (bypass));
 
-    // Joins here: the audio trigger.
+    auto& ports = static_cast<AllPorts&> (*getService<AllPortsBase> (audio));
+    auto trigger = std::make_unique<AudioTriggerProcessor> (&m_rootNode,
+                                                            state,
+                                                            ports.getStereoPort (AllPorts::inputPort),
+                                                            ports.getStereoPort (AllPorts::sidechainPort));
+    trigger->registerStateListeners();
+    provider.addService<AbstractAudioTriggerProcessor> (audio, std::move (trigger));
 }
 
 void ProductFactory::createNotifications()

@@ -3,12 +3,7 @@
 SharedObjects::SharedObjects()
 {
     for (int slot = 0; slot < numScopeSlots; ++slot)
-    {
-        auto& scope = scopes[static_cast<size_t> (slot)];
-        scope.columns = std::make_unique<ScopeColumn[]> (columnCount);
-        if (slot != 4)
-            scope.columns2 = std::make_unique<ScopeColumn[]> (columnCount);
-    }
+        traces[static_cast<size_t> (slot)].init (slot != 4);
     for (auto& block : vectorScopes)
         block = std::make_unique<std::uint8_t[]> (vectorScopeBytes);
 }

@@ -3,42 +3,59 @@
 #include "core/JuceHeaders.h"
 #include "core/Service.h"
 #include "dsp/AlignedBuffer.h"
+#include "dsp/analysis/OscilloscopeTrace.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
 
-/** One displayed column of a scope: the range of the samples it covers and whether it has been written. */
-struct ScopeColumn
-{
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-    /** 0 in a column that was reset, 1 in a written one. */
-    float weight = 0.0f;
-};
-
-/** A meter written by the audio thread and read by the editor: the value is exchanged atomically, the count
-    incremented atomically. */
-struct SharedMeter
+/** A meter value written by the audio thread and read by the editor. A writer stores its value only when the count
+    is 0 (the reader took the last one) or the new value beats the stored one, then increments the count; the reader
+    takes the value and sets the count back to 0 with a compare-and-swap from the count it read. Relaxed atomics:
+    only the value itself is shared. */
+struct AtomicPeakValue
 {
     std::atomic<float> value{ 0.0f };
     std::atomic<std::int32_t> count{ 1 };
 
-    /** Takes a candidate when the count is 0 (the reader took the last one) or it is larger than the value. */
-    void update (float candidate) noexcept
+    /** Keeps the largest value since the last read. Audio thread. */
+    void updateMaximum (float candidate) noexcept
     {
-        if (count.load() == 0 || candidate > value.load())
-        {
-            value.exchange (candidate);
-            ++count;
-        }
+        if (count.load (std::memory_order_relaxed) == 0 || candidate > value.load (std::memory_order_relaxed))
+            store (candidate);
     }
+
+    /** Keeps the smallest value since the last read. Audio thread. */
+    void updateMinimum (float candidate) noexcept
+    {
+        if (count.load (std::memory_order_relaxed) == 0 || candidate < value.load (std::memory_order_relaxed))
+            store (candidate);
+    }
+
+    /** The same as updateMaximum. */
+    void update (float candidate) noexcept { updateMaximum (candidate); }
 
     void reset (float initial) noexcept
     {
-        value.exchange (initial);
-        count.store (1);
+        value.exchange (initial, std::memory_order_relaxed);
+        count.store (1, std::memory_order_relaxed);
+    }
+
+    /** The extreme value since the previous read. Message thread. */
+    float read() noexcept
+    {
+        auto seen = count.load (std::memory_order_relaxed);
+        const auto result = value.load (std::memory_order_relaxed);
+        count.compare_exchange_strong (seen, 0, std::memory_order_relaxed);
+        return result;
+    }
+
+private:
+    void store (float candidate) noexcept
+    {
+        value.store (candidate, std::memory_order_relaxed);
+        count.fetch_add (1, std::memory_order_relaxed);
     }
 };
 
@@ -54,7 +71,7 @@ struct EnvelopeFollowerSharedObjects
         meters[2].reset (0.0f);
     }
 
-    std::array<SharedMeter, 3> meters;
+    std::array<AtomicPeakValue, 3> meters;
 };
 
 /** The block of memory through which the audio side hands display data to the editor without locks: the scope
@@ -67,24 +84,12 @@ public:
     KESTRELON_SERVICE_IDENTIFIER (SharedObjects)
 
     static constexpr int numScopeSlots = 6;
-    static constexpr int columnCount = 1019;
+    static constexpr int columnCount = OscilloscopeTrace::maxColumns;
     static constexpr int numMeters = 5;
     static constexpr int spectrumSize = 2048;
     static constexpr int vectorScopeBytes = 80000;
     static constexpr int numFlexers = 16;
     static constexpr int numBands = 3;
-
-    /** A column buffer of the scopes; slot 4 has one channel, the others two. */
-    struct ScopeSlot
-    {
-        std::unique_ptr<ScopeColumn[]> columns;
-        std::unique_ptr<ScopeColumn[]> columns2;
-        std::int32_t columnCount = SharedObjects::columnCount;
-        bool resetRequested = false;
-        std::int32_t writtenColumns = 0;
-        float resetValue = 0.0f;
-        float scale = 1.0f;
-    };
 
     SharedObjects();
     ~SharedObjects() override;
@@ -100,8 +105,10 @@ public:
     /** The meter object if it exists, else null. */
     EnvelopeFollowerSharedObjects* findEnvelopeFollowerMeter (int flexerId, int band, int sectionIndex) const noexcept;
 
-    std::array<ScopeSlot, numScopeSlots> scopes;
-    std::array<SharedMeter, numMeters> meters;
+    /** The oscilloscope traces: 0 band input, 1 band output, 2 sidechain, 3 envelope-follower detector,
+        4 modulation (one channel), 5 the Reverb module's band signal. */
+    std::array<OscilloscopeTrace, numScopeSlots> traces;
+    std::array<AtomicPeakValue, numMeters> meters;
 
     /** Published by the chunk processing: the selected section's oscillator position and rate. */
     float publishedPosition = 0.0f;
@@ -123,7 +130,7 @@ public:
         resonanceLower = 2,
         resonanceUpper = 3
     };
-    std::array<SharedMeter, 4> filterPeakHold;
+    std::array<AtomicPeakValue, 4> filterPeakHold;
 
 private:
     AlignedBuffer<float, 64> m_spectrum;

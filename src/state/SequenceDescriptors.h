@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/SubtypeDescriptorDetector.h"
 #include "state/TypeDescriptor.h"
 
 #include <functional>
@@ -124,7 +125,7 @@ public:
 
     void* createInstance() const override
     {
-        if constexpr (std::is_default_constructible_v<D> && !std::is_abstract_v<D>)
+        if constexpr (std::is_default_constructible_v<D> && ! std::is_abstract_v<D>)
             return static_cast<B*> (new D());
         else
             return nullptr;
@@ -199,10 +200,7 @@ public:
 
     const SubtypeDescriptor* detectSubtype (const void* pointee) const override
     {
-        for (size_t i = m_subtypes.size(); i-- > 1;)
-            if (m_subtypes[i]->isInstance (pointee))
-                return m_subtypes[i].get();
-        return m_subtypes.front().get();
+        return m_detector->detect (pointee, m_subtypes);
     }
 
 private:
@@ -213,6 +211,7 @@ private:
     }
 
     std::vector<std::unique_ptr<SubtypeDescriptor>> m_subtypes;
+    std::unique_ptr<SubtypeDescriptorDetector> m_detector = std::make_unique<SubtypeDescriptorDetector>();
 };
 
 /** The descriptor of a fixed-size array model A (ArrayModel<T, N> or EnumArrayModel<T, E>): an "enumeration" of
@@ -259,10 +258,10 @@ public:
     }
 
     void* create() const override { return new C(); }
-    int getSize (const void* value) const override { return (int)static_cast<const C*> (value)->size(); }
+    int getSize (const void* value) const override { return (int) static_cast<const C*> (value)->size(); }
     void resize (void* value, int count) const override
     {
-        static_cast<C*> (value)->resize ((size_t)std::max (0, count));
+        static_cast<C*> (value)->resize ((size_t) std::max (0, count));
     }
 
     void forEachElement (void* value, const ElementFunction& function) const override

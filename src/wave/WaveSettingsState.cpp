@@ -21,8 +21,10 @@ void WaveSettingsState::applySnapToGridPreference (const juce::String& preferenc
 
 int WaveSettingsState::resolveViewMode (OscilloscopeViewMode mode, int flexerId) noexcept
 {
-    if (mode != OscilloscopeViewMode::byModule)
-        return (int)mode;
+    // Modes 0..2 stand for themselves; the module's choice (and any value outside the table) by module.
+    const auto value = static_cast<int> (mode);
+    if (value >= 0 && value < static_cast<int> (OscilloscopeViewMode::byModule))
+        return value;
 
     switch (flexerId)
     {

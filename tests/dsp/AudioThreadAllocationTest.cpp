@@ -405,6 +405,67 @@ TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
     }
 }
 
+TEST (AudioThread, AudioTriggeringFollowersAndScopesAllocateNothing)
+{
+    AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 1024);
+    processor.prepareToPlay (48000.0, 1024);
+    auto& state = processor.getAudioState();
+    auto& trigger = state.audioTriggering;
+    trigger.detail.set (1.0f);
+    trigger.midiOutNote.set (61);
+    state.getMetaData().editorOpen.set (true);
+    state.selectedSection.set (SectionId{ PanFlexerId, 0 });
+    auto* pan = state.getFlexerState (PanFlexerId);
+    pan->visible.set (true);
+    pan->on.set (true);
+    for (int band = 0; band < 3; ++band)
+    {
+        auto& follower =
+            *pan->getBandState (static_cast<Defs::Band> (band))->getSection (0)->getEnvelopeFollowerState();
+        follower.active.set (true);
+        follower.hold.set (0.5f);
+        follower.autoRelease.set (band == 1);
+        follower.filterSetupIsFree.set (band == 2);
+        follower.hpCutoff.set (0.3f);
+    }
+    // The audio trigger runs while an active module has an audio-triggered LFO.
+    auto& lfo = pan->getBandState (Defs::Band::mid)->getSection (0)->lfo;
+    lfo.triggerMode.set (LfoTriggerMode::Loop);
+    lfo.triggerSource.set (LfoTriggerSource::Audio);
+    ASSERT_TRUE (trigger.active.getValue());
+
+    juce::AudioBuffer<float> buffer (2, 1024);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096); // a host hands over a MIDI buffer with room for the block's events
+    const auto run = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 1024; ++i)
+                    buffer.setSample (c, i, (i % 256) < 16 ? 0.8f : 0.01f * std::sin (0.05f * static_cast<float> (i)));
+            midi.clear();
+            processor.processBlock (buffer, midi);
+        }
+    };
+    run (4); // settles the latency and makes the followers' hold windows
+
+    int made = 0;
+    int notes = 0;
+    {
+        CountAllocations count;
+        for (int block = 0; block < 40; ++block)
+        {
+            run (1);
+            notes += midi.getNumEvents();
+        }
+        made = allocations;
+    }
+    EXPECT_EQ (made, 0);
+    EXPECT_GT (notes, 0);
+}
+
 TEST (AudioThread, DelaysConvolutionLimiterAndNoiseAllocateNothing)
 {
     TransportInputs transport;

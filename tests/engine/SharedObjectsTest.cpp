@@ -7,11 +7,14 @@ TEST (SharedObjectsTest, StartsWithTheLayoutTheDisplaysRead)
     SharedObjects shared;
     for (int slot = 0; slot < SharedObjects::numScopeSlots; ++slot)
     {
-        const auto& scope = shared.scopes[static_cast<size_t> (slot)];
-        EXPECT_EQ (scope.columnCount, 1019);
-        ASSERT_NE (scope.columns, nullptr);
-        EXPECT_EQ (scope.columns2 != nullptr, slot != 4) << slot;
-        EXPECT_FLOAT_EQ (scope.columns[1018].weight, 0.0f);
+        const auto& trace = shared.traces[static_cast<size_t> (slot)];
+        EXPECT_EQ (trace.getNumColumns(), 1019);
+        ASSERT_NE (trace.m_left, nullptr);
+        EXPECT_EQ (trace.m_right != nullptr, slot != 4) << slot;
+        EXPECT_FLOAT_EQ (trace.m_left[1018].intensity.load(), 0.0f);
+        EXPECT_FALSE (trace.m_clear.load());
+        EXPECT_EQ (trace.m_writeHead.load(), 0);
+        EXPECT_FLOAT_EQ (trace.m_frequency.load(), 1.0f);
     }
     for (const auto& meter : shared.meters)
     {
@@ -28,7 +31,7 @@ TEST (SharedObjectsTest, StartsWithTheLayoutTheDisplaysRead)
 
 TEST (SharedObjectsTest, AMeterTakesLargerValuesAndAnyValueOnceRead)
 {
-    SharedMeter meter;
+    AtomicPeakValue meter;
     meter.update (0.5f);
     meter.update (0.25f);
     EXPECT_FLOAT_EQ (meter.value.load(), 0.5f);

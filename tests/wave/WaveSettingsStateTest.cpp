@@ -37,6 +37,20 @@ TEST (WaveSettingsState, ResolvesTheViewModeByModule)
 
     EXPECT_EQ (WaveSettingsState::resolveViewMode (OscilloscopeViewMode::mode1, 3), 1);
     EXPECT_EQ (WaveSettingsState::resolveViewMode (OscilloscopeViewMode::mode0, 5), 0);
+    // A value outside the enumeration is resolved as the module's choice.
+    EXPECT_EQ (WaveSettingsState::resolveViewMode (static_cast<OscilloscopeViewMode> (9), 3), 0);
+    EXPECT_EQ (WaveSettingsState::resolveViewMode (static_cast<OscilloscopeViewMode> (-1), 1), 2);
+}
+
+TEST (WaveSettingsState, TheViewModeStepsThroughFourValuesAsNumbers)
+{
+    WaveSettingsState settings;
+    auto& mode = settings.oscilloscopeViewMode;
+    mode.set (OscilloscopeViewMode::mode2);
+    EXPECT_FLOAT_EQ (mode.getValueNormalised(), 2.0f / 3.0f);
+    mode.setValueNormalised (StateUpdateContext::make (mode.getDefaultChangeKind()), 0.9f);
+    EXPECT_EQ (mode.getValue(), OscilloscopeViewMode::byModule);
+    EXPECT_EQ (mode.getTextForIndex (1), "1");
 }
 
 TEST (WaveSettingsState, IsSavedWithItsMembersInOrderAndTheViewModeAsAnInteger)

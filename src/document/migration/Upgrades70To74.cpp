@@ -75,5 +75,14 @@ void translate72To73 (ValueTreeAccessor& root)
 void translate73To74 (ValueTreeAccessor& root)
 {
     root.appendChild (UpgradeTemplates::parse (UpgradeTemplates::Kind::pitchState));
-    root.getChild ("pitch").appendChild (UpgradeTemplates::makeThreeBands (UpgradeTemplates::Kind::pitchBand));
+    auto pitch = root.getChild ("pitch");
+    pitch.appendChild (UpgradeTemplates::makeThreeBands (UpgradeTemplates::Kind::pitchBand));
+
+    // Two module switches that no earlier version stored get their defaults here, so that an old document decodes
+    // without "expects field" errors.
+    if (pitch.getChild ("waveIsSnapped").isNull())
+        pitch.appendChild (makeIdValueTree (StateIdentifiers::boolType, "waveIsSnapped", false));
+    auto reverb = root.getChild ("reverb");
+    if (! reverb.isNull() && reverb.getChild ("normalizeUserImpulseResponses").isNull())
+        reverb.appendChild (makeIdValueTree (StateIdentifiers::boolType, "normalizeUserImpulseResponses", true));
 }

@@ -302,3 +302,16 @@ TEST (UpgradeChain, MutatedOldDocumentsNeverCrashOrLeaveNonFiniteValues)
         }
     }
 }
+
+TEST (UpgradeChain, OldDocumentsDecodeWithoutErrors)
+{
+    for (const char* version : { "14", "40", "60", "73" })
+    {
+        SCOPED_TRACE (version);
+        RootDocumentRoad road;
+        const auto result = road.transmitter->loadDocument (
+            RootDocumentRoad::sourceOf (DocumentBytesBuilders::streamOf (documentAt (version))));
+        EXPECT_TRUE (result.success);
+        EXPECT_TRUE (result.errors.isEmpty()) << result.errors.joinIntoString ("\n");
+    }
+}

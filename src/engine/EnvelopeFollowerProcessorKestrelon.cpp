@@ -1,0 +1,385 @@
+#include "engine/EnvelopeFollowerProcessorKestrelon.h"
+
+#include "engine/AbstractInputMonitoringProcessor.h"
+#include "engine/SharedObjects.h"
+#include "model/EnvelopeFollowerKestrelonState.h"
+#include "model/FlexerCatalogue.h"
+#include "model/FlexerPorts.h"
+#include "model/InputMonitoringStateModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace EnvelopeFollowerProcessorDetail
+{
+inline float portValue (const MonoPort& port, int i) noexcept
+{
+    return port.isVarying() ? port[i] : port[0];
+}
+
+/** b = g / (1 + g) for a normalised cutoff x (20.6 Hz x 1024^x). */
+inline float onePoleGain (float x, double sampleRate) noexcept
+{
+    const auto frequency = 20.60172230705437 * std::pow (1024.0, static_cast<double> (x));
+    const auto g = std::tan (juce::MathConstants<double>::pi * std::clamp (frequency / sampleRate, 0.0, 0.4999));
+    return static_cast<float> (g / (1.0 + g));
+}
+} // namespace EnvelopeFollowerProcessorDetail
+
+float EnvelopeFollowerProcessorKestrelon::releaseSeconds (float release, bool analog) noexcept
+{
+    return analog ? std::exp (2.6390572f * release - 1.89712f) - 0.1f
+                  : std::exp (4.5198107f * release - 2.207275f) - 0.1f;
+}
+
+EnvelopeFollowerProcessorKestrelon::EnvelopeFollowerProcessorKestrelon (const AudioNode* parent, const Setup& setup)
+    : AudioNode (parent)
+    , m_setup (setup)
+    , m_sampleRate (setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0)
+{
+    jassert (setup.state != nullptr && setup.envelopePorts != nullptr && setup.lane != nullptr && setup.row != nullptr
+             && setup.bandInput != nullptr && setup.moduleInput != nullptr);
+    m_analog = setup.row->envelopeIsCompressor;
+    m_id = setup.flexerId * 65536 + setup.band * 256 + setup.row->sectionId.localSectionIndex;
+
+    EnvelopeFollowerCore::Ports ports;
+    ports.input = &m_detector;
+    ports.output = &m_coreOutput;
+    ports.attack = &m_attackSeconds;
+    ports.hold = &m_holdSeconds;
+    ports.release = &m_releaseSeconds;
+    ports.threshold = &m_coreThreshold;
+    ports.slope = &m_coreSlope;
+    ports.autoRelease = &m_autoRelease;
+    if (m_analog)
+        m_core = std::make_unique<EnvelopeFollowerCoreAnalog> (this, ports, m_sampleRate);
+    else
+        m_core = std::make_unique<EnvelopeFollowerCoreProportional> (this, ports, m_sampleRate);
+    m_coreThreshold.setConstant (0.0f);
+    m_coreSlope.setConstant (1.0f);
+}
+
+EnvelopeFollowerProcessorKestrelon::~EnvelopeFollowerProcessorKestrelon() = default;
+
+void EnvelopeFollowerProcessorKestrelon::sampleRateChanged (double sampleRate)
+{
+    if (! (sampleRate > 0.0))
+        return;
+    m_sampleRate = sampleRate;
+    m_core->sampleRateChanged (sampleRate);
+}
+
+bool EnvelopeFollowerProcessorKestrelon::isActive() const noexcept
+{
+    return m_setup.state->active.getValue();
+}
+
+float EnvelopeFollowerProcessorKestrelon::getDepthFactor() const noexcept
+{
+    const auto index = std::clamp (static_cast<int> (m_setup.state->depth.getValue()), 0, 2);
+    return static_cast<float> (m_setup.row->multipliers[static_cast<size_t> (index)]);
+}
+
+bool EnvelopeFollowerProcessorKestrelon::isMonitored() const noexcept
+{
+    const auto* monitoring = m_setup.inputMonitoring;
+    return monitoring != nullptr && m_setup.monitor != nullptr
+           && monitoring->getMode() == static_cast<int> (InputMonitoringMode::analysedSignal)
+           && monitoring->getSource() == static_cast<int> (Defs::InputMonitoringSource::envelopeFollowers)
+           && monitoring->instanceId.getValue() == m_id;
+}
+
+void EnvelopeFollowerProcessorKestrelon::process (int numSamples, const StereoPort* bandInput) noexcept
+{
+    if (bandInput != nullptr)
+        m_setup.bandInput = bandInput;
+    const auto n = std::clamp (numSamples, 0, maxBlockSize);
+    const bool active = isActive();
+    const bool monitored = isMonitored();
+    if (active || monitored)
+    {
+        fetchInput (n);
+        if (monitored)
+            m_setup.monitor->writeMonitoredSignal (m_detector.getChannel (0), m_detector.getChannel (1), n);
+    }
+    if (! active)
+    {
+        resetMeters();
+        return;
+    }
+
+    m_setup.lane->expand (n);
+    m_coreOutput.setVarying (true);
+    updateInputMeters (n);
+    if (usesThresholdGate())
+        applyThresholdGate (n);
+    runCore (n);
+    applyToLane (n);
+}
+
+const StereoPort& EnvelopeFollowerProcessorKestrelon::getInputSource() const noexcept
+{
+    const auto& state = *m_setup.state;
+    if (m_setup.sidechain != nullptr && state.useSidechain.getValue())
+        return *m_setup.sidechain;
+    return state.filterSetupIsFree.getValue() ? *m_setup.moduleInput : *m_setup.bandInput;
+}
+
+void EnvelopeFollowerProcessorKestrelon::fetchInput (int n) noexcept
+{
+    const auto& source = getInputSource();
+    if (source.isVarying())
+    {
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (source.getChannel (c), n, m_detector.getChannel (c));
+        m_detector.setVarying (true);
+    }
+    else
+    {
+        m_detector.setConstant (0.0f);
+        m_detector.getChannel (0)[0] = source.getChannel (0)[0];
+        m_detector.getChannel (1)[0] = source.getChannel (1)[0];
+    }
+    m_detector.expand (n);
+    filterInput (n);
+}
+
+void EnvelopeFollowerProcessorKestrelon::filterInput (int n) noexcept
+{
+    // Without free filters the band input is band-limited already; a sidechain is taken whole until the module's
+    // band chain offers its crossover to the followers.
+    const auto& state = *m_setup.state;
+    if (! state.filterSetupIsFree.getValue())
+        return;
+
+    const auto hp = std::min (0.95f, state.hpCutoff.getValue());
+    const auto lp = std::max (state.lpCutoff.getValue(), hp + 0.05f);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const bool highpass = pass == 0;
+        if (highpass ? ! (hp > 0.0f) : ! (lp < 1.0f))
+            continue;
+        const auto b = EnvelopeFollowerProcessorDetail::onePoleGain (highpass ? hp : lp, m_sampleRate);
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* samples = m_detector.getChannel (c);
+            auto& stages = m_filters[pass][c];
+            for (int i = 0; i < n; ++i)
+            {
+                auto x = samples[i];
+                for (auto& s : stages)
+                {
+                    const auto v = (x - s) * b;
+                    const auto y = s + v;
+                    s = y + v;
+                    x = highpass ? x - y : y;
+                }
+                samples[i] = x;
+            }
+        }
+    }
+}
+
+bool EnvelopeFollowerProcessorKestrelon::usesThresholdGate() const noexcept
+{
+    if (m_analog)
+        return false;
+    const auto mode = static_cast<int> (m_setup.state->mode.getValue());
+    return mode == 0 || mode == 1;
+}
+
+void EnvelopeFollowerProcessorKestrelon::applyThresholdGate (int n) noexcept
+{
+    const auto& threshold = m_setup.envelopePorts[0].buffer;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* samples = m_detector.getChannel (c);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = std::abs (samples[i]);
+            samples[i] = x >= EnvelopeFollowerProcessorDetail::portValue (threshold, i) ? x : 0.0f;
+        }
+    }
+}
+
+void EnvelopeFollowerProcessorKestrelon::updateInputMeters (int n) noexcept
+{
+    // The held peak falls to 1/12 per second.
+    const auto decay = static_cast<float> (std::pow (1.0 / 12.0, 1.0 / m_sampleRate));
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* samples = m_detector.getChannel (c);
+        auto peak = m_peaks[c];
+        for (int i = 0; i < n; ++i)
+            peak = std::max (std::abs (samples[i]), peak * decay);
+        m_peaks[c] = peak;
+        if (m_setup.meters != nullptr)
+            m_setup.meters->meters[static_cast<size_t> (c)].updateMaximum (
+                m_analog ? 6.0f * std::log2 (std::max (1.0e-12f, peak)) : peak);
+    }
+}
+
+void EnvelopeFollowerProcessorKestrelon::runCore (int n) noexcept
+{
+    const auto& state = *m_setup.state;
+    m_holdSeconds = holdSeconds (state.hold.getValue());
+    m_attackSeconds = attackSeconds (state.attack.getValue());
+    m_releaseSeconds = releaseSeconds (state.release.getValue(), m_analog);
+    m_autoRelease = state.autoRelease.getValue();
+
+    if (m_analog)
+    {
+        const auto& threshold = m_setup.envelopePorts[0].buffer;
+        const auto& amount = m_setup.envelopePorts[1].buffer;
+        const auto slopeOf = [] (float a) { return 1.0f - (1.0f - std::min (0.99f, 1.0f - a)); };
+        if (threshold.isVarying())
+        {
+            for (int i = 0; i < n; ++i)
+                m_coreThreshold[i] = 60.0f * threshold[i] - 60.0f;
+            m_coreThreshold.setVarying (true);
+        }
+        else
+        {
+            m_coreThreshold.setConstant (60.0f * threshold[0] - 60.0f);
+        }
+        if (amount.isVarying())
+        {
+            for (int i = 0; i < n; ++i)
+                m_coreSlope[i] = slopeOf (amount[i]);
+            m_coreSlope.setVarying (true);
+        }
+        else
+        {
+            m_coreSlope.setConstant (slopeOf (amount[0]));
+        }
+    }
+    else
+    {
+        m_coreThreshold.setConstant (0.0f);
+        m_coreSlope.setConstant (1.0f);
+    }
+    m_core->process (n);
+}
+
+void EnvelopeFollowerProcessorKestrelon::applyToLane (int n) noexcept
+{
+    using EnvelopeFollowerProcessorDetail::portValue;
+    auto* lane = m_setup.lane->data();
+    const auto* e = m_coreOutput.data();
+    const auto& offset = m_setup.envelopePorts[2].buffer;
+    const auto a = m_setup.envelopePorts[1].source != nullptr ? m_setup.envelopePorts[1].source->getValue() : 1.0f;
+    const auto k = getDepthFactor();
+    auto* meter = m_setup.meters != nullptr ? &m_setup.meters->meters[2] : nullptr;
+
+    if (m_analog)
+    {
+        float least = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            lane[i] *= std::exp2 (-e[i] / 6.0f);
+            least = std::min (least, -e[i]);
+        }
+        if (meter != nullptr)
+            meter->updateMinimum (least);
+        return;
+    }
+
+    const auto mode = static_cast<int> (m_setup.state->mode.getValue());
+    const auto& row = *m_setup.row;
+    if (mode == 0 && row.envelopeModeFollow)
+    {
+        float least = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto w = std::max (0.0f, 1.0f - e[i] * (1.0f - a) * k);
+            lane[i] = w * lane[i] + (2.0f * portValue (offset, i) - 1.0f);
+            least = std::min (least, 2.0f * (w - 1.0f));
+        }
+        if (meter != nullptr)
+            meter->updateMinimum (least);
+    }
+    else if (mode == 0)
+    {
+        float most = 0.0f, least = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto added = (2.0f * a - 1.0f) * k * e[i];
+            const auto q = lane[i];
+            lane[i] = q + std::clamp ((2.0f * portValue (offset, i) - 1.0f) + added, -q, 1.0f - q);
+            most = std::max (most, 2.0f * added);
+            least = std::min (least, 2.0f * added);
+        }
+        if (meter != nullptr)
+        {
+            if (std::abs (most) > std::abs (least))
+                meter->updateMaximum (most);
+            else
+                meter->updateMinimum (least);
+        }
+    }
+    else if (mode == 1)
+    {
+        float most = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto w = e[i] * a * k;
+            lane[i] = w * lane[i] + (2.0f * portValue (offset, i) - 1.0f);
+            most = std::max (most, w);
+        }
+        if (meter != nullptr)
+            meter->updateMaximum (most);
+    }
+}
+
+void EnvelopeFollowerProcessorKestrelon::resetMeters() noexcept
+{
+    if (m_setup.meters != nullptr)
+        m_setup.meters->reset();
+}
+
+void EnvelopeFollowerProcessorKestrelon::reset() noexcept
+{
+    for (auto& filter : m_filters)
+        for (auto& channel : filter)
+            std::fill (std::begin (channel), std::end (channel), 0.0f);
+    m_peaks[0] = m_peaks[1] = 0.0f;
+    m_core->reset();
+}
+
+//==============================================================================
+EnvelopeFollowerBandSlot::EnvelopeFollowerBandSlot() = default;
+
+EnvelopeFollowerBandSlot::~EnvelopeFollowerBandSlot()
+{
+    for (auto band = m_bands.rbegin(); band != m_bands.rend(); ++band)
+        while (! band->empty())
+            band->pop_back();
+}
+
+void EnvelopeFollowerBandSlot::add (int band, std::unique_ptr<EnvelopeFollowerProcessorKestrelon> follower)
+{
+    if (band >= 0 && band < 3)
+        m_bands[static_cast<size_t> (band)].push_back (std::move (follower));
+}
+
+void EnvelopeFollowerBandSlot::processBand (int band, const StereoPort& bandInput, int numSamples) noexcept
+{
+    if (band < 0 || band > 2)
+        return;
+    for (auto& follower : m_bands[static_cast<size_t> (band)])
+        follower->process (numSamples, &bandInput);
+}
+
+void EnvelopeFollowerBandSlot::reset() noexcept
+{
+    for (auto& band : m_bands)
+        for (auto& follower : band)
+            follower->reset();
+}
+
+void EnvelopeFollowerBandSlot::clearTail() noexcept
+{
+    for (auto& band : m_bands)
+        for (auto& follower : band)
+            follower->clearTail();
+}

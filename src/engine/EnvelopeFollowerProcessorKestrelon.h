@@ -1,0 +1,122 @@
+#pragma once
+
+#include "dsp/AbstractBandFollower.h"
+#include "dsp/AudioNode.h"
+#include "dsp/Port.h"
+#include "dsp/analysis/EnvelopeFollowerCore.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class AbstractInputMonitoringProcessor;
+class EnvelopeFollowerKestrelonState;
+class InputMonitoringStateModel;
+struct EnvelopeFollowerSharedObjects;
+struct FlexerSectionConfig;
+struct SmoothedPort;
+
+/** One section's envelope follower in one band: reads a detector signal (the band, the module input or the
+    sidechain, optionally band-limited), runs its level core and rewrites the section's lane for the chunk before
+    the band's processing reads it. Feeds the follower's meters and, when asked, input monitoring.
+    Built with its module processor (message thread); `process` runs on the audio thread without allocation. */
+class EnvelopeFollowerProcessorKestrelon : public AudioNode
+{
+public:
+    struct Setup
+    {
+        const StereoPort* moduleInput = nullptr;
+        /** Null when the module has no sidechain input. */
+        const StereoPort* sidechain = nullptr;
+        const StereoPort* bandInput = nullptr;
+        EnvelopeFollowerKestrelonState* state = nullptr;
+        /** The section's four smoothed ports: threshold, amount, offset, makeup. */
+        SmoothedPort* envelopePorts = nullptr;
+        MonoPort* lane = nullptr;
+        EnvelopeFollowerSharedObjects* meters = nullptr;
+        const FlexerSectionConfig* row = nullptr;
+        int flexerId = 0;
+        int band = 1;
+        /** Optional: the plug-in state's input monitoring, for listening to the detector. */
+        const InputMonitoringStateModel* inputMonitoring = nullptr;
+        AbstractInputMonitoringProcessor* monitor = nullptr;
+        double sampleRate = 44100.0;
+    };
+
+    EnvelopeFollowerProcessorKestrelon (const AudioNode* parent, const Setup& setup);
+    ~EnvelopeFollowerProcessorKestrelon() override;
+
+    /** One chunk: rewrites the lane while "active"; otherwise resets the meters and leaves the lane alone.
+        bandInput: this chunk's band signal when the band chain hands it over, else the one set up. */
+    void process (int numSamples, const StereoPort* bandInput = nullptr) noexcept;
+    void reset() noexcept;
+    void clearTail() noexcept { m_core->clearTail(); }
+    bool isActive() const noexcept;
+    bool isSilent() const noexcept { return m_core->isSilent(); }
+    void sampleRateChanged (double sampleRate);
+
+    /** module id x 65,536 + band x 256 + section index. */
+    int getId() const noexcept { return m_id; }
+    EnvelopeFollowerCore& getCore() noexcept { return *m_core; }
+    const StereoPort& getDetector() const noexcept { return m_detector; }
+
+    /** The depth factor of the current "depth" (bounded to the row's three factors). */
+    float getDepthFactor() const noexcept;
+
+    /** Hold, attack and release in seconds for the normalised settings (analog: the compressor's release law). */
+    static float holdSeconds (float hold) noexcept { return 0.5f * hold * hold; }
+    static float attackSeconds (float attack) noexcept { return 0.19999f * attack * attack * attack + 0.00001f; }
+    static float releaseSeconds (float release, bool analog) noexcept;
+
+private:
+    const StereoPort& getInputSource() const noexcept;
+    void fetchInput (int n) noexcept;
+    void filterInput (int n) noexcept;
+    bool usesThresholdGate() const noexcept;
+    void applyThresholdGate (int n) noexcept;
+    void updateInputMeters (int n) noexcept;
+    void runCore (int n) noexcept;
+    void applyToLane (int n) noexcept;
+    void resetMeters() noexcept;
+    bool isMonitored() const noexcept;
+
+    Setup m_setup;
+    bool m_analog = false;
+    int m_id = 0;
+    double m_sampleRate = 44100.0;
+
+    StereoPort m_detector;
+    MonoPort m_coreOutput;
+    MonoPort m_coreThreshold;
+    MonoPort m_coreSlope;
+    float m_attackSeconds = 0.0f, m_holdSeconds = 0.0f, m_releaseSeconds = 0.0f;
+    bool m_autoRelease = false;
+    /** Free filters: [high-pass, low-pass][channel][stage] one-pole states. */
+    float m_filters[2][2][2]{};
+    float m_peaks[2]{};
+    std::unique_ptr<EnvelopeFollowerCore> m_core;
+};
+
+/** The follower slot of a module's band chain: holds the module's followers per band and runs a band's followers on
+    the band's input inside the chain's dry/wet step, before the band's client reads the rewritten lanes. Resetting it
+    resets every follower; `clearTail` drops the followers' hold windows. Audio thread, except `add`. */
+class EnvelopeFollowerBandSlot final : public AbstractBandFollower
+{
+public:
+    EnvelopeFollowerBandSlot();
+    ~EnvelopeFollowerBandSlot() override;
+
+    /** Appends a follower to its band (message thread). */
+    void add (int band, std::unique_ptr<EnvelopeFollowerProcessorKestrelon> follower);
+    const std::vector<std::unique_ptr<EnvelopeFollowerProcessorKestrelon>>& getFollowers (int band) const noexcept
+    {
+        return m_bands[static_cast<size_t> (band < 0 ? 0 : (band > 2 ? 2 : band))];
+    }
+
+    void processBand (int band, const StereoPort& bandInput, int numSamples) noexcept override;
+    void reset() noexcept override;
+    void clearTail() noexcept;
+
+private:
+    std::array<std::vector<std::unique_ptr<EnvelopeFollowerProcessorKestrelon>>, 3> m_bands;
+};

@@ -1,0 +1,185 @@
+#include "dsp/analysis/EnvelopeFollowerCore.h"
+#include "../DspTestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+/** A core of type C with its settings and ports, run one block at a time on a constant stereo level. */
+template <typename C>
+struct CoreRig
+{
+    explicit CoreRig (double sampleRate = 48000.0, float attackSeconds = 0.01f, float releaseSeconds = 0.1f)
+        : attack (attackSeconds)
+        , release (releaseSeconds)
+    {
+        threshold.setConstant (0.0f);
+        slope.setConstant (1.0f);
+        EnvelopeFollowerCore::Ports ports;
+        ports.input = &input;
+        ports.output = &output;
+        ports.attack = &attack;
+        ports.hold = &hold;
+        ports.release = &release;
+        ports.threshold = &threshold;
+        ports.slope = &slope;
+        ports.autoRelease = &autoRelease;
+        core = std::make_unique<C> (testRoot(), ports, sampleRate);
+    }
+
+    /** count samples of a constant level on both channels; returns the last output. */
+    float run (float level, int count)
+    {
+        float last = 0.0f;
+        while (count > 0)
+        {
+            const int n = std::min (512, count);
+            std::fill_n (input.getChannel (0), n, level);
+            std::fill_n (input.getChannel (1), n, -level);
+            input.setVarying (true);
+            core->process (n);
+            last = output[n - 1];
+            count -= n;
+        }
+        return last;
+    }
+
+    float attack, hold = 0.0f, release;
+    bool autoRelease = false;
+    StereoPort input;
+    MonoPort output, threshold, slope;
+    std::unique_ptr<C> core;
+};
+} // namespace
+
+TEST (EnvelopeFollowerCore, CoefficientsLeaveTheirFractionAfterTheirTime)
+{
+    CoreRig<EnvelopeFollowerCoreAnalog> analog (48000.0, 0.01f, 0.1f);
+    EXPECT_NEAR (analog.core->getAttackCoefficient(), 0.0022883f, 1.0e-6f);
+    EXPECT_NEAR (analog.core->getLongReleaseCoefficient(), 3.2727e-5f, 1.0e-8f);
+    // 2^(K / 6): a third remains after the release time.
+    EXPECT_NEAR (std::pow (1.0f - analog.core->getReleaseCoefficient(), 4800.0f), 0.3333f, 1.0e-3f);
+
+    CoreRig<EnvelopeFollowerCoreProportional> proportional (48000.0, 0.01f, 0.1f);
+    using P = EnvelopeFollowerCoreProportional;
+    EXPECT_NEAR (proportional.core->getCoefficient (P::fastAttack), 0.07993f, 1.0e-5f);
+    EXPECT_NEAR (proportional.core->getCoefficient (P::smoothing), 0.0020805f, 1.0e-6f);
+    // 2^(K / 3), about 0.135, remains after each time.
+    EXPECT_NEAR (std::pow (1.0f - proportional.core->getCoefficient (P::attack), 480.0f), 0.1353f, 1.0e-3f);
+    EXPECT_NEAR (std::pow (1.0f - proportional.core->getCoefficient (P::fastRelease), 1200.0f), 0.1353f, 1.0e-3f);
+    EXPECT_NEAR (std::pow (1.0f - proportional.core->getCoefficient (P::slowRelease), 28800.0f), 0.1353f, 1.0e-3f);
+}
+
+TEST (EnvelopeFollowerCore, AZeroAttackTimeKeepsTheAnalogCoefficientAndJumpsTheProportionalOne)
+{
+    CoreRig<EnvelopeFollowerCoreAnalog> analog;
+    const auto before = analog.core->getAttackCoefficient();
+    analog.attack = 0.0f;
+    analog.run (0.5f, 16);
+    EXPECT_FLOAT_EQ (analog.core->getAttackCoefficient(), before);
+
+    CoreRig<EnvelopeFollowerCoreProportional> proportional;
+    proportional.attack = 0.0f;
+    EXPECT_FLOAT_EQ (proportional.run (0.5f, 1), 0.5f);
+    EXPECT_FLOAT_EQ (proportional.core->getCoefficient (EnvelopeFollowerCoreProportional::attack), 1.0f);
+}
+
+TEST (EnvelopeFollowerCore, ProportionalStepRisesHoldsAndReleasesOnItsTimes)
+{
+    // 10 ms attack, 50 ms hold, 100 ms release at 48 kHz on a step of 0.8.
+    CoreRig<EnvelopeFollowerCoreProportional> rig (48000.0, 0.01f, 0.1f);
+    rig.hold = 0.05f;
+    const auto fraction = std::exp2 (EnvelopeFollowerCoreProportional::k / 3.0f);
+
+    EXPECT_NEAR (rig.run (0.8f, 480), 0.8f * (1.0f - fraction), 2.0e-3f);
+    const auto top = rig.run (0.8f, 48000 - 480);
+    EXPECT_NEAR (top, 0.8f, 1.0e-4f);
+
+    // During the hold the held maximum keeps the envelope at the top, apart from the release of equal values.
+    ASSERT_NE (rig.core->getHoldWindow(), nullptr);
+    EXPECT_GE (rig.core->getHoldWindow()->getCapacity(), static_cast<int> (0.51f * 48000.0f));
+    const auto held = rig.run (0.0f, 2400);
+    EXPECT_GT (held, 0.5f * top);
+    // Then it falls by the release: 13.5 % after 100 ms.
+    const auto start = rig.run (0.0f, 1);
+    EXPECT_NEAR (rig.run (0.0f, 4800) / start, fraction, 2.0e-3f);
+    EXPECT_FALSE (rig.core->isSilent());
+    rig.run (0.0f, 48000);
+    EXPECT_TRUE (rig.core->isSilent());
+}
+
+TEST (EnvelopeFollowerCore, AnalogStaysSilentBelowItsThresholdAndReducesAboveIt)
+{
+    CoreRig<EnvelopeFollowerCoreAnalog> rig (48000.0, 0.01f, 0.1f);
+    rig.threshold.setConstant (-60.0f);
+    rig.slope.setConstant (0.5f);
+    EXPECT_NEAR (rig.run (0.0f, 4800), 0.0f, 1.0e-5f);
+    EXPECT_TRUE (rig.core->isSilent());
+
+    // A steady full-scale tone settles below the knee output, short of the level above the threshold.
+    float last = 0.0f;
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int i = 0; i < 480; ++i)
+            rig.input.getChannel (0)[i] = rig.input.getChannel (1)[i] = std::sin (0.3f * (float) (block * 480 + i));
+        rig.input.setVarying (true);
+        rig.core->process (480);
+        last = rig.output[479];
+    }
+    EXPECT_GT (last, 10.0f);
+    EXPECT_LT (last, 30.0f);
+    EXPECT_FALSE (rig.core->isSilent());
+
+    // The sign follows the slope's.
+    rig.slope.setConstant (-0.5f);
+    EXPECT_LT (rig.run (0.5f, 16), 0.0f);
+}
+
+TEST (EnvelopeFollowerCore, SwitchingAutoReleaseOnDoesNotMoveTheAnalogOutput)
+{
+    CoreRig<EnvelopeFollowerCoreAnalog> rig (48000.0, 0.001f, 0.05f);
+    rig.threshold.setConstant (-60.0f);
+    const auto level = rig.run (0.5f, 9600);
+    ASSERT_GT (level, 1.0f);
+    rig.autoRelease = true;
+    EXPECT_NEAR (rig.run (0.5f, 1), level, 0.05f * level);
+}
+
+TEST (EnvelopeFollowerCore, AHoldOfAQuarterSecondKeepsASpikeForItsLast11026Samples)
+{
+    // At 44.1 kHz a hold of 0.25 s takes the maximum over the last 11,026 values. With an instant attack the
+    // envelope returns to the held spike after every release step, so pairs of outputs show the held value.
+    CoreRig<EnvelopeFollowerCoreProportional> rig (44100.0, 0.0f, 0.1f);
+    rig.hold = 0.25f;
+    rig.run (1.0f, 1);
+    float previous = 1.0f;
+    int lastHeld = 0;
+    for (int i = 1; i < 11100; ++i)
+    {
+        const auto out = rig.run (0.0f, 1);
+        if (std::max (out, previous) == 1.0f)
+            lastHeld = i;
+        previous = out;
+    }
+    EXPECT_EQ (lastHeld, 11025);
+}
+
+TEST (EnvelopeFollowerCore, HoldBelowOneSampleUsesNoWindowAndClearTailStartsAnEmptyOne)
+{
+    CoreRig<EnvelopeFollowerCoreProportional> rig;
+    rig.hold = 0.5f / 48000.0f;
+    rig.run (0.5f, 100);
+    EXPECT_EQ (rig.core->getHoldWindow(), nullptr);
+
+    rig.hold = 0.1f;
+    rig.attack = 0.0f;
+    rig.run (1.0f, 100);
+    ASSERT_NE (rig.core->getHoldWindow(), nullptr);
+    rig.core->clearTail();
+    EXPECT_EQ (rig.core->getHoldWindow(), nullptr);
+    rig.core->reset();
+    EXPECT_FLOAT_EQ (rig.run (0.25f, 1), 0.25f); // the old 1.0 is gone from the new window
+}

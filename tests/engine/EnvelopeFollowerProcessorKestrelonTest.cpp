@@ -1,0 +1,204 @@
+#include "engine/EnvelopeFollowerProcessorKestrelon.h"
+#include "../dsp/DspTestRoot.h"
+#include "engine/AllPorts.h"
+#include "engine/AudioProcessor.h"
+#include "engine/SharedObjects.h"
+#include "model/EnvelopeFollowerKestrelonState.h"
+#include "model/FlexerCatalogue.h"
+#include "model/FlexerPorts.h"
+#include "model/FlexerSectionState.h"
+#include "model/PluginState.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+/** One follower on a catalogue row (the Pan module's, or the Dynamics compressor's), fed a constant stereo level
+    through its band input; env ports hold constant threshold 0, amount, offset 0.5 and makeup 0. */
+struct FollowerRig
+{
+    explicit FollowerRig (FlexerId module = PanFlexerId)
+        : row (getFlexerConfig (module).sections[0])
+        , state (row)
+    {
+        envelope[0].buffer.setConstant (0.0f);
+        envelope[1].source = &state.amount;
+        envelope[1].buffer.setConstant (state.amount.getValue());
+        envelope[2].buffer.setConstant (0.5f);
+        envelope[3].buffer.setConstant (0.0f);
+        lane.setConstant (0.5f);
+
+        EnvelopeFollowerProcessorKestrelon::Setup setup;
+        setup.moduleInput = &moduleInput;
+        setup.bandInput = &bandInput;
+        setup.state = &state;
+        setup.envelopePorts = envelope.data();
+        setup.lane = &lane;
+        setup.meters = &meters;
+        setup.row = &row;
+        setup.flexerId = static_cast<int> (module);
+        setup.band = 1;
+        setup.sampleRate = 48000.0;
+        follower = std::make_unique<EnvelopeFollowerProcessorKestrelon> (testRoot(), setup);
+
+        state.attack.set (0.0f); // 10 microseconds: the envelope reaches the level within a few samples
+        state.release.set (0.0f);
+    }
+
+    /** Runs blocks of 480 samples of a constant level (or a 1 kHz tone of that peak) with the lane reset to a
+        constant value each block; returns the lane's last sample. */
+    float run (float level, float laneValue, int blocks = 10, bool tone = false)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 480; ++i)
+            {
+                const auto x = tone ? level * std::sin (2.0f * 3.14159265f * 1000.0f * (float) i / 48000.0f) : level;
+                bandInput.getChannel (0)[i] = x;
+                bandInput.getChannel (1)[i] = -x;
+            }
+            bandInput.setVarying (true);
+            moduleInput = bandInput;
+            lane.setConstant (laneValue);
+            follower->process (480);
+        }
+        return lane.isVarying() ? lane[479] : lane[0];
+    }
+
+    FlexerSectionConfig row;
+    EnvelopeFollowerKestrelonState state;
+    std::array<SmoothedPort, 4> envelope;
+    MonoPort lane;
+    StereoPort moduleInput, bandInput;
+    EnvelopeFollowerSharedObjects meters;
+    std::unique_ptr<EnvelopeFollowerProcessorKestrelon> follower;
+};
+} // namespace
+
+TEST (EnvelopeFollowerProcessor, AnInactiveFollowerLeavesTheLaneAndShowsRestingMeters)
+{
+    FollowerRig rig;
+    rig.meters.meters[0].updateMaximum (0.7f);
+    EXPECT_FLOAT_EQ (rig.run (0.8f, 0.3f), 0.3f);
+    EXPECT_FALSE (rig.lane.isVarying());
+    EXPECT_FLOAT_EQ (rig.meters.meters[0].value.load(), -120.0f);
+    EXPECT_FLOAT_EQ (rig.meters.meters[1].value.load(), -120.0f);
+    EXPECT_FLOAT_EQ (rig.meters.meters[2].value.load(), 0.0f);
+}
+
+TEST (EnvelopeFollowerProcessor, SettingsMapToTimesInSeconds)
+{
+    using P = EnvelopeFollowerProcessorKestrelon;
+    EXPECT_FLOAT_EQ (P::holdSeconds (0.0f), 0.0f);
+    EXPECT_FLOAT_EQ (P::holdSeconds (1.0f), 0.5f);
+    EXPECT_NEAR (P::attackSeconds (0.0f), 1.0e-5f, 1.0e-9f);
+    EXPECT_NEAR (P::attackSeconds (1.0f), 0.2f, 1.0e-5f);
+    EXPECT_NEAR (P::releaseSeconds (0.0f, true), 0.05f, 1.0e-3f);
+    EXPECT_NEAR (P::releaseSeconds (1.0f, true), 2.0f, 1.0e-2f);
+    EXPECT_NEAR (P::releaseSeconds (0.0f, false), 0.01f, 1.0e-3f);
+    EXPECT_NEAR (P::releaseSeconds (1.0f, false), 10.0f, 1.0e-2f);
+}
+
+TEST (EnvelopeFollowerProcessor, LaneLawsFollowTheLevel)
+{
+    // Mode "Add" with depth x2: the lane moves by (2a - 1) x 2 x level, kept inside 0..1.
+    struct Case
+    {
+        int mode;
+        float amount, level, lane, expected;
+    };
+    for (const auto& c : { Case{ 0, 1.0f, 0.15f, 0.9f, 1.0f },
+                           Case{ 0, 0.0f, 0.15f, 0.1f, 0.0f },
+                           Case{ 0, 1.0f, 0.1f, 0.5f, 0.7f },
+                           Case{ 0, 0.5f, 0.5f, 0.4f, 0.4f },
+                           // "Multiply": lane x level x a x 2 (offset 0.5 adds nothing).
+                           Case{ 1, 1.0f, 0.25f, 0.8f, 0.4f },
+                           Case{ 1, 0.5f, 0.0f, 0.8f, 0.0f } })
+    {
+        FollowerRig rig;
+        rig.state.active.set (true);
+        rig.state.mode.set (static_cast<EnvelopeFollowerKestrelonMode> (c.mode));
+        rig.state.amount.set (c.amount);
+        EXPECT_NEAR (rig.run (c.level, c.lane), c.expected, 1.0e-4f) << c.mode << " " << c.amount << " " << c.level;
+        EXPECT_NEAR (rig.meters.meters[0].value.load(), c.level, 0.01f);
+    }
+}
+
+TEST (EnvelopeFollowerProcessor, DepthIndicesOutsideTheTableAreBounded)
+{
+    FollowerRig rig;
+    rig.state.depth.set (EnvelopeFollowerKestrelonDepth::Third);
+    EXPECT_FLOAT_EQ (rig.follower->getDepthFactor(), (float) rig.row.multipliers[2]);
+    rig.state.depth.set (static_cast<EnvelopeFollowerKestrelonDepth> (7));
+    EXPECT_FLOAT_EQ (rig.follower->getDepthFactor(), (float) rig.row.multipliers[2]);
+}
+
+TEST (EnvelopeFollowerProcessor, ACompressorAtAmountOneLeavesTheLaneAndReducesItAtLowAmounts)
+{
+    FollowerRig rig (DynamicsFlexerId);
+    ASSERT_TRUE (rig.row.envelopeIsCompressor);
+    rig.state.active.set (true);
+    rig.envelope[1].buffer.setConstant (1.0f); // slope 0: ratio 1:1
+    EXPECT_NEAR (rig.run (0.9f, 1.0f, 40, true), 1.0f, 1.0e-3f);
+
+    rig.envelope[1].buffer.setConstant (0.01f); // ratio 100:1 against a threshold of -60 dB
+    EXPECT_LT (rig.run (0.9f, 1.0f, 40, true), 0.1f);
+    EXPECT_LT (rig.meters.meters[2].value.load(), -20.0f);
+}
+
+TEST (EnvelopeFollowerProcessor, FreeFiltersKeepTheHighPassBelowTheLowPass)
+{
+    // hpCutoff 0.97 and lpCutoff 0.5: the high-pass runs at 0.95, the low-pass (1.0) not at all, so a steady level
+    // is removed from the detector.
+    FollowerRig rig;
+    rig.state.active.set (true);
+    rig.state.filterSetupIsFree.set (true);
+    rig.state.hpCutoff.set (0.97f);
+    rig.state.lpCutoff.set (0.5f);
+    rig.run (0.5f, 0.5f, 20);
+    EXPECT_NEAR (rig.follower->getDetector().getChannel (0)[479], 0.0f, 1.0e-3f);
+}
+
+TEST (EnvelopeFollower, AnActiveFollowerMovesItsLaneWithTheInputInTheRunningPlugin)
+{
+    AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    auto& state = processor.getAudioState();
+    for (int id = 0; id < numFlexerIds; ++id)
+        if (auto* module = state.getFlexerState (static_cast<FlexerId> (id)))
+            module->on.set (id == PanFlexerId);
+    state.getFlexerState (PanFlexerId)->visible.set (true);
+    auto* section = state.getFlexerState (PanFlexerId)->getBandState (Defs::Band::mid)->getSection (0);
+    auto& follower = *section->getEnvelopeFollowerState();
+    follower.active.set (true);
+    follower.amount.set (1.0f);
+    follower.attack.set (0.0f);
+
+    auto& ports =
+        static_cast<AllPorts&> (*processor.getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+    auto& lane = ports.getModulePorts (PanFlexerId)->band (1).sections[0]->lane;
+    const auto run = [&] (float level)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, level * std::sin (0.01f * (float) i));
+            processor.processBlock (buffer, midi);
+        }
+        return lane.isVarying() ? lane[511] : lane[0];
+    };
+    const auto quiet = run (0.0f);
+    const auto loud = run (0.2f);
+    EXPECT_GT (loud, quiet + 0.05f);
+    auto* meters = processor.getServiceProvider()
+                       .getService<SharedObjects> (ServiceDomain::shared)
+                       ->findEnvelopeFollowerMeter (PanFlexerId, 1, 0);
+    ASSERT_NE (meters, nullptr);
+    EXPECT_GT (meters->meters[0].value.load(), 0.05f);
+}
