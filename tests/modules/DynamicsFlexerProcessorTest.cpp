@@ -80,9 +80,10 @@ TEST (DynamicsFlexerProcessor, MakeupGainThroughTheProduct)
         auto* ports = static_cast<AllPorts*> (
             instance.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
         const auto& lane = ports->getModulePorts (DynamicsFlexerId)->band (1).sections[0]->lane;
-        ASSERT_FALSE (lane.isVarying());
-        ASSERT_GT (lane[0], 0.01f);
-        const double gain = buffer.getSample (0, 511) / 0.001 / lane[0];
+        // The band's follower rewrites the lane; what the band gains beyond the lane is the makeup.
+        const float last = lane.isVarying() ? lane[511] : lane[0];
+        ASSERT_GT (last, 0.01f);
+        const double gain = buffer.getSample (0, 511) / 0.001 / last;
         EXPECT_NEAR (20.0 * std::log10 (gain) * (6.0 / (20.0 * std::log10 (2.0))), c.expectedDecibels, 0.02)
             << "the makeup runs on a scale of 6 dB per doubling";
         EXPECT_FLOAT_EQ (buffer.getSample (0, 511), buffer.getSample (1, 511));
