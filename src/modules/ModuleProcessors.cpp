@@ -3,6 +3,7 @@
 #include "modules/FilterFlexerProcessor.h"
 #include "modules/LevelModuleProcessors.h"
 #include "modules/LiquidFlexerProcessor.h"
+#include "modules/ReverbLimiterDynamicsProcessors.h"
 #include "modules/drive/DriveFlexerProcessor.h"
 
 #include "engine/AllPorts.h"
@@ -28,7 +29,8 @@ std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
                 return std::make_shared<DriveFlexerProcessor> (parent, ports, config, *drive, *modulePorts);
 
     if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
-        return createLevelModuleProcessor (id, parent, ports, config, state, *modulePorts);
+        if (auto level = createLevelModuleProcessor (id, parent, ports, config, state, *modulePorts))
+            return level;
 
-    return nullptr;
+    return createReverbLimiterDynamicsProcessor (parent, ports, config, state);
 }

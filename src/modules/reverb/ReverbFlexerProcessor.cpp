@@ -1,0 +1,68 @@
+#include "modules/reverb/ReverbFlexerProcessor.h"
+
+#include "engine/AllPorts.h"
+#include "model/ReverbFlexerState.h"
+
+ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
+                                              const Ports& ports,
+                                              const FlexerConfig& config,
+                                              ReverbFlexerState& state,
+                                              ModulePorts& modulePorts)
+    : FlexerProcessor (parent, ports, config, state, true)
+{
+    // The audio-side tree's disposer does not outlive the module list when the instance goes, so dropped
+    // convolution buffers are freed where they are dropped.
+    Disposer* disposer = nullptr;
+    for (int band = 0; band < 3; ++band)
+    {
+        auto& bandState = *state.getBand (static_cast<Defs::Band> (band));
+        auto& lanes = modulePorts.band (band);
+        ReverbFlexerModulation::BandPorts bandPorts;
+        bandPorts.signal = ports.bandBuffers + band;
+        bandPorts.send = &lanes.sections.at ((size_t) ReverbFlexerSectionIndex::send)->lane;
+        bandPorts.volume = &lanes.sections.at ((size_t) ReverbFlexerSectionIndex::volume)->lane;
+        bandPorts.volumeMarkers = &lanes.sections.at ((size_t) ReverbFlexerSectionIndex::volume)->unfoldedLane;
+        bandPorts.width = &modulePorts.getParameterPort (band, "width")->buffer;
+        m_clients[(size_t) band] =
+            std::make_unique<ReverbFlexerModulation> (this, bandPorts, bandState, getTransport(), disposer);
+    }
+
+    createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
+                     DryWet::Mode::plateau,
+                     true);
+}
+
+ReverbFlexerProcessor::~ReverbFlexerProcessor() = default;
+
+void ReverbFlexerProcessor::processAudio (int numSamples) noexcept
+{
+    processBandChain (numSamples);
+}
+
+void ReverbFlexerProcessor::resetModule() noexcept
+{
+    if (auto* chain = getBandChain())
+        chain->reset();
+    for (auto& client : m_clients)
+        client->reset();
+}
+
+bool ReverbFlexerProcessor::hasTail() const noexcept
+{
+    for (const auto& client : m_clients)
+        if (client->hasTail())
+            return true;
+    return false;
+}
+
+void ReverbFlexerProcessor::clearTail() noexcept
+{
+    for (auto& client : m_clients)
+        client->clearTail();
+}
+
+void ReverbFlexerProcessor::release() noexcept
+{
+    for (auto& client : m_clients)
+        client->release();
+}

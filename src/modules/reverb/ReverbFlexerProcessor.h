@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/FlexerProcessor.h"
+#include "modules/reverb/ReverbFlexerModulation.h"
+
+#include <array>
+#include <memory>
+
+class ModulePorts;
+class ReverbFlexerState;
+
+/** The Reverb module: one convolution reverb per band. Every band client runs on the full-band input, even while its
+    band is fully dry, and the crossover splits the reverberated outputs afterwards (plateau dry/wet). The module
+    sounds on while any band's tail does.
+
+    Built on the message thread; processAudio, resetModule and the queries run on the audio thread. */
+class ReverbFlexerProcessor final : public FlexerProcessor
+{
+public:
+    ReverbFlexerProcessor (const AudioNode* parent,
+                           const Ports& ports,
+                           const FlexerConfig& config,
+                           ReverbFlexerState& state,
+                           ModulePorts& modulePorts);
+    ~ReverbFlexerProcessor() override;
+
+    void processAudio (int numSamples) noexcept override;
+    void resetModule() noexcept override;
+    bool hasTail() const noexcept override;
+    void clearTail() noexcept override;
+
+    /** Every band drops its impulse responses until new ones arrive. */
+    void release() noexcept;
+
+    ReverbFlexerModulation& getBandClient (int band) noexcept { return *m_clients[(size_t) band]; }
+
+private:
+    std::array<std::unique_ptr<ReverbFlexerModulation>, 3> m_clients;
+};

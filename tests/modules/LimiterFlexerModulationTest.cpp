@@ -1,0 +1,86 @@
+#include "modules/limiter/LimiterFlexerModulation.h"
+#include "engine/Flexers.h"
+#include "model/LimiterFlexerState.h"
+
+#include "support/engine/ProductTestInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+/** One Limiter band on its own: a band buffer, a threshold port and the band's settings, at 48 kHz. */
+struct LimiterBandRig
+{
+    ServiceProvider services;
+    AudioNode root{ services };
+    LimiterFlexerBandState state;
+    StereoPort band;
+    MonoPort threshold;
+    std::unique_ptr<LimiterFlexerModulation> client;
+
+    LimiterBandRig()
+    {
+        state.lookahead.set (0.5f);
+        threshold.setConstant (1.0f);
+        client = std::make_unique<LimiterFlexerModulation> (&root, &band, &threshold, state, nullptr, 48000.0);
+    }
+};
+} // namespace
+
+TEST (LimiterFlexerModulation, ThresholdBecomesALinearCeilingAtSixDecibelsPerDoubling)
+{
+    LimiterBandRig rig;
+    for (auto [t, gain] : { std::pair{ 1.0f, 1.0f }, { 0.0f, 0.0009765625f }, { 0.5f, 0.03125f } })
+    {
+        rig.threshold.setConstant (t);
+        rig.band.setConstant (0.0f);
+        rig.client->process (64);
+        EXPECT_FALSE (rig.client->getThresholdGain().isVarying());
+        EXPECT_FLOAT_EQ (rig.client->getThresholdGain()[0], gain) << t;
+    }
+
+    for (int i = 0; i < 100; ++i)
+        rig.threshold[i] = (float) i / 99.0f;
+    rig.threshold.setVarying (true);
+    rig.client->process (100);
+    const auto& gains = rig.client->getThresholdGain();
+    ASSERT_TRUE (gains.isVarying());
+    EXPECT_FLOAT_EQ (gains[0], 0.0009765625f);
+    EXPECT_FLOAT_EQ (gains[99], 1.0f);
+    EXPECT_NEAR (gains[50], std::exp2 ((60.0f * 50.0f / 99.0f - 60.0f) / 6.0f), 1e-6f);
+}
+
+TEST (LimiterFlexerModulation, LoudBandStaysUnderTheThresholdAndQuietBandPasses)
+{
+    for (auto [amplitude, limited] : { std::pair{ 0.5f, true }, { 0.01f, false } })
+    {
+        SCOPED_TRACE (amplitude);
+        LimiterBandRig rig;
+        rig.threshold.setConstant (0.5f); // ceiling 2^-5
+        float peak = 0.0f;
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                rig.band.getChannel (0)[i] = rig.band.getChannel (1)[i] =
+                    amplitude * std::sin (0.03f * (float) (block * 512 + i));
+            rig.band.setVarying (true);
+            rig.client->process (512);
+            if (block >= 10)
+                peak = std::max (peak, juce::FloatVectorOperations::findMaximum (rig.band.getChannel (0), 512));
+        }
+        if (limited)
+            EXPECT_LE (peak, 0.03125f * 1.001f);
+        else
+            EXPECT_NEAR (peak, 0.01f, 1e-4f) << "below the ceiling the band passes unchanged (only late)";
+    }
+}
+
+TEST (LimiterFlexerModulation, TheProductBuildsNoLimiterAndNoLimiterParameters)
+{
+    ProductTestInstance instance;
+    auto* flexers = instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared);
+    EXPECT_EQ (flexers->get (LimiterFlexerId), nullptr);
+    EXPECT_EQ (instance.findParameter ("Limiter Low Threshold"), nullptr);
+}

@@ -1,0 +1,245 @@
+#include "modules/reverb/ReverbFlexerProcessor.h"
+#include "dsp/SegmentedImpulseResponse.h"
+#include "engine/AllPorts.h"
+#include "engine/Flexers.h"
+#include "engine/ImpulseResponseSource.h"
+#include "engine/KestrelonContext.h"
+#include "engine/KestrelonFilePathProvider.h"
+#include "model/ReverbFlexerState.h"
+
+#include "support/engine/FlexerTestRig.h"
+#include "support/engine/ProductTestInstance.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+ReverbFlexerBandState& reverbBand (PluginState& state, int band)
+{
+    return *static_cast<ReverbFlexerState*> (state.getFlexerState (ReverbFlexerId))
+                ->getBand (static_cast<Defs::Band> (band));
+}
+
+/** Reverb alone in the chain with one band (both splits at their ends), fully wet, flat Send and Volume waves at
+    `level`, a free pre-delay of `delayTime` and the response `file` asked for on the message side. */
+void showReverbAlone (ProductTestInstance& instance, float level, float delayTime, const juce::String& file)
+{
+    for (auto* state : { &instance.message(), &instance.audio() })
+    {
+        ProductTestInstance::showOnly (*state, ReverbFlexerId);
+        auto& module = *state->getFlexerState (ReverbFlexerId);
+        module.split.lowFrequencyParameter.set (0.0f);
+        module.split.highFrequencyParameter.set (1.0f);
+        for (int band = 0; band < 3; ++band)
+        {
+            auto& b = reverbBand (*state, band);
+            b.mix.set (1.0f);
+            b.delayTime.set (delayTime);
+            b.delaySync.setValueIndex (0, StateUpdateContext::make (StateUpdateContext::unspecified));
+            for (auto* section : { &b.send, &b.volume })
+                section->lfo.smoothing.set (0.0f);
+        }
+    }
+    for (auto* state : { &instance.message(), &instance.audio() })
+        for (int band = 0; band < 3; ++band)
+            for (auto* section : { &reverbBand (*state, band).send, &reverbBand (*state, band).volume })
+                section->lfo.wave.setPointValues ({ { 0, level, WavePoint::soft } });
+    reverbBand (instance.message(), 1)
+        .impulseResponseFile.set (file, StateUpdateContext::make (StateUpdateContext::userEdit));
+}
+
+ReverbFlexerProcessor* reverbOf (ProductTestInstance& instance)
+{
+    auto* flexers = instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared);
+    return dynamic_cast<ReverbFlexerProcessor*> (flexers->get (ReverbFlexerId));
+}
+
+ModulePorts& reverbPorts (ProductTestInstance& instance)
+{
+    auto* ports = static_cast<AllPorts*> (
+        instance.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+    return *ports->getModulePorts (ReverbFlexerId);
+}
+
+/** Runs silent blocks until the audio side's mid band holds a response other than `previous` and a pre-delay ring
+    (the worker prepares it), within a generous bound. */
+bool waitForResponse (ProductTestInstance& instance, const SegmentedImpulseResponseStereo* previous = nullptr)
+{
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int attempt = 0; attempt < 3000; ++attempt)
+    {
+        buffer.clear();
+        instance.processor->processBlock (buffer, midi);
+        auto& band = reverbBand (instance.audio(), 1);
+        if (band.impulseResponse.hasValue() && band.impulseResponse.getValue().get() != previous
+            && band.delayBuffer.hasValue())
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return false;
+}
+
+/** Plays one unit impulse (both channels) after some silence and returns `length` samples of the output from the
+    impulse on. */
+juce::AudioBuffer<float> impulseResponseOf (ProductTestInstance& instance, int length)
+{
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        instance.processor->processBlock (buffer, midi);
+    }
+    juce::AudioBuffer<float> out (2, length);
+    for (int done = 0; done < length; done += 512)
+    {
+        buffer.clear();
+        if (done == 0)
+        {
+            buffer.setSample (0, 0, 1.0f);
+            buffer.setSample (1, 0, 1.0f);
+        }
+        instance.processor->processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, done, buffer, c, 0, std::min (512, length - done));
+    }
+    return out;
+}
+
+/** Compares the output, from `offset` on, with the response scaled by `gain`; returns the largest difference
+    relative to the response's peak. */
+float worstDifference (const juce::AudioBuffer<float>& out,
+                       const SegmentedImpulseResponseStereo& response,
+                       int offset,
+                       float gain,
+                       int length)
+{
+    const auto& samples = response.getSamples();
+    const float peak = std::max (samples.getMagnitude (0, 0, length), samples.getMagnitude (1, 0, length));
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < offset; ++i)
+            worst = std::max (worst, std::abs (out.getSample (c, i)) / peak);
+        for (int i = 0; i < length; ++i)
+            worst = std::max (worst, std::abs (out.getSample (c, offset + i) - gain * samples.getSample (c, i)) / peak);
+    }
+    return worst;
+}
+} // namespace
+
+TEST (ReverbFlexerProcessor, AnImpulseThroughTheBuiltInHallReturnsThePreparedResponseAfterThePreDelay)
+{
+    ProductTestInstance instance;
+    ASSERT_NE (reverbOf (instance), nullptr) << "Reverb runs its own processor";
+    // 0.25 in free mode: 0.15 x 0.5^2 = 0.0375 s, 1,800 samples at 48 kHz.
+    showReverbAlone (instance, 1.0f, 0.25f, ImpulseResponseSourceFunction::standardHallName);
+    ASSERT_TRUE (waitForResponse (instance));
+    const auto response = reverbBand (instance.audio(), 1).impulseResponse.getValue();
+
+    auto& lanes = reverbPorts (instance).band (1);
+    const int preDelay = 1800;
+    const int length = 6000;
+    const auto out = impulseResponseOf (instance, preDelay + length + instance.processor->getLatencySamples());
+    const auto& send = lanes.sections[0]->lane;
+    const auto& volume = lanes.sections[1]->lane;
+    ASSERT_FALSE (send.isVarying());
+    ASSERT_FALSE (volume.isVarying());
+    ASSERT_GT (send[0] * volume[0], 0.1f);
+    const int offset = instance.processor->getLatencySamples() + preDelay;
+    EXPECT_LT (worstDifference (out, *response, offset, send[0] * volume[0], length), 1.0e-4f);
+    EXPECT_TRUE (reverbOf (instance)->hasTail()) << "the hall still rings";
+}
+
+TEST (ReverbFlexerProcessor, WidthNarrowsTheReverberatedSignalToMono)
+{
+    ProductTestInstance instance;
+    showReverbAlone (instance, 1.0f, 0.0f, ImpulseResponseSourceFunction::standardHallName);
+    for (auto* state : { &instance.message(), &instance.audio() })
+        reverbBand (*state, 1).width.set (0.0f);
+    ASSERT_TRUE (waitForResponse (instance));
+    // Let the width glide to 0 (three one-pole stages at about 11.5 Hz).
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 200; ++block)
+    {
+        buffer.clear();
+        instance.processor->processBlock (buffer, midi);
+    }
+    const auto out = impulseResponseOf (instance, 8192);
+    float side = 0.0f;
+    float mid = 0.0f;
+    for (int i = 0; i < 8192; ++i)
+    {
+        side = std::max (side, std::abs (out.getSample (0, i) - out.getSample (1, i)));
+        mid = std::max (mid, std::abs (out.getSample (0, i) + out.getSample (1, i)));
+    }
+    EXPECT_GT (mid, 0.01f);
+    EXPECT_LT (side, 1.0e-3f * mid);
+}
+
+namespace
+{
+/** Points HOME at a fresh scratch folder for the life of the object, so that the user folders are the test's own. */
+struct ScratchHome
+{
+    ScratchHome()
+    {
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("kestrelon-reverb-home", "", false);
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScratchHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+    juce::String previous;
+    juce::File folder;
+};
+} // namespace
+
+TEST (ReverbFlexerProcessor, AUserResponseFromTheUserFolderIsPlayedOnceItLoads)
+{
+    ScratchHome home;
+    const auto userFolder = juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Reverbs"));
+    ASSERT_TRUE (userFolder.isAChildOf (home.folder)) << userFolder.getFullPathName();
+    ASSERT_TRUE (userFolder.createDirectory());
+    {
+        juce::AudioBuffer<float> spikes (1, 2000);
+        spikes.clear();
+        spikes.setSample (0, 0, 0.5f);
+        spikes.setSample (0, 700, -0.25f);
+        spikes.setSample (0, 1999, 0.125f);
+        auto stream = userFolder.getChildFile ("Spikes.wav").createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (spikes, 0, 2000);
+    }
+
+    ProductTestInstance instance;
+    auto* context = instance.processor->getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
+    context->getReverbFiles().rescanFiles();
+    showReverbAlone (instance, 1.0f, 0.0f, ":custom/Spikes.wav");
+    ASSERT_TRUE (waitForResponse (instance));
+    const auto response = reverbBand (instance.audio(), 1).impulseResponse.getValue();
+    ASSERT_EQ (response->getLength(), 2000);
+    // The user's file (shaped by the preparation), on both sides: its three spikes and silence between.
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_LT (response->getSamples().getSample (c, 700), -0.1f);
+        EXPECT_EQ (response->getSamples().getSample (c, 699), 0.0f);
+        EXPECT_EQ (response->getSamples().getSample (c, 1000), 0.0f);
+    }
+
+    const auto& lanes = reverbPorts (instance).band (1);
+    const auto out = impulseResponseOf (instance, 2000 + instance.processor->getLatencySamples());
+    const float gain = lanes.sections[0]->lane[0] * lanes.sections[1]->lane[0];
+    EXPECT_LT (worstDifference (out, *response, instance.processor->getLatencySamples(), gain, 2000), 1.0e-4f);
+}
