@@ -3,23 +3,13 @@
 #include "engine/Flexers.h"
 #include "model/DriveFlexerState.h"
 
+#include "support/engine/ModuleTestHelpers.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** Drive alone in the chain, in both trees, with three bands (splits 0.3 and 0.7). */
-void showDriveAlone (ProductTestInstance& instance)
-{
-    for (auto* state : { &instance.message(), &instance.audio() })
-    {
-        ProductTestInstance::showOnly (*state, DriveFlexerId);
-        state->getFlexerState (DriveFlexerId)->split.lowFrequencyParameter.set (0.3f);
-        state->getFlexerState (DriveFlexerId)->split.highFrequencyParameter.set (0.7f);
-    }
-}
-
 void setDriveOn (ProductTestInstance& instance, bool on)
 {
     for (auto* state : { &instance.message(), &instance.audio() })
@@ -28,35 +18,7 @@ void setDriveOn (ProductTestInstance& instance, bool on)
 
 DriveFlexerProcessor* driveOf (ProductTestInstance& instance)
 {
-    auto* flexers = instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared);
-    return dynamic_cast<DriveFlexerProcessor*> (flexers->get (DriveFlexerId));
-}
-
-/** Runs silence, then one impulse, and returns where the impulse comes out relative to where it went in. */
-int impulseOffset (ProductTestInstance& instance)
-{
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> buffer (2, 512);
-    for (int block = 0; block < 8; ++block)
-    {
-        buffer.clear();
-        instance.processor->processBlock (buffer, midi);
-    }
-    std::vector<float> out;
-    for (int block = 0; block < 4; ++block)
-    {
-        buffer.clear();
-        if (block == 0)
-        {
-            buffer.setSample (0, 100, 1.0f);
-            buffer.setSample (1, 100, 1.0f);
-        }
-        instance.processor->processBlock (buffer, midi);
-        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
-    }
-    const auto peak =
-        std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
-    return (int) (peak - out.begin()) - 100;
+    return ModuleTestHelpers::processorOf<DriveFlexerProcessor> (instance, DriveFlexerId);
 }
 } // namespace
 
@@ -72,19 +34,19 @@ TEST (DriveFlexerProcessor, TheProductRunsDriveWithItsLatencyAndStaysAligned)
         SCOPED_TRACE (c.rate);
         ProductTestInstance instance ({}, c.rate);
         ASSERT_NE (driveOf (instance), nullptr) << "Drive runs its own processor";
-        showDriveAlone (instance);
+        ModuleTestHelpers::showAlone (instance, DriveFlexerId);
         // Fully dry: the band chain delays the dry signal by its clients' latency, so the output is the input.
         for (auto* state : { &instance.message(), &instance.audio() })
             for (int band = 0; band < 3; ++band)
                 state->getFlexerState (DriveFlexerId)->getBandState (static_cast<Defs::Band> (band))->mix.set (0.0f);
 
-        const int offsetOn = impulseOffset (instance);
+        const int offsetOn = ModuleTestHelpers::impulseOffset (instance);
         const int latencyOn = instance.processor->getLatencySamples();
         EXPECT_EQ (driveOf (instance)->getLatency(), c.driveLatency);
         EXPECT_EQ (offsetOn, latencyOn) << "the output lines up with the reported latency";
 
         setDriveOn (instance, false);
-        const int offsetOff = impulseOffset (instance);
+        const int offsetOff = ModuleTestHelpers::impulseOffset (instance);
         const int latencyOff = instance.processor->getLatencySamples();
         EXPECT_EQ (offsetOff, latencyOff);
         // The constant base latency (on by default) keeps Drive's 16-sample share whether Drive runs or not, and
@@ -99,7 +61,7 @@ TEST (DriveFlexerProcessor, DrivenBandsShapeTheSignalAndSilenceStaysSilent)
     {
         SCOPED_TRACE (rate);
         ProductTestInstance instance ({}, rate);
-        showDriveAlone (instance);
+        ModuleTestHelpers::showAlone (instance, DriveFlexerId);
         for (auto* state : { &instance.message(), &instance.audio() })
             for (int band = 0; band < 3; ++band)
             {
@@ -166,11 +128,8 @@ TEST (DriveFlexerProcessor, DeclaresTwentyFourHostParametersThatGlideSlowly)
 
     // A host change of a Drive parameter glides through three one-pole stages at about 11.46 Hz: far from its
     // target after the 2,034 samples a 50 Hz smoother needs, within 2^-14 of it after 10,000.
-    showDriveAlone (instance);
-    auto* ports = static_cast<AllPorts*> (
-        instance.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
-    ASSERT_NE (ports, nullptr);
-    auto& port = ports->getModulePorts (DriveFlexerId)->getParameterPort (1, "tone")->buffer;
+    ModuleTestHelpers::showAlone (instance, DriveFlexerId);
+    auto& port = ModuleTestHelpers::portsOf (instance, DriveFlexerId).getParameterPort (1, "tone")->buffer;
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> buffer (2, 512);
     for (int block = 0; block < 4; ++block)
