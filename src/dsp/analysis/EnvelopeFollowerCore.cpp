@@ -32,7 +32,12 @@ EnvelopeFollowerCore::~EnvelopeFollowerCore() = default;
 
 void EnvelopeFollowerCore::clearTail() noexcept
 {
-    m_holdWindow.reset();
+    // Emptied and put aside, not freed: this runs on the audio thread.
+    if (m_holdWindow != nullptr)
+    {
+        m_holdWindow->clear();
+        m_spareHoldWindow = std::move (m_holdWindow);
+    }
 }
 
 float EnvelopeFollowerCore::coefficient (float k, float m, float seconds, float sampleRate, float previous) noexcept
@@ -45,9 +50,10 @@ float EnvelopeFollowerCore::coefficient (float k, float m, float seconds, float 
 
 int EnvelopeFollowerCore::prepareHold() noexcept
 {
+    // The window is made with the sample rate, off the audio thread; a hold takes it into use without allocating.
     const auto samples = static_cast<int> (*m_ports.hold * m_sampleRate);
     if (samples >= 1 && m_holdWindow == nullptr)
-        replaceHoldWindow();
+        m_holdWindow = std::move (m_spareHoldWindow);
     return samples;
 }
 
@@ -55,13 +61,10 @@ void EnvelopeFollowerCore::replaceHoldWindow()
 {
     auto window = std::make_unique<SlidingMaximum>();
     window->setSize (static_cast<int> (0.51f * m_sampleRate));
-    m_holdWindow = std::move (window);
-}
-
-void EnvelopeFollowerCore::replaceHoldWindowIfAny()
-{
     if (m_holdWindow != nullptr)
-        replaceHoldWindow();
+        m_holdWindow = std::move (window);
+    else
+        m_spareHoldWindow = std::move (window);
 }
 
 //==============================================================================
@@ -75,7 +78,7 @@ void EnvelopeFollowerCoreAnalog::sampleRateChanged (double sampleRate)
 {
     if (sampleRate > 0.0)
         m_sampleRate = static_cast<float> (sampleRate);
-    replaceHoldWindowIfAny();
+    replaceHoldWindow();
     m_lastAttack = *m_ports.attack;
     m_lastRelease = *m_ports.release;
     m_attackCoefficient = coefficient (k, m, m_lastAttack, m_sampleRate, m_attackCoefficient);
@@ -210,7 +213,7 @@ void EnvelopeFollowerCoreProportional::sampleRateChanged (double sampleRate)
 {
     if (sampleRate > 0.0)
         m_sampleRate = static_cast<float> (sampleRate);
-    replaceHoldWindowIfAny();
+    replaceHoldWindow();
     m_lastAttack = *m_ports.attack;
     m_coefficients[attack] = coefficient (k, m, m_lastAttack, m_sampleRate, 1.0f);
     m_coefficients[fastAttack] = coefficient (k, m, 0.0005f, m_sampleRate, 1.0f);

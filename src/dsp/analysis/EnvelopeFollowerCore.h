@@ -46,15 +46,17 @@ public:
 protected:
     /** The one-pole factor 1 - 2^(K / (m * T * sr)), or `previous` when T * sr is not above 0. */
     static float coefficient (float k, float m, float seconds, float sampleRate, float previous) noexcept;
-    /** Hold samples for the current hold time; creates the window on demand. Audio thread (the one allocation). */
+    /** Hold samples for the current hold time; takes the spare window into use. Audio thread: no allocation. */
     int prepareHold() noexcept;
+    /** Makes the hold window for the current rate (0.51 s), in use or as the spare. Message thread or the prepare
+        call. */
     void replaceHoldWindow();
-    void replaceHoldWindowIfAny();
 
     Ports m_ports;
     float m_sampleRate = 44100.0f;
     float m_outputLevel = 0.0f;
-    std::unique_ptr<SlidingMaximum> m_holdWindow;
+    std::unique_ptr<SlidingMaximum> m_holdWindow;      // in use while a hold of a sample or more runs
+    std::unique_ptr<SlidingMaximum> m_spareHoldWindow; // made for the current rate, waiting to be taken into use
     float m_lastAttack = -1.0f;
     float m_lastRelease = -1.0f;
     bool m_lastAutoRelease = false;
