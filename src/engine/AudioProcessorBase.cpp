@@ -134,6 +134,9 @@ juce::AudioProcessorEditor* AudioProcessorBase::createEditor()
 //==============================================================================
 void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // Rates reach the nodes and events go out through the message side's factories: nothing else may run there.
+    ::MessageThreadHold messageThread;
+    messageThread.hold();
     if (auto* audioMath = m_references.audioMath)
         audioMath->setSampleRate (maximumBlockSize, sampleRate);
     if (auto* events = m_references.audioDirectEventFactory)
@@ -145,6 +148,8 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void AudioProcessorBase::releaseResources()
 {
+    ::MessageThreadHold messageThread;
+    messageThread.hold();
     if (auto* events = m_references.audioDirectEventFactory)
         events->post (ActionEvent (resourcesReleasedAction), nullptr);
     m_resourcesReleased = true;

@@ -31,7 +31,7 @@ class SampleDelay;
     Audio thread for the block, prepare, release and reset calls (the host serialises them); message thread for
     the timer, the state entry points and construction. A host may build and destroy the processor from a thread
     of its own: the message thread is then held still for the whole destruction (the hold is the first base, so
-    it goes last), and `createPluginFilter` holds it for the construction.
+    it goes last), `createPluginFilter` holds it for the construction, and preparation and release hold it too.
 */
 class AudioProcessorBase : private MessageThreadHold,
                            public juce::AudioProcessor,
