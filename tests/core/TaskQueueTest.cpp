@@ -267,3 +267,88 @@ TEST (TaskQueue, FourProducersOneConsumerRunEveryTaskExactlyOnce)
     EXPECT_EQ (queue.getPendingCount(), 0);
     EXPECT_TRUE (queue.getFifo().isEmpty());
 }
+
+namespace
+{
+/** Tries to drain its own queue from inside a drain, and records whether that drain was refused. */
+class ReentrantDrainTask : public TaskQueue::Task
+{
+public:
+    ReentrantDrainTask (TaskQueue& queue, std::vector<juce::String>& log)
+        : m_queue (queue)
+        , m_log (log)
+    {
+    }
+
+    void run() override { m_log.push_back (m_queue.processTasks() ? "inner drained" : "inner refused"); }
+
+private:
+    TaskQueue& m_queue;
+    std::vector<juce::String>& m_log;
+};
+} // namespace
+
+// A queue has one consumer at a time: a drain that starts while another runs takes nothing, the running one takes
+// every task, also one posted by the refused caller.
+TEST (TaskQueue, ASecondDrainWhileOneRunsIsRefusedAndTheRunningDrainTakesTheTasks)
+{
+    std::vector<juce::String> log;
+    TaskQueue queue (8);
+    queue.post (new ReentrantDrainTask (queue, log));
+    queue.post (new LoggingTask (log, "a"));
+
+    EXPECT_TRUE (queue.processTasks());
+    EXPECT_EQ (log, (std::vector<juce::String>{ "inner refused", "run a", "dismiss a" }));
+    EXPECT_EQ (queue.getPendingCount(), 0);
+
+    queue.post (new LoggingTask (log, "b"));
+    EXPECT_TRUE (queue.processTasks()) << "the refusal left no drain marked as running";
+    EXPECT_EQ (log.back(), "dismiss b");
+}
+
+// Two threads drain one queue as fast as they can while producers post: every task runs exactly once.
+TEST (TaskQueue, TwoThreadsDrainingOneQueueRunEveryTaskExactlyOnce)
+{
+    constexpr int producers = 2;
+    constexpr int tasksPerProducer = 10000;
+    constexpr int total = producers * tasksPerProducer;
+
+    std::vector<std::atomic<int>> runs (total);
+    TaskQueue queue (2 * 64 + 1000);
+    std::atomic<int> producersDone{ 0 };
+
+    const auto drainUntilDone = [&]
+    {
+        for (;;)
+        {
+            const bool finished = producersDone.load() == producers;
+            queue.processTasks();
+            if (finished && queue.getPendingCount() == 0)
+                break;
+            std::this_thread::yield();
+        }
+    };
+    std::thread consumerA (drainUntilDone);
+    std::thread consumerB (drainUntilDone);
+
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p)
+        threads.emplace_back (
+            [&, p]
+            {
+                for (int i = 0; i < tasksPerProducer; ++i)
+                    queue.post (new CountingTask (runs, p * tasksPerProducer + i));
+                producersDone.fetch_add (1);
+            });
+
+    for (auto& thread : threads)
+        thread.join();
+    consumerA.join();
+    consumerB.join();
+
+    int wrong = 0;
+    for (auto& count : runs)
+        wrong += count.load() != 1 ? 1 : 0;
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (queue.getPendingCount(), 0);
+}

@@ -13,12 +13,42 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormatFor (const juce::File& bundle
     return {};
 }
 
+/** The URIs that a bundle's manifest declares as plug-ins ("<uri>" followed by "a lv2:Plugin"). */
+juce::StringArray pluginUrisInManifest (const juce::File& bundle)
+{
+    juce::StringArray uris;
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    int start = 0;
+    while ((start = manifest.indexOfChar (start, '<')) >= 0)
+    {
+        const auto end = manifest.indexOfChar (start, '>');
+        if (end < 0)
+            break;
+        const auto uri = manifest.substring (start + 1, end);
+        if (manifest.substring (end + 1).trimStart().startsWith ("a lv2:Plugin"))
+            uris.addIfNotAlreadyThere (uri);
+        start = end + 1;
+    }
+    return uris;
+}
+
 juce::StringArray findIdentifiers (juce::AudioPluginFormat& format, const juce::File& bundle)
 {
-    // JUCE's LV2 hosting ignores LV2_PATH: search the bundle's folder and use the URIs found.
+    // JUCE's LV2 hosting ignores LV2_PATH: search the bundle's folder and use the URIs found. The search also lists
+    // plug-ins installed system-wide, so only those that the bundle's own manifest declares are kept.
     if (dynamic_cast<juce::LV2PluginFormat*> (&format) != nullptr)
-        return format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
-                                             false);
+    {
+        const auto found =
+            format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false);
+        const auto own = pluginUrisInManifest (bundle);
+        if (own.isEmpty())
+            return found;
+        juce::StringArray kept;
+        for (const auto& uri : found)
+            if (own.contains (uri))
+                kept.add (uri);
+        return kept;
+    }
     return { bundle.getFullPathName() };
 }
 } // namespace
