@@ -16,8 +16,11 @@ ValueSmootherProcessor::ValueSmootherProcessor (const AudioNode* parent, double 
 
 ValueSmootherProcessor::~ValueSmootherProcessor()
 {
+    // The change listeners go first: nothing may activate a smoother that is being destroyed.
+    while (! m_owned.empty())
+        m_owned.pop_back();
     m_active.clear();
-    while (!m_smoothers.empty())
+    while (! m_smoothers.empty())
         m_smoothers.pop_back();
 }
 
@@ -41,6 +44,12 @@ void ValueSmootherProcessor::activate (ValueSmoother* smoother) noexcept
         m_active.push_back (smoother);
 }
 
+void ValueSmootherProcessor::keepWithSmoothers (std::unique_ptr<Deletable> owned)
+{
+    if (owned != nullptr)
+        m_owned.push_back (std::move (owned));
+}
+
 void ValueSmootherProcessor::process (int numSamples) noexcept
 {
     if (m_pendingAll)
@@ -53,7 +62,7 @@ void ValueSmootherProcessor::process (int numSamples) noexcept
 
     m_active.erase (std::remove_if (m_active.begin(),
                                     m_active.end(),
-                                    [numSamples] (ValueSmoother* s) { return !s->step (numSamples); }),
+                                    [numSamples] (ValueSmoother* s) { return ! s->step (numSamples); }),
                     m_active.end());
 }
 

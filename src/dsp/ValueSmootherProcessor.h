@@ -31,7 +31,9 @@ public:
     ValueSmoother* addValue (const float& state, MonoPort& port, const ValueSmoother::Parameters& parameters) override;
 
     /** Puts a smoother into the active set (once), so the next process call steps it. */
-    void activate (ValueSmoother* smoother) noexcept;
+    void activate (ValueSmoother* smoother) noexcept override;
+
+    void keepWithSmoothers (std::unique_ptr<Deletable> owned) override;
 
     /** Steps every smoother when all are pending, else the active ones; settled ones
         leave the active set (the others keep their order). */
@@ -50,4 +52,5 @@ private:
     bool m_pendingAll = true;
     std::vector<std::unique_ptr<ValueSmoother>> m_smoothers;
     std::vector<ValueSmoother*> m_active;
+    std::vector<std::unique_ptr<Deletable>> m_owned;
 };
