@@ -236,9 +236,8 @@ void DawParameter::takeValueFromWatched (juce::uint32 epoch)
 {
     if (! m_getSendValue)
         return;
-    // A band that follows a linked one exchanges nothing with the host, but its value still becomes the restored one,
-    // as it is after a fresh start with the same document.
-    const bool sending = m_sending.load();
+    // A band that follows a linked one sends the host no edits, but a restore still shows it the restored value, as a
+    // fresh start with the same document would.
 
     auto packed = m_value.load();
     for (;;)
@@ -253,8 +252,7 @@ void DawParameter::takeValueFromWatched (juce::uint32 epoch)
             return;
         if (m_value.compare_exchange_weak (packed, pack (wanted, epoch)))
         {
-            if (sending)
-                sendValueChangedMessageToListeners (wanted);
+            sendValueChangedMessageToListeners (wanted);
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -164,6 +165,9 @@ public:
             m_thread.join();
     }
 
+    /** Holds the writes back while it lives. */
+    std::unique_lock<std::mutex> pause() { return std::unique_lock<std::mutex> (m_gate); }
+
     int getRounds() const noexcept { return m_rounds.load(); }
     const std::vector<float>& getLastWritten() const noexcept { return m_lastWritten; }
 
@@ -177,6 +181,7 @@ private:
             for (auto index : m_order)
             {
                 const auto v = value (m_random);
+                const std::lock_guard<std::mutex> gate (m_gate);
                 m_parameters[index]->setValue (v);
                 m_lastWritten[(size_t) index] = v;
             }
@@ -191,6 +196,7 @@ private:
     int m_minimumRounds;
     std::atomic<bool> m_stop{ false };
     std::atomic<int> m_rounds{ 0 };
+    std::mutex m_gate;
     std::thread m_thread;
 };
 
@@ -220,6 +226,15 @@ public:
             m_thread.join();
     }
 
+    /** Waits until the thread has processed `count` more blocks (a generous bound keeps a stuck plug-in from hanging
+        the test). */
+    void waitForMoreBlocks (int count)
+    {
+        const auto target = m_blocks.load() + count;
+        for (int i = 0; i < 20000 && m_blocks.load() < target; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
     float getLastMasterMix() const noexcept { return m_lastMasterMix; }
     bool producedOnlyFiniteSamples() const noexcept { return m_finite; }
 
@@ -241,6 +256,7 @@ private:
                 for (int i = 0; i < block.getNumSamples(); ++i)
                     m_finite = m_finite && std::isfinite (block.getSample (channel, i));
             ++blocks;
+            ++m_blocks;
         }
     }
 
@@ -250,6 +266,7 @@ private:
     int m_minimumBlocks;
     float m_lastMasterMix = 0.0f;
     bool m_finite = true;
+    std::atomic<int> m_blocks{ 0 };
     std::atomic<bool> m_stop{ false };
     std::thread m_thread;
 };
@@ -300,11 +317,18 @@ TEST_P (HostThreadStressTest, PrepareAndReleaseFromTheHostThreadWhileParametersA
     float lastMasterMix = -1.0f;
     for (int cycle = 0; cycle < 6; ++cycle)
     {
-        // The plug-in's timer drains the audio side right after a release, while the host prepares again.
-        plugin->releaseResources();
-        hostWait (std::uniform_int_distribution<int> (0, 60) (random));
-        plugin->prepareToPlay (stressSampleRate, stressBlockSize);
-        plugin->reset();
+        {
+            // JUCE's LV2 host re-creates the instance in prepareToPlay and restores its state into it: a write made
+            // meanwhile is lost in the host itself, so the writes wait there. Under VST3 they go on.
+            std::unique_lock<std::mutex> paused;
+            if (format == HostFormat::lv2)
+                paused = writer.pause();
+            // The plug-in's timer drains the audio side right after a release, while the host prepares again.
+            plugin->releaseResources();
+            hostWait (std::uniform_int_distribution<int> (0, 60) (random));
+            plugin->prepareToPlay (stressSampleRate, stressBlockSize);
+            plugin->reset();
+        }
 
         BlockProcessor processor (*plugin, parameters[masterMixIndex], seed + (unsigned) cycle, 60);
         hostWait (std::uniform_int_distribution<int> (10, 80) (random));
@@ -374,7 +398,9 @@ TEST_P (HostThreadStressTest, SaveAndRestoreFromTheHostThreadWhileParametersAreW
             hostWait (std::uniform_int_distribution<int> (5, 50) (random));
         }
         writer.stop();
-        // The restore comes after every write of the writer, and while blocks still run.
+        // An LV2 host hands writes over only with its next block: once two more blocks ran, every write has reached
+        // the plug-in. The restore comes after all of them, while blocks still run.
+        processor.waitForMoreBlocks (2);
         plugin->setStateInformation (finalDocument.getData(), (int) finalDocument.getSize());
         processor.stop();
         EXPECT_TRUE (processor.producedOnlyFiniteSamples());
