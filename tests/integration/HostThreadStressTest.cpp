@@ -27,11 +27,11 @@ constexpr int masterMixIndex = 3;
 std::unique_ptr<juce::AudioPluginInstance> loadStressPlugin (HostFormat format)
 {
     juce::String error;
-    auto plugin = PluginLoader::load (format == HostFormat::vst3 ? BuiltPlugins::getVst3Bundle()
-                                                                 : BuiltPlugins::getLv2Bundle(),
-                                      stressSampleRate,
-                                      stressBlockSize,
-                                      error);
+    auto plugin =
+        PluginLoader::load (format == HostFormat::vst3 ? BuiltPlugins::getVst3Bundle() : BuiltPlugins::getLv2Bundle(),
+                            stressSampleRate,
+                            stressBlockSize,
+                            error);
     EXPECT_NE (plugin, nullptr) << error;
     if (plugin != nullptr)
     {
@@ -138,9 +138,37 @@ std::vector<float> valuesAfterRestoring (HostFormat format, const juce::MemoryBl
     return hostValues (ownParameters (*fresh, format));
 }
 
+/** A thread of the stress scenario that runs until told to stop. A subclass starts it last in its constructor and
+    stops it first in its destructor. */
+class StressThread
+{
+public:
+    virtual ~StressThread() = default;
+
+    /** Lets the thread finish its minimum work, then joins it. */
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+protected:
+    void start()
+    {
+        m_thread = std::thread ([this] { run(); });
+    }
+    bool isStopping() const noexcept { return m_stop.load(); }
+    virtual void run() = 0;
+
+private:
+    std::atomic<bool> m_stop{ false };
+    std::thread m_thread;
+};
+
 /** Runs a thread that writes every written parameter, round after round in a shuffled order with random values, until
     told to stop, and remembers the last value it wrote to each. */
-class ParameterWriter
+class ParameterWriter final : public StressThread
 {
 public:
     ParameterWriter (const juce::Array<juce::AudioProcessorParameter*>& parameters, unsigned seed, int minimumRounds)
@@ -152,18 +180,10 @@ public:
         for (int i = 0; i < parameters.size(); ++i)
             if (i != masterMixIndex && isWrittenByStress (*parameters[i]))
                 m_order.push_back (i);
-        m_thread = std::thread ([this] { run(); });
+        start();
     }
 
-    ~ParameterWriter() { stop(); }
-
-    /** Waits for the minimum number of rounds, then stops the thread. */
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    ~ParameterWriter() override { stop(); }
 
     /** Holds the writes back while it lives. */
     std::unique_lock<std::mutex> pause() { return std::unique_lock<std::mutex> (m_gate); }
@@ -172,10 +192,10 @@ public:
     const std::vector<float>& getLastWritten() const noexcept { return m_lastWritten; }
 
 private:
-    void run()
+    void run() override
     {
         std::uniform_real_distribution<float> value (0.0f, 1.0f);
-        while (! m_stop.load() || m_rounds.load() < m_minimumRounds)
+        while (! isStopping() || m_rounds.load() < m_minimumRounds)
         {
             std::shuffle (m_order.begin(), m_order.end(), m_random);
             for (auto index : m_order)
@@ -194,14 +214,12 @@ private:
     std::vector<float> m_lastWritten;
     std::mt19937 m_random;
     int m_minimumRounds;
-    std::atomic<bool> m_stop{ false };
     std::atomic<int> m_rounds{ 0 };
     std::mutex m_gate;
-    std::thread m_thread;
 };
 
 /** Runs a thread that processes blocks of 32 samples, writing "Master Mix" before each, until told to stop. */
-class BlockProcessor
+class BlockProcessor final : public StressThread
 {
 public:
     /** `masterMix` null: blocks only. */
@@ -214,17 +232,10 @@ public:
         , m_random (seed)
         , m_minimumBlocks (minimumBlocks)
     {
-        m_thread = std::thread ([this] { run(); });
+        start();
     }
 
-    ~BlockProcessor() { stop(); }
-
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    ~BlockProcessor() override { stop(); }
 
     /** Waits until the thread has processed `count` more blocks (a generous bound keeps a stuck plug-in from hanging
         the test). */
@@ -239,11 +250,11 @@ public:
     bool producedOnlyFiniteSamples() const noexcept { return m_finite; }
 
 private:
-    void run()
+    void run() override
     {
         std::uniform_real_distribution<float> value (0.0f, 1.0f);
         int blocks = 0;
-        while (! m_stop.load() || blocks < m_minimumBlocks)
+        while (! isStopping() || blocks < m_minimumBlocks)
         {
             if (m_masterMix != nullptr)
             {
@@ -267,8 +278,6 @@ private:
     float m_lastMasterMix = 0.0f;
     bool m_finite = true;
     std::atomic<int> m_blocks{ 0 };
-    std::atomic<bool> m_stop{ false };
-    std::thread m_thread;
 };
 
 /** Compares host values with the expected ones (negative expected values are not checked). */
@@ -487,4 +496,5 @@ TEST_P (HostStateRestoreTest, RestoreWinsOverEveryEarlierHostWrite)
 INSTANTIATE_TEST_SUITE_P (Formats,
                           HostStateRestoreTest,
                           ::testing::Values (HostFormat::vst3, HostFormat::lv2),
-                          [] (const auto& formatInfo) { return formatInfo.param == HostFormat::vst3 ? "VST3" : "LV2"; });
+                          [] (const auto& formatInfo)
+                          { return formatInfo.param == HostFormat::vst3 ? "VST3" : "LV2"; });
