@@ -118,6 +118,17 @@ void settle (juce::AudioPluginInstance& plugin)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 }
 
+/** An LV2 host hands parameter writes to the plug-in only with the next block; a VST3 host also through the
+    controller, which it updates before every state call. */
+void deliverWritesOverLv2 (juce::AudioPluginInstance& plugin, HostFormat format)
+{
+    if (format != HostFormat::lv2)
+        return;
+    juce::AudioBuffer<float> silence (2, stressBlockSize);
+    silence.clear();
+    PluginLoader::process (plugin, silence, stressBlockSize);
+}
+
 /** Every parameter's host value, in list order. */
 std::vector<float> hostValues (const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
@@ -327,8 +338,10 @@ TEST_P (HostThreadStressTest, PrepareAndReleaseFromTheHostThreadWhileParametersA
     for (int cycle = 0; cycle < 6; ++cycle)
     {
         {
-            // JUCE's LV2 host re-creates the instance in prepareToPlay and restores its state into it: a write made
-            // meanwhile is lost in the host itself, so the writes wait there. Under VST3 they go on.
+            // JUCE's LV2 host re-creates the instance in prepareToPlay and restores its state into it; the plug-in
+            // reports the restored values with its next block, and the host takes them over its own cache: a write
+            // made meanwhile is lost in the host itself, so the writes wait until that block ran. Under VST3 they
+            // go on.
             std::unique_lock<std::mutex> paused;
             if (format == HostFormat::lv2)
                 paused = writer.pause();
@@ -337,6 +350,7 @@ TEST_P (HostThreadStressTest, PrepareAndReleaseFromTheHostThreadWhileParametersA
             hostWait (std::uniform_int_distribution<int> (0, 60) (random));
             plugin->prepareToPlay (stressSampleRate, stressBlockSize);
             plugin->reset();
+            deliverWritesOverLv2 (*plugin, format);
         }
 
         BlockProcessor processor (*plugin, parameters[masterMixIndex], seed + (unsigned) cycle, 60);
@@ -435,17 +449,6 @@ INSTANTIATE_TEST_SUITE_P (FormatsAndSeeds,
 
 namespace
 {
-/** An LV2 host hands parameter writes to the plug-in only with the next block; a VST3 host also through the
-    controller, which it updates before every state call. */
-void deliverWritesOverLv2 (juce::AudioPluginInstance& plugin, HostFormat format)
-{
-    if (format != HostFormat::lv2)
-        return;
-    juce::AudioBuffer<float> silence (2, stressBlockSize);
-    silence.clear();
-    PluginLoader::process (plugin, silence, stressBlockSize);
-}
-
 class HostStateRestoreTest : public ::testing::TestWithParam<HostFormat>
 {
 };
