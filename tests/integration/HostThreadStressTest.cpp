@@ -430,7 +430,11 @@ TEST_P (HostThreadStressTest, SaveAndRestoreFromTheHostThreadWhileParametersAreW
     }
 
     settle (*plugin);
-    expectHostValues (parameters, hostValues (parameters), documentValues, "host values after the last restore");
+    // A VST3 host reads every value back from the plug-in as part of a restore. JUCE's LV2 host keeps its own cache,
+    // which it updates only from the values a block reports, and a report of an earlier restore can land in it after
+    // a later one: there the host's cache is not the plug-in's value, and only the live state is compared.
+    if (format == HostFormat::vst3)
+        expectHostValues (parameters, hostValues (parameters), documentValues, "host values after the last restore");
 
     juce::MemoryBlock live;
     plugin->getStateInformation (live);
