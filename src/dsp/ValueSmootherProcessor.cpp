@@ -1,21 +1,36 @@
 #include "dsp/ValueSmootherProcessor.h"
 
+#include "core/ServiceProvider.h"
+
 #include <algorithm>
 
 ValueSmootherProcessor::ValueSmootherProcessor (const ServiceProvider& services, double sampleRate)
     : AudioNode (services)
     , m_sampleRate (sampleRate)
 {
+    followClock();
 }
 
 ValueSmootherProcessor::ValueSmootherProcessor (const AudioNode* parent, double sampleRate)
     : AudioNode (parent)
     , m_sampleRate (sampleRate)
 {
+    followClock();
+}
+
+void ValueSmootherProcessor::followClock()
+{
+    static const juce::Identifier clockName{ "AudioMath" };
+    m_clock = dynamic_cast<SampleRateSource*> (
+        getServiceProvider().findServiceWithIdentifier (ServiceDomain::shared, clockName));
+    if (m_clock != nullptr)
+        m_clock->followSampleRate (*this); // tells the current rate at once
 }
 
 ValueSmootherProcessor::~ValueSmootherProcessor()
 {
+    if (m_clock != nullptr)
+        m_clock->stopFollowing (*this);
     // The change listeners go first: nothing may activate a smoother that is being destroyed.
     while (! m_owned.empty())
         m_owned.pop_back();

@@ -9,7 +9,9 @@
 #include <vector>
 
 /** Runs the parameter smoothers of the plug-in (one service instance, stepped once per
-    chunk) or of one module (stepped once per processed range). A settled smoother
+    chunk) or of one module (stepped once per processed range). The smoothers follow the
+    sample rate of the plug-in's clock (the shared "AudioMath" service) when the tree has
+    one. A settled smoother
     leaves the active set and costs nothing until its parameter changes again.
 
     `addValue` and `sampleRateChanged` run on the message thread or in the prepare call;
@@ -48,6 +50,10 @@ public:
     int getNumActive() const noexcept { return static_cast<int> (m_active.size()); }
 
 private:
+    /** Follows the plug-in clock's sample rate ("AudioMath") when the tree has one. */
+    void followClock();
+
+    SampleRateSource* m_clock = nullptr;
     double m_sampleRate = 44100.0;
     bool m_pendingAll = true;
     std::vector<std::unique_ptr<ValueSmoother>> m_smoothers;

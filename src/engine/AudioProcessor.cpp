@@ -21,6 +21,8 @@
 #include "engine/KestrelonPluginStateConsistencyService.h"
 #include "engine/MasterVolume.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "model/DriveFlexerState.h"
+#include "modules/drive/DriveFlexerProcessor.h"
 #include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
 #include "engine/SharedObjects.h"
@@ -220,7 +222,10 @@ void AudioProcessor::createFlexers()
         ports.bandBuffers = m_ports->getBandBuffersA().data();
 
         // Each module's own processor replaces the pass-through one as the modules land.
-        m_flexers->add (flexerId, std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state));
+        if (auto* drive = dynamic_cast<DriveFlexerState*> (state); drive != nullptr && flexerId == DriveFlexerId)
+            m_flexers->add (flexerId, std::make_shared<DriveFlexerProcessor> (this, ports, record, *drive, *modulePorts));
+        else
+            m_flexers->add (flexerId, std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state));
     }
     m_flexers->ready = true;
 }

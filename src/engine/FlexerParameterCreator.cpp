@@ -81,22 +81,24 @@ struct ListenerHolder final : Deletable
 } // namespace FlexerParameterCreatorDetail
 
 ValueSmoother* FlexerParameterCreator::registerSmoothedPort (AbstractValueSmootherProcessor& smoothers,
-                                                             SmoothedPort& port)
+                                                             SmoothedPort& port,
+                                                             float smoothingSpeed)
 {
     if (port.source == nullptr)
         return nullptr;
 
-    auto* smoother = smoothers.addValue (port.source->getValue(), port.buffer, ValueSmoother::Parameters{});
+    auto* smoother =
+        smoothers.addValue (port.source->getValue(), port.buffer, ValueSmoother::Parameters{ smoothingSpeed });
     auto holder = std::make_unique<FlexerParameterCreatorDetail::ListenerHolder>();
     holder->listener = port.source->createFunctionListener ([&smoothers, smoother] { smoothers.activate (smoother); });
     smoothers.keepWithSmoothers (std::move (holder));
     return smoother;
 }
 
-void FlexerParameterCreator::registerSmoothed (SmoothedPort* port)
+void FlexerParameterCreator::registerSmoothed (SmoothedPort* port, float smoothingSpeed)
 {
     if (m_valueSmoothers != nullptr && port != nullptr)
-        registerSmoothedPort (*m_valueSmoothers, *port);
+        registerSmoothedPort (*m_valueSmoothers, *port, smoothingSpeed);
 }
 
 SmoothedPort* FlexerParameterCreator::getBandPort (Defs::Band band, const char* key) const noexcept
@@ -104,13 +106,11 @@ SmoothedPort* FlexerParameterCreator::getBandPort (Defs::Band band, const char* 
     return m_modulePorts != nullptr ? m_modulePorts->getParameterPort (static_cast<int> (band), key) : nullptr;
 }
 
-void FlexerParameterCreator::addBandParameter (Defs::Band band,
-                                               const char* suffix,
-                                               ValueAdapter& value,
-                                               SmoothedPort* port)
+void FlexerParameterCreator::addBandParameter (
+    Defs::Band band, const char* suffix, ValueAdapter& value, SmoothedPort* port, float smoothingSpeed)
 {
     m_handler->addParameter (m_config->name + " " + getBandName (band) + " " + suffix, value);
-    registerSmoothed (port);
+    registerSmoothed (port, smoothingSpeed);
 }
 
 void FlexerParameterCreator::addModuleParameters()
@@ -260,12 +260,26 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : bands)
             {
                 auto& b = *moduleStateAs<DriveFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Push", b.push, creator.getBandPort (band, "push"));
-                creator.addBandParameter (band, "Grip", b.grip, creator.getBandPort (band, "grip"));
-                creator.addBandParameter (band, "Tone", b.tone, creator.getBandPort (band, "tone"));
-                creator.addBandParameter (band, "Accent", b.accent, creator.getBandPort (band, "accent"));
-                creator.addBandParameter (band, "Input Gain", b.inputGain, creator.getBandPort (band, "inputGain"));
-                creator.addBandParameter (band, "Output Gain", b.outputGain, creator.getBandPort (band, "outputGain"));
+                // Drive's parameters glide slowly (about 11.46 Hz), so that shaping changes never click.
+                constexpr float driveSmoothing = -0.25f;
+                creator.addBandParameter (band, "Push", b.push, creator.getBandPort (band, "push"), driveSmoothing);
+                creator.addBandParameter (band, "Grip", b.grip, creator.getBandPort (band, "grip"), driveSmoothing);
+                creator.addBandParameter (band, "Tone", b.tone, creator.getBandPort (band, "tone"), driveSmoothing);
+                creator.addBandParameter (band,
+                                          "Accent",
+                                          b.accent,
+                                          creator.getBandPort (band, "accent"),
+                                          driveSmoothing);
+                creator.addBandParameter (band,
+                                          "Input Gain",
+                                          b.inputGain,
+                                          creator.getBandPort (band, "inputGain"),
+                                          driveSmoothing);
+                creator.addBandParameter (band,
+                                          "Output Gain",
+                                          b.outputGain,
+                                          creator.getBandPort (band, "outputGain"),
+                                          driveSmoothing);
                 creator.addPlaceholders (2);
             }
             break;

@@ -117,10 +117,36 @@ TEST (ProcessorParameterPorts, SmoothedHostParametersDriveTheirBandPorts)
             port->source->set (target);
         }
 
-        const auto values = collect (instance, port->buffer, 8192);
+        // Drive's parameters glide at about 11.46 Hz and need the longer wait.
+        const auto values = collect (instance, port->buffer, 16384);
         EXPECT_FLOAT_EQ (port->source->getValue(), target);
         EXPECT_NE (values[1024], values[0]) << "glides";
         EXPECT_FALSE (port->buffer.isVarying()) << "settled";
         EXPECT_FLOAT_EQ (port->buffer[0], target);
     }
+}
+
+TEST (ProcessorParameterPorts, SmoothersFollowTheHostsSampleRate)
+{
+    // At 88.2 kHz the same 50 Hz glide takes twice as many samples as at 44.1 kHz: a step from 0 to 1 is still
+    // farther than 2^-14 from its target after 2,034 samples and within it after 2 x 2,034.
+    ProductTestInstance instance ({}, 88200.0);
+    ProductTestInstance::showOnly (instance.audio(), VolumeFlexerId);
+    auto* parameter = instance.findParameter ("Volume Mid Gain");
+    ASSERT_NE (parameter, nullptr);
+    auto& port = *portsOf (instance).getModulePorts (VolumeFlexerId)->getParameterPort (1, "gain");
+
+    parameter->setValueNotifyingHost (0.0f);
+    collect (instance, port.buffer, 16384);
+    ASSERT_FALSE (port.buffer.isVarying());
+    ASSERT_EQ (port.buffer[0], 0.0f);
+
+    parameter->setValueNotifyingHost (1.0f);
+    const auto values = collect (instance, port.buffer, 8192);
+    size_t start = 0;
+    while (start < values.size() && values[start] == 0.0f)
+        ++start;
+    ASSERT_LT (start + 2 * 2034, values.size());
+    EXPECT_GT (1.0 - values[start + 2033], settleTolerance);
+    EXPECT_LE (1.0 - values[start + 2 * 2034], settleTolerance);
 }

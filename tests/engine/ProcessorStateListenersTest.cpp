@@ -261,3 +261,28 @@ TEST (ProcessorStateListeners, AfterALoadATriggeredLfoWaitsForItsNextTriggerFrom
     EXPECT_TRUE (osc.isFinished()) << "idle until the next trigger";
     EXPECT_EQ (osc.getPhase(), 0.0);
 }
+
+TEST (ProcessorStateListeners, ChangingTheTriggerSidechainStartsTheWaitForAudioTriggersAfresh)
+{
+    ProductTestInstance instance;
+    TestPlayHead head;
+    instance.processor->setPlayHead (&head);
+    auto& state = instance.audio();
+    ProductTestInstance::showOnly (state, VolumeFlexerId);
+    auto& lfo = lfoOf (state, VolumeFlexerId, Defs::Band::mid);
+    lfo.timingMode.set (LfoTimingMode::Beat);
+    lfo.triggerSource.set (LfoTriggerSource::Audio);
+    lfo.triggerMode.set (LfoTriggerMode::Loop);
+    ASSERT_TRUE (state.audioTriggering.active.getValue());
+
+    // Two seconds of playback without an audio trigger show the notification.
+    for (int block = 0; block < 190; ++block)
+        instance.run (512);
+    ASSERT_TRUE (instance.processor->isTriggerNotificationShown (false));
+
+    state.audioTriggering.useSidechain.set (true);
+    EXPECT_FALSE (instance.processor->isTriggerNotificationShown (false)) << "hidden while the wait starts again";
+    for (int block = 0; block < 190; ++block)
+        instance.run (512);
+    EXPECT_TRUE (instance.processor->isTriggerNotificationShown (false)) << "not muted: shown after two more seconds";
+}
