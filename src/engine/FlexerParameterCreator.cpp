@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr Defs::Band bands[] = { Defs::Band::low, Defs::Band::mid, Defs::Band::high };
+constexpr Defs::Band parameterBands[] = { Defs::Band::low, Defs::Band::mid, Defs::Band::high };
 
 template <class State>
 State& moduleStateAs (FlexerParameterCreator& creator)
@@ -89,7 +89,7 @@ void FlexerParameterCreator::addModuleParameters()
     else
         m_handler->addPlaceholder();
 
-    for (auto band : bands)
+    for (auto band : parameterBands)
     {
         if (hasFlag (FlexerConfig::bandMixParameters))
             m_handler->addParameter (m_config->name + " " + getBandName (band) + " Mix",
@@ -127,7 +127,7 @@ void FlexerParameterCreator::addSectionParameters (int sectionIndex)
     const auto& row = m_config->sections.at ((size_t) sectionIndex);
     m_sectionStart = m_handler->getCount();
 
-    for (auto band : bands)
+    for (auto band : parameterBands)
     {
         auto* section = m_moduleState->getBandState (band)->getSection (sectionIndex);
         jassert (section != nullptr);
@@ -205,7 +205,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case DriveFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<DriveFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Push", b.push);
@@ -219,7 +219,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case NoiseFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<NoiseFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Mono", b.isMono);
@@ -232,7 +232,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case FilterFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<FilterFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Stereo Offset", b.stereoOffset);
@@ -241,7 +241,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case LiquidFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<LiquidFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Mode", b.mode);
@@ -252,7 +252,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case CrushFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<CrushFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Bits Push", b.bitsDcOffset);
@@ -265,7 +265,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case VolumeFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 creator.addBandParameter (band,
                                           "Gain",
@@ -275,7 +275,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case PanFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<PanFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Haas Time", b.haasTime);
@@ -285,7 +285,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case WidthFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 creator.addBandParameter (band, "Gain", moduleStateAs<WidthFlexerState> (creator).getBand (band)->gain);
                 creator.addPlaceholders (1);
@@ -293,7 +293,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case PitchFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<PitchFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Complex Grain Size", b.grainSizeWsola);

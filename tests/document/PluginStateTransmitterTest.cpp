@@ -54,7 +54,7 @@ juce::MemoryBlock zipFileOf (const juce::MemoryBlock& content, const juce::Strin
     return block;
 }
 
-void editLiveState (TestPluginState& state)
+void editTestLiveState (TestPluginState& state)
 {
     state.gain.set (0.8f);
     state.mode.set (3);
@@ -101,7 +101,7 @@ TEST (DocumentTransmitter, LoadWithoutDataGivesTheDefaultStateBoundByTheRequeste
 TEST (DocumentTransmitter, DocumentsHoldOnlyThePersistentMetadataAndTheRootProperties)
 {
     DocumentRoad road;
-    editLiveState (road.messageTree);
+    editTestLiveState (road.messageTree);
     const auto block = road.write (Format::Stream, 42);
     const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
 
@@ -230,7 +230,7 @@ TEST (DocumentTransmitter, ProgramNameOfTheCallerWinsOverTheDocuments)
 TEST (DocumentTransmitter, HostRestoreReplacesTheLiveStateAndKeepsTheEditorFlag)
 {
     DocumentRoad road;
-    editLiveState (road.messageTree);
+    editTestLiveState (road.messageTree);
     const auto saved = road.write (Format::Zip);
 
     DocumentRoad fresh;
