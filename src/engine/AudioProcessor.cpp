@@ -170,6 +170,9 @@ void AudioProcessor::createFlexers()
         ports.rangeSignal = &m_ports->getStereoPort (AllPorts::moduleWorkPort);
         for (int band = 0; band < 3; ++band)
             ports.sections[static_cast<size_t> (band)] = &modulePorts->band (band).sections;
+        ports.modulePorts = modulePorts;
+        ports.masterMix = &m_ports->getMasterMixPort().buffer;
+        ports.bandBuffers = m_ports->getBandBuffersA().data();
 
         // Each module's own processor replaces the pass-through one as the modules land.
         m_flexers->add (flexerId, std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state));

@@ -115,6 +115,8 @@ FlexerProcessor::FlexerProcessor (const AudioNode* parent,
 
 FlexerProcessor::~FlexerProcessor()
 {
+    m_bandChainRateListener.reset();
+    m_bandChain.reset();
     m_events = {};
     while (! m_stateListeners.empty())
         m_stateListeners.pop_back();
@@ -136,6 +138,68 @@ FlexerProcessor::~FlexerProcessor()
 }
 
 //==============================================================================
+namespace FlexerProcessorDetail
+{
+/** Passes every rate "AudioMath" announces to the band chain, which re-sizes its latency delays. */
+class BandChainRateListener final : public AudioMath::SampleRateBroadcaster::Listener
+{
+public:
+    explicit BandChainRateListener (MultibandDryWetKestrelon& chain)
+        : m_chain (chain)
+    {
+    }
+    void sampleRateChanged (double sampleRate) override { m_chain.sampleRateChanged (sampleRate); }
+
+private:
+    MultibandDryWetKestrelon& m_chain;
+};
+} // namespace FlexerProcessorDetail
+
+void FlexerProcessor::createBandChain (const MultibandDryWetKestrelon::BandClients& bandClients,
+                                       DryWet::Mode dryWetMode,
+                                       bool splitAfterProcessing,
+                                       AbstractBandFollower* follower)
+{
+    auto* modulePorts = m_modulePorts.modulePorts;
+    jassert (modulePorts != nullptr && m_modulePorts.masterMix != nullptr && m_modulePorts.bandBuffers != nullptr);
+    if (modulePorts == nullptr || m_modulePorts.masterMix == nullptr || m_modulePorts.bandBuffers == nullptr)
+        return;
+
+    auto& split = m_state.split;
+    MultibandDryWetKestrelon::Ports ports;
+    ports.lowFrequency = { &modulePorts->bandSplitPorts.lowPort.buffer, &modulePorts->bandSplitPorts.lowCopy };
+    ports.lowSlope = &split.lowSlope;
+    ports.highFrequency = { &modulePorts->bandSplitPorts.highPort.buffer, &modulePorts->bandSplitPorts.highCopy };
+    ports.highSlope = &split.highSlope;
+    ports.selectedBand = &split.selectedBand;
+    ports.soloSelectedBand = &split.soloSelectedBand;
+    for (int band = 0; band < numBands; ++band)
+        ports.mix[(std::size_t) band] = &modulePorts->bandMixPorts[(std::size_t) band].buffer;
+    ports.mixScale = m_modulePorts.masterMix;
+    ports.audio = m_modulePorts.rangeSignal;
+    ports.scopeSidePort = m_modulePorts.rangeSidechain;
+    ports.bands = m_modulePorts.bandBuffers;
+    ports.follower = follower;
+
+    m_bandChain = std::make_unique<MultibandDryWetKestrelon> (this,
+                                                              m_transport,
+                                                              ports,
+                                                              bandClients,
+                                                              dryWetMode,
+                                                              splitAfterProcessing);
+    auto listener = std::make_unique<FlexerProcessorDetail::BandChainRateListener> (*m_bandChain);
+    m_audioMath->addSampleRateListener (*listener);
+    m_bandChainRateListener = std::move (listener);
+}
+
+void FlexerProcessor::processBandChain (int numSamples) noexcept
+{
+    if (m_bandChain == nullptr)
+        return;
+    m_bandChain->setShownInEditor (m_pluginState->getSelectedSection().flexerId == m_flexerId);
+    m_bandChain->process (numSamples);
+}
+
 void FlexerProcessor::buildSectionLfos()
 {
     const bool plainSmoother = m_config->sectionTriggerSmoothing || m_config->lookAhead;
@@ -660,6 +724,8 @@ void FlexerProcessor::reset() noexcept
             }
 
     resetSmoothing (false);
+    if (m_bandChain != nullptr)
+        m_bandChain->reset();
     resetModule();
     m_events.clear();
     m_waveSet->reset();

@@ -2,6 +2,7 @@
 
 #include "dsp/AudioClient.h"
 #include "dsp/LfoSmoothingFilter.h"
+#include "dsp/MultibandDryWetKestrelon.h"
 #include "dsp/OscControllerAdapter.h"
 #include "dsp/OscControllerKestrelonLfo.h"
 #include "dsp/TransportInputs.h"
@@ -80,6 +81,12 @@ public:
         StereoPort* rangeSignal = nullptr;
         /** The module's section port blocks of each band, in section order. */
         std::array<const std::vector<FlexerPorts::SectionPorts*>*, 3> sections{};
+        /** The module's port set: split positions and band mixes for the band chain. */
+        FlexerPorts* modulePorts = nullptr;
+        /** The smoothed master mix. */
+        const MonoPort* masterMix = nullptr;
+        /** The three band buffers (low, mid, high) the band chains share. */
+        StereoPort* bandBuffers = nullptr;
     };
 
     /** The event list's reserve: inserting up to this many pending events allocates nothing. */
@@ -148,6 +155,9 @@ public:
     /** The host transport started: trigger smoothers cleared and every LFO resynchronised (mode 2). */
     virtual void restartLfos() noexcept;
 
+    /** The latency of the module's band clients (the band chain's), in samples. */
+    int getLatency() const noexcept override { return m_bandChain != nullptr ? m_bandChain->getLatency() : 0; }
+
     /** Samples by which the module's modulation lags its input; 0 in the base. */
     virtual int getModulationLatency() const noexcept { return 0; }
 
@@ -190,7 +200,22 @@ public:
     /** The transport as the LFOs and smoothers read it; refreshed from "AudioMath" before each range. */
     const TransportInputs& getTransport() const noexcept { return m_transport; }
 
+    /** The module's band chain, once `createBandChain` has built it. */
+    MultibandDryWetKestrelon* getBandChain() const noexcept { return m_bandChain.get(); }
+
 protected:
+    /** Builds the module's band chain around its three band clients, which process the band buffers
+        (`Ports::bandBuffers` + band) in place and must outlive the chain; a module with envelope followers passes
+        them as `follower`. Message thread, once, from the derived
+        processor's constructor. */
+    void createBandChain (const MultibandDryWetKestrelon::BandClients& bandClients,
+                          DryWet::Mode dryWetMode,
+                          bool splitAfterProcessing,
+                          AbstractBandFollower* follower = nullptr);
+
+    /** Runs the band chain on the range signal; the range signal passes unchanged without one. */
+    void processBandChain (int numSamples) noexcept;
+
     /** Whether a section keeps running while the plug-in is about to suspend. */
     static bool keepsRunningWhileSuspending (const FlexerLfoState& lfo) noexcept;
 
@@ -222,6 +247,8 @@ private:
 
     Ports m_modulePorts;
     TransportInputs m_transport;
+    std::unique_ptr<MultibandDryWetKestrelon> m_bandChain;
+    std::unique_ptr<SamplerateListener> m_bandChainRateListener;
     std::unique_ptr<PitchAudioMath> m_ownPitchMath;
     const PitchAudioMath* m_pitchMath = nullptr;
 };

@@ -2,11 +2,11 @@
 
 #include "core/FilePathManager.h"
 #include "document/PluginStateTransmitter.h"
+#include "dsp/RingBuffer.h"
+#include "dsp/SegmentedImpulseResponse.h"
 #include "engine/ImpulseResponseSource.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/ProcessingOrder.h"
-#include "engine/RingBuffer.h"
-#include "engine/SegmentedImpulseResponse.h"
 #include "engine/StandardHallImpulse.h"
 #include "engine/StreamCryptFactory.h"
 #include "engine/ThreadedImpulseResponseLoader.h"

@@ -6,10 +6,33 @@ PassThroughFlexerProcessor::PassThroughFlexerProcessor (const AudioNode* parent,
                                                         FlexerStateBase& state)
     : FlexerProcessor (parent, ports, config, state, true)
 {
+    for (int band = 0; band < 3; ++band)
+        m_bandClients[(size_t) band] = std::make_unique<IdentityBandClient> (
+            this,
+            AudioClient::Ports{ ports.bandBuffers != nullptr ? ports.bandBuffers + band : nullptr });
+
+    if (ports.modulePorts != nullptr && ports.masterMix != nullptr && ports.bandBuffers != nullptr)
+        createBandChain ([this] (int band) -> AudioClient& { return *m_bandClients[(size_t) band]; },
+                         dryWetModeOf (config.id),
+                         splitsAfterProcessing (config.id));
 }
 
 PassThroughFlexerProcessor::~PassThroughFlexerProcessor() = default;
 
-void PassThroughFlexerProcessor::processAudio (int) noexcept {}
+DryWet::Mode PassThroughFlexerProcessor::dryWetModeOf (FlexerId id) noexcept
+{
+    return id == DelayFlexerId || id == PitchFlexerId || id == ReverbFlexerId ? DryWet::Mode::plateau
+                                                                              : DryWet::Mode::linear;
+}
+
+bool PassThroughFlexerProcessor::splitsAfterProcessing (FlexerId id) noexcept
+{
+    return id == ReverbFlexerId;
+}
+
+void PassThroughFlexerProcessor::processAudio (int numSamples) noexcept
+{
+    processBandChain (numSamples);
+}
 
 void PassThroughFlexerProcessor::resetModule() noexcept {}

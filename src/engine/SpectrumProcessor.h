@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/FftPffft.h"
 #include "dsp/Port.h"
-#include "engine/FftPffft.h"
 
 class SharedObjects;
 

@@ -2,8 +2,8 @@
 
 #include "core/ServiceProviderCarrier.h"
 #include "dsp/SamplerateListener.h"
+#include "dsp/SegmentedImpulseResponse.h"
 #include "engine/ImpulseResponseSource.h"
-#include "engine/SegmentedImpulseResponse.h"
 #include "engine/ThreadedValueProvider.h"
 #include "model/TransferState.h"
 #include "state/SimpleStateModel.h"

@@ -164,6 +164,13 @@ TEST (AudioThread, ModuleProcessorChunksWithTriggersAllocateNothing)
             lfo.wave,
             { { 0, -1.0f, WavePoint::hard }, { 3000, 1.0f, WavePoint::medium }, { 6000, 0.2f, WavePoint::soft } });
     }
+    // Three bands, so the crossover and every band's dry/wet run too.
+    rig.state->split.lowFrequencyParameter.set (0.3f);
+    rig.state->split.highFrequencyParameter.set (0.7f);
+    rig.state->split.highSlope.set (CrossoverFilterSlope::dB24);
+    rig.modulePorts->bandSplitPorts.lowPort.buffer.setConstant (0.3f);
+    rig.modulePorts->bandSplitPorts.highPort.buffer.setConstant (0.7f);
+    rig.modulePorts->bandMixPorts[1].buffer.setConstant (0.5f);
     PassThroughFlexerProcessor processor (&rig.root(), rig.ports(), rig.config, *rig.state);
     processor.setLatencyBefore (16);
     processor.setTriggerLatency (100);

@@ -1,8 +1,8 @@
 #include "ContentTestSupport.h"
 
+#include "dsp/RingBuffer.h"
+#include "dsp/SegmentedImpulseResponse.h"
 #include "engine/NoiseDefinitionLoader.h"
-#include "engine/RingBuffer.h"
-#include "engine/SegmentedImpulseResponse.h"
 #include "engine/ThreadedImpulseResponseLoader.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"

@@ -85,6 +85,11 @@ struct FlexerTestRig
     StereoPort chain, sidechain, rangeDry, rangeSidechain, rangeSignal;
     std::array<std::vector<FlexerPorts::SectionPorts*>, 3> sectionLists;
     std::vector<std::unique_ptr<FlexerPorts::SectionPorts>> sectionPorts;
+    /** The module's port set (split positions and band mixes), the master mix and the band buffers the band chain
+        works on. The mixes start wet (1) and the splits off, so a chain of identity band clients passes the signal. */
+    std::unique_ptr<FlexerPorts> modulePorts;
+    MonoPort masterMix;
+    std::array<StereoPort, 3> bandBuffers;
 
     explicit FlexerTestRig (FlexerId id)
         : config (getFlexerConfig (id))
@@ -120,6 +125,13 @@ struct FlexerTestRig
 
         for (auto* port : { &chain, &sidechain })
             port->setVarying (true);
+
+        modulePorts = std::make_unique<FlexerPorts> (FlexerPorts::SharedPorts{}, *state, id);
+        modulePorts->bandSplitPorts.lowPort.buffer.setConstant (0.0f);
+        modulePorts->bandSplitPorts.highPort.buffer.setConstant (1.0f);
+        for (auto& mix : modulePorts->bandMixPorts)
+            mix.buffer.setConstant (1.0f);
+        masterMix.setConstant (1.0f);
     }
 
     FlexerProcessor::Ports ports()
@@ -132,6 +144,9 @@ struct FlexerTestRig
         p.rangeSignal = &rangeSignal;
         for (int band = 0; band < 3; ++band)
             p.sections[(std::size_t) band] = &sectionLists[(std::size_t) band];
+        p.modulePorts = modulePorts.get();
+        p.masterMix = &masterMix;
+        p.bandBuffers = bandBuffers.data();
         return p;
     }
 

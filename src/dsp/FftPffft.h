@@ -25,6 +25,23 @@ public:
     /** Inverse of forward, unscaled. */
     void inverse (const float* input, float* output) noexcept;
 
+    /** The spectrum layouts of `transform` and `multiplySpectra`. */
+    enum Layout
+    {
+        ordered = 0,
+        unordered = 1
+    };
+
+    /** Forward or inverse transform in a layout (0 ordered, 1 unordered); returns false, doing nothing, for any
+        other layout. Unscaled; in place allowed; buffers 16-byte aligned. */
+    bool transform (const float* input, float* output, bool inverse, int layout) noexcept;
+    /** output[i] = input[i] / size, after an inverse transform. */
+    void scale (const float* input, float* output) noexcept;
+    /** Unordered layout: out += a x b (the accumulate of the convolution). Ordered layout: out = a x b, with the
+        first pair (the zero-frequency and half-rate terms, both real) multiplied as two real numbers and every
+        other pair as a complex number. */
+    void multiplySpectra (const float* a, const float* b, float* out, int layout) noexcept;
+
     /** A zeroed float buffer of `count` values with the alignment the transforms need. */
     struct AlignedDeleter
     {

@@ -1,9 +1,12 @@
-#include "engine/SegmentedImpulseResponse.h"
+#include "dsp/SegmentedImpulseResponse.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
 
 SegmentedImpulseResponse::SegmentedImpulseResponse (FftPffft& fft, const float* samples, int numSamples)
+    : m_fft (&fft)
 {
     const int size = fft.getSize();
     m_segmentLength = size / 2;
@@ -25,9 +28,14 @@ SegmentedImpulseResponse::SegmentedImpulseResponse (FftPffft& fft, const float* 
 
     const int count = m_length <= 0 ? 0 : (m_length + m_segmentLength - 1) / m_segmentLength;
     m_segments.reserve ((size_t) count);
+    m_spares.reserve ((size_t) count);
     for (int k = 0; k < count; ++k)
     {
-        Segment segment{ FftPffft::allocate (size), FftPffft::allocate (size) };
+        Segment segment{ FftPffft::allocate (size) };
+        auto spare = std::make_shared<AlignedBuffer<float, 16>>();
+        if (! spare->allocate (size))
+            throw std::bad_alloc();
+        m_spares.push_back (std::move (spare));
         const int start = k * m_segmentLength;
         const int end = std::min (m_length, start + m_segmentLength);
         std::copy (samples + start, samples + end, segment.spectrum.get());
@@ -36,13 +44,20 @@ SegmentedImpulseResponse::SegmentedImpulseResponse (FftPffft& fft, const float* 
     }
 }
 
-namespace
+SegmentedImpulseResponse::Spectrum SegmentedImpulseResponse::takeSpare (int index) const noexcept
+{
+    if (index < 0 || index >= (int) m_spares.size())
+        return {};
+    return std::exchange (m_spares[(size_t) index], {});
+}
+
+namespace SegmentedImpulseResponseDetail
 {
 const float* channelOrSilence (const juce::AudioBuffer<float>& samples, int channel)
 {
     return samples.getReadPointer (std::min (channel, samples.getNumChannels() - 1));
 }
-} // namespace
+} // namespace SegmentedImpulseResponseDetail
 
 SegmentedImpulseResponseStereo::SegmentedImpulseResponseStereo (std::unique_ptr<FftPffft> fft,
                                                                 const juce::AudioBuffer<float>& samples,
@@ -52,7 +67,11 @@ SegmentedImpulseResponseStereo::SegmentedImpulseResponseStereo (std::unique_ptr<
     , m_samples (samples)
     , m_displayGain (displayGain)
     , m_length (length)
-    , m_left (*m_fft, channelOrSilence (samples, 0), std::min (length, samples.getNumSamples()))
-    , m_right (*m_fft, channelOrSilence (samples, 1), std::min (length, samples.getNumSamples()))
+    , m_left (*m_fft,
+              SegmentedImpulseResponseDetail::channelOrSilence (samples, 0),
+              std::min (length, samples.getNumSamples()))
+    , m_right (*m_fft,
+               SegmentedImpulseResponseDetail::channelOrSilence (samples, 1),
+               std::min (length, samples.getNumSamples()))
 {
 }

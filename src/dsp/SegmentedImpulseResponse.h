@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
-#include "engine/FftPffft.h"
+#include "dsp/AlignedBuffer.h"
+#include "dsp/FftPffft.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -17,8 +20,8 @@ public:
     struct Segment
     {
         FftPffft::Buffer spectrum;
-        FftPffft::Buffer spare;
     };
+    using Spectrum = std::shared_ptr<AlignedBuffer<float, 16>>;
 
     /** Segments `numSamples` samples with `fft` (whose size is twice the segment length). */
     SegmentedImpulseResponse (FftPffft& fft, const float* samples, int numSamples);
@@ -28,11 +31,21 @@ public:
     /** One past the last sample at or above the threshold, at least 1. */
     int getSignificantLength() const noexcept { return m_length; }
     const Segment& getSegment (int index) const noexcept { return m_segments[(size_t) index]; }
+    int getFftSize() const noexcept { return 2 * m_segmentLength; }
+    /** The transform the segments were made with (owned by the stereo response). */
+    FftPffft& getFft() const noexcept { return *m_fft; }
+
+    /** Hands over the zeroed spare spectrum of segment `index` to the convolution that binds this response (its
+        input spectra); null when it was handed over before. Audio thread: no allocation. */
+    Spectrum takeSpare (int index) const noexcept;
 
 private:
+    FftPffft* m_fft;
     int m_segmentLength = 0;
     int m_length = 0;
     std::vector<Segment> m_segments;
+    /** Taken over once by the binding convolution; the samples and spectra never change. */
+    mutable std::vector<Spectrum> m_spares;
 };
 
 /** The prepared stereo impulse response that a Reverb band's convolution binds: the FFT of its partition size, the

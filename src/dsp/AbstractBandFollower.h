@@ -1,0 +1,19 @@
+#pragma once
+
+#include "dsp/Port.h"
+
+/** The follower slot of a module's band chain: envelope followers that read each band's input and rewrite their
+    sections' modulation lanes before the band's client runs. The module hands one to its band chain when its
+    sections carry followers; the chain calls it inside each band's dry/wet step, after the dry copy is taken and
+    before the band client processes the band. Audio thread: no allocation, no lock. */
+class AbstractBandFollower
+{
+public:
+    virtual ~AbstractBandFollower() = default;
+
+    /** Runs the followers of `band` (0 low, 1 mid, 2 high) on the band's input block. */
+    virtual void processBand (int band, const StereoPort& bandInput, int numSamples) noexcept = 0;
+
+    /** Clears the followers' state. */
+    virtual void reset() noexcept {}
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dsp/Port.h"
+#include "dsp/VectorOps.h"
+
+#include <algorithm>
+
+/** Copies and sums of stereo band blocks that honour the varying flag (Port.h): a constant block carries only
+    element 0 of each channel. Audio thread: no allocation, no lock. */
+namespace BandPortOps
+{
+/** dest = src with src's flag; a constant source gives element 0 of its left channel to both channels. */
+inline void copy (StereoPort& dest, const StereoPort& src, int numSamples) noexcept
+{
+    if (&dest == &src)
+        return;
+    if (src.isVarying())
+    {
+        const int n = std::clamp (numSamples, 0, maxBlockSize);
+        VectorOps::copy (dest.getChannel (0), src.getChannel (0), n);
+        VectorOps::copy (dest.getChannel (1), src.getChannel (1), n);
+        dest.setVarying (true);
+    }
+    else
+    {
+        dest.setConstant (src.getChannel (0)[0]);
+    }
+}
+
+/** dest = numSamples zeros per channel, marked varying. */
+inline void zero (StereoPort& dest, int numSamples) noexcept
+{
+    dest.setConstant (0.0f);
+    dest.expand (numSamples);
+}
+
+/** dest += src sample by sample when src is varying (a constant source adds nothing); dest is expanded first. */
+inline void addVarying (StereoPort& dest, const StereoPort& src, int numSamples) noexcept
+{
+    if (! src.isVarying())
+        return;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    dest.expand (n);
+    VectorOps::add (dest.getChannel (0), src.getChannel (0), n);
+    VectorOps::add (dest.getChannel (1), src.getChannel (1), n);
+}
+} // namespace BandPortOps

@@ -1,0 +1,169 @@
+#include "dsp/ConvolutionReverb.h"
+
+#include "dsp/TransportInputs.h"
+#include "state/ValueAdapter.h"
+
+#include <algorithm>
+
+FastStereoConvolution::FastStereoConvolution (const AudioNode* parent,
+                                              const AudioClient::Ports& ports,
+                                              const TransportInputs& transport,
+                                              Disposer* disposer)
+    : AudioClient (parent, ports)
+    , m_left (this, transport, disposer)
+    , m_right (this, transport, disposer)
+{
+}
+
+void FastStereoConvolution::setImpulseResponse (const SegmentedImpulseResponseStereo* response) noexcept
+{
+    m_left.setImpulseResponse (response != nullptr ? &response->getLeft() : nullptr);
+    m_right.setImpulseResponse (response != nullptr ? &response->getRight() : nullptr);
+}
+
+void FastStereoConvolution::process (int numSamples) noexcept
+{
+    auto* port = m_ports.audio;
+    if (port == nullptr)
+        return;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    // The convolution reads every sample.
+    port->expand (n);
+    m_left.process (port->getChannel (0), n);
+    m_right.process (port->getChannel (1), n);
+}
+
+void FastStereoConvolution::reset() noexcept
+{
+    m_left.reset();
+    m_right.reset();
+}
+
+void FastStereoConvolution::clearTail() noexcept
+{
+    reset();
+}
+
+bool FastStereoConvolution::hasTail() const noexcept
+{
+    return m_left.hasTail() || m_right.hasTail();
+}
+
+//==============================================================================
+ConvolutionReverb::ConvolutionReverb (const AudioNode* parent,
+                                      const AudioClient::Ports& ports,
+                                      const Ports& own,
+                                      const TransportInputs& transport,
+                                      Disposer* disposer)
+    : AudioClient (parent, ports)
+    , m_own (own)
+    , m_transport (transport)
+    , m_convolution (this, ports, transport, disposer)
+{
+    m_preDelayTime.setConstant (0.0f);
+    Delay::Ports delayPorts;
+    delayPorts.time = &m_preDelayTime;
+    m_preDelay = std::make_unique<Delay> (this, ports, delayPorts, transport);
+}
+
+ConvolutionReverb::~ConvolutionReverb() = default;
+
+void ConvolutionReverb::setImpulseResponse (const SegmentedImpulseResponseStereo* response) noexcept
+{
+    m_convolution.setImpulseResponse (response);
+}
+
+void ConvolutionReverb::setRing (std::shared_ptr<RingBuffer> ring) noexcept
+{
+    m_preDelay->setRing (std::move (ring));
+}
+
+float ConvolutionReverb::preDelaySeconds (int delaySync, float v, double tempo) noexcept
+{
+    const auto bar = 4.0f * (float) (60.0 / std::max (1.0, tempo));
+    switch (delaySync)
+    {
+        case 0:
+            if (v <= 0.5f)
+                return 0.15f * (2.0f * v) * (2.0f * v);
+            if (v <= 0.625f)
+                return bar / 16.0f;
+            if (v <= 0.75f)
+                return bar / 8.0f;
+            if (v <= 0.875f)
+                return bar * 3.0f / 16.0f;
+            if (v <= 1.0f)
+                return bar / 4.0f;
+            return 0.0f;
+        case 1:
+            return bar / 16.0f;
+        case 2:
+            return bar / 8.0f;
+        case 3:
+            return bar * 3.0f / 16.0f;
+        case 4:
+            return bar / 4.0f;
+        default:
+            return 0.0f;
+    }
+}
+
+void ConvolutionReverb::process (int numSamples) noexcept
+{
+    auto* port = m_ports.audio;
+    if (port == nullptr)
+        return;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    // The ring stores a constant block as silence and the convolution reads every sample: spell it out first.
+    port->expand (n);
+
+    if (m_preDelay->getRing() != nullptr)
+    {
+        const int sync = m_own.delaySync != nullptr ? m_own.delaySync->getValueIndex() : 0;
+        const float time = m_own.delayTime != nullptr ? m_own.delayTime->getValueNormalised() : 0.0f;
+        m_preDelayTime.setConstant (preDelaySeconds (sync, time, m_transport.tempo));
+
+        m_preDelay->writeInput (n);
+        if (m_ringClear)
+        {
+            for (int c = 0; c < 2 && m_ringClear; ++c)
+                for (int i = 0; i < n; ++i)
+                    if (port->getChannel (c)[i] != 0.0f)
+                    {
+                        m_ringClear = false;
+                        break;
+                    }
+        }
+        m_preDelay->process (n);
+    }
+
+    m_convolution.process (n);
+
+    if (m_own.width == nullptr)
+        return;
+    const auto& width = *m_own.width;
+    if (! width.isVarying() && width[0] == 0.5f)
+        return;
+    port->expand (n);
+    float* left = port->getChannel (0);
+    float* right = port->getChannel (1);
+    for (int i = 0; i < n; ++i)
+    {
+        const float w = width[width.isVarying() ? i : 0];
+        const float d = (left[i] - right[i]) * (w - 0.5f);
+        left[i] += d;
+        right[i] -= d;
+    }
+}
+
+void ConvolutionReverb::reset() noexcept
+{
+    if (auto* ring = m_preDelay->getRing(); ring != nullptr && ! m_ringClear)
+    {
+        ring->clear();
+        m_preDelay->getReader().lastLeftDelay = 0.0;
+        m_preDelay->getReader().lastRightDelay = 0.0;
+        m_ringClear = true;
+    }
+    m_convolution.reset();
+}

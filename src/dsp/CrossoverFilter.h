@@ -1,0 +1,101 @@
+#pragma once
+
+#include "dsp/AudioNode.h"
+#include "dsp/Port.h"
+
+class ValueAdapter;
+struct TransportInputs;
+
+/** One side of a crossover split: a lowpass or a highpass at the split's position, 6, 12 or 24 dB per octave.
+
+    6 dB is one topology-preserving one-pole stage; 12 dB is two one-pole stages in series followed by a first-order
+    allpass (inverted for the highpass), so that the lowpass and highpass of a split sum to the square of a
+    first-order allpass; 24 dB is a pair of Butterworth biquads (a fourth-order Linkwitz-Riley section). The position
+    is normalised: v stands for 20.60172230705437 x 2^(10 v) Hz. Coefficients follow the position sample by sample
+    while its port is varying, otherwise once per run. Audio thread: no allocation, no lock. */
+class CrossoverFilter : public AudioNode
+{
+public:
+    enum class Kind
+    {
+        lowpass = 0,
+        highpass = 1
+    };
+
+    /** The split's slope state (index 0 "6dB", 1 "12dB", 2 "24dB"), its position port and the band buffer that the
+        filter processes in place. */
+    struct Ports
+    {
+        const ValueAdapter* slope = nullptr;
+        const MonoPort* frequency = nullptr;
+        StereoPort* audio = nullptr;
+    };
+
+    /** The lowest frequency of the crossover law, in Hz. */
+    static constexpr double lowestFrequency = 20.60172230705437;
+
+    CrossoverFilter (const AudioNode* parent, const TransportInputs& transport, Kind kind, const Ports& ports) noexcept;
+
+    /** Filters the first numSamples samples of the audio port in place, treating them as valid, and marks the port
+        varying. */
+    void process (int numSamples) noexcept;
+
+    /** Clears every stage: state, history and coefficients. */
+    void clear() noexcept;
+
+    Kind getKind() const noexcept { return m_kind; }
+
+    /** One-pole coefficient G = g / (1 + g), g = tan(pi a), a = frequency / rate capped at 0.4999. */
+    static float onePoleCoefficient (float position, float sampleRate) noexcept;
+
+    /** A first-order topology-preserving stage on both channels. */
+    struct OnePole
+    {
+        float state[2]{};
+        float lastInput[2]{};
+        float lastOutput[2]{};
+
+        void clear() noexcept { *this = {}; }
+        /** Returns the lowpass output of channel c for input x, with coefficient G. */
+        float lowpass (int c, float x, float G) noexcept
+        {
+            const float t = (x - state[c]) * G;
+            const float lp = state[c] + t;
+            state[c] = lp + t;
+            lastInput[c] = x;
+            lastOutput[c] = lp;
+            return lp;
+        }
+    };
+
+    /** A direct-form-I biquad on both channels with Q = 1/sqrt 2. */
+    struct Biquad
+    {
+        float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        float x1[2]{}, x2[2]{}, y1[2]{}, y2[2]{};
+
+        void clear() noexcept { *this = {}; }
+        /** Coefficients for a lowpass or highpass at the position, capped at rate / 2.02. */
+        void setCoefficients (Kind kind, float position, double sampleRate) noexcept;
+        float tick (int c, float x) noexcept
+        {
+            const float y = b0 * x + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+            x2[c] = x1[c];
+            x1[c] = x;
+            y2[c] = y1[c];
+            y1[c] = y;
+            return y;
+        }
+    };
+
+private:
+    void processOnePoles (int numStages, bool withAllpass, int numSamples) noexcept;
+    void processBiquads (int numSamples) noexcept;
+
+    const TransportInputs& m_transport;
+    Ports m_ports;
+    Kind m_kind;
+    OnePole m_onePoles[3];
+    Biquad m_biquads[2];
+    int m_lastSlope = 0;
+};

@@ -1,0 +1,231 @@
+#include "dsp/Delay.h"
+
+#include "dsp/InterpolationKernels.h"
+#include "dsp/TransportInputs.h"
+#include "state/ValueAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+
+float RingBufferReader::readChannel (int channel, int offset, double delay, double rate) const noexcept
+{
+    if (ring == nullptr)
+        return 0.0f;
+    const float* samples = channel == 0 ? ring->getLeft() : ring->getRight();
+    if (samples == nullptr)
+        return 0.0f;
+
+    const auto position = ring->positionOf (offset, delay);
+    const int mask = ring->getMask();
+    const int half = taps / 2;
+    const float cut = RingBuffer::cutoffFor (rate);
+    const auto& sinc = InterpolationKernels::wide();
+    const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
+    const float pi = juce::MathConstants<float>::pi;
+
+    float sum = 0.0f;
+    float last = 0.0f;
+    bool stopped = false;
+    for (int k = 0; k < taps; ++k)
+    {
+        const int index = (position.index - half + k) & mask;
+        if (index == ring->writePosition)
+            stopped = true;
+        if (! stopped)
+            last = samples[index];
+        const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
+        const float w = std::max (0.0f, sinc.at (((float) (k + 1 - half) - position.fraction) * windowScale));
+        sum += s * cut * w * last;
+    }
+    return sum;
+}
+
+RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, double rate) noexcept
+{
+    lastLeftDelay = lastRightDelay = delay;
+    if (ring == nullptr)
+        return {};
+    if (delay <= (double) RingBuffer::directReadLimit)
+        return ring->readDirect (offset, delay);
+    return { readChannel (0, offset, delay, rate), readChannel (1, offset, delay, rate) };
+}
+
+Delay::Delay (const AudioNode* parent,
+              const AudioClient::Ports& ports,
+              const Ports& own,
+              const TransportInputs& transport,
+              std::shared_ptr<RingBuffer> ring,
+              AudioClient* feedbackClient)
+    : AudioClient (parent, ports)
+    , m_own (own)
+    , m_transport (transport)
+    , m_feedbackClient (feedbackClient)
+{
+    setRing (std::move (ring));
+}
+
+Delay::~Delay() = default;
+
+void Delay::setRing (std::shared_ptr<RingBuffer> ring) noexcept
+{
+    m_ring = std::move (ring);
+    m_reader.ring = m_ring.get();
+}
+
+bool Delay::hasTail() const noexcept
+{
+    return m_ring != nullptr && m_ring->silentCount < (std::uint32_t) m_ring->getSize();
+}
+
+void Delay::writeInput (int numSamples) noexcept
+{
+    if (m_ring == nullptr || m_ports.audio == nullptr)
+        return;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    auto& port = *m_ports.audio;
+    const bool pingPong = m_own.pingPong != nullptr && m_own.pingPong->getValueIndex() != 0;
+    if (pingPong && m_own.pingPongScratch != nullptr)
+    {
+        auto& scratch = *m_own.pingPongScratch;
+        const bool varying = port.isVarying();
+        for (int i = 0; i < n; ++i)
+        {
+            const int j = varying ? i : 0;
+            scratch.getChannel (0)[i] = 0.0f;
+            scratch.getChannel (1)[i] = (port.getChannel (0)[j] + port.getChannel (1)[j]) * 0.5f;
+        }
+        scratch.setVarying (true);
+        m_ring->write (scratch, n);
+        return;
+    }
+    m_ring->write (port, n);
+}
+
+void Delay::addFeedback (int channel, int index, float value, bool pingPong) noexcept
+{
+    const int target = pingPong ? 1 - channel : channel;
+    float* samples = target == 0 ? m_ring->getLeft() : m_ring->getRight();
+    if (samples != nullptr)
+        samples[index] += value;
+}
+
+void Delay::process (int numSamples) noexcept
+{
+    auto* port = m_ports.audio;
+    if (port == nullptr)
+        return;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (m_ring == nullptr || m_own.time == nullptr)
+    {
+        port->setConstant (0.0f);
+        port->expand (n);
+        return;
+    }
+
+    auto& ring = *m_ring;
+    const int mask = ring.getMask();
+    const int maxDelay = maxDelayFor (ring);
+    const float feedback = m_own.feedback != nullptr ? m_own.feedback->getValueNormalised() : 0.0f;
+    const bool feedbackOn = m_own.feedback != nullptr && feedback != 0.0f;
+    const float leftOffset = m_own.offsetLeft != nullptr ? m_own.offsetLeft->getValueNormalised() : 0.0f;
+    const float rightOffset = m_own.offsetRight != nullptr ? m_own.offsetRight->getValueNormalised() : 0.0f;
+    const bool offsetsOn = m_own.offsetLeft != nullptr && (leftOffset > 0.0f || rightOffset > 0.0f);
+    const bool pingPong = m_own.pingPong != nullptr && m_own.pingPong->getValueIndex() != 0;
+    const bool clientInLoop =
+        feedbackOn && m_feedbackClient != nullptr && m_feedbackClient->getPorts().audio != nullptr;
+    // Without a client in the loop each output sample feeds back at once.
+    const bool feedbackNow = feedbackOn && ! clientInLoop;
+
+    StereoPort& out = clientInLoop ? *m_feedbackClient->getPorts().audio : *port;
+    float* outputs[2] = { out.getChannel (0), out.getChannel (1) };
+    const double rate = m_transport.sampleRate;
+    const auto& time = *m_own.time;
+
+    if (time.isVarying())
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const int offset = n - j;
+            const int instant = (ring.writePosition - offset) & mask;
+            const double d = std::max (0.0, (double) time[j] * rate);
+            if (! offsetsOn)
+            {
+                if (d > (double) maxDelay)
+                {
+                    outputs[0][j] = outputs[1][j] = 0.0f;
+                }
+                else
+                {
+                    const double readRate = m_reader.lastLeftDelay + 1.0 - d;
+                    const auto value = m_reader.readStereo (offset, d, readRate);
+                    outputs[0][j] = value.left;
+                    outputs[1][j] = value.right;
+                }
+            }
+            else
+            {
+                const double delays[2] = { d * (1.0 + leftOffset), d * (1.0 + rightOffset) };
+                double* lasts[2] = { &m_reader.lastLeftDelay, &m_reader.lastRightDelay };
+                for (int c = 0; c < 2; ++c)
+                {
+                    if (delays[c] > (double) maxDelay)
+                    {
+                        outputs[c][j] = 0.0f;
+                        continue;
+                    }
+                    if (delays[c] <= (double) RingBuffer::directReadLimit)
+                    {
+                        const auto value = ring.readDirect (offset, delays[c]);
+                        outputs[c][j] = c == 0 ? value.left : value.right;
+                    }
+                    else
+                    {
+                        outputs[c][j] = m_reader.readChannel (c, offset, delays[c], *lasts[c] + 1.0 - delays[c]);
+                    }
+                    *lasts[c] = delays[c];
+                }
+            }
+            if (feedbackNow)
+                for (int c = 0; c < 2; ++c)
+                    addFeedback (c, instant, outputs[c][j] * feedback, pingPong);
+        }
+    }
+    else
+    {
+        const int d = (int) ((double) time[0] * rate);
+        const int delays[2] = { offsetsOn ? (int) ((double) d * (1.0 + leftOffset)) : d,
+                                offsetsOn ? (int) ((double) d * (1.0 + rightOffset)) : d };
+        const float* channels[2] = { ring.getLeft(), ring.getRight() };
+        for (int j = 0; j < n; ++j)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                const bool silent = delays[c] > maxDelay || delays[c] < 0 || channels[c] == nullptr;
+                outputs[c][j] = silent ? 0.0f : channels[c][(ring.writePosition - n - delays[c] + j) & mask];
+            }
+            if (feedbackNow)
+            {
+                const int instant = (ring.writePosition - (n - j)) & mask;
+                for (int c = 0; c < 2; ++c)
+                    addFeedback (c, instant, outputs[c][j] * feedback, pingPong);
+            }
+        }
+    }
+    out.setVarying (true);
+
+    if (! clientInLoop)
+        return;
+
+    m_feedbackClient->process (n);
+    const bool varying = out.isVarying();
+    for (int c = 0; c < 2; ++c)
+    {
+        std::copy_n (out.getChannel (c), varying ? n : 1, port->getChannel (c));
+        for (int j = 0; j < n; ++j)
+            addFeedback (c,
+                         (ring.writePosition - (n - j)) & mask,
+                         out.getChannel (c)[varying ? j : 0] * feedback,
+                         pingPong);
+    }
+    port->setVarying (varying);
+}

@@ -1,0 +1,123 @@
+#include "dsp/DryWet.h"
+
+#include "dsp/AbstractBandFollower.h"
+#include "dsp/BandPortOps.h"
+#include "dsp/TransportInputs.h"
+
+DryWet::DryWet (const AudioNode* parent,
+                AudioClient& client,
+                const MonoPort& mix,
+                const MonoPort& mixScale,
+                const TransportInputs& transport,
+                Mode mode,
+                AbstractBandFollower* follower,
+                int band)
+    : AudioClient (parent, client.getPorts())
+    , m_mix (mix)
+    , m_mixScale (mixScale)
+    , m_client (client)
+    , m_mode (mode)
+    , m_follower (follower)
+    , m_band (band)
+{
+    if (client.hasLatency())
+        m_latencyDelay =
+            std::make_unique<LatencyCompensationDelay> (this, SampleDelay::Ports{}, &client, transport.sampleRate);
+}
+
+DryWet::~DryWet() = default;
+
+void DryWet::sampleRateChanged (double sampleRate)
+{
+    if (m_latencyDelay != nullptr)
+        m_latencyDelay->sampleRateChanged (sampleRate);
+}
+
+void DryWet::reset() noexcept
+{
+    m_client.reset();
+    if (m_latencyDelay != nullptr)
+        m_latencyDelay->clear();
+}
+
+void DryWet::process (int numSamples) noexcept
+{
+    auto* band = m_ports.audio;
+    if (band == nullptr)
+        return;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    const int latency = m_client.getLatency();
+
+    BandPortOps::copy (m_dry, *band, n);
+    if (m_latencyDelay != nullptr)
+    {
+        m_latencyDelay->setDelays (latency, latency);
+        LatencyCompensationDelay::processPort (*m_latencyDelay, m_dry, n);
+    }
+
+    if (m_follower != nullptr)
+        m_follower->processBand (m_band, *band, n);
+    m_client.process (n);
+    mix (*band, m_dry, n);
+}
+
+namespace DryWetDetail
+{
+inline float mixSample (DryWet::Mode mode, float wet, float dry, float amount) noexcept
+{
+    switch (mode)
+    {
+        case DryWet::Mode::linear:
+            return wet * amount + dry * (1.0f - amount);
+        case DryWet::Mode::plateau:
+            return wet * std::min (1.0f, 2.0f * amount) + dry * std::min (1.0f, 2.0f - 2.0f * amount);
+        case DryWet::Mode::additive:
+            return wet * amount + dry;
+    }
+    return wet;
+}
+} // namespace DryWetDetail
+
+void DryWet::mix (StereoPort& wet, const StereoPort& dry, int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+
+    // The effective mix: the band mix scaled by the master mix unless the master mix is constant at 1 or above.
+    const MonoPort* m = &m_mix;
+    if (m_mixScale.isVarying() || m_mixScale[0] < 1.0f)
+    {
+        if (! m_mix.isVarying() && ! m_mixScale.isVarying())
+            m_effectiveMix.setConstant (m_mix[0] * m_mixScale[0]);
+        else if (! m_mix.isVarying() && m_mix[0] == 1.0f)
+            m = &m_mixScale;
+        else if ((! m_mix.isVarying() && m_mix[0] == 0.0f) || (! m_mixScale.isVarying() && m_mixScale[0] == 0.0f))
+            m_effectiveMix.setConstant (0.0f);
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                m_effectiveMix[i] = m_mix[m_mix.isVarying() ? i : 0] * m_mixScale[m_mixScale.isVarying() ? i : 0];
+            m_effectiveMix.setVarying (true);
+        }
+        if (m != &m_mixScale)
+            m = &m_effectiveMix;
+    }
+
+    // Two constant blocks under a constant mix stay one constant block.
+    if (! wet.isVarying() && ! dry.isVarying() && ! m->isVarying())
+    {
+        const float value = DryWetDetail::mixSample (m_mode, wet.getChannel (0)[0], dry.getChannel (0)[0], (*m)[0]);
+        wet.setConstant (value);
+        return;
+    }
+
+    wet.expand (n);
+    const bool mixVarying = m->isVarying();
+    const bool dryVarying = dry.isVarying();
+    for (int c = 0; c < 2; ++c)
+    {
+        float* w = wet.getChannel (c);
+        const float* d = dry.getChannel (c);
+        for (int i = 0; i < n; ++i)
+            w[i] = DryWetDetail::mixSample (m_mode, w[i], d[dryVarying ? i : 0], (*m)[mixVarying ? i : 0]);
+    }
+}

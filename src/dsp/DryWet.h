@@ -1,0 +1,64 @@
+#pragma once
+
+#include "dsp/AudioClient.h"
+#include "dsp/LatencyCompensationDelay.h"
+
+#include <memory>
+
+class AbstractBandFollower;
+struct TransportInputs;
+
+/** Runs a band client in place on its band buffer and mixes the result with the band's own dry signal by the band's
+    mix (0 dry, 1 wet) times the master mix. When the client has latency at construction, the dry copy is delayed by
+    the client's current latency so both line up. A follower slot, when given, runs on the band's input just before
+    the client. Audio thread: no allocation, no lock (except sample-rate changes,
+    which re-size the latency delay in the prepare call). */
+class DryWet : public AudioClient
+{
+public:
+    enum class Mode
+    {
+        /** wet x m + dry x (1 - m). */
+        linear = 0,
+        /** Dry at full level up to m = 0.5 while the wet rises, then the wet at full level while the dry falls. */
+        plateau = 1,
+        /** wet x m + dry. */
+        additive = 2
+    };
+
+    DryWet (const AudioNode* parent,
+            AudioClient& client,
+            const MonoPort& mix,
+            const MonoPort& mixScale,
+            const TransportInputs& transport,
+            Mode mode,
+            AbstractBandFollower* follower = nullptr,
+            int band = 1);
+    ~DryWet() override;
+
+    void process (int numSamples) noexcept override;
+    void reset() noexcept override;
+    bool hasLatency() const noexcept override { return m_client.hasLatency(); }
+    int getMaxLatency() const noexcept override { return m_client.getMaxLatency(); }
+    int getLatency() const noexcept override { return m_client.getLatency(); }
+
+    /** Mixes wet (in place) with dry over numSamples samples. */
+    void mix (StereoPort& wet, const StereoPort& dry, int numSamples) noexcept;
+
+    /** Re-sizes the latency delay for a new rate. Prepare call. */
+    void sampleRateChanged (double sampleRate);
+
+    AudioClient& getClient() const noexcept { return m_client; }
+    bool hasLatencyDelay() const noexcept { return m_latencyDelay != nullptr; }
+
+private:
+    const MonoPort& m_mix;
+    const MonoPort& m_mixScale;
+    AudioClient& m_client;
+    Mode m_mode;
+    AbstractBandFollower* m_follower;
+    int m_band;
+    std::unique_ptr<LatencyCompensationDelay> m_latencyDelay;
+    StereoPort m_dry;
+    MonoPort m_effectiveMix;
+};

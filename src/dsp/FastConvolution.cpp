@@ -1,0 +1,352 @@
+#include "dsp/FastConvolution.h"
+
+#include "dsp/TransportInputs.h"
+#include "state/ZoneContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+DisposableBuffer::DisposableBuffer (Disposer* disposer, std::shared_ptr<AlignedBuffer<float, 16>> buffer) noexcept
+    : m_disposer (disposer)
+    , m_buffer (std::move (buffer))
+{
+}
+
+DisposableBuffer::DisposableBuffer (int numFloats)
+    : m_buffer (std::make_shared<AlignedBuffer<float, 16>> (numFloats))
+{
+}
+
+DisposableBuffer::~DisposableBuffer()
+{
+    release();
+}
+
+void DisposableBuffer::swap (DisposableBuffer& other) noexcept
+{
+    std::swap (dirty, other.dirty);
+    std::swap (m_disposer, other.m_disposer);
+    std::swap (m_buffer, other.m_buffer);
+}
+
+void DisposableBuffer::release() noexcept
+{
+    if (m_buffer != nullptr && m_disposer != nullptr)
+        m_disposer->disposeShared (std::exchange (m_buffer, {}));
+    m_buffer.reset();
+    dirty = false;
+}
+
+void DisposableBuffer::zero (int count) noexcept
+{
+    if (m_buffer != nullptr)
+    {
+        const int n = count < 0 ? m_buffer->size() : std::min (count, m_buffer->size());
+        if (n > 0)
+            std::memset (m_buffer->data(), 0, sizeof (float) * (size_t) n);
+    }
+    dirty = false;
+}
+
+//==============================================================================
+FastConvolution::FastConvolution (const AudioNode* parent, const TransportInputs& transport, Disposer* disposer)
+    : AudioNode (parent)
+    , m_transport (transport)
+    , m_disposer (disposer)
+{
+    m_partitions.reserve ((size_t) maxPartitions);
+}
+
+FastConvolution::~FastConvolution() = default;
+
+bool FastConvolution::hasTail() const noexcept
+{
+    if (m_segmentCount <= 0)
+        return false;
+    if (m_input.dirty || m_overlap.dirty)
+        return true;
+    return std::any_of (m_partitions.begin(), m_partitions.end(), [] (const auto& p) { return p.dirty; });
+}
+
+void FastConvolution::clearBuffers() noexcept
+{
+    // The input is zeroed whatever its flag: tiny samples below the silence threshold may linger in it.
+    m_input.zero (m_fftSize);
+    for (auto* buffer : { &m_accumulator, &m_output, &m_overlap })
+        if (buffer->dirty)
+            buffer->zero();
+    for (auto& partition : m_partitions)
+        if (partition.dirty)
+            partition.zero();
+    m_current = 0;
+    m_fill = 0;
+}
+
+void FastConvolution::reset() noexcept
+{
+    clearBuffers();
+    m_fadeMode = 0;
+}
+
+void FastConvolution::clearImpulseResponse() noexcept
+{
+    m_response = nullptr;
+    m_fft = nullptr;
+    m_blockSize = m_fftSize = m_segmentCount = 0;
+    while (! m_partitions.empty())
+        m_partitions.pop_back(); // each handle goes to the disposer
+    m_current = 0;
+}
+
+void FastConvolution::startFade (bool fadeOutFirst) noexcept
+{
+    if (m_fadeMode != 0 && fadeOutFirst)
+        return;
+    if (! fadeOutFirst)
+    {
+        clearBuffers();
+        m_fadeMode = 2;
+    }
+    else
+    {
+        m_fadeMode = 1;
+    }
+    const auto length = (int) std::round (m_transport.sampleRate * 0.003);
+    m_fadeLength = m_fadeRemaining = std::max (1, length);
+}
+
+void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* response) noexcept
+{
+    if (response == nullptr)
+    {
+        clearImpulseResponse();
+        return;
+    }
+
+    const int previousBlock = m_blockSize;
+    const int previousFft = m_fftSize;
+    const int block = response->getSegmentLength();
+    const int fftSize = response->getFftSize();
+    int segments = std::min (response->getNumSegments(), maxPartitions);
+
+    m_response = response;
+    m_fft = &response->getFft();
+    m_blockSize = block;
+    m_fftSize = fftSize;
+
+    if (block != previousBlock)
+    {
+        while (! m_partitions.empty())
+            m_partitions.pop_back();
+        m_current = 0;
+    }
+
+    const int count = (int) m_partitions.size();
+    if (count < segments)
+    {
+        for (int i = count; i < segments; ++i)
+        {
+            auto spare = response->takeSpare (i);
+            if (spare == nullptr || spare->size() < fftSize)
+                break; // handed over before: bind with the spectra there are
+            m_partitions.emplace_back (m_disposer, std::move (spare));
+        }
+        segments = (int) m_partitions.size();
+        // The new, empty entries become the oldest ring positions, right after the current one.
+        if (count > 0 && m_current < count - 1)
+            std::rotate (m_partitions.begin() + m_current + 1, m_partitions.begin() + count, m_partitions.end());
+    }
+    else if (count > segments)
+    {
+        // Keep the most recent spectra in ring order, the newest last.
+        std::rotate (m_partitions.begin(), m_partitions.begin() + m_current + 1, m_partitions.end());
+        const auto dropped = count - segments;
+        for (int i = 0; i < dropped; ++i)
+            m_partitions[(size_t) i].release();
+        std::move (m_partitions.begin() + dropped, m_partitions.end(), m_partitions.begin());
+        while ((int) m_partitions.size() > segments)
+            m_partitions.pop_back();
+        m_current = segments - 1;
+    }
+    m_segmentCount = segments;
+
+    if (segments == 0)
+    {
+        m_current = 0;
+        return;
+    }
+    m_current = std::min (m_current, segments - 1);
+
+    if (m_fill >= block)
+    {
+        m_current = (m_current + 1) % segments;
+        m_partitions[(size_t) m_current].zero();
+        m_overlap.zero();
+        m_input.zero();
+        m_fill = 0;
+    }
+
+    if (previousBlock < block)
+    {
+        for (auto* buffer : { &m_input, &m_accumulator, &m_output })
+            if (previousFft < maxFftSize)
+                std::memset (buffer->data() + previousFft, 0, sizeof (float) * (size_t) (maxFftSize - previousFft));
+        if (previousBlock < maxBlockLength)
+            std::memset (m_overlap.data() + previousBlock,
+                         0,
+                         sizeof (float) * (size_t) (maxBlockLength - previousBlock));
+    }
+}
+
+void FastConvolution::closeBlock() noexcept
+{
+    const int B = m_blockSize;
+    if (m_output.dirty)
+    {
+        std::memcpy (m_overlap.data(), m_output.data() + B, sizeof (float) * (size_t) B);
+        m_overlap.dirty = true;
+    }
+    else if (m_overlap.dirty)
+    {
+        m_overlap.zero (B);
+    }
+    m_input.zero (B);
+    m_fill = 0;
+    m_current = (m_current + 1) % m_segmentCount;
+    m_partitions[(size_t) m_current].zero (m_fftSize);
+}
+
+void FastConvolution::process (float* samples, int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, 512);
+    if (m_response == nullptr || m_segmentCount <= 0 || m_fft == nullptr)
+    {
+        std::fill_n (samples, n, 0.0f);
+        return;
+    }
+
+    const int B = m_blockSize;
+    const int N = m_fftSize;
+    const int P = m_segmentCount;
+    int taken = 0;
+    while (taken < n)
+    {
+        int m = std::min (n - taken, B - m_fill);
+        if (m_fadeMode == 1)
+            m = std::min (m, m_fadeRemaining);
+        float* pass = samples + taken;
+
+        if (m_fadeMode == 2)
+        {
+            for (int k = 0; k < m; ++k)
+            {
+                const float o = std::clamp (1.0f - (float) (m_fadeRemaining - k) / (float) m_fadeLength, 0.0f, 1.0f);
+                pass[k] *= (3.0f - 2.0f * o) * o * o;
+            }
+            m_fadeRemaining -= m;
+            if (m_fadeRemaining < 1)
+                m_fadeMode = 0;
+        }
+
+        float* input = m_input.data();
+        for (int k = 0; k < m; ++k)
+        {
+            input[m_fill + k] = pass[k];
+            if (std::abs (pass[k]) > 1.0e-6f)
+                m_input.dirty = true;
+        }
+        auto& currentPartition = m_partitions[(size_t) m_current];
+        if (m_input.dirty)
+        {
+            m_fft->forward (input, currentPartition.data());
+            currentPartition.dirty = true;
+        }
+
+        if (m_fill == 0)
+        {
+            m_accumulator.zero (N);
+            for (int k = 1; k < P; ++k)
+            {
+                const auto& older = m_partitions[(size_t) ((m_current - k + P) % P)];
+                if (older.dirty)
+                {
+                    m_fft->multiplySpectra (m_response->getSegment (k).spectrum.get(),
+                                            older.data(),
+                                            m_accumulator.data(),
+                                            FftPffft::unordered);
+                    m_accumulator.dirty = true;
+                }
+            }
+        }
+
+        bool unchanged = false;
+        if (m_accumulator.dirty)
+        {
+            std::memcpy (m_output.data(), m_accumulator.data(), sizeof (float) * (size_t) N);
+            m_output.dirty = true;
+            if (currentPartition.dirty)
+                m_fft->multiplySpectra (m_response->getSegment (0).spectrum.get(),
+                                        currentPartition.data(),
+                                        m_output.data(),
+                                        FftPffft::unordered);
+        }
+        else
+        {
+            if (m_output.dirty)
+                m_output.zero (N);
+            if (currentPartition.dirty)
+            {
+                m_fft->multiplySpectra (m_response->getSegment (0).spectrum.get(),
+                                        currentPartition.data(),
+                                        m_output.data(),
+                                        FftPffft::unordered);
+                m_output.dirty = true;
+            }
+            else if (! m_overlap.dirty)
+            {
+                unchanged = true;
+            }
+        }
+
+        if (m_output.dirty)
+        {
+            m_fft->inverse (m_output.data(), m_output.data());
+            m_fft->scale (m_output.data(), m_output.data());
+        }
+
+        if (! unchanged)
+        {
+            const float* output = m_output.data();
+            const float* overlap = m_overlap.data();
+            for (int k = 0; k < m; ++k)
+                pass[k] = output[m_fill + k] + overlap[m_fill + k];
+        }
+
+        bool restarted = false;
+        if (m_fadeMode == 1)
+        {
+            for (int k = 0; k < m; ++k)
+            {
+                const float t = std::clamp ((float) (m_fadeRemaining - k) / (float) m_fadeLength, 0.0f, 1.0f);
+                pass[k] *= (3.0f - 2.0f * t) * t * t;
+            }
+            m_fadeRemaining -= m;
+            if (m_fadeRemaining < 1)
+            {
+                reset();
+                m_fadeMode = 2;
+                m_fadeRemaining = m_fadeLength;
+                restarted = true;
+            }
+        }
+
+        taken += m;
+        if (restarted)
+            continue; // the block starts over from the cleared state
+
+        m_fill += m;
+        if (m_fill >= B)
+            closeBlock();
+    }
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "dsp/AlignedBuffer.h"
+#include "dsp/AudioNode.h"
+#include "dsp/SegmentedImpulseResponse.h"
+
+#include <memory>
+#include <vector>
+
+class Disposer;
+struct TransportInputs;
+
+/** A handle on a shared sample buffer that remembers whether it may hold non-zero samples. Dropping a handle that
+    has a disposer hands its buffer to the disposer, so the memory is never freed on the audio thread. */
+class DisposableBuffer
+{
+public:
+    DisposableBuffer() = default;
+    DisposableBuffer (Disposer* disposer, std::shared_ptr<AlignedBuffer<float, 16>> buffer) noexcept;
+    /** A fresh zeroed buffer of n floats, without disposer. Allocates: construction only. */
+    explicit DisposableBuffer (int numFloats);
+    ~DisposableBuffer();
+
+    DisposableBuffer (DisposableBuffer&& other) noexcept { swap (other); }
+    DisposableBuffer& operator= (DisposableBuffer&& other) noexcept
+    {
+        DisposableBuffer dropped;
+        dropped.swap (*this);
+        swap (other);
+        return *this;
+    }
+
+    void swap (DisposableBuffer& other) noexcept;
+    /** Gives the buffer up (to the disposer when there is one). */
+    void release() noexcept;
+
+    float* data() const noexcept { return m_buffer != nullptr ? m_buffer->data() : nullptr; }
+    int size() const noexcept { return m_buffer != nullptr ? m_buffer->size() : 0; }
+    /** Zeroes the first count floats (all when -1) and clears the flag. */
+    void zero (int count = -1) noexcept;
+
+    bool dirty = false;
+
+private:
+    Disposer* m_disposer = nullptr;
+    std::shared_ptr<AlignedBuffer<float, 16>> m_buffer;
+};
+
+/** One channel of a uniformly partitioned FFT convolution without added latency: every pass recomputes the current
+    block's contribution from the samples taken so far, the older partitions' sum is formed once per block. Silent
+    input skips transforms. Binding a response with the same block size and segment count keeps the past input
+    spectra, so a changed response continues without a gap. Audio thread: no allocation, no lock (partition entries
+    come ready-made with the response; dropped ones go to the disposer). */
+class FastConvolution : public AudioNode
+{
+public:
+    static constexpr int maxFftSize = 16384;
+    static constexpr int maxBlockLength = 8192;
+    /** Partition entries reserved at construction; a response with more segments is bound with this many. */
+    static constexpr int maxPartitions = 512;
+
+    /** disposer: where dropped partition buffers go (may be null: they are then freed where they are dropped). */
+    FastConvolution (const AudioNode* parent, const TransportInputs& transport, Disposer* disposer);
+    ~FastConvolution();
+
+    /** Binds a channel's response, or unbinds with null. */
+    void setImpulseResponse (const SegmentedImpulseResponse* response) noexcept;
+    /** Convolves numSamples (1..512) samples in place. */
+    void process (float* samples, int numSamples) noexcept;
+    /** Clears every buffer that may hold sound; the response stays bound. */
+    void reset() noexcept;
+    /** Unbinds the response: silent until the next one. */
+    void clearImpulseResponse() noexcept;
+    /** Starts a 3 ms fade: with fadeOutFirst the output fades out, the convolution clears and the input fades back
+        in; otherwise it clears at once and fades the input in. A fade-out while a fade runs does nothing. */
+    void startFade (bool fadeOutFirst) noexcept;
+    bool hasTail() const noexcept;
+
+    int getBlockSize() const noexcept { return m_blockSize; }
+    int getSegmentCount() const noexcept { return m_segmentCount; }
+    int getFadeLength() const noexcept { return m_fadeLength; }
+    int getFadeMode() const noexcept { return m_fadeMode; }
+    const SegmentedImpulseResponse* getImpulseResponse() const noexcept { return m_response; }
+
+private:
+    void clearBuffers() noexcept;
+    void closeBlock() noexcept;
+
+    const TransportInputs& m_transport;
+    Disposer* m_disposer;
+    const SegmentedImpulseResponse* m_response = nullptr;
+    FftPffft* m_fft = nullptr;
+    int m_blockSize = 512;
+    int m_fftSize = 1024;
+    int m_segmentCount = 0;
+    int m_current = 0;
+    int m_fill = 0;
+    int m_fadeMode = 0;
+    int m_fadeLength = 1;
+    int m_fadeRemaining = 0;
+    DisposableBuffer m_input{ maxFftSize };
+    DisposableBuffer m_accumulator{ maxFftSize };
+    DisposableBuffer m_output{ maxFftSize };
+    DisposableBuffer m_overlap{ maxBlockLength };
+    std::vector<DisposableBuffer> m_partitions;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+/** The windowed-sinc kernel tables of the fractional-delay and resampling reads: two sinc tables (33 and 18 zero
+    crossings per side) and the upper half of a 2,048-point four-term Blackman-Harris window. Built once on first use
+    (thread-safe), read-only afterwards; any thread reads them without a lock. */
+namespace InterpolationKernels
+{
+/** sin(x)/x at x = i x step for i = 0 .. 1,024, with its step and inverse step as stored floats. */
+struct SincTable
+{
+    int zeroCrossings;
+    float step;
+    float inverseStep;
+    alignas (16) std::array<float, 1025> entries;
+
+    /** sin(x)/x at |x| (radians, below zeroCrossings x pi), interpolated linearly between entries. */
+    float at (float x) const noexcept;
+};
+
+/** w(1,024 + i) for i = 0 .. 1,023 and two zero entries; looked up at 2,048 entries per unit. */
+struct HalfWindow
+{
+    static constexpr float lookupScale = 2048.0f;
+    alignas (16) std::array<float, 1026> entries;
+
+    /** The window at a kernel position t (0..1, 0.5 the centre): position |t - 0.5| x 2,048, interpolated. */
+    float atKernelPosition (float t) const noexcept;
+    /** The window at a table position p (entries), interpolated; clamped to the table. */
+    float atIndex (float p) const noexcept;
+};
+
+/** 33 zero crossings: the delay, pitch-shifter, pitch-detector and impulse-response reads. */
+const SincTable& wide();
+/** 18 zero crossings: the Noise module's resampled sample reads. */
+const SincTable& narrow();
+const HalfWindow& halfWindow();
+
+/** A float from its IEEE bits. */
+float floatFromBits (std::uint32_t bits) noexcept;
+} // namespace InterpolationKernels

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dsp/AlignedBuffer.h"
+
+#include <array>
+#include <cstdint>
+
+/** The maximum of the last n pushed values (negative values count as 0), kept in a binary tree of levels so a push
+    and a query each cost O(log capacity). Sized by `setSize` (allocates); pushes and queries allocate nothing. */
+class SlidingMaximum
+{
+public:
+    SlidingMaximum() { setSize (1); }
+
+    /** Capacity = the smallest power of two >= n (at least 1); every level zeroed; position 0. */
+    void setSize (int n);
+    void push (float x) noexcept;
+    /** The maximum of the last count pushes (count <= capacity): 0 for 0, -infinity for a negative count. */
+    float getMaximum (int count) const noexcept;
+    /** Every level back to zero, position 0. */
+    void clear() noexcept;
+
+    int getCapacity() const noexcept { return m_capacity; }
+
+private:
+    static constexpr int maxLevels = 32;
+
+    int m_capacity = 0;
+    int m_numLevels = 0;
+    int m_position = 0;
+    AlignedBuffer<float, 16> m_storage;
+    std::array<float*, maxLevels> m_levels{};
+};
+
+/** The exact running mean of the last n + 1 inputs, summed as 64-bit fixed point so it never drifts. */
+class MovingAverage
+{
+public:
+    /** n >= 1; every slot filled with `initial`, so the average starts there. Allocates when the ring grows. */
+    void setLength (int n, float initial);
+    /** Pushes x and returns the new average. */
+    float push (float x) noexcept;
+    /** Refills with `initial` at the current length. */
+    void clear (float initial = 0.0f) noexcept;
+
+    int getLength() const noexcept { return m_length; }
+
+private:
+    AlignedBuffer<std::int64_t, 16> m_ring;
+    int m_size = 0;
+    int m_mask = 0;
+    int m_length = 0;
+    int m_position = 0;
+    std::int64_t m_sum = 0;
+    double m_scale = 0.0;
+};
+
+/** A peak-holding envelope: the sliding maximum over the window followed by three moving averages of lengths n/2,
+    n/4 and n/4 (at least 1). A step from 0 to 1 reaches 1 after about n samples and holds while a 1 lies within the
+    last n inputs. `setWindow` allocates (prepare or state-change time); `process` does not. */
+class LookaheadEnvelope
+{
+public:
+    LookaheadEnvelope() = default;
+
+    void setWindow (int n);
+    float process (float x) noexcept;
+    void clear() noexcept;
+
+    int getWindow() const noexcept { return m_window; }
+    const MovingAverage& getAverage (int index) const noexcept { return m_averages[(std::size_t) index]; }
+
+private:
+    int m_window = 1;
+    SlidingMaximum m_maximum;
+    std::array<MovingAverage, 3> m_averages;
+};
+
+/** A look-ahead length in samples: seconds x rate rounded to the nearest integer (halves away from zero), raised to
+    the next multiple of 4, at least 1. */
+int lookaheadDelaySamples (double seconds, double sampleRate) noexcept;

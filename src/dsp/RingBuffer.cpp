@@ -1,0 +1,167 @@
+#include "dsp/RingBuffer.h"
+
+#include "dsp/InterpolationKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+float RingBuffer::sincAt (float argument) noexcept
+{
+    return InterpolationKernels::wide().at (argument);
+}
+
+float RingBuffer::windowAt (float position) noexcept
+{
+    return InterpolationKernels::halfWindow().atIndex (std::abs (position)
+                                                       * InterpolationKernels::HalfWindow::lookupScale);
+}
+
+float RingBuffer::computeGain (int numTaps)
+{
+    if (numTaps < 0)
+        return 1.0f;
+
+    const int half = numTaps / 2;
+    const float pi = juce::MathConstants<float>::pi;
+    double sum = 0.0;
+    for (int k = 0; k <= numTaps; ++k)
+    {
+        const auto s = sincAt ((float) (k - half) * pi);
+        const auto u = numTaps > 0 ? (float) k / (float) numTaps : 0.0f;
+        const auto w = windowAt (std::min (u, 1.0f) - 0.5f);
+        sum += (double) s * (double) w;
+    }
+    return sum != 0.0 ? (float) (1.0 / sum) : 1.0f;
+}
+
+RingBuffer::RingBuffer (int frames, int channels)
+{
+    int size = 1;
+    while (size < frames && size < (1 << 30))
+        size <<= 1;
+
+    m_size = size;
+    m_mask = size - 1;
+    m_left.assign ((size_t) size, 0.0f);
+    if (channels > 1)
+        m_right.assign ((size_t) size, 0.0f);
+
+    silentCount = (std::uint32_t) size;
+    gain = computeGain (taps);
+}
+
+void RingBuffer::clear() noexcept
+{
+    std::fill (m_left.begin(), m_left.end(), 0.0f);
+    std::fill (m_right.begin(), m_right.end(), 0.0f);
+    writePosition = 0;
+    silentCount = (std::uint32_t) m_size;
+}
+
+void RingBuffer::write (const StereoPort& block, int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    float* channels[2] = { m_left.data(), m_right.empty() ? nullptr : m_right.data() };
+    const bool varying = block.isVarying();
+    for (int c = 0; c < 2; ++c)
+    {
+        if (channels[c] == nullptr)
+            continue;
+        const float* source = block.getChannel (c);
+        for (int i = 0; i < n; ++i)
+            channels[c][(writePosition + i) & m_mask] = varying ? source[i] : 0.0f;
+    }
+    if (varying)
+        silentCount = 0;
+    else
+        silentCount = (std::uint32_t) std::min<std::uint64_t> ((std::uint64_t) silentCount + (std::uint64_t) n,
+                                                               std::numeric_limits<std::uint32_t>::max());
+    writePosition = (writePosition + n) & m_mask;
+}
+
+RingBuffer::Position RingBuffer::positionOf (int offset, double delay) const noexcept
+{
+    double p = (double) (writePosition - offset) - delay;
+    while (p < 0.0)
+        p += (double) m_size;
+    const auto whole = (int) p;
+    return { whole & m_mask, (float) (p - (double) whole) };
+}
+
+RingBuffer::Stereo RingBuffer::readDirect (int offset, double delay) const noexcept
+{
+    // A delay within the direct-read limit is the instant itself: truncating writePosition - offset - 1e-6 would
+    // read the sample before it.
+    const int index =
+        delay <= (double) directReadLimit ? (writePosition - offset) & m_mask : positionOf (offset, delay).index;
+    return { m_left[(size_t) index], m_right.empty() ? 0.0f : m_right[(size_t) index] };
+}
+
+RingBuffer::Stereo RingBuffer::readCubic (int offset, double delay) const noexcept
+{
+    const auto position = positionOf (offset, delay);
+    const float f = position.fraction;
+    const auto read = [this, &position, f] (const std::vector<float>& samples)
+    {
+        if (samples.empty())
+            return 0.0f;
+        const float ym1 = samples[(size_t) ((position.index - 1) & m_mask)];
+        const float y0 = samples[(size_t) position.index];
+        const float y1 = samples[(size_t) ((position.index + 1) & m_mask)];
+        const float y2 = samples[(size_t) ((position.index + 2) & m_mask)];
+        return ((((y0 - y1) * 1.5f + (y2 - ym1) * 0.5f) * f + (ym1 + 2.0f * y1 - 2.5f * y0 - 0.5f * y2)) * f
+                + (y1 - ym1) * 0.5f)
+                   * f
+               + y0;
+    };
+    return { read (m_left), read (m_right) };
+}
+
+float RingBuffer::cutoffFor (double rate) noexcept
+{
+    const auto cut = (float) (0.9 / std::max (std::abs (rate), 1.0));
+    return cut < 0.03125f ? 1.0f : cut;
+}
+
+float RingBuffer::readSincChannel (const float* samples,
+                                   const Position& position,
+                                   float weightScale,
+                                   float cut) const noexcept
+{
+    const int N = taps;
+    const int half = N / 2;
+    const float pi = juce::MathConstants<float>::pi;
+    const auto& sinc = InterpolationKernels::wide();
+    const auto& window = InterpolationKernels::halfWindow();
+    float sum = 0.0f;
+    float last = 0.0f;
+    bool stopped = false;
+    for (int k = 0; k <= N; ++k)
+    {
+        const int index = (position.index - half + k) & m_mask;
+        if (index == writePosition)
+            stopped = true;
+        if (! stopped)
+            last = samples[index];
+        const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
+        const float u = ((float) k - position.fraction) / (float) N;
+        const float w = u < 0.0f ? 0.0f : window.atIndex (std::abs (std::min (u, 1.0f) - 0.5f) * window.lookupScale);
+        sum += s * weightScale * w * last;
+    }
+    return sum;
+}
+
+RingBuffer::Stereo RingBuffer::readResampled (int offset, double delay, double rate) const noexcept
+{
+    if (delay <= (double) directReadLimit)
+        return readDirect (offset, delay);
+    if (taps < 0)
+        return {};
+
+    const auto position = positionOf (offset, delay);
+    const float cut = cutoffFor (rate);
+    const float weightScale = gain * cut;
+    return { readSincChannel (m_left.data(), position, weightScale, cut),
+             m_right.empty() ? 0.0f : readSincChannel (m_right.data(), position, weightScale, cut) };
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "dsp/Port.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/** The stereo sample history shared by the delay lines (Delay and Time rings, the Reverb pre-delay) and the pitch
+    shifters: a power-of-two number of frames per channel, zeroed at creation, written a block at a time and read at
+    fractional positions (whole samples, Catmull-Rom or a windowed sinc).
+
+    Made on the message thread and handed to the audio side through a transfer state; the audio thread then owns all
+    writes and reads, which allocate nothing and take no lock. */
+class RingBuffer
+{
+public:
+    /** The default number of windowed-sinc taps. */
+    static constexpr int defaultTaps = 63;
+    /** Delays up to this many samples (the float nearest 1e-5) are read directly, without interpolation. */
+    static constexpr float directReadLimit = 1.0e-5f;
+
+    struct Stereo
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    /** A read position: the ring index at or before it and the fraction beyond. */
+    struct Position
+    {
+        int index = 0;
+        float fraction = 0.0f;
+    };
+
+    /** A zeroed ring of `frames` (rounded up to a power of two, at least 1) per channel, with one or two channels.
+        Throws std::bad_alloc when the memory cannot be had. */
+    explicit RingBuffer (int frames, int channels = 2);
+
+    int getSize() const noexcept { return m_size; }
+    int getMask() const noexcept { return m_mask; }
+    int getNumChannels() const noexcept { return m_right.empty() ? 1 : 2; }
+
+    float* getLeft() noexcept { return m_left.data(); }
+    float* getRight() noexcept { return m_right.empty() ? nullptr : m_right.data(); }
+    const float* getLeft() const noexcept { return m_left.data(); }
+    const float* getRight() const noexcept { return m_right.empty() ? nullptr : m_right.data(); }
+
+    /** Appends numSamples samples of a block; a constant block is stored as silence. */
+    void write (const StereoPort& block, int numSamples) noexcept;
+
+    /** The position writePosition - offset - delay, wrapped into the ring. */
+    Position positionOf (int offset, double delay) const noexcept;
+
+    /** The samples at the whole index of writePosition - offset - delay. */
+    Stereo readDirect (int offset, double delay) const noexcept;
+    /** Catmull-Rom read at writePosition - offset - delay. */
+    Stereo readCubic (int offset, double delay) const noexcept;
+    /** Windowed-sinc read with `taps` + 1 taps at writePosition - offset - delay, band-limited for reading at
+        `rate` times the normal speed; taps at or beyond the write position repeat the last sample before it. */
+    Stereo readResampled (int offset, double delay, double rate) const noexcept;
+
+    /** The sinc cutoff for a read rate: 0.9 / max(|rate|, 1), or 1 below 1/32. */
+    static float cutoffFor (double rate) noexcept;
+
+    /** Zeroes both channels and starts over: write position 0, silent for a whole ring. */
+    void clear() noexcept;
+
+    int writePosition = 0;
+    /** Samples written as silence since the last sound, saturating; the size at creation. */
+    std::uint32_t silentCount = 0;
+    int taps = defaultTaps;
+    /** 1 / the sum of the windowed-sinc weights at fraction 0 and cutoff 1, for `taps`. */
+    float gain = 1.0f;
+
+    /** The normalisation of a windowed-sinc read with `numTaps` taps. */
+    static float computeGain (int numTaps);
+
+    /** sin(x)/x from the wide kernel table, interpolated. */
+    static float sincAt (float argument) noexcept;
+    /** The half window at a table position |position| x 2,048, interpolated. */
+    static float windowAt (float position) noexcept;
+
+private:
+    float readSincChannel (const float* samples, const Position& position, float weightScale, float cut) const noexcept;
+
+    int m_size = 1;
+    int m_mask = 0;
+    std::vector<float> m_left;
+    std::vector<float> m_right;
+};

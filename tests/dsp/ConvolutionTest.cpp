@@ -1,0 +1,264 @@
+#include "DspTestRoot.h"
+#include "dsp/ConvolutionReverb.h"
+#include "dsp/FastConvolution.h"
+#include "dsp/TransportInputs.h"
+#include "state/FloatState.h"
+#include "state/IntBasedState.h"
+#include "state/ZoneContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+std::vector<float> convolutionNoise (std::size_t n, unsigned seed, float scale = 1.0f)
+{
+    std::vector<float> x (n);
+    for (auto& v : x)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = ((float) (seed >> 9) / 4194304.0f - 1.0f) * scale;
+    }
+    return x;
+}
+
+/** A prepared stereo response with the same samples on both channels. */
+std::shared_ptr<SegmentedImpulseResponseStereo> makeResponse (const std::vector<float>& samples, int fftSize)
+{
+    juce::AudioBuffer<float> buffer (2, (int) samples.size());
+    for (int c = 0; c < 2; ++c)
+        std::copy (samples.begin(), samples.end(), buffer.getWritePointer (c));
+    return std::make_shared<SegmentedImpulseResponseStereo> (std::make_unique<FftPffft> (fftSize),
+                                                             buffer,
+                                                             1.0f,
+                                                             (int) samples.size());
+}
+
+/** Runs a signal through one channel in passes of the given lengths, cycling through them. */
+std::vector<float> convolve (FastConvolution& convolution, std::vector<float> signal, const std::vector<int>& passes)
+{
+    std::size_t start = 0;
+    for (std::size_t p = 0; start < signal.size(); ++p)
+    {
+        const int n = (int) std::min<std::size_t> ((std::size_t) passes[p % passes.size()], signal.size() - start);
+        convolution.process (signal.data() + start, n);
+        start += (std::size_t) n;
+    }
+    return signal;
+}
+
+struct CountingDisposer final : Disposer
+{
+    int shared = 0;
+    void dispose (Deletable* object) override { delete object; }
+    void disposeShared (std::shared_ptr<void>) override { ++shared; }
+};
+
+TransportInputs transportAt (double rate)
+{
+    TransportInputs transport;
+    transport.sampleRate = rate;
+    return transport;
+}
+} // namespace
+
+TEST (FastConvolution, SilentWithoutAResponse)
+{
+    const auto transport = transportAt (48000.0);
+    FastConvolution convolution (testRoot(), transport, nullptr);
+    auto out = convolve (convolution, convolutionNoise (300, 1), { 100 });
+    for (auto x : out)
+        ASSERT_EQ (x, 0.0f);
+}
+
+TEST (FastConvolution, UnitImpulseIsTheIdentityForAnyPassLengths)
+{
+    const auto transport = transportAt (48000.0);
+    const auto response = makeResponse ({ 1.0f }, 1024);
+    const auto input = convolutionNoise (5000, 3);
+    for (const auto& passes : std::vector<std::vector<int>>{ { 1 }, { 7 }, { 512 }, { 1, 7, 512, 100 } })
+    {
+        FastConvolution convolution (testRoot(), transport, nullptr);
+        const auto fresh = makeResponse ({ 1.0f }, 1024); // each binding takes the spares over
+        convolution.setImpulseResponse (&fresh->getLeft());
+        const auto out = convolve (convolution, input, passes);
+        for (std::size_t i = 0; i < input.size(); ++i)
+            ASSERT_NEAR (out[i], input[i], 1.0e-5f) << "pass " << passes[0] << " sample " << i;
+    }
+    (void) response;
+}
+
+TEST (FastConvolution, ThreeSecondResponseAgreesWithDirectConvolution)
+{
+    const auto transport = transportAt (48000.0);
+    const int irLength = 3 * 48000;
+    auto ir = convolutionNoise ((std::size_t) irLength, 11, 0.01f);
+    for (int i = 0; i < irLength; ++i)
+        ir[(std::size_t) i] *= std::exp (-3.0f * (float) i / (float) irLength);
+    const auto response = makeResponse (ir, 2048);
+
+    std::vector<float> input = convolutionNoise (3000, 5, 0.5f);
+    input.resize ((std::size_t) irLength + 4000, 0.0f);
+
+    FastConvolution convolution (testRoot(), transport, nullptr);
+    convolution.setImpulseResponse (&response->getLeft());
+    const auto out = convolve (convolution, input, { 512, 300, 17 });
+
+    for (std::size_t n = 0; n < out.size(); n += 997)
+    {
+        double expected = 0.0;
+        for (std::size_t k = 0; k < 3000 && k <= n; ++k)
+            if (n - k < ir.size())
+                expected += (double) input[k] * (double) ir[n - k];
+        ASSERT_NEAR (out[n], expected, 1.0e-5) << "sample " << n;
+    }
+}
+
+TEST (FastConvolution, TinyInputPassesUnchanged)
+{
+    const auto transport = transportAt (48000.0);
+    const auto response = makeResponse (convolutionNoise (3000, 2), 1024);
+    FastConvolution convolution (testRoot(), transport, nullptr);
+    convolution.setImpulseResponse (&response->getLeft());
+    const auto input = convolutionNoise (2000, 4, 1.0e-6f);
+    EXPECT_EQ (convolve (convolution, input, { 256 }), input);
+    EXPECT_FALSE (convolution.hasTail());
+}
+
+TEST (FastConvolution, FadesLastThreeMilliseconds)
+{
+    for (const auto& [rate, length] : { std::pair{ 48000.0, 144 }, std::pair{ 44100.0, 132 } })
+    {
+        const auto transport = transportAt (rate);
+        const auto response = makeResponse ({ 1.0f }, 1024);
+        FastConvolution convolution (testRoot(), transport, nullptr);
+        convolution.setImpulseResponse (&response->getLeft());
+        convolution.startFade (true);
+        EXPECT_EQ (convolution.getFadeLength(), length);
+        EXPECT_EQ (convolution.getFadeMode(), 1);
+
+        // A fade-out request while a fade runs changes nothing.
+        convolution.startFade (true);
+        EXPECT_EQ (convolution.getFadeMode(), 1);
+
+        // Fade out over `length` samples, then the input fades back in over as many.
+        std::vector<float> ones (3 * (std::size_t) length, 1.0f);
+        const auto out = convolve (convolution, ones, { 64 });
+        EXPECT_NEAR (out[0], 1.0f, 1.0e-4f);
+        EXPECT_LT (out[(std::size_t) length - 1], 0.01f);
+        EXPECT_LT (out[(std::size_t) length + 1], 0.01f);
+        EXPECT_NEAR (out[3 * (std::size_t) length - 1], 1.0f, 1.0e-4f);
+        EXPECT_EQ (convolution.getFadeMode(), 0);
+
+        // Without fade-out first it clears at once and fades in.
+        convolution.startFade (false);
+        EXPECT_EQ (convolution.getFadeMode(), 2);
+    }
+}
+
+TEST (FastConvolution, RebindingKeepsOrDropsThePastInputByBlockSize)
+{
+    const auto transport = transportAt (48000.0);
+    const auto ir = convolutionNoise (4000, 9, 0.1f);
+    std::vector<float> impulse (2048, 0.0f);
+    impulse[0] = 1.0f;
+    const std::vector<float> silence (4096, 0.0f);
+
+    FastConvolution reference (testRoot(), transport, nullptr);
+    const auto first = makeResponse (ir, 1024);
+    reference.setImpulseResponse (&first->getLeft());
+    convolve (reference, impulse, { 512 });
+    const auto continued = convolve (reference, silence, { 512 });
+
+    // Same block size and segment count: the tail goes on as if nothing happened.
+    FastConvolution same (testRoot(), transport, nullptr);
+    const auto a = makeResponse (ir, 1024), b = makeResponse (ir, 1024);
+    same.setImpulseResponse (&a->getLeft());
+    convolve (same, impulse, { 512 });
+    same.setImpulseResponse (&b->getLeft());
+    const auto afterSame = convolve (same, silence, { 512 });
+    for (std::size_t i = 0; i < silence.size(); ++i)
+        ASSERT_NEAR (afterSame[i], continued[i], 1.0e-6f) << i;
+
+    // Another block size: the past input spectra are dropped (to the disposer) and the tail stops.
+    CountingDisposer disposer;
+    FastConvolution other (testRoot(), transport, &disposer);
+    const auto c = makeResponse (ir, 1024), d = makeResponse (ir, 4096);
+    other.setImpulseResponse (&c->getLeft());
+    convolve (other, impulse, { 512 });
+    other.setImpulseResponse (&d->getLeft());
+    EXPECT_EQ (disposer.shared, c->getLeft().getNumSegments());
+    const auto afterOther = convolve (other, silence, { 512 });
+    for (std::size_t i = 2048; i < silence.size(); ++i)
+        ASSERT_EQ (afterOther[i], 0.0f) << i;
+}
+
+TEST (FastConvolution, ASecondBindingOfTheSameResponseStaysSafe)
+{
+    const auto transport = transportAt (48000.0);
+    const auto response = makeResponse (convolutionNoise (3000, 2), 1024);
+    FastConvolution first (testRoot(), transport, nullptr), second (testRoot(), transport, nullptr);
+    first.setImpulseResponse (&response->getLeft());
+    // The spares were taken over by the first binding: the second binds without them and stays silent.
+    second.setImpulseResponse (&response->getLeft());
+    EXPECT_EQ (second.getSegmentCount(), 0);
+    const auto out = convolve (second, convolutionNoise (600, 3), { 512 });
+    for (auto x : out)
+        ASSERT_EQ (x, 0.0f);
+}
+
+TEST (FastStereoConvolution, ClearingTheTailKeepsTheResponseBound)
+{
+    const auto transport = transportAt (48000.0);
+    const auto response = makeResponse ({ 0.5f }, 1024);
+    StereoPort port;
+    FastStereoConvolution convolution (testRoot(), AudioClient::Ports{ &port }, transport, nullptr);
+    convolution.setImpulseResponse (response.get());
+    convolution.clearTail();
+    port.setConstant (1.0f);
+    convolution.process (16);
+    ASSERT_TRUE (port.isVarying());
+    EXPECT_FLOAT_EQ (port.getChannel (0)[15], 0.5f);
+    EXPECT_FLOAT_EQ (port.getChannel (1)[15], 0.5f);
+}
+
+TEST (ConvolutionReverb, PreDelayFollowsTheTempo)
+{
+    EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (3, 0.0f, 120.0), 0.375f);
+    EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (1, 0.0f, 120.0), 0.125f);
+    EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (4, 0.0f, 120.0), 0.5f);
+    EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (0, 0.5f, 120.0), 0.15f);
+    EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (0, 0.25f, 120.0), 0.0375f);
+    EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (0, 0.7f, 120.0), 0.25f);
+    EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (7, 0.5f, 120.0), 0.0f);
+
+    // Through the node: a unit response, delaySync 1 at 120 (0.125 s = 6,000 samples), width as is.
+    const auto transport = transportAt (48000.0);
+    StereoPort port;
+    MonoPort width;
+    width.setConstant (0.5f);
+    IntState<5> sync{ 1 };
+    FloatState time{ 0.0f };
+    ConvolutionReverb reverb (testRoot(),
+                              AudioClient::Ports{ &port },
+                              ConvolutionReverb::Ports{ &sync, &time, &width },
+                              transport,
+                              nullptr);
+    const auto response = makeResponse ({ 1.0f }, 1024);
+    reverb.setImpulseResponse (response.get());
+    reverb.setRing (std::make_shared<RingBuffer> (1 << 16));
+    std::vector<float> out;
+    for (int block = 0; block < 16; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            port.getChannel (0)[i] = port.getChannel (1)[i] = block == 0 && i == 3 ? 1.0f : 0.0f;
+        port.setVarying (true);
+        reverb.process (512);
+        out.insert (out.end(), port.getChannel (0), port.getChannel (0) + 512);
+    }
+    EXPECT_NEAR (out[6003], 1.0f, 1.0e-5f);
+    EXPECT_NEAR (out[6002], 0.0f, 1.0e-5f);
+}

@@ -1,0 +1,226 @@
+#include "dsp/Delay.h"
+#include "DspTestRoot.h"
+#include "dsp/InterpolationKernels.h"
+#include "dsp/TransportInputs.h"
+#include "state/FloatState.h"
+#include "state/IntBasedState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+void fillPort (
+    StereoPort& port, const std::vector<float>& left, const std::vector<float>& right, std::size_t start, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        port.getChannel (0)[i] = start + (std::size_t) i < left.size() ? left[start + (std::size_t) i] : 0.0f;
+        port.getChannel (1)[i] = start + (std::size_t) i < right.size() ? right[start + (std::size_t) i] : 0.0f;
+    }
+    port.setVarying (true);
+}
+
+/** A delay at 48 kHz on its own ring, with ports a test sets. */
+struct DelayRig
+{
+    TransportInputs transport;
+    StereoPort audio, scratch;
+    MonoPort time;
+    FloatState feedback{ 0.0f }, offsetLeft{ 0.0f }, offsetRight{ 0.0f };
+    BoolState pingPong{ false };
+    std::shared_ptr<RingBuffer> ring;
+    std::unique_ptr<Delay> delay;
+
+    explicit DelayRig (int ringSize = 1 << 16, AudioClient* feedbackClient = nullptr)
+    {
+        transport.sampleRate = 48000.0;
+        ring = std::make_shared<RingBuffer> (ringSize);
+        Delay::Ports ports{ &time, &feedback, &offsetLeft, &offsetRight, &pingPong, &scratch };
+        delay =
+            std::make_unique<Delay> (testRoot(), AudioClient::Ports{ &audio }, ports, transport, ring, feedbackClient);
+    }
+
+    /** Runs stereo input through in chunks; returns the left and right outputs. */
+    std::pair<std::vector<float>, std::vector<float>>
+    run (const std::vector<float>& left, const std::vector<float>& right, std::size_t length, int chunk = 512)
+    {
+        std::vector<float> outL (length), outR (length);
+        for (std::size_t start = 0; start < length; start += (std::size_t) chunk)
+        {
+            const int n = (int) std::min<std::size_t> ((std::size_t) chunk, length - start);
+            fillPort (audio, left, right, start, n);
+            delay->writeInput (n);
+            delay->process (n);
+            for (int i = 0; i < n; ++i)
+            {
+                outL[start + (std::size_t) i] = audio.getChannel (0)[i];
+                outR[start + (std::size_t) i] = audio.getChannel (1)[i];
+            }
+        }
+        return { outL, outR };
+    }
+};
+} // namespace
+
+TEST (InterpolationKernels, TablesHoldTheirStoredStepsAndEdgeValues)
+{
+    const auto& wide = InterpolationKernels::wide();
+    const auto& narrow = InterpolationKernels::narrow();
+    EXPECT_EQ (wide.step, InterpolationKernels::floatFromBits (0x3DCF585Au));
+    EXPECT_FLOAT_EQ (wide.inverseStep, 9.877251625061035f);
+    EXPECT_FLOAT_EQ (narrow.inverseStep, 18.108295440673828f);
+    EXPECT_EQ (wide.entries[0], 1.0f);
+    EXPECT_EQ (narrow.entries[0], 1.0f);
+    const double x = 1024.0 * (double) wide.step;
+    EXPECT_EQ (wide.entries[1024], (float) (std::sin (x) / x));
+    EXPECT_NEAR (wide.entries[1024], 0.0f, 1.0e-6f);
+
+    const auto& window = InterpolationKernels::halfWindow();
+    EXPECT_NEAR (window.entries[0], 0.9999986f, 1.0e-6f);
+    EXPECT_NEAR (window.entries[1023], 0.00006f, 1.0e-6f);
+    EXPECT_EQ (window.atKernelPosition (0.0f), 0.0f);
+    EXPECT_EQ (window.atKernelPosition (1.0f), 0.0f);
+}
+
+TEST (RingBuffer, ConstantBlocksAreStoredAsSilenceAndCounted)
+{
+    RingBuffer ring (1024);
+    EXPECT_EQ (ring.silentCount, 1024u);
+    StereoPort block;
+    block.setConstant (0.7f);
+    ring.write (block, 100);
+    EXPECT_EQ (ring.silentCount, 1124u);
+    EXPECT_EQ (ring.getLeft()[50], 0.0f);
+    EXPECT_EQ (ring.writePosition, 100);
+
+    fillPort (block, { 1.0f, 2.0f }, { 3.0f, 4.0f }, 0, 2);
+    ring.write (block, 2);
+    EXPECT_EQ (ring.silentCount, 0u);
+    EXPECT_EQ (ring.getLeft()[100], 1.0f);
+    EXPECT_EQ (ring.getRight()[101], 4.0f);
+    EXPECT_EQ (ring.writePosition, 102);
+}
+
+TEST (RingBuffer, ReadsAtWholeFractionalAndTinyDelays)
+{
+    RingBuffer ring (4096);
+    StereoPort block;
+    std::vector<float> ramp (512), negative (512);
+    for (int i = 0; i < 512; ++i)
+    {
+        ramp[(std::size_t) i] = (float) i * 0.001f;
+        negative[(std::size_t) i] = 0.5f;
+    }
+    for (int b = 0; b < 4; ++b)
+    {
+        fillPort (block, ramp, negative, 0, 512);
+        ring.write (block, 512);
+    }
+
+    // Offset 1 is the newest sample; a delay up to 1e-5 reads it directly.
+    EXPECT_EQ (ring.readResampled (1, 0.0, 1.0).left, ramp[511]);
+    EXPECT_EQ (ring.readResampled (1, 1.0e-6, 1.0).left, ramp[511]);
+    EXPECT_EQ (ring.readDirect (11, 0.0).left, ramp[501]);
+
+    // Catmull-Rom reproduces a straight line between samples.
+    EXPECT_NEAR (ring.readCubic (100, 0.25).left, (412.0f - 0.25f) * 0.001f, 1.0e-6f);
+
+    // The windowed sinc is normalised at cutoff 1: a constant signal reads back as the constant at whole delays (at
+    // the cutoff of 0.9 a normal-rate read uses, within the kernel's ripple).
+    EXPECT_NEAR (ring.readResampled (1, 200.0, 40.0).right, 0.5f, 1.0e-5f);
+    EXPECT_NEAR (ring.readResampled (1, 200.0, 1.0).right, 0.5f, 1.0e-4f);
+    // And close to it in between.
+    EXPECT_NEAR (ring.readResampled (1, 200.5, 1.0).right, 0.5f, 2.0e-3f);
+}
+
+TEST (RingBuffer, SincCutoffFollowsTheReadRate)
+{
+    EXPECT_FLOAT_EQ (RingBuffer::cutoffFor (1.0), 0.9f);
+    EXPECT_FLOAT_EQ (RingBuffer::cutoffFor (0.25), 0.9f);
+    EXPECT_FLOAT_EQ (RingBuffer::cutoffFor (4.0), 0.225f);
+    EXPECT_FLOAT_EQ (RingBuffer::cutoffFor (-4.0), 0.225f);
+    EXPECT_FLOAT_EQ (RingBuffer::cutoffFor (40.0), 1.0f); // 0.0225 is below 1/32
+}
+
+TEST (Delay, ConstantTimeReadsWholeSamplesAndMovingTimeInterpolates)
+{
+    DelayRig rig;
+    rig.time.setConstant (1.5f / 48000.0f);
+    std::vector<float> impulse (1024, 0.0f);
+    impulse[10] = 1.0f;
+    const auto [left, right] = rig.run (impulse, impulse, 1024);
+    for (std::size_t i = 0; i < 1024; ++i)
+        ASSERT_EQ (left[i], i == 11 ? 1.0f : 0.0f) << i;
+
+    // A moving time reads a sine at the fractional delay.
+    DelayRig moving;
+    for (int i = 0; i < maxBlockSize; ++i)
+        moving.time[i] = 20.25f / 48000.0f;
+    moving.time.setVarying (true);
+    std::vector<float> sine (4096);
+    const double w = 2.0 * juce::MathConstants<double>::pi * 1000.0 / 48000.0;
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = (float) std::sin (w * (double) i);
+    const auto out = moving.run (sine, sine, sine.size(), 256).first;
+    for (std::size_t i = 1024; i < sine.size(); ++i)
+        ASSERT_NEAR (out[i], std::sin (w * ((double) i - 20.25)), 5.0e-3) << i;
+}
+
+TEST (Delay, LongestDelayFollowsTheRingSize)
+{
+    // A ring of 4,096 serves up to 3,584 samples; beyond that a channel is silent.
+    for (const auto& [samples, audible] : { std::pair{ 3584, true }, std::pair{ 3585, false } })
+    {
+        DelayRig rig (4096);
+        rig.time.setConstant ((float) samples / 48000.0f + 1.0e-7f);
+        std::vector<float> ones (8192, 1.0f);
+        const auto out = rig.run (ones, ones, 8192).first;
+        EXPECT_EQ (out[8000], audible ? 1.0f : 0.0f) << samples;
+    }
+}
+
+TEST (Delay, PingPongEchoesAlternateAndHalve)
+{
+    DelayRig rig;
+    rig.time.setConstant (100.0f / 48000.0f);
+    rig.feedback.set (0.5f);
+    rig.pingPong.set (true);
+    std::vector<float> impulse (1024, 0.0f);
+    impulse[0] = 1.0f;
+    const auto [left, right] = rig.run (impulse, {}, 1024, 64);
+    // The left impulse enters as its mono half on the right, then bounces.
+    EXPECT_FLOAT_EQ (right[100], 0.5f);
+    EXPECT_FLOAT_EQ (left[100], 0.0f);
+    EXPECT_FLOAT_EQ (left[200], 0.25f);
+    EXPECT_FLOAT_EQ (right[200], 0.0f);
+    EXPECT_FLOAT_EQ (right[300], 0.125f);
+    EXPECT_FLOAT_EQ (left[400], 0.0625f);
+    EXPECT_TRUE (rig.delay->hasTail());
+}
+
+TEST (Delay, FeedbackClientRunsOnlyWithFeedback)
+{
+    struct CountingClient final : AudioClient
+    {
+        using AudioClient::AudioClient;
+        int runs = 0;
+        void process (int) noexcept override { ++runs; }
+    };
+    StereoPort loop;
+    CountingClient client (testRoot(), AudioClient::Ports{ &loop });
+    DelayRig rig (1 << 16, &client);
+    rig.time.setConstant (10.0f / 48000.0f);
+    std::vector<float> impulse (512, 0.0f);
+    impulse[0] = 1.0f;
+    rig.run (impulse, impulse, 512);
+    EXPECT_EQ (client.runs, 0);
+
+    rig.feedback.set (0.5f);
+    const auto out = rig.run ({}, {}, 512).first;
+    EXPECT_EQ (client.runs, 1);
+    EXPECT_EQ (out[0], 0.0f);
+}

@@ -1,0 +1,345 @@
+#include "BandChainTestRig.h"
+#include "dsp/Bandsplit.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::vector<float> unitImpulse (std::size_t length)
+{
+    std::vector<float> x (length, 0.0f);
+    x[0] = 1.0f;
+    return x;
+}
+} // namespace
+
+TEST (BandChain, SixDbBandsSumBackToTheInputSampleForSample)
+{
+    BandChainTestRig rig;
+    rig.build();
+    const auto input = bandChainNoise (4096);
+    // Odd chunk lengths: the crossover state carries over from chunk to chunk.
+    const auto output = rig.run (input, 137);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR (output[i], input[i], 1.0e-6f) << "sample " << i;
+}
+
+TEST (BandChain, SteeperSlopesSumToAFlatMagnitudeFrom20HzTo20kHz)
+{
+    const CrossoverFilterSlope slopes[][2] = {
+        { CrossoverFilterSlope::dB12, CrossoverFilterSlope::dB12 },
+        { CrossoverFilterSlope::dB24, CrossoverFilterSlope::dB24 },
+        { CrossoverFilterSlope::dB6, CrossoverFilterSlope::dB24 },
+        { CrossoverFilterSlope::dB24, CrossoverFilterSlope::dB12 },
+        { CrossoverFilterSlope::dB12, CrossoverFilterSlope::dB6 },
+    };
+    for (const auto& pair : slopes)
+    {
+        BandChainTestRig rig;
+        rig.lowSlope.set (pair[0]);
+        rig.highSlope.set (pair[1]);
+        rig.build();
+        const auto response = rig.run (unitImpulse (16384));
+        for (double f = 20.0; f <= 20000.0; f *= 1.1)
+            ASSERT_NEAR (magnitudeDb (response, f, 48000.0), 0.0, 0.01)
+                << "slopes " << (int) pair[0] << "/" << (int) pair[1] << " at " << f << " Hz";
+    }
+}
+
+TEST (BandChain, SplitSwitchesAndSoloDecideWhichBandsRunAndSum)
+{
+    // Band gains 2, 3, 5 tell the bands apart: with one band present the output is that band's gain times the input.
+    struct Case
+    {
+        const char* name;
+        float low, high;
+        bool lowMoving;
+        Defs::Band selected;
+        bool solo;
+        float expectedGain;
+        std::array<int, 3> runs;
+        int effectiveBand;
+    };
+    const Case cases[] = {
+        { "both splits off", 0.0f, 1.0f, false, Defs::Band::low, false, 3.0f, { 0, 1, 0 }, 1 },
+        { "both off, solo low ignored", 0.0f, 1.0f, false, Defs::Band::low, true, 3.0f, { 0, 1, 0 }, 1 },
+        { "low off, solo high", 0.0f, 0.7f, false, Defs::Band::high, true, -1.0f, { 0, 1, 1 }, 2 },
+        { "low off, solo low gives silence", 0.0f, 0.7f, false, Defs::Band::low, true, 0.0f, { 0, 1, 1 }, 1 },
+        { "moving low split counts as on", 0.0f, 1.0f, true, Defs::Band::mid, false, -1.0f, { 1, 1, 0 }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        BandChainTestRig rig;
+        rig.gains = { 2.0f, 3.0f, 5.0f };
+        rig.setSplits (c.low, c.high);
+        if (c.lowMoving)
+        {
+            for (int i = 0; i < maxBlockSize; ++i)
+                rig.lowPosition[i] = 0.3f;
+            rig.lowPosition.setVarying (true);
+        }
+        rig.selectedBand.set (c.selected);
+        rig.solo.set (c.solo);
+        auto& chain = rig.build();
+        chain.setShownInEditor (true);
+        EXPECT_EQ (chain.getEffectiveBand(), c.effectiveBand) << c.name;
+
+        const auto input = bandChainNoise (2048);
+        const auto output = rig.run (input);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ (rig.clients[(std::size_t) b]->runs, c.runs[(std::size_t) b] * 4) << c.name << " band " << b;
+
+        if (c.expectedGain >= 0.0f)
+        {
+            for (std::size_t i = 0; i < input.size(); ++i)
+                ASSERT_NEAR (output[i], c.expectedGain * input[i], 1.0e-5f) << c.name << " sample " << i;
+        }
+    }
+}
+
+TEST (BandChain, SoloedHighBandIsTheHighBandAlone)
+{
+    // Low split off, high split on at 6 dB: the soloed high band is x minus the lowpassed x.
+    BandChainTestRig rig;
+    rig.setSplits (0.0f, 0.7f);
+    rig.selectedBand.set (Defs::Band::high);
+    rig.solo.set (true);
+    rig.build();
+    const auto input = bandChainNoise (2048);
+    const auto soloed = rig.run (input);
+
+    BandChainTestRig midRig;
+    midRig.setSplits (0.0f, 0.7f);
+    midRig.selectedBand.set (Defs::Band::mid);
+    midRig.solo.set (true);
+    midRig.build();
+    const auto mid = midRig.run (input);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR (soloed[i] + mid[i], input[i], 1.0e-5f);
+}
+
+TEST (BandChain, MixZeroGivesTheDryBandDelayedByTheClientLatency)
+{
+    BandChainTestRig rig;
+    rig.setSplits (0.0f, 1.0f);
+    rig.gains = { 4.0f, 4.0f, 4.0f };
+    rig.latency = 37;
+    for (auto& m : rig.mix)
+        m.setConstant (0.0f);
+    auto& chain = rig.build();
+    EXPECT_EQ (chain.getLatency(), 37);
+    const auto input = bandChainNoise (2000);
+    const auto output = rig.run (input, 100);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        ASSERT_FLOAT_EQ (output[i], i < 37 ? 0.0f : input[i - 37]) << "sample " << i;
+}
+
+TEST (BandChain, MasterMixScalesEveryBandMixAndModesMixAsDefined)
+{
+    struct Case
+    {
+        DryWet::Mode mode;
+        float bandMix, masterMix;
+        float expectedGain; // of the output, with a band client of gain 3
+    };
+    const Case cases[] = {
+        { DryWet::Mode::linear, 1.0f, 0.5f, 0.5f * 3.0f + 0.5f },
+        { DryWet::Mode::linear, 1.0f, 1.0f, 3.0f },
+        { DryWet::Mode::linear, 0.5f, 2.0f, 0.5f * 3.0f + 0.5f }, // a master mix above 1 leaves the band mix alone
+        { DryWet::Mode::plateau, 0.5f, 1.0f, 3.0f + 1.0f },
+        { DryWet::Mode::plateau, 1.0f, 0.5f, 3.0f + 1.0f },
+        { DryWet::Mode::plateau, 0.25f, 1.0f, 0.5f * 3.0f + 1.0f },
+        { DryWet::Mode::additive, 0.5f, 1.0f, 0.5f * 3.0f + 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        BandChainTestRig rig;
+        rig.setSplits (0.0f, 1.0f);
+        rig.gains = { 3.0f, 3.0f, 3.0f };
+        for (auto& m : rig.mix)
+            m.setConstant (c.bandMix);
+        rig.masterMix.setConstant (c.masterMix);
+        rig.build (c.mode);
+        const auto input = bandChainNoise (600);
+        const auto output = rig.run (input);
+        for (std::size_t i = 0; i < input.size(); ++i)
+            ASSERT_NEAR (output[i], c.expectedGain * input[i], 1.0e-5f)
+                << "mode " << (int) c.mode << " mix " << c.bandMix << " master " << c.masterMix;
+    }
+}
+
+TEST (BandChain, VaryingMasterMixIsAppliedSampleBySample)
+{
+    BandChainTestRig rig;
+    rig.setSplits (0.0f, 1.0f);
+    rig.gains = { 3.0f, 3.0f, 3.0f };
+    for (int i = 0; i < maxBlockSize; ++i)
+        rig.masterMix[i] = (float) i / 511.0f;
+    rig.masterMix.setVarying (true);
+    rig.build();
+    const auto input = bandChainNoise (512);
+    const auto output = rig.run (input);
+    for (int i = 0; i < 512; ++i)
+    {
+        const float m = (float) i / 511.0f;
+        ASSERT_NEAR (output[(std::size_t) i], input[(std::size_t) i] * (3.0f * m + 1.0f - m), 1.0e-5f);
+    }
+}
+
+TEST (BandChain, SplitAfterProcessingRunsTheMidChainOnTheFullSignalButLeavesItOutWhenSoloed)
+{
+    BandChainTestRig rig;
+    rig.gains = { 1.0f, 0.0f, 1.0f };
+    rig.selectedBand.set (Defs::Band::low);
+    rig.solo.set (true);
+    rig.build (DryWet::Mode::linear, true);
+    const auto input = bandChainNoise (1024);
+    const auto soloLow = rig.run (input);
+    EXPECT_EQ (rig.clients[1]->runs, 2);
+    EXPECT_EQ (rig.clients[2]->runs, 2);
+    // The mid band (gain 0) sees the full signal: its dry/wet leaves zero in the mid buffer.
+    EXPECT_FLOAT_EQ (rig.bands[1].getChannel (0)[10], 0.0f);
+
+    // Without solo all three bands take part; the band filters of a 6 dB pair in series are not complementary, so
+    // compare with a low-band-only run instead: the soloed output is just the low band.
+    BandChainTestRig lowOnly;
+    lowOnly.gains = { 1.0f, 0.0f, 0.0f };
+    lowOnly.build (DryWet::Mode::linear, true);
+    const auto lowAlone = lowOnly.run (input);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR (soloLow[i], lowAlone[i], 1.0e-6f);
+    double energy = 0.0;
+    for (auto x : soloLow)
+        energy += (double) x * x;
+    EXPECT_GT (energy, 1.0);
+}
+
+TEST (BandChain, ResetMakesEveryCrossoverFilterStartFromSilence)
+{
+    for (auto slope : { CrossoverFilterSlope::dB6, CrossoverFilterSlope::dB12, CrossoverFilterSlope::dB24 })
+    {
+        BandChainTestRig fresh;
+        fresh.lowSlope.set (slope);
+        fresh.highSlope.set (slope);
+        fresh.build();
+        const auto expected = fresh.run (unitImpulse (1024));
+
+        BandChainTestRig used;
+        used.lowSlope.set (slope);
+        used.highSlope.set (slope);
+        used.build();
+        used.run (bandChainNoise (1024));
+        used.chain->reset();
+        const auto afterReset = used.run (unitImpulse (1024));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_FLOAT_EQ (afterReset[i], expected[i]) << "slope " << (int) slope << " sample " << i;
+    }
+}
+
+TEST (BandChain, ConstantInputStaysExactWhenSplitsAreOff)
+{
+    BandChainTestRig rig;
+    rig.setSplits (0.0f, 1.0f);
+    rig.gains = { 1.0f, 2.0f, 1.0f };
+    rig.build();
+    rig.audio.setConstant (0.25f);
+    rig.chain->process (64);
+    EXPECT_FALSE (rig.audio.isVarying());
+    EXPECT_FLOAT_EQ (rig.audio.getChannel (0)[0], 0.5f);
+
+    // With splits on a constant block is spelled out before the crossover reads it.
+    rig.setSplits (0.3f, 0.7f);
+    rig.audio.setConstant (0.25f);
+    rig.chain->process (64);
+    EXPECT_TRUE (rig.audio.isVarying());
+}
+
+TEST (Crossover, CoefficientsAreCappedNearHalfTheSampleRate)
+{
+    const float G = CrossoverFilter::onePoleCoefficient (1.0f, 32000.0f);
+    const float g = std::tan (juce::MathConstants<float>::pi * 0.4999f);
+    EXPECT_FLOAT_EQ (G, g / (1.0f + g));
+    EXPECT_LT (CrossoverFilter::onePoleCoefficient (0.5f, 48000.0f), G);
+
+    // The biquad stops at rate / 2.02: positions past it give the same coefficients.
+    CrossoverFilter::Biquad a, b;
+    a.setCoefficients (CrossoverFilter::Kind::lowpass, 1.0f, 32000.0);
+    b.setCoefficients (CrossoverFilter::Kind::lowpass, 0.99f, 32000.0);
+    EXPECT_FLOAT_EQ (a.b0, b.b0);
+    EXPECT_FLOAT_EQ (a.a1, b.a1);
+}
+
+TEST (Crossover, SlopeChangeClearsTheStagesTheNewSlopeUses)
+{
+    // After a 24 dB run, switching to 6 dB must start stage 1 from silence: a fresh 6 dB filter gives the same output.
+    BandChainTestRig rig;
+    StereoPort& band = rig.bands[0];
+    EnumState<CrossoverFilterSlope> slope{ CrossoverFilterSlope::dB6 };
+    CrossoverFilter fresh (&rig.root,
+                           rig.transport,
+                           CrossoverFilter::Kind::lowpass,
+                           { &slope, &rig.lowPosition, &band });
+    const auto fill = [&band] (const std::vector<float>& x)
+    {
+        for (int i = 0; i < 256; ++i)
+            band.getChannel (0)[i] = band.getChannel (1)[i] = x[(std::size_t) i];
+        band.setVarying (true);
+    };
+    const auto impulse = unitImpulse (256);
+    fill (impulse);
+    fresh.process (256);
+    const std::vector<float> expected (band.getChannel (0), band.getChannel (0) + 256);
+
+    CrossoverFilter used (&rig.root,
+                          rig.transport,
+                          CrossoverFilter::Kind::lowpass,
+                          { &slope, &rig.lowPosition, &band });
+    fill (bandChainNoise (256));
+    used.process (256); // 6 dB: stage 1 holds state
+    slope.set (CrossoverFilterSlope::dB24);
+    fill (bandChainNoise (256, 7));
+    used.process (256);
+    slope.set (CrossoverFilterSlope::dB6);
+    fill (impulse);
+    used.process (256);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_FLOAT_EQ (band.getChannel (0)[i], expected[(std::size_t) i]);
+}
+
+TEST (Bandsplit, OnlyTheLowSplitLeavesTheHighBufferEqualToTheMidBuffer)
+{
+    BandChainTestRig rig;
+    rig.setSplits (0.3f, 1.0f);
+    Bandsplit split (&rig.root, rig.transport, rig.ports().splitPorts(), Bandsplit::Mode::split);
+    const auto input = bandChainNoise (300);
+    for (int i = 0; i < 300; ++i)
+        rig.audio.getChannel (0)[i] = rig.audio.getChannel (1)[i] = input[(std::size_t) i];
+    rig.audio.setVarying (true);
+    split.beginRun();
+    split.processMode0 (300);
+    split.endRun();
+    EXPECT_TRUE (split.hasRun (1));
+    EXPECT_TRUE (split.hasRun (3));
+    EXPECT_FALSE (split.hasRun (7));
+    for (int i = 0; i < 300; ++i)
+    {
+        ASSERT_EQ (rig.bands[2].getChannel (0)[i], rig.bands[1].getChannel (0)[i]);
+        ASSERT_NEAR (rig.bands[0].getChannel (0)[i] + rig.bands[1].getChannel (0)[i], input[(std::size_t) i], 1.0e-6f);
+    }
+}
+
+TEST (Bandsplit, FilterAndSumWithNoSplitCopiesTheMidBand)
+{
+    BandChainTestRig rig;
+    rig.setSplits (0.0f, 1.0f);
+    Bandsplit split (&rig.root, rig.transport, rig.ports().splitPorts(), Bandsplit::Mode::filterAndSum);
+    for (int i = 0; i < 64; ++i)
+    {
+        rig.bands[0].getChannel (0)[i] = 9.0f;
+        rig.bands[1].getChannel (0)[i] = rig.bands[1].getChannel (1)[i] = (float) i;
+    }
+    rig.bands[1].setVarying (true);
+    split.processMode1 (64);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (rig.audio.getChannel (0)[i], (float) i);
+}

@@ -1,0 +1,124 @@
+#include "dsp/GaussianNoiseGenerator.h"
+#include "dsp/LookaheadEnvelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST (GaussianNoise, SameSeedSameBlockAndTheStatedDistribution)
+{
+    GaussianNoiseGenerator a, b;
+    a.fill (12345u);
+    b.fill (12345u);
+    EXPECT_EQ (a.getValues(), b.getValues());
+    EXPECT_EQ (a.getState(), b.getState());
+    EXPECT_GE (a.getLastDraws(), 8);
+
+    GaussianNoiseGenerator fresh;
+    EXPECT_NE (fresh.getValues(), a.getValues());
+
+    double sum = 0.0, squares = 0.0;
+    const int count = 400000;
+    for (int i = 0; i < count; ++i)
+    {
+        const double x = a.next();
+        sum += x;
+        squares += x * x;
+    }
+    const double mean = sum / count;
+    const double sd = std::sqrt (squares / count - mean * mean);
+    EXPECT_NEAR (mean, 0.0, 5.0e-4);
+    EXPECT_NEAR (sd, 0.0496, 0.0005);
+}
+
+TEST (SlidingMaximum, KeepsTheMaximumOfTheLastSamples)
+{
+    SlidingMaximum maximum;
+    maximum.setSize (5);
+    EXPECT_EQ (maximum.getCapacity(), 8);
+    for (float x : { 3.0f, -2.0f, 7.0f, 1.0f })
+        maximum.push (x);
+    EXPECT_EQ (maximum.getMaximum (2), 7.0f);
+    EXPECT_EQ (maximum.getMaximum (4), 7.0f);
+    EXPECT_EQ (maximum.getMaximum (1), 1.0f);
+    EXPECT_EQ (maximum.getMaximum (0), 0.0f);
+    EXPECT_EQ (maximum.getMaximum (-1), -std::numeric_limits<float>::infinity());
+
+    // Against a plain scan, over many wraps and every window length.
+    SlidingMaximum big;
+    big.setSize (16);
+    std::vector<float> history;
+    unsigned seed = 5;
+    for (int i = 0; i < 300; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float x = (float) (seed >> 16) / 65536.0f - 0.3f;
+        big.push (x);
+        history.push_back (std::max (x, 0.0f));
+        for (int count = 1; count <= 16 && count <= (int) history.size(); ++count)
+        {
+            float expected = 0.0f;
+            for (int k = 0; k < count; ++k)
+                expected = std::max (expected, history[history.size() - 1 - (std::size_t) k]);
+            ASSERT_EQ (big.getMaximum (count), expected) << "push " << i << " count " << count;
+        }
+    }
+}
+
+TEST (MovingAverage, ExactRunningMeans)
+{
+    MovingAverage average;
+    average.setLength (3, 0.0f);
+    float out = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        out = average.push (1.0f);
+    EXPECT_EQ (out, 1.0f);
+    EXPECT_EQ (average.push (0.0f), 0.75f);
+
+    MovingAverage negative;
+    negative.setLength (5, -1.0f);
+    EXPECT_EQ (negative.push (-1.0f), -1.0f);
+    for (int i = 0; i < 6; ++i)
+        out = negative.push (0.0f);
+    EXPECT_EQ (out, 0.0f);
+
+    // No drift over a long run.
+    MovingAverage longRun;
+    longRun.setLength (7, 0.0f);
+    for (int i = 0; i < 1000000; ++i)
+        longRun.push ((float) ((i * 7919) % 1000) / 1000.0f);
+    for (int i = 0; i < 8; ++i)
+        out = longRun.push (0.25f);
+    EXPECT_EQ (out, 0.25f);
+}
+
+TEST (LookaheadEnvelope, WindowsAndStepResponse)
+{
+    LookaheadEnvelope envelope;
+    envelope.setWindow (8);
+    EXPECT_EQ (envelope.getAverage (0).getLength(), 4);
+    EXPECT_EQ (envelope.getAverage (1).getLength(), 2);
+    EXPECT_EQ (envelope.getAverage (2).getLength(), 2);
+
+    // A step reaches 1 after the averages' spans (5 + 3 + 3 - 3 = 8 samples) and holds while a 1 is in the window.
+    float y = 0.0f;
+    int reached = -1;
+    for (int i = 0; i < 20; ++i)
+    {
+        y = envelope.process (1.0f);
+        if (reached < 0 && y == 1.0f)
+            reached = i;
+    }
+    EXPECT_EQ (reached, 8);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (envelope.process (0.0f), 1.0f);
+    EXPECT_LT (envelope.process (0.0f), 1.0f);
+}
+
+TEST (LookaheadEnvelope, LookaheadDelaysAreWholeMultiplesOfFour)
+{
+    EXPECT_EQ (lookaheadDelaySamples (0.5 * 0.006, 48000.0), 144);
+    EXPECT_EQ (lookaheadDelaySamples (0.0002, 48000.0), 12);
+    EXPECT_EQ (lookaheadDelaySamples (0.0, 48000.0), 1);
+    EXPECT_EQ (lookaheadDelaySamples (0.006, 44100.0), 268); // 264.6 -> 265 -> 268
+}
