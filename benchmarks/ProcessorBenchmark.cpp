@@ -1,5 +1,6 @@
-// Times the full plug-in instance, with every offered module shown and switched on, on 60 s of stereo audio at
-// 48 kHz in 512-sample blocks and prints the real-time factor (seconds of audio processed per second of CPU).
+// Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
+// three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
+// real-time factor (seconds of audio processed per second of CPU).
 
 #include "core/JuceHeaders.h"
 #include "engine/AudioProcessor.h"
@@ -7,55 +8,85 @@
 #include "model/PluginState.h"
 
 #include <chrono>
-#include <iostream>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr double benchmarkRate = 48000.0;
+constexpr int benchmarkBlock = 512;
+
+/** Seconds of CPU that `seconds` of noise take through a processor with the given modules shown and on. */
+double timeModules (const std::vector<FlexerId>& modules, int seconds)
+{
+    auto processor = std::make_unique<AudioProcessor>();
+    processor->setRateAndBufferSizeDetails (benchmarkRate, benchmarkBlock);
+    processor->prepareToPlay (benchmarkRate, benchmarkBlock);
+
+    // The edits reach the audio side at the next block.
+    auto& state = static_cast<PluginState&> (*processor->getReferences().messageState);
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        auto* module = state.getFlexerState (static_cast<FlexerId> (id));
+        if (module == nullptr)
+            continue;
+        const bool wanted = std::find (modules.begin(), modules.end(), static_cast<FlexerId> (id)) != modules.end();
+        module->visible.set (wanted);
+        module->on.set (wanted);
+        if (wanted)
+        {
+            module->split.lowFrequencyParameter.set (0.3f);
+            module->split.highFrequencyParameter.set (0.7f);
+        }
+    }
+
+    juce::AudioBuffer<float> block (
+        juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()),
+        benchmarkBlock);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+
+    const int length = (int) benchmarkRate * seconds;
+    double processingSeconds = 0.0;
+    for (int start = -8 * benchmarkBlock; start < length; start += benchmarkBlock)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < benchmarkBlock; ++i)
+                block.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+
+        const auto before = std::chrono::steady_clock::now();
+        processor->processBlock (block, midi);
+        if (start >= 0) // the first blocks apply the edits and settle the smoothers
+            processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count();
+    }
+    processor->releaseResources();
+    return processingSeconds;
+}
+
+void report (const char* name, const std::vector<FlexerId>& modules, int seconds)
+{
+    const double cpu = timeModules (modules, seconds);
+    const double frames = benchmarkRate * seconds;
+    std::printf ("%-14s %8.1f ns per stereo frame, real-time factor %7.1f\n",
+                 name,
+                 cpu * 1.0e9 / frames,
+                 seconds / juce::jmax (cpu, 1.0e-9));
+}
+} // namespace
 
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-    constexpr int seconds = 60;
-    constexpr int length = (int) sampleRate * seconds;
-
-    auto processor = std::make_unique<AudioProcessor>();
-    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
-
-    // Every offered module in the chain and on; the edits reach the audio side at the next block.
-    auto& state = static_cast<PluginState&> (*processor->getReferences().messageState);
-    int modules = 0;
+    std::vector<FlexerId> offered;
     for (int id = 0; id < numFlexerIds; ++id)
-    {
-        if (! getFlexerConfig (static_cast<FlexerId> (id)).available)
-            continue;
-        auto* module = state.getFlexerState (static_cast<FlexerId> (id));
-        module->visible.set (true);
-        module->on.set (true);
-        ++modules;
-    }
+        if (getFlexerConfig (static_cast<FlexerId> (id)).available)
+            offered.push_back (static_cast<FlexerId> (id));
 
-    juce::AudioBuffer<float> block (
-        juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()),
-        blockSize);
-    juce::MidiBuffer midi;
-    juce::Random random (1);
-
-    double processingSeconds = 0.0;
-    for (int start = 0; start < length; start += blockSize)
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                block.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
-
-        const auto before = std::chrono::steady_clock::now();
-        processor->processBlock (block, midi);
-        processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count();
-    }
-    processor->releaseResources();
-
-    std::cout << "Full instance with " << modules << " modules on. Processed " << seconds
-              << " s of stereo audio at 48 kHz in " << processingSeconds << " s: real-time factor "
-              << (seconds / juce::jmax (processingSeconds, 1.0e-9)) << std::endl;
+    std::printf ("Plug-in at 48 kHz, blocks of 512, three bands per module\n");
+    report ("none", {}, 10);
+    for (auto id : offered)
+        report (getFlexerConfig (id).name.toRawUTF8(), { id }, 10);
+    report ("all offered", offered, 20);
     return 0;
 }

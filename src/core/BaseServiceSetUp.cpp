@@ -21,6 +21,7 @@
 #include "state/StateModelTreeTargetProvider.h"
 #include "state/StateModelUpdateFactory.h"
 #include "state/UserModificationDispatcher.h"
+#include "tables/PreferenceKeys.h"
 #include "ui/texts/Texts.h"
 
 #include <mutex>
@@ -161,6 +162,8 @@ void BaseServiceSetUp::createSharedServices (ProductFactoryBase& factory)
 
     // The clock runs at 44,100 Hz with rings for blocks of 4,096 samples until the host prepares the plug-in.
     auto audioMath = std::make_unique<AudioMath> (provider);
+    audioMath->setPolyphonyFromPreference (
+        provider.getService<Preferences> (shared)->getValue (PreferenceKeys::masterPolyphony()));
     audioMath->setSampleRate (4096, 44100.0);
     auto* audioMathService = audioMath.get();
     provider.addService (shared, std::move (audioMath));

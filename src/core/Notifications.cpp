@@ -52,7 +52,7 @@ void Notifications::show (int id)
                                     m_notifications.end(),
                                     [id] (const Notification* n) { return n->getId() == id; });
 
-    if (!shown)
+    if (! shown)
     {
         auto notification = createNotification (id);
         if (notification == nullptr)
@@ -100,11 +100,11 @@ void DelayedNotificationBroker::update (int amount)
     const bool condition = m_settings.condition();
     const bool counting = m_settings.counting();
 
-    if (!condition)
+    if (! condition)
     {
         m_elapsed = 0;
 
-        if (m_raised && !m_suppressed)
+        if (m_raised && ! m_suppressed)
         {
             postEvent (EventIds::clearNotification);
             m_raised = false;
@@ -114,33 +114,44 @@ void DelayedNotificationBroker::update (int amount)
         return;
     }
 
-    if (!counting)
+    if (! counting)
     {
         m_elapsed = 0;
         return;
     }
 
-    if (!m_raised && !m_suppressed && m_elapsed > m_settings.threshold())
+    if (! m_raised && ! m_suppressed && m_elapsed > m_settings.threshold())
     {
         postEvent (EventIds::raiseNotification);
         m_raised = true;
     }
 
     // Saturating: a host may play for longer than an int of samples.
-    m_elapsed = static_cast<int> (std::min<long long> (std::numeric_limits<int>::max(), (long long)m_elapsed + amount));
+    m_elapsed =
+        static_cast<int> (std::min<long long> (std::numeric_limits<int>::max(), (long long) m_elapsed + amount));
 }
 
 void DelayedNotificationBroker::reset()
 {
     m_elapsed = 0;
 
-    if (m_raised && !m_suppressed)
+    if (m_raised && ! m_suppressed)
     {
         postEvent (EventIds::clearNotification);
         m_raised = m_settings.suppressAfterReset;
     }
 
     m_suppressed = m_settings.suppressAfterReset;
+}
+
+void DelayedNotificationBroker::restart()
+{
+    m_elapsed = 0;
+
+    if (m_raised && ! m_suppressed)
+        postEvent (EventIds::clearNotification);
+
+    m_raised = false;
 }
 
 void DelayedNotificationBroker::postEvent (int eventId)

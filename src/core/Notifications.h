@@ -107,6 +107,10 @@ public:
     /** The awaited thing happened. */
     void reset();
 
+    /** Starts the wait afresh without muting (the watched state was replaced): the time restarts at 0 and a shown
+        notification is hidden. */
+    void restart();
+
     bool isRaised() const noexcept { return m_raised; }
     bool isSuppressed() const noexcept { return m_suppressed; }
     int getElapsed() const noexcept { return m_elapsed; }

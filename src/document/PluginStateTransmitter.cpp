@@ -5,6 +5,7 @@
 #include "document/DocumentBytes.h"
 #include "document/ModuleStateModelEnvironment.h"
 #include "document/TransmitTarget.h"
+#include "document/migration/LegacyBankState.h"
 #include "state/StateModelUpdateFactory.h"
 #include "state/ValueTreeCodec.h"
 #include "tables/DocumentKeys.h"
@@ -197,6 +198,34 @@ private:
     PluginStateTransmitter* m_owner;
 };
 
+/** Programs of legacy banks: a program record or a bare program chunk, claimed when no current format took the
+    bytes. */
+class PluginStateTransmitter::LegacyLoader final : public PluginStateLoader
+{
+public:
+    explicit LegacyLoader (PluginStateTransmitter& owner)
+        : m_owner (&owner)
+    {
+    }
+
+    bool canLoad (const Source& source) const override
+    {
+        return source.size > 0 && LegacyBank::mayBeLegacy (source.data, (size_t) source.size);
+    }
+
+    Result load (const Source& source) override
+    {
+        LegacyBankState bank;
+        const auto error = LegacyBank::readRecord (source.data, (size_t) std::max (0, source.size), bank);
+        if (error.isNotEmpty())
+            return m_owner->failure (error);
+        return m_owner->decodeLegacyBank (bank, source);
+    }
+
+private:
+    PluginStateTransmitter* m_owner;
+};
+
 //==============================================================================
 PluginStateTransmitter::PluginStateTransmitter (const ServiceProvider& serviceProvider,
                                                 AbstractDocumentProduct& product)
@@ -211,11 +240,13 @@ PluginStateTransmitter::PluginStateTransmitter (const ServiceProvider& servicePr
     m_xmlLoader = std::make_unique<XmlLoader> (*this);
     m_zipFileLoader = std::make_unique<ZipFileLoader> (*this);
     m_zipLoader = std::make_unique<ZipLoader> (*this);
+    m_legacyLoader = std::make_unique<LegacyLoader> (*this);
     m_loaders = { static_cast<PluginStateLoader*> (this),
                   m_nullLoader.get(),
                   m_zipLoader.get(),
                   m_zipFileLoader.get(),
-                  m_xmlLoader.get() };
+                  m_xmlLoader.get(),
+                  m_legacyLoader.get() };
 
     std::vector<std::pair<juce::String, juce::String>> versions;
     m_product->getKnownDocumentVersions (versions);
@@ -284,6 +315,19 @@ juce::String PluginStateTransmitter::readMetaDataString (const juce::ValueTree& 
     return value.isVoid() ? juce::String() : value.toString();
 }
 
+std::shared_ptr<ServiceProvider> PluginStateTransmitter::startDecoding (Result& result, const Source& source)
+{
+    result.state = m_product->createPluginState();
+    auto& metaData = result.state->getMetaData();
+    metaData.requester.set (source.requester);
+    if (source.name.isNotEmpty())
+        metaData.programName.set (source.name);
+
+    auto provider = providerFor (source.serviceProvider);
+    prepareDecoding (*provider, source, *result.state);
+    return provider;
+}
+
 PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTree& document, const Source& source)
 {
     Result result;
@@ -302,14 +346,8 @@ PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTre
             copy.name = programName;
         document.removeProperty (DocumentKeys::programName, nullptr);
 
-        result.state = m_product->createPluginState();
+        auto provider = startDecoding (result, copy);
         auto& metaData = result.state->getMetaData();
-        metaData.requester.set (copy.requester);
-        if (copy.name.isNotEmpty())
-            metaData.programName.set (copy.name);
-
-        auto provider = providerFor (copy.serviceProvider);
-        prepareDecoding (*provider, copy, *result.state);
         ValueTreeTranscoderSettings settings (provider);
 
         const auto& tagProperty = document.getProperty (DocumentKeys::programTag);
@@ -317,7 +355,9 @@ PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTre
             metaData.programTag.set (tagProperty.toString());
         document.removeProperty (DocumentKeys::programTag, nullptr);
 
-        const auto version = readMetaDataString (document, DocumentKeys::version);
+        // The check reads the version the decoder upgrades from: the root's.
+        const auto& versionProperty = document.getProperty (StateIdentifiers::version);
+        const auto version = versionProperty.isVoid() ? juce::String() : versionProperty.toString();
         if (version.isEmpty())
         {
             result.errors.add ("Document version not found.");
@@ -341,6 +381,48 @@ PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTre
     {
         result.success = false;
         result.errors.add (getText (DocumentKeys::loadFailedBinaryDataText));
+    }
+    return result;
+}
+
+PluginStateLoader::Result PluginStateTransmitter::decodeLegacyBank (LegacyBankState& bank, const Source& source)
+{
+    const auto* versioned = dynamic_cast<const VersionedTypeDescriptor*> (&m_product->getPluginStateDescriptor());
+    if (versioned == nullptr)
+        return failure ("Document of different plugin version not supported.");
+    const auto* legacy = dynamic_cast<const VersionedTypeDescriptor::ToValueTreeVersion<LegacyBankState>*> (
+        versioned->findVersion ("Legacy"));
+    const auto* first = legacy != nullptr ? legacy->getNext() : nullptr;
+    if (legacy == nullptr || first == nullptr || ! legacy->getConverter())
+        return failure ("Legacy document not supported.");
+
+    Result result;
+    try
+    {
+        bank.version = "legacy " + juce::String (LegacyBankState::latestVersion);
+        bank.productName = m_product->getProductDisplayName();
+        bank.productVersion = "legacy";
+
+        auto copy = source;
+        if (copy.name.isEmpty())
+            copy.name = LegacyBank::readProgramName (bank);
+
+        auto provider = startDecoding (result, copy);
+        ValueTreeTranscoderSettings settings (provider);
+
+        juce::ValueTree tree (StateIdentifiers::pluginState);
+        ValueTreeAccessor accessor (tree, settings);
+        legacy->getConverter() (&bank, accessor, provider.get());
+        tree.setProperty (StateIdentifiers::version, first->getName(), nullptr);
+        first->decode (accessor, m_product->getStateModel (*result.state), provider.get());
+
+        result.serviceProvider = provider;
+        result.errors.addArray (settings.getMessages());
+        result.success = true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = failure (getText (DocumentKeys::loadFailedBinaryDataText));
     }
     return result;
 }

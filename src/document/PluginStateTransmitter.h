@@ -7,6 +7,7 @@
 #include <optional>
 
 class EventFactory;
+struct LegacyBankState;
 class ModuleStateModelEnvironmentFactory;
 class TransmitTarget;
 
@@ -47,7 +48,7 @@ public:
 };
 
 /** The one road of whole-state documents: every load is taken by the first accepting loader (value-tree stream,
-    no data, "#zip#", "#zipFile#", XML, then the legacy loader when one is added), its version is checked, it is
+    no data, "#zip#", "#zipFile#", XML, then legacy bank programs), its version is checked, it is
     decoded and upgraded into a fresh state, bound, checked and copied into the live trees with one root update; the
     outcome is posted as text events. Writing stamps the metadata and encodes in the chosen format.
 
@@ -94,6 +95,9 @@ public:
 
     /** Checks and decodes a document tree into a fresh state. */
     Result decodeDocument (juce::ValueTree& document, const Source& source);
+    /** Converts a legacy bank program into a version "14" tree through the state descriptor's "Legacy" entry and
+        upgrades and decodes it into a fresh state. */
+    Result decodeLegacyBank (LegacyBankState& bank, const Source& source);
 
     /** Copies the live state into the snapshot's state (each model's default change kind). */
     virtual void fillSnapshot (const AbstractDocumentState& live, PluginStateSnapshot& snapshot);
@@ -143,12 +147,15 @@ private:
     class ZipLoader;
     class ZipFileLoader;
     class XmlLoader;
+    class LegacyLoader;
 
     bool canLoad (const Source& source) const override;
     Result load (const Source& source) override;
 
     Result failure (const juce::String& error) const;
     Result loadUnpacked (const Source& outer, juce::MemoryBlock& unpacked);
+    /** A fresh state with the source's requester and name in the result, and the load's prepared service provider. */
+    std::shared_ptr<ServiceProvider> startDecoding (Result& result, const Source& source);
     void createLoadEnvironment (Result& result, LoadingRequester requester);
     juce::String getStateTypeName() const;
     juce::String getText (const char* key) const { return m_product->getText (key); }
@@ -164,6 +171,7 @@ private:
     std::unique_ptr<XmlLoader> m_xmlLoader;
     std::unique_ptr<ZipFileLoader> m_zipFileLoader;
     std::unique_ptr<ZipLoader> m_zipLoader;
+    std::unique_ptr<LegacyLoader> m_legacyLoader;
     std::vector<PluginStateLoader*> m_loaders;
     juce::StringArray m_acceptedVersions;
     juce::String m_currentVersion;

@@ -73,6 +73,7 @@ public:
     static float preDelaySeconds (int delaySync, float delayTime, double tempo) noexcept;
 
     FastStereoConvolution& getConvolution() noexcept { return m_convolution; }
+    RingBuffer* getRing() const noexcept { return m_preDelay->getRing(); }
     float getPreDelayTime() const noexcept { return m_preDelayTime[0]; }
 
 private:

@@ -113,11 +113,31 @@ void DryWet::mix (StereoPort& wet, const StereoPort& dry, int numSamples) noexce
     wet.expand (n);
     const bool mixVarying = m->isVarying();
     const bool dryVarying = dry.isVarying();
-    for (int c = 0; c < 2; ++c)
+    const auto mixAll = [&] (auto law)
     {
-        float* w = wet.getChannel (c);
-        const float* d = dry.getChannel (c);
-        for (int i = 0; i < n; ++i)
-            w[i] = DryWetDetail::mixSample (m_mode, w[i], d[dryVarying ? i : 0], (*m)[mixVarying ? i : 0]);
+        for (int c = 0; c < 2; ++c)
+        {
+            float* w = wet.getChannel (c);
+            const float* d = dry.getChannel (c);
+            if (mixVarying && dryVarying)
+                for (int i = 0; i < n; ++i)
+                    w[i] = law (w[i], d[i], (*m)[i]);
+            else
+                for (int i = 0; i < n; ++i)
+                    w[i] = law (w[i], d[dryVarying ? i : 0], (*m)[mixVarying ? i : 0]);
+        }
+    };
+    // One loop per law, so the per-sample work has no branch on the mode.
+    switch (m_mode)
+    {
+        case Mode::linear:
+            mixAll ([] (float w, float d, float a) { return DryWetDetail::mixSample (Mode::linear, w, d, a); });
+            break;
+        case Mode::plateau:
+            mixAll ([] (float w, float d, float a) { return DryWetDetail::mixSample (Mode::plateau, w, d, a); });
+            break;
+        case Mode::additive:
+            mixAll ([] (float w, float d, float a) { return DryWetDetail::mixSample (Mode::additive, w, d, a); });
+            break;
     }
 }

@@ -1,5 +1,6 @@
 #include "dsp/LatencyCompensationDelay.h"
 
+#include "core/ServiceProvider.h"
 #include "dsp/AudioClient.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ LatencyCompensationDelay::LatencyCompensationDelay (
     , m_seconds (seconds)
 {
     updateSize();
+    followClock();
 }
 
 LatencyCompensationDelay::LatencyCompensationDelay (const AudioNode* parent,
@@ -62,6 +64,22 @@ LatencyCompensationDelay::LatencyCompensationDelay (const AudioNode* parent,
     , m_client (client)
 {
     updateSize();
+    followClock();
+}
+
+LatencyCompensationDelay::~LatencyCompensationDelay()
+{
+    if (m_clock != nullptr)
+        m_clock->stopFollowing (*this);
+}
+
+void LatencyCompensationDelay::followClock()
+{
+    static const juce::Identifier clockName{ "AudioMath" };
+    m_clock = dynamic_cast<SampleRateSource*> (
+        getServiceProvider().findServiceWithIdentifier (ServiceDomain::shared, clockName));
+    if (m_clock != nullptr)
+        m_clock->followSampleRate (*this); // tells the current rate at once
 }
 
 void LatencyCompensationDelay::updateSize()

@@ -7,7 +7,9 @@ class AudioClient;
 
 /** A `SampleDelay` that keeps its rings large enough by itself: on every sample-rate
     change it re-sizes (clearing its history) to the maximum latency of the client it
-    follows, or to a time in seconds plus a number of samples.
+    follows, or to a time in seconds plus a number of samples. It follows the rate of the
+    plug-in's clock (the shared "AudioMath" service) when its tree has one; the rate given
+    at construction serves until then, or for good in a tree without a clock.
 
     The static operations run any `SampleDelay` over a chunk on the audio thread, with
     no allocation and no lock; re-sizing runs on the prepare call.
@@ -24,6 +26,8 @@ public:
                               const Ports& ports,
                               const AudioClient* client,
                               double sampleRate);
+
+    ~LatencyCompensationDelay() override;
 
     /** Re-sizes now, for the current sample rate or client. */
     virtual void updateSize();
@@ -46,6 +50,9 @@ public:
                              int numSamples) noexcept;
 
 private:
+    void followClock();
+
+    SampleRateSource* m_clock = nullptr;
     double m_sampleRate = 44100.0;
     int m_extraSamples = 0;
     double m_seconds = 0.0;

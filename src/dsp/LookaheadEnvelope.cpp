@@ -10,7 +10,9 @@ void SlidingMaximum::setSize (int n)
     while (capacity < n && capacity < (1 << 30))
         capacity <<= 1;
     m_capacity = capacity;
-    m_storage.allocate (2 * capacity);
+    // A smaller size reuses the storage: windows change on the audio thread once prepared for the largest.
+    if (m_storage.size() < 2 * capacity)
+        m_storage.allocate (2 * capacity);
     m_numLevels = 0;
     float* start = m_storage.data();
     for (int size = capacity; size >= 1 && m_numLevels < maxLevels; size >>= 1)
@@ -100,12 +102,11 @@ void MovingAverage::setLength (int n, float initial)
     int size = 1;
     while (size <= n)
         size <<= 1;
-    if (size != m_size)
-    {
+    // A shorter length reuses the ring: lengths change on the audio thread once prepared for the longest.
+    if (m_ring.size() < size)
         m_ring.allocate (size);
-        m_size = size;
-        m_mask = size - 1;
-    }
+    m_size = size;
+    m_mask = size - 1;
     m_length = n;
     m_scale = -std::exp2 (-31.0) / (double) (n + 1);
     clear (initial);
@@ -131,6 +132,11 @@ float MovingAverage::push (float x) noexcept
 }
 
 //==============================================================================
+void LookaheadEnvelope::prepare (int maxWindow)
+{
+    setWindow (maxWindow);
+}
+
 void LookaheadEnvelope::setWindow (int n)
 {
     m_window = n;

@@ -12,7 +12,8 @@ class SlidingMaximum
 public:
     SlidingMaximum() { setSize (1); }
 
-    /** Capacity = the smallest power of two >= n (at least 1); every level zeroed; position 0. */
+    /** Capacity = the smallest power of two >= n (at least 1); every level zeroed; position 0. Allocates only
+        beyond the largest size set so far. */
     void setSize (int n);
     void push (float x) noexcept;
     /** The maximum of the last count pushes (count <= capacity): 0 for 0, -infinity for a negative count. */
@@ -36,7 +37,8 @@ private:
 class MovingAverage
 {
 public:
-    /** n >= 1; every slot filled with `initial`, so the average starts there. Allocates when the ring grows. */
+    /** n >= 1; every slot filled with `initial`, so the average starts there. Allocates only beyond the longest
+        length set so far. */
     void setLength (int n, float initial);
     /** Pushes x and returns the new average. */
     float push (float x) noexcept;
@@ -57,12 +59,15 @@ private:
 
 /** A peak-holding envelope: the sliding maximum over the window followed by three moving averages of lengths n/2,
     n/4 and n/4 (at least 1). A step from 0 to 1 reaches 1 after about n samples and holds while a 1 lies within the
-    last n inputs. `setWindow` allocates (prepare or state-change time); `process` does not. */
+    last n inputs. `prepare` allocates; `setWindow` within the prepared size and `process` do not. */
 class LookaheadEnvelope
 {
 public:
     LookaheadEnvelope() = default;
 
+    /** Sizes the buffers for windows up to maxWindow (allocates). */
+    void prepare (int maxWindow);
+    /** Sets the window; allocates nothing for a window up to the prepared one. */
     void setWindow (int n);
     float process (float x) noexcept;
     void clear() noexcept;

@@ -21,6 +21,15 @@ inline float levelOf (float magnitude) noexcept
     return 6.0f * std::log2 (std::max (1.0f, magnitude));
 }
 
+/** The delay rings' length: (longest delay + 512) with every bit below its highest set bit set, plus one. */
+inline int ringSizeFor (int longestDelay) noexcept
+{
+    int mask = longestDelay + 512;
+    for (int shift = 1; shift < 32; shift <<= 1)
+        mask |= mask >> shift;
+    return mask + 1;
+}
+
 inline float softShape (float x) noexcept
 {
     return (x * x + 27.0f) * x / (9.0f * x * x + 27.0f);
@@ -73,6 +82,14 @@ float LookaheadLimiter::stateValue (const ValueAdapter* state, float fallback) c
 void LookaheadLimiter::sampleRateChanged (double sampleRate)
 {
     m_sampleRate = sampleRate;
+    // Everything is sized for the longest look-ahead here, so a look-ahead change allocates nothing.
+    const int longest = lookaheadDelaySamples (0.006, sampleRate);
+    const int shortest = lookaheadDelaySamples (0.0002, sampleRate);
+    m_envelope1.prepare (longest);
+    m_envelope2.prepare (shortest);
+    const int ringSize = LookaheadLimiterDetail::ringSizeFor (std::max (longest, shortest));
+    for (auto* ring : { &m_inputRings[0], &m_inputRings[1], &m_stageRings[0], &m_stageRings[1] })
+        ring->samples.reserve ((size_t) ringSize);
     setLookahead();
     setRelease();
     m_fullAttack = 1.0f;
@@ -93,11 +110,9 @@ void LookaheadLimiter::setLookahead()
     m_envelope1.setWindow (m_mainDelay);
     m_envelope2.setWindow (m_shortDelay);
 
-    int mask = std::max (m_mainDelay, m_shortDelay) + 512;
-    for (int shift = 1; shift < 32; shift <<= 1)
-        mask |= mask >> shift;
+    const int size = LookaheadLimiterDetail::ringSizeFor (std::max (m_mainDelay, m_shortDelay));
     for (auto* ring : { &m_inputRings[0], &m_inputRings[1], &m_stageRings[0], &m_stageRings[1] })
-        ring->resize (mask + 1);
+        ring->resize (size);
 }
 
 void LookaheadLimiter::setRelease() noexcept

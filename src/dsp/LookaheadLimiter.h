@@ -13,8 +13,9 @@ class ValueAdapter;
     smoothed by a peak-holding look-ahead envelope, applied to the delayed signal, optionally limited once more by a
     short second stage, clipped and scaled back. The output is late by the look-ahead (not reported as latency).
 
-    `sampleRateChanged` and `setLookahead` size the envelopes and rings (they allocate: prepare call, or the
-    audio-side state change of the look-ahead); `process` allocates nothing and takes no lock. */
+    `sampleRateChanged` sizes the envelopes and rings for the longest look-ahead (it allocates: prepare call);
+    `setLookahead` (the audio-side state change of the look-ahead), `setRelease` and `process` allocate nothing and
+    take no lock. */
 class LookaheadLimiter : public AudioClient, public SamplerateListener
 {
 public:
@@ -38,7 +39,7 @@ public:
     void reset() noexcept override;
     void sampleRateChanged (double sampleRate) override;
 
-    /** Re-sizes the look-ahead from the lookahead state. Allocates. */
+    /** Re-sizes the look-ahead from the lookahead state, within the buffers the rate prepared. */
     void setLookahead();
     /** Recomputes the release coefficients from the release state. */
     void setRelease() noexcept;

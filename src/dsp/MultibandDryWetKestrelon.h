@@ -52,6 +52,14 @@ public:
     /** The module's client of a band (0 low, 1 mid, 2 high). */
     using BandClients = std::function<AudioClient&(int band)>;
 
+    /** The band clients a module keeps in an `EnumArray` by band; the array must outlive the chain. */
+    template <typename T, typename E>
+    static BandClients bandClientsOf (const EnumArray<std::unique_ptr<T>, E>& clients)
+    {
+        const auto perBand = asReferencePerBandProvider (clients);
+        return [perBand] (int band) -> AudioClient& { return perBand (static_cast<E> (band)); };
+    }
+
     MultibandDryWetKestrelon (const AudioNode* parent,
                               const TransportInputs& transport,
                               const Ports& ports,

@@ -28,7 +28,7 @@ TriggerSmootherModulationCubic::Target TriggerSmootherModulationCubic::targetAtW
                                                                                           double lfoFrequency,
                                                                                           double sampleRate) noexcept
 {
-    if (!wave.rendered || wave.samples == nullptr)
+    if (! wave.rendered || wave.samples == nullptr)
         return { wave.constantValue * 0.5f + 0.5f, 0.0f };
 
     const float h0 = wave.samples->data[0] * 0.5f + 0.5f;
@@ -64,7 +64,7 @@ void TriggerSmootherModulationCubic::process (int numSamples, bool triggerSmooth
 {
     if (autoSuspendLevel == 1)
         return;
-    if (!triggerSmoothing)
+    if (! triggerSmoothing)
     {
         m_first = true;
         m_triggered = false;
@@ -97,12 +97,12 @@ void TriggerSmootherModulationCubic::process (int numSamples, bool triggerSmooth
         float m1 = 0.0f;
         if (std::abs (d) >= 1e-6f)
         {
-            if (std::abs (m_lastStep) >= 1e-6f && !haveOppositeSigns (m_lastStep, d))
+            if (std::abs (m_lastStep) >= 1e-6f && ! haveOppositeSigns (m_lastStep, d))
             {
                 const float mean = (m_lastStep + d) * 0.5f;
                 m0 = std::min ({ 1.0f, 3.0f * d / mean, 3.0f * m_lastStep / mean }) * mean;
             }
-            if (std::abs (endSlope) >= 1e-6f && !haveOppositeSigns (endSlope, d))
+            if (std::abs (endSlope) >= 1e-6f && ! haveOppositeSigns (endSlope, d))
             {
                 const float mean = (d + endSlope) * 0.5f;
                 m1 = std::min ({ 1.0f, 3.0f * endSlope / mean, 3.0f * d / mean }) * mean;
@@ -116,33 +116,38 @@ void TriggerSmootherModulationCubic::process (int numSamples, bool triggerSmooth
         m_triggered = false;
     }
 
-    if (!m_lane.isVarying())
+    if (! m_lane.isVarying())
     {
         if (m_fade > 0.0f)
             m_lane.expand (n);
         else
         {
-            m_lastStep = n > 1 ? 0.0f : m_lane[0] - m_lastOutput;
+            m_lastStep = m_lane[0] - m_lastOutput;
             m_lastOutput = m_lane[0];
             return;
         }
     }
 
     float* values = m_lane.data();
-    const float decrement = 1.0f / static_cast<float> (length);
-    for (int i = 0; i < n; ++i)
+    if (m_fade <= 0.0f)
     {
-        float output = values[i];
-        if (m_fade > 0.0f)
-        {
-            const float x = 1.0f - m_fade;
-            const float k = ((m_a3 * x + m_a2) * x + m_a1) * x + m_a0;
-            output = (values[i] - k) * m_fade + k;
-            values[i] = output;
-            // Ends after exactly N samples, whatever the rounding of 1 / N.
-            m_fade = m_fade - decrement > 0.5f * decrement ? m_fade - decrement : 0.0f;
-        }
+        // Outside a glide the lane's change over the whole range is what a following glide starts from.
+        m_lastStep = values[n - 1] - m_lastOutput;
+        m_lastOutput = values[n - 1];
+        return;
+    }
+
+    // Samples after the glide pass unchanged; the last value and change stay those of the glide's final sample.
+    const float decrement = 1.0f / static_cast<float> (length);
+    for (int i = 0; i < n && m_fade > 0.0f; ++i)
+    {
+        const float x = 1.0f - m_fade;
+        const float k = ((m_a3 * x + m_a2) * x + m_a1) * x + m_a0;
+        const float output = (values[i] - k) * m_fade + k;
+        values[i] = output;
         m_lastStep = output - m_lastOutput;
         m_lastOutput = output;
+        // Ends after exactly N samples, whatever the rounding of 1 / N.
+        m_fade = m_fade - decrement > 0.5f * decrement ? m_fade - decrement : 0.0f;
     }
 }

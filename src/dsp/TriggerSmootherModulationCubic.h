@@ -44,7 +44,15 @@ public:
     int getTransitionLength() const noexcept;
 
     float getLastOutput() const noexcept { return m_lastOutput; }
+    /** The lane's last change: over the last range, or over the last sample of a glide. */
     float getLastStep() const noexcept { return m_lastStep; }
+
+    /** The glide's polynomial p(u) = ((a u + b) u + c) u + d, u from 0 to 1 over the transition. */
+    struct Coefficients
+    {
+        float a, b, c, d;
+    };
+    Coefficients getCoefficients() const noexcept { return { m_a3, m_a2, m_a1, m_a0 }; }
 
 private:
     MonoPort& m_lane;

@@ -1,23 +1,41 @@
 #include "dsp/ValueSmootherProcessor.h"
 
+#include "core/ServiceProvider.h"
+
 #include <algorithm>
 
 ValueSmootherProcessor::ValueSmootherProcessor (const ServiceProvider& services, double sampleRate)
     : AudioNode (services)
     , m_sampleRate (sampleRate)
 {
+    followClock();
 }
 
 ValueSmootherProcessor::ValueSmootherProcessor (const AudioNode* parent, double sampleRate)
     : AudioNode (parent)
     , m_sampleRate (sampleRate)
 {
+    followClock();
+}
+
+void ValueSmootherProcessor::followClock()
+{
+    static const juce::Identifier clockName{ "AudioMath" };
+    m_clock = dynamic_cast<SampleRateSource*> (
+        getServiceProvider().findServiceWithIdentifier (ServiceDomain::shared, clockName));
+    if (m_clock != nullptr)
+        m_clock->followSampleRate (*this); // tells the current rate at once
 }
 
 ValueSmootherProcessor::~ValueSmootherProcessor()
 {
+    if (m_clock != nullptr)
+        m_clock->stopFollowing (*this);
+    // The change listeners go first: nothing may activate a smoother that is being destroyed.
+    while (! m_owned.empty())
+        m_owned.pop_back();
     m_active.clear();
-    while (!m_smoothers.empty())
+    while (! m_smoothers.empty())
         m_smoothers.pop_back();
 }
 
@@ -41,6 +59,12 @@ void ValueSmootherProcessor::activate (ValueSmoother* smoother) noexcept
         m_active.push_back (smoother);
 }
 
+void ValueSmootherProcessor::keepWithSmoothers (std::unique_ptr<Deletable> owned)
+{
+    if (owned != nullptr)
+        m_owned.push_back (std::move (owned));
+}
+
 void ValueSmootherProcessor::process (int numSamples) noexcept
 {
     if (m_pendingAll)
@@ -53,7 +77,7 @@ void ValueSmootherProcessor::process (int numSamples) noexcept
 
     m_active.erase (std::remove_if (m_active.begin(),
                                     m_active.end(),
-                                    [numSamples] (ValueSmoother* s) { return !s->step (numSamples); }),
+                                    [numSamples] (ValueSmoother* s) { return ! s->step (numSamples); }),
                     m_active.end());
 }
 

@@ -3,6 +3,86 @@
 #include "model/FlexerBandStateBase.h"
 #include "model/FlexerSectionState.h"
 #include "model/FlexerStateBase.h"
+#include "state/ClassDescriptor.h"
+#include "state/ComplexStateModel.h"
+#include "state/FloatState.h"
+
+namespace AllPortsDetail
+{
+/** The member model `key` of a band state, found through its class descriptor; null when absent. */
+StateModel* findBandMember (FlexerBandStateBase& band, std::string_view key)
+{
+    for (const auto& provider : band.getMemberTable().getMemberProviders())
+        if (provider->getMember().getName() == juce::String (key.data(), key.size()))
+            return provider->getMemberModel (band);
+    return nullptr;
+}
+
+template <typename Keys>
+int indexOfKey (const Keys& keys, std::string_view key) noexcept
+{
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (key == keys[i])
+            return static_cast<int> (i);
+    return -1;
+}
+} // namespace AllPortsDetail
+
+const std::vector<const char*>& ModulePorts::getParameterKeys (FlexerId id)
+{
+    static const std::array<std::vector<const char*>, numFlexerIds + 1> keys{ {
+        {},                                                              // Time
+        { "jitter", "bitsDcOffset", "treble" },                          // Crush
+        { "stereoOffset" },                                              // Filter
+        { "haasMix" },                                                   // Pan
+        { "width" },                                                     // Reverb
+        { "gain" },                                                      // Volume
+        { "feedbackLp", "feedbackHp" },                                  // Delay
+        {},                                                              // Width
+        { "gain", "hpCutoff", "lpCutoff" },                              // Noise
+        { "push", "grip", "inputGain", "outputGain", "accent", "tone" }, // Drive
+        {},                                                              // Dynamics
+        { "stereoOffset" },                                              // Liquid
+        {},                                                              // Oscilloscope
+        { "spread" },                                                    // Shift
+        { "threshold" },                                                 // Limiter
+        { "grainSizeCyclic" },                                           // Pitch
+        {},                                                              // none
+    } };
+    return keys[isValidFlexerId (id) ? static_cast<size_t> (id) : static_cast<size_t> (numFlexerIds)];
+}
+
+const std::vector<const char*>& ModulePorts::getStateReferenceKeys (FlexerId id)
+{
+    static const std::vector<const char*> filter{ "safeResonance", "drive", "clippingCurve" };
+    static const std::vector<const char*> none;
+    return id == FilterFlexerId ? filter : none;
+}
+
+SmoothedPort* ModulePorts::Band::findParameter (std::string_view key) const noexcept
+{
+    const auto index = AllPortsDetail::indexOfKey (getParameterKeys (flexerId), key);
+    return juce::isPositiveAndBelow (index, static_cast<int> (parameters.size()))
+               ? parameters[static_cast<size_t> (index)].get()
+               : nullptr;
+}
+
+StateModel* ModulePorts::Band::findStateReference (std::string_view key) const noexcept
+{
+    const auto index = AllPortsDetail::indexOfKey (getStateReferenceKeys (flexerId), key);
+    return juce::isPositiveAndBelow (index, static_cast<int> (stateReferences.size()))
+               ? stateReferences[static_cast<size_t> (index)]
+               : nullptr;
+}
+
+SmoothedPort* ModulePorts::getParameterPort (int bandIndex, std::string_view key) const noexcept
+{
+    if (! juce::isPositiveAndBelow (bandIndex, 3))
+        return nullptr;
+    auto* port = band (bandIndex).findParameter (key);
+    jassert (port != nullptr);
+    return port;
+}
 
 ModulePorts::ModulePorts (const SharedPorts& shared, FlexerStateBase& state, FlexerId id)
     : FlexerPorts (shared, state, id)
@@ -24,6 +104,21 @@ ModulePorts::ModulePorts (const SharedPorts& shared, FlexerStateBase& state, Fle
             else
                 lanes.owned.push_back (std::make_unique<SectionPorts> (lanes.sections, *section));
         }
+
+        lanes.flexerId = id;
+        for (const auto* key : getParameterKeys (id))
+        {
+            auto port = std::make_unique<SmoothedPort>();
+            port->source = dynamic_cast<FloatState*> (AllPortsDetail::findBandMember (*bandState, key));
+            jassert (port->source != nullptr);
+            port->buffer.setConstant (0.0f);
+            lanes.parameters.push_back (std::move (port));
+        }
+        for (const auto* key : getStateReferenceKeys (id))
+        {
+            lanes.stateReferences.push_back (AllPortsDetail::findBandMember (*bandState, key));
+            jassert (lanes.stateReferences.back() != nullptr);
+        }
     }
     bandProvider = this;
 
@@ -41,6 +136,8 @@ ModulePorts::~ModulePorts()
         auto& lanes = m_bands[static_cast<size_t> (b)];
         lanes.sections.clear();
         lanes.owned.clear();
+        lanes.parameters.clear();
+        lanes.stateReferences.clear();
     }
 }
 

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class FlexerStateBase;
+class StateModel;
 
 /** The audio-side port set's interface: registered as "AllPortsBase" in the audio domain. */
 class AllPortsBase : public Service
@@ -23,13 +25,32 @@ public:
 class ModulePorts : public FlexerPorts, public FlexerPorts::BandProvider
 {
 public:
-    /** One band's lanes. */
+    /** One band's lanes and parameter ports. */
     struct Band
     {
         /** The band's section blocks in section order (owned by `owned`). */
         std::vector<SectionPorts*> sections;
         std::vector<std::unique_ptr<SectionPorts>> owned;
+
+        /** The band's smoothed parameter ports in the order of `getParameterKeys`, each following the band
+            state's value of that name; the module processor's value smoothers fill their buffers. */
+        std::vector<std::unique_ptr<SmoothedPort>> parameters;
+        /** Band-state values a module reads directly, without a buffer, in the order of `getStateReferenceKeys`. */
+        std::vector<StateModel*> stateReferences;
+
+        /** The parameter port following the band-state value `key` ("gain", "haasMix", ...), or null when the
+            module has no such port. */
+        SmoothedPort* findParameter (std::string_view key) const noexcept;
+        /** The band-state value `key` of a state reference ("safeResonance", ...), or null. */
+        StateModel* findStateReference (std::string_view key) const noexcept;
+
+        FlexerId flexerId = NoFlexerId;
     };
+
+    /** The band-state values of a module kind that get a smoothed parameter port in every band, in port order. */
+    static const std::vector<const char*>& getParameterKeys (FlexerId id);
+    /** The band-state values of a module kind that its bands reference without a buffer. */
+    static const std::vector<const char*>& getStateReferenceKeys (FlexerId id);
 
     ModulePorts (const SharedPorts& shared, FlexerStateBase& state, FlexerId id);
     ~ModulePorts() override;
@@ -37,6 +58,9 @@ public:
     /** Band 0 low, 1 mid, 2 high; callers pass 0..2 only. */
     Band& band (int index) noexcept { return m_bands[static_cast<size_t> (index)]; }
     const Band& band (int index) const noexcept { return m_bands[static_cast<size_t> (index)]; }
+
+    /** The parameter port `key` of a band (0..2); asserts and returns null for a key the module lacks. */
+    SmoothedPort* getParameterPort (int bandIndex, std::string_view key) const noexcept;
 
     /** The module-level extra ports of the kinds that have them (Time: one mono port; Delay: one mono port and two
         stereo ports); empty otherwise. */

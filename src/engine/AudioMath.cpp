@@ -1,6 +1,11 @@
 #include "engine/AudioMath.h"
 
+#include "tables/PreferenceKeys.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 namespace
 {
@@ -24,6 +29,47 @@ bool isUsable (const juce::Optional<double>& value) noexcept
 AudioMath::AudioMath (const ServiceProvider& serviceProvider)
     : ServiceProviderCarrier (serviceProvider)
 {
+    getMantissaTable();
+    seedRandom (static_cast<std::uint32_t> (std::time (nullptr)));
+}
+
+const std::vector<std::uint32_t>& AudioMath::getMantissaTable()
+{
+    static const std::vector<std::uint32_t> table = []
+    {
+        constexpr int size = 1 << mantissaIndexBits;
+        std::vector<std::uint32_t> values (static_cast<size_t> (size));
+        for (int i = 0; i < size; ++i)
+        {
+            const double fraction = std::exp2 ((i + 0.5) / static_cast<double> (size)) - 1.0;
+            const double scaled = std::floor (fraction * 8388608.0);
+            values[static_cast<size_t> (i)] = static_cast<std::uint32_t> (std::min (scaled, 8388607.0));
+        }
+        return values;
+    }();
+    return table;
+}
+
+void AudioMath::setPolyphonyFromPreference (const juce::String& stored)
+{
+    m_polyphony = PreferenceKeys::readMasterPolyphony (stored, m_polyphony);
+}
+
+void AudioMath::seedRandom (std::uint32_t seconds) noexcept
+{
+    std::srand (seconds);
+    constexpr std::uint32_t modulus = 2147483647u;
+    m_randomState = seconds % modulus;
+    if (m_randomState == 0)
+        m_randomState = 1;
+    nextRandom();
+}
+
+std::uint32_t AudioMath::nextRandom() noexcept
+{
+    constexpr std::uint64_t modulus = 2147483647u;
+    m_randomState = static_cast<std::uint32_t> ((static_cast<std::uint64_t> (m_randomState) * 48271u) % modulus);
+    return m_randomState;
 }
 
 AudioMath::~AudioMath() = default;
@@ -41,7 +87,7 @@ int AudioMath::ringSizeFor (double sampleRate, int maxBlockSize) noexcept
 
 void AudioMath::setSampleRate (int maxBlockSize, double sampleRate)
 {
-    if (!(sampleRate > 0.0) || !std::isfinite (sampleRate))
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
     {
         jassertfalse;
         return;
@@ -81,6 +127,25 @@ void AudioMath::addSampleRateListener (SampleRateBroadcaster::AbstractListener& 
 
     attach (&listener);
     listener.sampleRateChanged (m_sampleRate);
+}
+
+void AudioMath::followSampleRate (SamplerateListener& listener)
+{
+    for (const auto& follower : m_followers)
+        if (follower->getTarget() == &listener)
+            return;
+    m_followers.push_back (std::make_unique<Follower> (listener));
+    addSampleRateListener (*m_followers.back());
+}
+
+void AudioMath::stopFollowing (SamplerateListener& listener) noexcept
+{
+    // Destroying a follower unregisters it from the broadcaster.
+    m_followers.erase (std::remove_if (m_followers.begin(),
+                                       m_followers.end(),
+                                       [&listener] (const auto& follower)
+                                       { return follower->getTarget() == &listener; }),
+                       m_followers.end());
 }
 
 void AudioMath::resizeRings (int size)
@@ -176,7 +241,7 @@ void AudioMath::syncToHost (const juce::Optional<juce::AudioPlayHead::PositionIn
     if (m_ppqHistory.values.empty())
         return;
 
-    if (playing && !wasPlaying)
+    if (playing && ! wasPlaying)
         refillPast (m_ppqPosition, m_timeSeconds);
 
     const double beatsPerSample = (m_tempo / 60.0) / m_sampleRate;

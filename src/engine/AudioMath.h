@@ -23,7 +23,10 @@
     overlaps with block calls); nodes read it inside the chunk loop. No allocation after
     setSampleRate.
 */
-class AudioMath : public AbstractBroadcaster<SamplerateListener>, public Service, public ServiceProviderCarrier
+class AudioMath : public AbstractBroadcaster<SamplerateListener>,
+                  public Service,
+                  public ServiceProviderCarrier,
+                  public SampleRateSource
 {
 public:
     KESTRELON_SERVICE_IDENTIFIER (AudioMath)
@@ -70,6 +73,33 @@ public:
     /** Registers a sample-rate listener (once) and tells it the current rate at once, so that it
         starts with valid per-rate values. Message thread. */
     void addSampleRateListener (SampleRateBroadcaster::AbstractListener& listener);
+
+    //==============================================================================
+    /** Width, in bits, of the index of the power-of-two mantissa table. */
+    static constexpr int mantissaIndexBits = 16;
+
+    /** 65,536 mantissas of powers of two: entry i is min(floor((2^((i + 0.5) / 65,536) - 1) * 2^23), 8,388,607),
+        the 23-bit mantissa of 2 raised to the fraction i / 65,536 (rounded to the middle of its step). Built once
+        per process; any thread. */
+    static const std::vector<std::uint32_t>& getMantissaTable();
+
+    /** The number of voices the instance may play at most: 32 unless the preference "MasterPolyphony" holds a
+        number (read at start-up). */
+    int getPolyphony() const noexcept { return m_polyphony; }
+    /** Takes the preference's stored text: empty keeps 32, anything else is read as a decimal integer. */
+    void setPolyphonyFromPreference (const juce::String& stored);
+
+    /** The instance's own random generator: x = x * 48,271 mod (2^31 - 1), started from the time of start-up and
+        advanced once. Returns the next value, 1 .. 2^31 - 2. Audio thread: no lock. */
+    std::uint32_t nextRandom() noexcept;
+    std::uint32_t getRandomState() const noexcept { return m_randomState; }
+
+    /** Seeds both generators from a time in seconds: the C library's with it, the own one with it modulo
+        2^31 - 1 (0 counts as 1), then advances the own one once. Called at construction with the current time. */
+    void seedRandom (std::uint32_t seconds) noexcept;
+
+    void followSampleRate (SamplerateListener& listener) override;
+    void stopFollowing (SamplerateListener& listener) noexcept override;
 
     //==============================================================================
     /** Takes the host's sample rate and largest block size (the host's prepare call).
@@ -156,6 +186,21 @@ public:
     static int ringSizeFor (double sampleRate, int maxBlockSize) noexcept;
 
 private:
+    /** Tells a plain sample-rate listener what the broadcaster announces. */
+    class Follower final : public SampleRateBroadcaster::Listener
+    {
+    public:
+        explicit Follower (SamplerateListener& target) noexcept
+            : m_target (&target)
+        {
+        }
+        void sampleRateChanged (double sampleRate) override { m_target->sampleRateChanged (sampleRate); }
+        SamplerateListener* getTarget() const noexcept { return m_target; }
+
+    private:
+        SamplerateListener* m_target;
+    };
+
     void resizeRings (int size);
     void refillPast (double position, double seconds) noexcept;
 
@@ -174,6 +219,9 @@ private:
     HistoryRing m_ppqHistory;
     HistoryRing m_timeHistory;
     bool m_tempoScaledByDenominator = false;
+    std::vector<std::unique_ptr<Follower>> m_followers;
+    int m_polyphony = 32;
+    std::uint32_t m_randomState = 1;
 
     JUCE_DECLARE_NON_COPYABLE (AudioMath)
 };

@@ -1,8 +1,13 @@
 #include "engine/AudioProcessor.h"
 
+#include "core/Event.h"
+#include "core/EventDispatcher.h"
+#include "core/EventFactory.h"
+#include "core/HostInfo.h"
 #include "core/Notifications.h"
 
 #include "core/Preferences.h"
+#include "document/PluginStateMetaData.h"
 #include "dsp/AbstractValueSmootherProcessor.h"
 #include "dsp/LatencyCompensationDelay.h"
 #include "dsp/SampleDelay.h"
@@ -13,8 +18,11 @@
 #include "engine/FlexerProcessor.h"
 #include "engine/Flexers.h"
 #include "engine/InputMonitoringProcessor.h"
+#include "engine/KestrelonPluginStateConsistencyService.h"
 #include "engine/MasterVolume.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "model/DriveFlexerState.h"
+#include "modules/drive/DriveFlexerProcessor.h"
 #include "engine/ProcessingOrder.h"
 #include "engine/ProductFactory.h"
 #include "engine/SharedObjects.h"
@@ -25,6 +33,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
+#include "state/MultiStateListener.h"
 #include "state/StateModelUpdateFactory.h"
 #include "tables/PreferenceKeys.h"
 
@@ -78,6 +87,31 @@ std::uint32_t addSaturating (std::uint32_t count, int length) noexcept
 
 /** The base latency Drive always counts, whatever its own processing needs. */
 constexpr int constantBaseLatency = 16;
+
+/** Hands the audio domain's action events to the processor. */
+class ProcessorActionResponder final : public EventResponder
+{
+public:
+    ProcessorActionResponder (const ServiceProvider& services, AudioProcessor& processor)
+        : EventResponder (services, ServiceDomain::audio)
+        , m_processor (processor)
+    {
+        if (auto* dispatcher = getDispatcher())
+            for (const int id : { AudioProcessorBase::resourcesReleasedAction,
+                                  AudioProcessorBase::transportStartedAction,
+                                  AudioProcessorBase::transportStoppedAction })
+                dispatcher->addResponder (this, id);
+    }
+
+    void respond (const Event& event) override
+    {
+        if (event.kind == Event::actionKind)
+            m_processor.handleActionEvent (event.id);
+    }
+
+private:
+    AudioProcessor& m_processor;
+};
 } // namespace
 
 //==============================================================================
@@ -130,12 +164,25 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
 
     m_spectrum = std::make_unique<SpectrumProcessor> (*m_sharedObjects);
 
+    m_actionResponder = std::make_unique<ProcessorActionResponder> (provider, *this);
     registerStateListeners();
     getReferences().audioMath->addSampleRateListener (*this);
 
     postInit();
     if (m_parameters != nullptr)
+    {
         m_parameters->takeValuesFromState (true);
+
+        // A new program name (a load, a rename in the editor) is a program change for the host.
+        if (auto* live = getReferences().messageState)
+        {
+            auto& metaData = live->getMetaData();
+            m_ownedObjects.push_back (metaData.programName.createFunctionListener (
+                [this, &metaData] (StateUpdateContext context) {
+                    m_parameters->reportProgramNameChange (context, static_cast<int> (metaData.requester.getValue()));
+                }));
+        }
+    }
 
     // "UseConstantBaseLatency": empty or "Y" is on.
     const auto preference = getReferences().preferences->getValue (PreferenceKeys::useConstantBaseLatency());
@@ -145,10 +192,10 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
 
 AudioProcessor::~AudioProcessor()
 {
+    m_actionResponder.reset();
     getProductFactory().teardownHook();
     m_bandLinking.reset();
     m_listeners.clear();
-    m_padDelay.reset();
 }
 
 void AudioProcessor::createFlexers()
@@ -175,7 +222,10 @@ void AudioProcessor::createFlexers()
         ports.bandBuffers = m_ports->getBandBuffersA().data();
 
         // Each module's own processor replaces the pass-through one as the modules land.
-        m_flexers->add (flexerId, std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state));
+        if (auto* drive = dynamic_cast<DriveFlexerState*> (state); drive != nullptr && flexerId == DriveFlexerId)
+            m_flexers->add (flexerId, std::make_shared<DriveFlexerProcessor> (this, ports, record, *drive, *modulePorts));
+        else
+            m_flexers->add (flexerId, std::make_shared<PassThroughFlexerProcessor> (this, ports, record, *state));
     }
     m_flexers->ready = true;
 }
@@ -220,9 +270,7 @@ void AudioProcessor::allocateDelayLines()
 {
     const auto rate = getReferences().audioMath->getSampleRate();
     const auto span = static_cast<int> (std::ceil (juce::jmax (0.0, rate) * AudioMath::lookAheadSeconds));
-    SampleDelay::Ports ports;
-    ports.audio = &m_ports->getStereoPort (AllPorts::chainPort);
-    m_padDelay = std::make_unique<SampleDelay> (this, ports, static_cast<unsigned> (span + constantBaseLatency));
+    m_pad.allocate (this, m_ports->getStereoPort (AllPorts::chainPort), span);
 }
 
 void AudioProcessor::resetModules() noexcept
@@ -238,12 +286,53 @@ void AudioProcessor::reset()
     if (! m_processedSinceReset)
         return;
     m_processedSinceReset = false;
-    if (m_padDelay != nullptr)
-        m_padDelay->clear();
+    m_pad.clear();
     m_events.clear();
     m_silentOutputCount = 0;
     m_suspendCount = 0;
     resetModules();
+}
+
+void AudioProcessor::handleActionEvent (int actionId) noexcept
+{
+    switch (actionId)
+    {
+        case resourcesReleasedAction:
+            reset();
+            break;
+        case transportStartedAction:
+            restartAllLfos();
+            break;
+        case transportStoppedAction:
+            if (auto* host = getReferences().hostInfo; host != nullptr && host->warnOnLatencyChange)
+                postNotification (false, latencyChangedNotification);
+            break;
+        default:
+            break;
+    }
+}
+
+void AudioProcessor::latencyChanged() noexcept
+{
+    // Some hosts do not follow a latency change during playback: the user is told to restart the transport.
+    auto* host = getReferences().hostInfo;
+    if (host != nullptr && host->warnOnLatencyChange && getReferences().audioMath->isPlaying())
+        postNotification (true, latencyChangedNotification);
+}
+
+void AudioProcessor::restartAllLfos() noexcept
+{
+    for (const auto id : ProcessingOrder::getStandardIds())
+        if (auto* processor = m_flexers->get (id))
+            processor->restartLfos();
+}
+
+void AudioProcessor::postNotification (bool show, int notificationType) noexcept
+{
+    if (auto* events = getServiceProvider().findService<EventFactory> (ServiceDomain::shared))
+        events->post (
+            IntEvent (show ? EventIds::raiseNotification : EventIds::clearNotification, notificationType, 0, false),
+            nullptr);
 }
 
 void AudioProcessor::onFullBypassStarted() noexcept
@@ -326,15 +415,25 @@ void AudioProcessor::updateLatency() noexcept
     {
         const auto* drive = m_flexers->get (DriveFlexerId);
         m_padAmount = juce::jmax (0, constantBaseLatency - (drive != nullptr ? drive->getLatency() : 0));
+        m_padApplies = true;
     }
     else
     {
         m_padAmount = m_state->useConstantBaseLatency.getValue() ? constantBaseLatency : 0;
+        m_padApplies = m_state->useConstantBaseLatency.getValue();
     }
+
+    aimOscilloscope();
 }
 
 void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int offset, int length) noexcept
 {
+    // Monitoring lines its signal up with the latency the host compensates; the modules set their tap later.
+    if (auto* monitoring = getReferences().inputMonitoring)
+    {
+        monitoring->setTotalLatency (getLatencySamples());
+        monitoring->setTapLatency (0);
+    }
     readInputIntoPorts (buffer, offset, length);
     if (auto* smoothers = getReferences().valueSmoothers)
         smoothers->process (length);
@@ -356,6 +455,10 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
     if (level == Defs::AutoSuspendLevel::aboutToSuspend)
         m_suspendCount = addSaturating (m_suspendCount, length);
+
+    // A jump of the host position (once per host block): every LFO takes its place at the new position.
+    if (offset == 0 && getReferences().audioMath->getPpqJump() != 0.0)
+        restartAllLfos();
 
     if (input.isVarying())
     {
@@ -388,12 +491,8 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
     }
 
-    if (m_padDelay != nullptr && m_padAmount > 0)
-    {
-        chain.expand (length);
-        m_padDelay->setDelays (m_padAmount, m_padAmount);
-        LatencyCompensationDelay::processPort (*m_padDelay, chain, length);
-    }
+    if (m_padApplies)
+        m_pad.process (chain, length, m_padAmount);
 
     chain.expand (length);
     bool silent = true;
@@ -559,13 +658,14 @@ void AudioProcessor::autoSuspendLevelChanged() noexcept
             m_suspendCount = 0;
             break;
         case Defs::AutoSuspendLevel::processing:
-            // Back from suspension: a clean start for every running module.
+            // Back from suspension: a clean start for every module's processing, while the LFOs keep their phases
+            // and the module keeps its pending events and waves.
             m_silentOutputCount = 0;
             for (int index = 0; index < m_processingOrderSize; ++index)
                 if (auto* processor = m_flexers->get (m_processingOrder[static_cast<size_t> (index)]))
                 {
                     processor->resetSmoothing (true);
-                    processor->resetProcessing();
+                    processor->resetModule();
                 }
             break;
         case Defs::AutoSuspendLevel::suspended:
@@ -584,28 +684,220 @@ void AudioProcessor::registerStateListeners()
     keep (state.mainVolume.createFunctionListener (volume));
     volume();
 
-    keep (state.audioTriggering.active.createFunctionListener (latency));
-    keep (state.audioTriggering.algorithm.createFunctionListener (latency));
-    keep (state.useConstantBaseLatency.createFunctionListener (latency));
-    keep (state.triggerSmoothing.createFunctionListener (latency));
+    // Selected waves and automated wave buttons follow each other.
+    registerWaveButtonListeners();
+
+    // Whether MIDI notes trigger some LFO follows the LFOs' trigger settings and the set of active modules.
+    const auto midiTriggering = [this]
+    { KestrelonPluginStateConsistencyService::updateMidiTriggeringActive (*m_state); };
+    forEachStandardSectionLfo (
+        [&] (FlexerId, FlexerLfoState& lfo)
+        { keep (makeMultiStateListener (midiTriggering, lfo.timingMode, lfo.triggerMode, lfo.triggerSource)); });
+    midiTriggering();
+
+    // The global audio trigger is active exactly while an active module has an audio-triggered LFO.
+    const auto audioTriggering = [this] { updateAudioTriggeringActive(); };
     for (const auto id : ProcessingOrder::getStandardIds())
     {
         auto& module = *state.getFlexerState (id);
-        keep (module.visible.createFunctionListener (latency));
-        keep (module.on.createFunctionListener (latency));
+        keep (makeMultiStateListener (audioTriggering, module.on, module.visible));
     }
+    forEachStandardSectionLfo (
+        [&] (FlexerId, FlexerLfoState& lfo)
+        { keep (makeMultiStateListener (audioTriggering, lfo.timingMode, lfo.triggerMode, lfo.triggerSource)); });
+    keep (state.audioTriggering.active.createFunctionListener (
+        [this] (StateUpdateContext context)
+        {
+            if (! context.isNoDirty())
+                updateAudioTriggeringActive();
+        }));
+
+    keep (state.audioTriggering.active.createFunctionListener (latency));
+    keep (state.audioTriggering.algorithm.createFunctionListener (latency));
+    updateAudioTriggeringActive();
+    keep (state.useConstantBaseLatency.createFunctionListener (latency));
+    for (const auto id : ProcessingOrder::getStandardIds())
+        keep (state.getFlexerState (id)->visible.createFunctionListener (latency));
+
+    // The list of active modules; a module that becomes active starts clean with its LFOs in place.
+    for (const auto id : ProcessingOrder::getStandardIds())
+    {
+        auto& module = *state.getFlexerState (id);
+        const auto active = [this, id] { updateActiveFlexer (id); };
+        keep (module.visible.createFunctionListener (active));
+        active();
+        keep (module.on.createFunctionListener (active));
+        active();
+    }
+    // Both the MIDI and the audio triggering depend on which modules are active.
+    for (const auto id : ProcessingOrder::getStandardIds())
+    {
+        auto& module = *state.getFlexerState (id);
+        keep (makeMultiStateListener (midiTriggering, module.on, module.visible));
+    }
+
     for (int slot = 0; slot < PluginState::numModuleSlots; ++slot)
         keep (state.moduleSlots.get (slot).createFunctionListener (latency));
-    keep (state.createFunctionListener (latency));
+
+    // A replaced state (a load) hides the trigger notifications and may change every latency.
+    keep (state.createFunctionListener (
+        [this]
+        {
+            m_noAudioTriggerNotificationBroker->restart();
+            m_noMidiTriggerNotificationBroker->restart();
+            updateLatency();
+        }));
+
+    keep (state.audioTriggering.useSidechain.createFunctionListener (
+        [this] { m_noAudioTriggerNotificationBroker->restart(); }));
+
+    auto& noise = state.noise;
+    const auto noiseFiles = [this] { updateMissingNoiseNotification(); };
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        keep (noise.getBand (band)->file.createFunctionListener (noiseFiles));
+    // Hiding the module or moving its crossovers changes which files are needed as well.
+    keep (makeMultiStateListener (noiseFiles, noise.visible));
+    keep (makeMultiStateListener (noiseFiles, noise.split.lowFrequencyParameter, noise.split.highFrequencyParameter));
+
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        auto& lfo = state.volume.getBand (band)->getSection (0)->lfo;
+        keep (makeMultiStateListener (latency, lfo.timingMode, lfo.triggerMode));
+    }
+
+    keep (state.triggerSmoothing.createFunctionListener (latency));
     updateLatency();
 
-    keep (state.autoSuspendLevel.createFunctionListener ([this] { autoSuspendLevelChanged(); }));
+    const auto pitchLatency = [this]
+    {
+        if (isActive (*m_state, PitchFlexerId))
+            updateLatency();
+    };
+    keep (state.pitch.mode.createFunctionListener (pitchLatency));
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        keep (state.pitch.getBand (band)->grainSizeWsola.createFunctionListener (pitchLatency));
 
-    registerWaveButtonListeners();
+    keep (state.selectedSection.createFunctionListener ([this] { aimOscilloscope(); }));
+    aimOscilloscope();
+
+    // After a load, triggered LFOs wait for their next trigger from the start of their wave.
+    keep (state.createFunctionListener ([this] { resetTriggeredLfos(); }));
+
+    keep (state.autoSuspendLevel.createFunctionListener ([this] { autoSuspendLevelChanged(); }));
 
     // The module processors' own listeners come last.
     for (auto* processor : m_flexers->processors)
         processor->registerStateListeners();
+}
+
+template <typename Function>
+void AudioProcessor::forEachStandardSectionLfo (Function&& function)
+{
+    for (const auto id : ProcessingOrder::getStandardIds())
+    {
+        auto* module = m_state->getFlexerState (id);
+        if (module == nullptr)
+            continue;
+        for (const auto& row : getFlexerConfig (id).sections)
+            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+                if (auto* bandState = module->getBandState (band))
+                    if (auto* section = bandState->getSection (row.sectionId.localSectionIndex))
+                        function (id, section->lfo);
+    }
+}
+
+void AudioProcessor::updateAudioTriggeringActive()
+{
+    bool active = false;
+    forEachStandardSectionLfo (
+        [this, &active] (FlexerId id, FlexerLfoState& lfo)
+        {
+            active = active
+                     || (isActive (*m_state, id) && lfo.timingMode.getValue() != LfoTimingMode::Note
+                         && lfo.triggerMode.getValue() != LfoTriggerMode::Free
+                         && lfo.triggerSource.getValue() == LfoTriggerSource::Audio);
+        });
+
+    auto& flag = m_state->audioTriggering.active;
+    flag.set (active,
+              StateUpdateContext::make (flag.getDefaultChangeKind()).withFlags (StateUpdateContext::noDirtyBit));
+}
+
+void AudioProcessor::updateActiveFlexer (FlexerId id)
+{
+    auto* processor = m_flexers->get (id);
+    const auto begin = m_activeFlexers.begin();
+    const auto end = begin + m_numActiveFlexers;
+    const auto found = std::find (begin, end, id);
+
+    if (isActive (*m_state, id))
+    {
+        if (found == end && m_numActiveFlexers < static_cast<int> (m_activeFlexers.size()))
+        {
+            m_activeFlexers[static_cast<size_t> (m_numActiveFlexers++)] = id;
+            if (processor != nullptr)
+            {
+                processor->reset();
+                for (const auto& section : processor->getSections())
+                    for (auto& slot : section->bands)
+                        processor->retriggerLfo (slot, 3);
+            }
+        }
+    }
+    else
+    {
+        if (found != end)
+        {
+            std::move (found + 1, end, found);
+            --m_numActiveFlexers;
+        }
+        if (processor != nullptr && ! m_state->getFlexerState (id)->visible.getValue())
+            processor->clearTail();
+    }
+    updateLatency();
+}
+
+void AudioProcessor::updateMissingNoiseNotification()
+{
+    auto& noise = m_state->noise;
+    bool missing = false;
+    if (noise.visible.getValue())
+        for (int band = 0; band < 3; ++band)
+        {
+            if (! isBandPresent (noise, band))
+                continue;
+            const auto& file = noise.getBand (static_cast<Defs::Band> (band))->file;
+            // No usable file: no path, or a path that the attached library does not hold.
+            missing =
+                missing || file.getValue().isEmpty() || (file.getProvider() != nullptr && file.getValueIndex() == 0);
+        }
+
+    postNotification (missing, missingNoiseNotification);
+}
+
+void AudioProcessor::aimOscilloscope() noexcept
+{
+    const auto section = m_state->selectedSection.getValue();
+    const auto* processor = m_flexers->get (section.flexerId);
+    m_oscilloscopeTraceDelay =
+        processor != nullptr ? juce::jmax (0, processor->getLatency() - processor->getModulationLatency()) : 0;
+}
+
+void AudioProcessor::resetTriggeredLfos() noexcept
+{
+    for (auto* processor : m_flexers->processors)
+        for (const auto& section : processor->getSections())
+            for (auto& slot : section->bands)
+            {
+                if (slot.lfo == nullptr || slot.lfoState == nullptr)
+                    continue;
+                auto& controller = slot.lfo->getController();
+                if (controller.isTriggered() || slot.lfoState->timingMode.getValue() == LfoTimingMode::Note)
+                {
+                    controller.reset();
+                    slot.lfo->getOsc().reset();
+                }
+            }
 }
 
 void AudioProcessor::registerWaveButtonListeners()

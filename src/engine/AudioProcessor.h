@@ -2,6 +2,7 @@
 
 #include "dsp/SamplerateListener.h"
 #include "engine/AudioProcessorBase.h"
+#include "engine/OutputPad.h"
 #include "engine/TimedEvent.h"
 #include "model/FlexerId.h"
 #include "state/AbstractBroadcaster.h"
@@ -55,8 +56,30 @@ public:
     /** Whether the "no MIDI triggers" (midi true) or "no audio triggers" notification is shown. */
     bool isTriggerNotificationShown (bool midi) const noexcept;
 
+    /** The visible modules that are switched on, in the order they became active (at most 16). */
+    std::vector<FlexerId> getActiveFlexers() const
+    {
+        return { m_activeFlexers.begin(), m_activeFlexers.begin() + m_numActiveFlexers };
+    }
+
+    /** The delay, in samples, by which the oscilloscope's traces follow the selected module: its latency less its
+        modulation latency, so that the traces line up with the module's lane. */
+    int getOscilloscopeTraceDelay() const noexcept { return m_oscilloscopeTraceDelay; }
+
+    /** Notification type of the missing-noise notification (the value of its show and hide events). */
+    static constexpr int missingNoiseNotification = 4;
+
+    /** The processor's answer to the audio domain's action events: a release resets, a transport start re-phases
+        every module's LFOs, a transport stop clears the latency-changed notification. Audio thread (the audio
+        queue's drain). */
+    void handleActionEvent (int actionId) noexcept;
+
+    /** Type of the latency-changed notification (the value of its show and hide events). */
+    static constexpr int latencyChangedNotification = 3;
+
 protected:
     void onFullBypassStarted() noexcept override;
+    void latencyChanged() noexcept override;
     void handleMidiInput (juce::MidiBuffer& midi, int numSamples) noexcept override;
     void
     processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset, int length) noexcept override;
@@ -66,6 +89,22 @@ private:
     void createHostParameters();
     void registerStateListeners();
     void registerWaveButtonListeners();
+    /** Calls function (module id, LFO state) for every band of every section of the standard modules. */
+    template <typename Function>
+    void forEachStandardSectionLfo (Function&& function);
+    /** Sets "audioTriggering"/"active" to whether an active module has an audio-triggered LFO. */
+    void updateAudioTriggeringActive();
+    /** Keeps the list of active modules; a module becoming active is reset with its LFOs brought in place. */
+    void updateActiveFlexer (FlexerId id);
+    /** Shows the missing-noise notification while the visible Noise module has a band without a usable file. */
+    void updateMissingNoiseNotification();
+    void aimOscilloscope() noexcept;
+    /** Every offered module's LFOs re-phased to the transport (a start or a jump of the host position). */
+    void restartAllLfos() noexcept;
+    /** Posts a show (true) or hide event of a notification type through the shared event factory. */
+    void postNotification (bool show, int notificationType) noexcept;
+    /** Triggered LFOs (and note-timed ones) back to phase 0, waiting for their next trigger. */
+    void resetTriggeredLfos() noexcept;
     void allocateDelayLines();
     void resetModules() noexcept;
     void consumeEvents (int numSamples) noexcept;
@@ -88,8 +127,9 @@ private:
     TimedEventList m_events;
     std::array<FlexerId, numFlexerIds> m_processingOrder{};
     int m_processingOrderSize = 0;
-    std::unique_ptr<SampleDelay> m_padDelay;
+    OutputPad m_pad;
     int m_padAmount = 0;
+    bool m_padApplies = false;
     bool m_processedSinceReset = true;
     /** The analyser behind the editors' spectrum displays; fed while an editor is open. */
     std::unique_ptr<SpectrumProcessor> m_spectrum;
@@ -101,7 +141,13 @@ private:
     /** Consecutive silent output samples, and samples spent about to suspend; both saturate. */
     std::uint32_t m_silentOutputCount = 0;
     std::uint32_t m_suspendCount = 0;
+    std::array<FlexerId, numFlexerIds> m_activeFlexers{};
+    int m_numActiveFlexers = 0;
+    int m_oscilloscopeTraceDelay = 0;
+
     std::vector<std::shared_ptr<void>> m_listeners;
+    /** Hears the action events of the audio domain for the processor; goes before the registry. */
+    std::unique_ptr<EventResponder> m_actionResponder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessor)
 };

@@ -127,11 +127,8 @@ void DawParameterHandler::createParameters (const DawParameterTargets& targets)
     markBypassAtCurrentIndex();
     addParameter ("Bypass", *targets.bypassed);
     addParameter ("Master Mix", *targets.masterMix);
-    if (targets.valueSmoothers != nullptr && targets.masterMixPort != nullptr
-        && targets.masterMixPort->source != nullptr)
-        targets.valueSmoothers->addValue (targets.masterMixPort->source->getValue(),
-                                          targets.masterMixPort->buffer,
-                                          ValueSmoother::Parameters{});
+    if (targets.valueSmoothers != nullptr && targets.masterMixPort != nullptr)
+        FlexerParameterCreator::registerSmoothedPort (*targets.valueSmoothers, *targets.masterMixPort);
 
     for (int i = 0; i < 12; ++i)
         addPlaceholder();

@@ -1,6 +1,7 @@
 #include "engine/FlexerParameterCreator.h"
 
 #include "dsp/AbstractValueSmootherProcessor.h"
+#include "engine/AllPorts.h"
 #include "engine/DawParameterHandler.h"
 #include "model/AllFlexerStates.h"
 #include "model/FlexerCatalogue.h"
@@ -25,6 +26,7 @@ FlexerParameterCreator::FlexerParameterCreator (DawParameterHandler& handler,
                                                 SmoothedPort* masterMixPort)
     : m_handler (&handler)
     , m_ports (ports)
+    , m_modulePorts (dynamic_cast<ModulePorts*> (ports))
     , m_moduleState (&moduleState)
     , m_valueSmoothers (valueSmoothers)
     , m_masterMixPort (masterMixPort)
@@ -48,6 +50,16 @@ juce::String FlexerParameterCreator::getBandName (Defs::Band band)
     return {};
 }
 
+SmoothedPort* FlexerParameterCreator::getEnvelopePorts (Defs::Band band, int sectionIndex) const noexcept
+{
+    if (m_modulePorts == nullptr)
+        return nullptr;
+    const auto& sections = m_modulePorts->band (static_cast<int> (band)).sections;
+    if (! juce::isPositiveAndBelow (sectionIndex, static_cast<int> (sections.size())))
+        return nullptr;
+    return sections[static_cast<size_t> (sectionIndex)]->getEnvelopePorts();
+}
+
 bool FlexerParameterCreator::hasFlag (int flag) const noexcept
 {
     return (m_config->parameterFlags & flag) != 0;
@@ -59,19 +71,46 @@ void FlexerParameterCreator::addPlaceholders (int count)
         m_handler->addPlaceholder();
 }
 
-void FlexerParameterCreator::registerSmoothed (SmoothedPort* port)
+namespace FlexerParameterCreatorDetail
 {
-    if (m_valueSmoothers != nullptr && port != nullptr && port->source != nullptr)
-        m_valueSmoothers->addValue (port->source->getValue(), port->buffer, ValueSmoother::Parameters{});
+/** Owns a value's change listener on behalf of the smoother set. */
+struct ListenerHolder final : Deletable
+{
+    std::unique_ptr<StateModel::Broadcaster::Listener> listener;
+};
+} // namespace FlexerParameterCreatorDetail
+
+ValueSmoother* FlexerParameterCreator::registerSmoothedPort (AbstractValueSmootherProcessor& smoothers,
+                                                             SmoothedPort& port,
+                                                             float smoothingSpeed)
+{
+    if (port.source == nullptr)
+        return nullptr;
+
+    auto* smoother =
+        smoothers.addValue (port.source->getValue(), port.buffer, ValueSmoother::Parameters{ smoothingSpeed });
+    auto holder = std::make_unique<FlexerParameterCreatorDetail::ListenerHolder>();
+    holder->listener = port.source->createFunctionListener ([&smoothers, smoother] { smoothers.activate (smoother); });
+    smoothers.keepWithSmoothers (std::move (holder));
+    return smoother;
 }
 
-void FlexerParameterCreator::addBandParameter (Defs::Band band,
-                                               const char* suffix,
-                                               ValueAdapter& value,
-                                               SmoothedPort* port)
+void FlexerParameterCreator::registerSmoothed (SmoothedPort* port, float smoothingSpeed)
+{
+    if (m_valueSmoothers != nullptr && port != nullptr)
+        registerSmoothedPort (*m_valueSmoothers, *port, smoothingSpeed);
+}
+
+SmoothedPort* FlexerParameterCreator::getBandPort (Defs::Band band, const char* key) const noexcept
+{
+    return m_modulePorts != nullptr ? m_modulePorts->getParameterPort (static_cast<int> (band), key) : nullptr;
+}
+
+void FlexerParameterCreator::addBandParameter (
+    Defs::Band band, const char* suffix, ValueAdapter& value, SmoothedPort* port, float smoothingSpeed)
 {
     m_handler->addParameter (m_config->name + " " + getBandName (band) + " " + suffix, value);
-    registerSmoothed (port);
+    registerSmoothed (port, smoothingSpeed);
 }
 
 void FlexerParameterCreator::addModuleParameters()
@@ -159,16 +198,29 @@ void FlexerParameterCreator::addSectionParameters (int sectionIndex)
                 m_handler->addParameter (env + "HP", follower->hpCutoff);
                 m_handler->addParameter (env + "LP", follower->lpCutoff);
             }
+            auto* envelopePorts = getEnvelopePorts (band, sectionIndex);
+            const auto smoothEnvelope = [this, envelopePorts] (int index)
+            {
+                if (envelopePorts != nullptr)
+                    registerSmoothed (&envelopePorts[index]);
+            };
             m_handler->addParameter (env + "Threshold", follower->threshold);
+            smoothEnvelope (0);
             m_handler->addParameter (env + "Amount", follower->amount);
+            smoothEnvelope (1);
             m_handler->addParameter (env + "Depth", follower->depth);
             m_handler->addParameter (env + "Attack", follower->attack);
             m_handler->addParameter (env + "Hold", follower->hold);
             m_handler->addParameter (env + "Release", follower->release);
             if (row.envelopeShift)
                 m_handler->addParameter (env + "Shift", follower->offset);
+            // The shift ("offset") is smoothed whether or not the host sees it.
+            smoothEnvelope (2);
             if (row.envelopeMakeup)
+            {
                 m_handler->addParameter (env + "Makeup ", follower->makeup);
+                smoothEnvelope (3);
+            }
             else
                 follower->autoMakeup.setValueIndex (0, StateUpdateContext::make (StateUpdateContext::unspecified));
             addPlaceholders (2);
@@ -208,12 +260,26 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<DriveFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Push", b.push);
-                creator.addBandParameter (band, "Grip", b.grip);
-                creator.addBandParameter (band, "Tone", b.tone);
-                creator.addBandParameter (band, "Accent", b.accent);
-                creator.addBandParameter (band, "Input Gain", b.inputGain);
-                creator.addBandParameter (band, "Output Gain", b.outputGain);
+                // Drive's parameters glide slowly (about 11.46 Hz), so that shaping changes never click.
+                constexpr float driveSmoothing = -0.25f;
+                creator.addBandParameter (band, "Push", b.push, creator.getBandPort (band, "push"), driveSmoothing);
+                creator.addBandParameter (band, "Grip", b.grip, creator.getBandPort (band, "grip"), driveSmoothing);
+                creator.addBandParameter (band, "Tone", b.tone, creator.getBandPort (band, "tone"), driveSmoothing);
+                creator.addBandParameter (band,
+                                          "Accent",
+                                          b.accent,
+                                          creator.getBandPort (band, "accent"),
+                                          driveSmoothing);
+                creator.addBandParameter (band,
+                                          "Input Gain",
+                                          b.inputGain,
+                                          creator.getBandPort (band, "inputGain"),
+                                          driveSmoothing);
+                creator.addBandParameter (band,
+                                          "Output Gain",
+                                          b.outputGain,
+                                          creator.getBandPort (band, "outputGain"),
+                                          driveSmoothing);
                 creator.addPlaceholders (2);
             }
             break;
@@ -223,10 +289,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             {
                 auto& b = *moduleStateAs<NoiseFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Mono", b.isMono);
-                creator.addBandParameter (band, "Gain", b.gain);
+                creator.addBandParameter (band, "Gain", b.gain, creator.getBandPort (band, "gain"));
                 creator.addBandParameter (band, "Solo", b.solo);
-                creator.addBandParameter (band, "HP", b.hpCutoff);
-                creator.addBandParameter (band, "LP", b.lpCutoff);
+                creator.addBandParameter (band, "HP", b.hpCutoff, creator.getBandPort (band, "hpCutoff"));
+                creator.addBandParameter (band, "LP", b.lpCutoff, creator.getBandPort (band, "lpCutoff"));
                 creator.addPlaceholders (1);
             }
             break;
@@ -235,7 +301,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<FilterFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Stereo Offset", b.stereoOffset);
+                creator.addBandParameter (band,
+                                          "Stereo Offset",
+                                          b.stereoOffset,
+                                          creator.getBandPort (band, "stereoOffset"));
                 creator.addBandParameter (band, "Res. Dist", b.drive);
             }
             break;
@@ -246,7 +315,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 auto& b = *moduleStateAs<LiquidFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Mode", b.mode);
                 creator.addBandParameter (band, "Stages", b.phaserStages);
-                creator.addBandParameter (band, "Stereo Offset", b.stereoOffset);
+                creator.addBandParameter (band,
+                                          "Stereo Offset",
+                                          b.stereoOffset,
+                                          creator.getBandPort (band, "stereoOffset"));
                 creator.addPlaceholders (1);
             }
             break;
@@ -255,11 +327,14 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<CrushFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Bits Push", b.bitsDcOffset);
+                creator.addBandParameter (band,
+                                          "Bits Push",
+                                          b.bitsDcOffset,
+                                          creator.getBandPort (band, "bitsDcOffset"));
                 creator.addBandParameter (band, "Bits Dither", b.dither);
-                creator.addBandParameter (band, "Resample Jitter", b.jitter);
+                creator.addBandParameter (band, "Resample Jitter", b.jitter, creator.getBandPort (band, "jitter"));
                 creator.addBandParameter (band, "Resample Pre-Filter", b.damp);
-                creator.addBandParameter (band, "Treble", b.treble);
+                creator.addBandParameter (band, "Treble", b.treble, creator.getBandPort (band, "treble"));
                 creator.addPlaceholders (3);
             }
             break;
@@ -269,7 +344,8 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             {
                 creator.addBandParameter (band,
                                           "Gain",
-                                          moduleStateAs<VolumeFlexerState> (creator).getBand (band)->gain);
+                                          moduleStateAs<VolumeFlexerState> (creator).getBand (band)->gain,
+                                          creator.getBandPort (band, "gain"));
                 creator.addPlaceholders (1);
             }
             break;
@@ -279,7 +355,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             {
                 auto& b = *moduleStateAs<PanFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Haas Time", b.haasTime);
-                creator.addBandParameter (band, "Haas Mix", b.haasMix);
+                creator.addBandParameter (band, "Haas Mix", b.haasMix, creator.getBandPort (band, "haasMix"));
                 creator.addPlaceholders (2);
             }
             break;
@@ -297,7 +373,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             {
                 auto& b = *moduleStateAs<PitchFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Complex Grain Size", b.grainSizeWsola);
-                creator.addBandParameter (band, "Vintage Grain Size", b.grainSizeCyclic);
+                creator.addBandParameter (band,
+                                          "Vintage Grain Size",
+                                          b.grainSizeCyclic,
+                                          creator.getBandPort (band, "grainSizeCyclic"));
                 creator.addBandParameter (band, "Formant Link", b.linkFormant);
                 creator.addBandParameter (band, "Density", b.fillGaps);
                 creator.addPlaceholders (8);
@@ -305,6 +384,11 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case ReverbFlexerId:
+            // No host parameters; the width of each band is smoothed all the same.
+            for (auto band : bands)
+                creator.registerSmoothed (creator.getBandPort (band, "width"));
+            break;
+
         case DynamicsFlexerId:
         case OscilloscopeFlexerId:
         case DelayFlexerId:

@@ -7,7 +7,10 @@ class AbstractValueSmootherProcessor;
 class DawParameterHandler;
 class FlexerPorts;
 class FlexerStateBase;
+class FloatState;
+class ModulePorts;
 class ValueAdapter;
+class ValueSmoother;
 struct FlexerConfig;
 struct SmoothedPort;
 
@@ -39,11 +42,24 @@ public:
     // Used by the modules' parameter declarations.
 
     /** `name` + " " + band name + " " + suffix, bound to the value; registered with the value smoothers when a port
-        is given. */
-    void addBandParameter (Defs::Band band, const char* suffix, ValueAdapter& value, SmoothedPort* port = nullptr);
+        is given, at the given smoothing speed (0: 50 Hz; -0.25: about 11.46 Hz). */
+    void addBandParameter (Defs::Band band,
+                           const char* suffix,
+                           ValueAdapter& value,
+                           SmoothedPort* port = nullptr,
+                           float smoothingSpeed = 0.0f);
     void addPlaceholders (int count);
     /** Registers a smoothed port with the module's value-smoother set (nothing without one). */
-    void registerSmoothed (SmoothedPort* port);
+    void registerSmoothed (SmoothedPort* port, float smoothingSpeed = 0.0f);
+
+    /** The band's parameter port that follows the band-state value `key`, or null without a port set. */
+    SmoothedPort* getBandPort (Defs::Band band, const char* key) const noexcept;
+
+    /** Makes a smoother in `smoothers` that writes the port's buffer from its source and puts itself back into
+        the active set whenever the source changes, so that a settled parameter follows later changes. Returns
+        null (and registers nothing) for a port without a source. Message thread. */
+    static ValueSmoother*
+    registerSmoothedPort (AbstractValueSmootherProcessor& smoothers, SmoothedPort& port, float smoothingSpeed = 0.0f);
 
     DawParameterHandler& getHandler() const noexcept { return *m_handler; }
     FlexerStateBase& getModuleState() const noexcept { return *m_moduleState; }
@@ -54,9 +70,12 @@ public:
 
 private:
     bool hasFlag (int flag) const noexcept;
+    /** The envelope block (threshold, amount, offset, makeup) of a section in a band, or null. */
+    SmoothedPort* getEnvelopePorts (Defs::Band band, int sectionIndex) const noexcept;
 
     DawParameterHandler* m_handler;
     FlexerPorts* m_ports;
+    ModulePorts* m_modulePorts;
     FlexerStateBase* m_moduleState;
     AbstractValueSmootherProcessor* m_valueSmoothers;
     SmoothedPort* m_masterMixPort;

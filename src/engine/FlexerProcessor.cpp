@@ -325,6 +325,9 @@ void FlexerProcessor::processChunk (const TimedEventList& events, int numSamples
     const int modulationLatency = getModulationLatency();
     for (const auto& event : events)
     {
+        // The host block's list also holds the events of its later chunks: each is taken in its own chunk only.
+        if (event.offset < 0 || event.offset >= n)
+            continue;
         const int p = event.offset + m_latencyBefore + (event.delayed == 1 ? 0 : m_triggerLatency);
 
         if (event.kind == TimedEvent::fireUserWave)

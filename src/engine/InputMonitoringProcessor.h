@@ -33,6 +33,9 @@ public:
     void setTotalLatency (int samples) noexcept override { m_totalLatency = samples; }
     void setTapLatency (int samples) noexcept override { m_tapLatency = samples; }
 
+    int getTotalLatency() const noexcept { return m_totalLatency; }
+    int getTapLatency() const noexcept { return m_tapLatency; }
+
     /** The delay's capacity in samples; a larger latency difference is limited to it. */
     int getDelayCapacity() const noexcept { return m_delay->getCapacity(); }
 

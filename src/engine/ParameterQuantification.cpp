@@ -20,4 +20,21 @@ const Cubase& Cubase::getInstance() noexcept
     static const Cubase instance;
     return instance;
 }
+int Legacy::valueToStep (int numberOfSteps, float value) const
+{
+    // Stored values come from documents: keep the product inside int range before truncating.
+    const auto scaled = std::clamp ((value + 0.00001f) * (float) numberOfSteps, -1.0e9f, 1.0e9f);
+    return std::min (numberOfSteps - 1, (int) scaled);
+}
+
+float Legacy::stepToValue (int index, int numberOfSteps) const
+{
+    return index == numberOfSteps - 1 ? 1.0f : (float) index / (float) numberOfSteps;
+}
+
+const Legacy& Legacy::getInstance() noexcept
+{
+    static const Legacy instance;
+    return instance;
+}
 } // namespace ParameterQuantification

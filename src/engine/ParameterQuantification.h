@@ -25,4 +25,16 @@ public:
     /** The process-wide instance. */
     static const Cubase& getInstance() noexcept;
 };
+
+/** The rule of documents before version "18": step k of N covers about [k / N, (k + 1) / N) and the last step is stored
+    as 1.0. Used by the document upgrades only. */
+class Legacy final : public AbstractQuantification
+{
+public:
+    int valueToStep (int numberOfSteps, float value) const override;
+    float stepToValue (int index, int numberOfSteps) const override;
+
+    /** The process-wide instance. */
+    static const Legacy& getInstance() noexcept;
+};
 } // namespace ParameterQuantification

@@ -7,12 +7,12 @@ PassThroughFlexerProcessor::PassThroughFlexerProcessor (const AudioNode* parent,
     : FlexerProcessor (parent, ports, config, state, true)
 {
     for (int band = 0; band < 3; ++band)
-        m_bandClients[(size_t) band] = std::make_unique<IdentityBandClient> (
+        m_bandClients[static_cast<Defs::Band> (band)] = std::make_unique<IdentityBandClient> (
             this,
             AudioClient::Ports{ ports.bandBuffers != nullptr ? ports.bandBuffers + band : nullptr });
 
     if (ports.modulePorts != nullptr && ports.masterMix != nullptr && ports.bandBuffers != nullptr)
-        createBandChain ([this] (int band) -> AudioClient& { return *m_bandClients[(size_t) band]; },
+        createBandChain (MultibandDryWetKestrelon::bandClientsOf (m_bandClients),
                          dryWetModeOf (config.id),
                          splitsAfterProcessing (config.id));
 }

@@ -29,5 +29,5 @@ public:
     static bool splitsAfterProcessing (FlexerId id) noexcept;
 
 private:
-    std::array<std::unique_ptr<IdentityBandClient>, 3> m_bandClients;
+    EnumArray<std::unique_ptr<IdentityBandClient>, Defs::Band> m_bandClients;
 };

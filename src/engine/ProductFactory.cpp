@@ -1,5 +1,6 @@
 #include "engine/ProductFactory.h"
 
+#include "core/FilePathManager.h"
 #include "core/Notifications.h"
 #include "document/PluginStateTransmitter.h"
 #include "dsp/FilterAudioMath.h"
@@ -10,7 +11,6 @@
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
 #include "engine/BypassProcessor.h"
-#include "core/FilePathManager.h"
 #include "engine/DawParameterHandler.h"
 #include "engine/DawParameterUpdateFactory.h"
 #include "engine/Flexers.h"
@@ -30,6 +30,7 @@
 #include "engine/WaveClipboardService.h"
 #include "engine/WaveRegistryBuilder.h"
 #include "model/PluginState.h"
+#include "state/TypeDescriptorHashCreator.h"
 #include "tables/ProductIdentity.h"
 #include "ui/texts/Texts.h"
 
@@ -152,7 +153,9 @@ void ProductFactory::createAudioServices()
     WaveRegistryBuilder::build (waves->getRegistry(), modules);
     provider.addService<AbstractWaveProcessor> (audio, std::move (waves));
 
-    auto midiPorts = std::make_unique<MidiPortsProcessor> (provider);
+    // The callback exists before the states are bound, so that the first application of "inDevice" can open it.
+    auto midiPorts = std::make_unique<MidiPortsProcessor> (provider, createMidiDeviceList());
+    midiPorts->setInputCallback (std::make_unique<MidiInputCallback>());
     midiPorts->addMidiInStates (state.midi.inDevice, state.midi.inChannel);
     provider.addService<AbstractMidiPortsProcessor> (audio, std::move (midiPorts));
 
@@ -234,6 +237,11 @@ std::unique_ptr<AbstractDocumentState> ProductFactory::createPluginState()
 void ProductFactory::getKnownDocumentVersions (std::vector<std::pair<juce::String, juce::String>>& versions)
 {
     versions = ::getKnownDocumentVersions();
+}
+
+juce::String ProductFactory::getStateDescriptorHash()
+{
+    return TypeDescriptorHashCreator::createSchemaHash (getPluginStateDescriptor());
 }
 
 const TypeDescriptor& ProductFactory::getPluginStateDescriptor()

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class AbstractMidiDeviceList;
 class PluginState;
 
 /** The composition root of one plug-in instance: the product record, the bus layout, the product's shared, audio
@@ -43,10 +44,18 @@ public:
     std::unique_ptr<AbstractDocumentState> createPluginState() override;
     void getKnownDocumentVersions (std::vector<std::pair<juce::String, juce::String>>& versions) override;
     const TypeDescriptor& getPluginStateDescriptor() override;
+    /** The fingerprint of the plug-in state's schema (its names, types, nesting and current version), as 32
+        lowercase hexadecimal digits: equal for equal schemas. Any thread. */
+    juce::String getStateDescriptorHash();
     void* getStateModel (AbstractDocumentState& state) override;
     juce::String getProductDisplayName() override { return ProductTexts::getProductTitle(); }
     juce::String getProductVersionText() override { return KESTRELON_VERSION_STRING; }
     juce::String getText (const juce::String& key) override;
+
+    /** The computer's MIDI devices that the MIDI ports open; null (the default) means the system's, through JUCE.
+        A host without a sound server, or a test, supplies its own. Called once, while the audio services are
+        built. */
+    virtual std::shared_ptr<AbstractMidiDeviceList> createMidiDeviceList() { return {}; }
 
     /** The version the product writes: "74". */
     static juce::String getDocumentVersion() { return "74"; }

@@ -1,6 +1,8 @@
 #include "model/PluginState.h"
 
 #include "core/Preferences.h"
+#include "document/migration/LegacyBankState.h"
+#include "document/migration/UpgradeSteps.h"
 #include "tables/PreferenceKeys.h"
 #include "ui/texts/Texts.h"
 
@@ -13,8 +15,7 @@ juce::String readPreference (const ServiceProvider& provider, const PreferenceKe
     return {};
 }
 
-/** Document versions before the head are decoded as they stand (their upgrade steps come with the state
-    migration). */
+/** Documents of the oldest version up to the one before the head are upgraded step by step to the head. */
 constexpr int oldestDocumentVersion = 14;
 constexpr int headDocumentVersion = 74;
 } // namespace
@@ -129,13 +130,32 @@ const TypeDescriptor& PluginState::getStaticDescriptor()
             .withFlag (TransientFlag)
             .withCurrentVersion (juce::String (headDocumentVersion));
 
-        // Older documents are decoded as they stand until the upgrade steps of the state migration are registered
-        // here, from the newest to the oldest.
-        for (int version = headDocumentVersion - 1; version >= oldestDocumentVersion; --version)
-            builder.translatorVt (
-                juce::String (version),
-                [] (ValueTreeAccessor&) {},
-                juce::String (version + 1));
+        // Upgrade steps, newest first: each links to the entry of its target version registered just before.
+        using Step = void (*) (ValueTreeAccessor&);
+        const std::pair<int, Step> steps[] = {
+            { 73, &translate73To74 }, { 72, &translate72To73 }, { 71, &translate71To72 }, { 70, &translate70To71 },
+            { 69, &translate69To70 }, { 68, &translate68To69 }, { 67, &translate67To68 }, { 66, &translate66To67 },
+            { 65, &translate65To66 }, { 64, &translate64To65 }, { 63, &translate63To64 }, { 62, &translate62To63 },
+            { 61, &translate61To62 }, { 60, &translate60To61 }, { 59, &translate59To60 }, { 58, &translate58To59 },
+            { 57, &translate57To58 }, { 56, &translate56To57 }, { 55, &translate55To56 }, { 54, &translate54To55 },
+            { 53, &translate53To54 }, { 52, &translate52To53 }, { 51, &translate51To52 }, { 50, &translate50To51 },
+            { 49, &translate49To50 }, { 48, &translate48To49 }, { 47, &translate47To48 }, { 46, &translate46To47 },
+            { 45, &translate45To46 }, { 44, &translate44To45 }, { 43, &translate43To44 }, { 42, &translate42To43 },
+            { 41, &translate41To42 }, { 40, &translate40To41 }, { 39, &translate39To40 }, { 38, &translate38To39 },
+            { 37, &translate37To38 }, { 36, &translate36To37 }, { 35, &translate35To36 }, { 34, &translate34To35 },
+            { 33, &translate33To34 }, { 32, &translate32To33 }, { 31, &translate31To32 }, { 30, &translate30To31 },
+            { 29, &translate29To30 }, { 28, &translate28To29 }, { 27, &translate27To28 }, { 26, &translate26To27 },
+            { 25, &translate25To26 }, { 24, &translate24To25 }, { 23, &translate23To24 }, { 22, &translate22To23 },
+            { 21, &translate21To22 }, { 20, &translate20To21 }, { 19, &translate19To20 }, { 18, &translate18To19 },
+            { 17, &translate17To18 }, { 16, &translate16To17 }, { 15, &translate15To16 }, { 14, &translate14To15 },
+        };
+        for (const auto& [from, step] : steps)
+            builder.translatorVt (juce::String (from), step, juce::String (from + 1));
+
+        // Legacy bank programs are converted into a version "14" tree and then take the same road.
+        if (auto* versioned = builder.getVersioned())
+            versioned->addVersion (std::make_unique<VersionedTypeDescriptor::ToValueTreeVersion<LegacyBankState>> (
+                *versioned, "Legacy", versioned->findVersion ("14"), &LegacyBank::convertLegacyBank));
 
         return TypeDescriptorBuilder::build (std::move (builder));
     }();

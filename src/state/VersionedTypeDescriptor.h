@@ -60,6 +60,16 @@ public:
 
         const AbstractTypeVersion* getNext() const noexcept { return m_next; }
 
+        /** Runs this version's step on the tree (leaving its "version" alone) and returns the next version; the head
+            runs nothing and returns null. */
+        const AbstractTypeVersion* translate (ValueTreeAccessor& accessor, ServiceProvider* provider) const
+        {
+            if (m_next == nullptr || ! m_translator)
+                return nullptr;
+            m_translator (accessor, provider);
+            return m_next;
+        }
+
     private:
         const AbstractTypeVersion* m_next;
         Translator m_translator;

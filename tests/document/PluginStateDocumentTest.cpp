@@ -183,9 +183,15 @@ TEST (PluginStateDocument, BadDocumentsFailWithTheirTextsAndLeaveBothLiveTreesUn
         auto meta = tree.getChildWithProperty ("id", "metaData");
         auto leaf = meta.getChildWithProperty ("id", "version");
         if (keepVersion)
+        {
             leaf.setProperty ("value", version, nullptr);
+            tree.setProperty ("version", version, nullptr);
+        }
         else
+        {
             meta.removeChild (leaf, nullptr);
+            tree.removeProperty ("version", nullptr);
+        }
         return streamOf (tree);
     };
 
@@ -209,6 +215,7 @@ TEST (PluginStateDocument, BadDocumentsFailWithTheirTextsAndLeaveBothLiveTreesUn
     const Case cases[] = {
         { "version 13", versioned ("13", true), "Document was created with Kestrelon 3 3.6.1." },
         { "version 75", versioned ("75", true), "Document was created with Kestrelon 3 3.6.1." },
+        { "legacy version", versioned ("Legacy", true), "Document was created with Kestrelon 3 3.6.1." },
         { "no version", versioned ({}, false), "Document version not found." },
         { "garbage", juce::MemoryBlock ("garbage that is no document", 27), "No matching Loader found." },
         { "truncated zip", truncatedZip, binary },
@@ -236,18 +243,30 @@ TEST (PluginStateDocument, BadDocumentsFailWithTheirTextsAndLeaveBothLiveTreesUn
     }
 }
 
-TEST (PluginStateDocument, OlderAcceptedVersionsLoadAsTheyStand)
+TEST (PluginStateDocument, TheRootVersionChoosesTheUpgrade)
 {
     RootDocumentRoad road;
     editLiveState (road.messageTree);
+
+    // A version "73" document has no Pitch module: the last step adds it at its defaults.
     auto tree = freshDocumentTree (road);
-    tree.getChildWithProperty ("id", "metaData")
+    tree.removeChild (tree.getChildWithProperty ("id", "pitch"), nullptr);
+    tree.setProperty ("version", "73", nullptr);
+    RootDocumentRoad loading;
+    loading.messageTree.pitch.mode.set (PitchFlexerMode::PsolaDrums);
+    ASSERT_TRUE (loading.transmitter->loadAndTransmit (RootDocumentRoad::sourceOf (streamOf (tree))));
+    EXPECT_EQ (loading.messageTree.pitch.mode.getValue(), PitchFlexerMode::Wsola);
+    EXPECT_FLOAT_EQ (loading.messageTree.masterMix.getValue(), 0.4f);
+    EXPECT_TRUE (loading.messageTree.volume.visible.getValue());
+
+    // The metadata's version text plays no part: the root's "74" runs no step.
+    auto current = freshDocumentTree (road);
+    current.getChildWithProperty ("id", "metaData")
         .getChildWithProperty ("id", "version")
         .setProperty ("value", "14", nullptr);
-
-    RootDocumentRoad loading;
-    EXPECT_TRUE (loading.transmitter->loadAndTransmit (RootDocumentRoad::sourceOf (streamOf (tree))));
-    expectEdited (loading.messageTree);
+    RootDocumentRoad unchanged;
+    EXPECT_TRUE (unchanged.transmitter->loadAndTransmit (RootDocumentRoad::sourceOf (streamOf (current))));
+    expectEdited (unchanged.messageTree);
 }
 
 TEST (PluginStateDocument, AFailedCustomStartupDocumentReportsItsErrorsAsWarnings)

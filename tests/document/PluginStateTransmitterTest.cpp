@@ -19,7 +19,8 @@ juce::MemoryBlock streamDocument (const juce::String& version,
                                   bool withVersion = true)
 {
     juce::ValueTree root ("PluginState");
-    root.setProperty ("version", version, nullptr);
+    if (withVersion)
+        root.setProperty ("version", version, nullptr);
     if (programName.isNotEmpty())
         root.setProperty ("ProgramName", programName, nullptr);
     juce::ValueTree meta ("PluginStateMetaData");

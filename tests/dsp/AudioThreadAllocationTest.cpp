@@ -4,8 +4,12 @@
 #include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
 
+#include "dsp/ConvolutionReverb.h"
+#include "dsp/GaussianNoiseGenerator.h"
+#include "dsp/HaasDelay.h"
 #include "dsp/LatencyCompensationDelay.h"
 #include "dsp/LfoSmoothingFilter.h"
+#include "dsp/LookaheadLimiter.h"
 #include "dsp/OscControllerKestrelonLfo.h"
 #include "dsp/TriggerSmootherAudio.h"
 #include "dsp/TriggerSmootherModulation.h"
@@ -19,6 +23,8 @@
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/PassThroughFlexerProcessor.h"
 #include "model/VolumeFlexerState.h"
+#include "state/FloatState.h"
+#include "state/IntBasedState.h"
 
 #include <cstdlib>
 #include <new>
@@ -263,4 +269,71 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesNothingThroughSuspensionAndWakin
         made = allocations;
     }
     EXPECT_EQ (made, 0);
+}
+
+TEST (AudioThread, DelaysConvolutionLimiterAndNoiseAllocateNothing)
+{
+    TransportInputs transport;
+    transport.sampleRate = 48000.0;
+    StereoPort port;
+    MonoPort time, position, amount, threshold, width;
+    for (int i = 0; i < maxBlockSize; ++i)
+        time[i] = 0.001f + (float) i * 1.0e-6f;
+    time.setVarying (true);
+    position.setConstant (0.9f);
+    amount.setConstant (0.5f);
+    threshold.setConstant (0.3f);
+    width.setConstant (0.8f);
+    FloatState feedback{ 0.4f }, lookahead{ 0.5f }, release{ 0.5f }, attack{ 0.5f }, delayTime{ 0.3f };
+    BoolState on{ true };
+    IntState<3> boost{ 1 };
+    IntState<5> sync{ 0 };
+
+    Delay delay (testRoot(),
+                 AudioClient::Ports{ &port },
+                 Delay::Ports{ &time, &feedback, nullptr, nullptr, nullptr, nullptr },
+                 transport,
+                 std::make_shared<RingBuffer> (1 << 16));
+    HaasEffect haas (testRoot(), AudioClient::Ports{ &port }, position, amount, transport);
+    LookaheadLimiter limiter (
+        testRoot(),
+        AudioClient::Ports{ &port },
+        LookaheadLimiter::Ports{ &threshold, &lookahead, &release, &on, &boost, &attack, nullptr },
+        48000.0);
+    ConvolutionReverb reverb (testRoot(),
+                              AudioClient::Ports{ &port },
+                              ConvolutionReverb::Ports{ &sync, &delayTime, &width },
+                              transport,
+                              nullptr);
+    juce::AudioBuffer<float> ir (2, 5000);
+    for (int i = 0; i < 5000; ++i)
+        ir.setSample (0, i, std::sin ((float) i) * 0.1f), ir.setSample (1, i, std::cos ((float) i) * 0.1f);
+    const auto first =
+        std::make_shared<SegmentedImpulseResponseStereo> (std::make_unique<FftPffft> (1024), ir, 1.0f, 5000);
+    const auto second =
+        std::make_shared<SegmentedImpulseResponseStereo> (std::make_unique<FftPffft> (1024), ir, 1.0f, 5000);
+    reverb.setRing (std::make_shared<RingBuffer> (1 << 16));
+    GaussianNoiseGenerator noise;
+
+    CountAllocations count;
+    reverb.setImpulseResponse (first.get());
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < maxBlockSize; ++i)
+            port.getChannel (0)[i] = port.getChannel (1)[i] = noise.next();
+        port.setVarying (true);
+        const int n = block % 3 == 0 ? 100 : 512;
+        delay.writeInput (n);
+        delay.process (n);
+        haas.process (n);
+        limiter.process (n);
+        reverb.process (n);
+        if (block == 10)
+        {
+            lookahead.set (0.9f);
+            limiter.setLookahead();
+            reverb.setImpulseResponse (second.get()); // same sizes: the partitions carry on
+        }
+    }
+    EXPECT_EQ (allocations, 0);
 }

@@ -26,7 +26,7 @@ std::vector<float> convolutionNoise (std::size_t n, unsigned seed, float scale =
 }
 
 /** A prepared stereo response with the same samples on both channels. */
-std::shared_ptr<SegmentedImpulseResponseStereo> makeResponse (const std::vector<float>& samples, int fftSize)
+std::shared_ptr<SegmentedImpulseResponseStereo> makeStereoResponse (const std::vector<float>& samples, int fftSize)
 {
     juce::AudioBuffer<float> buffer (2, (int) samples.size());
     for (int c = 0; c < 2; ++c)
@@ -38,7 +38,8 @@ std::shared_ptr<SegmentedImpulseResponseStereo> makeResponse (const std::vector<
 }
 
 /** Runs a signal through one channel in passes of the given lengths, cycling through them. */
-std::vector<float> convolve (FastConvolution& convolution, std::vector<float> signal, const std::vector<int>& passes)
+std::vector<float>
+convolveInPasses (FastConvolution& convolution, std::vector<float> signal, const std::vector<int>& passes)
 {
     std::size_t start = 0;
     for (std::size_t p = 0; start < signal.size(); ++p)
@@ -50,14 +51,14 @@ std::vector<float> convolve (FastConvolution& convolution, std::vector<float> si
     return signal;
 }
 
-struct CountingDisposer final : Disposer
+struct PartitionCountingDisposer final : Disposer
 {
     int shared = 0;
     void dispose (Deletable* object) override { delete object; }
     void disposeShared (std::shared_ptr<void>) override { ++shared; }
 };
 
-TransportInputs transportAt (double rate)
+TransportInputs convolutionTransport (double rate)
 {
     TransportInputs transport;
     transport.sampleRate = rate;
@@ -67,24 +68,24 @@ TransportInputs transportAt (double rate)
 
 TEST (FastConvolution, SilentWithoutAResponse)
 {
-    const auto transport = transportAt (48000.0);
+    const auto transport = convolutionTransport (48000.0);
     FastConvolution convolution (testRoot(), transport, nullptr);
-    auto out = convolve (convolution, convolutionNoise (300, 1), { 100 });
+    auto out = convolveInPasses (convolution, convolutionNoise (300, 1), { 100 });
     for (auto x : out)
         ASSERT_EQ (x, 0.0f);
 }
 
 TEST (FastConvolution, UnitImpulseIsTheIdentityForAnyPassLengths)
 {
-    const auto transport = transportAt (48000.0);
-    const auto response = makeResponse ({ 1.0f }, 1024);
+    const auto transport = convolutionTransport (48000.0);
+    const auto response = makeStereoResponse ({ 1.0f }, 1024);
     const auto input = convolutionNoise (5000, 3);
     for (const auto& passes : std::vector<std::vector<int>>{ { 1 }, { 7 }, { 512 }, { 1, 7, 512, 100 } })
     {
         FastConvolution convolution (testRoot(), transport, nullptr);
-        const auto fresh = makeResponse ({ 1.0f }, 1024); // each binding takes the spares over
+        const auto fresh = makeStereoResponse ({ 1.0f }, 1024); // each binding takes the spares over
         convolution.setImpulseResponse (&fresh->getLeft());
-        const auto out = convolve (convolution, input, passes);
+        const auto out = convolveInPasses (convolution, input, passes);
         for (std::size_t i = 0; i < input.size(); ++i)
             ASSERT_NEAR (out[i], input[i], 1.0e-5f) << "pass " << passes[0] << " sample " << i;
     }
@@ -93,19 +94,19 @@ TEST (FastConvolution, UnitImpulseIsTheIdentityForAnyPassLengths)
 
 TEST (FastConvolution, ThreeSecondResponseAgreesWithDirectConvolution)
 {
-    const auto transport = transportAt (48000.0);
+    const auto transport = convolutionTransport (48000.0);
     const int irLength = 3 * 48000;
     auto ir = convolutionNoise ((std::size_t) irLength, 11, 0.01f);
     for (int i = 0; i < irLength; ++i)
         ir[(std::size_t) i] *= std::exp (-3.0f * (float) i / (float) irLength);
-    const auto response = makeResponse (ir, 2048);
+    const auto response = makeStereoResponse (ir, 2048);
 
     std::vector<float> input = convolutionNoise (3000, 5, 0.5f);
     input.resize ((std::size_t) irLength + 4000, 0.0f);
 
     FastConvolution convolution (testRoot(), transport, nullptr);
     convolution.setImpulseResponse (&response->getLeft());
-    const auto out = convolve (convolution, input, { 512, 300, 17 });
+    const auto out = convolveInPasses (convolution, input, { 512, 300, 17 });
 
     for (std::size_t n = 0; n < out.size(); n += 997)
     {
@@ -119,12 +120,12 @@ TEST (FastConvolution, ThreeSecondResponseAgreesWithDirectConvolution)
 
 TEST (FastConvolution, TinyInputPassesUnchanged)
 {
-    const auto transport = transportAt (48000.0);
-    const auto response = makeResponse (convolutionNoise (3000, 2), 1024);
+    const auto transport = convolutionTransport (48000.0);
+    const auto response = makeStereoResponse (convolutionNoise (3000, 2), 1024);
     FastConvolution convolution (testRoot(), transport, nullptr);
     convolution.setImpulseResponse (&response->getLeft());
     const auto input = convolutionNoise (2000, 4, 1.0e-6f);
-    EXPECT_EQ (convolve (convolution, input, { 256 }), input);
+    EXPECT_EQ (convolveInPasses (convolution, input, { 256 }), input);
     EXPECT_FALSE (convolution.hasTail());
 }
 
@@ -132,8 +133,8 @@ TEST (FastConvolution, FadesLastThreeMilliseconds)
 {
     for (const auto& [rate, length] : { std::pair{ 48000.0, 144 }, std::pair{ 44100.0, 132 } })
     {
-        const auto transport = transportAt (rate);
-        const auto response = makeResponse ({ 1.0f }, 1024);
+        const auto transport = convolutionTransport (rate);
+        const auto response = makeStereoResponse ({ 1.0f }, 1024);
         FastConvolution convolution (testRoot(), transport, nullptr);
         convolution.setImpulseResponse (&response->getLeft());
         convolution.startFade (true);
@@ -146,7 +147,7 @@ TEST (FastConvolution, FadesLastThreeMilliseconds)
 
         // Fade out over `length` samples, then the input fades back in over as many.
         std::vector<float> ones (3 * (std::size_t) length, 1.0f);
-        const auto out = convolve (convolution, ones, { 64 });
+        const auto out = convolveInPasses (convolution, ones, { 64 });
         EXPECT_NEAR (out[0], 1.0f, 1.0e-4f);
         EXPECT_LT (out[(std::size_t) length - 1], 0.01f);
         EXPECT_LT (out[(std::size_t) length + 1], 0.01f);
@@ -161,59 +162,59 @@ TEST (FastConvolution, FadesLastThreeMilliseconds)
 
 TEST (FastConvolution, RebindingKeepsOrDropsThePastInputByBlockSize)
 {
-    const auto transport = transportAt (48000.0);
+    const auto transport = convolutionTransport (48000.0);
     const auto ir = convolutionNoise (4000, 9, 0.1f);
     std::vector<float> impulse (2048, 0.0f);
     impulse[0] = 1.0f;
     const std::vector<float> silence (4096, 0.0f);
 
     FastConvolution reference (testRoot(), transport, nullptr);
-    const auto first = makeResponse (ir, 1024);
+    const auto first = makeStereoResponse (ir, 1024);
     reference.setImpulseResponse (&first->getLeft());
-    convolve (reference, impulse, { 512 });
-    const auto continued = convolve (reference, silence, { 512 });
+    convolveInPasses (reference, impulse, { 512 });
+    const auto continued = convolveInPasses (reference, silence, { 512 });
 
     // Same block size and segment count: the tail goes on as if nothing happened.
     FastConvolution same (testRoot(), transport, nullptr);
-    const auto a = makeResponse (ir, 1024), b = makeResponse (ir, 1024);
+    const auto a = makeStereoResponse (ir, 1024), b = makeStereoResponse (ir, 1024);
     same.setImpulseResponse (&a->getLeft());
-    convolve (same, impulse, { 512 });
+    convolveInPasses (same, impulse, { 512 });
     same.setImpulseResponse (&b->getLeft());
-    const auto afterSame = convolve (same, silence, { 512 });
+    const auto afterSame = convolveInPasses (same, silence, { 512 });
     for (std::size_t i = 0; i < silence.size(); ++i)
         ASSERT_NEAR (afterSame[i], continued[i], 1.0e-6f) << i;
 
     // Another block size: the past input spectra are dropped (to the disposer) and the tail stops.
-    CountingDisposer disposer;
+    PartitionCountingDisposer disposer;
     FastConvolution other (testRoot(), transport, &disposer);
-    const auto c = makeResponse (ir, 1024), d = makeResponse (ir, 4096);
+    const auto c = makeStereoResponse (ir, 1024), d = makeStereoResponse (ir, 4096);
     other.setImpulseResponse (&c->getLeft());
-    convolve (other, impulse, { 512 });
+    convolveInPasses (other, impulse, { 512 });
     other.setImpulseResponse (&d->getLeft());
     EXPECT_EQ (disposer.shared, c->getLeft().getNumSegments());
-    const auto afterOther = convolve (other, silence, { 512 });
+    const auto afterOther = convolveInPasses (other, silence, { 512 });
     for (std::size_t i = 2048; i < silence.size(); ++i)
         ASSERT_EQ (afterOther[i], 0.0f) << i;
 }
 
 TEST (FastConvolution, ASecondBindingOfTheSameResponseStaysSafe)
 {
-    const auto transport = transportAt (48000.0);
-    const auto response = makeResponse (convolutionNoise (3000, 2), 1024);
+    const auto transport = convolutionTransport (48000.0);
+    const auto response = makeStereoResponse (convolutionNoise (3000, 2), 1024);
     FastConvolution first (testRoot(), transport, nullptr), second (testRoot(), transport, nullptr);
     first.setImpulseResponse (&response->getLeft());
     // The spares were taken over by the first binding: the second binds without them and stays silent.
     second.setImpulseResponse (&response->getLeft());
     EXPECT_EQ (second.getSegmentCount(), 0);
-    const auto out = convolve (second, convolutionNoise (600, 3), { 512 });
+    const auto out = convolveInPasses (second, convolutionNoise (600, 3), { 512 });
     for (auto x : out)
         ASSERT_EQ (x, 0.0f);
 }
 
 TEST (FastStereoConvolution, ClearingTheTailKeepsTheResponseBound)
 {
-    const auto transport = transportAt (48000.0);
-    const auto response = makeResponse ({ 0.5f }, 1024);
+    const auto transport = convolutionTransport (48000.0);
+    const auto response = makeStereoResponse ({ 0.5f }, 1024);
     StereoPort port;
     FastStereoConvolution convolution (testRoot(), AudioClient::Ports{ &port }, transport, nullptr);
     convolution.setImpulseResponse (response.get());
@@ -236,7 +237,7 @@ TEST (ConvolutionReverb, PreDelayFollowsTheTempo)
     EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (7, 0.5f, 120.0), 0.0f);
 
     // Through the node: a unit response, delaySync 1 at 120 (0.125 s = 6,000 samples), width as is.
-    const auto transport = transportAt (48000.0);
+    const auto transport = convolutionTransport (48000.0);
     StereoPort port;
     MonoPort width;
     width.setConstant (0.5f);
@@ -247,7 +248,7 @@ TEST (ConvolutionReverb, PreDelayFollowsTheTempo)
                               ConvolutionReverb::Ports{ &sync, &time, &width },
                               transport,
                               nullptr);
-    const auto response = makeResponse ({ 1.0f }, 1024);
+    const auto response = makeStereoResponse ({ 1.0f }, 1024);
     reverb.setImpulseResponse (response.get());
     reverb.setRing (std::make_shared<RingBuffer> (1 << 16));
     std::vector<float> out;

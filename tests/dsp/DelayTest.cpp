@@ -13,7 +13,7 @@
 
 namespace
 {
-void fillPort (
+void fillDelayPort (
     StereoPort& port, const std::vector<float>& left, const std::vector<float>& right, std::size_t start, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -52,7 +52,7 @@ struct DelayRig
         for (std::size_t start = 0; start < length; start += (std::size_t) chunk)
         {
             const int n = (int) std::min<std::size_t> ((std::size_t) chunk, length - start);
-            fillPort (audio, left, right, start, n);
+            fillDelayPort (audio, left, right, start, n);
             delay->writeInput (n);
             delay->process (n);
             for (int i = 0; i < n; ++i)
@@ -97,7 +97,7 @@ TEST (RingBuffer, ConstantBlocksAreStoredAsSilenceAndCounted)
     EXPECT_EQ (ring.getLeft()[50], 0.0f);
     EXPECT_EQ (ring.writePosition, 100);
 
-    fillPort (block, { 1.0f, 2.0f }, { 3.0f, 4.0f }, 0, 2);
+    fillDelayPort (block, { 1.0f, 2.0f }, { 3.0f, 4.0f }, 0, 2);
     ring.write (block, 2);
     EXPECT_EQ (ring.silentCount, 0u);
     EXPECT_EQ (ring.getLeft()[100], 1.0f);
@@ -117,7 +117,7 @@ TEST (RingBuffer, ReadsAtWholeFractionalAndTinyDelays)
     }
     for (int b = 0; b < 4; ++b)
     {
-        fillPort (block, ramp, negative, 0, 512);
+        fillDelayPort (block, ramp, negative, 0, 512);
         ring.write (block, 512);
     }
 
@@ -223,4 +223,47 @@ TEST (Delay, FeedbackClientRunsOnlyWithFeedback)
     const auto out = rig.run ({}, {}, 512).first;
     EXPECT_EQ (client.runs, 1);
     EXPECT_EQ (out[0], 0.0f);
+}
+
+TEST (Delay, OffsetsGiveEachChannelItsOwnDelay)
+{
+    // Constant time of 100 samples, left offset 0.5 (150 samples), right offset 0.25 (125 samples).
+    DelayRig rig;
+    rig.time.setConstant (100.0f / 48000.0f + 1.0e-7f);
+    rig.offsetLeft.set (0.5f);
+    rig.offsetRight.set (0.25f);
+    std::vector<float> impulse (1024, 0.0f);
+    impulse[5] = 1.0f;
+    const auto [left, right] = rig.run (impulse, impulse, 1024, 200);
+    for (std::size_t i = 0; i < 1024; ++i)
+    {
+        ASSERT_EQ (left[i], i == 155 ? 1.0f : 0.0f) << i;
+        ASSERT_EQ (right[i], i == 130 ? 1.0f : 0.0f) << i;
+    }
+}
+
+TEST (Delay, FeedbackClientShapesTheEchoesAndFeedsThemBack)
+{
+    // A client in the loop that halves its block: echoes of 0.5, then 0.5 x 0.5 (fed back) x 0.5 (client) ...
+    struct HalvingClient final : AudioClient
+    {
+        using AudioClient::AudioClient;
+        void process (int n) noexcept override
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    m_ports.audio->getChannel (c)[i] *= 0.5f;
+        }
+    };
+    StereoPort loop;
+    HalvingClient client (testRoot(), AudioClient::Ports{ &loop });
+    DelayRig rig (1 << 16, &client);
+    rig.time.setConstant (64.0f / 48000.0f + 1.0e-7f);
+    rig.feedback.set (0.5f);
+    std::vector<float> impulse (512, 0.0f);
+    impulse[0] = 1.0f;
+    const auto out = rig.run (impulse, impulse, 512, 64).first;
+    EXPECT_FLOAT_EQ (out[64], 0.5f);
+    EXPECT_FLOAT_EQ (out[128], 0.125f);
+    EXPECT_FLOAT_EQ (out[192], 0.03125f);
 }

@@ -1,11 +1,13 @@
 #include "BandChainTestRig.h"
+#include "dsp/AbstractBandFollower.h"
+#include "dsp/AbstractOscilloscopeProcessor.h"
 #include "dsp/Bandsplit.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-std::vector<float> unitImpulse (std::size_t length)
+std::vector<float> bandChainImpulse (std::size_t length)
 {
     std::vector<float> x (length, 0.0f);
     x[0] = 1.0f;
@@ -39,7 +41,7 @@ TEST (BandChain, SteeperSlopesSumToAFlatMagnitudeFrom20HzTo20kHz)
         rig.lowSlope.set (pair[0]);
         rig.highSlope.set (pair[1]);
         rig.build();
-        const auto response = rig.run (unitImpulse (16384));
+        const auto response = rig.run (bandChainImpulse (16384));
         for (double f = 20.0; f <= 20000.0; f *= 1.1)
             ASSERT_NEAR (magnitudeDb (response, f, 48000.0), 0.0, 0.01)
                 << "slopes " << (int) pair[0] << "/" << (int) pair[1] << " at " << f << " Hz";
@@ -222,7 +224,7 @@ TEST (BandChain, ResetMakesEveryCrossoverFilterStartFromSilence)
         fresh.lowSlope.set (slope);
         fresh.highSlope.set (slope);
         fresh.build();
-        const auto expected = fresh.run (unitImpulse (1024));
+        const auto expected = fresh.run (bandChainImpulse (1024));
 
         BandChainTestRig used;
         used.lowSlope.set (slope);
@@ -230,7 +232,7 @@ TEST (BandChain, ResetMakesEveryCrossoverFilterStartFromSilence)
         used.build();
         used.run (bandChainNoise (1024));
         used.chain->reset();
-        const auto afterReset = used.run (unitImpulse (1024));
+        const auto afterReset = used.run (bandChainImpulse (1024));
         for (std::size_t i = 0; i < expected.size(); ++i)
             ASSERT_FLOAT_EQ (afterReset[i], expected[i]) << "slope " << (int) slope << " sample " << i;
     }
@@ -285,7 +287,7 @@ TEST (Crossover, SlopeChangeClearsTheStagesTheNewSlopeUses)
             band.getChannel (0)[i] = band.getChannel (1)[i] = x[(std::size_t) i];
         band.setVarying (true);
     };
-    const auto impulse = unitImpulse (256);
+    const auto impulse = bandChainImpulse (256);
     fill (impulse);
     fresh.process (256);
     const std::vector<float> expected (band.getChannel (0), band.getChannel (0) + 256);
@@ -328,6 +330,32 @@ TEST (Bandsplit, OnlyTheLowSplitLeavesTheHighBufferEqualToTheMidBuffer)
     }
 }
 
+TEST (Bandsplit, FilterAndSumWithSoloHighGivesTheFilteredHighBandAlone)
+{
+    BandChainTestRig rig;
+    rig.selectedBand.set (Defs::Band::high);
+    rig.solo.set (true);
+    Bandsplit soloed (&rig.root, rig.transport, rig.ports().splitPorts(), Bandsplit::Mode::filterAndSum);
+    BandChainTestRig plain;
+    Bandsplit reference (&plain.root, plain.transport, plain.ports().splitPorts(), Bandsplit::Mode::filterAndSum);
+    const auto input = bandChainNoise (256);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            rig.bands[0].getChannel (c)[i] = rig.bands[1].getChannel (c)[i] = 5.0f;
+            rig.bands[2].getChannel (c)[i] = input[(std::size_t) i];
+            plain.bands[0].getChannel (c)[i] = plain.bands[1].getChannel (c)[i] = 0.0f;
+            plain.bands[2].getChannel (c)[i] = input[(std::size_t) i];
+        }
+    for (auto* port :
+         { &rig.bands[0], &rig.bands[1], &rig.bands[2], &plain.bands[0], &plain.bands[1], &plain.bands[2] })
+        port->setVarying (true);
+    soloed.processMode1 (256);
+    reference.processMode1 (256);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_FLOAT_EQ (rig.audio.getChannel (0)[i], plain.audio.getChannel (0)[i]) << i;
+}
+
 TEST (Bandsplit, FilterAndSumWithNoSplitCopiesTheMidBand)
 {
     BandChainTestRig rig;
@@ -342,4 +370,99 @@ TEST (Bandsplit, FilterAndSumWithNoSplitCopiesTheMidBand)
     split.processMode1 (64);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ (rig.audio.getChannel (0)[i], (float) i);
+}
+
+namespace
+{
+/** Records what the taps write: the number of samples per layer and the last block's first left sample. */
+struct RecordingOscilloscope final : AbstractOscilloscopeProcessor
+{
+    std::array<int, 3> samples{};
+    std::array<float, 3> first{};
+    void writePair (int layer, const float* left, const float*, int numSamples) noexcept override
+    {
+        samples[(std::size_t) layer] += numSamples;
+        first[(std::size_t) layer] = left[0];
+    }
+};
+
+/** Records the band input each follower call sees and whether the band client ran before it. */
+struct RecordingFollower final : AbstractBandFollower
+{
+    std::array<int, 3> calls{};
+    std::array<float, 3> firstInput{};
+    std::array<GainBandClient*, 3> clients{};
+    std::array<int, 3> clientRunsBefore{};
+    int resets = 0;
+    void processBand (int band, const StereoPort& input, int) noexcept override
+    {
+        ++calls[(std::size_t) band];
+        firstInput[(std::size_t) band] = input.getChannel (0)[0];
+        clientRunsBefore[(std::size_t) band] = clients[(std::size_t) band]->runs;
+    }
+    void reset() noexcept override { ++resets; }
+};
+} // namespace
+
+TEST (BandChain, OnlyTheShownBandOfTheEditedModuleFeedsTheOscilloscopeWithItsLatencyAligned)
+{
+    auto oscilloscope = std::make_unique<RecordingOscilloscope>();
+    auto* scope = oscilloscope.get();
+    BandChainTestRig rig;
+    rig.services.addService<AbstractOscilloscopeProcessor> (ServiceDomain::audio, std::move (oscilloscope));
+    rig.setSplits (0.0f, 1.0f); // mid band only
+    rig.gains = { 1.0f, 2.0f, 1.0f };
+    rig.latency = 5;
+    auto& chain = rig.build();
+    EXPECT_TRUE (chain.getTap (1).hasLatencyDelays());
+
+    std::vector<float> ramp (512);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 1.0f + (float) i;
+    rig.side.setConstant (0.25f);
+
+    chain.setShownInEditor (false);
+    rig.run (ramp);
+    EXPECT_EQ (scope->samples, (std::array<int, 3>{ 0, 0, 0 }));
+
+    // The taps' delays run only while their band is shown: from the second shown block on, input and sidechain
+    // are delayed by the client's 5 samples like the output, so the first written input sample is the one from 5
+    // samples before the block.
+    chain.setShownInEditor (true);
+    rig.run (ramp);
+    rig.run (ramp);
+    EXPECT_EQ (scope->samples, (std::array<int, 3>{ 1024, 1024, 1024 }));
+    EXPECT_FLOAT_EQ (scope->first[0], ramp[512 - 5]);
+    EXPECT_FLOAT_EQ (scope->first[1], 2.0f * ramp[512 - 5]);
+    EXPECT_FLOAT_EQ (scope->first[2], 0.25f);
+}
+
+TEST (BandChain, FollowerSlotSeesEachRunningBandsInputBeforeItsClient)
+{
+    BandChainTestRig rig;
+    rig.setSplits (0.0f, 0.7f); // mid and high
+    rig.gains = { 1.0f, 3.0f, 3.0f };
+    RecordingFollower follower;
+    auto ports = rig.ports();
+    ports.follower = &follower;
+    for (int b = 0; b < 3; ++b)
+        rig.clients[(std::size_t) b] = std::make_unique<GainBandClient> (&rig.root, rig.bands[(std::size_t) b], 3.0f);
+    MultibandDryWetKestrelon chain (
+        &rig.root,
+        rig.transport,
+        ports,
+        [&rig] (int b) -> AudioClient& { return *rig.clients[(std::size_t) b]; },
+        DryWet::Mode::linear,
+        false);
+    for (int b = 0; b < 3; ++b)
+        follower.clients[(std::size_t) b] = rig.clients[(std::size_t) b].get();
+
+    rig.audio.setConstant (0.5f);
+    rig.audio.expand (64);
+    chain.process (64);
+    EXPECT_EQ (follower.calls, (std::array<int, 3>{ 0, 1, 1 }));
+    EXPECT_EQ (follower.clientRunsBefore, (std::array<int, 3>{ 0, 0, 0 }));
+    EXPECT_NE (follower.firstInput[1], 1.5f); // the unprocessed band, not the client's output
+    chain.reset();
+    EXPECT_EQ (follower.resets, 1);
 }

@@ -355,3 +355,41 @@ TEST (LfoSmoothingFilter, CutoffAndCoefficientFollowTheSmoothingSetting)
     EXPECT_FLOAT_EQ (LfoSmoothingFilter::coefficientFor (1.0f, 48000.0, 32),
                      LfoSmoothingFilter::coefficientFor (1.0f, 48000.0 / 32.0, 1));
 }
+
+TEST (TriggerSmootherModulationCubic, StartSlopeIsTheLastRangesChangeAndTheGlidesEndIsKept)
+{
+    const auto transport = at48k();
+    MonoPort lane;
+    TriggerSmootherModulationCubic smoother (testRoot(), lane, transport);
+    const int n = smoother.getTransitionLength();
+
+    lane.setConstant (-0.012f);
+    smoother.process (64, true, 0);
+
+    // A range ramping by 0.001 per sample up to 0.5: its change, 0.512, is the glide's start slope m0.
+    std::vector<float> ramp (512);
+    for (int i = 0; i < 512; ++i)
+        ramp[static_cast<std::size_t> (i)] = -0.012f + 0.001f * static_cast<float> (i + 1);
+    fill (lane, ramp);
+    smoother.process (512, true, 0);
+    EXPECT_NEAR (smoother.getLastStep(), 0.512f, 1e-5f);
+
+    // Towards 0.8 with no end slope: D = 0.3, A = (0.512 + 0.3) / 2 = 0.406 = s0; b = 3D - 2 s0 = 0.088.
+    smoother.trigger ({ 0.8f, 0.0f });
+    std::vector<float> next (512);
+    for (int i = 0; i < 512; ++i)
+        next[static_cast<std::size_t> (i)] = 0.5f + 0.001f * static_cast<float> (i + 1);
+    fill (lane, next);
+    smoother.process (512, true, 0);
+    const auto coefficients = smoother.getCoefficients();
+    EXPECT_NEAR (coefficients.c, 0.406f, 1e-5f);
+    EXPECT_NEAR (coefficients.b, 0.088f, 1e-5f);
+    EXPECT_NEAR (coefficients.a, 0.406f - 0.6f, 1e-5f);
+    EXPECT_FLOAT_EQ (coefficients.d, 0.5f);
+
+    // After the glide the lane passes unchanged, and the smoother keeps the glide's final sample and change.
+    for (int i = n; i < 512; ++i)
+        ASSERT_EQ (lane[i], next[static_cast<std::size_t> (i)]) << i;
+    EXPECT_FLOAT_EQ (smoother.getLastOutput(), lane[n - 1]);
+    EXPECT_FLOAT_EQ (smoother.getLastStep(), lane[n - 1] - lane[n - 2]);
+}

@@ -101,3 +101,60 @@ TEST_F (PortSetFixture, SharedPortsAndModuleExtrasAreLaidOutOnce)
     EXPECT_EQ (ports->getModulePorts (DelayFlexerId)->extraStereoPorts.size(), 2u);
     EXPECT_TRUE (volumeSet->extraMonoPorts.empty());
 }
+
+TEST_F (PortSetFixture, EveryBandHasTheParameterPortsOfItsModuleFollowingItsBandValues)
+{
+    struct Case
+    {
+        FlexerId id;
+        std::vector<const char*> keys;
+    };
+    const Case cases[] = {
+        { TimeFlexerId, {} },
+        { CrushFlexerId, { "jitter", "bitsDcOffset", "treble" } },
+        { FilterFlexerId, { "stereoOffset" } },
+        { PanFlexerId, { "haasMix" } },
+        { ReverbFlexerId, { "width" } },
+        { VolumeFlexerId, { "gain" } },
+        { DelayFlexerId, { "feedbackLp", "feedbackHp" } },
+        { WidthFlexerId, {} },
+        { NoiseFlexerId, { "gain", "hpCutoff", "lpCutoff" } },
+        { DriveFlexerId, { "push", "grip", "inputGain", "outputGain", "accent", "tone" } },
+        { DynamicsFlexerId, {} },
+        { LiquidFlexerId, { "stereoOffset" } },
+        { OscilloscopeFlexerId, {} },
+        { ShiftFlexerId, { "spread" } },
+        { LimiterFlexerId, { "threshold" } },
+        { PitchFlexerId, { "grainSizeCyclic" } },
+    };
+
+    for (const auto& c : cases)
+        for (int band = 0; band < 3; ++band)
+        {
+            const auto& lanes = ports->getModulePorts (c.id)->band (band);
+            ASSERT_EQ (lanes.parameters.size(), c.keys.size()) << c.id;
+            for (size_t i = 0; i < c.keys.size(); ++i)
+            {
+                auto* port = lanes.findParameter (c.keys[i]);
+                ASSERT_EQ (port, lanes.parameters[i].get()) << c.id << " " << c.keys[i];
+                ASSERT_NE (port->source, nullptr);
+                EXPECT_FALSE (port->buffer.isVarying());
+            }
+            EXPECT_EQ (lanes.findParameter ("noSuchValue"), nullptr);
+        }
+
+    // Ports follow the very values of their bands, also in a band the split leaves empty.
+    EXPECT_EQ (ports->getModulePorts (VolumeFlexerId)->band (0).findParameter ("gain")->source,
+               &volume.getBand (Defs::Band::low)->gain);
+    EXPECT_EQ (ports->getModulePorts (DriveFlexerId)->band (2).findParameter ("tone")->source,
+               &drive.getBand (Defs::Band::high)->tone);
+    EXPECT_EQ (ports->getModulePorts (PitchFlexerId)->band (1).findParameter ("grainSizeCyclic")->source,
+               &pitch.getBand (Defs::Band::mid)->grainSizeCyclic);
+
+    // Filter's resonance safety, drive and clipping curve are read from the state: references, no buffers.
+    const auto& filterBand = ports->getModulePorts (FilterFlexerId)->band (1);
+    EXPECT_EQ (filterBand.findStateReference ("safeResonance"), &filter.getBand (Defs::Band::mid)->safeResonance);
+    EXPECT_EQ (filterBand.findStateReference ("drive"), &filter.getBand (Defs::Band::mid)->drive);
+    EXPECT_EQ (filterBand.findStateReference ("clippingCurve"), &filter.getBand (Defs::Band::mid)->clippingCurve);
+    EXPECT_EQ (filterBand.findParameter ("drive"), nullptr);
+}

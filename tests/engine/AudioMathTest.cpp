@@ -1,6 +1,11 @@
 #include "engine/AudioMath.h"
+#include "core/ServiceProvider.h"
+#include "dsp/LatencyCompensationDelay.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -369,9 +374,59 @@ TEST (AudioMathRings, RefusesUnusableRates)
     ServiceProvider services;
     AudioMath clock (services);
     clock.setSampleRate (512, 48000.0);
-#if !JUCE_DEBUG
+#if ! JUCE_DEBUG
     clock.setSampleRate (512, 0.0);
     clock.setSampleRate (512, std::numeric_limits<double>::quiet_NaN());
 #endif
     EXPECT_EQ (clock.getSampleRate(), 48000.0);
+}
+
+TEST (AudioMathSampleRateFollowers, ALatencyDelayFollowsTheClocksRateAndLeavesWhenItGoes)
+{
+    ServiceProvider services;
+    auto clock = std::make_unique<AudioMath> (services);
+    clock->setSampleRate (512, 44100.0);
+    auto* clockPointer = clock.get();
+    services.addService<AudioMath> (ServiceDomain::shared, std::move (clock));
+    AudioNode root{ services };
+
+    {
+        // The processor's look-ahead paths: 0.0694 s plus 16 samples. At 44.1 kHz ceil(3,060.54) + 16 = 3,077
+        // samples need a ring of 4,096; at 96 kHz 6,663 + 16 = 6,679 need 8,192.
+        LatencyCompensationDelay delay (&root, {}, 16, 0.0694, 8000.0);
+        EXPECT_EQ (delay.getCapacity(), 4096) << "takes the clock's rate at once";
+        clockPointer->setSampleRate (512, 96000.0);
+        EXPECT_EQ (delay.getCapacity(), 8192);
+    }
+    // The delay is gone: a rate change must not reach it.
+    clockPointer->setSampleRate (512, 48000.0);
+    SUCCEED();
+}
+
+TEST (AudioMathStartUp, MantissaTablePolyphonyAndRandomGenerators)
+{
+    const auto& table = AudioMath::getMantissaTable();
+    ASSERT_EQ (table.size(), 65536u);
+    EXPECT_EQ (table[0], static_cast<std::uint32_t> (std::floor ((std::exp2 (0.5 / 65536.0) - 1.0) * 8388608.0)));
+    EXPECT_EQ (table[32767],
+               static_cast<std::uint32_t> (std::floor ((std::exp2 (32767.5 / 65536.0) - 1.0) * 8388608.0)));
+    EXPECT_EQ (table.back(),
+               static_cast<std::uint32_t> (std::floor ((std::exp2 (65535.5 / 65536.0) - 1.0) * 8388608.0)));
+    EXPECT_LE (table.back(), 8388607u) << "23 bits";
+    EXPECT_TRUE (std::is_sorted (table.begin(), table.end()));
+
+    ServiceProvider services;
+    AudioMath clock{ services };
+    EXPECT_EQ (clock.getPolyphony(), 32);
+    clock.setPolyphonyFromPreference ("");
+    EXPECT_EQ (clock.getPolyphony(), 32) << "an empty preference keeps the built-in value";
+    clock.setPolyphonyFromPreference ("8");
+    EXPECT_EQ (clock.getPolyphony(), 8);
+
+    // x = x * 48,271 mod (2^31 - 1), seeded with the time and advanced once; a time of 0 counts as 1.
+    clock.seedRandom (0);
+    EXPECT_EQ (clock.getRandomState(), 48271u);
+    EXPECT_EQ (clock.nextRandom(), static_cast<std::uint32_t> ((48271ull * 48271ull) % 2147483647ull));
+    clock.seedRandom (2147483647u + 5u);
+    EXPECT_EQ (clock.getRandomState(), 5u * 48271u);
 }

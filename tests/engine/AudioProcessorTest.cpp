@@ -9,6 +9,7 @@
 #include "model/FlexerLfoState.h"
 #include "model/PluginState.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
+#include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -16,76 +17,17 @@
 
 namespace
 {
-/** The product's factory with preferences kept in memory. */
-class MemoryPreferencesFactory : public ProductFactory
-{
-public:
-    explicit MemoryPreferencesFactory (std::shared_ptr<CoreMemoryPreferenceStore> store)
-        : m_store (std::move (store))
-    {
-    }
-
-    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
-
-private:
-    std::shared_ptr<CoreMemoryPreferenceStore> m_store;
-};
-
-/** The product processor with its MIDI hook reachable. */
-class TestableProcessor : public AudioProcessor
-{
-public:
-    using AudioProcessor::AudioProcessor;
-    using AudioProcessor::handleMidiInput;
-    using AudioProcessor::timerCallback;
-};
-
-/** One product processor with in-memory preferences, prepared at 48 kHz for blocks of 512. */
-struct Instance
-{
-    explicit Instance (const juce::String& constantBaseLatency = {})
-    {
-        if (constantBaseLatency.isNotEmpty())
-            store->setValue (ProductFactory::makeProductInfo().productIdentifier,
-                             "UseConstantBaseLatency",
-                             constantBaseLatency);
-        processor = std::make_unique<TestableProcessor> (std::make_unique<MemoryPreferencesFactory> (store));
-        processor->setRateAndBufferSizeDetails (48000.0, 512);
-        processor->prepareToPlay (48000.0, 512);
-    }
-
-    PluginState& message() const { return static_cast<PluginState&> (*processor->getReferences().messageState); }
-    PluginState& audio() const { return processor->getAudioState(); }
-
-    /** Runs one block of a ramp (sample i of the whole run is i / 10000) and returns it. */
-    juce::AudioBuffer<float> run (int length, juce::MidiBuffer midi = {})
-    {
-        juce::AudioBuffer<float> buffer (2, length);
-        for (int i = 0; i < length; ++i)
-            for (int channel = 0; channel < 2; ++channel)
-                buffer.setSample (channel, i, static_cast<float> (counter + i) / 10000.0f);
-        counter += length;
-        processor->processBlock (buffer, midi);
-        return buffer;
-    }
-
-    std::shared_ptr<CoreMemoryPreferenceStore> store = std::make_shared<CoreMemoryPreferenceStore>();
-    std::unique_ptr<TestableProcessor> processor;
-    int counter = 0;
-};
+using Instance = ProductTestInstance;
 
 void show (PluginState& state, FlexerId id, bool visible, bool on)
 {
-    state.getFlexerState (id)->visible.set (visible);
-    state.getFlexerState (id)->on.set (on);
+    ProductTestInstance::show (state, id, visible, on);
 }
 
 /** Only the Volume module visible and on, its lane selected (an editor shows it when one is open). */
 void showOnlyVolume (PluginState& state)
 {
-    for (int id = 0; id < numFlexerIds; ++id)
-        show (state, static_cast<FlexerId> (id), id == VolumeFlexerId, id == VolumeFlexerId);
-    state.selectedSection.set (SectionId{ VolumeFlexerId, 0 });
+    ProductTestInstance::showOnly (state, VolumeFlexerId);
 }
 } // namespace
 
@@ -427,26 +369,10 @@ TEST (AudioProcessorTest, ALaneThatKeepsMovingHoldsTheLevelAboutToSuspend)
     }
 }
 
-namespace
-{
-/** A host transport that plays at 120 BPM from the start. */
-class PlayingHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setBpm (120.0);
-        return info;
-    }
-};
-} // namespace
-
 TEST (AudioProcessorTest, MidiTriggeringThatHearsNoNoteForTwoSecondsOfPlaybackShowsItsNotificationUntilANoteArrives)
 {
     Instance instance;
-    PlayingHead head;
+    TestPlayHead head;
     instance.processor->setPlayHead (&head);
     instance.audio().midiTriggeringActive.set (true);
 

@@ -602,7 +602,8 @@ TEST (FlexerProcessor, ResetForgetsEventsAndSelectionsAndResetsTheModule)
     VolumeRig rig;
     auto processor = rig.make();
     rig.play (0.0, 120.0, 512);
-    processor->processChunk ({ note (600) }, 512);
+    processor->setLatencyBefore (400); // the note at 300 lands beyond this chunk
+    processor->processChunk ({ note (300) }, 512);
     processor->getWaveSet().queueModuleSlotUpdate ({ VolumeFlexerId, 0, 1 }, { 0, 3 }, false);
     ASSERT_FALSE (processor->getEvents().empty());
 

@@ -137,7 +137,11 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
     ASSERT_EQ (firstParameters.size(), 2956 + (GetParam() == Format::lv2 ? 1 : 0));
     const auto offset = GetParam() == Format::lv2 ? 1 : 0;
     // Master Mix, then values spread over the module blocks; a host delivers them with the next block.
-    const std::vector<std::pair<int, float>> written{ { 3, 0.25f }, { 16, 1.0f }, { 18, 0.75f }, { 125, 0.4f }, { 1148, 1.0f } };
+    const std::vector<std::pair<int, float>> written{ { 3, 0.25f },
+                                                      { 16, 1.0f },
+                                                      { 18, 0.75f },
+                                                      { 125, 0.4f },
+                                                      { 1148, 1.0f } };
     for (const auto& [index, value] : written)
         firstParameters[index + offset]->setValue (value);
     auto warmUp = makeSignal (512, 48000.0);
@@ -152,7 +156,8 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
                                 { return std::abs (firstParameters[entry.first + offset]->getValue() - entry.second) <= 0.01f; });
         });
     for (const auto& [index, value] : written)
-        EXPECT_NEAR (firstParameters[index + offset]->getValue(), value, 0.01f) << firstParameters[index + offset]->getName (64);
+        EXPECT_NEAR (firstParameters[index + offset]->getValue(), value, 0.01f)
+            << firstParameters[index + offset]->getName (64);
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
@@ -181,3 +186,23 @@ INSTANTIATE_TEST_SUITE_P (Formats,
                           PluginHostTest,
                           ::testing::Values (Format::vst3, Format::lv2),
                           [] (const auto& testInfo) { return nameOf (testInfo.param); });
+
+TEST (PluginLoaderLv2, TheBundlesManifestNamesThePluginToLoad)
+{
+    EXPECT_EQ (PluginLoader::findLv2PluginUri (BuiltPlugins::getLv2Bundle()),
+               "https://brellinox.com/plugins/kestrelon3");
+
+    // A manifest that declares other subjects before its plug-in, with tabs and line breaks between the parts.
+    const juce::TemporaryFile folder;
+    const auto bundle = folder.getFile();
+    ASSERT_TRUE (bundle.createDirectory());
+    bundle.getChildFile ("manifest.ttl")
+        .replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                          "<urn:example:ui>\n\ta ui:X11UI .\n"
+                          "<urn:example:plugin>\n\ta\tlv2:Plugin ;\n\tlv2:binary <x.so> .\n");
+    EXPECT_EQ (PluginLoader::findLv2PluginUri (bundle), "urn:example:plugin");
+    bundle.getChildFile ("manifest.ttl").replaceWithText ("<urn:example:ui> a ui:X11UI .\n");
+    EXPECT_EQ (PluginLoader::findLv2PluginUri (bundle), "");
+    EXPECT_EQ (PluginLoader::findLv2PluginUri (bundle.getChildFile ("missing.lv2")), "");
+    bundle.deleteRecursively();
+}

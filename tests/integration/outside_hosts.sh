@@ -33,14 +33,19 @@ lv2)
 render)
     for rate in 44100 96000; do
         sox -n -r "$rate" -b 24 -c 2 "$scratch/in.wav" synth 1.37 sine 220 sine 330 gain -6
-        for bundle in "$artefacts/VST3/Kestrelon 3.vst3" "$artefacts/LV2/Kestrelon 3.lv2"; do
-            "$render" "$bundle" "$scratch/in.wav" "$scratch/out.wav" 300 > /dev/null
+        for format in vst3 lv2; do
+            if [ "$format" = vst3 ]; then bundle="$artefacts/VST3/Kestrelon 3.vst3"; else bundle="$artefacts/LV2/Kestrelon 3.lv2"; fi
+            "$render" "$bundle" "$scratch/in.wav" "$scratch/out-$format.wav" 300 > /dev/null
             want="$(soxi -c "$scratch/in.wav") $(soxi -r "$scratch/in.wav") $(soxi -s "$scratch/in.wav")"
-            got="$(soxi -c "$scratch/out.wav") $(soxi -r "$scratch/out.wav") $(soxi -s "$scratch/out.wav")"
+            got="$(soxi -c "$scratch/out-$format.wav") $(soxi -r "$scratch/out-$format.wav") $(soxi -s "$scratch/out-$format.wav")"
             [ "$want" = "$got" ] || { echo "$bundle at $rate Hz: expected $want, got $got"; exit 1; }
         done
+        # Both formats run the same plug-in: their renders are the same sound (other LV2 plug-ins installed on the
+        # machine must not be picked instead).
+        difference=$(sox -m -v 1 "$scratch/out-vst3.wav" -v -1 "$scratch/out-lv2.wav" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+        awk -v d="$difference" 'BEGIN { exit !(d < 0.0001) }' || { echo "at $rate Hz the LV2 render differs from the VST3 render by $difference"; exit 1; }
     done
-    echo "render: VST3 and LV2 keep channels, rate and length"
+    echo "render: VST3 and LV2 keep channels, rate and length and render the same sound"
     ;;
 *)
     echo "unknown check $check"; exit 2 ;;

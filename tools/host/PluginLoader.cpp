@@ -15,18 +15,40 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormatFor (const juce::File& bundle
 
 juce::StringArray findIdentifiers (juce::AudioPluginFormat& format, const juce::File& bundle)
 {
-    // JUCE's LV2 hosting ignores LV2_PATH: search the bundle's folder and use the URIs found.
+    // JUCE's LV2 hosting ignores the folder it is given and lists every LV2 plug-in of the system: take only the
+    // plug-in that the bundle's own manifest declares.
     if (dynamic_cast<juce::LV2PluginFormat*> (&format) != nullptr)
-        return format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
-                                             false);
+    {
+        const auto uri = findLv2PluginUri (bundle);
+        if (uri.isEmpty())
+            return {};
+        const auto found =
+            format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false);
+        return found.contains (uri) ? juce::StringArray (uri) : juce::StringArray();
+    }
     return { bundle.getFullPathName() };
 }
 } // namespace
 
-std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle,
-                                                 double sampleRate,
-                                                 int blockSize,
-                                                 juce::String& error)
+juce::String findLv2PluginUri (const juce::File& bundle)
+{
+    // The subject of the first statement "a lv2:Plugin": "<uri>" followed by blanks and "a lv2:Plugin".
+    const auto text = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    for (int close = text.indexOfChar ('>'); close >= 0; close = text.indexOfChar (close + 1, '>'))
+    {
+        const auto rest = text.substring (close + 1).trimStart();
+        if (! (rest.startsWith ("a ") || rest.startsWith ("a\t"))
+            || ! rest.substring (1).trimStart().startsWith ("lv2:Plugin"))
+            continue;
+        const auto open = text.substring (0, close).lastIndexOfChar ('<');
+        if (open >= 0)
+            return text.substring (open + 1, close);
+    }
+    return {};
+}
+
+std::unique_ptr<juce::AudioPluginInstance>
+load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
     auto format = makeFormatFor (bundle);
     if (format == nullptr)
@@ -46,7 +68,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle,
 
     if (descriptions.isEmpty())
     {
-        error = "No plug-in found in " + bundle.getFullPathName();
+        error = "No plug-in of the bundle's manifest found in " + bundle.getFullPathName();
         return nullptr;
     }
 
@@ -72,7 +94,12 @@ void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio
         plugin.processBlock (block, midi);
 
         for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-            audio.copyFrom (channel, start, block, juce::jmin (channel, plugin.getTotalNumOutputChannels() - 1), 0, length);
+            audio.copyFrom (channel,
+                            start,
+                            block,
+                            juce::jmin (channel, plugin.getTotalNumOutputChannels() - 1),
+                            0,
+                            length);
     }
 }
 } // namespace PluginLoader

@@ -1,0 +1,156 @@
+#include "document/migration/StateMigration.h"
+
+#include "document/DocumentBytes.h"
+#include "document/migration/LegacyBankState.h"
+#include "model/PluginState.h"
+#include "state/ValueTreeCodec.h"
+#include "state/VersionedTypeDescriptor.h"
+#include "tables/DocumentKeys.h"
+#include "tables/StateIdentifiers.h"
+
+#include <cstring>
+
+namespace StateMigration
+{
+namespace
+{
+constexpr juce::int64 migrationMaxUnpackedSize = 64 * 1024 * 1024;
+constexpr int migrationMaxPacking = 4;
+
+const VersionedTypeDescriptor& getMigrationDescriptor()
+{
+    return dynamic_cast<const VersionedTypeDescriptor&> (PluginState::getStaticDescriptor());
+}
+
+bool migrationStartsWithTag (const char* bytes, size_t size, const char* tag)
+{
+    const auto length = std::strlen (tag);
+    return size > length && std::memcmp (bytes, tag, length) == 0 && bytes[length] == 0;
+}
+
+juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth, juce::String& error)
+{
+    if (bytes == nullptr || size == 0)
+    {
+        error = "The document is empty.";
+        return {};
+    }
+    if (depth > migrationMaxPacking)
+    {
+        error = "The document is packed too deeply.";
+        return {};
+    }
+
+    // Packed forms: unpack, then read what they hold.
+    const bool zipped = migrationStartsWithTag (bytes, size, DocumentKeys::zipTag);
+    const bool zipFile = migrationStartsWithTag (bytes, size, DocumentKeys::zipFileTag);
+    if (zipped || zipFile)
+    {
+        juce::MemoryBlock unpacked;
+        bool unpackedWhole = false;
+        if (zipped)
+        {
+            const auto offset = std::strlen (DocumentKeys::zipTag) + 1;
+            unpackedWhole =
+                DocumentBytes::inflateZlib (bytes + offset, size - offset, migrationMaxUnpackedSize, unpacked)
+                == DocumentBytes::InflateOutcome::ok;
+        }
+        else
+        {
+            const auto offset = std::strlen (DocumentKeys::zipFileTag) + 1;
+            juce::ZipFile archive (new juce::MemoryInputStream (bytes + offset, size - offset, false), true);
+            const auto index = archive.getIndexOfFileName (DocumentKeys::zipFileEntry, true);
+            const auto* entry = archive.getEntry (index);
+            std::unique_ptr<juce::InputStream> stream (entry != nullptr ? archive.createStreamForEntry (index)
+                                                                        : nullptr);
+            unpackedWhole = stream != nullptr && entry->uncompressedSize <= migrationMaxUnpackedSize
+                            && DocumentBytes::readWithLimit (*stream, migrationMaxUnpackedSize, unpacked);
+        }
+        if (! unpackedWhole)
+        {
+            error = "The packed document cannot be unpacked.";
+            return {};
+        }
+        return readMigrationDocument (static_cast<const char*> (unpacked.getData()),
+                                      unpacked.getSize(),
+                                      depth + 1,
+                                      error);
+    }
+
+    if (size >= 5 && std::memcmp (bytes, "<?xml", 5) == 0)
+    {
+        const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
+        const auto length = zero != nullptr ? (size_t) (zero - bytes) : size;
+        if (DocumentBytes::isXmlNestingWithin (bytes, length))
+            if (auto element = juce::parseXML (juce::String::fromUTF8 (bytes, (int) length)))
+                return juce::ValueTree::fromXml (*element);
+        error = "The XML document cannot be read.";
+        return {};
+    }
+
+    // A value-tree stream starts with its root's type name, so its first four bytes never read as a legacy version.
+    if (LegacyBank::mayBeLegacy (bytes, size))
+        return LegacyBank::convertToDocument (bytes, size, error);
+    if (DocumentBytes::isWellFormedValueTreeStream (bytes, size))
+    {
+        auto tree = juce::ValueTree::readFromData (bytes, size);
+        if (tree.isValid())
+            return tree;
+    }
+    error = "The bytes hold no state document.";
+    return {};
+}
+} // namespace
+
+juce::ValueTree readDocument (const void* data, size_t size, juce::String& error)
+{
+    return readMigrationDocument (static_cast<const char*> (data), size, 0, error);
+}
+
+juce::String getCurrentVersion()
+{
+    return getMigrationDescriptor().getCurrentVersionName();
+}
+
+bool upgrade (juce::ValueTree& document, const juce::String& targetVersion, juce::String& error)
+{
+    const auto& descriptor = getMigrationDescriptor();
+    const auto target = targetVersion.isEmpty() ? descriptor.getCurrentVersionName() : targetVersion;
+
+    if (! document.isValid() || ! document.hasProperty (StateIdentifiers::version))
+    {
+        error = "Document version not found.";
+        return false;
+    }
+
+    const auto start = document.getProperty (StateIdentifiers::version).toString();
+    const auto* entry = dynamic_cast<const VersionedTypeDescriptor::ValueTreeVersion*> (descriptor.findVersion (start));
+    if (entry == nullptr)
+    {
+        error = "Unknown document version: " + start;
+        return false;
+    }
+
+    // The target must lie on the road from the start.
+    bool reachable = false;
+    for (const auto* v = entry; v != nullptr;
+         v = dynamic_cast<const VersionedTypeDescriptor::ValueTreeVersion*> (v->getNext()))
+        reachable = reachable || v->getName() == target;
+    if (! reachable)
+    {
+        error = "Version " + target + " cannot be reached from version " + start + ".";
+        return false;
+    }
+
+    ValueTreeAccessor accessor (document, nullptr);
+    while (entry != nullptr && entry->getName() != target)
+    {
+        const auto* next = entry->translate (accessor, nullptr);
+        if (next == nullptr)
+            break;
+        document.setProperty (StateIdentifiers::version, next->getName(), nullptr);
+        entry = dynamic_cast<const VersionedTypeDescriptor::ValueTreeVersion*> (next);
+    }
+    return true;
+}
+} // namespace StateMigration

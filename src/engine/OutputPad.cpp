@@ -1,0 +1,46 @@
+#include "engine/OutputPad.h"
+
+#include "dsp/LatencyCompensationDelay.h"
+
+#include <algorithm>
+
+void OutputPad::allocate (const AudioNode* parent, StereoPort& port, int span)
+{
+    const auto capacity = std::max (0, span) + holdSamples;
+    SampleDelay::Ports ports;
+    ports.audio = &port;
+    m_delay = std::make_unique<SampleDelay> (parent, ports, static_cast<unsigned> (capacity));
+
+    const auto size = SampleDelay::roundUpToPowerOfTwo (static_cast<unsigned> (capacity));
+    m_history.assign (std::max<size_t> (holdSamples, size), 0.0f);
+    m_mask = static_cast<int> (m_history.size()) - 1;
+    m_write = 0;
+}
+
+void OutputPad::clear() noexcept
+{
+    if (m_delay != nullptr)
+        m_delay->clear();
+    std::fill (m_history.begin(), m_history.end(), 0.0f);
+    m_write = 0;
+}
+
+void OutputPad::process (StereoPort& port, int numSamples, int amount) noexcept
+{
+    if (m_delay == nullptr || m_history.empty())
+        return;
+
+    const int n = std::clamp (numSamples, 0, StereoPort::size);
+    port.expand (n);
+    auto* left = port.getChannel (0);
+    auto* right = port.getChannel (1);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto held = static_cast<int> (m_history[static_cast<size_t> ((m_write - holdSamples) & m_mask)]);
+        m_history[static_cast<size_t> (m_write)] = static_cast<float> (amount);
+        m_write = (m_write + 1) & m_mask;
+        const auto delay = std::max (held, amount);
+        m_delay->setDelays (delay, delay);
+        LatencyCompensationDelay::processInPlace (*m_delay, left + i, right + i, 1);
+    }
+}

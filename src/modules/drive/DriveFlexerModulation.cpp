@@ -1,0 +1,820 @@
+#include "modules/drive/DriveFlexerModulation.h"
+
+#include "core/JuceHeaders.h"
+#include "engine/AudioMath.h"
+#include "modules/drive/DriveShaping.h"
+#include "tables/OversamplingTables.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE__) || defined(_M_X64)
+    #include <xmmintrin.h>
+#endif
+#include <limits>
+
+namespace
+{
+using namespace DriveShaping;
+
+float driveReadPort (const MonoPort& port, int index) noexcept
+{
+    return port.isVarying() ? port[index] : port[0];
+}
+
+bool driveSameBits (float a, float b) noexcept
+{
+    return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
+}
+
+float driveEighthPower (float d) noexcept
+{
+    float g = 1.0f + d;
+    g *= g;
+    g *= g;
+    return g * g;
+}
+
+/** The per-base-rate-sample quantities of one style, computed from drive, push and accent. */
+struct DriveFrame
+{
+    float gain = 1.0f; // the style's signal gain
+    float compensation = 1.0f;
+    float knee = 0.0f, kneeR2 = 0.0f, kneeR2x = 0.0f; // Smooth Clip
+    float exponent = 1.0f;                            // Soft Square
+    float amount = 0.0f;                              // Hard Square: drive squared; Extreme Fold: square share
+    float offset = 0.0f;                              // the offset added before a curve
+    float reference = 0.0f;                           // the curve's value at silence, taken off after it
+};
+
+template <int Factor>
+DriveFrame driveMakeFrame (int style, float d, float p, float a) noexcept
+{
+    DriveFrame f;
+    switch (style)
+    {
+        case 0: // Soft Clip
+            f.gain = driveEighthPower (d);
+            f.compensation = levelCompensation (f.gain, compensationConstant (0.5f, a));
+            break;
+        case 1: // Smooth Clip
+        {
+            f.knee = d * 0.12f + 0.85f;
+            const float r = 1.0f - f.knee;
+            f.kneeR2 = r * r;
+            f.kneeR2x = r + r;
+            const float exponent = 48.0f * d / 6.0f;
+            const float g = std::exp2 (exponent);
+            f.compensation = levelCompensation (g, compensationConstant (0.5f, a));
+            f.gain = Factor == 4 ? fastExp2 (exponent) : g;
+            break;
+        }
+        case 2: // Hard Clip
+            f.gain = driveEighthPower (d);
+            f.compensation = levelCompensation (f.gain, compensationConstant (0.5f, a));
+            break;
+        case 3: // Soft Square
+        {
+            const float g = 6.0f * (d * d) + 1.0f;
+            f.exponent = 1.0f / g;
+            f.compensation = levelCompensation (g, compensationConstant (0.4f, a));
+            break;
+        }
+        case 4: // Hard Square
+        {
+            const float twice = d + d;
+            f.compensation = levelCompensation (twice * twice + 1.0f, compensationConstant (1.0f, a));
+            f.amount = d * d;
+            break;
+        }
+        case 5: // Soft Rectify
+        case 6: // Hard Rectify
+        {
+            float g = (1.0f + d) * (1.0f + d);
+            g *= g;
+            f.gain = g;
+            f.offset = p * -0.5f;
+            f.compensation = levelCompensation (g, compensationConstant (0.5f, a));
+            const float rest = f.offset + 0.5f;
+            f.reference = style == 5 ? softRectifyCurve (rest) : std::min (std::abs (rest), 1.0f);
+            break;
+        }
+        case 7: // Skew Fold
+        {
+            f.gain = d * d * d * 0.995f + 0.005f;
+            const float pushTerm = 0.1f * p;
+            f.offset = (f.gain + 0.035f) * pushTerm;
+            const float k = 0.23f / (0.43f * (1.0f - pushTerm) * accentFactor (a));
+            // A drive far below the nominal range would take the logarithm below zero: the gain stays non-negative.
+            f.compensation = levelCompensation (std::max (0.0f, f.gain / 0.005f), k);
+            f.reference = skewFold (f.offset);
+            break;
+        }
+        case 8: // Sine Fold
+        {
+            float g = d * 1.7987878f + 1.0f;
+            g *= g;
+            g *= g;
+            f.gain = g;
+            f.offset = p * 5.712389f;
+            f.compensation = levelCompensation (g, compensationConstant (0.5f, a));
+            f.reference = sineFold (f.offset);
+            break;
+        }
+        case 9: // Triangle Fold
+        {
+            float g = 1.5f * d + 1.0f;
+            g *= g;
+            g *= g;
+            f.gain = g;
+            f.offset = 2.0f * p;
+            f.compensation = levelCompensation (g, compensationConstant (0.5f, a));
+            f.reference = triangleWave (f.offset * 0.5f);
+            break;
+        }
+        case 10: // Saw Fold
+        {
+            constexpr float k16 = 21.6274166f;
+            f.gain = d * d * k16 + 1.0f;
+            const float e = 1.0f - (1.0f - p) * (1.0f - p);
+            f.offset = e * 0.99f;
+            float q = d + -1.0f;
+            q *= q;
+            q *= q;
+            q *= q;
+            const float u = d + q * (0.3f * p - d);
+            const float dc = u * u * k16 + 1.0f;
+            f.compensation = logCompensation (dc, 0.23f / (accentFactor (a) * 0.25f));
+            break;
+        }
+        case 11: // Extreme Fold
+        {
+            f.gain = d * d * 6.5f + 1.0f;
+            f.amount = p * 0.5f;
+            const float z = (d + 0.8f) * f.amount + f.gain;
+            f.compensation = logCompensation (z * z * z, compensationConstant (0.333f, a));
+            break;
+        }
+        default:
+            break;
+    }
+    return f;
+}
+
+template <int Factor>
+float driveSoftSquare (float s, float exponent) noexcept
+{
+    const float magnitude = std::abs (s);
+    float shaped;
+    if constexpr (Factor == 4)
+        // The approximation would turn an exact zero into 2^(-127 e); silence stays silent.
+        shaped = magnitude == 0.0f ? 0.0f : fastExp2 (fastLog2 (magnitude) * exponent);
+    else
+        shaped = std::pow (magnitude, exponent);
+    return std::copysign (shaped, s);
+}
+
+/** Applies `curve` to the Factor sub-samples of one base-rate sample of one channel. */
+template <int Factor, typename Curve>
+inline void driveShapeSubSamples (float* x, Curve&& curve) noexcept
+{
+    for (int j = 0; j < Factor; ++j)
+        x[j] = curve (x[j]);
+}
+
+/** A dot product of N floats (N a multiple of 4) in four running lanes. */
+template <int N>
+inline float driveDot (const float* a, const float* b) noexcept
+{
+#if defined(__SSE__) || defined(_M_X64)
+    __m128 lanes = _mm_setzero_ps();
+    for (int i = 0; i < N; i += 4)
+        lanes = _mm_add_ps (lanes, _mm_mul_ps (_mm_loadu_ps (a + i), _mm_loadu_ps (b + i)));
+    alignas (16) float sums[4];
+    _mm_store_ps (sums, lanes);
+#else
+    float sums[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    for (int i = 0; i < N; i += 4)
+        for (int k = 0; k < 4; ++k)
+            sums[k] += a[i + k] * b[i + k];
+#endif
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
+/** The four phases of one four-times upsampled sample: lane r sums x[k] times phase r's tap k. */
+inline void driveUpsampleFour (const float* x, const float* tapMajor, float* out) noexcept
+{
+#if defined(__SSE__) || defined(_M_X64)
+    __m128 lanes = _mm_setzero_ps();
+    for (int k = 0; k < 16; ++k)
+        lanes = _mm_add_ps (lanes, _mm_mul_ps (_mm_set1_ps (x[k]), _mm_loadu_ps (tapMajor + 4 * k)));
+    _mm_storeu_ps (out, lanes);
+#else
+    float lanes[4] = {};
+    for (int k = 0; k < 16; ++k)
+        for (int r = 0; r < 4; ++r)
+            lanes[r] += x[k] * tapMajor[4 * k + r];
+    std::copy_n (lanes, 4, out);
+#endif
+}
+
+/** The oversampling taps of a factor as the filter loops read them: the prototype, and each polyphase component in
+    reverse order, interleaved so that one step reads the same tap of every phase. */
+template <int Factor>
+struct DriveFirTaps
+{
+    std::array<float, 16 * Factor> prototype{};
+    std::array<float, 16 * Factor> upTapMajor{}; // entry Factor k + r: phase r's tap 15 - k
+};
+
+template <int Factor>
+const DriveFirTaps<Factor>& driveFirTaps() noexcept
+{
+    static const DriveFirTaps<Factor> taps = []
+    {
+        DriveFirTaps<Factor> t;
+        const float* set =
+            Factor == 4 ? OversamplingTables::getFourTimesSet().data() : OversamplingTables::getTwoTimesSet().data();
+        for (int m = 0; m < 16 * Factor; ++m)
+            t.prototype[(size_t) m] = set[m];
+        for (int r = 0; r < Factor; ++r)
+            for (int j = 0; j < 16; ++j)
+                t.upTapMajor[(size_t) (Factor * (15 - j) + r)] = set[16 * Factor + 16 * r + j];
+        return t;
+    }();
+    return taps;
+}
+
+float driveToneCoefficient (float t, float sampleRate) noexcept
+{
+    const float f = (float) (20.60172230705437 * std::exp (std::log (1024.0) * (double) t));
+    const float w = f / sampleRate;
+    const float angle = w >= 0.0f ? juce::MathConstants<float>::pi * std::min (0.4999f, w) : 0.0f;
+    float g = std::tan (angle);
+    if (g < 0.0f)
+        g = 0.0f;
+    return g / (g + 1.0f);
+}
+} // namespace
+
+//==============================================================================
+int DriveFlexerModulation::getOversamplingFactor (double sampleRate) noexcept
+{
+    if (sampleRate >= 176400.0)
+        return 1;
+    if (sampleRate >= 88200.0)
+        return 2;
+    return 4;
+}
+
+DriveFlexerModulation::DriveFlexerModulation (const AudioNode* parent,
+                                              const BandPorts& ports,
+                                              const EnumState<Defs::DriveStyle>& style,
+                                              Meters& meters,
+                                              const AudioMath& audioMath)
+    : AudioClient (parent, AudioClient::Ports{ ports.signal })
+    , m_ports (ports)
+    , m_style (style)
+    , m_meters (meters)
+    , m_audioMath (audioMath)
+{
+    // Build the shared tap layouts here, on the message thread, not on the first audio block.
+    driveFirTaps<2>();
+    driveFirTaps<4>();
+}
+
+DriveFlexerModulation::~DriveFlexerModulation() = default;
+
+int DriveFlexerModulation::getLatency() const noexcept
+{
+    return m_audioMath.getSampleRate() >= 176400.0 ? 0 : 16;
+}
+
+void DriveFlexerModulation::reset() noexcept
+{
+    m_toneLowState = {};
+    m_toneHighState = {};
+    m_hardClipHistory = {};
+    m_hardSquareHistory = {};
+    m_dcState = {};
+    clearPathHistories (2);
+    clearPathHistories (4);
+    m_meters[2].set (0.0f, 1);
+    m_meters[3].set (0.0f, 1);
+}
+
+void DriveFlexerModulation::clearPathHistories (int factor) noexcept
+{
+    if (factor == 2)
+    {
+        m_up2 = {};
+        m_down2 = {};
+    }
+    else if (factor == 4)
+    {
+        m_up4 = {};
+        m_down4 = {};
+    }
+}
+
+void DriveFlexerModulation::shapeFull4x (int count) noexcept
+{
+    shapeFull<4> (m_style.getValueIndex(), count);
+}
+void DriveFlexerModulation::shapeLight4x (int count) noexcept
+{
+    shapeLight<4> (m_style.getValueIndex(), count);
+}
+void DriveFlexerModulation::shapeFull2x (int count) noexcept
+{
+    shapeFull<2> (m_style.getValueIndex(), count);
+}
+void DriveFlexerModulation::shapeLight2x (int count) noexcept
+{
+    shapeLight<2> (m_style.getValueIndex(), count);
+}
+void DriveFlexerModulation::shapeFull1x (int count) noexcept
+{
+    shapeFull<1> (m_style.getValueIndex(), count);
+}
+void DriveFlexerModulation::shapeLight1x (int count) noexcept
+{
+    shapeLight<1> (m_style.getValueIndex(), count);
+}
+void DriveFlexerModulation::applyGrip4x (int count) noexcept
+{
+    applyGrip<4> (std::min (count, maxBlockSize));
+}
+void DriveFlexerModulation::applyGrip2x (int count) noexcept
+{
+    applyGrip<2> (std::min (count, maxBlockSize));
+}
+void DriveFlexerModulation::applyGrip1x (int count) noexcept
+{
+    applyGrip<1> (std::min (count, maxBlockSize));
+}
+
+//==============================================================================
+template <int Factor>
+void DriveFlexerModulation::applyGrip (int count) noexcept
+{
+    const auto& grip = *m_ports.grip;
+    const auto& drive = *m_ports.drive;
+    if (! grip.isVarying() && grip[0] == 0.0f)
+        return;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float g = driveReadPort (grip, i);
+        const float dc = std::clamp (driveReadPort (drive, i), 0.0f, 1.0f);
+        const float half = 0.5f * g;
+        const float k = std::min (half * dc + half, 1.0f);
+        const float power = 3.0f * k + 1.0f;
+        const float makeup = 1.0f + 0.25f * k;
+
+        for (auto& channel : m_oversampled)
+        {
+            float* x = channel.data() + Factor * i;
+            for (int j = 0; j < Factor; ++j)
+            {
+                const float magnitude = std::abs (x[j]);
+                float shaped = magnitude;
+                if (k > 1e-12f)
+                {
+                    float expanded;
+                    if constexpr (Factor == 4)
+                        expanded = magnitude == 0.0f ? 0.0f : fastExp2 (power * fastLog2 (magnitude / k));
+                    else
+                        expanded = std::pow (magnitude / k, power);
+                    shaped = std::min (magnitude, (expanded * k) * (k + 1.0f));
+                }
+                x[j] = std::copysign (shaped, x[j]) * makeup;
+            }
+        }
+    }
+}
+
+template <int Factor>
+void DriveFlexerModulation::shapeFull (int style, int count) noexcept
+{
+    if (count <= 0 || (unsigned) style > 11u)
+        return;
+    count = std::min (count, maxBlockSize);
+
+    applyGrip<Factor> (count);
+
+    const auto& drive = *m_ports.drive;
+    const auto& push = *m_ports.push;
+    const auto& accent = *m_ports.accent;
+    float* left = m_oversampled[0].data();
+    float* right = m_oversampled[1].data();
+
+    DriveFrame f;
+    float lastD = 0.0f, lastP = 0.0f, lastA = 0.0f;
+    bool haveFrame = false;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float d = driveReadPort (drive, i);
+        const float p = driveReadPort (push, i);
+        const float a = driveReadPort (accent, i);
+        if (! haveFrame || ! driveSameBits (d, lastD) || ! driveSameBits (p, lastP) || ! driveSameBits (a, lastA))
+        {
+            f = driveMakeFrame<Factor> (style, d, p, a);
+            lastD = d;
+            lastP = p;
+            lastA = a;
+            haveFrame = true;
+        }
+
+        float* channels[2] = { left + Factor * i, right + Factor * i };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* x = channels[ch];
+            switch (style)
+            {
+                case 0:
+                    driveShapeSubSamples<Factor> (x, [&] (float s) { return softClip (s * f.gain) * f.compensation; });
+                    break;
+                case 1:
+                    driveShapeSubSamples<Factor> (
+                        x,
+                        [&] (float s)
+                        { return smoothClip (f.gain * s, f.knee, f.kneeR2, f.kneeR2x) * f.compensation; });
+                    break;
+                case 2:
+                    driveShapeSubSamples<Factor> (
+                        x,
+                        [&] (float s)
+                        { return antiAliasedClip (f.gain * s, m_hardClipHistory[(size_t) ch]) * f.compensation; });
+                    break;
+                case 3:
+                    driveShapeSubSamples<Factor> (x,
+                                                  [&] (float s)
+                                                  { return driveSoftSquare<Factor> (s, f.exponent) * f.compensation; });
+                    break;
+                case 4:
+                    driveShapeSubSamples<Factor> (
+                        x,
+                        [&] (float s)
+                        { return hardSquare (s, m_hardSquareHistory[(size_t) ch], f.amount) * f.compensation; });
+                    break;
+                case 5:
+                    driveShapeSubSamples<Factor> (x,
+                                                  [&] (float s)
+                                                  {
+                                                      const float u = (s * 0.5f * f.gain + f.offset) + 0.5f;
+                                                      return ((softRectifyCurve (u) - f.reference) * 2.0f)
+                                                             * f.compensation;
+                                                  });
+                    break;
+                case 6:
+                    driveShapeSubSamples<Factor> (x,
+                                                  [&] (float s)
+                                                  {
+                                                      const float u = (s * 0.5f * f.gain + f.offset) + 0.5f;
+                                                      return ((std::min (std::abs (u), 1.0f) - f.reference) * 2.0f)
+                                                             * f.compensation;
+                                                  });
+                    break;
+                case 7:
+                    driveShapeSubSamples<Factor> (
+                        x,
+                        [&] (float s) { return (skewFold (f.gain * s + f.offset) - f.reference) * f.compensation; });
+                    break;
+                case 8:
+                    driveShapeSubSamples<Factor> (
+                        x,
+                        [&] (float s)
+                        { return 0.5f * (sineFold (2.0f * f.gain * s + f.offset) - f.reference) * f.compensation; });
+                    break;
+                case 9:
+                    driveShapeSubSamples<Factor> (x,
+                                                  [&] (float s)
+                                                  {
+                                                      const float t = (s * f.gain + f.offset) * 0.5f;
+                                                      return (triangleWave (t) - f.reference) * f.compensation;
+                                                  });
+                    break;
+                case 10:
+                    driveShapeSubSamples<Factor> (x,
+                                                  [&] (float s)
+                                                  {
+                                                      const float v = s * f.gain + f.offset;
+                                                      return ((v - std::trunc (v)) - f.offset) * f.compensation;
+                                                  });
+                    break;
+                case 11:
+                    driveShapeSubSamples<Factor> (x,
+                                                  [&] (float s)
+                                                  { return extremeFold (s, f.gain, f.amount, f.compensation); });
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+}
+
+template <int Factor>
+void DriveFlexerModulation::shapeLight (int style, int count) noexcept
+{
+    if (count <= 0)
+        return;
+    count = std::min (count, maxBlockSize);
+    const int last = Factor * count - 1;
+
+    if (style == (int) Defs::DriveStyle::hardClip)
+    {
+        const float gain = driveEighthPower (driveReadPort (*m_ports.drive, count - 1));
+        for (int ch = 0; ch < 2; ++ch)
+            m_hardClipHistory[(size_t) ch] = (double) (gain * m_oversampled[(size_t) ch][(size_t) last]);
+    }
+    else if (style == (int) Defs::DriveStyle::hardSquare)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            m_hardSquareHistory[(size_t) ch] = (double) (10000.0f * m_oversampled[(size_t) ch][(size_t) last]);
+    }
+}
+
+//==============================================================================
+template <int Factor>
+void DriveFlexerModulation::upsample (int count) noexcept
+{
+    auto& signal = *m_ports.signal;
+    if constexpr (Factor == 1)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            std::memcpy (m_oversampled[(size_t) ch].data(), signal.getChannel (ch), sizeof (float) * (size_t) count);
+    }
+    else
+    {
+        const auto& taps = driveFirTaps<Factor>();
+        auto& upsamplers = Factor == 4 ? m_up4 : m_up2;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            // The scaled input with the 15 samples before it, oldest first: sub-sample r of sample n is the dot
+            // product of 16 consecutive inputs ending at n with phase r's taps in reverse order.
+            auto& history = upsamplers[(size_t) ch].history;
+            float* work = m_firWork.data();
+            std::memcpy (work, history.data(), sizeof (float) * 15);
+            const float* in = signal.getChannel (ch);
+            for (int n = 0; n < count; ++n)
+                work[15 + n] = (float) Factor * in[n];
+
+            // All phases of one sample at once: lane r accumulates phase r's taps (laid out tap-major).
+            float* out = m_oversampled[(size_t) ch].data();
+            for (int n = 0; n < count; ++n)
+            {
+                if constexpr (Factor == 4)
+                {
+                    driveUpsampleFour (work + n, taps.upTapMajor.data(), out + 4 * n);
+                    continue;
+                }
+                float lanes[Factor] = {};
+                for (int k = 0; k < 16; ++k)
+                {
+                    const float x = work[n + k];
+                    for (int r = 0; r < Factor; ++r)
+                        lanes[r] += x * taps.upTapMajor[(size_t) (Factor * k + r)];
+                }
+                for (int r = 0; r < Factor; ++r)
+                    out[Factor * n + r] = lanes[r];
+            }
+
+            std::memcpy (history.data(), work + count, sizeof (float) * 15);
+        }
+    }
+}
+
+template <int Factor>
+void DriveFlexerModulation::decimate (int count) noexcept
+{
+    auto& signal = *m_ports.signal;
+    if constexpr (Factor == 1)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            std::memcpy (signal.getChannel (ch), m_oversampled[(size_t) ch].data(), sizeof (float) * (size_t) count);
+    }
+    else
+    {
+        constexpr int numTaps = 16 * Factor;
+        constexpr int kept = numTaps - Factor; // the sub-samples of the 15 samples before the block
+        const auto& taps = driveFirTaps<Factor>();
+        auto& decimators = Factor == 4 ? m_down4 : m_down2;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            // Output n is the dot product of the prototype with the sub-samples of samples n - 15 .. n.
+            auto& decimator = decimators[(size_t) ch];
+            float* work = m_firWork.data();
+            std::memcpy (work, decimator.history.data(), sizeof (float) * (size_t) kept);
+            std::memcpy (work + kept, m_oversampled[(size_t) ch].data(), sizeof (float) * (size_t) (Factor * count));
+
+            float* out = signal.getChannel (ch);
+            for (int n = 0; n < count; ++n)
+            {
+                const float sum = driveDot<numTaps> (work + Factor * n, taps.prototype.data());
+                out[n] = decimator.delayed;
+                decimator.delayed = sum;
+            }
+            std::memcpy (decimator.history.data(), work + Factor * count, sizeof (float) * (size_t) kept);
+        }
+    }
+}
+
+//==============================================================================
+bool DriveFlexerModulation::needsFullKernel (int style) const noexcept
+{
+    const auto& inputGain = *m_ports.inputGain;
+    const auto& drive = *m_ports.drive;
+    const auto& grip = *m_ports.grip;
+    const auto& push = *m_ports.push;
+    if (inputGain.isVarying() || ! (inputGain[0] == 0.5f))
+        return true;
+    if (drive.isVarying() || drive[0] > 0.0f)
+        return true;
+    if (grip.isVarying() || grip[0] > 0.0f)
+        return true;
+    return style >= 5 && style <= 11 && (push.isVarying() || push[0] > 0.0f);
+}
+
+void DriveFlexerModulation::process (int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    const int count = std::min (numSamples, maxBlockSize);
+    auto& signal = *m_ports.signal;
+    const auto& drive = *m_ports.drive;
+
+    const int factor = getOversamplingFactor (m_audioMath.getSampleRate());
+    if (factor != m_lastFactor)
+    {
+        // Entering a path whose filters last ran at another rate: their old audio must not come back.
+        clearPathHistories (factor);
+        m_lastFactor = factor;
+    }
+
+    signal.expand (count);
+
+    // Meters.
+    {
+        float laneMin = drive[0], laneMax = drive[0];
+        if (drive.isVarying())
+            for (int i = 1; i < count; ++i)
+            {
+                laneMin = std::min (laneMin, drive[i]);
+                laneMax = std::max (laneMax, drive[i]);
+            }
+        float inMin = signal.getChannel (0)[0], inMax = inMin;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* x = signal.getChannel (ch);
+            for (int i = 0; i < count; ++i)
+            {
+                inMin = std::min (inMin, x[i]);
+                inMax = std::max (inMax, x[i]);
+            }
+        }
+        m_meters[0].offer (-laneMin);
+        m_meters[1].offer (laneMax);
+        m_meters[2].offer (-inMin);
+        m_meters[3].offer (inMax);
+    }
+
+    // Input gain: 0 gives x0.25, 0.5 unity, 1 gives x64.
+    {
+        const auto& inputGain = *m_ports.inputGain;
+        auto gainAt = [&] (int i)
+        {
+            const float e = 2.0f * (driveReadPort (inputGain, i) - 0.5f);
+            return std::exp2 ((std::min (e, 0.0f) * 12.0f + std::max (e, 0.0f) * 36.0f) * 0.166666672f);
+        };
+        const float constantGain = gainAt (0);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* x = signal.getChannel (ch);
+            for (int i = 0; i < count; ++i)
+                x[i] *= inputGain.isVarying() ? gainAt (i) : constantGain;
+        }
+    }
+
+    const int style = m_style.getValueIndex();
+    const bool full = needsFullKernel (style);
+    switch (factor)
+    {
+        case 4:
+            upsample<4> (count);
+            full ? shapeFull<4> (style, count) : shapeLight<4> (style, count);
+            decimate<4> (count);
+            break;
+        case 2:
+            upsample<2> (count);
+            full ? shapeFull<2> (style, count) : shapeLight<2> (style, count);
+            decimate<2> (count);
+            break;
+        default:
+            upsample<1> (count);
+            full ? shapeFull<1> (style, count) : shapeLight<1> (style, count);
+            decimate<1> (count);
+            break;
+    }
+
+    processTone (count);
+    processDcBlocker (count);
+
+    // Output gain: 0 gives 1/64, 0.5 unity, 1 gives x4.
+    const auto& outputGain = *m_ports.outputGain;
+    auto outputGainAt = [&] (int i)
+    {
+        const float e = 2.0f * (driveReadPort (outputGain, i) - 0.5f);
+        return std::exp2 ((std::min (e, 0.0f) * 36.0f + std::max (e, 0.0f) * 12.0f) * 0.166666672f);
+    };
+    const float constantOutputGain = outputGainAt (0);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* x = signal.getChannel (ch);
+        for (int i = 0; i < count; ++i)
+            x[i] *= outputGain.isVarying() ? outputGainAt (i) : constantOutputGain;
+    }
+}
+
+void DriveFlexerModulation::processTone (int count) noexcept
+{
+    auto& signal = *m_ports.signal;
+    const auto& tone = *m_ports.tone;
+    const auto& drive = *m_ports.drive;
+
+    if ((! tone.isVarying() && tone[0] == 0.5f) || (! drive.isVarying() && drive[0] == 0.0f))
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float lastSample = signal.getChannel (ch)[count - 1];
+            m_toneLowState[(size_t) ch] = lastSample;
+            m_toneHighState[(size_t) ch] = lastSample;
+        }
+        return;
+    }
+
+    const float sampleRate = m_audioMath.getSampleRateFloat();
+    float lastTone = 0.0f, lowG = 0.0f, highG = 0.0f, mix = 0.0f;
+    bool haveCoefficients = false;
+    float* left = signal.getChannel (0);
+    float* right = signal.getChannel (1);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float t = driveReadPort (tone, i);
+        if (! haveCoefficients || ! driveSameBits (t, lastTone))
+        {
+            lowG = driveToneCoefficient (std::min (0.95f, 1.8f * t + 0.05f), sampleRate);
+            highG = driveToneCoefficient (std::max (0.05f, 1.8f * t - 0.85f), sampleRate);
+            mix = std::clamp (20.0f * t - 9.5f, 0.0f, 1.0f);
+            lastTone = t;
+            haveCoefficients = true;
+        }
+        const float amount = 2.0f * std::abs (mix - 0.5f) * driveReadPort (drive, i);
+
+        float* samples[2] = { left + i, right + i };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float x = *samples[ch];
+            float& sLow = m_toneLowState[(size_t) ch];
+            float& sHigh = m_toneHighState[(size_t) ch];
+            const float v = (x - sLow) * lowG;
+            const float lp = sLow + v;
+            sLow = lp + v;
+            const float u = (x - sHigh) * highG;
+            const float lp2 = sHigh + u;
+            sHigh = lp2 + u;
+            const float hp = x - lp2;
+            const float filtered = lp + mix * (hp - lp);
+            *samples[ch] = x + amount * (filtered - x);
+        }
+    }
+}
+
+void DriveFlexerModulation::processDcBlocker (int count) noexcept
+{
+    auto& signal = *m_ports.signal;
+    const float w = 10.0f / m_audioMath.getSampleRateFloat();
+    float g = w >= 0.0f ? std::tan (juce::MathConstants<float>::pi * std::min (0.4999f, w)) : 0.0f;
+    g = std::max (g, 0.0f);
+    const float coefficient = g / (1.0f + g);
+    // Both channels in one loop, so that their two recursions overlap.
+    float* left = signal.getChannel (0);
+    float* right = signal.getChannel (1);
+    float sl = m_dcState[0], sr = m_dcState[1];
+    for (int i = 0; i < count; ++i)
+    {
+        const float vl = (left[i] - sl) * coefficient;
+        const float vr = (right[i] - sr) * coefficient;
+        const float lpl = sl + vl;
+        const float lpr = sr + vr;
+        sl = lpl + vl;
+        sr = lpr + vr;
+        left[i] -= lpl;
+        right[i] -= lpr;
+    }
+    m_dcState[0] = sl;
+    m_dcState[1] = sr;
+}

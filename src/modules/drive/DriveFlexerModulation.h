@@ -1,0 +1,144 @@
+#pragma once
+
+#include "dsp/AudioClient.h"
+#include "model/ModuleEnumTraits.h"
+#include "state/IntBasedState.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class AudioMath;
+
+/** A level meter shared between the audio thread and the editor: the running maximum since the editor last took it.
+    The audio thread offers values; the editor reads the value and sets the count back to 0. Relaxed atomics: the
+    two fields are independent readings, never a pair that must match. */
+struct DriveMeter
+{
+    std::atomic<float> value{ 0.0f };
+    std::atomic<std::uint32_t> count{ 1 };
+
+    /** Audio thread: keeps `v` when the editor has taken the last value or `v` is larger. */
+    void offer (float v) noexcept
+    {
+        if (count.load (std::memory_order_relaxed) == 0 || v > value.load (std::memory_order_relaxed))
+        {
+            value.store (v, std::memory_order_relaxed);
+            count.fetch_add (1, std::memory_order_relaxed);
+        }
+    }
+
+    void set (float v, std::uint32_t c) noexcept
+    {
+        value.exchange (v, std::memory_order_relaxed);
+        count.exchange (c, std::memory_order_relaxed);
+    }
+};
+
+/** The Drive module's per-band client: input gain, oversampling (four times below 88.2 kHz, twice below 176.4 kHz,
+    none above), one shaping kernel of the band's style, decimation, a tone stage, a 10 Hz DC blocker and the output
+    gain, all in place on the band's signal. It reports 16 samples of latency on the oversampled paths and publishes
+    four meters for the editor's transfer-curve display.
+
+    Built on the message thread by the Drive processor; process and reset run on the audio thread (no allocation, no
+    lock). */
+class DriveFlexerModulation final : public AudioClient
+{
+public:
+    /** The band's signal and its parameter buffers: the modulated drive lane and the six smoothed parameters. */
+    struct BandPorts
+    {
+        StereoPort* signal = nullptr;
+        const MonoPort* drive = nullptr;
+        const MonoPort* grip = nullptr;
+        const MonoPort* push = nullptr;
+        const MonoPort* accent = nullptr;
+        const MonoPort* tone = nullptr;
+        const MonoPort* inputGain = nullptr;
+        const MonoPort* outputGain = nullptr;
+    };
+
+    /** Meters: [0] negated minimum and [1] maximum of the drive lane, [2] negated minimum and [3] maximum of the
+        band's input. */
+    using Meters = std::array<DriveMeter, 4>;
+
+    /** The oversampling factor of a path: 4, 2 or 1 (native rate). */
+    static int getOversamplingFactor (double sampleRate) noexcept;
+
+    DriveFlexerModulation (const AudioNode* parent,
+                           const BandPorts& ports,
+                           const EnumState<Defs::DriveStyle>& style,
+                           Meters& meters,
+                           const AudioMath& audioMath);
+    ~DriveFlexerModulation() override;
+
+    void process (int numSamples) noexcept override;
+    void reset() noexcept override;
+    bool hasLatency() const noexcept override { return true; }
+    int getMaxLatency() const noexcept override { return getLatency(); }
+    /** 16 below 176.4 kHz (a rate that is not a number counts as below), else 0. */
+    int getLatency() const noexcept override;
+
+    //==============================================================================
+    // The shaping kernels, on the oversampled buffer's first count x factor sub-samples of each channel. count is
+    // the number of base-rate samples; 0 or less does nothing. Public for tests.
+    void shapeFull4x (int count) noexcept;
+    void shapeLight4x (int count) noexcept;
+    void shapeFull2x (int count) noexcept;
+    void shapeLight2x (int count) noexcept;
+    void shapeFull1x (int count) noexcept;
+    void shapeLight1x (int count) noexcept;
+
+    /** The grip stage of each path: a downward expansion of quiet sub-samples with a make-up lift. */
+    void applyGrip4x (int count) noexcept;
+    void applyGrip2x (int count) noexcept;
+    void applyGrip1x (int count) noexcept;
+
+    /** The oversampled buffer the kernels work on: 2 x 2048 sub-samples. */
+    float* getOversampled (int channel) noexcept { return m_oversampled[channel].data(); }
+
+    double getHardClipHistory (int channel) const noexcept { return m_hardClipHistory[channel]; }
+    double getHardSquareHistory (int channel) const noexcept { return m_hardSquareHistory[channel]; }
+
+private:
+    template <int Factor>
+    void shapeFull (int style, int count) noexcept;
+    template <int Factor>
+    void shapeLight (int style, int count) noexcept;
+    template <int Factor>
+    void applyGrip (int count) noexcept;
+    template <int Factor>
+    void upsample (int count) noexcept;
+    template <int Factor>
+    void decimate (int count) noexcept;
+    bool needsFullKernel (int style) const noexcept;
+    void clearPathHistories (int factor) noexcept;
+    void processTone (int count) noexcept;
+    void processDcBlocker (int count) noexcept;
+
+    struct Upsampler
+    {
+        std::array<float, 15> history{}; // the scaled inputs of the last 15 samples, oldest first
+    };
+    struct Decimator
+    {
+        std::array<float, 60> history{}; // the sub-samples of the last 15 samples, oldest first
+        float delayed = 0.0f;            // the one-sample output delay
+    };
+
+    BandPorts m_ports;
+    const EnumState<Defs::DriveStyle>& m_style;
+    Meters& m_meters;
+    const AudioMath& m_audioMath;
+
+    std::array<float, 2> m_toneLowState{};
+    std::array<float, 2> m_toneHighState{};
+    std::array<double, 2> m_hardClipHistory{};
+    std::array<double, 2> m_hardSquareHistory{};
+    std::array<float, 2> m_dcState{};
+    std::array<Upsampler, 2> m_up2{}, m_up4{};
+    std::array<Decimator, 2> m_down2{}, m_down4{};
+    std::array<std::array<float, 4 * maxBlockSize>, 2> m_oversampled{};
+    std::array<float, 4 * maxBlockSize + 64> m_firWork{};
+    int m_lastFactor = 0;
+};

@@ -1,0 +1,93 @@
+#include "modules/drive/DriveFlexerProcessor.h"
+
+#include "engine/AllPorts.h"
+#include "engine/AudioMath.h"
+#include "model/DriveFlexerState.h"
+
+DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
+                                            const Ports& ports,
+                                            const FlexerConfig& config,
+                                            DriveFlexerState& state,
+                                            ModulePorts& modulePorts)
+    : FlexerProcessor (parent, ports, config, state, true)
+{
+    for (auto& bandMeters : m_meters)
+        for (auto& meter : bandMeters)
+            meter.set (0.0f, 1);
+
+    const auto& audioMath = *getServiceProvider().getService<AudioMath> (ServiceDomain::shared);
+    for (int band = 0; band < 3; ++band)
+    {
+        auto& bandState = *state.getBand (static_cast<Defs::Band> (band));
+        auto& lanes = modulePorts.band (band);
+        auto port = [&] (const char* key) -> const MonoPort*
+        { return &modulePorts.getParameterPort (band, key)->buffer; };
+
+        DriveFlexerModulation::BandPorts bandPorts;
+        bandPorts.signal = ports.bandBuffers + band;
+        bandPorts.drive = &lanes.sections.at (0)->lane;
+        bandPorts.push = port ("push");
+        bandPorts.grip = port ("grip");
+        bandPorts.inputGain = port ("inputGain");
+        bandPorts.outputGain = port ("outputGain");
+        bandPorts.accent = port ("accent");
+        bandPorts.tone = port ("tone");
+        m_clients[(size_t) band] = std::make_unique<DriveFlexerModulation> (this,
+                                                                            bandPorts,
+                                                                            bandState.style,
+                                                                            m_meters[(size_t) band],
+                                                                            audioMath);
+    }
+
+    createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
+                     DryWet::Mode::linear,
+                     false);
+
+    const SampleDelay::Ports reference{ ports.rangeSidechain };
+    m_preDelay = std::make_unique<LatencyCompensationDelay> (this, reference, this, audioMath.getSampleRate());
+    m_postDelay = std::make_unique<LatencyCompensationDelay> (this, reference, this, audioMath.getSampleRate());
+}
+
+DriveFlexerProcessor::~DriveFlexerProcessor()
+{
+    m_postDelay.reset();
+    m_preDelay.reset();
+}
+
+int DriveFlexerProcessor::getLatency() const noexcept
+{
+    return m_clients[1]->getLatency();
+}
+
+int DriveFlexerProcessor::getHalfLatency() const noexcept
+{
+    return getLatency() / 2;
+}
+
+void DriveFlexerProcessor::processAudio (int numSamples) noexcept
+{
+    auto* reference = getModulePorts().rangeSidechain;
+    if (reference != nullptr)
+    {
+        const int half = getHalfLatency();
+        m_preDelay->setDelays (half, half);
+        LatencyCompensationDelay::processPort (*m_preDelay, *reference, numSamples);
+    }
+
+    processBandChain (numSamples);
+
+    if (reference != nullptr)
+    {
+        const int half = getHalfLatency();
+        m_postDelay->setDelays (half, half);
+        LatencyCompensationDelay::processPort (*m_postDelay, *reference, numSamples);
+    }
+}
+
+void DriveFlexerProcessor::resetModule() noexcept
+{
+    if (auto* chain = getBandChain())
+        chain->reset();
+    m_preDelay->clear();
+    m_postDelay->clear();
+}

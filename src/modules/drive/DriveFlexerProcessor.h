@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dsp/LatencyCompensationDelay.h"
+#include "engine/FlexerProcessor.h"
+#include "modules/drive/DriveFlexerModulation.h"
+
+#include <array>
+#include <memory>
+
+class DriveFlexerState;
+class ModulePorts;
+
+/** The Drive module: one `DriveFlexerModulation` per band inside the module's band chain, and two latency delays
+    that keep the module's reference signal (the oscilloscope's side trace) aligned with the oversampled bands: half
+    the module latency before the chain and half after it.
+
+    Built on the message thread; processAudio and resetModule run on the audio thread (no allocation, no lock). */
+class DriveFlexerProcessor final : public FlexerProcessor
+{
+public:
+    DriveFlexerProcessor (const AudioNode* parent,
+                          const Ports& ports,
+                          const FlexerConfig& config,
+                          DriveFlexerState& state,
+                          ModulePorts& modulePorts);
+    ~DriveFlexerProcessor() override;
+
+    void processAudio (int numSamples) noexcept override;
+    void resetModule() noexcept override;
+
+    bool hasLatency() const noexcept override { return true; }
+    /** The mid band's latency: 16 below 176.4 kHz, else 0. */
+    int getLatency() const noexcept override;
+    int getMaxLatency() const noexcept override { return getLatency(); }
+    /** Half the module latency: 8 below 176.4 kHz, else 0. */
+    int getHalfLatency() const noexcept;
+
+    DriveFlexerModulation& getBandClient (int band) noexcept { return *m_clients[(size_t) band]; }
+    /** The editor's meters of a band (see `DriveFlexerModulation::Meters`). */
+    DriveFlexerModulation::Meters& getMeters (int band) noexcept { return m_meters[(size_t) band]; }
+
+private:
+    std::array<DriveFlexerModulation::Meters, 3> m_meters;
+    std::array<std::unique_ptr<DriveFlexerModulation>, 3> m_clients;
+    std::unique_ptr<LatencyCompensationDelay> m_preDelay;
+    std::unique_ptr<LatencyCompensationDelay> m_postDelay;
+};

@@ -1,0 +1,304 @@
+#include "MigrationDocuments.h"
+#include "document/migration/LegacyBankState.h"
+#include "state/VersionedTypeDescriptor.h"
+#include "support/document/DocumentBytesBuilders.h"
+#include "support/document/RootDocumentRoad.h"
+
+#include <cmath>
+
+using namespace MigrationDocuments;
+using Format = PluginStateTransmitter::Format;
+
+namespace
+{
+/** The version "14" document of the distinct-valued legacy record. */
+juce::ValueTree legacyDocument()
+{
+    const auto record = legacyRecord();
+    juce::String error;
+    auto tree = LegacyBank::convertToDocument (record.getData(), record.getSize(), error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return tree;
+}
+
+juce::ValueTree documentAt (const juce::String& version)
+{
+    auto tree = legacyDocument();
+    upgradeTo (tree, version);
+    return tree;
+}
+
+/** Every "value" in the tree that is a number and not finite, as "type id" texts. */
+void collectNonFinite (const juce::ValueTree& tree, juce::StringArray& found)
+{
+    const auto& value = tree[StateIdentifiers::value];
+    if ((value.isDouble() || value.isInt()) && ! std::isfinite ((double) value))
+        found.add (tree.getType().toString() + " " + tree[StateIdentifiers::id].toString());
+    for (const auto& child : tree)
+        collectNonFinite (child, found);
+}
+
+/** Loads a document into a fresh road; the live tree written back as a stream, or empty when the load failed. */
+juce::MemoryBlock loadAndWriteMigrated (const juce::MemoryBlock& document, juce::StringArray* errors = nullptr)
+{
+    RootDocumentRoad road;
+    const auto loaded = road.transmitter->loadAndTransmit (RootDocumentRoad::sourceOf (document));
+    if (errors != nullptr)
+        *errors = loaded ? juce::StringArray() : juce::StringArray ("failed");
+    road.audioQueue.processTasks();
+    return loaded ? road.write (Format::Stream) : juce::MemoryBlock();
+}
+
+juce::ValueTree migrationTreeOf (const juce::MemoryBlock& block)
+{
+    return juce::ValueTree::readFromData (block.getData(), block.getSize());
+}
+} // namespace
+
+TEST (UpgradeChain, PluginStateCarriesEveryVersionNewestFirstThenLegacy)
+{
+    const auto& descriptor = dynamic_cast<const VersionedTypeDescriptor&> (PluginState::getStaticDescriptor());
+    const auto& versions = descriptor.getVersions();
+    ASSERT_EQ (versions.size(), 62u);
+    for (int i = 0; i <= 60; ++i)
+        EXPECT_EQ (versions[(size_t) i]->getName(), juce::String (74 - i));
+    EXPECT_EQ (versions.back()->getName(), "Legacy");
+    EXPECT_TRUE (versions.back()->isObjectVersion());
+
+    const auto* legacy =
+        dynamic_cast<const VersionedTypeDescriptor::ToValueTreeVersion<LegacyBankState>*> (versions.back().get());
+    ASSERT_NE (legacy, nullptr);
+    EXPECT_EQ (legacy->getNext(), descriptor.findVersion ("14"));
+    for (int v = 14; v < 74; ++v)
+    {
+        const auto* entry =
+            dynamic_cast<const VersionedTypeDescriptor::ValueTreeVersion*> (descriptor.findVersion (juce::String (v)));
+        ASSERT_NE (entry, nullptr);
+        EXPECT_EQ (entry->getNext(), descriptor.findVersion (juce::String (v + 1)));
+    }
+    EXPECT_EQ (
+        dynamic_cast<const VersionedTypeDescriptor::ValueTreeVersion*> (descriptor.findVersion ("74"))->getNext(),
+        nullptr);
+}
+
+TEST (UpgradeChain, TheToolEntryRefusesWhatHasNoRoad)
+{
+    struct Case
+    {
+        const char* version;
+        const char* target;
+        const char* error;
+    };
+    const Case cases[] = {
+        { nullptr, "74", "Document version not found." },
+        { "13", "74", "Unknown document version: 13" },
+        { "Legacy", "74", "Unknown document version: Legacy" },
+        { "40", "30", "Version 30 cannot be reached from version 40." },
+        { "40", "99", "Version 99 cannot be reached from version 40." },
+    };
+    for (const auto& c : cases)
+    {
+        auto tree = document ("0", {});
+        if (c.version == nullptr)
+            tree.removeProperty (StateIdentifiers::version, nullptr);
+        else
+            tree.setProperty (StateIdentifiers::version, c.version, nullptr);
+        juce::String error;
+        EXPECT_FALSE (StateMigration::upgrade (tree, c.target, error));
+        EXPECT_EQ (error, c.error);
+    }
+
+    auto current = document ("74", { intLeaf ("x", 1) });
+    const auto before = current.createCopy();
+    juce::String error;
+    EXPECT_TRUE (StateMigration::upgrade (current, {}, error));
+    EXPECT_TRUE (current.isEquivalentTo (before));
+}
+
+TEST (UpgradeChain, TheToolReadsEveryDocumentForm)
+{
+    RootDocumentRoad road;
+    road.messageTree.masterMix.set (0.3f);
+    const auto record = legacyRecord();
+    const juce::MemoryBlock forms[] = { road.write (Format::Stream),
+                                        road.write (Format::Zip),
+                                        road.write (Format::Xml),
+                                        road.write (Format::ZipFile),
+                                        record };
+    for (const auto& bytes : forms)
+    {
+        juce::String error;
+        auto tree = StateMigration::readDocument (bytes.getData(), bytes.getSize(), error);
+        ASSERT_TRUE (tree.isValid()) << error;
+        ASSERT_TRUE (StateMigration::upgrade (tree, "74", error)) << error;
+        EXPECT_EQ (tree[StateIdentifiers::version].toString(), "74");
+    }
+
+    juce::String error;
+    EXPECT_FALSE (StateMigration::readDocument ("xy", 2, error).isValid());
+    EXPECT_FALSE (error.isEmpty());
+}
+
+TEST (LegacyBank, ConversionBuildsTheVersion14Lists)
+{
+    const auto tree = legacyDocument();
+    EXPECT_EQ (childIds (tree),
+               "metaData parameters waves userWaves linkLfos linkMixes selectedWaveGroups noises reverbs");
+    EXPECT_EQ (at (tree, { "parameters" }).getNumChildren(), 7800);
+    EXPECT_FLOAT_EQ ((float) (double) valueAt (tree, { "parameters", "#3" }), 0.10f); // (3 * 37) % 101 / 100
+    EXPECT_EQ (at (tree, { "waves" }).getNumChildren(), 39);
+    EXPECT_EQ (at (tree, { "waves", "#2", "points" }).getNumChildren(), 3);
+    EXPECT_EQ ((int) valueAt (tree, { "waves", "#2", "points", "#1", "x" }), 1002);
+    EXPECT_EQ ((int) valueAt (tree, { "userWaves", "#0", "targetWave" }), -1);
+    EXPECT_EQ (at (tree, { "userWaves", "#4", "waveStateModel", "points" }).getNumChildren(), 1);
+    EXPECT_FALSE ((bool) valueAt (tree, { "linkLfos", "#0", "#0" }));
+    EXPECT_TRUE ((bool) valueAt (tree, { "linkLfos", "#0", "#1" }));
+    EXPECT_EQ (at (tree, { "linkMixes" }).getNumChildren(), 10);
+}
+
+TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
+{
+    const auto record = legacyRecord ("Bass");
+    juce::MemoryBlock chunk (static_cast<const char*> (record.getData()) + 4, record.getSize() - 4);
+    for (const auto* bytes : std::initializer_list<const juce::MemoryBlock*>{ &record, &chunk })
+    {
+        RootDocumentRoad road;
+        const auto result = road.transmitter->loadDocument (RootDocumentRoad::sourceOf (*bytes));
+        ASSERT_TRUE (result.success) << result.errors.joinIntoString ("; ");
+        auto& state = static_cast<PluginState&> (*result.state);
+        EXPECT_EQ (state.metaData.programName.getValue(), "Bass");
+        EXPECT_EQ (state.metaData.version.getValue(), "legacy 13");
+        EXPECT_FLOAT_EQ (state.masterMix.getValue(), 0.13f); // parameter 14 of the record: (14 * 37) % 101 / 100
+    }
+
+    auto truncated = record;
+    truncated.setSize (100000);
+    auto otherVersion = record;
+    static_cast<juce::uint8*> (otherVersion.getData())[0] = 7;
+    auto innerMismatch = record;
+    static_cast<juce::uint8*> (innerMismatch.getData())[4] = 12;
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "three bytes", juce::MemoryBlock ("\x0d\0\0", 3), "No matching Loader found." },
+        { "truncated", truncated, "Legacy document is truncated." },
+        { "unused layout", otherVersion, "Legacy document version 7 is not supported." },
+        { "inner version differs", innerMismatch, "Legacy document is damaged." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RootDocumentRoad road;
+        const auto result = road.transmitter->loadDocument (RootDocumentRoad::sourceOf (c.bytes));
+        EXPECT_FALSE (result.success);
+        EXPECT_EQ (result.errors, juce::StringArray (c.error));
+    }
+}
+
+TEST (UpgradeChain, EveryVersionFrom14To73LoadsAsTheCurrentState)
+{
+    const auto expected = migrationTreeOf (loadAndWriteMigrated (DocumentBytesBuilders::streamOf (documentAt ("14"))));
+    ASSERT_TRUE (expected.isValid());
+    EXPECT_EQ (expected[StateIdentifiers::version].toString(), "74");
+    // Values the steps computed on the way: parameter 14 is the master mix, parameter 24's step among 10 the first
+    // slot.
+    EXPECT_FLOAT_EQ ((float) (double) valueAt (expected, { "masterMix" }), 0.13f);
+
+    for (int v = 14; v <= 73; ++v)
+    {
+        SCOPED_TRACE (v);
+        const auto loaded =
+            migrationTreeOf (loadAndWriteMigrated (DocumentBytesBuilders::streamOf (documentAt (juce::String (v)))));
+        ASSERT_TRUE (loaded.isValid());
+        EXPECT_TRUE (loaded.isEquivalentTo (expected));
+    }
+}
+
+TEST (UpgradeChain, ACurrentDocumentLoadsUnchangedAndWritesTheSameBytes)
+{
+    RootDocumentRoad road;
+    road.messageTree.masterMix.set (0.3f);
+    road.messageTree.pitch.mode.set (PitchFlexerMode::Cyclic);
+    const auto first = road.write (Format::Stream);
+    const auto second = loadAndWriteMigrated (first);
+    ASSERT_EQ (second.getSize(), first.getSize());
+    EXPECT_EQ (std::memcmp (first.getData(), second.getData(), first.getSize()), 0);
+}
+
+/** Mutated upgrade inputs of versions 14, 23, 40 and 60 load or fail cleanly; nothing that loads holds a value that is
+    not a finite number. Seeded and bounded; KESTRELON_FUZZ_ITERATIONS raises the count on demand. */
+TEST (UpgradeChain, MutatedOldDocumentsNeverCrashOrLeaveNonFiniteValues)
+{
+    const auto iterations =
+        juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("KESTRELON_FUZZ_ITERATIONS", "40").getIntValue());
+    juce::Random random (25);
+    const juce::var strange[] = { std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  1.0e300,
+                                  -1.0e300,
+                                  -7,
+                                  1 << 30,
+                                  juce::var ("nan"),
+                                  juce::var ("-inf"),
+                                  juce::var ("text"),
+                                  juce::var() };
+
+    for (auto version : { "14", "23", "40", "60" })
+    {
+        const auto original = documentAt (version);
+        for (int i = 0; i < iterations; ++i)
+        {
+            SCOPED_TRACE (juce::String (version) + " case " + juce::String (i));
+            auto tree = original.createCopy();
+
+            // Collect every element, then damage a few at random.
+            std::vector<juce::ValueTree> elements;
+            std::function<void (const juce::ValueTree&)> collect = [&] (const juce::ValueTree& t)
+            {
+                elements.push_back (t);
+                for (const auto& child : t)
+                    collect (child);
+            };
+            collect (tree);
+            for (int m = random.nextInt (12) + 1; --m >= 0;)
+            {
+                auto target = elements[(size_t) random.nextInt ((int) elements.size())];
+                switch (random.nextInt (5))
+                {
+                    case 0:
+                        target.setProperty (StateIdentifiers::value,
+                                            strange[random.nextInt ((int) std::size (strange))],
+                                            nullptr);
+                        break;
+                    case 1:
+                        if (target.getParent().isValid())
+                            target.getParent().removeChild (target, nullptr);
+                        break;
+                    case 2:
+                        if (target.getParent().isValid())
+                            target.getParent().appendChild (target.createCopy(), nullptr);
+                        break;
+                    case 3:
+                        target.removeAllChildren (nullptr);
+                        break;
+                    default:
+                        target.setProperty (StateIdentifiers::id, "renamed", nullptr);
+                        break;
+                }
+            }
+            tree.setProperty (StateIdentifiers::version, version, nullptr);
+
+            const auto written = loadAndWriteMigrated (DocumentBytesBuilders::streamOf (tree));
+            if (written.isEmpty())
+                continue;
+            juce::StringArray nonFinite;
+            collectNonFinite (migrationTreeOf (written), nonFinite);
+            EXPECT_TRUE (nonFinite.isEmpty()) << nonFinite.joinIntoString (", ");
+        }
+    }
+}

@@ -1,0 +1,94 @@
+#include "support/engine/FakeMidiDeviceList.h"
+#include "support/engine/ProductTestInstance.h"
+
+#include "model/AllFlexerStates.h"
+#include "model/FlexerLfoState.h"
+#include "model/FlexerSectionState.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The product with a fake list of two MIDI inputs in place of the system's. */
+class FakeMidiFactory : public MemoryPreferencesFactory
+{
+public:
+    FakeMidiFactory (std::shared_ptr<CoreMemoryPreferenceStore> store, std::shared_ptr<FakeMidiDeviceList> devices)
+        : MemoryPreferencesFactory (std::move (store))
+        , m_devices (std::move (devices))
+    {
+    }
+
+    std::shared_ptr<AbstractMidiDeviceList> createMidiDeviceList() override { return m_devices; }
+
+private:
+    std::shared_ptr<FakeMidiDeviceList> m_devices;
+};
+
+struct DeviceInstance
+{
+    DeviceInstance()
+    {
+        devices->addInput ("Keys", "keys-id");
+        devices->addInput ("Pads", "pads-id");
+        processor = std::make_unique<TestableProcessor> (std::make_unique<FakeMidiFactory> (store, devices));
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+
+        auto& state = processor->getAudioState();
+        ProductTestInstance::showOnly (state, VolumeFlexerId);
+        state.getFlexerState (VolumeFlexerId)->split.selectedBand.set (Defs::Band::mid);
+        state.volume.getBand (Defs::Band::mid)->getSection (0)->lfo.triggerSource.set (LfoTriggerSource::Midi);
+        counter = state.triggerIndicator.createFunctionListener ([this] { ++triggers; });
+    }
+
+    /** Runs one block whose host MIDI holds one note-on on channel 1 at sample 100. */
+    juce::MidiBuffer runWithHostNote()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100);
+        processor->processBlock (buffer, midi);
+        return midi;
+    }
+
+    std::shared_ptr<CoreMemoryPreferenceStore> store = std::make_shared<CoreMemoryPreferenceStore>();
+    std::shared_ptr<FakeMidiDeviceList> devices = std::make_shared<FakeMidiDeviceList>();
+    std::unique_ptr<TestableProcessor> processor;
+    int triggers = 0;
+    std::unique_ptr<StateModel::Broadcaster::Listener> counter;
+};
+} // namespace
+
+TEST (ProcessorMidiDevices, AChosenDeviceIsOpenedAndItsNotesReplaceTheHostsMidi)
+{
+    DeviceInstance instance;
+    auto& midi = instance.processor->getAudioState().midi;
+    EXPECT_TRUE (instance.devices->openedInputs.empty()) << "the host's MIDI at first";
+    instance.runWithHostNote();
+    EXPECT_EQ (instance.triggers, 1) << "the host's note triggers";
+
+    midi.inChannel.set (0);
+    midi.inDevice.set (2);
+    auto* input = instance.devices->lastInput();
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->identifier, "pads-id");
+    EXPECT_TRUE (input->running);
+
+    // The host's note is dropped; the device's note arrives at the start of the next block.
+    instance.triggers = 0;
+    auto output = instance.runWithHostNote();
+    EXPECT_EQ (instance.triggers, 0);
+    EXPECT_TRUE (output.isEmpty()) << "a device's MIDI never reaches the host";
+    instance.devices->play (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90));
+    instance.runWithHostNote();
+    EXPECT_EQ (instance.triggers, 1);
+
+    // Back to the host: the device closes.
+    midi.inDevice.set (0);
+    EXPECT_FALSE (input->open);
+    instance.triggers = 0;
+    instance.runWithHostNote();
+    EXPECT_EQ (instance.triggers, 1);
+}

@@ -1,0 +1,603 @@
+#include "modules/drive/DriveFlexerModulation.h"
+#include "engine/AudioMath.h"
+#include "modules/drive/DriveShaping.h"
+#include "tables/OversamplingTables.h"
+
+#include "dsp/DspTestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+/** One Drive band over its own ports, at a chosen sample rate. */
+struct DriveBand
+{
+    explicit DriveBand (double rate = 44100.0)
+    {
+        audioMath.setSampleRate (512, rate);
+        for (auto* port : { &drive, &grip, &push, &accent, &tone, &inputGain, &outputGain })
+            port->setConstant (0.0f);
+        accent.setConstant (0.5f);
+        tone.setConstant (0.5f);
+        inputGain.setConstant (0.5f);
+        outputGain.setConstant (0.5f);
+        band = std::make_unique<DriveFlexerModulation> (
+            testRoot(),
+            DriveFlexerModulation::BandPorts{ &signal, &drive, &grip, &push, &accent, &tone, &inputGain, &outputGain },
+            style,
+            meters,
+            audioMath);
+    }
+
+    void setStyle (int s) { style.setValueIndex (s, StateUpdateContext::make (StateUpdateContext::unspecified)); }
+
+    /** Runs the full kernel of a path (factor 1, 2 or 4) over one base-rate sample whose sub-samples are all `x`. */
+    float shapeOne (int factor, int s, float d, float p, float a, float x)
+    {
+        setStyle (s);
+        drive.setConstant (d);
+        push.setConstant (p);
+        accent.setConstant (a);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < factor; ++j)
+                band->getOversampled (ch)[j] = x;
+        fullKernel (factor, 1);
+        return band->getOversampled (0)[0];
+    }
+
+    void fullKernel (int factor, int count)
+    {
+        factor == 4 ? band->shapeFull4x (count) : factor == 2 ? band->shapeFull2x (count) : band->shapeFull1x (count);
+    }
+
+    void lightKernel (int factor, int count)
+    {
+        factor == 4   ? band->shapeLight4x (count)
+        : factor == 2 ? band->shapeLight2x (count)
+                      : band->shapeLight1x (count);
+    }
+
+    ServiceProvider services;
+    AudioMath audioMath{ services };
+    StereoPort signal;
+    MonoPort drive, grip, push, accent, tone, inputGain, outputGain;
+    EnumState<Defs::DriveStyle> style;
+    DriveFlexerModulation::Meters meters;
+    std::unique_ptr<DriveFlexerModulation> band;
+};
+
+struct CurveCase
+{
+    int style;
+    float drive, push, accent, input, expected;
+    int paths; // bit 0: native rate, bit 1: 2x, bit 2: 4x
+};
+
+constexpr int allPaths = 7;
+constexpr int exactPaths = 3; // the paths that compute powers and exponentials exactly
+} // namespace
+
+TEST (DriveShaping, CurvesOfEveryStyleMatchTheirReferenceValues)
+{
+    // Values from the definitions of the styles: clip, square, rectify and fold families at rest and driven.
+    const CurveCase cases[] = {
+        // Soft Clip
+        { 0, 0.0f, 0.0f, 0.5f, 1.0f, 0.6f, allPaths },
+        { 0, 0.0f, 0.0f, 0.5f, -1.0f, -0.833333f, allPaths },
+        { 0, 0.0f, 0.0f, 0.5f, 0.5f, 0.375f, allPaths },
+        { 0, 0.0f, 0.0f, 0.5f, -0.5f, -0.492063f, allPaths },
+        { 0, 0.0f, 0.0f, 0.5f, 0.1f, 0.09375f, allPaths },
+        { 0, 1.0f, 0.0f, 0.5f, 1.0f, 0.257456f, allPaths },
+        { 0, 1.0f, 0.0f, 0.5f, -1.0f, -0.172643f, allPaths },
+        { 0, 1.0f, 0.0f, 0.5f, 0.01f, 0.163288f, allPaths },
+        { 0, 1.0f, 0.0f, 0.0f, 1.0f, 0.149732f, allPaths },
+        { 0, 1.0f, 0.0f, 1.0f, 1.0f, 0.420118f, allPaths },
+        { 0, 0.5f, 0.0f, 0.5f, 1.0f, 0.303383f, allPaths },
+        { 0, 0.5f, 1.0f, 0.5f, 1.0f, 0.303383f, allPaths }, // Push plays no part
+        // Smooth Clip
+        { 1, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, exactPaths },
+        { 1, 0.0f, 0.0f, 0.5f, 1.0f, 0.925f, exactPaths },
+        { 1, 0.0f, 0.0f, 0.5f, 2.0f, 0.98269f, exactPaths },
+        { 1, 0.0f, 0.0f, 0.5f, 0.5f, 0.49996f, 4 },
+        { 1, 0.0f, 0.0f, 0.5f, 1.0f, 0.92498f, 4 },
+        { 1, 1.0f, 0.0f, 0.0f, 0.001f, 0.0257f, allPaths },
+        { 1, 1.0f, 0.0f, 0.0f, 1.0f, 0.10041f, allPaths },
+        // Hard Clip, first sub-sample after reset
+        { 2, 0.0f, 0.0f, 0.5f, 0.5f, 0.25005f, allPaths },
+        { 2, 0.0f, 0.0f, 0.5f, 2.0f, 0.75001f, allPaths },
+        // Soft Square
+        { 3, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, exactPaths },
+        { 3, 0.0f, 0.0f, 0.5f, 0.5f, 0.499962628f, 4 },
+        { 3, 0.0f, 0.0f, 0.5f, 1.0f, 0.999925196f, 4 },
+        { 3, 1.0f, 0.0f, 0.5f, 0.5f, 0.90572366f * 0.301914f, exactPaths },
+        { 3, 1.0f, 0.0f, 0.5f, -0.5f, -0.90572366f * 0.301914f, exactPaths },
+        { 3, 1.0f, 0.0f, 0.5f, 0.5f, 0.905789554f * 0.301914f, 4 },
+        { 3, 1.0f, 0.0f, 0.0f, 1.0f, 0.21709f, allPaths & ~4 },
+        { 3, 1.0f, 0.0f, 1.0f, 1.0f, 0.425159f, exactPaths },
+        { 3, 0.5f, 0.0f, 0.5f, 1.0f, 0.453202f, exactPaths },
+        // Hard Square (first sub-sample after reset, or with no square share at drive 0)
+        { 4, 0.0f, 0.0f, 0.5f, 0.5f, 0.465811968f, allPaths },
+        { 4, 0.0f, 0.0f, 0.5f, 1.0f, 0.777777791f, allPaths },
+        { 4, 0.0f, 0.0f, 0.5f, 3.0f, 1.0f, allPaths },
+        { 4, 1.0f, 0.0f, 0.5f, 0.5f, 0.928553f * 0.240719f, allPaths },
+        // Soft Rectify
+        { 5, 0.0f, 0.0f, 0.5f, -2.0f, 0.0f, allPaths },
+        { 5, 0.0f, 0.0f, 0.5f, 1.0f, 0.9392f, allPaths },
+        { 5, 0.0f, 0.0f, 0.5f, -3.0f, 0.9392f, allPaths },
+        { 5, 0.0f, 0.0f, 0.5f, -1.0f, -0.9352f, allPaths },
+        { 5, 0.0f, 0.0f, 0.5f, 0.5f, 0.5582f, allPaths },
+        { 5, 0.0f, 0.0f, 0.5f, -0.5f, -0.6125f, allPaths },
+        { 5, 0.0f, 0.0f, 0.5f, 2.0f, 1.0648f, allPaths },
+        { 5, 0.0f, 0.0f, 0.5f, 0.1f, 0.1209f, allPaths },
+        { 5, 0.0f, 0.0f, 0.5f, -0.1f, -0.1237f, allPaths },
+        { 5, 0.0f, 1.0f, 0.5f, 0.5f, 0.3227f, allPaths },
+        { 5, 0.0f, 1.0f, 0.5f, -1.0f, 0.9352f, allPaths },
+        { 5, 0.0f, 1.0f, 0.5f, 2.0f, 1.8744f, allPaths },
+        { 5, 0.0f, 1.0f, 0.5f, 0.1f, 0.0149f, allPaths },
+        { 5, 0.0f, 0.5f, 0.5f, -1.0f, 0.0f, allPaths },
+        { 5, 0.0f, 0.5f, 0.5f, 1.0f, 1.1707f, allPaths },
+        // Hard Rectify
+        { 6, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, allPaths },
+        { 6, 0.0f, 0.0f, 0.5f, 2.0f, 1.0f, allPaths },
+        { 6, 0.0f, 0.0f, 0.5f, -1.5f, -0.5f, allPaths },
+        { 6, 0.0f, 0.0f, 0.5f, -2.0f, 0.0f, allPaths },
+        { 6, 0.0f, 0.0f, 0.5f, -5.0f, 1.0f, allPaths },
+        { 6, 0.0f, 1.0f, 0.5f, -0.5f, 0.5f, allPaths },
+        { 6, 0.0f, 1.0f, 0.5f, 3.0f, 2.0f, allPaths },
+        { 6, 0.0f, 0.5f, 0.5f, 2.0f, 1.5f, allPaths },
+        { 6, 0.0f, 0.5f, 0.5f, -2.0f, 1.0f, allPaths },
+        { 6, 1.0f, 0.0f, 0.5f, -0.0625f, -0.2283f, allPaths },
+        // Skew Fold
+        { 7, 0.0f, 0.0f, 0.5f, 0.001f, 0.001279f, allPaths },
+        { 7, 0.0f, 0.0f, 0.5f, 0.1f, 0.1227f, allPaths },
+        { 7, 0.0f, 0.0f, 0.5f, 0.5f, 0.51493f, allPaths },
+        { 7, 0.0f, 0.0f, 0.5f, 1.0f, 0.81975f, allPaths },
+        { 7, 0.0f, 0.0f, 0.5f, -1.0f, -0.81975f, allPaths },
+        { 7, 0.0f, 0.0f, 0.5f, 2.0f, 0.9990f, allPaths },
+        { 7, 0.0f, 1.0f, 0.5f, 0.5f, 0.20446f, allPaths },
+        { 7, 0.0f, 1.0f, 0.5f, 1.0f, 0.27797f, allPaths },
+        { 7, 0.0f, 1.0f, 0.5f, -1.0f, -0.9544f, allPaths },
+        { 7, 1.0f, 0.0f, 0.5f, 0.1f, 0.16152f, allPaths },
+        { 7, 1.0f, 0.0f, 0.5f, 1.0f, 0.14780f, allPaths },
+        // Sine Fold
+        { 8, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, allPaths },
+        { 8, 0.0f, 0.0f, 0.5f, 1.0f, 0.92074f, allPaths },
+        { 8, 0.0f, 0.0f, 0.5f, 2.0f, 0.5706f, allPaths },
+        { 8, 0.0f, 1.0f, 0.5f, 0.25f, 0.06121f, allPaths },
+        { 8, 0.0f, 1.0f, 0.5f, 0.5f, 0.22985f, allPaths },
+        { 8, 0.0f, 1.0f, 0.5f, -1.0f, 0.70807f, allPaths },
+        { 8, 0.0f, 1.0f, 0.5f, 0.1f, 0.0100f, allPaths },
+        { 8, 1.0f, 0.0f, 0.5f, 0.001f, 0.011962f, allPaths },
+        { 8, 1.0f, 0.0f, 0.5f, 0.01f, 0.11943f, allPaths },
+        { 8, 1.0f, 0.0f, 0.5f, 1.0f, 0.16764f, allPaths },
+        // Triangle Fold
+        { 9, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, allPaths },
+        { 9, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, allPaths },
+        { 9, 0.0f, 0.0f, 0.5f, 1.5f, 0.5f, allPaths },
+        { 9, 0.0f, 0.0f, 0.5f, 2.0f, 0.0f, allPaths },
+        { 9, 0.0f, 0.0f, 0.5f, 3.0f, 1.0f, allPaths },
+        { 9, 0.0f, 0.0f, 0.5f, -1.5f, -0.5f, allPaths },
+        { 9, 0.0f, 0.5f, 0.5f, 0.1f, -0.1f, allPaths },
+        { 9, 0.0f, 0.5f, 0.5f, -0.1f, -0.1f, allPaths },
+        { 9, 0.0f, 1.0f, 0.5f, -0.1f, 0.1f, allPaths },
+        { 9, 1.0f, 0.0f, 0.5f, 0.01f, 0.0797f, allPaths },
+        // Saw Fold
+        { 10, 0.0f, 0.0f, 0.5f, 1.5f, 0.5f, allPaths },
+        { 10, 0.0f, 0.0f, 0.5f, -1.5f, -0.5f, allPaths },
+        { 10, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, allPaths },
+        { 10, 0.0f, 0.0f, 0.5f, 0.3f, 0.3f, allPaths },
+        { 10, 1.0f, 0.0f, 0.5f, 0.01f, 0.2323457f * 22.62742f * 0.01f, allPaths },
+        { 10, 0.0f, 1.0f, 0.5f, 0.02f, -0.98f * 0.4726892f, allPaths },
+        { 10, 0.0f, 0.5f, 0.5f, 0.25f, 0.1783f, allPaths },
+        { 10, 0.0f, 0.5f, 0.5f, -0.5f, -0.3566f, allPaths },
+        { 10, 0.0f, 0.5f, 0.5f, -1.0f, -0.7132f, allPaths },
+        // Extreme Fold
+        { 11, 0.0f, 0.0f, 0.5f, 0.001f, 0.0009999995f, allPaths },
+        { 11, 0.0f, 0.0f, 0.5f, 0.1f, 0.09952f, allPaths },
+        { 11, 0.0f, 0.0f, 0.5f, 0.5f, 0.4470f, allPaths },
+        { 11, 0.0f, 0.0f, 0.5f, -0.5f, -0.4470f, allPaths },
+        { 11, 0.0f, 0.0f, 0.5f, 1.0f, 0.6837f, allPaths },
+        { 11, 0.0f, 0.0f, 0.5f, 2.0f, 0.6966f, allPaths },
+        { 11, 0.0f, 1.0f, 0.5f, 0.1f, 0.2047f, allPaths },
+    };
+
+    for (int factor : { 1, 2, 4 })
+    {
+        DriveBand band (factor == 4 ? 44100.0 : factor == 2 ? 96000.0 : 192000.0);
+        for (const auto& c : cases)
+        {
+            if ((c.paths & (factor == 1 ? 1 : factor == 2 ? 2 : 4)) == 0)
+                continue;
+            band.band->reset();
+            const float out = band.shapeOne (factor, c.style, c.drive, c.push, c.accent, c.input);
+            EXPECT_NEAR (out, c.expected, 1e-4f)
+                << "factor " << factor << ", style " << c.style << ", drive " << c.drive << ", push " << c.push
+                << ", accent " << c.accent << ", input " << c.input;
+        }
+    }
+}
+
+TEST (DriveShaping, CompensationGainsMatchTheirReferenceValues)
+{
+    using namespace DriveShaping;
+    struct Case
+    {
+        float gain, weight, accent, expected;
+    };
+    const Case cases[] = {
+        { 256.0f, 0.5f, 0.0f, 0.100406f },
+        { 256.0f, 0.5f, 0.5f, 0.172643f },
+        { 256.0f, 0.5f, 1.0f, 0.281720f },
+        { 16.0f, 0.5f, 0.5f, 0.2283f },
+        { 25.62890625f, 0.5f, 0.5f, 0.2141f },
+        { 16.0f, 0.5f, 0.0f, 0.1475f },
+        { 16.0f, 0.5f, 1.0f, 0.3462f },
+        { 5.0625f, 0.5f, 0.5f, 0.2998f },
+        { 7.0f, 0.4f, 0.0f, 0.21709f },
+        { 7.0f, 0.4f, 0.5f, 0.301914f },
+        { 7.0f, 0.4f, 1.0f, 0.425159f },
+        { 2.5f, 0.4f, 0.0f, 0.41975f },
+        { 2.0f, 1.0f, 0.0f, 0.503572f },
+        { 2.0f, 1.0f, 0.5f, 0.50856f },
+        { 2.0f, 1.0f, 1.0f, 0.522372f },
+        { 5.0f, 1.0f, 0.0f, 0.214713f },
+        { 5.0f, 1.0f, 0.5f, 0.240719f },
+        { 5.0f, 1.0f, 1.0f, 0.301217f },
+        { 39.0625f, 0.5f, 0.5f, 0.2040f },
+        { 39.0625f, 0.5f, 0.0f, 0.1242f },
+        { 39.0625f, 0.5f, 1.0f, 0.3205f },
+        { 9.37890625f, 0.5f, 0.5f, 0.2514f },
+        { 1.0f, 0.5f, 0.3f, 1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (levelCompensation (c.gain, compensationConstant (c.weight, c.accent)), c.expected, 1e-4f)
+            << c.gain << " " << c.weight << " " << c.accent;
+
+    EXPECT_FLOAT_EQ (accentFactor (0.0f), 2.0f);
+    EXPECT_FLOAT_EQ (accentFactor (0.5f), 1.0f);
+    EXPECT_FLOAT_EQ (accentFactor (1.0f), 0.5f);
+    // Extreme Fold's logarithmic law: drive 1, push 0 gives Z = 7.5 and g = 421.875.
+    EXPECT_NEAR (logCompensation (421.875f, compensationConstant (0.333f, 0.5f)), 0.10849f, 1e-4f);
+    EXPECT_NEAR (logCompensation (2.744f, compensationConstant (0.333f, 0.5f)), 0.4663f, 1e-4f);
+    EXPECT_NEAR (fastExp2 (0.0f), 0.999925196f, 1e-7f);
+    EXPECT_EQ (fastLog2 (0.0f), -127.0f);
+    EXPECT_EQ (fastExp2 (-127.0f), 0.0f);
+}
+
+TEST (DriveShaping, ClipHistoriesFollowEverySubSampleAndTheLightKernel)
+{
+    for (int factor : { 1, 2, 4 })
+    {
+        DriveBand band (factor == 4 ? 44100.0 : factor == 2 ? 96000.0 : 192000.0);
+        band.setStyle (2);
+        // From a history of 0.5 to 2.0, and a tiny step from 0.3 to 0.30001.
+        const std::pair<float, float> steps[] = { { 0.5f, 0.91667f }, { 0.3f, 0.3000095f } };
+        for (auto [from, expected] : steps)
+        {
+            band.band->reset();
+            band.band->getOversampled (0)[0] = from;
+            band.band->shapeFull1x (1); // one native-rate sample leaves the history at `from`
+            EXPECT_DOUBLE_EQ (band.band->getHardClipHistory (0), (double) from);
+            band.band->getOversampled (0)[0] = from == 0.5f ? 2.0f : 0.30001f;
+            band.band->shapeFull1x (1);
+            EXPECT_NEAR (band.band->getOversampled (0)[0], expected, 1e-5f);
+        }
+
+        // Steady Hard Square input after the first sub-sample: the square value is 1.
+        band.band->reset();
+        band.setStyle (4);
+        band.drive.setConstant (1.0f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < 2 * factor; ++j)
+                band.band->getOversampled (ch)[j] = 0.5f;
+        band.fullKernel (factor, 2);
+        EXPECT_NEAR (band.band->getOversampled (0)[2 * factor - 1], 0.223525137f, 1e-5f);
+
+        // Light kernels leave the signal alone and bring the histories to the driven last sub-sample.
+        band.drive.setConstant (0.0f);
+        for (int j = 0; j < factor; ++j)
+        {
+            band.band->getOversampled (0)[j] = j == factor - 1 ? 0.3f : 0.9f;
+            band.band->getOversampled (1)[j] = j == factor - 1 ? -0.1f : 0.9f;
+        }
+        band.lightKernel (factor, 1);
+        EXPECT_EQ (band.band->getOversampled (0)[factor - 1], 0.3f);
+        EXPECT_DOUBLE_EQ (band.band->getHardSquareHistory (0), (double) (10000.0f * 0.3f));
+        EXPECT_DOUBLE_EQ (band.band->getHardSquareHistory (1), (double) (10000.0f * -0.1f));
+        band.setStyle (2);
+        band.lightKernel (factor, 1);
+        EXPECT_DOUBLE_EQ (band.band->getHardClipHistory (0), (double) 0.3f);
+    }
+}
+
+TEST (DriveShaping, GripStageExpandsQuietSubSamples)
+{
+    struct Case
+    {
+        int factor;
+        float grip, drive, input, expected, tolerance;
+    };
+    const Case cases[] = {
+        { 2, 1.0f, 1.0f, 0.5f, 0.15625f, 1e-6f },  { 1, 1.0f, 1.0f, 0.5f, 0.15625f, 1e-6f },
+        { 4, 1.0f, 1.0f, 0.5f, 0.15625f, 1e-3f },  { 1, 1.0f, 1.0f, 0.9f, 1.125f, 1e-6f },
+        { 1, 1.0f, 0.0f, -0.2f, -0.0854f, 1e-4f }, { 2, 1.0f, -1.0f, -0.2f, -0.0854f, 1e-4f },
+        { 4, 0.0f, 1.0f, 0.7f, 0.7f, 0.0f },       { 2, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f },
+        { 4, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        DriveBand band;
+        band.grip.setConstant (c.grip);
+        band.drive.setConstant (c.drive);
+        band.band->getOversampled (0)[0] = c.input;
+        c.factor == 4   ? band.band->applyGrip4x (1)
+        : c.factor == 2 ? band.band->applyGrip2x (1)
+                        : band.band->applyGrip1x (1);
+        EXPECT_NEAR (band.band->getOversampled (0)[0], c.expected, c.tolerance) << c.factor << " " << c.input;
+    }
+}
+
+TEST (DriveShaping, SilenceStaysSilentInEveryStyleAtEveryRate)
+{
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+        for (int style = 0; style < 12; ++style)
+        {
+            DriveBand band (rate);
+            band.setStyle (style);
+            band.drive.setConstant (0.8f);
+            band.push.setConstant (0.6f);
+            band.grip.setConstant (0.3f);
+            band.tone.setConstant (0.2f);
+            band.inputGain.setConstant (0.9f);
+            for (int block = 0; block < 3; ++block)
+            {
+                band.signal.setConstant (0.0f);
+                band.band->process (512);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        ASSERT_EQ (band.signal.getChannel (ch)[i], 0.0f) << rate << " style " << style;
+            }
+        }
+}
+
+TEST (DriveBandProcessing, PathsAndLatencyFollowTheRate)
+{
+    struct Case
+    {
+        double rate;
+        int factor, latency;
+    };
+    for (auto c : { Case{ 44100.0, 4, 16 },
+                    Case{ 88199.0, 4, 16 },
+                    Case{ 88200.0, 2, 16 },
+                    Case{ 96000.0, 2, 16 },
+                    Case{ 176400.0, 1, 0 },
+                    Case{ 192000.0, 1, 0 } })
+    {
+        DriveBand band (c.rate);
+        EXPECT_EQ (DriveFlexerModulation::getOversamplingFactor (c.rate), c.factor);
+        EXPECT_EQ (band.band->getLatency(), c.latency);
+    }
+    EXPECT_EQ (DriveFlexerModulation::getOversamplingFactor (std::nan ("")), 4);
+}
+
+TEST (DriveBandProcessing, ImpulseComesOutSixteenSamplesLaterAtUnityGain)
+{
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        DriveBand band (rate);
+        std::vector<float> out;
+        for (int block = 0; block < 2; ++block)
+        {
+            band.signal.setVarying (true);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    band.signal.getChannel (ch)[i] = block == 0 && i == 0 ? 1.0f : 0.0f;
+            band.band->process (512);
+            out.insert (out.end(), band.signal.getChannel (0), band.signal.getChannel (0) + 512);
+        }
+        const auto peak =
+            std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        EXPECT_EQ (peak - out.begin(), 16) << rate;
+        EXPECT_EQ (out[0], 0.0f); // the decimator's one-sample output delay
+    }
+
+    // Unit gain at low frequencies: a 1 kHz sine keeps its level through the resting band.
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        DriveBand band (rate);
+        double inEnergy = 0.0, outEnergy = 0.0;
+        int n = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            band.signal.setVarying (true);
+            for (int i = 0; i < 512; ++i, ++n)
+            {
+                const float x = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * n / rate));
+                band.signal.getChannel (0)[i] = x;
+                band.signal.getChannel (1)[i] = x;
+                if (block >= 20)
+                    inEnergy += (double) x * x;
+            }
+            band.band->process (512);
+            if (block >= 20)
+                for (int i = 0; i < 512; ++i)
+                    outEnergy += (double) band.signal.getChannel (0)[i] * band.signal.getChannel (0)[i];
+        }
+        EXPECT_NEAR (std::sqrt (outEnergy / inEnergy), 1.0, 0.01) << rate;
+    }
+}
+
+TEST (DriveBandProcessing, GainStagesMapTheirSettings)
+{
+    struct Case
+    {
+        float inputGain, outputGain, expected;
+    };
+    for (auto c : { Case{ 0.0f, 0.5f, 0.25f },
+                    Case{ 1.0f, 0.5f, 64.0f },
+                    Case{ 0.5f, 0.0f, 1.0f / 64.0f },
+                    Case{ 0.5f, 1.0f, 4.0f },
+                    Case{ 0.5f, 0.5f, 1.0f } })
+    {
+        // At 192 kHz nothing is oversampled; Soft Square at drive 0 on the native path is the identity.
+        DriveBand band (192000.0);
+        band.setStyle (3);
+        band.inputGain.setConstant (c.inputGain);
+        band.outputGain.setConstant (c.outputGain);
+        band.signal.setConstant (0.01f);
+        band.band->process (8);
+        // The 10 Hz DC blocker takes a tiny share of the first sample.
+        EXPECT_NEAR (band.signal.getChannel (0)[0] / 0.01f, c.expected, c.expected * 2e-3f)
+            << c.inputGain << " " << c.outputGain;
+    }
+}
+
+TEST (DriveBandProcessing, RestingBandIsOnlyFilteredAndToneAtCentreIsSkipped)
+{
+    // Light kernel at 192 kHz: the signal is not shaped, even above full scale; only the DC blocker acts.
+    DriveBand band (192000.0);
+    band.setStyle (0);
+    band.push.setConstant (0.7f); // Push alone never selects the full kernel for Soft Clip
+    band.signal.setConstant (3.0f);
+    band.band->process (4);
+    EXPECT_NEAR (band.signal.getChannel (0)[0], 3.0f, 3.0f * 1e-3f);
+
+    // Sine Fold with the same Push runs the full kernel.
+    DriveBand folded (192000.0);
+    folded.setStyle (8);
+    folded.push.setConstant (0.7f);
+    folded.signal.setConstant (3.0f);
+    folded.band->process (4);
+    EXPECT_GT (std::abs (folded.signal.getChannel (0)[0] - 3.0f), 0.5f);
+}
+
+TEST (DriveBandProcessing, MetersKeepTheRunningExtremes)
+{
+    DriveBand band (48000.0);
+    band.drive.setVarying (true);
+    for (int i = 0; i < 64; ++i)
+        band.drive[i] = -0.25f + 0.01f * (float) i;
+    band.signal.setVarying (true);
+    for (int i = 0; i < 64; ++i)
+    {
+        band.signal.getChannel (0)[i] = 0.0f;
+        band.signal.getChannel (1)[i] = 0.0f;
+    }
+    band.signal.getChannel (0)[10] = -0.7f;
+    band.signal.getChannel (1)[20] = 0.4f;
+    band.band->process (64);
+    EXPECT_FLOAT_EQ (band.meters[0].value.load(), 0.25f);
+    EXPECT_FLOAT_EQ (band.meters[1].value.load(), -0.25f + 0.63f);
+    EXPECT_FLOAT_EQ (band.meters[2].value.load(), 0.7f);
+    EXPECT_FLOAT_EQ (band.meters[3].value.load(), 0.4f);
+    band.band->reset();
+    EXPECT_EQ (band.meters[3].value.load(), 0.0f);
+    EXPECT_EQ (band.meters[3].count.load(), 1u);
+}
+
+TEST (DriveBandProcessing, HardClipAtFullDriveKeepsAliasesBelowTheStopBand)
+{
+    // A 5 kHz sine at 44.1 kHz, driven into the hard clip: its harmonics above 22.05 kHz must not fold back into
+    // the audible band at more than the oversampling filter lets through.
+    const double rate = 44100.0;
+    const int length = 8192;
+    DriveBand band (rate);
+    band.setStyle (2);
+    band.drive.setConstant (1.0f);
+    std::vector<float> out;
+    const double freq = 5000.0 * 0 + rate * 929.0 / length; // a bin-centred frequency near 5 kHz
+    int n = 0;
+    for (int block = 0; block < 4 * length / 512; ++block)
+    {
+        band.signal.setVarying (true);
+        for (int i = 0; i < 512; ++i, ++n)
+        {
+            const float x = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * freq * n / rate));
+            band.signal.getChannel (0)[i] = x;
+            band.signal.getChannel (1)[i] = x;
+        }
+        band.band->process (512);
+        out.insert (out.end(), band.signal.getChannel (0), band.signal.getChannel (0) + 512);
+    }
+
+    // Spectrum of the last `length` samples (Hann window).
+    std::vector<std::complex<double>> spectrum (length / 2);
+    const auto* x = out.data() + out.size() - length;
+    for (int k = 0; k < length / 2; ++k)
+    {
+        std::complex<double> sum;
+        for (int i = 0; i < length; ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / length);
+            sum += w * (double) x[i] * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * k * i / length);
+        }
+        spectrum[(size_t) k] = sum;
+    }
+    double fundamental = 0.0;
+    for (int k = 926; k <= 932; ++k)
+        fundamental = std::max (fundamental, std::abs (spectrum[(size_t) k]));
+
+    // Harmonics of 5 kHz that stay below Nyquist are 10, 15 and 20 kHz; everything else is aliasing.
+    double worstAlias = 0.0;
+    for (int k = 20; k < length / 2 - 20; ++k)
+    {
+        bool harmonic = false;
+        for (int h = 1; h * 929 < length / 2; ++h)
+            harmonic = harmonic || std::abs (k - h * 929) <= 4;
+        if (! harmonic)
+            worstAlias = std::max (worstAlias, std::abs (spectrum[(size_t) k]));
+    }
+    const double aliasDb = 20.0 * std::log10 (worstAlias / fundamental);
+    // The decimation filter lets its transition band (22.05 to about 27 kHz) through partly: the fifth harmonic at
+    // 25 kHz folds to 19.1 kHz about 55 dB down. Harmonics in its stop band (27 to 88.2 kHz) must fold back no
+    // louder than the stop band lets through (about -80 dB) apart from the floor that the first-order antiderivative
+    // method leaves (about -73 dB).
+    EXPECT_LT (aliasDb, -50.0);
+    double worstStopBandAlias = 0.0;
+    for (int h = 2; h * 929 < 2 * length; ++h)
+    {
+        const int binAt4x = h * 929; // in bins of the base rate's spectrum
+        if (binAt4x * rate / length < 27000.0)
+            continue;
+        int folded = binAt4x % length;
+        if (folded > length / 2)
+            folded = length - folded;
+        for (int k = std::max (0, folded - 2); k <= std::min (length / 2 - 1, folded + 2); ++k)
+            worstStopBandAlias = std::max (worstStopBandAlias, std::abs (spectrum[(size_t) k]));
+    }
+    const double stopBandDb = 20.0 * std::log10 (worstStopBandAlias / fundamental);
+    std::printf ("worst alias %.1f dB, worst alias of a stop-band harmonic %.1f dB below the fundamental\n",
+                 -aliasDb,
+                 -stopBandDb);
+    EXPECT_LT (stopBandDb, -70.0);
+}
+
+TEST (DriveBandProcessing, ReturningToAPathDoesNotReplayItsOldAudio)
+{
+    DriveBand band (44100.0);
+    auto runSine = [&] (float amplitude) {
+        band.signal.setVarying (true);
+        for (int i = 0; i < 512; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                band.signal.getChannel (ch)[i] = amplitude * std::sin (0.3f * (float) i);
+        band.band->process (512);
+    };
+    runSine (0.5f); // the four-times filters now hold a loud sine
+
+    band.audioMath.setSampleRate (512, 96000.0);
+    runSine (0.0f);
+    band.audioMath.setSampleRate (512, 44100.0);
+    runSine (0.0f);
+    // Only the DC blocker's small tail (a few thousandths) may be left: the four-times filters start again from
+    // silence instead of sending the old sine (0.5) out again.
+    float peak = 0.0f;
+    for (int i = 0; i < 512; ++i)
+        peak = std::max (peak, std::abs (band.signal.getChannel (0)[i]));
+    EXPECT_LT (peak, 0.01f);
+}

@@ -1,0 +1,194 @@
+#include "modules/drive/DriveFlexerProcessor.h"
+#include "engine/AllPorts.h"
+#include "engine/Flexers.h"
+#include "model/DriveFlexerState.h"
+
+#include "support/engine/ProductTestInstance.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Drive alone in the chain, in both trees, with three bands (splits 0.3 and 0.7). */
+void showDriveAlone (ProductTestInstance& instance)
+{
+    for (auto* state : { &instance.message(), &instance.audio() })
+    {
+        ProductTestInstance::showOnly (*state, DriveFlexerId);
+        state->getFlexerState (DriveFlexerId)->split.lowFrequencyParameter.set (0.3f);
+        state->getFlexerState (DriveFlexerId)->split.highFrequencyParameter.set (0.7f);
+    }
+}
+
+void setDriveOn (ProductTestInstance& instance, bool on)
+{
+    for (auto* state : { &instance.message(), &instance.audio() })
+        state->getFlexerState (DriveFlexerId)->on.set (on);
+}
+
+DriveFlexerProcessor* driveOf (ProductTestInstance& instance)
+{
+    auto* flexers = instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared);
+    return dynamic_cast<DriveFlexerProcessor*> (flexers->get (DriveFlexerId));
+}
+
+/** Runs silence, then one impulse, and returns where the impulse comes out relative to where it went in. */
+int impulseOffset (ProductTestInstance& instance)
+{
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        instance.processor->processBlock (buffer, midi);
+    }
+    std::vector<float> out;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        if (block == 0)
+        {
+            buffer.setSample (0, 100, 1.0f);
+            buffer.setSample (1, 100, 1.0f);
+        }
+        instance.processor->processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+    const auto peak =
+        std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    return (int) (peak - out.begin()) - 100;
+}
+} // namespace
+
+TEST (DriveFlexerProcessor, TheProductRunsDriveWithItsLatencyAndStaysAligned)
+{
+    struct Case
+    {
+        double rate;
+        int driveLatency;
+    };
+    for (auto c : { Case{ 44100.0, 16 }, Case{ 96000.0, 16 }, Case{ 192000.0, 0 } })
+    {
+        SCOPED_TRACE (c.rate);
+        ProductTestInstance instance ({}, c.rate);
+        ASSERT_NE (driveOf (instance), nullptr) << "Drive runs its own processor";
+        showDriveAlone (instance);
+        // Fully dry: the band chain delays the dry signal by its clients' latency, so the output is the input.
+        for (auto* state : { &instance.message(), &instance.audio() })
+            for (int band = 0; band < 3; ++band)
+                state->getFlexerState (DriveFlexerId)->getBandState (static_cast<Defs::Band> (band))->mix.set (0.0f);
+
+        const int offsetOn = impulseOffset (instance);
+        const int latencyOn = instance.processor->getLatencySamples();
+        EXPECT_EQ (driveOf (instance)->getLatency(), c.driveLatency);
+        EXPECT_EQ (offsetOn, latencyOn) << "the output lines up with the reported latency";
+
+        setDriveOn (instance, false);
+        const int offsetOff = impulseOffset (instance);
+        const int latencyOff = instance.processor->getLatencySamples();
+        EXPECT_EQ (offsetOff, latencyOff);
+        // The constant base latency (on by default) keeps Drive's 16-sample share whether Drive runs or not, and
+        // the output pad makes up what Drive's own latency leaves of it (all of it at 192 kHz).
+        EXPECT_EQ (latencyOn, latencyOff);
+    }
+}
+
+TEST (DriveFlexerProcessor, DrivenBandsShapeTheSignalAndSilenceStaysSilent)
+{
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        ProductTestInstance instance ({}, rate);
+        showDriveAlone (instance);
+        for (auto* state : { &instance.message(), &instance.audio() })
+            for (int band = 0; band < 3; ++band)
+            {
+                auto& b = *static_cast<DriveFlexerState*> (state->getFlexerState (DriveFlexerId))
+                               ->getBand (static_cast<Defs::Band> (band));
+                b.style.setValueIndex ((int) Defs::DriveStyle::hardClip,
+                                       StateUpdateContext::make (StateUpdateContext::unspecified));
+                b.inputGain.set (1.0f); // +36 dB into the clipper
+            }
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        float peakOut = 0.0f;
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i)));
+            instance.processor->processBlock (buffer, midi);
+            if (block >= 20)
+                peakOut = std::max (peakOut, buffer.getMagnitude (0, 512));
+        }
+        // The clipped bands (64 x 0.5, then clipped to 1 and compensated) stay well under the gained input.
+        EXPECT_LT (peakOut, 5.0f);
+        EXPECT_GT (peakOut, 0.05f);
+
+        for (int block = 0; block < 200; ++block)
+        {
+            buffer.clear();
+            instance.processor->processBlock (buffer, midi);
+        }
+        EXPECT_LT (buffer.getMagnitude (0, 512), 1e-6f) << "no DC or ringing is left from silence";
+    }
+}
+
+TEST (DriveFlexerProcessor, DeclaresTwentyFourHostParametersThatGlideSlowly)
+{
+    ProductTestInstance instance ({}, 44100.0);
+    auto& parameters = instance.processor->getParameters();
+    int first = -1;
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getName (128) == "Drive Low Push")
+        {
+            first = i;
+            break;
+        }
+    ASSERT_GE (first, 0);
+    const char* names[] = { "Push", "Grip", "Tone", "Accent", "Input Gain", "Output Gain" };
+    const char* bands[] = { "Low", "Mid", "High" };
+    for (int band = 0; band < 3; ++band)
+    {
+        for (int k = 0; k < 6; ++k)
+        {
+            auto* parameter = parameters[first + 8 * band + k];
+            EXPECT_EQ (parameter->getName (128), juce::String ("Drive ") + bands[band] + " " + names[k]);
+            EXPECT_TRUE (parameter->isAutomatable());
+        }
+        for (int k = 6; k < 8; ++k)
+        {
+            EXPECT_EQ (parameters[first + 8 * band + k]->getName (128), "X (Reserved)");
+            EXPECT_FALSE (parameters[first + 8 * band + k]->isAutomatable());
+        }
+    }
+
+    // A host change of a Drive parameter glides through three one-pole stages at about 11.46 Hz: far from its
+    // target after the 2,034 samples a 50 Hz smoother needs, within 2^-14 of it after 10,000.
+    showDriveAlone (instance);
+    auto* ports = static_cast<AllPorts*> (
+        instance.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+    ASSERT_NE (ports, nullptr);
+    auto& port = ports->getModulePorts (DriveFlexerId)->getParameterPort (1, "tone")->buffer;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 4; ++block)
+        instance.processor->processBlock (buffer, midi);
+    ASSERT_FLOAT_EQ (port[0], 0.5f);
+    instance.findParameter ("Drive Mid Tone")->setValueNotifyingHost (1.0f);
+    std::vector<float> values;
+    for (int block = 0; block < 24; ++block)
+    {
+        buffer.clear();
+        instance.processor->processBlock (buffer, midi);
+        for (int i = 0; i < 512; ++i)
+            values.push_back (port.isVarying() ? port[i] : port[0]);
+    }
+    size_t start = 0;
+    while (start < values.size() && values[start] == 0.5f)
+        ++start;
+    ASSERT_LT (start + 10000, values.size());
+    EXPECT_GT (1.0f - values[start + 2034], 0.01f);
+    EXPECT_LT (1.0f - values[start + 10000], 1.0f / 16384.0f);
+}
