@@ -385,7 +385,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
 
         case ReverbFlexerId:
             // No host parameters; the width of each band is smoothed all the same.
-            for (auto band : bands)
+            for (auto band : parameterBands)
                 creator.registerSmoothed (creator.getBandPort (band, "width"));
             break;
 
