@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr int tableSize = WavePoint::waveSize;
-constexpr int tableMask = tableSize - 1;
+constexpr int waveCubicTableSize = WavePoint::waveSize;
+constexpr int waveCubicTableMask = waveCubicTableSize - 1;
 
 /** Catmull-Rom segment between p0 and p1, computed in double. */
 Math::CubicSegment segmentOf (double pm1, double p0, double p1, double p2) noexcept
@@ -43,18 +43,18 @@ void WaveCubic::publishTable (const float* samples, std::span<const WavePoint> p
     Wave::publishTable (samples, points);
 
     auto* segments = m_target.segments->data;
-    for (int i = 0; i < tableSize; ++i)
-        segments[i] = segmentOf (samples[(i - 1) & tableMask],
+    for (int i = 0; i < waveCubicTableSize; ++i)
+        segments[i] = segmentOf (samples[(i - 1) & waveCubicTableMask],
                                  samples[i],
-                                 samples[(i + 1) & tableMask],
-                                 samples[(i + 2) & tableMask]);
+                                 samples[(i + 1) & waveCubicTableMask],
+                                 samples[(i + 2) & waveCubicTableMask]);
 
     if (m_computesJumpPositions && m_target.jumpPositions != nullptr)
     {
         auto& jumps = *m_target.jumpPositions;
         findJumpPositions (points, jumps);
         for (int position : jumps)
-            rewriteSegmentsAroundJump (samples, position & tableMask);
+            rewriteSegmentsAroundJump (samples, position & waveCubicTableMask);
     }
 
     if (m_computesBottomPoints && m_target.bottomPoints != nullptr)
@@ -90,7 +90,7 @@ void WaveCubic::findJumpPositions (std::span<const WavePoint> points, std::vecto
             list.push_back (position);
     };
 
-    if (hardPoints[0]->x == 0 && hardPoints[count - 1]->x >= tableSize - 1)
+    if (hardPoints[0]->x == 0 && hardPoints[count - 1]->x >= waveCubicTableSize - 1)
         add (0);
     for (int i = 1; i < count; ++i)
         if (hardPoints[i]->x - hardPoints[i - 1]->x <= 1)
@@ -102,12 +102,12 @@ void WaveCubic::rewriteSegmentsAroundJump (const float* samples, int g) noexcept
     // Rewrite the three segments around a vertical step so that none interpolates
     // across it: before the step every sample at or after it is replaced by the last
     // sample before it; the segment that starts at the step repeats its first sample.
-    const auto at = [samples, g] (int offset) { return static_cast<double> (samples[(g + offset) & tableMask]); };
+    const auto at = [samples, g] (int offset) { return static_cast<double> (samples[(g + offset) & waveCubicTableMask]); };
     auto* segments = m_target.segments->data;
 
     const double before = at (-1);
-    segments[(g - 2) & tableMask] = segmentOf (at (-3), at (-2), before, before);
-    segments[(g - 1) & tableMask] = segmentOf (at (-2), before, before, before);
+    segments[(g - 2) & waveCubicTableMask] = segmentOf (at (-3), at (-2), before, before);
+    segments[(g - 1) & waveCubicTableMask] = segmentOf (at (-2), before, before, before);
     segments[g] = segmentOf (at (0), at (0), at (1), at (2));
 }
 

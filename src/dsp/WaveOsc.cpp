@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr int tableSize = 8192;
-constexpr int tableMask = tableSize - 1;
+constexpr int waveOscTableSize = 8192;
+constexpr int waveOscTableMask = waveOscTableSize - 1;
 
 /** The last phase a wave with end mode 0 may stop at: the largest float below 1. */
 const double largestBelowOne = static_cast<double> (std::nextafter (1.0f, 0.0f));
@@ -79,7 +79,7 @@ void WaveOsc::updateEndPhase() noexcept
     {
         m_endPhase = std::max (0.03125, static_cast<double> (*m_ports.endPhase));
         // Shortened by the 128 table positions (1/64 period) that the glide takes.
-        m_endPosition = (m_endPhase + phaseOffset) * tableSize - (wave.endMode != 0 ? 128.0 : 0.0);
+        m_endPosition = (m_endPhase + phaseOffset) * waveOscTableSize - (wave.endMode != 0 ? 128.0 : 0.0);
     }
     else if (wave.endMode != 0)
     {
@@ -145,8 +145,8 @@ void WaveOsc::processTable (int n, int mode) noexcept
 
     const int stride = mode == 0 ? 1 : 32;
     const int count = mode == 0 ? n : (n + 31) / 32;
-    const double step = stride * inc * tableSize;
-    double position = (m_phase + phaseOffset) * tableSize;
+    const double step = stride * inc * waveOscTableSize;
+    double position = (m_phase + phaseOffset) * waveOscTableSize;
 
     // Bottom marks: the next list position to look for, from the last index read.
     const std::vector<int>* bottoms =
@@ -160,7 +160,7 @@ void WaveOsc::processTable (int n, int mode) noexcept
     for (int v = 0; v < count; ++v)
     {
         const double whole = std::floor (position);
-        const int index = static_cast<int> (static_cast<long long> (whole) & tableMask);
+        const int index = static_cast<int> (static_cast<long long> (whole) & waveOscTableMask);
         const double fraction = position - whole;
 
         float value = quality == 0 ? samples[index] : segments[index].valueAt (static_cast<float> (fraction));
@@ -199,7 +199,7 @@ void WaveOsc::processTable (int n, int mode) noexcept
     }
 
     if (mode == 0)
-        m_phase = position / tableSize;
+        m_phase = position / waveOscTableSize;
     else
         m_phase += n * inc;
     m_heldPhase = std::min (m_endPhase, m_heldPhase + n * inc);
@@ -212,8 +212,8 @@ void WaveOsc::processConstant (float value, int n) noexcept
     port.setConstant (value);
 
     const double advance = n * inc;
-    const double position = (m_phase + phaseOffset) * tableSize;
-    if (m_oneShot && m_endPosition <= position + tableSize * advance)
+    const double position = (m_phase + phaseOffset) * waveOscTableSize;
+    if (m_oneShot && m_endPosition <= position + waveOscTableSize * advance)
     {
         if (m_oneShotState == running)
             beginEnd();
@@ -221,7 +221,7 @@ void WaveOsc::processConstant (float value, int n) noexcept
 
         // The samples that precede the end keep the constant; the rest end the run.
         int before = 0;
-        const double perSample = inc * tableSize;
+        const double perSample = inc * waveOscTableSize;
         if (perSample > 0.0)
         {
             const double h = (m_endPosition - position) / perSample;
@@ -261,9 +261,9 @@ float WaveOsc::endValue() const noexcept
     float e = wave.constantValue;
     if (wave.rendered && wave.segments != nullptr)
     {
-        const double position = m_endPhase * tableSize;
+        const double position = m_endPhase * waveOscTableSize;
         const int whole = std::max (0, static_cast<int> (position));
-        e = wave.segments->data[whole & tableMask].valueAt (static_cast<float> (position - whole));
+        e = wave.segments->data[whole & waveOscTableMask].valueAt (static_cast<float> (position - whole));
     }
     // Near the limits the end snaps onto them, so a wave drawn to the edge ends there.
     if (e > 0.9f)

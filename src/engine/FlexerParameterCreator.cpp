@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr Defs::Band bands[] = { Defs::Band::low, Defs::Band::mid, Defs::Band::high };
+constexpr Defs::Band parameterBands[] = { Defs::Band::low, Defs::Band::mid, Defs::Band::high };
 
 template <class State>
 State& moduleStateAs (FlexerParameterCreator& creator)
@@ -128,7 +128,7 @@ void FlexerParameterCreator::addModuleParameters()
     else
         m_handler->addPlaceholder();
 
-    for (auto band : bands)
+    for (auto band : parameterBands)
     {
         if (hasFlag (FlexerConfig::bandMixParameters))
             m_handler->addParameter (m_config->name + " " + getBandName (band) + " Mix",
@@ -166,7 +166,7 @@ void FlexerParameterCreator::addSectionParameters (int sectionIndex)
     const auto& row = m_config->sections.at ((size_t) sectionIndex);
     m_sectionStart = m_handler->getCount();
 
-    for (auto band : bands)
+    for (auto band : parameterBands)
     {
         auto* section = m_moduleState->getBandState (band)->getSection (sectionIndex);
         jassert (section != nullptr);
@@ -257,7 +257,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case DriveFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<DriveFlexerState> (creator).getBand (band);
                 // Drive's parameters glide slowly (about 11.46 Hz), so that shaping changes never click.
@@ -285,7 +285,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case NoiseFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<NoiseFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Mono", b.isMono);
@@ -298,7 +298,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case FilterFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<FilterFlexerState> (creator).getBand (band);
                 // The stereo offset glides slowly (about 11.46 Hz), as the filter sweep would click otherwise.
@@ -312,7 +312,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case LiquidFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<LiquidFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Mode", b.mode);
@@ -328,7 +328,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case CrushFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<CrushFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band,
@@ -344,7 +344,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case VolumeFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 creator.addBandParameter (band,
                                           "Gain",
@@ -355,7 +355,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case PanFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<PanFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Haas Time", b.haasTime);
@@ -365,7 +365,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case WidthFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 creator.addBandParameter (band, "Gain", moduleStateAs<WidthFlexerState> (creator).getBand (band)->gain);
                 creator.addPlaceholders (1);
@@ -373,7 +373,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case PitchFlexerId:
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<PitchFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Complex Grain Size", b.grainSizeWsola);
@@ -389,7 +389,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
 
         case ReverbFlexerId:
             // No host parameters; the width of each band is smoothed all the same.
-            for (auto band : bands)
+            for (auto band : parameterBands)
                 creator.registerSmoothed (creator.getBandPort (band, "width"));
             break;
 

@@ -21,12 +21,12 @@ InputMonitoringProcessor::~InputMonitoringProcessor() = default;
 
 void InputMonitoringProcessor::prepare (const juce::AudioProcessor::BusesLayout& layout,
                                         double sampleRate,
-                                        int maxBlockSize)
+                                        int maximumBlockSize)
 {
     m_cachedLayout = layout;
     m_delay->sampleRateChanged (sampleRate);
     const auto channels = std::max (2, m_cachedLayout.getMainOutputChannels());
-    m_monitorBuffer.setSize (channels, std::max (1, maxBlockSize), false, true, false);
+    m_monitorBuffer.setSize (channels, std::max (1, maximumBlockSize), false, true, false);
     m_monitorBuffer.clear();
     m_writePosition = 0;
 }

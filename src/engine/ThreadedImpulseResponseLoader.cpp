@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+constexpr double impulseResponseLoaderPi = 3.14159265358979323846;
 constexpr float quietLevel = 9.5367431640625e-07f; // 2^-20
 
 int roundToInt (double value) noexcept
@@ -494,7 +494,7 @@ void ThreadedImpulseResponseLoader::applyStretchTone (float sampleRate, float st
         // Low shelf at 160 Hz: a shortened response loses low end.
         const double a = juce::jmax (0.0, 2.0 * (1.0 - c));
         const double e = std::pow (2.0, 3.0 * a / 6.0);
-        const double t = std::tan (pi * juce::jlimit (0.0, 0.4999, 160.0 / sampleRate));
+        const double t = std::tan (impulseResponseLoaderPi * juce::jlimit (0.0, 0.4999, 160.0 / sampleRate));
         const double g = t / (1.0 + t);
         double z = 0.0;
         for (int ch = 0; ch < m_work.getNumChannels(); ++ch)
@@ -515,7 +515,7 @@ void ThreadedImpulseResponseLoader::applyStretchTone (float sampleRate, float st
         // High shelf at 15,435 Hz: a lengthened response loses its top.
         const double amount = std::pow (2.0, 15.72 * (c - 1.0) / 6.0);
         const double k = std::sqrt (2.0);
-        const double g = std::sqrt (amount) * std::tan (pi * juce::jmin (0.499, 15435.0 / sampleRate));
+        const double g = std::sqrt (amount) * std::tan (impulseResponseLoaderPi * juce::jmin (0.499, 15435.0 / sampleRate));
         const double a1 = 1.0 / (1.0 + g * (g + k));
         const double a2 = g * a1;
         const double a3 = g * a2;
@@ -637,7 +637,7 @@ void ThreadedImpulseResponseLoader::shapeEnvelope (const ThreadedImpulseResponse
     for (int j = 0; j < remaining - held; ++j)
     {
         const int pos = faded + held + j;
-        const double x = juce::jmax (0, held - hold + j) * pi / (power * span);
+        const double x = juce::jmax (0, held - hold + j) * impulseResponseLoaderPi / (power * span);
         const double gain = std::pow (2.0, std::pow (std::tan (juce::jmin (1.5, x)), power) * exponentScale);
         if (gain < quietLevel)
         {

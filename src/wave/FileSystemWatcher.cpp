@@ -135,9 +135,10 @@ struct FileSystemWatcher::Watch
     int tick = 0;
 };
 
-FileSystemWatcher::FileSystemWatcher (int latencyMs, bool alwaysPoll)
+FileSystemWatcher::FileSystemWatcher (int latencyMs, bool alwaysPoll, Clock clock)
     : m_latencyMs (std::max (0, latencyMs))
     , m_alwaysPoll (alwaysPoll)
+    , m_clock (clock ? std::move (clock) : Clock ([] { return juce::Time::getMillisecondCounter(); }))
 {
 }
 
@@ -165,7 +166,7 @@ bool FileSystemWatcher::isWatching (int watchIndex) const noexcept
 
 void FileSystemWatcher::timerCallback()
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = m_clock();
 
     // Watches are only ever added, so indices stay valid while listeners run.
     for (size_t i = 0; i < m_watches.size(); ++i)

@@ -3,6 +3,7 @@
 #include "core/JuceHeaders.h"
 #include "state/AbstractBroadcaster.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,10 +40,14 @@ public:
     */
     using Listener = AbstractBroadcaster<FileSystemWatcherListener>::Listener;
 
+    /** Milliseconds of a monotonic clock; the latency window is measured with it. */
+    using Clock = std::function<juce::uint32()>;
+
     /** `latencyMs`: how long a burst of changes is gathered before it is reported.
         `alwaysPoll`: poll the folders' entries even where the platform offers events.
+        `clock`: where the time comes from (juce::Time::getMillisecondCounter when empty).
     */
-    explicit FileSystemWatcher (int latencyMs = 1000, bool alwaysPoll = false);
+    explicit FileSystemWatcher (int latencyMs = 1000, bool alwaysPoll = false, Clock clock = {});
     ~FileSystemWatcher() override;
 
     /** Starts watching the folder (a new stream even when the folder is already watched). */
@@ -62,6 +67,7 @@ private:
 
     const int m_latencyMs;
     const bool m_alwaysPoll;
+    const Clock m_clock;
     std::vector<std::unique_ptr<Watch>> m_watches;
 
     JUCE_DECLARE_NON_COPYABLE (FileSystemWatcher)

@@ -4,9 +4,11 @@
 #include "wave/FactoryWaveLibraries.h"
 #include "wave/FileModificationTime.h"
 
-FlexerFavoriteWaveHandler::FlexerFavoriteWaveHandler (const juce::File& productDataFolder, int watchLatencyMs)
+FlexerFavoriteWaveHandler::FlexerFavoriteWaveHandler (const juce::File& productDataFolder,
+                                                      int watchLatencyMs,
+                                                      FileSystemWatcher::Clock watchClock)
     : m_productDataFolder (productDataFolder)
-    , m_watcher (watchLatencyMs)
+    , m_watcher (watchLatencyMs, false, std::move (watchClock))
     , m_favoritesFolder (productDataFolder.getChildFile (WaveIdentifiers::getFavoriteWavesFolderName()))
 {
     m_folderMap.max_load_factor (1.0f);

@@ -42,9 +42,12 @@ public:
     using Listener = AbstractBroadcaster<FlexerFavoriteWaveFileChangeListener>::Listener;
 
     /** Creates the favourites folders, loads every favourite and starts watching.
-        `watchLatencyMs`: how long the folder watcher gathers a burst of changes.
+        `watchLatencyMs`: how long the folder watcher gathers a burst of changes, measured
+        with `watchClock` (the system's millisecond counter when empty).
     */
-    explicit FlexerFavoriteWaveHandler (const juce::File& productDataFolder, int watchLatencyMs = 1000);
+    explicit FlexerFavoriteWaveHandler (const juce::File& productDataFolder,
+                                        int watchLatencyMs = 1000,
+                                        FileSystemWatcher::Clock watchClock = {});
     ~FlexerFavoriteWaveHandler();
 
     /** The slot's favourite, owned by the store until the slot changes; null when the slot

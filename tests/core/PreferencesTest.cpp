@@ -1,11 +1,14 @@
 #include "core/Preferences.h"
 #include "core/FilePreferenceStore.h"
 #include "core/ServiceProvider.h"
+#include "support/ScratchFolder.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+using TestSupport::ScratchFolder;
 
 namespace
 {
@@ -21,15 +24,6 @@ ProductInfo testProductInfo()
     return info;
 }
 
-/** A scratch folder removed with the fixture. */
-struct ScratchFolder
-{
-    juce::TemporaryFile temporary{ "prefs" };
-    juce::File folder = temporary.getFile();
-
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-};
 } // namespace
 
 TEST (Preferences, AbsentAndEmptyValuesReadAsEmptyInEveryStore)

@@ -158,10 +158,9 @@ TEST (WorkerHandler, ShutDownFinishesWhenAWorkerIgnoresItsExitRequest)
     while (!started)
         juce::Thread::sleep (1);
 
-    // Short stand-ins for the 5,000 ms wait and the 30,000 ms stop.
-    const auto begin = juce::Time::getMillisecondCounter();
-    EXPECT_FALSE (services.workerHandler->stopAllWorkers (20, 5000));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - begin, 3000u);
+    // A short wait, and a stop longer than the test's own time-out: the call can only return
+    // because the stubborn worker ended, never because the stop ran out.
+    EXPECT_FALSE (services.workerHandler->stopAllWorkers (20, 600000));
 
     EXPECT_EQ (services.workerHandler->getNumWorkers(), 0);
     EXPECT_TRUE (services.workerHandler->isStopping());

@@ -55,7 +55,7 @@ juce::MemoryBlock zipFileOf (const juce::MemoryBlock& content, const juce::Strin
     return block;
 }
 
-void editLiveState (TestPluginState& state)
+void editTestLiveState (TestPluginState& state)
 {
     state.gain.set (0.8f);
     state.mode.set (3);
@@ -102,7 +102,7 @@ TEST (DocumentTransmitter, LoadWithoutDataGivesTheDefaultStateBoundByTheRequeste
 TEST (DocumentTransmitter, DocumentsHoldOnlyThePersistentMetadataAndTheRootProperties)
 {
     DocumentRoad road;
-    editLiveState (road.messageTree);
+    editTestLiveState (road.messageTree);
     const auto block = road.write (Format::Stream, 42);
     const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
 
@@ -231,7 +231,7 @@ TEST (DocumentTransmitter, ProgramNameOfTheCallerWinsOverTheDocuments)
 TEST (DocumentTransmitter, HostRestoreReplacesTheLiveStateAndKeepsTheEditorFlag)
 {
     DocumentRoad road;
-    editLiveState (road.messageTree);
+    editTestLiveState (road.messageTree);
     const auto saved = road.write (Format::Zip);
 
     DocumentRoad fresh;

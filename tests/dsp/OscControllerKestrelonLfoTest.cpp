@@ -12,17 +12,17 @@
 
 namespace
 {
-constexpr int tableSize = 8192;
+constexpr int lfoTableSize = 8192;
 
 /** Sample i of the wave is i / 8192: an output value reads back as the LFO phase. */
-WaveData makeRamp()
+WaveData makeLfoRamp()
 {
     WaveData ramp;
     ramp.allocateTables();
-    for (int i = 0; i < tableSize; ++i)
+    for (int i = 0; i < lfoTableSize; ++i)
     {
-        ramp.samples->data[i] = static_cast<float> (i) / tableSize;
-        ramp.segments->data[i] = { 0.0f, 0.0f, 1.0f / tableSize, static_cast<float> (i) / tableSize };
+        ramp.samples->data[i] = static_cast<float> (i) / lfoTableSize;
+        ramp.segments->data[i] = { 0.0f, 0.0f, 1.0f / lfoTableSize, static_cast<float> (i) / lfoTableSize };
     }
     ramp.rendered = true;
     return ramp;
@@ -42,7 +42,7 @@ struct Lfo
     std::vector<double> history = std::vector<double> (16384, 0.0);
     PitchAudioMath pitch;
     MonoPort lane;
-    WaveData wave = makeRamp();
+    WaveData wave = makeLfoRamp();
     WaveOsc osc{ testRoot(), { &quality, &lane, nullptr }, transport };
     OscControllerKestrelonLfo controller{
         testRoot(), { &timingMode, &triggerMode, &length, &speed, &transposition }, transport, pitch

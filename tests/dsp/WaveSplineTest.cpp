@@ -9,14 +9,14 @@
 
 namespace
 {
-constexpr int size = WavePoint::waveSize;
+constexpr int splineSize = WavePoint::waveSize;
 
 std::vector<float> renderTable (const std::vector<WavePoint>& points)
 {
     WaveSpline spline;
     spline.setPoints (points, 1, nullptr);
-    std::vector<float> table (size, 0.0f);
-    spline.render (table.data(), size);
+    std::vector<float> table (splineSize, 0.0f);
+    spline.render (table.data(), splineSize);
     return table;
 }
 
@@ -32,7 +32,7 @@ std::vector<float> referenceTable (const WaveSpline& spline)
                / 6.0;
     };
 
-    std::vector<float> table (size, std::nanf (""));
+    std::vector<float> table (splineSize, std::nanf (""));
     int next = 0;
     for (int k = 0; k + 3 < spline.getNumControlPoints(); ++k)
     {
@@ -41,7 +41,7 @@ std::vector<float> referenceTable (const WaveSpline& spline)
         if (x0 == x3 || x3 == 0)
             continue;
         const double end = basis (x0, x1, x2, x3, 1.0);
-        for (; next < size && next < end; ++next)
+        for (; next < splineSize && next < end; ++next)
         {
             double lo = 0.0, hi = 1.0;
             for (int i = 0; i < 60; ++i)
@@ -76,11 +76,11 @@ TEST (WaveSpline, RenderFollowsTheBSplineOfTheDrawnPoints)
 {
     WaveSpline spline;
     spline.setPoints (mixedWave, 1, nullptr);
-    std::vector<float> table (size, 0.0f);
-    spline.render (table.data(), size);
+    std::vector<float> table (splineSize, 0.0f);
+    spline.render (table.data(), splineSize);
     const auto reference = referenceTable (spline);
 
-    for (int x = 0; x < size; ++x)
+    for (int x = 0; x < splineSize; ++x)
     {
         ASSERT_FALSE (std::isnan (reference[static_cast<std::size_t> (x)])) << "not covered: " << x;
         ASSERT_NEAR (table[static_cast<std::size_t> (x)], reference[static_cast<std::size_t> (x)], 1e-3f) << x;
@@ -127,14 +127,14 @@ TEST (WaveSpline, TwoSoftPointsMakeASmoothPeriodicWaveWithinAThird)
                       nullptr);
     EXPECT_EQ (spline.getNumControlPoints(), 8);
 
-    std::vector<float> table (size, 99.0f);
-    spline.render (table.data(), size);
+    std::vector<float> table (splineSize, 99.0f);
+    spline.render (table.data(), splineSize);
     EXPECT_NEAR (table[0], -1.0f / 3.0f, 1e-6f);
     EXPECT_NEAR (table[4096], 1.0f / 3.0f, 1e-6f);
-    for (int x = 0; x < size; ++x)
+    for (int x = 0; x < splineSize; ++x)
         ASSERT_LE (std::abs (table[static_cast<std::size_t> (x)]), 1.0f / 3.0f + 1e-6f) << x;
     // Periodic: the end of the table runs on into its start.
-    EXPECT_NEAR (table[size - 1], table[0], 1e-4f);
+    EXPECT_NEAR (table[splineSize - 1], table[0], 1e-4f);
 }
 
 TEST (WaveSpline, ControlPointCountAndCapacity)
@@ -143,8 +143,8 @@ TEST (WaveSpline, ControlPointCountAndCapacity)
 
     spline.setPoints ({}, 1, nullptr);
     EXPECT_EQ (spline.getNumControlPoints(), 0);
-    std::vector<float> untouched (size, 7.0f);
-    spline.render (untouched.data(), size);
+    std::vector<float> untouched (splineSize, 7.0f);
+    spline.render (untouched.data(), splineSize);
     EXPECT_EQ (untouched[100], 7.0f); // fewer than four control points write nothing
     EXPECT_EQ (spline.valueAt (100), 0.0f);
 
@@ -177,13 +177,13 @@ TEST (WaveSpline, ProviderEndsTheCurveOnItsValueInsteadOfWrapping)
                       1,
                       &provider);
     ASSERT_EQ (spline.getNumControlPoints(), 3 + 1 + 3);
-    EXPECT_EQ (spline.getControlX (6), size);
+    EXPECT_EQ (spline.getControlX (6), splineSize);
     EXPECT_EQ (spline.getControlY (6), 0.75f);
 
-    std::vector<float> table (size, 0.0f);
-    spline.render (table.data(), size);
+    std::vector<float> table (splineSize, 0.0f);
+    spline.render (table.data(), splineSize);
     EXPECT_NEAR (table[0], -1.0f, 1e-6f);
-    EXPECT_NEAR (table[size - 1], 0.75f, 1e-3f);
+    EXPECT_NEAR (table[splineSize - 1], 0.75f, 1e-3f);
 }
 
 TEST (WaveSpline, ScaleStretchesThePeriod)

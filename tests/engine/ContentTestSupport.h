@@ -6,6 +6,7 @@
 #include "model/NoiseFlexerState.h"
 #include "model/ReverbFlexerState.h"
 #include "model/TimeFlexerState.h"
+#include "support/MessageLoop.h"
 #include "support/core/CoreSharedServices.h"
 #include "support/engine/FakeDownloadableFiles.h"
 #include "support/state/LinkedStateTrees.h"
@@ -123,13 +124,11 @@ struct ContextFixture : ::testing::Test
         return view;
     }
 
-    /** Runs the message loop until `done` holds or two seconds pass. */
+    /** Runs the message loop until `done` holds, within a bound only a hang reaches. */
     template <typename F>
     static bool waitFor (F done)
     {
-        for (int i = 0; i < 400 && ! done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        return done();
+        return TestSupport::runMessageLoopUntil (done);
     }
 };
 } // namespace ContentTest

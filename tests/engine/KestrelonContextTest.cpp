@@ -18,8 +18,6 @@ using namespace ContentTest;
 
 namespace
 {
-using Document = ContentDocument;
-
 /** Message and audio side of the content document, linked as a plug-in instance links them. */
 struct LinkedContent : LinkedStateTrees<ContentDocument, 256>
 {
@@ -127,7 +125,7 @@ TEST_F (ContextFixture, FactoryWavesOfEverySectionAndRefusedIndices)
 TEST_F (ContextFixture, ChangingAUserWaveClearsOnlySelectionsOfThatSlot)
 {
     makeContext();
-    Document document;
+    ContentDocument document;
     std::array<WaveStateModel, 9> userWaves;
     auto view = viewOf (document);
     for (int i = 0; i < 9; ++i)

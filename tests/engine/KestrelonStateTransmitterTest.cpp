@@ -8,7 +8,7 @@ namespace
 using ProductRoad = BasicRootDocumentRoad<KestrelonStateTransmitter>;
 using QuickPresetService = KestrelonStateTransmitter::QuickPresetService;
 
-std::vector<FlexerId> slotsOf (const PluginState& state)
+std::vector<FlexerId> transmittedSlotsOf (const PluginState& state)
 {
     std::vector<FlexerId> slots;
     for (int i = 0; i < state.moduleSlots.getNumSlots(); ++i)
@@ -103,7 +103,7 @@ TEST (KestrelonStateTransmitter, QuickPresetReplacesOneModuleAndPlacesItAfterThe
         EXPECT_EQ (side->reverb.loadedPerFlexerPresetHash.getValue(), "1");
         EXPECT_EQ (side->reverb.perFlexerPresetName.getValue(), "Reverb Send");
         EXPECT_FLOAT_EQ (side->masterMix.getValue(), 1.0f);
-        EXPECT_EQ (slotsOf (*side),
+        EXPECT_EQ (transmittedSlotsOf (*side),
                    (std::vector<FlexerId>{ VolumeFlexerId,
                                            FilterFlexerId,
                                            ReverbFlexerId,
@@ -133,8 +133,8 @@ TEST (KestrelonStateTransmitter, QuickPresetReplacesOneModuleAndPlacesItAfterThe
         KestrelonStateTransmitter::makeQuickPresetSource (filterBank.getData(),
                                                           (int) filterBank.getSize(),
                                                           quickPreset (FilterFlexerId, "0", {}, false, false))));
-    EXPECT_EQ (slotsOf (road.messageTree)[1], FilterFlexerId);
-    EXPECT_EQ (slotsOf (road.messageTree)[2], ReverbFlexerId);
+    EXPECT_EQ (transmittedSlotsOf (road.messageTree)[1], FilterFlexerId);
+    EXPECT_EQ (transmittedSlotsOf (road.messageTree)[2], ReverbFlexerId);
     EXPECT_EQ (road.messageTree.filter.loadedPerFlexerPresetHash.getValue(), "0");
     EXPECT_TRUE (road.messageTree.filter.perFlexerPresetName.getValue().isEmpty());
     EXPECT_TRUE (road.messageTree.selectedSection.getValue() == (SectionId{ ReverbFlexerId, 1 }));
@@ -161,8 +161,8 @@ TEST (KestrelonStateTransmitter, RemovingAModuleSwitchesItOffKeepsItsSlotAndFree
     EXPECT_FALSE (live.volume.visible.getValue());
     EXPECT_FALSE (live.volume.on.getValue());
     EXPECT_TRUE (live.filter.visible.getValue());
-    EXPECT_EQ (slotsOf (live)[0], VolumeFlexerId);
-    EXPECT_EQ (slotsOf (live)[1], FilterFlexerId);
+    EXPECT_EQ (transmittedSlotsOf (live)[0], VolumeFlexerId);
+    EXPECT_EQ (transmittedSlotsOf (live)[1], FilterFlexerId);
     EXPECT_TRUE (live.selectedSection.getValue() == (SectionId{ VolumeFlexerId, 0 }));
     EXPECT_TRUE (live.userWaves.get (3).targetedWaveStatus.getValue()
                  == (TargetedWaveStatus{ TimeFlexerId, -2, Defs::Band::mid }));

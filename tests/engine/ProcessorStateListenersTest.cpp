@@ -177,7 +177,7 @@ TEST (ProcessorStateListeners, ANewProgramNameIsAProgramChangeForTheHostUnlessTh
 
 namespace
 {
-void runSilence (ProductTestInstance& instance, int blocks)
+void runSilentBlocks (ProductTestInstance& instance, int blocks)
 {
     for (int block = 0; block < blocks; ++block)
     {
@@ -218,10 +218,10 @@ TEST (ProcessorActionEvents, ALatencyChangeDuringPlaybackIsShownUntilTheTranspor
 TEST (ProcessorActionEvents, AReleaseResetsTheProcessorBeforeItsNextBlock)
 {
     ProductTestInstance instance;
-    runSilence (instance, 10);
+    runSilentBlocks (instance, 10);
     ASSERT_EQ (instance.processor->getSilentOutputCount(), 10u * 512u);
     instance.processor->releaseResources();
-    runSilence (instance, 1);
+    runSilentBlocks (instance, 1);
     EXPECT_EQ (instance.processor->getSilentOutputCount(), 512u) << "counted afresh after the reset";
 }
 

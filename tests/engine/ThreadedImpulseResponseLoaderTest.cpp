@@ -57,7 +57,7 @@ struct LoaderBench
     }
 };
 
-std::vector<float> ramp (int length)
+std::vector<float> loaderRamp (int length)
 {
     std::vector<float> values ((size_t) length);
     for (int i = 0; i < length; ++i)
@@ -79,7 +79,7 @@ TEST (ThreadedImpulseResponseLoader, PartitionSizeFollowsTheFileLength)
 TEST (ThreadedImpulseResponseLoader, LevelAndLengthFollowTheRates)
 {
     LoaderBench bench;
-    const auto samples = ramp (4800);
+    const auto samples = loaderRamp (4800);
     writeWav (bench.scratch.getFile(), { samples }, 48000.0, 32);
 
     // At the file's own rate: no resampling, scaled by 44,100 / 48,000; a mono file plays on both sides.

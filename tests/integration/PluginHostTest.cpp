@@ -2,8 +2,12 @@
 
 #include "PluginLoader.h"
 #include "support/BuiltPlugins.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -119,7 +123,7 @@ TEST_P (PluginHostTest, ReportsTheConstantBaseLatencyFromTheSecondBlock)
     PluginLoader::process (*plugin, audio, 512);
     PluginLoader::process (*plugin, audio, 512);
     // The wrapper tells the host on the message thread.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    TestSupport::runMessageLoopUntil ([&] { return plugin->getLatencySamples() == 16; });
     EXPECT_EQ (plugin->getLatencySamples(), 16);
 }
 
@@ -143,7 +147,14 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
     auto warmUp = makeSignal (512, 48000.0);
     PluginLoader::process (*first, warmUp, 512);
     // The message side hears the audio side's changes on its timer.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            return std::all_of (written.begin(),
+                                written.end(),
+                                [&] (const auto& entry)
+                                { return std::abs (firstParameters[entry.first + offset]->getValue() - entry.second) <= 0.01f; });
+        });
     for (const auto& [index, value] : written)
         EXPECT_NEAR (firstParameters[index + offset]->getValue(), value, 0.01f)
             << firstParameters[index + offset]->getName (64);
@@ -156,10 +167,17 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
     second->setStateInformation (saved.getData(), (int) saved.getSize());
     second->prepareToPlay (48000.0, 512);
     PluginLoader::process (*second, warmUp, 512);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
     const auto& secondParameters = second->getParameters();
     ASSERT_EQ (firstParameters.size(), secondParameters.size());
+    TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            for (int i = 0; i < firstParameters.size(); ++i)
+                if (std::abs (secondParameters[i]->getValue() - firstParameters[i]->getValue()) > 1e-6f)
+                    return false;
+            return true;
+        });
     for (int i = 0; i < firstParameters.size(); ++i)
         EXPECT_NEAR (secondParameters[i]->getValue(), firstParameters[i]->getValue(), 1e-6f) << i;
 }

@@ -11,6 +11,10 @@
 #include "tables/PreferenceKeys.h"
 #include "ui/texts/Texts.h"
 
+#include "ModuleStateTestSupport.h"
+
+using ModuleStateTest::child;
+
 namespace
 {
 /** A registry whose shared domain holds preferences kept in memory. */
@@ -52,11 +56,6 @@ juce::StringArray childIds (const juce::ValueTree& tree)
     for (const auto& child : tree)
         ids.add (child.getProperty ("id").toString());
     return ids;
-}
-
-juce::ValueTree child (const juce::ValueTree& tree, const juce::String& id)
-{
-    return tree.getChildWithProperty ("id", id);
 }
 } // namespace
 

@@ -5,13 +5,13 @@
 
 namespace
 {
-juce::ValueTree encode (SimpleStateModel<TargetedWaveStatus>& leaf)
+juce::ValueTree encodeStatus (SimpleStateModel<TargetedWaveStatus>& leaf)
 {
     ValueTreeTranscoderSettings settings;
     return ValueTreeEncoder (settings).encode (&leaf, SimpleStateModel<TargetedWaveStatus>::getStaticDescriptor());
 }
 
-juce::StringArray decode (const juce::ValueTree& tree, SimpleStateModel<TargetedWaveStatus>& leaf)
+juce::StringArray decodeStatus (const juce::ValueTree& tree, SimpleStateModel<TargetedWaveStatus>& leaf)
 {
     ValueTreeTranscoderSettings settings;
     ValueTreeDecoder (settings).decode (tree.createCopy(),
@@ -45,7 +45,7 @@ TEST (TargetedWaveStatus, RecordsTravelThroughDocumentsAsThreeIntegers)
                                 TargetedWaveStatus{ DelayFlexerId, 2, Defs::Band::high } })
     {
         SimpleStateModel<TargetedWaveStatus> leaf (status);
-        const auto tree = encode (leaf);
+        const auto tree = encodeStatus (leaf);
         EXPECT_EQ (tree.getType().toString(), "TargetedWaveStatus");
         ASSERT_EQ (tree.getNumChildren(), 3);
         EXPECT_EQ ((int) tree.getChildWithProperty ("id", "flexerId").getProperty ("value"), (int) status.flexerId);
@@ -54,7 +54,7 @@ TEST (TargetedWaveStatus, RecordsTravelThroughDocumentsAsThreeIntegers)
         EXPECT_EQ ((int) tree.getChildWithProperty ("id", "band").getProperty ("value"), (int) status.band);
 
         SimpleStateModel<TargetedWaveStatus> loaded;
-        EXPECT_TRUE (decode (tree, loaded).isEmpty());
+        EXPECT_TRUE (decodeStatus (tree, loaded).isEmpty());
         EXPECT_TRUE (loaded.getValue() == status);
     }
 }
@@ -78,13 +78,13 @@ TEST (TargetedWaveStatus, RecordsThatNameNoLaneLoadAsTheEmptySlot)
         SCOPED_TRACE (juce::String (c.flexerId) + " " + juce::String (c.localSectionIndex) + " "
                       + juce::String (c.band));
         SimpleStateModel<TargetedWaveStatus> leaf;
-        auto tree = encode (leaf);
+        auto tree = encodeStatus (leaf);
         tree.getChildWithProperty ("id", "flexerId").setProperty ("value", c.flexerId, nullptr);
         tree.getChildWithProperty ("id", "localSectionIndex").setProperty ("value", c.localSectionIndex, nullptr);
         tree.getChildWithProperty ("id", "band").setProperty ("value", c.band, nullptr);
 
         SimpleStateModel<TargetedWaveStatus> loaded (TargetedWaveStatus{ LimiterFlexerId, 0, Defs::Band::low });
-        const auto messages = decode (tree, loaded);
+        const auto messages = decodeStatus (tree, loaded);
         EXPECT_EQ (messages.isEmpty(), c.usable);
         if (c.usable)
             EXPECT_EQ (loaded.getValue().localSectionIndex, c.localSectionIndex);
@@ -94,10 +94,10 @@ TEST (TargetedWaveStatus, RecordsThatNameNoLaneLoadAsTheEmptySlot)
 
     // A record that lacks its section index is an empty slot.
     SimpleStateModel<TargetedWaveStatus> leaf (TargetedWaveStatus{ PanFlexerId, 0, Defs::Band::high });
-    auto tree = encode (leaf);
+    auto tree = encodeStatus (leaf);
     tree.removeChild (tree.getChildWithProperty ("id", "localSectionIndex"), nullptr);
     SimpleStateModel<TargetedWaveStatus> loaded;
-    decode (tree, loaded);
+    decodeStatus (tree, loaded);
     EXPECT_EQ (loaded.getValue().localSectionIndex, -1);
     EXPECT_EQ (loaded.getValue().flexerId, PanFlexerId);
 }

@@ -3,35 +3,19 @@
 #include "wave/WaveJson.h"
 #include "wave/WaveStateModel.h"
 
+#include "WaveTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
 
+using namespace WaveTestSupport;
+
 namespace
 {
 using Library = std::vector<FactoryWaveCategoryConfig>;
-
-enum Module
-{
-    timeModule = 0,
-    crush = 1,
-    filter = 2,
-    pan = 3,
-    reverb = 4,
-    volume = 5,
-    delay = 6,
-    width = 7,
-    noise = 8,
-    drive = 9,
-    dynamics = 10,
-    liquid = 11,
-    oscilloscope = 12,
-    shift = 13,
-    limiter = 14,
-    pitch = 15
-};
 
 std::vector<std::pair<std::pair<int, int>, Library>> allSections()
 {

@@ -3,25 +3,17 @@
 #include "wave/WaveStateModel.h"
 #include "wave/WaveStateModelCache.h"
 
+#include "WaveTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
 
+using namespace WaveTestSupport;
+
 namespace
 {
-enum Module
-{
-    crush = 1,
-    reverb = 4,
-    volume = 5,
-    delay = 6,
-    dynamics = 10,
-    oscilloscope = 12,
-    shift = 13,
-    limiter = 14
-};
-
 /** A section record as module code passes it. */
 struct Section
 {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+using WaveTestSupport::generousWaitMs;
+using WaveTestSupport::ManualClock;
 using WaveTestSupport::runMessageLoopFor;
+using WaveTestSupport::runMessageLoopForReads;
 using WaveTestSupport::runMessageLoopUntil;
 using WaveTestSupport::ScratchFolder;
 
@@ -25,6 +28,11 @@ struct RecordingListener : FileSystemWatcher::Listener
 };
 
 constexpr int shortLatencyMs = 100;
+
+// Ticks enough for two folder polls (a poll every tenth tick): changes made before them
+// have been seen, by events or by polling.
+constexpr int ticksForTwoPolls = 21;
+
 } // namespace
 
 class FileSystemWatcherModes : public ::testing::TestWithParam<bool>
@@ -34,7 +42,8 @@ class FileSystemWatcherModes : public ::testing::TestWithParam<bool>
 TEST_P (FileSystemWatcherModes, ABurstOfWritesIsReportedOncePerListenerWithTheFolderPath)
 {
     ScratchFolder scratch;
-    FileSystemWatcher watcher (shortLatencyMs, GetParam());
+    ManualClock clock;
+    FileSystemWatcher watcher (shortLatencyMs, GetParam(), clock.function());
     RecordingListener first, second;
     watcher.attach (&first);
     watcher.attach (&second);
@@ -44,8 +53,13 @@ TEST_P (FileSystemWatcherModes, ABurstOfWritesIsReportedOncePerListenerWithTheFo
     scratch.folder.getChildFile ("Wave1.json").replaceWithText ("one");
     scratch.folder.getChildFile ("Wave2.json").replaceWithText ("two");
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return first.paths.size() > 0; }, 3000));
-    runMessageLoopFor (3 * shortLatencyMs + 600); // a poll needs a few ticks to notice nothing more
+    // Seen, but gathered while the window is open.
+    ASSERT_TRUE (runMessageLoopForReads (clock, ticksForTwoPolls));
+    EXPECT_TRUE (first.paths.isEmpty());
+
+    clock.advance (shortLatencyMs);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return first.paths.size() > 0; }, generousWaitMs));
+    ASSERT_TRUE (runMessageLoopForReads (clock, ticksForTwoPolls));
 
     EXPECT_EQ (first.paths, juce::StringArray (scratch.folder.getFullPathName()));
     EXPECT_EQ (second.paths, juce::StringArray (scratch.folder.getFullPathName()));
@@ -56,35 +70,42 @@ INSTANTIATE_TEST_SUITE_P (EventsAndPolling,
                           ::testing::Values (false, true),
                           [] (const auto& paramInfo) { return paramInfo.param ? "Polling" : "Events"; });
 
-TEST (FileSystemWatcher, ReportsWithinAboutASecondAtTheDefaultLatency)
+TEST (FileSystemWatcher, ReportsWhenTheLatencyWindowCloses)
 {
     ScratchFolder scratch;
-    FileSystemWatcher watcher;
+    ManualClock clock;
+    FileSystemWatcher watcher (1000, false, clock.function());
     RecordingListener listener;
     watcher.attach (&listener);
     watcher.watchFolder (scratch.folder);
 
-    const auto start = juce::Time::getMillisecondCounter();
     scratch.folder.getChildFile ("a.json").replaceWithText ("a");
+    ASSERT_TRUE (runMessageLoopForReads (clock, 3));
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.paths.size() > 0; }, 2500));
-    const auto elapsed = juce::Time::getMillisecondCounter() - start;
-    EXPECT_GE (elapsed, 900u); // gathered for the latency window, not reported at once
-    EXPECT_LE (elapsed, 1800u);
+    clock.advance (999);
+    ASSERT_TRUE (runMessageLoopForReads (clock, 3));
+    EXPECT_TRUE (listener.paths.isEmpty()); // gathered for the latency window, not reported at once
+
+    clock.advance (1);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.paths.size() > 0; }, generousWaitMs));
 }
 
 TEST (FileSystemWatcher, TwoWatchesOfOneFolderReportTwice)
 {
     ScratchFolder scratch;
-    FileSystemWatcher watcher (shortLatencyMs);
+    ManualClock clock;
+    FileSystemWatcher watcher (shortLatencyMs, false, clock.function());
     RecordingListener listener;
     watcher.attach (&listener);
     watcher.watchFolder (scratch.folder);
     watcher.watchFolder (scratch.folder);
 
     scratch.folder.getChildFile ("a.json").replaceWithText ("a");
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.paths.size() >= 2; }, 3000));
-    runMessageLoopFor (2 * shortLatencyMs);
+    ASSERT_TRUE (runMessageLoopForReads (clock, 3));
+
+    clock.advance (shortLatencyMs);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.paths.size() >= 2; }, generousWaitMs));
+    ASSERT_TRUE (runMessageLoopForReads (clock, 3));
     EXPECT_EQ (listener.paths.size(), 2);
 }
 
@@ -142,7 +163,7 @@ TEST (FileSystemWatcher, ListenersChangingTheListDuringARoundDoNotDisturbIt)
     watcher.watchFolder (scratch.folder);
 
     scratch.folder.getChildFile ("a.json").replaceWithText ("a");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return staying.paths.size() > 0; }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return staying.paths.size() > 0; }, generousWaitMs));
 
     EXPECT_EQ (leaving.paths.size(), 1);
     EXPECT_EQ (staying.paths.size(), 1); // not skipped although the list shrank before it
@@ -161,7 +182,7 @@ TEST (FileSystemWatcher, AListenerMayDestroyTheWatcherDuringARound)
     watcher->watchFolder (scratch.folder);
 
     scratch.folder.getChildFile ("a.json").replaceWithText ("a");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return watcher == nullptr; }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return watcher == nullptr; }, generousWaitMs));
 
     EXPECT_TRUE (after.paths.isEmpty());
     EXPECT_TRUE (after.getBroadcasters().empty());
@@ -196,18 +217,27 @@ TEST (FileSystemWatcher, AWatchedFolderThatIsRemovedAndMadeAgainIsStillWatched)
     const auto folder = scratch.folder.getChildFile ("favourites");
     folder.createDirectory();
 
-    FileSystemWatcher watcher (shortLatencyMs);
+    ManualClock clock;
+    FileSystemWatcher watcher (shortLatencyMs, false, clock.function());
     RecordingListener listener;
     watcher.attach (&listener);
     watcher.watchFolder (folder);
 
-    folder.deleteRecursively();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.paths.size() > 0; }, 3000));
+    const auto reportAfterTheWindow = [&] (int ticksToSee)
+    {
+        listener.paths.clear();
+        EXPECT_TRUE (runMessageLoopForReads (clock, ticksToSee));
+        clock.advance (shortLatencyMs);
+        return runMessageLoopUntil ([&] { return listener.paths.size() > 0; }, generousWaitMs);
+    };
 
+    folder.deleteRecursively();
+    ASSERT_TRUE (reportAfterTheWindow (3));
+
+    // The folder is found again within a poll, which counts as a change of its own.
     folder.createDirectory();
-    runMessageLoopFor (1000); // the folder is found again within a poll
-    listener.paths.clear();
+    ASSERT_TRUE (reportAfterTheWindow (ticksForTwoPolls));
 
     folder.getChildFile ("Wave1.json").replaceWithText ("x");
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.paths.size() > 0; }, 3000));
+    EXPECT_TRUE (reportAfterTheWindow (3));
 }

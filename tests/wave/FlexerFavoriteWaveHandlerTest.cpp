@@ -6,17 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-using WaveTestSupport::runMessageLoopFor;
-using WaveTestSupport::runMessageLoopUntil;
-using WaveTestSupport::ScratchFolder;
+using namespace WaveTestSupport;
 
 namespace
 {
 constexpr int latencyMs = 100;
-constexpr int timeModule = 0, delay = 6, volume = 5, pitch = 15;
 
 struct Change
 {
@@ -24,7 +18,7 @@ struct Change
     bool operator== (const Change& other) const { return module == other.module && slot == other.slot; }
 };
 
-struct RecordingListener : FlexerFavoriteWaveHandler::Listener
+struct FavoriteListener : FlexerFavoriteWaveHandler::Listener
 {
     void favoriteWaveFileChanged (int module, int slot) override
     {
@@ -43,25 +37,16 @@ std::vector<WavePoint> pointsOf (float level)
     return { { 0, level, 3 }, { 8192, -level, 1 } };
 }
 
-std::unique_ptr<WaveStateModel> makeWave (float level)
+std::unique_ptr<WaveStateModel> makeFavorite (float level)
 {
     auto wave = WaveStateModel::createEmpty();
     wave->setPointValues (pointsOf (level));
     return wave;
 }
 
-std::vector<WavePoint> valuesOf (const WaveStateModel* wave)
+std::vector<WavePoint> favoriteValuesOf (const WaveStateModel* wave)
 {
     return wave != nullptr ? wave->getPointValues() : std::vector<WavePoint>{};
-}
-
-void setModificationTimeMs (const juce::File& file, juce::int64 ms)
-{
-    struct timespec times[2];
-    times[0].tv_sec = (time_t)(ms / 1000);
-    times[0].tv_nsec = (long)(ms % 1000) * 1000000;
-    times[1] = times[0];
-    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
 }
 } // namespace
 
@@ -94,18 +79,18 @@ TEST (FlexerFavoriteWaveHandler, StoringWritesTheSlotFileAndNotifiesOnce)
 {
     ScratchFolder scratch;
     FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
-    RecordingListener listener;
+    FavoriteListener listener;
     store.attach (&listener);
 
-    ASSERT_TRUE (store.setFavoriteWave (volume, 0, makeWave (0.5f)));
-    ASSERT_TRUE (store.setFavoriteWave (volume, 8, makeWave (0.25f)));
+    ASSERT_TRUE (store.setFavoriteWave (volume, 0, makeFavorite (0.5f)));
+    ASSERT_TRUE (store.setFavoriteWave (volume, 8, makeFavorite (0.25f)));
 
     const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Volume");
     EXPECT_TRUE (folder.getChildFile ("Wave1.json").existsAsFile());
     EXPECT_TRUE (folder.getChildFile ("Wave9.json").existsAsFile());
     EXPECT_EQ (WaveJson::fromJsonText (folder.getChildFile ("Wave1.json").loadFileAsString()).value(), pointsOf (0.5f));
     ASSERT_NE (store.getFavoriteWave (volume, 0), nullptr);
-    EXPECT_EQ (valuesOf (store.getFavoriteWave (volume, 0)), pointsOf (0.5f));
+    EXPECT_EQ (favoriteValuesOf (store.getFavoriteWave (volume, 0)), pointsOf (0.5f));
 
     // The watcher reports the folder, but this store's own writes are not read back.
     runMessageLoopFor (6 * latencyMs);
@@ -116,60 +101,64 @@ TEST (FlexerFavoriteWaveHandler, AnotherInstancesChangesAreReloadedWithOneNotifi
 {
     ScratchFolder scratch;
     FlexerFavoriteWaveHandler mine (scratch.folder, latencyMs), theirs (scratch.folder, latencyMs);
-    RecordingListener listener;
+    FavoriteListener listener;
     mine.attach (&listener);
 
-    ASSERT_TRUE (theirs.setFavoriteWave (pitch, 3, makeWave (0.75f)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, 3000));
+    ASSERT_TRUE (theirs.setFavoriteWave (pitch, 3, makeFavorite (0.75f)));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, generousWaitMs));
     runMessageLoopFor (4 * latencyMs);
 
     EXPECT_EQ (listener.changes, (std::vector<Change>{ { pitch, 3 } }));
     ASSERT_NE (mine.getFavoriteWave (pitch, 3), nullptr);
-    EXPECT_EQ (valuesOf (mine.getFavoriteWave (pitch, 3)), pointsOf (0.75f));
+    EXPECT_EQ (favoriteValuesOf (mine.getFavoriteWave (pitch, 3)), pointsOf (0.75f));
 
     // Removing it deletes the file; the other store finds it gone and empties its slot.
     listener.changes.clear();
     ASSERT_TRUE (theirs.setFavoriteWave (pitch, 3, nullptr));
     EXPECT_FALSE (theirs.getSlotFile (pitch, 3).exists());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, generousWaitMs));
     EXPECT_EQ (listener.changes, (std::vector<Change>{ { pitch, 3 } }));
     EXPECT_EQ (mine.getFavoriteWave (pitch, 3), nullptr);
 }
 
-TEST (FlexerFavoriteWaveHandler, ReplacingAFileFromOutsideReloadsItWithinAboutASecond)
+TEST (FlexerFavoriteWaveHandler, ReplacingAFileFromOutsideReloadsItOnceTheWatchLatencyHasPassed)
 {
     ScratchFolder scratch;
-    FlexerFavoriteWaveHandler store (scratch.folder); // the product's own latency
-    RecordingListener listener;
+    ManualClock clock;
+    FlexerFavoriteWaveHandler store (scratch.folder, 1000, clock.function()); // the product's own latency
+    FavoriteListener listener;
     store.attach (&listener);
 
-    const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (makeWave (-0.5f)->writeJsonFile (store.getSlotFile (timeModule, 4)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, 2500));
-    EXPECT_LE (juce::Time::getMillisecondCounter() - start, 1800u);
+    ASSERT_TRUE (makeFavorite (-0.5f)->writeJsonFile (store.getSlotFile (timeModule, 4)));
+    ASSERT_TRUE (runMessageLoopForReads (clock, 3));
+    clock.advance (999);
+    ASSERT_TRUE (runMessageLoopForReads (clock, 3));
+    EXPECT_TRUE (listener.changes.empty());
 
-    runMessageLoopFor (300);
+    clock.advance (1);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, generousWaitMs));
+    ASSERT_TRUE (runMessageLoopForReads (clock, 3));
     EXPECT_EQ (listener.changes, (std::vector<Change>{ { timeModule, 4 } }));
-    EXPECT_EQ (valuesOf (store.getFavoriteWave (timeModule, 4)), pointsOf (-0.5f));
+    EXPECT_EQ (favoriteValuesOf (store.getFavoriteWave (timeModule, 4)), pointsOf (-0.5f));
 }
 
 TEST (FlexerFavoriteWaveHandler, AnyDifferentModificationTimeCountsAsAChange)
 {
     ScratchFolder scratch;
     FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
-    RecordingListener listener;
+    FavoriteListener listener;
     store.attach (&listener);
-    ASSERT_TRUE (store.setFavoriteWave (volume, 1, makeWave (0.5f)));
+    ASSERT_TRUE (store.setFavoriteWave (volume, 1, makeFavorite (0.5f)));
     listener.changes.clear();
 
     const auto file = store.getSlotFile (volume, 1);
     const auto written = getFileModificationTimeMs (file);
 
     // An older file with other content: reloaded.
-    ASSERT_TRUE (makeWave (0.125f)->writeJsonFile (file));
-    setModificationTimeMs (file, written - 60000);
+    ASSERT_TRUE (makeFavorite (0.125f)->writeJsonFile (file));
+    ASSERT_TRUE (setModificationTimeMs (file, written - 60000));
     store.reloadChangedFiles (volume);
-    EXPECT_EQ (valuesOf (store.getFavoriteWave (volume, 1)), pointsOf (0.125f));
+    EXPECT_EQ (favoriteValuesOf (store.getFavoriteWave (volume, 1)), pointsOf (0.125f));
 
     // Unchanged time: nothing read, nothing told.
     store.reloadChangedFiles (volume);
@@ -181,12 +170,12 @@ TEST (FlexerFavoriteWaveHandler, ReadsOnlyTheNineSlotFilesAndBadFilesLeaveSlotsE
     ScratchFolder scratch;
     const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Filter");
     folder.createDirectory();
-    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave10.json")));
-    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("wave1.json")));
+    ASSERT_TRUE (makeFavorite (0.5f)->writeJsonFile (folder.getChildFile ("Wave10.json")));
+    ASSERT_TRUE (makeFavorite (0.5f)->writeJsonFile (folder.getChildFile ("wave1.json")));
     ASSERT_TRUE (folder.getChildFile ("Wave2.json").replaceWithText ("{ not json"));
     ASSERT_TRUE (
         folder.getChildFile ("Wave3.json").replaceWithText ("{\"version\": 1, \"waveSize\": 0, \"points\": []}"));
-    ASSERT_TRUE (makeWave (1.0f)->writeJsonFile (folder.getChildFile ("Wave4.json")));
+    ASSERT_TRUE (makeFavorite (1.0f)->writeJsonFile (folder.getChildFile ("Wave4.json")));
 
     FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
 
@@ -199,14 +188,14 @@ TEST (FlexerFavoriteWaveHandler, FoldersOfUnofferedModulesAreReadAtStartButNotWa
     ScratchFolder scratch;
     const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Delay");
     folder.createDirectory();
-    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave1.json")));
+    ASSERT_TRUE (makeFavorite (0.5f)->writeJsonFile (folder.getChildFile ("Wave1.json")));
 
     FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
     ASSERT_NE (store.getFavoriteWave (delay, 0), nullptr);
 
-    RecordingListener listener;
+    FavoriteListener listener;
     store.attach (&listener);
-    ASSERT_TRUE (makeWave (0.25f)->writeJsonFile (folder.getChildFile ("Wave2.json")));
+    ASSERT_TRUE (makeFavorite (0.25f)->writeJsonFile (folder.getChildFile ("Wave2.json")));
     runMessageLoopFor (5 * latencyMs);
     EXPECT_TRUE (listener.changes.empty());
     EXPECT_EQ (store.getFavoriteWave (delay, 1), nullptr);
@@ -216,9 +205,9 @@ TEST (FlexerFavoriteWaveHandler, AFailedWriteKeepsThePreviousFavouriteAndReports
 {
     ScratchFolder scratch;
     FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
-    ASSERT_TRUE (store.setFavoriteWave (volume, 2, makeWave (0.5f)));
+    ASSERT_TRUE (store.setFavoriteWave (volume, 2, makeFavorite (0.5f)));
 
-    RecordingListener listener;
+    FavoriteListener listener;
     store.attach (&listener);
 
     // The module folder is gone and a file stands in its place: the slot file cannot be written.
@@ -226,9 +215,9 @@ TEST (FlexerFavoriteWaveHandler, AFailedWriteKeepsThePreviousFavouriteAndReports
     ASSERT_TRUE (folder.deleteRecursively());
     ASSERT_TRUE (folder.replaceWithText ("blocked"));
 
-    EXPECT_FALSE (store.setFavoriteWave (volume, 2, makeWave (-0.5f)));
+    EXPECT_FALSE (store.setFavoriteWave (volume, 2, makeFavorite (-0.5f)));
     ASSERT_NE (store.getFavoriteWave (volume, 2), nullptr);
-    EXPECT_EQ (valuesOf (store.getFavoriteWave (volume, 2)), pointsOf (0.5f));
+    EXPECT_EQ (favoriteValuesOf (store.getFavoriteWave (volume, 2)), pointsOf (0.5f));
     EXPECT_TRUE (listener.changes.empty());
 }
 
@@ -242,7 +231,7 @@ TEST (FlexerFavoriteWaveHandler, OutOfRangeModulesAndSlotsAreRefused)
     for (const auto& [module, slot] : bad)
     {
         EXPECT_EQ (store.getFavoriteWave (module, slot), nullptr);
-        EXPECT_FALSE (store.setFavoriteWave (module, slot, makeWave (0.5f)));
+        EXPECT_FALSE (store.setFavoriteWave (module, slot, makeFavorite (0.5f)));
         EXPECT_EQ (store.getSlotFile (module, slot), juce::File());
         store.reloadChangedFiles (module); // does nothing, does not crash
     }
@@ -252,7 +241,7 @@ TEST (FlexerFavoriteWaveHandler, ListenersMayLeaveOrDestroyTheStoreDuringANotifi
 {
     ScratchFolder scratch;
     auto store = std::make_unique<FlexerFavoriteWaveHandler> (scratch.folder, latencyMs);
-    RecordingListener leaving, staying;
+    FavoriteListener leaving, staying;
     leaving.onChange = [&] { store->detach (&leaving); };
     store->attach (&leaving);
     store->attach (&staying);
@@ -263,13 +252,13 @@ TEST (FlexerFavoriteWaveHandler, ListenersMayLeaveOrDestroyTheStoreDuringANotifi
     EXPECT_EQ (staying.changes, (std::vector<Change>{ { volume, 1 }, { volume, 2 } }));
 
     // A listener that destroys the store stops the round, also in the middle of a reload.
-    RecordingListener destroying;
+    FavoriteListener destroying;
     destroying.onChange = [&] { store.reset(); };
     store->attach (&destroying);
 
     const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Volume");
-    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave1.json")));
-    ASSERT_TRUE (makeWave (0.5f)->writeJsonFile (folder.getChildFile ("Wave2.json")));
+    ASSERT_TRUE (makeFavorite (0.5f)->writeJsonFile (folder.getChildFile ("Wave1.json")));
+    ASSERT_TRUE (makeFavorite (0.5f)->writeJsonFile (folder.getChildFile ("Wave2.json")));
     store->reloadChangedFiles (volume);
 
     EXPECT_EQ (store, nullptr);

@@ -3,36 +3,16 @@
 #include "wave/WaveJson.h"
 #include "wave/WaveStateModel.h"
 
+#include "WaveTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+
+using WaveTestSupport::ScratchFolder;
+using WaveTestSupport::setModificationTimeMs;
 
 namespace
 {
-/** A scratch folder per test, removed afterwards. */
-struct ScratchFolder
-{
-    ScratchFolder()
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("wave-clipboard-test", "", false);
-        folder.createDirectory();
-    }
-
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    juce::File folder;
-};
-
-void setModificationTimeMs (const juce::File& file, juce::int64 ms)
-{
-    struct timespec times[2];
-    times[0].tv_sec = (time_t)(ms / 1000);
-    times[0].tv_nsec = (long)(ms % 1000) * 1000000;
-    times[1] = times[0];
-    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
-}
 
 const std::vector<WavePoint> triangle{ { 0, -1.0f, 3 }, { 4096, 1.0f, 3 }, { 8192, -1.0f, 3 } };
 const std::vector<WavePoint> step{ { 0, 0.25f, 3 }, { 8192, 0.25f, 3 } };
@@ -110,7 +90,7 @@ TEST (WaveClipboard, RereadsOnlyWhenTheFileIsNewer)
     ScratchFolder scratch;
     const auto file = scratch.folder.getChildFile ("WaveClipboard.json");
     ASSERT_TRUE (WaveJson::writeJsonFile (triangle, file));
-    setModificationTimeMs (file, 1700000000123);
+    ASSERT_TRUE (setModificationTimeMs (file, 1700000000123));
 
     WaveClipboard clipboard (file);
     ASSERT_TRUE (clipboard.refresh());
@@ -119,16 +99,16 @@ TEST (WaveClipboard, RereadsOnlyWhenTheFileIsNewer)
 
     // Same time, other content: not read again.
     ASSERT_TRUE (WaveJson::writeJsonFile (step, file));
-    setModificationTimeMs (file, 1700000000123);
+    ASSERT_TRUE (setModificationTimeMs (file, 1700000000123));
     EXPECT_TRUE (clipboard.refresh());
     EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
 
     // An older file is not read either; one a millisecond later is.
-    setModificationTimeMs (file, 1700000000000);
+    ASSERT_TRUE (setModificationTimeMs (file, 1700000000000));
     EXPECT_TRUE (clipboard.refresh());
     EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
 
-    setModificationTimeMs (file, 1700000000124);
+    ASSERT_TRUE (setModificationTimeMs (file, 1700000000124));
     EXPECT_TRUE (clipboard.refresh());
     EXPECT_EQ (clipboard.getWave().getPointValues(), step);
 }
@@ -141,7 +121,7 @@ TEST (WaveClipboard, AFileThatIsNotAWaveEmptiesTheClipboardUntilItChanges)
     ASSERT_TRUE (clipboard.storeWave (*waveOf (triangle)));
 
     ASSERT_TRUE (file.replaceWithText ("{\"version\": 2}"));
-    setModificationTimeMs (file, clipboard.getLastSeenModificationTime() + 1000);
+    ASSERT_TRUE (setModificationTimeMs (file, clipboard.getLastSeenModificationTime() + 1000));
 
     EXPECT_FALSE (clipboard.refresh());
     EXPECT_EQ (clipboard.getWave().getPointValues(), triangle); // the old wave is held, but not offered
@@ -149,10 +129,10 @@ TEST (WaveClipboard, AFileThatIsNotAWaveEmptiesTheClipboardUntilItChanges)
     // Not read again while unchanged, even when its content became valid meanwhile.
     const auto seen = clipboard.getLastSeenModificationTime();
     ASSERT_TRUE (WaveJson::writeJsonFile (step, file));
-    setModificationTimeMs (file, seen);
+    ASSERT_TRUE (setModificationTimeMs (file, seen));
     EXPECT_FALSE (clipboard.refresh());
 
-    setModificationTimeMs (file, seen + 1);
+    ASSERT_TRUE (setModificationTimeMs (file, seen + 1));
     EXPECT_TRUE (clipboard.refresh());
     EXPECT_EQ (clipboard.getWave().getPointValues(), step);
 }

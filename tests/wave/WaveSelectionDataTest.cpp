@@ -4,7 +4,7 @@
 
 namespace
 {
-std::vector<std::shared_ptr<WavePoint>> makePoints (int count)
+std::vector<std::shared_ptr<WavePoint>> makeSharedPoints (int count)
 {
     std::vector<std::shared_ptr<WavePoint>> points;
 
@@ -17,7 +17,7 @@ std::vector<std::shared_ptr<WavePoint>> makePoints (int count)
 
 TEST (WaveSelectionData, RenumberingGivesTheRunItsMarksInAscendingOrder)
 {
-    const auto points = makePoints (3);
+    const auto points = makeSharedPoints (3);
     WaveSelectionData selection;
     selection.orderMarks = { { points[0].get(), 5 }, { points[1].get(), 2 }, { points[2].get(), 9 } };
 
@@ -27,7 +27,7 @@ TEST (WaveSelectionData, RenumberingGivesTheRunItsMarksInAscendingOrder)
     EXPECT_EQ (selection.orderMarks.at (points[2].get()), 9);
 
     // A point without a mark takes part with mark 0.
-    const auto pair = makePoints (2);
+    const auto pair = makeSharedPoints (2);
     WaveSelectionData other;
     other.orderMarks = { { pair[1].get(), 4 } };
     other.renumberOrderMarks (pair.begin(), pair.end());
@@ -37,7 +37,7 @@ TEST (WaveSelectionData, RenumberingGivesTheRunItsMarksInAscendingOrder)
 
 TEST (WaveSelectionData, MovingAMarkFollowsTheReplacedPoint)
 {
-    const auto points = makePoints (3);
+    const auto points = makeSharedPoints (3);
     const auto* oldPoint = points[0].get();
     const auto* fresh = points[1].get();
     const auto* marked = points[2].get();
@@ -63,7 +63,7 @@ TEST (WaveSelectionData, MovingAMarkFollowsTheReplacedPoint)
 
 TEST (WaveSelectionData, CopiesAreIndependentValues)
 {
-    const auto points = makePoints (1);
+    const auto points = makeSharedPoints (1);
     WaveSelectionData selection;
     selection.bounds = { 0.0f, -1.0f, 8192.0f, 2.0f };
     selection.points = { points[0].get() };

@@ -1,0 +1,49 @@
+# Unity batches: a target's own .cpp files are compiled a few at a time, one
+# generated unit per batch, so the precompiled header is loaded and the shared
+# headers are parsed once per batch rather than once per file.
+#
+# A batch never spans two folders, and within a folder files are taken in name
+# order: a new file reshuffles the batches of its own folder only. Files in one
+# folder therefore share a unit with each other, and their file-local names
+# (anonymous namespaces, statics) must not collide: see src/README.md.
+option(KESTRELON_UNITY "Compile the system library and the tests in unity batches" ON)
+set(KESTRELON_UNITY_BATCH_SIZE 6 CACHE STRING "Most .cpp files of one folder in one unity batch")
+
+# kestrelon_unity_batches(<target> <base folder>): batches the target's .cpp
+# files that lie under <base folder>; everything else is compiled on its own.
+function(kestrelon_unity_batches target base)
+    if(NOT KESTRELON_UNITY)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
+        cmake_path(IS_PREFIX base "${path}" NORMALIZE inside)
+        if(NOT inside)
+            set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            continue()
+        endif()
+        cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${base}" OUTPUT_VARIABLE relative)
+        cmake_path(GET relative PARENT_PATH folder)
+        string(MAKE_C_IDENTIFIER "batch_${folder}" key)
+        list(APPEND keys ${key})
+        list(APPEND files_${key} "${source}")
+    endforeach()
+    if(NOT keys)
+        return()
+    endif()
+    list(REMOVE_DUPLICATES keys)
+    foreach(key IN LISTS keys)
+        list(SORT files_${key})
+        set(index 0)
+        foreach(source IN LISTS files_${key})
+            math(EXPR batch "${index} / ${KESTRELON_UNITY_BATCH_SIZE}")
+            set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
+            math(EXPR index "${index} + 1")
+        endforeach()
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/JuceHeaders.h"
+
+#include <functional>
+
+namespace TestSupport
+{
+/** How long a test waits for something that should come soon: long enough for a heavily
+    loaded machine, so only something that never comes reaches it.
+*/
+constexpr int generousWaitMs = 30000;
+
+/** Runs the message loop until `done` holds or `timeoutMs` passed; true when it held. */
+inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = generousWaitMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+
+    while (!done())
+    {
+        if ((juce::int32) (juce::Time::getMillisecondCounter() - end) >= 0)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+} // namespace TestSupport
