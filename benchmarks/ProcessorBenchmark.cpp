@@ -1,9 +1,11 @@
 // Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
 // three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
-// real-time factor (seconds of audio processed per second of CPU).
+// real-time factor (seconds of audio processed per second of CPU). The host transport plays and every Noise band
+// plays white noise, so the Noise module is timed sounding.
 
 #include "core/JuceHeaders.h"
 #include "engine/AudioProcessor.h"
+#include "engine/NoiseDefinitionLoader.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 
@@ -16,10 +18,24 @@ namespace
 constexpr double benchmarkRate = 48000.0;
 constexpr int benchmarkBlock = 512;
 
+/** A host transport that plays from the start at 120 BPM. */
+struct PlayingTransport final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        return info;
+    }
+};
+
 /** Seconds of CPU that `seconds` of noise take through a processor with the given modules shown and on. */
 double timeModules (const std::vector<FlexerId>& modules, int seconds)
 {
+    PlayingTransport transport;
     auto processor = std::make_unique<AudioProcessor>();
+    processor->setPlayHead (&transport);
     processor->setRateAndBufferSizeDetails (benchmarkRate, benchmarkBlock);
     processor->prepareToPlay (benchmarkRate, benchmarkBlock);
 
@@ -39,6 +55,9 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds)
             module->split.highFrequencyParameter.set (0.7f);
         }
     }
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        state.noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
+                                              StateUpdateContext::make (StateUpdateContext::userEdit));
 
     juce::AudioBuffer<float> block (
         juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()),
