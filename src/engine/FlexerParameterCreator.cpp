@@ -393,11 +393,19 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 creator.registerSmoothed (creator.getBandPort (band, "width"));
             break;
 
+        case LimiterFlexerId:
+            // Not offered in the product; when built, each band's threshold glides into its port.
+            for (auto band : bands)
+            {
+                auto& b = *moduleStateAs<LimiterFlexerState> (creator).getBand (band);
+                creator.addBandParameter (band, "Threshold", b.threshold, creator.getBandPort (band, "threshold"));
+            }
+            break;
+
         case DynamicsFlexerId:
         case OscilloscopeFlexerId:
         case DelayFlexerId:
         case ShiftFlexerId:
-        case LimiterFlexerId:
         case NoFlexerId:
         default:
             break;
