@@ -78,6 +78,10 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds)
         if (start >= 0) // the first blocks apply the edits and settle the smoothers
             processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count();
     }
+    // The Noise figure only counts when the noise sounded: the loader must have handed each band its definition.
+    const bool timesNoise = std::find (modules.begin(), modules.end(), NoiseFlexerId) != modules.end();
+    if (timesNoise && processor->getAudioState().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() == nullptr)
+        std::printf ("warning: the Noise bands had no noise to play\n");
     processor->releaseResources();
     return processingSeconds;
 }

@@ -181,6 +181,13 @@ void NoiseFlexerModulation::process (int numSamples) noexcept
         else
             playWhite (n);
         shape (n);
+        if (m_channels == 1)
+        {
+            // Mono noise is made and shaped once; the right channel and its filters follow the left.
+            std::copy_n (m_noise.getChannel (0), n, m_noise.getChannel (1));
+            m_lowPass[1] = m_lowPass[0];
+            m_highPass[1] = m_highPass[0];
+        }
     }
     output (active, n);
 }
@@ -194,6 +201,7 @@ void NoiseFlexerModulation::playSamples (const NoiseFlexerNoiseDefinition& defin
     const bool twoChannels = ! m_state.isMono.getValue() && samples.channels.size() > 1;
     const std::int16_t* left = samples.channels.front().samples.data();
     const std::int16_t* right = twoChannels ? samples.channels[1].samples.data() : left;
+    m_channels = 2; // one channel's copy costs no more than reading it twice
     const float scale = samples.gain * (1.0f / 32768.0f);
     const double e = samples.sampleRate / m_audioMath.getSampleRate();
     const auto& pitch = *m_bandPorts.pitch;
@@ -304,6 +312,7 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     using namespace NoiseFlexerModulationDetail;
 
     const bool mono = m_state.isMono.getValue();
+    m_channels = mono ? 1 : 2;
     const double rate = m_audioMath.getSampleRate();
     float* outLeft = m_noise.getChannel (0);
     float* outRight = m_noise.getChannel (1);
@@ -329,9 +338,7 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
             }
             const auto& l = m_history[0];
             outLeft[i] = catmullRom (l[0], l[1], l[2], l[3], m_whitePhase);
-            if (mono)
-                outRight[i] = outLeft[i];
-            else
+            if (! mono)
             {
                 const auto& r = m_history[1];
                 outRight[i] = catmullRom (r[0], r[1], r[2], r[3], m_whitePhase);
@@ -344,7 +351,8 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         outLeft[i] = nextWhite (mono, 0);
-        outRight[i] = mono ? outLeft[i] : nextWhite (mono, 1);
+        if (! mono)
+            outRight[i] = nextWhite (mono, 1);
     }
 }
 
@@ -358,14 +366,15 @@ void NoiseFlexerModulation::shape (int n) noexcept
     float* left = m_noise.getChannel (0);
     float* right = m_noise.getChannel (1);
 
+    const bool stereo = m_channels == 2;
     if (! volume.isVarying() && ! gain.isVarying())
     {
         const float factor = duck * volume[0] * gainFactor (gain[0]);
         for (int i = 0; i < n; ++i)
-        {
             left[i] *= factor;
-            right[i] *= factor;
-        }
+        if (stereo)
+            for (int i = 0; i < n; ++i)
+                right[i] *= factor;
     }
     else
     {
@@ -394,26 +403,28 @@ void NoiseFlexerModulation::lowPass (int n) noexcept
     const auto& hp = *m_bandPorts.hpCutoff;
     const float rate = m_audioMath.getSampleRateFloat();
     const bool varies = lp.isVarying() || hp.isVarying();
-    float x = std::max (lp[0], hp[0]);
-    float k = coefficientFor (x, rate);
-    float t = lowPassBypass (x);
+    const float x = std::max (lp[0], hp[0]);
+    const float k = coefficientFor (x, rate);
+    const float t = lowPassBypass (x);
 
-    for (int i = 0; i < n; ++i)
+    for (int c = 0; c < m_channels; ++c)
     {
-        if (varies)
+        auto stages = m_lowPass[(std::size_t) c];
+        float* samples = m_noise.getChannel (c);
+        for (int i = 0; i < n; ++i)
         {
-            x = std::max (at (lp, i), at (hp, i));
-            k = coefficientFor (x, rate);
-            t = lowPassBypass (x);
+            float ki = k, ti = t;
+            if (varies)
+            {
+                const float xi = std::max (at (lp, i), at (hp, i));
+                ki = coefficientFor (xi, rate);
+                ti = lowPassBypass (xi);
+            }
+            const float in = samples[i];
+            const float y = stages[1].lowPass (stages[0].lowPass (in, ki), ki);
+            samples[i] = y + ti * (in - y);
         }
-        for (int c = 0; c < 2; ++c)
-        {
-            auto& stages = m_lowPass[(std::size_t) c];
-            float& sample = m_noise.getChannel (c)[i];
-            const float in = sample;
-            const float y = stages[1].lowPass (stages[0].lowPass (in, k), k);
-            sample = y + t * (in - y);
-        }
+        m_lowPass[(std::size_t) c] = stages;
     }
 }
 
@@ -424,25 +435,27 @@ void NoiseFlexerModulation::highPass (int n) noexcept
     const auto& hp = *m_bandPorts.hpCutoff;
     const float rate = m_audioMath.getSampleRateFloat();
     const bool varies = hp.isVarying();
-    float k = coefficientFor (hp[0], rate);
-    float t = highPassBypass (hp[0]);
+    const float k = coefficientFor (hp[0], rate);
+    const float t = highPassBypass (hp[0]);
 
-    for (int i = 0; i < n; ++i)
+    for (int c = 0; c < m_channels; ++c)
     {
-        if (varies)
+        auto stages = m_highPass[(std::size_t) c];
+        float* samples = m_noise.getChannel (c);
+        for (int i = 0; i < n; ++i)
         {
-            k = coefficientFor (hp[i], rate);
-            t = highPassBypass (hp[i]);
+            float ki = k, ti = t;
+            if (varies)
+            {
+                ki = coefficientFor (hp[i], rate);
+                ti = highPassBypass (hp[i]);
+            }
+            const float in = samples[i];
+            const float h1 = in - stages[0].lowPass (in, ki);
+            const float h2 = h1 - stages[1].lowPass (h1, ki);
+            samples[i] = h2 + ti * (in - h2);
         }
-        for (int c = 0; c < 2; ++c)
-        {
-            auto& stages = m_highPass[(std::size_t) c];
-            float& sample = m_noise.getChannel (c)[i];
-            const float in = sample;
-            const float h1 = in - stages[0].lowPass (in, k);
-            const float h2 = h1 - stages[1].lowPass (h1, k);
-            sample = h2 + t * (in - h2);
-        }
+        m_highPass[(std::size_t) c] = stages;
     }
 }
 

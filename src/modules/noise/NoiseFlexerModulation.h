@@ -98,6 +98,8 @@ private:
     std::array<std::array<OnePole, 2>, 2> m_highPass{};
 
     StereoPort m_noise;
+    /** 1 while the noise is mono: only the left channel is made and shaped, then copied. */
+    int m_channels = 2;
     /** The read position in the sampled noise, in its samples. */
     double m_phase = 0.0;
 };
