@@ -97,7 +97,8 @@ void report (const char* name, const std::vector<FlexerId>& modules, int seconds
 }
 } // namespace
 
-int main()
+// With module names as arguments ("Crush Compressor"), only those modules are timed, each alone.
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -105,6 +106,15 @@ int main()
     for (int id = 0; id < numFlexerIds; ++id)
         if (getFlexerConfig (static_cast<FlexerId> (id)).available)
             offered.push_back (static_cast<FlexerId> (id));
+
+    if (argc > 1)
+    {
+        for (int arg = 1; arg < argc; ++arg)
+            for (auto id : offered)
+                if (getFlexerConfig (id).name == juce::String (argv[arg]))
+                    report (argv[arg], { id }, 10);
+        return 0;
+    }
 
     std::printf ("Plug-in at 48 kHz, blocks of 512, three bands per module\n");
     report ("none", {}, 10);

@@ -67,10 +67,15 @@ struct NoiseRig
         }
     }
 
+    /** Hands the definition to both trees, as the loader does through the message side; the message side's hand-over
+        also replaces any earlier one still on its way. */
     void play (const NoiseDefinitionPtr& definition)
     {
         for (auto b : bands)
+        {
+            instance.message().noise.getBand (b)->noiseDefinition.set (definition);
             instance.audio().noise.getBand (b)->noiseDefinition.set (definition);
+        }
     }
 
     void set (const std::function<void (NoiseFlexerBandState&)>& change)
@@ -244,7 +249,9 @@ TEST (NoiseFlexerProcessor, TransportAndDuckingDecideWhetherNoisePlays)
         });
     const auto out = rig.run (100, 60);
     EXPECT_EQ (rig.instance.audio().autoSuspendLevel.getValue(), Defs::AutoSuspendLevel::processing);
-    EXPECT_NEAR (rms (out[0]), 4.0f * 0.5f * GaussianNoiseGenerator::sigma, 0.04f * 0.5f * GaussianNoiseGenerator::sigma);
+    EXPECT_NEAR (rms (out[0]),
+                 4.0f * 0.5f * GaussianNoiseGenerator::sigma,
+                 0.04f * 0.5f * GaussianNoiseGenerator::sigma);
 }
 
 TEST (NoiseFlexerProcessor, FiltersShapeASampledSine)
