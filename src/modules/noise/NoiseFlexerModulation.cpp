@@ -290,23 +290,6 @@ void NoiseFlexerModulation::playSamples (const NoiseFlexerNoiseDefinition& defin
     }
 }
 
-float NoiseFlexerModulation::nextWhite (bool mono, int channel) noexcept
-{
-    if (mono)
-    {
-        // One value at a time: the first of a new pair, then its second (the spare).
-        m_spare = ! m_spare;
-        return m_generator.next();
-    }
-    if (channel == 0 && m_spare)
-    {
-        // A stereo step takes a whole new pair.
-        m_generator.next();
-        m_spare = false;
-    }
-    return m_generator.next();
-}
-
 void NoiseFlexerModulation::playWhite (int n) noexcept
 {
     using namespace NoiseFlexerModulationDetail;
@@ -317,42 +300,52 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     float* outLeft = m_noise.getChannel (0);
     float* outRight = m_noise.getChannel (1);
 
+    if (! mono && m_spare)
+    {
+        // A stereo step takes a whole new pair.
+        m_generator.next();
+        m_spare = false;
+    }
+
     if (rate > hostRateOfWhiteNoise)
     {
         // Made at 44.1 kHz and interpolated, so the noise sounds the same at every rate.
         const auto d = (float) (hostRateOfWhiteNoise / rate);
-        const int channels = mono ? 1 : 2;
+        auto& l = m_history[0];
+        auto& r = m_history[1];
+        float phase = m_whitePhase;
         for (int i = 0; i < n; ++i)
         {
-            if (m_whitePhase >= 1.0f)
+            if (phase >= 1.0f)
             {
-                for (int c = 0; c < channels; ++c)
-                {
-                    auto& h = m_history[(std::size_t) c];
-                    h[0] = h[1];
-                    h[1] = h[2];
-                    h[2] = h[3];
-                    h[3] = nextWhite (mono, c);
-                }
-                m_whitePhase -= 1.0f;
+                l = { l[1], l[2], l[3], m_generator.next() };
+                if (mono)
+                    m_spare = ! m_spare;
+                else
+                    r = { r[1], r[2], r[3], m_generator.next() };
+                phase -= 1.0f;
             }
-            const auto& l = m_history[0];
-            outLeft[i] = catmullRom (l[0], l[1], l[2], l[3], m_whitePhase);
+            outLeft[i] = catmullRom (l[0], l[1], l[2], l[3], phase);
             if (! mono)
-            {
-                const auto& r = m_history[1];
-                outRight[i] = catmullRom (r[0], r[1], r[2], r[3], m_whitePhase);
-            }
-            m_whitePhase += d;
+                outRight[i] = catmullRom (r[0], r[1], r[2], r[3], phase);
+            phase += d;
         }
+        m_whitePhase = phase;
         return;
     }
 
+    if (mono)
+    {
+        // One value at a time: the first of a new pair, then its second (the spare).
+        for (int i = 0; i < n; ++i)
+            outLeft[i] = m_generator.next();
+        m_spare = (n % 2 == 1) != m_spare;
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
-        outLeft[i] = nextWhite (mono, 0);
-        if (! mono)
-            outRight[i] = nextWhite (mono, 1);
+        outLeft[i] = m_generator.next();
+        outRight[i] = m_generator.next();
     }
 }
 

@@ -74,7 +74,6 @@ private:
     bool isActive (const NoiseFlexerNoiseDefinition* definition) const noexcept;
     void playSamples (const NoiseFlexerNoiseDefinition& definition, int numSamples) noexcept;
     void playWhite (int numSamples) noexcept;
-    float nextWhite (bool mono, int channel) noexcept;
     void shape (int numSamples) noexcept;
     void lowPass (int numSamples) noexcept;
     void highPass (int numSamples) noexcept;

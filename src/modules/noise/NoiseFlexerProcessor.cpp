@@ -114,31 +114,32 @@ void NoiseFlexerProcessor::processAdditive (MultibandDryWetKestrelon& chain, int
         BandPortOps::copy (m_bandInput, buffer, n);
         chain.getTap (band).process (n);
 
-        // What the band's chain added: its output minus its input, added to the unsplit signal.
+        // What the band's chain added, its output minus its input, goes onto the unsplit signal.
         if (! buffer.isVarying() && ! m_bandInput.isVarying())
         {
             const float change = buffer.getChannel (0)[0] - m_bandInput.getChannel (0)[0];
             if (change == 0.0f)
                 continue;
-            buffer.setConstant (change);
-            buffer.expand (n);
-        }
-        else
-        {
-            buffer.expand (n);
+            out.expand (n);
             for (int c = 0; c < 2; ++c)
-            {
-                float* changed = buffer.getChannel (c);
-                const float* input = m_bandInput.getChannel (c);
-                if (m_bandInput.isVarying())
-                    for (int i = 0; i < n; ++i)
-                        changed[i] -= input[i];
-                else
-                    for (int i = 0; i < n; ++i)
-                        changed[i] -= input[0];
-            }
+                for (float *o = out.getChannel (c), *e = o + n; o != e; ++o)
+                    *o += change;
+            continue;
         }
-        BandPortOps::addVarying (out, buffer, n);
+        buffer.expand (n);
+        out.expand (n);
+        for (int c = 0; c < 2; ++c)
+        {
+            float* o = out.getChannel (c);
+            const float* changed = buffer.getChannel (c);
+            const float* input = m_bandInput.getChannel (c);
+            if (m_bandInput.isVarying())
+                for (int i = 0; i < n; ++i)
+                    o[i] += changed[i] - input[i];
+            else
+                for (int i = 0; i < n; ++i)
+                    o[i] += changed[i] - input[0];
+        }
     }
 }
 
