@@ -171,7 +171,13 @@ TEST (NoiseFlexerProcessor, WhiteNoiseLevelFollowsTheHostGainParameter)
         rig.play (NoiseDefinitionLoader::makeGenerated (NoiseDefinitionLoader::whiteName));
         auto* parameter = rig.instance.findParameter ("Noise Mid Gain");
         ASSERT_NE (parameter, nullptr);
+        rig.run (4, 4); // a module that becomes active starts with its values in place; later changes glide
         parameter->setValueNotifyingHost (c.gain);
+        // The trim glides at about 11.46 Hz per pole: one block (11.6 ms) covers about 5 % of a step.
+        rig.run (1, 1);
+        const auto& port = portsOf (rig.instance, NoiseFlexerId).getParameterPort (1, "gain")->buffer;
+        const float moved = (port.isVarying() ? port[511] : port[0]) - 0.8f;
+        EXPECT_LE (std::abs (moved), 0.1f * std::abs (c.gain - 0.8f)) << "a slow glide";
         const auto out = rig.run (120, 40); // the smoothed gain settles first
 
         // At 44.1 kHz every output sample is a new value of the generator (standard deviation 0.0496).
