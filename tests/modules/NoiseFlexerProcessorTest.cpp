@@ -88,6 +88,18 @@ struct NoiseRig
                      });
     }
 
+    /** 24 dB crossovers, with the high band's solo on or off. */
+    void useSteepSplits (bool highSolo)
+    {
+        inBothTrees (instance,
+                     [&] (PluginState& state)
+                     {
+                         state.noise.split.lowSlope.set (CrossoverFilterSlope::dB24);
+                         state.noise.split.highSlope.set (CrossoverFilterSlope::dB24);
+                         state.noise.getBand (Defs::Band::high)->solo.set (highSolo);
+                     });
+    }
+
     NoiseFlexerProcessor& noise() { return *processorOf<NoiseFlexerProcessor> (instance, NoiseFlexerId); }
 
     /** Runs blocks of silence (or of a constant input) and returns both output channels after `skip` blocks. */
@@ -375,13 +387,7 @@ TEST (NoiseFlexerProcessor, SteepSplitsAddTheNoiseToTheUnsplitSignal)
         SCOPED_TRACE (c.bandSolo);
         NoiseRig rig (48000.0, 0.3f, 0.7f);
         rig.play (NoiseDefinitionLoader::makeGenerated (NoiseDefinitionLoader::offName));
-        inBothTrees (rig.instance,
-                     [&] (PluginState& state)
-                     {
-                         state.noise.split.lowSlope.set (CrossoverFilterSlope::dB24);
-                         state.noise.split.highSlope.set (CrossoverFilterSlope::dB24);
-                         state.noise.getBand (Defs::Band::high)->solo.set (c.bandSolo);
-                     });
+        rig.useSteepSplits (c.bandSolo);
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer (2, 512);
         bool identical = true;
@@ -401,12 +407,7 @@ TEST (NoiseFlexerProcessor, SteepSplitsAddTheNoiseToTheUnsplitSignal)
     // at open filters the same white noise arrives three times.
     NoiseRig rig (44100.0, 0.3f, 0.7f);
     rig.play (NoiseDefinitionLoader::makeGenerated (NoiseDefinitionLoader::whiteName));
-    inBothTrees (rig.instance,
-                 [&] (PluginState& state)
-                 {
-                     state.noise.split.lowSlope.set (CrossoverFilterSlope::dB24);
-                     state.noise.split.highSlope.set (CrossoverFilterSlope::dB24);
-                 });
+    rig.useSteepSplits (false);
     const auto out = rig.run (60, 20, 0.25f);
     EXPECT_NEAR (std::accumulate (out[0].begin(), out[0].end(), 0.0) / (double) out[0].size(), 0.25, 0.01);
     EXPECT_NEAR (rms (out[0], 0.25f),
