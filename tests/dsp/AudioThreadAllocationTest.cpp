@@ -22,12 +22,14 @@
 #include "engine/AudioProcessor.h"
 #include "engine/DeferredDisposer.h"
 #include "engine/InputMonitoringProcessor.h"
+#include "engine/NoiseDefinitionLoader.h"
 #include "engine/PassThroughFlexerProcessor.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
+#include "support/engine/ProductTestInstance.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -578,4 +580,31 @@ TEST (AudioThread, DroppedConvolutionPartitionsAreParkedNotFreed)
     disposer.collect();
     EXPECT_GT (frees, 0) << "the message thread frees them";
     EXPECT_EQ (disposer.getNumWaiting(), 0);
+}
+
+TEST (AudioThread, SoundingNoiseAllocatesAndFreesNothing)
+{
+    CountedProductInstance instance;
+    TestPlayHead head;
+    instance.processor.setPlayHead (&head);
+    auto& noise = instance.message().noise;
+    noise.visible.set (true);
+    noise.on.set (true);
+    noise.split.lowFrequencyParameter.set (0.3f);
+    noise.split.highFrequencyParameter.set (0.7f);
+    noise.split.lowSlope.set (CrossoverFilterSlope::dB24);
+    noise.split.highSlope.set (CrossoverFilterSlope::dB24);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
+                                        StateUpdateContext::make (StateUpdateContext::userEdit));
+    noise.getBand (Defs::Band::high)->isMono.set (false);
+    instance.run (4, false);
+    ASSERT_NE (instance.processor.getAudioState().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue(), nullptr);
+
+    instance.counted = true;
+    instance.run (8, false); // the additive path: 24 dB splits, nothing soloed
+    noise.getBand (Defs::Band::mid)->solo.set (true);
+    instance.run (8, true); // the standard chain
+    EXPECT_EQ (instance.madeAllocations, 0);
+    EXPECT_EQ (instance.madeFrees, 0);
 }
