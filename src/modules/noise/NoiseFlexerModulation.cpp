@@ -145,7 +145,8 @@ bool NoiseFlexerModulation::isActive (const NoiseFlexerNoiseDefinition* definiti
         return false;
     if (const auto* samples = definition->getSamples())
     {
-        if (samples->channels.empty() || samples->channels.front().length <= 0)
+        if (samples->channels.empty() || samples->channels.front().length <= 0
+            || samples->channels.front().samples.data() == nullptr)
             return false;
     }
     else if (definition->getGeneratedKind() == NoiseFlexerNoiseDefinition::generatedOff)
@@ -198,7 +199,9 @@ void NoiseFlexerModulation::playSamples (const NoiseFlexerNoiseDefinition& defin
 
     const auto& samples = *definition.getSamples();
     const int length = samples.channels.front().length;
-    const bool twoChannels = ! m_state.isMono.getValue() && samples.channels.size() > 1;
+    // A second channel shorter than the first (never made by the loader) is not read.
+    const bool twoChannels = ! m_state.isMono.getValue() && samples.channels.size() > 1
+                             && samples.channels[1].length >= length && samples.channels[1].samples.data() != nullptr;
     const std::int16_t* left = samples.channels.front().samples.data();
     const std::int16_t* right = twoChannels ? samples.channels[1].samples.data() : left;
     m_channels = 2; // one channel's copy costs no more than reading it twice
