@@ -5,9 +5,11 @@
 #include "modules/LiquidFlexerProcessor.h"
 #include "modules/ReverbLimiterDynamicsProcessors.h"
 #include "modules/drive/DriveFlexerProcessor.h"
+#include "modules/pitch/PitchFlexerProcessor.h"
 
 #include "engine/AllPorts.h"
 #include "model/DriveFlexerState.h"
+#include "model/PitchFlexerState.h"
 
 std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
                                                         const AudioNode* parent,
@@ -27,6 +29,11 @@ std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
         if (auto* drive = dynamic_cast<DriveFlexerState*> (&state))
             if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
                 return std::make_shared<DriveFlexerProcessor> (parent, ports, config, *drive, *modulePorts);
+
+    if (id == PitchFlexerId)
+        if (auto* pitch = dynamic_cast<PitchFlexerState*> (&state))
+            if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
+                return std::make_shared<PitchFlexerProcessor> (parent, ports, config, *pitch, *modulePorts);
 
     if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
         if (auto level = createLevelModuleProcessor (id, parent, ports, config, state, *modulePorts))

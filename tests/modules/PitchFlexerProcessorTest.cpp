@@ -1,0 +1,179 @@
+#include "modules/pitch/PitchFlexerProcessor.h"
+#include "model/PitchFlexerState.h"
+
+#include "support/dsp/SpectrumPeak.h"
+#include "support/engine/ModuleTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace ModuleTestHelpers;
+
+namespace
+{
+constexpr auto allBands = { Defs::Band::low, Defs::Band::mid, Defs::Band::high };
+
+/** The Pitch module alone over the whole band (mid band only), in a mode, every band fully wet (or at `mix`). */
+void showPitch (ProductTestInstance& instance, int mode, float mix = 1.0f)
+{
+    showAlone (instance, PitchFlexerId, 0.0f, 1.0f);
+    inBothTrees (instance,
+                 [&] (PluginState& state)
+                 {
+                     state.pitch.mode.set (static_cast<PitchFlexerMode> (mode));
+                     for (auto b : allBands)
+                         state.pitch.getBand (b)->mix.set (mix);
+                 });
+}
+
+/** Pitch lane at a shift in semitones (lane 0.5 + s / 48, the wave y = 2 x lane - 1), formant lane at 0.5. */
+void drawShift (ProductTestInstance& instance, double semitones)
+{
+    for (auto b : allBands)
+    {
+        auto& band = *instance.audio().pitch.getBand (b);
+        drawConstantWave (instance, band.pitch.lfo, (float) (semitones / 24.0));
+        drawConstantWave (instance, band.formant.lfo, 0.0f);
+    }
+}
+
+/** Runs a mono sine (both channels) through the product and returns the left output. */
+std::vector<float> runSine (ProductTestInstance& instance, double frequency, int blocks, float amplitude = 0.5f)
+{
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    std::vector<float> output;
+    output.reserve ((size_t) blocks * 512);
+    const double step = 2.0 * 3.141592653589793 * frequency / 44100.0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto x = amplitude * (float) std::sin (step * (block * 512 + i));
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        instance.processor->processBlock (buffer, midi);
+        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+    return output;
+}
+} // namespace
+
+TEST (PitchFlexerProcessor, ReportedLatencyFollowsTheModeAtFortyFourPointOneKilohertz)
+{
+    ProductTestInstance instance ("N", 44100.0);
+    auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+    ASSERT_NE (pitch, nullptr) << "Pitch runs its own processor";
+    showPitch (instance, 0);
+
+    struct Case
+    {
+        int mode;
+        int latency; // WSOLA D + L2; PSOLA R without (mode 1) and with (mode 2) the 10 ms look-ahead; cyclic 0
+        bool onsetDetection;
+    };
+    // Each case changes the mode (the module starts in mode 0), which is when the host is told.
+    for (auto c : { Case{ 1, 2187, false },
+                    Case{ 2, 2628, true },
+                    Case{ 3, 0, false },
+                    Case{ 0, 1551, true },
+                    Case{ 2, 2628, true } })
+    {
+        SCOPED_TRACE (c.mode);
+        inBothTrees (instance,
+                     [&] (PluginState& state) { state.pitch.mode.set (static_cast<PitchFlexerMode> (c.mode)); });
+        EXPECT_EQ (pitch->getLatency(), c.latency);
+        runSine (instance, 220.0, 2); // the host learns the latency with the next blocks
+        EXPECT_EQ (instance.processor->getLatencySamples(), c.latency) << "the host is told the module's latency";
+        EXPECT_EQ (pitch->isOnsetDetectionOn(), c.onsetDetection);
+        for (int band = 0; band < 3; ++band)
+            EXPECT_EQ (pitch->getBandClient (band).getLatency(), c.latency) << "every band reports the same";
+    }
+    EXPECT_EQ (pitch->getMaxLatency(), (int) std::ceil (44100.0 * 0.05943990929705216) + 7);
+}
+
+TEST (PitchFlexerProcessor, WetSignalAtRatioOneLinesUpWithTheDelayedDry)
+{
+    // Plateau mix at 0.5: dry and wet both at full level, so a wet path in line with the dry doubles the input.
+    for (int mode : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (mode);
+        ProductTestInstance instance ("N", 44100.0);
+        showPitch (instance, mode, 0.5f);
+        drawShift (instance, 0.0);
+        const int latency = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId)->getLatency();
+        ASSERT_GT (latency, 0);
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        std::vector<float> input, output;
+        juce::Random random (7);
+        for (int block = 0; block < 80; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const int t = block * 512 + i;
+                const float x = 0.3f * std::sin (0.021f * (float) t) + 0.2f * std::sin (0.1173f * (float) t)
+                                + 0.05f * (random.nextFloat() - 0.5f);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, -0.5f * x);
+            }
+            input.insert (input.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+            instance.processor->processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        // After the engine has settled (start-up, onset grain), the output is twice the input, latency samples late.
+        double worst = 0.0;
+        for (size_t t = 30 * 512; t < output.size(); ++t)
+            worst = std::max (worst, (double) std::abs (output[t] - 2.0f * input[t - (size_t) latency]));
+        EXPECT_LT (worst, 1.0e-4);
+    }
+}
+
+TEST (PitchFlexerProcessor, ShiftedSineLandsWithinFiveCentsInEveryEngine)
+{
+    struct Case
+    {
+        int mode;
+        double semitones;
+    };
+    std::vector<Case> cases;
+    for (int mode : { 0, 1, 2, 3 })
+        for (double semitones : { 12.0, -12.0, 7.0 })
+            cases.push_back ({ mode, semitones });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("mode ") + juce::String (c.mode) + " shift " + juce::String (c.semitones));
+        ProductTestInstance instance ("N", 44100.0);
+        showPitch (instance, c.mode);
+        drawShift (instance, c.semitones);
+        // The cyclic engine's two heads jump by a window: with a window of whole input periods (0.1 s holds 22
+        // periods of 220 Hz) the jumps are seamless and the shifted partial stands alone.
+        if (c.mode == 3)
+            inBothTrees (instance,
+                         [] (PluginState& state)
+                         {
+                             for (auto b : allBands)
+                                 state.pitch.getBand (b)->grainSizeCyclic.set (1.0f);
+                         });
+        const double input = 220.0;
+        const double target = input * std::pow (2.0, c.semitones / 12.0);
+        const auto output = runSine (instance, input, 200);
+        const double peak = spectrumPeakFrequency (output, 44100.0);
+        EXPECT_NEAR (centsBetween (peak, target), 0.0, 5.0) << "peak at " << peak << " Hz, target " << target;
+    }
+}
+
+TEST (PitchFlexerProcessor, BandParametersAreNamedByModuleBandAndCaption)
+{
+    ProductTestInstance instance ("N", 44100.0);
+    for (const char* name : { "Pitch High Vintage Grain Size",
+                              "Pitch High Formant Link",
+                              "Pitch Low Complex Grain Size",
+                              "Pitch Mid Density" })
+        EXPECT_NE (instance.findParameter (name), nullptr) << name;
+}
