@@ -177,3 +177,123 @@ TEST (PitchFlexerProcessor, BandParametersAreNamedByModuleBandAndCaption)
                               "Pitch Mid Density" })
         EXPECT_NE (instance.findParameter (name), nullptr) << name;
 }
+
+TEST (PitchFlexerProcessor, DrumPsolaWithFormantsHeldShiftsThePitchByItsGrainSpacing)
+{
+    // "Formant Link" off: the grains play their source unresampled (formant ratio 1); their spacing and, with
+    // "Density" at 1, their length follow the pitch ratio.
+    for (double semitones : { 12.0, -12.0, 7.0 })
+    {
+        SCOPED_TRACE (semitones);
+        ProductTestInstance instance ("N", 44100.0);
+        showPitch (instance, 2);
+        inBothTrees (instance,
+                     [] (PluginState& state)
+                     {
+                         for (auto b : allBands)
+                             state.pitch.getBand (b)->linkFormant.set (false);
+                     });
+        drawShift (instance, semitones);
+        const double target = 220.0 * std::pow (2.0, semitones / 12.0);
+        const double peak = spectrumPeakFrequency (runSine (instance, 220.0, 200), 44100.0);
+        EXPECT_NEAR (centsBetween (peak, target), 0.0, 5.0) << "peak at " << peak << " Hz, target " << target;
+    }
+}
+
+TEST (PitchFlexerProcessor, OnsetsAreDetectedOnlyInTheModesThatUseThem)
+{
+    for (int mode : { 0, 1, 2, 3 })
+    {
+        SCOPED_TRACE (mode);
+        ProductTestInstance instance ("N", 44100.0);
+        auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+        showPitch (instance, mode);
+        drawShift (instance, 0.0);
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            instance.processor->processBlock (buffer, midi);
+        }
+        // A loud burst starts at sample 100 of a block.
+        juce::Random random (5);
+        std::vector<int> onsets;
+        for (int block = 0; block < 4; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, block == 0 && i < 100 ? 0.0f : 0.5f * (random.nextFloat() - 0.5f));
+            instance.processor->processBlock (buffer, midi);
+            const auto& queue = pitch->getTransientQueue();
+            for (int k = 0; k < queue.count; ++k)
+                onsets.push_back (block * 512 + queue.at (k));
+        }
+        if (mode == 0 || mode == 2)
+        {
+            ASSERT_FALSE (onsets.empty()) << "the burst is an onset";
+            // Decided at most a window (10 ms, 441 samples) after the detector arms on the burst, and output no later
+            // than a window after its steepest rise.
+            EXPECT_GE (onsets.front(), 100);
+            EXPECT_LE (onsets.front(), 100 + 2 * 441);
+            EXPECT_EQ (onsets.size(), 1u) << "one onset per burst";
+        }
+        else
+            EXPECT_TRUE (onsets.empty()) << "no detection runs";
+    }
+}
+
+TEST (PitchFlexerProcessor, DrumModeWithoutFormantLinkRemovesOffsetsBelowTenHertz)
+{
+    for (bool link : { false, true })
+    {
+        SCOPED_TRACE (link);
+        ProductTestInstance instance ("N", 44100.0);
+        showPitch (instance, 2);
+        inBothTrees (instance,
+                     [&] (PluginState& state)
+                     {
+                         for (auto b : allBands)
+                             state.pitch.getBand (b)->linkFormant.set (link);
+                     });
+        drawShift (instance, 0.0);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        double mean = 0.0;
+        const int blocks = 400;
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.25f + 0.1f * std::sin (0.05f * (float) (block * 512 + i)));
+            instance.processor->processBlock (buffer, midi);
+            if (block >= blocks - 40)
+                for (int i = 0; i < 512; ++i)
+                    mean += buffer.getSample (0, i) / (40.0 * 512.0);
+        }
+        // The crossover's low band is empty at these splits, so the band carries the offset unchanged.
+        EXPECT_NEAR (mean, link ? 0.25 : 0.0, 0.01);
+    }
+}
+
+TEST (PitchFlexerProcessor, AnUnknownModeLeavesTheBandsUnprocessed)
+{
+    ProductTestInstance instance ("N", 44100.0);
+    auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+    showPitch (instance, 1);
+    inBothTrees (instance, [] (PluginState& state) { state.pitch.mode.set (static_cast<PitchFlexerMode> (7)); });
+    drawShift (instance, 12.0);
+    EXPECT_EQ (pitch->getLatency(), 0);
+    EXPECT_FALSE (pitch->isOnsetDetectionOn());
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 10; ++block)
+    {
+        fillSines (buffer, block * 512, 0.25f, 0.2f);
+        juce::AudioBuffer<float> input (buffer);
+        instance.processor->processBlock (buffer, midi);
+        for (int i = 0; i < 512; ++i)
+            ASSERT_NEAR (buffer.getSample (0, i), input.getSample (0, i), 1.0e-5f) << block << " " << i;
+    }
+}
