@@ -108,7 +108,7 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
     const int delay = k + std::max (7, offset + m_readOffset);
     const double span = (double) (int) (frameLength / a);
     for (int i = 0; i < frameLength; ++i)
-        m_frame[i] = history->readResampled (delay, span - i / a, 1.0 / a).left;
+        m_frame[i] = m_reader.read (*history, delay, span - i / a, 1.0 / a).left;
 }
 
 int PitchPeriodAnalysis::normalisedSquareDifference() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FftPffft.h"
+#include "dsp/pitch/PitchSincReader.h"
 
 #include <array>
 
@@ -75,6 +76,7 @@ private:
     PitchDetector& m_detector;
     int m_readOffset = 0;
     Tracker m_tracker;
+    PitchSincReader m_reader;
 
     FftPffft::Buffer m_frame;
     FftPffft::Buffer m_padded;

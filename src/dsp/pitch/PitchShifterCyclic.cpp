@@ -90,8 +90,8 @@ void PitchShifterCyclic::process (int numSamples) noexcept
         if (e < 0.0f)
             e += W;
 
-        const auto a = m_history->readResampled (k, m_position + 7.0f, p);
-        const auto b = m_history->readResampled (k, e + 7.0f, p);
+        const auto a = m_reader.read (*m_history, k, m_position + 7.0f, p);
+        const auto b = m_reader.read (*m_history, k, e + 7.0f, p);
         const float wa = weightAt (m_position / W);
         const float wb = weightAt (e / W);
         left[i] = a.left * wa + b.left * wb;

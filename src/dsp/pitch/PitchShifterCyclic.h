@@ -3,6 +3,7 @@
 #include "dsp/AudioClient.h"
 #include "dsp/RingBuffer.h"
 #include "dsp/SamplerateListener.h"
+#include "dsp/pitch/PitchSincReader.h"
 
 #include <memory>
 
@@ -44,6 +45,7 @@ private:
     const MonoPort& m_pitchRatios;
     const MonoPort& m_grainSize;
     std::unique_ptr<RingBuffer> m_history;
+    PitchSincReader m_reader;
     float m_position = 0.0f;
     float m_window = -1.0f;
     bool m_fadeIn = false;

@@ -149,10 +149,10 @@ void PitchShifterPsola::dropOldestGrains (int count) noexcept
     m_grainCount -= count;
 }
 
-RingBuffer::Stereo PitchShifterPsola::read (int k, float delay, float rate) const noexcept
+RingBuffer::Stereo PitchShifterPsola::read (int k, float delay, float rate) noexcept
 {
     if (rate > 1.0f)
-        return m_input->readResampled (k, delay, rate);
+        return m_reader.read (*m_input, k, delay, rate);
     if (rate < 1.0f)
         return m_input->readCubic (k, delay);
     return m_input->readDirect (k, std::trunc (delay));

@@ -6,6 +6,7 @@
 #include "dsp/analysis/PitchDetector.h"
 #include "dsp/pitch/PitchPeriodAnalysis.h"
 #include "dsp/pitch/PitchShifterQueues.h"
+#include "dsp/pitch/PitchSincReader.h"
 
 #include <array>
 #include <memory>
@@ -93,7 +94,7 @@ private:
     void appendGrain (const Grain& grain) noexcept;
     void appendOnsetGrain (float position, float period) noexcept;
     void dropOldestGrains (int count) noexcept;
-    RingBuffer::Stereo read (int k, float delay, float rate) const noexcept;
+    RingBuffer::Stereo read (int k, float delay, float rate) noexcept;
 
     StereoPort& m_band;
     const MonoPort& m_pitchRatios;
@@ -119,6 +120,7 @@ private:
     int m_delay = 0;
 
     std::unique_ptr<RingBuffer> m_input;
+    PitchSincReader m_reader;
     PitchRatioRing m_pitchRing;
     PitchRatioRing m_formantRing;
     StereoPort m_detectorBlock;

@@ -300,7 +300,7 @@ void PitchShifterWsola::process (int numSamples) noexcept
             for (int v = 0; v < m_numVoices; ++v)
             {
                 auto& voice = m_voices[(size_t) v];
-                const auto x = m_input->readResampled (k, voice.position, ratio);
+                const auto x = m_reader.read (*m_input, k, voice.position, ratio);
                 voice.fade = std::clamp (voice.fade + (voice.onset ? voice.increment : ratio / (float) L2), 0.0f, 1.0f);
                 voice.position -= ratio - 1.0f;
                 voice.age += ratio;

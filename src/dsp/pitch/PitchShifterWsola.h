@@ -4,6 +4,7 @@
 #include "dsp/RingBuffer.h"
 #include "dsp/SamplerateListener.h"
 #include "dsp/pitch/PitchShifterQueues.h"
+#include "dsp/pitch/PitchSincReader.h"
 
 #include <array>
 #include <memory>
@@ -94,6 +95,7 @@ private:
     int m_resyncLength = 1;
 
     std::unique_ptr<RingBuffer> m_input;
+    PitchSincReader m_reader;
     std::unique_ptr<RingBuffer> m_lowpassed;
     PitchRatioRing m_ratios;
     StereoPort m_lowpassBlock;

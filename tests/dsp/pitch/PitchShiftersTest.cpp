@@ -1,6 +1,7 @@
 #include "dsp/pitch/PitchShifterCyclic.h"
 #include "dsp/pitch/PitchShifterPsola.h"
 #include "dsp/pitch/PitchShifterWsola.h"
+#include "dsp/pitch/PitchSincReader.h"
 #include "model/LfoEnums.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
@@ -214,4 +215,40 @@ TEST (PitchShifterCyclic, WindowMovesOneSamplePerSampleTowardsItsTarget)
     run (engine, in, testSignal (100), 100);
     EXPECT_NEAR (engine.getWindow(), 144.1f, 1.0e-3f);
     EXPECT_GE (engine.getHistorySize(), 2 * 4410 + 6);
+}
+
+TEST (PitchSincReader, SteadyRatesReadAsTheRingDoesAndShareOneTable)
+{
+    RingBuffer ring (4096, 2);
+    ring.taps = 15;
+    ring.gain = RingBuffer::computeGain (15);
+    StereoPort block;
+    juce::Random random (9);
+    for (int b = 0; b < 8; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            block.getChannel (0)[i] = random.nextFloat() - 0.5f;
+            block.getChannel (1)[i] = std::sin (0.1f * (float) (b * 512 + i));
+        }
+        block.setVarying (true);
+        ring.write (block, 512);
+    }
+    for (double rate : { 0.5, 1.5, 2.0, 4.0 })
+    {
+        SCOPED_TRACE (rate);
+        PitchSincReader reader;
+        for (int read = 0; read < 200; ++read)
+        {
+            const double delay = 9.0 + 0.37 * read;
+            const auto expected = ring.readResampled (3, delay, rate);
+            const auto actual = reader.read (ring, 3, delay, rate);
+            ASSERT_NEAR (actual.left, expected.left, 2.0e-4f) << read;
+            ASSERT_NEAR (actual.right, expected.right, 2.0e-4f) << read;
+        }
+        EXPECT_EQ (reader.getTabulatedCutoff(), RingBuffer::cutoffFor (rate)) << "a steady rate is tabulated";
+        // Close to the write position the ring's own read serves.
+        const auto near = ring.readResampled (0, 3.25, rate);
+        EXPECT_EQ (reader.read (ring, 0, 3.25, rate).left, near.left);
+    }
 }
