@@ -88,92 +88,16 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
     flux.setVarying (true);
 }
 
-int AudioTriggerOnsetDetectorLevelIndependent::windowFor (double sampleRate, int algorithm) noexcept
-{
-    return (int) std::ceil (sampleRate * (algorithm == 2 ? (double) 0.02f : (double) 0.01f));
-}
-
-void AudioTriggerOnsetDetectorLevelIndependent::sampleRateChanged (double sampleRate, int algorithm)
-{
-    m_window = windowFor (sampleRate, algorithm);
-    m_hold = (int) std::ceil (sampleRate * 0.005);
-    const int longest = windowFor (sampleRate, 2) - 1 + (int) std::ceil (sampleRate * 0.008);
-    const int length = std::max ((int) std::ceil (sampleRate * 0.024), longest + 1);
-    m_ring.assign ((size_t) length, 0.0f);
-    m_index = 0;
-}
-
 void AudioTriggerOnsetDetectorLevelIndependent::reset() noexcept
 {
-    m_previous = m_previousDifference = 0.0f;
-    m_floor = m_peak = 0.0f;
-    m_armed = true;
-    m_largestDifference = m_peakLevel = 0.0f;
-    m_sinceArming = m_sinceAbovePeak = m_sinceLargest = 0;
-    m_triggered = false;
-    std::fill (m_ring.begin(), m_ring.end(), 0.0f);
-    m_index = 0;
+    AudioTriggerOnsetDetector::reset();
+    m_previous = 0.0f;
 }
 
-void AudioTriggerOnsetDetectorLevelIndependent::processSample (const Context& context,
-                                                               float& envelope,
-                                                               float left,
-                                                               float right) noexcept
+void AudioTriggerOnsetDetectorLevelIndependent::processSample (
+    const Context& context, float& envelope, float left, float right, float rateScale) noexcept
 {
-    if (m_ring.empty())
-    {
-        envelope = 0.0f;
-        return;
-    }
-    const float c = envelope;
-    const float d1 = (c - m_previous) * context.rateScale;
-    m_previous = c;
-    m_previousDifference = d1;
-
-    if (! m_armed)
-    {
-        if (c > 2.0f * m_floor)
-        {
-            m_armed = true;
-            m_triggered = false;
-            m_peak = c;
-            m_largestDifference = m_peakLevel = 0.0f;
-            m_sinceArming = m_sinceAbovePeak = m_sinceLargest = 0;
-        }
-        m_floor = std::min (m_floor, c);
-    }
-
-    if (m_armed)
-    {
-        if (d1 > m_largestDifference)
-            m_sinceLargest = 0;
-        ++m_sinceLargest;
-        m_largestDifference = std::max (m_largestDifference, d1);
-        m_peakLevel = std::max (m_peakLevel, std::max (std::abs (left), std::abs (right)));
-        const int a = m_sinceArming++;
-        m_sinceAbovePeak = m_peak >= c ? m_sinceAbovePeak + 1 : 0;
-
-        bool check = false;
-        if (c < 0.5f * m_peak || m_sinceAbovePeak > m_hold)
-        {
-            m_armed = false;
-            m_floor = c;
-            check = true;
-        }
-        else
-            check = a >= m_window && m_peakLevel >= context.threshold;
-
-        if (check && m_peak >= context.sensitivity && ! m_triggered)
-        {
-            const int length = (int) m_ring.size();
-            const int offset = m_window - std::min (m_window, m_sinceLargest) + context.delaySamples;
-            m_ring[(size_t) (((m_index + offset) % length + length) % length)] = m_peakLevel;
-            m_triggered = true;
-        }
-        m_peak = std::max (m_peak, c);
-    }
-
-    envelope = m_ring[(size_t) m_index];
-    m_ring[(size_t) m_index] = 0.0f;
-    m_index = (m_index + 1) % (int) m_ring.size();
+    const float difference = (envelope - m_previous) * rateScale;
+    m_previous = envelope;
+    trackSample (context, envelope, left, right, difference, false);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/Port.h"
+#include "dsp/analysis/AudioTriggerOnsetDetector.h"
 
 #include <array>
-#include <vector>
 
 /** The level-independent detection function of the Pitch module's onset detection: per channel a 5 kHz
     state-variable split, the louder channel's low and high levels in a 6 dB-per-doubling domain, a fast follower
@@ -28,50 +28,22 @@ private:
     std::array<float, 16> m_followers{};
 };
 
-/** The onset picking of the Pitch module: arms on a rise above twice the floor, follows the largest first difference
-    of the detection function and schedules the peak input level into a history ring, so that an onset is output
-    a window (10 ms for algorithm 0) after its steepest rise at most. Sized by `sampleRateChanged` (prepare call);
-    processSample allocates nothing. */
-class AudioTriggerOnsetDetectorLevelIndependent
+/** The onset picking of the Pitch module: the audio trigger's onset picking with the first difference of the
+    detection function (scaled by sr / 44,100) in place of its normalised rise, so that a trigger is scheduled a
+    window after the steepest rise whatever the level. Sized by `sampleRateChanged` (prepare call); processSample
+    allocates nothing. */
+class AudioTriggerOnsetDetectorLevelIndependent : public AudioTriggerOnsetDetector
 {
 public:
-    struct Context
-    {
-        int delaySamples = 0;
-        /** R: the smallest envelope peak that triggers. */
-        float sensitivity = 0.5f;
-        float threshold = 0.0f;
-        /** sr / 44,100. */
-        float rateScale = 1.0f;
-    };
+    using AudioTriggerOnsetDetector::AudioTriggerOnsetDetector;
 
-    /** W = ceil(sr x 0.02) for algorithm 2, ceil(sr x 0.01) otherwise; W2 = ceil(sr x 0.005); the ring. */
-    void sampleRateChanged (double sampleRate, int algorithm);
+    /** One sample: the detection value in, the scheduled onset value (positive at an onset, else 0) out; rateScale is
+        sr / 44,100. */
+    void processSample (const Context& context, float& envelope, float left, float right, float rateScale) noexcept;
 
-    /** One sample: the detection value in, the scheduled onset value (positive at an onset, else 0) out. */
-    void processSample (const Context& context, float& envelope, float left, float right) noexcept;
-
+    /** The tracking cleared and the ring emptied, as the audio trigger's; the previous value 0. */
     void reset() noexcept;
-
-    int getWindow() const noexcept { return m_window; }
-
-    static int windowFor (double sampleRate, int algorithm) noexcept;
 
 private:
     float m_previous = 0.0f;
-    float m_previousDifference = 0.0f;
-    float m_floor = 0.0f;
-    float m_peak = 0.0f;
-    bool m_armed = true;
-    float m_largestDifference = 0.0f;
-    float m_peakLevel = 0.0f;
-    int m_sinceArming = 0;
-    int m_sinceAbovePeak = 0;
-    int m_sinceLargest = 0;
-    bool m_triggered = false;
-
-    std::vector<float> m_ring;
-    int m_index = 0;
-    int m_window = 0;
-    int m_hold = 0;
 };

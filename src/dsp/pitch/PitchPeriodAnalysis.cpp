@@ -108,7 +108,7 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
     const int delay = k + std::max (7, offset + m_readOffset);
     const double span = (double) (int) (frameLength / a);
     for (int i = 0; i < frameLength; ++i)
-        m_frame[i] = m_reader.read (*history, delay, span - i / a, 1.0 / a).left;
+        m_frame.get()[i] = m_reader.read (*history, delay, span - i / a, 1.0 / a).left;
 }
 
 int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
@@ -120,39 +120,40 @@ int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
     std::copy_n (m_frame.get(), N, m_padded.get());
     std::fill_n (m_padded.get() + N, N, 0.0f);
     fft->forwardOrdered (m_padded.get(), m_spectrum.get());
-    m_spectrum[0] = 0.0f;
-    m_spectrum[1] = 0.0f;
+    m_spectrum.get()[0] = 0.0f;
+    m_spectrum.get()[1] = 0.0f;
     for (int j = 1; j < N; ++j)
     {
-        const float re = m_spectrum[2 * j], im = m_spectrum[2 * j + 1];
-        m_spectrum[2 * j] = re * re + im * im;
-        m_spectrum[2 * j + 1] = 0.0f;
+        const float re = m_spectrum.get()[2 * j], im = m_spectrum.get()[2 * j + 1];
+        m_spectrum.get()[2 * j] = re * re + im * im;
+        m_spectrum.get()[2 * j + 1] = 0.0f;
     }
     fft->transform (m_spectrum.get(), m_correlation.get(), true, FftPffft::ordered);
 
     double energy = 0.0;
     for (int i = 0; i < N; ++i)
-        energy += (double) m_frame[i] * m_frame[i];
+        energy += (double) m_frame.get()[i] * m_frame.get()[i];
     double m = 2.0 * energy;
     for (int t = 0; t < N; ++t)
     {
         if (t > 0)
-            m -= (double) m_frame[t - 1] * m_frame[t - 1] + (double) m_frame[N - t] * m_frame[N - t];
-        const double r = m_correlation[t] / (2.0 * N);
-        m_nsdf[t] = (float) (2.0 * r / std::max (0.25, m) * (1.0 - 0.2 * t / N));
+            m -= (double) m_frame.get()[t - 1] * m_frame.get()[t - 1]
+                 + (double) m_frame.get()[N - t] * m_frame.get()[N - t];
+        const double r = m_correlation.get()[t] / (2.0 * N);
+        m_nsdf.get()[t] = (float) (2.0 * r / std::max (0.25, m) * (1.0 - 0.2 * t / N));
     }
 
     smooth (m_nsdf.get(), m_smoothed.get());
     int zero = half;
     for (int t = 0; t < half; ++t)
-        if (m_smoothed[t] <= 0.0f)
+        if (m_smoothed.get()[t] <= 0.0f)
         {
             zero = t;
             break;
         }
-    const float norm = std::max (1.0e-9f, m_smoothed[0]);
+    const float norm = std::max (1.0e-9f, m_smoothed.get()[0]);
     for (int t = 0; t < half; ++t)
-        m_smoothed[t] /= norm;
+        m_smoothed.get()[t] /= norm;
     return zero;
 }
 
@@ -164,16 +165,16 @@ void PitchPeriodAnalysis::magnitudeSpectrum() noexcept
     double sum = 0.0;
     for (int i = 0; i < N; ++i)
     {
-        m_padded[i] = m_frame[i] * window[(size_t) i];
-        sum += (double) m_padded[i] * m_padded[i];
+        m_padded.get()[i] = m_frame.get()[i] * window[(size_t) i];
+        sum += (double) m_padded.get()[i] * m_padded.get()[i];
     }
     const auto scale = (float) (1.0 / std::max (1.0e-9, std::sqrt (sum / N)));
     for (int i = 0; i < N; ++i)
-        m_padded[i] *= scale;
+        m_padded.get()[i] *= scale;
     m_detector.getFft (false)->forwardOrdered (m_padded.get(), m_spectrum.get());
-    m_magnitudes[0] = 0.0f;
+    m_magnitudes.get()[0] = 0.0f;
     for (int j = 1; j < half; ++j)
-        m_magnitudes[j] = std::hypot (m_spectrum[2 * j], m_spectrum[2 * j + 1]);
+        m_magnitudes.get()[j] = std::hypot (m_spectrum.get()[2 * j], m_spectrum.get()[2 * j + 1]);
 }
 
 void PitchPeriodAnalysis::cepstrum (int zeroCrossing) noexcept
@@ -181,19 +182,19 @@ void PitchPeriodAnalysis::cepstrum (int zeroCrossing) noexcept
     using PitchPeriodAnalysisDetail::half;
     constexpr int N = frameLength;
     // The log spectrum as a real, even spectrum; the half-rate bin has no magnitude.
-    m_spectrum[0] = std::log2 (m_magnitudes[0] + 0.5f);
-    m_spectrum[1] = std::log2 (0.5f);
+    m_spectrum.get()[0] = std::log2 (m_magnitudes.get()[0] + 0.5f);
+    m_spectrum.get()[1] = std::log2 (0.5f);
     for (int j = 1; j < half; ++j)
     {
-        m_spectrum[2 * j] = std::log2 (m_magnitudes[j] + 0.5f);
-        m_spectrum[2 * j + 1] = 0.0f;
+        m_spectrum.get()[2 * j] = std::log2 (m_magnitudes.get()[j] + 0.5f);
+        m_spectrum.get()[2 * j + 1] = 0.0f;
     }
     m_detector.getFft (false)->transform (m_spectrum.get(), m_padded.get(), true, FftPffft::ordered);
     const int first = std::max (2, std::min (zeroCrossing, 10));
     for (int t = 0; t < half; ++t)
     {
-        const float c = m_padded[t] / (float) N;
-        m_nsdf[t] = t < first || ! (m_smoothed[t] > 0.0f) ? 0.0f : std::max (0.0f, c);
+        const float c = m_padded.get()[t] / (float) N;
+        m_nsdf.get()[t] = t < first || ! (m_smoothed.get()[t] > 0.0f) ? 0.0f : std::max (0.0f, c);
     }
     smooth (m_nsdf.get(), m_cepstrum.get());
 }

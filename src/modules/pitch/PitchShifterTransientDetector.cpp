@@ -10,6 +10,7 @@ PitchShifterTransientDetector::PitchShifterTransientDetector (const AudioNode* p
     : AudioNode (parent)
     , m_queue (queue)
     , m_settings (settings)
+    , m_onsets (this, sampleRate >= 1000.0 ? sampleRate : 44100.0, settings.algorithm.getValueIndex())
 {
     sampleRateChanged (sampleRate >= 1000.0 ? sampleRate : 44100.0);
 }
@@ -22,7 +23,8 @@ void PitchShifterTransientDetector::sampleRateChanged (double sampleRate)
     m_rate = sampleRate;
     m_highPassGain = PitchShifterMath::onePoleGain (82.4, sampleRate);
     m_envelope.sampleRateChanged (sampleRate);
-    m_onsets.sampleRateChanged (sampleRate, m_settings.algorithm.getValueIndex());
+    m_onsets.setAlgorithm (m_settings.algorithm.getValueIndex());
+    m_onsets.sampleRateChanged (sampleRate);
     reset();
 }
 
@@ -60,14 +62,18 @@ void PitchShifterTransientDetector::process (const StereoPort& input, int numSam
 
     m_envelope.process (m_filtered, m_flux, n);
 
-    AudioTriggerOnsetDetectorLevelIndependent::Context context;
+    AudioTriggerOnsetDetector::Context context;
     context.sensitivity = m_settings.peakThreshold.getValue();
     context.threshold = m_settings.secondThreshold.getValue();
     context.delaySamples = (int) std::round (m_settings.outputDelay.getValue() * 0.008f * (float) m_rate);
-    context.rateScale = (float) (m_rate / 44100.0);
+    const auto rateScale = (float) (m_rate / 44100.0);
     for (int i = 0; i < n; ++i)
     {
-        m_onsets.processSample (context, m_flux[i], m_filtered.getChannel (0)[i], m_filtered.getChannel (1)[i]);
+        m_onsets.processSample (context,
+                                m_flux[i],
+                                m_filtered.getChannel (0)[i],
+                                m_filtered.getChannel (1)[i],
+                                rateScale);
         if (m_flux[i] > 0.0f)
             m_queue.push (i);
     }
