@@ -1,5 +1,6 @@
 #include "dsp/pitch/PitchPeriodAnalysis.h"
 
+#include "dsp/FftPffft.h"
 #include "dsp/RingBuffer.h"
 #include "dsp/analysis/PitchDetector.h"
 
@@ -32,18 +33,27 @@ PitchPeriodAnalysis::PitchPeriodAnalysis (PitchDetector& detector)
 {
 }
 
-void PitchPeriodAnalysis::prepare()
+float* PitchPeriodAnalysis::buffer (Buffer which) noexcept
 {
-    if (m_frame != nullptr)
-        return;
-    m_frame = FftPffft::allocate (frameLength);
-    m_padded = FftPffft::allocate (2 * frameLength);
-    m_spectrum = FftPffft::allocate (2 * frameLength);
-    m_correlation = FftPffft::allocate (2 * frameLength);
-    m_nsdf = FftPffft::allocate (frameLength);
-    m_smoothed = FftPffft::allocate (frameLength);
-    m_magnitudes = FftPffft::allocate (frameLength);
-    m_cepstrum = FftPffft::allocate (frameLength);
+    // The detector's frame, spectrum and work buffers (sized with its history).
+    switch (which)
+    {
+        case Buffer::frame:
+            return m_detector.getFrame().data();
+        case Buffer::padded:
+            return m_detector.getSpectrum (1).data();
+        case Buffer::spectrum:
+            return m_detector.getSpectrum (0).data();
+        case Buffer::magnitudes:
+            return m_detector.getWork (0).data();
+        case Buffer::nsdf:
+            return m_detector.getWork (1).data();
+        case Buffer::smoothed:
+            return m_detector.getWork (2).data();
+        case Buffer::cepstrum:
+            return m_detector.getWork (3).data();
+    }
+    return nullptr;
 }
 
 void PitchPeriodAnalysis::smooth (const float* input, float* output) noexcept
@@ -54,7 +64,9 @@ void PitchPeriodAnalysis::smooth (const float* input, float* output) noexcept
         output[t] = (at (t - 2) + 2.0f * at (t - 1) + 3.0f * at (t) + 2.0f * at (t + 1) + at (t + 2)) / 9.0f;
 }
 
-int PitchPeriodAnalysis::pickPeaks (const float* y, float threshold, std::array<Peak, maxPeaks>& peaks) noexcept
+int PitchPeriodAnalysis::pickPeaks (const float* y,
+                                    float threshold,
+                                    std::array<PitchDetector::Peak, maxPeaks>& peaks) noexcept
 {
     using PitchPeriodAnalysisDetail::half;
     int count = 0;
@@ -80,7 +92,7 @@ int PitchPeriodAnalysis::pickPeaks (const float* y, float threshold, std::array<
                 value = y[best] + d * d / (-8.0f * e);
             }
         }
-        peaks[(size_t) count++] = { lag, value };
+        peaks[(size_t) count++] = { (double) lag, (double) value };
     };
 
     while (t < half)
@@ -108,7 +120,7 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
     const int delay = k + std::max (7, offset + m_readOffset);
     const double span = (double) (int) (frameLength / a);
     for (int i = 0; i < frameLength; ++i)
-        m_frame.get()[i] = m_reader.read (*history, delay, span - i / a, 1.0 / a).left;
+        buffer (Buffer::frame)[i] = m_reader.read (*history, delay, span - i / a, 1.0 / a).left;
 }
 
 int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
@@ -117,43 +129,43 @@ int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
     constexpr int N = frameLength;
     auto* fft = m_detector.getFft (true);
 
-    std::copy_n (m_frame.get(), N, m_padded.get());
-    std::fill_n (m_padded.get() + N, N, 0.0f);
-    fft->forwardOrdered (m_padded.get(), m_spectrum.get());
-    m_spectrum.get()[0] = 0.0f;
-    m_spectrum.get()[1] = 0.0f;
+    std::copy_n (buffer (Buffer::frame), N, buffer (Buffer::padded));
+    std::fill_n (buffer (Buffer::padded) + N, N, 0.0f);
+    fft->forwardOrdered (buffer (Buffer::padded), buffer (Buffer::spectrum));
+    buffer (Buffer::spectrum)[0] = 0.0f;
+    buffer (Buffer::spectrum)[1] = 0.0f;
     for (int j = 1; j < N; ++j)
     {
-        const float re = m_spectrum.get()[2 * j], im = m_spectrum.get()[2 * j + 1];
-        m_spectrum.get()[2 * j] = re * re + im * im;
-        m_spectrum.get()[2 * j + 1] = 0.0f;
+        const float re = buffer (Buffer::spectrum)[2 * j], im = buffer (Buffer::spectrum)[2 * j + 1];
+        buffer (Buffer::spectrum)[2 * j] = re * re + im * im;
+        buffer (Buffer::spectrum)[2 * j + 1] = 0.0f;
     }
-    fft->transform (m_spectrum.get(), m_correlation.get(), true, FftPffft::ordered);
+    fft->transform (buffer (Buffer::spectrum), buffer (Buffer::spectrum), true, FftPffft::ordered);
 
     double energy = 0.0;
     for (int i = 0; i < N; ++i)
-        energy += (double) m_frame.get()[i] * m_frame.get()[i];
+        energy += (double) buffer (Buffer::frame)[i] * buffer (Buffer::frame)[i];
     double m = 2.0 * energy;
     for (int t = 0; t < N; ++t)
     {
         if (t > 0)
-            m -= (double) m_frame.get()[t - 1] * m_frame.get()[t - 1]
-                 + (double) m_frame.get()[N - t] * m_frame.get()[N - t];
-        const double r = m_correlation.get()[t] / (2.0 * N);
-        m_nsdf.get()[t] = (float) (2.0 * r / std::max (0.25, m) * (1.0 - 0.2 * t / N));
+            m -= (double) buffer (Buffer::frame)[t - 1] * buffer (Buffer::frame)[t - 1]
+                 + (double) buffer (Buffer::frame)[N - t] * buffer (Buffer::frame)[N - t];
+        const double r = buffer (Buffer::spectrum)[t] / (2.0 * N);
+        buffer (Buffer::nsdf)[t] = (float) (2.0 * r / std::max (0.25, m) * (1.0 - 0.2 * t / N));
     }
 
-    smooth (m_nsdf.get(), m_smoothed.get());
+    smooth (buffer (Buffer::nsdf), buffer (Buffer::smoothed));
     int zero = half;
     for (int t = 0; t < half; ++t)
-        if (m_smoothed.get()[t] <= 0.0f)
+        if (buffer (Buffer::smoothed)[t] <= 0.0f)
         {
             zero = t;
             break;
         }
-    const float norm = std::max (1.0e-9f, m_smoothed.get()[0]);
+    const float norm = std::max (1.0e-9f, buffer (Buffer::smoothed)[0]);
     for (int t = 0; t < half; ++t)
-        m_smoothed.get()[t] /= norm;
+        buffer (Buffer::smoothed)[t] /= norm;
     return zero;
 }
 
@@ -165,16 +177,17 @@ void PitchPeriodAnalysis::magnitudeSpectrum() noexcept
     double sum = 0.0;
     for (int i = 0; i < N; ++i)
     {
-        m_padded.get()[i] = m_frame.get()[i] * window[(size_t) i];
-        sum += (double) m_padded.get()[i] * m_padded.get()[i];
+        buffer (Buffer::padded)[i] = buffer (Buffer::frame)[i] * window[(size_t) i];
+        sum += (double) buffer (Buffer::padded)[i] * buffer (Buffer::padded)[i];
     }
     const auto scale = (float) (1.0 / std::max (1.0e-9, std::sqrt (sum / N)));
     for (int i = 0; i < N; ++i)
-        m_padded.get()[i] *= scale;
-    m_detector.getFft (false)->forwardOrdered (m_padded.get(), m_spectrum.get());
-    m_magnitudes.get()[0] = 0.0f;
+        buffer (Buffer::padded)[i] *= scale;
+    m_detector.getFft (false)->forwardOrdered (buffer (Buffer::padded), buffer (Buffer::spectrum));
+    buffer (Buffer::magnitudes)[0] = 0.0f;
     for (int j = 1; j < half; ++j)
-        m_magnitudes.get()[j] = std::hypot (m_spectrum.get()[2 * j], m_spectrum.get()[2 * j + 1]);
+        buffer (Buffer::magnitudes)[j] =
+            std::hypot (buffer (Buffer::spectrum)[2 * j], buffer (Buffer::spectrum)[2 * j + 1]);
 }
 
 void PitchPeriodAnalysis::cepstrum (int zeroCrossing) noexcept
@@ -182,21 +195,21 @@ void PitchPeriodAnalysis::cepstrum (int zeroCrossing) noexcept
     using PitchPeriodAnalysisDetail::half;
     constexpr int N = frameLength;
     // The log spectrum as a real, even spectrum; the half-rate bin has no magnitude.
-    m_spectrum.get()[0] = std::log2 (m_magnitudes.get()[0] + 0.5f);
-    m_spectrum.get()[1] = std::log2 (0.5f);
+    buffer (Buffer::spectrum)[0] = std::log2 (buffer (Buffer::magnitudes)[0] + 0.5f);
+    buffer (Buffer::spectrum)[1] = std::log2 (0.5f);
     for (int j = 1; j < half; ++j)
     {
-        m_spectrum.get()[2 * j] = std::log2 (m_magnitudes.get()[j] + 0.5f);
-        m_spectrum.get()[2 * j + 1] = 0.0f;
+        buffer (Buffer::spectrum)[2 * j] = std::log2 (buffer (Buffer::magnitudes)[j] + 0.5f);
+        buffer (Buffer::spectrum)[2 * j + 1] = 0.0f;
     }
-    m_detector.getFft (false)->transform (m_spectrum.get(), m_padded.get(), true, FftPffft::ordered);
+    m_detector.getFft (false)->transform (buffer (Buffer::spectrum), buffer (Buffer::padded), true, FftPffft::ordered);
     const int first = std::max (2, std::min (zeroCrossing, 10));
     for (int t = 0; t < half; ++t)
     {
-        const float c = m_padded.get()[t] / (float) N;
-        m_nsdf.get()[t] = t < first || ! (m_smoothed.get()[t] > 0.0f) ? 0.0f : std::max (0.0f, c);
+        const float c = buffer (Buffer::padded)[t] / (float) N;
+        buffer (Buffer::nsdf)[t] = t < first || ! (buffer (Buffer::smoothed)[t] > 0.0f) ? 0.0f : std::max (0.0f, c);
     }
-    smooth (m_nsdf.get(), m_cepstrum.get());
+    smooth (buffer (Buffer::nsdf), buffer (Buffer::cepstrum));
 }
 
 int PitchPeriodAnalysis::choose() noexcept
@@ -230,7 +243,7 @@ int PitchPeriodAnalysis::choose() noexcept
                     for (double interval : { 12.0, 19.0, 24.0 })
                         if (const double u = std::abs (g - interval); u < 1.0)
                         {
-                            total += (1.0 - u) * c.autocorrelation * c.cepstrum * c.harmonics * 0.1;
+                            total += (1.0 - u) * c.strength * c.cepstralSupport * c.harmonicSum * 0.1;
                             break;
                         }
                     for (double interval : { 12.0, 19.0, 24.0 })
@@ -268,17 +281,17 @@ int PitchPeriodAnalysis::choose() noexcept
 PitchPeriodAnalysis::Result PitchPeriodAnalysis::analyse (int k, int offset) noexcept
 {
     using namespace PitchPeriodAnalysisDetail;
-    if (m_frame == nullptr || m_detector.getHistory() == nullptr)
+    if (m_detector.getHistory() == nullptr || (int) m_detector.getFrame().size() < frameLength)
         return {};
 
     readFrame (k, offset);
     const int zero = normalisedSquareDifference();
 
     const auto& settings = m_detector.settings;
-    m_numCorrelationPeaks = pickPeaks (m_smoothed.get(), settings.peakThreshold, m_correlationPeaks);
+    m_numCorrelationPeaks = pickPeaks (buffer (Buffer::smoothed), settings.peakThreshold, m_correlationPeaks);
     float largest = 0.0f;
     for (int i = 0; i < m_numCorrelationPeaks; ++i)
-        largest = std::max (largest, m_correlationPeaks[(size_t) i].value);
+        largest = std::max (largest, (float) m_correlationPeaks[(size_t) i].strength);
     if (m_numCorrelationPeaks == 0 || largest < settings.minimumStrength)
     {
         m_tracker.frameCount = 0;
@@ -288,7 +301,7 @@ PitchPeriodAnalysis::Result PitchPeriodAnalysis::analyse (int k, int offset) noe
 
     magnitudeSpectrum();
     cepstrum (zero);
-    m_numCepstrumPeaks = pickPeaks (m_cepstrum.get(), 0.01f, m_cepstrumPeaks);
+    m_numCepstrumPeaks = pickPeaks (buffer (Buffer::cepstrum), 0.01f, m_cepstrumPeaks);
 
     m_numCandidates = 0;
     for (int i = 0; i < m_numCorrelationPeaks; ++i)
@@ -299,7 +312,7 @@ PitchPeriodAnalysis::Result PitchPeriodAnalysis::analyse (int k, int offset) noe
         c.lag = peak.lag;
         c.frequency = analysisRate / peak.lag;
         c.semitones = semitonesOf (c.frequency);
-        c.autocorrelation = peak.value;
+        c.strength = peak.strength;
     }
     for (int i = 0; i < m_numCepstrumPeaks; ++i)
     {
@@ -315,8 +328,8 @@ PitchPeriodAnalysis::Result PitchPeriodAnalysis::analyse (int k, int offset) noe
                 distance = std::min (distance, d);
             }
         if (nearest >= 0)
-            m_candidates[(size_t) nearest].cepstrum =
-                std::max (m_candidates[(size_t) nearest].cepstrum, 2.0 * (double) peak.value);
+            m_candidates[(size_t) nearest].cepstralSupport =
+                std::max (m_candidates[(size_t) nearest].cepstralSupport, 2.0 * peak.strength);
     }
 
     static constexpr double harmonicWeights[] = { 1.0, 1.0, 0.666, 0.5, 0.4 };
@@ -326,10 +339,10 @@ PitchPeriodAnalysis::Result PitchPeriodAnalysis::analyse (int k, int offset) noe
         const double x = candidate.frequency / analysisRate * frameLength;
         double sum = 0.0;
         for (int h = 1; h <= 5 && h * x >= 0.0 && h * x <= half - 1; ++h)
-            sum += harmonicWeights[h - 1] * catmullRom (m_magnitudes.get(), h * x) / frameLength;
-        candidate.harmonics = sum;
-        candidate.rating = candidate.autocorrelation + settings.cepstralWeight * candidate.cepstrum
-                           + settings.harmonicWeight * candidate.harmonics;
+            sum += harmonicWeights[h - 1] * catmullRom (buffer (Buffer::magnitudes), h * x) / frameLength;
+        candidate.harmonicSum = sum;
+        candidate.rating = candidate.strength + settings.cepstralWeight * candidate.cepstralSupport
+                           + settings.harmonicWeight * candidate.harmonicSum;
     }
 
     const int chosen = choose();

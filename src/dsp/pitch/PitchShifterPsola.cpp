@@ -30,7 +30,6 @@ PitchShifterPsola::PitchShifterPsola (const AudioNode* parent, const Inputs& inp
     , m_detector (std::make_unique<PitchDetector> (this, nullptr, 0.0))
     , m_analysis (*m_detector)
 {
-    m_analysis.prepare();
     sampleRateChanged (sampleRate >= 1000.0 ? sampleRate : 44100.0);
 }
 

@@ -18,7 +18,6 @@ struct AnalysisRig
         : detector (testRoot(), nullptr, rate)
         , analysis (detector)
     {
-        analysis.prepare();
         detector.settings = { 1.0f, 1.0f, voicing, peakThreshold };
         // As in the PSOLA engine for mode 2 at this rate: R - int(2/3 of the window).
         const int window = detector.getHostFrameLength();
