@@ -130,6 +130,14 @@ inline float smootherstep (float x) noexcept
     return x * x * x * (x * (6.0f * x - 15.0f) + 10.0f);
 }
 
+/** A ratio within `tolerance` of 1 is exactly 1; any other is held within two octaves (0.25 .. 4). */
+inline float snapRatio (float ratio, float tolerance) noexcept
+{
+    if (std::abs (ratio - 1.0f) <= tolerance)
+        return 1.0f;
+    return std::clamp (ratio, 0.25f, 4.0f);
+}
+
 /** The smallest power of two at or above n (n at least 1). */
 inline int powerOfTwoAtLeast (int n) noexcept
 {

@@ -13,9 +13,7 @@ constexpr int onsetAgeCap = std::numeric_limits<int>::max();
 
 float snapRatio (float ratio) noexcept
 {
-    if (std::abs (ratio - 1.0f) <= 1.0e-5f)
-        return 1.0f;
-    return std::clamp (ratio, 0.25f, 4.0f);
+    return PitchShifterMath::snapRatio (ratio, 1.0e-5f);
 }
 } // namespace PitchShifterWsolaDetail
 
