@@ -166,23 +166,43 @@ int PitchShifterWsola::searchBestDelay (int k, float currentPosition, int oldest
             span[c][t] = channels[c][(start + t) & mask];
     }
 
+    // The squared differences of one channel, in chunks of 32 with eight partial sums; a candidate stops as soon as
+    // it cannot beat the best so far (the cost is the larger of the two channels').
+    const auto channelCost = [L2] (const float* a, const float* b, float bound) noexcept
+    {
+        float total = 0.0f;
+        int j = 0;
+        while (j < L2)
+        {
+            const int end = std::min (L2, j + 32);
+            float partial[8] = {};
+            for (; j + 8 <= end; j += 8)
+                for (int lane = 0; lane < 8; ++lane)
+                {
+                    const float d = a[j + lane] - b[j + lane];
+                    partial[lane] += d * d;
+                }
+            for (; j < end; ++j)
+            {
+                const float d = a[j] - b[j];
+                partial[0] += d * d;
+            }
+            total += ((partial[0] + partial[1]) + (partial[2] + partial[3]))
+                     + ((partial[4] + partial[5]) + (partial[6] + partial[7]));
+            if (total >= bound)
+                return total;
+        }
+        return total;
+    };
+
     int best = 0;
     float bestCost = std::numeric_limits<float>::max();
     for (int w = 0; w < range; ++w)
     {
-        float cost = 0.0f;
-        for (int c = 0; c < 2; ++c)
-        {
-            const float* a = ref[c];
-            const float* b = span[c] + w;
-            float sum = 0.0f;
-            for (int j = 0; j < L2; ++j)
-            {
-                const float d = a[j] - b[j];
-                sum += d * d;
-            }
-            cost = std::max (cost, sum);
-        }
+        const float left = channelCost (ref[0], span[0] + w, bestCost);
+        if (left >= bestCost)
+            continue;
+        const float cost = std::max (left, channelCost (ref[1], span[1] + w, bestCost));
         if (cost < bestCost)
         {
             bestCost = cost;

@@ -67,31 +67,24 @@ RingBuffer::Stereo PitchSincReader::read (const RingBuffer& ring, int offset, do
     const int base = position.index - half;
     const float* left = ring.getLeft();
     const float* right = ring.getRight();
-    float sumLeft = 0.0f, sumRight = 0.0f;
-    if (right == nullptr)
+    // Weights and products lane by lane, then a pairwise sum: the compiler keeps all of it in vector registers.
+    float weights[numTaps];
+    for (int k = 0; k < numTaps; ++k)
+        weights[k] = row0[k] + t * (row1[k] - row0[k]);
+
+    const auto dot = [&weights, base, mask, &ring] (const float* samples) noexcept
     {
-        for (int k = 0; k < numTaps; ++k)
-            sumLeft += (row0[k] + t * (row1[k] - row0[k])) * left[(base + k) & mask];
-        return { sumLeft, 0.0f };
-    }
-    if (base >= 0 && base + numTaps <= ring.getSize())
-    {
-        for (int k = 0; k < numTaps; ++k)
-        {
-            const float w = row0[k] + t * (row1[k] - row0[k]);
-            sumLeft += w * left[base + k];
-            sumRight += w * right[base + k];
-        }
-    }
-    else
-    {
-        for (int k = 0; k < numTaps; ++k)
-        {
-            const float w = row0[k] + t * (row1[k] - row0[k]);
-            const int index = (base + k) & mask;
-            sumLeft += w * left[index];
-            sumRight += w * right[index];
-        }
-    }
-    return { sumLeft, sumRight };
+        float products[numTaps];
+        if (base >= 0 && base + numTaps <= ring.getSize())
+            for (int k = 0; k < numTaps; ++k)
+                products[k] = weights[k] * samples[base + k];
+        else
+            for (int k = 0; k < numTaps; ++k)
+                products[k] = weights[k] * samples[(base + k) & mask];
+        for (int width = numTaps / 2; width > 0; width /= 2)
+            for (int k = 0; k < width; ++k)
+                products[k] += products[k + width];
+        return products[0];
+    };
+    return { dot (left), right != nullptr ? dot (right) : 0.0f };
 }
