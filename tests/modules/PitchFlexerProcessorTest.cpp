@@ -95,6 +95,32 @@ TEST (PitchFlexerProcessor, ReportedLatencyFollowsTheModeAtFortyFourPointOneKilo
     EXPECT_EQ (pitch->getMaxLatency(), (int) std::ceil (44100.0 * 0.05943990929705216) + 7);
 }
 
+TEST (PitchFlexerProcessor, LatenciesFollowTheSampleRate)
+{
+    struct Case
+    {
+        double rate;
+        int wsola;      // b + max(L1 / 2, 2H - L1 / 2) + 7 + L2, b = ceil(0.01 r)
+        int psolaVocal; // max(ceil(2 x default period), w + P + 7), w = ceil(512 r / 11025)
+        int psolaDrums; // the same plus b
+    };
+    for (auto c : { Case{ 48000.0, 480 + 1008 + 7 + 192, 2230 + 144 + 7, 480 + 2230 + 144 + 7 },
+                    Case{ 96000.0, 960 + 2016 + 7 + 384, 4459 + 288 + 7, 960 + 4459 + 288 + 7 } })
+    {
+        SCOPED_TRACE (c.rate);
+        ProductTestInstance instance ("N", c.rate);
+        auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+        showPitch (instance, 0);
+        EXPECT_EQ (pitch->getLatency(), c.wsola);
+        for (auto [mode, latency] : { std::pair{ 1, c.psolaVocal }, std::pair{ 2, c.psolaDrums }, std::pair{ 3, 0 } })
+        {
+            inBothTrees (instance,
+                         [mode] (PluginState& state) { state.pitch.mode.set (static_cast<PitchFlexerMode> (mode)); });
+            EXPECT_EQ (pitch->getLatency(), latency) << mode;
+        }
+    }
+}
+
 TEST (PitchFlexerProcessor, WetSignalAtRatioOneLinesUpWithTheDelayedDry)
 {
     // Plateau mix at 0.5: dry and wet both at full level, so a wet path in line with the dry doubles the input.
