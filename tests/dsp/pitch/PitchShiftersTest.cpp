@@ -252,3 +252,20 @@ TEST (PitchSincReader, SteadyRatesReadAsTheRingDoesAndShareOneTable)
         EXPECT_EQ (reader.read (ring, 0, 3.25, rate).left, near.left);
     }
 }
+
+TEST (PitchShifterCyclic, ArmedFadeInRaisesTheInputOverTwoMilliseconds)
+{
+    EngineInputs in;
+    PitchShifterCyclic engine (testRoot(), in.band, in.pitch, in.grain, 44100.0);
+    in.grain.setConstant (0.0f); // a 1 ms window: the output is the input 22.05 + 7 samples late
+    engine.armFadeIn();
+    const std::vector<float> ones (400, 1.0f);
+    const auto output = run (engine, in, ones, 64);
+    // 2 ms = 88 samples of smoothstep fade on the input, seen through the engine's delay of about 29 samples.
+    const int delay = 29;
+    EXPECT_NEAR (output[(size_t) delay], 0.0f, 0.01f);
+    EXPECT_NEAR (output[(size_t) (delay + 44)], 0.5f, 0.05f) << "half-way through the fade";
+    EXPECT_NEAR (output[(size_t) (delay + 100)], 1.0f, 1.0e-3f) << "the fade is over";
+    for (size_t t = (size_t) delay + 1; t < (size_t) delay + 88; ++t)
+        EXPECT_GE (output[t] + 1.0e-3f, output[t - 1]) << t;
+}
