@@ -247,7 +247,6 @@ void PitchShifterWsola::process (int numSamples) noexcept
 
     const int grainLength = grainLengthFor (m_grainSize.getValueIndex());
     const int range = searchRangeFor (grainLength);
-    const bool search = m_transitionMode.getValueIndex() == 0;
 
     float* left = m_band.getChannel (0);
     float* right = m_band.getChannel (1);
@@ -349,6 +348,8 @@ void PitchShifterWsola::process (int numSamples) noexcept
             {
                 if (! newest.onset && newest.position >= (float) ((M + N) / 2))
                     M = N + range;
+                // The transition mode is read at every placement; 0 (the only value in use) searches.
+                const bool search = m_transitionMode.getValueIndex() == 0;
                 const int delay = search ? searchBestDelay (k, newest.position, M, range) : M;
                 addVoice ({ (float) delay, 0.0f, 0.0f, false, 0.0f });
             }
