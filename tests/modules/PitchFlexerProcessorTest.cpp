@@ -323,3 +323,37 @@ TEST (PitchFlexerProcessor, AnUnknownModeLeavesTheBandsUnprocessed)
             ASSERT_NEAR (buffer.getSample (0, i), input.getSample (0, i), 1.0e-5f) << block << " " << i;
     }
 }
+
+TEST (PitchFlexerProcessor, WetStaysInLineWithTheDryAfterTheHostRaisesTheRate)
+{
+    // The dry paths' delays size themselves on the rate change: the largest latency must already be the new rate's.
+    ProductTestInstance instance ("N", 44100.0);
+    instance.processor->prepareToPlay (96000.0, 512);
+    auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+    EXPECT_EQ (pitch->getMaxLatency(), (int) std::ceil (96000.0 * 0.05943990929705216) + 7);
+    showPitch (instance, 2, 0.5f);
+    drawShift (instance, 0.0);
+    const int latency = pitch->getLatency();
+    EXPECT_EQ (latency, 960 + 4459 + 288 + 7);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    std::vector<float> input, output;
+    for (int block = 0; block < 80; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const int t = block * 512 + i;
+            const float x = 0.3f * std::sin (0.011f * (float) t) + 0.2f * std::sin (0.0573f * (float) t);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        input.insert (input.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        instance.processor->processBlock (buffer, midi);
+        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+    double worst = 0.0;
+    for (size_t t = 40 * 512; t < output.size(); ++t)
+        worst = std::max (worst, (double) std::abs (output[t] - 2.0f * input[t - (size_t) latency]));
+    EXPECT_LT (worst, 1.0e-4);
+}

@@ -33,9 +33,9 @@ PitchShifterPsola::PitchShifterPsola (const AudioNode* parent, const Inputs& inp
 
 PitchShifterPsola::~PitchShifterPsola() = default;
 
-int PitchShifterPsola::getMaxLatency() const noexcept
+int PitchShifterPsola::maxLatencyFor (double sampleRate) noexcept
 {
-    return (int) std::ceil (m_rate * 0.05943990929705216) + 7;
+    return (int) std::ceil (sampleRate * 0.05943990929705216) + 7;
 }
 
 void PitchShifterPsola::sampleRateChanged (double sampleRate)

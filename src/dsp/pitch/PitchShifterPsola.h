@@ -43,7 +43,8 @@ public:
     void reset() noexcept override;
     bool hasLatency() const noexcept override { return true; }
     /** ceil(r x 0.05943990929705216) + 7: R at a 10 ms look-ahead. */
-    int getMaxLatency() const noexcept override;
+    int getMaxLatency() const noexcept override { return maxLatencyFor (m_rate); }
+    static int maxLatencyFor (double sampleRate) noexcept;
     int getLatency() const noexcept override { return m_delay; }
 
     /** Derived lengths, histories and the detector for a rate, then reset. Prepare call / message thread. */

@@ -34,9 +34,9 @@ PitchShifterWsola::PitchShifterWsola (const AudioNode* parent,
 
 PitchShifterWsola::~PitchShifterWsola() = default;
 
-int PitchShifterWsola::getMaxLatency() const noexcept
+int PitchShifterWsola::maxLatencyFor (double sampleRate) noexcept
 {
-    return (int) std::ceil (0.035 * m_rate) + 7;
+    return (int) std::ceil (0.035 * sampleRate) + 7;
 }
 
 int PitchShifterWsola::grainLengthFor (int grainSize) const noexcept

@@ -42,7 +42,8 @@ public:
     void reset() noexcept override;
     bool hasLatency() const noexcept override { return true; }
     /** ceil(0.035 r) + 7: the latency at a 10 ms look-ahead. */
-    int getMaxLatency() const noexcept override;
+    int getMaxLatency() const noexcept override { return maxLatencyFor (m_rate); }
+    static int maxLatencyFor (double sampleRate) noexcept;
     int getLatency() const noexcept override { return m_analysisDelay + m_fadeLength; }
 
     /** Lengths and buffers for a rate (sized for the largest look-ahead), then reset. Prepare call. */

@@ -1,5 +1,6 @@
 #include "modules/pitch/PitchFlexerModulation.h"
 
+#include "engine/AudioMath.h"
 #include "model/PitchFlexerState.h"
 #include "modules/pitch/PitchFlexerSettings.h"
 
@@ -20,6 +21,7 @@ PitchFlexerModulation::PitchFlexerModulation (const AudioNode* parent,
     , m_state (state)
     , m_bandState (band)
 {
+    m_audioMath = getServiceProvider().findService<AudioMath> (ServiceDomain::shared);
     m_pitchRatios.setConstant (1.0f);
     m_formantRatios.setConstant (1.0f);
 
@@ -117,7 +119,12 @@ void PitchFlexerModulation::setLookAhead (int samples) noexcept
 
 int PitchFlexerModulation::getMaxLatency() const noexcept
 {
-    return std::max ({ m_wsola->getMaxLatency(), m_psola->getMaxLatency(), m_cyclic->getMaxLatency() });
+    // From the clock's rate, not the engines': the band chain's delays size themselves on a rate change, possibly
+    // before the engines hear of it.
+    const double rate = m_audioMath != nullptr ? m_audioMath->getSampleRate() : m_rate;
+    if (! (rate >= 1000.0))
+        return std::max (m_wsola->getMaxLatency(), m_psola->getMaxLatency());
+    return std::max (PitchShifterWsola::maxLatencyFor (rate), PitchShifterPsola::maxLatencyFor (rate));
 }
 
 int PitchFlexerModulation::getLatency() const noexcept

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class AudioMath;
 class PitchFlexerBandState;
 class PitchFlexerState;
 
@@ -75,6 +76,7 @@ private:
     const MonoPort& m_formantLane;
     PitchFlexerState& m_state;
     PitchFlexerBandState& m_bandState;
+    const AudioMath* m_audioMath = nullptr;
     double m_rate = 44100.0;
     float m_highPassGain = 0.0f;
     std::array<float, 2> m_highPass{};
