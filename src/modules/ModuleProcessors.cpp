@@ -5,10 +5,12 @@
 #include "modules/LiquidFlexerProcessor.h"
 #include "modules/ReverbLimiterDynamicsProcessors.h"
 #include "modules/drive/DriveFlexerProcessor.h"
+#include "modules/noise/NoiseFlexerProcessor.h"
 #include "modules/pitch/PitchFlexerProcessor.h"
 
 #include "engine/AllPorts.h"
 #include "model/DriveFlexerState.h"
+#include "model/NoiseFlexerState.h"
 #include "model/PitchFlexerState.h"
 
 std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
@@ -34,6 +36,11 @@ std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
         if (auto* pitch = dynamic_cast<PitchFlexerState*> (&state))
             if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
                 return std::make_shared<PitchFlexerProcessor> (parent, ports, config, *pitch, *modulePorts);
+
+    if (id == NoiseFlexerId && ports.bandBuffers != nullptr && ports.masterMix != nullptr)
+        if (auto* noise = dynamic_cast<NoiseFlexerState*> (&state))
+            if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
+                return std::make_shared<NoiseFlexerProcessor> (parent, ports, config, *noise, *modulePorts);
 
     if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
         if (auto level = createLevelModuleProcessor (id, parent, ports, config, state, *modulePorts))
