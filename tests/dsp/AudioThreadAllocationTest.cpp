@@ -596,6 +596,7 @@ TEST (AudioThread, PitchBlocksAndModeChangesAllocateNothing)
         EXPECT_EQ (allocations, 0);
         EXPECT_EQ (frees, 0);
     }
+}
 
 TEST (AudioThread, DroppedConvolutionPartitionsAreParkedNotFreed)
 {
