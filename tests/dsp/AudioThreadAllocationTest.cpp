@@ -4,6 +4,7 @@
 #include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
 
+#include "dsp/AbstractWaveProcessor.h"
 #include "dsp/ConvolutionReverb.h"
 #include "dsp/GaussianNoiseGenerator.h"
 #include "dsp/HaasDelay.h"
@@ -15,6 +16,7 @@
 #include "dsp/TriggerSmootherModulation.h"
 #include "dsp/TriggerSmootherModulationCubic.h"
 #include "dsp/ValueSmootherProcessor.h"
+#include "dsp/Wave.h"
 #include "dsp/WaveCubic.h"
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
@@ -25,6 +27,7 @@
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/PassThroughFlexerProcessor.h"
 #include "model/FlexerSectionState.h"
+#include "model/PitchFlexerState.h"
 #include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
 #include "state/FloatState.h"
@@ -534,6 +537,65 @@ TEST (AudioThread, DelaysConvolutionLimiterAndNoiseAllocateNothing)
         }
     }
     EXPECT_EQ (allocations, 0);
+}
+
+TEST (AudioThread, PitchBlocksAndModeChangesAllocateNothing)
+{
+    AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 512);
+    processor.prepareToPlay (44100.0, 512);
+    auto& state = processor.getAudioState();
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const bool used = id == PitchFlexerId;
+        state.getFlexerState (static_cast<FlexerId> (id))->visible.set (used);
+        state.getFlexerState (static_cast<FlexerId> (id))->on.set (used);
+    }
+    // Every band a fifth up, so that each engine works through its grains and voices.
+    auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        auto& lfo = state.pitch.getBand (band)->pitch.lfo;
+        lfo.smoothing.set (0.0f);
+        lfo.waveData.getData().inUse = true;
+        auto* wave = waves->findWave (lfo.wave.getId());
+        ASSERT_NE (wave, nullptr);
+        const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
+        wave->markDirty();
+        wave->update (points);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    int t = 0;
+    const auto run = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i, ++t)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, (t / 4000) % 2 == 0 ? 0.25f * std::sin (0.05f * (float) t) : 0.0f);
+            processor.processBlock (buffer, midi);
+        }
+    };
+    run (4);
+
+    // Modes 0 and 2 run the onset detection with a 10 ms look-ahead, 1 and 3 do not: every change between them
+    // changes the engines' delays and clears their histories.
+    for (auto mode : { PitchFlexerMode::PsolaVocals,
+                       PitchFlexerMode::PsolaDrums,
+                       PitchFlexerMode::Cyclic,
+                       PitchFlexerMode::Wsola,
+                       PitchFlexerMode::PsolaVocals,
+                       PitchFlexerMode::Wsola })
+    {
+        SCOPED_TRACE ((int) mode);
+        CountAllocations count;
+        state.pitch.mode.set (mode);
+        run (24);
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+    }
 }
 
 TEST (AudioThread, DroppedConvolutionPartitionsAreParkedNotFreed)
