@@ -90,6 +90,46 @@ void ResonantOnePole::run (int n) noexcept
         });
 }
 
+template <bool HighPass, int Factor>
+void ResonantOnePole::runStream (int frames) noexcept
+{
+    const double phi = m_filterAudioMath->getW0();
+    float gL = 0.0f, gR = 0.0f, k = 0.0f;
+    float* left = m_ports.audio->getChannel (0);
+    float* right = m_ports.audio->getChannel (1);
+
+    FilterLaws::runStreamChunk (
+        m_ports,
+        frames,
+        frames * Factor,
+        false,
+        FilterLaws::warpedCoefficients (phi, FilterLaws::streamWarp (Factor), gL, gR),
+        [&] (float r) noexcept { k = resonanceFactor (r); },
+        [&] (int i, auto) noexcept
+        {
+            for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+            {
+                const float lowPass = subStep (left[s], gL, k, m_left);
+                left[s] = HighPass ? left[s] - lowPass : lowPass;
+            }
+            for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+            {
+                const float lowPass = subStep (right[s], gR, k, m_right);
+                right[s] = HighPass ? right[s] - lowPass : lowPass;
+            }
+        });
+}
+
+void ResonantOnePole::runLowPassStream (int frames, int factor) noexcept
+{
+    factor == 4 ? runStream<false, 4> (frames) : runStream<false, 2> (frames);
+}
+
+void ResonantOnePole::runHighPassStream (int frames, int factor) noexcept
+{
+    factor == 4 ? runStream<true, 4> (frames) : runStream<true, 2> (frames);
+}
+
 void ResonantOnePole::reset() noexcept
 {
     m_left = {};
