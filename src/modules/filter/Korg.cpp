@@ -77,8 +77,7 @@ void Korg<Sample>::computeCoefficients (float v, KorgCoefficients& target, Respo
     v = std::min (v, 1.0f);
     const double w = FilterLaws::cutoffRatio (v) * m_filterAudioMath->getHalfW0();
     // The half angle already belongs to two updates per host sample; a four-sample stream halves it again.
-    const float theta =
-        std::min (warp == 1.0f ? static_cast<float> (w) : static_cast<float> (w) * warp, KorgDetail::thetaLimit);
+    const float theta = std::min (static_cast<float> (w) * warp, KorgDetail::thetaLimit);
     const double g = std::min (static_cast<double> (FilterLaws::rationalTan (theta)), KorgDetail::largestCoefficient);
     target.g = g;
     target.G = 1.0 / (g + 1.0);
@@ -210,7 +209,7 @@ Sample Korg<Sample>::advanceNoise() noexcept
 }
 
 template <typename Sample>
-template <typename Korg<Sample>::Response R, bool Curve0, bool Linked>
+template <typename Korg<Sample>::Response R, bool Curve0, bool Linked, int Steps>
 void Korg<Sample>::tick (float& left, float& right) noexcept
 {
     const float drive = advanceDrive();
@@ -221,10 +220,12 @@ void Korg<Sample>::tick (float& left, float& right) noexcept
     const auto& coefRight = Linked ? m_coefLeft : m_coefRight;
 
     // The channels are independent; interleaving their steps lets their divisions overlap.
-    modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
-    modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
-    const Sample yL = modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
-    const Sample yR = modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
+    Sample yL = 0, yR = 0;
+    for (int step = 0; step < Steps; ++step)
+    {
+        yL = modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
+        yR = modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
+    }
 
     const float inverse = 1.0f / drive;
     left = static_cast<float> (yL) * inverse;
@@ -232,21 +233,11 @@ void Korg<Sample>::tick (float& left, float& right) noexcept
 }
 
 template <typename Sample>
-template <typename Korg<Sample>::Response R, bool Curve0, bool Linked>
-void Korg<Sample>::streamTick (float& left, float& right) noexcept
+template <typename Korg<Sample>::Response R, bool Safe, bool Curve0>
+double Korg<Sample>::feedbackFor (float r, float scale) noexcept
 {
-    const float drive = advanceDrive();
-    const Sample noise = advanceNoise<Curve0>();
-
-    const Sample xL = static_cast<Sample> (left * drive) + noise;
-    const Sample xR = static_cast<Sample> (right * drive) + noise;
-    const auto& coefRight = Linked ? m_coefLeft : m_coefRight;
-    const Sample yL = modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
-    const Sample yR = modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
-
-    const float inverse = 1.0f / drive;
-    left = static_cast<float> (yL) * inverse;
-    right = static_cast<float> (yR) * inverse;
+    return static_cast<double> (R == Response::notch ? notchFeedbackAmount (r, scale)
+                                                     : feedbackAmount (r, Safe, Curve0, scale));
 }
 
 template <typename Sample>
@@ -256,12 +247,6 @@ void Korg<Sample>::setUp (int n, Korg* second) noexcept
     const float target = driveTarget (m_parameters.drive->getValue(), Curve0);
     float* left = m_parameters.audio->getChannel (0);
     float* right = m_parameters.audio->getChannel (1);
-
-    auto feedbackOf = [] (float r, float scale) noexcept
-    {
-        return static_cast<double> (R == Response::notch ? notchFeedbackAmount (r, scale)
-                                                         : feedbackAmount (r, Safe, Curve0, scale));
-    };
 
     FilterLaws::runChunk (
         m_parameters.modelPorts(),
@@ -282,19 +267,19 @@ void Korg<Sample>::setUp (int n, Korg* second) noexcept
         },
         [&] (float r) noexcept
         {
-            m_feedback = feedbackOf (r, m_resonanceScale);
+            m_feedback = feedbackFor<R, Safe, Curve0> (r, m_resonanceScale);
             m_driveTarget = target;
             if constexpr (Cascade)
             {
-                second->m_feedback = feedbackOf (r, second->m_resonanceScale);
+                second->m_feedback = feedbackFor<R, Safe, Curve0> (r, second->m_resonanceScale);
                 second->m_driveTarget = target;
             }
         },
         [&] (int i, auto linked) noexcept
         {
-            tick<R, Curve0, decltype (linked)::value> (left[i], right[i]);
+            tick<R, Curve0, decltype (linked)::value, 2> (left[i], right[i]);
             if constexpr (Cascade)
-                second->template tick<R, Curve0, decltype (linked)::value> (left[i], right[i]);
+                second->template tick<R, Curve0, decltype (linked)::value, 2> (left[i], right[i]);
         });
 }
 
@@ -320,15 +305,13 @@ void Korg<Sample>::streamSetUp (int frames) noexcept
         },
         [&] (float r) noexcept
         {
-            m_feedback =
-                static_cast<double> (R == Response::notch ? notchFeedbackAmount (r, m_resonanceScale)
-                                                          : feedbackAmount (r, Safe, Curve0, m_resonanceScale));
+            m_feedback = feedbackFor<R, Safe, Curve0> (r, m_resonanceScale);
             m_driveTarget = target;
         },
         [&] (int i, auto linked) noexcept
         {
             for (int s = i * Factor; s < (i + 1) * Factor; ++s)
-                streamTick<R, Curve0, decltype (linked)::value> (left[s], right[s]);
+                tick<R, Curve0, decltype (linked)::value, 1> (left[s], right[s]);
         });
 }
 

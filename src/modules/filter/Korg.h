@@ -105,12 +105,14 @@ private:
     template <Response R, bool Safe, bool Curve0, bool Cascade>
     void setUp (int n, Korg* second) noexcept;
 
-    template <Response R, bool Curve0, bool Linked>
+    /** One sample of each channel: one glide step, one noise value, then `Steps` model steps per channel on the
+        held input (2 at the host rate, 1 per stream sample); the last step's output is written back. */
+    template <Response R, bool Curve0, bool Linked, int Steps>
     void tick (float& left, float& right) noexcept;
 
-    /** One stream sample: one glide step, one noise value, one model step per channel. */
-    template <Response R, bool Curve0, bool Linked>
-    void streamTick (float& left, float& right) noexcept;
+    /** The feedback amount k of a response under a law and curve, widened to double. */
+    template <Response R, bool Safe, bool Curve0>
+    static double feedbackFor (float r, float scale) noexcept;
 
     template <Response R, bool Safe, bool Curve0, int Factor>
     void streamSetUp (int frames) noexcept;
