@@ -468,8 +468,8 @@ TEST (FilterStreamKernels, WarmSelfOscillationFollowsTheResonanceLaw)
 }
 
 // The block contract of both stream kernels, for every type and every count from 0 to 512: the kernel writes the
-// first factor x count samples of each channel and nothing else; a count that does not fit leaves the block and
-// every model as they were; a constant block is filtered as its value at every stream sample.
+// first factor x count samples of each channel and nothing else; a count that does not fit, or a type outside the
+// table, leaves the block and every model as they were.
 TEST (FilterStreamKernels, KernelsWriteOnlyTheirStreamForEveryCount)
 {
     constexpr float sentinel = 1234.5f;
@@ -485,24 +485,26 @@ TEST (FilterStreamKernels, KernelsWriteOnlyTheirStreamForEveryCount)
             for (int count = 0; count <= maxBlockSize; ++count)
             {
                 const int length = count * factor;
-                const bool fits = count <= maxBlockSize / factor;
+                const bool untouched = count > maxBlockSize / factor || type < 1 || type > 30;
+                auto handedOver = [length] (int channel, int i)
+                { return i < length ? 0.25f * std::sin (0.01f * (float) (i + channel * 7)) : sentinel; };
                 for (int channel = 0; channel < 2; ++channel)
                     for (int i = 0; i < maxBlockSize; ++i)
-                        rig.audio.getChannel (channel)[i] =
-                            i < length ? 0.25f * std::sin (0.01f * (float) (i + channel * 7)) : sentinel;
+                        rig.audio.getChannel (channel)[i] = handedOver (channel, i);
                 rig.audio.setVarying (true);
                 const ModelRecords before (*rig.wrapper);
                 runKernel (*rig.wrapper, factor, count);
 
-                int outside = 0;
+                int changed = 0;
                 for (int channel = 0; channel < 2; ++channel)
-                    for (int i = fits ? length : 0; i < maxBlockSize; ++i)
-                        outside += rig.audio.getChannel (channel)[i]
-                                   != (i < length ? 0.25f * std::sin (0.01f * (float) (i + channel * 7)) : sentinel);
-                ASSERT_EQ (outside, 0) << "factor " << factor << " type " << type << " count " << count;
-                if (! fits || type < 1 || type > 30)
+                    for (int i = untouched ? 0 : length; i < maxBlockSize; ++i)
+                        changed += rig.audio.getChannel (channel)[i] != handedOver (channel, i);
+                ASSERT_EQ (changed, 0) << "factor " << factor << " type " << type << " count " << count;
+                if (untouched)
+                {
                     ASSERT_EQ (before.values, ModelRecords (*rig.wrapper).values)
                         << "type " << type << " count " << count;
+                }
             }
         }
 }
