@@ -83,29 +83,8 @@ float Chamberlin12Db::tick (float x, float g, float r, Channel& state) noexcept
         return sum;
 }
 
-template <Chamberlin12Db::Response R>
-void Chamberlin12Db::run (int n) noexcept
-{
-    const double phi = m_filterAudioMath->getW0();
-    constexpr bool notch = R == Response::notch;
-    float* left = m_ports.audio->getChannel (0);
-    float* right = m_ports.audio->getChannel (1);
-
-    FilterLaws::runChunk (
-        m_ports,
-        n,
-        false,
-        FilterLaws::halfAngleCoefficients (phi, m_gL, m_gR),
-        [&] (float r) noexcept { m_damping = damping (r, notch); },
-        [&] (int i, auto) noexcept
-        {
-            left[i] = tick<R> (left[i], m_gL, m_damping, m_left);
-            right[i] = tick<R> (right[i], m_gR, m_damping, m_right);
-        });
-}
-
 template <Chamberlin12Db::Response R, int Factor>
-void Chamberlin12Db::runStream (int frames) noexcept
+void Chamberlin12Db::run (int frames) noexcept
 {
     const double phi = m_filterAudioMath->getW0();
     constexpr bool notch = R == Response::notch;
@@ -121,12 +100,21 @@ void Chamberlin12Db::runStream (int frames) noexcept
         [&] (float r) noexcept { m_damping = damping (r, notch); },
         [&] (int i, auto) noexcept
         {
-            for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+            // Factor 1 is the host-rate block: two sub-steps on each held sample. A stream gives every sample one.
+            if constexpr (Factor == 1)
             {
-                subStep (left[s], m_gL, m_damping, m_left);
-                subStep (right[s], m_gR, m_damping, m_right);
-                left[s] = output<R> (left[s], m_left);
-                right[s] = output<R> (right[s], m_right);
+                left[i] = tick<R> (left[i], m_gL, m_damping, m_left);
+                right[i] = tick<R> (right[i], m_gR, m_damping, m_right);
+            }
+            else
+            {
+                for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+                {
+                    subStep (left[s], m_gL, m_damping, m_left);
+                    subStep (right[s], m_gR, m_damping, m_right);
+                    left[s] = output<R> (left[s], m_left);
+                    right[s] = output<R> (right[s], m_right);
+                }
             }
         });
 }
@@ -137,19 +125,19 @@ void Chamberlin12Db::runStreamResponse (Response response, int frames) noexcept
     switch (response)
     {
         case Response::lowPass:
-            runStream<Response::lowPass, Factor> (frames);
+            run<Response::lowPass, Factor> (frames);
             break;
         case Response::highPass:
-            runStream<Response::highPass, Factor> (frames);
+            run<Response::highPass, Factor> (frames);
             break;
         case Response::bandPass:
-            runStream<Response::bandPass, Factor> (frames);
+            run<Response::bandPass, Factor> (frames);
             break;
         case Response::notch:
-            runStream<Response::notch, Factor> (frames);
+            run<Response::notch, Factor> (frames);
             break;
         case Response::peak:
-            runStream<Response::peak, Factor> (frames);
+            run<Response::peak, Factor> (frames);
             break;
     }
 }
@@ -161,27 +149,27 @@ void Chamberlin12Db::runStream (Response response, int frames, int factor) noexc
 
 void Chamberlin12Db::runLowPass (int n) noexcept
 {
-    run<Response::lowPass> (n);
+    run<Response::lowPass, 1> (n);
 }
 
 void Chamberlin12Db::runHighPass (int n) noexcept
 {
-    run<Response::highPass> (n);
+    run<Response::highPass, 1> (n);
 }
 
 void Chamberlin12Db::runBandPass (int n) noexcept
 {
-    run<Response::bandPass> (n);
+    run<Response::bandPass, 1> (n);
 }
 
 void Chamberlin12Db::runNotch (int n) noexcept
 {
-    run<Response::notch> (n);
+    run<Response::notch, 1> (n);
 }
 
 void Chamberlin12Db::runPeak (int n) noexcept
 {
-    run<Response::peak> (n);
+    run<Response::peak, 1> (n);
 }
 
 void Chamberlin12Db::reset() noexcept

@@ -66,11 +66,9 @@ public:
     const Channel& getChannel (int channel) const noexcept { return channel == 0 ? m_left : m_right; }
 
 private:
-    template <Response R>
-    void run (int n) noexcept;
-
+    /** The chunk of `frames` control values: factor 1 the host-rate block, 2 or 4 a stream. */
     template <Response R, int Factor>
-    void runStream (int frames) noexcept;
+    void run (int frames) noexcept;
 
     template <int Factor>
     void runStreamResponse (Response response, int frames) noexcept;

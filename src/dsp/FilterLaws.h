@@ -78,18 +78,8 @@ inline float streamWarp (int factor) noexcept
     return factor >= 4 ? 0.25f : 0.5f;
 }
 
-/** The coefficient step of `runChunk` for the models that use the half-angle warp: writes the coefficients of the
+/** The coefficient step of `runStreamChunk` for the models with a warped tangent: writes the coefficients of the
     clamped per-channel cutoff values into gL and gR (the linked path computes one for both). */
-inline auto halfAngleCoefficients (double phi, float& gL, float& gR) noexcept
-{
-    return [phi, &gL, &gR] (auto linked, float leftValue, float rightValue) noexcept
-    {
-        gL = halfAngleCoefficient (clampUnit (leftValue), phi);
-        gR = decltype (linked)::value ? gL : halfAngleCoefficient (clampUnit (rightValue), phi);
-    };
-}
-
-/** `halfAngleCoefficients` with any warp (a model stream's `streamWarp`). */
 inline auto warpedCoefficients (double phi, float warp, float& gL, float& gR) noexcept
 {
     return [phi, warp, &gL, &gR] (auto linked, float leftValue, float rightValue) noexcept

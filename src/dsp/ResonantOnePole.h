@@ -46,11 +46,8 @@ public:
     const Channel& getChannel (int channel) const noexcept { return channel == 0 ? m_left : m_right; }
 
 private:
-    template <bool HighPass>
-    void run (int n) noexcept;
-
     template <bool HighPass, int Factor>
-    void runStream (int frames) noexcept;
+    void run (int frames) noexcept;
 
     /** Advances one channel once; returns the low-pass output (y1 - p) x 2/3 + p. */
     static float subStep (float x, float g, float k, Channel& state) noexcept;

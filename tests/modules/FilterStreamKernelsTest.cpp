@@ -101,6 +101,17 @@ struct ModelRecords
     }
 };
 
+/** The rig's warm settings and filter type, for an adapter that brings its own lanes and block. */
+FilterWrapperParameters adapterSettings (FilterEngineRig& rig)
+{
+    FilterWrapperParameters settings;
+    settings.safeResonance = &rig.safeResonance;
+    settings.drive = &rig.drive;
+    settings.clippingCurve = &rig.clippingCurve;
+    settings.filterType = &rig.type;
+    return settings;
+}
+
 std::uint32_t noiseAfter (int ticks)
 {
     std::uint32_t state = 0x8da2537cu;
@@ -403,12 +414,7 @@ TEST (FilterStreamKernels, StreamResponsesAtTheCutoff)
             FilterEngineRig rig (rate);
             rig.setType (c.type);
             rig.clippingCurve.set (static_cast<KorgClippingCurve> (c.curve));
-            FilterWrapperParameters settings;
-            settings.safeResonance = &rig.safeResonance;
-            settings.drive = &rig.drive;
-            settings.clippingCurve = &rig.clippingCurve;
-            settings.filterType = &rig.type;
-            FilterStreamAdapter adapter (rig.root.get(), settings);
+            FilterStreamAdapter adapter (rig.root.get(), adapterSettings (rig));
 
             const double streamRate = rate * factor;
             auto left = sine (cutoffHz, streamRate, (int) streamRate, 0.001f);
@@ -613,12 +619,7 @@ TEST (FilterStreamAdapter, LongStreamsMatchAnyCuttingIntoCalls)
                 setVaryingLane (r->cutoff, 0.3f, 0.0f);
                 r->resonance.setConstant (0.7f);
             }
-            FilterWrapperParameters settings;
-            settings.safeResonance = &rig.safeResonance;
-            settings.drive = &rig.drive;
-            settings.clippingCurve = &rig.clippingCurve;
-            settings.filterType = &rig.type;
-            FilterStreamAdapter adapter (rig.root.get(), settings);
+            FilterStreamAdapter adapter (rig.root.get(), adapterSettings (rig));
 
             auto left = noiseSignal (512 * factor, 21);
             auto right = noiseSignal (512 * factor, 22);
