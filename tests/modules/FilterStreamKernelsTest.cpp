@@ -630,3 +630,23 @@ TEST (FilterStreamAdapter, LongStreamsMatchAnyCuttingIntoCalls)
             EXPECT_EQ (right, referenceRight);
         }
 }
+
+// A varying stereo offset that holds 0.5 everywhere takes the per-channel path and gives what the linked path gives.
+TEST (FilterStreamKernels, VaryingOffsetOfOneHalfMatchesTheLinkedPath)
+{
+    const auto input = noiseSignal (2048, 31);
+    for (int factor : { 2, 4 })
+        for (int type = 1; type <= 30; ++type)
+        {
+            FilterEngineRig linked (rate), perChannel (rate);
+            for (auto* rig : { &linked, &perChannel })
+            {
+                rig->setType (type);
+                rig->resonance.setConstant (0.4f);
+            }
+            setVaryingLane (perChannel.stereoOffset, 0.5f, 0.0f);
+            EXPECT_EQ (runStream (linked, factor, input, 512 / factor),
+                       runStream (perChannel, factor, input, 512 / factor))
+                << "factor " << factor << " type " << type;
+        }
+}
