@@ -30,6 +30,8 @@
 #include "model/PitchFlexerState.h"
 #include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
+#include "modules/FilterEngineRig.h"
+#include "modules/filter/FilterStreamAdapter.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
 #include "support/engine/ProductTestInstance.h"
@@ -409,6 +411,36 @@ TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
         EXPECT_EQ (allocations, 0);
         EXPECT_NE (buffer.getSample (0, 300), 0.25f * std::sin (0.05f * 300.0f)) << "the modules process";
     }
+}
+
+TEST (AudioThread, FilterStreamKernelsAllocateNothing)
+{
+    FilterEngineRig rig (48000.0);
+    rig.play();
+    FilterWrapperParameters settings;
+    settings.safeResonance = &rig.safeResonance;
+    settings.drive = &rig.drive;
+    settings.clippingCurve = &rig.clippingCurve;
+    settings.filterType = &rig.type;
+    FilterStreamAdapter adapter (rig.root.get(), settings);
+    std::vector<float> left (2048), right (2048);
+
+    int made = 0;
+    for (int type = 1; type <= 30; ++type)
+    {
+        rig.setType (type);
+        for (int i = 0; i < 2048; ++i)
+            left[(std::size_t) i] = right[(std::size_t) i] = 0.25f * std::sin (0.05f * static_cast<float> (i));
+        CountAllocations count;
+        for (int factor : { 2, 4 })
+        {
+            rig.audio.setConstant (0.1f);
+            factor == 2 ? rig.wrapper->processMode2 (256) : rig.wrapper->processMode4 (128);
+            adapter.process (factor, rig.cutoff, rig.stereoOffset, rig.resonance, left.data(), right.data(), 512);
+        }
+        made += allocations + frees;
+    }
+    EXPECT_EQ (made, 0);
 }
 
 TEST (AudioThread, AudioTriggeringFollowersAndScopesAllocateNothing)
