@@ -23,6 +23,10 @@ float RingBufferReader::readChannel (int channel, int offset, double delay, doub
     const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
     const float pi = juce::MathConstants<float>::pi;
 
+    // Taps before the ring's last restart read silence; they are the first ones, the oldest.
+    const int centreAge = ((ring->writePosition - 1 - position.index) & mask) + 1;
+    const int firstHeld =
+        ring->validFrames < ring->getSize() ? std::clamp (centreAge + half - ring->validFrames, 0, taps) : 0;
     float sum = 0.0f;
     float last = 0.0f;
     bool stopped = false;
@@ -31,7 +35,7 @@ float RingBufferReader::readChannel (int channel, int offset, double delay, doub
         const int index = (position.index - half + k) & mask;
         if (index == ring->writePosition)
             stopped = true;
-        if (! stopped)
+        if (! stopped && k >= firstHeld)
             last = samples[index];
         const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
         const float w = std::max (0.0f, sinc.at (((float) (k + 1 - half) - position.fraction) * windowScale));
@@ -192,15 +196,25 @@ void Delay::process (int numSamples) noexcept
     }
     else
     {
-        const int d = (int) ((double) time[0] * rate);
-        const int delays[2] = { offsetsOn ? (int) ((double) d * (1.0 + leftOffset)) : d,
-                                offsetsOn ? (int) ((double) d * (1.0 + rightOffset)) : d };
+        // Whole samples. The product is rounded to single precision before it is truncated, so a time that
+        // stands for a whole number of samples (0.01 s at 44.1 kHz) is not read one sample short; delays beyond
+        // the ring (or not numbers at all) are clamped before any integer conversion and read silence.
+        const auto wholeSamples = [maxDelay] (double samples)
+        {
+            const auto whole = std::trunc ((double) (float) samples);
+            if (whole >= 0.0 && whole <= (double) maxDelay)
+                return (int) whole;
+            return whole > 0.0 ? maxDelay + 1 : 0;
+        };
+        const int d = wholeSamples ((double) time[0] * rate);
+        const int delays[2] = { offsetsOn ? wholeSamples ((double) d * (1.0 + leftOffset)) : d,
+                                offsetsOn ? wholeSamples ((double) d * (1.0 + rightOffset)) : d };
         const float* channels[2] = { ring.getLeft(), ring.getRight() };
         for (int j = 0; j < n; ++j)
         {
             for (int c = 0; c < 2; ++c)
             {
-                const bool silent = delays[c] > maxDelay || delays[c] < 0 || channels[c] == nullptr;
+                const bool silent = delays[c] > maxDelay || channels[c] == nullptr || ! ring.holds (n - j + delays[c]);
                 outputs[c][j] = silent ? 0.0f : channels[c][(ring.writePosition - n - delays[c] + j) & mask];
             }
             if (feedbackNow)
