@@ -1,6 +1,7 @@
 // Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
 // three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
-// real-time factor (seconds of audio processed per second of CPU).
+// real-time factor (seconds of audio processed per second of CPU). The host transport plays at 120 BPM, so modules
+// that work only while it plays (Time) are timed at work.
 
 #include "core/JuceHeaders.h"
 #include "engine/AudioProcessor.h"
@@ -16,10 +17,25 @@ namespace
 constexpr double benchmarkRate = 48000.0;
 constexpr int benchmarkBlock = 512;
 
+/** A host transport that plays at 120 BPM from the start. */
+class BenchmarkPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        return info;
+    }
+};
+
 /** Seconds of CPU that `seconds` of noise take through a processor with the given modules shown and on. */
 double timeModules (const std::vector<FlexerId>& modules, int seconds)
 {
+    BenchmarkPlayHead playHead;
     auto processor = std::make_unique<AudioProcessor>();
+    processor->setPlayHead (&playHead);
     processor->setRateAndBufferSizeDetails (benchmarkRate, benchmarkBlock);
     processor->prepareToPlay (benchmarkRate, benchmarkBlock);
 
@@ -60,6 +76,7 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds)
             processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count();
     }
     processor->releaseResources();
+    processor->setPlayHead (nullptr);
     return processingSeconds;
 }
 

@@ -51,7 +51,41 @@ RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, doubl
         return {};
     if (delay <= (double) RingBuffer::directReadLimit)
         return ring->readDirect (offset, delay);
-    return { readChannel (0, offset, delay, rate), readChannel (1, offset, delay, rate) };
+
+    // As two readChannel calls, with the kernel weights computed once for both channels.
+    const float* left = ring->getLeft();
+    const float* right = ring->getRight();
+    const auto position = ring->positionOf (offset, delay);
+    const int mask = ring->getMask();
+    const int half = taps / 2;
+    const float cut = RingBuffer::cutoffFor (rate);
+    const auto& sinc = InterpolationKernels::wide();
+    const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
+    const float pi = juce::MathConstants<float>::pi;
+    const int centreAge = ((ring->writePosition - 1 - position.index) & mask) + 1;
+    const int firstHeld =
+        ring->validFrames < ring->getSize() ? std::clamp (centreAge + half - ring->validFrames, 0, taps) : 0;
+
+    RingBuffer::Stereo sum;
+    RingBuffer::Stereo last;
+    bool stopped = false;
+    for (int k = 0; k < taps; ++k)
+    {
+        const int index = (position.index - half + k) & mask;
+        if (index == ring->writePosition)
+            stopped = true;
+        if (! stopped && k >= firstHeld)
+        {
+            last.left = left[index];
+            last.right = right != nullptr ? right[index] : 0.0f;
+        }
+        const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
+        const float w = std::max (0.0f, sinc.at (((float) (k + 1 - half) - position.fraction) * windowScale));
+        const float weight = s * cut * w;
+        sum.left += weight * last.left;
+        sum.right += weight * last.right;
+    }
+    return sum;
 }
 
 Delay::Delay (const AudioNode* parent,
