@@ -1,5 +1,9 @@
 #include "HiddenModuleRig.h"
 
+#include "../engine/ParameterTestStates.h"
+#include "engine/DawParameterHandler.h"
+#include "engine/FlexerParameterCreator.h"
+
 #include "model/DelayFlexerState.h"
 #include "model/ShiftFlexerState.h"
 #include "modules/delay/DelayFlexerProcessor.h"
@@ -175,4 +179,37 @@ TEST (DelayFlexerProcessor, TheCatalogueBuildsDelayAndItsBandsEcho)
     EXPECT_NEAR (left[6100], 1.0f, 0.05f);
     EXPECT_NEAR (right[6100], 1.0f, 0.05f);
     EXPECT_LT (std::abs (left[100]), 0.05f);
+}
+
+TEST (HiddenModuleParameters, DelayAndShiftDeclareTheirBandParametersAndSmoothers)
+{
+    // The product never calls these (the modules are not offered); they are declared all the same.
+    {
+        HiddenModuleRig<DelayFlexerState> rig (DelayFlexerId);
+        ParameterTestHost host;
+        auto& smoothers = rig.processor->getValueSmoothers();
+        const int smoothersBefore = smoothers.getNumSmoothers();
+        FlexerParameterCreator creator (host.handler, *rig.state, &smoothers, rig.moduleSet.get());
+        getFlexerConfig (DelayFlexerId).declareParameters (creator);
+        ASSERT_EQ (host.handler.getCount(), 15);
+        const char* bands[] = { "Low", "Mid", "High" };
+        const char* captions[] = { "Time", "Modulation", "Feedback", "LP", "HP" };
+        for (int band = 0; band < 3; ++band)
+            for (int k = 0; k < 5; ++k)
+                EXPECT_EQ (host.handler.getParameter (5 * band + k)->getName (100),
+                           juce::String ("Delay ") + bands[band] + " " + captions[k]);
+        EXPECT_EQ (smoothers.getNumSmoothers() - smoothersBefore, 6) << "LP and HP glide in every band";
+    }
+    {
+        HiddenModuleRig<ShiftFlexerState> rig (ShiftFlexerId);
+        ParameterTestHost host;
+        auto& smoothers = rig.processor->getValueSmoothers();
+        const int smoothersBefore = smoothers.getNumSmoothers();
+        FlexerParameterCreator creator (host.handler, *rig.state, &smoothers, rig.moduleSet.get());
+        getFlexerConfig (ShiftFlexerId).declareParameters (creator);
+        ASSERT_EQ (host.handler.getCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (host.handler.getParameter (i)->getName (100), DawParameterHandler::placeholderName);
+        EXPECT_EQ (smoothers.getNumSmoothers() - smoothersBefore, 3) << "one spread smoother per band";
+    }
 }
