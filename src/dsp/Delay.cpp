@@ -7,64 +7,29 @@
 #include <algorithm>
 #include <cmath>
 
-float RingBufferReader::readChannel (int channel, int offset, double delay, double rate) const noexcept
+namespace DelayDetail
 {
-    if (ring == nullptr)
-        return 0.0f;
-    const float* samples = channel == 0 ? ring->getLeft() : ring->getRight();
-    if (samples == nullptr)
-        return 0.0f;
-
-    const auto position = ring->positionOf (offset, delay);
-    const int mask = ring->getMask();
+/** The windowed-sinc read at writePosition - offset - delay of one or two channels (`right` may be null), the kernel
+    computed once. Taps at or beyond the write position repeat the last sample before it; taps before the ring's
+    last restart read silence (they are the first ones, the oldest). */
+RingBuffer::Stereo readSinc (const RingBuffer& ring,
+                             const float* left,
+                             const float* right,
+                             int taps,
+                             int offset,
+                             double delay,
+                             double rate) noexcept
+{
+    const auto position = ring.positionOf (offset, delay);
+    const int mask = ring.getMask();
     const int half = taps / 2;
     const float cut = RingBuffer::cutoffFor (rate);
     const auto& sinc = InterpolationKernels::wide();
     const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
     const float pi = juce::MathConstants<float>::pi;
-
-    // Taps before the ring's last restart read silence; they are the first ones, the oldest.
-    const int centreAge = ((ring->writePosition - 1 - position.index) & mask) + 1;
+    const int centreAge = ((ring.writePosition - 1 - position.index) & mask) + 1;
     const int firstHeld =
-        ring->validFrames < ring->getSize() ? std::clamp (centreAge + half - ring->validFrames, 0, taps) : 0;
-    float sum = 0.0f;
-    float last = 0.0f;
-    bool stopped = false;
-    for (int k = 0; k < taps; ++k)
-    {
-        const int index = (position.index - half + k) & mask;
-        if (index == ring->writePosition)
-            stopped = true;
-        if (! stopped && k >= firstHeld)
-            last = samples[index];
-        const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
-        const float w = std::max (0.0f, sinc.at (((float) (k + 1 - half) - position.fraction) * windowScale));
-        sum += s * cut * w * last;
-    }
-    return sum;
-}
-
-RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, double rate) noexcept
-{
-    lastLeftDelay = lastRightDelay = delay;
-    if (ring == nullptr)
-        return {};
-    if (delay <= (double) RingBuffer::directReadLimit)
-        return ring->readDirect (offset, delay);
-
-    // As two readChannel calls, with the kernel weights computed once for both channels.
-    const float* left = ring->getLeft();
-    const float* right = ring->getRight();
-    const auto position = ring->positionOf (offset, delay);
-    const int mask = ring->getMask();
-    const int half = taps / 2;
-    const float cut = RingBuffer::cutoffFor (rate);
-    const auto& sinc = InterpolationKernels::wide();
-    const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
-    const float pi = juce::MathConstants<float>::pi;
-    const int centreAge = ((ring->writePosition - 1 - position.index) & mask) + 1;
-    const int firstHeld =
-        ring->validFrames < ring->getSize() ? std::clamp (centreAge + half - ring->validFrames, 0, taps) : 0;
+        ring.validFrames < ring.getSize() ? std::clamp (centreAge + half - ring.validFrames, 0, taps) : 0;
 
     RingBuffer::Stereo sum;
     RingBuffer::Stereo last;
@@ -72,7 +37,7 @@ RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, doubl
     for (int k = 0; k < taps; ++k)
     {
         const int index = (position.index - half + k) & mask;
-        if (index == ring->writePosition)
+        if (index == ring.writePosition)
             stopped = true;
         if (! stopped && k >= firstHeld)
         {
@@ -86,6 +51,27 @@ RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, doubl
         sum.right += weight * last.right;
     }
     return sum;
+}
+} // namespace DelayDetail
+
+float RingBufferReader::readChannel (int channel, int offset, double delay, double rate) const noexcept
+{
+    if (ring == nullptr)
+        return 0.0f;
+    const float* samples = channel == 0 ? ring->getLeft() : ring->getRight();
+    if (samples == nullptr)
+        return 0.0f;
+    return DelayDetail::readSinc (*ring, samples, nullptr, taps, offset, delay, rate).left;
+}
+
+RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, double rate) noexcept
+{
+    lastLeftDelay = lastRightDelay = delay;
+    if (ring == nullptr)
+        return {};
+    if (delay <= (double) RingBuffer::directReadLimit)
+        return ring->readDirect (offset, delay);
+    return DelayDetail::readSinc (*ring, ring->getLeft(), ring->getRight(), taps, offset, delay, rate);
 }
 
 Delay::Delay (const AudioNode* parent,

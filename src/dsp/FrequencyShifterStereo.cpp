@@ -200,13 +200,14 @@ void FrequencyShifterStereo<N>::process (int numSamples) noexcept
     port->setVarying (true);
 }
 
-template <int N>
-std::vector<float> FrequencyShifterStereo<N>::getMainCoefficients (int channel) const
+namespace FrequencyShifterDetail
 {
-    const auto& c = m_channels[(std::size_t) channel];
+/** The coefficients of a branch pair in design order: branch 0 holds the even-indexed ones, branch 1 the odd. */
+std::vector<float> interleave (const std::array<FrequencyShifterAllpassChain, 2>& branches)
+{
+    const auto& even = branches[0].getCoefficients();
+    const auto& odd = branches[1].getCoefficients();
     std::vector<float> merged;
-    const auto& even = c.main[0].getCoefficients();
-    const auto& odd = c.main[1].getCoefficients();
     for (std::size_t i = 0; i < even.size(); ++i)
     {
         merged.push_back (even[i]);
@@ -215,21 +216,18 @@ std::vector<float> FrequencyShifterStereo<N>::getMainCoefficients (int channel) 
     }
     return merged;
 }
+} // namespace FrequencyShifterDetail
+
+template <int N>
+std::vector<float> FrequencyShifterStereo<N>::getMainCoefficients (int channel) const
+{
+    return FrequencyShifterDetail::interleave (m_channels[(std::size_t) channel].main);
+}
 
 template <int N>
 std::vector<float> FrequencyShifterStereo<N>::getSmallCoefficients (int channel) const
 {
-    const auto& c = m_channels[(std::size_t) channel];
-    std::vector<float> merged;
-    const auto& even = c.small[0].getCoefficients();
-    const auto& odd = c.small[1].getCoefficients();
-    for (std::size_t i = 0; i < even.size(); ++i)
-    {
-        merged.push_back (even[i]);
-        if (i < odd.size())
-            merged.push_back (odd[i]);
-    }
-    return merged;
+    return FrequencyShifterDetail::interleave (m_channels[(std::size_t) channel].small);
 }
 
 template <int N>
