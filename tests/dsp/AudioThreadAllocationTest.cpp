@@ -4,6 +4,7 @@
 #include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
 
+#include "dsp/AbstractWaveProcessor.h"
 #include "dsp/ConvolutionReverb.h"
 #include "dsp/GaussianNoiseGenerator.h"
 #include "dsp/HaasDelay.h"
@@ -15,6 +16,7 @@
 #include "dsp/TriggerSmootherModulation.h"
 #include "dsp/TriggerSmootherModulationCubic.h"
 #include "dsp/ValueSmootherProcessor.h"
+#include "dsp/Wave.h"
 #include "dsp/WaveCubic.h"
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
@@ -22,9 +24,15 @@
 #include "engine/AudioProcessor.h"
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "model/DelayFlexerState.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
+#include "model/ShiftFlexerState.h"
+#include "model/TimeFlexerState.h"
 #include "model/VolumeFlexerState.h"
+#include "modules/delay/DelayFlexerModulation.h"
+#include "modules/shift/ShiftEngineSettings.h"
+#include "modules/shift/ShiftFlexerModulation.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
 
@@ -531,4 +539,117 @@ TEST (AudioThread, DelaysConvolutionLimiterAndNoiseAllocateNothing)
         }
     }
     EXPECT_EQ (allocations, 0);
+}
+
+TEST (AudioThread, TimeDelayAndShiftBlocksAllocateNothing)
+{
+    // Time in the product, playing a wave with vertical jumps (cross-fades) through starts and stops of the transport.
+    {
+        struct PlayingHead final : juce::AudioPlayHead
+        {
+            juce::Optional<PositionInfo> getPosition() const override
+            {
+                PositionInfo info;
+                info.setIsPlaying (playing);
+                info.setBpm (120.0);
+                return info;
+            }
+            bool playing = true;
+        } head;
+
+        AudioProcessor processor;
+        processor.setPlayHead (&head);
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        for (auto* state :
+             { &processor.getAudioState(), static_cast<PluginState*> (processor.getReferences().messageState) })
+            for (int id = 0; id < numFlexerIds; ++id)
+            {
+                const bool used = id == TimeFlexerId;
+                state->getFlexerState (static_cast<FlexerId> (id))->visible.set (used);
+                state->getFlexerState (static_cast<FlexerId> (id))->on.set (used);
+            }
+        auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+        auto& lfo = processor.getAudioState().time.getBand (Defs::Band::mid)->time.lfo;
+        lfo.waveData.getData().inUse = true;
+        auto* wave = waves->findWave (lfo.wave.getId());
+        ASSERT_NE (wave, nullptr);
+        const WavePoint points[] = { { 0, 1.0f, WavePoint::hard },
+                                     { 2000, 1.0f, WavePoint::hard },
+                                     { 2001, -0.5f, WavePoint::hard },
+                                     { 8191, 0.5f, WavePoint::hard } };
+        wave->markDirty();
+        wave->update (points);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        const auto run = [&] (int blocks)
+        {
+            for (int block = 0; block < blocks; ++block)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 512; ++i)
+                        buffer.setSample (c, i, 0.25f * std::sin (0.05f * static_cast<float> (i)));
+                processor.processBlock (buffer, midi);
+            }
+        };
+        run (8);
+        CountAllocations count;
+        run (200);
+        head.playing = false;
+        run (4);
+        head.playing = true;
+        run (40);
+        processor.reset();
+        run (4);
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+        processor.setPlayHead (nullptr);
+    }
+
+    // The hidden modules' band clients on their own.
+    {
+        ServiceProvider services;
+        AudioNode root{ services };
+        TransportInputs transport;
+        StereoPort band, dry, pingPong;
+        MonoPort send, volume, time, lowPass, highPass, delayTimes, shiftLane, spread, feedbackLane;
+        for (auto* port : { &send, &volume, &lowPass, &shiftLane, &spread, &feedbackLane })
+            port->setConstant (1.0f);
+        highPass.setConstant (0.0f);
+        for (int i = 0; i < 512; ++i)
+            time[i] = (float) i / 512.0f;
+        time.setVarying (true);
+
+        DelayFlexerBandState delayState;
+        delayState.pingPong.set (true);
+        delayState.stereoOffset.set (0.8f);
+        DelayFlexerModulation::Ports delayPorts{ &band,     &send,       &volume, &time,    &lowPass,
+                                                 &highPass, &delayTimes, &dry,    &pingPong };
+        DelayFlexerModulation delay (&root, delayPorts, delayState, transport);
+
+        ShiftFlexerBandState shiftState;
+        shiftState.numStages.setValueIndex (6, StateUpdateContext::make (StateUpdateContext::unspecified));
+        ShiftFlexerModulation shift (&root,
+                                     ShiftFlexerModulation::Ports{ &band, &shiftLane, &spread, &feedbackLane },
+                                     shiftState,
+                                     ShiftEngineSettings::get(),
+                                     transport,
+                                     nullptr);
+
+        CountAllocations count;
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    band.getChannel (c)[i] = 0.25f * std::sin (0.05f * static_cast<float> (i));
+            band.setVarying (true);
+            delay.process (512);
+            shift.process (512);
+        }
+        delay.reset();
+        shift.reset();
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+    }
 }
