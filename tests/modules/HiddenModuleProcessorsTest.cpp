@@ -4,11 +4,14 @@
 #include "engine/DawParameterHandler.h"
 #include "engine/FlexerParameterCreator.h"
 
+#include "dsp/RingBuffer.h"
 #include "model/DelayFlexerState.h"
 #include "model/ShiftFlexerState.h"
+#include "model/TimeFlexerState.h"
 #include "modules/delay/DelayFlexerProcessor.h"
 #include "modules/shift/ShiftEngineSettings.h"
 #include "modules/shift/ShiftFlexerProcessor.h"
+#include "modules/time/TimeFlexerProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -211,5 +214,44 @@ TEST (HiddenModuleParameters, DelayAndShiftDeclareTheirBandParametersAndSmoother
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ (host.handler.getParameter (i)->getName (100), DawParameterHandler::placeholderName);
         EXPECT_EQ (smoothers.getNumSmoothers() - smoothersBefore, 3) << "one spread smoother per band";
+    }
+}
+
+TEST (TimeFlexerProcessor, TheOuterBandsCountForPendingOutputOnlyWhileTheyHoldPartOfTheSignal)
+{
+    // Built here through the catalogue like the hidden modules, so that each band's ring can be handed over alone.
+    HiddenModuleRig<TimeFlexerState> rig (TimeFlexerId);
+    auto* time = dynamic_cast<TimeFlexerProcessor*> (rig.processor.get());
+    ASSERT_NE (time, nullptr);
+    rig.play (0.0, 120.0, 512);
+
+    struct Case
+    {
+        int band;
+        float lowSplit;
+        float highSplit;
+        bool pending;
+    };
+    for (const auto& c : { Case{ 0, 0.0f, 1.0f, false },
+                           Case{ 0, 0.3f, 1.0f, true },
+                           Case{ 2, 0.3f, 1.0f, false },
+                           Case{ 2, 0.3f, 0.7f, true },
+                           Case{ 1, 0.0f, 1.0f, true } })
+    {
+        SCOPED_TRACE (testing::Message() << c.band << " " << c.lowSplit << " " << c.highSplit);
+        for (int band = 0; band < 3; ++band)
+            rig.state->getBand (static_cast<Defs::Band> (band))
+                ->ringBufferContainer.set (band == c.band ? std::make_shared<RingBuffer> (1 << 16) : nullptr);
+        rig.state->split.lowFrequencyParameter.set (c.lowSplit);
+        rig.state->split.highFrequencyParameter.set (c.highSplit);
+
+        // Only this band's ring hears sound.
+        auto& buffer = rig.bandBuffers[(std::size_t) c.band];
+        for (int i = 0; i < 512; ++i)
+            buffer.getChannel (0)[i] = buffer.getChannel (1)[i] = 0.5f * std::sin (0.1f * (float) i);
+        buffer.setVarying (true);
+        time->getBandClient (c.band).process (512);
+        EXPECT_TRUE (time->getBandClient (c.band).hasTail());
+        EXPECT_EQ (time->hasTail(), c.pending);
     }
 }

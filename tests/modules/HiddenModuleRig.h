@@ -7,8 +7,9 @@
 #include <memory>
 #include <vector>
 
-/** A module that the product does not offer, built through the module catalogue (`createModuleProcessor`) over a
-    module port set of its own, at 48 kHz: the splits leave the whole signal in the mid band, every band is fully wet,
+/** A module built through the module catalogue (`createModuleProcessor`) over a module port set of its own, at
+    48 kHz, as the product would build it if it offered the module (the hidden Delay and Shift), or to reach a module's
+    parts one by one: the splits leave the whole signal in the mid band, every band is fully wet,
     and the section lanes follow the drawn waves unsmoothed. */
 template <typename S>
 struct HiddenModuleRig : FlexerTestRig<S>
