@@ -375,6 +375,22 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
 }
 
+namespace
+{
+/** Runs blocks of the same quiet sine through a product processor, into `buffer` (stereo, 512 samples). */
+void runSineBlocks (AudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blocks)
+{
+    juce::MidiBuffer midi;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, 0.25f * std::sin (0.05f * static_cast<float> (i)));
+        processor.processBlock (buffer, midi);
+    }
+}
+} // namespace
+
 TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
 {
     AudioProcessor processor;
@@ -390,17 +406,7 @@ TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
     state.filter.getBand (Defs::Band::mid)->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (4));
 
     juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    const auto run = [&] (int blocks)
-    {
-        for (int block = 0; block < blocks; ++block)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (c, i, 0.25f * std::sin (0.05f * static_cast<float> (i)));
-            processor.processBlock (buffer, midi);
-        }
-    };
+    const auto run = [&] (int blocks) { runSineBlocks (processor, buffer, blocks); };
     run (4);
 
     for (auto effect : { LiquidFlexerTypeWithByPass::Phaser, LiquidFlexerTypeWithByPass::Flanger })
@@ -582,17 +588,7 @@ TEST (AudioThread, TimeDelayAndShiftBlocksAllocateNothing)
         wave->update (points);
 
         juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        const auto run = [&] (int blocks)
-        {
-            for (int block = 0; block < blocks; ++block)
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < 512; ++i)
-                        buffer.setSample (c, i, 0.25f * std::sin (0.05f * static_cast<float> (i)));
-                processor.processBlock (buffer, midi);
-            }
-        };
+        const auto run = [&] (int blocks) { runSineBlocks (processor, buffer, blocks); };
         run (8);
         CountAllocations count;
         run (200);
