@@ -6,12 +6,14 @@
 #include "modules/ReverbLimiterDynamicsProcessors.h"
 #include "modules/delay/DelayFlexerProcessor.h"
 #include "modules/drive/DriveFlexerProcessor.h"
+#include "modules/noise/NoiseFlexerProcessor.h"
 #include "modules/shift/ShiftFlexerProcessor.h"
 #include "modules/time/TimeFlexerProcessor.h"
 
 #include "engine/AllPorts.h"
 #include "model/DelayFlexerState.h"
 #include "model/DriveFlexerState.h"
+#include "model/NoiseFlexerState.h"
 #include "model/ShiftFlexerState.h"
 #include "model/TimeFlexerState.h"
 
@@ -48,6 +50,11 @@ std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
         if (auto* shift = dynamic_cast<ShiftFlexerState*> (&state))
             if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
                 return std::make_shared<ShiftFlexerProcessor> (parent, ports, config, *shift, *modulePorts);
+
+    if (id == NoiseFlexerId && ports.bandBuffers != nullptr && ports.masterMix != nullptr)
+        if (auto* noise = dynamic_cast<NoiseFlexerState*> (&state))
+            if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
+                return std::make_shared<NoiseFlexerProcessor> (parent, ports, config, *noise, *modulePorts);
 
     if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
         if (auto level = createLevelModuleProcessor (id, parent, ports, config, state, *modulePorts))
