@@ -7,6 +7,7 @@
 #include "modules/delay/DelayFlexerProcessor.h"
 #include "modules/drive/DriveFlexerProcessor.h"
 #include "modules/noise/NoiseFlexerProcessor.h"
+#include "modules/pitch/PitchFlexerProcessor.h"
 #include "modules/shift/ShiftFlexerProcessor.h"
 #include "modules/time/TimeFlexerProcessor.h"
 
@@ -14,6 +15,7 @@
 #include "model/DelayFlexerState.h"
 #include "model/DriveFlexerState.h"
 #include "model/NoiseFlexerState.h"
+#include "model/PitchFlexerState.h"
 #include "model/ShiftFlexerState.h"
 #include "model/TimeFlexerState.h"
 
@@ -50,6 +52,11 @@ std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
         if (auto* shift = dynamic_cast<ShiftFlexerState*> (&state))
             if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
                 return std::make_shared<ShiftFlexerProcessor> (parent, ports, config, *shift, *modulePorts);
+
+    if (id == PitchFlexerId)
+        if (auto* pitch = dynamic_cast<PitchFlexerState*> (&state))
+            if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
+                return std::make_shared<PitchFlexerProcessor> (parent, ports, config, *pitch, *modulePorts);
 
     if (id == NoiseFlexerId && ports.bandBuffers != nullptr && ports.masterMix != nullptr)
         if (auto* noise = dynamic_cast<NoiseFlexerState*> (&state))
