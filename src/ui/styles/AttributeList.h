@@ -32,6 +32,9 @@ public:
         /** A font given by its size index (see fontForSize). */
         Entry (const TypedAttributeId<AttributeType::Font>& attribute, int sizeIndex);
 
+        /** The label justification (`LabelElement#JUSTIFICATION`). */
+        Entry (const juce::Justification& justification);
+
         /** Takes the value stored under `source` in the list being built; `source` must come first. */
         template <AttributeType T>
         Entry (const TypedAttributeId<T>& attribute, const TypedAttributeId<T>& source)
