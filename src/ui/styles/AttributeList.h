@@ -6,6 +6,35 @@
 #include <initializer_list>
 #include <unordered_map>
 
+/** The value an element's lookup yields for a colour, palette, font or layer-colour attribute that its list lacks:
+    transparent black, an empty palette (the art keeps its own colours), no font, and transparent black without a
+    blend setting. Built once on first use; read-only.
+*/
+template <AttributeType T>
+struct AttributeFallback
+{
+    static const AttributePayloadType<T>& get() requires (T == AttributeType::Colour || T == AttributeType::Palette
+                                                          || T == AttributeType::Font
+                                                          || T == AttributeType::LayerColour)
+    {
+        static const AttributePayloadType<T> fallback{};
+        return fallback;
+    }
+};
+
+inline const juce::Colour& fallbackColour()
+{
+    return AttributeFallback<AttributeType::Colour>::get();
+}
+inline const Palette& fallbackPalette()
+{
+    return AttributeFallback<AttributeType::Palette>::get();
+}
+inline const OptionalFont& fallbackFont()
+{
+    return AttributeFallback<AttributeType::Font>::get();
+}
+
 /** A style: attribute values under their keys. Keys are compared by the identity of their pooled string. A value
     type; built by style functions and copied by elements. Message thread.
 */
@@ -77,6 +106,14 @@ public:
     {
         const auto* value = find (attribute.getKey());
         return value != nullptr ? value->template get<T>() : nullptr;
+    }
+
+    /** The payload under the attribute's key, or the kind's fallback (see AttributeFallback). */
+    template <AttributeType T>
+    const AttributePayloadType<T>& getOrFallback (const TypedAttributeId<T>& attribute) const
+    {
+        const auto* payload = get (attribute);
+        return payload != nullptr ? *payload : AttributeFallback<T>::get();
     }
 
     /** Sets the attribute's value, inserting the key when absent. */

@@ -124,3 +124,14 @@ TEST (AttributeList, FontForSizeFollowsTheSizeTable)
         EXPECT_FALSE (font->isBold());
     }
 }
+
+TEST (AttributeList, AbsentKeysReadAsTheKindsFallback)
+{
+    const auto& p = ListProbe::get();
+    const AttributeList list{ { p.normal, colourA } };
+    EXPECT_EQ (list.getOrFallback (p.normal), colourA);
+    EXPECT_EQ (list.getOrFallback (p.over), juce::Colour (0x00000000));
+    EXPECT_TRUE (list.getOrFallback (p.paletteNormal).empty());
+    EXPECT_FALSE (list.getOrFallback (p.font).has_value());
+    EXPECT_EQ (&AttributeList{}.getOrFallback (p.over), &fallbackColour());
+}
