@@ -4,7 +4,7 @@
 
 namespace UiResourcesDetail
 {
-BinaryObject findByFileName (const char* fileName)
+BinaryObject findByFileName (const juce::String& fileName)
 {
     for (int i = 0; i < KestrelonBinaryData::namedResourceListSize; ++i)
     {
@@ -41,4 +41,13 @@ const BinaryObject& UiResources::sansBoldFont()
 {
     static const auto resource = UiResourcesDetail::findByFileName ("DejaVuSans-Bold.ttf");
     return resource;
+}
+
+const BinaryObject& UiResources::find (const juce::String& fileName)
+{
+    static std::map<juce::String, std::unique_ptr<BinaryObject>> found;
+    auto& entry = found[fileName];
+    if (entry == nullptr)
+        entry = std::make_unique<BinaryObject> (UiResourcesDetail::findByFileName (fileName));
+    return *entry;
 }

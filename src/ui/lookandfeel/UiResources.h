@@ -11,4 +11,8 @@ const BinaryObject& menuTickSvg();
 const BinaryObject& subMenuCaretSvg();
 const BinaryObject& sansFont();
 const BinaryObject& sansBoldFont();
+
+/** The resource of a file name, found once and kept for the life of the process (an empty record when the build
+    carries no such file). Message thread. */
+const BinaryObject& find (const juce::String& fileName);
 } // namespace UiResources
