@@ -22,6 +22,34 @@ public:
     /** The icons of the header buttons: the plain icon style. */
     virtual AttributeList createButtonIcon() const = 0;
 
+    // Main screen and dialogs.
+    virtual AttributeList createRoundedButtonBackground() const = 0;
+    virtual AttributeList createUpdateMarker() const = 0;
+    virtual AttributeList createAccentIcon() const = 0;
+    virtual AttributeList createPlainIcon() const = 0;
+    virtual AttributeList createMenuBuilder() const = 0;
+    virtual AttributeList createScreenText() const = 0;
+    virtual AttributeListSet createScreenTextKinds() const = 0;
+    virtual AttributeListSet createScreenTextAccentKinds() const = 0;
+    virtual AttributeList createFadeGradient() const = 0;
+    virtual AttributeList createTipView() const = 0;
+    virtual AttributeList createTransparentBackground() const = 0;
+    virtual AttributeList createDialogText() const = 0;
+    virtual AttributeListSet createDialogTextBoldKind() const = 0;
+    virtual AttributeListSet createDialogTextKinds() const = 0;
+    virtual AttributeList createDialogInfoText() const = 0;
+    virtual AttributeListSet createDialogInfoTextBoldKind() const = 0;
+    virtual AttributeListSet createDialogInfoTextKinds() const = 0;
+    virtual AttributeList createDialogErrorText() const = 0;
+    virtual AttributeListSet createDialogErrorTextBoldKind() const = 0;
+    virtual AttributeListSet createDialogErrorTextKinds() const = 0;
+    virtual AttributeList createDialogButtonLabel() const = 0;
+    virtual AttributeList createDialogButtonIcon() const = 0;
+    virtual AttributeList createDialogButtonBackground() const = 0;
+    virtual AttributeList createDialogTitle() const = 0;
+    virtual AttributeList createDialogOverlay() const = 0;
+    virtual AttributeList createDialogPanel() const = 0;
+
 protected:
     juce::Colour m_accentColour{ StyleConstants::accentColourArgb };
     juce::Colour m_brightColour{ StyleConstants::accentPartnerColourArgb };

@@ -44,6 +44,32 @@ public:
     juce::Colour getStrongAccentColour() const override;
     juce::Colour getControlBackColour() const override;
     AttributeList createButtonIcon() const override;
+    AttributeList createRoundedButtonBackground() const override;
+    AttributeList createUpdateMarker() const override;
+    AttributeList createAccentIcon() const override;
+    AttributeList createPlainIcon() const override;
+    AttributeList createMenuBuilder() const override;
+    AttributeList createScreenText() const override;
+    AttributeListSet createScreenTextKinds() const override;
+    AttributeListSet createScreenTextAccentKinds() const override;
+    AttributeList createFadeGradient() const override;
+    AttributeList createTipView() const override;
+    AttributeList createTransparentBackground() const override;
+    AttributeList createDialogText() const override;
+    AttributeListSet createDialogTextBoldKind() const override;
+    AttributeListSet createDialogTextKinds() const override;
+    AttributeList createDialogInfoText() const override;
+    AttributeListSet createDialogInfoTextBoldKind() const override;
+    AttributeListSet createDialogInfoTextKinds() const override;
+    AttributeList createDialogErrorText() const override;
+    AttributeListSet createDialogErrorTextBoldKind() const override;
+    AttributeListSet createDialogErrorTextKinds() const override;
+    AttributeList createDialogButtonLabel() const override;
+    AttributeList createDialogButtonIcon() const override;
+    AttributeList createDialogButtonBackground() const override;
+    AttributeList createDialogTitle() const override;
+    AttributeList createDialogOverlay() const override;
+    AttributeList createDialogPanel() const override;
 
     // LibraryBaseStyles
     AttributeList createSyncButtonIcon() const override;
