@@ -50,6 +50,26 @@ public:
     virtual AttributeList createDialogOverlay() const = 0;
     virtual AttributeList createDialogPanel() const = 0;
 
+    // Text fields, notifications, lists and labels.
+    virtual AttributeList createDialogTextField() const = 0;
+    virtual AttributeList createDialogTextFieldBackground() const = 0;
+    virtual AttributeList createDialogTextFieldHint() const = 0;
+    virtual AttributeList createSearchField() const = 0;
+    virtual AttributeList createSearchFieldHint() const = 0;
+    virtual AttributeList createCentredGreyLabel() const = 0;
+    virtual AttributeList createNotificationButtonBackground() const = 0;
+    virtual AttributeList createNotificationButtonLabel() const = 0;
+    virtual AttributeList createNotificationButtonIcon() const = 0;
+    virtual AttributeList createRoundedPanel() const = 0;
+    virtual AttributeList createSmallCaption() const = 0;
+    virtual AttributeList createCornerIcon() const = 0;
+    virtual AttributeList createListItemLabel() const = 0;
+    virtual AttributeList createListItemBackground() const = 0;
+    virtual AttributeList createLinkLabel() const = 0;
+    virtual AttributeList createGreyButtonBackground() const = 0;
+    virtual AttributeList createLightGreyLabel() const = 0;
+    virtual AttributeList createToggleLabel() const = 0;
+
 protected:
     juce::Colour m_accentColour{ StyleConstants::accentColourArgb };
     juce::Colour m_brightColour{ StyleConstants::accentPartnerColourArgb };

@@ -71,8 +71,35 @@ public:
     AttributeList createDialogOverlay() const override;
     AttributeList createDialogPanel() const override;
 
+    // Text fields, notifications, lists and labels.
+    AttributeList createDialogTextField() const override;
+    AttributeList createDialogTextFieldBackground() const override;
+    AttributeList createDialogTextFieldHint() const override;
+    AttributeList createSearchField() const override;
+    AttributeList createSearchFieldHint() const override;
+    AttributeList createCentredGreyLabel() const override;
+    AttributeList createNotificationButtonBackground() const override;
+    AttributeList createNotificationButtonLabel() const override;
+    AttributeList createNotificationButtonIcon() const override;
+    AttributeList createRoundedPanel() const override;
+    AttributeList createSmallCaption() const override;
+    AttributeList createCornerIcon() const override;
+    AttributeList createListItemLabel() const override;
+    AttributeList createListItemBackground() const override;
+    AttributeList createLinkLabel() const override;
+    AttributeList createGreyButtonBackground() const override;
+    AttributeList createLightGreyLabel() const override;
+    AttributeList createToggleLabel() const override;
+
     // LibraryBaseStyles
     AttributeList createSyncButtonIcon() const override;
+    AttributeList createSyncButtonBackground() const override;
+    AttributeList createPresetChooser() const override;
+    AttributeList createPresetChooserButtonBackground() const override;
+    AttributeList createPresetChooserButtonLabel() const override;
+    AttributeList createPresetChooserLikeIcon() const override;
+    AttributeList createPresetChooserArrowBackground() const override;
+    AttributeList createSearchResetButtonBackground() const override;
     AttributeList createPresetChooserArrowIcon() const override;
     AttributeList createSearchResetButtonIcon() const override;
 
