@@ -56,10 +56,22 @@ const AttributeValue* AttributeList::find (const juce::Identifier& key) const
     return found != m_values.end() ? &found->second : nullptr;
 }
 
-OptionalFont fontForSize (int sizeIndex)
+namespace AttributeListFonts
+{
+float heightForSize (int sizeIndex)
 {
     static constexpr float heights[] = { 11.0f, 14.0f, 14.0f, 15.0f, 19.0f, 32.0f, 13.2f, 12.0f, 21.0f };
     const auto slot = static_cast<unsigned> (sizeIndex) - 1u;
-    const auto height = slot < std::size (heights) ? heights[slot] : 10.0f;
-    return juce::Font ("Verdana", height, juce::Font::plain);
+    return slot < std::size (heights) ? heights[slot] : 10.0f;
+}
+} // namespace AttributeListFonts
+
+OptionalFont fontForSize (int sizeIndex)
+{
+    return juce::Font ("Verdana", AttributeListFonts::heightForSize (sizeIndex), juce::Font::plain);
+}
+
+OptionalFont boldFontForSize (int sizeIndex)
+{
+    return juce::Font ("Verdana", AttributeListFonts::heightForSize (sizeIndex), juce::Font::bold);
 }

@@ -141,3 +141,6 @@ using AttributeListSet = std::vector<AttributeList>;
 /** The face "Verdana", plain, at the height of a size index: 11, 14, 14, 15, 19, 32, 13.2, 12, 21 for 1 to 9 and
     10 for any other index. */
 OptionalFont fontForSize (int sizeIndex);
+
+/** The bold counterpart of fontForSize (an index outside 1 to 9 also gives height 10). */
+OptionalFont boldFontForSize (int sizeIndex);

@@ -31,6 +31,31 @@ public:
     /** The search reset button's icon: the same style as the chooser's arrow icon. */
     virtual AttributeList createSearchResetButtonIcon() const = 0;
 
+    // The preset library's own styles (fixed colours; the accent comes from the base styles).
+    virtual AttributeList createSyncStatusLabel() const;
+    virtual AttributeList createSyncProgressBar() const;
+    virtual AttributeList createSyncButtonLabel() const;
+    virtual AttributeList createPresetBrowserTitle() const;
+    virtual AttributeList createLikedFilterIcon() const;
+    virtual AttributeList createBrowserCloseButtonBackground() const;
+    virtual AttributeList createBrowserCloseButtonIcon() const;
+    virtual AttributeList createTableHeaderTitle() const;
+    virtual AttributeList createTableHeaderInfo() const;
+    virtual AttributeList createSearchControl() const;
+    virtual AttributeList createPresetTableView() const;
+    virtual AttributeList createPresetTableHint() const;
+    virtual AttributeList createPresetLineLikeIcon() const;
+    virtual AttributeList createPresetLineMenuIcon() const;
+    virtual AttributeList createPresetLineName() const;
+    virtual AttributeList createPresetLineBackground() const;
+    virtual AttributeList createPackButtonName() const;
+    virtual AttributeList createPackButtonFrame() const;
+    virtual AttributeList createSubPackButtonName() const;
+    virtual AttributeList createPackButtonImage() const;
+    virtual AttributeList createSubPackButtonBackground() const;
+    virtual AttributeList createPackGroupButtonName() const;
+    virtual AttributeList createPackFilterArrow() const;
+
 protected:
     const BaseStyles& m_baseStyles;
 };

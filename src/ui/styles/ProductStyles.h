@@ -117,6 +117,19 @@ public:
     /** `BackgroundElement` in the plain backgrounds. */
     AttributeList createPlainButtonBackground() const;
 
+    /** `LabelElement` colours of a control in its dimmed look. */
+    AttributeList createDimLabelColours() const;
+    /** `LabelElement` colours of secondary (grey) labels; DOWN states from `pressed`. */
+    AttributeList createSecondaryLabelColours (juce::Colour pressed) const;
+    /** `SvgElement` palettes of an icon in its dimmed look. */
+    AttributeList createDimIconColours() const;
+
+    // The product's preset browser additions.
+    AttributeList createPresetChooserBox() const;
+    AttributeList createModuleFilterLabel() const;
+    AttributeList createPresetLineFlexerTags() const;
+    AttributeList createFlexerTagFilter() const;
+
     /** A caption label: Verdana 11 in `secondaryText` with the given justification. */
     AttributeList createCaptionLabel (juce::Justification::Flags justification) const;
     /** The icon of the module-coloured toggle buttons. */
