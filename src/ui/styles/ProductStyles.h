@@ -130,6 +130,34 @@ public:
     AttributeList createPresetLineFlexerTags() const;
     AttributeList createFlexerTagFilter() const;
 
+    // Module wave editor, wave tool buttons and LFO panel.
+    AttributeList createWaveGrid() const;
+    AttributeList createPitchWaveGrid() const;
+    AttributeList createWaveCurve (FlexerId id, Defs::Band band) const;
+    AttributeList createSiblingBandWaveCurve (FlexerId id, Defs::Band band) const;
+    AttributeList createSiblingLaneWaveCurve (FlexerId id, Defs::Band band) const;
+    AttributeList createForeignWaveCurve (FlexerId id, Defs::Band band) const;
+    AttributeList createWaveSelection (FlexerId id, Defs::Band band) const;
+    AttributeList createWaveControl (FlexerId id, Defs::Band band) const;
+    AttributeList createWaveXLabels() const;
+    AttributeList createDisplayWaveXLabels() const;
+    AttributeList createWaveYLabels() const;
+    AttributeList createDisplayWaveYLabels() const;
+    AttributeList createWavePhaseSlider() const;
+    AttributeList createWaveEditorButtonBackground() const;
+    AttributeList createWaveButtonLabel() const;
+    AttributeList createToolButtonIcon (FlexerId id, Defs::Band band) const;
+    AttributeList createToolButtonBackground (FlexerId id, Defs::Band band) const;
+    AttributeListSet createToolButtonIconPair (FlexerId id, Defs::Band band) const;
+    AttributeListSet createToolButtonBackgroundPair (FlexerId id, Defs::Band band) const;
+    AttributeList createLfoButtonBackground() const;
+    AttributeList createLfoLeftButtonBackground() const;
+    AttributeList createLfoPanelBox (bool roundLeft, bool roundRight) const;
+    AttributeList createLfoModuleIcon (FlexerId id, Defs::Band band) const;
+    AttributeList createLfoIcon (FlexerId id, Defs::Band band) const;
+    AttributeList createLfoPlainIcon() const;
+    AttributeList createLfoButtonLabel() const;
+
     /** A caption label: Verdana 11 in `secondaryText` with the given justification. */
     AttributeList createCaptionLabel (juce::Justification::Flags justification) const;
     /** The icon of the module-coloured toggle buttons. */
@@ -138,6 +166,9 @@ public:
     AttributeList createModuleToggleBackground (FlexerId id, Defs::Band band) const;
 
 private:
+    /** The nine wave-curve colours of a wave drawn in `colour`. */
+    AttributeList makeWaveCurve (juce::Colour colour) const;
+
     const Preferences* m_preferences = nullptr;
     std::unique_ptr<Colours> m_ownedColours;
     const Colours& m_colours;
