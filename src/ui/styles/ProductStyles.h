@@ -4,6 +4,7 @@
 #include "model/FlexerId.h"
 #include "model/ModuleDefs.h"
 #include "ui/styles/LibraryBaseStyles.h"
+#include "ui/styles/OscilloscopeFader.h"
 #include "ui/styles/StylesBase.h"
 #include "ui/styles/colours/Colours.h"
 
@@ -157,6 +158,9 @@ public:
     AttributeList createLfoIcon (FlexerId id, Defs::Band band) const;
     AttributeList createLfoPlainIcon() const;
     AttributeList createLfoButtonLabel() const;
+
+    /** The fader of the oscilloscope view of a module band's envelope follower (not a list style). */
+    OscilloscopeFader createOscFader (FlexerId id, Defs::Band band) const;
 
     /** A caption label: Verdana 11 in `secondaryText` with the given justification. */
     AttributeList createCaptionLabel (juce::Justification::Flags justification) const;
