@@ -159,6 +159,25 @@ public:
     AttributeList createLfoPlainIcon() const;
     AttributeList createLfoButtonLabel() const;
 
+    // Wave buttons.
+    AttributeList createWaveButtonsPanel() const;
+    AttributeListSet createWaveButtonBackground() const;
+    AttributeListSet createWaveButtonPreview (FlexerId id, Defs::Band band) const;
+    AttributeList createMidiTagShade (FlexerId id, Defs::Band band) const;
+    AttributeList createMidiTagBack (FlexerId id, Defs::Band band) const;
+    AttributeList createMidiTagText (FlexerId id, Defs::Band band) const;
+    AttributeList createMidiTagTextDark (FlexerId id, Defs::Band band) const;
+    AttributeList createUserWaveSaveIcon() const;
+    AttributeList createWaveDropDownDeleteBackground() const;
+    AttributeList createWaveDropDownDeleteIcon() const;
+    AttributeList createWaveDropDownSaveBackground() const;
+    AttributeList createWaveDropDownSaveIcon() const;
+    AttributeList createMidiSwitchBackground() const;
+    AttributeListSet createMidiSwitchIcon() const;
+
+    /** The module band colour, except that no module gives `text` for every band. */
+    juce::Colour getModuleBandColourOrText (FlexerId id, Defs::Band band) const;
+
     /** The fader of the oscilloscope view of a module band's envelope follower (not a list style). */
     OscilloscopeFader createOscFader (FlexerId id, Defs::Band band) const;
 
