@@ -175,6 +175,22 @@ public:
     AttributeList createMidiSwitchBackground() const;
     AttributeListSet createMidiSwitchIcon() const;
 
+    // Parts of module controls.
+    AttributeList createSelectorButtonBackground() const;
+    AttributeList createIconSelectorLabel (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createSelectorButtonLabel (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createControlBackground (bool lighter) const;
+    AttributeList createControlCaption (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createSliderSlot (bool darker, bool black) const;
+    AttributeList createSliderBar (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createControlValue (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createControlIcon (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createSliderHandle (bool active) const;
+    AttributeList createSliderValueLabel (bool active) const;
+    AttributeList createSliderHandleIcon (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createLiquidControlIcon (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createBandLabel (FlexerId id, Defs::Band band, bool active) const;
+
     /** The module band colour, except that no module gives `text` for every band. */
     juce::Colour getModuleBandColourOrText (FlexerId id, Defs::Band band) const;
 
@@ -191,6 +207,9 @@ public:
 private:
     /** The nine wave-curve colours of a wave drawn in `colour`. */
     AttributeList makeWaveCurve (juce::Colour colour) const;
+    /** The label colours of a selector's choice: module-coloured ON when active, dimmed when not; no ON_OVER or
+        ON_DOWN. */
+    AttributeList makeSelectorLabel (int sizeIndex, FlexerId id, Defs::Band band, bool active) const;
 
     const Preferences* m_preferences = nullptr;
     std::unique_ptr<Colours> m_ownedColours;
