@@ -191,6 +191,19 @@ public:
     AttributeList createLiquidControlIcon (FlexerId id, Defs::Band band, bool active) const;
     AttributeList createBandLabel (FlexerId id, Defs::Band band, bool active) const;
 
+    // LFO and trigger panels, smoothing control, section markers.
+    AttributeList createLfoBarSlot() const;
+    AttributeList createLfoBar (FlexerId id, Defs::Band band) const;
+    AttributeList createTriggerModeLabel (FlexerId id, Defs::Band band) const;
+    AttributeList createTriggerIndicatorBack() const;
+    AttributeList createTriggerIndicatorLight (FlexerId id, Defs::Band band) const;
+    AttributeList createSmoothingCaption (FlexerId id, Defs::Band band) const;
+    AttributeList createSmoothingGraph (FlexerId id, Defs::Band band) const;
+    AttributeListSet createModulatedMarker (FlexerId id, Defs::Band band) const;
+    AttributeListSet createActiveMarker (FlexerId id, Defs::Band band) const;
+    AttributeList createCrushSpectrumPanel() const;
+    AttributeList createPanGradient (FlexerId id, Defs::Band band) const;
+
     /** The module band colour, except that no module gives `text` for every band. */
     juce::Colour getModuleBandColourOrText (FlexerId id, Defs::Band band) const;
 
