@@ -204,6 +204,18 @@ public:
     AttributeList createCrushSpectrumPanel() const;
     AttributeList createPanGradient (FlexerId id, Defs::Band band) const;
 
+    // Menus, styled boxes and band range sliders.
+    AttributeListSet createMenuValue (bool active) const;
+    AttributeList createMenuArrow (bool active) const;
+    AttributeList createFilterTypeMenu() const;
+    AttributeList createStyledBox (bool lighter) const;
+    AttributeList createBandRangeSlider() const;
+    AttributeList createBandRangeSliderBack (bool lighter) const;
+    AttributeList createBandRangeSliderTrack (bool lighter) const;
+    AttributeList createBandRangeSliderRange (FlexerId id, Defs::Band band) const;
+    AttributeList createBandRangeSliderHandle() const;
+    AttributeList createBandRangeSliderValue (bool leftAligned, FlexerId id, Defs::Band band) const;
+
     /** The module band colour, except that no module gives `text` for every band. */
     juce::Colour getModuleBandColourOrText (FlexerId id, Defs::Band band) const;
 
