@@ -216,6 +216,33 @@ public:
     AttributeList createBandRangeSliderHandle() const;
     AttributeList createBandRangeSliderValue (bool leftAligned, FlexerId id, Defs::Band band) const;
 
+    // Envelope-follower controls.
+    AttributeList createEnvRangeSlider() const;
+    AttributeList createEnvRangeSliderTrack() const;
+    AttributeList createEnvRangeSliderSlot() const;
+    AttributeList createEnvRangeSliderRange (FlexerId id, Defs::Band band) const;
+    AttributeList createEnvRangeSliderValue (bool leftAligned, FlexerId id, Defs::Band band) const;
+    AttributeList createEnvRangeSliderHandle() const;
+    AttributeList createEnvPanelBack() const;
+    AttributeList createEnvPanelBox() const;
+    AttributeList createEnvFollowButtonBack() const;
+    AttributeList createEnvSliderBar (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createEnvSliderSlot (bool active) const;
+    AttributeList createEnvSliderValue (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createLargeEnvSliderValue (FlexerId id, Defs::Band band, bool active) const;
+    AttributeList createLargeEnvSliderIcon (bool active) const;
+    AttributeList createLargeEnvSliderSlot() const;
+    AttributeList createLargeEnvSliderBack() const;
+    AttributeList createLargeEnvSliderCenter() const;
+    AttributeList createFlipIconButtonBack (FlexerId id, Defs::Band band, bool moduleColoured) const;
+    AttributeList createFlipIconButtonIcon (FlexerId id, Defs::Band band, bool moduleColoured) const;
+    AttributeList createEnvFollowerIcon (FlexerId id, Defs::Band band) const;
+    AttributeList createEnvFollowerMeter (FlexerId id, Defs::Band band, bool moduleColoured, bool leftSide) const;
+    AttributeList createEnvFollowerBipolarMeter (FlexerId id, Defs::Band band, bool moduleColoured) const;
+
+    /** Catalogue slot 4 + band; for no module (or a band outside 0..2) the module band colour's fallback. */
+    juce::Colour getSecondModuleBandColour (FlexerId id, Defs::Band band) const;
+
     /** The module band colour, except that no module gives `text` for every band. */
     juce::Colour getModuleBandColourOrText (FlexerId id, Defs::Band band) const;
 
