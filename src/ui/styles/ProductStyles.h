@@ -240,6 +240,30 @@ public:
     AttributeList createEnvFollowerMeter (FlexerId id, Defs::Band band, bool moduleColoured, bool leftSide) const;
     AttributeList createEnvFollowerBipolarMeter (FlexerId id, Defs::Band band, bool moduleColoured) const;
 
+    // Module screen add buttons.
+    AttributeList createFlexerAddButtonBack() const;
+    AttributeList createFlexerAddButtonLabel (FlexerId id, bool tool) const;
+    AttributeList createFlexerAddButtonCaption() const;
+    AttributeList createFlexerAddButtonIcon() const;
+    AttributeList createQuickPresetButtonBack() const;
+    AttributeList createQuickPresetButtonLabel() const;
+
+    // Module screen, module line and module buttons.
+    AttributeList createFlexerScreen() const;
+    AttributeList createFlexerScreenTitle() const;
+    AttributeList createFlexerScreenCloseBackground() const;
+    AttributeList createFlexerScreenCloseIcon() const;
+    AttributeList createFlexerScreenModuleIcon (FlexerId id) const;
+    AttributeList createFlexerScreenDivider() const;
+    AttributeList createFlexerLineAddBackground() const;
+    AttributeList createFlexerLineAddIcon() const;
+    AttributeListSet createFlexerButton() const;
+    AttributeListSet createFlexerButtonIcon (FlexerId id) const;
+    AttributeListSet createFlexerButtonMoveIcon (FlexerId id) const;
+    AttributeListSet createFlexerButtonName (FlexerId id) const;
+    AttributeList createFlexerButtonToolBackground (FlexerId id) const;
+    AttributeList createFlexerButtonToolIcon (FlexerId id) const;
+
     /** Catalogue slot 4 + band; for no module (or a band outside 0..2) the module band colour's fallback. */
     juce::Colour getSecondModuleBandColour (FlexerId id, Defs::Band band) const;
 
