@@ -57,7 +57,8 @@ juce::Colour ProductStyles::getModuleBandColour (FlexerId id, Defs::Band band) c
 {
     const auto bandIndex = static_cast<int> (band);
     const auto* config = ProductStylesDetail::findFlexerConfig (id);
-    if (config != nullptr && bandIndex >= 0 && bandIndex < 3)
+    // Slot 1 + band; band 3 (none) of a real module reads slot 4, as the catalogue's layout gives it.
+    if (config != nullptr && bandIndex >= 0 && 1 + bandIndex < (int) config->colours.size())
         return juce::Colour (config->colours[static_cast<size_t> (1 + bandIndex)]);
     return bandIndex == 0 ? m_colours.text : m_accentColour;
 }

@@ -35,7 +35,7 @@ public:
     juce::Colour getModuleColour (FlexerId id) const;
     /** Catalogue slot 0; the palette's `deepBack` for no module. */
     juce::Colour getDarkModuleColour (FlexerId id) const;
-    /** Catalogue slot 1 + band; for no module (or a band outside 0..2) `text` for band 0, else the accent. */
+    /** Catalogue slot 1 + band; for no module (or a slot outside the record) `text` for band 0, else the accent. */
     juce::Colour getModuleBandColour (FlexerId id, Defs::Band band) const;
 
     // BaseStyles
@@ -263,6 +263,34 @@ public:
     AttributeListSet createFlexerButtonName (FlexerId id) const;
     AttributeList createFlexerButtonToolBackground (FlexerId id) const;
     AttributeList createFlexerButtonToolIcon (FlexerId id) const;
+
+    // Module editor panels and displays.
+    AttributeList createFlexerUi() const;
+    AttributeList createFlexerPanelBox() const;
+    AttributeList createNoiseFlexerUi() const;
+    AttributeList createReverbFlexerUi() const;
+    AttributeList createDriveTransferCurveDisplay (FlexerId id, Defs::Band band) const;
+    AttributeList createVectorScopeView (FlexerId id, Defs::Band band) const;
+    AttributeList createWaveTimeOffset() const;
+    AttributeList createWaveTimeBackground() const;
+    AttributeList createTimeWaveLabel (FlexerId id, Defs::Band band) const;
+    AttributeList createImpulseResponseView() const;
+    AttributeList createFilterTransferFunctionDisplay (FlexerId id, Defs::Band band) const;
+    AttributeList createFilterWaveHighlight() const;
+    AttributeList createZeroBreakpointMarkerLine (FlexerId id, Defs::Band band) const;
+    AttributeList createScopeSelectorLabel (FlexerId id, Defs::Band band) const;
+    AttributeList createScopeSelectorBack (Corners::Target target) const;
+    AttributeList createParameterDot (FlexerId id, Defs::Band band) const;
+
+    // Audio-trigger panel and master slider.
+    AttributeList createAudioTriggerPanelTitle() const;
+    AttributeList createAudioTriggerGraphBox() const;
+    AttributeList createAudioTriggerFloatingGraph() const;
+    AttributeList createAudioTriggerSnapshotGraph() const;
+    AttributeList createMasterSliderBack() const;
+    AttributeList createMasterSliderSlot (bool normal) const;
+    AttributeList createMasterSliderValue (FlexerId id, Defs::Band band, bool normal) const;
+    AttributeList createMasterSliderCaption (FlexerId id, Defs::Band band, bool normal) const;
 
     /** Catalogue slot 4 + band; for no module (or a band outside 0..2) the module band colour's fallback. */
     juce::Colour getSecondModuleBandColour (FlexerId id, Defs::Band band) const;
