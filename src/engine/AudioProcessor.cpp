@@ -198,6 +198,8 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
 
 AudioProcessor::~AudioProcessor()
 {
+    // Held until the last base is gone: no timer or asynchronous callback runs while the services go.
+    holdMessageThread();
     m_actionResponder.reset();
     getProductFactory().teardownHook();
     m_bandLinking.reset();
@@ -248,6 +250,8 @@ bool AudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 
 void AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    ::MessageThreadHold messageThread;
+    messageThread.hold();
     AudioProcessorBase::prepareToPlay (sampleRate, maximumBlockSize);
     allocateDelayLines();
     if (auto* monitoring = dynamic_cast<InputMonitoringProcessor*> (getReferences().inputMonitoring))
@@ -1017,5 +1021,8 @@ void AudioProcessor::createHostParameters()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // Hosts may build the plug-in away from its message thread, whose timers would otherwise meet half-made services.
+    MessageThreadHold hold;
+    hold.hold();
     return new AudioProcessor();
 }
