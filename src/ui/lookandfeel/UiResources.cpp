@@ -21,26 +21,22 @@ BinaryObject findByFileName (const juce::String& fileName)
 
 const BinaryObject& UiResources::menuTickSvg()
 {
-    static const auto resource = UiResourcesDetail::findByFileName ("menu_tick.svg");
-    return resource;
+    return find ("menu_tick.svg");
 }
 
 const BinaryObject& UiResources::subMenuCaretSvg()
 {
-    static const auto resource = UiResourcesDetail::findByFileName ("sub_menu_caret.svg");
-    return resource;
+    return find ("sub_menu_caret.svg");
 }
 
 const BinaryObject& UiResources::sansFont()
 {
-    static const auto resource = UiResourcesDetail::findByFileName ("DejaVuSans.ttf");
-    return resource;
+    return find ("DejaVuSans.ttf");
 }
 
 const BinaryObject& UiResources::sansBoldFont()
 {
-    static const auto resource = UiResourcesDetail::findByFileName ("DejaVuSans-Bold.ttf");
-    return resource;
+    return find ("DejaVuSans-Bold.ttf");
 }
 
 const BinaryObject& UiResources::find (const juce::String& fileName)

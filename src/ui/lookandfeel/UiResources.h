@@ -3,7 +3,7 @@
 #include "resources/BinaryObject.h"
 
 /** The embedded resources of the look-and-feel: the menu art and the font that stands for "Verdana". Each is a
-    record built once on first use (an empty record when the build carries no such file). Any thread.
+    record built once on first use (an empty record when the build carries no such file). Message thread.
 */
 namespace UiResources
 {

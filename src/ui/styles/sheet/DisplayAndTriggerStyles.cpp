@@ -1,16 +1,11 @@
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/sheet/SheetHelpers.h"
 
 // Module editor panels and read-outs, the audio-trigger panel and the master slider.
 
 namespace SheetDisplayHelpers
 {
-AttributeList withoutOnHover (AttributeList list, const ColourAttribute& onOver, const ColourAttribute& onDown)
-{
-    list.erase (onOver.key());
-    list.erase (onDown.key());
-    return list;
-}
 
 /** Which corners a scope selector choice rounds: one side's two corners, none, or all. */
 Corners cornersFor (Corners::Target target)
@@ -135,9 +130,9 @@ AttributeList ProductStyles::createZeroBreakpointMarkerLine (FlexerId id, Defs::
 AttributeList ProductStyles::createScopeSelectorLabel (FlexerId id, Defs::Band band) const
 {
     const auto& label = LabelElementAttributes::get();
-    return { SheetDisplayHelpers::withoutOnHover (createOnColouredLabel (getModuleBandColour (id, band)),
-                                                  label.ON_OVER,
-                                                  label.ON_DOWN),
+    return { SheetHelpers::withoutOnHover (createOnColouredLabel (getModuleBandColour (id, band)),
+                                           label.ON_OVER,
+                                           label.ON_DOWN),
              AttributeList{ { label.JUSTIFICATION, juce::Justification (juce::Justification::centred) },
                             { label.FONT, 4 },
                             { label.DISABLED, m_colours.dimText } } };
@@ -146,7 +141,7 @@ AttributeList ProductStyles::createScopeSelectorLabel (FlexerId id, Defs::Band b
 AttributeList ProductStyles::createScopeSelectorBack (Corners::Target target) const
 {
     const auto& back = BackgroundElementAttributes::get();
-    return { SheetDisplayHelpers::withoutOnHover (createPlainButtonBackground(), back.ON_OVER, back.ON_DOWN),
+    return { SheetHelpers::withoutOnHover (createPlainButtonBackground(), back.ON_OVER, back.ON_DOWN),
              AttributeList{ { back.CORNERS, SheetDisplayHelpers::cornersFor (target) } } };
 }
 

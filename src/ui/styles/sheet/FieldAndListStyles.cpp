@@ -1,14 +1,11 @@
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/sheet/SheetHelpers.h"
 
 // Text fields, the notification button, list and label styles, and the product's library overrides.
 
 namespace SheetFieldHelpers
 {
-juce::Colour whiteAt (int alpha)
-{
-    return juce::Colours::white.withAlpha ((juce::uint8) alpha);
-}
 
 juce::Justification justification (int flags)
 {
@@ -88,7 +85,7 @@ AttributeList ProductStyles::createNotificationButtonLabel() const
                               { label.BORDERS, juce::BorderSize<float> (1.0f, 5.0f, 1.0f, 5.0f) },
                               { label.JUSTIFICATION,
                                 SheetFieldHelpers::justification (juce::Justification::centredLeft) },
-                              { label.NORMAL, SheetFieldHelpers::whiteAt (0xb2) },
+                              { label.NORMAL, SheetHelpers::whiteAt (0xb2) },
                               { label.OVER, juce::Colours::white },
                               { label.DOWN, juce::Colours::white } };
     return { base,
@@ -149,11 +146,11 @@ AttributeList ProductStyles::createListItemBackground() const
 {
     const auto& back = BackgroundElementAttributes::get();
     return { { back.NORMAL, juce::Colour() },
-             { back.OVER, SheetFieldHelpers::whiteAt (0x12) },
-             { back.DOWN, SheetFieldHelpers::whiteAt (0x21) },
+             { back.OVER, SheetHelpers::whiteAt (0x12) },
+             { back.DOWN, SheetHelpers::whiteAt (0x21) },
              { back.ON, juce::Colour() },
-             { back.ON_OVER, SheetFieldHelpers::whiteAt (0x12) },
-             { back.ON_DOWN, SheetFieldHelpers::whiteAt (0x21) },
+             { back.ON_OVER, SheetHelpers::whiteAt (0x12) },
+             { back.ON_DOWN, SheetHelpers::whiteAt (0x21) },
              { back.DISABLED, juce::Colour (0xff29292c) },
              { back.CORNERS, Corners{} } };
 }

@@ -1,15 +1,12 @@
 #include "ui/styles/LibraryBaseStyles.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/sheet/SheetHelpers.h"
 
 // The preset library's styles, and the product's preset browser additions and dimmed and secondary bases.
 
 namespace SheetLibraryHelpers
 {
-juce::Colour whiteAt (int alpha)
-{
-    return juce::Colours::white.withAlpha ((juce::uint8) alpha);
-}
 
 juce::Justification justification (int flags)
 {
@@ -38,7 +35,7 @@ AttributeList LibraryBaseStyles::createSyncProgressBar() const
 AttributeList LibraryBaseStyles::createSyncButtonLabel() const
 {
     const auto& label = LabelElementAttributes::get();
-    const auto dim = SheetLibraryHelpers::whiteAt (0xb2);
+    const auto dim = SheetHelpers::whiteAt (0xb2);
     const auto white = juce::Colours::white;
     return { { label.NORMAL, dim },
              { label.OVER, dim },
@@ -46,7 +43,7 @@ AttributeList LibraryBaseStyles::createSyncButtonLabel() const
              { label.ON, white },
              { label.ON_OVER, white },
              { label.ON_DOWN, white },
-             { label.DISABLED, SheetLibraryHelpers::whiteAt (0x47) },
+             { label.DISABLED, SheetHelpers::whiteAt (0x47) },
              { label.BORDERS, juce::BorderSize<float> (0.0f, 0.0f, 0.0f, 5.0f) },
              { label.FONT, 2 },
              { label.JUSTIFICATION, SheetLibraryHelpers::justification (juce::Justification::centred) } };
@@ -65,13 +62,13 @@ AttributeList LibraryBaseStyles::createLikedFilterIcon() const
     const auto& svg = SvgElementAttributes::get();
     namespace helpers = SheetLibraryHelpers;
     const auto white = juce::Colours::white;
-    return { { svg.NORMAL, helpers::twoColours (0x66ff4040, helpers::whiteAt (0x00)) },
-             { svg.OVER, helpers::twoColours (0x80ff4040, helpers::whiteAt (0x4c)) },
-             { svg.DOWN, helpers::twoColours (0xffff8686, helpers::whiteAt (0x99)) },
+    return { { svg.NORMAL, helpers::twoColours (0x66ff4040, SheetHelpers::whiteAt (0x00)) },
+             { svg.OVER, helpers::twoColours (0x80ff4040, SheetHelpers::whiteAt (0x4c)) },
+             { svg.DOWN, helpers::twoColours (0xffff8686, SheetHelpers::whiteAt (0x99)) },
              { svg.ON, helpers::twoColours (0xffff4040, white) },
              { svg.ON_OVER, helpers::twoColours (0xffff6666, white) },
              { svg.ON_DOWN, helpers::twoColours (0xffff8686, white) },
-             { svg.DISABLED, Palette{ { 0, helpers::whiteAt (0x0d) }, { 1, helpers::whiteAt (0x0d) } } } };
+             { svg.DISABLED, Palette{ { 0, SheetHelpers::whiteAt (0x0d) }, { 1, SheetHelpers::whiteAt (0x0d) } } } };
 }
 
 AttributeList LibraryBaseStyles::createBrowserCloseButtonBackground() const
@@ -91,13 +88,13 @@ AttributeList LibraryBaseStyles::createBrowserCloseButtonIcon() const
 {
     const auto& svg = SvgElementAttributes::get();
     const auto white = juce::Colours::white;
-    return { { svg.NORMAL, SheetLibraryHelpers::whiteAt (0xb2) },
+    return { { svg.NORMAL, SheetHelpers::whiteAt (0xb2) },
              { svg.OVER, white },
              { svg.DOWN, white },
              { svg.ON, white },
              { svg.ON_OVER, white },
              { svg.ON_DOWN, white },
-             { svg.DISABLED, SheetLibraryHelpers::whiteAt (0x0d) } };
+             { svg.DISABLED, SheetHelpers::whiteAt (0x0d) } };
 }
 
 AttributeList LibraryBaseStyles::createTableHeaderTitle() const
@@ -143,18 +140,15 @@ AttributeList LibraryBaseStyles::createPresetTableHint() const
 AttributeList LibraryBaseStyles::createPresetLineLikeIcon() const
 {
     const auto& svg = SvgElementAttributes::get();
-    return { { svg.NORMAL, juce::Colour (0xff3f3f43) },
-             { svg.OVER, juce::Colour (0xff616165) },
-             { svg.DOWN, juce::Colour (0xffafafb2) },
-             { svg.ON, juce::Colour (0xffff4040) },
-             { svg.ON_OVER, juce::Colour (0xffff6666) },
-             { svg.ON_DOWN, juce::Colour (0xffff8686) },
-             { svg.DISABLED, SheetLibraryHelpers::whiteAt (0x0d) } };
+    return { { svg.NORMAL, juce::Colour (0xff3f3f43) },     { svg.OVER, juce::Colour (0xff616165) },
+             { svg.DOWN, juce::Colour (0xffafafb2) },       { svg.ON, juce::Colour (0xffff4040) },
+             { svg.ON_OVER, juce::Colour (0xffff6666) },    { svg.ON_DOWN, juce::Colour (0xffff8686) },
+             { svg.DISABLED, SheetHelpers::whiteAt (0x0d) } };
 }
 
 AttributeList LibraryBaseStyles::createPresetLineMenuIcon() const
 {
-    return { { SvgElementAttributes::get().NORMAL, SheetLibraryHelpers::whiteAt (0xb2) } };
+    return { { SvgElementAttributes::get().NORMAL, SheetHelpers::whiteAt (0xb2) } };
 }
 
 AttributeList LibraryBaseStyles::createPresetLineName() const
@@ -171,9 +165,9 @@ AttributeList LibraryBaseStyles::createPresetLineBackground() const
     const auto& back = BackgroundElementAttributes::get();
     return { { back.CORNERS, Corners{} },
              { back.NORMAL, juce::Colour() },
-             { back.OVER, SheetLibraryHelpers::whiteAt (0x12) },
-             { back.DOWN, SheetLibraryHelpers::whiteAt (0x21) },
-             { back.ON, SheetLibraryHelpers::whiteAt (0x1a) } };
+             { back.OVER, SheetHelpers::whiteAt (0x12) },
+             { back.DOWN, SheetHelpers::whiteAt (0x21) },
+             { back.ON, SheetHelpers::whiteAt (0x1a) } };
 }
 
 AttributeList LibraryBaseStyles::createPackButtonName() const
@@ -182,7 +176,7 @@ AttributeList LibraryBaseStyles::createPackButtonName() const
     return { { label.FONT, boldFontForSize (7) },
              { label.BORDERS, juce::BorderSize<float> (27.0f, 12.0f, 0.0f, 0.0f) },
              { label.JUSTIFICATION, SheetLibraryHelpers::justification (juce::Justification::topLeft) },
-             { label.NORMAL, SheetLibraryHelpers::whiteAt (0xb2) },
+             { label.NORMAL, SheetHelpers::whiteAt (0xb2) },
              { label.OVER, juce::Colours::white },
              { label.ON, juce::Colours::white } };
 }
@@ -201,7 +195,7 @@ AttributeList LibraryBaseStyles::createSubPackButtonName() const
     return { { label.FONT, 7 },
              { label.BORDERS, juce::BorderSize<float> (0.0f, 9.0f, 0.0f, 9.0f) },
              { label.JUSTIFICATION, SheetLibraryHelpers::justification (juce::Justification::centred) },
-             { label.NORMAL, SheetLibraryHelpers::whiteAt (0xb2) },
+             { label.NORMAL, SheetHelpers::whiteAt (0xb2) },
              { label.OVER, juce::Colours::white },
              { label.ON, juce::Colours::white } };
 }
@@ -230,7 +224,7 @@ AttributeList LibraryBaseStyles::createPackGroupButtonName() const
     const auto& label = LabelElementAttributes::get();
     return { { label.FONT, boldFontForSize (7) },
              { label.JUSTIFICATION, SheetLibraryHelpers::justification (juce::Justification::centredLeft) },
-             { label.NORMAL, SheetLibraryHelpers::whiteAt (0xcc) } };
+             { label.NORMAL, SheetHelpers::whiteAt (0xcc) } };
 }
 
 AttributeList LibraryBaseStyles::createPackFilterArrow() const
@@ -287,7 +281,7 @@ AttributeList ProductStyles::createModuleFilterLabel() const
 AttributeList ProductStyles::createPresetLineFlexerTags() const
 {
     const auto& tags = FlexerTagsAttributes::get();
-    return { { tags.INACTIVE, SheetLibraryHelpers::whiteAt (0x12) }, { tags.ACTIVE_ALPHA, 1.0f } };
+    return { { tags.INACTIVE, SheetHelpers::whiteAt (0x12) }, { tags.ACTIVE_ALPHA, 1.0f } };
 }
 
 AttributeList ProductStyles::createFlexerTagFilter() const
@@ -304,6 +298,6 @@ AttributeList ProductStyles::createFlexerTagFilter() const
              { tags.DENIED_ON, white },
              { tags.DENIED_ON_OVER, white },
              { tags.DENIED_ON_DOWN, white },
-             { tags.RING_OVER, SheetLibraryHelpers::whiteAt (0x66) },
+             { tags.RING_OVER, SheetHelpers::whiteAt (0x66) },
              { tags.RING_ON, white } };
 }

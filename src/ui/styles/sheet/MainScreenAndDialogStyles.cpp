@@ -1,14 +1,11 @@
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/sheet/SheetHelpers.h"
 
 // The general styles of the main screen and the dialogs.
 
 namespace SheetDialogHelpers
 {
-juce::Colour whiteAt (int alpha)
-{
-    return juce::Colours::white.withAlpha ((juce::uint8) alpha);
-}
 
 OptionalFont verdana (float height, bool bold)
 {
@@ -100,13 +97,12 @@ AttributeList ProductStyles::createTransparentBackground() const
 
 AttributeList ProductStyles::createDialogText() const
 {
-    return SheetDialogHelpers::makeText (4, SheetDialogHelpers::whiteAt (0xb2));
+    return SheetDialogHelpers::makeText (4, SheetHelpers::whiteAt (0xb2));
 }
 
 AttributeListSet ProductStyles::createDialogTextBoldKind() const
 {
-    return { SheetDialogHelpers::makeKind (SheetDialogHelpers::verdana (15.0f, true),
-                                           SheetDialogHelpers::whiteAt (0xcc)) };
+    return { SheetDialogHelpers::makeKind (SheetDialogHelpers::verdana (15.0f, true), SheetHelpers::whiteAt (0xcc)) };
 }
 
 AttributeListSet ProductStyles::createDialogTextKinds() const
@@ -153,13 +149,13 @@ AttributeList ProductStyles::createDialogButtonLabel() const
     const auto white = juce::Colours::white;
     return { { label.FONT, 2 },
              { label.JUSTIFICATION, juce::Justification (juce::Justification::centred) },
-             { label.NORMAL, SheetDialogHelpers::whiteAt (0xb2) },
+             { label.NORMAL, SheetHelpers::whiteAt (0xb2) },
              { label.OVER, white },
              { label.DOWN, white },
              { label.ON, white },
              { label.ON_OVER, white },
              { label.ON_DOWN, white },
-             { label.DISABLED, SheetDialogHelpers::whiteAt (0x47) } };
+             { label.DISABLED, SheetHelpers::whiteAt (0x47) } };
 }
 
 AttributeList ProductStyles::createDialogButtonIcon() const
@@ -167,26 +163,26 @@ AttributeList ProductStyles::createDialogButtonIcon() const
     const auto& svg = SvgElementAttributes::get();
     const auto white = juce::Colours::white;
     return { { svg.JUSTIFICATION, juce::Justification (juce::Justification::centred) },
-             { svg.NORMAL, SheetDialogHelpers::whiteAt (0xb2) },
+             { svg.NORMAL, SheetHelpers::whiteAt (0xb2) },
              { svg.OVER, white },
              { svg.DOWN, white },
              { svg.ON, white },
              { svg.ON_OVER, white },
              { svg.ON_DOWN, white },
-             { svg.DISABLED, SheetDialogHelpers::whiteAt (0x47) } };
+             { svg.DISABLED, SheetHelpers::whiteAt (0x47) } };
 }
 
 AttributeList ProductStyles::createDialogButtonBackground() const
 {
     const auto& back = BackgroundElementAttributes::get();
     return { { back.CORNERS, Corners{} },
-             { back.NORMAL, SheetDialogHelpers::whiteAt (0x0a) },
-             { back.OVER, SheetDialogHelpers::whiteAt (0x12) },
-             { back.DOWN, SheetDialogHelpers::whiteAt (0x1a) },
-             { back.ON, SheetDialogHelpers::whiteAt (0x21) },
-             { back.ON_OVER, SheetDialogHelpers::whiteAt (0x29) },
-             { back.ON_DOWN, SheetDialogHelpers::whiteAt (0x30) },
-             { back.DISABLED, SheetDialogHelpers::whiteAt (0x05) } };
+             { back.NORMAL, SheetHelpers::whiteAt (0x0a) },
+             { back.OVER, SheetHelpers::whiteAt (0x12) },
+             { back.DOWN, SheetHelpers::whiteAt (0x1a) },
+             { back.ON, SheetHelpers::whiteAt (0x21) },
+             { back.ON_OVER, SheetHelpers::whiteAt (0x29) },
+             { back.ON_DOWN, SheetHelpers::whiteAt (0x30) },
+             { back.DISABLED, SheetHelpers::whiteAt (0x05) } };
 }
 
 AttributeList ProductStyles::createDialogTitle() const

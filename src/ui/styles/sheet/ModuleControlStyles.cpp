@@ -1,17 +1,12 @@
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/sheet/SheetHelpers.h"
 
 // The parts of module controls: selectors, backgrounds, captions, values, slots, bars, handles and icons.
 
 namespace SheetControlHelpers
 {
 /** A copy of `list` without the hover and press colours of the ON state. */
-AttributeList withoutOnHover (AttributeList list, const ColourAttribute& onOver, const ColourAttribute& onDown)
-{
-    list.erase (onOver.key());
-    list.erase (onDown.key());
-    return list;
-}
 
 Palette handlePalette (juce::Colour state, juce::Colour shade, juce::Colour text)
 {
@@ -23,7 +18,7 @@ AttributeList ProductStyles::createSelectorButtonBackground() const
 {
     const auto& back = BackgroundElementAttributes::get();
     return {
-        SheetControlHelpers::withoutOnHover (createPlainButtonBackground(), back.ON_OVER, back.ON_DOWN),
+        SheetHelpers::withoutOnHover (createPlainButtonBackground(), back.ON_OVER, back.ON_DOWN),
         AttributeList{ { back.NORMAL, juce::Colour() }, { back.ON, juce::Colour() }, { back.CORNERS, Corners{} } }
     };
 }
@@ -35,7 +30,7 @@ AttributeList ProductStyles::makeSelectorLabel (int sizeIndex, FlexerId id, Defs
     return { AttributeList{ { label.FONT, sizeIndex },
                             { label.BORDERS, juce::BorderSize<float> (2.0f, 4.0f, 2.0f, 4.0f) },
                             { label.JUSTIFICATION, juce::Justification (juce::Justification::topLeft) } },
-             SheetControlHelpers::withoutOnHover (colours, label.ON_OVER, label.ON_DOWN) };
+             SheetHelpers::withoutOnHover (colours, label.ON_OVER, label.ON_DOWN) };
 }
 
 AttributeList ProductStyles::createIconSelectorLabel (FlexerId id, Defs::Band band, bool active) const
