@@ -176,3 +176,34 @@ TEST (ProductStyles, ResolvesThroughTheStylesCacheUnderEveryNamingClass)
     ASSERT_EQ (viaProduct.size(), 1u);
     EXPECT_EQ (paletteColourOf (viaLibrary[0], SvgElementAttributes::get().ON), juce::Colour (0xffffffff));
 }
+
+TEST (ProductStyles, EveryWrapperSignatureResolvesThroughTheCache)
+{
+    ServiceProvider provider;
+    auto& cache = StylesCache::registerIn (provider);
+    provider.addService<StylesBase> (ServiceDomain::editor,
+                                     std::make_unique<ProductStyles> (std::make_unique<Colours> (Colours::Default{})));
+    const StyleWrapper wrappers[] = {
+        StyleWrapper (&ProductStyles::createIcon),
+        StyleWrapper (&ProductStyles::createFlexerButton),
+        StyleWrapper (&ProductStyles::createFlexerScreenModuleIcon, { FilterFlexerId }),
+        StyleWrapper (&ProductStyles::createFlexerButtonName, { FilterFlexerId }),
+        StyleWrapper (&ProductStyles::createWaveCurve, { FilterFlexerId, Defs::Band::low }),
+        StyleWrapper (&ProductStyles::createActiveMarker, { FilterFlexerId, Defs::Band::low }),
+        StyleWrapper (&ProductStyles::createControlCaption, { FilterFlexerId, Defs::Band::low, true }),
+        StyleWrapper (&ProductStyles::createEnvFollowerMeter, { FilterFlexerId, Defs::Band::low, true, false }),
+        StyleWrapper (&ProductStyles::createFlexerAddButtonLabel, { FilterFlexerId, true }),
+        StyleWrapper (&ProductStyles::createSliderHandle, { true }),
+        StyleWrapper (&ProductStyles::createMenuValue, { false }),
+        StyleWrapper (&ProductStyles::createLfoPanelBox, { true, false }),
+        StyleWrapper (&ProductStyles::createBandRangeSliderValue, { true, FilterFlexerId, Defs::Band::low }),
+        StyleWrapper (&ProductStyles::createScopeSelectorBack, { Corners::Target::left }),
+        StyleWrapper (&ProductStyles::createCaptionLabel, { juce::Justification::centredLeft }),
+        StyleWrapper (&BaseStyles::createDialogTitle),
+        StyleWrapper (&BaseStyles::createScreenTextKinds),
+        StyleWrapper (&LibraryBaseStyles::createPresetLineName),
+    };
+    for (const auto& wrapper : wrappers)
+        EXPECT_FALSE (wrapper.resolve (provider).empty());
+    EXPECT_EQ (cache.getNumSubcaches(), 18u) << "one subcache per signature";
+}
