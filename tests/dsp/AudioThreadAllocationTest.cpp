@@ -4,6 +4,7 @@
 #include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
 
+#include "dsp/AbstractWaveProcessor.h"
 #include "dsp/ConvolutionReverb.h"
 #include "dsp/GaussianNoiseGenerator.h"
 #include "dsp/HaasDelay.h"
@@ -15,18 +16,25 @@
 #include "dsp/TriggerSmootherModulation.h"
 #include "dsp/TriggerSmootherModulationCubic.h"
 #include "dsp/ValueSmootherProcessor.h"
+#include "dsp/Wave.h"
 #include "dsp/WaveCubic.h"
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
 #include "dsp/WaveRegistry.h"
 #include "engine/AudioProcessor.h"
+#include "engine/DeferredDisposer.h"
 #include "engine/InputMonitoringProcessor.h"
+#include "engine/NoiseDefinitionLoader.h"
 #include "engine/PassThroughFlexerProcessor.h"
 #include "model/FlexerSectionState.h"
+#include "model/PitchFlexerState.h"
 #include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
+#include "modules/FilterEngineRig.h"
+#include "modules/filter/FilterStreamAdapter.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
+#include "support/engine/ProductTestInstance.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -405,6 +413,36 @@ TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
     }
 }
 
+TEST (AudioThread, FilterStreamKernelsAllocateNothing)
+{
+    FilterEngineRig rig (48000.0);
+    rig.play();
+    FilterWrapperParameters settings;
+    settings.safeResonance = &rig.safeResonance;
+    settings.drive = &rig.drive;
+    settings.clippingCurve = &rig.clippingCurve;
+    settings.filterType = &rig.type;
+    FilterStreamAdapter adapter (rig.root.get(), settings);
+    std::vector<float> left (2048), right (2048);
+
+    int made = 0;
+    for (int type = 1; type <= 30; ++type)
+    {
+        rig.setType (type);
+        for (int i = 0; i < 2048; ++i)
+            left[(std::size_t) i] = right[(std::size_t) i] = 0.25f * std::sin (0.05f * static_cast<float> (i));
+        CountAllocations count;
+        for (int factor : { 2, 4 })
+        {
+            rig.audio.setConstant (0.1f);
+            factor == 2 ? rig.wrapper->processMode2 (256) : rig.wrapper->processMode4 (128);
+            adapter.process (factor, rig.cutoff, rig.stereoOffset, rig.resonance, left.data(), right.data(), 512);
+        }
+        made += allocations + frees;
+    }
+    EXPECT_EQ (made, 0);
+}
+
 TEST (AudioThread, AudioTriggeringFollowersAndScopesAllocateNothing)
 {
     AudioProcessor processor;
@@ -531,4 +569,136 @@ TEST (AudioThread, DelaysConvolutionLimiterAndNoiseAllocateNothing)
         }
     }
     EXPECT_EQ (allocations, 0);
+}
+
+TEST (AudioThread, PitchBlocksAndModeChangesAllocateNothing)
+{
+    AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 512);
+    processor.prepareToPlay (44100.0, 512);
+    auto& state = processor.getAudioState();
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const bool used = id == PitchFlexerId;
+        state.getFlexerState (static_cast<FlexerId> (id))->visible.set (used);
+        state.getFlexerState (static_cast<FlexerId> (id))->on.set (used);
+    }
+    // Every band a fifth up, so that each engine works through its grains and voices.
+    auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        auto& lfo = state.pitch.getBand (band)->pitch.lfo;
+        lfo.smoothing.set (0.0f);
+        lfo.waveData.getData().inUse = true;
+        auto* wave = waves->findWave (lfo.wave.getId());
+        ASSERT_NE (wave, nullptr);
+        const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
+        wave->markDirty();
+        wave->update (points);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    int t = 0;
+    const auto run = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i, ++t)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, (t / 4000) % 2 == 0 ? 0.25f * std::sin (0.05f * (float) t) : 0.0f);
+            processor.processBlock (buffer, midi);
+        }
+    };
+    run (4);
+
+    // Modes 0 and 2 run the onset detection with a 10 ms look-ahead, 1 and 3 do not: every change between them
+    // changes the engines' delays and clears their histories.
+    for (auto mode : { PitchFlexerMode::PsolaVocals,
+                       PitchFlexerMode::PsolaDrums,
+                       PitchFlexerMode::Cyclic,
+                       PitchFlexerMode::Wsola,
+                       PitchFlexerMode::PsolaVocals,
+                       PitchFlexerMode::Wsola })
+    {
+        SCOPED_TRACE ((int) mode);
+        CountAllocations count;
+        state.pitch.mode.set (mode);
+        run (24);
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+    }
+}
+
+TEST (AudioThread, DroppedConvolutionPartitionsAreParkedNotFreed)
+{
+    TransportInputs transport;
+    transport.sampleRate = 48000.0;
+    StereoPort port;
+    MonoPort width;
+    width.setConstant (0.5f);
+    FloatState delayTime{ 0.0f };
+    IntState<5> sync{ 0 };
+    DeferredDisposer disposer (4096);
+    ConvolutionReverb reverb (testRoot(),
+                              AudioClient::Ports{ &port },
+                              ConvolutionReverb::Ports{ &sync, &delayTime, &width },
+                              transport,
+                              &disposer);
+    const auto responseOf = [] (int length)
+    {
+        juce::AudioBuffer<float> ir (2, length);
+        for (int i = 0; i < length; ++i)
+            ir.setSample (0, i, std::sin ((float) i) * 0.1f), ir.setSample (1, i, std::cos ((float) i) * 0.1f);
+        return std::make_shared<SegmentedImpulseResponseStereo> (std::make_unique<FftPffft> (1024), ir, 1.0f, length);
+    };
+    const auto longer = responseOf (20000);
+    const auto shorter = responseOf (3000);
+
+    {
+        CountAllocations count;
+        reverb.setImpulseResponse (longer.get());
+        for (int block = 0; block < 8; ++block)
+        {
+            port.setConstant (block == 0 ? 1.0f : 0.0f);
+            reverb.process (512);
+        }
+        reverb.setImpulseResponse (shorter.get()); // fewer partitions: the rest are dropped
+        reverb.process (512);
+        reverb.setImpulseResponse (nullptr); // the release hook drops them all
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0) << "nothing is freed on the audio thread";
+    }
+    EXPECT_GT (disposer.getNumWaiting(), 0);
+    CountAllocations count;
+    disposer.collect();
+    EXPECT_GT (frees, 0) << "the message thread frees them";
+    EXPECT_EQ (disposer.getNumWaiting(), 0);
+}
+
+TEST (AudioThread, SoundingNoiseAllocatesAndFreesNothing)
+{
+    CountedProductInstance instance;
+    TestPlayHead head;
+    instance.processor.setPlayHead (&head);
+    auto& noise = instance.message().noise;
+    noise.visible.set (true);
+    noise.on.set (true);
+    noise.split.lowFrequencyParameter.set (0.3f);
+    noise.split.highFrequencyParameter.set (0.7f);
+    noise.split.lowSlope.set (CrossoverFilterSlope::dB24);
+    noise.split.highSlope.set (CrossoverFilterSlope::dB24);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
+                                        StateUpdateContext::make (StateUpdateContext::userEdit));
+    noise.getBand (Defs::Band::high)->isMono.set (false);
+    instance.run (4, false);
+    ASSERT_NE (instance.processor.getAudioState().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue(), nullptr);
+
+    instance.counted = true;
+    instance.run (8, false); // the additive path: 24 dB splits, nothing soloed
+    noise.getBand (Defs::Band::mid)->solo.set (true);
+    instance.run (8, true); // the standard chain
+    EXPECT_EQ (instance.madeAllocations, 0);
+    EXPECT_EQ (instance.madeFrees, 0);
 }
