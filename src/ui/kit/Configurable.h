@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/styles/AttributeList.h"
+#include "ui/styles/ConfigurableClass.h"
+
+/** The style state of an element: its style lists (one per variant) and which one is selected.
+    Message thread. */
+class Configurable
+{
+public:
+    Configurable();
+    virtual ~Configurable();
+
+    /** The element class's effective attribute registry; "Base" unless the class declares its own. */
+    virtual const ConfigurableClass& getConfigurableClass() const;
+    /** Called when the selected index changes. */
+    virtual void selectedStyleChanged() {}
+    /** Called after every style assignment. */
+    virtual void styleChanged() {}
+
+    const AttributeListSet& getStyleLists() const noexcept { return m_styleLists; }
+    int getNumStyles() const noexcept { return (int)m_styleLists.size(); }
+    int getSelectedStyleIndex() const noexcept { return m_selectedIndex; }
+    /** The selected list (an empty list when the index is outside the lists). */
+    const AttributeList& getStyle() const noexcept;
+
+    /** Selects a list; when the index is valid and differs, runs both hooks. */
+    void selectStyle (int index);
+
+protected:
+    AttributeListSet m_styleLists;
+    int m_selectedIndex = 0;
+};
+
+/** Defines `ClassName::getConfigurableClass()` as the class's effective registry: its own record merged once with
+    the effective registry of `BaseClass` (thread-safe, kept until exit). The attributes of the class are namespace
+    statics of its unit, registered before first use. */
+#define KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS(ClassName, BaseRecord)                                          \
+    const ConfigurableClass& ClassName::getConfigurableClass() const                                        \
+    {                                                                                                       \
+        static const ConfigurableClass effective = []                                                       \
+        {                                                                                                   \
+            ConfigurableClass result { #ClassName };                                                        \
+            ConfigurableClass::mergeWithBase (result, ClassName::initConfigurableClass(), BaseRecord);       \
+            return result;                                                                                  \
+        }();                                                                                                \
+        return effective;                                                                                   \
+    }

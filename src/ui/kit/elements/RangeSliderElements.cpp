@@ -1,0 +1,163 @@
+#include "ui/kit/elements/RangeSliderElements.h"
+
+#include "ui/kit/RangeSliderControl.h"
+
+KESTRELON_DEFINE_CONFIGURABLE_CLASS (RangeSliderBackElement)
+KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (RangeSliderBackElement, Base::initConfigurableClass())
+KESTRELON_DEFINE_CONFIGURABLE_CLASS (RangeSliderElement)
+KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (RangeSliderElement, Base::initConfigurableClass())
+
+namespace RangeSliderElementsAttributes
+{
+const ControlStateValuesProvider<AttributeType::Colour> backColours (RangeSliderBackElement::initConfigurableClass());
+const CornersAttribute backCorners (RangeSliderBackElement::initConfigurableClass(), "CORNERS", true);
+const BordersAttribute backBorders (RangeSliderBackElement::initConfigurableClass(), "BORDERS", true);
+const IntAttribute lowOffset (RangeSliderBackElement::initConfigurableClass(), "LOW_OFFSET", true);
+const IntAttribute highOffset (RangeSliderBackElement::initConfigurableClass(), "HIGH_OFFSET", true);
+
+const ControlStateValuesProvider<AttributeType::Colour> barColours (RangeSliderElement::initConfigurableClass(),
+                                                                     "COLOUR",
+                                                                     true);
+const ControlStateValuesProvider<AttributeType::Colour> handleColours (RangeSliderElement::initConfigurableClass(),
+                                                                        "HANDLE",
+                                                                        true);
+const CornersAttribute handleCorners (RangeSliderElement::initConfigurableClass(), "HANDLE_CORNERS", true);
+const BoolAttribute centerDown (RangeSliderElement::initConfigurableClass(), "CENTER_DOWN_IMPLIES_HANDLE_DOWN");
+const BoolAttribute centerOver (RangeSliderElement::initConfigurableClass(), "CENTER_OVER_IMPLIES_HANDLE_OVER");
+
+/** A rectangle between two x positions (either order), empty when they cross. */
+juce::Rectangle<float> span (int from, int to, int y, int h)
+{
+    return { (float)std::min (from, to), (float)y, (float)std::max (0, to - from), (float)h };
+}
+
+/** Fills an area, rounding only the corners on one side as the corners attribute allows. */
+void fillSegment (juce::Graphics& g, juce::Rectangle<float> area, const Corners* corners, bool leftSide, bool rightSide)
+{
+    const auto anyCorner = corners != nullptr
+                           && (corners->topLeft || corners->topRight || corners->bottomRight || corners->bottomLeft);
+    if (corners == nullptr || corners->radius == 0.0f || ! anyCorner)
+    {
+        g.fillRect (area);
+        return;
+    }
+    auto sided = *corners;
+    sided.topLeft = corners->topLeft && leftSide;
+    sided.bottomLeft = corners->bottomLeft && leftSide;
+    sided.topRight = corners->topRight && rightSide;
+    sided.bottomRight = corners->bottomRight && rightSide;
+    g.fillPath (sided.makeOutline (area));
+}
+} // namespace RangeSliderElementsAttributes
+
+// clang-format off
+const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderBackElement::colours() { return RangeSliderElementsAttributes::backColours; }
+const CornersAttribute& RangeSliderBackElement::cornersAttribute() { return RangeSliderElementsAttributes::backCorners; }
+const BordersAttribute& RangeSliderBackElement::bordersAttribute() { return RangeSliderElementsAttributes::backBorders; }
+const IntAttribute& RangeSliderBackElement::lowOffsetAttribute() { return RangeSliderElementsAttributes::lowOffset; }
+const IntAttribute& RangeSliderBackElement::highOffsetAttribute() { return RangeSliderElementsAttributes::highOffset; }
+const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderElement::barColours() { return RangeSliderElementsAttributes::barColours; }
+const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderElement::handleColours() { return RangeSliderElementsAttributes::handleColours; }
+const CornersAttribute& RangeSliderElement::handleCornersAttribute() { return RangeSliderElementsAttributes::handleCorners; }
+const BoolAttribute& RangeSliderElement::centerDownImpliesHandleDownAttribute() { return RangeSliderElementsAttributes::centerDown; }
+const BoolAttribute& RangeSliderElement::centerOverImpliesHandleOverAttribute() { return RangeSliderElementsAttributes::centerOver; }
+// clang-format on
+
+void RangeSliderElementBase::setOwnerControl (ControlElement* owner)
+{
+    m_slider = dynamic_cast<RangeSliderControl*> (owner);
+    ControlElement::setOwnerControl (owner);
+}
+
+ControlState RangeSliderElementBase::stateFor (bool active) const
+{
+    const auto state = getControlState();
+    if (active)
+        return state;
+    // An inactive area shows on and disabled, never hover or press.
+    switch (state)
+    {
+        case ControlState::OVER:
+        case ControlState::DOWN: return ControlState::NORMAL;
+        case ControlState::ON_OVER:
+        case ControlState::ON_DOWN: return ControlState::ON;
+        default: return state;
+    }
+}
+
+//==============================================================================
+RangeSliderBackElement::RangeSliderBackElement (const ServiceProvider& serviceProvider)
+    : RangeSliderElementBase (serviceProvider)
+{
+}
+
+void RangeSliderBackElement::paint (juce::Graphics& g)
+{
+    if (m_slider == nullptr)
+        return;
+
+    using namespace RangeSliderElementsAttributes;
+    const auto& style = getStyle();
+    const auto* bordersValue = style.get (bordersAttribute());
+    const auto b = bordersValue != nullptr ? *bordersValue : juce::BorderSize<float>();
+    const auto y = juce::roundToInt (b.getTop());
+    const auto h = juce::roundToInt ((float)getHeight() - (b.getTop() + b.getBottom()));
+    const auto trackLeft = juce::roundToInt (b.getLeft());
+    const auto trackRight = juce::roundToInt ((float)getWidth() - (b.getLeft() + b.getRight())) + trackLeft;
+
+    const auto geometry = m_slider->getGeometry();
+    const auto* lowOffsetValue = style.get (lowOffsetAttribute());
+    const auto* highOffsetValue = style.get (highOffsetAttribute());
+    const auto lowX = geometry.lowCentre + (lowOffsetValue != nullptr ? *lowOffsetValue : 0);
+    const auto highX = geometry.highCentre + (highOffsetValue != nullptr ? *highOffsetValue : 0);
+    const auto half = m_slider->getHandleSize() / 2;
+    const auto active = m_slider->getActivePart();
+    const auto* corners = style.get (cornersAttribute());
+
+    if (m_drawMiddle)
+    {
+        g.setColour (stateValue (stateFor (active == RangeSliderControl::middleBand), colours()));
+        g.fillRect (span (lowX + half, highX - half, y, h));
+    }
+
+    g.setColour (stateValue (stateFor (active == RangeSliderControl::lowHandle), colours()));
+    fillSegment (g, span (trackLeft, m_drawMiddle ? lowX + half : lowX + 3 * half, y, h), corners, true, false);
+
+    g.setColour (stateValue (stateFor (active == RangeSliderControl::highHandle), colours()));
+    fillSegment (g, span (m_drawMiddle ? highX - half : highX - 3 * half, trackRight, y, h), corners, false, true);
+}
+
+//==============================================================================
+void RangeSliderElement::paint (juce::Graphics& g)
+{
+    if (m_slider == nullptr)
+        return;
+
+    using namespace RangeSliderElementsAttributes;
+    const auto& b = m_slider->getBorders();
+    const auto y = juce::roundToInt (b.getTop());
+    const auto h = juce::roundToInt ((float)getHeight() - (b.getTop() + b.getBottom()));
+    const auto geometry = m_slider->getGeometry();
+    const auto half = m_slider->getHandleSize() / 2;
+    const auto active = m_slider->getActivePart();
+    const auto& style = getStyle();
+
+    g.setColour (stateValue (stateFor (active == RangeSliderControl::middleBand), barColours()));
+    g.fillRect (span (geometry.lowCentre + half, geometry.highCentre - half, y, h));
+
+    auto emphasis = false;
+    if (active == RangeSliderControl::middleBand)
+    {
+        const auto mouse = getMouseState();
+        const auto* flag = mouse == MouseState::DOWN   ? style.get (centerDownImpliesHandleDownAttribute())
+                           : mouse == MouseState::OVER ? style.get (centerOverImpliesHandleOverAttribute())
+                                                       : nullptr;
+        emphasis = flag != nullptr && *flag;
+    }
+
+    const auto* corners = style.get (handleCornersAttribute());
+    g.setColour (stateValue (stateFor (emphasis || active == RangeSliderControl::lowHandle), handleColours()));
+    fillSegment (g, span (geometry.lowCentre - half, geometry.lowCentre + half, y, h), corners, true, false);
+    g.setColour (stateValue (stateFor (emphasis || active == RangeSliderControl::highHandle), handleColours()));
+    fillSegment (g, span (geometry.highCentre - half, geometry.highCentre + half, y, h), corners, false, true);
+}

@@ -1,0 +1,226 @@
+#include "Gallery.h"
+
+#include "core/EventDispatcher.h"
+#include "core/EventFactory.h"
+#include "core/TaskQueue.h"
+#include "state/FloatState.h"
+#include "ui/kit/Box.h"
+#include "ui/kit/BxMouse.h"
+#include "ui/kit/ClickControl.h"
+#include "ui/kit/MoveControl.h"
+#include "ui/kit/TimerSlaves.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/styles/StyleWrapper.h"
+
+namespace GalleryDetail
+{
+/** The gallery's own style sheet: one look per element kind, a colour for every control state. */
+class GalleryStyles : public StylesBase
+{
+public:
+    int getVersion() const override { return 0; }
+
+    AttributeList buttonBack() const
+    {
+        AttributeList list;
+        const auto& c = BackgroundElement::colours();
+        list.set (c[ControlState::NORMAL], juce::Colour (0xff2b2d33));
+        list.set (c[ControlState::OVER], juce::Colour (0xff3a3d45));
+        list.set (c[ControlState::DOWN], juce::Colour (0xff1f2025));
+        list.set (c[ControlState::ON], juce::Colour (0xff2f6f9f));
+        list.set (c[ControlState::ON_OVER], juce::Colour (0xff3b86be));
+        list.set (c[ControlState::ON_DOWN], juce::Colour (0xff25597f));
+        list.set (c[ControlState::DISABLED], juce::Colour (0xff202124));
+        list.set (BackgroundElement::cornersAttribute(), Corners { 4.0f, true, true, true, true });
+        return list;
+    }
+
+    AttributeList buttonLabel() const
+    {
+        AttributeList list;
+        const auto& c = LabelElement::colours();
+        list.set (c[ControlState::NORMAL], juce::Colour (0xffd8dae0));
+        list.set (c[ControlState::OVER], juce::Colour (0xffffffff));
+        list.set (c[ControlState::ON], juce::Colour (0xffffffff));
+        list.set (c[ControlState::DISABLED], juce::Colour (0xff6a6d75));
+        list.set (LabelElement::fontAttribute(), OptionalFont (juce::Font (13.0f)));
+        return list;
+    }
+
+    AttributeList sliderBar() const
+    {
+        AttributeList list;
+        const auto& c = BackgroundElement::colours();
+        list.set (c[ControlState::NORMAL], juce::Colour (0xffe0a030));
+        list.set (c[ControlState::OVER], juce::Colour (0xfff0b848));
+        list.set (c[ControlState::DOWN], juce::Colour (0xffffc860));
+        list.set (c[ControlState::DISABLED], juce::Colour (0xff5a5040));
+        return list;
+    }
+
+    AttributeList panel() const
+    {
+        AttributeList list;
+        list.set (Box::backAttribute(), juce::Colour (0xff18191c));
+        list.set (Box::cornersAttribute(), Corners { 6.0f, true, true, true, true });
+        return list;
+    }
+};
+
+/** A built item: the component to render and how to put it in a state. */
+struct Specimen
+{
+    juce::String name;
+    std::unique_ptr<juce::Component> component;
+    std::function<void (ControlState)> showState;
+};
+
+/** Puts a control into a state as the mouse and its value would. */
+void forceState (ControlElement& control, ControlState state)
+{
+    control.setEnabled (state != ControlState::DISABLED);
+    control.setControlState (state, control.getControlState());
+}
+
+juce::Image snapshot (juce::Component& component)
+{
+    // The software renderer, whatever the platform offers.
+    juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+} // namespace GalleryDetail
+
+KitGallery::KitGallery()
+{
+    auto dispatcher = std::make_unique<EventDispatcher>();
+    auto* dispatcherPointer = dispatcher.get();
+    m_provider.addService<AbstractEventDispatcher> (ServiceDomain::shared, std::move (dispatcher));
+    auto factory = std::make_unique<CollectingEventFactory> (dispatcherPointer);
+    auto* factoryPointer = factory.get();
+    m_provider.addService<EventFactory> (ServiceDomain::shared, std::move (factory));
+    auto queue = std::make_unique<TaskQueue> (64, "gallery");
+    queue->linkExternalFactory (factoryPointer);
+    m_provider.addService (ServiceDomain::shared, std::move (queue));
+    factoryPointer->flushCollected();
+
+    m_provider.addExternalService<AbstractEventDispatcher> (ServiceDomain::editor, dispatcherPointer);
+    m_provider.addExternalService<EventFactory> (ServiceDomain::editor, factoryPointer);
+    m_provider.addService<BxMouse> (ServiceDomain::editor, std::make_unique<BxMouse>());
+    m_provider.addService<TimerSlaves> (ServiceDomain::editor, std::make_unique<TimerSlaves> (m_provider));
+    StylesCache::registerIn (m_provider);
+    m_provider.addService<StylesBase> (ServiceDomain::editor, std::make_unique<GalleryDetail::GalleryStyles>());
+}
+
+KitGallery::~KitGallery()
+{
+    m_provider.clearDomain (ServiceDomain::editor);
+}
+
+std::vector<KitGallery::Item> KitGallery::render()
+{
+    using namespace GalleryDetail;
+    using S = GalleryStyles;
+    const auto& sp = m_provider;
+    std::vector<Specimen> specimens;
+
+    {
+        auto button = std::make_unique<ClickControl> (sp);
+        button->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        button->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("Button"), StyleWrapper (&S::buttonLabel)));
+        button->setSize (90, 24);
+        auto* control = button.get();
+        specimens.push_back ({ "ClickControl", std::move (button), [control] (ControlState s) { forceState (*control, s); } });
+    }
+    {
+        auto state = std::make_shared<FloatState> (0.6f);
+        auto slider = std::make_unique<MoveControl> (sp, ValueAdapterCarrier (*state));
+        slider->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        auto* bar = new BackgroundElement (sp, StyleWrapper (&S::sliderBar));
+        slider->addPart (PartKeys::BAR, bar);
+        slider->addPart (PartKeys::VALUE,
+                         new LabelElement (sp, LabelText (std::function<juce::String (float)> {}), StyleWrapper (&S::buttonLabel)));
+        slider->setLayout (std::make_unique<LambdaControlLayout> (
+            [state] (LambdaControlLayout& layout)
+            {
+                const auto area = layout.getControlArea();
+                layout.setPartBounds (PartKeys::BACK, area);
+                layout.setPartBounds (PartKeys::VALUE, area);
+                layout.setPartBounds (PartKeys::BAR,
+                                      area.reduced (3).withWidth ((int)((float)(area.getWidth() - 6)
+                                                                        * state->getValueNormalised())));
+            }));
+        slider->setSize (120, 24);
+        auto* control = slider.get();
+        specimens.push_back ({ "MoveControl",
+                               std::move (slider),
+                               [control, state] (ControlState s) { forceState (*control, s); } });
+    }
+    {
+        auto box = std::make_unique<Box> (sp, StyleWrapper (&S::panel));
+        box->setSize (80, 40);
+        specimens.push_back ({ "Box", std::move (box), [] (ControlState) {} });
+    }
+    {
+        auto owner = std::make_unique<ClickControl> (sp);
+        owner->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("Label"), StyleWrapper (&S::buttonLabel)));
+        owner->setSize (70, 20);
+        auto* control = owner.get();
+        specimens.push_back ({ "LabelElement", std::move (owner), [control] (ControlState s) { forceState (*control, s); } });
+    }
+    {
+        auto owner = std::make_unique<ClickControl> (sp);
+        owner->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        owner->setSize (60, 20);
+        auto* control = owner.get();
+        specimens.push_back (
+            { "BackgroundElement", std::move (owner), [control] (ControlState s) { forceState (*control, s); } });
+    }
+
+    std::vector<Item> items;
+    for (auto& specimen : specimens)
+    {
+        Item item { specimen.name, {} };
+        for (int s = 0; s < controlStateCount; ++s)
+        {
+            const auto state = (ControlState)s;
+            specimen.showState (state);
+            item.images[state] = snapshot (*specimen.component);
+        }
+        items.push_back (std::move (item));
+    }
+    return items;
+}
+
+int KitGallery::writeImages (const std::vector<Item>& items, const juce::File& folder)
+{
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return -1;
+
+    int written = 0;
+    juce::PNGImageFormat png;
+    for (const auto& item : items)
+        for (const auto& [state, image] : item.images)
+        {
+            const auto file = folder.getChildFile (item.name + "_" + getControlStateName (state) + ".png");
+            file.deleteFile();
+            juce::FileOutputStream stream (file);
+            if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+                return -1;
+            ++written;
+        }
+    return written;
+}
+
+bool KitGallery::hasVisiblePixels (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (data.getPixelColour (x, y).getAlpha() != 0)
+                return true;
+    return false;
+}

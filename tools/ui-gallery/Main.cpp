@@ -1,0 +1,30 @@
+#include "Gallery.h"
+
+#include <iostream>
+
+// Renders every kit control in each control state into OUTPUT_FOLDER as PNG files.
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: kestrelon_ui_gallery OUTPUT_FOLDER\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+
+    int written = 0;
+    {
+        KitGallery gallery;
+        written = KitGallery::writeImages (gallery.render(), folder);
+    }
+
+    if (written < 0)
+    {
+        std::cerr << "cannot write the gallery into " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+    std::cout << written << " images written to " << folder.getFullPathName() << "\n";
+    return 0;
+}
