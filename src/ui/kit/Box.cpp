@@ -1,25 +1,13 @@
 #include "ui/kit/Box.h"
 
+#include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 
-KESTRELON_DEFINE_CONFIGURABLE_CLASS (Box)
-KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (Box, Base::initConfigurableClass())
-
-namespace BoxAttributes
-{
-const ColourAttribute back (Box::initConfigurableClass(), "BACK", false);
-const CornersAttribute corners (Box::initConfigurableClass(), "CORNERS", true);
-} // namespace BoxAttributes
-
-const ColourAttribute& Box::backAttribute()
-{
-    return BoxAttributes::back;
-}
-
-const CornersAttribute& Box::cornersAttribute()
-{
-    return BoxAttributes::corners;
-}
+// clang-format off
+const ColourAttribute& Box::backAttribute() { return BoxAttributes::get().BACK; }
+const CornersAttribute& Box::cornersAttribute() { return BoxAttributes::get().CORNERS; }
+const ConfigurableClass& Box::getConfigurableClass() const { return BoxAttributes::getEffectiveClass(); }
+// clang-format on
 
 Box::Box (const ServiceProvider& serviceProvider, const StyleWrapper& style)
     : ConfigurableElement (serviceProvider)

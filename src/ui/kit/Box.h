@@ -7,7 +7,6 @@
 class Box : public ConfigurableElement
 {
 public:
-    static ConfigurableClass& initConfigurableClass();
     static const ColourAttribute& backAttribute();
     static const CornersAttribute& cornersAttribute();
 

@@ -32,17 +32,3 @@ protected:
     int m_selectedIndex = 0;
 };
 
-/** Defines `ClassName::getConfigurableClass()` as the class's effective registry: its own record merged once with
-    the effective registry of `BaseClass` (thread-safe, kept until exit). The attributes of the class are namespace
-    statics of its unit, registered before first use. */
-#define KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS(ClassName, BaseRecord)                                          \
-    const ConfigurableClass& ClassName::getConfigurableClass() const                                        \
-    {                                                                                                       \
-        static const ConfigurableClass effective = []                                                       \
-        {                                                                                                   \
-            ConfigurableClass result { #ClassName };                                                        \
-            ConfigurableClass::mergeWithBase (result, ClassName::initConfigurableClass(), BaseRecord);       \
-            return result;                                                                                  \
-        }();                                                                                                \
-        return effective;                                                                                   \
-    }

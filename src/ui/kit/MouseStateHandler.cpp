@@ -45,12 +45,17 @@ bool MouseStateHandler::hitTestEvent (const juce::MouseEvent& event) const
     if (m_control == nullptr)
         return false;
 
-    // Off-screen components (tests, the gallery) have no peer for the mouse source to be over: they are judged
-    // by the event's position, as touch and pen events are.
-    if (event.source.isTouch() || event.source.isPen() || m_control->getPeer() == nullptr)
-    {
-        const auto position = event.getEventRelativeTo (m_control.getComponent()).getPosition();
+    const auto position = event.getEventRelativeTo (m_control.getComponent()).getPosition();
+    if (event.source.isTouch() || event.source.isPen())
         return m_control->getLocalBounds().contains (position) && m_control->reallyContains (position, false);
+
+    // Off-screen components (tests, the gallery) have no peer for the mouse source to be over, and JUCE's own
+    // containment tests need one: the component under the event's position decides.
+    if (m_control->getPeer() == nullptr)
+    {
+        auto* top = m_control->getTopLevelComponent();
+        const auto topPoint = top->getLocalPoint (m_control.getComponent(), position);
+        return m_control->getLocalBounds().contains (position) && top->getComponentAt (topPoint) == m_control.getComponent();
     }
     return m_control->isMouseOver (false);
 }

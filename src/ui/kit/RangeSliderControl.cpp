@@ -2,30 +2,23 @@
 
 #include "core/EventFactory.h"
 #include "state/FloatState.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 
-KESTRELON_DEFINE_CONFIGURABLE_CLASS (RangeSliderControl)
-KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (RangeSliderControl, Base::initConfigurableClass())
-
-namespace RangeSliderControlAttributes
+namespace RangeSliderControlDetail
 {
-const FloatAttribute minimumDistance (RangeSliderControl::initConfigurableClass(), "MINIMUM_DISTANCE", false);
-const IntAttribute minimumMiddleSize (RangeSliderControl::initConfigurableClass(), "MINIMUM_MIDDLE_SIZE", false);
-const BordersAttribute borders (RangeSliderControl::initConfigurableClass(), "BORDERS", false);
-const IntAttribute handleSize (RangeSliderControl::initConfigurableClass(), "HANDLE_SIZE", false);
-const IntAttribute handleIndent (RangeSliderControl::initConfigurableClass(), "HANDLE_INDENT", true);
-
 /** Bounds the pixel-snapping search of the band gesture. */
 constexpr int maximumSnapSteps = 1000000;
 constexpr float snapStep = 0.000001f;
-} // namespace RangeSliderControlAttributes
+} // namespace RangeSliderControlDetail
 
 // clang-format off
-const FloatAttribute& RangeSliderControl::minimumDistanceAttribute() { return RangeSliderControlAttributes::minimumDistance; }
-const IntAttribute& RangeSliderControl::minimumMiddleSizeAttribute() { return RangeSliderControlAttributes::minimumMiddleSize; }
-const BordersAttribute& RangeSliderControl::bordersAttribute() { return RangeSliderControlAttributes::borders; }
-const IntAttribute& RangeSliderControl::handleSizeAttribute() { return RangeSliderControlAttributes::handleSize; }
-const IntAttribute& RangeSliderControl::handleIndentAttribute() { return RangeSliderControlAttributes::handleIndent; }
+const FloatAttribute& RangeSliderControl::minimumDistanceAttribute() { return RangeSliderControlAttributes::get().MINIMUM_DISTANCE; }
+const IntAttribute& RangeSliderControl::minimumMiddleSizeAttribute() { return RangeSliderControlAttributes::get().MINIMUM_MIDDLE_SIZE; }
+const BordersAttribute& RangeSliderControl::bordersAttribute() { return RangeSliderControlAttributes::get().BORDERS; }
+const IntAttribute& RangeSliderControl::handleSizeAttribute() { return RangeSliderControlAttributes::get().HANDLE_SIZE; }
+const IntAttribute& RangeSliderControl::handleIndentAttribute() { return RangeSliderControlAttributes::get().HANDLE_INDENT; }
+const ConfigurableClass& RangeSliderControl::getConfigurableClass() const { return RangeSliderControlAttributes::getEffectiveClass(); }
 // clang-format on
 
 //==============================================================================
@@ -111,8 +104,8 @@ public:
         if (! geometry.movable)
             return;
 
-        using RangeSliderControlAttributes::maximumSnapSteps;
-        using RangeSliderControlAttributes::snapStep;
+        using RangeSliderControlDetail::maximumSnapSteps;
+        using RangeSliderControlDetail::snapStep;
         const auto d = m_owner.m_minimumDistance;
         const auto t = (float)geometry.travel;
 

@@ -49,7 +49,6 @@ public:
         float m_scale = 1.0f;
     };
 
-    static ConfigurableClass& initConfigurableClass();
     static const FloatAttribute& minimumDistanceAttribute();
     static const IntAttribute& minimumMiddleSizeAttribute();
     static const BordersAttribute& bordersAttribute();

@@ -2,25 +2,19 @@
 
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 
-KESTRELON_DEFINE_CONFIGURABLE_CLASS (TipView)
-KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (TipView, Base::initConfigurableClass())
-
-namespace TipViewAttributes
+namespace TipViewDetail
 {
-const JustificationAttribute justification (TipView::initConfigurableClass(), "JUSTIFICATION", true);
-const IntAttribute millisecondsPerPixel (TipView::initConfigurableClass(), "MILLISECONDS_PER_PIXEL", true);
-const IntAttribute scrollDelay (TipView::initConfigurableClass(), "SCROLL_DELAY", true);
-const IntAttribute blendWidth (TipView::initConfigurableClass(), "BLEND_WIDTH", true);
-
 constexpr int defaultScrollDelay = 1500;
-} // namespace TipViewAttributes
+} // namespace TipViewDetail
 
 // clang-format off
-const JustificationAttribute& TipView::justificationAttribute() { return TipViewAttributes::justification; }
-const IntAttribute& TipView::millisecondsPerPixelAttribute() { return TipViewAttributes::millisecondsPerPixel; }
-const IntAttribute& TipView::scrollDelayAttribute() { return TipViewAttributes::scrollDelay; }
-const IntAttribute& TipView::blendWidthAttribute() { return TipViewAttributes::blendWidth; }
+const JustificationAttribute& TipView::justificationAttribute() { return TipViewAttributes::get().JUSTIFICATION; }
+const IntAttribute& TipView::millisecondsPerPixelAttribute() { return TipViewAttributes::get().MILLISECONDS_PER_PIXEL; }
+const IntAttribute& TipView::scrollDelayAttribute() { return TipViewAttributes::get().SCROLL_DELAY; }
+const IntAttribute& TipView::blendWidthAttribute() { return TipViewAttributes::get().BLEND_WIDTH; }
+const ConfigurableClass& TipView::getConfigurableClass() const { return TipViewAttributes::getEffectiveClass(); }
 // clang-format on
 
 //==============================================================================
@@ -85,7 +79,7 @@ void TipViewLayout::layOut()
     placeParts();
 
     const auto* delayValue = style.get (TipView::scrollDelayAttribute());
-    const auto d = delayValue != nullptr ? *delayValue : TipViewAttributes::defaultScrollDelay;
+    const auto d = delayValue != nullptr ? *delayValue : TipViewDetail::defaultScrollDelay;
     const auto m = m_millisecondsPerPixel;
     const auto bw = m_blendWidth;
     const auto overflow = m_overflow;

@@ -60,7 +60,6 @@ private:
 class TipView : public CompositeControl, public EventResponder, public TaskQueue::Task
 {
 public:
-    static ConfigurableClass& initConfigurableClass();
     static const JustificationAttribute& justificationAttribute();
     static const IntAttribute& millisecondsPerPixelAttribute();
     static const IntAttribute& scrollDelayAttribute();

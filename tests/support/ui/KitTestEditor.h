@@ -6,6 +6,7 @@
 #include "core/TaskQueue.h"
 #include "ui/kit/BxMouse.h"
 #include "ui/kit/TimerSlaves.h"
+#include "ui/styles/StyleWrapper.h"
 #include "ui/styles/StylesCache.h"
 
 #include <deque>

@@ -32,13 +32,13 @@ TEST (CompositeControl, PartsShowTheControlsStateAndStyleIndex)
 {
     KitTestEditor editor;
     ClickControl control (editor.provider);
-    control.setBounds (0, 0, 40, 20);
     auto* one = new ProbeElement (editor.provider);
     auto* three = new ProbeElement (editor.provider);
     three->applyStyle ({ {}, {}, {} });
     control.addPart (PartKeys::BACK, one);
     control.addPart (PartKeys::FRONT, three);
     control.applyStyle ({ {}, {}, {}, {}, {} });
+    control.setBounds (0, 0, 40, 20);
 
     control.selectStyle (4);
     EXPECT_EQ (one->getSelectedStyleIndex(), 0);
@@ -98,8 +98,8 @@ TEST (CompositeControl, IndexRowLayoutHonoursInsetsAndBottomJustification)
     control.addPart (1, b);
 
     // width: 6 + 8 - 2, then + 2 + (12 + 6) twice; height: max(1 + 0 + 3, 8 + 4) + 12.
-    EXPECT_EQ (layoutPointer->getPreferredSize(), (ElementSize { 48, 24 }));
-    control.setSize (48, 30);
+    EXPECT_EQ (layoutPointer->getPreferredSize(), (ElementSize { 52, 24 }));
+    control.setSize (52, 30);
     EXPECT_EQ (a->getBounds(), juce::Rectangle<int> (8, 5 + 1 + 26 - 8, 12, 8));
     EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (8 + 12 + 4 + 2 + 2, 5 + 1 + 26, 12, 0));
 }
@@ -165,6 +165,7 @@ TEST (CompositeControl, TipIsAnnouncedOnEnterAndClearedOnExit)
     inner->setTip ("Inner");
 
     MouseDriver onOuter (outer);
+    onOuter.listeners.push_back (outer.getTipClient());
     onOuter.enter();
     onOuter.exit();
     EXPECT_EQ (editor.tips(), (std::vector<juce::String> { "Gain", "" }));

@@ -139,6 +139,7 @@ TEST (ControlElement, DisabledAncestorGivesDisabledAndReenablingRecomputes)
     KitTestEditor editor;
     juce::Component parent;
     parent.setBounds (0, 0, 100, 100);
+    parent.setVisible (true);
     auto* control = new ClickControl (editor.provider);
     control->setBounds (0, 0, 50, 50);
     parent.addAndMakeVisible (control);

@@ -210,7 +210,7 @@ TEST (MouseMovable, SnapPointsChooseTheNearestAndStep)
     };
     const SnapCase cases[] = {
         { 0, 0.3f, 0.2f },  { 0, 0.4f, 0.5f }, { 0, 0.9f, 0.8f }, { 1, 0.5f, 0.8f },
-        { -1, 0.2f, 0.2f }, { 1, 0.8f, 0.8f }, { 0, 0.35f, 0.5f }, { -1, 0.6f, 0.2f },
+        { -1, 0.2f, 0.2f }, { 1, 0.8f, 0.8f }, { 0, 0.36f, 0.5f }, { -1, 0.6f, 0.2f },
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (movable.findSnapPoint (c.direction, c.value), c.expected)

@@ -48,7 +48,7 @@ TEST (SelectControl, ConverterReadsEntriesThenExplicitTexts)
 
 TEST (SelectControl, PlainTextRemovesEveryMark)
 {
-    EXPECT_EQ (SelectControl::getPlainText ("[]#{24}#<3#(13)#=ff00ff00#%7Name"), "Name");
+    EXPECT_EQ (SelectControl::getPlainText ("[]#{24}#<3>#(13)#=ff00ff00#%ff0000ffName"), "Name");
 }
 
 TEST (SelectControl, ArrowsStepOverDisabledAndMissingChoicesWithoutWrapping)
@@ -108,7 +108,8 @@ TEST (SelectControl, PopupTicksTheCurrentChoiceAndChoosingSetsIt)
     SelectControl::menuItemChosen (2, nullptr);
 
     SelectControl empty (editor.provider, state);
-    juce::PopupMenu::MenuItemIterator it (empty.createPopupMenu());
+    const auto noChoice = empty.createPopupMenu();
+    juce::PopupMenu::MenuItemIterator it (noChoice);
     ASSERT_TRUE (it.next());
     EXPECT_EQ (it.getItem().text, "No choice");
     EXPECT_FALSE (it.getItem().isEnabled);

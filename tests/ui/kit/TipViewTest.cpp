@@ -33,10 +33,16 @@ struct TipRig
         view->setBounds (0, 0, stripWidth, 20);
     }
 
-    /** Posts a tip as a tip client would and lets the queue run the view's task. */
+    /** Posts a tip as a tip client would; one drain delivers it, the view's task applies it at the next. */
     void tip (const juce::String& t)
     {
         editor.eventFactory->post (StringEvent (EventIds::statusText, t), nullptr);
+        drainTwice();
+    }
+
+    void drainTwice()
+    {
+        editor.drain();
         editor.drain();
     }
 
@@ -64,7 +70,7 @@ TEST (TipView, ShowsTheLatestTipOnOneLineAndHidesWhenEmpty)
 
     rig.editor.eventFactory->post (StringEvent (EventIds::statusText, "First"), nullptr);
     rig.editor.eventFactory->post (StringEvent (EventIds::statusText, "Two\nlines"), nullptr);
-    rig.editor.drain();
+    rig.drainTwice();
     EXPECT_EQ (rig.text->getCurrentText(), "Two lines") << "only the last event counts, on one line";
 
     rig.tip ({});

@@ -2,56 +2,52 @@
 
 #include "engine/SharedObjects.h"
 #include "state/ValueAdapter.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 
 #include <cmath>
 
-KESTRELON_DEFINE_CONFIGURABLE_CLASS (BarElement)
-KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (BarElement, Base::initConfigurableClass())
-KESTRELON_DEFINE_CONFIGURABLE_CLASS (MeterElement)
-KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (MeterElement, Base::initConfigurableClass())
-
-namespace BarElementAttributes
+namespace BarElementDetail
 {
-ConfigurableClass& bar()
-{
-    return BarElement::initConfigurableClass();
-}
-const ControlStateValuesProvider<AttributeType::Colour> colours (bar());
-const BordersAttribute borders (bar(), "BORDERS", true);
-const BordersAttribute inBorders (bar(), "IN_BORDERS", true);
-const BordersAttribute inAddBorders (bar(), "IN_ADD_BORDERS", true);
-const CornersAttribute corners (bar(), "CORNERS", true);
-const BoolAttribute adaptCorners (bar(), "ADAPT_CORNERS");
-const BoolAttribute relativeArea (bar(), "RELATIVE_AREA");
-const IntAttribute handleWidth (bar(), "HANDLE_WIDTH", true);
-const IntAttribute handleHeight (bar(), "HANDLE_HEIGHT", true);
-
-const ControlStateValuesProvider<AttributeType::Colour> meterColours (MeterElement::initConfigurableClass());
-const ControlStateValuesProvider<AttributeType::Colour> meterAbove (MeterElement::initConfigurableClass(), "ABOVE", true);
-const BordersAttribute meterBorders (MeterElement::initConfigurableClass(), "BORDERS", true);
-const CornersAttribute meterCorners (MeterElement::initConfigurableClass(), "CORNERS", true);
-
 bool anyCorner (const Corners& c)
 {
     return c.topLeft || c.topRight || c.bottomRight || c.bottomLeft;
 }
-} // namespace BarElementAttributes
+} // namespace BarElementDetail
+
+const ControlStateValuesProvider<AttributeType::Colour>& BarElement::colours()
+{
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (KESTRELON_STATE_COLOURS (BarElementAttributes::get()));
+    return provider;
+}
+
+const ControlStateValuesProvider<AttributeType::Colour>& MeterElement::colours()
+{
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (KESTRELON_STATE_COLOURS (MeterElementAttributes::get()));
+    return provider;
+}
+
+const ControlStateValuesProvider<AttributeType::Colour>& MeterElement::aboveColours()
+{
+    const auto& a = MeterElementAttributes::get();
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (
+        a.ABOVE, a.ABOVE_OVER, a.ABOVE_DOWN, a.ABOVE_ON, a.ABOVE_ON_OVER, a.ABOVE_ON_DOWN, a.ABOVE_DISABLED);
+    return provider;
+}
 
 // clang-format off
-const ControlStateValuesProvider<AttributeType::Colour>& BarElement::colours() { return BarElementAttributes::colours; }
-const BordersAttribute& BarElement::bordersAttribute() { return BarElementAttributes::borders; }
-const BordersAttribute& BarElement::inBordersAttribute() { return BarElementAttributes::inBorders; }
-const BordersAttribute& BarElement::inAddBordersAttribute() { return BarElementAttributes::inAddBorders; }
-const CornersAttribute& BarElement::cornersAttribute() { return BarElementAttributes::corners; }
-const BoolAttribute& BarElement::adaptCornersAttribute() { return BarElementAttributes::adaptCorners; }
-const BoolAttribute& BarElement::relativeAreaAttribute() { return BarElementAttributes::relativeArea; }
-const IntAttribute& BarElement::handleWidthAttribute() { return BarElementAttributes::handleWidth; }
-const IntAttribute& BarElement::handleHeightAttribute() { return BarElementAttributes::handleHeight; }
-const ControlStateValuesProvider<AttributeType::Colour>& MeterElement::colours() { return BarElementAttributes::meterColours; }
-const ControlStateValuesProvider<AttributeType::Colour>& MeterElement::aboveColours() { return BarElementAttributes::meterAbove; }
-const BordersAttribute& MeterElement::bordersAttribute() { return BarElementAttributes::meterBorders; }
-const CornersAttribute& MeterElement::cornersAttribute() { return BarElementAttributes::meterCorners; }
+const BordersAttribute& BarElement::bordersAttribute() { return BarElementAttributes::get().BORDERS; }
+const BordersAttribute& BarElement::inBordersAttribute() { return BarElementAttributes::get().IN_BORDERS; }
+const BordersAttribute& BarElement::inAddBordersAttribute() { return BarElementAttributes::get().IN_ADD_BORDERS; }
+const CornersAttribute& BarElement::cornersAttribute() { return BarElementAttributes::get().CORNERS; }
+const BoolAttribute& BarElement::adaptCornersAttribute() { return BarElementAttributes::get().ADAPT_CORNERS; }
+const BoolAttribute& BarElement::relativeAreaAttribute() { return BarElementAttributes::get().RELATIVE_AREA; }
+const IntAttribute& BarElement::handleWidthAttribute() { return BarElementAttributes::get().HANDLE_WIDTH; }
+const IntAttribute& BarElement::handleHeightAttribute() { return BarElementAttributes::get().HANDLE_HEIGHT; }
+const ConfigurableClass& BarElement::getConfigurableClass() const { return BarElementAttributes::getEffectiveClass(); }
+const BordersAttribute& MeterElement::bordersAttribute() { return MeterElementAttributes::get().BORDERS; }
+const CornersAttribute& MeterElement::cornersAttribute() { return MeterElementAttributes::get().CORNERS; }
+const ConfigurableClass& MeterElement::getConfigurableClass() const { return MeterElementAttributes::getEffectiveClass(); }
 // clang-format on
 
 //==============================================================================
@@ -303,7 +299,7 @@ void MeterElement::paint (juce::Graphics& g)
     if (! m_clip.has_value())
     {
         const auto* corners = style.get (cornersAttribute());
-        m_clip = corners != nullptr && corners->radius != 0.0f && BarElementAttributes::anyCorner (*corners)
+        m_clip = corners != nullptr && corners->radius != 0.0f && BarElementDetail::anyCorner (*corners)
                      ? corners->makeOutline (getLocalBounds().toFloat())
                      : juce::Path();
     }

@@ -14,7 +14,6 @@ public:
         0 top, 1 right, 2 bottom, 3 left, 4 none, any other all. */
     using Geometry = std::function<std::pair<juce::Rectangle<float>, int> (float)>;
 
-    static ConfigurableClass& initConfigurableClass();
     static const ControlStateValuesProvider<AttributeType::Colour>& colours();
     static const BordersAttribute& bordersAttribute();
     static const BordersAttribute& inBordersAttribute();
@@ -63,7 +62,6 @@ public:
                                                                                           float level,
                                                                                           juce::Rectangle<int> area)>;
 
-    static ConfigurableClass& initConfigurableClass();
     static const ControlStateValuesProvider<AttributeType::Colour>& colours();
     static const ControlStateValuesProvider<AttributeType::Colour>& aboveColours();
     static const BordersAttribute& bordersAttribute();

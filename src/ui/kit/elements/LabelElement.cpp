@@ -1,34 +1,28 @@
 #include "ui/kit/elements/LabelElement.h"
 
+#include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 
-KESTRELON_DEFINE_CONFIGURABLE_CLASS (LabelElement)
-KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (LabelElement, Base::initConfigurableClass())
-KESTRELON_DEFINE_CONFIGURABLE_CLASS (BackgroundElement)
-KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (BackgroundElement, Base::initConfigurableClass())
-
-namespace LabelElementAttributes
+const ControlStateValuesProvider<AttributeType::Colour>& LabelElement::colours()
 {
-const ControlStateValuesProvider<AttributeType::Colour> colours (LabelElement::initConfigurableClass());
-const FontAttribute font (LabelElement::initConfigurableClass(), "FONT");
-const JustificationAttribute justification (LabelElement::initConfigurableClass(), "JUSTIFICATION", true);
-const BordersAttribute borders (LabelElement::initConfigurableClass(), "BORDERS", true);
-} // namespace LabelElementAttributes
-
-namespace BackgroundElementAttributes
-{
-const ControlStateValuesProvider<AttributeType::Colour> colours (BackgroundElement::initConfigurableClass());
-const CornersAttribute corners (BackgroundElement::initConfigurableClass(), "CORNERS", true);
-} // namespace BackgroundElementAttributes
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (KESTRELON_STATE_COLOURS (LabelElementAttributes::get()));
+    return provider;
+}
 
 // clang-format off
-const ControlStateValuesProvider<AttributeType::Colour>& LabelElement::colours() { return LabelElementAttributes::colours; }
-const FontAttribute& LabelElement::fontAttribute() { return LabelElementAttributes::font; }
-const JustificationAttribute& LabelElement::justificationAttribute() { return LabelElementAttributes::justification; }
-const BordersAttribute& LabelElement::bordersAttribute() { return LabelElementAttributes::borders; }
-const ControlStateValuesProvider<AttributeType::Colour>& BackgroundElement::colours() { return BackgroundElementAttributes::colours; }
-const CornersAttribute& BackgroundElement::cornersAttribute() { return BackgroundElementAttributes::corners; }
+const FontAttribute& LabelElement::fontAttribute() { return LabelElementAttributes::get().FONT; }
+const JustificationAttribute& LabelElement::justificationAttribute() { return LabelElementAttributes::get().JUSTIFICATION; }
+const BordersAttribute& LabelElement::bordersAttribute() { return LabelElementAttributes::get().BORDERS; }
+const ConfigurableClass& LabelElement::getConfigurableClass() const { return LabelElementAttributes::getEffectiveClass(); }
+const CornersAttribute& BackgroundElement::cornersAttribute() { return BackgroundElementAttributes::get().CORNERS; }
+const ConfigurableClass& BackgroundElement::getConfigurableClass() const { return BackgroundElementAttributes::getEffectiveClass(); }
 // clang-format on
+
+const ControlStateValuesProvider<AttributeType::Colour>& BackgroundElement::colours()
+{
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (KESTRELON_STATE_COLOURS (BackgroundElementAttributes::get()));
+    return provider;
+}
 
 //==============================================================================
 LabelElement::LabelElement (const ServiceProvider& serviceProvider, const LabelText& text, const StyleWrapper& style)

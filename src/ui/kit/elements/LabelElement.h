@@ -9,7 +9,6 @@ class StyleWrapper;
 class LabelElement : public ControlElement
 {
 public:
-    static ConfigurableClass& initConfigurableClass();
     static const ControlStateValuesProvider<AttributeType::Colour>& colours();
     static const FontAttribute& fontAttribute();
     static const JustificationAttribute& justificationAttribute();
@@ -37,7 +36,6 @@ private:
 class BackgroundElement : public ControlElement
 {
 public:
-    static ConfigurableClass& initConfigurableClass();
     static const ControlStateValuesProvider<AttributeType::Colour>& colours();
     static const CornersAttribute& cornersAttribute();
 

@@ -1,30 +1,10 @@
 #include "ui/kit/elements/RangeSliderElements.h"
 
 #include "ui/kit/RangeSliderControl.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 
-KESTRELON_DEFINE_CONFIGURABLE_CLASS (RangeSliderBackElement)
-KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (RangeSliderBackElement, Base::initConfigurableClass())
-KESTRELON_DEFINE_CONFIGURABLE_CLASS (RangeSliderElement)
-KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (RangeSliderElement, Base::initConfigurableClass())
-
-namespace RangeSliderElementsAttributes
+namespace RangeSliderElementsDetail
 {
-const ControlStateValuesProvider<AttributeType::Colour> backColours (RangeSliderBackElement::initConfigurableClass());
-const CornersAttribute backCorners (RangeSliderBackElement::initConfigurableClass(), "CORNERS", true);
-const BordersAttribute backBorders (RangeSliderBackElement::initConfigurableClass(), "BORDERS", true);
-const IntAttribute lowOffset (RangeSliderBackElement::initConfigurableClass(), "LOW_OFFSET", true);
-const IntAttribute highOffset (RangeSliderBackElement::initConfigurableClass(), "HIGH_OFFSET", true);
-
-const ControlStateValuesProvider<AttributeType::Colour> barColours (RangeSliderElement::initConfigurableClass(),
-                                                                     "COLOUR",
-                                                                     true);
-const ControlStateValuesProvider<AttributeType::Colour> handleColours (RangeSliderElement::initConfigurableClass(),
-                                                                        "HANDLE",
-                                                                        true);
-const CornersAttribute handleCorners (RangeSliderElement::initConfigurableClass(), "HANDLE_CORNERS", true);
-const BoolAttribute centerDown (RangeSliderElement::initConfigurableClass(), "CENTER_DOWN_IMPLIES_HANDLE_DOWN");
-const BoolAttribute centerOver (RangeSliderElement::initConfigurableClass(), "CENTER_OVER_IMPLIES_HANDLE_OVER");
-
 /** A rectangle between two x positions (either order), empty when they cross. */
 juce::Rectangle<float> span (int from, int to, int y, int h)
 {
@@ -48,19 +28,41 @@ void fillSegment (juce::Graphics& g, juce::Rectangle<float> area, const Corners*
     sided.bottomRight = corners->bottomRight && rightSide;
     g.fillPath (sided.makeOutline (area));
 }
-} // namespace RangeSliderElementsAttributes
+} // namespace RangeSliderElementsDetail
+
+const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderBackElement::colours()
+{
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (
+        KESTRELON_STATE_COLOURS (RangeSliderBackElementAttributes::get()));
+    return provider;
+}
+
+const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderElement::barColours()
+{
+    const auto& a = RangeSliderElementAttributes::get();
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (
+        a.COLOUR, a.COLOUR_OVER, a.COLOUR_DOWN, a.COLOUR_ON, a.COLOUR_ON_OVER, a.COLOUR_ON_DOWN, a.COLOUR_DISABLED);
+    return provider;
+}
+
+const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderElement::handleColours()
+{
+    const auto& a = RangeSliderElementAttributes::get();
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (
+        a.HANDLE, a.HANDLE_OVER, a.HANDLE_DOWN, a.HANDLE_ON, a.HANDLE_ON_OVER, a.HANDLE_ON_DOWN, a.HANDLE_DISABLED);
+    return provider;
+}
 
 // clang-format off
-const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderBackElement::colours() { return RangeSliderElementsAttributes::backColours; }
-const CornersAttribute& RangeSliderBackElement::cornersAttribute() { return RangeSliderElementsAttributes::backCorners; }
-const BordersAttribute& RangeSliderBackElement::bordersAttribute() { return RangeSliderElementsAttributes::backBorders; }
-const IntAttribute& RangeSliderBackElement::lowOffsetAttribute() { return RangeSliderElementsAttributes::lowOffset; }
-const IntAttribute& RangeSliderBackElement::highOffsetAttribute() { return RangeSliderElementsAttributes::highOffset; }
-const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderElement::barColours() { return RangeSliderElementsAttributes::barColours; }
-const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderElement::handleColours() { return RangeSliderElementsAttributes::handleColours; }
-const CornersAttribute& RangeSliderElement::handleCornersAttribute() { return RangeSliderElementsAttributes::handleCorners; }
-const BoolAttribute& RangeSliderElement::centerDownImpliesHandleDownAttribute() { return RangeSliderElementsAttributes::centerDown; }
-const BoolAttribute& RangeSliderElement::centerOverImpliesHandleOverAttribute() { return RangeSliderElementsAttributes::centerOver; }
+const CornersAttribute& RangeSliderBackElement::cornersAttribute() { return RangeSliderBackElementAttributes::get().CORNERS; }
+const BordersAttribute& RangeSliderBackElement::bordersAttribute() { return RangeSliderBackElementAttributes::get().BORDERS; }
+const IntAttribute& RangeSliderBackElement::lowOffsetAttribute() { return RangeSliderBackElementAttributes::get().LOW_OFFSET; }
+const IntAttribute& RangeSliderBackElement::highOffsetAttribute() { return RangeSliderBackElementAttributes::get().HIGH_OFFSET; }
+const ConfigurableClass& RangeSliderBackElement::getConfigurableClass() const { return RangeSliderBackElementAttributes::getEffectiveClass(); }
+const CornersAttribute& RangeSliderElement::handleCornersAttribute() { return RangeSliderElementAttributes::get().HANDLE_CORNERS; }
+const BoolAttribute& RangeSliderElement::centerDownImpliesHandleDownAttribute() { return RangeSliderElementAttributes::get().CENTER_DOWN_IMPLIES_HANDLE_DOWN; }
+const BoolAttribute& RangeSliderElement::centerOverImpliesHandleOverAttribute() { return RangeSliderElementAttributes::get().CENTER_OVER_IMPLIES_HANDLE_OVER; }
+const ConfigurableClass& RangeSliderElement::getConfigurableClass() const { return RangeSliderElementAttributes::getEffectiveClass(); }
 // clang-format on
 
 void RangeSliderElementBase::setOwnerControl (ControlElement* owner)
@@ -96,7 +98,7 @@ void RangeSliderBackElement::paint (juce::Graphics& g)
     if (m_slider == nullptr)
         return;
 
-    using namespace RangeSliderElementsAttributes;
+    using namespace RangeSliderElementsDetail;
     const auto& style = getStyle();
     const auto* bordersValue = style.get (bordersAttribute());
     const auto b = bordersValue != nullptr ? *bordersValue : juce::BorderSize<float>();
@@ -133,7 +135,7 @@ void RangeSliderElement::paint (juce::Graphics& g)
     if (m_slider == nullptr)
         return;
 
-    using namespace RangeSliderElementsAttributes;
+    using namespace RangeSliderElementsDetail;
     const auto& b = m_slider->getBorders();
     const auto y = juce::roundToInt (b.getTop());
     const auto h = juce::roundToInt ((float)getHeight() - (b.getTop() + b.getBottom()));

@@ -23,7 +23,6 @@ protected:
 class RangeSliderBackElement : public RangeSliderElementBase
 {
 public:
-    static ConfigurableClass& initConfigurableClass();
     static const ControlStateValuesProvider<AttributeType::Colour>& colours();
     static const CornersAttribute& cornersAttribute();
     static const BordersAttribute& bordersAttribute();
@@ -42,7 +41,6 @@ public:
 class RangeSliderElement : public RangeSliderElementBase
 {
 public:
-    static ConfigurableClass& initConfigurableClass();
     static const ControlStateValuesProvider<AttributeType::Colour>& barColours();
     static const ControlStateValuesProvider<AttributeType::Colour>& handleColours();
     static const CornersAttribute& handleCornersAttribute();

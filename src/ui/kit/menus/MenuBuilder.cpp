@@ -1,13 +1,23 @@
 #include "ui/kit/menus/MenuBuilder.h"
 
 #include "state/ValueAdapter.h"
-#include "ui/kit/menus/MenuLayoutMark.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 
-KESTRELON_DEFINE_CONFIGURABLE_CLASS (MenuBuilder)
-KESTRELON_EFFECTIVE_CONFIGURABLE_CLASS (MenuBuilder, Base::initConfigurableClass())
+const ConfigurableClass& MenuBuilder::getConfigurableClass() const
+{
+    return MenuBuilderAttributes::getEffectiveClass();
+}
+
+const BxLookAndFeel::MenuStyle& MenuBuilder::marks() const
+{
+    // The look-and-feel's marks; the same default marks where no look-and-feel is registered (tools, tests).
+    static const BxLookAndFeel::MenuStyle defaults;
+    return m_lookAndFeel != nullptr ? m_lookAndFeel->getMenuStyle() : defaults;
+}
 
 MenuBuilder::MenuBuilder (const ServiceProvider& serviceProvider, const StyleWrapper& style)
     : ServiceProviderCarrier (serviceProvider)
+    , m_lookAndFeel (serviceProvider.findService<BxLookAndFeel> (ServiceDomain::editor))
 {
     auto menu = std::make_shared<juce::PopupMenu>();
     m_levels.push_back ({ menu, menu.get(), {}, true, false, false });
@@ -16,6 +26,7 @@ MenuBuilder::MenuBuilder (const ServiceProvider& serviceProvider, const StyleWra
 
 MenuBuilder::MenuBuilder (const ServiceProvider& serviceProvider, const StyleWrapper& style, juce::PopupMenu& root)
     : ServiceProviderCarrier (serviceProvider)
+    , m_lookAndFeel (serviceProvider.findService<BxLookAndFeel> (ServiceDomain::editor))
 {
     m_levels.push_back ({ {}, &root, {}, true, false, false });
     applyStyle (style);
@@ -66,7 +77,7 @@ MenuBuilder& MenuBuilder::addSectionHeader (const juce::String& text, const Item
 
 MenuBuilder& MenuBuilder::addTopMarker()
 {
-    juce::PopupMenu::Item item (MenuLayoutMark::rowMark() + "t");
+    juce::PopupMenu::Item item (marks().spacerTag + "t");
     item.itemID = 0;
     item.isEnabled = true;
     item.isSectionHeader = true;
@@ -78,7 +89,7 @@ MenuBuilder& MenuBuilder::addTopMarker()
 
 MenuBuilder& MenuBuilder::addBottomMarker()
 {
-    juce::PopupMenu::Item item (MenuLayoutMark::rowMark() + "b");
+    juce::PopupMenu::Item item (marks().spacerTag + "b");
     item.itemID = 0;
     item.isEnabled = true;
     item.isSectionHeader = true;
@@ -90,7 +101,7 @@ MenuBuilder& MenuBuilder::addBottomMarker()
 
 MenuBuilder& MenuBuilder::addSpacer (int height)
 {
-    juce::PopupMenu::Item item (MenuLayoutMark::rowMark() + (height >= 0 ? juce::String (height) : juce::String()));
+    juce::PopupMenu::Item item (marks().spacerTag + (height >= 0 ? juce::String (height) : juce::String()));
     item.itemID = 0;
     item.isSectionHeader = true;
     level().current->addItem (std::move (item));
@@ -105,9 +116,9 @@ MenuBuilder& MenuBuilder::addTextBlock (const juce::String& text, juce::Colour c
     lines.addTokens (text, "\n", "");
     for (const auto& line : lines)
     {
-        auto row = MenuLayoutMark::rowHeightMark() + "13)";
+        auto row = marks().heightTag + "13)";
         if (colour.getARGB() != 0)
-            row << MenuLayoutMark::colourMark() << juce::String::toHexString ((int)colour.getARGB()).paddedLeft ('0', 8);
+            row << marks().textColourTag << juce::String::toHexString ((int)colour.getARGB()).paddedLeft ('0', 8);
         row << line;
         level().current->addItem (textBlockItemId, row, false, false);
     }

@@ -2,6 +2,7 @@
 
 #include "core/ServiceProviderCarrier.h"
 #include "ui/kit/Configurable.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/styles/StyleWrapper.h"
 
 class ValueAdapter;
@@ -19,8 +20,6 @@ public:
         /** Attributes that override the builder's for this entry only. */
         std::optional<StyleWrapper> style;
     };
-
-    static ConfigurableClass& initConfigurableClass();
 
     MenuBuilder (const ServiceProvider& serviceProvider, const StyleWrapper& style);
     /** A builder whose root level writes into a menu owned elsewhere. */
@@ -62,8 +61,10 @@ private:
     };
 
     MenuLevel& level() { return m_levels.back(); }
+    const BxLookAndFeel::MenuStyle& marks() const;
     void beforeItem();
     void applyStyle (const StyleWrapper& style);
 
+    BxLookAndFeel* m_lookAndFeel = nullptr;
     std::vector<MenuLevel> m_levels;
 };

@@ -1,6 +1,6 @@
 #include "ui/kit/menus/SelectControl.h"
 
-#include "ui/kit/menus/MenuLayoutMark.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/kit/menus/PopupCloseClickAbsorber.h"
 
 namespace SelectControlDetail
@@ -11,27 +11,6 @@ bool hasRealEntries (const juce::PopupMenu& menu)
         if (! it.getItem().isSeparator)
             return true;
     return false;
-}
-
-/** Removes one kind of mark with the number (and closing character) that follows it. */
-juce::String removeMark (juce::String text, const juce::String& mark, juce::juce_wchar closing)
-{
-    for (auto start = text.indexOf (mark); start >= 0; start = text.indexOf (mark))
-    {
-        auto end = start + mark.length();
-        if (closing != 0)
-        {
-            const auto close = text.indexOfChar (end, closing);
-            end = close >= 0 ? close + 1 : text.length();
-        }
-        else if (mark == MenuLayoutMark::colourMark())
-            end = std::min (text.length(), end + 8);
-        else
-            while (end < text.length() && juce::CharacterFunctions::isDigit (text[end]))
-                ++end;
-        text = text.substring (0, start) + text.substring (end);
-    }
-    return text;
 }
 } // namespace SelectControlDetail
 
@@ -59,13 +38,14 @@ SelectControl::~SelectControl()
 
 juce::String SelectControl::getPlainText (const juce::String& text)
 {
-    using SelectControlDetail::removeMark;
-    auto plain = text.replace (MenuLayoutMark::bracketMark(), {});
-    plain = removeMark (plain, MenuLayoutMark::iconWidthMark(), '}');
-    plain = removeMark (plain, MenuLayoutMark::indentMark(), 0);
-    plain = removeMark (plain, MenuLayoutMark::rowHeightMark(), ')');
-    plain = removeMark (plain, MenuLayoutMark::colourMark(), 0);
-    plain = removeMark (plain, MenuLayoutMark::percentMark(), 0);
+    static const BxLookAndFeel::MenuStyle marks;
+    auto plain = text;
+    BxLookAndFeel::stripTag (marks.columnHeaderTag, plain);
+    BxLookAndFeel::stripNumber (marks.extraWidthTag, '}', plain, nullptr);
+    BxLookAndFeel::stripNumber (marks.minWidthTag, '>', plain, nullptr);
+    BxLookAndFeel::stripNumber (marks.heightTag, ')', plain, nullptr);
+    BxLookAndFeel::stripColour (marks.textColourTag, plain, nullptr);
+    BxLookAndFeel::stripColour (marks.highlightColourTag, plain, nullptr);
     return plain;
 }
 
@@ -115,12 +95,12 @@ std::function<juce::String (int)> SelectControl::internCreateStringConverterFrom
 std::function<juce::String (int)> SelectControl::createStringConverterFromItemValues() const
 {
     // Held safely: a converter that outlives its control answers empty texts.
-    juce::Component::SafePointer<const juce::Component> self (this);
+    juce::Component::SafePointer<SelectControl> self (const_cast<SelectControl*> (this));
     auto seen = std::make_shared<int> (-1);
     auto cached = std::make_shared<std::function<juce::String (int)>>();
     return [self, seen, cached] (int v) -> juce::String
     {
-        const auto* control = dynamic_cast<const SelectControl*> (self.getComponent());
+        const SelectControl* control = self.getComponent();
         if (control == nullptr)
             return {};
         if (control->m_menuRevision != *seen)
