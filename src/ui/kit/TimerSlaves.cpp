@@ -11,13 +11,13 @@ TimerSlaves::~TimerSlaves() = default;
 
 void TimerSlaves::add (TimerSlave& slave)
 {
-    m_slaves.push_back (&slave);
+    m_slaves.emplace_back (&slave, m_nextSerial++);
 }
 
 void TimerSlaves::remove (TimerSlave& slave)
 {
     m_stop = true;
-    m_slaves.remove (&slave);
+    m_slaves.remove_if ([&slave] (const auto& entry) { return entry.first == &slave; });
     ++m_removals;
     m_stop = false;
 }
@@ -28,14 +28,13 @@ void TimerSlaves::tickAll()
         return;
 
     // A tick may add or remove slaves: walk a snapshot and tick only those still registered.
-    const std::vector<TimerSlave*> snapshot (m_slaves.begin(), m_slaves.end());
+    const std::vector<std::pair<TimerSlave*, juce::uint64>> snapshot (m_slaves.begin(), m_slaves.end());
     const auto removalsAtStart = m_removals;
-    for (auto* slave : snapshot)
+    for (const auto& entry : snapshot)
     {
-        if (m_removals != removalsAtStart
-            && std::find (m_slaves.begin(), m_slaves.end(), slave) == m_slaves.end())
+        if (m_removals != removalsAtStart && std::find (m_slaves.begin(), m_slaves.end(), entry) == m_slaves.end())
             continue;
-        slave->tick();
+        entry.first->tick();
     }
 }
 

@@ -27,7 +27,10 @@ public:
     size_t size() const noexcept { return m_slaves.size(); }
 
 private:
-    std::list<TimerSlave*> m_slaves;
+    /** The slaves with the serial number of their registration, so that a slave made at the address of one
+        removed during a tick is not taken for it. */
+    std::list<std::pair<TimerSlave*, juce::uint64>> m_slaves;
+    juce::uint64 m_nextSerial = 0;
     bool m_stop = false;
     /** Bumped on every removal so a running walk can tell whether its snapshot went stale. */
     juce::uint64 m_removals = 0;
