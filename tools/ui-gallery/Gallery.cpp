@@ -10,7 +10,13 @@
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/TimerSlaves.h"
 #include "ui/kit/UiKeys.h"
+#include "state/IntBasedState.h"
+#include "ui/kit/RangeSliderControl.h"
+#include "ui/kit/elements/BarElement.h"
 #include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/elements/RangeSliderElements.h"
+#include "ui/kit/menus/FlipControl.h"
+#include "ui/kit/menus/SelectControl.h"
 #include "ui/styles/StyleWrapper.h"
 
 namespace GalleryDetail
@@ -59,6 +65,67 @@ public:
         return list;
     }
 
+    AttributeList bar() const
+    {
+        AttributeList list;
+        const auto& c = BarElement::colours();
+        list.set (c[ControlState::NORMAL], juce::Colour (0xff4fa3d9));
+        list.set (c[ControlState::OVER], juce::Colour (0xff6bb8ea));
+        list.set (c[ControlState::DOWN], juce::Colour (0xff8ccaf2));
+        list.set (c[ControlState::DISABLED], juce::Colour (0xff3a4a55));
+        list.set (BarElement::bordersAttribute(), juce::BorderSize<float> (3.0f));
+        list.set (BarElement::cornersAttribute(), Corners { 2.0f, true, true, true, true });
+        return list;
+    }
+
+    AttributeList meter() const
+    {
+        AttributeList list;
+        const auto& c = MeterElement::colours();
+        list.set (c[ControlState::NORMAL], juce::Colour (0xff5ccf6a));
+        list.set (c[ControlState::DISABLED], juce::Colour (0xff44604a));
+        const auto& a = MeterElement::aboveColours();
+        list.set (a[ControlState::NORMAL], juce::Colour (0xffe85a4f));
+        list.set (a[ControlState::DISABLED], juce::Colour (0xff6a4a48));
+        return list;
+    }
+
+    AttributeList rangeSlider() const
+    {
+        AttributeList list;
+        list.set (RangeSliderControl::handleSizeAttribute(), 8);
+        list.set (RangeSliderControl::minimumMiddleSizeAttribute(), 4);
+        list.set (RangeSliderControl::minimumDistanceAttribute(), 0.05f);
+        list.set (RangeSliderControl::bordersAttribute(), juce::BorderSize<float> (4.0f, 2.0f, 4.0f, 2.0f));
+        return list;
+    }
+
+    AttributeList rangeBack() const
+    {
+        AttributeList list;
+        const auto& c = RangeSliderBackElement::colours();
+        list.set (c[ControlState::NORMAL], juce::Colour (0xff2b2d33));
+        list.set (c[ControlState::OVER], juce::Colour (0xff3a3d45));
+        list.set (c[ControlState::DISABLED], juce::Colour (0xff202124));
+        list.set (RangeSliderBackElement::bordersAttribute(), juce::BorderSize<float> (8.0f, 2.0f, 8.0f, 2.0f));
+        return list;
+    }
+
+    AttributeList rangeBar() const
+    {
+        AttributeList list;
+        const auto& bar = RangeSliderElement::barColours();
+        list.set (bar[ControlState::NORMAL], juce::Colour (0xffe0a030));
+        list.set (bar[ControlState::OVER], juce::Colour (0xfff0b848));
+        list.set (bar[ControlState::DISABLED], juce::Colour (0xff5a5040));
+        const auto& handle = RangeSliderElement::handleColours();
+        list.set (handle[ControlState::NORMAL], juce::Colour (0xffd8dae0));
+        list.set (handle[ControlState::DOWN], juce::Colour (0xffffffff));
+        list.set (handle[ControlState::DISABLED], juce::Colour (0xff6a6d75));
+        list.set (RangeSliderElement::handleCornersAttribute(), Corners { 2.0f, true, true, true, true });
+        return list;
+    }
+
     AttributeList panel() const
     {
         AttributeList list;
@@ -71,9 +138,17 @@ public:
 /** A built item: the component to render and how to put it in a state. */
 struct Specimen
 {
+    Specimen (juce::String n, std::unique_ptr<juce::Component> c, std::function<void (ControlState)> s)
+        : name (std::move (n))
+        , showState (std::move (s))
+        , component (std::move (c))
+    {
+    }
+
     juce::String name;
-    std::unique_ptr<juce::Component> component;
+    /** Holds the values the component is bound to: declared first, destroyed after the component. */
     std::function<void (ControlState)> showState;
+    std::unique_ptr<juce::Component> component;
 };
 
 /** Puts a control into a state as the mouse and its value would. */
@@ -133,7 +208,7 @@ std::vector<KitGallery::Item> KitGallery::render()
         button->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("Button"), StyleWrapper (&S::buttonLabel)));
         button->setSize (90, 24);
         auto* control = button.get();
-        specimens.push_back ({ "ClickControl", std::move (button), [control] (ControlState s) { forceState (*control, s); } });
+        specimens.emplace_back ("ClickControl", std::move (button), [control] (ControlState s) { forceState (*control, s); });
     }
     {
         auto state = std::make_shared<FloatState> (0.6f);
@@ -162,14 +237,14 @@ std::vector<KitGallery::Item> KitGallery::render()
     {
         auto box = std::make_unique<Box> (sp, StyleWrapper (&S::panel));
         box->setSize (80, 40);
-        specimens.push_back ({ "Box", std::move (box), [] (ControlState) {} });
+        specimens.emplace_back ("Box", std::move (box), [] (ControlState) {});
     }
     {
         auto owner = std::make_unique<ClickControl> (sp);
         owner->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("Label"), StyleWrapper (&S::buttonLabel)));
         owner->setSize (70, 20);
         auto* control = owner.get();
-        specimens.push_back ({ "LabelElement", std::move (owner), [control] (ControlState s) { forceState (*control, s); } });
+        specimens.emplace_back ("LabelElement", std::move (owner), [control] (ControlState s) { forceState (*control, s); });
     }
     {
         auto owner = std::make_unique<ClickControl> (sp);
@@ -178,6 +253,75 @@ std::vector<KitGallery::Item> KitGallery::render()
         auto* control = owner.get();
         specimens.push_back (
             { "BackgroundElement", std::move (owner), [control] (ControlState s) { forceState (*control, s); } });
+    }
+
+    {
+        auto state = std::make_shared<FloatState> (0.7f);
+        auto slider = std::make_unique<MoveControl> (sp, ValueAdapterCarrier (*state));
+        slider->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        slider->addPart (PartKeys::BAR, new BarElement (sp, BarElement::vertical (false), StyleWrapper (&S::bar)));
+        slider->setSize (24, 80);
+        auto* control = slider.get();
+        specimens.emplace_back ("BarElement", std::move (slider), [control, state] (ControlState s) { forceState (*control, s); });
+    }
+    {
+        auto state = std::make_shared<FloatState> (0.4f);
+        auto owner = std::make_unique<MoveControl> (sp, ValueAdapterCarrier (*state));
+        owner->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        owner->addPart (PartKeys::BAR,
+                        new MeterElement (sp, [] { return 0.8f; }, MeterElement::verticalWithAbove (0.0f, 1.0f), StyleWrapper (&S::meter)));
+        owner->setSize (16, 80);
+        auto* control = owner.get();
+        specimens.emplace_back ("MeterElement", std::move (owner), [control, state] (ControlState s) { forceState (*control, s); });
+    }
+    {
+        auto low = std::make_shared<FloatState> (0.25f);
+        auto high = std::make_shared<FloatState> (0.7f);
+        auto range = std::make_unique<RangeSliderControl> (sp, ValueAdapterCarrier (*low), ValueAdapterCarrier (*high));
+        range->setStyle (StyleWrapper (&S::rangeSlider));
+        auto* back = new RangeSliderBackElement (sp);
+        back->setStyle (StyleWrapper (&S::rangeBack));
+        auto* front = new RangeSliderElement (sp);
+        front->setStyle (StyleWrapper (&S::rangeBar));
+        range->addPart (PartKeys::BACK, back);
+        range->addPart (PartKeys::FRONT, front);
+        range->setSize (160, 24);
+        auto* control = range.get();
+        specimens.push_back ({ "RangeSliderControl",
+                               std::move (range),
+                               [control, low, high] (ControlState s) { forceState (*control, s); } });
+    }
+    {
+        auto state = std::make_shared<IntState<3>> (1);
+        juce::PopupMenu menu;
+        menu.addItem (1, "Low");
+        menu.addItem (2, "Mid");
+        menu.addItem (3, "High");
+        auto select = std::make_unique<SelectControl> (sp, ValueAdapterCarrier (*state), nullptr, std::move (menu));
+        select->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        auto* label = new LabelElement (sp, LabelText (select->createStringConverterFromItemValues()), StyleWrapper (&S::buttonLabel));
+        select->addPart (PartKeys::VALUE, label);
+        select->setSize (90, 24);
+        auto* control = select.get();
+        specimens.emplace_back ("SelectControl", std::move (select), [control, state] (ControlState s) { forceState (*control, s); });
+    }
+    {
+        auto state = std::make_shared<BoolState> (false);
+        auto flip = std::make_unique<FlipControl> (sp, ValueAdapterCarrier (*state));
+        flip->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        flip->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("On"), StyleWrapper (&S::buttonLabel)));
+        flip->setSize (40, 24);
+        auto* control = flip.get();
+        specimens.emplace_back ("FlipControl", std::move (flip), [control, state] (ControlState s) { forceState (*control, s); });
+    }
+    {
+        auto state = std::make_shared<IntState<3>> (0);
+        auto set = std::make_unique<SetControl> (sp, ValueAdapterCarrier (*state), nullptr, 2);
+        set->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        set->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("2"), StyleWrapper (&S::buttonLabel)));
+        set->setSize (30, 24);
+        auto* control = set.get();
+        specimens.emplace_back ("SetControl", std::move (set), [control, state] (ControlState s) { forceState (*control, s); });
     }
 
     std::vector<Item> items;
