@@ -1,7 +1,7 @@
 #include "ui/kit/TipView.h"
 
 #include "ui/kit/UiKeys.h"
-#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/elements/TextElement.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 
 namespace TipViewDetail
@@ -185,9 +185,9 @@ void TipView::run()
 
     m_currentText = m_pendingText;
     const auto shown = m_currentText.replaceCharacters ("\n\r", "  ");
-    if (auto* text = dynamic_cast<LabelElement*> (findPart (PartKeys::TEXT_ELEMENT)))
+    if (auto* text = dynamic_cast<TextElement*> (findPart (PartKeys::TEXT_ELEMENT)))
     {
-        text->setText (LabelText (shown));
+        text->setText (shown);
         setVisible (shown.isNotEmpty());
         layOutParts();
     }

@@ -56,7 +56,7 @@ private:
 
 /** The main screen's tip strip: shows the latest tip event's text (id 1) on one line, hides itself for an empty
     text, and lets its layout scroll a text that does not fit. Events between two runs of its task collapse to the
-    last one. Its text part is a `LabelElement` under "TEXT_ELEMENT". Message thread. */
+    last one. Its text part is a `TextElement` under "TEXT_ELEMENT". Message thread. */
 class TipView : public CompositeControl, public EventResponder, public TaskQueue::Task
 {
 public:

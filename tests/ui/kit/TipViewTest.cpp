@@ -3,16 +3,17 @@
 #include "ui/kit/TipView.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/elements/TextElement.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 /** A text part of a fixed measured size. */
-struct SizedText : LabelElement
+struct SizedText : TextElement
 {
     SizedText (const ServiceProvider& sp, int width)
-        : LabelElement (sp, LabelText(), StyleWrapper())
+        : TextElement (sp, StyleWrapper())
         , textWidth (width)
     {
     }
@@ -65,13 +66,13 @@ TEST (TipView, ShowsTheLatestTipOnOneLineAndHidesWhenEmpty)
     TipRig rig (100);
     rig.tip ("Gain");
     EXPECT_EQ (rig.view->getCurrentText(), "Gain");
-    EXPECT_EQ (rig.text->getCurrentText(), "Gain");
+    EXPECT_EQ (rig.text->getText(), "Gain");
     EXPECT_TRUE (rig.view->isVisible());
 
     rig.editor.eventFactory->post (StringEvent (EventIds::statusText, "First"), nullptr);
     rig.editor.eventFactory->post (StringEvent (EventIds::statusText, "Two\nlines"), nullptr);
     rig.drainTwice();
-    EXPECT_EQ (rig.text->getCurrentText(), "Two lines") << "only the last event counts, on one line";
+    EXPECT_EQ (rig.text->getText(), "Two lines") << "only the last event counts, on one line";
 
     rig.tip ({});
     EXPECT_FALSE (rig.view->isVisible());
