@@ -245,3 +245,37 @@ TEST (MouseMovable, ListenersHearChangesNewestFirstAndDeletion)
     movable.reset();
     EXPECT_EQ (calls, (std::vector<juce::String> { "b", "a", "b gone", "a gone" }));
 }
+
+TEST (MousePositioning, PointerReturnsToTheSameSpotOfAMovedHandle)
+{
+    SliderRig rig (0.5f);
+    auto* handle = new ProbeElement (rig.editor.provider);
+    rig.control->addPart (PartKeys::HANDLE, handle);
+    rig.control->m_relayoutOnValueChange = true;
+    auto* state = &rig.state;
+    rig.control->setLayout (std::make_unique<LambdaControlLayout> (
+        [state] (LambdaControlLayout& layout)
+        { layout.setPartBounds (PartKeys::HANDLE, { 10, (int)(90.0f - 80.0f * state->getValueNormalised()), 20, 10 }); }));
+    rig.control->layOutNow();
+    MousePositioning::viaHandle (rig.control.get(), PartKeys::HANDLE, {});
+
+    const auto before = handle->getBounds();
+    const juce::Point<int> onHandle (before.getX() + 5, before.getY() + 3);
+    rig.editor.mouse->pointer = onHandle.toFloat();
+    rig.mouse->press (onHandle);
+    rig.mouse->drag (onHandle - juce::Point<int> (0, 1));
+    rig.mouse->drag (onHandle - juce::Point<int> (0, 51));
+    rig.mouse->release (onHandle);
+    const auto moved = handle->getPosition() - before.getPosition();
+    EXPECT_NE (moved.y, 0);
+    EXPECT_EQ (rig.editor.mouse->pointer, (onHandle + moved).toFloat());
+
+    // A press beside the handle puts the pointer back where it was pressed.
+    const juce::Point<int> beside (35, 5);
+    rig.editor.mouse->pointer = beside.toFloat();
+    rig.mouse->press (beside);
+    rig.mouse->drag (beside - juce::Point<int> (0, 1));
+    rig.mouse->drag (beside - juce::Point<int> (0, 21));
+    rig.mouse->release (beside);
+    EXPECT_EQ (rig.editor.mouse->pointer, beside.toFloat());
+}

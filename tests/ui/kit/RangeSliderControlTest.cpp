@@ -229,3 +229,67 @@ TEST (RangeSliderControl, HandlesWithoutTipsShowTheControlsTip)
     rig.mouse->exit();
     EXPECT_EQ (rig.editor.tips().back(), "");
 }
+
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/RangeSliderElements.h"
+
+namespace
+{
+juce::Colour pixel (juce::Component& c, int x, int y)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image.getPixelAt (x, y);
+}
+} // namespace
+
+TEST (RangeSliderElements, OnlyTheActivePartShowsHoverAndPress)
+{
+    RangeRig rig (0.2f, 0.6f, 0.0f);
+    auto* front = new RangeSliderElement (rig.editor.provider);
+    AttributeList style;
+    const auto& bar = RangeSliderElement::barColours();
+    const auto& handle = RangeSliderElement::handleColours();
+    style.set (bar[ControlState::NORMAL], juce::Colours::blue);
+    style.set (bar[ControlState::OVER], juce::Colours::cyan);
+    style.set (handle[ControlState::NORMAL], juce::Colours::red);
+    style.set (handle[ControlState::OVER], juce::Colours::yellow);
+    front->applyStyle ({ style });
+    rig.slider->addPart (PartKeys::FRONT, front);
+    rig.slider->layOutNow();
+    const auto g = rig.slider->getGeometry();
+    const auto middle = (g.lowCentre + g.highCentre) / 2;
+
+    EXPECT_EQ (pixel (*front, g.highCentre, 10), juce::Colours::red);
+    EXPECT_EQ (pixel (*front, middle, 10), juce::Colours::blue);
+
+    rig.mouse->enter ({ g.highCentre, 10 });
+    rig.mouse->move ({ g.highCentre, 10 });
+    EXPECT_EQ (pixel (*front, g.highCentre, 10), juce::Colours::yellow) << "the hovered handle";
+    EXPECT_EQ (pixel (*front, g.lowCentre, 10), juce::Colours::red) << "the other handle stays normal";
+    EXPECT_EQ (pixel (*front, middle, 10), juce::Colours::blue);
+
+    rig.mouse->move ({ middle, 10 });
+    EXPECT_EQ (pixel (*front, middle, 10), juce::Colours::cyan);
+    EXPECT_EQ (pixel (*front, g.highCentre, 10), juce::Colours::red) << "no handle emphasis without the flag";
+}
+
+TEST (RangeSliderElements, BackSegmentsEndAtTheHandles)
+{
+    RangeRig rig (0.0f, 1.0f, 0.0f);
+    auto* back = new RangeSliderBackElement (rig.editor.provider);
+    AttributeList style;
+    style.set (RangeSliderBackElement::colours()[ControlState::NORMAL], juce::Colours::green);
+    back->applyStyle ({ style });
+    rig.slider->addPart (PartKeys::BACK, back);
+    rig.slider->layOutNow();
+    const auto g = rig.slider->getGeometry();
+    // The low segment runs from 0 to the low centre + H/2; drawing the middle, everything up to the high handle.
+    EXPECT_EQ (pixel (*back, 0, 10), juce::Colours::green);
+    EXPECT_EQ (pixel (*back, g.lowCentre + 4, 10), juce::Colours::green);
+
+    back->m_drawMiddle = false;
+    EXPECT_EQ (pixel (*back, g.lowCentre + 3 * 5 - 1, 10), juce::Colours::green);
+    EXPECT_EQ (pixel (*back, g.lowCentre + 3 * 5 + 1, 10).getAlpha(), 0) << "without the middle, 3 H/2 past the centre";
+}

@@ -1,0 +1,171 @@
+#include "support/ui/KitTestEditor.h"
+
+#include "ui/kit/UiKeys.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/kit/dialogs/Dialogs.h"
+#include "ui/kit/dialogs/MessageDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The editor's dialog layer with the dialog service of a test editor. */
+struct DialogRig
+{
+    explicit DialogRig (bool initialise = true)
+    {
+        auto owned = std::make_unique<Dialogs> (editor.provider);
+        dialogs = owned.get();
+        editor.provider.addService<Dialogs> (ServiceDomain::editor, std::move (owned));
+        layer = std::make_unique<BxComponent> (editor.provider);
+        layer->setBounds (0, 0, 800, 600);
+        layer->setVisible (true);
+        if (initialise)
+            dialogs->initialize (*layer);
+    }
+
+    void click (ClickControl& button)
+    {
+        MouseDriver mouse (button);
+        mouse.enter();
+        mouse.press ({ 5, 5 });
+        mouse.release ({ 5, 5 });
+    }
+
+    int openDialogs() const { return layer->getNumChildComponents(); }
+
+    KitTestEditor editor;
+    Dialogs* dialogs = nullptr;
+    std::unique_ptr<BxComponent> layer;
+};
+} // namespace
+
+TEST (Dialogs, UserMessagesSplitIntoTitleAndParagraphs)
+{
+    struct SplitCase
+    {
+        const char* text;
+        const char* title;
+        juce::StringArray messages;
+    };
+    const SplitCase cases[] = {
+        { "A\nB\n\nC", "A", { "B", "C" } },
+        { "A\nB \"one\n\ntwo\"\n\nC", "A", { "B \"one\n\ntwo\"", "C" } },
+        { "Only a title", "Only a title", {} },
+        { "Title\n", "Title", {} },
+    };
+    for (const auto& c : cases)
+    {
+        const auto [title, messages] = Dialogs::splitUserMessage (c.text);
+        EXPECT_EQ (title, c.title) << c.text;
+        EXPECT_EQ (messages, c.messages) << c.text;
+    }
+    EXPECT_EQ (Dialogs::shownAddress ("https://www.example.org/x"), "example.org/x");
+    EXPECT_EQ (Dialogs::shownAddress ("example.org"), "example.org");
+}
+
+TEST (Dialogs, ButtonRowGeometryFollowsTheFrame)
+{
+    DialogRig rig;
+    int result = -2;
+    auto* dialog = rig.dialogs->createDialog<ConfirmDialog> (416, "Question", "Sure?", "", juce::StringArray ("A", "B", "C"));
+    dialog->open ([&] (const int& r) { result = r; });
+
+    auto* frame = dialog->getFrame();
+    EXPECT_EQ (frame->getBounds(), juce::Rectangle<int> (400 - 208, 300 - 82, 416, 164));
+    EXPECT_EQ (dialog->getTitleLabel()->getBounds(), juce::Rectangle<int> (25, 25, 366, 16));
+    EXPECT_EQ (dialog->getTitleLabel()->getCurrentText(), "QUESTION");
+    EXPECT_EQ (dialog->getContent()->getBounds(), juce::Rectangle<int> (25, 58, 366, 164 - 123));
+    auto* row = dialog->getButtonRow();
+    EXPECT_EQ (row->getWidth(), 318);
+    EXPECT_EQ (row->getBounds().getCentreX(), 25 + 366 / 2);
+    EXPECT_EQ (row->getY(), 164 - 51);
+
+    dialog->grow ({ 0, -30 });
+    EXPECT_EQ (frame->getHeight(), 134);
+    EXPECT_EQ (frame->getY(), 300 - 82 + 15);
+    EXPECT_EQ (row->getY(), 164 - 51 - 30) << "the buttons follow the bottom";
+
+    rig.click (*dialog->getButtons()[1]);
+    EXPECT_EQ (result, 1);
+    EXPECT_EQ (rig.openDialogs(), 0) << "the dialog went away with its overlay";
+}
+
+TEST (Dialogs, ClosingTheEditorReportsTheTeardownOnce)
+{
+    DialogRig rig;
+    std::vector<int> results;
+    rig.dialogs->createDialog<ConfirmDialog> (416, "Q", "?", "", juce::StringArray ("OK", "Cancel"))
+        ->open ([&] (const int& r) { results.push_back (r); });
+    rig.dialogs->createDialog<MultiMessageDialog> (416, 400, "List", juce::StringArray ("OK"), juce::StringArray ("m"))
+        ->open ([&] (const int& r) { results.push_back (10 + r); });
+    EXPECT_EQ (rig.openDialogs(), 2);
+
+    rig.layer.reset();
+    EXPECT_EQ (results, (std::vector<int> { 9, -1 }));
+}
+
+TEST (Dialogs, MessagesPostedWithoutAnEditorAppearInTheNextOne)
+{
+    DialogRig rig (false);
+    rig.editor.eventFactory->holdCollected(); // as the editor domain's factories do while no editor is open
+    postStringEvent (*rig.editor.eventFactory, "First\nOne");
+    postStringEvent (*rig.editor.eventFactory, "Second\nTwo\n\nThree");
+    rig.editor.drain();
+    EXPECT_EQ (rig.openDialogs(), 0) << "held while no dialog layer exists";
+
+    rig.dialogs->initialize (*rig.layer);
+    rig.editor.drain();
+    ASSERT_EQ (rig.openDialogs(), 2);
+    auto* later = rig.layer->getChildComponent (1);
+    EXPECT_TRUE (later->isVisible());
+
+    // The layer goes: from now on messages are held for the next editor again.
+    rig.layer.reset();
+    postStringEvent (*rig.editor.eventFactory, "Third\nFour");
+    rig.editor.drain();
+    EXPECT_EQ (rig.editor.eventFactory->getCollectedCount(), 1);
+}
+
+TEST (Dialogs, MultiMessageDialogShrinksToItsMessages)
+{
+    DialogRig rig;
+    auto* dialog = rig.dialogs->createDialog<MultiMessageDialog> (416, 400, "Title", juce::StringArray ("OK"),
+                                                                     juce::StringArray ("One line", "Another line"));
+    dialog->open();
+    ASSERT_EQ (dialog->getMessageBlocks().size(), 2u);
+    const auto* first = dialog->getMessageBlocks()[0];
+    const auto expected = first->getHeight() + 14 + dialog->getMessageBlocks()[1]->getHeight() + 14;
+    EXPECT_EQ (dialog->getViewport()->getHeight(), expected);
+    EXPECT_LT (dialog->getFrame()->getHeight(), 400);
+    rig.click (*dialog->getButtons()[0]);
+    EXPECT_EQ (rig.openDialogs(), 0);
+}
+
+TEST (Dialogs, LinksInDialogTextsReachTheUrlHandler)
+{
+    DialogRig rig;
+    std::vector<juce::String> opened;
+    rig.dialogs->setUrlHandler ([&] (const juce::String& a) { opened.push_back (a); });
+    AttributeList linkLook;
+    linkLook.set (TextElementKindAttributes::get().KIND_COLOUR, juce::Colours::orange);
+    rig.editor.styles->sets["link"] = { linkLook, linkLook };
+    DialogStyles styles;
+    styles.textLink = StyleWrapper (&TestStyles::named, std::tuple<juce::String> ("link"));
+    rig.dialogs->setStyles (styles);
+    auto* dialog = rig.dialogs->createDialog<ConfirmDialog> (416, "T", "See [site|link|https://example.org]", "", juce::StringArray ("OK"));
+    dialog->open ({});
+    auto* block = dialog->getMessageBlock();
+    auto* text = dynamic_cast<TextElement*> (block->findPart (PartKeys::FRONT));
+    ASSERT_NE (text, nullptr);
+    text->ensureLayout();
+    ASSERT_EQ (text->getRegionBounds().size(), 2u);
+    ASSERT_FALSE (text->getRegionBounds()[1].empty());
+    const auto p = text->getRegionBounds()[1].front().getCentre();
+    MouseDriver mouse (*block);
+    mouse.enter (p);
+    mouse.move (p);
+    mouse.press (p);
+    mouse.release (p);
+    EXPECT_EQ (opened, (std::vector<juce::String> { "https://example.org" }));
+}
