@@ -4,6 +4,8 @@
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
+#include "ui/kit/EditorControl.h"
+#include "ui/kit/elements/LabelElement.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +170,75 @@ TEST (Dialogs, LinksInDialogTextsReachTheUrlHandler)
     mouse.press (p);
     mouse.release (p);
     EXPECT_EQ (opened, (std::vector<juce::String> { "https://example.org" }));
+}
+
+TEST (InputDialog, DeliversTheTextAndCanBeKeptOpen)
+{
+    DialogRig rig;
+    std::vector<std::tuple<int, juce::String>> results;
+    auto* dialog = rig.dialogs->createDialog<InputDialog> ("Name", "Enter a name", "!Hint", juce::StringArray ("Cancel", "OK"), "First");
+    dialog->m_maxLength = 5;
+    bool keep = true;
+    dialog->open ([&] (const std::tuple<int, juce::String>& r)
+                  {
+                      results.push_back (r);
+                      dialog->m_keepOpen = keep;
+                      keep = false;
+                  });
+    EXPECT_EQ (dialog->getNote(), "Hint");
+    auto& field = dialog->getEditor()->getEditor();
+    EXPECT_EQ (field.getText(), "First");
+    field.setText ({});
+    field.insertTextAtCaret ("Second");
+    EXPECT_EQ (field.getText(), "Secon") << "the length limit holds";
+
+    rig.click (*dialog->getButtons()[1]);
+    EXPECT_EQ (rig.openDialogs(), 1) << "kept open by its callback";
+    rig.click (*dialog->getButtons()[1]);
+    EXPECT_EQ (rig.openDialogs(), 0);
+    EXPECT_EQ (results, (std::vector<std::tuple<int, juce::String>> { { 1, "Secon" }, { 1, "Secon" } }));
+}
+
+TEST (InputDialog, ClosingTheEditorReportsCancelOnce)
+{
+    DialogRig rig;
+    std::vector<std::tuple<int, juce::String>> results;
+    rig.dialogs->createDialog<InputDialog> ("Name", "Enter", "", juce::StringArray ("Cancel", "OK"), "typed")
+        ->open ([&] (const std::tuple<int, juce::String>& r) { results.push_back (r); });
+    rig.layer.reset();
+    EXPECT_EQ (results, (std::vector<std::tuple<int, juce::String>> { { -1, "" } }));
+}
+
+TEST (EditorControl, PlaceholderShowsOnlyWhileEmptyAndStyleSetsTheField)
+{
+    KitTestEditor editor;
+    EditorControl control (editor.provider, {});
+    auto* placeholder = new LabelElement (editor.provider, LabelText ("Search"), {});
+    control.addPart (PartKeys::EMPTY_ELEMENT, placeholder);
+    control.updateEmptyElement();
+    EXPECT_TRUE (placeholder->isVisible());
+    int changes = 0;
+    control.onChange = [&] { ++changes; };
+    // The field reports changes through its own command messages.
+    const auto pumpUntil = [] (const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    };
+    control.getEditor().setText ("a", true);
+    pumpUntil ([&] { return changes == 1; });
+    EXPECT_FALSE (placeholder->isVisible());
+    EXPECT_EQ (changes, 1);
+    control.getEditor().setText ({}, true);
+    pumpUntil ([&] { return changes == 2; });
+    EXPECT_TRUE (placeholder->isVisible());
+
+    AttributeList style;
+    const auto& a = EditorControlAttributes::get();
+    style.set (a.TEXT, juce::Colours::orange);
+    style.set (a.BORDERS, juce::BorderSize<float> (0.0f, 2.7f, 0.0f, 0.0f));
+    control.applyStyle ({ style });
+    EXPECT_EQ (control.getEditor().getBorder().getLeft(), 2);
+    EXPECT_EQ (control.getEditor().findColour (juce::CaretComponent::caretColourId), juce::Colours::orange)
+        << "the caret takes the text colour";
 }

@@ -12,6 +12,7 @@ struct DialogStyles
     StyleWrapper overlay, frame, title, buttonBack, buttonLabel;
     StyleWrapper text, textLink, textEmphasis;
     StyleWrapper note, noteLink, noteEmphasis;
+    StyleWrapper textEntry, textEntryBack;
 };
 
 /** A dialog drawn inside the editor on the dialog layer. It owns itself: made with `new`, shown once, and deleted

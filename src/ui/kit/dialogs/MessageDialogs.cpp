@@ -1,5 +1,7 @@
 #include "ui/kit/dialogs/MessageDialogs.h"
 
+#include "ui/kit/UiKeys.h"
+
 ConfirmDialog::ConfirmDialog (int width,
                               const juce::String& title,
                               const juce::String& message,
@@ -110,4 +112,63 @@ void MultiMessageDialog::onButton (ClickControl*, int index)
     if (m_callback)
         m_callback (index);
     closeOnce();
+}
+
+//==============================================================================
+InputDialog::InputDialog (const juce::String& title,
+                          const juce::String& message,
+                          const juce::String& note,
+                          const juce::StringArray& captions,
+                          const juce::String& text)
+    : ButtonRowDialog (380, 220, title, captions)
+    , DialogCallbackHandler<std::tuple<int, juce::String>> (static_cast<AbstractDialog&> (*this))
+    , m_message (message)
+    , m_note (note.startsWith ("!") ? note.substring (1) : note)
+    , m_text (text)
+{
+}
+
+void InputDialog::createUi (const ServiceProvider& serviceProvider, juce::Component* parent)
+{
+    ButtonRowDialog::createUi (serviceProvider, parent);
+    for (const auto& line : m_lines)
+        m_lineBlocks.push_back (addText (line));
+    m_messageBlock = addText (m_message);
+
+    m_editor = new EditorControl (serviceProvider, m_styles.textEntry);
+    m_editor->addPart (PartKeys::BACK_ELEMENT, new BackgroundElement (serviceProvider, m_styles.textEntryBack));
+    m_editor->getEditor().setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (m_maxLength, m_allowedCharacters),
+                                          true);
+    m_editor->getEditor().setText (m_text, true);
+    m_content->addAndMakeVisible (m_editor);
+    m_noteBlock = addNote (m_note);
+    if (m_editor->isShowing())
+        m_editor->getEditor().grabKeyboardFocus();
+}
+
+void InputDialog::fit()
+{
+    int y = 0;
+    for (auto* block : m_lineBlocks)
+    {
+        block->setTopLeftPosition (0, y);
+        y += block->getHeight() + m_lineSpacing;
+    }
+    m_messageBlock->setTopLeftPosition (0, y);
+    y += getExtraTextHeight (m_messageBlock);
+    m_editor->setBounds (0, y + 33, m_content->getWidth(), 26);
+    m_noteBlock->setTopLeftPosition (0, y + 73);
+    const auto extra = y + getExtraTextHeight (m_noteBlock);
+    if (extra > 0)
+        grow ({ 0, extra });
+}
+
+void InputDialog::onButton (ClickControl*, int index)
+{
+    m_keepOpen = false;
+    const std::tuple<int, juce::String> result { index, index < 0 ? juce::String() : m_editor->getEditor().getText() };
+    if (m_callback)
+        m_callback (result);
+    if (index < 0 || ! m_keepOpen)
+        closeOnce();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/EditorControl.h"
 #include "ui/kit/dialogs/Dialog.h"
 
 /** A question: a message, an optional note and two or more buttons; the callback gets the pressed button's index
@@ -68,4 +69,36 @@ private:
     std::vector<RegionClickControl*> m_messageBlocks;
     BxComponent* m_list = nullptr;
     juce::Viewport* m_viewport = nullptr;
+};
+
+/** Asks for one line of text; the callback gets (button index, text) and may keep the dialog open by setting
+    `m_keepOpen`. A teardown delivers (-1, ""). Message thread. */
+class InputDialog : public ButtonRowDialog, public DialogCallbackHandler<std::tuple<int, juce::String>>
+{
+public:
+    InputDialog (const juce::String& title,
+                 const juce::String& message,
+                 const juce::String& note,
+                 const juce::StringArray& captions,
+                 const juce::String& text);
+
+    void createUi (const ServiceProvider& serviceProvider, juce::Component* parent) override;
+    void fit() override;
+    void onButton (ClickControl* button, int index) override;
+
+    EditorControl* getEditor() const noexcept { return m_editor; }
+    const juce::String& getNote() const noexcept { return m_note; }
+
+    bool m_keepOpen = false;
+    int m_maxLength = 0;
+    juce::String m_allowedCharacters;
+    int m_lineSpacing = 0;
+    juce::StringArray m_lines;
+
+private:
+    juce::String m_message, m_note, m_text;
+    std::vector<RegionClickControl*> m_lineBlocks;
+    RegionClickControl* m_messageBlock = nullptr;
+    EditorControl* m_editor = nullptr;
+    RegionClickControl* m_noteBlock = nullptr;
 };
