@@ -17,39 +17,41 @@
 #include "ui/kit/elements/RangeSliderElements.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
+#include "ui/kit/EditorControl.h"
+#include "ui/kit/RegionClickControl.h"
+#include "ui/kit/elements/TextElement.h"
+#include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 
 namespace GalleryDetail
 {
-/** The gallery's own style sheet: one look per element kind, a colour for every control state. */
-class GalleryStyles : public StylesBase
+/** The gallery's style sheet: the product sheet on the chosen palette, with a look for every kit element built
+    from the palette's colours and the sheet's shared base lists. */
+class GalleryStyles : public ProductStyles
 {
 public:
-    int getVersion() const override { return 0; }
+    explicit GalleryStyles (bool highContrast)
+        : ProductStyles (Colours::createForColourMode (highContrast ? "highContrast" : ""))
+    {
+    }
 
     AttributeList buttonBack() const
     {
-        AttributeList list;
+        auto list = createButtonBackground();
         const auto& c = BackgroundElement::colours();
-        list.set (c[ControlState::NORMAL], juce::Colour (0xff2b2d33));
-        list.set (c[ControlState::OVER], juce::Colour (0xff3a3d45));
-        list.set (c[ControlState::DOWN], juce::Colour (0xff1f2025));
-        list.set (c[ControlState::ON], juce::Colour (0xff2f6f9f));
-        list.set (c[ControlState::ON_OVER], juce::Colour (0xff3b86be));
-        list.set (c[ControlState::ON_DOWN], juce::Colour (0xff25597f));
-        list.set (c[ControlState::DISABLED], juce::Colour (0xff202124));
-        list.set (BackgroundElement::cornersAttribute(), Corners { 4.0f, true, true, true, true });
+        const auto& p = getColours();
+        list.set (c[ControlState::ON], getAccentColour());
+        list.set (c[ControlState::ON_OVER], getAccentColour().brighter (0.2f));
+        list.set (c[ControlState::ON_DOWN], getAccentColour().darker (0.2f));
+        list.set (c[ControlState::DISABLED], p.buttonBackDisabled);
+        list.set (BackgroundElement::cornersAttribute(), Corners { 3.0f, true, true, true, true });
         return list;
     }
 
     AttributeList buttonLabel() const
     {
-        AttributeList list;
-        const auto& c = LabelElement::colours();
-        list.set (c[ControlState::NORMAL], juce::Colour (0xffd8dae0));
-        list.set (c[ControlState::OVER], juce::Colour (0xffffffff));
-        list.set (c[ControlState::ON], juce::Colour (0xffffffff));
-        list.set (c[ControlState::DISABLED], juce::Colour (0xff6a6d75));
+        auto list = createOnColouredLabel (getColours().text);
         list.set (LabelElement::fontAttribute(), OptionalFont (juce::Font (13.0f)));
         return list;
     }
@@ -58,10 +60,10 @@ public:
     {
         AttributeList list;
         const auto& c = BackgroundElement::colours();
-        list.set (c[ControlState::NORMAL], juce::Colour (0xffe0a030));
-        list.set (c[ControlState::OVER], juce::Colour (0xfff0b848));
-        list.set (c[ControlState::DOWN], juce::Colour (0xffffc860));
-        list.set (c[ControlState::DISABLED], juce::Colour (0xff5a5040));
+        list.set (c[ControlState::NORMAL], getAccentColour());
+        list.set (c[ControlState::OVER], getAccentColour().brighter (0.2f));
+        list.set (c[ControlState::DOWN], getAccentColour().brighter (0.4f));
+        list.set (c[ControlState::DISABLED], getColours().buttonBackDisabled.brighter (0.3f));
         return list;
     }
 
@@ -69,10 +71,10 @@ public:
     {
         AttributeList list;
         const auto& c = BarElement::colours();
-        list.set (c[ControlState::NORMAL], juce::Colour (0xff4fa3d9));
-        list.set (c[ControlState::OVER], juce::Colour (0xff6bb8ea));
-        list.set (c[ControlState::DOWN], juce::Colour (0xff8ccaf2));
-        list.set (c[ControlState::DISABLED], juce::Colour (0xff3a4a55));
+        list.set (c[ControlState::NORMAL], getBrightColour());
+        list.set (c[ControlState::OVER], getBrightColour().brighter (0.2f));
+        list.set (c[ControlState::DOWN], getBrightColour().brighter (0.4f));
+        list.set (c[ControlState::DISABLED], getColours().buttonBackDisabled.brighter (0.3f));
         list.set (BarElement::bordersAttribute(), juce::BorderSize<float> (3.0f));
         list.set (BarElement::cornersAttribute(), Corners { 2.0f, true, true, true, true });
         return list;
@@ -81,12 +83,10 @@ public:
     AttributeList meter() const
     {
         AttributeList list;
-        const auto& c = MeterElement::colours();
-        list.set (c[ControlState::NORMAL], juce::Colour (0xff5ccf6a));
-        list.set (c[ControlState::DISABLED], juce::Colour (0xff44604a));
-        const auto& a = MeterElement::aboveColours();
-        list.set (a[ControlState::NORMAL], juce::Colour (0xffe85a4f));
-        list.set (a[ControlState::DISABLED], juce::Colour (0xff6a4a48));
+        list.set (MeterElement::colours()[ControlState::NORMAL], getColours().text);
+        list.set (MeterElement::colours()[ControlState::DISABLED], getColours().buttonBackDisabled.brighter (0.3f));
+        list.set (MeterElement::aboveColours()[ControlState::NORMAL], getAccentColour());
+        list.set (MeterElement::aboveColours()[ControlState::DISABLED], getColours().buttonBackDisabled.brighter (0.5f));
         return list;
     }
 
@@ -104,9 +104,11 @@ public:
     {
         AttributeList list;
         const auto& c = RangeSliderBackElement::colours();
-        list.set (c[ControlState::NORMAL], juce::Colour (0xff2b2d33));
-        list.set (c[ControlState::OVER], juce::Colour (0xff3a3d45));
-        list.set (c[ControlState::DISABLED], juce::Colour (0xff202124));
+        const auto& p = getColours();
+        list.set (c[ControlState::NORMAL], p.buttonBack);
+        list.set (c[ControlState::OVER], p.buttonBackOver);
+        list.set (c[ControlState::DOWN], p.buttonBackDown);
+        list.set (c[ControlState::DISABLED], p.buttonBackDisabled);
         list.set (RangeSliderBackElement::bordersAttribute(), juce::BorderSize<float> (8.0f, 2.0f, 8.0f, 2.0f));
         return list;
     }
@@ -115,13 +117,13 @@ public:
     {
         AttributeList list;
         const auto& bar = RangeSliderElement::barColours();
-        list.set (bar[ControlState::NORMAL], juce::Colour (0xffe0a030));
-        list.set (bar[ControlState::OVER], juce::Colour (0xfff0b848));
-        list.set (bar[ControlState::DISABLED], juce::Colour (0xff5a5040));
+        list.set (bar[ControlState::NORMAL], getAccentColour());
+        list.set (bar[ControlState::OVER], getAccentColour().brighter (0.2f));
+        list.set (bar[ControlState::DISABLED], getColours().buttonBackDisabled.brighter (0.3f));
         const auto& handle = RangeSliderElement::handleColours();
-        list.set (handle[ControlState::NORMAL], juce::Colour (0xffd8dae0));
-        list.set (handle[ControlState::DOWN], juce::Colour (0xffffffff));
-        list.set (handle[ControlState::DISABLED], juce::Colour (0xff6a6d75));
+        list.set (handle[ControlState::NORMAL], getColours().text);
+        list.set (handle[ControlState::DOWN], getColours().textOver);
+        list.set (handle[ControlState::DISABLED], getColours().buttonBackDisabled.brighter (0.5f));
         list.set (RangeSliderElement::handleCornersAttribute(), Corners { 2.0f, true, true, true, true });
         return list;
     }
@@ -129,8 +131,39 @@ public:
     AttributeList panel() const
     {
         AttributeList list;
-        list.set (Box::backAttribute(), juce::Colour (0xff18191c));
+        list.set (Box::backAttribute(), getColours().background);
         list.set (Box::cornersAttribute(), Corners { 6.0f, true, true, true, true });
+        return list;
+    }
+
+    AttributeList text() const
+    {
+        AttributeList list;
+        const auto& a = TextElementAttributes::get();
+        list.set (a.COLOUR, getColours().text);
+        list.set (a.FONT, OptionalFont (juce::Font (13.0f)));
+        list.set (a.BORDERS, juce::BorderSize<float> (2.0f));
+        return list;
+    }
+
+    AttributeListSet link() const
+    {
+        const auto& k = TextElementKindAttributes::get();
+        AttributeList normal, hovered;
+        normal.set (k.KIND_COLOUR, getAccentColour());
+        normal.set (k.KIND_FONT, OptionalFont (juce::Font (13.0f).withStyle (juce::Font::underlined)));
+        hovered.set (k.KIND_COLOUR, getAccentColour().brighter (0.3f));
+        hovered.set (k.KIND_FONT, OptionalFont (juce::Font (13.0f).withStyle (juce::Font::underlined)));
+        return { normal, hovered };
+    }
+
+    AttributeList textEntry() const
+    {
+        AttributeList list;
+        const auto& a = EditorControlAttributes::get();
+        list.set (a.TEXT, getColours().text);
+        list.set (a.FONT, OptionalFont (juce::Font (13.0f)));
+        list.set (a.BORDERS, juce::BorderSize<float> (5.0f, 6.0f, 3.0f, 6.0f));
         return list;
     }
 };
@@ -169,7 +202,7 @@ juce::Image snapshot (juce::Component& component)
 }
 } // namespace GalleryDetail
 
-KitGallery::KitGallery()
+KitGallery::KitGallery (bool highContrast)
 {
     auto dispatcher = std::make_unique<EventDispatcher>();
     auto* dispatcherPointer = dispatcher.get();
@@ -187,7 +220,7 @@ KitGallery::KitGallery()
     m_provider.addService<BxMouse> (ServiceDomain::editor, std::make_unique<BxMouse>());
     m_provider.addService<TimerSlaves> (ServiceDomain::editor, std::make_unique<TimerSlaves> (m_provider));
     StylesCache::registerIn (m_provider);
-    m_provider.addService<StylesBase> (ServiceDomain::editor, std::make_unique<GalleryDetail::GalleryStyles>());
+    m_provider.addService<StylesBase> (ServiceDomain::editor, std::make_unique<GalleryDetail::GalleryStyles> (highContrast));
 }
 
 KitGallery::~KitGallery()
@@ -322,6 +355,25 @@ std::vector<KitGallery::Item> KitGallery::render()
         set->setSize (30, 24);
         auto* control = set.get();
         specimens.emplace_back ("SetControl", std::move (set), [control, state] (ControlState s) { forceState (*control, s); });
+    }
+
+    {
+        auto block = std::make_unique<RegionClickControl> (sp);
+        auto* text = new TextElement (sp, StyleWrapper (&S::text));
+        text->setKindStyle ("link", StyleWrapper (&S::link).resolve (sp));
+        text->setText ("A text with a [link|link|https://example.org] in it");
+        block->addPart (PartKeys::FRONT, text);
+        block->setSize (220, 22);
+        auto* control = block.get();
+        specimens.push_back ({ "TextElement", std::move (block), [control] (ControlState s) { forceState (*control, s); } });
+    }
+    {
+        auto field = std::make_unique<EditorControl> (sp, StyleWrapper (&S::textEntry));
+        field->addPart (PartKeys::BACK_ELEMENT, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        field->getEditor().setText ("Text entry", false);
+        field->setSize (140, 26);
+        auto* control = field.get();
+        specimens.push_back ({ "EditorControl", std::move (field), [control] (ControlState s) { forceState (*control, s); } });
     }
 
     std::vector<Item> items;

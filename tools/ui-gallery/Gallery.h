@@ -17,7 +17,8 @@ public:
         std::map<ControlState, juce::Image> images;
     };
 
-    KitGallery();
+    /** Builds the gallery on the product sheet's default or high-contrast palette. */
+    explicit KitGallery (bool highContrast = false);
     ~KitGallery();
 
     /** Builds and renders every item. */

@@ -15,9 +15,11 @@ int main (int argc, char** argv)
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
 
     int written = 0;
+    for (const auto highContrast : { false, true })
     {
-        KitGallery gallery;
-        written = KitGallery::writeImages (gallery.render(), folder);
+        KitGallery gallery (highContrast);
+        const auto count = KitGallery::writeImages (gallery.render(), highContrast ? folder.getChildFile ("high-contrast") : folder);
+        written = count < 0 || written < 0 ? -1 : written + count;
     }
 
     if (written < 0)

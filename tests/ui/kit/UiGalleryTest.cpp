@@ -2,19 +2,23 @@
 
 #include <gtest/gtest.h>
 
-TEST (UiGallery, EveryControlRendersVisiblyInEveryState)
+TEST (UiGallery, EveryControlRendersVisiblyInEveryStateAndPalette)
 {
-    KitGallery gallery;
-    const auto items = gallery.render();
-    ASSERT_FALSE (items.empty());
-
-    for (const auto& item : items)
+    for (const auto highContrast : { false, true })
     {
-        ASSERT_EQ ((int)item.images.size(), controlStateCount) << item.name;
-        for (const auto& [state, image] : item.images)
+        KitGallery gallery (highContrast);
+        const auto items = gallery.render();
+        ASSERT_GE (items.size(), 13u);
+
+        for (const auto& item : items)
         {
-            EXPECT_TRUE (image.isValid()) << item.name;
-            EXPECT_TRUE (KitGallery::hasVisiblePixels (image)) << item.name << " " << getControlStateName (state);
+            ASSERT_EQ ((int)item.images.size(), controlStateCount) << item.name;
+            for (const auto& [state, image] : item.images)
+            {
+                EXPECT_TRUE (image.isValid()) << item.name;
+                EXPECT_TRUE (KitGallery::hasVisiblePixels (image))
+                    << item.name << " " << getControlStateName (state) << (highContrast ? " high contrast" : "");
+            }
         }
     }
 }
