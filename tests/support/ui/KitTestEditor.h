@@ -7,6 +7,7 @@
 #include "ui/kit/BxMouse.h"
 #include "ui/kit/TimerSlaves.h"
 #include "ui/styles/StyleWrapper.h"
+#include "ui/svg/UiCache.h"
 #include "ui/styles/StylesCache.h"
 
 #include <deque>
@@ -107,6 +108,7 @@ struct KitTestEditor
         timerSlaves = ownedSlaves.get();
         provider.addService<TimerSlaves> (ServiceDomain::editor, std::move (ownedSlaves));
 
+        provider.addService<UiCache> (ServiceDomain::editor, std::make_unique<UiCache>());
         StylesCache::registerIn (provider);
         auto ownedStyles = std::make_unique<TestStyles>();
         styles = ownedStyles.get();

@@ -152,3 +152,74 @@ TEST (CallbackPopupMenu, EntriesRunTheirOwnActionOnly)
     orphan (1);
     EXPECT_EQ (ran, (std::vector<int> { 2 })) << "the target was deleted";
 }
+
+#include "resources/BinaryObject.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/svg/Svg.h"
+
+namespace
+{
+const char menuTestIconSvg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"12\" viewBox=\"0 0 24 12\">"
+                               "<rect x=\"0\" y=\"0\" width=\"24\" height=\"12\" fill=\"#ff0000\"/></svg>";
+const BinaryObject menuTestIcon { "menu-test-icon.1.svg", menuTestIconSvg, (int)sizeof (menuTestIconSvg) - 1 };
+
+MenuBuilder::ItemOptions iconOptions()
+{
+    MenuBuilder::ItemOptions options;
+    options.icons = std::array<const BinaryObject*, 8> {};
+    options.icons->fill (&menuTestIcon);
+    return options;
+}
+
+const juce::Drawable* iconOf (const juce::PopupMenu& menu, int row)
+{
+    juce::PopupMenu::MenuItemIterator it (menu);
+    for (int i = 0; i <= row; ++i)
+        it.next();
+    return it.getItem().image.get();
+}
+} // namespace
+
+TEST (MenuBuilder, IconsTagTheTextAndTakeThePalettesOfTheirRows)
+{
+    KitTestEditor editor;
+    const auto& a = MenuBuilderAttributes::get();
+    AttributeList style;
+    style.set (a.ICON_NORMAL, Palette { { 0, juce::Colours::blue } });
+    style.set (a.ICON_HOVER, Palette { { 0, juce::Colours::green } });
+    style.set (a.REPLACES_TICK, true);
+    editor.styles->sets["menu"] = { style };
+
+    MenuBuilder builder (editor.provider, StyleWrapper (&TestStyles::named, std::tuple<juce::String> ("menu")));
+    builder.addItem ("A", 1, iconOptions());
+    const auto menu = builder.takeMenu();
+    EXPECT_EQ (rowsOf (menu)[1].text, "#{24}A");
+
+    const auto* icon = dynamic_cast<const juce::DrawableComposite*> (iconOf (menu, 1));
+    ASSERT_NE (icon, nullptr);
+    EXPECT_EQ (icon->getName(), "%34");
+    ASSERT_EQ (icon->getNumChildComponents(), 8);
+    for (int child = 0; child < 8; ++child)
+    {
+        const auto* svg = dynamic_cast<const Svg*> (icon->getChildComponent (child));
+        ASSERT_NE (svg, nullptr);
+        const auto expected = child % 2 == 0 ? juce::Colours::blue : juce::Colours::green;
+        ASSERT_EQ (svg->getIndexedColours().count (0), 1u) << child;
+        EXPECT_EQ (svg->getIndexedColours().at (0), expected) << child;
+    }
+}
+
+TEST (MenuBuilder, IconsWithoutPalettesKeepTheirColours)
+{
+    KitTestEditor editor;
+    MenuBuilder builder (editor.provider, {});
+    builder.addItem ("A", 1, iconOptions()).addItem ("B", 2);
+    const auto menu = builder.takeMenu();
+    const auto* icon = dynamic_cast<const juce::DrawableComposite*> (iconOf (menu, 1));
+    ASSERT_NE (icon, nullptr);
+    EXPECT_EQ (icon->getName(), "34");
+    for (int child = 0; child < 8; ++child)
+        EXPECT_TRUE (dynamic_cast<const Svg*> (icon->getChildComponent (child))->getIndexedColours().empty());
+    EXPECT_EQ (iconOf (menu, 2), nullptr);
+    EXPECT_EQ (rowsOf (menu)[2].text, "B");
+}

@@ -2,6 +2,7 @@
 
 #include "state/ValueAdapter.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/svg/UiCache.h"
 
 const ConfigurableClass& MenuBuilder::getConfigurableClass() const
 {
@@ -55,24 +56,126 @@ void MenuBuilder::beforeItem()
 
 MenuBuilder& MenuBuilder::addItem (const juce::String& text,
                                    int itemId,
-                                   const ItemOptions&,
+                                   const ItemOptions& options,
                                    bool enabled,
                                    bool ticked)
 {
     beforeItem();
-    level().current->addItem (itemId, text, enabled, ticked);
+    auto icon = createIcon (options);
+    auto shown = text;
+    if (icon != nullptr)
+        shown = marks().extraWidthTag + juce::String ((int)icon->getDrawableBounds().getWidth()) + "}" + text;
+    level().current->addItem (itemId, shown, enabled, ticked, std::move (icon));
     return *this;
 }
 
-MenuBuilder& MenuBuilder::addSectionHeader (const juce::String& text, const ItemOptions&)
+MenuBuilder& MenuBuilder::addSectionHeader (const juce::String& text, const ItemOptions& options)
 {
+    auto icon = createIcon (options);
     level().hasItems = true;
     level().markerPending = false;
     juce::PopupMenu::Item item (text);
     item.itemID = 0;
     item.isSectionHeader = true;
+    item.image = std::move (icon);
     level().current->addItem (std::move (item));
     return *this;
+}
+
+std::unique_ptr<juce::Drawable> MenuBuilder::createIcon (const ItemOptions& options) const
+{
+    if (! options.icons.has_value())
+        return {};
+
+    const auto& a = MenuBuilderAttributes::get();
+    auto working = getStyle();
+    if (options.style.has_value())
+    {
+        const auto& resolved = options.style->resolve (getServiceProvider());
+        if (! resolved.empty())
+        {
+            const auto& overrides = resolved[(size_t)(getSelectedStyleIndex() % (int)resolved.size())];
+            for (const auto& [key, value] : overrides.getValues())
+            {
+                if (value.isEmpty() || value.isValueless())
+                    working.erase (key);
+                else
+                    working.findOrInsert (key).assignFrom (value);
+            }
+        }
+    }
+
+    const auto* bordersValue = working.get (a.BORDERS);
+    const auto b = bordersValue != nullptr ? *bordersValue : juce::BorderSize<float>();
+    const auto bordered = b.getTop() + b.getLeft() + b.getBottom() + b.getRight() != 0.0f;
+
+    // Child i shows image i in the palette of its row; a row without a palette follows its chain.
+    const std::array<const PaletteAttribute*, 8> palettes { &a.ICON_NORMAL, &a.ICON_HOVER, &a.ICON_TICKED,
+                                                            &a.ICON_HOVER_TICKED, &a.ICON_INACTIVE,
+                                                            &a.ICON_INACTIVE_TICKED, &a.ICON_INACTIVE,
+                                                            &a.ICON_INACTIVE_TICKED };
+    constexpr std::array<int, 8> chain { 0, 0, 0, 1, 0, 1, 2, 1 };
+
+    auto root = std::make_unique<juce::DrawableComposite>();
+    juce::Rectangle<float> covered;
+    for (size_t i = 0; i < 8; ++i)
+    {
+        const auto* resource = (*options.icons)[i];
+        std::unique_ptr<Svg> image = resource != nullptr ? UiCache::getSvg (*resource, getServiceProvider()) : nullptr;
+        if (image == nullptr)
+        {
+            // A missing image keeps its child slot, so the look-and-feel's choice of child stays right.
+            root->addAndMakeVisible (new juce::DrawableComposite());
+            continue;
+        }
+
+        for (auto row = (int)i;;)
+        {
+            if (const auto* palette = working.get (*palettes[(size_t)row]))
+            {
+                for (const auto& entry : *palette)
+                    image->setIndexedColour (entry.index, entry.colour);
+                break;
+            }
+            if (chain[(size_t)row] == row)
+                break;
+            row = chain[(size_t)row];
+        }
+
+        juce::Rectangle<float> area;
+        const auto content = image->getContentBounds().toFloat();
+        if (bordered)
+        {
+            image->setTransform (juce::AffineTransform::translation (b.getLeft(), b.getTop()));
+            auto holder = std::make_unique<juce::DrawableComposite>();
+            area = { 0.0f, 0.0f, content.getWidth() + b.getLeftAndRight(), content.getHeight() + b.getTopAndBottom() };
+            holder->setContentArea (area);
+            holder->addAndMakeVisible (image.release());
+            root->addAndMakeVisible (holder.release());
+        }
+        else
+        {
+            area = image->getDrawableBounds();
+            root->addAndMakeVisible (image.release());
+        }
+
+        if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+            continue;
+        covered = covered.isEmpty() ? area : covered.getUnion (area);
+    }
+    root->setBoundingBox (juce::Parallelogram<float> (covered));
+
+    juce::String name;
+    const auto* replacesTick = working.get (a.REPLACES_TICK);
+    const auto* useFullArea = working.get (a.USE_FULL_AREA);
+    const auto* justification = working.get (a.JUSTIFICATION);
+    if (replacesTick != nullptr && *replacesTick)
+        name << "%";
+    if (useFullArea != nullptr && *useFullArea)
+        name << "!";
+    name << juce::String (justification != nullptr ? justification->getFlags() : 34);
+    root->setName (name);
+    return root;
 }
 
 MenuBuilder& MenuBuilder::addTopMarker()

@@ -6,6 +6,7 @@
 #include "ui/styles/StyleWrapper.h"
 
 class ValueAdapter;
+struct BinaryObject;
 
 /** Fills a popup menu with styled entries: items, section headers, text blocks, sub-menus and the invisible layout
     rows (top and bottom markers, spacers) that the look-and-feel reads from the item texts. Message thread. */
@@ -17,6 +18,8 @@ public:
 
     struct ItemOptions
     {
+        /** The images of the item's icon, one per icon child (highlighted 1, ticked 2, enabled 4). */
+        std::optional<std::array<const BinaryObject*, 8>> icons;
         /** Attributes that override the builder's for this entry only. */
         std::optional<StyleWrapper> style;
     };
@@ -41,6 +44,9 @@ public:
     MenuBuilder& addTextBlock (const juce::String& text, juce::Colour colour = {});
     MenuBuilder& beginSubMenu (const juce::String& title);
     MenuBuilder& endSubMenu();
+    /** The icon of an entry: eight recoloured images and the look-and-feel's placement in its name; null without
+        icons. */
+    std::unique_ptr<juce::Drawable> createIcon (const ItemOptions& options) const;
     /** One item per value index i of the value adapter (its display text, id i + 1). */
     MenuBuilder& addValueItems (const ValueAdapter& adapter);
 
