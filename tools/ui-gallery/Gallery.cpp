@@ -4,22 +4,22 @@
 #include "core/EventFactory.h"
 #include "core/TaskQueue.h"
 #include "state/FloatState.h"
+#include "state/IntBasedState.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/BxMouse.h"
 #include "ui/kit/ClickControl.h"
+#include "ui/kit/EditorControl.h"
 #include "ui/kit/MoveControl.h"
+#include "ui/kit/RangeSliderControl.h"
+#include "ui/kit/RegionClickControl.h"
 #include "ui/kit/TimerSlaves.h"
 #include "ui/kit/UiKeys.h"
-#include "state/IntBasedState.h"
-#include "ui/kit/RangeSliderControl.h"
 #include "ui/kit/elements/BarElement.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/RangeSliderElements.h"
+#include "ui/kit/elements/TextElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
-#include "ui/kit/EditorControl.h"
-#include "ui/kit/RegionClickControl.h"
-#include "ui/kit/elements/TextElement.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
@@ -45,7 +45,7 @@ public:
         list.set (c[ControlState::ON_OVER], getAccentColour().brighter (0.2f));
         list.set (c[ControlState::ON_DOWN], getAccentColour().darker (0.2f));
         list.set (c[ControlState::DISABLED], p.buttonBackDisabled);
-        list.set (BackgroundElement::cornersAttribute(), Corners { 3.0f, true, true, true, true });
+        list.set (BackgroundElement::cornersAttribute(), Corners{ 3.0f, true, true, true, true });
         return list;
     }
 
@@ -76,7 +76,7 @@ public:
         list.set (c[ControlState::DOWN], getBrightColour().brighter (0.4f));
         list.set (c[ControlState::DISABLED], getColours().buttonBackDisabled.brighter (0.3f));
         list.set (BarElement::bordersAttribute(), juce::BorderSize<float> (3.0f));
-        list.set (BarElement::cornersAttribute(), Corners { 2.0f, true, true, true, true });
+        list.set (BarElement::cornersAttribute(), Corners{ 2.0f, true, true, true, true });
         return list;
     }
 
@@ -86,7 +86,8 @@ public:
         list.set (MeterElement::colours()[ControlState::NORMAL], getColours().text);
         list.set (MeterElement::colours()[ControlState::DISABLED], getColours().buttonBackDisabled.brighter (0.3f));
         list.set (MeterElement::aboveColours()[ControlState::NORMAL], getAccentColour());
-        list.set (MeterElement::aboveColours()[ControlState::DISABLED], getColours().buttonBackDisabled.brighter (0.5f));
+        list.set (MeterElement::aboveColours()[ControlState::DISABLED],
+                  getColours().buttonBackDisabled.brighter (0.5f));
         return list;
     }
 
@@ -124,7 +125,7 @@ public:
         list.set (handle[ControlState::NORMAL], getColours().text);
         list.set (handle[ControlState::DOWN], getColours().textOver);
         list.set (handle[ControlState::DISABLED], getColours().buttonBackDisabled.brighter (0.5f));
-        list.set (RangeSliderElement::handleCornersAttribute(), Corners { 2.0f, true, true, true, true });
+        list.set (RangeSliderElement::handleCornersAttribute(), Corners{ 2.0f, true, true, true, true });
         return list;
     }
 
@@ -132,7 +133,7 @@ public:
     {
         AttributeList list;
         list.set (Box::backAttribute(), getColours().background);
-        list.set (Box::cornersAttribute(), Corners { 6.0f, true, true, true, true });
+        list.set (Box::cornersAttribute(), Corners{ 6.0f, true, true, true, true });
         return list;
     }
 
@@ -194,7 +195,10 @@ void forceState (ControlElement& control, ControlState state)
 juce::Image snapshot (juce::Component& component)
 {
     // The software renderer, whatever the platform offers.
-    juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true,
+    juce::Image image (juce::Image::ARGB,
+                       std::max (1, component.getWidth()),
+                       std::max (1, component.getHeight()),
+                       true,
                        juce::SoftwareImageType());
     juce::Graphics g (image);
     component.paintEntireComponent (g, true);
@@ -220,7 +224,8 @@ KitGallery::KitGallery (bool highContrast)
     m_provider.addService<BxMouse> (ServiceDomain::editor, std::make_unique<BxMouse>());
     m_provider.addService<TimerSlaves> (ServiceDomain::editor, std::make_unique<TimerSlaves> (m_provider));
     StylesCache::registerIn (m_provider);
-    m_provider.addService<StylesBase> (ServiceDomain::editor, std::make_unique<GalleryDetail::GalleryStyles> (highContrast));
+    m_provider.addService<StylesBase> (ServiceDomain::editor,
+                                       std::make_unique<GalleryDetail::GalleryStyles> (highContrast));
 }
 
 KitGallery::~KitGallery()
@@ -241,7 +246,9 @@ std::vector<KitGallery::Item> KitGallery::render()
         button->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("Button"), StyleWrapper (&S::buttonLabel)));
         button->setSize (90, 24);
         auto* control = button.get();
-        specimens.emplace_back ("ClickControl", std::move (button), [control] (ControlState s) { forceState (*control, s); });
+        specimens.emplace_back ("ClickControl",
+                                std::move (button),
+                                [control] (ControlState s) { forceState (*control, s); });
     }
     {
         auto state = std::make_shared<FloatState> (0.6f);
@@ -249,23 +256,23 @@ std::vector<KitGallery::Item> KitGallery::render()
         slider->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
         auto* bar = new BackgroundElement (sp, StyleWrapper (&S::sliderBar));
         slider->addPart (PartKeys::BAR, bar);
-        slider->addPart (PartKeys::VALUE,
-                         new LabelElement (sp, LabelText (std::function<juce::String (float)> {}), StyleWrapper (&S::buttonLabel)));
+        slider->addPart (
+            PartKeys::VALUE,
+            new LabelElement (sp, LabelText (std::function<juce::String (float)>{}), StyleWrapper (&S::buttonLabel)));
         slider->setLayout (std::make_unique<LambdaControlLayout> (
             [state] (LambdaControlLayout& layout)
             {
                 const auto area = layout.getControlArea();
                 layout.setPartBounds (PartKeys::BACK, area);
                 layout.setPartBounds (PartKeys::VALUE, area);
-                layout.setPartBounds (PartKeys::BAR,
-                                      area.reduced (3).withWidth ((int)((float)(area.getWidth() - 6)
-                                                                        * state->getValueNormalised())));
+                layout.setPartBounds (
+                    PartKeys::BAR,
+                    area.reduced (3).withWidth ((int) ((float) (area.getWidth() - 6) * state->getValueNormalised())));
             }));
         slider->setSize (120, 24);
         auto* control = slider.get();
-        specimens.push_back ({ "MoveControl",
-                               std::move (slider),
-                               [control, state] (ControlState s) { forceState (*control, s); } });
+        specimens.push_back (
+            { "MoveControl", std::move (slider), [control, state] (ControlState s) { forceState (*control, s); } });
     }
     {
         auto box = std::make_unique<Box> (sp, StyleWrapper (&S::panel));
@@ -277,7 +284,9 @@ std::vector<KitGallery::Item> KitGallery::render()
         owner->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("Label"), StyleWrapper (&S::buttonLabel)));
         owner->setSize (70, 20);
         auto* control = owner.get();
-        specimens.emplace_back ("LabelElement", std::move (owner), [control] (ControlState s) { forceState (*control, s); });
+        specimens.emplace_back ("LabelElement",
+                                std::move (owner),
+                                [control] (ControlState s) { forceState (*control, s); });
     }
     {
         auto owner = std::make_unique<ClickControl> (sp);
@@ -295,17 +304,25 @@ std::vector<KitGallery::Item> KitGallery::render()
         slider->addPart (PartKeys::BAR, new BarElement (sp, BarElement::vertical (false), StyleWrapper (&S::bar)));
         slider->setSize (24, 80);
         auto* control = slider.get();
-        specimens.emplace_back ("BarElement", std::move (slider), [control, state] (ControlState s) { forceState (*control, s); });
+        specimens.emplace_back ("BarElement",
+                                std::move (slider),
+                                [control, state] (ControlState s) { forceState (*control, s); });
     }
     {
         auto state = std::make_shared<FloatState> (0.4f);
         auto owner = std::make_unique<MoveControl> (sp, ValueAdapterCarrier (*state));
         owner->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
         owner->addPart (PartKeys::BAR,
-                        new MeterElement (sp, [] { return 0.8f; }, MeterElement::verticalWithAbove (0.0f, 1.0f), StyleWrapper (&S::meter)));
+                        new MeterElement (
+                            sp,
+                            [] { return 0.8f; },
+                            MeterElement::verticalWithAbove (0.0f, 1.0f),
+                            StyleWrapper (&S::meter)));
         owner->setSize (16, 80);
         auto* control = owner.get();
-        specimens.emplace_back ("MeterElement", std::move (owner), [control, state] (ControlState s) { forceState (*control, s); });
+        specimens.emplace_back ("MeterElement",
+                                std::move (owner),
+                                [control, state] (ControlState s) { forceState (*control, s); });
     }
     {
         auto low = std::make_shared<FloatState> (0.25f);
@@ -320,9 +337,9 @@ std::vector<KitGallery::Item> KitGallery::render()
         range->addPart (PartKeys::FRONT, front);
         range->setSize (160, 24);
         auto* control = range.get();
-        specimens.push_back ({ "RangeSliderControl",
-                               std::move (range),
-                               [control, low, high] (ControlState s) { forceState (*control, s); } });
+        specimens.push_back ({ "RangeSliderControl", std::move (range), [control, low, high] (ControlState s) {
+                                  forceState (*control, s);
+                              } });
     }
     {
         auto state = std::make_shared<IntState<3>> (1);
@@ -332,11 +349,15 @@ std::vector<KitGallery::Item> KitGallery::render()
         menu.addItem (3, "High");
         auto select = std::make_unique<SelectControl> (sp, ValueAdapterCarrier (*state), nullptr, std::move (menu));
         select->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
-        auto* label = new LabelElement (sp, LabelText (select->createStringConverterFromItemValues()), StyleWrapper (&S::buttonLabel));
+        auto* label = new LabelElement (sp,
+                                        LabelText (select->createStringConverterFromItemValues()),
+                                        StyleWrapper (&S::buttonLabel));
         select->addPart (PartKeys::VALUE, label);
         select->setSize (90, 24);
         auto* control = select.get();
-        specimens.emplace_back ("SelectControl", std::move (select), [control, state] (ControlState s) { forceState (*control, s); });
+        specimens.emplace_back ("SelectControl",
+                                std::move (select),
+                                [control, state] (ControlState s) { forceState (*control, s); });
     }
     {
         auto state = std::make_shared<BoolState> (false);
@@ -345,7 +366,9 @@ std::vector<KitGallery::Item> KitGallery::render()
         flip->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("On"), StyleWrapper (&S::buttonLabel)));
         flip->setSize (40, 24);
         auto* control = flip.get();
-        specimens.emplace_back ("FlipControl", std::move (flip), [control, state] (ControlState s) { forceState (*control, s); });
+        specimens.emplace_back ("FlipControl",
+                                std::move (flip),
+                                [control, state] (ControlState s) { forceState (*control, s); });
     }
     {
         auto state = std::make_shared<IntState<3>> (0);
@@ -354,7 +377,9 @@ std::vector<KitGallery::Item> KitGallery::render()
         set->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("2"), StyleWrapper (&S::buttonLabel)));
         set->setSize (30, 24);
         auto* control = set.get();
-        specimens.emplace_back ("SetControl", std::move (set), [control, state] (ControlState s) { forceState (*control, s); });
+        specimens.emplace_back ("SetControl",
+                                std::move (set),
+                                [control, state] (ControlState s) { forceState (*control, s); });
     }
 
     {
@@ -365,7 +390,8 @@ std::vector<KitGallery::Item> KitGallery::render()
         block->addPart (PartKeys::FRONT, text);
         block->setSize (220, 22);
         auto* control = block.get();
-        specimens.push_back ({ "TextElement", std::move (block), [control] (ControlState s) { forceState (*control, s); } });
+        specimens.push_back (
+            { "TextElement", std::move (block), [control] (ControlState s) { forceState (*control, s); } });
     }
     {
         auto field = std::make_unique<EditorControl> (sp, StyleWrapper (&S::textEntry));
@@ -373,16 +399,17 @@ std::vector<KitGallery::Item> KitGallery::render()
         field->getEditor().setText ("Text entry", false);
         field->setSize (140, 26);
         auto* control = field.get();
-        specimens.push_back ({ "EditorControl", std::move (field), [control] (ControlState s) { forceState (*control, s); } });
+        specimens.push_back (
+            { "EditorControl", std::move (field), [control] (ControlState s) { forceState (*control, s); } });
     }
 
     std::vector<Item> items;
     for (auto& specimen : specimens)
     {
-        Item item { specimen.name, {} };
+        Item item{ specimen.name, {} };
         for (int s = 0; s < controlStateCount; ++s)
         {
-            const auto state = (ControlState)s;
+            const auto state = (ControlState) s;
             specimen.showState (state);
             item.images[state] = snapshot (*specimen.component);
         }

@@ -18,7 +18,8 @@ int main (int argc, char** argv)
     for (const auto highContrast : { false, true })
     {
         KitGallery gallery (highContrast);
-        const auto count = KitGallery::writeImages (gallery.render(), highContrast ? folder.getChildFile ("high-contrast") : folder);
+        const auto count =
+            KitGallery::writeImages (gallery.render(), highContrast ? folder.getChildFile ("high-contrast") : folder);
         written = count < 0 || written < 0 ? -1 : written + count;
     }
 

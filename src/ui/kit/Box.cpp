@@ -29,8 +29,8 @@ void Box::paint (juce::Graphics& g)
 
     g.setColour (*back);
     const auto* corners = getStyle().get (cornersAttribute());
-    const auto anyCorner = corners != nullptr
-                           && (corners->topLeft || corners->topRight || corners->bottomRight || corners->bottomLeft);
+    const auto anyCorner =
+        corners != nullptr && (corners->topLeft || corners->topRight || corners->bottomRight || corners->bottomLeft);
     if (corners != nullptr && corners->radius != 0.0f && anyCorner)
     {
         if (m_shape.isEmpty())

@@ -18,8 +18,8 @@ void CompositeControl::addPart (const ElementId& id, ControlElement* part)
     jassert (part != nullptr);
     if (id.isIndexed())
     {
-        m_indexedParts.resize ((size_t)id.index + 1, nullptr);
-        m_indexedParts[(size_t)id.index] = part;
+        m_indexedParts.resize ((size_t) id.index + 1, nullptr);
+        m_indexedParts[(size_t) id.index] = part;
     }
     else
         m_namedParts[id.name] = part;
@@ -33,7 +33,7 @@ void CompositeControl::addPart (const ElementId& id, ControlElement* part)
 ControlElement* CompositeControl::findPart (const ElementId& id) const
 {
     if (id.isIndexed())
-        return id.index < (int)m_indexedParts.size() ? m_indexedParts[(size_t)id.index] : nullptr;
+        return id.index < (int) m_indexedParts.size() ? m_indexedParts[(size_t) id.index] : nullptr;
     const auto found = m_namedParts.find (id.name);
     return found != m_namedParts.end() ? found->second : nullptr;
 }
@@ -63,7 +63,7 @@ std::optional<ElementSize> CompositeControl::getCombinedPartSize() const
         if (const auto size = part->getPreferredSize())
         {
             if (! combined.has_value())
-                combined = ElementSize {};
+                combined = ElementSize{};
             combined->width = std::max (combined->width, size->width);
             combined->height = std::max (combined->height, size->height);
         }

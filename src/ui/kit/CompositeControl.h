@@ -53,7 +53,7 @@ private:
     {
         size_t operator() (const juce::Identifier& identifier) const noexcept
         {
-            return std::hash<const void*> {}(identifier.getCharPointer().getAddress());
+            return std::hash<const void*>{}(identifier.getCharPointer().getAddress());
         }
     };
 

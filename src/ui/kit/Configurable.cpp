@@ -15,13 +15,13 @@ const ConfigurableClass& Configurable::getConfigurableClass() const
 const AttributeList& Configurable::getStyle() const noexcept
 {
     static const AttributeList empty;
-    return m_selectedIndex >= 0 && m_selectedIndex < (int)m_styleLists.size() ? m_styleLists[(size_t)m_selectedIndex]
-                                                                                : empty;
+    return m_selectedIndex >= 0 && m_selectedIndex < (int) m_styleLists.size() ? m_styleLists[(size_t) m_selectedIndex]
+                                                                               : empty;
 }
 
 void Configurable::selectStyle (int index)
 {
-    if (index < 0 || index >= (int)m_styleLists.size() || index == m_selectedIndex)
+    if (index < 0 || index >= (int) m_styleLists.size() || index == m_selectedIndex)
         return;
     m_selectedIndex = index;
     selectedStyleChanged();

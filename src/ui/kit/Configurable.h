@@ -19,7 +19,7 @@ public:
     virtual void styleChanged() {}
 
     const AttributeListSet& getStyleLists() const noexcept { return m_styleLists; }
-    int getNumStyles() const noexcept { return (int)m_styleLists.size(); }
+    int getNumStyles() const noexcept { return (int) m_styleLists.size(); }
     int getSelectedStyleIndex() const noexcept { return m_selectedIndex; }
     /** The selected list (an empty list when the index is outside the lists). */
     const AttributeList& getStyle() const noexcept;
@@ -31,4 +31,3 @@ protected:
     AttributeListSet m_styleLists;
     int m_selectedIndex = 0;
 };
-

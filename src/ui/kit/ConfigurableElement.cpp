@@ -52,7 +52,7 @@ void ConfigurableElement::applyStyleWithOverrides (const AttributeListSet& lists
 void ConfigurableElement::takeStyleLists (AttributeListSet lists)
 {
     m_styleLists = std::move (lists);
-    const auto indexValid = m_selectedIndex >= 0 && m_selectedIndex < (int)m_styleLists.size();
+    const auto indexValid = m_selectedIndex >= 0 && m_selectedIndex < (int) m_styleLists.size();
     if (! indexValid)
     {
         m_selectedIndex = 0;

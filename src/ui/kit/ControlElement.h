@@ -74,7 +74,7 @@ public:
             if (const auto* value = style.get (provider[state]))
                 return *value;
             if (state == ControlState::NORMAL)
-                return AttributePayloadType<T> {};
+                return AttributePayloadType<T>{};
             state = getFallbackState (state);
         }
     }

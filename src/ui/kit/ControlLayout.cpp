@@ -72,7 +72,7 @@ std::optional<ElementSize> IndexRowControlLayout::getPreferredSize() const
 
     auto width = m_rowInsets.getLeft() + m_rowInsets.getRight() - m_gap;
     auto height = m_partInsets.getTop() + m_minimumPartHeight + m_partInsets.getBottom();
-    const auto count = (int)m_control->getIndexedParts().size();
+    const auto count = (int) m_control->getIndexedParts().size();
     for (int i = 0; i < count; ++i)
     {
         const auto preferred = getPartPreferredSize (i);
@@ -80,13 +80,14 @@ std::optional<ElementSize> IndexRowControlLayout::getPreferredSize() const
         if (preferred.has_value())
         {
             w = std::max (preferred->width, m_minimumPartWidth) + m_partInsets.getLeftAndRight();
-            height = std::max (height, std::max (preferred->height, m_minimumPartHeight) + m_partInsets.getTopAndBottom());
+            height =
+                std::max (height, std::max (preferred->height, m_minimumPartHeight) + m_partInsets.getTopAndBottom());
         }
         else
             w = m_minimumPartWidth + m_partInsets.getLeftAndRight();
         width += m_gap + w;
     }
-    return ElementSize { width, height + m_rowInsets.getTopAndBottom() };
+    return ElementSize{ width, height + m_rowInsets.getTopAndBottom() };
 }
 
 void IndexRowControlLayout::layOut()
@@ -96,7 +97,7 @@ void IndexRowControlLayout::layOut()
 
     auto x = m_rowInsets.getLeft() - m_gap;
     const auto controlHeight = m_control->getHeight();
-    const auto count = (int)m_control->getIndexedParts().size();
+    const auto count = (int) m_control->getIndexedParts().size();
     for (int i = 0; i < count; ++i)
     {
         const auto preferred = getPartPreferredSizeOr (i, {});

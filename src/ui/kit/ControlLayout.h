@@ -60,5 +60,5 @@ public:
     juce::BorderSize<int> m_partInsets;
     juce::BorderSize<int> m_rowInsets;
     /** Only the vertical flags count: centred, bottom, otherwise top. */
-    juce::Justification m_justification { juce::Justification::centred };
+    juce::Justification m_justification{ juce::Justification::centred };
 };

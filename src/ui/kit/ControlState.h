@@ -31,25 +31,28 @@ constexpr ControlState getFallbackState (ControlState state) noexcept
 {
     switch (state)
     {
-        case ControlState::DOWN: return ControlState::OVER;
-        case ControlState::ON_OVER: return ControlState::ON;
-        case ControlState::ON_DOWN: return ControlState::ON_OVER;
+        case ControlState::DOWN:
+            return ControlState::OVER;
+        case ControlState::ON_OVER:
+            return ControlState::ON;
+        case ControlState::ON_DOWN:
+            return ControlState::ON_OVER;
         case ControlState::OVER:
         case ControlState::ON:
         case ControlState::DISABLED:
         case ControlState::NORMAL:
-        default: return ControlState::NORMAL;
+        default:
+            return ControlState::NORMAL;
     }
 }
 
 /** The attribute-name suffix of a state: "NORMAL", "OVER", "DOWN", "ON", "ON_OVER", "ON_DOWN", "DISABLED". */
 constexpr const char* getControlStateName (ControlState state) noexcept
 {
-    constexpr std::array<const char*, controlStateCount> names {
-        "NORMAL", "OVER", "DOWN", "ON", "ON_OVER", "ON_DOWN", "DISABLED"
-    };
-    const auto index = (int)state;
-    return index >= 0 && index < controlStateCount ? names[(size_t)index] : names[0];
+    constexpr std::array<const char*, controlStateCount> names{ "NORMAL",  "OVER",    "DOWN",    "ON",
+                                                                "ON_OVER", "ON_DOWN", "DISABLED" };
+    const auto index = (int) state;
+    return index >= 0 && index < controlStateCount ? names[(size_t) index] : names[0];
 }
 
 /** The state a control draws for its mouse state and on-ness (disabled is decided by the caller). */
@@ -58,9 +61,12 @@ constexpr ControlState getControlStateFor (MouseState mouse, bool on) noexcept
     const auto offset = on ? 3 : 0;
     switch (mouse)
     {
-        case MouseState::OVER: return (ControlState) (1 + offset);
-        case MouseState::DOWN: return (ControlState) (2 + offset);
+        case MouseState::OVER:
+            return (ControlState) (1 + offset);
+        case MouseState::DOWN:
+            return (ControlState) (2 + offset);
         case MouseState::NONE:
-        default: return (ControlState)offset;
+        default:
+            return (ControlState) offset;
     }
 }

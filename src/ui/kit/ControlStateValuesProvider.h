@@ -22,7 +22,7 @@ public:
                                 const Attribute& onOver,
                                 const Attribute& onDown,
                                 const Attribute& disabled)
-        : m_attributes { &normal, &over, &down, &on, &onOver, &onDown, &disabled }
+        : m_attributes{ &normal, &over, &down, &on, &onOver, &onDown, &disabled }
     {
     }
 
@@ -33,7 +33,7 @@ public:
         m_owned.reserve (controlStateCount);
         for (int state = 0; state < controlStateCount; ++state)
         {
-            const juce::String stateName (getControlStateName ((ControlState)state));
+            const juce::String stateName (getControlStateName ((ControlState) state));
             juce::String name;
             if (prefix.isEmpty())
                 name = stateName;
@@ -42,7 +42,7 @@ public:
             else
                 name = prefix + "_" + stateName;
             m_owned.emplace_back (owner, juce::Identifier (name), state != 0);
-            m_attributes[(size_t)state] = &m_owned.back();
+            m_attributes[(size_t) state] = &m_owned.back();
         }
     }
 
@@ -51,13 +51,13 @@ public:
 
     const Attribute& operator[] (ControlState state) const
     {
-        const auto index = (int)state;
+        const auto index = (int) state;
         return *m_attributes[(size_t) (index >= 0 && index < controlStateCount ? index : 0)];
     }
 
 private:
     std::vector<Attribute> m_owned;
-    std::array<const Attribute*, controlStateCount> m_attributes {};
+    std::array<const Attribute*, controlStateCount> m_attributes{};
 };
 
 /** The plain colour family NORMAL ... DISABLED of a catalogue struct. */

@@ -101,12 +101,14 @@ void EditorControl::styleChanged()
     const auto* caret = style.get (a.CARET);
     m_editor->setColour (juce::CaretComponent::caretColourId, caret != nullptr ? *caret : textColour);
     const auto* selectedBack = style.get (a.SELECTED_TEXT_BACK);
-    m_editor->setColour (juce::TextEditor::highlightColourId, selectedBack != nullptr ? *selectedBack : juce::Colours::black);
+    m_editor->setColour (juce::TextEditor::highlightColourId,
+                         selectedBack != nullptr ? *selectedBack : juce::Colours::black);
     const auto* selected = style.get (a.SELECTED_TEXT);
-    m_editor->setColour (juce::TextEditor::highlightedTextColourId, selected != nullptr ? *selected : juce::Colours::white);
+    m_editor->setColour (juce::TextEditor::highlightedTextColourId,
+                         selected != nullptr ? *selected : juce::Colours::white);
     const auto* borders = style.get (a.BORDERS);
     const auto b = borders != nullptr ? *borders : juce::BorderSize<float>();
-    m_editor->setBorder ({ (int)b.getTop(), (int)b.getLeft(), (int)b.getBottom(), (int)b.getRight() });
+    m_editor->setBorder ({ (int) b.getTop(), (int) b.getLeft(), (int) b.getBottom(), (int) b.getRight() });
     const auto* justification = style.get (a.JUSTIFICATION);
     const auto j = justification != nullptr ? *justification : juce::Justification (juce::Justification::topLeft);
     if (m_editor->getJustificationType() != j)

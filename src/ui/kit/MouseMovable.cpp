@@ -123,10 +123,10 @@ float MouseMovable::findSnapPoint (int direction, float value) const
     if (m_snapPoints.empty())
         return value;
 
-    const auto last = (int)m_snapPoints.size() - 1;
-    auto k = (int)(std::lower_bound (m_snapPoints.begin(), m_snapPoints.end(), value) - m_snapPoints.begin());
+    const auto last = (int) m_snapPoints.size() - 1;
+    auto k = (int) (std::lower_bound (m_snapPoints.begin(), m_snapPoints.end(), value) - m_snapPoints.begin());
     k = std::min (k, last);
-    if (k > 0 && std::abs (value - m_snapPoints[(size_t)(k - 1)]) < std::abs (m_snapPoints[(size_t)k] - value))
+    if (k > 0 && std::abs (value - m_snapPoints[(size_t) (k - 1)]) < std::abs (m_snapPoints[(size_t) k] - value))
         --k;
 
     if (direction > 0)
@@ -134,7 +134,7 @@ float MouseMovable::findSnapPoint (int direction, float value) const
     else if (direction < 0)
         k = std::max (k - 1, 0);
 
-    return m_snapPoints[(size_t)k];
+    return m_snapPoints[(size_t) k];
 }
 
 void MouseMovable::resetToDefault (float defaultValue)
@@ -234,7 +234,7 @@ void MouseMovable::MouseListener::mouseDrag (const juce::MouseEvent& event)
     auto p = event.getScreenPosition();
     if (! m_dragBegun)
     {
-        if ((int)p.getDistanceFrom (m_anchor) <= m_dragThreshold)
+        if ((int) p.getDistanceFrom (m_anchor) <= m_dragThreshold)
             return;
 
         m_anchor = { MouseMovableDetail::clampAnchor (p.x, m_allowedArea.getX(), m_allowedArea.getWidth()),
@@ -292,7 +292,7 @@ void MouseMovable::MouseListener::mouseDrag (const juce::MouseEvent& event)
     if (n == 0 && m_allowedArea.contains (p))
         return;
 
-    auto c = (float)n * m_dragSensitivity;
+    auto c = (float) n * m_dragSensitivity;
     if (m_fine)
         c /= 20.0f;
     m_movable.m_lastDelta = c - m_lastTotal;

@@ -55,7 +55,8 @@ bool MouseStateHandler::hitTestEvent (const juce::MouseEvent& event) const
     {
         auto* top = m_control->getTopLevelComponent();
         const auto topPoint = top->getLocalPoint (m_control.getComponent(), position);
-        return m_control->getLocalBounds().contains (position) && top->getComponentAt (topPoint) == m_control.getComponent();
+        return m_control->getLocalBounds().contains (position)
+               && top->getComponentAt (topPoint) == m_control.getComponent();
     }
     return m_control->isMouseOver (false);
 }

@@ -107,21 +107,20 @@ public:
         using RangeSliderControlDetail::maximumSnapSteps;
         using RangeSliderControlDetail::snapStep;
         const auto d = m_owner.m_minimumDistance;
-        const auto t = (float)geometry.travel;
+        const auto t = (float) geometry.travel;
 
         const auto targetLow = v * m_scale + m_offset;
         const auto targetLowPixel = m_owner.lowPixel (geometry, targetLow);
         const auto lowBase = m_owner.lowPixel (geometry, 0.0f);
-        auto lowSnap = (float)(targetLowPixel - lowBase) * (1.0f - d) / t;
+        auto lowSnap = (float) (targetLowPixel - lowBase) * (1.0f - d) / t;
         for (int i = 0; i < maximumSnapSteps && m_owner.lowPixel (geometry, lowSnap) >= targetLowPixel; ++i)
             lowSnap -= snapStep;
         for (int i = 0; i < maximumSnapSteps && m_owner.lowPixel (geometry, lowSnap) < targetLowPixel; ++i)
             lowSnap += snapStep;
 
-        const auto targetHighPixel =
-            m_owner.lowPixel (geometry, lowSnap) + (m_highCentreAtStart - m_lowCentreAtStart);
+        const auto targetHighPixel = m_owner.lowPixel (geometry, lowSnap) + (m_highCentreAtStart - m_lowCentreAtStart);
         const auto highBase = m_owner.highPixel (geometry, d);
-        auto highSnap = (float)(targetHighPixel - highBase) * (1.0f - d) / t + d;
+        auto highSnap = (float) (targetHighPixel - highBase) * (1.0f - d) / t + d;
         for (int i = 0; i < maximumSnapSteps && m_owner.highPixel (geometry, highSnap) >= targetHighPixel; ++i)
             highSnap -= snapStep;
         for (int i = 0; i < maximumSnapSteps && m_owner.highPixel (geometry, highSnap) < targetHighPixel; ++i)
@@ -137,9 +136,9 @@ public:
         const auto geometry = m_owner.getGeometry();
         const auto startGap = m_highCentreAtStart - h - m_lowCentreAtStart;
         // A band without width keeps the pointer at its centre.
-        const auto ratio = startGap != 0 ? (float)(m_press.x - (m_lowCentreAtStart + h / 2)) / (float)startGap : 0.5f;
+        const auto ratio = startGap != 0 ? (float) (m_press.x - (m_lowCentreAtStart + h / 2)) / (float) startGap : 0.5f;
         const auto gap = geometry.highCentre - h - geometry.lowCentre;
-        return { geometry.lowCentre + h / 2 + (int)(ratio * (float)gap), m_press.y };
+        return { geometry.lowCentre + h / 2 + (int) (ratio * (float) gap), m_press.y };
     }
 };
 
@@ -165,7 +164,8 @@ public:
         setInterceptsMouseClicks (false, false);
         if (m_adapter != nullptr)
             m_valueListener = m_adapter->createValueAdapterListener (
-                false, [this] (ValueAdapter& changed, StateUpdateContext context) { valueChanged (changed, context); });
+                false,
+                [this] (ValueAdapter& changed, StateUpdateContext context) { valueChanged (changed, context); });
     }
 
     ~PartCompositeControl() override { m_valueListener.reset(); }
@@ -230,7 +230,7 @@ RangeSliderControl::RangeSliderControl (const ServiceProvider& serviceProvider,
     , m_low (std::move (low))
     , m_high (std::move (high))
 {
-    m_gesture = std::make_unique<Gesture> (*this, juce::Point<int>(), std::vector<ValueAdapter*> {});
+    m_gesture = std::make_unique<Gesture> (*this, juce::Point<int>(), std::vector<ValueAdapter*>{});
     setAxisMode (1);
     setWheelEnabled (false);
 
@@ -258,7 +258,7 @@ RangeSliderControl::Geometry RangeSliderControl::getGeometry() const
     Geometry g;
     const auto h = m_handleSize;
     const auto d = m_minimumDistance;
-    g.travel = getWidth() - (2 * h + m_minimumMiddleSize + (int)(m_borders.getLeft() + m_borders.getRight()));
+    g.travel = getWidth() - (2 * h + m_minimumMiddleSize + (int) (m_borders.getLeft() + m_borders.getRight()));
     g.movable = g.travel > 0 && d < 1.0f;
 
     const auto low = m_low ? m_low->getValueNormalised() : 0.0f;
@@ -272,14 +272,14 @@ RangeSliderControl::Geometry RangeSliderControl::getGeometry() const
 
 int RangeSliderControl::lowPixel (const Geometry& g, float value) const
 {
-    const auto span = g.movable ? (float)g.travel * value / (1.0f - m_minimumDistance) : 0.0f;
-    return (int)m_borders.getLeft() + m_handleSize / 2 + (int)span;
+    const auto span = g.movable ? (float) g.travel * value / (1.0f - m_minimumDistance) : 0.0f;
+    return (int) m_borders.getLeft() + m_handleSize / 2 + (int) span;
 }
 
 int RangeSliderControl::highPixel (const Geometry& g, float value) const
 {
-    const auto span = g.movable ? (float)g.travel * (value - m_minimumDistance) / (1.0f - m_minimumDistance) : 0.0f;
-    return m_handleSize + m_minimumMiddleSize + m_handleSize / 2 + (int)m_borders.getLeft() + (int)span;
+    const auto span = g.movable ? (float) g.travel * (value - m_minimumDistance) / (1.0f - m_minimumDistance) : 0.0f;
+    return m_handleSize + m_minimumMiddleSize + m_handleSize / 2 + (int) m_borders.getLeft() + (int) span;
 }
 
 int RangeSliderControl::hitPart (int x) const
@@ -315,16 +315,23 @@ void RangeSliderControl::mouseDown (const juce::MouseEvent& event)
     const auto press = event.getPosition();
     switch (m_activePart)
     {
-        case lowHandle: m_gesture = std::make_unique<LowGesture> (*this, press, std::vector { m_low.get() }); break;
-        case middleBand:
-            m_gesture = std::make_unique<CenterGesture> (*this, press, std::vector { m_low.get(), m_high.get() });
+        case lowHandle:
+            m_gesture = std::make_unique<LowGesture> (*this, press, std::vector{ m_low.get() });
             break;
-        case highHandle: m_gesture = std::make_unique<HighGesture> (*this, press, std::vector { m_high.get() }); break;
-        default: m_gesture = std::make_unique<Gesture> (*this, press, std::vector<ValueAdapter*> {}); break;
+        case middleBand:
+            m_gesture = std::make_unique<CenterGesture> (*this, press, std::vector{ m_low.get(), m_high.get() });
+            break;
+        case highHandle:
+            m_gesture = std::make_unique<HighGesture> (*this, press, std::vector{ m_high.get() });
+            break;
+        default:
+            m_gesture = std::make_unique<Gesture> (*this, press, std::vector<ValueAdapter*>{});
+            break;
     }
 
     storeValue (m_gesture->getStartValue());
-    MouseMovable::setSensitivity (m_baseDragSensitivity / m_gesture->m_scale, m_baseWheelSensitivity / m_gesture->m_scale);
+    MouseMovable::setSensitivity (m_baseDragSensitivity / m_gesture->m_scale,
+                                  m_baseWheelSensitivity / m_gesture->m_scale);
     MoveControl::mouseDown (event);
 }
 
@@ -421,9 +428,12 @@ ValueAdapter* RangeSliderControl::getParameterValueAdapter() const
 {
     switch (m_parameterPressPart)
     {
-        case lowHandle: return m_low.get();
-        case highHandle: return m_high.get();
-        default: return nullptr;
+        case lowHandle:
+            return m_low.get();
+        case highHandle:
+            return m_high.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -472,12 +482,13 @@ void RangeSliderControl::onDragEnded()
 void RangeSliderControl::adjustReleasePosition (juce::Point<float>& screenPosition)
 {
     auto q = m_gesture->getReleasePosition();
-    if (dynamic_cast<LowGesture*> (m_gesture.get()) != nullptr || dynamic_cast<HighGesture*> (m_gesture.get()) != nullptr)
+    if (dynamic_cast<LowGesture*> (m_gesture.get()) != nullptr
+        || dynamic_cast<HighGesture*> (m_gesture.get()) != nullptr)
     {
         const auto* indentValue = getStyle().get (handleIndentAttribute());
         const auto indent = indentValue != nullptr ? *indentValue : 0;
-        const auto lowest = (int)m_borders.getLeft() + m_handleSize / 2 + indent;
-        const auto highest = getWidth() - (m_handleSize / 2 + indent + (int)m_borders.getRight());
+        const auto lowest = (int) m_borders.getLeft() + m_handleSize / 2 + indent;
+        const auto highest = getWidth() - (m_handleSize / 2 + indent + (int) m_borders.getRight());
         q.x = highest < lowest ? lowest : juce::jlimit (lowest, highest, q.x);
     }
     screenPosition = localPointToGlobal (q).toFloat();
@@ -490,8 +501,11 @@ CompositeControl* RangeSliderControl::createPartControl (std::optional<ElementId
                                                          std::unique_ptr<ControlLayout> layout)
 {
     jassert (part == lowHandle || part == highHandle);
-    auto* control = new RangeSliderControlDetail::PartCompositeControl (
-        *this, part, middleHoverShowsHover, middlePressShowsPress, part == lowHandle ? m_low.get() : m_high.get());
+    auto* control = new RangeSliderControlDetail::PartCompositeControl (*this,
+                                                                        part,
+                                                                        middleHoverShowsHover,
+                                                                        middlePressShowsPress,
+                                                                        part == lowHandle ? m_low.get() : m_high.get());
     if (layout != nullptr)
         control->setLayout (std::move (layout));
     if (id.has_value())

@@ -6,7 +6,8 @@ ReactiveControl::ReactiveControl (const ServiceProvider& serviceProvider, ValueA
 {
     if (m_adapter)
         m_adapterListener = m_adapter->createValueAdapterListener (
-            false, [this] (ValueAdapter& changed, StateUpdateContext context) { valueChanged (changed, context); });
+            false,
+            [this] (ValueAdapter& changed, StateUpdateContext context) { valueChanged (changed, context); });
 
     installMouseStateHandler();
     updateControlState();
@@ -51,7 +52,7 @@ bool ReactiveControl::hitTest (int x, int y)
     }
 
     if (m_hitPath != nullptr && ! m_hitPath->isEmpty())
-        return m_hitPath->contains ((float)x, (float)y);
+        return m_hitPath->contains ((float) x, (float) y);
     return true;
 }
 

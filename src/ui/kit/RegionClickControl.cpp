@@ -82,7 +82,7 @@ std::optional<int> LinkRegionClickHandler::getRegionAt (const juce::Point<int>& 
             continue;
         for (const auto& r : bounds[i])
             if (r.contains (local))
-                return (int)i;
+                return (int) i;
     }
     return {};
 }
@@ -90,10 +90,10 @@ std::optional<int> LinkRegionClickHandler::getRegionAt (const juce::Point<int>& 
 void LinkRegionClickHandler::regionClicked (int index, juce::ModifierKeys)
 {
     const auto& regions = m_textElement.getRegions();
-    if (index < 0 || index >= (int)regions.size() || regions[(size_t)index].params.isEmpty())
+    if (index < 0 || index >= (int) regions.size() || regions[(size_t) index].params.isEmpty())
         return;
     if (m_onLink)
-        m_onLink (regions[(size_t)index].params[0]);
+        m_onLink (regions[(size_t) index].params[0]);
 }
 
 void LinkRegionClickHandler::regionStateChanged (std::optional<int> hovered, ControlState)

@@ -19,7 +19,7 @@ const ConfigurableClass& TipView::getConfigurableClass() const { return TipViewA
 
 //==============================================================================
 TipViewLayout::TipViewLayout (Clock clock)
-    : m_clock (clock ? std::move (clock) : [] { return (juce::int64)juce::Time::getMillisecondCounterHiRes(); })
+    : m_clock (clock ? std::move (clock) : [] { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); })
 {
     startTimer (m_millisecondsPerPixel);
 }
@@ -37,7 +37,8 @@ void TipViewLayout::layOut()
     const auto& style = m_control->getStyle();
     if (const auto* blend = style.get (TipView::blendWidthAttribute()))
         m_blendWidth = std::max (0, *blend);
-    if (const auto* speed = style.get (TipView::millisecondsPerPixelAttribute()); speed != nullptr && *speed != m_millisecondsPerPixel)
+    if (const auto* speed = style.get (TipView::millisecondsPerPixelAttribute());
+        speed != nullptr && *speed != m_millisecondsPerPixel)
     {
         // A speed below one millisecond per pixel would stall the cycle.
         m_millisecondsPerPixel = std::max (1, *speed);
@@ -51,17 +52,18 @@ void TipViewLayout::layOut()
         return;
 
     const auto* justificationValue = style.get (TipView::justificationAttribute());
-    const auto j = justificationValue != nullptr ? *justificationValue : juce::Justification (juce::Justification::centred);
+    const auto j =
+        justificationValue != nullptr ? *justificationValue : juce::Justification (juce::Justification::centred);
     const auto W = m_control->getWidth();
     const auto H = m_control->getHeight();
     const auto w = size->width;
     const auto h = size->height;
     const auto x = j.testFlags (juce::Justification::horizontallyCentred) ? (W - w) / 2
-                   : j.testFlags (juce::Justification::right)              ? W - w
-                                                                           : 0;
+                   : j.testFlags (juce::Justification::right)             ? W - w
+                                                                          : 0;
     const auto y = j.testFlags (juce::Justification::verticallyCentred) ? (H - h) / 2
-                   : j.testFlags (juce::Justification::bottom)           ? H - h
-                                                                         : 0;
+                   : j.testFlags (juce::Justification::bottom)          ? H - h
+                                                                        : 0;
 
     if (W >= w)
     {
@@ -88,17 +90,17 @@ void TipViewLayout::layOut()
     auto add = [&] (juce::int64 duration, std::function<std::array<int, 3> (int)> values)
     {
         // A negative duration, or one past the int range, leaves its segment empty.
-        if (duration < 0 || (juce::int64)start + duration > std::numeric_limits<int>::max())
+        if (duration < 0 || (juce::int64) start + duration > std::numeric_limits<int>::max())
             duration = 0;
-        m_segments.push_back ({ start, start + (int)duration, std::move (values) });
-        start += (int)duration;
+        m_segments.push_back ({ start, start + (int) duration, std::move (values) });
+        start += (int) duration;
     };
-    add (d, [bw] (int) { return std::array<int, 3> { 0, 0, bw }; });
-    add ((juce::int64)m * bw, [bw, m] (int t) { return std::array<int, 3> { 0, t / m + 1, bw }; });
-    add ((juce::int64)m * bw, [bw] (int) { return std::array<int, 3> { 0, bw, bw }; });
-    add ((juce::int64)m * overflow, [bw, m] (int t) { return std::array<int, 3> { -(t / m) - 1, bw, bw }; });
-    add ((juce::int64)m * bw, [bw, m, overflow] (int t) { return std::array<int, 3> { -overflow, bw, bw - t / m }; });
-    add (d, [bw, overflow] (int) { return std::array<int, 3> { -overflow, bw, 0 }; });
+    add (d, [bw] (int) { return std::array<int, 3>{ 0, 0, bw }; });
+    add ((juce::int64) m * bw, [bw, m] (int t) { return std::array<int, 3>{ 0, t / m + 1, bw }; });
+    add ((juce::int64) m * bw, [bw] (int) { return std::array<int, 3>{ 0, bw, bw }; });
+    add ((juce::int64) m * overflow, [bw, m] (int t) { return std::array<int, 3>{ -(t / m) - 1, bw, bw }; });
+    add ((juce::int64) m * bw, [bw, m, overflow] (int t) { return std::array<int, 3>{ -overflow, bw, bw - t / m }; });
+    add (d, [bw, overflow] (int) { return std::array<int, 3>{ -overflow, bw, 0 }; });
 
     m_cycleLength = start;
     m_segmentIndex = 0;
@@ -115,14 +117,14 @@ void TipViewLayout::step()
     const auto now = m_clock();
     if (now <= m_lastTime)
         return;
-    m_position = (int)(((juce::int64)m_position + now - m_lastTime) % m_cycleLength);
+    m_position = (int) (((juce::int64) m_position + now - m_lastTime) % m_cycleLength);
     m_lastTime = now;
 
     // Every position lies in exactly one non-empty segment: one round over the segments finds it.
-    const auto count = (int)m_segments.size();
+    const auto count = (int) m_segments.size();
     for (int tried = 0; tried < count; ++tried)
     {
-        const auto& segment = m_segments[(size_t)m_segmentIndex];
+        const auto& segment = m_segments[(size_t) m_segmentIndex];
         if (segment.start <= m_position && m_position < segment.end)
         {
             const auto values = segment.values (m_position - segment.start);

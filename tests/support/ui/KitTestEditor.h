@@ -7,8 +7,8 @@
 #include "ui/kit/BxMouse.h"
 #include "ui/kit/TimerSlaves.h"
 #include "ui/styles/StyleWrapper.h"
-#include "ui/svg/UiCache.h"
 #include "ui/styles/StylesCache.h"
+#include "ui/svg/UiCache.h"
 
 #include <deque>
 
@@ -42,8 +42,8 @@ struct FakeBxMouse : BxMouse
     juce::Point<float> pointer;
     std::vector<juce::Point<float>> warps;
     bool hidden = false;
-    juce::ModifierKeys realtime { juce::ModifierKeys::leftButtonModifier };
-    juce::Array<juce::Rectangle<int>> displays { juce::Rectangle<int> (0, 0, 1920, 1080) };
+    juce::ModifierKeys realtime{ juce::ModifierKeys::leftButtonModifier };
+    juce::Array<juce::Rectangle<int>> displays{ juce::Rectangle<int> (0, 0, 1920, 1080) };
     juce::int64 now = 1000;
     std::deque<std::function<void()>> posted;
 };
@@ -56,7 +56,7 @@ struct TestStyles : StylesBase
     AttributeListSet named (juce::String name) const
     {
         const auto found = sets.find (name);
-        return found != sets.end() ? found->second : AttributeListSet {};
+        return found != sets.end() ? found->second : AttributeListSet{};
     }
 
     std::map<juce::String, AttributeListSet> sets;
@@ -169,9 +169,18 @@ struct MouseDriver
                  false };
     }
 
-    void move (juce::Point<int> p) { send ([&] (auto& l, auto& e) { l.mouseMove (e); }, p, {}); }
-    void enter (juce::Point<int> p = { 1, 1 }) { send ([&] (auto& l, auto& e) { l.mouseEnter (e); }, p, {}); }
-    void exit (juce::Point<int> p = { -5, -5 }) { send ([&] (auto& l, auto& e) { l.mouseExit (e); }, p, {}); }
+    void move (juce::Point<int> p)
+    {
+        send ([&] (auto& l, auto& e) { l.mouseMove (e); }, p, {});
+    }
+    void enter (juce::Point<int> p = { 1, 1 })
+    {
+        send ([&] (auto& l, auto& e) { l.mouseEnter (e); }, p, {});
+    }
+    void exit (juce::Point<int> p = { -5, -5 })
+    {
+        send ([&] (auto& l, auto& e) { l.mouseExit (e); }, p, {});
+    }
 
     void press (juce::Point<int> p, juce::ModifierKeys mods = {})
     {
@@ -202,7 +211,7 @@ struct MouseDriver
 
     void wheel (float deltaY, juce::ModifierKeys mods = {})
     {
-        juce::MouseWheelDetails details {};
+        juce::MouseWheelDetails details{};
         details.deltaY = deltaY;
         const auto e = event ({ 1, 1 }, mods);
         component.mouseWheelMove (e, details);

@@ -75,7 +75,7 @@ TEST (PngBackgroundElement, DrawsItsImageAtHalfSize)
     style.set (PngBackgroundElementAttributes::get().OPACITY, 0.5f);
     PngBackgroundElement element (editor.provider, picture, {});
     element.applyStyle ({ style });
-    EXPECT_EQ (element.getPreferredSize(), (ElementSize { 100, 50 }));
+    EXPECT_EQ (element.getPreferredSize(), (ElementSize{ 100, 50 }));
     element.setSize (100, 50);
     const auto image = renderPart (element);
     EXPECT_NEAR (image.getPixelAt (50, 25).getAlpha(), 128, 2);

@@ -44,7 +44,7 @@ TEST (BarElement, VerticalBarFromTheBottomKeepsRoomForTheHandle)
 TEST (BarElement, CentredBarRoundsOnlyItsOuterEndUnlessAdaptIsOff)
 {
     AttributeList style;
-    style.set (BarElement::cornersAttribute(), Corners { 4.0f, true, true, true, true });
+    style.set (BarElement::cornersAttribute(), Corners{ 4.0f, true, true, true, true });
     BarRig rig (BarElement::vertical (true), style, 0.75f);
     EXPECT_EQ (rig.bounds(), juce::Rectangle<float> (0.0f, 25.0f, 20.0f, 25.0f));
     // Top corners only: the bottom edge is a straight line at y = 50 across the whole width.
@@ -62,7 +62,7 @@ TEST (BarElement, CentredBarRoundsOnlyItsOuterEndUnlessAdaptIsOff)
 TEST (BarElement, PillRadiusAddedBordersAndAbsoluteArea)
 {
     AttributeList pill;
-    pill.set (BarElement::cornersAttribute(), Corners { Corners::halfOfShorterSide, true, true, true, true });
+    pill.set (BarElement::cornersAttribute(), Corners{ Corners::halfOfShorterSide, true, true, true, true });
     BarRig rig (BarElement::vertical (false), pill, 1.0f, 10, 100);
     EXPECT_FALSE (rig.bar->getShape().contains (0.3f, 0.3f)) << "radius 5 rounds the corner away";
     EXPECT_TRUE (rig.bar->getShape().contains (5.0f, 0.5f));
@@ -76,7 +76,11 @@ TEST (BarElement, PillRadiusAddedBordersAndAbsoluteArea)
     AttributeList absolute;
     absolute.set (BarElement::relativeAreaAttribute(), false);
     BarRig pixels (
-        [] (float) { return std::pair { juce::Rectangle<float> (2.0f, 3.0f, 5.0f, 6.0f), 6 }; }, absolute, 0.0f);
+        [] (float) {
+            return std::pair{ juce::Rectangle<float> (2.0f, 3.0f, 5.0f, 6.0f), 6 };
+        },
+        absolute,
+        0.0f);
     EXPECT_EQ (pixels.bounds(), juce::Rectangle<float> (2.0f, 3.0f, 5.0f, 6.0f));
 }
 
@@ -109,7 +113,12 @@ TEST (MeterElement, GeometriesTurnLevelsIntoPixels)
         { "bipolar zero draws nothing", MeterElement::verticalBipolar (-1.0f, 1.0f), 0.0f, 0.0f, {}, {} },
         { "bipolar up", MeterElement::verticalBipolar (-1.0f, 1.0f), 0.0f, 0.5f, { 0, 25, 10, 25 }, {} },
         { "bipolar down", MeterElement::verticalBipolar (-1.0f, 1.0f), 0.0f, -0.5f, { 0, 50, 10, 25 }, {} },
-        { "above threshold", MeterElement::verticalWithAbove (0.0f, 1.0f), 0.25f, 0.75f, { 0, 75, 10, 25 }, { 0, 25, 10, 50 } },
+        { "above threshold",
+          MeterElement::verticalWithAbove (0.0f, 1.0f),
+          0.25f,
+          0.75f,
+          { 0, 75, 10, 25 },
+          { 0, 25, 10, 50 } },
         { "below threshold", MeterElement::verticalWithAbove (0.0f, 1.0f), 0.25f, 0.2f, { 0, 80, 10, 20 }, {} },
     };
     for (const auto& c : cases)

@@ -51,7 +51,7 @@ TEST (ClickControl, GesturesClickOnlyWhenReleasedOver)
             mouse.drag (c.path[i]);
         mouse.release (c.path.back());
 
-        EXPECT_EQ ((int)control.seen.size(), c.expectedClicks) << c.name;
+        EXPECT_EQ ((int) control.seen.size(), c.expectedClicks) << c.name;
         EXPECT_EQ (callbacks, c.expectedClicks) << c.name;
     }
 }

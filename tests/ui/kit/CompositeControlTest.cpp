@@ -62,13 +62,13 @@ TEST (CompositeControl, IndexRowLayoutLinesPartsUp)
     auto* a = new ProbeElement (editor.provider);
     auto* b = new ProbeElement (editor.provider);
     auto* back = new ProbeElement (editor.provider);
-    a->preferred = ElementSize { 20, 10 };
-    b->preferred = ElementSize { 30, 14 };
+    a->preferred = ElementSize{ 20, 10 };
+    b->preferred = ElementSize{ 30, 14 };
     control.addPart (0, a);
     control.addPart (1, b);
     control.addPart (PartKeys::BACK, back);
 
-    EXPECT_EQ (control.getPreferredSize(), (ElementSize { 56, 14 }));
+    EXPECT_EQ (control.getPreferredSize(), (ElementSize{ 56, 14 }));
 
     juce::Component parent;
     control.place (parent, TopLeft (3, 4));
@@ -93,12 +93,12 @@ TEST (CompositeControl, IndexRowLayoutHonoursInsetsAndBottomJustification)
     control.setLayout (std::move (layout));
     auto* a = new ProbeElement (editor.provider);
     auto* b = new ProbeElement (editor.provider);
-    a->preferred = ElementSize { 10, 8 };
+    a->preferred = ElementSize{ 10, 8 };
     control.addPart (0, a);
     control.addPart (1, b);
 
     // width: 6 + 8 - 2, then + 2 + (12 + 6) twice; height: max(1 + 0 + 3, 8 + 4) + 12.
-    EXPECT_EQ (layoutPointer->getPreferredSize(), (ElementSize { 52, 24 }));
+    EXPECT_EQ (layoutPointer->getPreferredSize(), (ElementSize{ 52, 24 }));
     control.setSize (52, 30);
     EXPECT_EQ (a->getBounds(), juce::Rectangle<int> (8, 5 + 1 + 26 - 8, 12, 8));
     EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (8 + 12 + 4 + 2 + 2, 5 + 1 + 26, 12, 0));
@@ -168,7 +168,7 @@ TEST (CompositeControl, TipIsAnnouncedOnEnterAndClearedOnExit)
     onOuter.listeners.push_back (outer.getTipClient());
     onOuter.enter();
     onOuter.exit();
-    EXPECT_EQ (editor.tips(), (std::vector<juce::String> { "Gain", "" }));
+    EXPECT_EQ (editor.tips(), (std::vector<juce::String>{ "Gain", "" }));
 
     // JUCE tells the outer client about the nested entry too; the inner element decides.
     const auto nested = MouseDriver (*inner).event ({ 1, 1 });

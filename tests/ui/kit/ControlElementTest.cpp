@@ -23,7 +23,8 @@ TEST (ControlElement, PerStateValuesFollowTheFallbackChain)
 {
     KitTestEditor editor;
     const auto onlyNormal = probeColours ({ { ControlState::NORMAL, normalColour } });
-    const auto normalAndOver = probeColours ({ { ControlState::NORMAL, normalColour }, { ControlState::OVER, overColour } });
+    const auto normalAndOver =
+        probeColours ({ { ControlState::NORMAL, normalColour }, { ControlState::OVER, overColour } });
     const auto noNormal = probeColours ({ { ControlState::ON_OVER, onOverColour } });
     const auto onFamily = probeColours ({ { ControlState::NORMAL, normalColour },
                                           { ControlState::ON, onColour },
@@ -39,7 +40,7 @@ TEST (ControlElement, PerStateValuesFollowTheFallbackChain)
         { "no NORMAL: NORMAL is transparent", noNormal, ControlState::NORMAL, 0 },
         { "no NORMAL: DOWN is transparent", noNormal, ControlState::DOWN, 0 },
         { "no NORMAL: ON_DOWN finds ON_OVER", noNormal, ControlState::ON_DOWN, onOverColour },
-        { "out of range reads NORMAL", onlyNormal, (ControlState)9, normalColour },
+        { "out of range reads NORMAL", onlyNormal, (ControlState) 9, normalColour },
     };
 
     for (const auto& c : cases)
@@ -89,7 +90,7 @@ TEST (ControlElement, StyleAssignmentClampsTheIndexAndRunsHooksInOrder)
 
     element.applyStyle ({ {}, {} });
     EXPECT_EQ (element.getSelectedStyleIndex(), 0);
-    EXPECT_EQ (element.hooks, (std::vector<juce::String> { "selected", "style" }));
+    EXPECT_EQ (element.hooks, (std::vector<juce::String>{ "selected", "style" }));
 
     element.hooks.clear();
     element.applyStyle ({});
@@ -100,7 +101,7 @@ TEST (ControlElement, StyleAssignmentClampsTheIndexAndRunsHooksInOrder)
     element.hooks.clear();
     element.applyStyle ({ {}, {}, {} });
     EXPECT_EQ (element.getSelectedStyleIndex(), 1);
-    EXPECT_EQ (element.hooks, (std::vector<juce::String> { "style" }));
+    EXPECT_EQ (element.hooks, (std::vector<juce::String>{ "style" }));
 }
 
 TEST (ControlElement, OverridesOverlayOnlyTheListsThatExist)

@@ -1,11 +1,11 @@
 #include "support/ui/KitTestEditor.h"
 
+#include "ui/kit/EditorControl.h"
 #include "ui/kit/UiKeys.h"
-#include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
-#include "ui/kit/EditorControl.h"
 #include "ui/kit/elements/LabelElement.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,8 @@ TEST (Dialogs, ButtonRowGeometryFollowsTheFrame)
 {
     DialogRig rig;
     int result = -2;
-    auto* dialog = rig.dialogs->createDialog<ConfirmDialog> (416, "Question", "Sure?", "", juce::StringArray ("A", "B", "C"));
+    auto* dialog =
+        rig.dialogs->createDialog<ConfirmDialog> (416, "Question", "Sure?", "", juce::StringArray ("A", "B", "C"));
     dialog->open ([&] (const int& r) { result = r; });
 
     auto* frame = dialog->getFrame();
@@ -104,7 +105,7 @@ TEST (Dialogs, ClosingTheEditorReportsTheTeardownOnce)
     EXPECT_EQ (rig.openDialogs(), 2);
 
     rig.layer.reset();
-    EXPECT_EQ (results, (std::vector<int> { 9, -1 }));
+    EXPECT_EQ (results, (std::vector<int>{ 9, -1 }));
 }
 
 TEST (Dialogs, MessagesPostedWithoutAnEditorAppearInTheNextOne)
@@ -132,8 +133,11 @@ TEST (Dialogs, MessagesPostedWithoutAnEditorAppearInTheNextOne)
 TEST (Dialogs, MultiMessageDialogShrinksToItsMessages)
 {
     DialogRig rig;
-    auto* dialog = rig.dialogs->createDialog<MultiMessageDialog> (416, 400, "Title", juce::StringArray ("OK"),
-                                                                     juce::StringArray ("One line", "Another line"));
+    auto* dialog = rig.dialogs->createDialog<MultiMessageDialog> (416,
+                                                                  400,
+                                                                  "Title",
+                                                                  juce::StringArray ("OK"),
+                                                                  juce::StringArray ("One line", "Another line"));
     dialog->open();
     ASSERT_EQ (dialog->getMessageBlocks().size(), 2u);
     const auto* first = dialog->getMessageBlocks()[0];
@@ -155,7 +159,11 @@ TEST (Dialogs, LinksInDialogTextsReachTheUrlHandler)
     DialogStyles styles;
     styles.textLink = StyleWrapper (&TestStyles::named, std::tuple<juce::String> ("link"));
     rig.dialogs->setStyles (styles);
-    auto* dialog = rig.dialogs->createDialog<ConfirmDialog> (416, "T", "See [site|link|https://example.org]", "", juce::StringArray ("OK"));
+    auto* dialog = rig.dialogs->createDialog<ConfirmDialog> (416,
+                                                             "T",
+                                                             "See [site|link|https://example.org]",
+                                                             "",
+                                                             juce::StringArray ("OK"));
     dialog->open ({});
     auto* block = dialog->getMessageBlock();
     auto* text = dynamic_cast<TextElement*> (block->findPart (PartKeys::FRONT));
@@ -169,22 +177,27 @@ TEST (Dialogs, LinksInDialogTextsReachTheUrlHandler)
     mouse.move (p);
     mouse.press (p);
     mouse.release (p);
-    EXPECT_EQ (opened, (std::vector<juce::String> { "https://example.org" }));
+    EXPECT_EQ (opened, (std::vector<juce::String>{ "https://example.org" }));
 }
 
 TEST (InputDialog, DeliversTheTextAndCanBeKeptOpen)
 {
     DialogRig rig;
     std::vector<std::tuple<int, juce::String>> results;
-    auto* dialog = rig.dialogs->createDialog<InputDialog> ("Name", "Enter a name", "!Hint", juce::StringArray ("Cancel", "OK"), "First");
+    auto* dialog = rig.dialogs->createDialog<InputDialog> ("Name",
+                                                           "Enter a name",
+                                                           "!Hint",
+                                                           juce::StringArray ("Cancel", "OK"),
+                                                           "First");
     dialog->m_maxLength = 5;
     bool keep = true;
-    dialog->open ([&] (const std::tuple<int, juce::String>& r)
-                  {
-                      results.push_back (r);
-                      dialog->m_keepOpen = keep;
-                      keep = false;
-                  });
+    dialog->open (
+        [&] (const std::tuple<int, juce::String>& r)
+        {
+            results.push_back (r);
+            dialog->m_keepOpen = keep;
+            keep = false;
+        });
     EXPECT_EQ (dialog->getNote(), "Hint");
     auto& field = dialog->getEditor()->getEditor();
     EXPECT_EQ (field.getText(), "First");
@@ -196,7 +209,7 @@ TEST (InputDialog, DeliversTheTextAndCanBeKeptOpen)
     EXPECT_EQ (rig.openDialogs(), 1) << "kept open by its callback";
     rig.click (*dialog->getButtons()[1]);
     EXPECT_EQ (rig.openDialogs(), 0);
-    EXPECT_EQ (results, (std::vector<std::tuple<int, juce::String>> { { 1, "Secon" }, { 1, "Secon" } }));
+    EXPECT_EQ (results, (std::vector<std::tuple<int, juce::String>>{ { 1, "Secon" }, { 1, "Secon" } }));
 }
 
 TEST (InputDialog, ClosingTheEditorReportsCancelOnce)
@@ -206,7 +219,7 @@ TEST (InputDialog, ClosingTheEditorReportsCancelOnce)
     rig.dialogs->createDialog<InputDialog> ("Name", "Enter", "", juce::StringArray ("Cancel", "OK"), "typed")
         ->open ([&] (const std::tuple<int, juce::String>& r) { results.push_back (r); });
     rig.layer.reset();
-    EXPECT_EQ (results, (std::vector<std::tuple<int, juce::String>> { { -1, "" } }));
+    EXPECT_EQ (results, (std::vector<std::tuple<int, juce::String>>{ { -1, "" } }));
 }
 
 TEST (EditorControl, PlaceholderShowsOnlyWhileEmptyAndStyleSetsTheField)

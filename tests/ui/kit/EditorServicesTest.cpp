@@ -67,7 +67,8 @@ TEST (BufferedImageHandler, OpenGlEnablesCachedImages)
     handler->add (early);
     EXPECT_EQ (early.getCachedComponentImage(), nullptr);
 
-    editor.provider.addService<OpenGlHandler> (ServiceDomain::editor, std::make_unique<OpenGlHandler> (editor.provider));
+    editor.provider.addService<OpenGlHandler> (ServiceDomain::editor,
+                                               std::make_unique<OpenGlHandler> (editor.provider));
     EXPECT_NE (early.getCachedComponentImage(), nullptr);
     juce::Component late;
     handler->add (late);

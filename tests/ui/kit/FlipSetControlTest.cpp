@@ -78,10 +78,10 @@ TEST (SetControl, ExactlyOneOfARowIsOn)
 
     for (int pick : { 1, 0, 2, 2 })
     {
-        clickOn (*row[(size_t)pick]);
+        clickOn (*row[(size_t) pick]);
         EXPECT_EQ (state.getValueIndex(), pick + 1);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ (row[(size_t)i]->isOn(), i == pick);
+            EXPECT_EQ (row[(size_t) i]->isOn(), i == pick);
     }
 
     SetControl unbound (editor.provider, {}, nullptr, 0);

@@ -8,7 +8,7 @@ struct ProbeElement : ControlElement
 {
     static ConfigurableClass& initConfigurableClass()
     {
-        static ConfigurableClass record { "ProbeElement" };
+        static ConfigurableClass record{ "ProbeElement" };
         return record;
     }
 

@@ -25,8 +25,11 @@ TEST (LabelElement, TextKindsFollowTheValue)
     IntState<3> state (1);
     ClickControl control (editor.provider, state);
     auto* fixed = new LabelElement (editor.provider, LabelText ("Fixed"), {});
-    auto* own = new LabelElement (editor.provider, LabelText (std::function<juce::String (int)> {}), {});
-    auto* made = new LabelElement (editor.provider, LabelText (std::function<juce::String (int)> ([] (int i) { return "#" + juce::String (i); })), {});
+    auto* own = new LabelElement (editor.provider, LabelText (std::function<juce::String (int)>{}), {});
+    auto* made =
+        new LabelElement (editor.provider,
+                          LabelText (std::function<juce::String (int)> ([] (int i) { return "#" + juce::String (i); })),
+                          {});
     control.addPart (PartKeys::LABEL, fixed);
     control.addPart (PartKeys::VALUE, own);
     control.addPart (PartKeys::CAPTION, made);
@@ -37,7 +40,7 @@ TEST (LabelElement, TextKindsFollowTheValue)
     state.setValueIndex (2, {});
     EXPECT_EQ (made->getCurrentText(), "#2");
 
-    LabelElement orphan (editor.provider, LabelText (std::function<juce::String (float)> {}), {});
+    LabelElement orphan (editor.provider, LabelText (std::function<juce::String (float)>{}), {});
     EXPECT_EQ (orphan.getCurrentText(), "") << "no adapter: empty";
 }
 
@@ -52,7 +55,7 @@ TEST (LabelElement, BordersShapeTheTextAreaAndNormalColoursEveryState)
     label.setSize (100, 20);
     EXPECT_EQ (label.getTextArea(), juce::Rectangle<int> (4, 2, 92, 16));
     for (int s = 0; s < controlStateCount; ++s)
-        EXPECT_EQ (label.stateValue ((ControlState)s, LabelElement::colours()), juce::Colours::white);
+        EXPECT_EQ (label.stateValue ((ControlState) s, LabelElement::colours()), juce::Colours::white);
 }
 
 TEST (BackgroundElement, CornersShapeTheFill)
@@ -87,7 +90,7 @@ TEST (BackgroundElement, CornersShapeTheFill)
 
     AttributeList rounded;
     rounded.set (BackgroundElement::colours()[ControlState::NORMAL], juce::Colours::red);
-    rounded.set (BackgroundElement::cornersAttribute(), Corners { 6.0f, true, true, false, false });
+    rounded.set (BackgroundElement::cornersAttribute(), Corners{ 6.0f, true, true, false, false });
     BackgroundElement back (editor.provider, {});
     back.applyStyle ({ rounded });
     back.setSize (40, 20);
@@ -107,7 +110,7 @@ TEST (Box, PaintsItsBackAndPassesClicksToChildren)
 
     AttributeList style;
     style.set (Box::backAttribute(), juce::Colours::blue);
-    style.set (Box::cornersAttribute(), Corners { Corners::halfOfShorterSide, true, true, true, true });
+    style.set (Box::cornersAttribute(), Corners{ Corners::halfOfShorterSide, true, true, true, true });
     Box pill (editor.provider, {});
     pill.applyStyle ({ style });
     pill.setSize (40, 20);

@@ -28,13 +28,16 @@ std::vector<Row> rowsOf (const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
-        rows.push_back ({ item.subMenu != nullptr ? "sub:" + item.text : item.text, item.itemID, item.isEnabled, item.isSectionHeader });
+        rows.push_back ({ item.subMenu != nullptr ? "sub:" + item.text : item.text,
+                          item.itemID,
+                          item.isEnabled,
+                          item.isSectionHeader });
     }
     return rows;
 }
 
-const Row top { "##t", 0, true, true };
-const Row bottom { "##b", 0, true, true };
+const Row top{ "##t", 0, true, true };
+const Row bottom{ "##b", 0, true, true };
 } // namespace
 
 TEST (MenuBuilder, MarkersFrameItemsOnce)
@@ -43,19 +46,19 @@ TEST (MenuBuilder, MarkersFrameItemsOnce)
     {
         MenuBuilder builder (editor.provider, {});
         builder.addItem ("A", 1);
-        EXPECT_EQ (rowsOf (builder.takeMenu()), (std::vector<Row> { top, { "A", 1, true, false }, bottom }));
+        EXPECT_EQ (rowsOf (builder.takeMenu()), (std::vector<Row>{ top, { "A", 1, true, false }, bottom }));
     }
     {
         MenuBuilder builder (editor.provider, {});
         builder.addItem ("A", 1).addItem ("B", 2, {}, false);
         EXPECT_EQ (rowsOf (builder.takeMenu()),
-                   (std::vector<Row> { top, { "A", 1, true, false }, { "B", 2, false, false }, bottom }));
+                   (std::vector<Row>{ top, { "A", 1, true, false }, { "B", 2, false, false }, bottom }));
     }
     {
         MenuBuilder builder (editor.provider, {});
         builder.addSectionHeader ("Head").addItem ("A", 1);
         EXPECT_EQ (rowsOf (builder.takeMenu()),
-                   (std::vector<Row> { { "Head", 0, true, true }, { "A", 1, true, false }, bottom }));
+                   (std::vector<Row>{ { "Head", 0, true, true }, { "A", 1, true, false }, bottom }));
     }
 }
 
@@ -67,14 +70,14 @@ TEST (MenuBuilder, TextBlocksAreDisabledRowsWithHeightAndColourTags)
     const auto rows = rowsOf (builder.takeMenu());
     const auto textId = MenuBuilder::textBlockItemId;
     EXPECT_EQ (rows,
-               (std::vector<Row> { top,
-                                   { "A", 1, true, false },
-                                   { "#(13)one", textId, false, false },
-                                   { "#(13)two", textId, false, false },
-                                   { "##3", 0, true, true },
-                                   { "#(13)#=ffff0000red", textId, false, false },
-                                   { "##3", 0, true, true },
-                                   { "##", 0, true, true } }))
+               (std::vector<Row>{ top,
+                                  { "A", 1, true, false },
+                                  { "#(13)one", textId, false, false },
+                                  { "#(13)two", textId, false, false },
+                                  { "##3", 0, true, true },
+                                  { "#(13)#=ffff0000red", textId, false, false },
+                                  { "##3", 0, true, true },
+                                  { "##", 0, true, true } }))
         << "a pending spacer means no bottom marker";
 }
 
@@ -102,7 +105,7 @@ TEST (MenuBuilder, SubMenusBecomeOneEntryWithTheirOwnMarkers)
     it.next();
     it.next();
     EXPECT_EQ (rowsOf (*it.getItem().subMenu),
-               (std::vector<Row> { top, { "X", 5, true, false }, { "Y", 6, true, false }, bottom }));
+               (std::vector<Row>{ top, { "X", 5, true, false }, { "Y", 6, true, false }, bottom }));
 }
 
 TEST (MenuBuilder, ValueItemsUseTheValuesTextsAndIdsFromOne)
@@ -144,13 +147,13 @@ TEST (CallbackPopupMenu, EntriesRunTheirOwnActionOnly)
     handler (MenuBuilder::textBlockItemId);
     handler (4);
     handler (99);
-    EXPECT_EQ (ran, (std::vector<int> { 2 }));
+    EXPECT_EQ (ran, (std::vector<int>{ 2 }));
 
     auto gone = std::make_unique<juce::Component>();
     auto orphan = CallbackPopupMenu::makeResultHandler (actions, gone.get());
     gone.reset();
     orphan (1);
-    EXPECT_EQ (ran, (std::vector<int> { 2 })) << "the target was deleted";
+    EXPECT_EQ (ran, (std::vector<int>{ 2 })) << "the target was deleted";
 }
 
 #include "resources/BinaryObject.h"
@@ -159,14 +162,15 @@ TEST (CallbackPopupMenu, EntriesRunTheirOwnActionOnly)
 
 namespace
 {
-const char menuTestIconSvg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"12\" viewBox=\"0 0 24 12\">"
-                               "<rect x=\"0\" y=\"0\" width=\"24\" height=\"12\" fill=\"#ff0000\"/></svg>";
-const BinaryObject menuTestIcon { "menu-test-icon.1.svg", menuTestIconSvg, (int)sizeof (menuTestIconSvg) - 1 };
+const char menuTestIconSvg[] =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"12\" viewBox=\"0 0 24 12\">"
+    "<rect x=\"0\" y=\"0\" width=\"24\" height=\"12\" fill=\"#ff0000\"/></svg>";
+const BinaryObject menuTestIcon{ "menu-test-icon.1.svg", menuTestIconSvg, (int) sizeof (menuTestIconSvg) - 1 };
 
 MenuBuilder::ItemOptions iconOptions()
 {
     MenuBuilder::ItemOptions options;
-    options.icons = std::array<const BinaryObject*, 8> {};
+    options.icons = std::array<const BinaryObject*, 8>{};
     options.icons->fill (&menuTestIcon);
     return options;
 }
@@ -185,8 +189,8 @@ TEST (MenuBuilder, IconsTagTheTextAndTakeThePalettesOfTheirRows)
     KitTestEditor editor;
     const auto& a = MenuBuilderAttributes::get();
     AttributeList style;
-    style.set (a.ICON_NORMAL, Palette { { 0, juce::Colours::blue } });
-    style.set (a.ICON_HOVER, Palette { { 0, juce::Colours::green } });
+    style.set (a.ICON_NORMAL, Palette{ { 0, juce::Colours::blue } });
+    style.set (a.ICON_HOVER, Palette{ { 0, juce::Colours::green } });
     style.set (a.REPLACES_TICK, true);
     editor.styles->sets["menu"] = { style };
 

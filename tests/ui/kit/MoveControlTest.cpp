@@ -209,12 +209,11 @@ TEST (MouseMovable, SnapPointsChooseTheNearestAndStep)
         float expected;
     };
     const SnapCase cases[] = {
-        { 0, 0.3f, 0.2f },  { 0, 0.4f, 0.5f }, { 0, 0.9f, 0.8f }, { 1, 0.5f, 0.8f },
+        { 0, 0.3f, 0.2f },  { 0, 0.4f, 0.5f }, { 0, 0.9f, 0.8f },  { 1, 0.5f, 0.8f },
         { -1, 0.2f, 0.2f }, { 1, 0.8f, 0.8f }, { 0, 0.36f, 0.5f }, { -1, 0.6f, 0.2f },
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (movable.findSnapPoint (c.direction, c.value), c.expected)
-            << c.direction << " " << c.value;
+        EXPECT_FLOAT_EQ (movable.findSnapPoint (c.direction, c.value), c.expected) << c.direction << " " << c.value;
 }
 
 TEST (MouseMovable, ListenersHearChangesNewestFirstAndDeletion)
@@ -243,7 +242,7 @@ TEST (MouseMovable, ListenersHearChangesNewestFirstAndDeletion)
     movable->setValue (0.3f);
     movable->setValue (0.3f);
     movable.reset();
-    EXPECT_EQ (calls, (std::vector<juce::String> { "b", "a", "b gone", "a gone" }));
+    EXPECT_EQ (calls, (std::vector<juce::String>{ "b", "a", "b gone", "a gone" }));
 }
 
 TEST (MousePositioning, PointerReturnsToTheSameSpotOfAMovedHandle)
@@ -254,8 +253,10 @@ TEST (MousePositioning, PointerReturnsToTheSameSpotOfAMovedHandle)
     rig.control->m_relayoutOnValueChange = true;
     auto* state = &rig.state;
     rig.control->setLayout (std::make_unique<LambdaControlLayout> (
-        [state] (LambdaControlLayout& layout)
-        { layout.setPartBounds (PartKeys::HANDLE, { 10, (int)(90.0f - 80.0f * state->getValueNormalised()), 20, 10 }); }));
+        [state] (LambdaControlLayout& layout) {
+            layout.setPartBounds (PartKeys::HANDLE,
+                                  { 10, (int) (90.0f - 80.0f * state->getValueNormalised()), 20, 10 });
+        }));
     rig.control->layOutNow();
     MousePositioning::viaHandle (rig.control.get(), PartKeys::HANDLE, {});
 

@@ -16,7 +16,9 @@ struct RangeRig
     {
         low.setValueNormalised ({}, lowValue);
         high.setValueNormalised ({}, highValue);
-        slider = std::make_unique<RangeSliderControl> (editor.provider, ValueAdapterCarrier (low), ValueAdapterCarrier (high));
+        slider = std::make_unique<RangeSliderControl> (editor.provider,
+                                                       ValueAdapterCarrier (low),
+                                                       ValueAdapterCarrier (high));
         AttributeList style;
         style.set (RangeSliderControl::handleSizeAttribute(), 10);
         style.set (RangeSliderControl::minimumMiddleSizeAttribute(), 4);
@@ -35,7 +37,7 @@ struct RangeRig
     {
         mouse->enter ({ x, 10 });
         mouse->move ({ x, 10 });
-        editor.mouse->pointer = { (float)x, 10.0f };
+        editor.mouse->pointer = { (float) x, 10.0f };
         mouse->press ({ x, 10 }, mods);
     }
 
@@ -64,7 +66,7 @@ TEST (RangeSliderControl, GeometryPlacesHandlesFromClampedValues)
     const GeometryCase cases[] = {
         { 0.0f, 1.0f, 0.0f, 8, 22 + 170 },
         { 0.5f, 0.5f, 0.0f, 8 + 85, 22 + 85 },
-        { 0.2f, 0.21f, 0.05f, 8 + (int)(170.0f * 0.2f / 0.95f), 22 + (int)(170.0f * 0.2f / 0.95f) },
+        { 0.2f, 0.21f, 0.05f, 8 + (int) (170.0f * 0.2f / 0.95f), 22 + (int) (170.0f * 0.2f / 0.95f) },
         { -0.5f, 2.0f, 0.1f, 8, 22 + 170 },
         { 1.0f, 1.0f, 0.1f, 8 + 170, 22 + 170 },
     };
@@ -151,7 +153,7 @@ TEST (RangeSliderControl, CtrlPressCentresTheBandOrMovesTheHandle)
         rig.pressAt ((g.lowCentre + g.highCentre) / 2, juce::ModifierKeys::ctrlModifier);
         rig.mouse->release ({ 0, 10 });
         const auto after = rig.slider->getGeometry();
-        EXPECT_EQ (after.lowCentre, 8 + (int)(170.0f * 0.4f));
+        EXPECT_EQ (after.lowCentre, 8 + (int) (170.0f * 0.4f));
         EXPECT_EQ (after.highCentre - after.lowCentre, g.highCentre - g.lowCentre);
     }
     {
@@ -198,7 +200,8 @@ TEST (RangeSliderControl, WithoutRoomTheSliderIsImmovable)
         int width;
         float d;
     };
-    for (const auto c : { NoRoomCase { 30, 0.0f }, NoRoomCase { 10, 0.0f }, NoRoomCase { 200, 1.0f }, NoRoomCase { 200, 1.5f } })
+    for (const auto c :
+         { NoRoomCase{ 30, 0.0f }, NoRoomCase{ 10, 0.0f }, NoRoomCase{ 200, 1.0f }, NoRoomCase{ 200, 1.5f } })
     {
         RangeRig rig (0.2f, 0.6f, c.d, c.width);
         const auto g = rig.slider->getGeometry();

@@ -99,7 +99,7 @@ TEST (SelectControl, PopupTicksTheCurrentChoiceAndChoosingSetsIt)
     for (juce::PopupMenu::MenuItemIterator it (popup); it.next();)
         if (it.getItem().isTicked)
             ticked.push_back (it.getItem().itemID);
-    EXPECT_EQ (ticked, (std::vector<int> { 2 }));
+    EXPECT_EQ (ticked, (std::vector<int>{ 2 }));
 
     SelectControl::menuItemChosen (1, &select);
     EXPECT_EQ (state.getValueIndex(), 0);

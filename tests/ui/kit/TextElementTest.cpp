@@ -85,11 +85,12 @@ TEST (TextElement, PreferredSizeFollowsTheTextUpToItsMaximum)
     auto style = textStyle();
     style.set (TextElementAttributes::get().BORDERS, juce::BorderSize<float> (1.0f, 3.0f, 2.0f, 4.0f));
     empty.applyStyle ({ style });
-    EXPECT_EQ (empty.getPreferredSize(), (ElementSize { 2 + 7, 3 }));
+    EXPECT_EQ (empty.getPreferredSize(), (ElementSize{ 2 + 7, 3 }));
 
     TextElement wrapped (editor.provider, {});
     wrapped.applyStyle ({ textStyle (200) });
-    wrapped.setText ("A long sentence that certainly needs more than two hundred pixels when it is laid out in one line.");
+    wrapped.setText (
+        "A long sentence that certainly needs more than two hundred pixels when it is laid out in one line.");
     const auto size = wrapped.getPreferredSize();
     ASSERT_TRUE (size.has_value());
     EXPECT_LE (size->width, 200);
@@ -130,7 +131,7 @@ TEST (TextElement, WrappedLinkHasOneRectanglePerLineAndClicksFromEither)
         mouse.press (r.getCentre());
         mouse.release (r.getCentre());
     }
-    EXPECT_EQ (opened, (std::vector<juce::String> { "https://example.org/a", "https://example.org/a" }));
+    EXPECT_EQ (opened, (std::vector<juce::String>{ "https://example.org/a", "https://example.org/a" }));
 
     mouse.move (bounds[3].front().getCentre());
     EXPECT_EQ (control.getHoveredRegion(), std::optional<int> (3));

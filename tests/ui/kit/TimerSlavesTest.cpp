@@ -35,7 +35,7 @@ TEST (TimerSlaves, TickInRegistrationOrderAndStopWhenDestroyed)
     editor.timerSlaves->tickAll();
     b.reset();
     editor.timerSlaves->tickAll();
-    EXPECT_EQ (log, (std::vector<juce::String> { "a", "b", "a" }));
+    EXPECT_EQ (log, (std::vector<juce::String>{ "a", "b", "a" }));
 }
 
 TEST (TimerSlaves, SlavesMadeOrDestroyedInsideATickKeepTheWalkValid)
@@ -54,9 +54,9 @@ TEST (TimerSlaves, SlavesMadeOrDestroyedInsideATickKeepTheWalkValid)
             late = std::make_unique<RecordingSlave> (editor.provider, log, "late");
     };
     editor.timerSlaves->tickAll();
-    EXPECT_EQ (log, (std::vector<juce::String> { "first", "third" })) << "the removed slave is skipped";
+    EXPECT_EQ (log, (std::vector<juce::String>{ "first", "third" })) << "the removed slave is skipped";
 
     log.clear();
     editor.timerSlaves->tickAll();
-    EXPECT_EQ (log, (std::vector<juce::String> { "first", "third", "late" }));
+    EXPECT_EQ (log, (std::vector<juce::String>{ "first", "third", "late" }));
 }

@@ -17,7 +17,7 @@ struct SizedText : TextElement
         , textWidth (width)
     {
     }
-    std::optional<ElementSize> getPreferredSize() const override { return ElementSize { textWidth, 14 }; }
+    std::optional<ElementSize> getPreferredSize() const override { return ElementSize{ textWidth, 14 }; }
     int textWidth;
 };
 
@@ -98,7 +98,7 @@ TEST (TipView, WideTextScrollsThroughTheSixSegmentCycle)
     std::vector<int> durations;
     for (const auto& s : layout.getSegments())
         durations.push_back (s.end - s.start);
-    EXPECT_EQ (durations, (std::vector<int> { 1500, 255, 255, 1700, 255, 1500 }));
+    EXPECT_EQ (durations, (std::vector<int>{ 1500, 255, 255, 1700, 255, 1500 }));
     EXPECT_EQ (layout.getCycleLength(), 5465);
 
     struct Moment
@@ -106,9 +106,8 @@ TEST (TipView, WideTextScrollsThroughTheSixSegmentCycle)
         int ms, offset, leftEdge, rightInset;
     };
     const Moment moments[] = {
-        { 1000, 0, 0, 15 },          { 1500 + 85, 0, 6, 15 },     { 1755 + 100, 0, 15, 15 },
-        { 2010 + 170, -11, 15, 15 }, { 3710 + 34, -100, 15, 13 }, { 3965 + 10, -100, 15, 0 },
-        { 5465 + 10, 0, 0, 15 },
+        { 1000, 0, 0, 15 },          { 1500 + 85, 0, 6, 15 },    { 1755 + 100, 0, 15, 15 }, { 2010 + 170, -11, 15, 15 },
+        { 3710 + 34, -100, 15, 13 }, { 3965 + 10, -100, 15, 0 }, { 5465 + 10, 0, 0, 15 },
     };
     for (const auto& m : moments)
     {

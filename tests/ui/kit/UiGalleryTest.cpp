@@ -12,7 +12,7 @@ TEST (UiGallery, EveryControlRendersVisiblyInEveryStateAndPalette)
 
         for (const auto& item : items)
         {
-            ASSERT_EQ ((int)item.images.size(), controlStateCount) << item.name;
+            ASSERT_EQ ((int) item.images.size(), controlStateCount) << item.name;
             for (const auto& [state, image] : item.images)
             {
                 EXPECT_TRUE (image.isValid()) << item.name;
@@ -29,7 +29,7 @@ TEST (UiGallery, WritesOnePicturePerControlAndState)
     const auto items = gallery.render();
     juce::TemporaryFile folder;
     const auto written = KitGallery::writeImages (items, folder.getFile());
-    EXPECT_EQ (written, (int)items.size() * controlStateCount);
+    EXPECT_EQ (written, (int) items.size() * controlStateCount);
     EXPECT_TRUE (folder.getFile().getChildFile ("ClickControl_ON_DOWN.png").existsAsFile());
     folder.getFile().deleteRecursively();
 }

@@ -82,9 +82,12 @@ void TitleDialog::createUi (const ServiceProvider& serviceProvider, juce::Compon
 
     m_frame = new Box (serviceProvider, m_styles.frame);
     AttributeList corners;
-    corners.set (BoxAttributes::get().CORNERS, Corners { 3.0f, true, true, true, true });
+    corners.set (BoxAttributes::get().CORNERS, Corners{ 3.0f, true, true, true, true });
     m_frame->applyStyleWithOverrides ({ corners });
-    m_frame->setBounds (m_overlay->getWidth() / 2 - m_width / 2, m_overlay->getHeight() / 2 - m_height / 2, m_width, m_height);
+    m_frame->setBounds (m_overlay->getWidth() / 2 - m_width / 2,
+                        m_overlay->getHeight() / 2 - m_height / 2,
+                        m_width,
+                        m_height);
     m_overlay->addAndMakeVisible (m_frame);
 
     m_content = new BxComponent (serviceProvider);
@@ -118,17 +121,23 @@ RegionClickControl* TitleDialog::makeTextBlock (const juce::String& text,
     block->addPart (PartKeys::FRONT, element);
 
     auto linkHandler = m_linkHandler;
-    block->setRegionClickHandler (std::make_unique<LinkRegionClickHandler> (*element, [linkHandler] (const juce::String& address) {
-        if (linkHandler)
-            linkHandler (address);
-    }));
+    block->setRegionClickHandler (std::make_unique<LinkRegionClickHandler> (*element,
+                                                                            [linkHandler] (const juce::String& address)
+                                                                            {
+                                                                                if (linkHandler)
+                                                                                    linkHandler (address);
+                                                                            }));
     block->place (*parent, TopLeft (TopLeft::keep, TopLeft::keep));
     return block;
 }
 
 RegionClickControl* TitleDialog::addText (const juce::String& text, BxComponent* parent)
 {
-    auto* block = makeTextBlock (text, parent != nullptr ? parent : m_content, m_styles.text, m_styles.textLink, m_styles.textEmphasis);
+    auto* block = makeTextBlock (text,
+                                 parent != nullptr ? parent : m_content,
+                                 m_styles.text,
+                                 m_styles.textLink,
+                                 m_styles.textEmphasis);
     m_texts.push_back (block);
     return block;
 }
@@ -168,7 +177,7 @@ int TitleDialog::getTextLineHeight (RegionClickControl* block, int line) const
     if (line < 0 || line >= layout.getNumLines())
         return -1;
     const auto& l = layout.getLine (line);
-    return (int)(l.ascent + l.descent);
+    return (int) (l.ascent + l.descent);
 }
 
 void TitleDialog::grow (juce::Point<int> delta)
@@ -198,7 +207,8 @@ void ButtonRowDialog::createUi (const ServiceProvider& serviceProvider, juce::Co
     {
         auto* button = new ClickControl (serviceProvider);
         button->addPart (PartKeys::BACK, new BackgroundElement (serviceProvider, m_styles.buttonBack));
-        button->addPart (PartKeys::LABEL, new LabelElement (serviceProvider, LabelText (m_captions[i]), m_styles.buttonLabel));
+        button->addPart (PartKeys::LABEL,
+                         new LabelElement (serviceProvider, LabelText (m_captions[i]), m_styles.buttonLabel));
         button->setBounds (i * (buttonWidth + buttonGap), 0, buttonWidth, buttonHeight);
         m_buttonRow->addAndMakeVisible (button);
         pushButton (button);
@@ -208,14 +218,16 @@ void ButtonRowDialog::createUi (const ServiceProvider& serviceProvider, juce::Co
     const auto content = m_content->getBounds();
     const auto c = std::min (content.getHeight(), buttonHeight);
     m_content->setSize (content.getWidth(), content.getHeight() - c);
-    m_buttonRow->setCentrePosition (content.getX() + content.getWidth() / 2, content.getY() + content.getHeight() - c + c / 2);
-    m_content->setSize (m_content->getWidth(), m_content->getHeight() - std::min (m_content->getHeight(), buttonTopGap));
+    m_buttonRow->setCentrePosition (content.getX() + content.getWidth() / 2,
+                                    content.getY() + content.getHeight() - c + c / 2);
+    m_content->setSize (m_content->getWidth(),
+                        m_content->getHeight() - std::min (m_content->getHeight(), buttonTopGap));
     m_frame->addAndMakeVisible (m_buttonRow);
 }
 
 void ButtonRowDialog::pushButton (ClickControl* button)
 {
-    const auto index = (int)m_buttons.size();
+    const auto index = (int) m_buttons.size();
     button->setOnClick ([this, button, index] { onButton (button, index); });
     m_buttons.push_back (button);
 }

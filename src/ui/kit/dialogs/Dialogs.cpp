@@ -9,7 +9,7 @@ namespace DialogsDetail
 {
 const juce::Identifier& directEventFactoryName()
 {
-    static const juce::Identifier name { "DirectEventFactory" };
+    static const juce::Identifier name{ "DirectEventFactory" };
     return name;
 }
 } // namespace DialogsDetail
@@ -109,9 +109,10 @@ void Dialogs::confirmOpenWebsite (const juce::String& title, const juce::URL& ur
     const auto message = TextManager::format (texts().dialogVisitWebsitePrompt, { { "url", shownAddress (address) } });
     auto handler = m_urlHandler;
     createDialog<ConfirmDialog> (416, title, message, juce::String(), juce::StringArray ("OK", "Cancel"))
-        ->open ([handler, address] (const int& result)
-                {
-                    if (result == 0 && handler)
-                        handler (address);
-                });
+        ->open (
+            [handler, address] (const int& result)
+            {
+                if (result == 0 && handler)
+                    handler (address);
+            });
 }

@@ -78,7 +78,10 @@ void MultiMessageDialog::createUi (const ServiceProvider& serviceProvider, juce:
     m_viewport->setBounds (0, 0, m_content->getWidth(), m_content->getHeight());
     m_content->addAndMakeVisible (m_viewport);
     m_viewport->setViewedComponent (m_list, true);
-    m_list->setBounds (0, 0, m_viewport->getWidth() - std::min (m_viewport->getWidth(), thickness), m_viewport->getHeight());
+    m_list->setBounds (0,
+                       0,
+                       m_viewport->getWidth() - std::min (m_viewport->getWidth(), thickness),
+                       m_viewport->getHeight());
     m_list->setVisible (true);
     m_viewport->setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::never);
     m_viewport->setScrollBarsShown (true, false, false, false);
@@ -104,7 +107,8 @@ void MultiMessageDialog::grow (juce::Point<int> delta)
     if (m_list == nullptr)
         return;
     m_list->setSize (std::max (0, m_list->getWidth() + delta.x), std::max (0, m_list->getHeight() + delta.y));
-    m_viewport->setSize (std::max (0, m_viewport->getWidth() + delta.x), std::max (0, m_viewport->getHeight() + delta.y));
+    m_viewport->setSize (std::max (0, m_viewport->getWidth() + delta.x),
+                         std::max (0, m_viewport->getHeight() + delta.y));
 }
 
 void MultiMessageDialog::onButton (ClickControl*, int index)
@@ -137,8 +141,9 @@ void InputDialog::createUi (const ServiceProvider& serviceProvider, juce::Compon
 
     m_editor = new EditorControl (serviceProvider, m_styles.textEntry);
     m_editor->addPart (PartKeys::BACK_ELEMENT, new BackgroundElement (serviceProvider, m_styles.textEntryBack));
-    m_editor->getEditor().setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (m_maxLength, m_allowedCharacters),
-                                          true);
+    m_editor->getEditor().setInputFilter (
+        new juce::TextEditor::LengthAndCharacterRestriction (m_maxLength, m_allowedCharacters),
+        true);
     m_editor->getEditor().setText (m_text, true);
     m_content->addAndMakeVisible (m_editor);
     m_noteBlock = addNote (m_note);
@@ -166,7 +171,7 @@ void InputDialog::fit()
 void InputDialog::onButton (ClickControl*, int index)
 {
     m_keepOpen = false;
-    const std::tuple<int, juce::String> result { index, index < 0 ? juce::String() : m_editor->getEditor().getText() };
+    const std::tuple<int, juce::String> result{ index, index < 0 ? juce::String() : m_editor->getEditor().getText() };
     if (m_callback)
         m_callback (result);
     if (index < 0 || ! m_keepOpen)

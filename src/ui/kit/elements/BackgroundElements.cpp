@@ -43,7 +43,8 @@ void FrameElement::paint (juce::Graphics& g)
         if (m_outline.isEmpty())
             m_outline = corners->makeOutline (getLocalBounds().toFloat());
         g.reduceClipRegion (m_outline);
-        g.strokePath (m_outline, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath (m_outline,
+                      juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         return;
     }
     g.drawRect (getLocalBounds().toFloat(), thickness);
@@ -53,32 +54,36 @@ void FrameElement::paint (juce::Graphics& g)
 const ControlStateValuesProvider<AttributeType::Colour>& GradientElement::colourA()
 {
     const auto& a = GradientElementAttributes::get();
-    static const ControlStateValuesProvider<AttributeType::Colour> provider (
-        a.A, a.A_OVER, a.A_DOWN, a.A_ON, a.A_ON_OVER, a.A_ON_DOWN, a.A_DISABLED);
+    static const ControlStateValuesProvider<AttributeType::Colour>
+        provider (a.A, a.A_OVER, a.A_DOWN, a.A_ON, a.A_ON_OVER, a.A_ON_DOWN, a.A_DISABLED);
     return provider;
 }
 
 const ControlStateValuesProvider<AttributeType::Colour>& GradientElement::colourB()
 {
     const auto& a = GradientElementAttributes::get();
-    static const ControlStateValuesProvider<AttributeType::Colour> provider (
-        a.B, a.B_OVER, a.B_DOWN, a.B_ON, a.B_ON_OVER, a.B_ON_DOWN, a.B_DISABLED);
+    static const ControlStateValuesProvider<AttributeType::Colour>
+        provider (a.B, a.B_OVER, a.B_DOWN, a.B_ON, a.B_ON_OVER, a.B_ON_DOWN, a.B_DISABLED);
     return provider;
 }
 
 GradientElement::DirectionFunction GradientElement::toLeft()
 {
-    return [] (float, const juce::Rectangle<float>& area)
-    { return std::pair { juce::Line<float> (area.getRight(), area.getY(), area.getX(), area.getY()), false }; };
+    return [] (float, const juce::Rectangle<float>& area) {
+        return std::pair{ juce::Line<float> (area.getRight(), area.getY(), area.getX(), area.getY()), false };
+    };
 }
 
 GradientElement::DirectionFunction GradientElement::toRight()
 {
-    return [] (float, const juce::Rectangle<float>& area)
-    { return std::pair { juce::Line<float> (area.getX(), area.getY(), area.getRight(), area.getY()), false }; };
+    return [] (float, const juce::Rectangle<float>& area) {
+        return std::pair{ juce::Line<float> (area.getX(), area.getY(), area.getRight(), area.getY()), false };
+    };
 }
 
-GradientElement::GradientElement (const ServiceProvider& serviceProvider, DirectionFunction direction, const StyleWrapper& style)
+GradientElement::GradientElement (const ServiceProvider& serviceProvider,
+                                  DirectionFunction direction,
+                                  const StyleWrapper& style)
     : ControlElement (serviceProvider)
     , m_direction (std::move (direction))
 {
@@ -123,7 +128,10 @@ void GradientElement::paint (juce::Graphics& g)
         const auto* bordersValue = getStyle().get (a.BORDERS);
         const auto b = bordersValue != nullptr ? *bordersValue : juce::BorderSize<float>();
         m_hasBorders = b.getTop() + b.getLeft() + b.getBottom() + b.getRight() != 0.0f;
-        m_area = { b.getLeft(), b.getTop(), (float)getWidth() - b.getLeftAndRight(), (float)getHeight() - b.getTopAndBottom() };
+        m_area = { b.getLeft(),
+                   b.getTop(),
+                   (float) getWidth() - b.getLeftAndRight(),
+                   (float) getHeight() - b.getTopAndBottom() };
         const auto* corners = getStyle().get (a.CORNERS);
         m_rounded = BackgroundElementsDetail::isRounded (corners);
         m_shape.clear();
@@ -182,7 +190,7 @@ std::optional<ElementSize> PngBackgroundElement::getPreferredSize() const
 {
     if (! m_image.isValid())
         return {};
-    return ElementSize { (m_image.getWidth() + 1) / 2, (m_image.getHeight() + 1) / 2 };
+    return ElementSize{ (m_image.getWidth() + 1) / 2, (m_image.getHeight() + 1) / 2 };
 }
 
 void PngBackgroundElement::styleChanged()

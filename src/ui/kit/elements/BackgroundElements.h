@@ -25,8 +25,8 @@ class GradientElement : public ControlElement
 {
 public:
     using DirectionFunction = std::function<std::pair<juce::Line<float>, bool> (float, const juce::Rectangle<float>&)>;
-    using GradientFunction = std::function<
-        juce::ColourGradient (float, const juce::Rectangle<float>&, ControlState, juce::Colour, juce::Colour)>;
+    using GradientFunction = std::function<juce::ColourGradient (
+        float, const juce::Rectangle<float>&, ControlState, juce::Colour, juce::Colour)>;
 
     static const ControlStateValuesProvider<AttributeType::Colour>& colourA();
     static const ControlStateValuesProvider<AttributeType::Colour>& colourB();

@@ -17,21 +17,23 @@ bool anyCorner (const Corners& c)
 
 const ControlStateValuesProvider<AttributeType::Colour>& BarElement::colours()
 {
-    static const ControlStateValuesProvider<AttributeType::Colour> provider (KESTRELON_STATE_COLOURS (BarElementAttributes::get()));
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (
+        KESTRELON_STATE_COLOURS (BarElementAttributes::get()));
     return provider;
 }
 
 const ControlStateValuesProvider<AttributeType::Colour>& MeterElement::colours()
 {
-    static const ControlStateValuesProvider<AttributeType::Colour> provider (KESTRELON_STATE_COLOURS (MeterElementAttributes::get()));
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (
+        KESTRELON_STATE_COLOURS (MeterElementAttributes::get()));
     return provider;
 }
 
 const ControlStateValuesProvider<AttributeType::Colour>& MeterElement::aboveColours()
 {
     const auto& a = MeterElementAttributes::get();
-    static const ControlStateValuesProvider<AttributeType::Colour> provider (
-        a.ABOVE, a.ABOVE_OVER, a.ABOVE_DOWN, a.ABOVE_ON, a.ABOVE_ON_OVER, a.ABOVE_ON_DOWN, a.ABOVE_DISABLED);
+    static const ControlStateValuesProvider<AttributeType::Colour>
+        provider (a.ABOVE, a.ABOVE_OVER, a.ABOVE_DOWN, a.ABOVE_ON, a.ABOVE_ON_OVER, a.ABOVE_ON_DOWN, a.ABOVE_DISABLED);
     return provider;
 }
 
@@ -54,22 +56,22 @@ const ConfigurableClass& MeterElement::getConfigurableClass() const { return Met
 BarElement::Geometry BarElement::vertical (bool centred)
 {
     if (! centred)
-        return [] (float v) { return std::pair { juce::Rectangle<float> (0.0f, 1.0f - v, 1.0f, v), 6 }; };
+        return [] (float v) { return std::pair{ juce::Rectangle<float> (0.0f, 1.0f - v, 1.0f, v), 6 }; };
     return [] (float v)
     {
-        return v >= 0.5f ? std::pair { juce::Rectangle<float> (0.0f, 1.0f - v, 1.0f, v - 0.5f), 0 }
-                         : std::pair { juce::Rectangle<float> (0.0f, 0.5f, 1.0f, 0.5f - v), 2 };
+        return v >= 0.5f ? std::pair{ juce::Rectangle<float> (0.0f, 1.0f - v, 1.0f, v - 0.5f), 0 }
+                         : std::pair{ juce::Rectangle<float> (0.0f, 0.5f, 1.0f, 0.5f - v), 2 };
     };
 }
 
 BarElement::Geometry BarElement::horizontal (bool centred)
 {
     if (! centred)
-        return [] (float v) { return std::pair { juce::Rectangle<float> (0.0f, 0.0f, v, 1.0f), 6 }; };
+        return [] (float v) { return std::pair{ juce::Rectangle<float> (0.0f, 0.0f, v, 1.0f), 6 }; };
     return [] (float v)
     {
-        return v >= 0.5f ? std::pair { juce::Rectangle<float> (0.5f, 0.0f, v - 0.5f, 1.0f), 1 }
-                         : std::pair { juce::Rectangle<float> (v, 0.0f, 0.5f - v, 1.0f), 3 };
+        return v >= 0.5f ? std::pair{ juce::Rectangle<float> (0.5f, 0.0f, v - 0.5f, 1.0f), 1 }
+                         : std::pair{ juce::Rectangle<float> (v, 0.0f, 0.5f - v, 1.0f), 3 };
     };
 }
 
@@ -114,8 +116,8 @@ void BarElement::updateShape()
     {
         const auto* handleWidth = style.get (handleWidthAttribute());
         const auto* handleHeight = style.get (handleHeightAttribute());
-        m_handleWidth = handleWidth != nullptr ? (float)*handleWidth : 0.0f;
-        m_handleHeight = handleHeight != nullptr ? (float)*handleHeight : 0.0f;
+        m_handleWidth = handleWidth != nullptr ? (float) *handleWidth : 0.0f;
+        m_handleHeight = handleHeight != nullptr ? (float) *handleHeight : 0.0f;
         const auto* bordersValue = style.get (bordersAttribute());
         const auto* inBordersValue = style.get (inBordersAttribute());
         const auto b = bordersValue != nullptr ? *bordersValue : juce::BorderSize<float>();
@@ -126,8 +128,8 @@ void BarElement::updateShape()
         else
             m_addedBorders.reset();
 
-        const auto w = (float)getWidth();
-        const auto h = (float)getHeight();
+        const auto w = (float) getWidth();
+        const auto h = (float) getHeight();
         m_area = juce::Rectangle<float> (
             b.getLeft() + i.getLeft(),
             b.getTop() + i.getTop(),
@@ -139,7 +141,7 @@ void BarElement::updateShape()
         return;
 
     const auto* cornersValue = style.get (cornersAttribute());
-    auto corners = cornersValue != nullptr ? *cornersValue : Corners { 0.0f, true, true, true, true };
+    auto corners = cornersValue != nullptr ? *cornersValue : Corners{ 0.0f, true, true, true, true };
     const auto* relative = style.get (relativeAreaAttribute());
     const auto* adapt = style.get (adaptCornersAttribute());
     const auto& [rect, target] = *m_lastGeometry;
@@ -165,12 +167,23 @@ void BarElement::updateShape()
         };
         switch (target)
         {
-            case 0: keep (true, true, false, false); break;
-            case 1: keep (false, true, true, false); break;
-            case 2: keep (false, false, true, true); break;
-            case 3: keep (true, false, false, true); break;
-            case 4: keep (false, false, false, false); break;
-            default: break;
+            case 0:
+                keep (true, true, false, false);
+                break;
+            case 1:
+                keep (false, true, true, false);
+                break;
+            case 2:
+                keep (false, false, true, true);
+                break;
+            case 3:
+                keep (true, false, false, true);
+                break;
+            case 4:
+                keep (false, false, false, false);
+                break;
+            default:
+                break;
         }
     }
 
@@ -185,8 +198,16 @@ void BarElement::updateShape()
     const auto radius = corners.radius == Corners::halfOfShorterSide ? 0.5f * std::min (bar.getWidth(), bar.getHeight())
                                                                      : corners.radius;
     m_shape.setUsingNonZeroWinding (true);
-    m_shape.addRoundedRectangle (bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(), radius, radius,
-                                 corners.topLeft, corners.topRight, corners.bottomLeft, corners.bottomRight);
+    m_shape.addRoundedRectangle (bar.getX(),
+                                 bar.getY(),
+                                 bar.getWidth(),
+                                 bar.getHeight(),
+                                 radius,
+                                 radius,
+                                 corners.topLeft,
+                                 corners.topRight,
+                                 corners.bottomLeft,
+                                 corners.bottomRight);
 }
 
 void BarElement::paint (juce::Graphics& g)
@@ -202,8 +223,9 @@ MeterElement::Geometry MeterElement::vertical (float lo, float hi)
 {
     return [lo, hi] (float, float level, juce::Rectangle<int> a)
     {
-        const auto h = (int)std::trunc ((float)a.getHeight() * (level - lo) / (hi - lo));
-        return std::pair { juce::Rectangle<int> (a.getX(), a.getY() + a.getHeight() - h, a.getWidth(), h), juce::Rectangle<int>() };
+        const auto h = (int) std::trunc ((float) a.getHeight() * (level - lo) / (hi - lo));
+        return std::pair{ juce::Rectangle<int> (a.getX(), a.getY() + a.getHeight() - h, a.getWidth(), h),
+                          juce::Rectangle<int>() };
     };
 }
 
@@ -211,8 +233,8 @@ MeterElement::Geometry MeterElement::verticalFromTop (float lo, float hi)
 {
     return [lo, hi] (float, float level, juce::Rectangle<int> a)
     {
-        const auto h = (int)std::trunc ((float)a.getHeight() * (hi - level) / (hi - lo));
-        return std::pair { juce::Rectangle<int> (a.getX(), a.getY(), a.getWidth(), h), juce::Rectangle<int>() };
+        const auto h = (int) std::trunc ((float) a.getHeight() * (hi - level) / (hi - lo));
+        return std::pair{ juce::Rectangle<int> (a.getX(), a.getY(), a.getWidth(), h), juce::Rectangle<int>() };
     };
 }
 
@@ -220,11 +242,13 @@ MeterElement::Geometry MeterElement::verticalBipolar (float lo, float hi)
 {
     return [lo, hi] (float, float level, juce::Rectangle<int> a)
     {
-        const auto h = (int)std::trunc ((float)a.getHeight() * (level - lo) / (hi - lo));
+        const auto h = (int) std::trunc ((float) a.getHeight() * (level - lo) / (hi - lo));
         const auto middle = a.getY() + a.getHeight() / 2;
         const auto levelLine = a.getY() + a.getHeight() - h;
-        return std::pair { juce::Rectangle<int> (a.getX(), std::min (middle, levelLine), a.getWidth(), std::abs (levelLine - middle)),
-                           juce::Rectangle<int>() };
+        return std::pair{
+            juce::Rectangle<int> (a.getX(), std::min (middle, levelLine), a.getWidth(), std::abs (levelLine - middle)),
+            juce::Rectangle<int>()
+        };
     };
 }
 
@@ -233,19 +257,20 @@ MeterElement::Geometry MeterElement::verticalWithAbove (float lo, float hi)
     return [lo, hi] (float controlValue, float level, juce::Rectangle<int> a)
     {
         const auto H = a.getHeight();
-        const auto scale = (float)H / (hi - lo);
-        const auto h = (int)std::trunc ((level - lo) * scale);
-        const auto t = (int)std::ceil (scale * (controlValue * (hi - lo)));
+        const auto scale = (float) H / (hi - lo);
+        const auto h = (int) std::trunc ((level - lo) * scale);
+        const auto t = (int) std::ceil (scale * (controlValue * (hi - lo)));
         const auto bottom = a.getY() + H;
         if (h < t)
         {
             const auto height = std::min (h, H);
-            return std::pair { juce::Rectangle<int> (a.getX(), bottom - height, a.getWidth(), height), juce::Rectangle<int>() };
+            return std::pair{ juce::Rectangle<int> (a.getX(), bottom - height, a.getWidth(), height),
+                              juce::Rectangle<int>() };
         }
         const auto first = std::min (t, H);
         const auto second = std::min (H - first, h - t);
-        return std::pair { juce::Rectangle<int> (a.getX(), bottom - first, a.getWidth(), first),
-                           juce::Rectangle<int> (a.getX(), bottom - first - second, a.getWidth(), second) };
+        return std::pair{ juce::Rectangle<int> (a.getX(), bottom - first, a.getWidth(), first),
+                          juce::Rectangle<int> (a.getX(), bottom - first - second, a.getWidth(), second) };
     };
 }
 
@@ -293,8 +318,8 @@ void MeterElement::paint (juce::Graphics& g)
         const auto b = bordersValue != nullptr ? *bordersValue : juce::BorderSize<float>();
         m_area = juce::Rectangle<int> (juce::roundToInt (b.getLeft()),
                                        juce::roundToInt (b.getTop()),
-                                       juce::roundToInt ((float)getWidth() - b.getLeft() - b.getRight()),
-                                       juce::roundToInt ((float)getHeight() - b.getTop() - b.getBottom()));
+                                       juce::roundToInt ((float) getWidth() - b.getLeft() - b.getRight()),
+                                       juce::roundToInt ((float) getHeight() - b.getTop() - b.getBottom()));
     }
     if (! m_clip.has_value())
     {
@@ -310,7 +335,8 @@ void MeterElement::paint (juce::Graphics& g)
         return;
 
     const auto* adapter = getValueAdapter();
-    const auto [first, second] = m_geometry (adapter != nullptr ? adapter->getValueNormalised() : 0.0f, m_provider(), *m_area);
+    const auto [first, second] =
+        m_geometry (adapter != nullptr ? adapter->getValueNormalised() : 0.0f, m_provider(), *m_area);
     if (first.getWidth() > 0 && first.getHeight() > 0)
     {
         g.setColour (stateValue (colours()));

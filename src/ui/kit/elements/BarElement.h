@@ -58,9 +58,8 @@ class MeterElement : public ControlElement
 {
 public:
     using ValueProvider = std::function<float()>;
-    using Geometry = std::function<std::pair<juce::Rectangle<int>, juce::Rectangle<int>> (float controlValue,
-                                                                                          float level,
-                                                                                          juce::Rectangle<int> area)>;
+    using Geometry = std::function<std::pair<juce::Rectangle<int>, juce::Rectangle<int>> (
+        float controlValue, float level, juce::Rectangle<int> area)>;
 
     static const ControlStateValuesProvider<AttributeType::Colour>& colours();
     static const ControlStateValuesProvider<AttributeType::Colour>& aboveColours();
@@ -74,7 +73,10 @@ public:
     /** Reads and consumes the peak written by the audio side since the last read. */
     static ValueProvider atomicPeak (AtomicPeakValue& peak);
 
-    MeterElement (const ServiceProvider& serviceProvider, ValueProvider provider, Geometry geometry, const StyleWrapper& style);
+    MeterElement (const ServiceProvider& serviceProvider,
+                  ValueProvider provider,
+                  Geometry geometry,
+                  const StyleWrapper& style);
 
     const ConfigurableClass& getConfigurableClass() const override;
     void paint (juce::Graphics& g) override;

@@ -5,7 +5,8 @@
 
 const ControlStateValuesProvider<AttributeType::Colour>& LabelElement::colours()
 {
-    static const ControlStateValuesProvider<AttributeType::Colour> provider (KESTRELON_STATE_COLOURS (LabelElementAttributes::get()));
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (
+        KESTRELON_STATE_COLOURS (LabelElementAttributes::get()));
     return provider;
 }
 
@@ -20,7 +21,8 @@ const ConfigurableClass& BackgroundElement::getConfigurableClass() const { retur
 
 const ControlStateValuesProvider<AttributeType::Colour>& BackgroundElement::colours()
 {
-    static const ControlStateValuesProvider<AttributeType::Colour> provider (KESTRELON_STATE_COLOURS (BackgroundElementAttributes::get()));
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (
+        KESTRELON_STATE_COLOURS (BackgroundElementAttributes::get()));
     return provider;
 }
 
@@ -56,8 +58,8 @@ juce::Rectangle<int> LabelElement::getTextArea() const
     const auto b = borders != nullptr ? *borders : juce::BorderSize<float>();
     return { juce::roundToInt (b.getLeft()),
              juce::roundToInt (b.getTop()),
-             juce::roundToInt ((float)getWidth() - b.getLeft() - b.getRight()),
-             juce::roundToInt ((float)getHeight() - b.getTop() - b.getBottom()) };
+             juce::roundToInt ((float) getWidth() - b.getLeft() - b.getRight()),
+             juce::roundToInt ((float) getHeight() - b.getTop() - b.getBottom()) };
 }
 
 void LabelElement::paint (juce::Graphics& g)
@@ -82,14 +84,15 @@ std::optional<ElementSize> LabelElement::getPreferredSize() const
                           0.0f,
                           10000.0f,
                           10000.0f,
-                          justification != nullptr ? *justification : juce::Justification (juce::Justification::centred),
+                          justification != nullptr ? *justification
+                                                   : juce::Justification (juce::Justification::centred),
                           10000,
                           1.0f);
     const auto bounds = glyphs.getBoundingBox (0, -1, false);
     const auto* borders = getStyle().get (bordersAttribute());
     const auto b = borders != nullptr ? *borders : juce::BorderSize<float>();
-    return ElementSize { (int)(bounds.getWidth() + b.getLeft() + b.getRight()),
-                         (int)(bounds.getHeight() + b.getTop() + b.getBottom()) };
+    return ElementSize{ (int) (bounds.getWidth() + b.getLeft() + b.getRight()),
+                        (int) (bounds.getHeight() + b.getTop() + b.getBottom()) };
 }
 
 //==============================================================================
@@ -117,8 +120,8 @@ void BackgroundElement::paint (juce::Graphics& g)
     }
 
     const auto* corners = getStyle().get (cornersAttribute());
-    const auto anyCorner = corners != nullptr
-                           && (corners->topLeft || corners->topRight || corners->bottomRight || corners->bottomLeft);
+    const auto anyCorner =
+        corners != nullptr && (corners->topLeft || corners->topRight || corners->bottomRight || corners->bottomLeft);
     if (corners == nullptr || corners->radius == 0.0f || ! anyCorner)
     {
         g.fillAll();

@@ -30,9 +30,13 @@ juce::String LabelText::getText (const ValueAdapter* adapter) const
 {
     switch (m_kind)
     {
-        case fixed: return m_text;
-        case fromProvider: return adapter != nullptr ? m_provider (*adapter) : juce::String();
-        case valueText: return adapter != nullptr ? adapter->getValueText() : juce::String();
-        default: return {};
+        case fixed:
+            return m_text;
+        case fromProvider:
+            return adapter != nullptr ? m_provider (*adapter) : juce::String();
+        case valueText:
+            return adapter != nullptr ? adapter->getValueText() : juce::String();
+        default:
+            return {};
     }
 }

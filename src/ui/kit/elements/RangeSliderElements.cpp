@@ -8,14 +8,14 @@ namespace RangeSliderElementsDetail
 /** A rectangle between two x positions (either order), empty when they cross. */
 juce::Rectangle<float> span (int from, int to, int y, int h)
 {
-    return { (float)std::min (from, to), (float)y, (float)std::max (0, to - from), (float)h };
+    return { (float) std::min (from, to), (float) y, (float) std::max (0, to - from), (float) h };
 }
 
 /** Fills an area, rounding only the corners on one side as the corners attribute allows. */
 void fillSegment (juce::Graphics& g, juce::Rectangle<float> area, const Corners* corners, bool leftSide, bool rightSide)
 {
-    const auto anyCorner = corners != nullptr
-                           && (corners->topLeft || corners->topRight || corners->bottomRight || corners->bottomLeft);
+    const auto anyCorner =
+        corners != nullptr && (corners->topLeft || corners->topRight || corners->bottomRight || corners->bottomLeft);
     if (corners == nullptr || corners->radius == 0.0f || ! anyCorner)
     {
         g.fillRect (area);
@@ -40,16 +40,26 @@ const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderBackElement:
 const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderElement::barColours()
 {
     const auto& a = RangeSliderElementAttributes::get();
-    static const ControlStateValuesProvider<AttributeType::Colour> provider (
-        a.COLOUR, a.COLOUR_OVER, a.COLOUR_DOWN, a.COLOUR_ON, a.COLOUR_ON_OVER, a.COLOUR_ON_DOWN, a.COLOUR_DISABLED);
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (a.COLOUR,
+                                                                             a.COLOUR_OVER,
+                                                                             a.COLOUR_DOWN,
+                                                                             a.COLOUR_ON,
+                                                                             a.COLOUR_ON_OVER,
+                                                                             a.COLOUR_ON_DOWN,
+                                                                             a.COLOUR_DISABLED);
     return provider;
 }
 
 const ControlStateValuesProvider<AttributeType::Colour>& RangeSliderElement::handleColours()
 {
     const auto& a = RangeSliderElementAttributes::get();
-    static const ControlStateValuesProvider<AttributeType::Colour> provider (
-        a.HANDLE, a.HANDLE_OVER, a.HANDLE_DOWN, a.HANDLE_ON, a.HANDLE_ON_OVER, a.HANDLE_ON_DOWN, a.HANDLE_DISABLED);
+    static const ControlStateValuesProvider<AttributeType::Colour> provider (a.HANDLE,
+                                                                             a.HANDLE_OVER,
+                                                                             a.HANDLE_DOWN,
+                                                                             a.HANDLE_ON,
+                                                                             a.HANDLE_ON_OVER,
+                                                                             a.HANDLE_ON_DOWN,
+                                                                             a.HANDLE_DISABLED);
     return provider;
 }
 
@@ -80,10 +90,13 @@ ControlState RangeSliderElementBase::stateFor (bool active) const
     switch (state)
     {
         case ControlState::OVER:
-        case ControlState::DOWN: return ControlState::NORMAL;
+        case ControlState::DOWN:
+            return ControlState::NORMAL;
         case ControlState::ON_OVER:
-        case ControlState::ON_DOWN: return ControlState::ON;
-        default: return state;
+        case ControlState::ON_DOWN:
+            return ControlState::ON;
+        default:
+            return state;
     }
 }
 
@@ -103,9 +116,9 @@ void RangeSliderBackElement::paint (juce::Graphics& g)
     const auto* bordersValue = style.get (bordersAttribute());
     const auto b = bordersValue != nullptr ? *bordersValue : juce::BorderSize<float>();
     const auto y = juce::roundToInt (b.getTop());
-    const auto h = juce::roundToInt ((float)getHeight() - (b.getTop() + b.getBottom()));
+    const auto h = juce::roundToInt ((float) getHeight() - (b.getTop() + b.getBottom()));
     const auto trackLeft = juce::roundToInt (b.getLeft());
-    const auto trackRight = juce::roundToInt ((float)getWidth() - (b.getLeft() + b.getRight())) + trackLeft;
+    const auto trackRight = juce::roundToInt ((float) getWidth() - (b.getLeft() + b.getRight())) + trackLeft;
 
     const auto geometry = m_slider->getGeometry();
     const auto* lowOffsetValue = style.get (lowOffsetAttribute());
@@ -138,7 +151,7 @@ void RangeSliderElement::paint (juce::Graphics& g)
     using namespace RangeSliderElementsDetail;
     const auto& b = m_slider->getBorders();
     const auto y = juce::roundToInt (b.getTop());
-    const auto h = juce::roundToInt ((float)getHeight() - (b.getTop() + b.getBottom()));
+    const auto h = juce::roundToInt ((float) getHeight() - (b.getTop() + b.getBottom()));
     const auto geometry = m_slider->getGeometry();
     const auto half = m_slider->getHandleSize() / 2;
     const auto active = m_slider->getActivePart();

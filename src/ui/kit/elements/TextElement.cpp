@@ -70,7 +70,9 @@ std::vector<RegionParser::Region> RegionParser::parse (const juce::String& text)
     {
         switch (token.kind)
         {
-            case TokenKind::open: state = 0; break;
+            case TokenKind::open:
+                state = 0;
+                break;
             case TokenKind::text:
                 if (state == outside || state == 0)
                 {
@@ -169,8 +171,8 @@ juce::Rectangle<float> TextElement::ensureLayout()
     const auto b = getBorders();
     const juce::Rectangle<float> area (b.getLeft(),
                                        b.getTop(),
-                                       (float)getWidth() - b.getLeft() - b.getRight(),
-                                       (float)getHeight() - b.getTop() - b.getBottom());
+                                       (float) getWidth() - b.getLeft() - b.getRight(),
+                                       (float) getHeight() - b.getTop() - b.getBottom());
     runSteps (6, area.getWidth());
     return area;
 }
@@ -181,12 +183,23 @@ void TextElement::runSteps (int upTo, float width)
     {
         switch (m_validSteps)
         {
-            case 1: m_regions = RegionParser::parse (m_text); break;
-            case 2: resolveKindStyles(); break;
-            case 3: buildAttributedString(); break;
-            case 4: m_layout.createLayout (m_attributedString, width); break;
-            case 5: computeRegionBounds(); break;
-            default: break;
+            case 1:
+                m_regions = RegionParser::parse (m_text);
+                break;
+            case 2:
+                resolveKindStyles();
+                break;
+            case 3:
+                buildAttributedString();
+                break;
+            case 4:
+                m_layout.createLayout (m_attributedString, width);
+                break;
+            case 5:
+                computeRegionBounds();
+                break;
+            default:
+                break;
         }
         ++m_validSteps;
     }
@@ -209,7 +222,7 @@ void TextElement::buildAttributedString()
     {
         const AttributeList* list = &m_defaultRunStyle;
         if (const auto* set = m_regionKindStyles[i]; set != nullptr && ! set->empty())
-            list = &(*set)[(size_t)juce::jlimit (0, (int)set->size() - 1, m_regionStates[i])];
+            list = &(*set)[(size_t) juce::jlimit (0, (int) set->size() - 1, m_regionStates[i])];
 
         const auto* font = list->get (kind.KIND_FONT);
         const auto* colour = list->get (kind.KIND_COLOUR);
@@ -222,8 +235,8 @@ void TextElement::buildAttributedString()
 void TextElement::computeRegionBounds()
 {
     const auto b = getBorders();
-    const auto contentWidth = (float)getWidth() - b.getLeft() - b.getRight();
-    const auto contentHeight = (float)getHeight() - b.getTop() - b.getBottom();
+    const auto contentWidth = (float) getWidth() - b.getLeft() - b.getRight();
+    const auto contentHeight = (float) getHeight() - b.getTop() - b.getBottom();
     const auto* justificationValue = getStyle().get (TextElementAttributes::get().JUSTIFICATION);
     const auto j = justificationValue != nullptr ? *justificationValue : juce::Justification (0);
 
@@ -265,9 +278,9 @@ void TextElement::computeRegionBounds()
 
             const auto top = std::round (line.lineOrigin.y - line.ascent);
             const auto bottom = line.lineOrigin.y + line.descent;
-            m_regionBounds[cursor].push_back ({ (int)(line.lineOrigin.x + offsetX + left),
-                                                (int)(top + offsetY),
-                                                (int)(right - left),
+            m_regionBounds[cursor].push_back ({ (int) (line.lineOrigin.x + offsetX + left),
+                                                (int) (top + offsetY),
+                                                (int) (right - left),
                                                 juce::roundToInt (bottom - (line.lineOrigin.y - line.ascent)) });
         }
     }
@@ -296,12 +309,12 @@ std::optional<ElementSize> TextElement::getPreferredSize() const
     self.runSteps (4, 0.0f);
 
     const auto* maxWidth = getStyle().get (TextElementAttributes::get().MAX_TEXT_WIDTH);
-    const auto measuringWidth = maxWidth != nullptr ? (float)*maxWidth - 2.0f : TextElementDetail::unlimitedWidth;
+    const auto measuringWidth = maxWidth != nullptr ? (float) *maxWidth - 2.0f : TextElementDetail::unlimitedWidth;
     juce::TextLayout measured;
     measured.createLayout (m_attributedString, measuringWidth);
     const auto b = getBorders();
-    return ElementSize { (int)measured.getWidth() + (int)(b.getLeft() + b.getRight()) + 2,
-                         (int)measured.getHeight() + (int)(b.getTop() + b.getBottom()) };
+    return ElementSize{ (int) measured.getWidth() + (int) (b.getLeft() + b.getRight()) + 2,
+                        (int) measured.getHeight() + (int) (b.getTop() + b.getBottom()) };
 }
 
 void TextElement::setOwnerControl (ControlElement* owner)
@@ -318,10 +331,10 @@ void TextElement::controlStateChanged()
         if (hovered != m_hoveredRegion)
         {
             ensureLayout();
-            if (m_hoveredRegion.has_value() && *m_hoveredRegion >= 0 && *m_hoveredRegion < (int)m_regionStates.size())
-                m_regionStates[(size_t)*m_hoveredRegion] = 0;
-            if (hovered.has_value() && *hovered >= 0 && *hovered < (int)m_regionStates.size())
-                m_regionStates[(size_t)*hovered] = 1;
+            if (m_hoveredRegion.has_value() && *m_hoveredRegion >= 0 && *m_hoveredRegion < (int) m_regionStates.size())
+                m_regionStates[(size_t) *m_hoveredRegion] = 0;
+            if (hovered.has_value() && *hovered >= 0 && *hovered < (int) m_regionStates.size())
+                m_regionStates[(size_t) *hovered] = 1;
             m_hoveredRegion = hovered;
             lowerValidSteps (3);
             repaint();

@@ -14,25 +14,24 @@ CallbackPopupMenu::~CallbackPopupMenu()
     m_actions.reset();
 }
 
-CallbackPopupMenu& CallbackPopupMenu::addItem (std::function<void()> action,
-                                               const juce::String& text,
-                                               bool enabled,
-                                               bool ticked)
+CallbackPopupMenu&
+CallbackPopupMenu::addItem (std::function<void()> action, const juce::String& text, bool enabled, bool ticked)
 {
     m_actions->push_back (std::move (action));
-    m_builder.addItem (text, (int)m_actions->size(), {}, enabled, ticked);
+    m_builder.addItem (text, (int) m_actions->size(), {}, enabled, ticked);
     return *this;
 }
 
-std::function<void (int)> CallbackPopupMenu::makeResultHandler (std::shared_ptr<Actions> actions, juce::Component* target)
+std::function<void (int)> CallbackPopupMenu::makeResultHandler (std::shared_ptr<Actions> actions,
+                                                                juce::Component* target)
 {
     juce::Component::SafePointer<juce::Component> weakTarget (target);
     return [actions = std::move (actions), weakTarget] (int id)
     {
-        if (weakTarget == nullptr || id <= 0 || id > (int)actions->size())
+        if (weakTarget == nullptr || id <= 0 || id > (int) actions->size())
             return;
         // An entry added without an action is skipped rather than thrown from inside JUCE's callback.
-        if (const auto& action = (*actions)[(size_t)id - 1])
+        if (const auto& action = (*actions)[(size_t) id - 1])
             action();
     };
 }

@@ -13,13 +13,16 @@ public:
     ~CallbackPopupMenu();
 
     /** Appends a selectable entry that runs the action when chosen. */
-    CallbackPopupMenu& addItem (std::function<void()> action, const juce::String& text, bool enabled = true, bool ticked = false);
+    CallbackPopupMenu&
+    addItem (std::function<void()> action, const juce::String& text, bool enabled = true, bool ticked = false);
 
     /** Headers, text blocks, spacers and sub-menus go through the builder. */
     MenuBuilder& getBuilder() noexcept { return m_builder; }
 
     /** Shows the menu for the options' target component (required); the chosen entry's action runs later. */
-    void showMenuAsync (const juce::PopupMenu::Options& options, std::function<void()> onClose, std::function<void()> onAbsorbedClick);
+    void showMenuAsync (const juce::PopupMenu::Options& options,
+                        std::function<void()> onClose,
+                        std::function<void()> onAbsorbedClick);
 
     /** The handler JUCE calls with the chosen id: nothing when the target is gone, for ids of 0 or less, or for an
         entry whose action is empty. */

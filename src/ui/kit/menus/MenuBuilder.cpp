@@ -54,17 +54,14 @@ void MenuBuilder::beforeItem()
     level().markerPending = false;
 }
 
-MenuBuilder& MenuBuilder::addItem (const juce::String& text,
-                                   int itemId,
-                                   const ItemOptions& options,
-                                   bool enabled,
-                                   bool ticked)
+MenuBuilder&
+MenuBuilder::addItem (const juce::String& text, int itemId, const ItemOptions& options, bool enabled, bool ticked)
 {
     beforeItem();
     auto icon = createIcon (options);
     auto shown = text;
     if (icon != nullptr)
-        shown = marks().extraWidthTag + juce::String ((int)icon->getDrawableBounds().getWidth()) + "}" + text;
+        shown = marks().extraWidthTag + juce::String ((int) icon->getDrawableBounds().getWidth()) + "}" + text;
     level().current->addItem (itemId, shown, enabled, ticked, std::move (icon));
     return *this;
 }
@@ -94,7 +91,7 @@ std::unique_ptr<juce::Drawable> MenuBuilder::createIcon (const ItemOptions& opti
         const auto& resolved = options.style->resolve (getServiceProvider());
         if (! resolved.empty())
         {
-            const auto& overrides = resolved[(size_t)(getSelectedStyleIndex() % (int)resolved.size())];
+            const auto& overrides = resolved[(size_t) (getSelectedStyleIndex() % (int) resolved.size())];
             for (const auto& [key, value] : overrides.getValues())
             {
                 if (value.isEmpty() || value.isValueless())
@@ -110,11 +107,11 @@ std::unique_ptr<juce::Drawable> MenuBuilder::createIcon (const ItemOptions& opti
     const auto bordered = b.getTop() + b.getLeft() + b.getBottom() + b.getRight() != 0.0f;
 
     // Child i shows image i in the palette of its row; a row without a palette follows its chain.
-    const std::array<const PaletteAttribute*, 8> palettes { &a.ICON_NORMAL, &a.ICON_HOVER, &a.ICON_TICKED,
-                                                            &a.ICON_HOVER_TICKED, &a.ICON_INACTIVE,
-                                                            &a.ICON_INACTIVE_TICKED, &a.ICON_INACTIVE,
-                                                            &a.ICON_INACTIVE_TICKED };
-    constexpr std::array<int, 8> chain { 0, 0, 0, 1, 0, 1, 2, 1 };
+    const std::array<const PaletteAttribute*, 8> palettes{ &a.ICON_NORMAL,   &a.ICON_HOVER,
+                                                           &a.ICON_TICKED,   &a.ICON_HOVER_TICKED,
+                                                           &a.ICON_INACTIVE, &a.ICON_INACTIVE_TICKED,
+                                                           &a.ICON_INACTIVE, &a.ICON_INACTIVE_TICKED };
+    constexpr std::array<int, 8> chain{ 0, 0, 0, 1, 0, 1, 2, 1 };
 
     auto root = std::make_unique<juce::DrawableComposite>();
     juce::Rectangle<float> covered;
@@ -129,17 +126,17 @@ std::unique_ptr<juce::Drawable> MenuBuilder::createIcon (const ItemOptions& opti
             continue;
         }
 
-        for (auto row = (int)i;;)
+        for (auto row = (int) i;;)
         {
-            if (const auto* palette = working.get (*palettes[(size_t)row]))
+            if (const auto* palette = working.get (*palettes[(size_t) row]))
             {
                 for (const auto& entry : *palette)
                     image->setIndexedColour (entry.index, entry.colour);
                 break;
             }
-            if (chain[(size_t)row] == row)
+            if (chain[(size_t) row] == row)
                 break;
-            row = chain[(size_t)row];
+            row = chain[(size_t) row];
         }
 
         juce::Rectangle<float> area;
@@ -221,7 +218,7 @@ MenuBuilder& MenuBuilder::addTextBlock (const juce::String& text, juce::Colour c
     {
         auto row = marks().heightTag + "13)";
         if (colour.getARGB() != 0)
-            row << marks().textColourTag << juce::String::toHexString ((int)colour.getARGB()).paddedLeft ('0', 8);
+            row << marks().textColourTag << juce::String::toHexString ((int) colour.getARGB()).paddedLeft ('0', 8);
         row << line;
         level().current->addItem (textBlockItemId, row, false, false);
     }

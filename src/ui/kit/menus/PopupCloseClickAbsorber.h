@@ -14,5 +14,6 @@ public:
 
     /** Covers the editor while the popup opened for the component is open; onClose runs when the popup closes and
         onAbsorbedClick is kept for the absorbed click. */
-    virtual void openFor (juce::Component* component, std::function<void()> onClose, std::function<void()> onAbsorbedClick) = 0;
+    virtual void
+    openFor (juce::Component* component, std::function<void()> onClose, std::function<void()> onAbsorbedClick) = 0;
 };

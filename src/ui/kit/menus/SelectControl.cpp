@@ -1,7 +1,7 @@
 #include "ui/kit/menus/SelectControl.h"
 
-#include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/kit/menus/PopupCloseClickAbsorber.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
 
 namespace SelectControlDetail
 {
