@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/core/CoreSharedServices.h"
+
 #include "core/EventDispatcher.h"
 #include "core/EventFactory.h"
 #include "core/ServiceProvider.h"
@@ -82,20 +84,6 @@ struct KitTestEditor
 
     KitTestEditor()
     {
-        auto ownedDispatcher = std::make_unique<EventDispatcher>();
-        dispatcher = ownedDispatcher.get();
-        provider.addService<AbstractEventDispatcher> (ServiceDomain::shared, std::move (ownedDispatcher));
-
-        auto ownedFactory = std::make_unique<CollectingEventFactory> (dispatcher);
-        eventFactory = ownedFactory.get();
-        provider.addService<EventFactory> (ServiceDomain::shared, std::move (ownedFactory));
-
-        auto ownedQueue = std::make_unique<TaskQueue> (64, "ui");
-        queue = ownedQueue.get();
-        queue->linkExternalFactory (eventFactory);
-        provider.addService (ServiceDomain::shared, std::move (ownedQueue));
-        eventFactory->flushCollected();
-
         provider.addExternalService<AbstractEventDispatcher> (ServiceDomain::editor, dispatcher);
         provider.addExternalService<EventFactory> (ServiceDomain::editor, eventFactory);
         provider.addExternalService<TaskQueue> (ServiceDomain::editor, queue);
@@ -132,10 +120,12 @@ struct KitTestEditor
         return log->tips;
     }
 
-    ServiceProvider provider;
-    EventDispatcher* dispatcher = nullptr;
-    CollectingEventFactory* eventFactory = nullptr;
-    TaskQueue* queue = nullptr;
+    /** The shared domain (dispatcher, collecting event factory, queue) that the editor domain borrows. */
+    CoreSharedServices core;
+    ServiceProvider& provider = core.provider;
+    EventDispatcher* dispatcher = core.dispatcher;
+    CollectingEventFactory* eventFactory = core.eventFactory;
+    TaskQueue* queue = core.queue;
     FakeBxMouse* mouse = nullptr;
     TimerSlaves* timerSlaves = nullptr;
     TestStyles* styles = nullptr;
@@ -238,3 +228,16 @@ private:
                 call (*l, e);
     }
 };
+
+/** Paints a component with the software renderer, as the gallery does. */
+inline juce::Image renderComponent (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB,
+                       std::max (1, component.getWidth()),
+                       std::max (1, component.getHeight()),
+                       true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}

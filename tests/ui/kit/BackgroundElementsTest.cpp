@@ -7,17 +7,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-juce::Image renderPart (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
-}
-} // namespace
-
 TEST (FrameElement, SquareFramesDrawInsideTheBounds)
 {
     KitTestEditor editor;
@@ -26,7 +15,7 @@ TEST (FrameElement, SquareFramesDrawInsideTheBounds)
     FrameElement frame (editor.provider, {});
     frame.applyStyle ({ style });
     frame.setSize (40, 20);
-    const auto image = renderPart (frame);
+    const auto image = renderComponent (frame);
     EXPECT_EQ (image.getPixelAt (0, 10).getAlpha(), 255);
     EXPECT_EQ (image.getPixelAt (1, 10).getAlpha(), 255) << "2 pixels by default";
     EXPECT_EQ (image.getPixelAt (2, 10).getAlpha(), 0);
@@ -47,20 +36,20 @@ TEST (GradientElement, EndsFollowTheControlStateAndTheBorders)
     control.addPart (PartKeys::BACK, gradient);
     control.setSize (100, 20);
 
-    auto image = renderPart (*gradient);
+    auto image = renderComponent (*gradient);
     EXPECT_GT (image.getPixelAt (0, 10).getRed(), 240);
     EXPECT_GT (image.getPixelAt (99, 10).getBlue(), 240);
 
     MouseDriver (control).enter();
     EXPECT_FALSE (gradient->hasFill()) << "a state change drops the fill";
-    image = renderPart (*gradient);
+    image = renderComponent (*gradient);
     EXPECT_GT (image.getPixelAt (0, 10).getGreen(), 100) << "A_OVER while hovered";
     EXPECT_GT (image.getPixelAt (99, 10).getBlue(), 240) << "B has no OVER: it falls back to B";
     EXPECT_TRUE (gradient->hasArea());
 
     style.set (a.BORDERS, juce::BorderSize<float> (2.0f));
     gradient->applyStyle ({ style });
-    image = renderPart (*gradient);
+    image = renderComponent (*gradient);
     EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 255);
     EXPECT_EQ (image.getPixelAt (98, 18).getAlpha(), 0);
@@ -77,7 +66,7 @@ TEST (PngBackgroundElement, DrawsItsImageAtHalfSize)
     element.applyStyle ({ style });
     EXPECT_EQ (element.getPreferredSize(), (ElementSize{ 100, 50 }));
     element.setSize (100, 50);
-    const auto image = renderPart (element);
+    const auto image = renderComponent (element);
     EXPECT_NEAR (image.getPixelAt (50, 25).getAlpha(), 128, 2);
     EXPECT_NEAR (image.getPixelAt (99, 49).getAlpha(), 128, 2);
 }

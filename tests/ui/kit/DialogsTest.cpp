@@ -255,3 +255,27 @@ TEST (EditorControl, PlaceholderShowsOnlyWhileEmptyAndStyleSetsTheField)
     EXPECT_EQ (control.getEditor().findColour (juce::CaretComponent::caretColourId), juce::Colours::orange)
         << "the caret takes the text colour";
 }
+
+TEST (Dialogs, UserMessagesAreShownAsPlainText)
+{
+    DialogRig rig;
+    postStringEvent (*rig.editor.eventFactory, "Load failed\nCannot read [file|link|https://x.example] ^ here");
+    rig.editor.drain();
+    ASSERT_EQ (rig.openDialogs(), 1);
+    auto* overlay = rig.layer->getChildComponent (0);
+    std::vector<TextElement*> texts;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* t = dynamic_cast<TextElement*> (&c))
+            texts.push_back (t);
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (*overlay);
+    ASSERT_EQ (texts.size(), 1u);
+    const auto& regions = texts[0]->getRegions();
+    texts[0]->ensureLayout();
+    ASSERT_EQ (regions.size(), 1u);
+    EXPECT_EQ (regions[0].text, "Cannot read [file|link|https://x.example] ^ here");
+    EXPECT_TRUE (regions[0].kind.isEmpty());
+}

@@ -8,17 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-juce::Image render (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
-}
-} // namespace
-
 TEST (LabelElement, TextKindsFollowTheValue)
 {
     KitTestEditor editor;
@@ -82,7 +71,7 @@ TEST (BackgroundElement, CornersShapeTheFill)
         BackgroundElement back (editor.provider, {});
         back.applyStyle ({ style });
         back.setSize (40, 20);
-        const auto image = render (back);
+        const auto image = renderComponent (back);
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha() == 255, c.cornerPixelFilled) << c.name;
         EXPECT_EQ (image.getPixelAt (0, 19).getAlpha() == 255, c.bottomLeftFilled) << c.name;
         EXPECT_EQ (image.getPixelAt (20, 10).getAlpha(), 255) << c.name;
@@ -94,10 +83,10 @@ TEST (BackgroundElement, CornersShapeTheFill)
     BackgroundElement back (editor.provider, {});
     back.applyStyle ({ rounded });
     back.setSize (40, 20);
-    render (back);
+    renderComponent (back);
     EXPECT_EQ (back.getCornerPath().getBounds().getWidth(), 40.0f);
     back.setSize (60, 20);
-    render (back);
+    renderComponent (back);
     EXPECT_EQ (back.getCornerPath().getBounds().getWidth(), 60.0f) << "rebuilt at the new size";
 }
 
@@ -106,7 +95,7 @@ TEST (Box, PaintsItsBackAndPassesClicksToChildren)
     KitTestEditor editor;
     Box plain (editor.provider, {});
     plain.setSize (40, 20);
-    EXPECT_FALSE (render (plain).getPixelAt (20, 10).getAlpha() != 0) << "no BACK draws nothing";
+    EXPECT_FALSE (renderComponent (plain).getPixelAt (20, 10).getAlpha() != 0) << "no BACK draws nothing";
 
     AttributeList style;
     style.set (Box::backAttribute(), juce::Colours::blue);
@@ -114,7 +103,7 @@ TEST (Box, PaintsItsBackAndPassesClicksToChildren)
     Box pill (editor.provider, {});
     pill.applyStyle ({ style });
     pill.setSize (40, 20);
-    const auto image = render (pill);
+    const auto image = renderComponent (pill);
     EXPECT_EQ (image.getPixelAt (20, 10).getAlpha(), 255);
     EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0) << "radius 10 on 40 x 20";
     EXPECT_FLOAT_EQ (pill.getShape().getBounds().getWidth(), 40.0f);

@@ -280,3 +280,43 @@ TEST (MousePositioning, PointerReturnsToTheSameSpotOfAMovedHandle)
     rig.mouse->release (beside);
     EXPECT_EQ (rig.editor.mouse->pointer, beside.toFloat());
 }
+
+#include "ui/kit/MouseMovableStateAdapter.h"
+
+TEST (MouseMovableStateAdapter, DragsEditTheStateAsOneGestureAndOutsideChangesStayQuiet)
+{
+    KitTestEditor editor;
+    FloatState state (0.5f);
+    StateLog log (state);
+    juce::Component component;
+    component.setBounds (0, 0, 40, 100);
+    auto movable = std::make_unique<MouseMovable> (editor.provider, component);
+    new MouseMovableStateAdapter (editor.provider, state, *movable);
+    EXPECT_FLOAT_EQ (movable->getValue(), 0.5f);
+
+    struct Follower : MouseMovable::Listener
+    {
+        void valueChanged (float) override { ++calls; }
+        int calls = 0;
+    } follower;
+    movable->addListener (follower);
+    state.setValueNormalised ({}, 0.25f);
+    EXPECT_FLOAT_EQ (movable->getValue(), 0.25f);
+    EXPECT_EQ (follower.calls, 0) << "a change made elsewhere records no new edit";
+    movable->removeListener (follower);
+
+    MouseDriver mouse (component);
+    mouse.listeners.push_back (&movable->getMouseListener());
+    editor.mouse->pointer = { 20.0f, 50.0f };
+    mouse.press ({ 20, 50 });
+    mouse.drag ({ 20, 49 });
+    mouse.drag ({ 20, 29 });
+    mouse.release ({ 20, 29 });
+    EXPECT_NEAR (state.getValueNormalised(), 0.35f, 1.0e-5f);
+    EXPECT_EQ (log.begins, 1);
+    EXPECT_EQ (log.ends, 1);
+
+    movable.reset(); // the adapter goes with it (and closes a gesture, harmlessly)
+    state.setValueNormalised ({}, 0.9f);
+    SUCCEED();
+}

@@ -240,10 +240,7 @@ namespace
 {
 juce::Colour pixel (juce::Component& c, int x, int y)
 {
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image.getPixelAt (x, y);
+    return renderComponent (c).getPixelAt (x, y);
 }
 } // namespace
 

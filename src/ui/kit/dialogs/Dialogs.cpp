@@ -73,7 +73,10 @@ void Dialogs::respond (const Event& event)
 {
     if (m_closed || m_dialogLayer == nullptr || event.id != EventIds::errorText)
         return;
-    const auto [title, messages] = splitUserMessage (event.getStringValue());
+    auto [title, messages] = splitUserMessage (event.getStringValue());
+    // User messages carry outside text (error reports, loader results, paths): never markup, never links.
+    for (auto& message : messages)
+        message = RegionParser::escape (message);
     createDialog<MultiMessageDialog> (416, 400, title, juce::StringArray ("OK"), messages)->open();
 }
 

@@ -175,9 +175,9 @@ std::unique_ptr<juce::Drawable> MenuBuilder::createIcon (const ItemOptions& opti
     return root;
 }
 
-MenuBuilder& MenuBuilder::addTopMarker()
+MenuBuilder& MenuBuilder::addMarker (const char* which)
 {
-    juce::PopupMenu::Item item (marks().spacerTag + "t");
+    juce::PopupMenu::Item item (marks().spacerTag + which);
     item.itemID = 0;
     item.isEnabled = true;
     item.isSectionHeader = true;
@@ -187,16 +187,14 @@ MenuBuilder& MenuBuilder::addTopMarker()
     return *this;
 }
 
+MenuBuilder& MenuBuilder::addTopMarker()
+{
+    return addMarker ("t");
+}
+
 MenuBuilder& MenuBuilder::addBottomMarker()
 {
-    juce::PopupMenu::Item item (marks().spacerTag + "b");
-    item.itemID = 0;
-    item.isEnabled = true;
-    item.isSectionHeader = true;
-    item.isTicked = true;
-    level().current->addItem (std::move (item));
-    level().markerPending = true;
-    return *this;
+    return addMarker ("b");
 }
 
 MenuBuilder& MenuBuilder::addSpacer (int height)

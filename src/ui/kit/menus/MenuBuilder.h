@@ -69,6 +69,8 @@ private:
     MenuLevel& level() { return m_levels.back(); }
     const BxLookAndFeel::MenuStyle& marks() const;
     void beforeItem();
+    /** A blank marker row: "t" at the top, "b" at the bottom of a menu. */
+    MenuBuilder& addMarker (const char* which);
     void applyStyle (const StyleWrapper& style);
 
     BxLookAndFeel* m_lookAndFeel = nullptr;
