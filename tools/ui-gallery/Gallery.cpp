@@ -3,6 +3,7 @@
 #include "core/EventDispatcher.h"
 #include "core/EventFactory.h"
 #include "core/TaskQueue.h"
+#include "resources/BinaryObject.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
 #include "ui/kit/Box.h"
@@ -17,6 +18,7 @@
 #include "ui/kit/elements/BarElement.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/RangeSliderElements.h"
+#include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/elements/TextElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
@@ -158,6 +160,17 @@ public:
         return { normal, hovered };
     }
 
+    AttributeList icon() const
+    {
+        AttributeList list;
+        const auto& p = SvgElement::palettes();
+        list.set (p[ControlState::NORMAL], Palette{ { 0, getColours().text } });
+        list.set (p[ControlState::OVER], Palette{ { 0, getColours().textOver } });
+        list.set (p[ControlState::ON], Palette{ { 0, getColours().textOver } });
+        list.set (p[ControlState::DISABLED], Palette{ { 0, getColours().buttonBackDisabled.brighter (0.5f) } });
+        return list;
+    }
+
     AttributeList textEntry() const
     {
         AttributeList list;
@@ -168,6 +181,12 @@ public:
         return list;
     }
 };
+
+/** A plus sign in the single-colour space, standing for the product's icons. */
+const char galleryIconSvg[] =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
+    "<path d=\"M7 2h2v5h5v2H9v5H7V9H2V7h5z\" fill=\"#ffffff\"/></svg>";
+const BinaryObject galleryIcon{ "gallery-plus.1.svg", galleryIconSvg, (int) sizeof (galleryIconSvg) - 1 };
 
 /** A built item: the component to render and how to put it in a state. */
 struct Specimen
@@ -401,6 +420,16 @@ std::vector<KitGallery::Item> KitGallery::render()
         auto* control = field.get();
         specimens.push_back (
             { "EditorControl", std::move (field), [control] (ControlState s) { forceState (*control, s); } });
+    }
+
+    {
+        auto button = std::make_unique<ClickControl> (sp);
+        button->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        button->addPart (PartKeys::FRONT, new SvgElement (sp, galleryIcon, StyleWrapper (&S::icon)));
+        button->setSize (26, 26);
+        auto* control = button.get();
+        specimens.push_back (
+            { "SvgElement", std::move (button), [control] (ControlState s) { forceState (*control, s); } });
     }
 
     std::vector<Item> items;

@@ -1,6 +1,7 @@
 #include "ui/kit/menus/MenuBuilder.h"
 
 #include "state/ValueAdapter.h"
+#include "ui/kit/elements/SvgElement.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/svg/UiCache.h"
 
