@@ -279,3 +279,51 @@ TEST (Dialogs, UserMessagesAreShownAsPlainText)
     EXPECT_EQ (regions[0].text, "Cannot read [file|link|https://x.example] ^ here");
     EXPECT_TRUE (regions[0].kind.isEmpty());
 }
+
+TEST (SystemInformationDialog, ClipboardValuesLineUpAtTabStops)
+{
+    juce::ValueTree report ("Report");
+    juce::ValueTree section ("Section");
+    section.setProperty ("SectionTitle", "Host", nullptr);
+    section.setProperty ("Abc", "one", nullptr);
+    section.setProperty ("SixteenCharsLong", "two", nullptr);
+    report.appendChild (section, nullptr);
+    EXPECT_EQ (SystemInformationDialog::toClipboardText (report),
+               "Host\n    Abc:\t\tone\n    SixteenCharsLong:\ttwo\n");
+}
+
+TEST (SystemInformationDialog, ShowsTheReportLiterallyAndClosesOnOk)
+{
+    DialogRig rig;
+    juce::ValueTree report ("Report");
+    juce::ValueTree section ("Section");
+    section.setProperty ("SectionTitle", "Paths", nullptr);
+    section.setProperty ("Folder", "/home/[user|link|x]", nullptr);
+    report.appendChild (section, nullptr);
+    auto* dialog = rig.dialogs->createDialog<SystemInformationDialog> (500,
+                                                                       400,
+                                                                       "SYSTEM INFORMATION",
+                                                                       juce::StringArray ("OK", "Copy"),
+                                                                       report);
+    dialog->open();
+    EXPECT_LT (dialog->getFrame()->getHeight(), 400) << "a short report shrinks the dialog";
+    rig.click (*dialog->getButtons()[0]);
+    EXPECT_EQ (rig.openDialogs(), 0);
+}
+
+TEST (SetPresetNameDialog, CancelDeliversAnEmptyNameAndSaveTheField)
+{
+    DialogRig rig;
+    std::vector<juce::String> names;
+    auto* dialog = rig.dialogs->createDialog<SetPresetNameDialog> ("My preset", "Save Preset");
+    dialog->open ([&] (const SetPresetNameDialogResult& r) { names.push_back (r.name); });
+    EXPECT_EQ (dialog->getEditor()->getEditor().getText(), "My preset");
+    rig.click (*dialog->getButtons()[0]);
+    EXPECT_EQ (names, (std::vector<juce::String>{ "" }));
+
+    auto* second = rig.dialogs->createDialog<SetPresetNameDialog> ("Kept", "Save Preset");
+    second->open ([&] (const SetPresetNameDialogResult& r) { names.push_back (r.name); });
+    rig.click (*second->getButtons()[1]);
+    EXPECT_EQ (names.back(), "Kept");
+    EXPECT_EQ (rig.openDialogs(), 0);
+}

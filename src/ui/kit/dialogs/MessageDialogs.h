@@ -42,8 +42,31 @@ public:
     void open() { DialogCallbackHandler<int>::open ({}); }
 };
 
+/** A dialog whose content is a vertically scrolled list of text blocks; it shrinks to a shorter list. */
+class ScrollingListDialog : public ButtonRowDialog, public DialogCallbackHandler<int>
+{
+public:
+    ScrollingListDialog (int width, int height, const juce::String& title, const juce::StringArray& captions);
+
+    using DialogCallbackHandler<int>::open;
+    void open() { DialogCallbackHandler<int>::open ({}); }
+    void grow (juce::Point<int> delta) override;
+    juce::Viewport* getViewport() const noexcept { return m_viewport; }
+
+protected:
+    /** Makes the (still empty) list that the blocks are added to. */
+    void createList();
+    /** Shows the list in the content area, widened by the scroll bar. */
+    void showList();
+    /** Ends the layout at list height y: the list grows and scrolls, or the dialog shrinks to it. */
+    void finishList (int y);
+
+    BxComponent* m_list = nullptr;
+    juce::Viewport* m_viewport = nullptr;
+};
+
 /** A scrollable list of text blocks under one title: the user messages and the help text. */
-class MultiMessageDialog : public ButtonRowDialog, public DialogCallbackHandler<int>
+class MultiMessageDialog : public ScrollingListDialog
 {
 public:
     MultiMessageDialog (int width,
@@ -52,23 +75,74 @@ public:
                         const juce::StringArray& captions,
                         const juce::StringArray& messages);
 
-    using DialogCallbackHandler<int>::open;
-    void open() { DialogCallbackHandler<int>::open ({}); }
     void createUi (const ServiceProvider& serviceProvider, juce::Component* parent) override;
     void fit() override;
-    void grow (juce::Point<int> delta) override;
     void onButton (ClickControl* button, int index) override;
 
     const juce::StringArray& getMessages() const noexcept { return m_messages; }
     const std::vector<RegionClickControl*>& getMessageBlocks() const noexcept { return m_messageBlocks; }
-    juce::Viewport* getViewport() const noexcept { return m_viewport; }
 
 private:
     juce::StringArray m_messages;
     int m_messageSpacing = 14;
     std::vector<RegionClickControl*> m_messageBlocks;
-    BxComponent* m_list = nullptr;
-    juce::Viewport* m_viewport = nullptr;
+};
+
+/** The system information report in sections of key and value lines; "Copy" puts it on the clipboard as text with
+    aligned values and keeps the dialog open. Report values are outside text: shown literally. */
+class SystemInformationDialog : public ScrollingListDialog
+{
+public:
+    SystemInformationDialog (int width,
+                             int height,
+                             const juce::String& title,
+                             const juce::StringArray& captions,
+                             const juce::ValueTree& report);
+
+    void createUi (const ServiceProvider& serviceProvider, juce::Component* parent) override;
+    void fit() override;
+    void onButton (ClickControl* button, int index) override;
+
+    /** The report as plain text, values aligned at 8-column tab stops. */
+    static juce::String toClipboardText (const juce::ValueTree& report);
+
+private:
+    struct Section
+    {
+        RegionClickControl* title = nullptr;
+        std::vector<RegionClickControl*> keys, values;
+    };
+
+    int m_sectionSpacing = 14;
+    int m_columnGap = 10;
+    int m_indent = 30;
+    std::list<Section> m_sections;
+    juce::ValueTree m_report;
+};
+
+/** The result of the preset-name dialog: an empty name means none was chosen. */
+struct SetPresetNameDialogResult
+{
+    juce::String name;
+};
+
+/** Asks for a preset name with "Cancel" and "Save"; the callback may keep it open by setting `m_keepOpen`. */
+class SetPresetNameDialog : public ButtonRowDialog, public DialogCallbackHandler<SetPresetNameDialogResult>
+{
+public:
+    SetPresetNameDialog (const juce::String& name, const juce::String& title);
+
+    void createUi (const ServiceProvider& serviceProvider, juce::Component* parent) override;
+    void onButton (ClickControl* button, int index) override;
+    EditorControl* getEditor() const noexcept { return m_editor; }
+
+    bool m_keepOpen = false;
+    int m_maxLength = 0;
+    juce::String m_allowedCharacters;
+
+private:
+    juce::String m_prompt, m_hint, m_name;
+    EditorControl* m_editor = nullptr;
 };
 
 /** Asks for one line of text; the callback gets (button index, text) and may keep the dialog open by setting
