@@ -81,3 +81,34 @@ TEST (SvgElement, FollowsItsOwnersStateAndPlacesTheDrawing)
     EXPECT_EQ (icon->getVisibleSvg(), icon->getSvg (ControlState::OVER));
     EXPECT_FALSE (icon->getSvg (ControlState::NORMAL)->isVisible());
 }
+
+TEST (SvgBox, RoundsItsPreferredSizeAndTakesItsPalette)
+{
+    KitTestEditor editor;
+    const auto& a = SvgBoxAttributes::get();
+    struct SizeCase
+    {
+        float border;
+        ElementSize expected;
+    };
+    for (const auto c : { SizeCase{ 0.5f, { 11, 11 } }, SizeCase{ 0.4f, { 11, 11 } }, SizeCase{ 0.2f, { 10, 10 } } })
+    {
+        AttributeList style;
+        style.set (a.BORDERS, juce::BorderSize<float> (c.border));
+        SvgBox box (editor.provider, svgElementTestIcon, {});
+        box.applyStyle ({ style });
+        EXPECT_EQ (box.getPreferredSize(), c.expected) << c.border;
+    }
+
+    AttributeList style;
+    style.set (a.PALETTE, Palette{ { 0, juce::Colours::blue }, { 1, juce::Colours::green } });
+    SvgBox box (editor.provider, svgElementTestIcon, {});
+    box.applyStyle ({ style });
+    EXPECT_EQ (colourOf (*box.getSvg()), juce::Colours::blue) << "index 1 lies outside the single-colour space";
+    box.setSize (30, 30);
+    EXPECT_EQ (renderComponent (box).getPixelAt (10, 10).getAlpha(), 255) << "centred: (10, 10) to (20, 20)";
+    EXPECT_EQ (renderComponent (box).getPixelAt (9, 9).getAlpha(), 0);
+    bool self = true, children = true;
+    box.getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+}

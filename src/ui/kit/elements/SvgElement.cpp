@@ -12,6 +12,42 @@ void applySvgPalette (Svg& svg, const Palette& palette)
             svg.setIndexedColour (entry.index, entry.colour);
 }
 
+void placeSvg (Svg& svg, juce::Rectangle<int> area, juce::Justification j)
+{
+    const auto sw = svg.getContentBounds().getWidth();
+    const auto sh = svg.getContentBounds().getHeight();
+    auto x = area.getX();
+    if (j.testFlags (juce::Justification::horizontallyCentred))
+        x += (area.getWidth() - sw) / 2;
+    else if (j.testFlags (juce::Justification::right))
+        x += area.getWidth() - sw;
+    auto y = area.getY();
+    if (j.testFlags (juce::Justification::verticallyCentred))
+        y += (area.getHeight() - sh) / 2;
+    else if (j.testFlags (juce::Justification::bottom))
+        y += area.getHeight() - sh;
+    // The drawing's top-left corner lands at (x, y): its origin goes that far before it.
+    const auto content = svg.getContentBounds().getPosition();
+    svg.setOriginWithOriginalSize ({ (float) (x - content.x), (float) (y - content.y) });
+}
+
+namespace SvgElementDetail
+{
+juce::Rectangle<int> innerArea (const juce::Component& c, const juce::BorderSize<float>* borders)
+{
+    const auto b = borders != nullptr ? *borders : juce::BorderSize<float>();
+    return { juce::roundToInt (b.getLeft()),
+             juce::roundToInt (b.getTop()),
+             juce::roundToInt ((float) c.getWidth() - (b.getLeft() + b.getRight())),
+             juce::roundToInt ((float) c.getHeight() - (b.getTop() + b.getBottom())) };
+}
+
+juce::Justification justificationOr (const juce::Justification* j)
+{
+    return j != nullptr ? *j : juce::Justification (juce::Justification::centred);
+}
+} // namespace SvgElementDetail
+
 const ControlStateValuesProvider<AttributeType::Palette>& SvgElement::palettes()
 {
     static const ControlStateValuesProvider<AttributeType::Palette> provider (
@@ -96,33 +132,63 @@ void SvgElement::styleChanged()
 void SvgElement::updateSvgPositions()
 {
     const auto& a = SvgElementAttributes::get();
-    const auto* borders = getStyle().get (a.BORDERS);
-    const auto b = borders != nullptr ? *borders : juce::BorderSize<float>();
-    const auto* justification = getStyle().get (a.JUSTIFICATION);
-    const auto j = justification != nullptr ? *justification : juce::Justification (juce::Justification::centred);
-    const juce::Rectangle<int> area (juce::roundToInt (b.getLeft()),
-                                     juce::roundToInt (b.getTop()),
-                                     juce::roundToInt ((float) getWidth() - (b.getLeft() + b.getRight())),
-                                     juce::roundToInt ((float) getHeight() - (b.getTop() + b.getBottom())));
-
+    const auto area = SvgElementDetail::innerArea (*this, getStyle().get (a.BORDERS));
+    const auto j = SvgElementDetail::justificationOr (getStyle().get (a.JUSTIFICATION));
     for (auto* svg : m_svgs)
+        if (svg != nullptr)
+            placeSvg (*svg, area, j);
+}
+
+//==============================================================================
+SvgBox::SvgBox (const ServiceProvider& serviceProvider, const BinaryObject& resource, const StyleWrapper& style)
+    : ConfigurableElement (serviceProvider)
+{
+    auto svg = UiCache::getSvg (resource, serviceProvider);
+    setInterceptsMouseClicks (false, false);
+    if (svg != nullptr)
     {
-        if (svg == nullptr)
-            continue;
-        const auto sw = svg->getContentBounds().getWidth();
-        const auto sh = svg->getContentBounds().getHeight();
-        auto x = area.getX();
-        if (j.testFlags (juce::Justification::horizontallyCentred))
-            x += (area.getWidth() - sw) / 2;
-        else if (j.testFlags (juce::Justification::right))
-            x += area.getWidth() - sw;
-        auto y = area.getY();
-        if (j.testFlags (juce::Justification::verticallyCentred))
-            y += (area.getHeight() - sh) / 2;
-        else if (j.testFlags (juce::Justification::bottom))
-            y += area.getHeight() - sh;
-        // The drawing's top-left corner lands at (x, y): its origin goes that far before it.
-        const auto content = svg->getContentBounds().getPosition();
-        svg->setOriginWithOriginalSize ({ (float) (x - content.x), (float) (y - content.y) });
+        m_svg = svg.release();
+        m_svg->setVisible (true);
+        addAndMakeVisible (m_svg);
     }
+    setStyle (style);
+}
+
+const ConfigurableClass& SvgBox::getConfigurableClass() const
+{
+    return SvgBoxAttributes::getEffectiveClass();
+}
+
+void SvgBox::resized()
+{
+    updateSvgPosition();
+    repaint();
+}
+
+std::optional<ElementSize> SvgBox::getPreferredSize() const
+{
+    const auto* borders = getStyle().get (SvgBoxAttributes::get().BORDERS);
+    const auto b = borders != nullptr ? *borders : juce::BorderSize<float>();
+    const auto content = m_svg != nullptr ? m_svg->getContentBounds() : juce::Rectangle<int>();
+    return ElementSize{ juce::roundToInt ((float) content.getWidth() + b.getLeft() + b.getRight()),
+                        juce::roundToInt ((float) content.getHeight() + b.getTop() + b.getBottom()) };
+}
+
+void SvgBox::styleChanged()
+{
+    if (m_svg != nullptr)
+        if (const auto* palette = getStyle().get (SvgBoxAttributes::get().PALETTE))
+            applySvgPalette (*m_svg, *palette);
+    updateSvgPosition();
+    repaint();
+}
+
+void SvgBox::updateSvgPosition()
+{
+    if (m_svg == nullptr)
+        return;
+    const auto& a = SvgBoxAttributes::get();
+    placeSvg (*m_svg,
+              SvgElementDetail::innerArea (*this, getStyle().get (a.BORDERS)),
+              SvgElementDetail::justificationOr (getStyle().get (a.JUSTIFICATION)));
 }
