@@ -211,7 +211,9 @@ void forceState (ControlElement& control, ControlState state)
     control.setControlState (state, control.getControlState());
 }
 
-juce::Image snapshot (juce::Component& component)
+} // namespace GalleryDetail
+
+juce::Image KitGallery::snapshot (juce::Component& component)
 {
     // The software renderer, whatever the platform offers.
     juce::Image image (juce::Image::ARGB,
@@ -223,7 +225,6 @@ juce::Image snapshot (juce::Component& component)
     component.paintEntireComponent (g, true);
     return image;
 }
-} // namespace GalleryDetail
 
 KitGallery::KitGallery (bool highContrast)
 {
@@ -440,7 +441,7 @@ std::vector<KitGallery::Item> KitGallery::render()
         {
             const auto state = (ControlState) s;
             specimen.showState (state);
-            item.images[state] = snapshot (*specimen.component);
+            item.images[state] = KitGallery::snapshot (*specimen.component);
         }
         items.push_back (std::move (item));
     }

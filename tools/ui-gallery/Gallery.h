@@ -28,6 +28,9 @@ public:
         files written, or -1 when the folder cannot be made or a file cannot be written. */
     static int writeImages (const std::vector<Item>& items, const juce::File& folder);
 
+    /** Paints a component with the software renderer (no display needed). */
+    static juce::Image snapshot (juce::Component& component);
+
     /** True when the picture holds at least one pixel that is not fully transparent. */
     static bool hasVisiblePixels (const juce::Image& image);
 

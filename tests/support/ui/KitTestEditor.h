@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Gallery.h"
 #include "support/core/CoreSharedServices.h"
 
 #include "core/EventDispatcher.h"
@@ -232,12 +233,13 @@ private:
 /** Paints a component with the software renderer, as the gallery does. */
 inline juce::Image renderComponent (juce::Component& component)
 {
-    juce::Image image (juce::Image::ARGB,
-                       std::max (1, component.getWidth()),
-                       std::max (1, component.getHeight()),
-                       true,
-                       juce::SoftwareImageType());
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, true);
-    return image;
+    return KitGallery::snapshot (component);
+}
+
+/** Runs the message loop until the condition holds (JUCE's text editor reports changes through messages); gives up
+    after a generous bound. */
+inline void pumpMessagesUntil (const std::function<bool()>& done)
+{
+    for (int i = 0; i < 500 && ! done(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }

@@ -233,17 +233,12 @@ TEST (EditorControl, PlaceholderShowsOnlyWhileEmptyAndStyleSetsTheField)
     int changes = 0;
     control.onChange = [&] { ++changes; };
     // The field reports changes through its own command messages.
-    const auto pumpUntil = [] (const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 500 && ! done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    };
     control.getEditor().setText ("a", true);
-    pumpUntil ([&] { return changes == 1; });
+    pumpMessagesUntil ([&] { return changes == 1; });
     EXPECT_FALSE (placeholder->isVisible());
     EXPECT_EQ (changes, 1);
     control.getEditor().setText ({}, true);
-    pumpUntil ([&] { return changes == 2; });
+    pumpMessagesUntil ([&] { return changes == 2; });
     EXPECT_TRUE (placeholder->isVisible());
 
     AttributeList style;

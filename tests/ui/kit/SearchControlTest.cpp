@@ -5,15 +5,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-void pumpUntil (const std::function<bool()>& done)
-{
-    for (int i = 0; i < 500 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
-} // namespace
-
 TEST (ProgressBar, FillsTheDoneFraction)
 {
     KitTestEditor editor;
@@ -56,14 +47,14 @@ TEST (SearchControl, FieldModelAndClearButtonFollowEachOther)
     EXPECT_EQ (search.getClearButton()->getPosition(), juce::Point<int> (120 - 14 - 8, 8));
 
     search.getEditor()->getEditor().setText ({}, true);
-    pumpUntil ([&] { return model.getValue().isEmpty(); }); // the field settles before the user types
+    pumpMessagesUntil ([&] { return model.getValue().isEmpty(); }); // the field settles before the user types
     search.getEditor()->getEditor().insertTextAtCaret ("ab_c*d");
-    pumpUntil ([&] { return model.getValue() == "abcd"; });
+    pumpMessagesUntil ([&] { return model.getValue() == "abcd"; });
     EXPECT_EQ (model.getValue(), "abcd") << "only name characters are typed";
     EXPECT_TRUE (search.getClearButton()->isVisible());
 
     search.getClearButton()->click ({});
-    pumpUntil ([&] { return model.getValue().isEmpty(); });
+    pumpMessagesUntil ([&] { return model.getValue().isEmpty(); });
     EXPECT_TRUE (model.getValue().isEmpty());
     EXPECT_FALSE (search.getClearButton()->isVisible());
 
