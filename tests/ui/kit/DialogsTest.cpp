@@ -322,3 +322,25 @@ TEST (SetPresetNameDialog, CancelDeliversAnEmptyNameAndSaveTheField)
     EXPECT_EQ (names.back(), "Kept");
     EXPECT_EQ (rig.openDialogs(), 0);
 }
+
+TEST (DialogInfoAttachment, SitsBesideItsHostAndGrowsWithIt)
+{
+    DialogRig rig;
+    rig.layer->setSize (800, 600);
+    auto* dialog = rig.dialogs->createDialog<ConfirmDialog> (476, "Midi", "Choose", "", juce::StringArray ("OK"), 300);
+    auto* info = new DialogInfoAttachment (*dialog, 3, 292, "Some [help|link|https://example.org]");
+    dialog->open ({});
+
+    EXPECT_EQ (dialog->getFrame()->getBounds(), juce::Rectangle<int> (15, 150, 476, 300));
+    EXPECT_EQ (info->getPanel()->getBounds(), juce::Rectangle<int> (494, 150, 292, 300));
+    EXPECT_EQ (info->getTextControl()->getBounds().getWidth(), 264);
+    EXPECT_EQ (info->getTextControl()->getBounds().getHeight(), 272);
+
+    dialog->grow ({ 0, 40 });
+    EXPECT_EQ (dialog->getFrame()->getY(), 130);
+    EXPECT_EQ (info->getPanel()->getBounds(), juce::Rectangle<int> (494, 130, 292, 340));
+    EXPECT_EQ (info->getTextControl()->getBounds().getHeight(), 312);
+
+    rig.click (*dialog->getButtons()[0]);
+    EXPECT_EQ (rig.openDialogs(), 0) << "the attachment went with the host's overlay";
+}

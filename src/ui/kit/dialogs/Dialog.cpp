@@ -248,3 +248,84 @@ void ButtonRowDialog::closeOnce()
     m_closed = true;
     close();
 }
+
+//==============================================================================
+namespace DialogDetail
+{
+constexpr int attachmentMargin = 14;
+} // namespace DialogDetail
+
+DialogInfoAttachment::DialogInfoAttachment (TitleDialog& host, int gap, int panelWidth, const juce::String& text)
+    : m_hostDialog (host)
+    , m_gap (gap)
+    , m_panelWidth (panelWidth)
+    , m_text (text)
+{
+    host.attach (*this);
+}
+
+DialogInfoAttachment::~DialogInfoAttachment()
+{
+    if (m_panel != nullptr)
+        m_panel->removeComponentListener (this);
+}
+
+void DialogInfoAttachment::createUi (const ServiceProvider& serviceProvider, juce::Component*)
+{
+    using DialogDetail::attachmentMargin;
+    auto* frame = m_hostDialog.getFrame();
+    auto* overlay = m_hostDialog.getOverlay();
+    if (frame == nullptr || overlay == nullptr)
+        return;
+
+    const auto total = m_panelWidth + frame->getWidth() + m_gap;
+    frame->setTopLeftPosition (overlay->getX() + overlay->getWidth() / 2 - total / 2,
+                               overlay->getY() + overlay->getHeight() / 2 - frame->getHeight() / 2);
+
+    const auto& styles = m_hostDialog.m_styles;
+    m_panel = new Box (serviceProvider, styles.frame);
+    AttributeList corners;
+    // The panel's outer corners are rounded; the side facing the frame stays square.
+    corners.set (BoxAttributes::get().CORNERS, Corners{ 3.0f, false, true, true, false });
+    m_panel->applyStyleWithOverrides ({ corners });
+    m_panel->setBounds (frame->getRight() + m_gap, frame->getY(), std::min (total, m_panelWidth), frame->getHeight());
+    overlay->addAndMakeVisible (m_panel);
+    m_panel->addComponentListener (this);
+
+    m_textControl = new RegionClickControl (serviceProvider);
+    auto* element = new TextElement (serviceProvider, styles.note);
+    element->setKindStyle (linkRegionName.toString(), styles.noteLink.resolve (serviceProvider));
+    element->setKindStyle ("e", styles.noteEmphasis.resolve (serviceProvider));
+    AttributeList width;
+    width.set (TextElementAttributes::get().MAX_TEXT_WIDTH, m_panel->getWidth() - 2 * attachmentMargin);
+    element->applyStyleWithOverrides ({ width });
+    element->setText (m_text);
+    m_textControl->addPart (PartKeys::FRONT, element);
+    auto linkHandler = m_linkHandler;
+    m_textControl->setRegionClickHandler (
+        std::make_unique<LinkRegionClickHandler> (*element,
+                                                  [linkHandler] (const juce::String& address)
+                                                  {
+                                                      if (linkHandler)
+                                                          linkHandler (address);
+                                                  }));
+    m_textControl->setBounds (attachmentMargin,
+                              attachmentMargin,
+                              m_panel->getWidth() - 2 * attachmentMargin,
+                              m_panel->getHeight() - 2 * attachmentMargin);
+    m_panel->addAndMakeVisible (m_textControl);
+}
+
+void DialogInfoAttachment::grow (juce::Point<int> delta)
+{
+    using DialogDetail::attachmentMargin;
+    AbstractDialog::grow (delta);
+    if (m_panel == nullptr)
+        return;
+    m_panel->setSize (std::max (0, m_panel->getWidth()), std::max (0, m_panel->getHeight() + delta.y));
+    m_textControl->setBounds (attachmentMargin,
+                              attachmentMargin,
+                              m_panel->getWidth() - 2 * attachmentMargin,
+                              m_panel->getHeight() - 2 * attachmentMargin);
+    m_panel->setTopLeftPosition (m_panel->getPosition() + juce::Point<int> (delta.x / 2, -delta.y / 2));
+}

@@ -55,6 +55,7 @@ class OverlayDialog : public AbstractDialog
 {
 public:
     void close() override;
+    Box* getOverlay() const noexcept { return m_overlay; }
 
 protected:
     Box* m_overlay = nullptr;
@@ -81,6 +82,7 @@ public:
     int getTextLineHeight (RegionClickControl* block, int line) const;
 
     Box* getFrame() const noexcept { return m_frame; }
+    const ServiceProvider* getProvider() const noexcept { return m_provider; }
     BxComponent* getContent() const noexcept { return m_content; }
     LabelElement* getTitleLabel() const noexcept { return m_titleLabel; }
 
@@ -157,4 +159,27 @@ protected:
     juce::Component* m_parent = nullptr;
     AbstractDialog& m_dialog;
     std::function<void (const T&)> m_callback;
+};
+
+/** A side panel of information text shown to the right of its host's frame, on the host's overlay; frame and panel
+    are centred together. It deletes itself with its panel. Message thread. */
+class DialogInfoAttachment : public AbstractDialog
+{
+public:
+    DialogInfoAttachment (TitleDialog& host, int gap, int panelWidth, const juce::String& text);
+    ~DialogInfoAttachment() override;
+
+    void createUi (const ServiceProvider& serviceProvider, juce::Component* parent) override;
+    void grow (juce::Point<int> delta) override;
+
+    Box* getPanel() const noexcept { return m_panel; }
+    RegionClickControl* getTextControl() const noexcept { return m_textControl; }
+
+private:
+    TitleDialog& m_hostDialog;
+    int m_gap;
+    int m_panelWidth;
+    juce::String m_text;
+    Box* m_panel = nullptr;
+    RegionClickControl* m_textControl = nullptr;
 };
