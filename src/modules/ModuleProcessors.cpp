@@ -6,10 +6,12 @@
 #include "modules/ReverbLimiterDynamicsProcessors.h"
 #include "modules/drive/DriveFlexerProcessor.h"
 #include "modules/noise/NoiseFlexerProcessor.h"
+#include "modules/pitch/PitchFlexerProcessor.h"
 
 #include "engine/AllPorts.h"
 #include "model/DriveFlexerState.h"
 #include "model/NoiseFlexerState.h"
+#include "model/PitchFlexerState.h"
 
 std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
                                                         const AudioNode* parent,
@@ -29,6 +31,11 @@ std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
         if (auto* drive = dynamic_cast<DriveFlexerState*> (&state))
             if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
                 return std::make_shared<DriveFlexerProcessor> (parent, ports, config, *drive, *modulePorts);
+
+    if (id == PitchFlexerId)
+        if (auto* pitch = dynamic_cast<PitchFlexerState*> (&state))
+            if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
+                return std::make_shared<PitchFlexerProcessor> (parent, ports, config, *pitch, *modulePorts);
 
     if (id == NoiseFlexerId && ports.bandBuffers != nullptr && ports.masterMix != nullptr)
         if (auto* noise = dynamic_cast<NoiseFlexerState*> (&state))

@@ -4,6 +4,7 @@
 #include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
 
+#include "dsp/AbstractWaveProcessor.h"
 #include "dsp/ConvolutionReverb.h"
 #include "dsp/GaussianNoiseGenerator.h"
 #include "dsp/HaasDelay.h"
@@ -15,6 +16,7 @@
 #include "dsp/TriggerSmootherModulation.h"
 #include "dsp/TriggerSmootherModulationCubic.h"
 #include "dsp/ValueSmootherProcessor.h"
+#include "dsp/Wave.h"
 #include "dsp/WaveCubic.h"
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
@@ -25,8 +27,11 @@
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/PassThroughFlexerProcessor.h"
 #include "model/FlexerSectionState.h"
+#include "model/PitchFlexerState.h"
 #include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
+#include "modules/FilterEngineRig.h"
+#include "modules/filter/FilterStreamAdapter.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
 #include "support/engine/ProductTestInstance.h"
@@ -408,6 +413,36 @@ TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
     }
 }
 
+TEST (AudioThread, FilterStreamKernelsAllocateNothing)
+{
+    FilterEngineRig rig (48000.0);
+    rig.play();
+    FilterWrapperParameters settings;
+    settings.safeResonance = &rig.safeResonance;
+    settings.drive = &rig.drive;
+    settings.clippingCurve = &rig.clippingCurve;
+    settings.filterType = &rig.type;
+    FilterStreamAdapter adapter (rig.root.get(), settings);
+    std::vector<float> left (2048), right (2048);
+
+    int made = 0;
+    for (int type = 1; type <= 30; ++type)
+    {
+        rig.setType (type);
+        for (int i = 0; i < 2048; ++i)
+            left[(std::size_t) i] = right[(std::size_t) i] = 0.25f * std::sin (0.05f * static_cast<float> (i));
+        CountAllocations count;
+        for (int factor : { 2, 4 })
+        {
+            rig.audio.setConstant (0.1f);
+            factor == 2 ? rig.wrapper->processMode2 (256) : rig.wrapper->processMode4 (128);
+            adapter.process (factor, rig.cutoff, rig.stereoOffset, rig.resonance, left.data(), right.data(), 512);
+        }
+        made += allocations + frees;
+    }
+    EXPECT_EQ (made, 0);
+}
+
 TEST (AudioThread, AudioTriggeringFollowersAndScopesAllocateNothing)
 {
     AudioProcessor processor;
@@ -534,6 +569,65 @@ TEST (AudioThread, DelaysConvolutionLimiterAndNoiseAllocateNothing)
         }
     }
     EXPECT_EQ (allocations, 0);
+}
+
+TEST (AudioThread, PitchBlocksAndModeChangesAllocateNothing)
+{
+    AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 512);
+    processor.prepareToPlay (44100.0, 512);
+    auto& state = processor.getAudioState();
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const bool used = id == PitchFlexerId;
+        state.getFlexerState (static_cast<FlexerId> (id))->visible.set (used);
+        state.getFlexerState (static_cast<FlexerId> (id))->on.set (used);
+    }
+    // Every band a fifth up, so that each engine works through its grains and voices.
+    auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        auto& lfo = state.pitch.getBand (band)->pitch.lfo;
+        lfo.smoothing.set (0.0f);
+        lfo.waveData.getData().inUse = true;
+        auto* wave = waves->findWave (lfo.wave.getId());
+        ASSERT_NE (wave, nullptr);
+        const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
+        wave->markDirty();
+        wave->update (points);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    int t = 0;
+    const auto run = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i, ++t)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, (t / 4000) % 2 == 0 ? 0.25f * std::sin (0.05f * (float) t) : 0.0f);
+            processor.processBlock (buffer, midi);
+        }
+    };
+    run (4);
+
+    // Modes 0 and 2 run the onset detection with a 10 ms look-ahead, 1 and 3 do not: every change between them
+    // changes the engines' delays and clears their histories.
+    for (auto mode : { PitchFlexerMode::PsolaVocals,
+                       PitchFlexerMode::PsolaDrums,
+                       PitchFlexerMode::Cyclic,
+                       PitchFlexerMode::Wsola,
+                       PitchFlexerMode::PsolaVocals,
+                       PitchFlexerMode::Wsola })
+    {
+        SCOPED_TRACE ((int) mode);
+        CountAllocations count;
+        state.pitch.mode.set (mode);
+        run (24);
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+    }
 }
 
 TEST (AudioThread, DroppedConvolutionPartitionsAreParkedNotFreed)
