@@ -1,7 +1,7 @@
 // Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
 // three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
-// real-time factor (seconds of audio processed per second of CPU). The host transport plays and every Noise band
-// plays white noise, so the Noise module is timed sounding.
+// real-time factor (seconds of audio processed per second of CPU). The host transport plays (Time works only then) and
+// every Noise band plays white noise, so the Noise module is timed sounding.
 
 #include "core/JuceHeaders.h"
 #include "dsp/AbstractWaveProcessor.h"
