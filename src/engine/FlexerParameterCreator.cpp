@@ -396,7 +396,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
 
         case DelayFlexerId:
             // Declared for completeness: the module is not offered, so the product never calls this.
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<DelayFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Time", b.delayTimeCenter);
@@ -409,7 +409,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
 
         case ShiftFlexerId:
             // Not offered either: the spread glides, and each band keeps one reserved index.
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 creator.registerSmoothed (creator.getBandPort (band, "spread"), -0.25f);
                 creator.addPlaceholders (1);
@@ -418,7 +418,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
 
         case LimiterFlexerId:
             // Not offered in the product; when built, each band's threshold glides into its port.
-            for (auto band : bands)
+            for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<LimiterFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Threshold", b.threshold, creator.getBandPort (band, "threshold"));

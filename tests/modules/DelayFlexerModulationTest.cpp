@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr auto anyChange = StateUpdateContext::unspecified;
+constexpr auto anyDelayChange = StateUpdateContext::unspecified;
 
 /** One Delay band on its own at 44.1 kHz and 120 BPM: flat lanes (send, volume 1; time 0.5), the feedback filters
     wide open, no feedback, no modulation, no offset. */
@@ -34,7 +34,7 @@ struct DelayBandRig
         time.setConstant (0.5f);
         lowPass.setConstant (1.0f);
         highPass.setConstant (0.0f);
-        state.delayTimeCenter.setValueIndex (centre, StateUpdateContext::make (anyChange));
+        state.delayTimeCenter.setValueIndex (centre, StateUpdateContext::make (anyDelayChange));
         state.modulationIntensity.set (0.0f);
         state.feedback.set (0.0f);
         state.stereoOffset.set (0.5f);

@@ -8,18 +8,18 @@ using namespace FilterEngineTestSignals;
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double engineRate = 48000.0;
 constexpr double cutoffHz = 659.2551; // cutoff value 0.5
 
 /** Steady-state gain in dB of a filter type for a small sine (1.5 s, the last half second measured). */
 double measuredGain (int type, float resonance, double frequency)
 {
-    FilterEngineRig rig (rate);
+    FilterEngineRig rig (engineRate);
     rig.setType (type);
     rig.resonance.setConstant (resonance);
-    const auto input = sine (frequency, rate, 72000, 0.001f);
+    const auto input = sine (frequency, engineRate, 72000, 0.001f);
     const auto output = rig.run (input);
-    return gainDb (input, output, frequency, rate, 24000);
+    return gainDb (input, output, frequency, engineRate, 24000);
 }
 
 std::vector<float> noise (int length, unsigned seed)
@@ -118,11 +118,11 @@ TEST (FilterWrapper, FiguresAtTheCutoffMatchTheFilterLaws)
 
 TEST (FilterWrapper, EveryFilterTypeFollowsItsPrototypeAroundTheCutoff)
 {
-    const double warpedCutoff = std::tan (std::numbers::pi * cutoffHz / (2.0 * rate));
+    const double warpedCutoff = std::tan (std::numbers::pi * cutoffHz / (2.0 * engineRate));
     for (int type = 1; type <= 20; ++type)
         for (double frequency : { cutoffHz * 0.5, cutoffHz * 2.0 })
         {
-            const Complex s (0.0, std::tan (std::numbers::pi * frequency / (2.0 * rate)) / warpedCutoff);
+            const Complex s (0.0, std::tan (std::numbers::pi * frequency / (2.0 * engineRate)) / warpedCutoff);
             const double expected = 20.0 * std::log10 (std::abs (prototype (type, s)));
             // The models step twice on each held sample. The warm high-pass passes the held signal's image at
             // fs - f, which folds back onto f, and the peak cascade adds a band-pass that lags the dry path by
@@ -137,7 +137,7 @@ TEST (FilterWrapper, DirectCurrentPassesLowPassesAndPeakUnchanged)
 {
     for (int type : { 1, 2, 19 })
     {
-        FilterEngineRig rig (rate);
+        FilterEngineRig rig (engineRate);
         rig.setType (type);
         const auto output = rig.run (std::vector<float> (48000, 0.25f));
         EXPECT_NEAR (output.back(), 0.25f, 1.0e-5f) << "type " << type;
@@ -149,7 +149,7 @@ TEST (FilterWrapper, TypesOutsideTheTableLeaveTheChunkBitIdentical)
     const auto input = noise (512, 1);
     for (int type : { 0, 31, -1, 1000 })
     {
-        FilterEngineRig rig (rate);
+        FilterEngineRig rig (engineRate);
         rig.setType (type);
         EXPECT_EQ (rig.run (input), input) << "type " << type;
     }
@@ -157,7 +157,7 @@ TEST (FilterWrapper, TypesOutsideTheTableLeaveTheChunkBitIdentical)
 
 TEST (FilterWrapper, ConstantChunkIsExpandedAndMarkedVaryingEvenWhenEmpty)
 {
-    FilterEngineRig rig (rate);
+    FilterEngineRig rig (engineRate);
     rig.setType (2);
     rig.audio.setConstant (0.0f);
     rig.audio.getChannel (0)[0] = 0.5f;
@@ -188,7 +188,7 @@ TEST (FilterWrapper, TwentyFourDecibelTypesAreTwoStagesOfTheirTwelveDecibelType)
     const auto input = noise (2048, 2);
     for (const auto& c : cases)
     {
-        FilterEngineRig cascade (rate), first (rate), second (rate);
+        FilterEngineRig cascade (engineRate), first (engineRate), second (engineRate);
         for (auto* rig : { &cascade, &first, &second })
             rig->resonance.setConstant (c.secondStageResonance);
         cascade.setType (c.cascade);
@@ -203,7 +203,7 @@ TEST (FilterWrapper, ChunkingAndLinkedOffsetDoNotChangeTheOutput)
     for (int type = 1; type <= 30; ++type)
         for (bool varyingPorts : { false, true })
         {
-            FilterEngineRig whole (rate), halves (rate), varyingOffset (rate);
+            FilterEngineRig whole (engineRate), halves (engineRate), varyingOffset (engineRate);
             for (auto* rig : { &whole, &halves, &varyingOffset })
             {
                 rig->setType (type);
@@ -241,7 +241,7 @@ TEST (FilterWrapper, ResetReturnsEveryModelToItsFreshState)
     const auto input = noise (1024, 4);
     for (int type = 1; type <= 30; ++type)
     {
-        FilterEngineRig used (rate), fresh (rate);
+        FilterEngineRig used (engineRate), fresh (engineRate);
         for (auto* rig : { &used, &fresh })
         {
             rig->setType (type);
@@ -258,7 +258,7 @@ TEST (FilterWrapper, SwitchingTypesContinuesTheSharedModelState)
     // Low-pass then high-pass of the one-pole: the high-pass is the input minus the continued low-pass.
     const auto input = noise (1024, 5);
     const std::vector<float> first (input.begin(), input.begin() + 512), second (input.begin() + 512, input.end());
-    FilterEngineRig switching (rate), lowPass (rate);
+    FilterEngineRig switching (engineRate), lowPass (engineRate);
     lowPass.setType (1);
     lowPass.run (first);
     const auto continued = lowPass.run (second);
@@ -273,7 +273,7 @@ TEST (FilterWrapper, SwitchingTypesContinuesTheSharedModelState)
 
 TEST (FilterWrapper, SecondWarmStageRunsWithItsTypesResonanceScale)
 {
-    FilterEngineRig rig (rate);
+    FilterEngineRig rig (engineRate);
     const auto input = noise (64, 6);
     const std::pair<int, float> cases[] = { { 5, 0.278f }, { 18, 1.0f }, { 10, 0.278f }, { 14, 0.278f }, { 18, 1.0f } };
     for (const auto& [type, scale] : cases)
@@ -287,7 +287,7 @@ TEST (FilterWrapper, SecondWarmStageRunsWithItsTypesResonanceScale)
 
 TEST (FilterWrapper, CleanModelsSpreadTheCutoffByTheStereoOffset)
 {
-    FilterEngineRig rig (rate);
+    FilterEngineRig rig (engineRate);
     rig.setType (2);
     rig.cutoff.setConstant (0.9f);
     rig.stereoOffset.setConstant (1.0f);
@@ -306,8 +306,8 @@ TEST (FilterWrapper, CleanModelsSpreadTheCutoffByTheStereoOffset)
 
 TEST (FilterWrapper, OnePoleResonanceIsLimitedToItsRangeAndStaysStable)
 {
-    const auto input = sine (cutoffHz, rate, 48000, 0.5f);
-    FilterEngineRig full (rate), beyond (rate);
+    const auto input = sine (cutoffHz, engineRate, 48000, 0.5f);
+    FilterEngineRig full (engineRate), beyond (engineRate);
     full.setType (1);
     beyond.setType (1);
     full.resonance.setConstant (1.0f);
@@ -339,7 +339,7 @@ TEST (FilterWrapper, SilenceStaysSilentThroughEveryType)
 {
     for (int type = 1; type <= 30; ++type)
     {
-        FilterEngineRig rig (rate);
+        FilterEngineRig rig (engineRate);
         rig.setType (type);
         rig.resonance.setConstant (0.5f);
         const auto output = rig.run (std::vector<float> (2048, 0.0f));
@@ -364,7 +364,7 @@ TEST (FilterWrapper, WarmCascadeEqualsItsStagesRunOneAfterTheOther)
     for (const auto& c : cases)
         for (bool varying : { false, true })
         {
-            FilterEngineRig cascade (rate), stages (rate);
+            FilterEngineRig cascade (engineRate), stages (engineRate);
             for (auto* rig : { &cascade, &stages })
             {
                 rig->resonance.setConstant (0.9f);

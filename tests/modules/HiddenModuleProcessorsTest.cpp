@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr auto anyChange = StateUpdateContext::unspecified;
+constexpr auto anyHiddenModuleChange = StateUpdateContext::unspecified;
 
 /** The amplitude of a Hann-windowed signal at one frequency, scaled so a full-scale sine reads 1. */
 double amplitudeAt (const std::vector<float>& signal, std::size_t from, double hz, double rate)
@@ -60,9 +60,9 @@ TEST (ShiftFlexerProcessor, TheCatalogueBuildsShiftAndItMovesASineBy100Hertz)
     for (int band = 0; band < 3; ++band)
     {
         auto& b = *rig.state->getBand (static_cast<Defs::Band> (band));
-        b.numStages.setValueIndex (3, StateUpdateContext::make (anyChange)); // 32 stages
+        b.numStages.setValueIndex (3, StateUpdateContext::make (anyHiddenModuleChange)); // 32 stages
         b.shiftRange.setValueIndex ((int) Defs::FrequencyShifterShiftRange::hundredHz,
-                                    StateUpdateContext::make (anyChange));
+                                    StateUpdateContext::make (anyHiddenModuleChange));
     }
     rig.setLane (0, 1.0f);
 
@@ -165,7 +165,7 @@ TEST (DelayFlexerProcessor, TheCatalogueBuildsDelayAndItsBandsEcho)
     {
         auto& b = *rig.state->getBand (static_cast<Defs::Band> (band));
         b.feedback.set (0.0f);
-        b.delayTimeCenter.setValueIndex (4, StateUpdateContext::make (anyChange)); // "1/16": 0.125 s at 120 BPM
+        b.delayTimeCenter.setValueIndex (4, StateUpdateContext::make (anyHiddenModuleChange)); // "1/16": 0.125 s at 120 BPM
     }
     rig.setLane (0, 1.0f);
     rig.setLane (1, 1.0f);

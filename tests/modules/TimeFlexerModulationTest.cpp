@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr auto anyChange = StateUpdateContext::unspecified;
+constexpr auto anyTimeLaneChange = StateUpdateContext::unspecified;
 
 /** One Time band on its own at 48 kHz with the transport playing, over a drawn wave that sits at +1 for the first
     half of its cycle and at -1 for the second (steps at 0 and 4,096), played by its own oscillator at 10 Hz
@@ -59,7 +59,7 @@ struct TimeBandRig
         osc.setEndValueOverride (1.0f);
         osc.setFrequency (lfoRate);
 
-        state.delayTimeMax.setValueIndex ((int) Defs::TimeMaxOffset::tenMs, StateUpdateContext::make (anyChange));
+        state.delayTimeMax.setValueIndex ((int) Defs::TimeMaxOffset::tenMs, StateUpdateContext::make (anyTimeLaneChange));
         state.ringBufferContainer.set (std::make_shared<RingBuffer> (1 << 16));
         lane.setConstant (1.0f);
         client = std::make_unique<TimeFlexerModulation> (&root,
@@ -99,10 +99,10 @@ TEST (TimeFlexerModulation, StepsAheadBecomeCrossFadeSegmentsEndingOneToTwoSampl
     EXPECT_EQ (segment.slope, 0.0f);
 
     // "Instant" finds none; neither does a block that ends before any fade begins.
-    rig.state.stepMode.setValueIndex (1, StateUpdateContext::make (anyChange));
+    rig.state.stepMode.setValueIndex (1, StateUpdateContext::make (anyTimeLaneChange));
     rig.processAt (0.45);
     EXPECT_EQ (rig.client->getNumSegments(), 0);
-    rig.state.stepMode.setValueIndex (0, StateUpdateContext::make (anyChange));
+    rig.state.stepMode.setValueIndex (0, StateUpdateContext::make (anyTimeLaneChange));
     rig.processAt (0.1, 64);
     EXPECT_EQ (rig.client->getNumSegments(), 0);
 
@@ -117,7 +117,7 @@ TEST (TimeFlexerModulation, AOneShotEndsWithAFadeBackToZeroOffset)
 {
     // One-shot play (not note timing): the end of the run (phase 1, unit 0) is an event of its own, held at +1.
     TimeBandRig rig;
-    rig.lfoState.triggerMode.setValueIndex ((int) LfoTriggerMode::OneShot, StateUpdateContext::make (anyChange));
+    rig.lfoState.triggerMode.setValueIndex ((int) LfoTriggerMode::OneShot, StateUpdateContext::make (anyTimeLaneChange));
     rig.osc.setOneShot (true);
     rig.osc.start();
     rig.processAt (0.95);

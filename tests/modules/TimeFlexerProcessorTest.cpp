@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr auto anyChange = StateUpdateContext::unspecified;
+constexpr auto anyTimeChange = StateUpdateContext::unspecified;
 
 TimeFlexerProcessor* timeOf (ProductTestInstance& instance)
 {
@@ -34,8 +34,8 @@ void setUpTime (ProductTestInstance& instance, Defs::TimeMaxOffset maxOffset, De
             {
                 auto& band = *time.getBand (static_cast<Defs::Band> (b));
                 band.mix.set (1.0f);
-                band.delayTimeMax.setValueIndex ((int) maxOffset, StateUpdateContext::make (anyChange));
-                band.stepMode.setValueIndex ((int) stepMode, StateUpdateContext::make (anyChange));
+                band.delayTimeMax.setValueIndex ((int) maxOffset, StateUpdateContext::make (anyTimeChange));
+                band.stepMode.setValueIndex ((int) stepMode, StateUpdateContext::make (anyTimeChange));
             }
         });
 }
@@ -264,7 +264,7 @@ TEST (TimeFlexerProcessor, AJumpOfTheWaveCrossFadesOverFourMilliseconds)
                     for (int b = 0; b < 3; ++b)
                     {
                         auto& lfo = time.getBand (static_cast<Defs::Band> (b))->time.lfo;
-                        lfo.timingMode.setValueIndex ((int) LfoTimingMode::Hz, StateUpdateContext::make (anyChange));
+                        lfo.timingMode.setValueIndex ((int) LfoTimingMode::Hz, StateUpdateContext::make (anyTimeChange));
                         lfo.speed.set ((float) (std::log2 (100.0) / 18.0));
                     }
                 });
