@@ -355,10 +355,11 @@ void EnvelopeFollowerProcessorKestrelon::applyToLane (int n) noexcept
     else if (mode == 1)
     {
         float most = 0.0f;
+        const auto centre = row.envelopeMultiplyAroundCentre ? 0.5f : 0.0f;
         for (int i = 0; i < n; ++i)
         {
             const auto w = e[i] * a * k;
-            lane[i] = w * lane[i] + (2.0f * portValue (offset, i) - 1.0f);
+            lane[i] = (lane[i] - centre) * w + (2.0f * portValue (offset, i) - 1.0f) + centre;
             most = std::max (most, w);
         }
         if (meter != nullptr)

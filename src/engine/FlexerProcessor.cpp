@@ -11,6 +11,7 @@
 #include "model/FlexerBandStateBase.h"
 #include "model/FlexerSectionState.h"
 #include "model/FlexerStateBase.h"
+#include "model/PluginState.h"
 #include "wave/FactoryWaveProvider.h"
 
 #include <algorithm>
@@ -781,6 +782,9 @@ void FlexerProcessor::addEnvelopeFollower (int band,
     setup.flexerId = static_cast<int> (m_flexerId);
     setup.band = band;
     setup.monitor = m_inputMonitoring;
+    if (auto* pluginState = dynamic_cast<PluginState*> (
+            getServiceProvider().findService<PluginStateBase> (ServiceDomain::audio)))
+        setup.inputMonitoring = &pluginState->inputMonitoring;
     setup.sampleRate = m_audioMath->getSampleRate();
 
     // A sidechain detector is split at the module's own crossover frequencies.

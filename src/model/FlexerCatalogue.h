@@ -63,6 +63,8 @@ struct FlexerSectionConfig
     bool envelopeShift = false;
     /** The follower's two modes read "Follow" and "Duck" instead of "Add" and "Multiply". */
     bool envelopeModeFollow = false;
+    /** The follower's multiply mode scales the lane around its centre (0.5) rather than around 0. */
+    bool envelopeMultiplyAroundCentre = false;
     /** Set only on the Pitch module's two sections. */
     bool pitchRow = false;
     /** The follower has makeup gain ("... Makeup " host parameter); without it the creator switches autoMakeup off. */

@@ -108,6 +108,7 @@ TEST (EnvelopeFollowerProcessor, LaneLawsFollowTheLevel)
     {
         int mode;
         float amount, level, lane, expected;
+        bool aroundCentre = false;
     };
     for (const auto& c : { Case{ 0, 1.0f, 0.15f, 0.9f, 1.0f },
                            Case{ 0, 0.0f, 0.15f, 0.1f, 0.0f },
@@ -115,9 +116,14 @@ TEST (EnvelopeFollowerProcessor, LaneLawsFollowTheLevel)
                            Case{ 0, 0.5f, 0.5f, 0.4f, 0.4f },
                            // "Multiply": lane x level x a x 2 (offset 0.5 adds nothing).
                            Case{ 1, 1.0f, 0.25f, 0.8f, 0.4f },
-                           Case{ 1, 0.5f, 0.0f, 0.8f, 0.0f } })
+                           Case{ 1, 0.5f, 0.0f, 0.8f, 0.0f },
+                           // "Multiply" around the centre: (lane - 0.5) x level x a x 2 + 0.5; 0.5 stays put.
+                           Case{ 1, 1.0f, 0.25f, 0.8f, 0.65f, true },
+                           Case{ 1, 1.0f, 0.25f, 0.5f, 0.5f, true },
+                           Case{ 1, 0.5f, 0.0f, 0.1f, 0.5f, true } })
     {
         FollowerRig rig;
+        rig.row.envelopeMultiplyAroundCentre = c.aroundCentre;
         rig.state.active.set (true);
         rig.state.mode.set (static_cast<EnvelopeFollowerKestrelonMode> (c.mode));
         rig.state.amount.set (c.amount);
@@ -247,4 +253,44 @@ TEST (EnvelopeFollower, ASidechainDetectorIsSplitAtTheModulesOwnCrossover)
     ASSERT_TRUE (low != nullptr && high != nullptr);
     EXPECT_GT (low->meters[0].value.load(), 0.3f);
     EXPECT_LT (high->meters[0].value.load(), 0.05f);
+}
+
+TEST (EnvelopeFollower, InputMonitoringListensToTheChosenFollowersDetector)
+{
+    // A 40 Hz tone split at the Pan module's crossover: monitoring the low band's follower plays it, monitoring the
+    // high band's follower plays (almost) nothing; the followers need not be active to be monitored.
+    const auto monitoredPeak = [] (int band)
+    {
+        AudioProcessor processor;
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        auto& state = processor.getAudioState();
+        for (int id = 0; id < numFlexerIds; ++id)
+            if (auto* module = state.getFlexerState (static_cast<FlexerId> (id)))
+                module->on.set (id == PanFlexerId);
+        auto& pan = *state.getFlexerState (PanFlexerId);
+        pan.visible.set (true);
+        pan.split.lowFrequencyParameter.set (0.4f);
+        pan.split.highFrequencyParameter.set (0.8f);
+        state.inputMonitoring.mode.set (InputMonitoringMode::analysedSignal);
+        state.inputMonitoring.source.set (Defs::InputMonitoringSource::envelopeFollowers);
+        state.inputMonitoring.instanceId.set (static_cast<int> (PanFlexerId) * 65536 + band * 256);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        float peak = 0.0f;
+        int t = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int i = 0; i < 512; ++i, ++t)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.5f * std::sin (2.0f * 3.14159265f * 40.0f * (float) t / 48000.0f));
+            processor.processBlock (buffer, midi);
+            if (block >= 30)
+                peak = std::max (peak, buffer.getMagnitude (0, 0, 512));
+        }
+        return peak;
+    };
+    EXPECT_GT (monitoredPeak (0), 0.3f);
+    EXPECT_LT (monitoredPeak (2), 0.05f);
 }
