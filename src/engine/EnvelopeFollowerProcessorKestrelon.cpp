@@ -1,4 +1,9 @@
 #include "engine/EnvelopeFollowerProcessorKestrelon.h"
+#include "dsp/AudioClient.h"
+#include "engine/OscilloscopeProcessor.h"
+#include "engine/AbstractFlexerStateAccess.h"
+#include "dsp/LatencyCompensationDelay.h"
+#include "dsp/BandPortOps.h"
 
 #include "engine/AbstractInputMonitoringProcessor.h"
 #include "engine/SharedObjects.h"
@@ -58,6 +63,9 @@ EnvelopeFollowerProcessorKestrelon::EnvelopeFollowerProcessorKestrelon (const Au
     m_coreThreshold.setConstant (0.0f);
     m_coreSlope.setConstant (1.0f);
 
+    if (setup.crossover != nullptr)
+        m_crossover = *setup.crossover;
+
     if (setup.sidechain != nullptr && setup.crossover != nullptr && setup.transport != nullptr)
     {
         auto ports = *setup.crossover;
@@ -104,9 +112,12 @@ void EnvelopeFollowerProcessorKestrelon::process (int numSamples, const StereoPo
     const auto n = std::clamp (numSamples, 0, maxBlockSize);
     const bool active = isActive();
     const bool monitored = isMonitored();
-    if (active || monitored)
+    const bool shown = isDisplayed();
+    if (active || monitored || shown)
     {
         fetchInput (n);
+        if (shown)
+            writeTraces (n);
         if (monitored)
             m_setup.monitor->writeMonitoredSignal (m_detector.getChannel (0), m_detector.getChannel (1), n);
     }
@@ -123,6 +134,42 @@ void EnvelopeFollowerProcessorKestrelon::process (int numSamples, const StereoPo
         applyThresholdGate (n);
     runCore (n);
     applyToLane (n);
+}
+
+void EnvelopeFollowerProcessorKestrelon::prepareTraceDelay()
+{
+    if (m_traceDelay == nullptr && m_setup.module != nullptr && m_setup.module->hasLatency())
+        m_traceDelay =
+            std::make_unique<LatencyCompensationDelay> (this, SampleDelay::Ports{}, m_setup.module, m_sampleRate);
+}
+
+bool EnvelopeFollowerProcessorKestrelon::isDisplayed() const noexcept
+{
+    if (m_setup.oscilloscope == nullptr || m_setup.selection == nullptr)
+        return false;
+    const auto selected = m_setup.selection->getSelectedSection();
+    if (static_cast<int> (selected.flexerId) != m_setup.flexerId
+        || selected.localSectionIndex != m_setup.row->sectionId.localSectionIndex)
+        return false;
+
+    // The band the editor shows: an outer band whose split is off is part of the middle one.
+    auto band = m_crossover.selectedBand != nullptr ? m_crossover.selectedBand->getValueIndex() : 1;
+    if ((band == 0 && ! Bandsplit::isLowOn (m_crossover)) || (band == 2 && ! Bandsplit::isHighOn (m_crossover)))
+        band = 1;
+    return band == m_setup.band;
+}
+
+void EnvelopeFollowerProcessorKestrelon::writeTraces (int n) noexcept
+{
+    BandPortOps::copy (m_trace, m_detector, n);
+    m_trace.expand (n);
+    const auto latency = m_setup.module != nullptr ? m_setup.module->getLatency() : 0;
+    if (latency > 0 && m_traceDelay != nullptr)
+    {
+        m_traceDelay->setDelays (latency, latency);
+        LatencyCompensationDelay::processPort (*m_traceDelay, m_trace, n);
+    }
+    m_setup.oscilloscope->writeLayer (OscilloscopeProcessor::followerLayer, m_trace, n);
 }
 
 const StereoPort& EnvelopeFollowerProcessorKestrelon::getInputSource() const noexcept

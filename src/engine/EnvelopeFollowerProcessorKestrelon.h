@@ -10,7 +10,11 @@
 #include <memory>
 #include <vector>
 
+class AbstractFlexerStateAccess;
 class AbstractInputMonitoringProcessor;
+class AudioClient;
+class LatencyCompensationDelay;
+class OscilloscopeProcessor;
 class EnvelopeFollowerKestrelonState;
 class InputMonitoringStateModel;
 struct EnvelopeFollowerSharedObjects;
@@ -46,6 +50,11 @@ public:
             follower's own) and transport, so that a sidechain is split at the module's own frequencies. */
         const Bandsplit::Ports* crossover = nullptr;
         const TransportInputs* transport = nullptr;
+        /** Optional: where the detector is drawn (layer 3) while this follower's section and band are shown, the
+            selection it asks, and the module whose latency the drawing is delayed by to line up with its output. */
+        OscilloscopeProcessor* oscilloscope = nullptr;
+        const AbstractFlexerStateAccess* selection = nullptr;
+        const AudioClient* module = nullptr;
     };
 
     EnvelopeFollowerProcessorKestrelon (const AudioNode* parent, const Setup& setup);
@@ -59,6 +68,10 @@ public:
     bool isActive() const noexcept;
     bool isSilent() const noexcept { return m_core->isSilent(); }
     void sampleRateChanged (double sampleRate);
+
+    /** Gives the drawn detector a delay that follows the module's latency, once the module has latency and if it
+        has none yet, so that it lines up with the module's output trace. Message thread. */
+    void prepareTraceDelay();
 
     /** module id x 65,536 + band x 256 + section index. */
     int getId() const noexcept { return m_id; }
@@ -85,6 +98,8 @@ private:
     void applyToLane (int n) noexcept;
     void resetMeters() noexcept;
     bool isMonitored() const noexcept;
+    bool isDisplayed() const noexcept;
+    void writeTraces (int n) noexcept;
 
     Setup m_setup;
     bool m_analog = false;
@@ -104,6 +119,10 @@ private:
     /** The own crossover over the detector, and its three band outputs; null without a sidechain or crossover. */
     std::array<StereoPort, 3> m_splitBands;
     std::unique_ptr<Bandsplit> m_split;
+    /** The module's split switches, for the band the editor shows; empty without a crossover. */
+    Bandsplit::Ports m_crossover;
+    StereoPort m_trace;
+    std::unique_ptr<LatencyCompensationDelay> m_traceDelay;
 };
 
 /** The follower slot of a module's band chain: holds the module's followers per band and runs a band's followers on

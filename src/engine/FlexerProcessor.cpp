@@ -211,6 +211,13 @@ void FlexerProcessor::createBandChain (const MultibandDryWetKestrelon::BandClien
     auto listener = std::make_unique<FlexerProcessorDetail::BandChainRateListener> (*m_bandChain);
     m_audioMath->addSampleRateListener (*listener);
     m_bandChainRateListener = std::move (listener);
+    prepareEnvelopeFollowers();
+}
+
+void FlexerProcessor::prepareEnvelopeFollowers()
+{
+    for (auto* follower : m_envelopeFollowers)
+        follower->prepareTraceDelay();
 }
 
 void FlexerProcessor::processBandChain (int numSamples) noexcept
@@ -794,10 +801,14 @@ void FlexerProcessor::addEnvelopeFollower (int band,
         setup.crossover = &crossover;
         setup.transport = &m_transport;
     }
+    setup.oscilloscope = getServiceProvider().findService<OscilloscopeProcessor> (ServiceDomain::audio);
+    setup.selection = m_pluginState;
+    setup.module = this;
     if (auto* shared = getServiceProvider().findService<SharedObjects> (ServiceDomain::shared))
         setup.meters = &shared->getEnvelopeFollowerMeter (setup.flexerId, band, row.sectionId.localSectionIndex);
 
     auto follower = std::make_unique<EnvelopeFollowerProcessorKestrelon> (this, setup);
+    follower->prepareTraceDelay();
     m_envelopeFollowers.push_back (follower.get());
     m_envelopeFollowerSlot->add (band, std::move (follower));
 

@@ -119,8 +119,9 @@ public:
         running hertz LFO at once (they also run once when added). Message thread, once. */
     virtual void registerStateListeners();
 
-    /** Latency compensation of the envelope followers' traces; nothing to do while no module delays its bands. */
-    virtual void prepareEnvelopeFollowers() {}
+    /** Latency compensation of the envelope followers' traces: once the module delays its bands, each follower
+        without one gets a delay that follows the module's latency. Message thread. */
+    virtual void prepareEnvelopeFollowers();
 
     /** Registers one section's envelope follower in one band: the module's follower slot (made on the first call)
         gets a follower on the section's lane and env ports, with the analog core when the row is a compressor's.
@@ -176,6 +177,8 @@ public:
 
     /** The latency of the module's band clients (the band chain's), in samples. */
     int getLatency() const noexcept override { return m_bandChain != nullptr ? m_bandChain->getLatency() : 0; }
+    int getMaxLatency() const noexcept override { return m_bandChain != nullptr ? m_bandChain->getMaxLatency() : 0; }
+    bool hasLatency() const noexcept override { return getMaxLatency() > 0; }
 
     /** Samples by which the module's modulation lags its input; 0 in the base. */
     virtual int getModulationLatency() const noexcept { return 0; }

@@ -59,6 +59,8 @@ public:
         beyond its modulation's: each is drawn that many samples back. The modulation trace keeps no delay. */
     void setTraceDelay (int samples) noexcept;
     static constexpr int numDelayedTraces = 4;
+    /** The layer the selected section's envelope follower draws its detector into. */
+    static constexpr int followerLayer = 3;
 
     void setOscillator (const OscCore* oscillator, const OscController* controller) noexcept
     {

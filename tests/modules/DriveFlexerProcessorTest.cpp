@@ -2,6 +2,7 @@
 #include "engine/AllPorts.h"
 #include "engine/Flexers.h"
 #include "engine/OscilloscopeProcessor.h"
+#include "engine/SharedObjects.h"
 #include "model/DriveFlexerState.h"
 
 #include "support/engine/ModuleTestHelpers.h"
@@ -173,4 +174,27 @@ TEST (DriveFlexerProcessor, TheOscilloscopeDrawsTheSelectedDriveSectionItsLatenc
     for (int layer = 0; layer < 4; ++layer)
         EXPECT_EQ (oscilloscope->getLayer (layer)->getDelay(), expected) << layer;
     EXPECT_EQ (oscilloscope->getLayer (4)->getDelay(), 0) << "the modulation trace is not delayed";
+}
+
+TEST (DriveFlexerProcessor, TheShownSectionsFollowerDrawsItsDetectorWhileTheEditorIsOpen)
+{
+    // The follower need not be active: while its section and band are shown in an open editor, its detector is
+    // drawn into the follower trace; another section selected, the trace is left alone.
+    ProductTestInstance instance ({}, 44100.0);
+    ModuleTestHelpers::showAlone (instance, DriveFlexerId);
+    auto& traces = instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared)->traces;
+    auto& followerTrace = traces[static_cast<size_t> (OscilloscopeProcessor::followerLayer)];
+
+    for (auto* state : { &instance.message(), &instance.audio() })
+    {
+        state->getMetaData().editorOpen.set (true);
+        state->selectedSection.set (SectionId{ VolumeFlexerId, 0 });
+    }
+    ModuleTestHelpers::impulseOffset (instance);
+    EXPECT_EQ (followerTrace.m_writeHead.load(), 0) << "not shown: nothing drawn";
+
+    for (auto* state : { &instance.message(), &instance.audio() })
+        state->selectedSection.set (SectionId{ DriveFlexerId, 0 });
+    ModuleTestHelpers::impulseOffset (instance);
+    EXPECT_GT (followerTrace.m_writeHead.load(), 0) << "shown: the detector is drawn";
 }
