@@ -5,6 +5,9 @@
 #include "engine/ProductFactory.h"
 #include "model/PluginStateBase.h"
 #include "tables/PreferenceKeys.h"
+#include "ui/kit/EditorServices.h"
+#include "ui/kit/dialogs/Dialogs.h"
+#include "ui/kit/dialogs/MessageDialogs.h"
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleConstants.h"
@@ -78,10 +81,16 @@ LibraryViewSetup ProductUiFactory::makeLibraryViewSetup()
 
 void ProductUiFactory::openHelpDialog()
 {
-    // The help dialog is a kit dialog opened through the editor's "Dialogs" service; until that service exists the
-    // callback has nothing to open.
-    if (m_dialogs == nullptr)
-        juce::Logger::writeToLog ("Help: " + texts().helpDialogTitleKestrelon.value);
+    auto* dialogs = dynamic_cast<Dialogs*> (m_dialogs);
+    if (dialogs == nullptr)
+        return;
+    dialogs
+        ->createDialog<MultiMessageDialog> (616,
+                                            400,
+                                            texts().helpDialogTitleKestrelon.value,
+                                            juce::StringArray{ "OK" },
+                                            juce::StringArray{ texts().helpDialogTextKestrelon.value })
+        ->open ([] (const int&) {});
 }
 
 void createProductUiServices (const ServiceProvider& provider)
@@ -96,6 +105,10 @@ void createProductUiServices (const ServiceProvider& provider)
         ServiceDomain::editor,
         std::make_unique<LibraryViewSetupProvider> (ProductUiFactory::makeLibraryViewSetup()));
     provider.addService<UiFactory> (ServiceDomain::editor, std::move (factory));
+
+    // The editor attaches OpenGL rendering at start only when this flag is set.
+    if (auto* openGl = provider.findService<OpenGlHandler> (ServiceDomain::editor))
+        openGl->m_openGlEnabled = true;
 }
 
 void ProductFactory::createUiServices()

@@ -2,6 +2,7 @@
 #include "core/Preferences.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
 #include "tables/PreferenceKeys.h"
+#include "ui/kit/EditorServices.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleWrapper.h"
 #include "ui/svg/UiCache.h"
@@ -64,7 +65,18 @@ TEST (ProductUiFactory, UiServicesAreRegisteredInOrderAndCompleteTheStylesCache)
     EXPECT_EQ (setup.makerLogoPlacement.x, 980);
     EXPECT_EQ (setup.productLogo->name, "logo_kestrelon.1.svg");
     ASSERT_TRUE (setup.helpCallback);
-    setup.helpCallback();
+    setup.helpCallback(); // no "Dialogs" service here: nothing opens, nothing breaks
+}
+
+TEST (ProductUiFactory, TheUiServicesSwitchOpenGlRenderingOn)
+{
+    EditorDomainFixture editor;
+    editor.provider.addService<BufferedImageHandler> (ServiceDomain::editor, std::make_unique<BufferedImageHandler>());
+    editor.provider.addService<OpenGlHandler> (ServiceDomain::editor, std::make_unique<OpenGlHandler> (editor.provider));
+    auto* openGl = editor.provider.findService<OpenGlHandler> (ServiceDomain::editor);
+    openGl->m_openGlEnabled = false;
+    createProductUiServices (editor.provider);
+    EXPECT_TRUE (openGl->m_openGlEnabled);
 }
 
 TEST (ProductUiFactory, BothPalettesFollowTheExactColourMode)

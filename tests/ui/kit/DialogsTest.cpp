@@ -6,6 +6,7 @@
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
 #include "ui/kit/dialogs/MidiSetupDialog.h"
+#include "ui/factory/ProductUiFactory.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
@@ -384,4 +385,14 @@ TEST (MidiSetupDialog, ChoicesGoIntoTheStateAndTheChannelWaitsForADevice)
                "Filter, Pitch, MIDI Wave Switching");
     rig.click (*dialog->getButtons()[0]);
     EXPECT_EQ (rig.openDialogs(), 0);
+}
+
+TEST (Dialogs, TheProductsHelpButtonOpensItsHelpDialog)
+{
+    DialogRig rig;
+    ProductUiFactory factory (rig.editor.provider);
+    const auto setup = factory.makeMainScreenSetup();
+    ASSERT_TRUE (setup.helpCallback);
+    setup.helpCallback();
+    EXPECT_EQ (rig.openDialogs(), 1);
 }
