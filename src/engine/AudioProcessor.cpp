@@ -198,6 +198,8 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
 
 AudioProcessor::~AudioProcessor()
 {
+    // Held until the last base is gone: no timer or asynchronous callback runs while the services go.
+    holdMessageThread();
     m_actionResponder.reset();
     getProductFactory().teardownHook();
     m_bandLinking.reset();
@@ -1017,5 +1019,8 @@ void AudioProcessor::createHostParameters()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // Hosts may build the plug-in away from its message thread, whose timers would otherwise meet half-made services.
+    MessageThreadHold hold;
+    hold.hold();
     return new AudioProcessor();
 }

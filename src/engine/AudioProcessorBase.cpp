@@ -52,6 +52,7 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
 
 AudioProcessorBase::~AudioProcessorBase()
 {
+    hold(); // a derived destructor may have taken it already
     stopTimer();
     // Listeners on the state trees go before the trees.
     for (auto& object : m_ownedObjects)

@@ -6,6 +6,7 @@
 #include "core/Service.h"
 #include "dsp/AudioNode.h"
 #include "dsp/Port.h"
+#include "engine/MessageThreadHold.h"
 
 #include <memory>
 #include <vector>
@@ -28,9 +29,12 @@ class SampleDelay;
     its processing into the virtual hooks; the base never knows the modules.
 
     Audio thread for the block, prepare, release and reset calls (the host serialises them); message thread for
-    the timer, the state entry points and construction.
+    the timer, the state entry points and construction. A host may build and destroy the processor from a thread
+    of its own: the message thread is then held still for the whole destruction (the hold is the first base, so
+    it goes last), and `createPluginFilter` holds it for the construction.
 */
-class AudioProcessorBase : public juce::AudioProcessor,
+class AudioProcessorBase : private MessageThreadHold,
+                           public juce::AudioProcessor,
                            public AudioNode,
                            public EventResponder,
                            public juce::Timer,
@@ -130,6 +134,9 @@ protected:
     /** Registers the processor as "AudioProcessorBase" in the audio domain, loads the start-up document into the
         live state, and starts the timer. The product constructor calls it last. */
     void postInit();
+
+    /** Holds the message thread still until the processor is gone; the most derived destructor calls it first. */
+    void holdMessageThread() { hold(); }
 
     /** The product's hooks, called by the block loop. Audio thread: no allocation, no lock. */
     virtual void onFullBypassStarted() noexcept {}
