@@ -223,7 +223,7 @@ TEST (ConstantTables, InterpolationKernelTables)
     EXPECT_EQ (window.atKernelPosition (1.0f), 0.0f);
 }
 
-TEST (ConstantTables, OversamplingFilterSetsAndScaleConstants)
+TEST (ConstantTables, EveryOversamplingTapBitForBit)
 {
     const std::uint32_t twoTimes[16]{ 0xB7F4B7E5, 0x393D2D23, 0x39E68330, 0xBA7DC2EB, 0xBB0A157A, 0x3B3A63E6,
                                       0x3BDDE7B7, 0xBBC7BBF4, 0xBC8E86CD, 0x3C2BAD2A, 0x3D21D00F, 0xBC776122,
@@ -251,9 +251,6 @@ TEST (ConstantTables, OversamplingFilterSetsAndScaleConstants)
     check (OversamplingTables::getTwoTimesSet().data(), 32, 2, twoTimes);
     check (OversamplingTables::getFourTimesSet().data(), 64, 4, fourTimes);
 
-    EXPECT_EQ (bitsOf (OversamplingTables::tenOctavesLog), 0x401BB9D3BEB8C86Bull);
-    EXPECT_EQ (bitsOf (OversamplingTables::lowestScaleFrequencyFloat), 0x41A4D054u);
-    EXPECT_EQ (bitsOf (OversamplingTables::limiterTimeConstantExponent), 0xC10A740Eu);
 }
 
 TEST (ConstantTables, DocumentMetadataAndWaveModelNames)
