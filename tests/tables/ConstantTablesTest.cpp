@@ -250,7 +250,6 @@ TEST (ConstantTables, EveryOversamplingTapBitForBit)
     };
     check (OversamplingTables::getTwoTimesSet().data(), 32, 2, twoTimes);
     check (OversamplingTables::getFourTimesSet().data(), 64, 4, fourTimes);
-
 }
 
 TEST (ConstantTables, DocumentMetadataAndWaveModelNames)
