@@ -12,6 +12,7 @@
 #include "model/ReverbFlexerState.h"
 #include "model/ShiftFlexerState.h"
 #include "state/ValueTexts.h"
+#include "state/ValueTreeCodec.h"
 #include "tables/DocumentKeys.h"
 #include "tables/ElementKeys.h"
 #include "tables/FilePathProviderIds.h"
@@ -136,7 +137,16 @@ TEST (ConstantTables, BandNoteAndValueNamesAndFavouriteWaveFiles)
 
 TEST (ConstantTables, MidiSettingsNamesAndDocumentKeys)
 {
-    EXPECT_EQ (MidiState::getStaticDescriptor().getName(), "MidiState");
+    // The MIDI settings as the state document writes them: type "MidiState", members "inChannel" and "inDevice".
+    MidiState midi;
+    ValueTreeTranscoderSettings settings;
+    const auto tree = ValueTreeEncoder (settings).encode (midi);
+    EXPECT_EQ (tree.getType().toString(), "MidiState");
+    juce::StringArray members;
+    for (const auto& child : tree)
+        members.add (child[StateIdentifiers::id].toString());
+    members.sort (false);
+    EXPECT_EQ (members, (juce::StringArray{ "inChannel", "inDevice" }));
 
     const std::pair<juce::String, const char*> keys[]{
         { DocumentKeys::programName.toString(), "ProgramName" },
