@@ -145,6 +145,7 @@ TEST (ResourceTable, TheBuildCheckRefusesAMissingOrExtraFileAndAWrongCount)
         { "count .wave 3\nwaves/a.wave\nwaves/b.wave\n", false, "kind .wave: table holds 2, expected 3" },
         { "waves/a.wave\nwaves/b.wave\n", false, "kind .wave: table holds 2, expected no count line" },
         { "count .wave 2\nwaves/a.wave\nwaves/b.wave\nwaves/a.wave\n", false, "listed twice: waves/a.wave" },
+        { "count .wave 3\nwaves/a.wave\nwaves/b.wave\nwaves/c-1.wave\n", false, "not a resource name" },
     };
     for (const auto& c : cases)
     {

@@ -10,7 +10,8 @@ and "count .<extension> <n>" lines that give how many resources of each kind the
 The run fails (and so fails the build) when
   - a listed file is missing, or a file below resources/ is not listed (README.md and the
     default state templates in templates/ are not resources of the table),
-  - a name is listed twice, or two files share a name,
+  - a name is listed twice, two files share a name, or a name is not made of letters, digits,
+    "_" and "." (the record's identifier is made from it),
   - the count of a kind differs from its "count" line, or a kind has no "count" line.
 
 The written unit holds one mutable block per resource, its bytes scrambled under a one-byte
@@ -22,6 +23,7 @@ The output is deterministic: the key of a resource is derived from its name.
 """
 
 import os
+import re
 import sys
 import zlib
 
@@ -86,6 +88,9 @@ def check(paths, counts, root):
     for path in sorted(present - set(listed)):
         problems.append("present but not listed: " + path)
     names = [os.path.basename(p) for p in listed]
+    for name in names:
+        if not re.fullmatch(r"[A-Za-z][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)+", name):
+            problems.append("not a resource name (letters, digits, '_' and '.'): " + name)
     for name in sorted(set(n for n in names if names.count(n) > 1)):
         problems.append("name used twice: " + name)
     found = {}
