@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/JuceHeaders.h"
-
 #include <cstdint>
 
 /** Small constants that the signal processing, the state texts and the styles share: numbers with their exact
