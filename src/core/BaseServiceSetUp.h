@@ -86,11 +86,24 @@ public:
     */
     static void createSharedServices (ProductFactoryBase& factory);
 
-    /** The audio domain: its dispatcher, event factories, task queues, then the product's audio services. */
+    /** The audio domain: its dispatcher, event factories, task queues, then the product's audio services.
+
+        Its queues: "audio" (TaskQueue) takes tasks from any thread (host parameter writes from host threads,
+        message-side edits, workers) and has one consumer at a time, whoever holds the processor's callback lock:
+        the audio thread in the block call, a host thread in preparation or in the constructor, the message
+        thread's timer while no block comes (it only try-locks), the destructor. "iaudio" (ImmediateTaskQueue) runs
+        each task on the thread that posts it (the processor's action events: the block call, preparation and
+        release, each under the callback lock).
+    */
     static void createAudioDomain (ProductFactoryBase& factory);
 
     /** The message domain: its direct event factory, task queues, the links between the domains, the
         notifications and the take-down service, registered last so that it goes first.
+
+        Its queues: "ui" (TaskQueue) takes tasks from any thread (the audio side's replies, events, workers) and is
+        drained only by the processor's timer on the message thread, and by the take-down once the timer has
+        stopped. "iui" (ImmediateTaskQueue) runs each task on the posting thread, which is the message side: the
+        message thread, or a host thread that holds the message manager's lock (state calls).
     */
     static void initMessageDomain (ProductFactoryBase& factory);
 

@@ -111,8 +111,19 @@ void TaskQueue::linkFactoryTasks (LinkableTaskFactory& factory)
         m_postTasks.add (postTask.release());
 }
 
-void TaskQueue::processTasks()
+bool TaskQueue::processTasks()
 {
+    // Acquire pairs with the previous consumer's release, so one drain sees everything the one before it did.
+    if (m_draining.exchange (true, std::memory_order_acquire))
+        return false;
+
+    // Released on every way out, a task's exception included.
+    struct DrainEnd
+    {
+        std::atomic<bool>& flag;
+        ~DrainEnd() { flag.store (false, std::memory_order_release); }
+    } drainEnd{ m_draining };
+
     for (auto* task : m_preTasks)
         task->run();
 
@@ -130,6 +141,8 @@ void TaskQueue::processTasks()
 
     for (auto* postTask : m_postTasks)
         postTask->run();
+
+    return true;
 }
 
 ImmediateTaskQueue::ImmediateTaskQueue (int reserve, juce::String name)

@@ -96,10 +96,12 @@ public:
     void linkExternalFactory (LinkableTaskFactory* factory);
 
     /** Drains the queue: pre-tasks, every queued task (a null task ends the drain), post-tasks.
-        Only the thread that owns the domain, never two threads at once. Audio thread: no allocation,
-        no lock (as long as the tasks take none).
+        One consumer at a time: the owner of the queue's domain guards its drains (see the queue's
+        creator for which guard). A call made while another drain of this queue runs, on another thread
+        or from inside a task, drains nothing and returns false; the running drain takes the tasks.
+        Audio thread: no allocation, no lock (as long as the tasks take none).
     */
-    void processTasks();
+    bool processTasks();
 
     /** Tasks posted and not yet taken by a drain. Any thread. */
     int getPendingCount() const noexcept { return m_pendingCount.load(); }
@@ -112,6 +114,8 @@ public:
 
 protected:
     std::atomic<int> m_pendingCount{ 0 };
+    /** Set while a drain runs: the FIFO has one consumer at a time. */
+    std::atomic<bool> m_draining{ false };
 
 private:
     void linkFactoryTasks (LinkableTaskFactory& factory);

@@ -512,20 +512,24 @@ bool PluginStateTransmitter::loadAndTransmit (const Source& source)
 
 bool PluginStateTransmitter::restoreHostState (const void* data, int size)
 {
+    auto result = loadHostState (data, size);
+    return transmitLoaded (result);
+}
+
+PluginStateTransmitter::Result PluginStateTransmitter::loadHostState (const void* data, int size)
+{
     Source source;
     source.data = size > 0 ? data : nullptr;
     source.size = source.data != nullptr ? size : 0;
     source.requester = LoadingRequester::Daw;
     if (source.data == nullptr)
     {
-        // An empty host chunk is no document: keep the live state rather than resetting it to the default.
         Result result;
         result.errors.add ("No matching Loader found.");
         result.message = getText (DocumentKeys::loadFailedText);
-        notifyResult (result);
-        return false;
+        return result;
     }
-    return loadAndTransmit (source);
+    return loadDocument (source);
 }
 
 bool PluginStateTransmitter::transmitLoaded (Result& result)

@@ -88,6 +88,9 @@ public:
     /** Restores the state the host saved: a load with the requester Daw that replaces the live state only when it
         succeeds and reports its outcome like every other load. Message thread. */
     bool restoreHostState (const void* data, int size);
+    /** The load step of restoreHostState, without handing over or reporting (transmitLoaded does both). An empty
+        host chunk is no document: it fails, so that the live state is kept rather than reset to the default. */
+    Result loadHostState (const void* data, int size);
     /** Runs the steps after a successful load: check, clear the dirty flag, hand over; then reports. */
     bool transmitLoaded (Result& result);
     /** Posts the error and warning text (id 2) and the outcome message (id 1). */

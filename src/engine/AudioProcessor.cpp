@@ -250,6 +250,8 @@ bool AudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 
 void AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    ::MessageThreadHold messageThread;
+    messageThread.hold();
     AudioProcessorBase::prepareToPlay (sampleRate, maximumBlockSize);
     allocateDelayLines();
     if (auto* monitoring = dynamic_cast<InputMonitoringProcessor*> (getReferences().inputMonitoring))

@@ -13,6 +13,7 @@
 #include "engine/AbstractMidiPortsProcessor.h"
 #include "engine/AudioMath.h"
 #include "engine/BypassProcessor.h"
+#include "engine/DawParameterHandler.h"
 #include "engine/MasterVolume.h"
 
 #include <cmath>
@@ -53,7 +54,15 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
 AudioProcessorBase::~AudioProcessorBase()
 {
     hold(); // a derived destructor may have taken it already
+    // Hosts destroy plug-ins from threads of their own: a tick already under way on the message thread ends before
+    // anything goes, and one that starts later finds the timer stopped.
     stopTimer();
+    {
+        const juce::ScopedLock timerLock (m_timerLock);
+        m_timerStopped = true;
+    }
+    // The take-down drains both queues: as every other drain of the audio queue, under the callback lock.
+    const juce::ScopedLock lock (getCallbackLock());
     // Listeners on the state trees go before the trees.
     for (auto& object : m_ownedObjects)
         object.reset();
@@ -75,7 +84,9 @@ void AudioProcessorBase::postInit()
 
     if (m_references.bypassProcessor != nullptr)
         m_references.bypassProcessor->setLatencySource (this);
+    m_dawParameterHandler = provider.findService<DawParameterHandler> (ServiceDomain::audio);
 
+    const juce::ScopedLock lock (getCallbackLock());
     drainAudioQueue();
     if (auto* transmitter = m_references.stateTransmitter)
     {
@@ -134,6 +145,11 @@ juce::AudioProcessorEditor* AudioProcessorBase::createEditor()
 //==============================================================================
 void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // Rates reach the nodes and events go out through the message side's factories: nothing else may run there.
+    ::MessageThreadHold messageThread;
+    messageThread.hold();
+    // Any host thread: the callback lock keeps the block call and the timer's audio-side work out meanwhile.
+    const juce::ScopedLock lock (getCallbackLock());
     if (auto* audioMath = m_references.audioMath)
         audioMath->setSampleRate (maximumBlockSize, sampleRate);
     if (auto* events = m_references.audioDirectEventFactory)
@@ -145,6 +161,10 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void AudioProcessorBase::releaseResources()
 {
+    ::MessageThreadHold messageThread;
+    messageThread.hold();
+    // The released event's responders run on this thread, so they run under the same guard as the block call.
+    const juce::ScopedLock lock (getCallbackLock());
     if (auto* events = m_references.audioDirectEventFactory)
         events->post (ActionEvent (resourcesReleasedAction), nullptr);
     m_resourcesReleased = true;
@@ -152,6 +172,8 @@ void AudioProcessorBase::releaseResources()
 
 void AudioProcessorBase::reset()
 {
+    // Any host thread: resets audio-side objects that the block call uses.
+    const juce::ScopedLock lock (getCallbackLock());
     if (auto* audioMath = m_references.audioMath)
         audioMath->resetTransport();
     if (auto* smoothers = m_references.valueSmoothers)
@@ -164,6 +186,7 @@ void AudioProcessorBase::reset()
 
 void AudioProcessorBase::processorLayoutsChanged()
 {
+    const juce::ScopedLock lock (getCallbackLock());
     if (auto* host = m_references.hostInfo)
         if (host->refreshLayoutOnChange)
             m_cachedLayout = getBusesLayout();
@@ -228,6 +251,9 @@ void AudioProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer,
 
 void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Every JUCE wrapper already holds the callback lock here, so this only re-enters it; it serialises a host
+    // that calls the block function bare with preparation, reset and the timer's audio-side work.
+    const juce::ScopedLock lock (getCallbackLock());
     const juce::ScopedNoDenormals noDenormals;
     m_lastBlockTime = juce::Time::getMillisecondCounter();
 
@@ -379,6 +405,10 @@ void AudioProcessorBase::writePortsToOutput (juce::AudioBuffer<float>& buffer, i
 //==============================================================================
 void AudioProcessorBase::timerCallback()
 {
+    const juce::ScopedLock timerLock (m_timerLock);
+    if (m_timerStopped)
+        return;
+
     const auto now = juce::Time::getMillisecondCounter();
     if (now > m_lastBlockTime.load() + idleAudioMs || m_resourcesReleased.load())
     {
@@ -400,21 +430,49 @@ void AudioProcessorBase::timerCallback()
 }
 
 //==============================================================================
+template <class Function>
+bool AudioProcessorBase::callOnMessageSide (Function&& function)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        function();
+        return true;
+    }
+
+    // A host thread: hold the message thread still while the message side is used. The lock is not gained only
+    // when this thread is being stopped.
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+    if (! lock.lockWasGained())
+        return false;
+    function();
+    return true;
+}
+
 const juce::String AudioProcessorBase::getProgramName (int)
 {
-    if (auto* state = m_references.messageState)
-        return state->getMetaData().programName.getValue();
-    return {};
+    juce::String name;
+    callOnMessageSide (
+        [this, &name]
+        {
+            if (auto* state = m_references.messageState)
+                name = state->getMetaData().programName.getValue();
+        });
+    return name;
 }
 
 void AudioProcessorBase::changeProgramName (int, const juce::String& newName)
 {
-    if (auto* state = m_references.messageState)
-    {
-        auto& name = state->getMetaData().programName;
-        if (name.getValue() != newName)
-            name.set (newName, StateUpdateContext::make (StateUpdateContext::hostParameter));
-    }
+    callOnMessageSide (
+        [this, &newName]
+        {
+            if (auto* state = m_references.messageState)
+            {
+                auto& name = state->getMetaData().programName;
+                if (name.getValue() != newName)
+                    name.set (newName, StateUpdateContext::make (StateUpdateContext::hostParameter));
+            }
+        });
 }
 
 void AudioProcessorBase::snapshotLiveState (juce::MemoryBlock& destination)
@@ -425,17 +483,14 @@ void AudioProcessorBase::snapshotLiveState (juce::MemoryBlock& destination)
         return;
 
     const auto timestamp = juce::Time::currentTimeMillis();
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
-    {
-        transmitter->writeLiveState (*live, destination, timestamp);
-        return;
-    }
-
-    // The message thread changes the live tree; hold it still while the snapshot is taken.
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-    if (lock.lockWasGained())
-        transmitter->writeLiveState (*live, destination, timestamp);
+    callOnMessageSide (
+        [this, transmitter, live, &destination, timestamp]
+        {
+            // Host writes still on their way through the audio side belong in the document.
+            if (m_dawParameterHandler != nullptr)
+                m_dawParameterHandler->writeHostValuesToMessageState();
+            transmitter->writeLiveState (*live, destination, timestamp);
+        });
 }
 
 void AudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
@@ -448,25 +503,38 @@ void AudioProcessorBase::getCurrentProgramStateInformation (juce::MemoryBlock& d
     snapshotLiveState (destData);
 }
 
-void AudioProcessorBase::restoreHostState (const void* data, int sizeInBytes)
+void AudioProcessorBase::restoreOnMessageSide (const void* data, int sizeInBytes)
 {
     auto* transmitter = m_references.stateTransmitter;
     if (transmitter == nullptr)
         return;
 
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    auto* parameters = m_dawParameterHandler;
+    // The message side first takes every earlier host write, so that the restored document replaces each of them
+    // and tells the host about it.
+    if (parameters != nullptr)
+        parameters->writeHostValuesToMessageState();
+
+    auto result = transmitter->loadHostState (data, sizeInBytes);
+    const bool handsOver = result.success && result.state != nullptr;
+    if (! handsOver || parameters == nullptr)
     {
-        transmitter->restoreHostState (data, sizeInBytes);
+        transmitter->transmitLoaded (result);
         return;
     }
 
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-    if (lock.lockWasGained())
-    {
-        transmitter->restoreHostState (data, sizeInBytes);
+    const auto epoch = parameters->beginRestore();
+    transmitter->transmitLoaded (result);
+    parameters->finishRestore (epoch);
+}
+
+void AudioProcessorBase::restoreHostState (const void* data, int sizeInBytes)
+{
+    if (m_references.stateTransmitter == nullptr)
         return;
-    }
+
+    if (callOnMessageSide ([this, data, sizeInBytes] { restoreOnMessageSide (data, sizeInBytes); }))
+        return;
 
     // No lock (the calling thread is being stopped): load later on the message thread, if this processor lives.
     juce::MemoryBlock bytes (data, sizeInBytes > 0 ? static_cast<size_t> (sizeInBytes) : 0);
@@ -474,8 +542,7 @@ void AudioProcessorBase::restoreHostState (const void* data, int sizeInBytes)
         [weak = juce::WeakReference<AudioProcessorBase> (this), bytes = std::move (bytes)]
         {
             if (auto* processor = weak.get())
-                if (auto* transmitter = processor->m_references.stateTransmitter)
-                    transmitter->restoreHostState (bytes.getData(), static_cast<int> (bytes.getSize()));
+                processor->restoreOnMessageSide (bytes.getData(), static_cast<int> (bytes.getSize()));
         });
 }
 

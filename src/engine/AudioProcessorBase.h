@@ -18,6 +18,7 @@ class AbstractValueSmootherProcessor;
 class AbstractWaveProcessor;
 class AudioMath;
 class BypassProcessor;
+class DawParameterHandler;
 class MasterVolume;
 class PluginStateTransmitter;
 class SampleDelay;
@@ -31,7 +32,7 @@ class SampleDelay;
     Audio thread for the block, prepare, release and reset calls (the host serialises them); message thread for
     the timer, the state entry points and construction. A host may build and destroy the processor from a thread
     of its own: the message thread is then held still for the whole destruction (the hold is the first base, so
-    it goes last), and `createPluginFilter` holds it for the construction.
+    it goes last), `createPluginFilter` holds it for the construction, and preparation and release hold it too.
 */
 class AudioProcessorBase : private MessageThreadHold,
                            public juce::AudioProcessor,
@@ -174,6 +175,13 @@ private:
     void applyRequestedLatency() noexcept;
     void snapshotLiveState (juce::MemoryBlock& destination);
     void restoreHostState (const void* data, int sizeInBytes);
+    /** Loads a host document and hands it over; on the message side. */
+    void restoreOnMessageSide (const void* data, int sizeInBytes);
+    /** Runs the function on the message side: at once on the message thread, elsewhere under the message manager's
+        lock. Returns false, without calling it, when the lock cannot be gained (the calling thread is being
+        stopped). */
+    template <class Function>
+    bool callOnMessageSide (Function&& function);
 
     std::atomic<juce::uint32> m_lastBlockTime{ 0 };
     std::atomic<bool> m_resourcesReleased{ false };
@@ -192,6 +200,10 @@ private:
     StereoPort m_outputDelayPort;
     int m_extraOutputDelay = 0;
     bool m_isAudioUnit = false;
+    DawParameterHandler* m_dawParameterHandler = nullptr;
+    // Held by every tick; the destructor takes it once the timer is stopped, so no tick outlives the processor.
+    juce::CriticalSection m_timerLock;
+    bool m_timerStopped = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioProcessorBase)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)

@@ -8,6 +8,7 @@
 #include "state/ValueAdapter.h"
 
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 DawParameter::DawParameter (int index, const juce::String& name, DawParameterUpdateFactory* updateFactory)
@@ -22,9 +23,43 @@ DawParameter::DawParameter (int index, const juce::String& name, DawParameterUpd
 
 DawParameter::~DawParameter() = default;
 
+std::uint64_t DawParameter::pack (float value, juce::uint32 epoch) noexcept
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return ((std::uint64_t) epoch << 32) | bits;
+}
+
+float DawParameter::valueOf (std::uint64_t packed) noexcept
+{
+    const auto bits = (std::uint32_t) (packed & 0xffffffffu);
+    float value = 0.0f;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+
+juce::uint32 DawParameter::currentEpoch() const noexcept
+{
+    return m_updateFactory != nullptr ? m_updateFactory->getEpoch() : 0;
+}
+
+bool DawParameter::wroteDuringRestore() const noexcept
+{
+    return m_updateFactory != nullptr && m_updateFactory->isRestoring()
+           && epochOf (m_value.load()) == m_updateFactory->getEpoch();
+}
+
+void DawParameter::storeValue (float value) noexcept
+{
+    auto packed = m_value.load();
+    while (! m_value.compare_exchange_weak (packed, pack (value, epochOf (packed))))
+    {
+    }
+}
+
 float DawParameter::getValue() const
 {
-    return m_value.load();
+    return valueOf (m_value.load());
 }
 
 void DawParameter::setValue (float newValue)
@@ -34,13 +69,25 @@ void DawParameter::setValue (float newValue)
         return;
     newValue = juce::jlimit (0.0f, 1.0f, newValue);
 
-    if (newValue == m_value.load())
+    if (newValue == getValue())
         return;
 
-    m_value.store (newValue);
+    // The write belongs to the restore epoch that was current while it was stored: read again after the store, so
+    // that a restore starting meanwhile sees either an older write (which it replaces) or one of its own epoch (which
+    // wins over it).
+    auto epoch = currentEpoch();
+    for (;;)
+    {
+        m_value.store (pack (newValue, epoch));
+        const auto after = currentEpoch();
+        if (after == epoch)
+            break;
+        epoch = after;
+    }
 
-    if (m_sending && m_updateFactory != nullptr)
-        m_updateFactory->postUpdate (*this);
+    // Concurrent writers each post their write; whichever task is applied last reads the value stored last.
+    if (m_sending.load() && m_updateFactory != nullptr)
+        m_updateFactory->postUpdate (*this, epoch);
 }
 
 float DawParameter::getDefaultValue() const
@@ -119,6 +166,8 @@ void DawParameter::connectWith (const AbstractQuantification& quantification,
         case 1:
             m_receiver = [q] (float v) { q->setValueNormalised (StateUpdateContext::make (4), v); };
             m_getSendValue = [s] (float) { return s->getValueNormalised(); };
+            if (s != q)
+                m_watchedReceiver = [s] (float v) { s->setValueNormalised (StateUpdateContext::make (4), v); };
             m_uiListener = s->createValueAdapterListener (false,
                                                           [this] (ValueAdapter& adapter, StateUpdateContext context)
                                                           { onUiChange (context, adapter.getValueNormalised()); });
@@ -139,6 +188,9 @@ void DawParameter::connectWith (const AbstractQuantification& quantification,
                 // A negative host value stands for none: the step's own value is sent.
                 return v >= 0.0f && rule->valueToStep (steps, v) == index ? v : rule->stepToValue (index, steps);
             };
+            if (s != q)
+                m_watchedReceiver = [s, rule, steps] (float v)
+                { s->setValueIndex (rule->valueToStep (steps, v), StateUpdateContext::make (4)); };
             m_uiListener = s->createValueAdapterListener (
                 false,
                 [this, rule, steps] (ValueAdapter& adapter, StateUpdateContext context)
@@ -162,7 +214,48 @@ float DawParameter::getSendValue (float hostValue) const
 void DawParameter::applyHostValue()
 {
     if (m_receiver)
-        m_receiver (m_value.load());
+        m_receiver (getValue());
+}
+
+bool DawParameter::writeHostValueToWatched()
+{
+    if (! m_watchedReceiver || ! m_sending.load())
+        return false;
+    // A user edit holds host writes back; its value is the one that counts until the hold-off ends.
+    if (m_holdOffUntil.load() > now())
+        return false;
+
+    const auto value = getValue();
+    if (getSendValue (value) == value)
+        return false;
+    m_watchedReceiver (value);
+    return true;
+}
+
+void DawParameter::takeValueFromWatched (juce::uint32 epoch)
+{
+    if (! m_getSendValue)
+        return;
+    // A band that follows a linked one sends the host no edits, but a restore still shows it the restored value, as a
+    // fresh start with the same document would.
+
+    auto packed = m_value.load();
+    for (;;)
+    {
+        // A host write made during the restore is newer than the restored document: it stays, and its task brings
+        // it to the state after the document.
+        if (epochOf (packed) == epoch)
+            return;
+        const auto current = valueOf (packed);
+        const auto wanted = getSendValue (current);
+        if (wanted == current)
+            return;
+        if (m_value.compare_exchange_weak (packed, pack (wanted, epoch)))
+        {
+            sendValueChangedMessageToListeners (wanted);
+            return;
+        }
+    }
 }
 
 juce::uint32 DawParameter::now() const
@@ -172,7 +265,7 @@ juce::uint32 DawParameter::now() const
 
 void DawParameter::storeAndSend (float value)
 {
-    m_value.store (value);
+    storeValue (value);
     sendValueChangedMessageToListeners (value);
 }
 
@@ -216,7 +309,9 @@ void DawParameter::onUiChange (StateUpdateContext context, float value)
 
     if (kind == StateUpdateContext::forced)
     {
-        if (m_sending)
+        // A restored document's broadcast does not replace what the host wrote during the restore: that write is
+        // newer, and the audio side applies it after the document.
+        if (m_sending && ! wroteDuringRestore())
             storeAndSend (value);
         return;
     }
@@ -241,10 +336,10 @@ void DawParameter::onUiChange (StateUpdateContext context, float value)
 
 void DawParameter::setSending (bool shouldSend)
 {
-    if (m_sending == shouldSend)
+    if (m_sending.load() == shouldSend)
         return;
 
-    m_sending = shouldSend;
+    m_sending.store (shouldSend);
     if (! shouldSend)
         return;
 

@@ -4,6 +4,7 @@
 #include "state/StateUpdateContext.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -64,7 +65,8 @@ public:
     /** Switches the exchange with the host on or off (band linking). Switching it back on reports the bound value
         in a gesture of its own when the host shows a different one. Message thread. */
     void setSending (bool shouldSend);
-    bool isSending() const noexcept { return m_sending; }
+    /** Any thread. */
+    bool isSending() const noexcept { return m_sending.load(); }
 
     /** The normalised value the host should show for the bound value, given the host's current value; 0 while
         unconnected. */
@@ -72,6 +74,18 @@ public:
 
     /** Writes the host's latest value into the bound state value (kind 4). Thread that drains the audio queue. */
     void applyHostValue();
+
+    /** Writes the host's latest value into the message-side value that the parameter watches (kind 4, which is not
+        echoed to the host nor sent to the audio side, where the posted write lands anyway), when that value does not
+        stand for it yet and no user edit holds host writes back. So a document taken from the message side holds
+        every host write made before. Only for parameters that watch another tree than the one they write. Message
+        thread. Returns whether it wrote. */
+    bool writeHostValueToWatched();
+
+    /** After the restored document of `epoch` replaced the message-side state: the host value becomes the one that
+        the watched value stands for, and the host is told, unless the host wrote during the restore (that write is
+        newer, and the audio side applies it after the restored document). Message thread. */
+    void takeValueFromWatched (juce::uint32 epoch);
 
     /** The index the handler gave the parameter. */
     int getHandlerIndex() const noexcept { return m_index; }
@@ -83,14 +97,24 @@ public:
     void setAutomatable (bool automatable) noexcept { m_automatable = automatable; }
     void setDefaultValue (float value) noexcept { m_defaultValue = value; }
     /** Sets the host-visible value without posting it anywhere (start-up). */
-    void setValueSilently (float value) noexcept { m_value.store (value); }
+    void setValueSilently (float value) noexcept { storeValue (value); }
 
 private:
+    static std::uint64_t pack (float value, juce::uint32 epoch) noexcept;
+    static float valueOf (std::uint64_t packed) noexcept;
+    static juce::uint32 epochOf (std::uint64_t packed) noexcept { return (juce::uint32) (packed >> 32); }
+    juce::uint32 currentEpoch() const noexcept;
+    /** Whether the host wrote the value during the restore that is under way. */
+    bool wroteDuringRestore() const noexcept;
+    /** Stores a value that is no host write, keeping the epoch of the last one. */
+    void storeValue (float value) noexcept;
+
     juce::uint32 now() const;
     void storeAndSend (float value);
 
     std::function<void (float)> m_receiver;
     std::function<float (float)> m_getSendValue;
+    std::function<void (float)> m_watchedReceiver;
     std::unique_ptr<StateListener> m_uiListener;
     StateModel* m_model = nullptr;
     int m_index;
@@ -98,9 +122,12 @@ private:
     bool m_automatable = true;
     bool m_discrete = false;
     int m_numSteps = -1;
-    bool m_sending = true;
+    // Read by host threads in setValue, written by the message thread (band linking).
+    std::atomic<bool> m_sending{ true };
     int m_gestureCount = 0;
-    std::atomic<float> m_value{ 0.0f };
+    // The value the host sees (low 32 bits, a float's bits) and the restore epoch it was written in (high 32 bits),
+    // in one atomic so that a restore can tell a host write made during it from an older one.
+    std::atomic<std::uint64_t> m_value{ 0 };
     float m_defaultValue = 0.0f;
     std::atomic<juce::uint32> m_holdOffUntil{ 0 };
     DawParameterUpdateFactory* m_updateFactory;

@@ -2,6 +2,7 @@
 
 #include "dsp/AbstractValueSmootherProcessor.h"
 #include "engine/DawParameter.h"
+#include "engine/DawParameterUpdateFactory.h"
 #include "engine/FlexerParameterCreator.h"
 #include "engine/ParameterQuantification.h"
 #include "model/FlexerCatalogue.h"
@@ -116,6 +117,25 @@ void DawParameterHandler::takeValuesFromState (bool asDefaults)
         if (asDefaults)
             parameter->setDefaultValue (value);
     }
+}
+
+void DawParameterHandler::writeHostValuesToMessageState()
+{
+    for (auto* parameter : m_parameters)
+        parameter->writeHostValueToWatched();
+}
+
+juce::uint32 DawParameterHandler::beginRestore()
+{
+    return m_updateFactory->beginRestore();
+}
+
+void DawParameterHandler::finishRestore (juce::uint32 epoch)
+{
+    m_updateFactory->postRestoreBarrier (epoch);
+    for (auto* parameter : m_parameters)
+        parameter->takeValueFromWatched (epoch);
+    m_updateFactory->endRestore();
 }
 
 void DawParameterHandler::createParameters (const DawParameterTargets& targets)

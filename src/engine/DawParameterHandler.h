@@ -106,6 +106,18 @@ public:
     /** Gives every bound parameter the host value of its state value; with `asDefaults`, also its default. */
     void takeValuesFromState (bool asDefaults);
 
+    /** Writes every host value that the message-side state does not stand for yet into it, so that a document
+        taken from the message side, or replaced by a restore, holds every host write made before. Message thread. */
+    void writeHostValuesToMessageState();
+
+    /** A host restore is about to hand a loaded document over: host writes made from now on belong to the returned
+        epoch. Message thread. */
+    juce::uint32 beginRestore();
+    /** The restored document has been handed over: the audio side drops the host writes made before the restore once
+        it has taken the document, and every host value becomes the restored one, except those the host wrote during
+        the restore. Message thread. */
+    void finishRestore (juce::uint32 epoch);
+
     int getCount() const noexcept { return m_count; }
     int getParameterCount() const noexcept { return m_parameterCount; }
     int getBypassIndex() const noexcept { return m_bypassIndex; }

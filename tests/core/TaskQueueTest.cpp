@@ -214,7 +214,7 @@ public:
     {
     }
 
-    void run() override { m_runs[(size_t)m_index].fetch_add (1, std::memory_order_relaxed); }
+    void run() override { m_runs[(size_t) m_index].fetch_add (1, std::memory_order_relaxed); }
 
 private:
     std::vector<std::atomic<int>>& m_runs;
@@ -222,30 +222,31 @@ private:
 };
 } // namespace
 
-TEST (TaskQueue, FourProducersOneConsumerRunEveryTaskExactlyOnce)
+namespace
 {
-    constexpr int producers = 4;
+/** Producers post counting tasks while consumers drain the one queue as fast as they can; returns how many tasks
+    did not run exactly once. */
+int runProducersAndConsumers (TaskQueue& queue, int producers, int consumers)
+{
     constexpr int tasksPerProducer = 10000;
-    constexpr int total = producers * tasksPerProducer;
-
-    std::vector<std::atomic<int>> runs (total);
-    TaskQueue queue (2 * 64 + 1000);
+    std::vector<std::atomic<int>> runs ((size_t) (producers * tasksPerProducer));
     std::atomic<int> producersDone{ 0 };
 
-    std::thread consumer (
-        [&]
-        {
-            for (;;)
-            {
-                const bool finished = producersDone.load() == producers;
-                queue.processTasks();
-                if (finished && queue.getPendingCount() == 0)
-                    break;
-                std::this_thread::yield();
-            }
-        });
-
     std::vector<std::thread> threads;
+    for (int c = 0; c < consumers; ++c)
+        threads.emplace_back (
+            [&]
+            {
+                for (;;)
+                {
+                    const bool finished = producersDone.load() == producers;
+                    queue.processTasks();
+                    if (finished && queue.getPendingCount() == 0)
+                        break;
+                    std::this_thread::yield();
+                }
+            });
+
     for (int p = 0; p < producers; ++p)
         threads.emplace_back (
             [&, p]
@@ -257,13 +258,65 @@ TEST (TaskQueue, FourProducersOneConsumerRunEveryTaskExactlyOnce)
 
     for (auto& thread : threads)
         thread.join();
-    consumer.join();
 
     int wrong = 0;
     for (auto& count : runs)
         wrong += count.load() != 1 ? 1 : 0;
+    return wrong;
+}
+} // namespace
 
-    EXPECT_EQ (wrong, 0);
+TEST (TaskQueue, FourProducersOneConsumerRunEveryTaskExactlyOnce)
+{
+    TaskQueue queue (2 * 64 + 1000);
+    EXPECT_EQ (runProducersAndConsumers (queue, 4, 1), 0);
     EXPECT_EQ (queue.getPendingCount(), 0);
     EXPECT_TRUE (queue.getFifo().isEmpty());
+}
+
+// Two threads drain one queue at once while producers post: the queue lets one of them in at a time, and every task
+// runs exactly once.
+TEST (TaskQueue, TwoThreadsDrainingOneQueueRunEveryTaskExactlyOnce)
+{
+    TaskQueue queue (2 * 64 + 1000);
+    EXPECT_EQ (runProducersAndConsumers (queue, 2, 2), 0);
+    EXPECT_EQ (queue.getPendingCount(), 0);
+}
+
+namespace
+{
+/** Tries to drain its own queue from inside a drain, and records whether that drain was refused. */
+class ReentrantDrainTask : public TaskQueue::Task
+{
+public:
+    ReentrantDrainTask (TaskQueue& queue, std::vector<juce::String>& log)
+        : m_queue (queue)
+        , m_log (log)
+    {
+    }
+
+    void run() override { m_log.push_back (m_queue.processTasks() ? "inner drained" : "inner refused"); }
+
+private:
+    TaskQueue& m_queue;
+    std::vector<juce::String>& m_log;
+};
+} // namespace
+
+// A queue has one consumer at a time: a drain that starts while another runs takes nothing, and the running one takes
+// every task.
+TEST (TaskQueue, ASecondDrainWhileOneRunsIsRefusedAndTheRunningDrainTakesTheTasks)
+{
+    std::vector<juce::String> log;
+    TaskQueue queue (8);
+    queue.post (new ReentrantDrainTask (queue, log));
+    queue.post (new LoggingTask (log, "a"));
+
+    EXPECT_TRUE (queue.processTasks());
+    EXPECT_EQ (log, (std::vector<juce::String>{ "inner refused", "run a", "dismiss a" }));
+    EXPECT_EQ (queue.getPendingCount(), 0);
+
+    queue.post (new LoggingTask (log, "b"));
+    EXPECT_TRUE (queue.processTasks()) << "the refusal left no drain marked as running";
+    EXPECT_EQ (log.back(), "dismiss b");
 }

@@ -228,3 +228,55 @@ TEST (DawParameter, SwitchingSendingBackOnReportsTheStateValueInOneGesture)
     stepped.setSending (true);
     EXPECT_TRUE (p.recorder.events.isEmpty());
 }
+
+// A restore replaces the host writes made before it, wherever they are on their way (queued, or pending on the
+// audio side), and keeps those made while it runs: they are applied after the restored document.
+TEST (DawParameter, RestoreReplacesEarlierHostWritesAndKeepsThoseMadeDuringIt)
+{
+    BoundParameters p;
+    auto& handler = p.host.handler;
+
+    p.parameter (0).setValue (0.3f); // before the restore
+    const auto epoch = handler.beginRestore();
+    p.parameter (1).setValue (1.0f); // during the restore: step 2
+
+    p.drain();
+    EXPECT_FLOAT_EQ (p.continuous.getValue(), 0.3f) << "a drain before the document arrives still applies it";
+    EXPECT_EQ (p.stepped.getValueIndex(), 0) << "a write made during the restore waits for the document";
+
+    p.parameter (0).setValue (0.4f); // made during the restore too
+
+    // The restored document arrives, then the barrier behind it.
+    p.continuous.setValueNormalised (StateUpdateContext::make (StateUpdateContext::forced), 0.9f);
+    p.stepped.setValueIndex (1, StateUpdateContext::make (StateUpdateContext::forced));
+    p.recorder.events.clear();
+    handler.finishRestore (epoch);
+    p.drain();
+
+    EXPECT_EQ (p.stepped.getValueIndex(), 2) << "the write made during the restore follows the document";
+    EXPECT_FLOAT_EQ (p.continuous.getValue(), 0.4f);
+    EXPECT_FLOAT_EQ (p.parameter (0).getValue(), 0.4f) << "the document's broadcast does not replace a newer write";
+    EXPECT_FLOAT_EQ (p.parameter (1).getValue(), 1.0f);
+    EXPECT_TRUE (p.recorder.events.isEmpty());
+}
+
+TEST (DawParameter, RestoreGivesTheHostTheRestoredValueOfEveryEarlierWrite)
+{
+    BoundParameters p;
+    auto& handler = p.host.handler;
+
+    p.parameter (0).setValue (0.3f);
+    p.parameter (1).setValue (1.0f);
+    const auto epoch = handler.beginRestore();
+    // The document holds what the state held before the writes reached it.
+    p.recorder.events.clear();
+    handler.finishRestore (epoch);
+    p.drain();
+
+    EXPECT_FLOAT_EQ (p.parameter (0).getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (p.parameter (1).getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (p.continuous.getValue(), 0.0f) << "the earlier write was dropped";
+    EXPECT_EQ (p.stepped.getValueIndex(), 0);
+    EXPECT_EQ (p.recorder.events, (juce::StringArray{ "value 0.00", "value 0.00" }))
+        << "the host hears each changed value, without a gesture";
+}
