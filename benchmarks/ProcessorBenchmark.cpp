@@ -1,9 +1,11 @@
 // Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
 // three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
-// real-time factor (seconds of audio processed per second of CPU).
+// real-time factor (seconds of audio processed per second of CPU). The host transport plays and every Noise band
+// plays white noise, so the Noise module is timed sounding.
 
 #include "core/JuceHeaders.h"
 #include "engine/AudioProcessor.h"
+#include "engine/NoiseDefinitionLoader.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 
@@ -16,10 +18,24 @@ namespace
 constexpr double benchmarkRate = 48000.0;
 constexpr int benchmarkBlock = 512;
 
+/** A host transport that plays from the start at 120 BPM. */
+struct PlayingTransport final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        return info;
+    }
+};
+
 /** Seconds of CPU that `seconds` of noise take through a processor with the given modules shown and on. */
 double timeModules (const std::vector<FlexerId>& modules, int seconds)
 {
+    PlayingTransport transport;
     auto processor = std::make_unique<AudioProcessor>();
+    processor->setPlayHead (&transport);
     processor->setRateAndBufferSizeDetails (benchmarkRate, benchmarkBlock);
     processor->prepareToPlay (benchmarkRate, benchmarkBlock);
 
@@ -39,6 +55,9 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds)
             module->split.highFrequencyParameter.set (0.7f);
         }
     }
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        state.noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
+                                              StateUpdateContext::make (StateUpdateContext::userEdit));
 
     juce::AudioBuffer<float> block (
         juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()),
@@ -59,6 +78,10 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds)
         if (start >= 0) // the first blocks apply the edits and settle the smoothers
             processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count();
     }
+    // The Noise figure only counts when the noise sounded: the loader must have handed each band its definition.
+    const bool timesNoise = std::find (modules.begin(), modules.end(), NoiseFlexerId) != modules.end();
+    if (timesNoise && processor->getAudioState().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() == nullptr)
+        std::printf ("warning: the Noise bands had no noise to play\n");
     processor->releaseResources();
     return processingSeconds;
 }
@@ -74,7 +97,8 @@ void report (const char* name, const std::vector<FlexerId>& modules, int seconds
 }
 } // namespace
 
-int main()
+// With module names as arguments ("Crush Compressor"), only those modules are timed, each alone.
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -82,6 +106,15 @@ int main()
     for (int id = 0; id < numFlexerIds; ++id)
         if (getFlexerConfig (static_cast<FlexerId> (id)).available)
             offered.push_back (static_cast<FlexerId> (id));
+
+    if (argc > 1)
+    {
+        for (int arg = 1; arg < argc; ++arg)
+            for (auto id : offered)
+                if (getFlexerConfig (id).name == juce::String (argv[arg]))
+                    report (argv[arg], { id }, 10);
+        return 0;
+    }
 
     std::printf ("Plug-in at 48 kHz, blocks of 512, three bands per module\n");
     report ("none", {}, 10);

@@ -1,4 +1,5 @@
 #include "engine/AudioProcessor.h"
+#include "engine/OscilloscopeProcessor.h"
 
 #include "core/Event.h"
 #include "core/EventDispatcher.h"
@@ -152,6 +153,7 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
     m_sharedObjects = provider.getService<SharedObjects> (ServiceDomain::shared);
     m_startupPreset = provider.getService<StartupPreset> (ServiceDomain::shared);
     m_audioTrigger = provider.findService<AbstractAudioTriggerProcessor> (ServiceDomain::audio);
+    m_oscilloscope = provider.findService<OscilloscopeProcessor> (ServiceDomain::audio);
     if (m_audioTrigger != nullptr)
         m_audioTrigger->setEventList (&m_events);
 
@@ -908,6 +910,8 @@ void AudioProcessor::aimOscilloscope() noexcept
     const auto* processor = m_flexers->get (section.flexerId);
     m_oscilloscopeTraceDelay =
         processor != nullptr ? juce::jmax (0, processor->getLatency() - processor->getModulationLatency()) : 0;
+    if (m_oscilloscope != nullptr)
+        m_oscilloscope->setTraceDelay (m_oscilloscopeTraceDelay);
 }
 
 void AudioProcessor::resetTriggeredLfos() noexcept

@@ -15,6 +15,7 @@ class AbstractAudioTriggerProcessor;
 class AllPorts;
 class BandLinking;
 class DelayedNotificationBroker;
+class OscilloscopeProcessor;
 class SpectrumProcessor;
 class DawParameterHandler;
 class Flexers;
@@ -149,6 +150,7 @@ private:
     std::array<FlexerId, numFlexerIds> m_activeFlexers{};
     int m_numActiveFlexers = 0;
     int m_oscilloscopeTraceDelay = 0;
+    OscilloscopeProcessor* m_oscilloscope = nullptr;
 
     std::vector<std::shared_ptr<void>> m_listeners;
     /** Hears the action events of the audio domain for the processor; goes before the registry. */

@@ -288,11 +288,12 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : bands)
             {
                 auto& b = *moduleStateAs<NoiseFlexerState> (creator).getBand (band);
+                // The trim and the cut-offs glide slowly (about 11.46 Hz), so that a jump neither clicks nor sweeps.
                 creator.addBandParameter (band, "Mono", b.isMono);
-                creator.addBandParameter (band, "Gain", b.gain, creator.getBandPort (band, "gain"));
+                creator.addBandParameter (band, "Gain", b.gain, creator.getBandPort (band, "gain"), -0.25f);
                 creator.addBandParameter (band, "Solo", b.solo);
-                creator.addBandParameter (band, "HP", b.hpCutoff, creator.getBandPort (band, "hpCutoff"));
-                creator.addBandParameter (band, "LP", b.lpCutoff, creator.getBandPort (band, "lpCutoff"));
+                creator.addBandParameter (band, "HP", b.hpCutoff, creator.getBandPort (band, "hpCutoff"), -0.25f);
+                creator.addBandParameter (band, "LP", b.lpCutoff, creator.getBandPort (band, "lpCutoff"), -0.25f);
                 creator.addPlaceholders (1);
             }
             break;
@@ -393,11 +394,19 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 creator.registerSmoothed (creator.getBandPort (band, "width"));
             break;
 
+        case LimiterFlexerId:
+            // Not offered in the product; when built, each band's threshold glides into its port.
+            for (auto band : bands)
+            {
+                auto& b = *moduleStateAs<LimiterFlexerState> (creator).getBand (band);
+                creator.addBandParameter (band, "Threshold", b.threshold, creator.getBandPort (band, "threshold"));
+            }
+            break;
+
         case DynamicsFlexerId:
         case OscilloscopeFlexerId:
         case DelayFlexerId:
         case ShiftFlexerId:
-        case LimiterFlexerId:
         case NoFlexerId:
         default:
             break;

@@ -119,6 +119,12 @@ void OscilloscopeProcessor::followSweep (double frequency, double phase, bool on
     }
 }
 
+void OscilloscopeProcessor::setTraceDelay (int samples) noexcept
+{
+    for (int index = 0; index < numDelayedTraces && index < getNumLayers(); ++index)
+        m_layers[static_cast<size_t> (index)]->setDelay (samples);
+}
+
 void OscilloscopeProcessor::requestResync() noexcept
 {
     if (m_frozen)

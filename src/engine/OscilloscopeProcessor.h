@@ -55,6 +55,11 @@ public:
     /** A retrigger of the followed LFO: every layer re-syncs and every trace clears, unless frozen. */
     void requestResync() noexcept;
 
+    /** The signal traces (band input, band output, sidechain, follower) lag the lane by the module's latency
+        beyond its modulation's: each is drawn that many samples back. The modulation trace keeps no delay. */
+    void setTraceDelay (int samples) noexcept;
+    static constexpr int numDelayedTraces = 4;
+
     void setOscillator (const OscCore* oscillator, const OscController* controller) noexcept
     {
         m_oscillator = oscillator;

@@ -90,6 +90,8 @@ public:
     static constexpr int vectorScopeBytes = 80000;
     static constexpr int numFlexers = 16;
     static constexpr int numBands = 3;
+    /** The trace of the Reverb's impulse-response display. */
+    static constexpr std::size_t reverbDisplayTrace = 5;
 
     SharedObjects();
     ~SharedObjects() override;
@@ -109,6 +111,11 @@ public:
         4 modulation (one channel), 5 the Reverb module's band signal. */
     std::array<OscilloscopeTrace, numScopeSlots> traces;
     std::array<AtomicPeakValue, numMeters> meters;
+
+    /** The Reverb's impulse-response display: set by the shown band's client whenever the display starts over (the
+        display clears it), and the peak-hold record of the shown band's Volume lane. */
+    std::atomic<bool> reverbDisplayRestart{ false };
+    AtomicPeakValue reverbPeakHold;
 
     /** Published by the chunk processing: the selected section's oscillator position and rate. */
     float publishedPosition = 0.0f;

@@ -5,9 +5,11 @@
 #include "modules/LiquidFlexerProcessor.h"
 #include "modules/ReverbLimiterDynamicsProcessors.h"
 #include "modules/drive/DriveFlexerProcessor.h"
+#include "modules/noise/NoiseFlexerProcessor.h"
 
 #include "engine/AllPorts.h"
 #include "model/DriveFlexerState.h"
+#include "model/NoiseFlexerState.h"
 
 std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
                                                         const AudioNode* parent,
@@ -27,6 +29,11 @@ std::shared_ptr<FlexerProcessor> createModuleProcessor (FlexerId id,
         if (auto* drive = dynamic_cast<DriveFlexerState*> (&state))
             if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
                 return std::make_shared<DriveFlexerProcessor> (parent, ports, config, *drive, *modulePorts);
+
+    if (id == NoiseFlexerId && ports.bandBuffers != nullptr && ports.masterMix != nullptr)
+        if (auto* noise = dynamic_cast<NoiseFlexerState*> (&state))
+            if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
+                return std::make_shared<NoiseFlexerProcessor> (parent, ports, config, *noise, *modulePorts);
 
     if (auto* modulePorts = dynamic_cast<ModulePorts*> (ports.modulePorts))
         if (auto level = createLevelModuleProcessor (id, parent, ports, config, state, *modulePorts))

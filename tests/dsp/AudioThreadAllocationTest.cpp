@@ -20,13 +20,16 @@
 #include "dsp/WaveOsc.h"
 #include "dsp/WaveRegistry.h"
 #include "engine/AudioProcessor.h"
+#include "engine/DeferredDisposer.h"
 #include "engine/InputMonitoringProcessor.h"
+#include "engine/NoiseDefinitionLoader.h"
 #include "engine/PassThroughFlexerProcessor.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
+#include "support/engine/ProductTestInstance.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -531,4 +534,77 @@ TEST (AudioThread, DelaysConvolutionLimiterAndNoiseAllocateNothing)
         }
     }
     EXPECT_EQ (allocations, 0);
+}
+
+TEST (AudioThread, DroppedConvolutionPartitionsAreParkedNotFreed)
+{
+    TransportInputs transport;
+    transport.sampleRate = 48000.0;
+    StereoPort port;
+    MonoPort width;
+    width.setConstant (0.5f);
+    FloatState delayTime{ 0.0f };
+    IntState<5> sync{ 0 };
+    DeferredDisposer disposer (4096);
+    ConvolutionReverb reverb (testRoot(),
+                              AudioClient::Ports{ &port },
+                              ConvolutionReverb::Ports{ &sync, &delayTime, &width },
+                              transport,
+                              &disposer);
+    const auto responseOf = [] (int length)
+    {
+        juce::AudioBuffer<float> ir (2, length);
+        for (int i = 0; i < length; ++i)
+            ir.setSample (0, i, std::sin ((float) i) * 0.1f), ir.setSample (1, i, std::cos ((float) i) * 0.1f);
+        return std::make_shared<SegmentedImpulseResponseStereo> (std::make_unique<FftPffft> (1024), ir, 1.0f, length);
+    };
+    const auto longer = responseOf (20000);
+    const auto shorter = responseOf (3000);
+
+    {
+        CountAllocations count;
+        reverb.setImpulseResponse (longer.get());
+        for (int block = 0; block < 8; ++block)
+        {
+            port.setConstant (block == 0 ? 1.0f : 0.0f);
+            reverb.process (512);
+        }
+        reverb.setImpulseResponse (shorter.get()); // fewer partitions: the rest are dropped
+        reverb.process (512);
+        reverb.setImpulseResponse (nullptr); // the release hook drops them all
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0) << "nothing is freed on the audio thread";
+    }
+    EXPECT_GT (disposer.getNumWaiting(), 0);
+    CountAllocations count;
+    disposer.collect();
+    EXPECT_GT (frees, 0) << "the message thread frees them";
+    EXPECT_EQ (disposer.getNumWaiting(), 0);
+}
+
+TEST (AudioThread, SoundingNoiseAllocatesAndFreesNothing)
+{
+    CountedProductInstance instance;
+    TestPlayHead head;
+    instance.processor.setPlayHead (&head);
+    auto& noise = instance.message().noise;
+    noise.visible.set (true);
+    noise.on.set (true);
+    noise.split.lowFrequencyParameter.set (0.3f);
+    noise.split.highFrequencyParameter.set (0.7f);
+    noise.split.lowSlope.set (CrossoverFilterSlope::dB24);
+    noise.split.highSlope.set (CrossoverFilterSlope::dB24);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
+                                        StateUpdateContext::make (StateUpdateContext::userEdit));
+    noise.getBand (Defs::Band::high)->isMono.set (false);
+    instance.run (4, false);
+    ASSERT_NE (instance.processor.getAudioState().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue(), nullptr);
+
+    instance.counted = true;
+    instance.run (8, false); // the additive path: 24 dB splits, nothing soloed
+    noise.getBand (Defs::Band::mid)->solo.set (true);
+    instance.run (8, true); // the standard chain
+    EXPECT_EQ (instance.madeAllocations, 0);
+    EXPECT_EQ (instance.madeFrees, 0);
 }

@@ -1,6 +1,7 @@
 #include "modules/drive/DriveFlexerProcessor.h"
 #include "engine/AllPorts.h"
 #include "engine/Flexers.h"
+#include "engine/OscilloscopeProcessor.h"
 #include "model/DriveFlexerState.h"
 
 #include "support/engine/ModuleTestHelpers.h"
@@ -150,4 +151,26 @@ TEST (DriveFlexerProcessor, DeclaresTwentyFourHostParametersThatGlideSlowly)
     ASSERT_LT (start + 10000, values.size());
     EXPECT_GT (1.0f - values[start + 2034], 0.01f);
     EXPECT_LT (1.0f - values[start + 10000], 1.0f / 16384.0f);
+}
+
+TEST (DriveFlexerProcessor, TheOscilloscopeDrawsTheSelectedDriveSectionItsLatencyBack)
+{
+    ProductTestInstance instance ({}, 44100.0);
+    ModuleTestHelpers::showAlone (instance, DriveFlexerId);
+    for (auto* state : { &instance.message(), &instance.audio() })
+        state->selectedSection.set (SectionId{ DriveFlexerId, 0 });
+    ModuleTestHelpers::impulseOffset (instance); // runs blocks, which aim the display
+
+    auto* drive = driveOf (instance);
+    const int expected = drive->getLatency() - drive->getModulationLatency();
+    ASSERT_GT (expected, 0);
+    EXPECT_EQ (instance.processor->getOscilloscopeTraceDelay(), expected);
+
+    auto* oscilloscope =
+        instance.processor->getServiceProvider().findService<OscilloscopeProcessor> (ServiceDomain::audio);
+    ASSERT_NE (oscilloscope, nullptr);
+    ASSERT_EQ (oscilloscope->getNumLayers(), 5);
+    for (int layer = 0; layer < 4; ++layer)
+        EXPECT_EQ (oscilloscope->getLayer (layer)->getDelay(), expected) << layer;
+    EXPECT_EQ (oscilloscope->getLayer (4)->getDelay(), 0) << "the modulation trace is not delayed";
 }

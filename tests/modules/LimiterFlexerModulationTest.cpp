@@ -1,5 +1,9 @@
 #include "modules/limiter/LimiterFlexerModulation.h"
+#include "dsp/ValueSmootherProcessor.h"
+#include "engine/AllPorts.h"
+#include "engine/FlexerParameterCreator.h"
 #include "engine/Flexers.h"
+#include "engine/ParameterTestStates.h"
 #include "model/LimiterFlexerState.h"
 
 #include "support/engine/ProductTestInstance.h"
@@ -83,4 +87,51 @@ TEST (LimiterFlexerModulation, TheProductBuildsNoLimiterAndNoLimiterParameters)
     auto* flexers = instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared);
     EXPECT_EQ (flexers->get (LimiterFlexerId), nullptr);
     EXPECT_EQ (instance.findParameter ("Limiter Low Threshold"), nullptr);
+}
+
+TEST (LimiterFlexerModulation, TheThresholdParameterGlidesIntoEachBandsPort)
+{
+    ParameterTestStates states;
+    ParameterTestHost host;
+    auto& limiter = states.module<LimiterFlexerState> (LimiterFlexerId);
+    StereoPort moduleBuffers[3], bands[3], secondHalf[3];
+    MonoPort smoothed;
+    FlexerPorts::SharedPorts shared{ { &moduleBuffers[0], &moduleBuffers[1], &moduleBuffers[2] },
+                                     &smoothed,
+                                     bands,
+                                     secondHalf,
+                                     nullptr };
+    ModulePorts ports (shared, limiter, LimiterFlexerId);
+    ServiceProvider services;
+    AudioNode root{ services };
+    ValueSmootherProcessor smoothers (&root, 48000.0);
+    FlexerParameterCreator creator (host.handler, limiter, &smoothers, &ports);
+    declareFlexerParameters (LimiterFlexerId, creator);
+
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        SCOPED_TRACE ((int) band);
+        const auto name = "Limiter "
+                          + juce::String (band == Defs::Band::low   ? "Low"
+                                          : band == Defs::Band::mid ? "Mid"
+                                                                    : "High")
+                          + " Threshold";
+        bool found = false;
+        for (int i = 0; i < host.handler.getCount(); ++i)
+            found = found || host.handler.getParameter (i)->getName (100) == name;
+        EXPECT_TRUE (found) << name;
+
+        auto& port = ports.getParameterPort ((int) band, "threshold")->buffer;
+        smoothers.process (512);
+        ASSERT_FLOAT_EQ (port[0], 1.0f) << "starts at the state's value";
+        limiter.getBand (band)->threshold.set (0.5f);
+        smoothers.process (512);
+        ASSERT_TRUE (port.isVarying()) << "a glide, not a jump";
+        EXPECT_LT (port[0], 1.0f);
+        EXPECT_GT (port[511], 0.5f);
+        EXPECT_LT (port[511], port[0]);
+        for (int block = 0; block < 20; ++block)
+            smoothers.process (512);
+        EXPECT_NEAR (port.isVarying() ? port[511] : port[0], 0.5f, 1.0e-4f);
+    }
 }

@@ -1,4 +1,6 @@
 #include "modules/oscilloscope/OscilloscopeFlexerProcessor.h"
+#include "engine/OscilloscopeProcessor.h"
+#include "model/OscilloscopeFlexerState.h"
 
 #include "support/engine/ModuleTestHelpers.h"
 
@@ -45,4 +47,49 @@ TEST (OscilloscopeFlexerProcessor, OutputIsTheInputBitForBitUnlessABandIsSoloed)
             differing += buffer.getSample (0, i) != input.getSample (0, i) ? 1 : 0;
     }
     EXPECT_GT (differing, 0);
+}
+
+TEST (OscilloscopeFlexerProcessor, FollowsAndFreezesTheDisplayOnlyWhileItsSectionIsShown)
+{
+    ProductTestInstance instance ("N");
+    showAlone (instance, OscilloscopeFlexerId, 0.3f, 0.7f);
+    auto* scope = instance.processor->getServiceProvider().getService<OscilloscopeProcessor> (ServiceDomain::audio);
+    ASSERT_NE (scope, nullptr);
+
+    struct Case
+    {
+        FlexerId shown;
+        bool frozen;
+        bool expectFollow;
+        bool expectFrozen;
+    };
+    const Case cases[] = {
+        { OscilloscopeFlexerId, false, true, false },
+        { OscilloscopeFlexerId, true, true, true },
+        { VolumeFlexerId, true, false, false }, // another module's section: both cleared
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << (int) c.shown << c.frozen);
+        inBothTrees (instance,
+                     [&] (PluginState& state)
+                     {
+                         state.selectedSection.set (SectionId{ c.shown, 0 });
+                         state.oscilloscope.frozen.set (c.frozen);
+                     });
+        scope->m_followOscillator = ! c.expectFollow;
+        scope->m_frozen = ! c.expectFrozen;
+        instance.run (256);
+        EXPECT_EQ (scope->m_followOscillator, c.expectFollow);
+        EXPECT_EQ (scope->m_frozen, c.expectFrozen);
+    }
+
+    // Every band passes dry whatever its mix says: the mix ports read 0.
+    inBothTrees (instance, [] (PluginState& state) { state.oscilloscope.getBand (Defs::Band::mid)->mix.set (1.0f); });
+    instance.run (512);
+    for (const auto& mix : portsOf (instance, OscilloscopeFlexerId).bandMixPorts)
+    {
+        EXPECT_FALSE (mix.buffer.isVarying());
+        EXPECT_EQ (mix.buffer[0], 0.0f);
+    }
 }

@@ -19,6 +19,7 @@ struct ReverbBandRig
     AudioNode root{ services };
     TransportInputs transport;
     ReverbFlexerBandState state;
+    BandSplitState split;
     StereoPort band;
     MonoPort send, volume, markers, width;
     std::unique_ptr<ReverbFlexerModulation> client;
@@ -32,7 +33,7 @@ struct ReverbBandRig
         markers.setConstant (1.0f);
         width.setConstant (0.5f);
         ReverbFlexerModulation::BandPorts ports{ &band, &send, &volume, &markers, &width };
-        client = std::make_unique<ReverbFlexerModulation> (&root, ports, state, transport, nullptr);
+        client = std::make_unique<ReverbFlexerModulation> (&root, ports, state, transport, nullptr, 1, split);
         response = makeResponse();
         state.impulseResponse.set (response);
     }

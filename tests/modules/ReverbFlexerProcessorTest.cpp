@@ -5,6 +5,7 @@
 #include "engine/ImpulseResponseSource.h"
 #include "engine/KestrelonContext.h"
 #include "engine/KestrelonFilePathProvider.h"
+#include "engine/SharedObjects.h"
 #include "model/ReverbFlexerState.h"
 
 #include "support/engine/FlexerTestRig.h"
@@ -242,4 +243,74 @@ TEST (ReverbFlexerProcessor, AUserResponseFromTheUserFolderIsPlayedOnceItLoads)
     const auto out = impulseResponseOf (instance, 2000 + instance.processor->getLatencySamples());
     const float gain = lanes.sections[0]->lane[0] * lanes.sections[1]->lane[0];
     EXPECT_LT (worstDifference (out, *response, instance.processor->getLatencySamples(), gain, 2000), 1.0e-4f);
+}
+
+TEST (ReverbFlexerProcessor, TheShownBandSweepsTheResponseDisplayOncePerResponseLength)
+{
+    ProductTestInstance instance;
+    showReverbAlone (instance, 0.5f, 0.0f, ImpulseResponseSourceFunction::standardHallName);
+    ASSERT_TRUE (waitForResponse (instance));
+    const auto response = reverbBand (instance.audio(), 1).impulseResponse.getValue();
+    auto& shared = *instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared);
+    auto& trace = shared.traces[SharedObjects::reverbDisplayTrace];
+    const auto* layer = reverbOf (instance)->getBandClient (1).getDisplayLayer();
+    ASSERT_NE (layer, nullptr);
+
+    // Without an open editor the display only starts over, every block.
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    const auto runNoise = [&] (int blocks)
+    {
+        juce::Random random (7);
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+            instance.processor->processBlock (buffer, midi);
+        }
+    };
+    shared.reverbDisplayRestart = false;
+    runNoise (2);
+    EXPECT_TRUE (shared.reverbDisplayRestart.load());
+    EXPECT_EQ (trace.m_writeHead.load(), 0);
+
+    for (auto* state : { &instance.message(), &instance.audio() })
+        state->getMetaData().editorOpen.set (true);
+    shared.reverbDisplayRestart = false;
+    runNoise (4);
+    EXPECT_FALSE (shared.reverbDisplayRestart.load()) << "a running sweep is not restarted";
+    EXPECT_FLOAT_EQ (layer->m_frequency, (float) (48000.0 / response->getLength())) << "one sweep per response";
+    // 4 x 512 samples of a response of L samples cover 2048 / L of the columns.
+    const float expectedColumns = 2048.0f * (float) layer->m_numColumns / (float) response->getLength();
+    EXPECT_NEAR (layer->m_position, expectedColumns, 1.0f);
+    EXPECT_GT (trace.m_left[(size_t) layer->m_numColumns / 100].intensity.load(), 0.0f);
+    const auto& volume = reverbPorts (instance).band (1).sections[1]->lane;
+    EXPECT_FLOAT_EQ (shared.reverbPeakHold.read(), volume[0]) << "the Volume lane's peak";
+
+    // Another module's section shown: the display and its peak hold start over.
+    for (auto* state : { &instance.message(), &instance.audio() })
+        state->selectedSection.set (SectionId{ VolumeFlexerId, 0 });
+    runNoise (1);
+    EXPECT_TRUE (shared.reverbDisplayRestart.load());
+    EXPECT_EQ (layer->m_position, 0.0f);
+    EXPECT_EQ (shared.reverbPeakHold.value.load(), 0.0f);
+    EXPECT_EQ (shared.reverbPeakHold.count.load(), 1);
+}
+
+TEST (ReverbFlexerProcessor, DroppedConvolutionBuffersWaitInADisposerThatOutlivesTheBands)
+{
+    ProductTestInstance instance;
+    showReverbAlone (instance, 1.0f, 0.0f, ImpulseResponseSourceFunction::standardHallName);
+    ASSERT_TRUE (waitForResponse (instance));
+    auto* reverb = reverbOf (instance);
+    auto& disposer = reverb->getDisposer();
+    disposer.collect();
+    ASSERT_EQ (disposer.getNumWaiting(), 0);
+
+    // Hiding the module drops every band's responses on the audio thread: their partitions are parked, not freed.
+    reverb->release();
+    EXPECT_GT (disposer.getNumWaiting(), 0);
+    disposer.collect();
+    EXPECT_EQ (disposer.getNumWaiting(), 0);
 }

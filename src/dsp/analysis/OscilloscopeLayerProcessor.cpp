@@ -57,15 +57,16 @@ void OscilloscopeLayerProcessor::writeBlock (
     m_numColumns = std::clamp (m_numColumns, 1, OscilloscopeTrace::maxColumns);
     const auto columns = static_cast<float> (m_numColumns);
 
+    const auto columnsPerSample = static_cast<float> (m_frequency * columns / sampleRate);
+
     if (! freeRunning && (! oneShot || m_resync))
     {
-        m_position = m_phase * columns;
+        // The sample written now met the lane m_delay samples ago.
+        m_position = m_phase * columns - static_cast<float> (m_delay) * columnsPerSample;
         if (! oneShot)
             m_position = wrap (m_position, columns);
     }
     m_resync = false;
-
-    const auto columnsPerSample = static_cast<float> (m_frequency * columns / sampleRate);
     if (oneShot && m_position >= columns)
         return;
 

@@ -2,6 +2,8 @@
 
 #include "dsp/analysis/OscilloscopeTrace.h"
 
+#include <algorithm>
+
 /** The writer of one oscilloscope trace: keeps a fractional column position that advances by columns per sample
     (from the sample rate and the sweep frequency) and folds every block of samples into columns. Audio thread:
     no allocation, no lock. */
@@ -23,12 +25,18 @@ public:
 
     OscilloscopeTrace& getTrace() const noexcept { return m_trace; }
 
+    /** How many samples the written signal lags the lane it is drawn against (a module's latency beyond its
+        modulation's): anchoring to the lane's phase steps back by as many samples, so the drawing lines up. */
+    void setDelay (int samples) noexcept { m_delay = std::max (0, samples); }
+    int getDelay() const noexcept { return m_delay; }
+
     int m_numColumns = OscilloscopeTrace::maxColumns;
     float m_frequency = 0.0f;
     float m_phase = 0.0f;
     float m_position = 0.0f;
     int m_column = -1;
     bool m_resync = false;
+    int m_delay = 0;
     float m_leftMin = 0.0f, m_leftMax = 0.0f, m_rightMin = 0.0f, m_rightMax = 0.0f;
 
 private:

@@ -75,6 +75,9 @@ void CrushFlexerModulation::draw (std::uint32_t& state, float& u1, float& u2) no
 
 float CrushFlexerModulation::staircase (Stage& stage, float value, float inv) noexcept
 {
+    // A value that stays where it was (the offset without dither) stays on its step.
+    if (value == stage.value && inv == stage.inv)
+        return stage.floor * inv;
     const float f = std::floor (value);
     float result = f * inv;
     if (f != stage.floor)
@@ -128,20 +131,43 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     const float constantG = filterGainOf (constantE);
     const float constantSteps = stepsFor (bits[0]);
 
+    // What the lanes make of each sample is the same for both channels: worked out once, before the channels run.
+    auto& lanes = m_laneValues;
+    for (int i = 0; i < n; ++i)
+    {
+        const float bitsLane = at (bits, i);
+        const float d = std::clamp (bitsLane, 0.0f, 1.0f);
+        const float pushValue = at (push, i);
+        const float steps = bits.isVarying() ? stepsFor (bitsLane) : constantSteps;
+        lanes.steps[(size_t) i] = steps;
+        lanes.inv[(size_t) i] = 1.0f / steps;
+        const float a = (1.0f - d) * (1.0f - d) * (1.0f - d);
+        lanes.level[(size_t) i] = 1.0f - 0.25f * (a + a * a * a * pushValue * pushValue * pushValue);
+        if (holdActive)
+        {
+            const float e0 = decimate.isVarying() ? holdStepFor (decimate[i], rate) : constantE;
+            lanes.holdStep[(size_t) i] = e0;
+            lanes.filterGain[(size_t) i] = decimate.isVarying() ? filterGainOf (e0) : constantG;
+        }
+        if (trebleActive)
+        {
+            const float crushed = bitsLane * at (decimate, i);
+            lanes.treble[(size_t) i] = crushed + (1.0f - crushed) * at (treble, i);
+        }
+    }
+
     for (int c = 0; c < 2; ++c)
     {
         auto& ch = m_channels[(size_t) c];
         float* x = band.getChannel (c);
         for (int i = 0; i < n; ++i)
         {
-            const float bitsLane = at (bits, i);
-            const float d = std::clamp (bitsLane, 0.0f, 1.0f);
             const float pushValue = at (push, i);
             float sample = x[i];
 
             // 1. Quantise.
-            const float steps = bits.isVarying() ? stepsFor (bitsLane) : constantSteps;
-            const float inv = 1.0f / steps;
+            const float steps = lanes.steps[(size_t) i];
+            const float inv = lanes.inv[(size_t) i];
             float q = 0.0f;
             if (dither)
             {
@@ -157,8 +183,7 @@ void CrushFlexerModulation::process (int numSamples) noexcept
                 sample = signalPart - offsetPart;
 
             // 2. Level compensation.
-            const float a = (1.0f - d) * (1.0f - d) * (1.0f - d);
-            sample *= 1.0f - 0.25f * (a + a * a * a * pushValue * pushValue * pushValue);
+            sample *= lanes.level[(size_t) i];
 
             // 3. Hold.
             if (! holdActive)
@@ -170,8 +195,8 @@ void CrushFlexerModulation::process (int numSamples) noexcept
             }
             else
             {
-                const float e0 = decimate.isVarying() ? holdStepFor (decimate[i], rate) : constantE;
-                const float g = decimate.isVarying() ? filterGainOf (e0) : constantG;
+                const float e0 = lanes.holdStep[(size_t) i];
+                const float g = lanes.filterGain[(size_t) i];
                 float filtered = sample;
                 if (damp)
                     for (size_t k = 0; k < 8; ++k)
@@ -213,9 +238,7 @@ void CrushFlexerModulation::process (int numSamples) noexcept
                 const float v = (sample - ch.trebleState) * trebleGain;
                 const float lp = ch.trebleState + v;
                 ch.trebleState = lp + v;
-                const float crushed = bitsLane * at (decimate, i);
-                const float k = crushed + (1.0f - crushed) * at (treble, i);
-                sample = lp + (sample - lp) * k;
+                sample = lp + (sample - lp) * lanes.treble[(size_t) i];
             }
 
             // 5. DC removal at 10 Hz.

@@ -71,7 +71,19 @@ private:
     static float staircase (Stage& stage, float value, float inv) noexcept;
     static void draw (std::uint32_t& state, float& u1, float& u2) noexcept;
 
+    /** Per sample of the block, what the lanes set for both channels. */
+    struct LaneValues
+    {
+        std::array<float, maxBlockSize> steps{};
+        std::array<float, maxBlockSize> inv{};
+        std::array<float, maxBlockSize> level{};
+        std::array<float, maxBlockSize> holdStep{};
+        std::array<float, maxBlockSize> filterGain{};
+        std::array<float, maxBlockSize> treble{};
+    };
+
     BandPorts m_bandPorts;
+    LaneValues m_laneValues;
     const BoolState& m_dither;
     const BoolState& m_damp;
     const AudioMath& m_audioMath;

@@ -1,19 +1,48 @@
 #include "modules/reverb/ReverbFlexerModulation.h"
 
+#include "core/ServiceProvider.h"
+#include "dsp/SegmentedImpulseResponse.h"
+#include "dsp/TransportInputs.h"
+#include "engine/SharedObjects.h"
+#include "model/PluginState.h"
 #include "model/ReverbFlexerState.h"
 #include "modules/LaneGain.h"
 
 #include <algorithm>
+#include <cmath>
 
 ReverbFlexerModulation::ReverbFlexerModulation (const AudioNode* parent,
                                                 const BandPorts& ports,
                                                 ReverbFlexerBandState& band,
                                                 const TransportInputs& transport,
-                                                Disposer* disposer)
+                                                Disposer* disposer,
+                                                int bandIndex,
+                                                const BandSplitState& split)
     : AudioClient (parent, AudioClient::Ports{ ports.signal })
     , m_bandPorts (ports)
     , m_clearTailAtZeroOutput (band.clearTailAtZeroOutput)
+    , m_band (band)
+    , m_split (split)
+    , m_transport (transport)
+    , m_bandIndex (bandIndex)
 {
+    const auto& services = getServiceProvider();
+    m_pluginState = dynamic_cast<PluginState*> (services.findService<PluginStateBase> (ServiceDomain::audio));
+    m_shared = services.findService<SharedObjects> (ServiceDomain::shared);
+    if (m_shared != nullptr)
+        m_display = std::make_unique<OscilloscopeLayerProcessor> (m_shared->traces[SharedObjects::reverbDisplayTrace]);
+    m_stretchListener = band.stretchFactor.createFunctionListener ([this] { m_displayScaleChanged = true; });
+    m_lastResponse = band.impulseResponse.getValue().get();
+    m_responseListener = band.impulseResponse.createFunctionListener (
+        [this]
+        {
+            const void* response = m_band.impulseResponse.getValue().get();
+            if (response == m_lastResponse)
+                return;
+            m_lastResponse = response;
+            restartDisplay();
+        });
+
     m_width.setConstant (0.5f);
     ConvolutionReverb::Ports engine;
     engine.delaySync = &band.delaySync;
@@ -25,6 +54,8 @@ ReverbFlexerModulation::ReverbFlexerModulation (const AudioNode* parent,
 
 ReverbFlexerModulation::~ReverbFlexerModulation()
 {
+    m_responseListener.reset();
+    m_stretchListener.reset();
     m_transfers.reset();
     m_engine.reset();
 }
@@ -85,6 +116,7 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
 
     if (m_bandPorts.send != nullptr)
         multiplyBlockByLane (*band, *m_bandPorts.send, n);
+    feedDisplay (n);
 
     const auto* volume = m_bandPorts.volume;
     const auto* markers = m_bandPorts.volumeMarkers;
@@ -100,6 +132,7 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
             {
                 runEngine (from, i - from);
                 from = i;
+                restartDisplay();
                 const bool fade = m_previousVolume >= 0.01f;
                 m_engine->getConvolution().getChannel (0).startFade (fade);
                 m_engine->getConvolution().getChannel (1).startFade (fade);
@@ -122,7 +155,70 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
 void ReverbFlexerModulation::reset() noexcept
 {
     m_engine->reset();
+    restartDisplay();
     m_previousVolume = 1.0f;
+}
+
+void ReverbFlexerModulation::restartDisplay() noexcept
+{
+    if (m_shared == nullptr || m_display == nullptr)
+        return;
+    m_display->m_position = 0.0f;
+    m_display->m_column = -1;
+    m_shared->traces[SharedObjects::reverbDisplayTrace].m_clear.store (true, std::memory_order_relaxed);
+    m_shared->reverbDisplayRestart.store (true, std::memory_order_relaxed);
+    m_shared->reverbPeakHold.reset (0.0f);
+}
+
+int ReverbFlexerModulation::getShownBand() const noexcept
+{
+    const auto selected = static_cast<int> (m_split.selectedBand.getValue());
+    if (selected == 0 && ! (m_split.lowFrequencyParameter.getValue() > 0.0f))
+        return 1;
+    if (selected == 2 && ! (m_split.highFrequencyParameter.getValue() < 1.0f))
+        return 1;
+    return selected;
+}
+
+void ReverbFlexerModulation::feedDisplay (int n) noexcept
+{
+    if (m_display == nullptr || m_pluginState == nullptr)
+        return;
+    if (! m_pluginState->getMetaData().editorOpen.getValue()
+        || m_pluginState->selectedSection.getValue().flexerId != ReverbFlexerId)
+    {
+        restartDisplay();
+        return;
+    }
+    if (getShownBand() != m_bandIndex)
+        return;
+    const auto* response = m_band.impulseResponse.getValue().get();
+    if (response == nullptr || ! (m_transport.sampleRate > 0.0))
+        return;
+    const double seconds = (double) response->getLength() / m_transport.sampleRate;
+    if (! (seconds > 0.0))
+        return;
+
+    auto& band = *m_bandPorts.signal;
+    band.expand (n);
+    if (m_displayScaleChanged)
+    {
+        const float stretch = m_band.stretchFactor.getValue();
+        const float scale = stretch == 0.5f ? 1.0f : std::exp2 (2.0f * stretch - 1.0f);
+        m_display->rescale (scale / m_displayScale);
+        m_displayScaleChanged = false;
+        m_displayScale = scale;
+    }
+    m_display->m_frequency = (float) (1.0 / seconds);
+    m_display->writePair (band.getChannel (0), band.getChannel (1), n, m_transport.sampleRate, true, false);
+
+    if (const auto* volume = m_bandPorts.volume)
+    {
+        float peak = 0.0f;
+        for (int i = 0, count = volume->isVarying() ? n : 1; i < count; ++i)
+            peak = std::max (peak, std::abs ((*volume)[i]));
+        m_shared->reverbPeakHold.updateMaximum (peak);
+    }
 }
 
 void ReverbFlexerModulation::release() noexcept

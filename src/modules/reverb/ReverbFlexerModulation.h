@@ -1,16 +1,22 @@
 #pragma once
 
 #include "dsp/ConvolutionReverb.h"
+#include "dsp/analysis/OscilloscopeLayerProcessor.h"
 #include "engine/ConvolutionReverbTransfers.h"
 
 #include <memory>
 
+class BandSplitState;
 class BoolState;
+class PluginState;
 class ReverbFlexerBandState;
+class SharedObjects;
 
 /** One Reverb band: the band's input scaled by the Send lane, pre-delayed, convolved with the band's impulse
     response, widened or narrowed, and scaled by the Volume lane. The engine works on an internal copy of the band
-    buffer, so that a block can be cut where the Volume LFO restarts and the tail cleared there.
+    buffer, so that a block can be cut where the Volume LFO restarts and the tail cleared there. While the Reverb is
+    shown in the editor and this is its shown band, the band's input after the Send lane sweeps the impulse-response
+    display once per response length, and the Volume lane's peak goes to the display's peak-hold record.
 
     Built on the message thread; process, reset and the transfer listeners run on the audio thread without
     allocation or lock. */
@@ -28,11 +34,14 @@ public:
         const MonoPort* width = nullptr;
     };
 
+    /** disposer: where the convolutions' dropped buffers go; it must outlive this client. */
     ReverbFlexerModulation (const AudioNode* parent,
                             const BandPorts& ports,
                             ReverbFlexerBandState& band,
                             const TransportInputs& transport,
-                            Disposer* disposer);
+                            Disposer* disposer,
+                            int bandIndex,
+                            const BandSplitState& split);
     ~ReverbFlexerModulation() override;
 
     void process (int numSamples) noexcept override;
@@ -47,11 +56,29 @@ public:
 
     ConvolutionReverb& getEngine() noexcept { return *m_engine; }
 
+    /** The display sweep's state (its time scale, scale and position). */
+    const OscilloscopeLayerProcessor* getDisplayLayer() const noexcept { return m_display.get(); }
+
 private:
     void runEngine (int start, int numSamples) noexcept;
+    void feedDisplay (int numSamples) noexcept;
+    void restartDisplay() noexcept;
+    int getShownBand() const noexcept;
 
     BandPorts m_bandPorts;
     const BoolState& m_clearTailAtZeroOutput;
+    ReverbFlexerBandState& m_band;
+    const BandSplitState& m_split;
+    const TransportInputs& m_transport;
+    const int m_bandIndex;
+    PluginState* m_pluginState = nullptr;
+    SharedObjects* m_shared = nullptr;
+    std::unique_ptr<OscilloscopeLayerProcessor> m_display;
+    std::unique_ptr<StateModel::Broadcaster::Listener> m_stretchListener;
+    std::unique_ptr<StateModel::Broadcaster::Listener> m_responseListener;
+    const void* m_lastResponse = nullptr;
+    bool m_displayScaleChanged = true;
+    float m_displayScale = 1.0f;
     StereoPort m_work;
     MonoPort m_width;
     std::unique_ptr<ConvolutionReverb> m_engine;

@@ -10,9 +10,6 @@ ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
                                               ModulePorts& modulePorts)
     : FlexerProcessor (parent, ports, config, state, true)
 {
-    // The audio-side tree's disposer does not outlive the module list when the instance goes, so dropped
-    // convolution buffers are freed where they are dropped.
-    Disposer* disposer = nullptr;
     for (int band = 0; band < 3; ++band)
     {
         auto& bandState = *state.getBand (static_cast<Defs::Band> (band));
@@ -23,8 +20,13 @@ ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
         bandPorts.volume = &lanes.sections.at ((size_t) ReverbFlexerSectionIndex::volume)->lane;
         bandPorts.volumeMarkers = &lanes.sections.at ((size_t) ReverbFlexerSectionIndex::volume)->unfoldedLane;
         bandPorts.width = &modulePorts.getParameterPort (band, "width")->buffer;
-        m_clients[(size_t) band] =
-            std::make_unique<ReverbFlexerModulation> (this, bandPorts, bandState, getTransport(), disposer);
+        m_clients[(size_t) band] = std::make_unique<ReverbFlexerModulation> (this,
+                                                                             bandPorts,
+                                                                             bandState,
+                                                                             getTransport(),
+                                                                             &m_disposer,
+                                                                             band,
+                                                                             state.split);
     }
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DeferredDisposer.h"
 #include "engine/FlexerProcessor.h"
 #include "modules/reverb/ReverbFlexerModulation.h"
 
@@ -34,6 +35,11 @@ public:
 
     ReverbFlexerModulation& getBandClient (int band) noexcept { return *m_clients[(size_t) band]; }
 
+    /** Where the bands' convolutions put the buffers they drop; it outlives the bands. */
+    DeferredDisposer& getDisposer() noexcept { return m_disposer; }
+
 private:
+    /** Room for every partition of both channels of all three bands, twice. */
+    DeferredDisposer m_disposer{ 2 * 3 * 2 * FastConvolution::maxPartitions };
     std::array<std::unique_ptr<ReverbFlexerModulation>, 3> m_clients;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace
@@ -146,4 +147,24 @@ TEST (OscilloscopeLayer, RescaleStretchesTheColumnsBehindThePosition)
     EXPECT_FLOAT_EQ (scope.trace.m_left[50].min.load(), 1.0f);
     EXPECT_FLOAT_EQ (scope.trace.m_left[49].intensity.load(), 0.0f);
     EXPECT_FLOAT_EQ (scope.trace.m_left[0].intensity.load(), 0.0f);
+}
+
+TEST (OscilloscopeLayer, ADelayedTraceIsAnchoredThatManySamplesBackAndWraps)
+{
+    // 1 Hz at 48 kHz across 500 columns: 96 samples per column, so 960 samples are 10 columns.
+    for (const auto& [phase, delay, expectedHead] : std::vector<std::tuple<float, int, int>>{
+             { 0.5f, 0, 251 }, { 0.5f, 960, 241 }, { 0.0f, 960, 491 } })
+    {
+        Scope scope (500);
+        scope.layer.m_frequency = 1.0f;
+        scope.layer.m_phase = phase;
+        scope.layer.setDelay (delay);
+        scope.write (ramp (96));
+        EXPECT_EQ (scope.trace.m_writeHead.load(), expectedHead) << phase << " " << delay;
+    }
+
+    OscilloscopeTrace trace;
+    OscilloscopeLayerProcessor layer{ trace };
+    layer.setDelay (-5);
+    EXPECT_EQ (layer.getDelay(), 0);
 }

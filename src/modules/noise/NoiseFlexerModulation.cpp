@@ -1,0 +1,485 @@
+#include "modules/noise/NoiseFlexerModulation.h"
+
+#include "engine/AudioMath.h"
+#include "model/NoiseFlexerState.h"
+#include "modules/noise/NoisePositionProvider.h"
+#include "state/IntBasedState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace NoiseFlexerModulationDetail
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr int sincTableSize = 1024;
+constexpr double sincTableRange = 18.0 * pi;
+constexpr int sincTaps = 33;
+constexpr double hostRateOfWhiteNoise = 44100.0;
+
+/** sin (x) / x for |x| up to 18 pi, read from a table with linear interpolation. */
+class SincTable
+{
+public:
+    SincTable()
+    {
+        for (int n = 0; n <= sincTableSize; ++n)
+        {
+            const double x = (double) n * sincTableRange / sincTableSize;
+            m_values[(std::size_t) n] = n == 0 ? 1.0f : (float) (std::sin (x) / x);
+        }
+    }
+
+    float operator() (double x) const noexcept
+    {
+        const double position = std::abs (x) * (sincTableSize / sincTableRange);
+        if (position >= (double) sincTableSize)
+            return m_values[(std::size_t) sincTableSize];
+        const int index = (int) position;
+        const float fraction = (float) (position - index);
+        const float a = m_values[(std::size_t) index];
+        return a + fraction * (m_values[(std::size_t) index + 1] - a);
+    }
+
+private:
+    std::array<float, sincTableSize + 1> m_values{};
+};
+
+const SincTable sinc;
+
+/** Catmull-Rom between b and c at f, with a before b and d after c. */
+inline float catmullRom (float a, float b, float c, float d, float f) noexcept
+{
+    return b
+           + f * (0.5f * (c - a) + f * ((a - 2.5f * b + 2.0f * c - 0.5f * d) + f * (1.5f * (b - c) + 0.5f * (d - a))));
+}
+
+inline int wrapIndex (std::int64_t index, int length) noexcept
+{
+    auto wrapped = index % length;
+    return (int) (wrapped < 0 ? wrapped + length : wrapped);
+}
+
+/** The two-stage one-pole coefficient of a normalised cut-off at a sample rate. */
+inline float coefficientFor (float x, float sampleRate) noexcept
+{
+    const float ratio = std::max (0.0f, NoiseFlexerModulation::cutoffFor (x) / sampleRate);
+    const float w = std::max (0.0f, std::tan ((float) pi * std::min (0.4999f, ratio)));
+    return w / (1.0f + w);
+}
+
+/** The share of the unfiltered noise at the top of the low-pass range. */
+inline float lowPassBypass (float x) noexcept
+{
+    const float t = std::max (0.0f, 100.0f * x - 99.0f);
+    return t * t;
+}
+
+/** The share of the unfiltered noise at the bottom of the high-pass range. */
+inline float highPassBypass (float x) noexcept
+{
+    const float t = std::max (0.0f, 1.0f - 100.0f * x);
+    return t * t;
+}
+
+inline float at (const MonoPort& port, int index) noexcept
+{
+    return port.isVarying() ? port[index] : port[0];
+}
+} // namespace NoiseFlexerModulationDetail
+
+NoiseFlexerModulation::NoiseFlexerModulation (const AudioNode* parent,
+                                              const BandPorts& ports,
+                                              const NoiseFlexerBandState& state,
+                                              const AudioMath& audioMath,
+                                              const NoisePositionProvider& position)
+    : AudioClient (parent, Ports{ ports.signal })
+    , m_bandPorts (ports)
+    , m_state (state)
+    , m_audioMath (audioMath)
+    , m_position (position)
+{
+    seed (GaussianNoiseGenerator::initialState);
+    m_noise.setConstant (0.0f);
+}
+
+void NoiseFlexerModulation::seed (std::uint32_t seed) noexcept
+{
+    m_generator.fill (seed);
+    m_spare = false;
+    m_whitePhase = 0.0f;
+    for (auto& history : m_history)
+        for (auto& value : history)
+            value = m_generator.next();
+}
+
+float NoiseFlexerModulation::gainFactor (float g) noexcept
+{
+    return 0.5f * std::exp2 ((60.0f * g - 48.0f) / 6.0f);
+}
+
+float NoiseFlexerModulation::cutoffFor (float x) noexcept
+{
+    return 20.60172230705437f * std::exp2 (10.0f * x);
+}
+
+double NoiseFlexerModulation::ratioFor (float p) noexcept
+{
+    return std::exp2 (4.0 * (double) p - 2.0);
+}
+
+void NoiseFlexerModulation::reset() noexcept
+{
+    m_lowPass = {};
+    m_highPass = {};
+}
+
+bool NoiseFlexerModulation::ducks() const noexcept
+{
+    const auto& follower = m_state.volume.envelopeFollower;
+    return follower.active.getValue() && follower.mode.getValue() == EnvelopeFollowerKestrelonMode::Multiply;
+}
+
+bool NoiseFlexerModulation::isActive (const NoiseFlexerNoiseDefinition* definition) const noexcept
+{
+    if (definition == nullptr)
+        return false;
+    if (const auto* samples = definition->getSamples())
+    {
+        if (samples->channels.empty() || samples->channels.front().length <= 0
+            || samples->channels.front().samples.data() == nullptr)
+            return false;
+    }
+    else if (definition->getGeneratedKind() == NoiseFlexerNoiseDefinition::generatedOff)
+    {
+        return false;
+    }
+    return m_audioMath.isPlaying() || ducks();
+}
+
+bool NoiseFlexerModulation::hasTail() const noexcept
+{
+    // The same rule as the band's activity, so a band that ducks its noise keeps the module from being suspended
+    // while it sounds without input or transport.
+    return isActive (m_state.noiseDefinition.getValue().get());
+}
+
+void NoiseFlexerModulation::process (int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    const auto* definition = m_state.noiseDefinition.getValue().get();
+    const bool active = isActive (definition);
+
+    if (! active)
+    {
+        m_noise.setConstant (0.0f);
+        reset();
+    }
+    else
+    {
+        m_noise.setVarying (true);
+        if (definition->getSamples() != nullptr)
+            playSamples (*definition, n);
+        else
+            playWhite (n);
+        shape (n);
+        if (m_channels == 1)
+        {
+            // Mono noise is made and shaped once; the right channel and its filters follow the left.
+            std::copy_n (m_noise.getChannel (0), n, m_noise.getChannel (1));
+            m_lowPass[1] = m_lowPass[0];
+            m_highPass[1] = m_highPass[0];
+        }
+    }
+    output (active, n);
+}
+
+void NoiseFlexerModulation::playSamples (const NoiseFlexerNoiseDefinition& definition, int n) noexcept
+{
+    using namespace NoiseFlexerModulationDetail;
+
+    const auto& samples = *definition.getSamples();
+    const int length = samples.channels.front().length;
+    // A second channel shorter than the first (never made by the loader) is not read.
+    const bool twoChannels = ! m_state.isMono.getValue() && samples.channels.size() > 1
+                             && samples.channels[1].length >= length && samples.channels[1].samples.data() != nullptr;
+    const std::int16_t* left = samples.channels.front().samples.data();
+    const std::int16_t* right = twoChannels ? samples.channels[1].samples.data() : left;
+    m_channels = 2; // one channel's copy costs no more than reading it twice
+    const float scale = samples.gain * (1.0f / 32768.0f);
+    const double e = samples.sampleRate / m_audioMath.getSampleRate();
+    const auto& pitch = *m_bandPorts.pitch;
+    const bool pitchAtRest = ! pitch.isVarying() && pitch[0] == 0.5f;
+    const bool locked = definition.basic;
+    float* outLeft = m_noise.getChannel (0);
+    float* outRight = m_noise.getChannel (1);
+
+    if (m_phase >= (double) length)
+        m_phase = std::fmod (m_phase, (double) length);
+
+    if (std::abs (e - 1.0) < 1e-12 && (locked || pitchAtRest))
+    {
+        auto index = (int) (std::max<std::int64_t> (0, m_position.getPlaybackPosition()) % length);
+        for (int i = 0; i < n; ++i)
+        {
+            if (index == length)
+                index = 0;
+            outLeft[i] = (float) left[index] * scale;
+            outRight[i] = (float) right[index] * scale;
+            ++index;
+        }
+        m_phase = (double) index;
+        return;
+    }
+
+    if (pitchAtRest)
+        m_phase =
+            std::fmod ((double) std::max<std::int64_t> (0, m_position.getPlaybackPosition()) * e, (double) length);
+
+    const bool pitchVaries = ! locked && pitch.isVarying();
+    double step = ratioFor (locked ? 0.5f : pitch[0]) * e;
+    std::array<float, sincTaps> weights{};
+    for (int i = 0; i < n; ++i)
+    {
+        if (pitchVaries)
+            step = ratioFor (pitch[i]) * e;
+        while (m_phase >= (double) length)
+            m_phase -= (double) length;
+        const auto k = (std::int64_t) m_phase;
+        const float f = (float) (m_phase - (double) k);
+
+        if (step > 1.0)
+        {
+            // Read faster than the noise's own rate: a windowed sinc low-passes it.
+            double b = 0.9 / step;
+            if (b < 1.0 / 32.0)
+                b = 1.0;
+            for (int j = 0; j < sincTaps; ++j)
+            {
+                const double t = (double) (j - 16) - (double) f;
+                weights[(std::size_t) j] =
+                    (float) b * sinc (pi * b * t) * std::max (0.0f, sinc (2.0 * pi * (t + 1.0) / sincTaps));
+            }
+            float sumLeft = 0.0f, sumRight = 0.0f;
+            const auto first = k - 16;
+            if (first >= 0 && first + sincTaps <= length)
+            {
+                for (int j = 0; j < sincTaps; ++j)
+                {
+                    sumLeft += (float) left[first + j] * weights[(std::size_t) j];
+                    sumRight += (float) right[first + j] * weights[(std::size_t) j];
+                }
+            }
+            else
+            {
+                for (int j = 0; j < sincTaps; ++j)
+                {
+                    const int index = wrapIndex (first + j, length);
+                    sumLeft += (float) left[index] * weights[(std::size_t) j];
+                    sumRight += (float) right[index] * weights[(std::size_t) j];
+                }
+            }
+            outLeft[i] = sumLeft * scale;
+            outRight[i] = sumRight * scale;
+        }
+        else
+        {
+            const int i0 = wrapIndex (k - 1, length), i1 = (int) k, i2 = wrapIndex (k + 1, length),
+                      i3 = wrapIndex (k + 2, length);
+            outLeft[i] = catmullRom ((float) left[i0], (float) left[i1], (float) left[i2], (float) left[i3], f) * scale;
+            outRight[i] =
+                catmullRom ((float) right[i0], (float) right[i1], (float) right[i2], (float) right[i3], f) * scale;
+        }
+        m_phase += step;
+    }
+}
+
+void NoiseFlexerModulation::playWhite (int n) noexcept
+{
+    using namespace NoiseFlexerModulationDetail;
+
+    const bool mono = m_state.isMono.getValue();
+    m_channels = mono ? 1 : 2;
+    const double rate = m_audioMath.getSampleRate();
+    float* outLeft = m_noise.getChannel (0);
+    float* outRight = m_noise.getChannel (1);
+
+    if (! mono && m_spare)
+    {
+        // A stereo step takes a whole new pair.
+        m_generator.next();
+        m_spare = false;
+    }
+
+    if (rate > hostRateOfWhiteNoise)
+    {
+        // Made at 44.1 kHz and interpolated, so the noise sounds the same at every rate.
+        const auto d = (float) (hostRateOfWhiteNoise / rate);
+        auto& l = m_history[0];
+        auto& r = m_history[1];
+        float phase = m_whitePhase;
+        for (int i = 0; i < n; ++i)
+        {
+            if (phase >= 1.0f)
+            {
+                l = { l[1], l[2], l[3], m_generator.next() };
+                if (mono)
+                    m_spare = ! m_spare;
+                else
+                    r = { r[1], r[2], r[3], m_generator.next() };
+                phase -= 1.0f;
+            }
+            outLeft[i] = catmullRom (l[0], l[1], l[2], l[3], phase);
+            if (! mono)
+                outRight[i] = catmullRom (r[0], r[1], r[2], r[3], phase);
+            phase += d;
+        }
+        m_whitePhase = phase;
+        return;
+    }
+
+    if (mono)
+    {
+        // One value at a time: the first of a new pair, then its second (the spare).
+        for (int i = 0; i < n; ++i)
+            outLeft[i] = m_generator.next();
+        m_spare = (n % 2 == 1) != m_spare;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        outLeft[i] = m_generator.next();
+        outRight[i] = m_generator.next();
+    }
+}
+
+void NoiseFlexerModulation::shape (int n) noexcept
+{
+    using namespace NoiseFlexerModulationDetail;
+
+    const auto& volume = *m_bandPorts.volume;
+    const auto& gain = *m_bandPorts.gain;
+    const float duck = ducks() ? 4.0f : 1.0f;
+    float* left = m_noise.getChannel (0);
+    float* right = m_noise.getChannel (1);
+
+    const bool stereo = m_channels == 2;
+    if (! volume.isVarying() && ! gain.isVarying())
+    {
+        const float factor = duck * volume[0] * gainFactor (gain[0]);
+        for (int i = 0; i < n; ++i)
+            left[i] *= factor;
+        if (stereo)
+            for (int i = 0; i < n; ++i)
+                right[i] *= factor;
+    }
+    else
+    {
+        const float constantGain = gain.isVarying() ? 0.0f : gainFactor (gain[0]);
+        for (int i = 0; i < n; ++i)
+        {
+            const float factor = duck * at (volume, i) * (gain.isVarying() ? gainFactor (gain[i]) : constantGain);
+            left[i] *= factor;
+            right[i] *= factor;
+        }
+    }
+
+    const auto& lp = *m_bandPorts.lpCutoff;
+    const auto& hp = *m_bandPorts.hpCutoff;
+    if (lp.isVarying() || lp[0] < 1.0f)
+        lowPass (n);
+    if (hp.isVarying() || hp[0] > 0.0f)
+        highPass (n);
+}
+
+void NoiseFlexerModulation::lowPass (int n) noexcept
+{
+    using namespace NoiseFlexerModulationDetail;
+
+    const auto& lp = *m_bandPorts.lpCutoff;
+    const auto& hp = *m_bandPorts.hpCutoff;
+    const float rate = m_audioMath.getSampleRateFloat();
+    const bool varies = lp.isVarying() || hp.isVarying();
+    const float x = std::max (lp[0], hp[0]);
+    const float k = coefficientFor (x, rate);
+    const float t = lowPassBypass (x);
+
+    for (int c = 0; c < m_channels; ++c)
+    {
+        auto stages = m_lowPass[(std::size_t) c];
+        float* samples = m_noise.getChannel (c);
+        for (int i = 0; i < n; ++i)
+        {
+            float ki = k, ti = t;
+            if (varies)
+            {
+                const float xi = std::max (at (lp, i), at (hp, i));
+                ki = coefficientFor (xi, rate);
+                ti = lowPassBypass (xi);
+            }
+            const float in = samples[i];
+            const float y = stages[1].lowPass (stages[0].lowPass (in, ki), ki);
+            samples[i] = y + ti * (in - y);
+        }
+        m_lowPass[(std::size_t) c] = stages;
+    }
+}
+
+void NoiseFlexerModulation::highPass (int n) noexcept
+{
+    using namespace NoiseFlexerModulationDetail;
+
+    const auto& hp = *m_bandPorts.hpCutoff;
+    const float rate = m_audioMath.getSampleRateFloat();
+    const bool varies = hp.isVarying();
+    const float k = coefficientFor (hp[0], rate);
+    const float t = highPassBypass (hp[0]);
+
+    for (int c = 0; c < m_channels; ++c)
+    {
+        auto stages = m_highPass[(std::size_t) c];
+        float* samples = m_noise.getChannel (c);
+        for (int i = 0; i < n; ++i)
+        {
+            float ki = k, ti = t;
+            if (varies)
+            {
+                ki = coefficientFor (hp[i], rate);
+                ti = highPassBypass (hp[i]);
+            }
+            const float in = samples[i];
+            const float h1 = in - stages[0].lowPass (in, ki);
+            const float h2 = h1 - stages[1].lowPass (h1, ki);
+            samples[i] = h2 + ti * (in - h2);
+        }
+        m_highPass[(std::size_t) c] = stages;
+    }
+}
+
+void NoiseFlexerModulation::output (bool active, int n) noexcept
+{
+    auto& band = *m_bandPorts.signal;
+    if (m_state.solo.getValue())
+    {
+        if (m_noise.isVarying())
+        {
+            std::copy_n (m_noise.getChannel (0), n, band.getChannel (0));
+            std::copy_n (m_noise.getChannel (1), n, band.getChannel (1));
+            band.setVarying (true);
+        }
+        else
+        {
+            band.setConstant (m_noise.getChannel (0)[0]);
+        }
+        return;
+    }
+    if (! active)
+        return;
+    band.expand (n);
+    for (int c = 0; c < 2; ++c)
+    {
+        float* out = band.getChannel (c);
+        const float* noise = m_noise.getChannel (c);
+        for (int i = 0; i < n; ++i)
+            out[i] += noise[i];
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "dsp/AudioClient.h"
+#include "dsp/GaussianNoiseGenerator.h"
+#include "engine/NoiseFlexerNoiseDefinition.h"
+
+#include <array>
+#include <cstdint>
+
+class AudioMath;
+class BoolState;
+class NoiseFlexerBandState;
+class NoisePositionProvider;
+
+/** The Noise module's band client: plays the band's noise (white noise or a sampled file, pitched by the pitch lane),
+    shapes it by the volume lane, the trim gain and a 12 dB/octave low-pass and high-pass pair, and adds it to the
+    band or, with the band's solo on, replaces the band with it. Noise plays while the host transport runs, or
+    always while the volume lane's follower ducks it (then 12 dB louder before the lane).
+
+    Audio thread: no allocation, no lock. */
+class NoiseFlexerModulation final : public AudioClient
+{
+public:
+    struct BandPorts
+    {
+        StereoPort* signal = nullptr;
+        const MonoPort* volume = nullptr;
+        const MonoPort* pitch = nullptr;
+        const MonoPort* gain = nullptr;
+        const MonoPort* hpCutoff = nullptr;
+        const MonoPort* lpCutoff = nullptr;
+    };
+
+    NoiseFlexerModulation (const AudioNode* parent,
+                           const BandPorts& ports,
+                           const NoiseFlexerBandState& state,
+                           const AudioMath& audioMath,
+                           const NoisePositionProvider& position);
+
+    void process (int numSamples) noexcept override;
+    /** Clears the eight filter memories; the noise, its phase and the generator go on. */
+    void reset() noexcept override;
+    /** True while the band has something to play and plays it: the transport runs or the follower ducks. */
+    bool hasTail() const noexcept override;
+
+    /** Restarts the white noise from a seed (the processor's). */
+    void seed (std::uint32_t seed) noexcept;
+
+    /** The trim factor of a gain value g: 0.5 x 2^((60 g - 48) / 6). */
+    static float gainFactor (float g) noexcept;
+    /** The cut-off in Hz of a normalised setting x: 20.6 Hz x 1024^x. */
+    static float cutoffFor (float x) noexcept;
+    /** The playback ratio of a pitch lane value p: 2^(4 p - 2). */
+    static double ratioFor (float p) noexcept;
+
+    /** The noise buffer of the last range (the shaped noise, before it meets the band). */
+    const StereoPort& getNoise() const noexcept { return m_noise; }
+
+private:
+    struct OnePole
+    {
+        float z = 0.0f;
+
+        float lowPass (float in, float k) noexcept
+        {
+            const float v = (in - z) * k;
+            const float y = z + v;
+            z = y + v;
+            return y;
+        }
+    };
+
+    bool ducks() const noexcept;
+    bool isActive (const NoiseFlexerNoiseDefinition* definition) const noexcept;
+    void playSamples (const NoiseFlexerNoiseDefinition& definition, int numSamples) noexcept;
+    void playWhite (int numSamples) noexcept;
+    void shape (int numSamples) noexcept;
+    void lowPass (int numSamples) noexcept;
+    void highPass (int numSamples) noexcept;
+    void output (bool active, int numSamples) noexcept;
+
+    BandPorts m_bandPorts;
+    const NoiseFlexerBandState& m_state;
+    const AudioMath& m_audioMath;
+    const NoisePositionProvider& m_position;
+
+    GaussianNoiseGenerator m_generator;
+    /** Whether the second value of the last drawn pair is still unused (mono white noise takes values one by one). */
+    bool m_spare = false;
+    /** The 44.1 kHz time base of white noise at higher rates: the phase between the second and third history value
+        and four values per channel. */
+    float m_whitePhase = 0.0f;
+    std::array<std::array<float, 4>, 2> m_history{};
+
+    /** Two stages per channel of each filter. */
+    std::array<std::array<OnePole, 2>, 2> m_lowPass{};
+    std::array<std::array<OnePole, 2>, 2> m_highPass{};
+
+    StereoPort m_noise;
+    /** 1 while the noise is mono: only the left channel is made and shaped, then copied. */
+    int m_channels = 2;
+    /** The read position in the sampled noise, in its samples. */
+    double m_phase = 0.0;
+};
