@@ -1,9 +1,11 @@
 // Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
 // three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
-// real-time factor (seconds of audio processed per second of CPU). The host transport plays and every Noise band
-// plays white noise, so the Noise module is timed sounding.
+// real-time factor (seconds of audio processed per second of CPU). The host transport plays (Time works only then) and
+// every Noise band plays white noise, so the Noise module is timed sounding.
 
 #include "core/JuceHeaders.h"
+#include "dsp/AbstractWaveProcessor.h"
+#include "dsp/Wave.h"
 #include "engine/AudioProcessor.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "model/FlexerCatalogue.h"
@@ -11,12 +13,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr double benchmarkRate = 48000.0;
 constexpr int benchmarkBlock = 512;
+
+using AudioSetUp = std::function<void (AudioProcessor&)>;
 
 /** A host transport that plays from the start at 120 BPM. */
 struct PlayingTransport final : juce::AudioPlayHead
@@ -30,8 +36,9 @@ struct PlayingTransport final : juce::AudioPlayHead
     }
 };
 
-/** Seconds of CPU that `seconds` of noise take through a processor with the given modules shown and on. */
-double timeModules (const std::vector<FlexerId>& modules, int seconds)
+/** Seconds of CPU that `seconds` of noise take through a processor with the given modules shown and on; `setUp` runs
+    on the prepared processor before the first block. */
+double timeModules (const std::vector<FlexerId>& modules, int seconds, const AudioSetUp& setUp = {})
 {
     PlayingTransport transport;
     auto processor = std::make_unique<AudioProcessor>();
@@ -58,6 +65,9 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds)
     for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
         state.noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
                                               StateUpdateContext::make (StateUpdateContext::userEdit));
+
+    if (setUp)
+        setUp (*processor);
 
     juce::AudioBuffer<float> block (
         juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()),
@@ -86,9 +96,9 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds)
     return processingSeconds;
 }
 
-void report (const char* name, const std::vector<FlexerId>& modules, int seconds)
+void report (const char* name, const std::vector<FlexerId>& modules, int seconds, const AudioSetUp& setUp = {})
 {
-    const double cpu = timeModules (modules, seconds);
+    const double cpu = timeModules (modules, seconds, setUp);
     const double frames = benchmarkRate * seconds;
     std::printf ("%-14s %8.1f ns per stereo frame, real-time factor %7.1f\n",
                  name,
@@ -121,5 +131,31 @@ int main (int argc, char** argv)
     for (auto id : offered)
         report (getFlexerConfig (id).name.toRawUTF8(), { id }, 10);
     report ("all offered", offered, 20);
+
+    // The Pitch module in each mode, every band shifted by +7 semitones (a constant wave played on the pitch lanes).
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        const auto setUp = [mode] (AudioProcessor& processor)
+        {
+            auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+            for (auto* state :
+                 { static_cast<PluginState*> (processor.getReferences().messageState), &processor.getAudioState() })
+                state->pitch.mode.set (static_cast<PitchFlexerMode> (mode));
+            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            {
+                auto& lfo = processor.getAudioState().pitch.getBand (band)->pitch.lfo;
+                lfo.smoothing.set (0.0f);
+                lfo.waveData.getData().inUse = true;
+                if (auto* wave = waves != nullptr ? waves->findWave (lfo.wave.getId()) : nullptr)
+                {
+                    const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
+                    wave->markDirty();
+                    wave->update (points);
+                }
+            }
+        };
+        const auto name = "Pitch mode " + std::to_string (mode);
+        report (name.c_str(), { PitchFlexerId }, 10, setUp);
+    }
     return 0;
 }

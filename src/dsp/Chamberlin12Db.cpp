@@ -26,25 +26,46 @@ float Chamberlin12Db::saturation (float b) noexcept
     return ((b + b) + (-2.0f * t)) / b;
 }
 
-template <Chamberlin12Db::Response R>
-float Chamberlin12Db::tick (float x, float g, float r, Channel& state) noexcept
+void Chamberlin12Db::subStep (float x, float g, float r, Channel& state) noexcept
 {
     const float a = (-g - 2.0f * r) + 2.0f;
     const float l = (g * g + (2.0f * r - 2.0f) * g) + 1.0f;
+    const float k = saturation (state.bp);
+    const float h = ((a - 2.0f * k) * state.s1 + (x - state.s2)) / (2.0f * g * k + l);
+    const float v = g * h;
+    const float p = state.s1 + v;
+    state.s1 = v + p;
+    const float low = g * p + state.s2;
+    state.s2 = low + g * p;
+    state.hp = h;
+    state.bp = p;
+    state.lp = low;
+}
 
+template <Chamberlin12Db::Response R>
+float Chamberlin12Db::output (float x, const Channel& state) noexcept
+{
+    if constexpr (R == Response::lowPass)
+        return state.lp;
+    else if constexpr (R == Response::highPass)
+        return state.hp;
+    else if constexpr (R == Response::bandPass)
+        return state.bp;
+    else if constexpr (R == Response::notch)
+        return state.hp + state.lp;
+    else
+        return x + state.bp;
+}
+
+template <Chamberlin12Db::Response R>
+float Chamberlin12Db::tick (float x, float g, float r, Channel& state) noexcept
+{
     float sum = 0.0f; // high-pass (or notch) output of the first sub-step
     for (int sub = 0; sub < 2; ++sub)
     {
-        const float k = saturation (state.bp);
-        const float h = ((a - 2.0f * k) * state.s1 + (x - state.s2)) / (2.0f * g * k + l);
-        const float v = g * h;
-        const float p = state.s1 + v;
-        state.s1 = v + p;
-        const float low = g * p + state.s2;
-        state.s2 = low + g * p;
-        state.hp = h;
-        state.bp = p;
-        state.lp = low;
+        subStep (x, g, r, state);
+        const float h = state.hp;
+        const float low = state.lp;
 
         if constexpr (R == Response::highPass)
             sum = sub == 0 ? h : (sum + h) * 0.5f;
@@ -62,50 +83,93 @@ float Chamberlin12Db::tick (float x, float g, float r, Channel& state) noexcept
         return sum;
 }
 
-template <Chamberlin12Db::Response R>
-void Chamberlin12Db::run (int n) noexcept
+template <Chamberlin12Db::Response R, int Factor>
+void Chamberlin12Db::run (int frames) noexcept
 {
     const double phi = m_filterAudioMath->getW0();
     constexpr bool notch = R == Response::notch;
     float* left = m_ports.audio->getChannel (0);
     float* right = m_ports.audio->getChannel (1);
 
-    FilterLaws::runChunk (
+    FilterLaws::runStreamChunk (
         m_ports,
-        n,
+        frames,
+        frames * Factor,
         false,
-        FilterLaws::halfAngleCoefficients (phi, m_gL, m_gR),
+        FilterLaws::warpedCoefficients (phi, FilterLaws::streamWarp (Factor), m_gL, m_gR),
         [&] (float r) noexcept { m_damping = damping (r, notch); },
         [&] (int i, auto) noexcept
         {
-            left[i] = tick<R> (left[i], m_gL, m_damping, m_left);
-            right[i] = tick<R> (right[i], m_gR, m_damping, m_right);
+            // Factor 1 is the host-rate block: two sub-steps on each held sample. A stream gives every sample one.
+            if constexpr (Factor == 1)
+            {
+                left[i] = tick<R> (left[i], m_gL, m_damping, m_left);
+                right[i] = tick<R> (right[i], m_gR, m_damping, m_right);
+            }
+            else
+            {
+                for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+                {
+                    subStep (left[s], m_gL, m_damping, m_left);
+                    subStep (right[s], m_gR, m_damping, m_right);
+                    left[s] = output<R> (left[s], m_left);
+                    right[s] = output<R> (right[s], m_right);
+                }
+            }
         });
+}
+
+template <int Factor>
+void Chamberlin12Db::runStreamResponse (Response response, int frames) noexcept
+{
+    switch (response)
+    {
+        case Response::lowPass:
+            run<Response::lowPass, Factor> (frames);
+            break;
+        case Response::highPass:
+            run<Response::highPass, Factor> (frames);
+            break;
+        case Response::bandPass:
+            run<Response::bandPass, Factor> (frames);
+            break;
+        case Response::notch:
+            run<Response::notch, Factor> (frames);
+            break;
+        case Response::peak:
+            run<Response::peak, Factor> (frames);
+            break;
+    }
+}
+
+void Chamberlin12Db::runStream (Response response, int frames, int factor) noexcept
+{
+    factor == 4 ? runStreamResponse<4> (response, frames) : runStreamResponse<2> (response, frames);
 }
 
 void Chamberlin12Db::runLowPass (int n) noexcept
 {
-    run<Response::lowPass> (n);
+    run<Response::lowPass, 1> (n);
 }
 
 void Chamberlin12Db::runHighPass (int n) noexcept
 {
-    run<Response::highPass> (n);
+    run<Response::highPass, 1> (n);
 }
 
 void Chamberlin12Db::runBandPass (int n) noexcept
 {
-    run<Response::bandPass> (n);
+    run<Response::bandPass, 1> (n);
 }
 
 void Chamberlin12Db::runNotch (int n) noexcept
 {
-    run<Response::notch> (n);
+    run<Response::notch, 1> (n);
 }
 
 void Chamberlin12Db::runPeak (int n) noexcept
 {
-    run<Response::peak> (n);
+    run<Response::peak, 1> (n);
 }
 
 void Chamberlin12Db::reset() noexcept

@@ -41,6 +41,15 @@ public:
     void runNotch (int n) noexcept;
     void runPeak (int n) noexcept;
 
+    /** Filters a stream of `factor` (2 or 4) samples per parameter frame, `frames` frames (at most 512 / factor),
+        in place: one sub-step per stream sample, each sample replaced by the response of its own sub-step (the
+        notch writes high-pass plus low-pass, the peak the input plus band-pass), with the coefficients of its
+        frame tuned to the stream's rate. Audio thread. */
+    void runStream (Response response, int frames, int factor) noexcept;
+
+    /** One update of a channel record for input x; the record then holds the update's outputs. */
+    static void subStep (float x, float g, float damping, Channel& state) noexcept;
+
     /** Both channel records back to zero; the coefficients stay. */
     void reset() noexcept;
 
@@ -57,11 +66,19 @@ public:
     const Channel& getChannel (int channel) const noexcept { return channel == 0 ? m_left : m_right; }
 
 private:
-    template <Response R>
-    void run (int n) noexcept;
+    /** The chunk of `frames` control values: factor 1 the host-rate block, 2 or 4 a stream. */
+    template <Response R, int Factor>
+    void run (int frames) noexcept;
+
+    template <int Factor>
+    void runStreamResponse (Response response, int frames) noexcept;
 
     template <Response R>
     static float tick (float x, float g, float damping, Channel& state) noexcept;
+
+    /** The response of the latest update of a record whose input was x. */
+    template <Response R>
+    static float output (float x, const Channel& state) noexcept;
 
     FilterLaws::FilterModelPorts m_ports;
     const FilterAudioMath* m_filterAudioMath;

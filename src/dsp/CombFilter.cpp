@@ -75,11 +75,13 @@ void CombFilter::tickNegativeFeedback (float& left, float& right) noexcept
     right = tickChannel<false> (right, m_delayRight, m_lineRight, m_dampingRight);
 }
 
-template <bool Positive>
-void CombFilter::run (int n, float sampleRate) noexcept
+template <bool Positive, int Factor>
+void CombFilter::run (int frames, float sampleRate) noexcept
 {
     auto& audio = *m_ports.audio;
-    audio.expand (n);
+    if (frames * Factor > maxBlockSize)
+        return;
+    audio.expand (frames * Factor);
     if (m_lineLeft.size < 4 || m_lineRight.size < 4)
         return;
 
@@ -88,22 +90,25 @@ void CombFilter::run (int n, float sampleRate) noexcept
     m_dampingTan = std::max (0.0f, std::tan (angle));
     m_dampingCoefficient = m_dampingTan / (1.0f + m_dampingTan);
 
-    // The tick reads up to delay + 1 samples back; keep that inside the line.
+    // The tick reads up to delay + 1 samples back; keep that inside the line. The lines are sized for the host
+    // rate, so on a faster stream the longest delays (the lowest cutoffs) stop at the line's end.
     const float longest = static_cast<float> (std::min (m_lineLeft.size, m_lineRight.size) - 2);
+    const float streamRate = static_cast<float> (Factor) * sampleRate;
 
-    auto delayOf = [sampleRate, longest] (float v) noexcept
+    auto delayOf = [streamRate, longest] (float v) noexcept
     {
         const auto f =
             static_cast<float> (FilterLaws::cutoffRatio (FilterLaws::clampUnit (v)) * FilterLaws::baseFrequency);
-        return std::min (longest, std::max (1.0f, sampleRate / f));
+        return std::min (longest, std::max (1.0f, streamRate / f));
     };
     float* left = audio.getChannel (0);
     float* right = audio.getChannel (1);
 
     // No linked path: the delays always come from the spread pair.
-    FilterLaws::runChunk (
+    FilterLaws::runStreamChunk (
         m_ports,
-        n,
+        frames,
+        frames * Factor,
         true,
         [&] (auto, float leftValue, float rightValue) noexcept
         {
@@ -117,21 +122,32 @@ void CombFilter::run (int n, float sampleRate) noexcept
         },
         [&] (int i, auto) noexcept
         {
-            if constexpr (Positive)
-                tickPositiveFeedback (left[i], right[i]);
-            else
-                tickNegativeFeedback (left[i], right[i]);
+            for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+            {
+                if constexpr (Positive)
+                    tickPositiveFeedback (left[s], right[s]);
+                else
+                    tickNegativeFeedback (left[s], right[s]);
+            }
         });
 }
 
 void CombFilter::runPositiveFeedback (int n, float sampleRate) noexcept
 {
-    run<true> (n, sampleRate);
+    run<true, 1> (n, sampleRate);
 }
 
 void CombFilter::runNegativeFeedback (int n, float sampleRate) noexcept
 {
-    run<false> (n, sampleRate);
+    run<false, 1> (n, sampleRate);
+}
+
+void CombFilter::runStream (bool positive, int frames, int factor, float sampleRate) noexcept
+{
+    if (factor == 4)
+        positive ? run<true, 4> (frames, sampleRate) : run<false, 4> (frames, sampleRate);
+    else
+        positive ? run<true, 2> (frames, sampleRate) : run<false, 2> (frames, sampleRate);
 }
 
 void CombFilter::reset() noexcept

@@ -41,6 +41,11 @@ public:
     void runPositiveFeedback (int n, float sampleRate) noexcept;
     void runNegativeFeedback (int n, float sampleRate) noexcept;
 
+    /** A chunk over a stream of `factor` (2 or 4) samples per parameter frame at host rate fs, `frames` frames
+        (at most 512 / factor): the delays count stream samples (factor x fs / f, up to the line's length less two),
+        the damping keeps its host-rate coefficient, and every stream sample ticks once. Audio thread. */
+    void runStream (bool positive, int frames, int factor, float sampleRate) noexcept;
+
     /** One sample of each channel, replaced by the flanger's output. */
     void tickPositiveFeedback (float& left, float& right) noexcept;
     void tickNegativeFeedback (float& left, float& right) noexcept;
@@ -58,8 +63,8 @@ public:
     float getDampingCoefficient() const noexcept { return m_dampingCoefficient; }
 
 private:
-    template <bool Positive>
-    void run (int n, float sampleRate) noexcept;
+    template <bool Positive, int Factor>
+    void run (int frames, float sampleRate) noexcept;
 
     template <bool Positive>
     float tickChannel (float x, float delay, CombDelayLine& line, Damping& damping) noexcept;

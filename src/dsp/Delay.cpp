@@ -7,6 +7,53 @@
 #include <algorithm>
 #include <cmath>
 
+namespace DelayDetail
+{
+/** The windowed-sinc read at writePosition - offset - delay of one or two channels (`right` may be null), the kernel
+    computed once. Taps at or beyond the write position repeat the last sample before it; taps before the ring's
+    last restart read silence (they are the first ones, the oldest). */
+RingBuffer::Stereo readSinc (const RingBuffer& ring,
+                             const float* left,
+                             const float* right,
+                             int taps,
+                             int offset,
+                             double delay,
+                             double rate) noexcept
+{
+    const auto position = ring.positionOf (offset, delay);
+    const int mask = ring.getMask();
+    const int half = taps / 2;
+    const float cut = RingBuffer::cutoffFor (rate);
+    const auto& sinc = InterpolationKernels::wide();
+    const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
+    const float pi = juce::MathConstants<float>::pi;
+    const int centreAge = ((ring.writePosition - 1 - position.index) & mask) + 1;
+    const int firstHeld =
+        ring.validFrames < ring.getSize() ? std::clamp (centreAge + half - ring.validFrames, 0, taps) : 0;
+
+    RingBuffer::Stereo sum;
+    RingBuffer::Stereo last;
+    bool stopped = false;
+    for (int k = 0; k < taps; ++k)
+    {
+        const int index = (position.index - half + k) & mask;
+        if (index == ring.writePosition)
+            stopped = true;
+        if (! stopped && k >= firstHeld)
+        {
+            last.left = left[index];
+            last.right = right != nullptr ? right[index] : 0.0f;
+        }
+        const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
+        const float w = std::max (0.0f, sinc.at (((float) (k + 1 - half) - position.fraction) * windowScale));
+        const float weight = s * cut * w;
+        sum.left += weight * last.left;
+        sum.right += weight * last.right;
+    }
+    return sum;
+}
+} // namespace DelayDetail
+
 float RingBufferReader::readChannel (int channel, int offset, double delay, double rate) const noexcept
 {
     if (ring == nullptr)
@@ -14,30 +61,7 @@ float RingBufferReader::readChannel (int channel, int offset, double delay, doub
     const float* samples = channel == 0 ? ring->getLeft() : ring->getRight();
     if (samples == nullptr)
         return 0.0f;
-
-    const auto position = ring->positionOf (offset, delay);
-    const int mask = ring->getMask();
-    const int half = taps / 2;
-    const float cut = RingBuffer::cutoffFor (rate);
-    const auto& sinc = InterpolationKernels::wide();
-    const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
-    const float pi = juce::MathConstants<float>::pi;
-
-    float sum = 0.0f;
-    float last = 0.0f;
-    bool stopped = false;
-    for (int k = 0; k < taps; ++k)
-    {
-        const int index = (position.index - half + k) & mask;
-        if (index == ring->writePosition)
-            stopped = true;
-        if (! stopped)
-            last = samples[index];
-        const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
-        const float w = std::max (0.0f, sinc.at (((float) (k + 1 - half) - position.fraction) * windowScale));
-        sum += s * cut * w * last;
-    }
-    return sum;
+    return DelayDetail::readSinc (*ring, samples, nullptr, taps, offset, delay, rate).left;
 }
 
 RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, double rate) noexcept
@@ -47,7 +71,7 @@ RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, doubl
         return {};
     if (delay <= (double) RingBuffer::directReadLimit)
         return ring->readDirect (offset, delay);
-    return { readChannel (0, offset, delay, rate), readChannel (1, offset, delay, rate) };
+    return DelayDetail::readSinc (*ring, ring->getLeft(), ring->getRight(), taps, offset, delay, rate);
 }
 
 Delay::Delay (const AudioNode* parent,
@@ -192,15 +216,25 @@ void Delay::process (int numSamples) noexcept
     }
     else
     {
-        const int d = (int) ((double) time[0] * rate);
-        const int delays[2] = { offsetsOn ? (int) ((double) d * (1.0 + leftOffset)) : d,
-                                offsetsOn ? (int) ((double) d * (1.0 + rightOffset)) : d };
+        // Whole samples. The product is rounded to single precision before it is truncated, so a time that
+        // stands for a whole number of samples (0.01 s at 44.1 kHz) is not read one sample short; delays beyond
+        // the ring (or not numbers at all) are clamped before any integer conversion and read silence.
+        const auto wholeSamples = [maxDelay] (double samples)
+        {
+            const auto whole = std::trunc ((double) (float) samples);
+            if (whole >= 0.0 && whole <= (double) maxDelay)
+                return (int) whole;
+            return whole > 0.0 ? maxDelay + 1 : 0;
+        };
+        const int d = wholeSamples ((double) time[0] * rate);
+        const int delays[2] = { offsetsOn ? wholeSamples ((double) d * (1.0 + leftOffset)) : d,
+                                offsetsOn ? wholeSamples ((double) d * (1.0 + rightOffset)) : d };
         const float* channels[2] = { ring.getLeft(), ring.getRight() };
         for (int j = 0; j < n; ++j)
         {
             for (int c = 0; c < 2; ++c)
             {
-                const bool silent = delays[c] > maxDelay || delays[c] < 0 || channels[c] == nullptr;
+                const bool silent = delays[c] > maxDelay || channels[c] == nullptr || ! ring.holds (n - j + delays[c]);
                 outputs[c][j] = silent ? 0.0f : channels[c][(ring.writePosition - n - delays[c] + j) & mask];
             }
             if (feedbackNow)

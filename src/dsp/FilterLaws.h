@@ -56,22 +56,36 @@ inline float rationalTan (float w) noexcept
     return numerator / denominator;
 }
 
+/** Frequency coefficient of a model that advances 1 / warp times per sample: tan of warp x pi f / fs for the
+    clamped cutoff value v, with phi = pi x base frequency / fs, the angle limited to just under pi / 2. */
+inline float warpedCoefficient (float v, double phi, float warp) noexcept
+{
+    const float omega = warp * static_cast<float> (cutoffRatio (v) * phi);
+    return rationalTan (std::min (omega, halfAngleLimit));
+}
+
 /** Frequency coefficient of the models that advance twice per sample: tan of half the angle pi f / fs of the
     clamped cutoff value v, with phi = pi x base frequency / fs. */
 inline float halfAngleCoefficient (float v, double phi) noexcept
 {
-    const float omega = 0.5f * static_cast<float> (cutoffRatio (v) * phi);
-    return rationalTan (std::min (omega, halfAngleLimit));
+    return warpedCoefficient (v, phi, 0.5f);
 }
 
-/** The coefficient step of `runChunk` for the models that use the half-angle warp: writes the coefficients of the
-    clamped per-channel cutoff values into gL and gR (the linked path computes one for both). */
-inline auto halfAngleCoefficients (double phi, float& gL, float& gR) noexcept
+/** The warp of a model stream with `factor` updates per parameter frame: the models already advance twice per
+    sample at the host rate, so a two-sample stream keeps the half angle and a four-sample stream takes a quarter. */
+inline float streamWarp (int factor) noexcept
 {
-    return [phi, &gL, &gR] (auto linked, float leftValue, float rightValue) noexcept
+    return factor >= 4 ? 0.25f : 0.5f;
+}
+
+/** The coefficient step of `runStreamChunk` for the models with a warped tangent: writes the coefficients of the
+    clamped per-channel cutoff values into gL and gR (the linked path computes one for both). */
+inline auto warpedCoefficients (double phi, float warp, float& gL, float& gR) noexcept
+{
+    return [phi, warp, &gL, &gR] (auto linked, float leftValue, float rightValue) noexcept
     {
-        gL = halfAngleCoefficient (clampUnit (leftValue), phi);
-        gR = decltype (linked)::value ? gL : halfAngleCoefficient (clampUnit (rightValue), phi);
+        gL = warpedCoefficient (clampUnit (leftValue), phi, warp);
+        gR = decltype (linked)::value ? gL : warpedCoefficient (clampUnit (rightValue), phi, warp);
     };
 }
 
@@ -121,25 +135,23 @@ inline void withFlags (F&& f, bool first, Rest... rest)
     else
         withFlags<Chosen..., false> (f, rest...);
 }
-/** The chunk frame every model follows, over the first n samples of the ports' stereo signal:
-    - a constant signal is expanded (and marked varying, even for n = 0);
-    - the linked path (one coefficient set) is taken when the stereo offset is constant and exactly 0.5, unless
-      `alwaysSpread`; otherwise the offset's signed-square spread d moves the left value to c + d and the right to
-      c - d;
-    - `coefficients (linked, left, right)` (linked a std::bool_constant) gets the per-channel cutoff values once
-      when the cutoff and offset ports are constant, else before every sample; `resonance (r)` once or per sample
-      likewise, after the coefficients;
-    - `tick (i, linked)` then runs sample i.
-    Each combination of per-block decisions gets its own loop. Audio thread. */
+/** `runChunk` over a stream of `streamLength` samples per channel for `frames` parameter frames: the constant
+    signal is expanded over the whole stream, and `tick (i, linked)` runs frame i, whose stream samples it finds
+    itself. A stream longer than a block is outside the contract and leaves everything as it is. Audio thread. */
 template <typename Coefficients, typename Resonance, typename Tick>
-inline void runChunk (const FilterModelPorts& ports,
-                      int n,
-                      bool alwaysSpread,
-                      Coefficients&& coefficients,
-                      Resonance&& resonance,
-                      Tick&& tick) noexcept
+inline void runStreamChunk (const FilterModelPorts& ports,
+                            int frames,
+                            int streamLength,
+                            bool alwaysSpread,
+                            Coefficients&& coefficients,
+                            Resonance&& resonance,
+                            Tick&& tick) noexcept
 {
-    ports.audio->expand (n);
+    if (streamLength > maxBlockSize)
+        return;
+
+    const int n = frames;
+    ports.audio->expand (streamLength);
     const auto& cutoff = *ports.cutoff;
     const auto& offset = *ports.stereoOffset;
     const auto& control = *ports.resonance;
@@ -175,5 +187,26 @@ inline void runChunk (const FilterModelPorts& ports,
         cutoff.isVarying(),
         offset.isVarying(),
         control.isVarying());
+}
+
+/** The chunk frame every model follows, over the first n samples of the ports' stereo signal:
+    - a constant signal is expanded (and marked varying, even for n = 0);
+    - the linked path (one coefficient set) is taken when the stereo offset is constant and exactly 0.5, unless
+      `alwaysSpread`; otherwise the offset's signed-square spread d moves the left value to c + d and the right to
+      c - d;
+    - `coefficients (linked, left, right)` (linked a std::bool_constant) gets the per-channel cutoff values once
+      when the cutoff and offset ports are constant, else before every sample; `resonance (r)` once or per sample
+      likewise, after the coefficients;
+    - `tick (i, linked)` then runs sample i.
+    Each combination of per-block decisions gets its own loop. Audio thread. */
+template <typename Coefficients, typename Resonance, typename Tick>
+inline void runChunk (const FilterModelPorts& ports,
+                      int n,
+                      bool alwaysSpread,
+                      Coefficients&& coefficients,
+                      Resonance&& resonance,
+                      Tick&& tick) noexcept
+{
+    runStreamChunk (ports, n, n, alwaysSpread, coefficients, resonance, tick);
 }
 } // namespace FilterLaws

@@ -10,10 +10,10 @@ Phaser::Phaser (const AudioNode* parent, const FilterLaws::FilterModelPorts& por
 {
 }
 
-float Phaser::allpassCoefficient (float cutoff, double phi) noexcept
+float Phaser::allpassCoefficient (float cutoff, double phi, float warp) noexcept
 {
     const double theta = std::clamp (FilterLaws::cutoffRatio (cutoff) * phi, 0.0, 1.5704821675295375);
-    const float t = FilterLaws::rationalTan (static_cast<float> (theta));
+    const float t = FilterLaws::rationalTan (static_cast<float> (theta) * warp);
     return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
 }
 
@@ -117,20 +117,45 @@ float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float
 }
 
 template <int Stages, int Mode>
-void Phaser::runChains (int n) noexcept
+void Phaser::stepSample (float& left, float& right, const ChainPowers& powersL, const ChainPowers& powersR) noexcept
+{
+    const float k = m_feedback;
+    const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
+    const float xL = left;
+    const float xR = right;
+    const float yL = processChain<Stages> (m_left, inputScale * xL, m_aL, powersL, k);
+    const float yR = processChain<Stages> (m_right, inputScale * xR, m_aR, powersR, k);
+    if constexpr (Mode == 1)
+    {
+        const float wet = 0.5f * (1.0f + k * k);
+        left = wet * yL + 0.5f * xL;
+        right = wet * yR + 0.5f * xR;
+    }
+    else
+    {
+        left = yL;
+        right = yR;
+    }
+}
+
+template <int Stages, int Mode, int Factor>
+void Phaser::runChains (int frames) noexcept
 {
     const double phi = m_filterAudioMath->getW0();
+    // One update per host sample takes the full angle; a stream of Factor samples per frame divides it.
+    const float warp = 1.0f / static_cast<float> (Factor);
     ChainPowers powersL, powersR;
     float* left = m_ports.audio->getChannel (0);
     float* right = m_ports.audio->getChannel (1);
 
-    FilterLaws::runChunk (
+    FilterLaws::runStreamChunk (
         m_ports,
-        n,
+        frames,
+        frames * Factor,
         false,
         [&] (auto linked, float leftValue, float rightValue) noexcept
         {
-            m_aL = allpassCoefficient (leftValue, phi);
+            m_aL = allpassCoefficient (leftValue, phi, warp);
             chainPowers<Stages> (m_aL, powersL);
             if constexpr (decltype (linked)::value)
             {
@@ -139,53 +164,49 @@ void Phaser::runChains (int n) noexcept
             }
             else
             {
-                m_aR = allpassCoefficient (rightValue, phi);
+                m_aR = allpassCoefficient (rightValue, phi, warp);
                 chainPowers<Stages> (m_aR, powersR);
             }
         },
         [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
         [&] (int i, auto) noexcept
         {
-            const float k = m_feedback;
-            const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
-            const float xL = left[i];
-            const float xR = right[i];
-            const float yL = processChain<Stages> (m_left, inputScale * xL, m_aL, powersL, k);
-            const float yR = processChain<Stages> (m_right, inputScale * xR, m_aR, powersR, k);
-            if constexpr (Mode == 1)
-            {
-                const float wet = 0.5f * (1.0f + k * k);
-                left[i] = wet * yL + 0.5f * xL;
-                right[i] = wet * yR + 0.5f * xR;
-            }
-            else
-            {
-                left[i] = yL;
-                right[i] = yR;
-            }
+            for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+                stepSample<Stages, Mode> (left[s], right[s], powersL, powersR);
         });
 }
 
-void Phaser::run (int n, int stages, int mode) noexcept
+template <int Factor>
+void Phaser::runFactor (int frames, int stages, int mode) noexcept
 {
     const bool second = mode == 1;
     switch (stages)
     {
         case 4:
-            second ? runChains<4, 1> (n) : runChains<4, 0> (n);
+            second ? runChains<4, 1, Factor> (frames) : runChains<4, 0, Factor> (frames);
             break;
         case 8:
-            second ? runChains<8, 1> (n) : runChains<8, 0> (n);
+            second ? runChains<8, 1, Factor> (frames) : runChains<8, 0, Factor> (frames);
             break;
         case 12:
-            second ? runChains<12, 1> (n) : runChains<12, 0> (n);
+            second ? runChains<12, 1, Factor> (frames) : runChains<12, 0, Factor> (frames);
             break;
         case 16:
-            second ? runChains<16, 1> (n) : runChains<16, 0> (n);
+            second ? runChains<16, 1, Factor> (frames) : runChains<16, 0, Factor> (frames);
             break;
         default:
             break;
     }
+}
+
+void Phaser::run (int n, int stages, int mode) noexcept
+{
+    runFactor<1> (n, stages, mode);
+}
+
+void Phaser::runStream (int frames, int stages, int mode, int factor) noexcept
+{
+    factor == 4 ? runFactor<4> (frames, stages, mode) : runFactor<2> (frames, stages, mode);
 }
 
 void Phaser::reset() noexcept

@@ -29,6 +29,11 @@ public:
         `mode` 0 or 1. With n <= 0 only the chunk constants are stored. Audio thread. */
     void run (int n, int stages, int mode) noexcept;
 
+    /** `run` over a stream of `factor` (2 or 4) samples per parameter frame, `frames` frames (at most
+        512 / factor): the all-pass angle is divided by the factor, and every stream sample passes the chains with
+        the coefficients and feedback of its frame. Audio thread. */
+    void runStream (int frames, int stages, int mode, int factor) noexcept;
+
     /** Both chains and their previous outputs back to zero; the coefficients and feedback stay. */
     void reset() noexcept;
 
@@ -39,9 +44,10 @@ public:
     static float processChain12 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
     static float processChain16 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
 
-    /** The all-pass coefficient (t - 1) / (t + 1), t the tangent of pi f / fs, for a cutoff value (not clamped);
-        phi is pi x base frequency / fs. */
-    static float allpassCoefficient (float cutoff, double phi) noexcept;
+    /** The all-pass coefficient (t - 1) / (t + 1), t the tangent of warp x pi f / fs, for a cutoff value (not
+        clamped); phi is pi x base frequency / fs, the angle pi f / fs is limited to 0.4999 pi before the warp
+        (1 for one update per host sample, 1 / factor on a stream). */
+    static float allpassCoefficient (float cutoff, double phi, float warp = 1.0f) noexcept;
 
     /** The saturating feedback's gain at v: (0.5 softclip (v) + 0.5 v) / v, exactly 1 at 0. */
     static float feedbackGain (float v) noexcept;
@@ -70,7 +76,13 @@ private:
     processChain (PhaserAllpassChain& chain, float x, float a, const ChainPowers& powers, float k) noexcept;
 
     template <int Stages, int Mode>
-    void runChains (int n) noexcept;
+    void stepSample (float& left, float& right, const ChainPowers& powersL, const ChainPowers& powersR) noexcept;
+
+    template <int Stages, int Mode, int Factor>
+    void runChains (int frames) noexcept;
+
+    template <int Factor>
+    void runFactor (int frames, int stages, int mode) noexcept;
 
     FilterLaws::FilterModelPorts m_ports;
     const FilterAudioMath* m_filterAudioMath;

@@ -59,35 +59,63 @@ void ResonantOnePole::tickHighPass (float gL, float gR, float k, float& left, fl
 
 void ResonantOnePole::runLowPass (int n) noexcept
 {
-    run<false> (n);
+    run<false, 1> (n);
 }
 
 void ResonantOnePole::runHighPass (int n) noexcept
 {
-    run<true> (n);
+    run<true, 1> (n);
 }
 
-template <bool HighPass>
-void ResonantOnePole::run (int n) noexcept
+template <bool HighPass, int Factor>
+void ResonantOnePole::run (int frames) noexcept
 {
     const double phi = m_filterAudioMath->getW0();
     float gL = 0.0f, gR = 0.0f, k = 0.0f;
     float* left = m_ports.audio->getChannel (0);
     float* right = m_ports.audio->getChannel (1);
 
-    FilterLaws::runChunk (
+    // Factor 1 is the host-rate block: two sub-steps on each held sample. A stream gives every sample one sub-step.
+    FilterLaws::runStreamChunk (
         m_ports,
-        n,
+        frames,
+        frames * Factor,
         false,
-        FilterLaws::halfAngleCoefficients (phi, gL, gR),
+        FilterLaws::warpedCoefficients (phi, FilterLaws::streamWarp (Factor), gL, gR),
         [&] (float r) noexcept { k = resonanceFactor (r); },
         [&] (int i, auto) noexcept
         {
-            if constexpr (HighPass)
-                tickHighPass (gL, gR, k, left[i], right[i]);
+            if constexpr (Factor == 1)
+            {
+                if constexpr (HighPass)
+                    tickHighPass (gL, gR, k, left[i], right[i]);
+                else
+                    tickLowPass (gL, gR, k, left[i], right[i]);
+            }
             else
-                tickLowPass (gL, gR, k, left[i], right[i]);
+            {
+                for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+                {
+                    const float lowPass = subStep (left[s], gL, k, m_left);
+                    left[s] = HighPass ? left[s] - lowPass : lowPass;
+                }
+                for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+                {
+                    const float lowPass = subStep (right[s], gR, k, m_right);
+                    right[s] = HighPass ? right[s] - lowPass : lowPass;
+                }
+            }
         });
+}
+
+void ResonantOnePole::runLowPassStream (int frames, int factor) noexcept
+{
+    factor == 4 ? run<false, 4> (frames) : run<false, 2> (frames);
+}
+
+void ResonantOnePole::runHighPassStream (int frames, int factor) noexcept
+{
+    factor == 4 ? run<true, 4> (frames) : run<true, 2> (frames);
 }
 
 void ResonantOnePole::reset() noexcept

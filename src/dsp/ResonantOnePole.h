@@ -27,6 +27,12 @@ public:
     void runLowPass (int n) noexcept;
     void runHighPass (int n) noexcept;
 
+    /** Filter a stream of `factor` (2 or 4) samples per parameter frame, `frames` frames (at most 512 / factor),
+        in place: one sub-step per stream sample with the coefficients of its frame, tuned to the stream's rate.
+        The high-pass writes each sample minus its own low-pass. Audio thread. */
+    void runLowPassStream (int frames, int factor) noexcept;
+    void runHighPassStream (int frames, int factor) noexcept;
+
     /** One sample of each channel: two sub-steps on the held input, then the response written back. */
     void tickLowPass (float gL, float gR, float k, float& left, float& right) noexcept;
     void tickHighPass (float gL, float gR, float k, float& left, float& right) noexcept;
@@ -40,8 +46,8 @@ public:
     const Channel& getChannel (int channel) const noexcept { return channel == 0 ? m_left : m_right; }
 
 private:
-    template <bool HighPass>
-    void run (int n) noexcept;
+    template <bool HighPass, int Factor>
+    void run (int frames) noexcept;
 
     /** Advances one channel once; returns the low-pass output (y1 - p) x 2/3 + p. */
     static float subStep (float x, float g, float k, Channel& state) noexcept;

@@ -48,6 +48,7 @@ RingBuffer::RingBuffer (int frames, int channels)
         m_right.assign ((size_t) size, 0.0f);
 
     silentCount = (std::uint32_t) size;
+    validFrames = size;
     gain = computeGain (taps);
 }
 
@@ -57,6 +58,20 @@ void RingBuffer::clear() noexcept
     std::fill (m_right.begin(), m_right.end(), 0.0f);
     writePosition = 0;
     silentCount = (std::uint32_t) m_size;
+    validFrames = m_size;
+}
+
+void RingBuffer::restart() noexcept
+{
+    writePosition = 0;
+    silentCount = (std::uint32_t) m_size;
+    validFrames = 0;
+}
+
+float RingBuffer::sampleAt (const float* samples, int index) const noexcept
+{
+    const int age = ((writePosition - 1 - index) & m_mask) + 1;
+    return holds (age) ? samples[(size_t) index] : 0.0f;
 }
 
 void RingBuffer::write (const StereoPort& block, int numSamples) noexcept
@@ -78,6 +93,7 @@ void RingBuffer::write (const StereoPort& block, int numSamples) noexcept
         silentCount = (std::uint32_t) std::min<std::uint64_t> ((std::uint64_t) silentCount + (std::uint64_t) n,
                                                                std::numeric_limits<std::uint32_t>::max());
     writePosition = (writePosition + n) & m_mask;
+    validFrames = std::min (m_size, validFrames + n);
 }
 
 RingBuffer::Position RingBuffer::positionOf (int offset, double delay) const noexcept
@@ -95,7 +111,7 @@ RingBuffer::Stereo RingBuffer::readDirect (int offset, double delay) const noexc
     // read the sample before it.
     const int index =
         delay <= (double) directReadLimit ? (writePosition - offset) & m_mask : positionOf (offset, delay).index;
-    return { m_left[(size_t) index], m_right.empty() ? 0.0f : m_right[(size_t) index] };
+    return { sampleAt (m_left.data(), index), m_right.empty() ? 0.0f : sampleAt (m_right.data(), index) };
 }
 
 RingBuffer::Stereo RingBuffer::readCubic (int offset, double delay) const noexcept
@@ -106,10 +122,10 @@ RingBuffer::Stereo RingBuffer::readCubic (int offset, double delay) const noexce
     {
         if (samples.empty())
             return 0.0f;
-        const float ym1 = samples[(size_t) ((position.index - 1) & m_mask)];
-        const float y0 = samples[(size_t) position.index];
-        const float y1 = samples[(size_t) ((position.index + 1) & m_mask)];
-        const float y2 = samples[(size_t) ((position.index + 2) & m_mask)];
+        const float ym1 = sampleAt (samples.data(), (position.index - 1) & m_mask);
+        const float y0 = sampleAt (samples.data(), position.index);
+        const float y1 = sampleAt (samples.data(), (position.index + 1) & m_mask);
+        const float y2 = sampleAt (samples.data(), (position.index + 2) & m_mask);
         return ((((y0 - y1) * 1.5f + (y2 - ym1) * 0.5f) * f + (ym1 + 2.0f * y1 - 2.5f * y0 - 0.5f * y2)) * f
                 + (y1 - ym1) * 0.5f)
                    * f
@@ -134,6 +150,9 @@ float RingBuffer::readSincChannel (const float* samples,
     const float pi = juce::MathConstants<float>::pi;
     const auto& sinc = InterpolationKernels::wide();
     const auto& window = InterpolationKernels::halfWindow();
+    // Taps before the last restart read silence; they are the first ones, the oldest.
+    const int centreAge = ((writePosition - 1 - position.index) & m_mask) + 1;
+    const int firstHeld = validFrames < m_size ? std::clamp (centreAge + half - validFrames, 0, N + 1) : 0;
     float sum = 0.0f;
     float last = 0.0f;
     bool stopped = false;
@@ -142,7 +161,7 @@ float RingBuffer::readSincChannel (const float* samples,
         const int index = (position.index - half + k) & m_mask;
         if (index == writePosition)
             stopped = true;
-        if (! stopped)
+        if (! stopped && k >= firstHeld)
             last = samples[index];
         const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
         const float u = ((float) k - position.fraction) / (float) N;

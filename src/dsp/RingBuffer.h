@@ -63,12 +63,25 @@ public:
     /** The sinc cutoff for a read rate: 0.9 / max(|rate|, 1), or 1 below 1/32. */
     static float cutoffFor (double rate) noexcept;
 
-    /** Zeroes both channels and starts over: write position 0, silent for a whole ring. */
+    /** Zeroes both channels and starts over: write position 0, silent for a whole ring. Touches every sample:
+        not for the audio thread with a large ring (see `restart`). */
     void clear() noexcept;
+
+    /** Starts over as `clear` does, without touching the samples: write position 0, silent for a whole ring, and
+        every frame written before reads as silence until it is overwritten. Constant time, so the audio thread
+        may start a large history afresh (a transport start, a reset). */
+    void restart() noexcept;
+
+    /** Whether the frame `age` frames before the write position (1 = the newest) was written since the last
+        restart; older frames read as silence. */
+    bool holds (int age) const noexcept { return age <= validFrames; }
 
     int writePosition = 0;
     /** Samples written as silence since the last sound, saturating; the size at creation. */
     std::uint32_t silentCount = 0;
+    /** Frames written since the last `restart`, saturating at the size (the whole ring after `clear` and at
+        creation, when every frame is a real zero). */
+    int validFrames = 0;
     int taps = defaultTaps;
     /** 1 / the sum of the windowed-sinc weights at fraction 0 and cutoff 1, for `taps`. */
     float gain = 1.0f;
@@ -83,6 +96,8 @@ public:
 
 private:
     float readSincChannel (const float* samples, const Position& position, float weightScale, float cut) const noexcept;
+    /** The sample at a ring index, or 0 when the index lies before the last restart. */
+    float sampleAt (const float* samples, int index) const noexcept;
 
     int m_size = 1;
     int m_mask = 0;

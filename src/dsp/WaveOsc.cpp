@@ -114,7 +114,7 @@ void WaveOsc::process (int numSamples, int mode) noexcept
         ended = mode != 1;
     }
 
-    if (!ended)
+    if (! ended)
     {
         if (mode == 1)
             processConstant (0.0f, n);
@@ -124,7 +124,7 @@ void WaveOsc::process (int numSamples, int mode) noexcept
             processConstant (wave.constantValue, n);
     }
 
-    if (m_oneShot && m_ports.endPhase != nullptr && !wave.rendered && wave.constantValue < -0.9f && !port.isVarying())
+    if (m_oneShot && m_ports.endPhase != nullptr && ! wave.rendered && wave.constantValue < -0.9f && ! port.isVarying())
         port.expand (n);
 
     m_lastOutput = port.isVarying() ? port[std::max (0, n - 1)] : port[0];
@@ -150,7 +150,7 @@ void WaveOsc::processTable (int n, int mode) noexcept
 
     // Bottom marks: the next list position to look for, from the last index read.
     const std::vector<int>* bottoms =
-        wave.bottomPoints != nullptr && !wave.bottomPoints->empty() ? wave.bottomPoints.get() : nullptr;
+        wave.bottomPoints != nullptr && ! wave.bottomPoints->empty() ? wave.bottomPoints.get() : nullptr;
     std::size_t nextBottom = 0;
     if (bottoms != nullptr)
         nextBottom = static_cast<std::size_t> (std::lower_bound (bottoms->begin(), bottoms->end(), m_lastTableIndex)
@@ -254,6 +254,8 @@ void WaveOsc::beginEnd() noexcept
 
 float WaveOsc::endValue() const noexcept
 {
+    if (m_hasEndValueOverride)
+        return m_endValueOverride;
     const auto& wave = m_wave != nullptr ? *m_wave : silentWave;
     if (m_ports.endPhase == nullptr)
         return wave.endValue;

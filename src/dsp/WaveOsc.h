@@ -63,6 +63,17 @@ public:
     void process (int numSamples, int mode) noexcept override;
     void reset() noexcept override;
 
+    /** Makes a finished one-shot hold `value` instead of the wave's own end value (the Time module holds +1, zero
+        offset). Message thread, before playing. */
+    void setEndValueOverride (float value) noexcept
+    {
+        m_endValueOverride = value;
+        m_hasEndValueOverride = true;
+    }
+
+    /** The one-shot end phase (0 .. 1) as of the last process call. */
+    double getEndPhase() const noexcept { return m_endPhase; }
+
     /** True when the one-shot run had finished at the start of the last process call. */
     bool wasFinishedAtBlockStart() const noexcept { return m_finishedAtBlockStart; }
 
@@ -109,4 +120,6 @@ private:
     float m_glideStart = 0.0f;
     double m_glideProgress = 0.0;
     int m_lastTableIndex = 0;
+    float m_endValueOverride = 0.0f;
+    bool m_hasEndValueOverride = false;
 };

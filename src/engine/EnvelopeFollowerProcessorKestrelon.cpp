@@ -57,6 +57,14 @@ EnvelopeFollowerProcessorKestrelon::EnvelopeFollowerProcessorKestrelon (const Au
         m_core = std::make_unique<EnvelopeFollowerCoreProportional> (this, ports, m_sampleRate);
     m_coreThreshold.setConstant (0.0f);
     m_coreSlope.setConstant (1.0f);
+
+    if (setup.sidechain != nullptr && setup.crossover != nullptr && setup.transport != nullptr)
+    {
+        auto ports = *setup.crossover;
+        ports.audio = &m_detector;
+        ports.bands = m_splitBands.data();
+        m_split = std::make_unique<Bandsplit> (this, *setup.transport, ports, Bandsplit::Mode::split);
+    }
 }
 
 EnvelopeFollowerProcessorKestrelon::~EnvelopeFollowerProcessorKestrelon() = default;
@@ -146,11 +154,14 @@ void EnvelopeFollowerProcessorKestrelon::fetchInput (int n) noexcept
 
 void EnvelopeFollowerProcessorKestrelon::filterInput (int n) noexcept
 {
-    // Without free filters the band input is band-limited already; a sidechain is taken whole until the module's
-    // band chain offers its crossover to the followers.
     const auto& state = *m_setup.state;
     if (! state.filterSetupIsFree.getValue())
+    {
+        // The band input is band-limited already; a sidechain is split at the module's own crossover frequencies.
+        if (m_setup.sidechain != nullptr && state.useSidechain.getValue())
+            splitSidechain (n);
         return;
+    }
 
     const auto hp = std::min (0.95f, state.hpCutoff.getValue());
     const auto lp = std::max (state.lpCutoff.getValue(), hp + 0.05f);
@@ -177,6 +188,30 @@ void EnvelopeFollowerProcessorKestrelon::filterInput (int n) noexcept
                 samples[i] = x;
             }
         }
+    }
+}
+
+void EnvelopeFollowerProcessorKestrelon::splitSidechain (int n) noexcept
+{
+    if (m_split == nullptr)
+        return;
+
+    m_split->beginRun();
+    m_split->processMode0 (n);
+    m_split->endRun();
+
+    const auto& band = m_splitBands[static_cast<size_t> (std::clamp (m_setup.band, 0, 2))];
+    if (band.isVarying())
+    {
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (band.getChannel (c), n, m_detector.getChannel (c));
+        m_detector.setVarying (true);
+    }
+    else
+    {
+        const auto value = band.getChannel (0)[0];
+        m_detector.setConstant (value);
+        m_detector.expand (n);
     }
 }
 
@@ -344,6 +379,8 @@ void EnvelopeFollowerProcessorKestrelon::reset() noexcept
             std::fill (std::begin (channel), std::end (channel), 0.0f);
     m_peaks[0] = m_peaks[1] = 0.0f;
     m_core->reset();
+    if (m_split != nullptr)
+        m_split->forgetRuns();
 }
 
 //==============================================================================

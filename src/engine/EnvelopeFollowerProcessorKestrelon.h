@@ -2,6 +2,7 @@
 
 #include "dsp/AbstractBandFollower.h"
 #include "dsp/AudioNode.h"
+#include "dsp/Bandsplit.h"
 #include "dsp/Port.h"
 #include "dsp/analysis/EnvelopeFollowerCore.h"
 
@@ -41,6 +42,10 @@ public:
         const InputMonitoringStateModel* inputMonitoring = nullptr;
         AbstractInputMonitoringProcessor* monitor = nullptr;
         double sampleRate = 44100.0;
+        /** Optional: the module's crossover (its split ports and switches; the signal and band buffers are the
+            follower's own) and transport, so that a sidechain is split at the module's own frequencies. */
+        const Bandsplit::Ports* crossover = nullptr;
+        const TransportInputs* transport = nullptr;
     };
 
     EnvelopeFollowerProcessorKestrelon (const AudioNode* parent, const Setup& setup);
@@ -72,6 +77,7 @@ private:
     const StereoPort& getInputSource() const noexcept;
     void fetchInput (int n) noexcept;
     void filterInput (int n) noexcept;
+    void splitSidechain (int n) noexcept;
     bool usesThresholdGate() const noexcept;
     void applyThresholdGate (int n) noexcept;
     void updateInputMeters (int n) noexcept;
@@ -95,6 +101,9 @@ private:
     float m_filters[2][2][2]{};
     float m_peaks[2]{};
     std::unique_ptr<EnvelopeFollowerCore> m_core;
+    /** The own crossover over the detector, and its three band outputs; null without a sidechain or crossover. */
+    std::array<StereoPort, 3> m_splitBands;
+    std::unique_ptr<Bandsplit> m_split;
 };
 
 /** The follower slot of a module's band chain: holds the module's followers per band and runs a band's followers on

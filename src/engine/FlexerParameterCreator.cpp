@@ -394,6 +394,28 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 creator.registerSmoothed (creator.getBandPort (band, "width"));
             break;
 
+        case DelayFlexerId:
+            // Declared for completeness: the module is not offered, so the product never calls this.
+            for (auto band : bands)
+            {
+                auto& b = *moduleStateAs<DelayFlexerState> (creator).getBand (band);
+                creator.addBandParameter (band, "Time", b.delayTimeCenter);
+                creator.addBandParameter (band, "Modulation", b.modulationIntensity);
+                creator.addBandParameter (band, "Feedback", b.feedback);
+                creator.addBandParameter (band, "LP", b.feedbackLp, creator.getBandPort (band, "feedbackLp"), -0.25f);
+                creator.addBandParameter (band, "HP", b.feedbackHp, creator.getBandPort (band, "feedbackHp"), -0.25f);
+            }
+            break;
+
+        case ShiftFlexerId:
+            // Not offered either: the spread glides, and each band keeps one reserved index.
+            for (auto band : bands)
+            {
+                creator.registerSmoothed (creator.getBandPort (band, "spread"), -0.25f);
+                creator.addPlaceholders (1);
+            }
+            break;
+
         case LimiterFlexerId:
             // Not offered in the product; when built, each band's threshold glides into its port.
             for (auto band : bands)
@@ -405,8 +427,6 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
 
         case DynamicsFlexerId:
         case OscilloscopeFlexerId:
-        case DelayFlexerId:
-        case ShiftFlexerId:
         case NoFlexerId:
         default:
             break;

@@ -158,6 +158,23 @@ private:
 };
 } // namespace FlexerProcessorDetail
 
+Bandsplit::Ports FlexerProcessor::getCrossoverPorts() const noexcept
+{
+    Bandsplit::Ports crossover;
+    auto* modulePorts = m_modulePorts.modulePorts;
+    if (modulePorts == nullptr)
+        return crossover;
+
+    auto& split = m_state.split;
+    crossover.lowFrequency = { &modulePorts->bandSplitPorts.lowPort.buffer, &modulePorts->bandSplitPorts.lowCopy };
+    crossover.lowSlope = &split.lowSlope;
+    crossover.highFrequency = { &modulePorts->bandSplitPorts.highPort.buffer, &modulePorts->bandSplitPorts.highCopy };
+    crossover.highSlope = &split.highSlope;
+    crossover.selectedBand = &split.selectedBand;
+    crossover.soloSelectedBand = &split.soloSelectedBand;
+    return crossover;
+}
+
 void FlexerProcessor::createBandChain (const MultibandDryWetKestrelon::BandClients& bandClients,
                                        DryWet::Mode dryWetMode,
                                        bool splitAfterProcessing,
@@ -168,14 +185,14 @@ void FlexerProcessor::createBandChain (const MultibandDryWetKestrelon::BandClien
     if (modulePorts == nullptr || m_modulePorts.masterMix == nullptr || m_modulePorts.bandBuffers == nullptr)
         return;
 
-    auto& split = m_state.split;
+    const auto crossover = getCrossoverPorts();
     MultibandDryWetKestrelon::Ports ports;
-    ports.lowFrequency = { &modulePorts->bandSplitPorts.lowPort.buffer, &modulePorts->bandSplitPorts.lowCopy };
-    ports.lowSlope = &split.lowSlope;
-    ports.highFrequency = { &modulePorts->bandSplitPorts.highPort.buffer, &modulePorts->bandSplitPorts.highCopy };
-    ports.highSlope = &split.highSlope;
-    ports.selectedBand = &split.selectedBand;
-    ports.soloSelectedBand = &split.soloSelectedBand;
+    ports.lowFrequency = crossover.lowFrequency;
+    ports.lowSlope = crossover.lowSlope;
+    ports.highFrequency = crossover.highFrequency;
+    ports.highSlope = crossover.highSlope;
+    ports.selectedBand = crossover.selectedBand;
+    ports.soloSelectedBand = crossover.soloSelectedBand;
     for (int band = 0; band < numBands; ++band)
         ports.mix[(std::size_t) band] = &modulePorts->bandMixPorts[(std::size_t) band].buffer;
     ports.mixScale = m_modulePorts.masterMix;
@@ -765,6 +782,14 @@ void FlexerProcessor::addEnvelopeFollower (int band,
     setup.band = band;
     setup.monitor = m_inputMonitoring;
     setup.sampleRate = m_audioMath->getSampleRate();
+
+    // A sidechain detector is split at the module's own crossover frequencies.
+    const auto crossover = getCrossoverPorts();
+    if (m_modulePorts.modulePorts != nullptr)
+    {
+        setup.crossover = &crossover;
+        setup.transport = &m_transport;
+    }
     if (auto* shared = getServiceProvider().findService<SharedObjects> (ServiceDomain::shared))
         setup.meters = &shared->getEnvelopeFollowerMeter (setup.flexerId, band, row.sectionId.localSectionIndex);
 

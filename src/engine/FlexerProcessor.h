@@ -223,6 +223,10 @@ public:
     MultibandDryWetKestrelon* getBandChain() const noexcept { return m_bandChain.get(); }
 
 protected:
+    /** The module's split positions, slopes and band switches, as a crossover of the module's bands reads them
+        (no signal or band buffers). */
+    Bandsplit::Ports getCrossoverPorts() const noexcept;
+
     /** Builds the module's band chain around its three band clients, which process the band buffers
         (`Ports::bandBuffers` + band) in place and must outlive the chain; a module with envelope followers passes
         them as `follower`. Message thread, once, from the derived

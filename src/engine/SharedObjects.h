@@ -120,9 +120,10 @@ public:
     /** Published by the chunk processing: the selected section's oscillator position and rate. */
     float publishedPosition = 0.0f;
     float publishedRate = 0.0f;
-    /** Kept by the Time module's processor. */
-    std::int32_t timeModuleInt = 0;
-    bool timeModuleFlag = false;
+    /** Published by the Time module's processor while its lane is the one shown: the shown band's lane value at
+        the end of the last range, and whether that band's one-shot play has finished. */
+    std::atomic<float> timeLaneValue{ 1.0f };
+    std::atomic<bool> timeOneShotFinished{ false };
 
     /** The Pan (first) and Width (second) vector-scope blocks. */
     std::array<std::unique_ptr<std::uint8_t[]>, 2> vectorScopes;

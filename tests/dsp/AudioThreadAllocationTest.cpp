@@ -4,6 +4,7 @@
 #include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
 
+#include "dsp/AbstractWaveProcessor.h"
 #include "dsp/ConvolutionReverb.h"
 #include "dsp/GaussianNoiseGenerator.h"
 #include "dsp/HaasDelay.h"
@@ -15,6 +16,7 @@
 #include "dsp/TriggerSmootherModulation.h"
 #include "dsp/TriggerSmootherModulationCubic.h"
 #include "dsp/ValueSmootherProcessor.h"
+#include "dsp/Wave.h"
 #include "dsp/WaveCubic.h"
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
@@ -24,9 +26,18 @@
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "model/DelayFlexerState.h"
 #include "model/FlexerSectionState.h"
+#include "model/PitchFlexerState.h"
 #include "model/PluginState.h"
+#include "model/ShiftFlexerState.h"
+#include "model/TimeFlexerState.h"
 #include "model/VolumeFlexerState.h"
+#include "modules/FilterEngineRig.h"
+#include "modules/delay/DelayFlexerModulation.h"
+#include "modules/filter/FilterStreamAdapter.h"
+#include "modules/shift/ShiftEngineSettings.h"
+#include "modules/shift/ShiftFlexerModulation.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
 #include "support/engine/ProductTestInstance.h"
@@ -370,6 +381,22 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
 }
 
+namespace
+{
+/** Runs blocks of the same quiet sine through a product processor, into `buffer` (stereo, 512 samples). */
+void runSineBlocks (AudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blocks)
+{
+    juce::MidiBuffer midi;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, 0.25f * std::sin (0.05f * static_cast<float> (i)));
+        processor.processBlock (buffer, midi);
+    }
+}
+} // namespace
+
 TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
 {
     AudioProcessor processor;
@@ -385,17 +412,7 @@ TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
     state.filter.getBand (Defs::Band::mid)->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (4));
 
     juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    const auto run = [&] (int blocks)
-    {
-        for (int block = 0; block < blocks; ++block)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (c, i, 0.25f * std::sin (0.05f * static_cast<float> (i)));
-            processor.processBlock (buffer, midi);
-        }
-    };
+    const auto run = [&] (int blocks) { runSineBlocks (processor, buffer, blocks); };
     run (4);
 
     for (auto effect : { LiquidFlexerTypeWithByPass::Phaser, LiquidFlexerTypeWithByPass::Flanger })
@@ -406,6 +423,36 @@ TEST (AudioThread, FilterAndLiquidBlocksAllocateNothing)
         EXPECT_EQ (allocations, 0);
         EXPECT_NE (buffer.getSample (0, 300), 0.25f * std::sin (0.05f * 300.0f)) << "the modules process";
     }
+}
+
+TEST (AudioThread, FilterStreamKernelsAllocateNothing)
+{
+    FilterEngineRig rig (48000.0);
+    rig.play();
+    FilterWrapperParameters settings;
+    settings.safeResonance = &rig.safeResonance;
+    settings.drive = &rig.drive;
+    settings.clippingCurve = &rig.clippingCurve;
+    settings.filterType = &rig.type;
+    FilterStreamAdapter adapter (rig.root.get(), settings);
+    std::vector<float> left (2048), right (2048);
+
+    int made = 0;
+    for (int type = 1; type <= 30; ++type)
+    {
+        rig.setType (type);
+        for (int i = 0; i < 2048; ++i)
+            left[(std::size_t) i] = right[(std::size_t) i] = 0.25f * std::sin (0.05f * static_cast<float> (i));
+        CountAllocations count;
+        for (int factor : { 2, 4 })
+        {
+            rig.audio.setConstant (0.1f);
+            factor == 2 ? rig.wrapper->processMode2 (256) : rig.wrapper->processMode4 (128);
+            adapter.process (factor, rig.cutoff, rig.stereoOffset, rig.resonance, left.data(), right.data(), 512);
+        }
+        made += allocations + frees;
+    }
+    EXPECT_EQ (made, 0);
 }
 
 TEST (AudioThread, AudioTriggeringFollowersAndScopesAllocateNothing)
@@ -534,6 +581,168 @@ TEST (AudioThread, DelaysConvolutionLimiterAndNoiseAllocateNothing)
         }
     }
     EXPECT_EQ (allocations, 0);
+}
+
+TEST (AudioThread, TimeDelayAndShiftBlocksAllocateNothing)
+{
+    // Time in the product, playing a wave with vertical jumps (cross-fades) through starts and stops of the transport.
+    {
+        struct PlayingHead final : juce::AudioPlayHead
+        {
+            juce::Optional<PositionInfo> getPosition() const override
+            {
+                PositionInfo info;
+                info.setIsPlaying (playing);
+                info.setBpm (120.0);
+                return info;
+            }
+            bool playing = true;
+        } head;
+
+        AudioProcessor processor;
+        processor.setPlayHead (&head);
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        for (auto* state :
+             { &processor.getAudioState(), static_cast<PluginState*> (processor.getReferences().messageState) })
+            for (int id = 0; id < numFlexerIds; ++id)
+            {
+                const bool used = id == TimeFlexerId;
+                state->getFlexerState (static_cast<FlexerId> (id))->visible.set (used);
+                state->getFlexerState (static_cast<FlexerId> (id))->on.set (used);
+            }
+        auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+        auto& lfo = processor.getAudioState().time.getBand (Defs::Band::mid)->time.lfo;
+        lfo.waveData.getData().inUse = true;
+        auto* wave = waves->findWave (lfo.wave.getId());
+        ASSERT_NE (wave, nullptr);
+        const WavePoint points[] = { { 0, 1.0f, WavePoint::hard },
+                                     { 2000, 1.0f, WavePoint::hard },
+                                     { 2001, -0.5f, WavePoint::hard },
+                                     { 8191, 0.5f, WavePoint::hard } };
+        wave->markDirty();
+        wave->update (points);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        const auto run = [&] (int blocks) { runSineBlocks (processor, buffer, blocks); };
+        run (8);
+        CountAllocations count;
+        run (200);
+        head.playing = false;
+        run (4);
+        head.playing = true;
+        run (40);
+        processor.reset();
+        run (4);
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+        processor.setPlayHead (nullptr);
+    }
+
+    // The hidden modules' band clients on their own.
+    {
+        ServiceProvider services;
+        AudioNode root{ services };
+        TransportInputs transport;
+        StereoPort band, dry, pingPong;
+        MonoPort send, volume, time, lowPass, highPass, delayTimes, shiftLane, spread, feedbackLane;
+        for (auto* port : { &send, &volume, &lowPass, &shiftLane, &spread, &feedbackLane })
+            port->setConstant (1.0f);
+        highPass.setConstant (0.0f);
+        for (int i = 0; i < 512; ++i)
+            time[i] = (float) i / 512.0f;
+        time.setVarying (true);
+
+        DelayFlexerBandState delayState;
+        delayState.pingPong.set (true);
+        delayState.stereoOffset.set (0.8f);
+        DelayFlexerModulation::Ports delayPorts{ &band,     &send,       &volume, &time,    &lowPass,
+                                                 &highPass, &delayTimes, &dry,    &pingPong };
+        DelayFlexerModulation delay (&root, delayPorts, delayState, transport);
+
+        ShiftFlexerBandState shiftState;
+        shiftState.numStages.setValueIndex (6, StateUpdateContext::make (StateUpdateContext::unspecified));
+        ShiftFlexerModulation shift (&root,
+                                     ShiftFlexerModulation::Ports{ &band, &shiftLane, &spread, &feedbackLane },
+                                     shiftState,
+                                     ShiftEngineSettings::get(),
+                                     transport,
+                                     nullptr);
+
+        CountAllocations count;
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    band.getChannel (c)[i] = 0.25f * std::sin (0.05f * static_cast<float> (i));
+            band.setVarying (true);
+            delay.process (512);
+            shift.process (512);
+        }
+        delay.reset();
+        shift.reset();
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+    }
+}
+
+TEST (AudioThread, PitchBlocksAndModeChangesAllocateNothing)
+{
+    AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 512);
+    processor.prepareToPlay (44100.0, 512);
+    auto& state = processor.getAudioState();
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const bool used = id == PitchFlexerId;
+        state.getFlexerState (static_cast<FlexerId> (id))->visible.set (used);
+        state.getFlexerState (static_cast<FlexerId> (id))->on.set (used);
+    }
+    // Every band a fifth up, so that each engine works through its grains and voices.
+    auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        auto& lfo = state.pitch.getBand (band)->pitch.lfo;
+        lfo.smoothing.set (0.0f);
+        lfo.waveData.getData().inUse = true;
+        auto* wave = waves->findWave (lfo.wave.getId());
+        ASSERT_NE (wave, nullptr);
+        const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
+        wave->markDirty();
+        wave->update (points);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    int t = 0;
+    const auto run = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i, ++t)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, (t / 4000) % 2 == 0 ? 0.25f * std::sin (0.05f * (float) t) : 0.0f);
+            processor.processBlock (buffer, midi);
+        }
+    };
+    run (4);
+
+    // Modes 0 and 2 run the onset detection with a 10 ms look-ahead, 1 and 3 do not: every change between them
+    // changes the engines' delays and clears their histories.
+    for (auto mode : { PitchFlexerMode::PsolaVocals,
+                       PitchFlexerMode::PsolaDrums,
+                       PitchFlexerMode::Cyclic,
+                       PitchFlexerMode::Wsola,
+                       PitchFlexerMode::PsolaVocals,
+                       PitchFlexerMode::Wsola })
+    {
+        SCOPED_TRACE ((int) mode);
+        CountAllocations count;
+        state.pitch.mode.set (mode);
+        run (24);
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+    }
 }
 
 TEST (AudioThread, DroppedConvolutionPartitionsAreParkedNotFreed)

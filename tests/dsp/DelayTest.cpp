@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -266,4 +267,66 @@ TEST (Delay, FeedbackClientShapesTheEchoesAndFeedsThemBack)
     EXPECT_FLOAT_EQ (out[64], 0.5f);
     EXPECT_FLOAT_EQ (out[128], 0.125f);
     EXPECT_FLOAT_EQ (out[192], 0.03125f);
+}
+
+TEST (RingBuffer, ARestartSilencesTheOldFramesWithoutTouchingThem)
+{
+    // A restarted ring reads as if it had been zeroed, in every kind of read, while what is written afterwards reads
+    // normally; the old samples themselves stay in memory until they are overwritten.
+    DelayRig rig (4096);
+    rig.time.setConstant (100.0f / 48000.0f);
+    std::vector<float> ones (2048, 1.0f);
+    rig.run (ones, ones, 2048);
+    auto& ring = *rig.ring;
+    ring.restart();
+    EXPECT_EQ (ring.writePosition, 0);
+    EXPECT_EQ (ring.silentCount, (std::uint32_t) ring.getSize());
+    EXPECT_EQ (ring.getLeft()[1000], 1.0f) << "nothing was swept";
+
+    // 64 new frames of 0.5: delays within them read 0.5, older ones 0.
+    StereoPort block;
+    for (int i = 0; i < 64; ++i)
+        block.getChannel (0)[i] = block.getChannel (1)[i] = 0.5f;
+    block.setVarying (true);
+    ring.write (block, 64);
+    EXPECT_EQ (ring.readDirect (1, 10.0).left, 0.5f);
+    EXPECT_EQ (ring.readDirect (1, 70.0).left, 0.0f);
+    EXPECT_NEAR (ring.readCubic (1, 10.5).left, 0.5f, 1e-6f);
+    EXPECT_EQ (ring.readCubic (1, 300.5).left, 0.0f);
+    EXPECT_EQ (ring.readResampled (1, 500.5, 1.0).left, 0.0f);
+    RingBufferReader reader;
+    reader.ring = &ring;
+    EXPECT_EQ (reader.readChannel (0, 1, 500.5, 1.0), 0.0f);
+    // Near the boundary the sinc read sees a step from 0 to 0.5, not the old 1.0.
+    const float edge = reader.readChannel (0, 1, 63.5, 1.0);
+    EXPECT_GT (edge, 0.1f);
+    EXPECT_LT (edge, 0.45f);
+
+    // The delay line reads silence before the restart point, whole-sample and interpolated alike.
+    rig.time.setConstant (1000.0f / 48000.0f);
+    const auto whole = rig.run (std::vector<float> (512, 0.25f), std::vector<float> (512, 0.25f), 512).first;
+    for (float v : whole)
+        ASSERT_EQ (v, 0.0f);
+}
+
+TEST (Delay, WholeSampleTimesAreNotReadOneShortAndHugeTimesAreSilent)
+{
+    // 0.01 s at 44.1 kHz is 441 samples, though 0.01f x 44,100 is 440.99999 in double precision.
+    DelayRig rig;
+    rig.transport.sampleRate = 44100.0;
+    rig.time.setConstant (0.01f);
+    std::vector<float> impulse (1024, 0.0f);
+    impulse[10] = 1.0f;
+    const auto out = rig.run (impulse, impulse, 1024).first;
+    EXPECT_EQ (out[451], 1.0f);
+
+    // A time far beyond any ring (and beyond the integers) reads silence instead of wrapping around.
+    for (float time : { 1.0e30f, std::numeric_limits<float>::infinity() })
+    {
+        DelayRig huge;
+        huge.time.setConstant (time);
+        const auto silent = huge.run (std::vector<float> (2048, 1.0f), std::vector<float> (2048, 1.0f), 2048).first;
+        for (float v : silent)
+            ASSERT_EQ (v, 0.0f) << time;
+    }
 }

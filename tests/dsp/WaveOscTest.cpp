@@ -221,3 +221,28 @@ TEST (WaveOsc, DisplayPhaseAfterResetIsTheLastPhaseOfTheEndMode)
     withPort.osc.reset();
     EXPECT_EQ (withPort.osc.getDisplayPhase(), 0.03125f);
 }
+
+TEST (WaveOsc, AnEndValueOverrideIsHeldAfterTheOneShot)
+{
+    // The Time module's lanes: end mode 0 (no glide) and +1 held after the run, whatever the wave's value there.
+    for (bool overridden : { false, true })
+    {
+        OscFixture f (true);
+        f.wave.endMode = 0;
+        f.endPhase = 0.5f;
+        if (overridden)
+            f.osc.setEndValueOverride (1.0f);
+        f.setTableStep (16.0); // 4,096 / 16 = 256 values before the end
+        f.osc.setOneShot (true);
+        f.osc.setPhase (0.0);
+        f.osc.start();
+        f.osc.process (512, 0);
+        EXPECT_NEAR (f.out[255], 16.0f * 255 / tableSize, 1e-6f) << overridden;
+        EXPECT_EQ (f.out[300], overridden ? 1.0f : 0.5f);
+        EXPECT_TRUE (f.osc.isFinished());
+        EXPECT_DOUBLE_EQ (f.osc.getEndPhase(), 0.5);
+        f.osc.process (512, 0);
+        EXPECT_FALSE (f.out.isVarying());
+        EXPECT_EQ (f.out[0], overridden ? 1.0f : 0.5f);
+    }
+}

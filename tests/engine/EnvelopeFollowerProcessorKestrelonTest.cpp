@@ -202,3 +202,49 @@ TEST (EnvelopeFollower, AnActiveFollowerMovesItsLaneWithTheInputInTheRunningPlug
     ASSERT_NE (meters, nullptr);
     EXPECT_GT (meters->meters[0].value.load(), 0.05f);
 }
+
+TEST (EnvelopeFollower, ASidechainDetectorIsSplitAtTheModulesOwnCrossover)
+{
+    // A 40 Hz tone on the sidechain only: the low band's follower hears it, the high band's hardly at all. Without
+    // the split both would hear the whole sidechain alike.
+    AudioProcessor processor;
+    processor.enableAllBuses();
+    ASSERT_TRUE (processor.getBus (true, 1) != nullptr && processor.getBus (true, 1)->isEnabled());
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    auto& state = processor.getAudioState();
+    for (int id = 0; id < numFlexerIds; ++id)
+        if (auto* module = state.getFlexerState (static_cast<FlexerId> (id)))
+            module->on.set (id == PanFlexerId);
+    auto& pan = *state.getFlexerState (PanFlexerId);
+    pan.visible.set (true);
+    pan.split.lowFrequencyParameter.set (0.4f);
+    pan.split.highFrequencyParameter.set (0.8f);
+    for (const auto band : { Defs::Band::low, Defs::Band::high })
+    {
+        auto& follower = *pan.getBandState (band)->getSection (0)->getEnvelopeFollowerState();
+        follower.active.set (true);
+        follower.useSidechain.set (true);
+        follower.amount.set (1.0f);
+        follower.attack.set (0.0f);
+    }
+
+    juce::AudioBuffer<float> buffer (4, 512);
+    juce::MidiBuffer midi;
+    int t = 0;
+    for (int block = 0; block < 40; ++block)
+    {
+        buffer.clear();
+        for (int i = 0; i < 512; ++i, ++t)
+            for (int c = 2; c < 4; ++c)
+                buffer.setSample (c, i, 0.5f * std::sin (2.0f * 3.14159265f * 40.0f * (float) t / 48000.0f));
+        processor.processBlock (buffer, midi);
+    }
+
+    auto* shared = processor.getServiceProvider().getService<SharedObjects> (ServiceDomain::shared);
+    auto* low = shared->findEnvelopeFollowerMeter (PanFlexerId, 0, 0);
+    auto* high = shared->findEnvelopeFollowerMeter (PanFlexerId, 2, 0);
+    ASSERT_TRUE (low != nullptr && high != nullptr);
+    EXPECT_GT (low->meters[0].value.load(), 0.3f);
+    EXPECT_LT (high->meters[0].value.load(), 0.05f);
+}

@@ -95,8 +95,13 @@ void AudioTriggerOnsetDetector::processSample (const Context& context,
     const auto v = context.smoothing * (c - m_smoothed);
     const auto smoothed = m_smoothed + v;
     m_smoothed = smoothed + v;
-    const auto rise = c - smoothed;
+    trackSample (context, envelope, left, right, c - smoothed, true);
+}
 
+void AudioTriggerOnsetDetector::trackSample (
+    const Context& context, float& envelope, float left, float right, float rise, bool normalise) noexcept
+{
+    const auto c = envelope;
     if (! m_armed)
     {
         if (c > 2.0f * m_floor)
@@ -116,7 +121,7 @@ void AudioTriggerOnsetDetector::processSample (const Context& context,
     const auto ringLength = static_cast<int> (m_ring.size());
     if (m_armed && ringLength > 0)
     {
-        const auto normalisedRise = rise / std::max (1.0e-12f, 4.0f * std::max (c, m_peak) + 1.0f);
+        const auto normalisedRise = normalise ? rise / std::max (1.0e-12f, 4.0f * std::max (c, m_peak) + 1.0f) : rise;
         const auto sinceRise = normalisedRise > m_largestRise ? 1 : m_sinceLargestRise + 1;
         m_largestRise = std::max (m_largestRise, normalisedRise);
         m_peakLevel = std::max (m_peakLevel, std::max (std::abs (left), std::abs (right)));

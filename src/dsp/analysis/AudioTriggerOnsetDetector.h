@@ -56,6 +56,12 @@ public:
     /** W = ceil(sr x 0.02) for "Complex" (2), ceil(sr x 0.01) otherwise, with the float constants widened. */
     static int windowFor (double sampleRate, int algorithm) noexcept;
 
+protected:
+    /** Arming, onset decision, scheduling and read-out for one sample whose rise measure is given: the rise is
+        normalised by 4 x max(envelope, peak) + 1 when `normalise`, else taken as it is. */
+    void
+    trackSample (const Context& context, float& envelope, float left, float right, float rise, bool normalise) noexcept;
+
 private:
     double m_sampleRate = 44100.0;
     int m_algorithm = 1;

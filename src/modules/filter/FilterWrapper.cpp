@@ -72,11 +72,17 @@ Chamberlin12Db& FilterWrapper::getChamberlin (int index) noexcept
 void FilterWrapper::process (int count) noexcept
 {
     // Selectors 2 and 4 name the kernels for audio at twice and four times the control rate; nothing in the system
-    // selects them, and until they exist any selector but 0 leaves the band unfiltered.
+    // selects them: the bands carry one sample per control value.
     switch (m_kernelSelector)
     {
         case 0:
             processMode0 (count);
+            break;
+        case 2:
+            processMode2 (count);
+            break;
+        case 4:
+            processMode4 (count);
             break;
         default:
             break;
@@ -191,18 +197,28 @@ void FilterWrapper::processMode0 (int count) noexcept
     }
 }
 
-void FilterWrapper::runPeakCascade (int count) noexcept
+void FilterWrapper::runPeakCascade (int count, int factor) noexcept
 {
     auto& audio = *m_parameters.audio;
-    const int n = std::clamp (count, 0, maxBlockSize);
+    const int frames = std::clamp (count, 0, maxBlockSize / factor);
+    const int n = frames * factor;
+    // A constant block is expanded first, so that the dry copy holds its value at every sample.
     audio.expand (n);
 
     float saved[2][maxBlockSize];
     for (int channel = 0; channel < 2; ++channel)
         std::copy_n (audio.getChannel (channel), n, saved[channel]);
 
-    m_chamberlin1->runBandPass (n);
-    m_chamberlin2->runBandPass (n);
+    if (factor == 1)
+    {
+        m_chamberlin1->runBandPass (n);
+        m_chamberlin2->runBandPass (n);
+    }
+    else
+    {
+        m_chamberlin1->runStream (Chamberlin12Db::Response::bandPass, frames, factor);
+        m_chamberlin2->runStream (Chamberlin12Db::Response::bandPass, frames, factor);
+    }
 
     for (int channel = 0; channel < 2; ++channel)
     {

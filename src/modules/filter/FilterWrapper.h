@@ -29,13 +29,22 @@ public:
     FilterWrapper (const AudioNode* parent, const FilterWrapperParameters& parameters);
     ~FilterWrapper();
 
-    /** Runs the block kernel that the kernel selector names on the first `count` (0..512) samples: selector 0 is
-        the kernel that runs; any other selector leaves the band as it is. Audio thread. */
+    /** Runs the block kernel that the kernel selector names on `count` control values: 0 the standard kernel,
+        2 and 4 the stream kernels; any other selector leaves the band as it is. The selector is 0 from
+        construction on. Audio thread. */
     void process (int count) noexcept;
 
-    /** The standard block kernel: one filter step per sample and control value. Types outside 1..30 leave the
-        buffer unchanged. Audio thread. */
+    /** The standard block kernel: one filter step per sample and control value (count 0..512). Types outside
+        1..30 leave the buffer unchanged. Audio thread. */
     void processMode0 (int count) noexcept;
+
+    /** The stream kernels: the band's block holds two (processMode2) or four (processMode4) stream samples per
+        channel for each of `count` control values, frame j owning stream samples 2j, 2j + 1 (or 4j .. 4j + 3);
+        the models run once per stream sample with coefficients tuned to the stream's rate. A count above 256
+        (128) would not fit the block and leaves it unchanged; types outside 1..30 leave it unchanged too.
+        `FilterStreamAdapter` cuts longer streams into calls. Audio thread. */
+    void processMode2 (int count) noexcept;
+    void processMode4 (int count) noexcept;
 
     /** Clears the working state of every model (filter memories, phaser chains, comb lines and damping values,
         warm stages re-armed); coefficients and the second warm stage's resonance scale stay. Audio thread. */
@@ -66,8 +75,12 @@ private:
         const AudioMath& m_audioMath;
     };
 
-    /** Clean peak 24 dB: x + 2 BP2 (BP1 (x)). */
-    void runPeakCascade (int count) noexcept;
+    /** Clean peak 24 dB: x + 2 BP2 (BP1 (x)), over `count` samples of one update each (factor 1) or a stream of
+        factor samples per control value. */
+    void runPeakCascade (int count, int factor = 1) noexcept;
+
+    /** The stream kernel of `factor` 2 or 4. */
+    void processStream (int count, int factor) noexcept;
 
     FilterWrapperParameters m_parameters;
     AudioMath* m_audioMath;

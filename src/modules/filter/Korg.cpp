@@ -72,11 +72,12 @@ double Korg<Sample>::clippingGain (bool curve0, double v) noexcept
 }
 
 template <typename Sample>
-void Korg<Sample>::computeCoefficients (float v, KorgCoefficients& target, Response response) const noexcept
+void Korg<Sample>::computeCoefficients (float v, KorgCoefficients& target, Response response, float warp) const noexcept
 {
     v = std::min (v, 1.0f);
     const double w = FilterLaws::cutoffRatio (v) * m_filterAudioMath->getHalfW0();
-    const float theta = std::min (static_cast<float> (w), KorgDetail::thetaLimit);
+    // The half angle already belongs to two updates per host sample; a four-sample stream halves it again.
+    const float theta = std::min (static_cast<float> (w) * warp, KorgDetail::thetaLimit);
     const double g = std::min (static_cast<double> (FilterLaws::rationalTan (theta)), KorgDetail::largestCoefficient);
     target.g = g;
     target.G = 1.0 / (g + 1.0);
@@ -182,43 +183,61 @@ Sample Korg<Sample>::modelStep (Sample x, const KorgCoefficients& c, Sample& s1,
 }
 
 template <typename Sample>
-template <typename Korg<Sample>::Response R, bool Curve0, bool Linked>
-void Korg<Sample>::tick (float& left, float& right) noexcept
+float Korg<Sample>::advanceDrive() noexcept
 {
-    float drive;
     if (m_firstSample)
     {
         m_driveSmooth1 = m_driveSmooth2 = m_driveSmooth3 = m_driveTarget;
         m_firstSample = false;
-        drive = m_driveTarget;
+        return m_driveTarget;
     }
-    else
-    {
-        m_driveSmooth1 = (m_driveTarget - m_driveSmooth1) * m_driveSmoothing + m_driveSmooth1;
-        m_driveSmooth2 = (m_driveSmooth1 - m_driveSmooth2) * m_driveSmoothing + m_driveSmooth2;
-        m_driveSmooth3 = (m_driveSmooth2 - m_driveSmooth3) * m_driveSmoothing + m_driveSmooth3;
-        drive = m_driveSmooth3;
-    }
+    m_driveSmooth1 = (m_driveTarget - m_driveSmooth1) * m_driveSmoothing + m_driveSmooth1;
+    m_driveSmooth2 = (m_driveSmooth1 - m_driveSmooth2) * m_driveSmoothing + m_driveSmooth2;
+    m_driveSmooth3 = (m_driveSmooth2 - m_driveSmooth3) * m_driveSmoothing + m_driveSmooth3;
+    return m_driveSmooth3;
+}
 
+template <typename Sample>
+template <bool Curve0>
+Sample Korg<Sample>::advanceNoise() noexcept
+{
     // Unsigned arithmetic: the same bits as the signed recurrence, without overflow.
     m_noiseSeed = m_noiseSeed * 214013u + 2531011u;
     const float unit = static_cast<float> (static_cast<std::int32_t> (m_noiseSeed)) * 4.656613e-10f;
     const double threshold = Curve0 ? 2.069 : 2.0;
-    const Sample noise = static_cast<Sample> (unit) * (m_feedback > threshold ? KorgDetail::noiseAmplitude : 0.0);
+    return static_cast<Sample> (unit) * (m_feedback > threshold ? KorgDetail::noiseAmplitude : 0.0);
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Curve0, bool Linked, int Steps>
+void Korg<Sample>::tick (float& left, float& right) noexcept
+{
+    const float drive = advanceDrive();
+    const Sample noise = advanceNoise<Curve0>();
 
     const Sample xL = static_cast<Sample> (left * drive) + noise;
     const Sample xR = static_cast<Sample> (right * drive) + noise;
     const auto& coefRight = Linked ? m_coefLeft : m_coefRight;
 
     // The channels are independent; interleaving their steps lets their divisions overlap.
-    modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
-    modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
-    const Sample yL = modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
-    const Sample yR = modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
+    Sample yL = 0, yR = 0;
+    for (int step = 0; step < Steps; ++step)
+    {
+        yL = modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
+        yR = modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
+    }
 
     const float inverse = 1.0f / drive;
     left = static_cast<float> (yL) * inverse;
     right = static_cast<float> (yR) * inverse;
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Safe, bool Curve0>
+double Korg<Sample>::feedbackFor (float r, float scale) noexcept
+{
+    return static_cast<double> (R == Response::notch ? notchFeedbackAmount (r, scale)
+                                                     : feedbackAmount (r, Safe, Curve0, scale));
 }
 
 template <typename Sample>
@@ -228,12 +247,6 @@ void Korg<Sample>::setUp (int n, Korg* second) noexcept
     const float target = driveTarget (m_parameters.drive->getValue(), Curve0);
     float* left = m_parameters.audio->getChannel (0);
     float* right = m_parameters.audio->getChannel (1);
-
-    auto feedbackOf = [] (float r, float scale) noexcept
-    {
-        return static_cast<double> (R == Response::notch ? notchFeedbackAmount (r, scale)
-                                                         : feedbackAmount (r, Safe, Curve0, scale));
-    };
 
     FilterLaws::runChunk (
         m_parameters.modelPorts(),
@@ -254,33 +267,118 @@ void Korg<Sample>::setUp (int n, Korg* second) noexcept
         },
         [&] (float r) noexcept
         {
-            m_feedback = feedbackOf (r, m_resonanceScale);
+            m_feedback = feedbackFor<R, Safe, Curve0> (r, m_resonanceScale);
             m_driveTarget = target;
             if constexpr (Cascade)
             {
-                second->m_feedback = feedbackOf (r, second->m_resonanceScale);
+                second->m_feedback = feedbackFor<R, Safe, Curve0> (r, second->m_resonanceScale);
                 second->m_driveTarget = target;
             }
         },
         [&] (int i, auto linked) noexcept
         {
-            tick<R, Curve0, decltype (linked)::value> (left[i], right[i]);
+            tick<R, Curve0, decltype (linked)::value, 2> (left[i], right[i]);
             if constexpr (Cascade)
-                second->template tick<R, Curve0, decltype (linked)::value> (left[i], right[i]);
+                second->template tick<R, Curve0, decltype (linked)::value, 2> (left[i], right[i]);
         });
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Safe, bool Curve0, int Factor>
+void Korg<Sample>::streamSetUp (int frames) noexcept
+{
+    const float target = driveTarget (m_parameters.drive->getValue(), Curve0);
+    const float warp = Factor == 4 ? 0.5f : 1.0f;
+    float* left = m_parameters.audio->getChannel (0);
+    float* right = m_parameters.audio->getChannel (1);
+
+    FilterLaws::runStreamChunk (
+        m_parameters.modelPorts(),
+        frames,
+        frames * Factor,
+        false,
+        [&] (auto linked, float leftValue, float rightValue) noexcept
+        {
+            computeCoefficients (leftValue, m_coefLeft, R, warp);
+            if constexpr (! decltype (linked)::value)
+                computeCoefficients (rightValue, m_coefRight, R, warp);
+        },
+        [&] (float r) noexcept
+        {
+            m_feedback = feedbackFor<R, Safe, Curve0> (r, m_resonanceScale);
+            m_driveTarget = target;
+        },
+        [&] (int i, auto linked) noexcept
+        {
+            for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+                tick<R, Curve0, decltype (linked)::value, 1> (left[s], right[s]);
+        });
+}
+
+template <typename Sample>
+void Korg<Sample>::updateDriveSmoothing() noexcept
+{
+    const float sampleRate = m_audioMath->getSampleRateFloat();
+    m_driveSmoothing = 1.0f - std::exp ((11.46255f / sampleRate) * -6.2831855f);
+}
+
+template <typename Sample>
+bool Korg<Sample>::isSafe() const noexcept
+{
+    return (m_parameters.safeResonance != nullptr && m_parameters.safeResonance->getValue())
+           || ! m_audioMath->isPlaying();
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, int Factor>
+void Korg<Sample>::runStreamResponse (int frames) noexcept
+{
+    updateDriveSmoothing();
+    const bool curve0 = static_cast<int> (m_parameters.clippingCurve->getValue()) == 0;
+
+    // The notch's feedback does not depend on the law: both laws run the same set-up.
+    FilterLaws::withFlags ([this, frames]<bool Safe, bool Curve0>() noexcept
+                           { streamSetUp<R, Safe, Curve0, Factor> (frames); },
+                           isSafe() || R == Response::notch,
+                           curve0);
+}
+
+template <typename Sample>
+template <int Factor>
+void Korg<Sample>::runStreamFactor (Response response, int frames) noexcept
+{
+    switch (response)
+    {
+        case Response::lowPass:
+            runStreamResponse<Response::lowPass, Factor> (frames);
+            break;
+        case Response::highPass:
+            runStreamResponse<Response::highPass, Factor> (frames);
+            break;
+        case Response::bandPass:
+            runStreamResponse<Response::bandPass, Factor> (frames);
+            break;
+        case Response::notch:
+            runStreamResponse<Response::notch, Factor> (frames);
+            break;
+    }
+}
+
+template <typename Sample>
+void Korg<Sample>::runStream (Response response, int frames, int factor) noexcept
+{
+    factor == 4 ? runStreamFactor<4> (response, frames) : runStreamFactor<2> (response, frames);
 }
 
 template <typename Sample>
 template <typename Korg<Sample>::Response R>
 void Korg<Sample>::runResponse (int n, Korg* second) noexcept
 {
-    const float sampleRate = m_audioMath->getSampleRateFloat();
-    m_driveSmoothing = 1.0f - std::exp ((11.46255f / sampleRate) * -6.2831855f);
+    updateDriveSmoothing();
     if (second != nullptr)
         second->m_driveSmoothing = m_driveSmoothing;
 
-    const bool safe =
-        (m_parameters.safeResonance != nullptr && m_parameters.safeResonance->getValue()) || ! m_audioMath->isPlaying();
+    const bool safe = isSafe();
     const bool curve0 = static_cast<int> (m_parameters.clippingCurve->getValue()) == 0;
 
     // The notch's feedback does not depend on the law: both laws run the same set-up.

@@ -54,6 +54,12 @@ public:
         stepping both per sample lets the two stages' computations overlap. Audio thread. */
     void runCascade (Response response, Korg& second, int n) noexcept;
 
+    /** Filters a stream of `factor` (2 or 4) samples per parameter frame, `frames` frames (at most 512 / factor),
+        in place with this stage alone: the same per-block choices and mappings as the host-rate procedures (the
+        cutoff warped for the stream's rate), and one model step, one drive-glide step and one noise value per
+        stream sample. Audio thread. */
+    void runStream (Response response, int frames, int factor) noexcept;
+
     /** Back to silence: first-sample flag set, drive smoother and integrators zeroed, noise restarted. */
     void reset() noexcept;
 
@@ -78,6 +84,19 @@ public:
     const KorgCoefficients& getLeftCoefficients() const noexcept { return m_coefLeft; }
     const KorgCoefficients& getRightCoefficients() const noexcept { return m_coefRight; }
     std::uint32_t getNoiseSeed() const noexcept { return m_noiseSeed; }
+    float getDriveSmoothing() const noexcept { return m_driveSmoothing; }
+
+    /** The three stages of the drive glide; the last is the gain in use. */
+    float getDriveStage (int index) const noexcept
+    {
+        return index == 0 ? m_driveSmooth1 : (index == 1 ? m_driveSmooth2 : m_driveSmooth3);
+    }
+
+    /** The integrator states s1 and s2 of a channel. */
+    Sample getState (int channel, int index) const noexcept
+    {
+        return channel == 0 ? (index == 0 ? m_s1Left : m_s2Left) : (index == 0 ? m_s1Right : m_s2Right);
+    }
 
 private:
     template <Response R>
@@ -86,8 +105,37 @@ private:
     template <Response R, bool Safe, bool Curve0, bool Cascade>
     void setUp (int n, Korg* second) noexcept;
 
-    template <Response R, bool Curve0, bool Linked>
+    /** One sample of each channel: one glide step, one noise value, then `Steps` model steps per channel on the
+        held input (2 at the host rate, 1 per stream sample); the last step's output is written back. */
+    template <Response R, bool Curve0, bool Linked, int Steps>
     void tick (float& left, float& right) noexcept;
+
+    /** The feedback amount k of a response under a law and curve, widened to double. */
+    template <Response R, bool Safe, bool Curve0>
+    static double feedbackFor (float r, float scale) noexcept;
+
+    template <Response R, bool Safe, bool Curve0, int Factor>
+    void streamSetUp (int frames) noexcept;
+
+    template <Response R, int Factor>
+    void runStreamResponse (int frames) noexcept;
+
+    template <int Factor>
+    void runStreamFactor (Response response, int frames) noexcept;
+
+    /** The glide coefficient of the host rate, written once per block. */
+    void updateDriveSmoothing() noexcept;
+
+    /** The limited resonance law: safe resonance on, or the host transport stopped. */
+    bool isSafe() const noexcept;
+
+    /** Advances the drive glide once (the first step after a reset loads the target); returns the gain in use. */
+    float advanceDrive() noexcept;
+
+    /** Advances the noise generator once; returns the dither, zero unless the feedback passes the curve's
+        threshold. */
+    template <bool Curve0>
+    Sample advanceNoise() noexcept;
 
     /** The clipping gain at v as numerator over denominator. */
     template <bool Curve0>
@@ -96,7 +144,9 @@ private:
     template <Response R, bool Curve0>
     Sample modelStep (Sample x, const KorgCoefficients& c, Sample& s1, Sample& s2) const noexcept;
 
-    void computeCoefficients (float v, KorgCoefficients& target, Response response) const noexcept;
+    /** A coefficient set for the cutoff value v; `warp` scales the host-rate half angle (0.5 on a four-sample
+        stream). */
+    void computeCoefficients (float v, KorgCoefficients& target, Response response, float warp = 1.0f) const noexcept;
 
     FilterWrapperParameters m_parameters;
     const AudioMath* m_audioMath;

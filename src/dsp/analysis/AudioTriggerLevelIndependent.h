@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dsp/Port.h"
+#include "dsp/analysis/AudioTriggerOnsetDetector.h"
+
+#include <array>
+
+/** The level-independent detection function of the Pitch module's onset detection: per channel a 5 kHz
+    state-variable split, the louder channel's low and high levels in a 6 dB-per-doubling domain, a fast follower
+    chain and a slowly rising floor per band; the output is how far both envelopes stand above their floors, / 15.
+    (The name's spelling is the system's.) Sized by `sampleRateChanged`; process allocates nothing. */
+class AudioTriggerFluxEnvelopeLevelIndepentent
+{
+public:
+    void sampleRateChanged (double sampleRate) noexcept;
+
+    /** n samples of the (filtered) stereo input into the flux; a constant input counts as n equal samples. */
+    void process (const StereoPort& input, MonoPort& flux, int numSamples) noexcept;
+
+    /** Filter states 0, followers at -90 (the floor of the log domain). */
+    void reset() noexcept;
+
+private:
+    float m_g = 0.0f, m_k = 0.0f;
+    float m_c5 = 0.0f, m_c10 = 0.0f, m_c25 = 0.0f;
+    std::array<std::array<float, 2>, 2> m_svf{};
+    /** low1..4, high1..4, lowfloor1..4, highfloor1..4. */
+    std::array<float, 16> m_followers{};
+};
+
+/** The onset picking of the Pitch module: the audio trigger's onset picking with the first difference of the
+    detection function (scaled by sr / 44,100) in place of its normalised rise, so that a trigger is scheduled a
+    window after the steepest rise whatever the level. Sized by `sampleRateChanged` (prepare call); processSample
+    allocates nothing. */
+class AudioTriggerOnsetDetectorLevelIndependent : public AudioTriggerOnsetDetector
+{
+public:
+    using AudioTriggerOnsetDetector::AudioTriggerOnsetDetector;
+
+    /** One sample: the detection value in, the scheduled onset value (positive at an onset, else 0) out; rateScale is
+        sr / 44,100. */
+    void processSample (const Context& context, float& envelope, float left, float right, float rateScale) noexcept;
+
+    /** The tracking cleared and the ring emptied, as the audio trigger's; the previous value 0. */
+    void reset() noexcept;
+
+private:
+    float m_previous = 0.0f;
+};

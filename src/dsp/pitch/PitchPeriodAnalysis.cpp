@@ -1,0 +1,350 @@
+#include "dsp/pitch/PitchPeriodAnalysis.h"
+
+#include "dsp/FftPffft.h"
+#include "dsp/RingBuffer.h"
+#include "dsp/analysis/PitchDetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace PitchPeriodAnalysisDetail
+{
+constexpr int half = PitchPeriodAnalysis::frameLength / 2;
+constexpr double analysisRate = 11025.0;
+
+double semitonesOf (double frequency) noexcept
+{
+    return 12.0 * std::log2 (frequency / 440.0);
+}
+
+/** 4-point Catmull-Rom read of a 256-bin spectrum at a fractional bin, neighbours clamped. */
+float catmullRom (const float* values, double position) noexcept
+{
+    const int i = (int) std::floor (position);
+    const auto t = (float) (position - i);
+    const auto at = [values] (int index) { return values[std::clamp (index, 0, half - 1)]; };
+    const float y0 = at (i - 1), y1 = at (i), y2 = at (i + 1), y3 = at (i + 2);
+    return y1 + 0.5f * t * (y2 - y0 + t * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + t * (3.0f * (y1 - y2) + y3 - y0)));
+}
+} // namespace PitchPeriodAnalysisDetail
+
+PitchPeriodAnalysis::PitchPeriodAnalysis (PitchDetector& detector)
+    : m_detector (detector)
+{
+}
+
+float* PitchPeriodAnalysis::buffer (Buffer which) noexcept
+{
+    // The detector's frame, spectrum and work buffers (sized with its history).
+    switch (which)
+    {
+        case Buffer::frame:
+            return m_detector.getFrame().data();
+        case Buffer::padded:
+            return m_detector.getSpectrum (1).data();
+        case Buffer::spectrum:
+            return m_detector.getSpectrum (0).data();
+        case Buffer::magnitudes:
+            return m_detector.getWork (0).data();
+        case Buffer::nsdf:
+            return m_detector.getWork (1).data();
+        case Buffer::smoothed:
+            return m_detector.getWork (2).data();
+        case Buffer::cepstrum:
+            return m_detector.getWork (3).data();
+    }
+    return nullptr;
+}
+
+void PitchPeriodAnalysis::smooth (const float* input, float* output) noexcept
+{
+    using PitchPeriodAnalysisDetail::half;
+    const auto at = [input] (int index) { return input[std::clamp (index, 0, half - 1)]; };
+    for (int t = 0; t < half; ++t)
+        output[t] = (at (t - 2) + 2.0f * at (t - 1) + 3.0f * at (t) + 2.0f * at (t + 1) + at (t + 2)) / 9.0f;
+}
+
+int PitchPeriodAnalysis::pickPeaks (const float* y,
+                                    float threshold,
+                                    std::array<PitchDetector::Peak, maxPeaks>& peaks) noexcept
+{
+    using PitchPeriodAnalysisDetail::half;
+    int count = 0;
+    int t = 2;
+    while (t < half && y[t] > 0.0f)
+        ++t;
+    while (t < half && ! (y[t] > 0.0f))
+        ++t;
+
+    const auto record = [&] (int best)
+    {
+        if (best < 0 || y[best] < threshold || count >= maxPeaks)
+            return;
+        auto lag = (float) best;
+        auto value = y[best];
+        if (best > 0 && best < half - 1)
+        {
+            const float e = y[best + 1] + y[best - 1] - 2.0f * y[best];
+            if (e != 0.0f)
+            {
+                const float d = y[best - 1] - y[best + 1];
+                lag = (float) best + d / (2.0f * e);
+                value = y[best] + d * d / (-8.0f * e);
+            }
+        }
+        peaks[(size_t) count++] = { (double) lag, (double) value };
+    };
+
+    while (t < half)
+    {
+        // One positive region.
+        int best = -1;
+        while (t < half && y[t] > 0.0f)
+        {
+            const bool localMaximum = t < half - 1 && y[t] > y[t - 1] && y[t] >= y[t + 1];
+            if (localMaximum && (best < 0 || y[t] > y[best]))
+                best = t;
+            ++t;
+        }
+        record (best);
+        while (t < half && ! (y[t] > 0.0f))
+            ++t;
+    }
+    return count;
+}
+
+void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
+{
+    const auto* history = m_detector.getHistory();
+    const double a = m_detector.getRateRatio();
+    const int delay = k + std::max (7, offset + m_readOffset);
+    const double span = (double) (int) (frameLength / a);
+    for (int i = 0; i < frameLength; ++i)
+        buffer (Buffer::frame)[i] = m_reader.read (*history, delay, span - i / a, 1.0 / a).left;
+}
+
+int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
+{
+    using PitchPeriodAnalysisDetail::half;
+    constexpr int N = frameLength;
+    auto* fft = m_detector.getFft (true);
+
+    std::copy_n (buffer (Buffer::frame), N, buffer (Buffer::padded));
+    std::fill_n (buffer (Buffer::padded) + N, N, 0.0f);
+    fft->forwardOrdered (buffer (Buffer::padded), buffer (Buffer::spectrum));
+    buffer (Buffer::spectrum)[0] = 0.0f;
+    buffer (Buffer::spectrum)[1] = 0.0f;
+    for (int j = 1; j < N; ++j)
+    {
+        const float re = buffer (Buffer::spectrum)[2 * j], im = buffer (Buffer::spectrum)[2 * j + 1];
+        buffer (Buffer::spectrum)[2 * j] = re * re + im * im;
+        buffer (Buffer::spectrum)[2 * j + 1] = 0.0f;
+    }
+    fft->transform (buffer (Buffer::spectrum), buffer (Buffer::spectrum), true, FftPffft::ordered);
+
+    double energy = 0.0;
+    for (int i = 0; i < N; ++i)
+        energy += (double) buffer (Buffer::frame)[i] * buffer (Buffer::frame)[i];
+    double m = 2.0 * energy;
+    for (int t = 0; t < N; ++t)
+    {
+        if (t > 0)
+            m -= (double) buffer (Buffer::frame)[t - 1] * buffer (Buffer::frame)[t - 1]
+                 + (double) buffer (Buffer::frame)[N - t] * buffer (Buffer::frame)[N - t];
+        const double r = buffer (Buffer::spectrum)[t] / (2.0 * N);
+        buffer (Buffer::nsdf)[t] = (float) (2.0 * r / std::max (0.25, m) * (1.0 - 0.2 * t / N));
+    }
+
+    smooth (buffer (Buffer::nsdf), buffer (Buffer::smoothed));
+    int zero = half;
+    for (int t = 0; t < half; ++t)
+        if (buffer (Buffer::smoothed)[t] <= 0.0f)
+        {
+            zero = t;
+            break;
+        }
+    const float norm = std::max (1.0e-9f, buffer (Buffer::smoothed)[0]);
+    for (int t = 0; t < half; ++t)
+        buffer (Buffer::smoothed)[t] /= norm;
+    return zero;
+}
+
+void PitchPeriodAnalysis::magnitudeSpectrum() noexcept
+{
+    using PitchPeriodAnalysisDetail::half;
+    constexpr int N = frameLength;
+    const auto& window = m_detector.getWindow();
+    double sum = 0.0;
+    for (int i = 0; i < N; ++i)
+    {
+        buffer (Buffer::padded)[i] = buffer (Buffer::frame)[i] * window[(size_t) i];
+        sum += (double) buffer (Buffer::padded)[i] * buffer (Buffer::padded)[i];
+    }
+    const auto scale = (float) (1.0 / std::max (1.0e-9, std::sqrt (sum / N)));
+    for (int i = 0; i < N; ++i)
+        buffer (Buffer::padded)[i] *= scale;
+    m_detector.getFft (false)->forwardOrdered (buffer (Buffer::padded), buffer (Buffer::spectrum));
+    buffer (Buffer::magnitudes)[0] = 0.0f;
+    for (int j = 1; j < half; ++j)
+        buffer (Buffer::magnitudes)[j] =
+            std::hypot (buffer (Buffer::spectrum)[2 * j], buffer (Buffer::spectrum)[2 * j + 1]);
+}
+
+void PitchPeriodAnalysis::cepstrum (int zeroCrossing) noexcept
+{
+    using PitchPeriodAnalysisDetail::half;
+    constexpr int N = frameLength;
+    // The log spectrum as a real, even spectrum; the half-rate bin has no magnitude.
+    buffer (Buffer::spectrum)[0] = std::log2 (buffer (Buffer::magnitudes)[0] + 0.5f);
+    buffer (Buffer::spectrum)[1] = std::log2 (0.5f);
+    for (int j = 1; j < half; ++j)
+    {
+        buffer (Buffer::spectrum)[2 * j] = std::log2 (buffer (Buffer::magnitudes)[j] + 0.5f);
+        buffer (Buffer::spectrum)[2 * j + 1] = 0.0f;
+    }
+    m_detector.getFft (false)->transform (buffer (Buffer::spectrum), buffer (Buffer::padded), true, FftPffft::ordered);
+    const int first = std::max (2, std::min (zeroCrossing, 10));
+    for (int t = 0; t < half; ++t)
+    {
+        const float c = buffer (Buffer::padded)[t] / (float) N;
+        buffer (Buffer::nsdf)[t] = t < first || ! (buffer (Buffer::smoothed)[t] > 0.0f) ? 0.0f : std::max (0.0f, c);
+    }
+    smooth (buffer (Buffer::nsdf), buffer (Buffer::cepstrum));
+}
+
+int PitchPeriodAnalysis::choose() noexcept
+{
+    auto& tr = m_tracker;
+    int chosen = 0;
+    if (m_numCandidates == 1)
+    {
+        tr.confidence = std::min (1.0, tr.confidence + 0.1);
+        if (tr.frameCount > 10)
+            tr.confidence *= 0.95;
+    }
+    else
+    {
+        double bestTotal = -1.0e300;
+        for (int i = 0; i < m_numCandidates; ++i)
+        {
+            const auto& c = m_candidates[(size_t) i];
+            double total = c.rating;
+            if (tr.frameCount > 0)
+            {
+                if (tr.lastFrequency > 0.0)
+                {
+                    const double g = std::abs (c.semitones - tr.lastSemitones);
+                    const double d = std::min ({ g, std::abs (g - 12.0), std::abs (g - 24.0) });
+                    total += std::exp (-d) * 0.7 * tr.confidence;
+                }
+                if (tr.frameCount >= 3 && tr.lastSemitones != 0.0)
+                {
+                    const double g = c.semitones - tr.lastSemitones;
+                    for (double interval : { 12.0, 19.0, 24.0 })
+                        if (const double u = std::abs (g - interval); u < 1.0)
+                        {
+                            total += (1.0 - u) * c.strength * c.cepstralSupport * c.harmonicSum * 0.1;
+                            break;
+                        }
+                    for (double interval : { 12.0, 19.0, 24.0 })
+                        if (const double u = std::abs (g + interval); u < 1.0)
+                        {
+                            total -= 0.2 * (1.0 - u);
+                            break;
+                        }
+                }
+            }
+            if (total > bestTotal)
+            {
+                bestTotal = total;
+                chosen = i;
+            }
+        }
+
+        bool continues = false;
+        if (tr.frameCount > 0 && tr.lastSemitones != 0.0)
+        {
+            const double g = std::abs (m_candidates[(size_t) chosen].semitones - tr.lastSemitones);
+            continues = std::min ({ g, std::abs (g - 12.0), std::abs (g - 24.0) }) < 1.5;
+        }
+        tr.confidence = continues ? std::min (1.0, tr.confidence + 0.1) : std::max (0.0, tr.confidence - 0.15);
+        if (tr.frameCount > 10)
+            tr.confidence *= 0.95;
+    }
+
+    tr.lastFrequency = m_candidates[(size_t) chosen].frequency;
+    tr.lastSemitones = m_candidates[(size_t) chosen].semitones;
+    tr.frameCount = std::min (tr.frameCount + 1, 65536);
+    return chosen;
+}
+
+PitchPeriodAnalysis::Result PitchPeriodAnalysis::analyse (int k, int offset) noexcept
+{
+    using namespace PitchPeriodAnalysisDetail;
+    if (m_detector.getHistory() == nullptr || (int) m_detector.getFrame().size() < frameLength)
+        return {};
+
+    readFrame (k, offset);
+    const int zero = normalisedSquareDifference();
+
+    const auto& settings = m_detector.settings;
+    m_numCorrelationPeaks = pickPeaks (buffer (Buffer::smoothed), settings.peakThreshold, m_correlationPeaks);
+    float largest = 0.0f;
+    for (int i = 0; i < m_numCorrelationPeaks; ++i)
+        largest = std::max (largest, (float) m_correlationPeaks[(size_t) i].strength);
+    if (m_numCorrelationPeaks == 0 || largest < settings.minimumStrength)
+    {
+        m_tracker.frameCount = 0;
+        m_tracker.confidence = 1.0;
+        return {};
+    }
+
+    magnitudeSpectrum();
+    cepstrum (zero);
+    m_numCepstrumPeaks = pickPeaks (buffer (Buffer::cepstrum), 0.01f, m_cepstrumPeaks);
+
+    m_numCandidates = 0;
+    for (int i = 0; i < m_numCorrelationPeaks; ++i)
+    {
+        const auto& peak = m_correlationPeaks[(size_t) i];
+        auto& c = m_candidates[(size_t) m_numCandidates++];
+        c = {};
+        c.lag = peak.lag;
+        c.frequency = analysisRate / peak.lag;
+        c.semitones = semitonesOf (c.frequency);
+        c.strength = peak.strength;
+    }
+    for (int i = 0; i < m_numCepstrumPeaks; ++i)
+    {
+        const auto& peak = m_cepstrumPeaks[(size_t) i];
+        const double semitones = semitonesOf (analysisRate / peak.lag);
+        int nearest = -1;
+        double distance = 12.0;
+        for (int c = 0; c < m_numCandidates; ++c)
+            if (const double d = std::abs (m_candidates[(size_t) c].semitones - semitones); d <= distance)
+            {
+                if (nearest < 0 || d < std::abs (m_candidates[(size_t) nearest].semitones - semitones))
+                    nearest = c;
+                distance = std::min (distance, d);
+            }
+        if (nearest >= 0)
+            m_candidates[(size_t) nearest].cepstralSupport =
+                std::max (m_candidates[(size_t) nearest].cepstralSupport, 2.0 * peak.strength);
+    }
+
+    static constexpr double harmonicWeights[] = { 1.0, 1.0, 0.666, 0.5, 0.4 };
+    for (int c = 0; c < m_numCandidates; ++c)
+    {
+        auto& candidate = m_candidates[(size_t) c];
+        const double x = candidate.frequency / analysisRate * frameLength;
+        double sum = 0.0;
+        for (int h = 1; h <= 5 && h * x >= 0.0 && h * x <= half - 1; ++h)
+            sum += harmonicWeights[h - 1] * catmullRom (buffer (Buffer::magnitudes), h * x) / frameLength;
+        candidate.harmonicSum = sum;
+        candidate.rating = candidate.strength + settings.cepstralWeight * candidate.cepstralSupport
+                           + settings.harmonicWeight * candidate.harmonicSum;
+    }
+
+    const int chosen = choose();
+    return { (float) (m_candidates[(size_t) chosen].lag * m_detector.getSampleRate() / analysisRate), true };
+}

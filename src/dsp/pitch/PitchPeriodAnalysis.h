@@ -1,0 +1,83 @@
+#pragma once
+
+#include "dsp/analysis/PitchDetector.h"
+#include "dsp/pitch/PitchSincReader.h"
+
+#include <array>
+
+/** The pitch-period estimate of the PSOLA shifter: a 512-sample frame of the detector's history, resampled to
+    11,025 Hz, rated by its normalised square difference, its cepstrum and the harmonics of its spectrum, and a
+    small tracker that prefers candidates continuing the previous pitch.
+
+    Works on the `PitchDetector` it is given: its history, FFTs, window, settings and frame and work buffers, all
+    sized by the detector's rate set-up. `analyse` runs on the audio thread: no allocation, no lock. */
+class PitchPeriodAnalysis
+{
+public:
+    struct Result
+    {
+        /** The period in host samples; 0 when not valid. */
+        float period = 0.0f;
+        bool valid = false;
+    };
+
+    struct Tracker
+    {
+        double lastFrequency = 0.0;
+        double lastSemitones = 0.0;
+        int frameCount = 0;
+        double confidence = 1.0;
+    };
+
+    static constexpr int frameLength = 512;
+    static constexpr int maxPeaks = 128;
+
+    explicit PitchPeriodAnalysis (PitchDetector& detector);
+
+    /** Frames end this many samples (plus the block position) behind the newest input: max(0, R - int(O x 2/3)). */
+    void setReadOffset (int offset) noexcept { m_readOffset = offset; }
+    int getReadOffset() const noexcept { return m_readOffset; }
+
+    /** The tracker back to its start: no previous pitch, confidence 1. */
+    void restartTracking() noexcept { m_tracker = {}; }
+    const Tracker& getTracker() const noexcept { return m_tracker; }
+
+    /** Estimates the period around the analysis point. k: samples of the block still to process, counting the
+        current one; offset: 0, or a negative offset that moves the frame onto the material after an onset. */
+    Result analyse (int k, int offset) noexcept;
+
+private:
+    void readFrame (int k, int offset) noexcept;
+    int normalisedSquareDifference() noexcept;
+    void magnitudeSpectrum() noexcept;
+    void cepstrum (int zeroCrossing) noexcept;
+    int choose() noexcept;
+
+    static void smooth (const float* input, float* output) noexcept;
+    static int
+    pickPeaks (const float* values, float threshold, std::array<PitchDetector::Peak, maxPeaks>& peaks) noexcept;
+
+    enum class Buffer
+    {
+        frame,
+        padded,
+        spectrum,
+        magnitudes,
+        nsdf,
+        smoothed,
+        cepstrum
+    };
+    float* buffer (Buffer which) noexcept;
+
+    PitchDetector& m_detector;
+    int m_readOffset = 0;
+    Tracker m_tracker;
+    PitchSincReader m_reader;
+
+    std::array<PitchDetector::Peak, maxPeaks> m_correlationPeaks{};
+    std::array<PitchDetector::Peak, maxPeaks> m_cepstrumPeaks{};
+    std::array<PitchDetector::Candidate, maxPeaks> m_candidates{};
+    int m_numCorrelationPeaks = 0;
+    int m_numCepstrumPeaks = 0;
+    int m_numCandidates = 0;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "dsp/AudioClient.h"
+#include "dsp/RingBuffer.h"
+#include "dsp/SamplerateListener.h"
+#include "dsp/pitch/PitchSincReader.h"
+
+#include <memory>
+
+/** The Pitch module's cyclic engine (mode 3): two read heads half a window apart sweep through a short delay at the
+    pitch ratio, each faded by a triangular (smoothstep-shaped) window, so that their weights always sum to 1. The
+    window follows the band's smoothed "grainSizeCyclic" (1 ms at 0, 100 ms at 1) by at most one sample per sample.
+    No latency, no analysis. The history is sized on rate changes (prepare call); process allocates nothing. */
+class PitchShifterCyclic final : public AudioClient, public SamplerateListener
+{
+public:
+    PitchShifterCyclic (const AudioNode* parent,
+                        StereoPort& band,
+                        const MonoPort& pitchRatios,
+                        const MonoPort& grainSize,
+                        double sampleRate);
+    ~PitchShifterCyclic() override;
+
+    void process (int numSamples) noexcept override;
+    void reset() noexcept override;
+
+    void sampleRateChanged (double sampleRate) override;
+
+    /** Arms a 2 ms fade-in of the input (after the processor restarts). */
+    void armFadeIn() noexcept
+    {
+        m_fadeIn = true;
+        m_fadeCounter = 0;
+    }
+
+    float getWindow() const noexcept { return m_window; }
+    float getReadPosition() const noexcept { return m_position; }
+    int getHistorySize() const noexcept { return m_history != nullptr ? m_history->getSize() : 0; }
+
+    /** The weight of a head at relative position t = d / W: smoothstep(clamp(1 - |2t - 1|, 0, 1)). */
+    static float weightAt (float t) noexcept;
+
+private:
+    StereoPort& m_band;
+    const MonoPort& m_pitchRatios;
+    const MonoPort& m_grainSize;
+    std::unique_ptr<RingBuffer> m_history;
+    PitchSincReader m_reader;
+    float m_position = 0.0f;
+    float m_window = -1.0f;
+    bool m_fadeIn = false;
+    int m_fadeCounter = 0;
+    double m_rate = 44100.0;
+};

@@ -1,0 +1,435 @@
+#include "dsp/pitch/PitchShifterPsola.h"
+
+#include "state/ValueAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace PitchShifterPsolaDetail
+{
+constexpr int counterCap = 1 << 24;
+constexpr float lowest = std::numeric_limits<float>::lowest();
+
+float snapRatio (float ratio) noexcept
+{
+    return PitchShifterMath::snapRatio (ratio, 1.0e-4f);
+}
+} // namespace PitchShifterPsolaDetail
+
+PitchShifterPsola::PitchShifterPsola (const AudioNode* parent, const Inputs& inputs, double sampleRate)
+    : AudioClient (parent, Ports{ inputs.band })
+    , m_band (*inputs.band)
+    , m_pitchRatios (*inputs.pitchRatios)
+    , m_formantRatios (*inputs.formantRatios)
+    , m_linkFormant (*inputs.linkFormant)
+    , m_fillGaps (*inputs.fillGaps)
+    , m_transients (*inputs.transients)
+    , m_detector (std::make_unique<PitchDetector> (this, nullptr, 0.0))
+    , m_analysis (*m_detector)
+{
+    sampleRateChanged (sampleRate >= 1000.0 ? sampleRate : 44100.0);
+}
+
+PitchShifterPsola::~PitchShifterPsola() = default;
+
+int PitchShifterPsola::maxLatencyFor (double sampleRate) noexcept
+{
+    return (int) std::ceil (sampleRate * 0.05943990929705216) + 7;
+}
+
+void PitchShifterPsola::sampleRateChanged (double sampleRate)
+{
+    // A clock not yet prepared reports a rate of 1: the sizes of the last real rate stay.
+    if (! (sampleRate >= 1000.0))
+        return;
+    m_rate = sampleRate;
+    m_detector->sampleRateChanged (sampleRate);
+
+    const auto r = (float) sampleRate;
+    m_window = m_detector->getHostFrameLength();
+    m_minimumPeriod = r / 5512.5f;
+    m_defaultPeriod = (float) (m_window / 2);
+    m_detectionInterval = std::max (1, (int) (m_minimumPeriod * 4.0f));
+    m_fallbackPeriod = r * 0.02f;
+    m_onsetLead = (int) (r * 0.003f);
+
+    const int size = PitchShifterMath::powerOfTwoAtLeast (8 * m_window);
+    m_input = std::make_unique<RingBuffer> (size, 2);
+    m_input->taps = 15;
+    m_input->gain = RingBuffer::computeGain (15);
+    m_pitchRing.resize (size);
+    m_formantRing.resize (size);
+
+    updateDelays (m_lookAhead);
+    reset();
+}
+
+void PitchShifterPsola::updateDelays (int lookAhead) noexcept
+{
+    m_lookAhead = lookAhead;
+    const int b = lookAhead;
+    m_delay = std::max (b + (int) std::ceil (2.0f * m_defaultPeriod), b + m_window + m_onsetLead + 7);
+    m_analysis.setReadOffset (std::max (0, m_delay - (int) (m_window * 2.0 / 3.0)));
+}
+
+bool PitchShifterPsola::setLookAhead (int samples) noexcept
+{
+    if (samples == m_lookAhead)
+        return false;
+    updateDelays (samples);
+    return true;
+}
+
+void PitchShifterPsola::setTransientHandling (bool on) noexcept
+{
+    if (on == m_transientHandling)
+        return;
+    m_transientHandling = on;
+    updateDelays (m_lookAhead);
+}
+
+void PitchShifterPsola::reset() noexcept
+{
+    if (m_input != nullptr)
+        m_input->clear();
+    if (auto* history = m_detector->getHistory())
+        history->clear();
+    m_pitchRing.fill();
+    m_formantRing.fill();
+    m_analysis.restartTracking();
+    m_lastPeriodValid = false;
+    m_lastPeriod = 0.0f;
+    m_period = m_defaultPeriod;
+    m_markHead = m_markCount = 0;
+    m_grainHead = m_grainCount = 0;
+    m_markPosition = (float) m_delay;
+    m_toNextMark = 0.0f;
+    m_sinceAnalysis = m_detectionInterval;
+    m_pending.clear();
+    m_grainClock = 0.0;
+    m_silence = PitchShifterPsolaDetail::counterCap;
+    m_signal = 0;
+    m_neutral = false;
+}
+
+void PitchShifterPsola::pushMark (float position, float period, bool onset) noexcept
+{
+    m_markHead = (m_markHead - 1) & 15;
+    m_marks[(size_t) m_markHead] = { position, period, onset };
+    m_markCount = std::min (m_markCount + 1, 16);
+}
+
+void PitchShifterPsola::appendGrain (const Grain& g) noexcept
+{
+    if (m_grainCount == 128)
+        dropOldestGrains (1);
+    m_grains[(size_t) ((m_grainHead + m_grainCount) & 127)] = g;
+    ++m_grainCount;
+}
+
+void PitchShifterPsola::appendOnsetGrain (float position, float period) noexcept
+{
+    Grain g;
+    g.onset = true;
+    g.p0 = g.p1 = g.p2 = position;
+    g.period = period;
+    g.onsetLength = std::max (1, m_onsetLead);
+    g.floor = PitchShifterPsolaDetail::lowest;
+    appendGrain (g);
+}
+
+void PitchShifterPsola::dropOldestGrains (int count) noexcept
+{
+    count = std::min (count, m_grainCount);
+    m_grainHead = (m_grainHead + count) & 127;
+    m_grainCount -= count;
+}
+
+RingBuffer::Stereo PitchShifterPsola::read (int k, float delay, float rate) noexcept
+{
+    if (rate > 1.0f)
+        return m_reader.read (*m_input, k, delay, rate);
+    if (rate < 1.0f)
+        return m_input->readCubic (k, delay);
+    return m_input->readDirect (k, std::trunc (delay));
+}
+
+void PitchShifterPsola::process (int numSamples) noexcept
+{
+    using namespace PitchShifterMath;
+    using namespace PitchShifterPsolaDetail;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (n == 0 || m_input == nullptr)
+        return;
+
+    // Block preparation.
+    if (m_transientHandling)
+        m_pending.take (m_transients, m_lookAhead);
+    else
+        m_pending.clear();
+
+    m_band.expand (n);
+    m_input->write (m_band, n);
+    m_pitchRing.write (m_pitchRatios, n);
+    m_formantRing.write (m_formantRatios, n);
+    {
+        const float* left = m_band.getChannel (0);
+        const float* right = m_band.getChannel (1);
+        float* mono = m_detectorBlock.getChannel (0);
+        for (int i = 0; i < n; ++i)
+            mono[i] = left[i] + 0.001f * right[i];
+        m_detectorBlock.setVarying (true);
+        m_detector->getHistory()->write (m_detectorBlock, n);
+    }
+
+    const int R = m_delay;
+    const int P = m_onsetLead;
+    const int RP = R - P;
+    if (m_markCount == 0)
+    {
+        m_period = m_defaultPeriod;
+        m_markPosition = (float) R;
+        pushMark ((float) R, m_defaultPeriod, false);
+    }
+    if (m_grainCount == 0)
+        appendOnsetGrain (m_markPosition, m_period);
+
+    const float fill = m_fillGaps.getValueNormalised();
+    const bool linked = m_linkFormant.getValueIndex() != 0;
+    const bool repeatEnabled = fill > 0.0f && ! linked;
+    const float fillStrength = std::sqrt (std::max (0.0f, fill));
+
+    float* left = m_band.getChannel (0);
+    float* right = m_band.getChannel (1);
+    for (int i = 0; i < n; ++i)
+    {
+        const int k = n - i;
+
+        // 1. Ratios of the sample being played.
+        const float L = snapRatio (m_pitchRing.back (k + R));
+        const float M = linked ? L : snapRatio (m_formantRing.back (k + R));
+
+        // 2. Silence tracking.
+        const float level = std::max (std::abs (left[i]), std::abs (right[i]));
+        m_silence = level > 1.0e-6f ? 0 : std::min (m_silence + 1, counterCap);
+        m_signal = m_silence < RP ? std::min (m_signal + 1, counterCap) : 0;
+
+        // 3./4. Onset events.
+        const bool fromOnset = ! m_pending.empty() && m_pending.oldest() == RP;
+        const bool event = fromOnset || m_signal == RP;
+        if (event)
+        {
+            m_analysis.restartTracking();
+            m_lastPeriodValid = false;
+            m_sinceAnalysis = m_detectionInterval;
+            if (m_silence < RP)
+            {
+                const auto result = m_analysis.analyse (k, -((int) (m_window / 3) + P));
+                if (result.valid)
+                {
+                    m_lastPeriod = result.period;
+                    m_lastPeriodValid = true;
+                    m_sinceAnalysis = 0;
+                }
+            }
+            const float width = (float) P + (m_lastPeriodValid ? m_lastPeriod : m_fallbackPeriod);
+            pushMark ((float) R, (float) P, false);
+            pushMark ((float) RP, width, true);
+            m_period = width;
+            m_markPosition = (float) RP;
+            if (! m_neutral)
+                appendOnsetGrain ((float) RP, width);
+            if (fromOnset)
+                m_pending.popOldest();
+            m_toNextMark = width;
+            m_grainClock = 0.0;
+        }
+        else if (m_toNextMark < 1.0f)
+        {
+            // 5. The next analysis mark.
+            const float K = m_toNextMark;
+            if (m_silence >= RP)
+                m_lastPeriodValid = false;
+            else if (m_sinceAnalysis >= m_detectionInterval)
+            {
+                const auto result = m_analysis.analyse (k, 0);
+                m_lastPeriodValid = result.valid;
+                if (result.valid)
+                    m_lastPeriod = result.period;
+                m_sinceAnalysis = 0;
+            }
+            m_period = m_lastPeriodValid ? m_lastPeriod : m_defaultPeriod;
+            m_markPosition = (float) R - K;
+            pushMark (m_markPosition, m_period, false);
+            m_toNextMark = K + (m_lastPeriodValid ? m_lastPeriod : (float) (m_rate / 440.0));
+        }
+
+        // 6.
+        m_pending.age();
+        m_toNextMark -= 1.0f;
+
+        RingBuffer::Stereo out;
+        bool summed = true;
+
+        // 7. Neutral pass-through.
+        if (L == 1.0f && M == 1.0f)
+        {
+            if (event)
+                m_neutral = true;
+            if (m_neutral && m_grainCount > 0)
+            {
+                auto& newest = grain (m_grainCount - 1);
+                if (newest.onset && newest.age >= newest.onsetLength)
+                {
+                    dropOldestGrains (m_grainCount - 1);
+                    out = m_input->readDirect (k, (double) R);
+                    summed = false;
+                }
+            }
+        }
+        else
+            m_neutral = false;
+
+        if (summed)
+        {
+            // 8. The limit older grains must not read across.
+            float limit = -m_defaultPeriod;
+            if (! m_pending.empty() && (L > 1.0f || L < M))
+                limit = (float) (P + m_pending.oldest());
+
+            // 9. Grain start.
+            const float newestPeriod = m_grainCount > 0 ? grain (m_grainCount - 1).period : m_period;
+            m_grainClock += (double) (L / newestPeriod);
+            if (m_grainClock >= 1.0)
+            {
+                float sourcePosition = m_markPosition;
+                float sourceWidth = m_period;
+                if (m_transientHandling)
+                {
+                    for (int index = 0; index < m_markCount; ++index)
+                    {
+                        const auto& mk = mark (index);
+                        const float S = mk.position;
+                        const float U = mk.period;
+                        if (mk.onset && S > (float) R)
+                        {
+                            const float position = S - U / 2.0f;
+                            const float width = std::min (U, (position - limit) / 2.0f);
+                            if (width >= m_minimumPeriod)
+                            {
+                                sourcePosition = position;
+                                sourceWidth = width;
+                                break;
+                            }
+                        }
+                        sourcePosition = S;
+                        sourceWidth = U;
+                        if (limit < S - std::max (2.0f, M) * U)
+                            break;
+                    }
+                }
+                Grain g;
+                g.p0 = g.p1 = g.p2 = sourcePosition;
+                g.period = sourceWidth;
+                g.readOffset = M * (float) ((m_grainClock - 1.0) / (double) (L / newestPeriod));
+                g.phase = g.readOffset / (2.0f * sourceWidth);
+                g.floor = lowest;
+                appendGrain (g);
+                m_grainClock -= 1.0;
+            }
+            while (m_grainCount > 1 && grain (0).finished)
+                dropOldestGrains (1);
+
+            // 10. Grain sum, newest first.
+            if (m_grainCount > 0)
+            {
+                const float newestT = grain (m_grainCount - 1).period;
+                const float boundL = m_formantBound && L > M ? M : L;
+                const float phaseStep = (M + (boundL - M) * fillStrength) / (2.0f * newestT);
+                const float repeatShift = std::min (1.0f, L / M);
+                float budget = 1.0f;
+                for (int index = m_grainCount - 1; index >= 0; --index)
+                {
+                    auto& g = grain (index);
+                    const float T = g.period;
+                    g.floor = std::max (g.floor, g.p0 > limit ? limit : -m_defaultPeriod);
+                    const float lead = g.onset ? (float) std::min (g.age - g.onsetLength, 0) * M : 0.0f;
+                    auto sample = read (k, std::max (1.0f, g.p1 - (g.readOffset + lead)), M);
+                    const float fade = smoothstep ((std::max (0.0f, g.p1 - g.floor) - g.readOffset) / (T / 4.0f));
+                    RingBuffer::Stereo s{ fade * sample.left, fade * sample.right };
+
+                    if (repeatEnabled && g.readOffset >= T)
+                    {
+                        if (g.repeats == 0)
+                        {
+                            g.g2 = g.g1;
+                            g.p2 = g.p1 - T * repeatShift;
+                            g.repeats = 1;
+                        }
+                        const auto second = read (k, std::max (1.0f, g.p2 - (lead + g.readOffset - T)), M);
+                        const float secondFade =
+                            smoothstep ((std::max (0.0f, g.p2 - g.floor + T) - g.readOffset) / (T / 4.0f));
+                        const float x = smootherstep ((g.readOffset - T) / T);
+                        s.left = g.g1 * s.left;
+                        s.right = g.g1 * s.right;
+                        s.left += x * (g.g2 * secondFade * second.left - s.left);
+                        s.right += x * (g.g2 * secondFade * second.right - s.right);
+                    }
+
+                    const bool young = g.onset && g.age < g.onsetLength;
+                    const float h =
+                        std::max (g.phase,
+                                  g.onset ? std::min (0.5f, (float) g.age / (float) g.onsetLength * 0.5f) : 0.0f);
+                    const float v = std::clamp (1.0f - std::abs (2.0f * h - 1.0f), 0.0f, 1.0f);
+                    const float weight = std::min (smootherstep (v), budget);
+
+                    g.p1 += 1.0f;
+                    g.p2 += 1.0f;
+                    if (! young)
+                        g.readOffset += M;
+                    if (repeatEnabled && g.readOffset >= 2.0f * T)
+                    {
+                        g.readOffset -= T;
+                        g.g1 = g.g2;
+                        if ((g.repeats & 1) != 0)
+                            g.g2 = -g.g2;
+                        g.p2 = g.p1 - T * repeatShift;
+                        ++g.repeats;
+                    }
+                    if (! young)
+                        g.phase += phaseStep;
+
+                    out.left += weight * s.left;
+                    out.right += weight * s.right;
+                    g.finished = g.phase >= 1.0f;
+                    ++g.age;
+                    g.floor += 1.0f;
+                    g.p0 += 1.0f;
+
+                    const bool nextIsOnset = index > 0 && grain (index - 1).onset;
+                    if (g.onset || nextIsOnset)
+                    {
+                        budget -= weight;
+                        if (budget < 1.0e-4f)
+                        {
+                            // Everything older is covered.
+                            const int older = index;
+                            m_grainHead = (m_grainHead + older) & 127;
+                            m_grainCount -= older;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+
+        // 11. Output; every mark moves one sample further back.
+        left[i] = out.left;
+        right[i] = out.right;
+        for (int index = 0; index < m_markCount; ++index)
+            mark (index).position += 1.0f;
+        m_markPosition += 1.0f;
+        m_sinceAnalysis = std::min (m_sinceAnalysis + 1, m_detectionInterval);
+    }
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "dsp/AudioClient.h"
+#include "dsp/RingBuffer.h"
+#include "dsp/SamplerateListener.h"
+#include "dsp/analysis/PitchDetector.h"
+#include "dsp/pitch/PitchPeriodAnalysis.h"
+#include "dsp/pitch/PitchShifterQueues.h"
+#include "dsp/pitch/PitchSincReader.h"
+
+#include <array>
+#include <memory>
+
+class ValueAdapter;
+
+/** The Pitch module's pitch-synchronous overlap-add engine (modes 1 and 2). Analysis marks are placed one detected
+    pitch period apart on the delayed input; output grains two periods wide are started at the pitch ratio and each
+    plays its source at the formant ratio, so that pitch and formants move independently. Onsets (from the
+    processor's transient queue, and the return of sound after silence) start an onset grain that plays the onset
+    unshifted; with both ratios exactly 1 the engine becomes the plain delayed input.
+
+    Constant latency R = max(b + ceil(2 x default period), b + O + P + 7) samples, b being the processor's
+    look-ahead. Histories are sized on rate changes (prepare call); process allocates nothing and takes no lock. */
+class PitchShifterPsola final : public AudioClient, public SamplerateListener
+{
+public:
+    struct Inputs
+    {
+        StereoPort* band = nullptr;
+        const MonoPort* pitchRatios = nullptr;
+        const MonoPort* formantRatios = nullptr;
+        /** "linkFormant": on, the formant follows the pitch. */
+        const ValueAdapter* linkFormant = nullptr;
+        /** "fillGaps" (0..1). */
+        const ValueAdapter* fillGaps = nullptr;
+        const PitchTransientQueue* transients = nullptr;
+    };
+
+    PitchShifterPsola (const AudioNode* parent, const Inputs& inputs, double sampleRate);
+    ~PitchShifterPsola() override;
+
+    void process (int numSamples) noexcept override;
+    void reset() noexcept override;
+    bool hasLatency() const noexcept override { return true; }
+    /** ceil(r x 0.05943990929705216) + 7: R at a 10 ms look-ahead. */
+    int getMaxLatency() const noexcept override { return maxLatencyFor (m_rate); }
+    static int maxLatencyFor (double sampleRate) noexcept;
+    int getLatency() const noexcept override { return m_delay; }
+
+    /** Derived lengths, histories and the detector for a rate, then reset. Prepare call / message thread. */
+    void sampleRateChanged (double sampleRate) override;
+
+    /** The processor's onset look-ahead b: recomputes R, R - P and the detector's read offset; histories stay.
+        Returns whether b changed. Audio thread, no allocation. */
+    bool setLookAhead (int samples) noexcept;
+
+    /** Onset grains from the transient queue (mode 2) or not (mode 1); switching it recomputes the delays. */
+    void setTransientHandling (bool on) noexcept;
+    /** Grains end at the formant rate when the pitch rises above it (mode 1). */
+    void setFormantBoundGrainRate (bool on) noexcept { m_formantBound = on; }
+
+    PitchDetector& getDetector() noexcept { return *m_detector; }
+    PitchPeriodAnalysis& getAnalysis() noexcept { return m_analysis; }
+    int getLookAhead() const noexcept { return m_lookAhead; }
+    bool getTransientHandling() const noexcept { return m_transientHandling; }
+    int getOnsetLead() const noexcept { return m_onsetLead; }
+
+private:
+    struct Mark
+    {
+        float position = 0.0f;
+        float period = 0.0f;
+        bool onset = false;
+    };
+
+    struct Grain
+    {
+        bool onset = false;
+        float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f;
+        float period = 0.0f;
+        int onsetLength = 1;
+        int age = 0;
+        float readOffset = 0.0f;
+        float phase = 0.0f;
+        float g1 = 1.0f, g2 = 1.0f;
+        int repeats = 0;
+        float floor = 0.0f;
+        bool finished = false;
+    };
+
+    void updateDelays (int lookAhead) noexcept;
+    void pushMark (float position, float period, bool onset) noexcept;
+    Mark& mark (int newestFirst) noexcept { return m_marks[(size_t) ((m_markHead + newestFirst) & 15)]; }
+    Grain& grain (int oldestFirst) noexcept { return m_grains[(size_t) ((m_grainHead + oldestFirst) & 127)]; }
+    void appendGrain (const Grain& grain) noexcept;
+    void appendOnsetGrain (float position, float period) noexcept;
+    void dropOldestGrains (int count) noexcept;
+    RingBuffer::Stereo read (int k, float delay, float rate) noexcept;
+
+    StereoPort& m_band;
+    const MonoPort& m_pitchRatios;
+    const MonoPort& m_formantRatios;
+    const ValueAdapter& m_linkFormant;
+    const ValueAdapter& m_fillGaps;
+    const PitchTransientQueue& m_transients;
+
+    std::unique_ptr<PitchDetector> m_detector;
+    PitchPeriodAnalysis m_analysis;
+    bool m_transientHandling = true;
+    bool m_formantBound = false;
+
+    double m_rate = 44100.0;
+    int m_window = 0;
+    float m_minimumPeriod = 0.0f;
+    float m_defaultPeriod = 0.0f;
+    int m_detectionInterval = 1;
+    float m_fallbackPeriod = 0.0f;
+    int m_onsetLead = 0;
+    int m_lookAhead = 0;
+    /** R, the analysis delay and latency. */
+    int m_delay = 0;
+
+    std::unique_ptr<RingBuffer> m_input;
+    PitchSincReader m_reader;
+    PitchRatioRing m_pitchRing;
+    PitchRatioRing m_formantRing;
+    StereoPort m_detectorBlock;
+
+    std::array<Mark, 16> m_marks{};
+    int m_markHead = 0;
+    int m_markCount = 0;
+    std::array<Grain, 128> m_grains{};
+    int m_grainHead = 0;
+    int m_grainCount = 0;
+    PitchPendingOnsets m_pending;
+
+    float m_markPosition = 0.0f;
+    float m_period = 0.0f;
+    float m_toNextMark = 0.0f;
+    float m_lastPeriod = 0.0f;
+    bool m_lastPeriodValid = false;
+    int m_sinceAnalysis = 0;
+    double m_grainClock = 0.0;
+    int m_silence = 0;
+    int m_signal = 0;
+    bool m_neutral = false;
+};

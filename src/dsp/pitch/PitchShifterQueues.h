@@ -1,0 +1,156 @@
+#pragma once
+
+#include "dsp/Port.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+/** The onsets the Pitch processor found in the current block: up to 256 sample offsets, oldest first; a full queue
+    drops its oldest entry. Written by the transient detection before the band chain, read by the WSOLA and PSOLA
+    engines of every band. Audio thread. */
+struct PitchTransientQueue
+{
+    static constexpr int capacity = 256;
+
+    std::array<int, capacity> slots{};
+    int readIndex = 0;
+    int writeIndex = 0;
+    int count = 0;
+
+    void clear() noexcept { readIndex = writeIndex = count = 0; }
+
+    void push (int offset) noexcept
+    {
+        if (count == capacity)
+        {
+            readIndex = (readIndex + 1) & (capacity - 1);
+            --count;
+        }
+        slots[(size_t) writeIndex] = offset;
+        writeIndex = (writeIndex + 1) & (capacity - 1);
+        ++count;
+    }
+
+    int at (int index) const noexcept { return slots[(size_t) ((readIndex + index) & (capacity - 1))]; }
+};
+
+/** The onsets an engine has been told of and not yet reached: each entry is the onset's delay in samples behind
+    the current input sample, oldest first, at most 128; a full queue drops its oldest entry. Audio thread. */
+class PitchPendingOnsets
+{
+public:
+    static constexpr int capacity = 128;
+
+    void clear() noexcept { m_read = m_count = 0; }
+    bool empty() const noexcept { return m_count == 0; }
+    int size() const noexcept { return m_count; }
+    int oldest() const noexcept { return m_slots[(size_t) m_read]; }
+    int at (int index) const noexcept { return m_slots[(size_t) ((m_read + index) & mask)]; }
+
+    void push (int delay) noexcept
+    {
+        if (m_count == capacity)
+            popOldest();
+        m_slots[(size_t) ((m_read + m_count) & mask)] = delay;
+        ++m_count;
+    }
+
+    void popOldest() noexcept
+    {
+        if (m_count == 0)
+            return;
+        m_read = (m_read + 1) & mask;
+        --m_count;
+    }
+
+    /** Every onset moves one sample further back. */
+    void age() noexcept
+    {
+        for (int i = 0; i < m_count; ++i)
+            ++m_slots[(size_t) ((m_read + i) & mask)];
+    }
+
+    /** Appends every offset c of the block's transient queue as lookAhead - c. */
+    void take (const PitchTransientQueue& queue, int lookAhead) noexcept
+    {
+        for (int i = 0; i < queue.count; ++i)
+            push (lookAhead - queue.at (i));
+    }
+
+private:
+    static constexpr int mask = capacity - 1;
+    std::array<int, capacity> m_slots{};
+    int m_read = 0;
+    int m_count = 0;
+};
+
+/** A float ring of the per-sample ratios of the recent blocks, power-of-two sized, so that an engine reads the ratio
+    that belongs to the delayed sample it plays. Sized on the message side (rate change). */
+class PitchRatioRing
+{
+public:
+    void resize (int size)
+    {
+        m_values.assign ((size_t) std::max (1, size), 1.0f);
+        m_mask = (int) m_values.size() - 1;
+        m_write = 0;
+    }
+
+    void fill() noexcept { std::fill (m_values.begin(), m_values.end(), 1.0f); }
+
+    void write (const MonoPort& ratios, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            m_values[(size_t) ((m_write + i) & m_mask)] = ratios.isVarying() ? ratios[i] : ratios[0];
+        m_write = (m_write + numSamples) & m_mask;
+    }
+
+    /** The ratio `back` entries before the write index (1: the newest). */
+    float back (int back) const noexcept { return m_values[(size_t) ((m_write - back) & m_mask)]; }
+
+private:
+    std::vector<float> m_values = std::vector<float> (1, 1.0f);
+    int m_mask = 0;
+    int m_write = 0;
+};
+
+namespace PitchShifterMath
+{
+inline float smoothstep (float x) noexcept
+{
+    x = std::clamp (x, 0.0f, 1.0f);
+    return (3.0f - 2.0f * x) * x * x;
+}
+
+inline float smootherstep (float x) noexcept
+{
+    x = std::clamp (x, 0.0f, 1.0f);
+    return x * x * x * (x * (6.0f * x - 15.0f) + 10.0f);
+}
+
+/** A ratio within `tolerance` of 1 is exactly 1; any other is held within two octaves (0.25 .. 4). */
+inline float snapRatio (float ratio, float tolerance) noexcept
+{
+    if (std::abs (ratio - 1.0f) <= tolerance)
+        return 1.0f;
+    return std::clamp (ratio, 0.25f, 4.0f);
+}
+
+/** The smallest power of two at or above n (n at least 1). */
+inline int powerOfTwoAtLeast (int n) noexcept
+{
+    int size = 1;
+    while (size < n && size < (1 << 30))
+        size <<= 1;
+    return size;
+}
+
+/** The one-pole coefficient G = g / (1 + g), g = tan(pi x clamp(fc / rate, 0, 0.4999)). */
+inline float onePoleGain (double cutoff, double rate) noexcept
+{
+    const double g = std::tan (3.141592653589793 * std::clamp (cutoff / rate, 0.0, 0.4999));
+    return (float) (g / (1.0 + g));
+}
+} // namespace PitchShifterMath

@@ -1,0 +1,381 @@
+#include "dsp/pitch/PitchShifterWsola.h"
+
+#include "state/ValueAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace PitchShifterWsolaDetail
+{
+constexpr int sinceStartCap = 2097152;
+constexpr int onsetAgeCap = std::numeric_limits<int>::max();
+
+float snapRatio (float ratio) noexcept
+{
+    return PitchShifterMath::snapRatio (ratio, 1.0e-5f);
+}
+} // namespace PitchShifterWsolaDetail
+
+PitchShifterWsola::PitchShifterWsola (const AudioNode* parent,
+                                      const Inputs& inputs,
+                                      double sampleRate,
+                                      double maxLookAheadSeconds)
+    : AudioClient (parent, Ports{ inputs.band })
+    , m_band (*inputs.band)
+    , m_pitchRatios (*inputs.pitchRatios)
+    , m_grainSize (*inputs.grainSize)
+    , m_transitionMode (*inputs.transitionMode)
+    , m_transients (*inputs.transients)
+    , m_maxLookAheadSeconds (maxLookAheadSeconds)
+{
+    sampleRateChanged (sampleRate >= 1000.0 ? sampleRate : 44100.0);
+}
+
+PitchShifterWsola::~PitchShifterWsola() = default;
+
+int PitchShifterWsola::maxLatencyFor (double sampleRate) noexcept
+{
+    return (int) std::ceil (0.035 * sampleRate) + 7;
+}
+
+int PitchShifterWsola::grainLengthFor (int grainSize) const noexcept
+{
+    const double seconds = grainSize == 1 ? 0.032 : grainSize == 2 ? 0.038 : 0.026;
+    return ((int) (seconds * m_rate)) & ~1;
+}
+
+int PitchShifterWsola::searchRangeFor (int grainLength) const noexcept
+{
+    return std::min (grainLength - m_fadeLength, (int) (0.75 * grainLength));
+}
+
+void PitchShifterWsola::computeLengths() noexcept
+{
+    m_longLength = (int) (0.038 * m_rate);
+    m_fadeLength = (int) (0.004 * m_rate);
+    m_halfWindow = (int) (0.02 * m_rate);
+    const int b = m_lookAhead;
+    m_analysisDelay =
+        b > 0 ? b + std::max (m_longLength / 2, 2 * m_halfWindow - m_longLength / 2) + 7 : m_longLength / 2 + 7;
+    m_resyncLength = std::max (1, (int) (0.01 * m_rate));
+}
+
+void PitchShifterWsola::sampleRateChanged (double sampleRate)
+{
+    // A clock not yet prepared reports a rate of 1: the sizes of the last real rate stay.
+    if (! (sampleRate >= 1000.0))
+        return;
+    m_rate = sampleRate;
+
+    // Sized for the largest look-ahead, so that the processor's look-ahead changes never allocate.
+    const int lookAhead = m_lookAhead;
+    m_lookAhead = (int) std::ceil (m_maxLookAheadSeconds * sampleRate);
+    computeLengths();
+    const int size = PitchShifterMath::powerOfTwoAtLeast (8 * (m_analysisDelay + m_fadeLength));
+    m_lookAhead = std::min (lookAhead, (int) std::ceil (m_maxLookAheadSeconds * sampleRate));
+    computeLengths();
+
+    m_input = std::make_unique<RingBuffer> (size, 2);
+    m_input->taps = 15;
+    m_input->gain = RingBuffer::computeGain (15);
+    m_lowpassed = std::make_unique<RingBuffer> (size, 2);
+    m_ratios.resize (size);
+    m_lowpassGain = PitchShifterMath::onePoleGain (200.0, sampleRate);
+
+    const int longestGrain = grainLengthFor (2);
+    m_searchReference.assign ((size_t) (2 * std::max (1, m_fadeLength)), 0.0f);
+    m_searchSpan.assign ((size_t) (2 * (searchRangeFor (longestGrain) + m_fadeLength + 1)), 0.0f);
+    reset();
+}
+
+void PitchShifterWsola::clearHistories() noexcept
+{
+    if (m_input != nullptr)
+        m_input->clear();
+    if (m_lowpassed != nullptr)
+        m_lowpassed->clear();
+    m_ratios.fill();
+}
+
+bool PitchShifterWsola::setLookAhead (int samples) noexcept
+{
+    samples = std::clamp (samples, 0, (int) std::ceil (m_maxLookAheadSeconds * m_rate));
+    if (samples == m_lookAhead)
+        return false;
+    m_lookAhead = samples;
+    computeLengths();
+    clearHistories();
+    return true;
+}
+
+void PitchShifterWsola::reset() noexcept
+{
+    clearHistories();
+    m_lowpassState = {};
+    m_pending.clear();
+    m_onsetAge = PitchShifterWsolaDetail::onsetAgeCap;
+    m_starting = true;
+    m_sinceStart = 0;
+    m_countdown = 0;
+    m_numVoices = 0;
+}
+
+void PitchShifterWsola::addVoice (const Voice& voice) noexcept
+{
+    if (m_numVoices > 7)
+    {
+        const int drop = m_numVoices - 7;
+        std::move (m_voices.begin() + drop, m_voices.begin() + m_numVoices, m_voices.begin());
+        m_numVoices = 7;
+    }
+    m_voices[(size_t) m_numVoices++] = voice;
+}
+
+void PitchShifterWsola::startOnsetVoice (float position, float increment) noexcept
+{
+    addVoice ({ position, 0.0f, increment, true, 0.0f });
+    m_onsetAge = (int) position;
+}
+
+float PitchShifterWsola::ratioAt (int back) const noexcept
+{
+    return PitchShifterWsolaDetail::snapRatio (m_ratios.back (back));
+}
+
+int PitchShifterWsola::searchBestDelay (int k, float currentPosition, int oldestDelay, int range) noexcept
+{
+    const int L2 = m_fadeLength;
+    if (range < 1 || L2 < 1)
+        return oldestDelay;
+    range = std::min (range, (int) m_searchSpan.size() / 2 - L2);
+
+    const int mask = m_lowpassed->getMask();
+    const int now = m_lowpassed->writePosition - k;
+    const int reference = now - (int) currentPosition;
+    const int start = now - oldestDelay;
+    const int spanLength = range + L2;
+    float* ref[2] = { m_searchReference.data(), m_searchReference.data() + L2 };
+    float* span[2] = { m_searchSpan.data(), m_searchSpan.data() + spanLength };
+    const float* channels[2] = { m_lowpassed->getLeft(), m_lowpassed->getRight() };
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int j = 0; j < L2; ++j)
+            ref[c][j] = channels[c][(reference + j) & mask];
+        for (int t = 0; t < spanLength; ++t)
+            span[c][t] = channels[c][(start + t) & mask];
+    }
+
+    // The squared differences of one channel, in chunks of 32 with eight partial sums; a candidate stops as soon as
+    // it cannot beat the best so far (the cost is the larger of the two channels').
+    const auto channelCost = [L2] (const float* a, const float* b, float bound) noexcept
+    {
+        float total = 0.0f;
+        int j = 0;
+        while (j < L2)
+        {
+            const int end = std::min (L2, j + 32);
+            float partial[8] = {};
+            for (; j + 8 <= end; j += 8)
+                for (int lane = 0; lane < 8; ++lane)
+                {
+                    const float d = a[j + lane] - b[j + lane];
+                    partial[lane] += d * d;
+                }
+            for (; j < end; ++j)
+            {
+                const float d = a[j] - b[j];
+                partial[0] += d * d;
+            }
+            total += ((partial[0] + partial[1]) + (partial[2] + partial[3]))
+                     + ((partial[4] + partial[5]) + (partial[6] + partial[7]));
+            if (total >= bound)
+                return total;
+        }
+        return total;
+    };
+
+    int best = 0;
+    float bestCost = std::numeric_limits<float>::max();
+    for (int w = 0; w < range; ++w)
+    {
+        const float left = channelCost (ref[0], span[0] + w, bestCost);
+        if (left >= bestCost)
+            continue;
+        const float cost = std::max (left, channelCost (ref[1], span[1] + w, bestCost));
+        if (cost < bestCost)
+        {
+            bestCost = cost;
+            best = w;
+        }
+    }
+    return oldestDelay - best;
+}
+
+void PitchShifterWsola::process (int numSamples) noexcept
+{
+    using namespace PitchShifterWsolaDetail;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (n == 0 || m_input == nullptr)
+        return;
+
+    const int D = m_analysisDelay;
+    const int L2 = m_fadeLength;
+    const int H = m_halfWindow;
+    const int latency = D + L2;
+
+    // 1.-3. Onsets, histories and the low-passed copy.
+    m_pending.take (m_transients, m_lookAhead);
+    m_band.expand (n);
+    m_input->write (m_band, n);
+    m_ratios.write (m_pitchRatios, n);
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* x = m_band.getChannel (c);
+        float* y = m_lowpassBlock.getChannel (c);
+        float s = m_lowpassState[(size_t) c];
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = (x[i] - s) * m_lowpassGain;
+            y[i] = s + v;
+            s = y[i] + v;
+        }
+        m_lowpassState[(size_t) c] = s;
+    }
+    m_lowpassBlock.setVarying (true);
+    m_lowpassed->write (m_lowpassBlock, n);
+
+    const int grainLength = grainLengthFor (m_grainSize.getValueIndex());
+    const int range = searchRangeFor (grainLength);
+
+    float* left = m_band.getChannel (0);
+    float* right = m_band.getChannel (1);
+    int i = 0;
+
+    // 4. Start-up silence.
+    for (; m_starting && i < n; ++i)
+    {
+        left[i] = right[i] = 0.0f;
+        m_sinceStart = std::min (m_sinceStart + 1, sinceStartCap);
+        m_pending.age();
+        if (m_sinceStart >= latency)
+        {
+            while (! m_pending.empty() && m_pending.oldest() >= D)
+                m_pending.popOldest();
+            addVoice ({ (float) latency, 1.0f, 0.0f, false, 0.0f });
+            m_starting = false;
+        }
+    }
+
+    for (; i < n; ++i)
+    {
+        const int k = n - i;
+
+        // 5.
+        const float ratio = ratioAt (k + latency);
+        const auto isAligned = [&]
+        { return m_numVoices == 1 && ratio == 1.0f && std::abs (m_voices[0].position - (float) latency) <= 0.5f; };
+        const bool aligned = isAligned();
+
+        // 6. Onsets reaching the analysis point.
+        while (! m_pending.empty())
+        {
+            const int delay = m_pending.oldest();
+            if (delay > D)
+                m_pending.popOldest();
+            else if (delay == D)
+            {
+                m_pending.popOldest();
+                if (! aligned)
+                    startOnsetVoice ((float) (D + (int) (ratio * (float) L2)), 1.0f / (float) L2);
+            }
+            else
+                break;
+        }
+        m_pending.age();
+        const int F = ! m_pending.empty() && ratio != 1.0f ? m_pending.oldest() : 0;
+
+        // 7. A fully faded-in voice replaces all older ones.
+        for (int v = m_numVoices - 1; v > 0; --v)
+            if (m_voices[(size_t) v].fade == 1.0f)
+            {
+                std::move (m_voices.begin() + v, m_voices.begin() + m_numVoices, m_voices.begin());
+                m_numVoices -= v;
+                break;
+            }
+
+        // 8. Output.
+        float outLeft = 0.0f, outRight = 0.0f;
+        if (aligned)
+        {
+            const auto x = m_input->readDirect (k, (double) latency);
+            outLeft = x.left;
+            outRight = x.right;
+        }
+        else
+        {
+            for (int v = 0; v < m_numVoices; ++v)
+            {
+                auto& voice = m_voices[(size_t) v];
+                const auto x = m_reader.read (*m_input, k, voice.position, ratio);
+                voice.fade = std::clamp (voice.fade + (voice.onset ? voice.increment : ratio / (float) L2), 0.0f, 1.0f);
+                voice.position -= ratio - 1.0f;
+                voice.age += ratio;
+                const float f = PitchShifterMath::smoothstep (voice.fade);
+                outLeft += f * (x.left - outLeft);
+                outRight += f * (x.right - outRight);
+            }
+        }
+
+        // 9.
+        if (m_onsetAge < onsetAgeCap)
+            ++m_onsetAge;
+
+        // 10. Voice change.
+        const bool atRest = m_numVoices == 1 && ratio == 1.0f;
+        if (! atRest && m_numVoices > 0)
+        {
+            const int base = std::max (F + 2 * L2, L2 + 7);
+            const long long byOnset = (long long) m_onsetAge - L2 - H / 2;
+            int M = (int) std::min<long long> (byOnset, D + grainLength / 2 + L2);
+            M = std::max (M, base + grainLength);
+            M = std::min (M, m_sinceStart);
+            const int N = std::max (M - grainLength, base);
+            const auto& newest = m_voices[(size_t) m_numVoices - 1];
+            const bool stays =
+                newest.onset ? newest.age <= (float) H : ((float) N <= newest.position && newest.position <= (float) M);
+            if (! stays)
+            {
+                if (! newest.onset && newest.position >= (float) ((M + N) / 2))
+                    M = N + range;
+                // The transition mode is read at every placement; 0 (the only value in use) searches.
+                const bool search = m_transitionMode.getValueIndex() == 0;
+                const int delay = search ? searchBestDelay (k, newest.position, M, range) : M;
+                addVoice ({ (float) delay, 0.0f, 0.0f, false, 0.0f });
+            }
+        }
+
+        // 12. Re-sync to a clean delay once the ratio has settled at 1.
+        m_sinceStart = std::min (m_sinceStart + 1, sinceStartCap);
+        const bool wasLow = m_countdown < 2;
+        m_countdown = std::max (0, m_countdown - 1);
+        if (wasLow && m_numVoices == 1 && ratio == 1.0f && ! isAligned())
+        {
+            int firstOther = -1;
+            for (int j = 0; j < m_resyncLength; ++j)
+                if (ratioAt (k + latency - j) != 1.0f)
+                {
+                    firstOther = j;
+                    break;
+                }
+            if (firstOther < 0)
+                startOnsetVoice ((float) latency, 1.0f / (float) m_resyncLength);
+            else
+                m_countdown = firstOther;
+        }
+
+        // 13.
+        left[i] = outLeft;
+        right[i] = outRight;
+    }
+}

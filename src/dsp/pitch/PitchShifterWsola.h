@@ -1,0 +1,115 @@
+#pragma once
+
+#include "dsp/AudioClient.h"
+#include "dsp/RingBuffer.h"
+#include "dsp/SamplerateListener.h"
+#include "dsp/pitch/PitchShifterQueues.h"
+#include "dsp/pitch/PitchSincReader.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class ValueAdapter;
+
+/** The Pitch module's waveform-similarity overlap-add engine (mode 0). Read heads ("voices") move through the
+    delayed input at the pitch ratio; when the newest drifts out of its window of delays, a new voice starts where
+    the next 4 ms of a low-passed copy best match what the current voice is about to play, and cross-fades in.
+    Onsets get a voice that plays them at the engine's latency; a ratio of exactly 1 settles into a clean delay.
+
+    Latency D + L2 (about 35 ms plus 7 samples with the 10 ms onset look-ahead). Every buffer is sized for the
+    largest look-ahead on a rate change (prepare call), so that a change of look-ahead on the audio thread only
+    clears them. process allocates nothing and takes no lock. */
+class PitchShifterWsola final : public AudioClient, public SamplerateListener
+{
+public:
+    struct Inputs
+    {
+        StereoPort* band = nullptr;
+        const MonoPort* pitchRatios = nullptr;
+        /** "grainSizeWsola": 0, 1, 2 = 26, 32, 38 ms. */
+        const ValueAdapter* grainSize = nullptr;
+        /** The process-wide transition mode: 0 places each voice by the similarity search. */
+        const ValueAdapter* transitionMode = nullptr;
+        const PitchTransientQueue* transients = nullptr;
+    };
+
+    /** maxLookAheadSeconds: the largest look-ahead the processor will set (its onset window). */
+    PitchShifterWsola (const AudioNode* parent, const Inputs& inputs, double sampleRate, double maxLookAheadSeconds);
+    ~PitchShifterWsola() override;
+
+    void process (int numSamples) noexcept override;
+    void reset() noexcept override;
+    bool hasLatency() const noexcept override { return true; }
+    /** ceil(0.035 r) + 7: the latency at a 10 ms look-ahead. */
+    int getMaxLatency() const noexcept override { return maxLatencyFor (m_rate); }
+    static int maxLatencyFor (double sampleRate) noexcept;
+    int getLatency() const noexcept override { return m_analysisDelay + m_fadeLength; }
+
+    /** Lengths and buffers for a rate (sized for the largest look-ahead), then reset. Prepare call. */
+    void sampleRateChanged (double sampleRate) override;
+
+    /** The onset look-ahead b: recomputes the lengths and clears the histories (no allocation); returns whether b
+        changed. Audio thread. */
+    bool setLookAhead (int samples) noexcept;
+
+    int getLookAhead() const noexcept { return m_lookAhead; }
+    int getAnalysisDelay() const noexcept { return m_analysisDelay; }
+    int getFadeLength() const noexcept { return m_fadeLength; }
+    /** u: the grain length for a grain-size value at the current rate. */
+    int grainLengthFor (int grainSize) const noexcept;
+    /** Q = min(u - L2, int(0.75 u)). */
+    int searchRangeFor (int grainLength) const noexcept;
+    int getNumVoices() const noexcept { return m_numVoices; }
+    /** The voice a similarity search would start, as a delay: exposed so that tests can check the search. */
+    int searchBestDelay (int k, float currentPosition, int oldestDelay, int range) noexcept;
+
+private:
+    struct Voice
+    {
+        float position = 0.0f;
+        float fade = 0.0f;
+        float increment = 0.0f;
+        bool onset = false;
+        float age = 0.0f;
+    };
+
+    void computeLengths() noexcept;
+    void clearHistories() noexcept;
+    void addVoice (const Voice& voice) noexcept;
+    void startOnsetVoice (float position, float increment) noexcept;
+    float ratioAt (int back) const noexcept;
+
+    StereoPort& m_band;
+    const MonoPort& m_pitchRatios;
+    const ValueAdapter& m_grainSize;
+    const ValueAdapter& m_transitionMode;
+    const PitchTransientQueue& m_transients;
+    double m_maxLookAheadSeconds;
+
+    double m_rate = 44100.0;
+    int m_lookAhead = 0;
+    int m_longLength = 0;
+    int m_fadeLength = 0;
+    int m_halfWindow = 0;
+    int m_analysisDelay = 0;
+    int m_resyncLength = 1;
+
+    std::unique_ptr<RingBuffer> m_input;
+    PitchSincReader m_reader;
+    std::unique_ptr<RingBuffer> m_lowpassed;
+    PitchRatioRing m_ratios;
+    StereoPort m_lowpassBlock;
+    float m_lowpassGain = 0.0f;
+    std::array<float, 2> m_lowpassState{};
+    std::vector<float> m_searchReference;
+    std::vector<float> m_searchSpan;
+
+    std::array<Voice, 8> m_voices{};
+    int m_numVoices = 0;
+    PitchPendingOnsets m_pending;
+    int m_sinceStart = 0;
+    int m_onsetAge = 0;
+    int m_countdown = 0;
+    bool m_starting = true;
+};

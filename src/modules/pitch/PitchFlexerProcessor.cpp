@@ -1,0 +1,112 @@
+#include "modules/pitch/PitchFlexerProcessor.h"
+
+#include "engine/AllPorts.h"
+#include "engine/AudioMath.h"
+#include "model/PitchFlexerState.h"
+
+PitchFlexerProcessor::PitchFlexerProcessor (const AudioNode* parent,
+                                            const Ports& ports,
+                                            const FlexerConfig& config,
+                                            PitchFlexerState& state,
+                                            ModulePorts& modulePorts)
+    : FlexerProcessor (parent, ports, config, state, true)
+    , m_pitchState (state)
+{
+    const double rate = m_audioMath->getSampleRate();
+    for (int band = 0; band < 3; ++band)
+    {
+        auto& lanes = modulePorts.band (band);
+        PitchFlexerModulation::BandPorts bandPorts;
+        bandPorts.band = ports.bandBuffers + band;
+        bandPorts.pitchLane = &lanes.sections.at (0)->lane;
+        bandPorts.formantLane = &lanes.sections.at (1)->lane;
+        bandPorts.grainSizeCyclic = &modulePorts.getParameterPort (band, "grainSizeCyclic")->buffer;
+        m_clients[(size_t) band] =
+            std::make_unique<PitchFlexerModulation> (this,
+                                                     bandPorts,
+                                                     state,
+                                                     *state.getBand (static_cast<Defs::Band> (band)),
+                                                     m_transients,
+                                                     rate,
+                                                     lookAheadSeconds);
+    }
+
+    // The clients run even while a band is fully dry: their histories stay current.
+    createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
+                     DryWet::Mode::plateau,
+                     false);
+
+    m_detector = std::make_unique<PitchShifterTransientDetector> (this,
+                                                                  m_transients,
+                                                                  PitchFlexerSettings::onsetSettings(),
+                                                                  rate);
+    m_scopeDelay =
+        std::make_unique<LatencyCompensationDelay> (this, SampleDelay::Ports{ ports.rangeSidechain }, this, rate);
+
+    m_stateListeners.push_back (state.mode.createFunctionListener ([this] { updatePitchShifterLatency(); }));
+    updatePitchShifterLatency();
+
+    m_audioMath->followSampleRate (*this);
+    m_followsRate = true;
+}
+
+PitchFlexerProcessor::~PitchFlexerProcessor()
+{
+    if (m_followsRate)
+        m_audioMath->stopFollowing (*this);
+    m_stateListeners.clear();
+    m_scopeDelay.reset();
+    m_detector.reset();
+}
+
+void PitchFlexerProcessor::sampleRateChanged (double sampleRate)
+{
+    // A clock not yet prepared reports a rate of 1: the sizes of the last real rate stay.
+    if (! (sampleRate >= 1000.0))
+        return;
+    for (auto& client : m_clients)
+        client->sampleRateChanged (sampleRate);
+    m_detector->sampleRateChanged (sampleRate);
+    updatePitchShifterLatency();
+}
+
+void PitchFlexerProcessor::updatePitchShifterLatency() noexcept
+{
+    const int mode = m_pitchState.mode.getValueIndex();
+    m_onsetDetection = mode == 0 || mode == 2;
+    const int lookAhead = m_onsetDetection ? m_detector->getWindow() : 0;
+    for (auto& client : m_clients)
+        client->setLookAhead (lookAhead);
+}
+
+void PitchFlexerProcessor::processAudio (int numSamples) noexcept
+{
+    const auto& ports = getModulePorts();
+    if (m_onsetDetection && ports.rangeSignal != nullptr)
+        m_detector->process (*ports.rangeSignal, numSamples);
+
+    processBandChain (numSamples);
+
+    const int latency = getLatency();
+    if (latency > 0 && ports.rangeSidechain != nullptr)
+    {
+        m_scopeDelay->setDelays (latency, latency);
+        LatencyCompensationDelay::processPort (*m_scopeDelay, *ports.rangeSidechain, numSamples);
+    }
+}
+
+void PitchFlexerProcessor::resetModule() noexcept
+{
+    if (auto* chain = getBandChain())
+        chain->reset();
+    m_detector->reset();
+    m_transients.clear();
+    m_scopeDelay->clear();
+}
+
+void PitchFlexerProcessor::resetProcessing() noexcept
+{
+    reset();
+    for (auto& client : m_clients)
+        client->armFadeIn();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dsp/LatencyCompensationDelay.h"
+#include "dsp/pitch/PitchShifterQueues.h"
+#include "engine/FlexerProcessor.h"
+#include "modules/pitch/PitchFlexerModulation.h"
+#include "modules/pitch/PitchShifterTransientDetector.h"
+
+#include <array>
+#include <memory>
+
+class ModulePorts;
+class PitchFlexerState;
+
+/** The Pitch module: one `PitchFlexerModulation` per band (each holding the WSOLA, PSOLA and cyclic engines) in a
+    band chain that runs even while a band is fully dry, an onset detection on the module input that feeds the
+    engines' transient queue in modes 0 and 2, and a delay that keeps the scope copy in line with the shifted bands.
+    The module's latency is the current mode's engine latency; the band chain delays each dry path by the same.
+
+    Built on the message thread; processAudio, the resets and the "mode" listener run on the audio thread (no
+    allocation, no lock); rate changes arrive with the prepare call. */
+class PitchFlexerProcessor final : public FlexerProcessor, public SamplerateListener
+{
+public:
+    PitchFlexerProcessor (const AudioNode* parent,
+                          const Ports& ports,
+                          const FlexerConfig& config,
+                          PitchFlexerState& state,
+                          ModulePorts& modulePorts);
+    ~PitchFlexerProcessor() override;
+
+    void processAudio (int numSamples) noexcept override;
+    void resetModule() noexcept override;
+    /** A reset, then the cyclic engines fade their input in over 2 ms. */
+    void resetProcessing() noexcept override;
+
+    bool hasLatency() const noexcept override { return true; }
+    int getMaxLatency() const noexcept override { return m_clients[1]->getMaxLatency(); }
+    int getLatency() const noexcept override { return m_clients[1]->getLatency(); }
+
+    void sampleRateChanged (double sampleRate) override;
+
+    /** Onset detection on for modes 0 and 2; the engines' look-ahead b (the onset window there, else 0). */
+    void updatePitchShifterLatency() noexcept;
+
+    bool isOnsetDetectionOn() const noexcept { return m_onsetDetection; }
+    PitchFlexerModulation& getBandClient (int band) noexcept { return *m_clients[(size_t) band]; }
+    const PitchTransientQueue& getTransientQueue() const noexcept { return m_transients; }
+    PitchShifterTransientDetector& getTransientDetector() noexcept { return *m_detector; }
+
+    /** The onset look-ahead: 10 ms held in single precision. */
+    static constexpr double lookAheadSeconds = 0.01;
+
+private:
+    PitchFlexerState& m_pitchState;
+    std::array<std::unique_ptr<PitchFlexerModulation>, 3> m_clients;
+    std::unique_ptr<PitchShifterTransientDetector> m_detector;
+    PitchTransientQueue m_transients;
+    bool m_onsetDetection = false;
+    std::unique_ptr<LatencyCompensationDelay> m_scopeDelay;
+    bool m_followsRate = false;
+};

@@ -1,0 +1,271 @@
+#include "dsp/pitch/PitchShifterCyclic.h"
+#include "dsp/pitch/PitchShifterPsola.h"
+#include "dsp/pitch/PitchShifterWsola.h"
+#include "dsp/pitch/PitchSincReader.h"
+#include "model/LfoEnums.h"
+#include "state/FloatState.h"
+#include "state/IntBasedState.h"
+
+#include "../DspTestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace
+{
+/** The inputs every engine reads, owned by the test. */
+struct EngineInputs
+{
+    StereoPort band;
+    MonoPort pitch;
+    MonoPort formant;
+    MonoPort grain;
+    BoolState linkFormant{ true };
+    FloatState fillGaps{ 1.0f };
+    EnumState<WsolaGrainSize> grainSize{ WsolaGrainSize::Short };
+    IntState<3> transition{ 0 };
+    PitchTransientQueue transients;
+
+    EngineInputs()
+    {
+        pitch.setConstant (1.0f);
+        formant.setConstant (1.0f);
+        grain.setConstant (0.5f);
+    }
+};
+
+/** Runs an engine over a signal in blocks of `block` samples; `ratio` gives the pitch ratio per sample. */
+std::vector<float> run (AudioClient& engine,
+                        EngineInputs& in,
+                        const std::vector<float>& input,
+                        int block,
+                        const std::function<float (int)>& ratio = {})
+{
+    std::vector<float> output;
+    for (size_t start = 0; start < input.size(); start += (size_t) block)
+    {
+        const int n = (int) std::min<size_t> ((size_t) block, input.size() - start);
+        for (int i = 0; i < n; ++i)
+        {
+            in.band.getChannel (0)[i] = input[start + (size_t) i];
+            in.band.getChannel (1)[i] = -input[start + (size_t) i];
+            if (ratio)
+                in.pitch[i] = ratio ((int) start + i);
+        }
+        in.band.setVarying (true);
+        if (ratio)
+            in.pitch.setVarying (true);
+        engine.process (n);
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_EQ (in.band.getChannel (1)[i], -in.band.getChannel (0)[i]) << "both channels alike";
+            output.push_back (in.band.getChannel (0)[i]);
+        }
+    }
+    return output;
+}
+
+std::vector<float> testSignal (int length, int silentStart = 0)
+{
+    std::vector<float> x ((size_t) length, 0.0f);
+    juce::Random random (3);
+    for (int t = silentStart; t < length; ++t)
+        x[(size_t) t] = 0.3f * std::sin (0.05f * (float) t) + 0.1f * (random.nextFloat() - 0.5f);
+    return x;
+}
+
+std::unique_ptr<PitchShifterWsola> makeWsola (EngineInputs& in, double rate, int lookAhead)
+{
+    PitchShifterWsola::Inputs inputs{ &in.band, &in.pitch, &in.grainSize, &in.transition, &in.transients };
+    auto engine = std::make_unique<PitchShifterWsola> (testRoot(), inputs, rate, 0.01);
+    engine->setLookAhead (lookAhead);
+    engine->reset();
+    return engine;
+}
+
+std::unique_ptr<PitchShifterPsola> makePsola (EngineInputs& in, double rate, int lookAhead)
+{
+    PitchShifterPsola::Inputs inputs{ &in.band, &in.pitch, &in.formant, &in.linkFormant, &in.fillGaps, &in.transients };
+    auto engine = std::make_unique<PitchShifterPsola> (testRoot(), inputs, rate);
+    engine->getDetector().settings = { 1.0f, 1.0f, 0.0f, 0.01f };
+    engine->setLookAhead (lookAhead);
+    engine->reset();
+    return engine;
+}
+} // namespace
+
+TEST (PitchShifterWsola, LengthsAndLatencyFollowTheRateAndLookAhead)
+{
+    EngineInputs in;
+    auto at44 = makeWsola (in, 44100.0, 441);
+    // L1 = 1675, L2 = 176, H = 882: D = 441 + max(837, 1764 - 837) + 7 = 1375.
+    EXPECT_EQ (at44->getAnalysisDelay(), 1375);
+    EXPECT_EQ (at44->getLatency(), 1551);
+    EXPECT_EQ (at44->getMaxLatency(), (int) std::ceil (0.035 * 44100.0) + 7);
+    EXPECT_TRUE (at44->setLookAhead (0));
+    EXPECT_EQ (at44->getLatency(), 837 + 7 + 176) << "without look-ahead D = L1 / 2 + 7";
+    EXPECT_FALSE (at44->setLookAhead (0));
+
+    auto at48 = makeWsola (in, 48000.0, 480);
+    EXPECT_EQ (at48->grainLengthFor (2), 1824);
+    EXPECT_EQ (at48->searchRangeFor (1824), 1368) << "min(1824 - 192, 1368)";
+    EXPECT_EQ (at48->grainLengthFor (7), at48->grainLengthFor (0)) << "an unknown grain size counts as 0";
+}
+
+TEST (PitchShifterWsola, RatioOneIsACleanDelayAfterTheStartUpSilence)
+{
+    for (float ratio : { 1.0f, 1.000005f })
+    {
+        SCOPED_TRACE (ratio);
+        EngineInputs in;
+        auto engine = makeWsola (in, 44100.0, 441);
+        const int latency = engine->getLatency();
+        const auto input = testSignal (20000);
+        const auto output = run (*engine, in, input, 317, [ratio] (int) { return ratio; });
+        for (int t = 0; t < latency; ++t)
+            ASSERT_EQ (output[(size_t) t], 0.0f) << t;
+        for (size_t t = (size_t) latency; t < output.size(); ++t)
+            ASSERT_EQ (output[t], input[t - (size_t) latency]) << t;
+    }
+}
+
+TEST (PitchShifterWsola, ReturnsToTheCleanDelayOnceTheRatioSettlesAtOne)
+{
+    EngineInputs in;
+    auto engine = makeWsola (in, 44100.0, 441);
+    const int latency = engine->getLatency();
+    const auto input = testSignal (40000);
+    // An octave up for a while, then back at 1: a 10 ms fade into the delayed input.
+    const auto output = run (*engine, in, input, 512, [] (int t) { return t < 12000 ? 2.0f : 1.0f; });
+    EXPECT_EQ (engine->getNumVoices(), 1);
+    for (size_t t = 30000; t < output.size(); ++t)
+        ASSERT_NEAR (output[t], input[t - (size_t) latency], 1.0e-6f) << t;
+}
+
+TEST (PitchShifterPsola, BothRatiosOneBecomeTheDelayedInputAfterTheFirstOnset)
+{
+    for (float ratio : { 1.0f, 1.00005f })
+    {
+        SCOPED_TRACE (ratio);
+        EngineInputs in;
+        auto engine = makePsola (in, 44100.0, 441);
+        const int R = engine->getLatency();
+        EXPECT_EQ (R, 2628);
+        const int P = engine->getOnsetLead();
+        EXPECT_EQ (P, 132);
+        const int start = 1000;
+        const auto input = testSignal (20000, start);
+        const auto output = run (*engine, in, input, 512, [ratio] (int) { return ratio; });
+        // The signal's start reaches R - P samples of delay, and the onset grain then ages P samples.
+        for (size_t t = (size_t) (start + R); t < output.size(); ++t)
+            ASSERT_EQ (output[t], input[t - (size_t) R]) << t;
+    }
+}
+
+TEST (PitchShifterPsola, LatencyDependsOnLookAheadAndRate)
+{
+    EngineInputs in;
+    auto engine = makePsola (in, 44100.0, 0);
+    // w = 2048, default period 1024, P = 132: R = max(2048, 2048 + 132 + 7).
+    EXPECT_EQ (engine->getLatency(), 2187);
+    EXPECT_EQ (engine->getAnalysis().getReadOffset(), 2187 - 1365);
+    EXPECT_TRUE (engine->setLookAhead (441));
+    EXPECT_EQ (engine->getLatency(), 2628);
+    EXPECT_EQ (engine->getMaxLatency(), (int) std::ceil (44100.0 * 0.05943990929705216) + 7);
+    engine->sampleRateChanged (48000.0);
+    // w = ceil(512 x 48000 / 11025) = 2230, P = 144, b = 441 as set.
+    EXPECT_EQ (engine->getLatency(), 441 + 2230 + 144 + 7);
+}
+
+TEST (PitchShifterCyclic, RatioOneWeightsTwoEqualTapsThatSumToOne)
+{
+    for (float t : { 0.0f, 0.1f, 0.25f, 0.4f })
+        EXPECT_NEAR (PitchShifterCyclic::weightAt (t) + PitchShifterCyclic::weightAt (t + 0.5f), 1.0f, 1.0e-6f) << t;
+
+    EngineInputs in;
+    PitchShifterCyclic engine (testRoot(), in.band, in.pitch, in.grain, 44100.0);
+    EXPECT_EQ (engine.getLatency(), 0);
+    EXPECT_FALSE (engine.hasLatency());
+    // Read position 0: the first head has no weight, the second (half a window back) plays alone.
+    in.grain.setConstant (0.0f); // window 1 ms = 44.1 samples
+    const auto input = testSignal (4000);
+    const auto output = run (engine, in, input, 256);
+    EXPECT_FLOAT_EQ (engine.getWindow(), 0.001f * 44100.0f);
+    const float e = engine.getWindow() / 2.0f + 7.0f;
+    const int whole = (int) e;
+    const float fraction = e - (float) whole;
+    for (size_t t = 200; t < output.size(); ++t)
+    {
+        const float expected = (1.0f - fraction) * input[t - (size_t) whole] + fraction * input[t - (size_t) whole - 1];
+        ASSERT_NEAR (output[t], expected, 0.02f) << t;
+    }
+}
+
+TEST (PitchShifterCyclic, WindowMovesOneSamplePerSampleTowardsItsTarget)
+{
+    EngineInputs in;
+    PitchShifterCyclic engine (testRoot(), in.band, in.pitch, in.grain, 44100.0);
+    in.grain.setConstant (0.0f);
+    run (engine, in, testSignal (64), 64);
+    EXPECT_FLOAT_EQ (engine.getWindow(), 44.1f);
+    in.grain.setConstant (1.0f);
+    run (engine, in, testSignal (100), 100);
+    EXPECT_NEAR (engine.getWindow(), 144.1f, 1.0e-3f);
+    EXPECT_GE (engine.getHistorySize(), 2 * 4410 + 6);
+}
+
+TEST (PitchSincReader, SteadyRatesReadAsTheRingDoesAndShareOneTable)
+{
+    RingBuffer ring (4096, 2);
+    ring.taps = 15;
+    ring.gain = RingBuffer::computeGain (15);
+    StereoPort block;
+    juce::Random random (9);
+    for (int b = 0; b < 8; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            block.getChannel (0)[i] = random.nextFloat() - 0.5f;
+            block.getChannel (1)[i] = std::sin (0.1f * (float) (b * 512 + i));
+        }
+        block.setVarying (true);
+        ring.write (block, 512);
+    }
+    for (double rate : { 0.5, 1.5, 2.0, 4.0 })
+    {
+        SCOPED_TRACE (rate);
+        PitchSincReader reader;
+        for (int read = 0; read < 200; ++read)
+        {
+            const double delay = 9.0 + 0.37 * read;
+            const auto expected = ring.readResampled (3, delay, rate);
+            const auto actual = reader.read (ring, 3, delay, rate);
+            ASSERT_NEAR (actual.left, expected.left, 2.0e-4f) << read;
+            ASSERT_NEAR (actual.right, expected.right, 2.0e-4f) << read;
+        }
+        EXPECT_EQ (reader.getTabulatedCutoff(), RingBuffer::cutoffFor (rate)) << "a steady rate is tabulated";
+        // Close to the write position the ring's own read serves.
+        const auto near = ring.readResampled (0, 3.25, rate);
+        EXPECT_EQ (reader.read (ring, 0, 3.25, rate).left, near.left);
+    }
+}
+
+TEST (PitchShifterCyclic, ArmedFadeInRaisesTheInputOverTwoMilliseconds)
+{
+    EngineInputs in;
+    PitchShifterCyclic engine (testRoot(), in.band, in.pitch, in.grain, 44100.0);
+    in.grain.setConstant (0.0f); // a 1 ms window: the output is the input 22.05 + 7 samples late
+    engine.armFadeIn();
+    const std::vector<float> ones (400, 1.0f);
+    const auto output = run (engine, in, ones, 64);
+    // 2 ms = 88 samples of smoothstep fade on the input, seen through the engine's delay of about 29 samples.
+    const int delay = 29;
+    EXPECT_NEAR (output[(size_t) delay], 0.0f, 0.01f);
+    EXPECT_NEAR (output[(size_t) (delay + 44)], 0.5f, 0.05f) << "half-way through the fade";
+    EXPECT_NEAR (output[(size_t) (delay + 100)], 1.0f, 1.0e-3f) << "the fade is over";
+    for (size_t t = (size_t) delay + 1; t < (size_t) delay + 88; ++t)
+        EXPECT_GE (output[t] + 1.0e-3f, output[t - 1]) << t;
+}

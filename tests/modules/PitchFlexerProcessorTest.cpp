@@ -1,0 +1,359 @@
+#include "modules/pitch/PitchFlexerProcessor.h"
+#include "model/PitchFlexerState.h"
+
+#include "support/dsp/SpectrumPeak.h"
+#include "support/engine/ModuleTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace ModuleTestHelpers;
+
+namespace
+{
+constexpr auto allBands = { Defs::Band::low, Defs::Band::mid, Defs::Band::high };
+
+/** The Pitch module alone over the whole band (mid band only), in a mode, every band fully wet (or at `mix`). */
+void showPitch (ProductTestInstance& instance, int mode, float mix = 1.0f)
+{
+    showAlone (instance, PitchFlexerId, 0.0f, 1.0f);
+    inBothTrees (instance,
+                 [&] (PluginState& state)
+                 {
+                     state.pitch.mode.set (static_cast<PitchFlexerMode> (mode));
+                     for (auto b : allBands)
+                         state.pitch.getBand (b)->mix.set (mix);
+                 });
+}
+
+/** Pitch lane at a shift in semitones (lane 0.5 + s / 48, the wave y = 2 x lane - 1), formant lane at 0.5. */
+void drawShift (ProductTestInstance& instance, double semitones)
+{
+    for (auto b : allBands)
+    {
+        auto& band = *instance.audio().pitch.getBand (b);
+        drawConstantWave (instance, band.pitch.lfo, (float) (semitones / 24.0));
+        drawConstantWave (instance, band.formant.lfo, 0.0f);
+    }
+}
+
+/** Runs a mono sine (both channels) through the product and returns the left output. */
+std::vector<float> runSine (ProductTestInstance& instance, double frequency, int blocks, float amplitude = 0.5f)
+{
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    std::vector<float> output;
+    output.reserve ((size_t) blocks * 512);
+    const double step = 2.0 * 3.141592653589793 * frequency / 44100.0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto x = amplitude * (float) std::sin (step * (block * 512 + i));
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        instance.processor->processBlock (buffer, midi);
+        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+    return output;
+}
+} // namespace
+
+TEST (PitchFlexerProcessor, ReportedLatencyFollowsTheModeAtFortyFourPointOneKilohertz)
+{
+    ProductTestInstance instance ("N", 44100.0);
+    auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+    ASSERT_NE (pitch, nullptr) << "Pitch runs its own processor";
+    showPitch (instance, 0);
+
+    struct Case
+    {
+        int mode;
+        int latency; // WSOLA D + L2; PSOLA R without (mode 1) and with (mode 2) the 10 ms look-ahead; cyclic 0
+        bool onsetDetection;
+    };
+    // Each case changes the mode (the module starts in mode 0), which is when the host is told.
+    for (auto c : { Case{ 1, 2187, false },
+                    Case{ 2, 2628, true },
+                    Case{ 3, 0, false },
+                    Case{ 0, 1551, true },
+                    Case{ 2, 2628, true } })
+    {
+        SCOPED_TRACE (c.mode);
+        inBothTrees (instance,
+                     [&] (PluginState& state) { state.pitch.mode.set (static_cast<PitchFlexerMode> (c.mode)); });
+        EXPECT_EQ (pitch->getLatency(), c.latency);
+        runSine (instance, 220.0, 2); // the host learns the latency with the next blocks
+        EXPECT_EQ (instance.processor->getLatencySamples(), c.latency) << "the host is told the module's latency";
+        EXPECT_EQ (pitch->isOnsetDetectionOn(), c.onsetDetection);
+        for (int band = 0; band < 3; ++band)
+            EXPECT_EQ (pitch->getBandClient (band).getLatency(), c.latency) << "every band reports the same";
+    }
+    EXPECT_EQ (pitch->getMaxLatency(), (int) std::ceil (44100.0 * 0.05943990929705216) + 7);
+}
+
+TEST (PitchFlexerProcessor, LatenciesFollowTheSampleRate)
+{
+    struct Case
+    {
+        double rate;
+        int wsola;      // b + max(L1 / 2, 2H - L1 / 2) + 7 + L2, b = ceil(0.01 r)
+        int psolaVocal; // max(ceil(2 x default period), w + P + 7), w = ceil(512 r / 11025)
+        int psolaDrums; // the same plus b
+    };
+    for (auto c : { Case{ 48000.0, 480 + 1008 + 7 + 192, 2230 + 144 + 7, 480 + 2230 + 144 + 7 },
+                    Case{ 96000.0, 960 + 2016 + 7 + 384, 4459 + 288 + 7, 960 + 4459 + 288 + 7 } })
+    {
+        SCOPED_TRACE (c.rate);
+        ProductTestInstance instance ("N", c.rate);
+        auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+        showPitch (instance, 0);
+        EXPECT_EQ (pitch->getLatency(), c.wsola);
+        for (auto [mode, latency] : { std::pair{ 1, c.psolaVocal }, std::pair{ 2, c.psolaDrums }, std::pair{ 3, 0 } })
+        {
+            inBothTrees (instance,
+                         [mode] (PluginState& state) { state.pitch.mode.set (static_cast<PitchFlexerMode> (mode)); });
+            EXPECT_EQ (pitch->getLatency(), latency) << mode;
+        }
+    }
+}
+
+TEST (PitchFlexerProcessor, WetSignalAtRatioOneLinesUpWithTheDelayedDry)
+{
+    // Plateau mix at 0.5: dry and wet both at full level, so a wet path in line with the dry doubles the input.
+    for (int mode : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (mode);
+        ProductTestInstance instance ("N", 44100.0);
+        showPitch (instance, mode, 0.5f);
+        drawShift (instance, 0.0);
+        const int latency = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId)->getLatency();
+        ASSERT_GT (latency, 0);
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        std::vector<float> input, output;
+        juce::Random random (7);
+        for (int block = 0; block < 80; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const int t = block * 512 + i;
+                const float x = 0.3f * std::sin (0.021f * (float) t) + 0.2f * std::sin (0.1173f * (float) t)
+                                + 0.05f * (random.nextFloat() - 0.5f);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, -0.5f * x);
+            }
+            input.insert (input.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+            instance.processor->processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        // After the engine has settled (start-up, onset grain), the output is twice the input, latency samples late.
+        double worst = 0.0;
+        for (size_t t = 30 * 512; t < output.size(); ++t)
+            worst = std::max (worst, (double) std::abs (output[t] - 2.0f * input[t - (size_t) latency]));
+        EXPECT_LT (worst, 1.0e-4);
+    }
+}
+
+TEST (PitchFlexerProcessor, ShiftedSineLandsWithinFiveCentsInEveryEngine)
+{
+    struct Case
+    {
+        int mode;
+        double semitones;
+    };
+    std::vector<Case> cases;
+    for (int mode : { 0, 1, 2, 3 })
+        for (double semitones : { 12.0, -12.0, 7.0 })
+            cases.push_back ({ mode, semitones });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("mode ") + juce::String (c.mode) + " shift " + juce::String (c.semitones));
+        ProductTestInstance instance ("N", 44100.0);
+        showPitch (instance, c.mode);
+        drawShift (instance, c.semitones);
+        // The cyclic engine's two heads jump by a window: with a window of whole input periods (0.1 s holds 22
+        // periods of 220 Hz) the jumps are seamless and the shifted partial stands alone.
+        if (c.mode == 3)
+            inBothTrees (instance,
+                         [] (PluginState& state)
+                         {
+                             for (auto b : allBands)
+                                 state.pitch.getBand (b)->grainSizeCyclic.set (1.0f);
+                         });
+        const double input = 220.0;
+        const double target = input * std::pow (2.0, c.semitones / 12.0);
+        const auto output = runSine (instance, input, 200);
+        const double peak = spectrumPeakFrequency (output, 44100.0);
+        EXPECT_NEAR (centsBetween (peak, target), 0.0, 5.0) << "peak at " << peak << " Hz, target " << target;
+    }
+}
+
+TEST (PitchFlexerProcessor, BandParametersAreNamedByModuleBandAndCaption)
+{
+    ProductTestInstance instance ("N", 44100.0);
+    for (const char* name : { "Pitch High Vintage Grain Size",
+                              "Pitch High Formant Link",
+                              "Pitch Low Complex Grain Size",
+                              "Pitch Mid Density" })
+        EXPECT_NE (instance.findParameter (name), nullptr) << name;
+}
+
+TEST (PitchFlexerProcessor, DrumPsolaWithFormantsHeldShiftsThePitchByItsGrainSpacing)
+{
+    // "Formant Link" off: the grains play their source unresampled (formant ratio 1); their spacing and, with
+    // "Density" at 1, their length follow the pitch ratio.
+    for (double semitones : { 12.0, -12.0, 7.0 })
+    {
+        SCOPED_TRACE (semitones);
+        ProductTestInstance instance ("N", 44100.0);
+        showPitch (instance, 2);
+        inBothTrees (instance,
+                     [] (PluginState& state)
+                     {
+                         for (auto b : allBands)
+                             state.pitch.getBand (b)->linkFormant.set (false);
+                     });
+        drawShift (instance, semitones);
+        const double target = 220.0 * std::pow (2.0, semitones / 12.0);
+        const double peak = spectrumPeakFrequency (runSine (instance, 220.0, 200), 44100.0);
+        EXPECT_NEAR (centsBetween (peak, target), 0.0, 5.0) << "peak at " << peak << " Hz, target " << target;
+    }
+}
+
+TEST (PitchFlexerProcessor, OnsetsAreDetectedOnlyInTheModesThatUseThem)
+{
+    for (int mode : { 0, 1, 2, 3 })
+    {
+        SCOPED_TRACE (mode);
+        ProductTestInstance instance ("N", 44100.0);
+        auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+        showPitch (instance, mode);
+        drawShift (instance, 0.0);
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            instance.processor->processBlock (buffer, midi);
+        }
+        // A loud burst starts at sample 100 of a block.
+        juce::Random random (5);
+        std::vector<int> onsets;
+        for (int block = 0; block < 4; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, block == 0 && i < 100 ? 0.0f : 0.5f * (random.nextFloat() - 0.5f));
+            instance.processor->processBlock (buffer, midi);
+            const auto& queue = pitch->getTransientQueue();
+            for (int k = 0; k < queue.count; ++k)
+                onsets.push_back (block * 512 + queue.at (k));
+        }
+        if (mode == 0 || mode == 2)
+        {
+            ASSERT_FALSE (onsets.empty()) << "the burst is an onset";
+            // Decided at most a window (10 ms, 441 samples) after the detector arms on the burst, and output no later
+            // than a window after its steepest rise.
+            EXPECT_GE (onsets.front(), 100);
+            EXPECT_LE (onsets.front(), 100 + 2 * 441);
+            EXPECT_EQ (onsets.size(), 1u) << "one onset per burst";
+        }
+        else
+            EXPECT_TRUE (onsets.empty()) << "no detection runs";
+    }
+}
+
+TEST (PitchFlexerProcessor, DrumModeWithoutFormantLinkRemovesOffsetsBelowTenHertz)
+{
+    for (bool link : { false, true })
+    {
+        SCOPED_TRACE (link);
+        ProductTestInstance instance ("N", 44100.0);
+        showPitch (instance, 2);
+        inBothTrees (instance,
+                     [&] (PluginState& state)
+                     {
+                         for (auto b : allBands)
+                             state.pitch.getBand (b)->linkFormant.set (link);
+                     });
+        drawShift (instance, 0.0);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        double mean = 0.0;
+        const int blocks = 400;
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.25f + 0.1f * std::sin (0.05f * (float) (block * 512 + i)));
+            instance.processor->processBlock (buffer, midi);
+            if (block >= blocks - 40)
+                for (int i = 0; i < 512; ++i)
+                    mean += buffer.getSample (0, i) / (40.0 * 512.0);
+        }
+        // The crossover's low band is empty at these splits, so the band carries the offset unchanged.
+        EXPECT_NEAR (mean, link ? 0.25 : 0.0, 0.01);
+    }
+}
+
+TEST (PitchFlexerProcessor, AnUnknownModeLeavesTheBandsUnprocessed)
+{
+    ProductTestInstance instance ("N", 44100.0);
+    auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+    showPitch (instance, 1);
+    inBothTrees (instance, [] (PluginState& state) { state.pitch.mode.set (static_cast<PitchFlexerMode> (7)); });
+    drawShift (instance, 12.0);
+    EXPECT_EQ (pitch->getLatency(), 0);
+    EXPECT_FALSE (pitch->isOnsetDetectionOn());
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 10; ++block)
+    {
+        fillSines (buffer, block * 512, 0.25f, 0.2f);
+        juce::AudioBuffer<float> input (buffer);
+        instance.processor->processBlock (buffer, midi);
+        for (int i = 0; i < 512; ++i)
+            ASSERT_NEAR (buffer.getSample (0, i), input.getSample (0, i), 1.0e-5f) << block << " " << i;
+    }
+}
+
+TEST (PitchFlexerProcessor, WetStaysInLineWithTheDryAfterTheHostRaisesTheRate)
+{
+    // The dry paths' delays size themselves on the rate change: the largest latency must already be the new rate's.
+    ProductTestInstance instance ("N", 44100.0);
+    instance.processor->prepareToPlay (96000.0, 512);
+    auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+    EXPECT_EQ (pitch->getMaxLatency(), (int) std::ceil (96000.0 * 0.05943990929705216) + 7);
+    showPitch (instance, 2, 0.5f);
+    drawShift (instance, 0.0);
+    const int latency = pitch->getLatency();
+    EXPECT_EQ (latency, 960 + 4459 + 288 + 7);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    std::vector<float> input, output;
+    for (int block = 0; block < 80; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const int t = block * 512 + i;
+            const float x = 0.3f * std::sin (0.011f * (float) t) + 0.2f * std::sin (0.0573f * (float) t);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        input.insert (input.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        instance.processor->processBlock (buffer, midi);
+        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+    double worst = 0.0;
+    for (size_t t = 40 * 512; t < output.size(); ++t)
+        worst = std::max (worst, (double) std::abs (output[t] - 2.0f * input[t - (size_t) latency]));
+    EXPECT_LT (worst, 1.0e-4);
+}
