@@ -124,6 +124,12 @@ void CollectingEventFactory::flushCollected()
     m_collected.minimiseStorageOverheads();
 }
 
+void CollectingEventFactory::holdCollected()
+{
+    const std::lock_guard<std::mutex> lock (m_mutex);
+    m_holding.store (true);
+}
+
 int CollectingEventFactory::getCollectedCount() const
 {
     const std::lock_guard<std::mutex> lock (m_mutex);

@@ -112,6 +112,9 @@ public:
     /** Stops holding and sends what was collected, in order. Message thread. */
     void flushCollected();
 
+    /** Holds error texts again (for the next editor) from now on. Message thread. */
+    void holdCollected();
+
     int getCollectedCount() const;
 
 private:

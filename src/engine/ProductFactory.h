@@ -34,7 +34,8 @@ public:
     void createBaseServices() override;
     void createAudioServices() override;
     void createNotifications() override;
-    void createUiServices() override {}
+    /** The editor domain's UI services (defined with the UI factory). */
+    void createUiServices() override;
 
     AbstractDocumentState& addDomainState (ServiceDomain domain) override;
     std::shared_ptr<UserModificationDispatcher>

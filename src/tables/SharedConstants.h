@@ -27,8 +27,6 @@ inline constexpr const char* reservedParameterName = "X (Reserved)";
 inline constexpr const char* minusInfinityGainText = "-Inf";
 /** The bottom mark of the oscilloscope's decibel scale: hyphen-minus and U+221E (UTF-8 2D E2 88 9E). */
 inline constexpr const char* minusInfinityScaleText = "-\xe2\x88\x9e";
-/** The tag of a dialog text region whose first attribute is opened as a URL. */
-inline constexpr const char* linkRegionTag = "link";
 /** The pack name of the preset browser's second fixed pack filter entry. */
 inline constexpr const char* showcasePackName = "Showcase";
 

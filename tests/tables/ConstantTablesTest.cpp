@@ -14,7 +14,6 @@
 #include "state/ValueTexts.h"
 #include "state/ValueTreeCodec.h"
 #include "tables/DocumentKeys.h"
-#include "tables/ElementKeys.h"
 #include "tables/FilePathProviderIds.h"
 #include "tables/NameTables.h"
 #include "tables/OversamplingTables.h"
@@ -22,6 +21,7 @@
 #include "tables/SharedConstants.h"
 #include "tables/StateIdentifiers.h"
 #include "tables/WaveIdentifiers.h"
+#include "ui/kit/UiKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -161,34 +161,38 @@ TEST (ConstantTables, MidiSettingsNamesAndDocumentKeys)
 
 TEST (ConstantTables, PartKeysOfCompositeControls)
 {
-    const char* const shared[]{ "FRONT", "FRONT1",   "FRONT2", "FRONT3", "CAPTION", "LABEL",
-                                "VALUE", "CAPTION1", "LABEL1", "VALUE1", "BACK",    "BACK1",
-                                "LEFT",  "CENTER",   "RIGHT",  "HANDLE", "BAR",     "SLOT" };
-    const auto& keys = ElementKeys::getSharedKeys();
-    for (size_t i = 0; i < keys.size(); ++i)
-        EXPECT_EQ (keys[i], juce::Identifier (shared[i])) << shared[i];
-    EXPECT_EQ (&ElementKeys::slot(), &keys[17]);
-    EXPECT_EQ (ElementKeys::value1().toString(), "VALUE1");
-
-    const std::pair<const juce::Identifier*, const char*> single[]{
-        { &ElementKeys::dialogBackElement(), "BACK_ELEMENT" },
-        { &ElementKeys::emptyElement(), "EMPTY_ELEMENT" },
-        { &ElementKeys::flexerIcon(), "FLEXER_ICON" },
-        { &ElementKeys::moveIcon(), "MOVE_ICON" },
-        { &ElementKeys::presetLineBack(), "BACK" },
-        { &ElementKeys::presetLineLike(), "LIKE" },
-        { &ElementKeys::presetLineName(), "NAME" },
-        { &ElementKeys::presetLineMenu(), "MENU" },
-        { &ElementKeys::presetLineTags(), "TAGS" },
-        { &ElementKeys::tipBackElement(), "BACK_ELEMENT" },
-        { &ElementKeys::tipTextElement(), "TEXT_ELEMENT" },
-        { &ElementKeys::tipLeftGradientElement(), "LEFT_GRADIENT_ELEMENT" },
-        { &ElementKeys::tipRightGradientElement(), "RIGHT_GRADIENT_ELEMENT" },
+    const std::pair<const juce::Identifier*, const char*> keys[]{
+        { &PartKeys::FRONT, "FRONT" },
+        { &PartKeys::FRONT1, "FRONT1" },
+        { &PartKeys::FRONT2, "FRONT2" },
+        { &PartKeys::FRONT3, "FRONT3" },
+        { &PartKeys::CAPTION, "CAPTION" },
+        { &PartKeys::LABEL, "LABEL" },
+        { &PartKeys::VALUE, "VALUE" },
+        { &PartKeys::CAPTION1, "CAPTION1" },
+        { &PartKeys::LABEL1, "LABEL1" },
+        { &PartKeys::VALUE1, "VALUE1" },
+        { &PartKeys::BACK, "BACK" },
+        { &PartKeys::BACK1, "BACK1" },
+        { &PartKeys::LEFT, "LEFT" },
+        { &PartKeys::CENTER, "CENTER" },
+        { &PartKeys::RIGHT, "RIGHT" },
+        { &PartKeys::HANDLE, "HANDLE" },
+        { &PartKeys::BAR, "BAR" },
+        { &PartKeys::SLOT, "SLOT" },
+        { &PartKeys::BACK_ELEMENT, "BACK_ELEMENT" },
+        { &PartKeys::EMPTY_ELEMENT, "EMPTY_ELEMENT" },
+        { &PartKeys::TEXT_ELEMENT, "TEXT_ELEMENT" },
+        { &PartKeys::LEFT_GRADIENT_ELEMENT, "LEFT_GRADIENT_ELEMENT" },
+        { &PartKeys::RIGHT_GRADIENT_ELEMENT, "RIGHT_GRADIENT_ELEMENT" },
+        { &linkRegionName, "link" },
     };
-    for (const auto& [key, text] : single)
+    for (const auto& [key, text] : keys)
+    {
         EXPECT_EQ (key->toString(), text);
-    EXPECT_NE (&ElementKeys::dialogBackElement(), &ElementKeys::tipBackElement()) << "two constants, one text";
-    EXPECT_EQ (ElementKeys::dialogBackElement(), ElementKeys::tipBackElement());
+        // Pooled: a key made from the same text anywhere is the same identifier.
+        EXPECT_EQ (*key, juce::Identifier (text));
+    }
 }
 
 TEST (ConstantTables, InterpolationKernelTables)
@@ -288,7 +292,6 @@ TEST (ConstantTables, ValueLabelsFixedTextsAndTheReservedParameterName)
         { DawParameterHandler::placeholderName, "X (Reserved)" },
         { SharedConstants::minusInfinityGainText, "-Inf" },
         { makeGainWaveLabels()[2], "-Inf" },
-        { SharedConstants::linkRegionTag, "link" },
         { SharedConstants::showcasePackName, "Showcase" },
     };
     for (const auto& [text, expected] : texts)

@@ -1,0 +1,148 @@
+#include "ui/kit/dialogs/MidiSetupDialog.h"
+
+#include "model/MidiState.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/menus/FlipControl.h"
+#include "ui/kit/menus/MenuBuilder.h"
+#include "ui/kit/menus/SelectControl.h"
+#include "ui/texts/TextManager.h"
+#include "ui/texts/Texts.h"
+
+namespace MidiSetupDialogDetail
+{
+constexpr int selectorWidth = 150;
+constexpr int selectorHeight = 46;
+constexpr int selectorGap = 10;
+constexpr int arrowWidth = 14;
+} // namespace MidiSetupDialogDetail
+
+MidiSetupDialogKestrelon::MidiSetupDialogKestrelon (const juce::StringArray& deviceNames,
+                                                    MidiState& midiState,
+                                                    const juce::StringArray& triggeredModules,
+                                                    bool midiWaveSwitching)
+    : ButtonRowDialog (476, 300, texts().dialogMidiSetupTitle.value, juce::StringArray ("Done"))
+    , DialogCallbackHandler<int> (static_cast<AbstractDialog&> (*this))
+    , m_deviceNames (deviceNames)
+    , m_midiState (midiState)
+    , m_users (listOfUsers (triggeredModules, midiWaveSwitching))
+{
+}
+
+MidiSetupDialogKestrelon::~MidiSetupDialogKestrelon()
+{
+    m_listeners.clear();
+}
+
+juce::String MidiSetupDialogKestrelon::listOfUsers (const juce::StringArray& triggeredModules, bool midiWaveSwitching)
+{
+    auto names = triggeredModules;
+    if (midiWaveSwitching)
+        names.add ("MIDI Wave Switching");
+    return names.isEmpty() ? juce::String (" ") : names.joinIntoString (", ");
+}
+
+SelectControl* MidiSetupDialogKestrelon::addSelector (ValueAdapter& adapter,
+                                                      const juce::String& caption,
+                                                      const juce::String& tip,
+                                                      int x)
+{
+    using namespace MidiSetupDialogDetail;
+    const auto& sp = *TitleDialog::m_provider;
+    auto* select = new SelectControl (sp, adapter);
+    auto* back = new BackgroundElement (sp, m_styles.buttonBack);
+    AttributeList corners;
+    corners.set (BackgroundElement::cornersAttribute(), Corners{ 3.0f, true, true, true, true });
+    back->applyStyleWithOverrides ({ corners });
+    select->addPart (PartKeys::BACK, back);
+    select->addPart (PartKeys::CAPTION, new LabelElement (sp, LabelText (caption), m_styles.buttonLabel));
+    select->addPart (
+        PartKeys::VALUE,
+        new LabelElement (sp, LabelText (select->createStringConverterFromItemValues()), m_styles.buttonLabel));
+    select->addPart (PartKeys::LEFT, new FlipControl (sp, {}, {}, 1, false));
+    select->addPart (PartKeys::RIGHT, new FlipControl (sp, {}, {}, 0, false));
+    select->setLayout (std::make_unique<LambdaControlLayout> (
+        [] (LambdaControlLayout& layout)
+        {
+            const auto area = layout.getControlArea();
+            layout.setPartBounds (PartKeys::BACK, area);
+            layout.setPartBounds (PartKeys::CAPTION, area.withHeight (area.getHeight() / 2));
+            layout.setPartBounds (PartKeys::VALUE, area.withTrimmedTop (area.getHeight() / 2).reduced (arrowWidth, 0));
+            layout.setPartBounds (PartKeys::LEFT, area.withTrimmedTop (area.getHeight() / 2).withWidth (arrowWidth));
+            layout.setPartBounds (
+                PartKeys::RIGHT,
+                area.withTrimmedTop (area.getHeight() / 2).withTrimmedLeft (area.getWidth() - arrowWidth));
+        }));
+    select->setTip (tip);
+    select->setBounds (x, 0, selectorWidth, selectorHeight);
+    m_selectorBox->addAndMakeVisible (select);
+    return select;
+}
+
+void MidiSetupDialogKestrelon::createUi (const ServiceProvider& serviceProvider, juce::Component* parent)
+{
+    using namespace MidiSetupDialogDetail;
+    ButtonRowDialog::createUi (serviceProvider, parent);
+    m_promptBlock = addText (texts().dialogMidiSetupPrompt.value);
+
+    m_selectorBox = new Box (serviceProvider, {});
+    m_selectorBox->setBounds (0, 0, 2 * selectorWidth + selectorGap, selectorHeight);
+    m_content->addAndMakeVisible (m_selectorBox);
+
+    m_deviceSelector = addSelector (m_midiState.inDevice, "MIDI Port", texts().dialogMidiSetupDevice.value, 0);
+    {
+        MenuBuilder builder (serviceProvider, {});
+        builder.addSectionHeader ("DIRECT FROM DAW").addItem ("Direct From DAW", 1);
+        if (! m_deviceNames.isEmpty())
+        {
+            builder.addSectionHeader ("MIDI DEVICES");
+            for (int i = 0; i < m_deviceNames.size(); ++i)
+                builder.addItem (m_deviceNames[i], i + 2);
+        }
+        std::unordered_map<int, juce::String> extraTexts;
+        for (int value = m_deviceNames.size() + 1; value < MidiState::numDeviceValues; ++value)
+            extraTexts[value] = "Device " + juce::String (value);
+        m_deviceSelector->setMenu (builder.takeMenu(), extraTexts);
+    }
+
+    m_channelSelector = addSelector (m_midiState.inChannel,
+                                     "Channels",
+                                     texts().dialogMidiSetupChannel.value,
+                                     selectorWidth + selectorGap);
+    {
+        MenuBuilder builder (serviceProvider, {});
+        builder.addSectionHeader ("ALL CHANNELS").addItem ("All Channels", 1).addSectionHeader ("ONE CHANNEL ONLY");
+        for (int channel = 1; channel <= 16; ++channel)
+            builder.addItem ("Channel " + juce::String (channel), channel + 1);
+        m_channelSelector->setMenu (builder.takeMenu());
+    }
+
+    // Without a device the channel choice means nothing: it looks inactive and cannot be opened.
+    m_listeners.push_back (m_midiState.inDevice.createValueAdapterListener (
+        true,
+        [this] (ValueAdapter& device, StateUpdateContext)
+        {
+            const auto active = device.getValueIndex() != 0;
+            if (auto* value = m_channelSelector->findPart (PartKeys::VALUE))
+                value->setAlpha (active ? 1.0f : 0.4f);
+            m_channelSelector->setInterceptsMouseClicks (active, active);
+        }));
+
+    m_infoBlock =
+        addText (TextManager::format (texts().kestrelonDialogMidiSetupLinkBox, { { "flexerNames", m_users } }));
+}
+
+void MidiSetupDialogKestrelon::fit()
+{
+    m_promptBlock->setTopLeftPosition (0, 0);
+    m_selectorBox->setTopLeftPosition (0, 47);
+    m_infoBlock->setTopLeftPosition (0, 122);
+    const auto e = getExtraTextHeight (m_infoBlock);
+    grow ({ 0, e - getTextLineHeight (m_infoBlock, 0) - getTextLineHeight (m_infoBlock, 1) });
+}
+
+void MidiSetupDialogKestrelon::onButton (ClickControl*, int index)
+{
+    if (m_callback)
+        m_callback (index);
+    closeOnce();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/kit/ClickControl.h"
+
+/** Moves a choice value to the next (direction 0) or previous choice, wrapping around; without `keepEnabled` it
+    disables itself when no further step is possible. On a bool value it is an on/off toggle. Message thread. */
+class FlipControl : public ClickControl
+{
+public:
+    FlipControl (const ServiceProvider& serviceProvider,
+                 ValueAdapterCarrier adapter,
+                 std::unique_ptr<ControlLayout> layout = {},
+                 int direction = 0,
+                 bool keepEnabled = true);
+
+    void setOwnerControl (ControlElement* owner) override;
+    void valueChanged (ValueAdapter& adapter, StateUpdateContext context) override;
+
+protected:
+    void clicked (juce::ModifierKeys) override;
+
+private:
+    void updateEnablement();
+
+    int m_direction;
+    bool m_keepEnabled;
+};
+
+/** Sets a choice value to one fixed index and is on while the value is that index. Message thread. */
+class SetControl : public ClickControl
+{
+public:
+    SetControl (const ServiceProvider& serviceProvider,
+                ValueAdapterCarrier adapter,
+                std::unique_ptr<ControlLayout> layout,
+                int value);
+
+    bool isOn() const override;
+
+protected:
+    void clicked (juce::ModifierKeys) override;
+
+private:
+    int m_value;
+};

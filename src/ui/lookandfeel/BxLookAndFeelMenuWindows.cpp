@@ -1,0 +1,232 @@
+#include "ui/lookandfeel/BxLookAndFeel.h"
+
+BxLookAndFeel::MenuWindowHandler::~MenuWindowHandler() = default;
+
+void BxLookAndFeel::MenuWindowHandler::add (juce::Component* window)
+{
+    if (window == nullptr || contains (window))
+        return;
+    AutoCleanComponentSet<juce::Component>::add (window);
+    if (window->isVisible())
+        visibleWindows.add (window);
+    broadcastChange (window, true, false);
+}
+
+void BxLookAndFeel::MenuWindowHandler::remove (juce::Component* window)
+{
+    if (! contains (window))
+        return;
+    broadcastChange (window, false, true);
+    AutoCleanComponentSet<juce::Component>::remove (window);
+    visibleWindows.removeAllInstancesOf (window);
+}
+
+void BxLookAndFeel::MenuWindowHandler::componentVisibilityChanged (juce::Component& window)
+{
+    if (window.isVisible())
+        visibleWindows.add (&window);
+    else
+        visibleWindows.removeAllInstancesOf (&window);
+    broadcastChange (&window, false, false);
+}
+
+void BxLookAndFeel::MenuWindowHandler::broadcastChange (juce::Component* window, bool added, bool removed)
+{
+    const auto visible = window->isVisible();
+    broadcast ([&] (MenuWindowListener& listener) { listener.menuWindowChanged (window, added, removed, visible); });
+}
+
+BxLookAndFeel::ColumnHighligther::ColumnHighligther() = default;
+
+BxLookAndFeel::ColumnHighligther::~ColumnHighligther()
+{
+    stopServing();
+    if (servedLookAndFeel != nullptr && servedLookAndFeel->highlightedColumnOwner == this)
+    {
+        servedLookAndFeel->setHighlightedColumnName (nullptr);
+        servedLookAndFeel->highlightedColumnOwner = nullptr;
+    }
+}
+
+void BxLookAndFeel::ColumnHighligther::stopServing()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    stopTimer();
+    menuWindow = nullptr;
+    isTopmost = false;
+    dividers.clear();
+}
+
+void BxLookAndFeel::ColumnHighligther::attachTo (BxLookAndFeel& lookAndFeel, juce::Component& window)
+{
+    if (menuWindow != nullptr)
+    {
+        if (servedLookAndFeel != nullptr)
+            servedLookAndFeel->menuWindowHandler.detach (this);
+        stopServing();
+    }
+
+    servedLookAndFeel = &lookAndFeel;
+    lookAndFeel.menuWindowHandler.attach (this);
+    menuWindow = &window;
+    dividers.clear();
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+
+    // JUCE's menu items carry no title: a column header is found by its position among the window's items (the
+    // item index); an item with a title is matched by the hexadecimal number in it.
+    size_t column = 0;
+    const auto children = window.getChildren();
+    for (int position = 0; position < children.size() && column < columns.size(); ++position)
+    {
+        auto* child = children[position];
+        const auto title = child->getTitle();
+        const auto key = title.isNotEmpty() ? title.getHexValue32() : position;
+        if (key != columns[column].columnKey)
+            continue;
+
+        auto* divider = dividers.add (new juce::Component());
+        divider->setBounds (child->getRight() - 1, 0, 1, window.getHeight());
+        divider->setAlwaysOnTop (true);
+        divider->setInterceptsMouseClicks (false, false);
+        columns[column].minX = child->getX() + 1;
+        columns[column].maxX = juce::jmax (child->getRight() - 1, child->getX() + 1);
+        columns[column].headerItem = child;
+        ++column;
+    }
+
+    for (auto* divider : dividers)
+        window.addAndMakeVisible (divider);
+
+    if (! columns.empty())
+    {
+        columns.front().minX = 0;
+        columns.front().maxX = juce::jmax (columns.front().maxX, 0);
+        columns.back().maxX = window.getRight();
+        columns.back().minX = juce::jmin (columns.back().minX, window.getRight());
+    }
+
+    isTopmost = ! lookAndFeel.menuWindowHandler.visibleWindows.isEmpty()
+                && lookAndFeel.menuWindowHandler.visibleWindows.getLast() == &window;
+    startTimer (50);
+}
+
+void BxLookAndFeel::ColumnHighligther::menuWindowChanged (juce::Component* window, bool, bool removed, bool)
+{
+    if (menuWindow == nullptr)
+        return;
+
+    if (! (removed && window == menuWindow))
+    {
+        const auto& visible = servedLookAndFeel->menuWindowHandler.visibleWindows;
+        isTopmost = ! visible.isEmpty() && visible.getLast() == menuWindow;
+        if (isTopmost)
+            updateHighlight();
+        return;
+    }
+
+    stopServing();
+}
+
+void BxLookAndFeel::ColumnHighligther::updateHighlight (std::optional<juce::Point<int>> position)
+{
+    if (! isTopmost || menuWindow == nullptr || servedLookAndFeel == nullptr)
+        return;
+
+    if (! position.has_value())
+    {
+        const auto screen = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+        position = menuWindow->getLocalPoint (nullptr, screen);
+    }
+
+    const auto x = position->x;
+    const auto y = position->y;
+    int highlighted = std::numeric_limits<int>::min();
+    if (x >= 0 && x < menuWindow->getWidth() && y >= 0 && y < menuWindow->getHeight())
+    {
+        const auto found =
+            std::find_if (columns.begin(), columns.end(), [x] (const Column& c) { return c.minX <= x && x < c.maxX; });
+        if (found == columns.end() || found->columnId == -1)
+            return;
+        highlighted = found->columnId;
+    }
+
+    servedLookAndFeel->setHighlightedColumnName (nullptr);
+    servedLookAndFeel->highlightedColumnOwner = this;
+    for (auto& column : columns)
+    {
+        if (column.columnId == highlighted)
+            servedLookAndFeel->setHighlightedColumnName (&column.columnName);
+        if (column.headerItem != nullptr)
+            column.headerItem->repaint();
+    }
+}
+
+BxLookAndFeel::MenuCloseListener::MenuCloseListener (std::function<void()> opened, std::function<void()> closed)
+    : onMenuOpened (std::move (opened))
+    , onMenuClosed (std::move (closed))
+{
+}
+
+BxLookAndFeel::MenuCloseListener::~MenuCloseListener()
+{
+    if (watchedWindow != nullptr)
+        watchedWindow->removeComponentListener (this);
+}
+
+void BxLookAndFeel::MenuCloseListener::componentBeingDeleted (juce::Component&)
+{
+    detach();
+}
+
+void BxLookAndFeel::MenuCloseListener::detach()
+{
+    if (watchedWindow == nullptr)
+        return;
+    watchedWindow->removeComponentListener (this);
+    watchedWindow = nullptr;
+    if (onMenuClosed)
+        onMenuClosed();
+}
+
+void BxLookAndFeel::preparePopupMenuWindow (juce::Component& window)
+{
+    setHighlightedColumnName (nullptr);
+    highlightedColumnOwner = nullptr;
+
+    if (auto* highlighter = std::exchange (pendingColumnHighlighter, nullptr))
+        highlighter->attachTo (*this, window);
+
+    if (auto* listener = std::exchange (pendingMenuCloseListener, nullptr))
+    {
+        if (listener->watchedWindow != nullptr)
+            listener->watchedWindow->removeComponentListener (listener);
+        listener->watchedWindow = &window;
+        if (listener->onMenuOpened)
+        {
+            listener->onMenuOpened();
+            if (listener->watchedWindow != nullptr)
+                listener->watchedWindow->addComponentListener (listener);
+        }
+        else
+        {
+            window.addComponentListener (listener);
+        }
+    }
+
+    menuWindowHandler.add (&window);
+
+    if (getPopupMenuBorderSize() < 1)
+    {
+        const auto background = isColourSpecified (menuBackgroundColourId) ? findColour (menuBackgroundColourId)
+                                                                           : juce::Colour (0xf2121214);
+        window.setOpaque (background.getAlpha() == 0xff);
+    }
+
+    juce::Component::SafePointer<juce::Component> safeWindow (&window);
+    juce::Timer::callAfterDelay (100,
+                                 [safeWindow]
+                                 {
+                                     if (auto* w = safeWindow.getComponent())
+                                         w->setWantsKeyboardFocus (true);
+                                 });
+}

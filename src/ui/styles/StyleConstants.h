@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/JuceHeaders.h"
+
+/** Fixed colours and insets shared by the style sheet, the palettes and the module editors. Read-only; any thread. */
+namespace StyleConstants
+{
+/** The product's accent (opaque orange); the same in both palettes. */
+inline constexpr juce::uint32 accentColourArgb = 0xffec7811;
+/** The second colour handed to the style sheet with the accent. */
+inline constexpr juce::uint32 accentPartnerColourArgb = 0xffffffff;
+/** The near-black that module wave panels mix with white into their override colour. */
+inline constexpr juce::uint32 wavePanelShadeArgb = 0xff0f0f12;
+
+inline juce::Colour accentColour()
+{
+    return juce::Colour (accentColourArgb);
+}
+
+/** Where a module's wave area lies inside its wave panel, in pixels (top 16, left 12, bottom 11, right 13). */
+inline juce::BorderSize<int> waveAreaInsets()
+{
+    return { 16, 12, 11, 13 };
+}
+
+/** What a wave grid draws a line family in when its style leaves the colour out: white at a family's alpha. */
+inline constexpr juce::uint32 waveGridNarrowFallbackArgb = 0x08ffffff;
+inline constexpr juce::uint32 waveGridMediumFallbackArgb = 0x0dffffff;
+inline constexpr juce::uint32 waveGridWideVerticalFallbackArgb = 0x14ffffff;
+inline constexpr juce::uint32 waveGridWideHorizontalFallbackArgb = 0x14ffffff;
+inline constexpr juce::uint32 waveGridNoteLinesFallbackArgb = 0x2bffffff;
+} // namespace StyleConstants

@@ -1,0 +1,6 @@
+#pragma once
+
+/** The empty, non-polymorphic common base of the style sheet's parts. */
+class StylesHelper
+{
+};

@@ -1,0 +1,387 @@
+#include "support/ui/KitTestEditor.h"
+
+#include "model/MidiState.h"
+#include "ui/kit/EditorControl.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/dialogs/Dialogs.h"
+#include "ui/kit/dialogs/MessageDialogs.h"
+#include "ui/kit/dialogs/MidiSetupDialog.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/menus/SelectControl.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/texts/Texts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The editor's dialog layer with the dialog service of a test editor. */
+struct DialogRig
+{
+    explicit DialogRig (bool initialise = true)
+    {
+        auto owned = std::make_unique<Dialogs> (editor.provider);
+        dialogs = owned.get();
+        editor.provider.addService<Dialogs> (ServiceDomain::editor, std::move (owned));
+        layer = std::make_unique<BxComponent> (editor.provider);
+        layer->setBounds (0, 0, 800, 600);
+        layer->setVisible (true);
+        if (initialise)
+            dialogs->initialize (*layer);
+    }
+
+    void click (ClickControl& button)
+    {
+        MouseDriver mouse (button);
+        mouse.enter();
+        mouse.press ({ 5, 5 });
+        mouse.release ({ 5, 5 });
+    }
+
+    int openDialogs() const { return layer->getNumChildComponents(); }
+
+    KitTestEditor editor;
+    Dialogs* dialogs = nullptr;
+    std::unique_ptr<BxComponent> layer;
+};
+} // namespace
+
+TEST (Dialogs, UserMessagesSplitIntoTitleAndParagraphs)
+{
+    struct SplitCase
+    {
+        const char* text;
+        const char* title;
+        juce::StringArray messages;
+    };
+    const SplitCase cases[] = {
+        { "A\nB\n\nC", "A", { "B", "C" } },
+        { "A\nB \"one\n\ntwo\"\n\nC", "A", { "B \"one\n\ntwo\"", "C" } },
+        { "Only a title", "Only a title", {} },
+        { "Title\n", "Title", {} },
+    };
+    for (const auto& c : cases)
+    {
+        const auto [title, messages] = Dialogs::splitUserMessage (c.text);
+        EXPECT_EQ (title, c.title) << c.text;
+        EXPECT_EQ (messages, c.messages) << c.text;
+    }
+    EXPECT_EQ (Dialogs::shownAddress ("https://www.example.org/x"), "example.org/x");
+    EXPECT_EQ (Dialogs::shownAddress ("example.org"), "example.org");
+}
+
+TEST (Dialogs, ButtonRowGeometryFollowsTheFrame)
+{
+    DialogRig rig;
+    int result = -2;
+    auto* dialog =
+        rig.dialogs->createDialog<ConfirmDialog> (416, "Question", "Sure?", "", juce::StringArray ("A", "B", "C"));
+    dialog->open ([&] (const int& r) { result = r; });
+
+    auto* frame = dialog->getFrame();
+    EXPECT_EQ (frame->getBounds(), juce::Rectangle<int> (400 - 208, 300 - 82, 416, 164));
+    EXPECT_EQ (dialog->getTitleLabel()->getBounds(), juce::Rectangle<int> (25, 25, 366, 16));
+    EXPECT_EQ (dialog->getTitleLabel()->getCurrentText(), "QUESTION");
+    EXPECT_EQ (dialog->getContent()->getBounds(), juce::Rectangle<int> (25, 58, 366, 164 - 123));
+    auto* row = dialog->getButtonRow();
+    EXPECT_EQ (row->getWidth(), 318);
+    EXPECT_EQ (row->getBounds().getCentreX(), 25 + 366 / 2);
+    EXPECT_EQ (row->getY(), 164 - 51);
+
+    dialog->grow ({ 0, -30 });
+    EXPECT_EQ (frame->getHeight(), 134);
+    EXPECT_EQ (frame->getY(), 300 - 82 + 15);
+    EXPECT_EQ (row->getY(), 164 - 51 - 30) << "the buttons follow the bottom";
+
+    rig.click (*dialog->getButtons()[1]);
+    EXPECT_EQ (result, 1);
+    EXPECT_EQ (rig.openDialogs(), 0) << "the dialog went away with its overlay";
+}
+
+TEST (Dialogs, ClosingTheEditorReportsTheTeardownOnce)
+{
+    DialogRig rig;
+    std::vector<int> results;
+    rig.dialogs->createDialog<ConfirmDialog> (416, "Q", "?", "", juce::StringArray ("OK", "Cancel"))
+        ->open ([&] (const int& r) { results.push_back (r); });
+    rig.dialogs->createDialog<MultiMessageDialog> (416, 400, "List", juce::StringArray ("OK"), juce::StringArray ("m"))
+        ->open ([&] (const int& r) { results.push_back (10 + r); });
+    EXPECT_EQ (rig.openDialogs(), 2);
+
+    rig.layer.reset();
+    EXPECT_EQ (results, (std::vector<int>{ 9, -1 }));
+}
+
+TEST (Dialogs, MessagesPostedWithoutAnEditorAppearInTheNextOne)
+{
+    DialogRig rig (false);
+    rig.editor.eventFactory->holdCollected(); // as the editor domain's factories do while no editor is open
+    postStringEvent (*rig.editor.eventFactory, "First\nOne");
+    postStringEvent (*rig.editor.eventFactory, "Second\nTwo\n\nThree");
+    rig.editor.drain();
+    EXPECT_EQ (rig.openDialogs(), 0) << "held while no dialog layer exists";
+
+    rig.dialogs->initialize (*rig.layer);
+    rig.editor.drain();
+    ASSERT_EQ (rig.openDialogs(), 2);
+    auto* later = rig.layer->getChildComponent (1);
+    EXPECT_TRUE (later->isVisible());
+
+    // The layer goes: from now on messages are held for the next editor again.
+    rig.layer.reset();
+    postStringEvent (*rig.editor.eventFactory, "Third\nFour");
+    rig.editor.drain();
+    EXPECT_EQ (rig.editor.eventFactory->getCollectedCount(), 1);
+}
+
+TEST (Dialogs, MultiMessageDialogShrinksToItsMessages)
+{
+    DialogRig rig;
+    auto* dialog = rig.dialogs->createDialog<MultiMessageDialog> (416,
+                                                                  400,
+                                                                  "Title",
+                                                                  juce::StringArray ("OK"),
+                                                                  juce::StringArray ("One line", "Another line"));
+    dialog->open();
+    ASSERT_EQ (dialog->getMessageBlocks().size(), 2u);
+    const auto* first = dialog->getMessageBlocks()[0];
+    const auto expected = first->getHeight() + 14 + dialog->getMessageBlocks()[1]->getHeight() + 14;
+    EXPECT_EQ (dialog->getViewport()->getHeight(), expected);
+    EXPECT_LT (dialog->getFrame()->getHeight(), 400);
+    rig.click (*dialog->getButtons()[0]);
+    EXPECT_EQ (rig.openDialogs(), 0);
+}
+
+TEST (Dialogs, LinksInDialogTextsReachTheUrlHandler)
+{
+    DialogRig rig;
+    std::vector<juce::String> opened;
+    rig.dialogs->setUrlHandler ([&] (const juce::String& a) { opened.push_back (a); });
+    AttributeList linkLook;
+    linkLook.set (TextElementKindAttributes::get().KIND_COLOUR, juce::Colours::orange);
+    rig.editor.styles->sets["link"] = { linkLook, linkLook };
+    DialogStyles styles;
+    styles.textLink = StyleWrapper (&TestStyles::named, std::tuple<juce::String> ("link"));
+    rig.dialogs->setStyles (styles);
+    auto* dialog = rig.dialogs->createDialog<ConfirmDialog> (416,
+                                                             "T",
+                                                             "See [site|link|https://example.org]",
+                                                             "",
+                                                             juce::StringArray ("OK"));
+    dialog->open ({});
+    auto* block = dialog->getMessageBlock();
+    auto* text = dynamic_cast<TextElement*> (block->findPart (PartKeys::FRONT));
+    ASSERT_NE (text, nullptr);
+    text->ensureLayout();
+    ASSERT_EQ (text->getRegionBounds().size(), 2u);
+    ASSERT_FALSE (text->getRegionBounds()[1].empty());
+    const auto p = text->getRegionBounds()[1].front().getCentre();
+    MouseDriver mouse (*block);
+    mouse.enter (p);
+    mouse.move (p);
+    mouse.press (p);
+    mouse.release (p);
+    EXPECT_EQ (opened, (std::vector<juce::String>{ "https://example.org" }));
+}
+
+TEST (InputDialog, DeliversTheTextAndCanBeKeptOpen)
+{
+    DialogRig rig;
+    std::vector<std::tuple<int, juce::String>> results;
+    auto* dialog = rig.dialogs->createDialog<InputDialog> ("Name",
+                                                           "Enter a name",
+                                                           "!Hint",
+                                                           juce::StringArray ("Cancel", "OK"),
+                                                           "First");
+    dialog->m_maxLength = 5;
+    bool keep = true;
+    dialog->open (
+        [&] (const std::tuple<int, juce::String>& r)
+        {
+            results.push_back (r);
+            dialog->m_keepOpen = keep;
+            keep = false;
+        });
+    EXPECT_EQ (dialog->getNote(), "Hint");
+    auto& field = dialog->getEditor()->getEditor();
+    EXPECT_EQ (field.getText(), "First");
+    field.setText ({});
+    field.insertTextAtCaret ("Second");
+    EXPECT_EQ (field.getText(), "Secon") << "the length limit holds";
+
+    rig.click (*dialog->getButtons()[1]);
+    EXPECT_EQ (rig.openDialogs(), 1) << "kept open by its callback";
+    rig.click (*dialog->getButtons()[1]);
+    EXPECT_EQ (rig.openDialogs(), 0);
+    EXPECT_EQ (results, (std::vector<std::tuple<int, juce::String>>{ { 1, "Secon" }, { 1, "Secon" } }));
+}
+
+TEST (InputDialog, ClosingTheEditorReportsCancelOnce)
+{
+    DialogRig rig;
+    std::vector<std::tuple<int, juce::String>> results;
+    rig.dialogs->createDialog<InputDialog> ("Name", "Enter", "", juce::StringArray ("Cancel", "OK"), "typed")
+        ->open ([&] (const std::tuple<int, juce::String>& r) { results.push_back (r); });
+    rig.layer.reset();
+    EXPECT_EQ (results, (std::vector<std::tuple<int, juce::String>>{ { -1, "" } }));
+}
+
+TEST (EditorControl, PlaceholderShowsOnlyWhileEmptyAndStyleSetsTheField)
+{
+    KitTestEditor editor;
+    EditorControl control (editor.provider, {});
+    auto* placeholder = new LabelElement (editor.provider, LabelText ("Search"), {});
+    control.addPart (PartKeys::EMPTY_ELEMENT, placeholder);
+    control.updateEmptyElement();
+    EXPECT_TRUE (placeholder->isVisible());
+    int changes = 0;
+    control.onChange = [&] { ++changes; };
+    // The field reports changes through its own command messages.
+    control.getEditor().setText ("a", true);
+    pumpMessagesUntil ([&] { return changes == 1; });
+    EXPECT_FALSE (placeholder->isVisible());
+    EXPECT_EQ (changes, 1);
+    control.getEditor().setText ({}, true);
+    pumpMessagesUntil ([&] { return changes == 2; });
+    EXPECT_TRUE (placeholder->isVisible());
+
+    AttributeList style;
+    const auto& a = EditorControlAttributes::get();
+    style.set (a.TEXT, juce::Colours::orange);
+    style.set (a.BORDERS, juce::BorderSize<float> (0.0f, 2.7f, 0.0f, 0.0f));
+    control.applyStyle ({ style });
+    EXPECT_EQ (control.getEditor().getBorder().getLeft(), 2);
+    EXPECT_EQ (control.getEditor().findColour (juce::CaretComponent::caretColourId), juce::Colours::orange)
+        << "the caret takes the text colour";
+}
+
+TEST (Dialogs, UserMessagesAreShownAsPlainText)
+{
+    DialogRig rig;
+    postStringEvent (*rig.editor.eventFactory, "Load failed\nCannot read [file|link|https://x.example] ^ here");
+    rig.editor.drain();
+    ASSERT_EQ (rig.openDialogs(), 1);
+    auto* overlay = rig.layer->getChildComponent (0);
+    std::vector<TextElement*> texts;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* t = dynamic_cast<TextElement*> (&c))
+            texts.push_back (t);
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (*overlay);
+    ASSERT_EQ (texts.size(), 1u);
+    const auto& regions = texts[0]->getRegions();
+    texts[0]->ensureLayout();
+    ASSERT_EQ (regions.size(), 1u);
+    EXPECT_EQ (regions[0].text, "Cannot read [file|link|https://x.example] ^ here");
+    EXPECT_TRUE (regions[0].kind.isEmpty());
+}
+
+TEST (SystemInformationDialog, ClipboardValuesLineUpAtTabStops)
+{
+    juce::ValueTree report ("Report");
+    juce::ValueTree section ("Section");
+    section.setProperty ("SectionTitle", "Host", nullptr);
+    section.setProperty ("Abc", "one", nullptr);
+    section.setProperty ("SixteenCharsLong", "two", nullptr);
+    report.appendChild (section, nullptr);
+    EXPECT_EQ (SystemInformationDialog::toClipboardText (report),
+               "Host\n    Abc:\t\tone\n    SixteenCharsLong:\ttwo\n");
+}
+
+TEST (SystemInformationDialog, ShowsTheReportLiterallyAndClosesOnOk)
+{
+    DialogRig rig;
+    juce::ValueTree report ("Report");
+    juce::ValueTree section ("Section");
+    section.setProperty ("SectionTitle", "Paths", nullptr);
+    section.setProperty ("Folder", "/home/[user|link|x]", nullptr);
+    report.appendChild (section, nullptr);
+    auto* dialog = rig.dialogs->createDialog<SystemInformationDialog> (500,
+                                                                       400,
+                                                                       "SYSTEM INFORMATION",
+                                                                       juce::StringArray ("OK", "Copy"),
+                                                                       report);
+    dialog->open();
+    EXPECT_LT (dialog->getFrame()->getHeight(), 400) << "a short report shrinks the dialog";
+    rig.click (*dialog->getButtons()[0]);
+    EXPECT_EQ (rig.openDialogs(), 0);
+}
+
+TEST (SetPresetNameDialog, CancelDeliversAnEmptyNameAndSaveTheField)
+{
+    DialogRig rig;
+    std::vector<juce::String> names;
+    auto* dialog = rig.dialogs->createDialog<SetPresetNameDialog> ("My preset", "Save Preset");
+    dialog->open ([&] (const SetPresetNameDialogResult& r) { names.push_back (r.name); });
+    EXPECT_EQ (dialog->getEditor()->getEditor().getText(), "My preset");
+    rig.click (*dialog->getButtons()[0]);
+    EXPECT_EQ (names, (std::vector<juce::String>{ "" }));
+
+    auto* second = rig.dialogs->createDialog<SetPresetNameDialog> ("Kept", "Save Preset");
+    second->open ([&] (const SetPresetNameDialogResult& r) { names.push_back (r.name); });
+    rig.click (*second->getButtons()[1]);
+    EXPECT_EQ (names.back(), "Kept");
+    EXPECT_EQ (rig.openDialogs(), 0);
+}
+
+TEST (DialogInfoAttachment, SitsBesideItsHostAndGrowsWithIt)
+{
+    DialogRig rig;
+    rig.layer->setSize (800, 600);
+    auto* dialog = rig.dialogs->createDialog<ConfirmDialog> (476, "Midi", "Choose", "", juce::StringArray ("OK"), 300);
+    auto* info = new DialogInfoAttachment (*dialog, 3, 292, "Some [help|link|https://example.org]");
+    dialog->open ({});
+
+    EXPECT_EQ (dialog->getFrame()->getBounds(), juce::Rectangle<int> (15, 150, 476, 300));
+    EXPECT_EQ (info->getPanel()->getBounds(), juce::Rectangle<int> (494, 150, 292, 300));
+    EXPECT_EQ (info->getTextControl()->getBounds().getWidth(), 264);
+    EXPECT_EQ (info->getTextControl()->getBounds().getHeight(), 272);
+
+    dialog->grow ({ 0, 40 });
+    EXPECT_EQ (dialog->getFrame()->getY(), 130);
+    EXPECT_EQ (info->getPanel()->getBounds(), juce::Rectangle<int> (494, 130, 292, 340));
+    EXPECT_EQ (info->getTextControl()->getBounds().getHeight(), 312);
+
+    rig.click (*dialog->getButtons()[0]);
+    EXPECT_EQ (rig.openDialogs(), 0) << "the attachment went with the host's overlay";
+}
+
+TEST (MidiSetupDialog, ChoicesGoIntoTheStateAndTheChannelWaitsForADevice)
+{
+    DialogRig rig;
+    MidiState midi;
+    midi.inDevice.setValueIndex (5, {});
+    auto* dialog = rig.dialogs->createDialog<MidiSetupDialogKestrelon> (juce::StringArray ("Keys", "Pads"),
+                                                                        midi,
+                                                                        juce::StringArray ("Filter", "Pitch"),
+                                                                        true);
+    new DialogInfoAttachment (*dialog, 3, 292, texts().kestrelonDialogMidiSetupInfoText.value);
+    dialog->open();
+
+    auto* device = dialog->getDeviceSelector();
+    const auto deviceText = device->createStringConverterFromItemValues();
+    EXPECT_EQ (deviceText (0), "Direct From DAW");
+    EXPECT_EQ (deviceText (2), "Pads");
+    EXPECT_EQ (deviceText (5), "Device 5") << "a device chosen earlier and not connected now";
+
+    bool self = false, children = false;
+    dialog->getChannelSelector()->getInterceptsMouseClicks (self, children);
+    EXPECT_TRUE (self) << "a device is chosen";
+
+    SelectControl::menuItemChosen (1, device);
+    EXPECT_EQ (midi.inDevice.getValueIndex(), 0);
+    dialog->getChannelSelector()->getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self) << "Direct From DAW: the channel selector cannot be opened";
+
+    SelectControl::menuItemChosen (4, dialog->getChannelSelector());
+    EXPECT_EQ (midi.inChannel.getValueIndex(), 3);
+
+    EXPECT_EQ (MidiSetupDialogKestrelon::listOfUsers ({}, false), " ");
+    EXPECT_EQ (MidiSetupDialogKestrelon::listOfUsers ({ "Filter", "Pitch" }, true),
+               "Filter, Pitch, MIDI Wave Switching");
+    rig.click (*dialog->getButtons()[0]);
+    EXPECT_EQ (rig.openDialogs(), 0);
+}
