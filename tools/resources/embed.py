@@ -27,7 +27,9 @@ import re
 import sys
 import zlib
 
-EXCLUDED_FOLDERS = ("templates",)
+# Embedded apart from the table (by juce_add_binary_data, see CMakeLists.txt): the default state templates and,
+# for now, the look-and-feel's menu art and fonts, which their reader finds by file name.
+EXCLUDED_FOLDERS = ("templates", "art", "fonts")
 EXCLUDED_NAMES = ("README.md", "resources.txt")
 
 
