@@ -1,5 +1,7 @@
 #include "engine/AudioMath.h"
 
+#include "core/Preferences.h"
+#include "core/ServiceProvider.h"
 #include "tables/PreferenceKeys.h"
 
 #include <algorithm>
@@ -53,6 +55,13 @@ const std::vector<std::uint32_t>& AudioMath::getMantissaTable()
 void AudioMath::setPolyphonyFromPreference (const juce::String& stored)
 {
     m_polyphony = PreferenceKeys::readMasterPolyphony (stored, m_polyphony);
+    m_storedPolyphony = m_polyphony;
+}
+
+void AudioMath::setPolyphony (int voices) noexcept
+{
+    if (voices >= 1)
+        m_polyphony = voices;
 }
 
 void AudioMath::seedRandom (std::uint32_t seconds) noexcept
@@ -72,7 +81,14 @@ std::uint32_t AudioMath::nextRandom() noexcept
     return m_randomState;
 }
 
-AudioMath::~AudioMath() = default;
+AudioMath::~AudioMath()
+{
+    // Every change is kept, a change back to 32 included; Preferences was registered before this service and
+    // still resolves while it is destroyed.
+    if (m_polyphony != m_storedPolyphony)
+        if (auto* preferences = getServiceProvider().findService<Preferences> (ServiceDomain::shared))
+            preferences->setValue (PreferenceKeys::masterPolyphony(), juce::String (m_polyphony));
+}
 
 int AudioMath::lookAheadSamples (double sampleRate) noexcept
 {

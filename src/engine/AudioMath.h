@@ -86,8 +86,12 @@ public:
     /** The number of voices the instance may play at most: 32 unless the preference "MasterPolyphony" holds a
         number (read at start-up). */
     int getPolyphony() const noexcept { return m_polyphony; }
-    /** Takes the preference's stored text: empty keeps 32, anything else is read as a decimal integer. */
+    /** Takes the preference's stored text: empty keeps 32, anything else is read as a decimal integer; a number
+        below 1 is ignored. */
     void setPolyphonyFromPreference (const juce::String& stored);
+    /** Changes the polyphony; a number below 1 is ignored. When the service is destroyed, a polyphony that differs
+        from the one the preference gave (or 32 when it gave none) is written back to "MasterPolyphony". */
+    void setPolyphony (int voices) noexcept;
 
     /** The instance's own random generator: x = x * 48,271 mod (2^31 - 1), started from the time of start-up and
         advanced once. Returns the next value, 1 .. 2^31 - 2. Audio thread: no lock. */
@@ -221,6 +225,7 @@ private:
     bool m_tempoScaledByDenominator = false;
     std::vector<std::unique_ptr<Follower>> m_followers;
     int m_polyphony = 32;
+    int m_storedPolyphony = 32;
     std::uint32_t m_randomState = 1;
 
     JUCE_DECLARE_NON_COPYABLE (AudioMath)

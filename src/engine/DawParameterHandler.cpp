@@ -9,8 +9,9 @@
 #include "model/FlexerPorts.h"
 #include "state/StateModel.h"
 #include "state/ValueAdapter.h"
+#include "tables/SharedConstants.h"
 
-const char* const DawParameterHandler::placeholderName = "X (Reserved)";
+const char* const DawParameterHandler::placeholderName = SharedConstants::reservedParameterName;
 
 DawParameterHandler::DawParameterHandler (juce::AudioProcessor& processor,
                                           int parameterCount,

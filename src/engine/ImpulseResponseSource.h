@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/StreamCryptFactory.h"
+#include "tables/FilePathProviderIds.h"
 
 class KestrelonFilePathProvider;
 
@@ -26,8 +27,8 @@ struct ImpulseResponseSource
 class ImpulseResponseSourceFunction
 {
 public:
-    static constexpr const char* offName = "01 HALL/00 Standard/00 Off 0.generated";
-    static constexpr const char* standardHallName = "01 HALL/00 Standard/00 Standard Hall 1 0.generated";
+    static constexpr const char* offName = FilePathProviderIds::reverbOffEntry;
+    static constexpr const char* standardHallName = FilePathProviderIds::reverbStandardHallEntry;
 
     /** The bytes of the built-in hall (a WAV file); empty when it is not available. */
     using EmbeddedHall = std::function<juce::MemoryBlock()>;

@@ -7,7 +7,6 @@
 #include "engine/ImpulseResponseSource.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/ProcessingOrder.h"
-#include "engine/StandardHallImpulse.h"
 #include "engine/StreamCryptFactory.h"
 #include "engine/ThreadedImpulseResponseLoader.h"
 #include "model/FlexerCatalogue.h"
@@ -16,6 +15,7 @@
 #include "model/PluginState.h"
 #include "model/ReverbFlexerState.h"
 #include "model/TimeFlexerState.h"
+#include "resources/Resources.h"
 #include "tables/ProductIdentity.h"
 #include "ui/texts/Texts.h"
 #include "wave/FactoryWaveProvider.h"
@@ -139,7 +139,7 @@ void KestrelonContext::addQuickPresets (int flexerId, const std::vector<QuickPre
     auto& row = m_quickPresets.emplace_back();
     int index = 0;
     for (const auto& entry : entries)
-        row.push_back ({ m_transmitter, flexerId, index++, entry.name, entry.bankResource, entry.caption });
+        row.push_back ({ m_transmitter, flexerId, index++, entry.name, entry.bank, entry.description });
 }
 
 template <typename F>
@@ -304,7 +304,11 @@ ImpulseResponseSource KestrelonContext::getImpulseResponseSource (const juce::St
 {
     const ImpulseResponseSourceFunction function (m_reverbFiles,
                                                   m_crypt,
-                                                  [] { return StandardHallImpulse::getWavBytes(); });
+                                                  []
+                                                  {
+                                                      const auto& hall = Resources::ir_standard_hall_1_wav;
+                                                      return juce::MemoryBlock (hall.data, (size_t) hall.size);
+                                                  });
     return function (path);
 }
 

@@ -51,12 +51,12 @@ public:
         juce::String caption;
     };
 
-    /** One entry of a quick-preset row as the base services give it. */
+    /** One entry of a quick-preset row as the base services give it: label, bank resource and tooltip. */
     struct QuickPresetEntry
     {
         juce::String name;
-        juce::String bankResource;
-        juce::String caption;
+        const BinaryObject* bank = nullptr;
+        juce::String description;
     };
 
     /** The parts of the message-side plug-in state that the context watches: the nine user waves and the sixteen
@@ -99,7 +99,8 @@ public:
     void attachState (const StateView& state);
     bool isStateAttached() const noexcept { return m_stateAttached; }
 
-    /** Appends module `flexerId`'s row of quick presets. Called for every module in ascending order. */
+    /** Appends module `flexerId`'s row of quick presets, each entry with this context's transmitter, the module id and
+        its index in the row. Called for every module in ascending order. */
     void addQuickPresets (int flexerId, const std::vector<QuickPresetEntry>& entries);
     const std::vector<std::vector<QuickPresetDescriptor>>& getQuickPresets() const noexcept { return m_quickPresets; }
 

@@ -1,13 +1,12 @@
 #include "engine/KestrelonFilePathProvider.h"
 
 #include "engine/AbstractDownloadableFiles.h"
+#include "tables/FilePathProviderIds.h"
 
 #include <sys/stat.h>
 
 namespace
 {
-const juce::StringArray audioWildcards{ "*.wav", "*.aif", "*.aiff", "*.flac" };
-
 /** stat follows symbolic links, so a link to a folder counts as a folder. */
 bool isFolderOnDisk (const juce::String& path)
 {
@@ -21,26 +20,26 @@ bool isFolderOnDisk (const juce::String& path)
 KestrelonFilePathProvider::Settings KestrelonFilePathProvider::noiseSettings (bool enabled)
 {
     return { enabled,
-             "NoiseFilePathProviderId",
+             FilePathProviderIds::noiseFilePathProviderId,
              "noise",
              "custom",
              "Noises",
-             ".generated",
+             FilePathProviderIds::generatedSuffix,
              userContentFolder ("Kestrelon 3 User Noises"),
-             audioWildcards,
+             FilePathProviderIds::getAudioFileWildcards(),
              104857600 };
 }
 
 KestrelonFilePathProvider::Settings KestrelonFilePathProvider::reverbSettings (bool enabled)
 {
     return { enabled,
-             "ReverbFilePathProviderId",
+             FilePathProviderIds::reverbFilePathProviderId,
              "reverb",
              "custom",
              "Reverbs",
-             ".generated",
+             FilePathProviderIds::generatedSuffix,
              userContentFolder ("Kestrelon 3 User Reverbs"),
-             audioWildcards,
+             FilePathProviderIds::getAudioFileWildcards(),
              31457280 };
 }
 

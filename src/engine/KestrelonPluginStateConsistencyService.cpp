@@ -6,6 +6,7 @@
 #include "engine/ProcessingOrder.h"
 #include "engine/WaveRegistryBuilder.h"
 #include "model/PluginState.h"
+#include "tables/FilePathProviderIds.h"
 #include "wave/FactoryWaveProvider.h"
 #include "wave/FlexerFavoriteWaveHandler.h"
 
@@ -70,7 +71,7 @@ KestrelonPluginStateConsistencyService::KestrelonPluginStateConsistencyService (
 
 const juce::String& KestrelonPluginStateConsistencyService::getIdleImpulseResponseFile()
 {
-    static const juce::String path{ "01 HALL/00 Standard/00 Off 0.generated" };
+    static const juce::String path{ FilePathProviderIds::reverbOffEntry };
     return path;
 }
 

@@ -2,15 +2,16 @@
 
 #include "engine/NoiseFlexerNoiseDefinition.h"
 #include "engine/StreamCryptFactory.h"
+#include "tables/FilePathProviderIds.h"
 
 /** Turns a Noise band's file path into the definition it plays. Runs on the thread that changes the band's file
     (the message thread); decoding is synchronous. */
 class NoiseDefinitionLoader
 {
 public:
-    static constexpr const char* offName = "1 NOISE/1 Basic/0 Off 0.generated";
-    static constexpr const char* whiteName = "1 NOISE/1 Basic/1 White Noise 110.generated";
-    static constexpr const char* generatedSuffix = ".generated";
+    static constexpr const char* offName = FilePathProviderIds::noiseOffEntry;
+    static constexpr const char* whiteName = FilePathProviderIds::noiseWhiteEntry;
+    static constexpr const char* generatedSuffix = FilePathProviderIds::generatedSuffix;
     static constexpr const char* basicPrefix = "1 NOISE/1 Basic/";
     static constexpr double maxSampleRate = 192000.0;
 

@@ -34,6 +34,7 @@
 #include "engine/WaveClipboardService.h"
 #include "engine/WaveRegistryBuilder.h"
 #include "model/PluginState.h"
+#include "resources/Resources.h"
 #include "state/TypeDescriptorHashCreator.h"
 #include "tables/ProductIdentity.h"
 #include "ui/texts/Texts.h"
@@ -127,7 +128,38 @@ void ProductFactory::createBaseServices()
             paths->addProvider (*files);
         }
     }
-    // Joins here: the context's quick-preset table, with the preset library.
+
+    addQuickPresets (*contextService);
+    // Joins here: the preset library.
+}
+
+void ProductFactory::addQuickPresets (KestrelonContext& context)
+{
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        std::vector<KestrelonContext::QuickPresetEntry> entries{ { "Init", &Resources::DefaultFlexers_fxb, {} } };
+        switch (id)
+        {
+            case TimeFlexerId:
+                entries.push_back (
+                    { "Rhythm", &Resources::quick_preset_time_fxb, texts().kestrelonQuickPresetTime.value });
+                break;
+            case ReverbFlexerId:
+                entries.push_back (
+                    { "Send", &Resources::quick_preset_reverb_send_fxb, texts().kestrelonQuickPresetReverbSend.value });
+                break;
+            case VolumeFlexerId:
+                entries.push_back ({ "Sidechain",
+                                     &Resources::quick_preset_volume_sidechain_fxb,
+                                     texts().kestrelonQuickPresetVolumeSidechain.value });
+                entries.push_back (
+                    { "Trim", &Resources::quick_preset_volume_trim_fxb, texts().kestrelonQuickPresetVolumeTrim.value });
+                break;
+            default:
+                break;
+        }
+        context.addQuickPresets (id, entries);
+    }
 }
 
 void ProductFactory::createAudioServices()

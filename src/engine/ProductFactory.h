@@ -82,6 +82,8 @@ private:
     };
 
     void followSampleRate (SamplerateListener& listener);
+    /** The quick-preset rows of the sixteen modules: "Init" for every module, more for Time, Reverb and Volume. */
+    void addQuickPresets (KestrelonContext& context);
 
     /** Attaches the product context to the message-side tree once that tree holds its content. */
     void attachContextToState();

@@ -3,9 +3,10 @@
 #include "core/JuceHeaders.h"
 
 class PluginStateTransmitter;
+struct BinaryObject;
 
 /** One built-in quick preset of a module: the transmitter that loads it, its module and place in the module's row,
-    its name, the embedded ".fxb" bank it comes from and its caption (empty for "Init"). A plain record; any thread
+    its label, the embedded ".fxb" bank it comes from and its tooltip (empty for "Init"). A plain record; any thread
     once the rows are built. */
 struct QuickPresetDescriptor
 {
@@ -13,6 +14,6 @@ struct QuickPresetDescriptor
     int flexerId = 0;
     int index = 0;
     juce::String name;
-    juce::String bankResource;
-    juce::String caption;
+    const BinaryObject* bank = nullptr;
+    juce::String description;
 };

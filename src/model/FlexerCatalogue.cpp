@@ -1,6 +1,7 @@
 #include "model/FlexerCatalogue.h"
 
 #include "state/ValueTexts.h"
+#include "tables/SharedConstants.h"
 #include "ui/texts/Texts.h"
 #include "wave/FactoryWaveLibraries.h"
 
@@ -401,7 +402,7 @@ const std::array<const FlexerConfig*, numFlexerIds>& getTable()
 
 juce::StringArray makeGainWaveLabels()
 {
-    return { "0\n[dB]", "-6", "-Inf" };
+    return { "0\n[dB]", "-6", SharedConstants::minusInfinityGainText };
 }
 
 juce::StringArray makeFrequencyWaveLabels()

@@ -2,6 +2,7 @@
 
 #include "core/JuceHeaders.h"
 #include "model/FlexerId.h"
+#include "tables/SharedConstants.h"
 #include "wave/FactoryWaveCategoryConfig.h"
 
 #include <array>
@@ -158,7 +159,7 @@ const FlexerConfig& getFlexerConfig (FlexerId id);
 std::vector<FlexerId> getStandardFlexerIds();
 
 /** The lowest frequency of the frequency scale, in Hz. */
-inline constexpr double lowestScaleFrequency = 20.60172230705437;
+inline constexpr double lowestScaleFrequency = SharedConstants::lowestScaleFrequency;
 
 /** The wave editor's labels of a gain lane: "0\n[dB]", "-6", "-Inf". */
 juce::StringArray makeGainWaveLabels();

@@ -1,16 +1,17 @@
 #include "model/NoiseFlexerState.h"
 
 #include "state/ValueTexts.h"
+#include "tables/FilePathProviderIds.h"
 
 const juce::String& NoiseFlexerBandState::getDefaultFile()
 {
-    static const juce::String path ("1 NOISE/1 Basic/0 Off 0.generated");
+    static const juce::String path (FilePathProviderIds::noiseOffEntry);
     return path;
 }
 
 const juce::String& NoiseFlexerBandState::getFileProviderId()
 {
-    static const juce::String id ("NoiseFilePathProviderId");
+    static const juce::String id (FilePathProviderIds::noiseFilePathProviderId);
     return id;
 }
 

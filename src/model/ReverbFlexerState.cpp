@@ -1,14 +1,16 @@
 #include "model/ReverbFlexerState.h"
 
+#include "tables/FilePathProviderIds.h"
+
 const juce::String& ReverbFlexerBandState::getDefaultImpulseResponseFile()
 {
-    static const juce::String path ("01 HALL/00 Standard/00 Off 0.generated");
+    static const juce::String path (FilePathProviderIds::reverbOffEntry);
     return path;
 }
 
 const juce::String& ReverbFlexerBandState::getFileProviderId()
 {
-    static const juce::String id ("ReverbFilePathProviderId");
+    static const juce::String id (FilePathProviderIds::reverbFilePathProviderId);
     return id;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tables/SharedConstants.h"
+
 #include <array>
 
 /** The coefficient sets of the two linear-phase low-pass filters that the Drive module's oversampling stages use,
@@ -23,7 +25,7 @@ const std::array<float, 128>& getFourTimesSet();
 inline constexpr double tenOctavesLog = 6.931471805599453;
 
 /** The lowest frequency of the normalised frequency scale as a 32-bit copy, for the spectrum view. */
-inline constexpr float lowestScaleFrequencyFloat = 20.601722717285156f;
+inline constexpr float lowestScaleFrequencyFloat = static_cast<float> (SharedConstants::lowestScaleFrequency);
 
 /** The look-ahead limiter's time-constant exponent: a time of T samples gives the coefficient 1 - 2^(k / (3T)). */
 inline constexpr float limiterTimeConstantExponent = -8.65333366394043f;

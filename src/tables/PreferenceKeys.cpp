@@ -76,7 +76,8 @@ juce::File readFxpDirectory (const juce::String& stored)
 
 int readMasterPolyphony (const juce::String& stored, int defaultPolyphony)
 {
-    return stored.isNotEmpty() ? readInt (stored) : defaultPolyphony;
+    const auto value = stored.isNotEmpty() ? readInt (stored) : defaultPolyphony;
+    return value >= 1 ? value : defaultPolyphony;
 }
 
 bool isUpdateCheckDue (juce::int64 nowSeconds, const juce::String& lastCheck, const juce::String& lastCheckWorked)

@@ -47,7 +47,8 @@ bool readNoMeansOff (const juce::String& stored);
 /** "FxpDirectory": the stored folder when it exists, else the user's documents folder. */
 juce::File readFxpDirectory (const juce::String& stored);
 
-/** "MasterPolyphony": the stored number when the text is not empty (atoi), else the given default. */
+/** "MasterPolyphony": the stored number when the text is not empty (atoi) and the number is at least 1, else the
+    given default. */
 int readMasterPolyphony (const juce::String& stored, int defaultPolyphony = 32);
 
 /** Decimal numbers as stored: C atoi / atoll semantics. */

@@ -10,31 +10,31 @@ constexpr const char* webServiceEnvironmentKey = "KESTRELON_WEB_SERVICE";
 
 const juce::String& getProductName()
 {
-    static const juce::String name { "Kestrelon3" };
+    static const juce::String name{ "Kestrelon3" };
     return name;
 }
 
 const juce::String& getDisplayName()
 {
-    static const juce::String name { JucePlugin_Name };
+    static const juce::String name{ JucePlugin_Name };
     return name;
 }
 
 const juce::String& getBundleIdentifier()
 {
-    static const juce::String identifier { KESTRELON_BUNDLE_ID };
+    static const juce::String identifier{ KESTRELON_BUNDLE_ID };
     return identifier;
 }
 
 const juce::String& getVersion()
 {
-    static const juce::String version { KESTRELON_VERSION_STRING };
+    static const juce::String version{ KESTRELON_VERSION_STRING };
     return version;
 }
 
 const juce::String& getShortCode()
 {
-    static const juce::String code { "KST3" };
+    static const juce::String code{ "KST3" };
     return code;
 }
 
@@ -60,7 +60,7 @@ juce::String getTutorialsAddress()
 
 const juce::String& getDefaultPresetKey()
 {
-    static const juce::String key { "3f9c2a7e5b1d4c8a9e6f0b2d7a4c1e58" };
+    static const juce::String key{ "d2c454b00ad3c16bb6608238ae7d0dc9" };
     return key;
 }
 } // namespace ProductIdentity

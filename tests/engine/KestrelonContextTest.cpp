@@ -7,6 +7,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
+#include "resources/Resources.h"
 #include "ui/texts/Texts.h"
 #include "wave/FactoryWaveProvider.h"
 #include "wave/FlexerFavoriteWaveHandler.h"
@@ -56,13 +57,13 @@ TEST_F (ContextFixture, FoldersDialogsAndQuickPresetRows)
     // The rows the base services add: "Init" everywhere, more for Time, Reverb and Volume.
     for (int id = 0; id < numFlexerIds; ++id)
     {
-        std::vector<KestrelonContext::QuickPresetEntry> entries{ { "Init", "DefaultFlexers.fxb", {} } };
+        std::vector<KestrelonContext::QuickPresetEntry> entries{ { "Init", &Resources::DefaultFlexers_fxb, {} } };
         if (id == ReverbFlexerId)
-            entries.push_back ({ "Send", "quick_preset_reverb_send.fxb", "send" });
+            entries.push_back ({ "Send", &Resources::quick_preset_reverb_send_fxb, "send" });
         if (id == VolumeFlexerId)
         {
-            entries.push_back ({ "Sidechain", "quick_preset_volume_sidechain.fxb", "sidechain" });
-            entries.push_back ({ "Trim", "quick_preset_volume_trim.fxb", "trim" });
+            entries.push_back ({ "Sidechain", &Resources::quick_preset_volume_sidechain_fxb, "sidechain" });
+            entries.push_back ({ "Trim", &Resources::quick_preset_volume_trim_fxb, "trim" });
         }
         context->addQuickPresets (id, entries);
     }
@@ -83,7 +84,8 @@ TEST_F (ContextFixture, FoldersDialogsAndQuickPresetRows)
     EXPECT_EQ (names (VolumeFlexerId), "Init,Sidechain,Trim");
     EXPECT_EQ (names (ReverbFlexerId), "Init,Send");
     EXPECT_EQ (names (CrushFlexerId), "Init");
-    EXPECT_EQ (rows[VolumeFlexerId][0].caption, "");
+    EXPECT_EQ (rows[VolumeFlexerId][0].description, "");
+    EXPECT_EQ (rows[VolumeFlexerId][2].bank, &Resources::quick_preset_volume_trim_fxb);
 }
 
 TEST_F (ContextFixture, FactoryWavesOfEverySectionAndRefusedIndices)

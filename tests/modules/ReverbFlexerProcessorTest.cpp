@@ -284,7 +284,8 @@ TEST (ReverbFlexerProcessor, TheShownBandSweepsTheResponseDisplayOncePerResponse
     // 4 x 512 samples of a response of L samples cover 2048 / L of the columns.
     const float expectedColumns = 2048.0f * (float) layer->m_numColumns / (float) response->getLength();
     EXPECT_NEAR (layer->m_position, expectedColumns, 1.0f);
-    EXPECT_GT (trace.m_left[(size_t) layer->m_numColumns / 100].intensity.load(), 0.0f);
+    // A column half way along the part swept so far holds the response (any hall length).
+    EXPECT_GT (trace.m_left[(size_t) (expectedColumns / 2.0f)].intensity.load(), 0.0f);
     const auto& volume = reverbPorts (instance).band (1).sections[1]->lane;
     EXPECT_FLOAT_EQ (shared.reverbPeakHold.read(), volume[0]) << "the Volume lane's peak";
 

@@ -1,4 +1,8 @@
 #include "tables/PreferenceKeys.h"
+#include "core/Preferences.h"
+#include "core/ServiceProvider.h"
+#include "engine/AudioMath.h"
+#include "support/core/CoreMemoryPreferenceStore.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +80,6 @@ TEST (PreferenceKeys, ReadingsApplyEachKeysDefault)
 
     EXPECT_EQ (PreferenceKeys::readMasterPolyphony (""), 32);
     EXPECT_EQ (PreferenceKeys::readMasterPolyphony ("16"), 16);
-    EXPECT_EQ (PreferenceKeys::readMasterPolyphony ("x"), 0);
     EXPECT_EQ (PreferenceKeys::readInt64 ("12abc"), 12);
 }
 
@@ -107,4 +110,49 @@ TEST (PreferenceKeys, FxpDirectoryFallsBackToDocumentsForAMissingFolder)
 
     const auto existing = juce::File::getSpecialLocation (juce::File::tempDirectory);
     EXPECT_EQ (PreferenceKeys::readFxpDirectory (existing.getFullPathName()), existing);
+}
+
+TEST (PreferenceKeys, MasterPolyphonyIgnoresNumbersBelowOneAndKeepsEveryChange)
+{
+    for (const auto* stored : { "0", "-4", "x", "" })
+        EXPECT_EQ (PreferenceKeys::readMasterPolyphony (stored), 32) << stored;
+    EXPECT_EQ (PreferenceKeys::readMasterPolyphony ("1"), 1);
+
+    struct Case
+    {
+        const char* stored;
+        int readAs;
+        int changedTo;
+        const char* storedAfterwards;
+    };
+    const Case cases[]{
+        { "16", 16, 32, "32" },                                         // a change back to 32 is written too
+        { "16", 16, 16, "16" }, { "", 32, 8, "8" }, { "", 32, 32, "" }, // nothing changed: nothing written
+        { "0", 32, 0, "0" }, // 0 is no polyphony: read and set, it is ignored
+        { "-3", 32, 64, "64" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        ProductInfo info;
+        info.productName = "Kestrelon3";
+        info.productIdentifier = "com.example.kestrelon-polyphony";
+        auto store = std::make_shared<CoreMemoryPreferenceStore>();
+        {
+            ServiceProvider provider;
+            provider.addService (ServiceDomain::shared, std::make_unique<Preferences> (provider, info, store));
+            auto* preferences = provider.getService<Preferences> (ServiceDomain::shared);
+            if (juce::String (c.stored).isNotEmpty())
+                preferences->setValue (PreferenceKeys::masterPolyphony(), c.stored);
+
+            auto audioMath = std::make_unique<AudioMath> (provider);
+            audioMath->setPolyphonyFromPreference (preferences->getValue (PreferenceKeys::masterPolyphony()));
+            EXPECT_EQ (audioMath->getPolyphony(), c.readAs);
+            audioMath->setPolyphony (c.changedTo);
+            provider.addService (ServiceDomain::shared, std::move (audioMath));
+        }
+        EXPECT_EQ (store->getValue (info.productIdentifier, PreferenceKeys::masterPolyphony().getKeyText()),
+                   juce::String (c.storedAfterwards));
+    }
 }

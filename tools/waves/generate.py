@@ -9,7 +9,8 @@ It rewrites, from catalogue.py (which wave each library offers) and designs.py (
 wave is drawn):
   - resources/waves/<name>.wave        one wave file per resource, in the wave JSON format
                                        (UTF-8, CR LF line ends, the layout of juce::JSON)
-  - src/wave/FactoryWaveResources.h/.cpp   one BinaryObject per resource file
+  - src/wave/FactoryWaveResources.h/.cpp   the declarations of the wave records (the build's
+                                           resource table defines them) and their aliases
   - src/wave/FactoryWaveLibraries.cpp      the library builders of the modules
 The build does not run it; its output is committed. The output is deterministic: running it
 twice gives the same bytes. Every wave is checked before it is written (points sorted by x,
@@ -149,16 +150,10 @@ def catalogue_sort_key(name):
 
 
 def resources_source(files):
-    out = [HEADER_NOTE.rstrip(), "", '#include "wave/FactoryWaveResources.h"', "", '#include "KestrelonBinaryData.h"',
-           "", "namespace FactoryWaveResources", "{"]
-    for name in files:
-        mangled = name + "_wave"
-        out.append("const BinaryObject %s {" % identifier(name))
-        out.append("    \"%s.wave\"," % name)
-        out.append("    KestrelonBinaryData::%s," % mangled)
-        out.append("    KestrelonBinaryData::%sSize" % mangled)
-        out.append("};")
-    out.append("")
+    # The wave records themselves are defined by the embedded resource table that the build
+    # writes (tools/resources/embed.py); this unit adds the aliases of the catalogue.
+    out = [HEADER_NOTE.rstrip(), "", '#include "wave/FactoryWaveResources.h"', "",
+           "namespace FactoryWaveResources", "{"]
     for alias, name in sorted(catalogue.RESOURCE_FILES.items(), key=lambda kv: catalogue_sort_key(kv[0])):
         out.append("const BinaryObject& %s = %s;" % (alias, name))
     out += ["} // namespace FactoryWaveResources", ""]

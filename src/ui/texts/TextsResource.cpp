@@ -1,14 +1,11 @@
 #include "ui/texts/TextsResource.h"
 
-#include "KestrelonBinaryData.h"
+#include "resources/Resources.h"
 
 namespace TextsResource
 {
 const BinaryObject& get()
 {
-    static const BinaryObject resource{ "texts.txt",
-                                        KestrelonBinaryData::texts_txt,
-                                        KestrelonBinaryData::texts_txtSize };
-    return resource;
+    return Resources::texts_txt;
 }
 } // namespace TextsResource

@@ -1,6 +1,8 @@
 #include "document/migration/LegacyChunkConverter.h"
 #include "document/migration/LegacyBankState.h"
 #include "support/document/RootDocumentRoad.h"
+#include "wave/FactoryWaveResources.h"
+#include "wave/WaveStateModel.h"
 
 #include <gtest/gtest.h>
 
@@ -182,5 +184,38 @@ TEST (LegacyChunkConverter, MutatedLegacySourcesLoadOrFailWithAnError)
         const auto result = road.transmitter->loadDocument (RootDocumentRoad::sourceOf (bytes));
         if (! result.success)
             EXPECT_FALSE (result.errors.isEmpty());
+    }
+}
+
+TEST (LegacyChunkConverter, Version12FactorySelectionsCopyTheEmbeddedWaves)
+{
+    // Selections into the filter group name the factory waves by their legacy order; entries 22 and 29 are the
+    // "velmor" waves.
+    struct Case
+    {
+        int entry;
+        const BinaryObject* resource;
+    };
+    const Case cases[]{ { 22, &FactoryWaveResources::filter_velmor_1 },
+                        { 29, &FactoryWaveResources::filter_velmor_0 },
+                        { 13, &FactoryWaveResources::filter_rhythm_1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.entry);
+        LegacyTestChunk chunk (12);
+        chunk.setParameter (789, (float) (c.entry + 10) / 110.0f + 0.0001f); // row of new wave 7
+        const auto latest = toLegacyTestLatest (chunk);
+
+        const auto model = WaveStateModel::fromJsonText (juce::String::fromUTF8 (c.resource->data, c.resource->size));
+        ASSERT_NE (model, nullptr);
+        const auto points = model->getPointValues();
+        ASSERT_FALSE (points.empty());
+        const auto wave = latest.wave (7);
+        for (size_t i = 0; i < std::min (points.size(), (size_t) 100); ++i)
+        {
+            EXPECT_EQ (latest.getInt (wave + 16 * i), points[i].x) << i;
+            EXPECT_EQ (latest.getFloat (wave + 16 * i + 4), points[i].y) << i;
+            EXPECT_EQ (latest.getInt (wave + 16 * i + 8), points[i].factor) << i;
+        }
     }
 }

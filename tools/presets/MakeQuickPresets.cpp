@@ -1,0 +1,184 @@
+// Developer tool: writes the quick-preset banks that the plug-in embeds (resources/presets/*.fxb).
+//
+//   kestrelon_quick_presets FOLDER
+//
+// Each bank is a complete state written by the plug-in's own document writer (the instance's transmitter) behind
+// the preset file header, exactly as the plug-in saves its preset files. Every bank starts from a fresh instance's
+// state; the modules it serves are made visible and on, and the purpose of the bank is set up on them:
+//   DefaultFlexers.fxb                 every module with its initial settings ("Init" of every module)
+//   quick_preset_time.fxb              Time: a tempo-synced one-bar stutter pattern
+//   quick_preset_reverb_send.fxb       Reverb: fully wet, the built-in hall in every band, for an effect send
+//   quick_preset_volume_sidechain.fxb  Volume: a quarter-note duck restarted by audio triggers from the sidechain
+//   quick_preset_volume_trim.fxb       Volume: a plain gain stage, flat at unity in every band
+// Run it after a change of the state format or of a bank's design, then rebuild (the build embeds the banks).
+
+#include "core/AbstractPreferenceStore.h"
+#include "document/PluginStateTransmitter.h"
+#include "document/PresetBankFile.h"
+#include "engine/AudioProcessor.h"
+#include "engine/ImpulseResponseSource.h"
+#include "engine/ProductFactory.h"
+#include "model/PluginState.h"
+#include "model/ReverbFlexerState.h"
+#include "model/TimeFlexerState.h"
+#include "model/VolumeFlexerState.h"
+#include "wave/FactoryWaveResources.h"
+#include "wave/WaveStateModel.h"
+#include "wave/WaveStateModelCache.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace
+{
+/** Preferences that stay in the process, so that the user's own settings do not reach the banks. */
+class QuickPresetToolPreferences : public AbstractPreferenceStore
+{
+public:
+    juce::String getValue (const juce::String&, const juce::String& key) override { return m_values[key]; }
+    void setValue (const juce::String&, const juce::String& key, const juce::String& value) override
+    {
+        m_values[key] = value;
+    }
+
+private:
+    std::map<juce::String, juce::String> m_values;
+};
+
+class QuickPresetToolFactory : public ProductFactory
+{
+public:
+    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
+
+private:
+    std::shared_ptr<AbstractPreferenceStore> m_store = std::make_shared<QuickPresetToolPreferences>();
+};
+
+void showModule (PluginState& state, FlexerId id)
+{
+    state.getFlexerState (id)->visible.set (true);
+    state.getFlexerState (id)->on.set (true);
+}
+
+std::vector<WavePoint> factoryWave (const BinaryObject& resource)
+{
+    return WaveStateModelCache::getInstance().getWave (resource)->getPointValues();
+}
+
+template <typename Band>
+void forEachBand (FlexerStateBase& module, const std::function<void (Band&)>& edit)
+{
+    for (int band = 0; band < 3; ++band)
+        edit (*static_cast<Band*> (module.getBandState (static_cast<Defs::Band> (band))));
+}
+
+void setUpDefaults (PluginState& state)
+{
+    for (int id = 0; id < numFlexerIds; ++id)
+        showModule (state, static_cast<FlexerId> (id));
+}
+
+void setUpTime (PluginState& state)
+{
+    showModule (state, TimeFlexerId);
+    forEachBand<TimeFlexerBandState> (state.time,
+                                      [] (TimeFlexerBandState& band)
+                                      {
+                                          auto& lfo = band.time.lfo;
+                                          lfo.timingMode.set (LfoTimingMode::Beat);
+                                          lfo.length.set (Defs::LfoLength::oneBar);
+                                          lfo.wave.setPointValues (factoryWave (FactoryWaveResources::time_stutter_8));
+                                      });
+}
+
+void setUpReverbSend (PluginState& state)
+{
+    showModule (state, ReverbFlexerId);
+    forEachBand<ReverbFlexerBandState> (
+        state.reverb,
+        [] (ReverbFlexerBandState& band)
+        {
+            band.mix.set (1.0f);
+            band.impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName);
+            for (auto* section : { &band.send, &band.volume })
+                section->lfo.wave.setPointValues (factoryWave (FactoryWaveResources::flat_top));
+        });
+}
+
+void setUpVolumeSidechain (PluginState& state)
+{
+    showModule (state, VolumeFlexerId);
+    state.volume.showSidechain.set (true);
+    state.audioTriggering.useSidechain.set (true);
+    forEachBand<VolumeFlexerBandState> (state.volume,
+                                        [] (VolumeFlexerBandState& band)
+                                        {
+                                            auto& lfo = band.volume.lfo;
+                                            lfo.triggerMode.set (LfoTriggerMode::OneShot);
+                                            lfo.triggerSource.set (LfoTriggerSource::Audio);
+                                            lfo.timingMode.set (LfoTimingMode::Beat);
+                                            lfo.length.set (Defs::LfoLength::quarter);
+                                            lfo.wave.setPointValues (
+                                                factoryWave (FactoryWaveResources::volume_ducking_0));
+                                        });
+}
+
+void setUpVolumeTrim (PluginState& state)
+{
+    showModule (state, VolumeFlexerId);
+    forEachBand<VolumeFlexerBandState> (state.volume,
+                                        [] (VolumeFlexerBandState& band)
+                                        {
+                                            band.volume.lfo.wave.setPointValues (
+                                                factoryWave (FactoryWaveResources::flat_top));
+                                            band.gain.set (0.5f); // 0 dB in the middle of -24..24 dB
+                                        });
+}
+
+bool writeBank (const juce::File& folder, const char* fileName, const std::function<void (PluginState&)>& setUp)
+{
+    AudioProcessor processor (std::make_unique<QuickPresetToolFactory>());
+    auto& state = static_cast<PluginState&> (*processor.getReferences().messageState);
+    auto* transmitter = processor.getServiceProvider().getService<PluginStateTransmitter> (ServiceDomain::shared);
+    setUp (state);
+
+    juce::MemoryBlock document;
+    transmitter->writeLiveState (state, document, 0);
+    if (document.isEmpty())
+        return false;
+    const auto bank = PresetBankFile::wrapDocument (document);
+    const auto file = folder.getChildFile (fileName);
+    if (! file.replaceWithData (bank.getData(), bank.getSize()))
+        return false;
+    std::printf ("%s: %d bytes\n", fileName, (int) bank.getSize());
+    return true;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: kestrelon_quick_presets FOLDER\n");
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    folder.createDirectory();
+
+    const std::pair<const char*, std::function<void (PluginState&)>> banks[]{
+        { "DefaultFlexers.fxb", setUpDefaults },
+        { "quick_preset_time.fxb", setUpTime },
+        { "quick_preset_reverb_send.fxb", setUpReverbSend },
+        { "quick_preset_volume_sidechain.fxb", setUpVolumeSidechain },
+        { "quick_preset_volume_trim.fxb", setUpVolumeTrim },
+    };
+    for (const auto& [name, setUp] : banks)
+        if (! writeBank (folder, name, setUp))
+        {
+            std::fprintf (stderr, "cannot write %s\n", name);
+            return 1;
+        }
+    return 0;
+}
