@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <complex>
 #include <numeric>
 
@@ -196,7 +198,7 @@ TEST (NoiseFlexerProcessor, WhiteNoiseLevelFollowsTheHostGainParameter)
         EXPECT_NEAR (rms (out[0]),
                      GaussianNoiseGenerator::sigma * c.factor,
                      0.03f * GaussianNoiseGenerator::sigma * c.factor);
-        EXPECT_LT (std::abs (neighbourCorrelation (out[0])), 0.02f);
+        EXPECT_LT (std::abs (neighbourCorrelation (out[0])), 0.035f); // five standard errors of 20,480 samples
         EXPECT_EQ (out[0], out[1]) << "mono by default";
     }
 }
@@ -244,9 +246,10 @@ TEST (NoiseFlexerProcessor, TransportAndDuckingDecideWhetherNoisePlays)
             });
         // Silent input for more than a second: a module that plays must keep the plug-in from suspending.
         const auto out = rig.run (200, 160);
+        // The seed differs from run to run: the measured level of noise wanders by about 1 %; allow 5 %.
         EXPECT_NEAR (rms (out[0]),
                      c.expectedFactor * 0.5f * GaussianNoiseGenerator::sigma,
-                     0.04f * 0.5f * GaussianNoiseGenerator::sigma);
+                     std::max (0.05f * c.expectedFactor, 0.04f) * 0.5f * GaussianNoiseGenerator::sigma);
         EXPECT_EQ (rig.noise().hasTail(), c.expectedFactor > 0.0f) << "pending output agrees with what plays";
         if (c.expectedFactor > 0.0f)
             EXPECT_EQ (rig.instance.audio().autoSuspendLevel.getValue(), Defs::AutoSuspendLevel::processing);
@@ -269,7 +272,7 @@ TEST (NoiseFlexerProcessor, TransportAndDuckingDecideWhetherNoisePlays)
     EXPECT_EQ (rig.instance.audio().autoSuspendLevel.getValue(), Defs::AutoSuspendLevel::processing);
     EXPECT_NEAR (rms (out[0]),
                  4.0f * 0.5f * GaussianNoiseGenerator::sigma,
-                 0.04f * 0.5f * GaussianNoiseGenerator::sigma);
+                 0.05f * 4.0f * 0.5f * GaussianNoiseGenerator::sigma);
 }
 
 TEST (NoiseFlexerProcessor, FiltersShapeASampledSine)
