@@ -75,6 +75,21 @@ struct FollowerRig
     EnvelopeFollowerSharedObjects meters;
     std::unique_ptr<EnvelopeFollowerProcessorKestrelon> follower;
 };
+/** The Pan module alone, prepared at 48 kHz with crossovers that put a 40 Hz tone in the low band only. */
+FlexerStateBase& showPanAloneSplitAt40Hz (AudioProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    auto& state = processor.getAudioState();
+    for (int id = 0; id < numFlexerIds; ++id)
+        if (auto* module = state.getFlexerState (static_cast<FlexerId> (id)))
+            module->on.set (id == PanFlexerId);
+    auto& pan = *state.getFlexerState (PanFlexerId);
+    pan.visible.set (true);
+    pan.split.lowFrequencyParameter.set (0.4f);
+    pan.split.highFrequencyParameter.set (0.8f);
+    return pan;
+}
 } // namespace
 
 TEST (EnvelopeFollowerProcessor, AnInactiveFollowerLeavesTheLaneAndShowsRestingMeters)
@@ -216,16 +231,7 @@ TEST (EnvelopeFollower, ASidechainDetectorIsSplitAtTheModulesOwnCrossover)
     AudioProcessor processor;
     processor.enableAllBuses();
     ASSERT_TRUE (processor.getBus (true, 1) != nullptr && processor.getBus (true, 1)->isEnabled());
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
-    auto& state = processor.getAudioState();
-    for (int id = 0; id < numFlexerIds; ++id)
-        if (auto* module = state.getFlexerState (static_cast<FlexerId> (id)))
-            module->on.set (id == PanFlexerId);
-    auto& pan = *state.getFlexerState (PanFlexerId);
-    pan.visible.set (true);
-    pan.split.lowFrequencyParameter.set (0.4f);
-    pan.split.highFrequencyParameter.set (0.8f);
+    auto& pan = showPanAloneSplitAt40Hz (processor);
     for (const auto band : { Defs::Band::low, Defs::Band::high })
     {
         auto& follower = *pan.getBandState (band)->getSection (0)->getEnvelopeFollowerState();
@@ -262,16 +268,8 @@ TEST (EnvelopeFollower, InputMonitoringListensToTheChosenFollowersDetector)
     const auto monitoredPeak = [] (int band)
     {
         AudioProcessor processor;
-        processor.setRateAndBufferSizeDetails (48000.0, 512);
-        processor.prepareToPlay (48000.0, 512);
         auto& state = processor.getAudioState();
-        for (int id = 0; id < numFlexerIds; ++id)
-            if (auto* module = state.getFlexerState (static_cast<FlexerId> (id)))
-                module->on.set (id == PanFlexerId);
-        auto& pan = *state.getFlexerState (PanFlexerId);
-        pan.visible.set (true);
-        pan.split.lowFrequencyParameter.set (0.4f);
-        pan.split.highFrequencyParameter.set (0.8f);
+        showPanAloneSplitAt40Hz (processor);
         state.inputMonitoring.mode.set (InputMonitoringMode::analysedSignal);
         state.inputMonitoring.source.set (Defs::InputMonitoringSource::envelopeFollowers);
         state.inputMonitoring.instanceId.set (static_cast<int> (PanFlexerId) * 65536 + band * 256);
