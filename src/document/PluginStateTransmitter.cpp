@@ -415,6 +415,7 @@ PluginStateLoader::Result PluginStateTransmitter::decodeLegacyBank (LegacyBankSt
 
         auto provider = startDecoding (result, copy);
         ValueTreeTranscoderSettings settings (provider);
+        settings.registerInProvider();
 
         juce::ValueTree tree (StateIdentifiers::pluginState);
         ValueTreeAccessor accessor (tree, settings);
@@ -424,6 +425,7 @@ PluginStateLoader::Result PluginStateTransmitter::decodeLegacyBank (LegacyBankSt
 
         result.serviceProvider = provider;
         result.errors.addArray (settings.getMessages());
+        result.warnings.addArray (settings.getWarnings());
         result.success = true;
     }
     catch (const std::bad_alloc&)

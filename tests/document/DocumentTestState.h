@@ -9,6 +9,7 @@
 #include "document/ModuleStateModelEnvironment.h"
 #include "document/PluginStateTransmitter.h"
 #include "document/TransmitTarget.h"
+#include "document/migration/LegacyBankState.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
 #include "state/StateModelTreeTargetProvider.h"
@@ -62,6 +63,19 @@ public:
                                == &a.getSettings();
                 },
                 "15");
+            // Legacy banks become a version "14" tree holding the float under its old key, then take the same road.
+            if (auto* versioned = builder.getVersioned())
+                versioned->addVersion (std::make_unique<VersionedTypeDescriptor::ToValueTreeVersion<LegacyBankState>> (
+                    *versioned,
+                    "Legacy",
+                    versioned->findVersion ("14"),
+                    [] (const LegacyBankState*, ValueTreeAccessor& a, ServiceProvider*)
+                    {
+                        juce::ValueTree volume ("float");
+                        volume.setProperty ("id", "volume", nullptr);
+                        volume.setProperty ("value", 0.75, nullptr);
+                        a.getTree().appendChild (volume, nullptr);
+                    }));
             return TypeDescriptorBuilder::build (std::move (builder));
         }();
         return *descriptor;

@@ -1,4 +1,5 @@
 #include "DocumentTestState.h"
+#include "migration/MigrationDocuments.h"
 
 #include "document/DocumentBytes.h"
 
@@ -432,6 +433,40 @@ TEST (DocumentTransmitter, UpgradeStepsFindTheDecodesSettingsInTheLoadsProviderO
     EXPECT_FLOAT_EQ (static_cast<TestPluginState&> (*result.state).gain.getValue(), 0.25f);
     ASSERT_NE (result.serviceProvider, nullptr);
     EXPECT_EQ (result.serviceProvider->findService<ValueTreeTranscoderSettings> (ServiceDomain::shared), nullptr);
+}
+
+TEST (DocumentTransmitter, ALegacyBanksUpgradeStepsFindTheDecodesSettingsToo)
+{
+    DocumentRoad road;
+    TestPluginState::settingsFoundByLastStep() = false;
+    auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (MigrationDocuments::legacyRecord()));
+    ASSERT_TRUE (result.success) << result.errors.joinIntoString ("\n");
+    EXPECT_TRUE (TestPluginState::settingsFoundByLastStep());
+    EXPECT_FLOAT_EQ (static_cast<TestPluginState&> (*result.state).gain.getValue(), 0.75f);
+    ASSERT_NE (result.serviceProvider, nullptr);
+    EXPECT_EQ (result.serviceProvider->findService<ValueTreeTranscoderSettings> (ServiceDomain::shared), nullptr);
+}
+
+TEST (DocumentTransmitter, EveryLoadThatMakesAStatePreparesItsDecodingOnce)
+{
+    CoreSharedServices core;
+    auto product = makeDocumentRoadMember<TestDocumentProduct> (core.provider);
+    struct PreparingTransmitter final : PluginStateTransmitter
+    {
+        using PluginStateTransmitter::PluginStateTransmitter;
+        void prepareDecoding (ServiceProvider&, const Source& source, AbstractDocumentState&) override
+        {
+            prepared.add (source.name);
+        }
+        juce::StringArray prepared;
+    } transmitter (core.provider, product);
+
+    PluginStateLoader::Source empty;
+    empty.name = "default";
+    EXPECT_TRUE (transmitter.loadDocument (empty).success);
+    EXPECT_TRUE (transmitter.loadDocument (DocumentRoad::sourceOf (streamDocument ("14", "volume", "stream"))).success);
+    EXPECT_TRUE (transmitter.loadDocument (DocumentRoad::sourceOf (MigrationDocuments::legacyRecord ("legacy"))).success);
+    EXPECT_EQ (transmitter.prepared, juce::StringArray ({ "default", "stream", "legacy" }));
 }
 
 TEST (DocumentTransmitter, ALoadWithNoLiveStateToGoToFailsAndSaysSo)

@@ -25,6 +25,7 @@
 #include "engine/DeferredDisposer.h"
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/NoiseDefinitionLoader.h"
+#include "engine/NoiseFlexerNoiseDefinition.h"
 #include "engine/PassThroughFlexerProcessor.h"
 #include "model/DelayFlexerState.h"
 #include "model/FlexerSectionState.h"
@@ -356,19 +357,43 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
 {
     CountedProductInstance instance;
     instance.setVolumeWave (1.0f);
-    instance.run (4, false); // the first blocks settle the reported latency and render the lanes once
+    auto& noise = instance.message().noise;
+    noise.visible.set (true);
+    noise.getBand (Defs::Band::mid)->file.set (NoiseDefinitionLoader::whiteName,
+                                               StateUpdateContext::make (StateUpdateContext::userEdit));
+    instance.run (4, false); // the first blocks settle the reported latency
 
     juce::MemoryBlock saved;
     instance.processor.getStateInformation (saved);
+    // A load marks the shown modules' lanes in use and hands the audio side their tables, rendered on the message
+    // thread; from here on the audio side renders into those tables.
+    instance.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    instance.run (2, false);
+    auto& audio = instance.processor.getAudioState();
+    const auto& lane = audio.getFlexerState (VolumeFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
+    const auto& data = lane.waveData.getData();
+    ASSERT_TRUE (data.inUse);
+    ASSERT_TRUE (data.rendered);
+    const auto* tables = data.samples.get();
+    EXPECT_NEAR (data.samples->table[3000], 1.0f, 1.0e-3f);
+    const auto& audioNoise = audio.noise.getBand (Defs::Band::mid)->noiseDefinition;
+    ASSERT_NE (audioNoise.getValue(), nullptr);
+    const auto* loadedNoise = audioNoise.getValue().get();
 
     instance.counted = true;
     instance.run (16, false);
     instance.run (300, true); // past one second of silence
     instance.run (4, false);
 
-    // An edited lane re-renders into the tables the product gave it.
+    // An edited lane re-renders into the tables the product gave it; a new noise file's definition replaces the
+    // band's.
     instance.setVolumeWave (0.7f);
+    noise.getBand (Defs::Band::mid)->file.set (NoiseDefinitionLoader::offName,
+                                               StateUpdateContext::make (StateUpdateContext::userEdit));
     instance.run (2, false);
+    EXPECT_EQ (data.samples.get(), tables);
+    EXPECT_NEAR (data.samples->table[3000], 0.7f, 1.0e-3f);
+    EXPECT_NE (audioNoise.getValue().get(), loadedNoise);
     EXPECT_EQ (instance.madeAllocations, 0) << "while running and editing";
     EXPECT_EQ (instance.madeFrees, 0) << "while running and editing";
 
@@ -376,8 +401,13 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
     // replace the old ones, which leave the audio thread to be freed.
     instance.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     instance.run (4, false);
+    EXPECT_NE (data.samples.get(), tables);
+    EXPECT_NEAR (data.samples->table[3000], 1.0f, 1.0e-3f);
+    ASSERT_NE (audioNoise.getValue(), nullptr);
+    EXPECT_EQ (audioNoise.getValue()->getGeneratedKind(), NoiseFlexerNoiseDefinition::generatedWhite);
     EXPECT_EQ (instance.madeAllocations, 0) << "after a host restore";
     EXPECT_EQ (instance.madeFrees, 0) << "after a host restore";
+    instance.counted = false;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
 }
 

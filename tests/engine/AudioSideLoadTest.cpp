@@ -141,6 +141,9 @@ TEST (AudioSideLoad, TheStartUpLoadAndAHostRestoreKeepEndModesAndPositionListsAn
     LoadInstance fresh;
     fresh.run();
     expectLoadedWaveSetUp (fresh.audio(), "after start-up");
+    // What the audio side lets go of travels to the message side, which frees at once.
+    EXPECT_TRUE (fresh.audio().getMetaData().disposer.isActive());
+    EXPECT_FALSE (fresh.message().getMetaData().disposer.isActive());
 
     fresh.message().volume.visible.set (true);
     for (int band = 0; band < 3; ++band)
@@ -156,6 +159,7 @@ TEST (AudioSideLoad, TheStartUpLoadAndAHostRestoreKeepEndModesAndPositionListsAn
     restored.restore (saved);
     restored.run();
     expectLoadedWaveSetUp (restored.audio(), "after a host restore");
+    EXPECT_TRUE (restored.audio().getMetaData().disposer.isActive()) << "a load never changes the flag";
 
     for (int band = 0; band < 3; ++band)
     {

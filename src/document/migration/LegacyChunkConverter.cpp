@@ -516,10 +516,11 @@ void loadFactoryWave (const BinaryObject* resource, const ChunkView& to, size_t 
 {
     if (resource == nullptr || resource->data == nullptr)
         return;
-    const auto model = WaveStateModel::fromJsonText (juce::String::fromUTF8 (resource->data, resource->size));
-    if (model == nullptr)
-        return;
-    const auto& points = model->getPoints();
+    // The road every reader of a factory wave takes (the wave cache too), whatever form the resource is stored in.
+    WaveStateModel model;
+    auto stream = resource->createStream();
+    WaveStateModel::loadCompressed (model, *stream);
+    const auto& points = model.getPoints();
     for (size_t i = 0; i < std::min (points.size(), (size_t) 100); ++i)
     {
         const auto& point = *points[i];
