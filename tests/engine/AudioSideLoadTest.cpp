@@ -169,9 +169,10 @@ TEST (AudioSideLoad, TheStartUpLoadAndAHostRestoreKeepEndModesAndPositionListsAn
         ASSERT_TRUE (data.rendered);
         ASSERT_NE (data.jumpPositions, nullptr);
         EXPECT_EQ (*data.jumpPositions, std::vector<int>{ 4001 });
-        // The step is a corner of the spline: no segment may interpolate across it and overshoot.
-        // (The segments are computed in double and stored as floats: a few ulps above 1 are rounding, not overshoot.)
-        EXPECT_LE (largestLoadedTableValue (data), 1.0f + 1.0e-4f);
+        // The step is a corner of the spline: no segment may interpolate across it (that overshoots to about
+        // 1.148). The segment that leaves the corner keeps the slope of the samples before it, so it rises a
+        // little above the corner's value (about 2e-5 with this wave's slope of about 1/4,000 per sample).
+        EXPECT_LE (largestLoadedTableValue (data), 1.0f + 5.0e-5f);
     }
 }
 
