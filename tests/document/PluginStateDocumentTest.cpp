@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using Format = PluginStateTransmitter::Format;
 
 namespace
@@ -284,4 +286,37 @@ TEST (PluginStateDocument, AFailedCustomStartupDocumentReportsItsErrorsAsWarning
     ASSERT_EQ (events.size(), 2u);
     EXPECT_EQ (events[0].first, 2);
     EXPECT_TRUE (events[0].second.startsWith ("<errorPresetFailedToLoadHeadline>\nWarnings:\n- "));
+}
+
+TEST (PluginStateDocument, AValueOutsideItsRangeLoadsBoundedWithAWarningAndAnUnusableOneWithAnError)
+{
+    struct Case
+    {
+        double stored;
+        float loaded;
+        juce::StringArray errors;
+        juce::StringArray warnings;
+    };
+    const Case cases[] = {
+        { 1.7, 1.0f, {}, { "WidthBandState field gain has out-of-range value 1.7, 1 used" } },
+        { std::nan (""), 0.5f, { "WidthBandState field gain has unusable value nan, default used" }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        RootDocumentRoad road;
+        auto document = freshDocumentTree (road);
+        auto gain = document.getChildWithProperty ("id", "width")
+                        .getChildWithProperty ("id", "bands")
+                        .getChild (1)
+                        .getChildWithProperty ("id", "gain");
+        ASSERT_TRUE (gain.isValid());
+        gain.setProperty ("value", c.stored, nullptr);
+
+        const auto result = road.transmitter->loadDocument (RootDocumentRoad::sourceOf (streamOf (document)));
+        ASSERT_TRUE (result.success);
+        EXPECT_EQ (result.errors, c.errors);
+        EXPECT_EQ (result.warnings, c.warnings);
+        EXPECT_EQ (static_cast<PluginState&> (*result.state).width.getBand (Defs::Band::mid)->gain.getValue(), c.loaded);
+    }
 }
