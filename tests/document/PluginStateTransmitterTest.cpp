@@ -425,26 +425,28 @@ TEST (DocumentTransmitter, RootUpdateBroadcastsEveryModelOnceEvenWhenUnchanged)
 
 TEST (DocumentTransmitter, UpgradeStepsFindTheDecodesSettingsInTheLoadsProviderOnlyWhileItDecodes)
 {
-    DocumentRoad road;
-    TestPluginState::settingsFoundByLastStep() = false;
-    auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (streamDocument ("14", "volume")));
-    ASSERT_TRUE (result.success) << result.errors.joinIntoString ("\n");
-    EXPECT_TRUE (TestPluginState::settingsFoundByLastStep());
-    EXPECT_FLOAT_EQ (static_cast<TestPluginState&> (*result.state).gain.getValue(), 0.25f);
-    ASSERT_NE (result.serviceProvider, nullptr);
-    EXPECT_EQ (result.serviceProvider->findService<ValueTreeTranscoderSettings> (ServiceDomain::shared), nullptr);
-}
-
-TEST (DocumentTransmitter, ALegacyBanksUpgradeStepsFindTheDecodesSettingsToo)
-{
-    DocumentRoad road;
-    TestPluginState::settingsFoundByLastStep() = false;
-    auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (MigrationDocuments::legacyRecord()));
-    ASSERT_TRUE (result.success) << result.errors.joinIntoString ("\n");
-    EXPECT_TRUE (TestPluginState::settingsFoundByLastStep());
-    EXPECT_FLOAT_EQ (static_cast<TestPluginState&> (*result.state).gain.getValue(), 0.75f);
-    ASSERT_NE (result.serviceProvider, nullptr);
-    EXPECT_EQ (result.serviceProvider->findService<ValueTreeTranscoderSettings> (ServiceDomain::shared), nullptr);
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock document;
+        float gain;
+    };
+    const Case cases[] = {
+        { "document of version 14", streamDocument ("14", "volume"), 0.25f },
+        { "legacy bank, converted to version 14", MigrationDocuments::legacyRecord(), 0.75f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DocumentRoad road;
+        TestPluginState::settingsFoundByLastStep() = false;
+        auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (c.document));
+        ASSERT_TRUE (result.success) << result.errors.joinIntoString ("\n");
+        EXPECT_TRUE (TestPluginState::settingsFoundByLastStep());
+        EXPECT_FLOAT_EQ (static_cast<TestPluginState&> (*result.state).gain.getValue(), c.gain);
+        ASSERT_NE (result.serviceProvider, nullptr);
+        EXPECT_EQ (result.serviceProvider->findService<ValueTreeTranscoderSettings> (ServiceDomain::shared), nullptr);
+    }
 }
 
 TEST (DocumentTransmitter, EveryLoadThatMakesAStatePreparesItsDecodingOnce)
