@@ -19,10 +19,15 @@ struct RecordingListener : public AbstractBroadcaster<BxLookAndFeel::MenuWindowL
     std::vector<Event> events;
 };
 
-/** A stand-in menu window: a row of item components, as JUCE lays out a menu's items. */
+/** A stand-in menu window: a row of item components, as JUCE lays out a menu's items; it owns its items. */
+struct MenuTestWindow final : juce::Component
+{
+    ~MenuTestWindow() override { deleteAllChildren(); }
+};
+
 std::unique_ptr<juce::Component> makeWindow (int numItems, int itemWidth = 50)
 {
-    auto window = std::make_unique<juce::Component>();
+    auto window = std::make_unique<MenuTestWindow>();
     window->setBounds (0, 0, numItems * itemWidth, 100);
     for (int i = 0; i < numItems; ++i)
     {
@@ -46,6 +51,12 @@ struct MenuWindowsFixture : public ::testing::Test
     {
         // Windows go before the look-and-feel, as JUCE closes menus before an editor goes.
         windows.clear();
+        // A prepared window asks for keyboard focus 100 ms later: a call made after those runs after them, so
+        // once it has run none is left pending when the test ends.
+        auto pendingCallsRan = std::make_shared<bool> (false);
+        juce::Timer::callAfterDelay (150, [pendingCallsRan] { *pendingCallsRan = true; });
+        for (int i = 0; i < 1000 && ! *pendingCallsRan; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
 
     juce::Component& prepare (std::unique_ptr<juce::Component> window)

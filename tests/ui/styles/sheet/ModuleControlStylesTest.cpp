@@ -82,7 +82,8 @@ TEST (ModuleControlStyles, HandlesValuesAndBandLabels)
     const ProductStyles styles{ std::make_unique<Colours> (Colours::Default{}) };
     const auto& c = styles.getColours();
     const auto& svg = SvgElementAttributes::get();
-    for (const auto& [key, value] : styles.createSliderHandle (false).getValues())
+    const auto handle = styles.createSliderHandle (false); // the loop reads its values: it must outlive the loop
+    for (const auto& [key, value] : handle.getValues())
     {
         const auto& palette = *value.get<AttributeType::Palette>();
         ASSERT_EQ (palette.size(), 3u);
