@@ -105,9 +105,41 @@ void report (const char* name, const std::vector<FlexerId>& modules, int seconds
                  cpu * 1.0e9 / frames,
                  seconds / juce::jmax (cpu, 1.0e-9));
 }
+
+/** Puts the Pitch module in a mode with every band shifted by +7 semitones (a constant wave played on the pitch
+    lanes). */
+AudioSetUp pitchModeSetUp (int mode)
+{
+    return [mode] (AudioProcessor& processor)
+    {
+        auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+        for (auto* state :
+             { static_cast<PluginState*> (processor.getReferences().messageState), &processor.getAudioState() })
+            state->pitch.mode.set (static_cast<PitchFlexerMode> (mode));
+        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        {
+            auto& lfo = processor.getAudioState().pitch.getBand (band)->pitch.lfo;
+            lfo.smoothing.set (0.0f);
+            lfo.waveData.getData().inUse = true;
+            if (auto* wave = waves != nullptr ? waves->findWave (lfo.wave.getId()) : nullptr)
+            {
+                const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
+                wave->markDirty();
+                wave->update (points);
+            }
+        }
+    };
+}
+
+void reportPitchMode (int mode)
+{
+    const auto name = "Pitch mode " + std::to_string (mode);
+    report (name.c_str(), { PitchFlexerId }, 10, pitchModeSetUp (mode));
+}
 } // namespace
 
-// With module names as arguments ("Crush Compressor"), only those modules are timed, each alone.
+// With module names as arguments ("Crush Compressor"), only those modules are timed, each alone; "Pitch mode N" times
+// the Pitch module in mode N.
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -120,9 +152,14 @@ int main (int argc, char** argv)
     if (argc > 1)
     {
         for (int arg = 1; arg < argc; ++arg)
+        {
+            const juce::String name (argv[arg]);
+            if (name.startsWith ("Pitch mode "))
+                reportPitchMode (name.getTrailingIntValue());
             for (auto id : offered)
                 if (getFlexerConfig (id).name == juce::String (argv[arg]))
                     report (argv[arg], { id }, 10);
+        }
         return 0;
     }
 
@@ -132,30 +169,7 @@ int main (int argc, char** argv)
         report (getFlexerConfig (id).name.toRawUTF8(), { id }, 10);
     report ("all offered", offered, 20);
 
-    // The Pitch module in each mode, every band shifted by +7 semitones (a constant wave played on the pitch lanes).
     for (int mode = 0; mode < 4; ++mode)
-    {
-        const auto setUp = [mode] (AudioProcessor& processor)
-        {
-            auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
-            for (auto* state :
-                 { static_cast<PluginState*> (processor.getReferences().messageState), &processor.getAudioState() })
-                state->pitch.mode.set (static_cast<PitchFlexerMode> (mode));
-            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
-            {
-                auto& lfo = processor.getAudioState().pitch.getBand (band)->pitch.lfo;
-                lfo.smoothing.set (0.0f);
-                lfo.waveData.getData().inUse = true;
-                if (auto* wave = waves != nullptr ? waves->findWave (lfo.wave.getId()) : nullptr)
-                {
-                    const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
-                    wave->markDirty();
-                    wave->update (points);
-                }
-            }
-        };
-        const auto name = "Pitch mode " + std::to_string (mode);
-        report (name.c_str(), { PitchFlexerId }, 10, setUp);
-    }
+        reportPitchMode (mode);
     return 0;
 }
