@@ -119,8 +119,7 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
     const double a = m_detector.getRateRatio();
     const int delay = k + std::max (7, offset + m_readOffset);
     const double span = (double) (int) (frameLength / a);
-    for (int i = 0; i < frameLength; ++i)
-        buffer (Buffer::frame)[i] = m_reader.read (*history, delay, span - i / a, 1.0 / a).left;
+    m_reader.readLeft (*history, delay, span, a, 1.0 / a, buffer (Buffer::frame), frameLength);
 }
 
 int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
