@@ -1,5 +1,6 @@
 #include "dsp/pitch/PitchShifterWsola.h"
 
+#include "dsp/FftPffft.h"
 #include "state/ValueAdapter.h"
 
 #include <algorithm>
@@ -85,7 +86,16 @@ void PitchShifterWsola::sampleRateChanged (double sampleRate)
 
     const int longestGrain = grainLengthFor (2);
     m_searchReference.assign ((size_t) (2 * std::max (1, m_fadeLength)), 0.0f);
-    m_searchSpan.assign ((size_t) (2 * (searchRangeFor (longestGrain) + m_fadeLength + 1)), 0.0f);
+    const int longestRange = searchRangeFor (longestGrain);
+    m_searchSpan.assign ((size_t) (2 * (longestRange + m_fadeLength + 1)), 0.0f);
+    const int fftSize = std::max (32, PitchShifterMath::powerOfTwoAtLeast (longestRange + m_fadeLength + 1));
+    m_searchFft = std::make_unique<FftPffft> (fftSize);
+    m_searchTime = FftPffft::allocate (fftSize);
+    m_searchReferenceSpectrum = FftPffft::allocate (fftSize);
+    m_searchSpanSpectrum = FftPffft::allocate (fftSize);
+    m_searchProduct = FftPffft::allocate (fftSize);
+    m_searchCosts.assign ((size_t) std::max (1, longestRange), 0.0);
+    m_searchLower.assign ((size_t) std::max (1, longestRange), 0.0);
     reset();
 }
 
@@ -197,19 +207,110 @@ int PitchShifterWsola::searchBestDelay (int k, float currentPosition, int oldest
 
     int best = 0;
     float bestCost = std::numeric_limits<float>::max();
-    for (int w = 0; w < range; ++w)
+    const auto consider = [&] (int w) noexcept
     {
         const float left = channelCost (ref[0], span[0] + w, bestCost);
         if (left >= bestCost)
-            continue;
+            return;
         const float cost = std::max (left, channelCost (ref[1], span[1] + w, bestCost));
         if (cost < bestCost)
         {
             bestCost = cost;
             best = w;
         }
+    };
+
+    // The costs of all candidates, from the channels' energies and their cross-correlation with the reference (by
+    // FFT), each within a bound of the exact cost: only the candidates that can still be the cheapest are measured
+    // exactly, so the search picks the same delay as measuring every candidate would.
+    if (screenCandidates (ref, span, range))
+    {
+        const double* lower = m_searchLower.data();
+        const double upper = m_searchUpper;
+        for (int w = 0; w < range && bestCost > 0.0f; ++w)
+            if (lower[w] <= upper)
+                consider (w);
     }
+    else
+        for (int w = 0; w < range; ++w)
+            consider (w);
     return oldestDelay - best;
+}
+
+bool PitchShifterWsola::screenCandidates (float* const* ref, float* const* span, int range) noexcept
+{
+    const int L2 = m_fadeLength;
+    if (m_searchFft == nullptr || range < 64 || L2 < 32 || range + L2 > m_searchFft->getSize())
+        return false;
+
+    const int size = m_searchFft->getSize();
+    float* time = m_searchTime.get();
+    double* bounds = m_searchLower.data();
+    double* costs = m_searchCosts.data();
+    for (int c = 0; c < 2; ++c)
+    {
+        // Correlation as a convolution with the reversed reference: C(w) = conv[w + L2 - 1].
+        std::fill_n (time, size, 0.0f);
+        double referenceEnergy = 0.0;
+        for (int j = 0; j < L2; ++j)
+        {
+            time[L2 - 1 - j] = ref[c][j];
+            referenceEnergy += (double) ref[c][j] * ref[c][j];
+        }
+        m_searchFft->forward (time, m_searchReferenceSpectrum.get());
+        std::fill_n (time, size, 0.0f);
+        double spanEnergy = 0.0;
+        for (int t = 0; t < range + L2; ++t)
+        {
+            time[t] = span[c][t];
+            spanEnergy += (double) span[c][t] * span[c][t];
+        }
+        m_searchFft->forward (time, m_searchSpanSpectrum.get());
+        std::fill_n (m_searchProduct.get(), size, 0.0f);
+        m_searchFft->multiplySpectra (m_searchReferenceSpectrum.get(),
+                                      m_searchSpanSpectrum.get(),
+                                      m_searchProduct.get(),
+                                      FftPffft::unordered);
+        m_searchFft->inverse (m_searchProduct.get(), time);
+
+        // Generous bounds: the transforms' rounding is far below 1e-4 of the norms' product, the exact sum's far
+        // below 1e-5 of the energies.
+        const double correlationSlack = 1.0e-4 * std::sqrt (referenceEnergy * spanEnergy);
+        double window = 0.0;
+        for (int j = 0; j < L2; ++j)
+            window += (double) span[c][j] * span[c][j];
+        for (int w = 0; w < range; ++w)
+        {
+            if (w > 0)
+                window += (double) span[c][w + L2 - 1] * span[c][w + L2 - 1] - (double) span[c][w - 1] * span[c][w - 1];
+            const double correlation = (double) time[w + L2 - 1] / (double) size;
+            const double cost = referenceEnergy + std::max (0.0, window) - 2.0 * correlation;
+            const double slack = correlationSlack + 1.0e-5 * (referenceEnergy + std::max (0.0, window));
+            if (c == 0)
+            {
+                costs[w] = cost;
+                bounds[w] = slack;
+            }
+            else
+            {
+                costs[w] = std::max (costs[w], cost);
+                bounds[w] = std::max (bounds[w], slack);
+            }
+        }
+        if (! std::isfinite (referenceEnergy) || ! std::isfinite (spanEnergy))
+            return false;
+    }
+
+    double upper = std::numeric_limits<double>::infinity();
+    for (int w = 0; w < range; ++w)
+    {
+        if (! std::isfinite (costs[w]))
+            return false;
+        upper = std::min (upper, costs[w] + bounds[w]);
+        bounds[w] = costs[w] - bounds[w];
+    }
+    m_searchUpper = upper;
+    return true;
 }
 
 void PitchShifterWsola::process (int numSamples) noexcept
