@@ -91,6 +91,8 @@ void PitchShifterWsola::sampleRateChanged (double sampleRate)
     const int fftSize = std::max (32, PitchShifterMath::powerOfTwoAtLeast (longestRange + m_fadeLength + 1));
     m_searchFft = std::make_unique<FftPffft> (fftSize);
     m_searchTime = FftPffft::allocate (fftSize);
+    m_searchReferenceTime = FftPffft::allocate (fftSize);
+    m_searchSpanTime = FftPffft::allocate (fftSize);
     m_searchReferenceSpectrum = FftPffft::allocate (fftSize);
     m_searchSpanSpectrum = FftPffft::allocate (fftSize);
     m_searchProduct = FftPffft::allocate (fftSize);
@@ -244,28 +246,31 @@ bool PitchShifterWsola::screenCandidates (float* const* ref, float* const* span,
         return false;
 
     const int size = m_searchFft->getSize();
+    const int spanLength = range + L2;
     float* time = m_searchTime.get();
+    float* referenceTime = m_searchReferenceTime.get();
+    float* spanTime = m_searchSpanTime.get();
+    // Beyond the reference the transform's input stays zero (it has the same length until the rate changes). What
+    // lies beyond the span does not matter: the correlations read never reach it.
     double* bounds = m_searchLower.data();
     double* costs = m_searchCosts.data();
     for (int c = 0; c < 2; ++c)
     {
         // Correlation as a convolution with the reversed reference: C(w) = conv[w + L2 - 1].
-        std::fill_n (time, size, 0.0f);
         double referenceEnergy = 0.0;
         for (int j = 0; j < L2; ++j)
         {
-            time[L2 - 1 - j] = ref[c][j];
+            referenceTime[L2 - 1 - j] = ref[c][j];
             referenceEnergy += (double) ref[c][j] * ref[c][j];
         }
-        m_searchFft->forward (time, m_searchReferenceSpectrum.get());
-        std::fill_n (time, size, 0.0f);
+        m_searchFft->forward (referenceTime, m_searchReferenceSpectrum.get());
         double spanEnergy = 0.0;
-        for (int t = 0; t < range + L2; ++t)
+        for (int t = 0; t < spanLength; ++t)
         {
-            time[t] = span[c][t];
+            spanTime[t] = span[c][t];
             spanEnergy += (double) span[c][t] * span[c][t];
         }
-        m_searchFft->forward (time, m_searchSpanSpectrum.get());
+        m_searchFft->forward (spanTime, m_searchSpanSpectrum.get());
         std::fill_n (m_searchProduct.get(), size, 0.0f);
         m_searchFft->multiplySpectra (m_searchReferenceSpectrum.get(),
                                       m_searchSpanSpectrum.get(),
@@ -330,18 +335,26 @@ void PitchShifterWsola::process (int numSamples) noexcept
     m_band.expand (n);
     m_input->write (m_band, n);
     m_ratios.write (m_pitchRatios, n);
-    for (int c = 0; c < 2; ++c)
     {
-        const float* x = m_band.getChannel (c);
-        float* y = m_lowpassBlock.getChannel (c);
-        float s = m_lowpassState[(size_t) c];
+        // Both channels in one pass: their filters run side by side instead of waiting on one another.
+        const float* x0 = m_band.getChannel (0);
+        const float* x1 = m_band.getChannel (1);
+        float* y0 = m_lowpassBlock.getChannel (0);
+        float* y1 = m_lowpassBlock.getChannel (1);
+        const float gain = m_lowpassGain;
+        float s0 = m_lowpassState[0], s1 = m_lowpassState[1];
         for (int i = 0; i < n; ++i)
         {
-            const float v = (x[i] - s) * m_lowpassGain;
-            y[i] = s + v;
-            s = y[i] + v;
+            const float v0 = (x0[i] - s0) * gain;
+            const float v1 = (x1[i] - s1) * gain;
+            const float out0 = s0 + v0;
+            const float out1 = s1 + v1;
+            y0[i] = out0;
+            y1[i] = out1;
+            s0 = out0 + v0;
+            s1 = out1 + v1;
         }
-        m_lowpassState[(size_t) c] = s;
+        m_lowpassState = { s0, s1 };
     }
     m_lowpassBlock.setVarying (true);
     m_lowpassed->write (m_lowpassBlock, n);

@@ -110,6 +110,8 @@ private:
     std::vector<float> m_searchSpan;
     std::unique_ptr<FftPffft> m_searchFft;
     FftPffft::Buffer m_searchTime;
+    FftPffft::Buffer m_searchReferenceTime;
+    FftPffft::Buffer m_searchSpanTime;
     FftPffft::Buffer m_searchReferenceSpectrum;
     FftPffft::Buffer m_searchSpanSpectrum;
     FftPffft::Buffer m_searchProduct;

@@ -193,6 +193,8 @@ TEST (PitchShifterWsola, SimilaritySearchPicksTheCandidateWithTheSmallestCost)
                 first = w;
             }
 
+        // A longer search first: what it leaves in the search buffers must not matter.
+        engine->searchBestDelay (0, 700.0f, oldest, 1300);
         const int delay = engine->searchBestDelay (0, (float) position + 0.5f, oldest, c.range);
         ASSERT_LE (delay, oldest);
         ASSERT_GT (delay, oldest - c.range);
