@@ -122,7 +122,8 @@ RingBuffer::Stereo PitchSincReader::read (const RingBuffer& ring, int offset, do
     return readTabulated (ring, offset, delay, true);
 }
 
-RingBuffer::Stereo
+// Inlined into both callers, so that each gets the channel count as a constant.
+PITCH_SINC_READER_INLINE RingBuffer::Stereo
 PitchSincReader::readTabulated (const RingBuffer& ring, int offset, double delay, bool stereo) const noexcept
 {
     constexpr int half = (numTaps - 1) / 2;
