@@ -834,3 +834,39 @@ TEST (Upgrade43To44, OnlyTheInertShapeOfALowFilterTypeCountsAsSilent)
         EXPECT_TRUE ((bool) valueAt (tree, { "liquid", "VISIBLE" }));
     }
 }
+
+TEST (Upgrade43To44, WhatAMovedFilterLacksLiquidKeepsAtItsDefault)
+{
+    auto band = [] (int type, bool withOffset)
+    {
+        std::vector<juce::ValueTree> children{ floatLeaf ("mix", 0.5f),
+                                               section ("SectionEnvState", "cutoff", { 0.2f }),
+                                               section ("SectionEnvState", "resonance", { 0.4f }),
+                                               intLeaf ("typeWithoutBypass", type) };
+        if (withOffset)
+            children.push_back (floatLeaf ("stereoOffset", 0.3f));
+        return element ("FilterBandState", {}, children);
+    };
+    // No split: band 0 counts as absent, band 2 as present.
+    auto tree = document ("43",
+                          { module ("FilterState",
+                                    "filter",
+                                    { band (20, true), band (21, false), band (22, true) },
+                                    { boolLeaf ("VISIBLE", true), boolLeaf ("on", true) }),
+                            intList ("moduleSlots", { 2 }) });
+    upgradeTo (tree, "44");
+
+    const auto liquid = at (tree, { "liquid" });
+    EXPECT_TRUE ((bool) valueAt (liquid, { "VISIBLE" }));
+    EXPECT_FALSE ((bool) valueAt (tree, { "filter", "VISIBLE" }));
+    EXPECT_EQ ((int) valueAt (tree, { "filter", "bands", "#0", "typeWithoutBypass" }), 0);
+    const int types[] = { 0, 2, 3 };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ ((int) valueAt (at (liquid, { "bands" }).getChild (i), { "typeWithBypass" }), types[i]) << i;
+    EXPECT_FLOAT_EQ ((float) valueAt (liquid, { "bands", "#1", "stereoOffset" }), 0.5f); // the default, kept
+    EXPECT_FLOAT_EQ ((float) valueAt (liquid, { "bands", "#2", "stereoOffset" }), 0.3f);
+    EXPECT_EQ (waveYs (at (liquid, { "bands", "#1", "centre" })), (std::vector<float>{ 0.2f }));
+    EXPECT_EQ (childIds (liquid), "VISIBLE on split selectedWaveGroup linkLfosInSections bands");
+    EXPECT_EQ (at (liquid, { "split" }).getNumChildren(), 6);
+    EXPECT_EQ (at (liquid, { "linkLfosInSections" }).getNumChildren(), 2);
+}
