@@ -64,6 +64,29 @@ TransportInputs convolutionTransport (double rate)
     transport.sampleRate = rate;
     return transport;
 }
+
+/** A reverb node at 48 kHz on its own port, with a constant width and its pre-delay settings. */
+struct ReverbRig
+{
+    TransportInputs transport = convolutionTransport (48000.0);
+    StereoPort port;
+    MonoPort width;
+    IntState<5> sync;
+    FloatState time;
+    std::unique_ptr<ConvolutionReverb> reverb;
+
+    ReverbRig (float widthValue, int syncValue, float timeValue)
+        : sync (syncValue)
+        , time (timeValue)
+    {
+        width.setConstant (widthValue);
+        reverb = std::make_unique<ConvolutionReverb> (testRoot(),
+                                                      AudioClient::Ports{ &port },
+                                                      ConvolutionReverb::Ports{ &sync, &time, &width },
+                                                      transport,
+                                                      nullptr);
+    }
+};
 } // namespace
 
 TEST (FastConvolution, SilentWithoutAResponse)
@@ -237,17 +260,9 @@ TEST (ConvolutionReverb, PreDelayFollowsTheTempo)
     EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (7, 0.5f, 120.0), 0.0f);
 
     // Through the node: a unit response, delaySync 1 at 120 (0.125 s = 6,000 samples), width as is.
-    const auto transport = convolutionTransport (48000.0);
-    StereoPort port;
-    MonoPort width;
-    width.setConstant (0.5f);
-    IntState<5> sync{ 1 };
-    FloatState time{ 0.0f };
-    ConvolutionReverb reverb (testRoot(),
-                              AudioClient::Ports{ &port },
-                              ConvolutionReverb::Ports{ &sync, &time, &width },
-                              transport,
-                              nullptr);
+    ReverbRig rig (0.5f, 1, 0.0f);
+    auto& port = rig.port;
+    auto& reverb = *rig.reverb;
     const auto response = makeStereoResponse ({ 1.0f }, 1024);
     reverb.setImpulseResponse (response.get());
     reverb.setRing (std::make_shared<RingBuffer> (1 << 16));
@@ -274,19 +289,11 @@ TEST (ConvolutionReverb, WidthNarrowsOrWidensTheImageAndResetSilencesRingAndTail
         float left, right;
     };
     const Case cases[] = { { 0.0f, 0.5f, 0.5f }, { 0.5f, 0.8f, 0.2f }, { 1.0f, 1.1f, -0.1f }, { 0.75f, 0.95f, 0.05f } };
-    const auto transport = convolutionTransport (48000.0);
     for (const auto& c : cases)
     {
-        StereoPort port;
-        MonoPort width;
-        width.setConstant (c.width);
-        IntState<5> sync{ 0 };
-        FloatState time{ 0.0f };
-        ConvolutionReverb reverb (testRoot(),
-                                  AudioClient::Ports{ &port },
-                                  ConvolutionReverb::Ports{ &sync, &time, &width },
-                                  transport,
-                                  nullptr);
+        ReverbRig rig (c.width, 0, 0.0f);
+        auto& port = rig.port;
+        auto& reverb = *rig.reverb;
         const auto response = makeStereoResponse ({ 1.0f }, 1024);
         reverb.setImpulseResponse (response.get());
         port.getChannel (0)[0] = 0.8f;
@@ -300,16 +307,9 @@ TEST (ConvolutionReverb, WidthNarrowsOrWidensTheImageAndResetSilencesRingAndTail
 
     // With a pre-delay ring and a long response, a reset leaves nothing to be heard: not the delayed input in the
     // ring, not the convolution's tail.
-    StereoPort port;
-    MonoPort width;
-    width.setConstant (0.5f);
-    IntState<5> sync{ 0 };
-    FloatState time{ 0.5f }; // 0.15 s
-    ConvolutionReverb reverb (testRoot(),
-                              AudioClient::Ports{ &port },
-                              ConvolutionReverb::Ports{ &sync, &time, &width },
-                              transport,
-                              nullptr);
+    ReverbRig rig (0.5f, 0, 0.5f); // a pre-delay of 0.15 s
+    auto& port = rig.port;
+    auto& reverb = *rig.reverb;
     const auto response = makeStereoResponse (convolutionNoise (20000, 13, 0.1f), 1024);
     reverb.setImpulseResponse (response.get());
     reverb.setRing (std::make_shared<RingBuffer> (1 << 16));
