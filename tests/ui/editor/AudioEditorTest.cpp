@@ -10,6 +10,7 @@
 #include "ui/kit/ParameterControl.h"
 #include "ui/kit/TimerSlaves.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,11 @@ TEST_F (AudioEditorFixture, OpeningRegistersTheEditorDomainInOrderAndTheProductU
     EXPECT_TRUE (product->isTimerRunning());
     EXPECT_EQ (product->getTimerInterval(), 50);
     EXPECT_EQ (product->getOpenGlContext(), nullptr) << "the tests draw in software";
+    EXPECT_EQ (registry()
+                   .getService<BxLookAndFeel> (ServiceDomain::editor)
+                   ->getMenuColour (juce::PopupMenu::highlightedBackgroundColourId),
+               juce::Colour (0xffec7811))
+        << "the look-and-feel took the accent";
 }
 
 TEST_F (AudioEditorFixture, EditorOpenFlagFollowsTheEditorAndReachesTheAudioSide)
@@ -385,4 +391,23 @@ TEST_F (AudioEditorFixture, ControlParameterIndexComesFromTheControlOrItsValue)
     FloatState unbound{ 0.5f };
     control.value = &unbound;
     EXPECT_EQ (base.getControlParameterIndex (control), -1);
+}
+
+TEST_F (AudioEditorFixture, ChordComponentsFollowTheModifiersReadWhileTheProcessorDrainsItsQueue)
+{
+    auto editor = openEditor();
+    auto* modifiers = registry().getService<UiModifierState> (ServiceDomain::editor);
+    juce::Component chordOnly;
+    modifiers->addChordComponent (chordOnly);
+    const auto held = juce::ModifierKeys::currentModifiers;
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (
+        juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier);
+    instance.processor->timerCallback();
+    EXPECT_TRUE (chordOnly.isVisible());
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    instance.processor->timerCallback();
+    EXPECT_FALSE (chordOnly.isVisible());
+    juce::ModifierKeys::currentModifiers = held;
 }
