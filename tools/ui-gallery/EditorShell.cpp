@@ -2,39 +2,14 @@
 
 #include "Gallery.h"
 
-#include "core/AbstractPreferenceStore.h"
+#include "core/MemoryPreferenceStore.h"
 #include "engine/AudioProcessor.h"
 #include "engine/ProductFactory.h"
 #include "ui/editor/AudioEditor.h"
 
-#include <map>
-#include <mutex>
-
 namespace EditorShellDetail
 {
-/** Preferences in memory: the gallery never writes the user's configuration. */
-class MemoryPreferenceStore : public AbstractPreferenceStore
-{
-public:
-    juce::String getValue (const juce::String& applicationIdentifier, const juce::String& key) override
-    {
-        const std::lock_guard<std::mutex> lock (m_mutex);
-        const auto found = m_values.find ({ applicationIdentifier, key });
-        return found != m_values.end() ? found->second : juce::String();
-    }
-
-    void
-    setValue (const juce::String& applicationIdentifier, const juce::String& key, const juce::String& value) override
-    {
-        const std::lock_guard<std::mutex> lock (m_mutex);
-        m_values[{ applicationIdentifier, key }] = value;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::map<std::pair<juce::String, juce::String>, juce::String> m_values;
-};
-
+/** The product with preferences in memory: the gallery never writes the user's configuration. */
 class GalleryProductFactory : public ProductFactory
 {
 public:

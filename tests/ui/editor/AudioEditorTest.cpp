@@ -299,11 +299,16 @@ TEST_F (AudioEditorFixture, StoredScaleIsLimitedToTheScreenAndTheScalingMenuFoll
     EXPECT_EQ (getStoredScale(), "150");
     EXPECT_EQ (editor->getScalePercent(), 125);
 
-    // The next opening limits the stored scale to the screen again.
+    // The next opening limits the stored scale to the screen again; a larger screen takes it whole.
     editor.reset();
-    AudioEditor reopened (*instance.processor, displayOf (4000, 4000));
-    EXPECT_EQ (reopened.getScalePercent(), 150);
-    EXPECT_EQ (reopened.getBounds(), juce::Rectangle<int> (0, 0, 1560, 952));
+    {
+        AudioEditor reopened (*instance.processor, displayOf (1466, 4000));
+        EXPECT_EQ (reopened.getScalePercent(), 125);
+    }
+    EXPECT_EQ (getStoredScale(), "150");
+    AudioEditor onLargerScreen (*instance.processor, displayOf (4000, 4000));
+    EXPECT_EQ (onLargerScreen.getScalePercent(), 150);
+    EXPECT_EQ (onLargerScreen.getBounds(), juce::Rectangle<int> (0, 0, 1560, 952));
 }
 
 TEST_F (AudioEditorFixture, UnknownStoredScaleOpensAtOneHundredPercent)
