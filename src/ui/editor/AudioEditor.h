@@ -6,7 +6,8 @@
 
     Its interface is built once, in the deferred initialisation. Until the product's own screens exist, that
     interface is the temporary content: the plug-in's host parameters as JUCE's generic parameter list, laid out
-    over the whole base size, so that users keep what the plug-in offered before. Message thread. */
+    over the whole base size, so that users keep what the plug-in offered before, with the dialog layer above it
+    that shows the user messages. Message thread. */
 class AudioEditor : public AudioEditorBase
 {
 public:
@@ -24,11 +25,14 @@ public:
 
     /** The temporary content; null until the deferred initialisation has run. */
     juce::Component* getContent() const noexcept { return m_content; }
+    /** The layer the "Dialogs" service places its dialogs on; null until the deferred initialisation has run. */
+    juce::Component* getDialogLayer() const noexcept { return m_dialogLayer; }
 
 private:
     void createUi();
 
     juce::Component* m_content = nullptr;
+    juce::Component* m_dialogLayer = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEditor)
 };

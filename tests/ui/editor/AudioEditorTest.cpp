@@ -1,6 +1,7 @@
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
 
+#include "core/EventFactory.h"
 #include "core/Preferences.h"
 #include "engine/DawParameterHandler.h"
 #include "tables/PreferenceKeys.h"
@@ -415,4 +416,33 @@ TEST_F (AudioEditorFixture, ChordComponentsFollowTheModifiersReadWhileTheProcess
     instance.processor->timerCallback();
     EXPECT_FALSE (chordOnly.isVisible());
     juce::ModifierKeys::currentModifiers = held;
+}
+
+TEST_F (AudioEditorFixture, UserMessagesHeldWithoutAnEditorAppearOverTheShell)
+{
+    auto* events = registry().getService<EventFactory> (ServiceDomain::message);
+    events->post (StringEvent (EventIds::errorText, "Load failed\nThe file is damaged."), nullptr);
+    instance.processor->timerCallback();
+
+    auto editor = openEditor();
+    auto& shell = dynamic_cast<AudioEditor&> (*editor);
+    runDeferredInitialisation (shell);
+    auto* layer = shell.getDialogLayer();
+    ASSERT_NE (layer, nullptr);
+    EXPECT_EQ (layer->getBounds(), shell.getContent()->getBounds());
+    EXPECT_EQ (shell.getIndexOfChildComponent (layer), shell.getNumChildComponents() - 1) << "above the content";
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            instance.processor->timerCallback();
+            return layer->getNumChildComponents() == 1;
+        }));
+
+    events->post (StringEvent (EventIds::errorText, "Save failed\nThe folder is read-only."), nullptr);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            instance.processor->timerCallback();
+            return layer->getNumChildComponents() == 2;
+        }));
 }
