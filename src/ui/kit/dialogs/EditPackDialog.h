@@ -5,6 +5,8 @@
 #include "ui/kit/EditorControl.h"
 #include "ui/kit/dialogs/Dialog.h"
 
+class Dialogs;
+
 /** Edits a pack's profile: its texts and its picture. A chosen picture of 156 x 100 is stored in the library's data
     folder under the hash of its PNG encoding; the edited row reaches the caller through "Save" (result 1),
     "Cancel" gives an empty row and 0, a dismissal an empty row and -1. Writing the row is the caller's business.
