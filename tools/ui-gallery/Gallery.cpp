@@ -556,17 +556,11 @@ std::vector<KitGallery::Item> KitGallery::render()
         stored.getParentDirectory().createDirectory();
         stored.replaceWithData (png.getData(), png.getDataSize());
 
-        EditPackDialog::Field teaser;
-        teaser.label = "Pack Text";
-        teaser.hint = "Add a Pack teaser text.";
-        teaser.maxLength = 160;
-        teaser.allowedCharacters = InputCharacters::packText;
-        teaser.multiLine = true;
         auto* dialog = new EditPackDialog ("Edit Pack Profile",
                                            739,
                                            380,
                                            PackInfo{ "Gallery", "Warm pads and slow swells.", hash },
-                                           { teaser },
+                                           { EditPackDialog::teaserField() },
                                            folder);
         dialog->m_styles.frame = StyleWrapper (&S::dialogFrame);
         dialog->m_styles.title = StyleWrapper (&S::dialogTitle);

@@ -31,20 +31,6 @@ struct ScriptedPackDialog : EditPackDialog
     std::function<void (const juce::File&)> pending;
 };
 
-/** Collects the user messages (event id 2). */
-struct ErrorLog : EventResponder
-{
-    explicit ErrorLog (AbstractEventDispatcher& dispatcher)
-        : EventResponder (&dispatcher)
-    {
-        dispatcher.addResponder (this, EventIds::errorText);
-    }
-
-    void respond (const Event& event) override { texts.push_back (event.getStringValue()); }
-
-    std::vector<juce::String> texts;
-};
-
 /** The editor's dialog layer, a data folder and a log of the user messages. */
 struct PackDialogRig
 {
@@ -56,6 +42,7 @@ struct PackDialogRig
         layer = std::make_unique<BxComponent> (editor.provider);
         layer->setBounds (0, 0, 1000, 700);
         layer->setVisible (true);
+        dialogs->initialize (*layer);
     }
 
     ~PackDialogRig() { layer.reset(); }
@@ -66,23 +53,17 @@ struct PackDialogRig
         editor.drain();
         while (layer != nullptr && layer->getNumChildComponents() > 1)
             delete layer->getChildComponent (layer->getNumChildComponents() - 1);
-        return std::exchange (errors.texts, {});
+        return std::exchange (editor.core.errors->texts, {});
     }
 
     /** Made as the preset browser makes it, but with the scripted chooser. */
     ScriptedPackDialog* open (const PackInfo& info)
     {
-        EditPackDialog::Field teaser;
-        teaser.label = "Pack Text";
-        teaser.hint = "Add a Pack teaser text.";
-        teaser.maxLength = 160;
-        teaser.allowedCharacters = InputCharacters::packText;
-        teaser.multiLine = true;
         auto* dialog = dialogs->createDialog<ScriptedPackDialog> ("Edit Pack Profile",
                                                                   739,
                                                                   380,
                                                                   info,
-                                                                  std::vector<EditPackDialog::Field>{ teaser },
+                                                                  std::vector{ EditPackDialog::teaserField() },
                                                                   data.folder.getFullPathName());
         dialog->open ([this] (const std::tuple<PackInfo, int>& r) { results.push_back (r); });
         return dialog;
@@ -95,6 +76,13 @@ struct PackDialogRig
         mouse.enter();
         mouse.press ({ 5, 5 });
         mouse.release ({ 5, 5 });
+    }
+
+    /** "Set", and the chooser answers with the file. */
+    void choosePicture (ScriptedPackDialog& dialog, const juce::File& file)
+    {
+        click (dialog, 2);
+        dialog.choose (file);
     }
 
     juce::File writePicture (const juce::String& name, int w, int h, bool jpeg = false)
@@ -117,7 +105,6 @@ struct PackDialogRig
     int openDialogs() const { return layer->getNumChildComponents(); }
 
     KitTestEditor editor;
-    ErrorLog errors{ *editor.dispatcher };
     Dialogs* dialogs = nullptr;
     std::unique_ptr<BxComponent> layer;
     TestSupport::ScratchFolder data{ "kestrelon-pack-data" };
@@ -141,7 +128,6 @@ juce::String expectedHash (const juce::File& pictureFile)
 TEST (EditPackDialog, APackWithoutARowSavesItsNameTheTypedTextAndNoPicture)
 {
     PackDialogRig rig;
-    rig.dialogs->initialize (*rig.layer);
     auto* dialog = rig.open ({ "Drums", "", "" });
     ASSERT_EQ (dialog->getFields().size(), 1u);
     auto* editor = dialog->getFields()[0].editor;
@@ -176,7 +162,6 @@ TEST (EditPackDialog, CancelAndDismissalGiveEmptyRows)
     for (const auto c : { Case{ false, 0 }, Case{ true, -1 } })
     {
         PackDialogRig rig;
-        rig.dialogs->initialize (*rig.layer);
         auto* dialog = rig.open ({ "Keys", "Soft keys", "" });
         EXPECT_EQ (dialog->getFields()[0].editor->getEditor().getText(), "Soft keys");
         if (c.dismiss)
@@ -191,7 +176,6 @@ TEST (EditPackDialog, CancelAndDismissalGiveEmptyRows)
 TEST (EditPackDialog, LayoutPutsTheTextLeftAndThePictureColumnRight)
 {
     PackDialogRig rig;
-    rig.dialogs->initialize (*rig.layer);
     auto* dialog = rig.open ({ "Pads", "", "" });
     // Content area of a 739 x 380 dialog: 689 x 297; the right column is 246 wide.
     const auto W = 689, H = 297;
@@ -221,7 +205,6 @@ TEST (EditPackDialog, LayoutPutsTheTextLeftAndThePictureColumnRight)
 TEST (EditPackDialog, AJpegOfTheRightSizeIsStoredOnceAsPngUnderItsHash)
 {
     PackDialogRig rig;
-    rig.dialogs->initialize (*rig.layer);
     auto* dialog = rig.open ({ "Bass", "Deep", "" });
     const auto jpeg = rig.writePicture ("pack.jpg", 156, 100, true);
     const auto hash = expectedHash (jpeg);
@@ -248,8 +231,7 @@ TEST (EditPackDialog, AJpegOfTheRightSizeIsStoredOnceAsPngUnderItsHash)
     const auto written = stored.getLastModificationTime();
     stored.setLastModificationTime (written - juce::RelativeTime::hours (1));
     const auto marked = stored.getLastModificationTime();
-    rig.click (*dialog, 2);
-    dialog->choose (jpeg);
+    rig.choosePicture (*dialog, jpeg);
     EXPECT_EQ (stored.getLastModificationTime(), marked);
     EXPECT_EQ (dialog->getPackImage()->getImageHash(), hash);
 
@@ -261,11 +243,9 @@ TEST (EditPackDialog, AJpegOfTheRightSizeIsStoredOnceAsPngUnderItsHash)
 TEST (EditPackDialog, UnusablePicturesPostTheirErrorAndKeepThePreviousOne)
 {
     PackDialogRig rig;
-    rig.dialogs->initialize (*rig.layer);
     auto* dialog = rig.open ({ "Leads", "", "" });
     const auto good = rig.writePicture ("good.png", 156, 100);
-    rig.click (*dialog, 2);
-    dialog->choose (good);
+    rig.choosePicture (*dialog, good);
     const auto hash = dialog->getPackImage()->getImageHash();
     ASSERT_TRUE (LibraryDataFiles::isContentHash (hash));
 
@@ -281,8 +261,7 @@ TEST (EditPackDialog, UnusablePicturesPostTheirErrorAndKeepThePreviousOne)
                            Case{ notAPicture, "Image is broken." },
                            Case{ juce::File(), "Image is broken." } })
     {
-        rig.click (*dialog, 2);
-        dialog->choose (c.file);
+        rig.choosePicture (*dialog, c.file);
         EXPECT_EQ (rig.postedErrors(), std::vector<juce::String>{ c.error }) << c.file.getFileName();
         EXPECT_EQ (dialog->getPackImage()->getImageHash(), hash) << "the previous picture stays";
     }
@@ -291,11 +270,9 @@ TEST (EditPackDialog, UnusablePicturesPostTheirErrorAndKeepThePreviousOne)
 TEST (EditPackDialog, DeleteThenSaveGivesNoHashAndCancelKeepsTheStoredFile)
 {
     PackDialogRig rig;
-    rig.dialogs->initialize (*rig.layer);
     auto* dialog = rig.open ({ "FX", "", "" });
     const auto picture = rig.writePicture ("fx.png", 156, 100);
-    rig.click (*dialog, 2);
-    dialog->choose (picture);
+    rig.choosePicture (*dialog, picture);
     rig.click (*dialog, 3);
     EXPECT_TRUE (dialog->getPackImage()->getPlaceholder()->isVisible());
     EXPECT_FALSE (dialog->getButtons()[3]->isEnabled());
@@ -303,8 +280,7 @@ TEST (EditPackDialog, DeleteThenSaveGivesNoHashAndCancelKeepsTheStoredFile)
     EXPECT_EQ (rig.results, (std::vector<std::tuple<PackInfo, int>>{ { PackInfo{ "FX", "", "" }, 1 } }));
 
     auto* second = rig.open ({ "FX", "", "" });
-    rig.click (*second, 2);
-    second->choose (picture);
+    rig.choosePicture (*second, picture);
     rig.click (*second, 0);
     EXPECT_EQ (std::get<1> (rig.results.back()), 0);
     const juce::File stored (
@@ -315,7 +291,6 @@ TEST (EditPackDialog, DeleteThenSaveGivesNoHashAndCancelKeepsTheStoredFile)
 TEST (EditPackDialog, RowHashesShowAPictureOnlyWhenWellFormedAndStored)
 {
     PackDialogRig rig;
-    rig.dialogs->initialize (*rig.layer);
     const auto picture = rig.writePicture ("p.png", 156, 100);
     const auto hash = expectedHash (picture);
     const juce::File stored (LibraryDataFiles::presetDataFilePath (rig.data.folder.getFullPathName(), hash));
@@ -350,7 +325,6 @@ TEST (EditPackDialog, RowHashesShowAPictureOnlyWhenWellFormedAndStored)
 TEST (EditPackDialog, AChooserAnswerAfterTheDialogWentDoesNothing)
 {
     PackDialogRig rig;
-    rig.dialogs->initialize (*rig.layer);
     auto* dialog = rig.open ({ "Gone", "", "" });
     rig.click (*dialog, 2);
     auto pending = dialog->pending;
@@ -358,4 +332,20 @@ TEST (EditPackDialog, AChooserAnswerAfterTheDialogWentDoesNothing)
     pending (rig.writePicture ("late.png", 156, 100));
     EXPECT_TRUE (rig.postedErrors().empty());
     EXPECT_EQ (rig.data.folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0);
+}
+
+TEST (EditPackDialog, ThePresetBrowsersDialogEditsTheTeaser)
+{
+    PackDialogRig rig;
+    std::vector<std::tuple<PackInfo, int>> results;
+    auto* dialog =
+        EditPackDialog::createForPack (*rig.dialogs, { "Keys", "Old", "" }, rig.data.folder.getFullPathName());
+    dialog->open ([&] (const std::tuple<PackInfo, int>& r) { results.push_back (r); });
+    EXPECT_EQ (dialog->getFrame()->getBounds().getWidth(), 739);
+    EXPECT_EQ (dialog->getFrame()->getBounds().getHeight(), 380);
+    ASSERT_EQ (dialog->getFields().size(), 1u);
+    EXPECT_TRUE (dialog->getFields()[0].member == &PackInfo::teaser);
+    dialog->getFields()[0].editor->getEditor().setText ("New");
+    rig.click (*dialog, 1);
+    EXPECT_EQ (results, (std::vector<std::tuple<PackInfo, int>>{ { PackInfo{ "Keys", "New", "" }, 1 } }));
 }

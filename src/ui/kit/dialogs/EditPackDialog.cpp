@@ -41,8 +41,7 @@ EditPackDialog::~EditPackDialog()
     m_fileChooser.reset();
 }
 
-EditPackDialog*
-EditPackDialog::createForPack (Dialogs& dialogs, const PackInfo& packInfo, const juce::String& dataFolder)
+EditPackDialog::Field EditPackDialog::teaserField()
 {
     Field teaser;
     teaser.member = &PackInfo::teaser;
@@ -51,10 +50,18 @@ EditPackDialog::createForPack (Dialogs& dialogs, const PackInfo& packInfo, const
     teaser.maxLength = EditPackDialogDetail::teaserLength;
     teaser.allowedCharacters = InputCharacters::packText;
     teaser.multiLine = true;
-    std::vector<Field> fields;
-    fields.push_back (teaser);
-    return dialogs
-        .createDialog<EditPackDialog> ("Edit Pack Profile", 739, 380, packInfo, std::move (fields), dataFolder);
+    return teaser;
+}
+
+EditPackDialog*
+EditPackDialog::createForPack (Dialogs& dialogs, const PackInfo& packInfo, const juce::String& dataFolder)
+{
+    return dialogs.createDialog<EditPackDialog> ("Edit Pack Profile",
+                                                 739,
+                                                 380,
+                                                 packInfo,
+                                                 std::vector{ teaserField() },
+                                                 dataFolder);
 }
 
 void EditPackDialog::createUi (const ServiceProvider& serviceProvider, juce::Component* parent)

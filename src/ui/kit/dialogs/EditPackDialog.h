@@ -41,6 +41,8 @@ public:
                     const juce::String& dataFolder);
     ~EditPackDialog() override;
 
+    /** The pack's teaser: "Pack Text", at most 160 characters of the pack text characters, multi-line. */
+    static Field teaserField();
     /** The dialog the preset browser opens for a pack: its teaser text and its picture. */
     static EditPackDialog* createForPack (Dialogs& dialogs, const PackInfo& packInfo, const juce::String& dataFolder);
 
