@@ -349,3 +349,20 @@ TEST (EditPackDialog, ThePresetBrowsersDialogEditsTheTeaser)
     rig.click (*dialog, 1);
     EXPECT_EQ (results, (std::vector<std::tuple<PackInfo, int>>{ { PackInfo{ "Keys", "New", "" }, 1 } }));
 }
+
+TEST (EditPackDialog, APictureThatCannotBeStoredIsNotShownAndPostsNothing)
+{
+    PackDialogRig rig;
+    auto* dialog = rig.open ({ "Vox", "", "" });
+    const auto picture = rig.writePicture ("vox.png", 156, 100);
+    // Something that is not a file already sits where the picture would go.
+    const juce::File target (
+        LibraryDataFiles::presetDataFilePath (rig.data.folder.getFullPathName(), expectedHash (picture)));
+    ASSERT_TRUE (target.createDirectory());
+    rig.choosePicture (*dialog, picture);
+    EXPECT_TRUE (rig.postedErrors().empty());
+    EXPECT_FALSE (dialog->getPackImage()->hasImage());
+    EXPECT_EQ (dialog->getPackImage()->getImageHash(), "");
+    EXPECT_FALSE (dialog->getButtons()[3]->isEnabled());
+    EXPECT_TRUE (target.isDirectory()) << "what was there stays";
+}
