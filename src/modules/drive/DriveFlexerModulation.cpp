@@ -397,27 +397,32 @@ inline void driveDotFour (const float* a, const float* b, float* out) noexcept
 #endif
 }
 
-/** driveUpsampleFour for the four consecutive samples x[0] .. x[3] (reading x[0] .. x[18]), as four independent
-    running sums. */
-inline void driveUpsampleFourByFour (const float* x, const float* tapMajor, float* out) noexcept
+/** driveUpsampleFour for the four consecutive samples 0 .. 3 of `broadcast` (19 inputs, each repeated in four
+    lanes), as four independent running sums. */
+inline void driveUpsampleFourByFour (const float* broadcast, const float* tapMajor, float* out) noexcept
 {
 #if defined(__SSE__) || defined(_M_X64)
     __m128 l0 = _mm_setzero_ps(), l1 = _mm_setzero_ps(), l2 = _mm_setzero_ps(), l3 = _mm_setzero_ps();
     for (int k = 0; k < 16; ++k)
     {
         const __m128 t = _mm_loadu_ps (tapMajor + 4 * k);
-        l0 = _mm_add_ps (l0, _mm_mul_ps (_mm_set1_ps (x[k]), t));
-        l1 = _mm_add_ps (l1, _mm_mul_ps (_mm_set1_ps (x[k + 1]), t));
-        l2 = _mm_add_ps (l2, _mm_mul_ps (_mm_set1_ps (x[k + 2]), t));
-        l3 = _mm_add_ps (l3, _mm_mul_ps (_mm_set1_ps (x[k + 3]), t));
+        const float* x = broadcast + 4 * k;
+        l0 = _mm_add_ps (l0, _mm_mul_ps (_mm_load_ps (x), t));
+        l1 = _mm_add_ps (l1, _mm_mul_ps (_mm_load_ps (x + 4), t));
+        l2 = _mm_add_ps (l2, _mm_mul_ps (_mm_load_ps (x + 8), t));
+        l3 = _mm_add_ps (l3, _mm_mul_ps (_mm_load_ps (x + 12), t));
     }
     _mm_storeu_ps (out, l0);
     _mm_storeu_ps (out + 4, l1);
     _mm_storeu_ps (out + 8, l2);
     _mm_storeu_ps (out + 12, l3);
 #else
-    for (int m = 0; m < 4; ++m)
-        driveUpsampleFour (x + m, tapMajor, out + 4 * m);
+    float lanes[4][4] = {};
+    for (int k = 0; k < 16; ++k)
+        for (int m = 0; m < 4; ++m)
+            for (int r = 0; r < 4; ++r)
+                lanes[m][r] += broadcast[4 * (k + m)] * tapMajor[4 * k + r];
+    std::copy_n (&lanes[0][0], 16, out);
 #endif
 }
 
@@ -687,8 +692,12 @@ void DriveFlexerModulation::upsample (int count) noexcept
             int n = 0;
             if constexpr (Factor == 4)
             {
+                // Each input repeated in four lanes, once, so that the sums below only load.
+                float* broadcast = m_broadcast.data();
+                for (int k = 0; k < count + 15; ++k)
+                    std::fill_n (broadcast + 4 * k, 4, work[k]);
                 for (; n + 4 <= count; n += 4)
-                    driveUpsampleFourByFour (work + n, taps.upTapMajor.data(), out + 4 * n);
+                    driveUpsampleFourByFour (broadcast + 4 * n, taps.upTapMajor.data(), out + 4 * n);
                 for (; n < count; ++n)
                     driveUpsampleFour (work + n, taps.upTapMajor.data(), out + 4 * n);
             }
