@@ -2,6 +2,7 @@
 
 #include "core/ServiceProvider.h"
 #include "dsp/AudioClient.h"
+#include "dsp/Port.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,12 +35,26 @@ void delayChannel (SampleDelay::Ring& ring, int delay, const float* in, float* o
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    // In stretches that wrap neither the read nor the write position and are no longer than the delay: every
+    // sample read in a stretch was written before it, so the stretch reads first and writes after, as block copies.
+    // The inputs are kept aside first when out overlaps in.
+    float kept[maxBlockSize];
+    const bool overlapping = out < in + n && in < out + n;
+    for (int i = 0; i < n;)
     {
-        const float input = in[i];
-        out[i] = history[(ring.writeIndex - delay) & ring.mask];
-        history[ring.writeIndex] = input;
-        ring.writeIndex = (ring.writeIndex + 1) & ring.mask;
+        const int read = (ring.writeIndex - delay) & ring.mask;
+        const int length =
+            std::min ({ n - i, delay, ring.size - read, ring.size - ring.writeIndex, (int) maxBlockSize });
+        const float* input = in + i;
+        if (overlapping)
+        {
+            std::copy_n (in + i, length, kept);
+            input = kept;
+        }
+        std::copy_n (history + read, length, out + i);
+        std::copy_n (input, length, history + ring.writeIndex);
+        ring.writeIndex = (ring.writeIndex + length) & ring.mask;
+        i += length;
     }
 }
 } // namespace
