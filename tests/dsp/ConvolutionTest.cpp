@@ -263,3 +263,48 @@ TEST (ConvolutionReverb, PreDelayFollowsTheTempo)
     EXPECT_NEAR (out[6003], 1.0f, 1.0e-5f);
     EXPECT_NEAR (out[6002], 0.0f, 1.0e-5f);
 }
+
+TEST (ConvolutionReverb, AResetForgetsThePreDelayedSound)
+{
+    // A unit response behind a 6,000-sample pre-delay (delaySync 1 at 120 BPM, 48 kHz).
+    const auto transport = convolutionTransport (48000.0);
+    StereoPort port;
+    MonoPort width;
+    width.setConstant (0.5f);
+    IntState<5> sync{ 1 };
+    FloatState time{ 0.0f };
+    ConvolutionReverb reverb (testRoot(),
+                              AudioClient::Ports{ &port },
+                              ConvolutionReverb::Ports{ &sync, &time, &width },
+                              transport,
+                              nullptr);
+    const auto response = makeStereoResponse ({ 1.0f }, 1024);
+    reverb.setImpulseResponse (response.get());
+    const auto ring = std::make_shared<RingBuffer> (1 << 16);
+    reverb.setRing (ring);
+
+    // Sound fills the whole ring; then a reset.
+    const auto run = [&] (int blocks, float level)
+    {
+        float peak = 0.0f;
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                port.getChannel (0)[i] = port.getChannel (1)[i] = level;
+            port.setVarying (true);
+            reverb.process (512);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    peak = std::max (peak, std::abs (port.getChannel (c)[i]));
+        }
+        return peak;
+    };
+    EXPECT_NEAR (run (ring->getSize() / 512 + 1, 0.5f), 0.5f, 1.0e-5f);
+    reverb.reset();
+
+    // After the reset the old sound never comes out, though the ring's samples still hold it; new sound comes out
+    // after the whole pre-delay.
+    EXPECT_LT (run (16, 0.0f), 1.0e-6f);
+    EXPECT_LT (run (11, 0.25f), 1.0e-6f); // 5,632 samples
+    EXPECT_NEAR (run (2, 0.25f), 0.25f, 1.0e-5f);
+}
