@@ -64,6 +64,29 @@ TransportInputs convolutionTransport (double rate)
     transport.sampleRate = rate;
     return transport;
 }
+
+/** A Reverb band engine at 48 kHz with a unit response behind a pre-delay of a sixteenth at 120 BPM (6,000
+    samples), width as is, on a ring of 2^16 frames. */
+struct PreDelayedUnitReverb
+{
+    PreDelayedUnitReverb()
+    {
+        width.setConstant (0.5f);
+        reverb.setImpulseResponse (response.get());
+        reverb.setRing (ring);
+    }
+
+    TransportInputs transport = convolutionTransport (48000.0);
+    StereoPort port;
+    MonoPort width;
+    IntState<5> sync{ 1 };
+    FloatState time{ 0.0f };
+    ConvolutionReverb reverb{
+        testRoot(), AudioClient::Ports{ &port }, ConvolutionReverb::Ports{ &sync, &time, &width }, transport, nullptr
+    };
+    std::shared_ptr<SegmentedImpulseResponseStereo> response = makeStereoResponse ({ 1.0f }, 1024);
+    std::shared_ptr<RingBuffer> ring = std::make_shared<RingBuffer> (1 << 16);
+};
 } // namespace
 
 TEST (FastConvolution, SilentWithoutAResponse)
@@ -237,20 +260,9 @@ TEST (ConvolutionReverb, PreDelayFollowsTheTempo)
     EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (7, 0.5f, 120.0), 0.0f);
 
     // Through the node: a unit response, delaySync 1 at 120 (0.125 s = 6,000 samples), width as is.
-    const auto transport = convolutionTransport (48000.0);
-    StereoPort port;
-    MonoPort width;
-    width.setConstant (0.5f);
-    IntState<5> sync{ 1 };
-    FloatState time{ 0.0f };
-    ConvolutionReverb reverb (testRoot(),
-                              AudioClient::Ports{ &port },
-                              ConvolutionReverb::Ports{ &sync, &time, &width },
-                              transport,
-                              nullptr);
-    const auto response = makeStereoResponse ({ 1.0f }, 1024);
-    reverb.setImpulseResponse (response.get());
-    reverb.setRing (std::make_shared<RingBuffer> (1 << 16));
+    PreDelayedUnitReverb rig;
+    auto& port = rig.port;
+    auto& reverb = rig.reverb;
     std::vector<float> out;
     for (int block = 0; block < 16; ++block)
     {
@@ -266,22 +278,10 @@ TEST (ConvolutionReverb, PreDelayFollowsTheTempo)
 
 TEST (ConvolutionReverb, AResetForgetsThePreDelayedSound)
 {
-    // A unit response behind a 6,000-sample pre-delay (delaySync 1 at 120 BPM, 48 kHz).
-    const auto transport = convolutionTransport (48000.0);
-    StereoPort port;
-    MonoPort width;
-    width.setConstant (0.5f);
-    IntState<5> sync{ 1 };
-    FloatState time{ 0.0f };
-    ConvolutionReverb reverb (testRoot(),
-                              AudioClient::Ports{ &port },
-                              ConvolutionReverb::Ports{ &sync, &time, &width },
-                              transport,
-                              nullptr);
-    const auto response = makeStereoResponse ({ 1.0f }, 1024);
-    reverb.setImpulseResponse (response.get());
-    const auto ring = std::make_shared<RingBuffer> (1 << 16);
-    reverb.setRing (ring);
+    PreDelayedUnitReverb rig;
+    auto& port = rig.port;
+    auto& reverb = rig.reverb;
+    const auto& ring = rig.ring;
 
     // Sound fills the whole ring; then a reset.
     const auto run = [&] (int blocks, float level)
