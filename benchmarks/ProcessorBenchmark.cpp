@@ -1,7 +1,8 @@
 // Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
 // three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
-// real-time factor (seconds of audio processed per second of CPU). The host transport plays (Time works only then) and
-// every Noise band plays white noise, so the Noise module is timed sounding.
+// real-time factor (seconds of audio processed per second of CPU). Time is the calling thread's CPU time, so that a
+// loaded machine that takes the core away now and then does not count against the processing. The host transport
+// plays (Time works only then) and every Noise band plays white noise, so the Noise module is timed sounding.
 
 #include "core/JuceHeaders.h"
 #include "dsp/AbstractWaveProcessor.h"
@@ -11,8 +12,8 @@
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ constexpr double benchmarkRate = 48000.0;
 constexpr int benchmarkBlock = 512;
 
 using AudioSetUp = std::function<void (AudioProcessor&)>;
+
+/** The CPU seconds this thread has used so far. */
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
 
 /** A host transport that plays from the start at 120 BPM. */
 struct PlayingTransport final : juce::AudioPlayHead
@@ -83,10 +92,10 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds, const Aud
             for (int i = 0; i < benchmarkBlock; ++i)
                 block.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
 
-        const auto before = std::chrono::steady_clock::now();
+        const double before = threadCpuSeconds();
         processor->processBlock (block, midi);
         if (start >= 0) // the first blocks apply the edits and settle the smoothers
-            processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count();
+            processingSeconds += threadCpuSeconds() - before;
     }
     // The Noise figure only counts when the noise sounded: the loader must have handed each band its definition.
     const bool timesNoise = std::find (modules.begin(), modules.end(), NoiseFlexerId) != modules.end();
@@ -138,8 +147,8 @@ void reportPitchMode (int mode)
 }
 } // namespace
 
-// With module names as arguments ("Crush Compressor"), only those modules are timed, each alone; "Pitch mode N" times
-// the Pitch module in mode N.
+// With module names as arguments ("Crush Compressor"), only those modules are timed, each alone; "none" times the
+// plug-in with no module on; "Pitch mode N" times the Pitch module in mode N.
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -154,6 +163,8 @@ int main (int argc, char** argv)
         for (int arg = 1; arg < argc; ++arg)
         {
             const juce::String name (argv[arg]);
+            if (name == "none")
+                report ("none", {}, 10);
             if (name.startsWith ("Pitch mode "))
                 reportPitchMode (name.getTrailingIntValue());
             for (auto id : offered)

@@ -86,6 +86,26 @@ struct ReverbRig
                                                       transport,
                                                       nullptr);
     }
+
+    /** Runs blocks of 512 with input signal (t) on both channels (t counted from the first of them) and returns the
+        output's peak. */
+    template <typename Signal>
+    float peakOver (int blocks, Signal signal)
+    {
+        float peak = 0.0f;
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    port.getChannel (c)[i] = signal (block * 512 + i);
+            port.setVarying (true);
+            reverb->process (512);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    peak = std::max (peak, std::abs (port.getChannel (c)[i]));
+        }
+        return peak;
+    }
 };
 } // namespace
 
@@ -308,27 +328,12 @@ TEST (ConvolutionReverb, WidthNarrowsOrWidensTheImageAndResetSilencesRingAndTail
     // With a pre-delay ring and a long response, a reset leaves nothing to be heard: not the delayed input in the
     // ring, not the convolution's tail.
     ReverbRig rig (0.5f, 0, 0.5f); // a pre-delay of 0.15 s
-    auto& port = rig.port;
     auto& reverb = *rig.reverb;
     const auto response = makeStereoResponse (convolutionNoise (20000, 13, 0.1f), 1024);
     reverb.setImpulseResponse (response.get());
     reverb.setRing (std::make_shared<RingBuffer> (1 << 16));
-    const auto runBlocks = [&port, &reverb] (int blocks, bool sound)
-    {
-        float peak = 0.0f;
-        for (int block = 0; block < blocks; ++block)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    port.getChannel (c)[i] = sound ? 0.5f * std::sin (0.1f * (float) (block * 512 + i)) : 0.0f;
-            port.setVarying (true);
-            reverb.process (512);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    peak = std::max (peak, std::abs (port.getChannel (c)[i]));
-        }
-        return peak;
-    };
+    const auto runBlocks = [&rig] (int blocks, bool sound)
+    { return rig.peakOver (blocks, [sound] (int t) { return sound ? 0.5f * std::sin (0.1f * (float) t) : 0.0f; }); };
     EXPECT_EQ (runBlocks (4, true), 0.0f) << "the pre-delay holds the first 7,200 samples back";
     EXPECT_GT (runBlocks (30, true), 0.01f);
     EXPECT_TRUE (reverb.hasTail());
@@ -376,4 +381,26 @@ TEST (FastConvolution, RebindingToMoreOrFewerSegmentsKeepsTheRecentInputInRingOr
         for (std::size_t i = 0; i < tail.size(); ++i)
             ASSERT_NEAR (tail[i], expected[i], 1.0e-6f) << (growing ? "growing" : "shrinking") << " sample " << i;
     }
+}
+
+TEST (ConvolutionReverb, AResetForgetsThePreDelayedSoundEvenWhereTheRingStillHoldsIt)
+{
+    // A unit response behind a pre-delay of a sixteenth at 120 BPM (6,000 samples), on a ring of 2^16 frames.
+    ReverbRig rig (0.5f, 1, 0.0f);
+    auto& reverb = *rig.reverb;
+    const auto response = makeStereoResponse ({ 1.0f }, 1024);
+    reverb.setImpulseResponse (response.get());
+    const auto ring = std::make_shared<RingBuffer> (1 << 16);
+    reverb.setRing (ring);
+    const auto run = [&rig] (int blocks, float level)
+    { return rig.peakOver (blocks, [level] (int) { return level; }); };
+
+    // Sound fills the whole ring, so that every frame the pre-delay reads after the reset once held it.
+    EXPECT_NEAR (run (ring->getSize() / 512 + 1, 0.5f), 0.5f, 1.0e-5f);
+    reverb.reset();
+    EXPECT_LT (run (16, 0.0f), 1.0e-6f);
+
+    // New sound comes out after the whole pre-delay.
+    EXPECT_LT (run (11, 0.25f), 1.0e-6f); // 5,632 samples
+    EXPECT_NEAR (run (2, 0.25f), 0.25f, 1.0e-5f);
 }
