@@ -1,7 +1,9 @@
 // Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
 // three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
 // real-time factor (seconds of audio processed per second of CPU). The host transport plays (Time works only then) and
-// every Noise band plays white noise, so the Noise module is timed sounding.
+// every Noise band plays white noise, so the Noise module is timed sounding; Filter runs a 24 dB warm low-pass and
+// Liquid a 16-stage phaser in every band. The time counted is the thread's CPU time, so that a machine busy with other
+// work inflates the figures less.
 
 #include "core/JuceHeaders.h"
 #include "dsp/AbstractWaveProcessor.h"
@@ -11,8 +13,8 @@
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +25,13 @@ constexpr double benchmarkRate = 48000.0;
 constexpr int benchmarkBlock = 512;
 
 using AudioSetUp = std::function<void (AudioProcessor&)>;
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
 
 /** A host transport that plays from the start at 120 BPM. */
 struct PlayingTransport final : juce::AudioPlayHead
@@ -63,8 +72,14 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds, const Aud
         }
     }
     for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
         state.noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
                                               StateUpdateContext::make (StateUpdateContext::userEdit));
+        // Filter is timed as a 24 dB warm low-pass, Liquid as a 16-stage phaser.
+        state.filter.getBand (band)->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (4));
+        state.liquid.getBand (band)->typeWithBypass.set (LiquidFlexerTypeWithByPass::Phaser);
+        state.liquid.getBand (band)->phaserStages.set (static_cast<LiquidFlexerPhaserStages> (3));
+    }
 
     if (setUp)
         setUp (*processor);
@@ -83,10 +98,10 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds, const Aud
             for (int i = 0; i < benchmarkBlock; ++i)
                 block.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
 
-        const auto before = std::chrono::steady_clock::now();
+        const auto before = threadSeconds();
         processor->processBlock (block, midi);
         if (start >= 0) // the first blocks apply the edits and settle the smoothers
-            processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count();
+            processingSeconds += threadSeconds() - before;
     }
     // The Noise figure only counts when the noise sounded: the loader must have handed each band its definition.
     const bool timesNoise = std::find (modules.begin(), modules.end(), NoiseFlexerId) != modules.end();
@@ -107,7 +122,7 @@ void report (const char* name, const std::vector<FlexerId>& modules, int seconds
 }
 } // namespace
 
-// With module names as arguments ("Crush Compressor"), only those modules are timed, each alone.
+// With module names as arguments ("Crush Compressor", or "none" for the empty chain), only those are timed, each alone.
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -120,9 +135,13 @@ int main (int argc, char** argv)
     if (argc > 1)
     {
         for (int arg = 1; arg < argc; ++arg)
+        {
+            if (juce::String (argv[arg]) == "none")
+                report ("none", {}, 10);
             for (auto id : offered)
                 if (getFlexerConfig (id).name == juce::String (argv[arg]))
                     report (argv[arg], { id }, 10);
+        }
         return 0;
     }
 
