@@ -231,9 +231,11 @@ void CrossoverFilter::processOnePoles (int n) noexcept
 {
     const bool moving = m_ports.frequency->isVarying();
     if (m_kind == Kind::lowpass)
-        moving ? runOnePoles<true, NumStages, WithAllpass, true> (n) : runOnePoles<true, NumStages, WithAllpass, false> (n);
+        moving ? runOnePoles<true, NumStages, WithAllpass, true> (n)
+               : runOnePoles<true, NumStages, WithAllpass, false> (n);
     else
-        moving ? runOnePoles<false, NumStages, WithAllpass, true> (n) : runOnePoles<false, NumStages, WithAllpass, false> (n);
+        moving ? runOnePoles<false, NumStages, WithAllpass, true> (n)
+               : runOnePoles<false, NumStages, WithAllpass, false> (n);
 }
 
 template <bool Low, int NumStages, bool WithAllpass, bool Moving>

@@ -79,7 +79,9 @@ struct PlainBandDivision
         const float low = lowBandHighLowpass.process (c, lowBand, highPosition)
                           + lowBandHighHighpass.process (c, lowBand, highPosition);
         const float aboveLow = lowHighpass.process (c, x, lowPosition);
-        return { low, midLowpass.process (c, aboveLow, highPosition), highHighpass.process (c, aboveLow, highPosition) };
+        return { low,
+                 midLowpass.process (c, aboveLow, highPosition),
+                 highHighpass.process (c, aboveLow, highPosition) };
     }
 
     bool sixDb;

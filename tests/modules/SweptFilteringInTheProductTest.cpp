@@ -91,8 +91,9 @@ std::vector<float> runSine (const SweptCase& c, float held, int seconds)
     {
         for (int i = 0; i < 512; ++i)
         {
-            const float x = 0.5f * std::sin (juce::MathConstants<float>::twoPi * 100.0f
-                                             * (float) ((block * 512 + i) % 480) / 48000.0f);
+            const float x =
+                0.5f
+                * std::sin (juce::MathConstants<float>::twoPi * 100.0f * (float) ((block * 512 + i) % 480) / 48000.0f);
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, x);
         }
@@ -103,13 +104,31 @@ std::vector<float> runSine (const SweptCase& c, float held, int seconds)
     return out;
 }
 
-/** The largest sample-to-sample step from `from` on. */
-float largestStep (const std::vector<float>& samples, std::size_t from)
+/** The largest sample-to-sample step from `from` on, relative to the local level: each step over the largest step
+    a 100 Hz sine takes at the signal's peak magnitude within a period on either side. A smooth 100 Hz sound gives
+    about 1 at any level (a little more for its overtones or a moving delay's pitch change); a click gives far more. */
+float largestRelativeStep (const std::vector<float>& samples, std::size_t from)
 {
-    float step = 0.0f;
+    constexpr std::size_t period = 480;
+    const float sineStep = 2.0f * std::sin (juce::MathConstants<float>::pi * 100.0f / 48000.0f);
+    std::vector<float> peaks (samples.size() / period + 1, 0.0f);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        peaks[i / period] = std::max (peaks[i / period], std::abs (samples[i]));
+
+    float largest = 0.0f;
     for (std::size_t i = from + 1; i < samples.size(); ++i)
-        step = std::max (step, std::abs (samples[i] - samples[i - 1]));
-    return step;
+    {
+        const std::size_t segment = i / period;
+        float level = peaks[segment];
+        if (segment > 0)
+            level = std::max (level, peaks[segment - 1]);
+        if (segment + 1 < peaks.size())
+            level = std::max (level, peaks[segment + 1]);
+        // Far below the sine's level only rounding moves: measure against a floor there.
+        level = std::max (level, 1.0e-3f);
+        largest = std::max (largest, std::abs (samples[i] - samples[i - 1]) / (level * sineStep));
+    }
+    return largest;
 }
 } // namespace
 
@@ -128,15 +147,14 @@ TEST (SweptFilteringInThePlugIn, SweptFrequencyLaneMovesTheSoundWithoutClicks)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        // The bound: the largest step with the lane held anywhere along the sweep's range (the effects' gain at
-        // 100 Hz changes along it), doubled for what lies between the held points and for the moving delay's
-        // pitch change. A click is a step of another order.
+        // The bound: the largest relative step with the lane held anywhere along the sweep's range, doubled. A click
+        // is a step of another order.
         float heldStep = 0.0f;
         std::vector<float> heldAtHalf;
         for (float held : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
         {
             const auto output = runSine (c, held, 1);
-            heldStep = std::max (heldStep, largestStep (output, from));
+            heldStep = std::max (heldStep, largestRelativeStep (output, from));
             if (held == 0.5f)
                 heldAtHalf = output;
         }
@@ -148,6 +166,6 @@ TEST (SweptFilteringInThePlugIn, SweptFrequencyLaneMovesTheSoundWithoutClicks)
         EXPECT_GT (largestChange, 0.1f) << "the sweep reaches the sound";
 
         EXPECT_GT (heldStep, 0.0f);
-        EXPECT_LT (largestStep (swept, from), 2.0f * heldStep) << "largest step held " << heldStep;
+        EXPECT_LT (largestRelativeStep (swept, from), 2.0f * heldStep) << "largest step held " << heldStep;
     }
 }
