@@ -2,67 +2,16 @@
 
 #include "core/ServiceProvider.h"
 #include "dsp/FilterAudioMath.h"
+#include "dsp/LanePair.h"
 #include "engine/AudioMath.h"
 
 #include <cmath>
-#include <cstdint>
-#include <limits>
-#include <type_traits>
 
 namespace KorgDetail
 {
 constexpr double largestCoefficient = 3.1384510609362035; // 0.999 pi
 constexpr float thetaLimit = 1.5707649f;
 constexpr double noiseAmplitude = 1.0e-12;
-
-/** Two lanes of T (left and right channel) that one instruction steps together, with exactly the operations of one
-    lane: the results are those of stepping the channels one by one. */
-template <typename T>
-struct LanePair
-{
-    typedef T type __attribute__ ((vector_size (2 * sizeof (T))));
-    typedef std::int64_t mask __attribute__ ((vector_size (2 * sizeof (T))));
-};
-
-template <typename V>
-inline constexpr bool isScalar = std::is_floating_point_v<V>;
-
-/** A constant as a V. */
-template <typename V>
-inline V splat (double value) noexcept
-{
-    if constexpr (isScalar<V>)
-        return static_cast<V> (value);
-    else
-        return V{} + value;
-}
-
-/** |v|, lane by lane: the sign bit cleared, as std::abs does. */
-template <typename V>
-inline V absolute (V v) noexcept
-{
-    if constexpr (isScalar<V>)
-        return std::abs (v);
-    else
-    {
-        using Mask = decltype (v < v);
-        return (V) ((Mask) v & (Mask{} + std::numeric_limits<std::int64_t>::max()));
-    }
-}
-
-/** Per lane: the first value where the condition holds, else the second. */
-template <typename V, typename Condition>
-inline V choose (Condition condition, V whenTrue, V whenFalse) noexcept
-{
-    if constexpr (isScalar<V>)
-        return condition ? whenTrue : whenFalse;
-    else
-    {
-        using Mask = decltype (whenTrue < whenTrue);
-        const auto m = (Mask) condition;
-        return (V) ((m & (Mask) whenTrue) | (~m & (Mask) whenFalse));
-    }
-}
 
 /** A coefficient set as lane pairs: both lanes the left set (linked), or left and right. */
 template <typename V>
@@ -166,7 +115,7 @@ template <typename Sample>
 template <bool Curve0, typename V>
 void Korg<Sample>::clippingFraction (V v, V& numerator, V& denominator) noexcept
 {
-    using namespace KorgDetail;
+    using namespace LanePair;
     if constexpr (Curve0)
     {
         // Past |1.2 v| = 3 the curve is 0.9892117240840131 / |1.2 v|; inside, 1 / d + 0.1071000671 over d.
@@ -192,7 +141,7 @@ template <typename Sample>
 template <typename Korg<Sample>::Response R, bool Curve0, typename V, typename C>
 V Korg<Sample>::modelStep (V x, const C& c, V& s1, V& s2) const noexcept
 {
-    using KorgDetail::splat;
+    using LanePair::splat;
     // The feedback k' = k p / q carries the clipping gain as a fraction, so that each step solves its loop with one
     // division: y = n / (1 + d k') = n q / (q + d k p), and k' y = k p n / (q + d k p).
     V p, q;
@@ -281,7 +230,7 @@ void Korg<Sample>::tick (float& left, float& right) noexcept
     const Sample xR = static_cast<Sample> (right * drive) + noise;
 
     // Both channels step side by side in one lane pair each.
-    using Pair = typename KorgDetail::LanePair<Sample>::type;
+    using Pair = LanePair::Of<Sample>;
     const auto c = KorgDetail::lanesOf<Pair> (m_coefLeft, Linked ? m_coefLeft : m_coefRight);
     Pair s1{ m_s1Left, m_s1Right };
     Pair s2{ m_s2Left, m_s2Right };
