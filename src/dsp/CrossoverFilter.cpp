@@ -166,8 +166,53 @@ void runSixDbSplit (SixDbSplit& split, int n) noexcept
             split.high[c][i] = h;
         }
     };
+
+    // All but the last sample step the four filters of both channels as the lanes of two vectors: first the low
+    // split's lowpass and the high split's highpass (its lowpass stage), then the high split's lowpass and the low
+    // split's highpass. Each lane does exactly its filter's steps.
+    using Quad = float __attribute__ ((vector_size (16)));
+    Quad first{ lanes.state[0][0], lanes.state[0][1], lanes.state[2][0], lanes.state[2][1] };
+    Quad second{ lanes.state[1][0], lanes.state[1][1], lanes.state[3][0], lanes.state[3][1] };
     for (int i = 0; i < n - 1; ++i)
-        frame.template operator()<false> (i);
+    {
+        if constexpr (LowMoving)
+            Gl = CrossoverFilter::onePoleCoefficient (split.lowPosition[i], split.rate);
+        if constexpr (HighMoving)
+            Gh = CrossoverFilter::onePoleCoefficient (split.highPosition[i], split.rate);
+        const Quad firstG{ Gl, Gl, Gh, Gh };
+        const Quad secondG{ Gh, Gh, Gl, Gl };
+        const float left = split.in[0][i];
+        const float right = split.in[1][i];
+        const Quad x{ left, right, left, right };
+
+        const Quad t1 = (x - first) * firstG;
+        const Quad lp1 = first + t1;
+        first = lp1 + t1;
+        const Quad highpassed = x - lp1;
+
+        const Quad input{ lp1[0], lp1[1], highpassed[2], highpassed[3] };
+        const Quad t2 = (input - second) * secondG;
+        const Quad lp2 = second + t2;
+        second = lp2 + t2;
+        const Quad high = input - lp2; // lanes 2 and 3
+        const Quad aboveLow = x - lp2; // lanes 0 and 1
+
+        split.low[0][i] = lp2[0];
+        split.low[1][i] = lp2[1];
+        split.high[0][i] = high[2];
+        split.high[1][i] = high[3];
+        split.mid[0][i] = aboveLow[0] - high[2];
+        split.mid[1][i] = aboveLow[1] - high[3];
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        lanes.state[0][c] = first[c];
+        lanes.state[2][c] = first[2 + c];
+        lanes.state[1][c] = second[c];
+        lanes.state[3][c] = second[2 + c];
+    }
+
+    // The last sample keeps the filters' history as well.
     if (n > 0)
         frame.template operator()<true> (n - 1);
     split.lanes = lanes;
