@@ -43,8 +43,8 @@ public:
     /** Clears every stage: state, history and coefficients. */
     void clear() noexcept;
 
-    /** The three bands of two 6 dB splits in one pass: low = lowLowpass (highLowpass (x)) applied in that order
-        (lowLowpass first), high = highHighpass then lowHighpass, mid = x - low - high. Each filter gives exactly what
+    /** The three bands of two 6 dB splits in one pass: low = highLowpass (lowLowpass (x)), high =
+        lowHighpass (highHighpass (x)), mid = x - low - high. Each filter gives exactly what
         its own `process` over a copy of x (or of the previous filter's output) would, including the clearing on a
         slope change and the varying flags; stepping the four filters together lets their recursions overlap. Every
         filter must have complete ports, slope index 0, its kind and split as named; x must be varying. */
