@@ -1,8 +1,9 @@
 // Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
 // three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
-// real-time factor (seconds of audio processed per second of CPU). Time is the calling thread's CPU time, so that a
-// loaded machine that takes the core away now and then does not count against the processing. The host transport
-// plays (Time works only then) and every Noise band plays white noise, so the Noise module is timed sounding.
+// real-time factor (seconds of audio processed per second of CPU). The host transport plays (Time works only then) and
+// every Noise band plays white noise, so the Noise module is timed sounding; Filter runs a 24 dB warm low-pass and
+// Liquid a 16-stage phaser in every band. The time counted is the thread's CPU time, so that a machine busy with other
+// work inflates the figures less.
 
 #include "core/JuceHeaders.h"
 #include "dsp/AbstractWaveProcessor.h"
@@ -72,8 +73,14 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds, const Aud
         }
     }
     for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
         state.noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
                                               StateUpdateContext::make (StateUpdateContext::userEdit));
+        // Filter is timed as a 24 dB warm low-pass, Liquid as a 16-stage phaser.
+        state.filter.getBand (band)->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (4));
+        state.liquid.getBand (band)->typeWithBypass.set (LiquidFlexerTypeWithByPass::Phaser);
+        state.liquid.getBand (band)->phaserStages.set (static_cast<LiquidFlexerPhaserStages> (3));
+    }
 
     if (setUp)
         setUp (*processor);
