@@ -1,7 +1,9 @@
 // Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
 // three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
 // real-time factor (seconds of audio processed per second of CPU). The host transport plays (Time works only then) and
-// every Noise band plays white noise, so the Noise module is timed sounding.
+// every Noise band plays white noise, so the Noise module is timed sounding; Filter runs a 24 dB warm low-pass and
+// Liquid a 16-stage phaser in every band. The time counted is the thread's CPU time, so that a machine busy with other
+// work inflates the figures less.
 
 #include "core/JuceHeaders.h"
 #include "dsp/AbstractWaveProcessor.h"
@@ -11,8 +13,8 @@
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +25,14 @@ constexpr double benchmarkRate = 48000.0;
 constexpr int benchmarkBlock = 512;
 
 using AudioSetUp = std::function<void (AudioProcessor&)>;
+
+/** The CPU seconds this thread has used so far. */
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
 
 /** A host transport that plays from the start at 120 BPM. */
 struct PlayingTransport final : juce::AudioPlayHead
@@ -63,8 +73,14 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds, const Aud
         }
     }
     for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
         state.noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
                                               StateUpdateContext::make (StateUpdateContext::userEdit));
+        // Filter is timed as a 24 dB warm low-pass, Liquid as a 16-stage phaser.
+        state.filter.getBand (band)->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (4));
+        state.liquid.getBand (band)->typeWithBypass.set (LiquidFlexerTypeWithByPass::Phaser);
+        state.liquid.getBand (band)->phaserStages.set (static_cast<LiquidFlexerPhaserStages> (3));
+    }
 
     if (setUp)
         setUp (*processor);
@@ -83,10 +99,10 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds, const Aud
             for (int i = 0; i < benchmarkBlock; ++i)
                 block.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
 
-        const auto before = std::chrono::steady_clock::now();
+        const double before = threadCpuSeconds();
         processor->processBlock (block, midi);
         if (start >= 0) // the first blocks apply the edits and settle the smoothers
-            processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count();
+            processingSeconds += threadCpuSeconds() - before;
     }
     // The Noise figure only counts when the noise sounded: the loader must have handed each band its definition.
     const bool timesNoise = std::find (modules.begin(), modules.end(), NoiseFlexerId) != modules.end();
@@ -105,9 +121,41 @@ void report (const char* name, const std::vector<FlexerId>& modules, int seconds
                  cpu * 1.0e9 / frames,
                  seconds / juce::jmax (cpu, 1.0e-9));
 }
+
+/** Puts the Pitch module in a mode with every band shifted by +7 semitones (a constant wave played on the pitch
+    lanes). */
+AudioSetUp pitchModeSetUp (int mode)
+{
+    return [mode] (AudioProcessor& processor)
+    {
+        auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+        for (auto* state :
+             { static_cast<PluginState*> (processor.getReferences().messageState), &processor.getAudioState() })
+            state->pitch.mode.set (static_cast<PitchFlexerMode> (mode));
+        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        {
+            auto& lfo = processor.getAudioState().pitch.getBand (band)->pitch.lfo;
+            lfo.smoothing.set (0.0f);
+            lfo.waveData.getData().inUse = true;
+            if (auto* wave = waves != nullptr ? waves->findWave (lfo.wave.getId()) : nullptr)
+            {
+                const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
+                wave->markDirty();
+                wave->update (points);
+            }
+        }
+    };
+}
+
+void reportPitchMode (int mode)
+{
+    const auto name = "Pitch mode " + std::to_string (mode);
+    report (name.c_str(), { PitchFlexerId }, 10, pitchModeSetUp (mode));
+}
 } // namespace
 
-// With module names as arguments ("Crush Compressor"), only those modules are timed, each alone.
+// With module names as arguments ("Crush Compressor"), only those modules are timed, each alone; "none" times the
+// plug-in with no module on; "Pitch mode N" times the Pitch module in mode N.
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -120,9 +168,16 @@ int main (int argc, char** argv)
     if (argc > 1)
     {
         for (int arg = 1; arg < argc; ++arg)
+        {
+            const juce::String name (argv[arg]);
+            if (name == "none")
+                report ("none", {}, 10);
+            if (name.startsWith ("Pitch mode "))
+                reportPitchMode (name.getTrailingIntValue());
             for (auto id : offered)
                 if (getFlexerConfig (id).name == juce::String (argv[arg]))
                     report (argv[arg], { id }, 10);
+        }
         return 0;
     }
 
@@ -132,30 +187,7 @@ int main (int argc, char** argv)
         report (getFlexerConfig (id).name.toRawUTF8(), { id }, 10);
     report ("all offered", offered, 20);
 
-    // The Pitch module in each mode, every band shifted by +7 semitones (a constant wave played on the pitch lanes).
     for (int mode = 0; mode < 4; ++mode)
-    {
-        const auto setUp = [mode] (AudioProcessor& processor)
-        {
-            auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
-            for (auto* state :
-                 { static_cast<PluginState*> (processor.getReferences().messageState), &processor.getAudioState() })
-                state->pitch.mode.set (static_cast<PitchFlexerMode> (mode));
-            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
-            {
-                auto& lfo = processor.getAudioState().pitch.getBand (band)->pitch.lfo;
-                lfo.smoothing.set (0.0f);
-                lfo.waveData.getData().inUse = true;
-                if (auto* wave = waves != nullptr ? waves->findWave (lfo.wave.getId()) : nullptr)
-                {
-                    const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
-                    wave->markDirty();
-                    wave->update (points);
-                }
-            }
-        };
-        const auto name = "Pitch mode " + std::to_string (mode);
-        report (name.c_str(), { PitchFlexerId }, 10, setUp);
-    }
+        reportPitchMode (mode);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "core/Service.h"
 #include "core/ServiceProvider.h"
 
+class AudioProcessorBase;
+
 /** The bus layout description that juce::AudioProcessor's constructor takes (a protected type there). */
 struct BusesPropertiesAccess : juce::AudioProcessor
 {
@@ -49,6 +51,9 @@ public:
 
     /** The editor domain's services, called by each editor. */
     virtual void createUiServices() = 0;
+
+    /** The editor the host opens; null (the default) when the product has none of its own. Message thread. */
+    virtual juce::AudioProcessorEditor* createEditor (AudioProcessorBase&) { return nullptr; }
 
     /** Called first when the processor goes; does nothing by default. */
     virtual void teardownHook() {}

@@ -34,12 +34,28 @@ inline void zero (StereoPort& dest, int numSamples) noexcept
     dest.expand (numSamples);
 }
 
-/** dest += src sample by sample when src is varying (a constant source adds nothing); dest is expanded first. */
+/** dest += src. A varying source is added sample by sample (dest is expanded first); a constant source adds its
+    element 0 of each channel to every sample of that channel, leaving a constant dest constant; a silent constant
+    source adds nothing. */
 inline void addVarying (StereoPort& dest, const StereoPort& src, int numSamples) noexcept
 {
-    if (! src.isVarying())
-        return;
     const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (! src.isVarying())
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const float value = src.getChannel (c)[0];
+            if (value == 0.0f)
+                continue;
+            float* d = dest.getChannel (c);
+            if (! dest.isVarying())
+                d[0] += value;
+            else
+                for (int i = 0; i < n; ++i)
+                    d[i] += value;
+        }
+        return;
+    }
     dest.expand (n);
     VectorOps::add (dest.getChannel (0), src.getChannel (0), n);
     VectorOps::add (dest.getChannel (1), src.getChannel (1), n);

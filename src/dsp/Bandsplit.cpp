@@ -100,15 +100,21 @@ void Bandsplit::forgetRuns() noexcept
         slot.ran = slot.ranLast = false;
 }
 
+void Bandsplit::prepareSlot (int index) noexcept
+{
+    auto& slot = m_slots[(size_t) index - 1];
+    if (! slot.ranLast)
+        slot.filter->clear();
+    slot.ran = true;
+}
+
 void Bandsplit::runSlot (int index, int numSamples) noexcept
 {
     auto& slot = m_slots[(size_t) index - 1];
     if (slot.filter == nullptr)
         return;
-    if (! slot.ranLast)
-        slot.filter->clear();
+    prepareSlot (index);
     slot.filter->process (numSamples);
-    slot.ran = true;
 }
 
 void Bandsplit::processMode0 (int numSamples) noexcept
@@ -133,25 +139,14 @@ void Bandsplit::processMode0 (int numSamples) noexcept
     if (lowOn && highOn)
     {
         const bool allSixDb = m_ports.lowSlope != nullptr && m_ports.highSlope != nullptr
-                              && m_ports.lowSlope->getValueIndex() == 0 && m_ports.highSlope->getValueIndex() == 0;
+                              && m_ports.lowSlope->getValueIndex() == 0 && m_ports.highSlope->getValueIndex() == 0
+                              && m_ports.lowFrequency.position != nullptr && m_ports.highFrequency.position != nullptr;
         if (allSixDb)
         {
-            BandPortOps::copy (L, x, n);
-            runSlot (1, n);
-            runSlot (2, n);
-            BandPortOps::copy (H, x, n);
-            runSlot (4, n);
-            runSlot (3, n);
-            for (int c = 0; c < 2; ++c)
-            {
-                const float* in = x.getChannel (c);
-                const float* low = L.getChannel (c);
-                const float* high = H.getChannel (c);
-                float* mid = M.getChannel (c);
-                for (int i = 0; i < n; ++i)
-                    mid[i] = in[i] - low[i] - high[i];
-            }
-            M.setVarying (true);
+            // Low = slots 1 then 2 on x, high = slots 4 then 3 on x, mid = x - low - high, in one pass.
+            for (int slot : { 1, 2, 4, 3 })
+                prepareSlot (slot);
+            CrossoverFilter::splitSixDb (*getFilter (1), *getFilter (2), *getFilter (4), *getFilter (3), x, L, M, H, n);
             return;
         }
 

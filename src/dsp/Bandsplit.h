@@ -82,6 +82,8 @@ private:
         bool ranLast = false;
     };
 
+    /** Clears the filter of a slot (which must have one) unless it ran in the previous run, and marks it run. */
+    void prepareSlot (int slot) noexcept;
     void runSlot (int slot, int numSamples) noexcept;
     StereoPort& band (int index) noexcept { return m_ports.bands[index]; }
 

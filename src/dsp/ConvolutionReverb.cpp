@@ -160,7 +160,9 @@ void ConvolutionReverb::reset() noexcept
 {
     if (auto* ring = m_preDelay->getRing(); ring != nullptr && ! m_ringClear)
     {
-        ring->clear();
+        // Restarted, not zeroed: the ring holds seconds of audio, too much to touch on the audio thread, and the
+        // frames from before the reset read as silence all the same.
+        ring->restart();
         m_preDelay->getReader().lastLeftDelay = 0.0;
         m_preDelay->getReader().lastRightDelay = 0.0;
         m_ringClear = true;

@@ -54,108 +54,399 @@ void CrossoverFilter::clear() noexcept
         stage.clear();
 }
 
+namespace CrossoverFilterDetail
+{
+/** One topology-preserving one-pole step on a state held in a register: returns the lowpass output. The same
+    operations as `OnePole::lowpass`. */
+inline float onePoleStep (float& state, float x, float G) noexcept
+{
+    const float t = (x - state) * G;
+    const float lp = state + t;
+    state = lp + t;
+    return lp;
+}
+
+/** A biquad's coefficients and one channel's history in registers; `tick` is `Biquad::tick`'s expression. */
+struct BiquadLane
+{
+    float x1, x2, y1, y2;
+
+    float tick (const CrossoverFilter::Biquad& k, float x) noexcept
+    {
+        const float y = k.b0 * x + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+inline BiquadLane loadLane (const CrossoverFilter::Biquad& b, int c) noexcept
+{
+    return { b.x1[c], b.x2[c], b.y1[c], b.y2[c] };
+}
+
+inline void storeLane (CrossoverFilter::Biquad& b, int c, const BiquadLane& lane) noexcept
+{
+    b.x1[c] = lane.x1;
+    b.x2[c] = lane.x2;
+    b.y1[c] = lane.y1;
+    b.y2[c] = lane.y2;
+}
+
+/** The four 6 dB filters of a two-split band division (low split lowpass, high split lowpass, high split highpass,
+    low split highpass), per channel: stage state, and input and lowpass output at the latest sample. */
+struct SixDbLanes
+{
+    float state[4][2];
+    float input[4][2];
+    float output[4][2];
+};
+
+/** One channel's sample through the four filters: low = the two lowpasses in turn, high = the two highpasses in
+    turn, mid = v - low - high. With `Record` the filters' history of this sample is kept. */
+template <bool Record>
+inline void sixDbSample (SixDbLanes& lanes, int c, float v, float Gl, float Gh, float& l, float& m, float& h) noexcept
+{
+    const float a = onePoleStep (lanes.state[0][c], v, Gl);
+    l = onePoleStep (lanes.state[1][c], a, Gh);
+    const float lp2 = onePoleStep (lanes.state[2][c], v, Gh);
+    const float h1 = v - lp2;
+    const float lp3 = onePoleStep (lanes.state[3][c], h1, Gl);
+    h = h1 - lp3;
+    m = v - l - h;
+    if constexpr (Record)
+    {
+        lanes.input[0][c] = v;
+        lanes.output[0][c] = a;
+        lanes.input[1][c] = a;
+        lanes.output[1][c] = l;
+        lanes.input[2][c] = v;
+        lanes.output[2][c] = lp2;
+        lanes.input[3][c] = h1;
+        lanes.output[3][c] = lp3;
+    }
+}
+
+/** Everything a pass of the 6 dB band division reads and writes. */
+struct SixDbSplit
+{
+    SixDbLanes lanes;
+    const float* in[2];
+    float* low[2];
+    float* mid[2];
+    float* high[2];
+    const float* lowPosition;
+    const float* highPosition;
+    float rate;
+    float Gl;
+    float Gh;
+};
+
+template <bool LowMoving, bool HighMoving>
+void runSixDbSplit (SixDbSplit& split, int n) noexcept
+{
+    // Register copies: the band buffers cannot alias them, so the recursions stay in registers.
+    SixDbLanes lanes = split.lanes;
+    float Gl = split.Gl;
+    float Gh = split.Gh;
+    const auto frame = [&]<bool Record> (int i) noexcept
+    {
+        if constexpr (LowMoving)
+            Gl = CrossoverFilter::onePoleCoefficient (split.lowPosition[i], split.rate);
+        if constexpr (HighMoving)
+            Gh = CrossoverFilter::onePoleCoefficient (split.highPosition[i], split.rate);
+        for (int c = 0; c < 2; ++c)
+        {
+            float l, m, h;
+            sixDbSample<Record> (lanes, c, split.in[c][i], Gl, Gh, l, m, h);
+            split.low[c][i] = l;
+            split.mid[c][i] = m;
+            split.high[c][i] = h;
+        }
+    };
+
+    // All but the last sample step the four filters of both channels as the lanes of two vectors: first the low
+    // split's lowpass and the high split's highpass (its lowpass stage), then the high split's lowpass and the low
+    // split's highpass. Each lane does exactly its filter's steps.
+    using Quad = float __attribute__ ((vector_size (16)));
+    Quad first{ lanes.state[0][0], lanes.state[0][1], lanes.state[2][0], lanes.state[2][1] };
+    Quad second{ lanes.state[1][0], lanes.state[1][1], lanes.state[3][0], lanes.state[3][1] };
+    for (int i = 0; i < n - 1; ++i)
+    {
+        if constexpr (LowMoving)
+            Gl = CrossoverFilter::onePoleCoefficient (split.lowPosition[i], split.rate);
+        if constexpr (HighMoving)
+            Gh = CrossoverFilter::onePoleCoefficient (split.highPosition[i], split.rate);
+        const Quad firstG{ Gl, Gl, Gh, Gh };
+        const Quad secondG{ Gh, Gh, Gl, Gl };
+        const float left = split.in[0][i];
+        const float right = split.in[1][i];
+        const Quad x{ left, right, left, right };
+
+        const Quad t1 = (x - first) * firstG;
+        const Quad lp1 = first + t1;
+        first = lp1 + t1;
+        const Quad highpassed = x - lp1;
+
+        const Quad input{ lp1[0], lp1[1], highpassed[2], highpassed[3] };
+        const Quad t2 = (input - second) * secondG;
+        const Quad lp2 = second + t2;
+        second = lp2 + t2;
+        const Quad high = input - lp2; // lanes 2 and 3
+        const Quad aboveLow = x - lp2; // lanes 0 and 1
+
+        split.low[0][i] = lp2[0];
+        split.low[1][i] = lp2[1];
+        split.high[0][i] = high[2];
+        split.high[1][i] = high[3];
+        split.mid[0][i] = aboveLow[0] - high[2];
+        split.mid[1][i] = aboveLow[1] - high[3];
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        lanes.state[0][c] = first[c];
+        lanes.state[2][c] = first[2 + c];
+        lanes.state[1][c] = second[c];
+        lanes.state[3][c] = second[2 + c];
+    }
+
+    // The last sample keeps the filters' history as well.
+    if (n > 0)
+        frame.template operator()<true> (n - 1);
+    split.lanes = lanes;
+}
+
+inline void copyCoefficients (CrossoverFilter::Biquad& to, const CrossoverFilter::Biquad& from) noexcept
+{
+    to.b0 = from.b0;
+    to.b1 = from.b1;
+    to.b2 = from.b2;
+    to.a1 = from.a1;
+    to.a2 = from.a2;
+}
+} // namespace CrossoverFilterDetail
+
+void CrossoverFilter::enterSlope (int slope) noexcept
+{
+    if (m_lastSlope == slope)
+        return;
+    if (slope == 0)
+        m_onePoles[0].clear();
+    else if (slope == 1)
+        for (auto& stage : m_onePoles)
+            stage.clear();
+    else
+        for (auto& stage : m_biquads)
+            stage.clear();
+    m_lastSlope = slope;
+}
+
 void CrossoverFilter::process (int numSamples) noexcept
 {
-    if (m_ports.audio == nullptr || m_ports.frequency == nullptr || m_ports.slope == nullptr)
+    if (! hasPorts())
         return;
 
     const int n = std::clamp (numSamples, 0, maxBlockSize);
-    switch (m_ports.slope->getValueIndex())
+    switch (const int slope = m_ports.slope->getValueIndex())
     {
         case 0:
-            if (m_lastSlope != 0)
-            {
-                m_onePoles[0].clear();
-                m_lastSlope = 0;
-            }
-            processOnePoles (1, false, n);
+            enterSlope (slope);
+            processOnePoles<1, false> (n);
             break;
         case 1:
-            if (m_lastSlope != 1)
-            {
-                for (auto& stage : m_onePoles)
-                    stage.clear();
-                m_lastSlope = 1;
-            }
-            processOnePoles (2, true, n);
+            enterSlope (slope);
+            processOnePoles<2, true> (n);
             break;
         case 2:
-            if (m_lastSlope != 2)
-            {
-                for (auto& stage : m_biquads)
-                    stage.clear();
-                m_lastSlope = 2;
-            }
-            processBiquads (n);
+            enterSlope (slope);
+            if (m_ports.frequency->isVarying())
+                runBiquads<true> (n);
+            else
+                runBiquads<false> (n);
             break;
         default:
             break;
     }
 }
 
-void CrossoverFilter::processOnePoles (int numStages, bool withAllpass, int n) noexcept
+template <int NumStages, bool WithAllpass>
+void CrossoverFilter::processOnePoles (int n) noexcept
 {
+    const bool moving = m_ports.frequency->isVarying();
+    if (m_kind == Kind::lowpass)
+        moving ? runOnePoles<true, NumStages, WithAllpass, true> (n)
+               : runOnePoles<true, NumStages, WithAllpass, false> (n);
+    else
+        moving ? runOnePoles<false, NumStages, WithAllpass, true> (n)
+               : runOnePoles<false, NumStages, WithAllpass, false> (n);
+}
+
+template <bool Low, int NumStages, bool WithAllpass, bool Moving>
+void CrossoverFilter::runOnePoles (int n) noexcept
+{
+    // The allpass stage is the third one-pole, after the two lowpass or highpass stages.
+    static_assert (! WithAllpass || NumStages == 2);
+    constexpr int numPoles = NumStages + (WithAllpass ? 1 : 0);
+    using CrossoverFilterDetail::onePoleStep;
+
     auto& audio = *m_ports.audio;
     const auto& position = *m_ports.frequency;
     const auto rate = static_cast<float> (m_transport.sampleRate);
-    const bool moving = position.isVarying();
-    const bool low = m_kind == Kind::lowpass;
     float G = onePoleCoefficient (position[0], rate);
 
+    // Both channels step together from register copies of the states: their recursions overlap.
+    float state[numPoles][2];
+    float lastInput[numPoles][2];
+    float lastOutput[numPoles][2];
+    for (int p = 0; p < numPoles; ++p)
+        for (int c = 0; c < 2; ++c)
+        {
+            state[p][c] = m_onePoles[p].state[c];
+            lastInput[p][c] = m_onePoles[p].lastInput[c];
+            lastOutput[p][c] = m_onePoles[p].lastOutput[c];
+        }
+
+    float* samples[2] = { audio.getChannel (0), audio.getChannel (1) };
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (Moving)
+            G = onePoleCoefficient (position[i], rate);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            float x = samples[c][i];
+            for (int s = 0; s < NumStages; ++s)
+            {
+                lastInput[s][c] = x;
+                const float lp = onePoleStep (state[s][c], x, G);
+                lastOutput[s][c] = lp;
+                x = Low ? lp : x - lp;
+            }
+            if constexpr (WithAllpass)
+            {
+                lastInput[2][c] = x;
+                const float lp = onePoleStep (state[2][c], x, G);
+                lastOutput[2][c] = lp;
+                x = Low ? 2.0f * lp - x : x - 2.0f * lp;
+            }
+            samples[c][i] = x;
+        }
+    }
+
+    for (int p = 0; p < numPoles; ++p)
+        for (int c = 0; c < 2; ++c)
+        {
+            m_onePoles[p].state[c] = state[p][c];
+            m_onePoles[p].lastInput[c] = lastInput[p][c];
+            m_onePoles[p].lastOutput[c] = lastOutput[p][c];
+        }
+    audio.setVarying (true);
+}
+
+template <bool Moving>
+void CrossoverFilter::runBiquads (int n) noexcept
+{
+    using namespace CrossoverFilterDetail;
+    auto& audio = *m_ports.audio;
+    const auto& position = *m_ports.frequency;
+    const double rate = m_transport.sampleRate;
+    auto& first = m_biquads[0];
+    auto& second = m_biquads[1];
+
+    // Both sections of a side share the position and so their coefficients.
+    const auto setCoefficients = [&] (float value) noexcept
+    {
+        first.setCoefficients (m_kind, value, rate);
+        copyCoefficients (second, first);
+    };
+    if constexpr (! Moving)
+        setCoefficients (position[0]);
+
+    BiquadLane lanes[2][2] = { { loadLane (first, 0), loadLane (first, 1) },
+                               { loadLane (second, 0), loadLane (second, 1) } };
+    float* samples[2] = { audio.getChannel (0), audio.getChannel (1) };
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (Moving)
+            setCoefficients (position[i]);
+        for (int c = 0; c < 2; ++c)
+            samples[c][i] = lanes[1][c].tick (second, lanes[0][c].tick (first, samples[c][i]));
+    }
     for (int c = 0; c < 2; ++c)
     {
-        float* samples = audio.getChannel (c);
-        for (int i = 0; i < n; ++i)
-        {
-            if (moving)
-                G = onePoleCoefficient (position[i], rate);
-
-            float x = samples[i];
-            for (int s = 0; s < numStages; ++s)
-            {
-                const float lp = m_onePoles[s].lowpass (c, x, G);
-                x = low ? lp : x - lp;
-            }
-            if (withAllpass)
-            {
-                const float lp = m_onePoles[2].lowpass (c, x, G);
-                x = low ? 2.0f * lp - x : x - 2.0f * lp;
-            }
-            samples[i] = x;
-        }
+        storeLane (first, c, lanes[0][c]);
+        storeLane (second, c, lanes[1][c]);
     }
     audio.setVarying (true);
 }
 
-void CrossoverFilter::processBiquads (int n) noexcept
+void CrossoverFilter::splitSixDb (CrossoverFilter& lowLowpass,
+                                  CrossoverFilter& highLowpass,
+                                  CrossoverFilter& highHighpass,
+                                  CrossoverFilter& lowHighpass,
+                                  const StereoPort& x,
+                                  StereoPort& low,
+                                  StereoPort& mid,
+                                  StereoPort& high,
+                                  int numSamples) noexcept
 {
-    auto& audio = *m_ports.audio;
-    const auto& position = *m_ports.frequency;
-    const double rate = m_transport.sampleRate;
+    using namespace CrossoverFilterDetail;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    CrossoverFilter* const filters[4] = { &lowLowpass, &highLowpass, &highHighpass, &lowHighpass };
+    for (auto* filter : filters)
+        filter->enterSlope (0);
 
-    if (! position.isVarying())
+    // The low split's filters share its position, the high split's theirs.
+    const auto& lowPosition = *lowLowpass.m_ports.frequency;
+    const auto& highPosition = *highLowpass.m_ports.frequency;
+    SixDbSplit split;
+    split.rate = static_cast<float> (lowLowpass.m_transport.sampleRate);
+    split.lowPosition = lowPosition.data();
+    split.highPosition = highPosition.data();
+    split.Gl = onePoleCoefficient (lowPosition[0], split.rate);
+    split.Gh = onePoleCoefficient (highPosition[0], split.rate);
+    for (int c = 0; c < 2; ++c)
     {
-        m_biquads[0].setCoefficients (m_kind, position[0], rate);
-        m_biquads[1].setCoefficients (m_kind, position[0], rate);
+        split.in[c] = x.getChannel (c);
+        split.low[c] = low.getChannel (c);
+        split.mid[c] = mid.getChannel (c);
+        split.high[c] = high.getChannel (c);
+    }
+    for (int f = 0; f < 4; ++f)
+    {
+        const auto& stage = filters[f]->m_onePoles[0];
         for (int c = 0; c < 2; ++c)
         {
-            float* samples = audio.getChannel (c);
-            for (int i = 0; i < n; ++i)
-                samples[i] = m_biquads[1].tick (c, m_biquads[0].tick (c, samples[i]));
+            split.lanes.state[f][c] = stage.state[c];
+            split.lanes.input[f][c] = stage.lastInput[c];
+            split.lanes.output[f][c] = stage.lastOutput[c];
         }
     }
+
+    const bool lowMoving = lowPosition.isVarying();
+    const bool highMoving = highPosition.isVarying();
+    if (lowMoving && highMoving)
+        runSixDbSplit<true, true> (split, n);
+    else if (lowMoving)
+        runSixDbSplit<true, false> (split, n);
+    else if (highMoving)
+        runSixDbSplit<false, true> (split, n);
     else
+        runSixDbSplit<false, false> (split, n);
+
+    for (int f = 0; f < 4; ++f)
     {
-        // Both channels share the per-sample coefficients, so run them side by side.
-        float* left = audio.getChannel (0);
-        float* right = audio.getChannel (1);
-        for (int i = 0; i < n; ++i)
+        auto& stage = filters[f]->m_onePoles[0];
+        for (int c = 0; c < 2; ++c)
         {
-            m_biquads[0].setCoefficients (m_kind, position[i], rate);
-            m_biquads[1].setCoefficients (m_kind, position[i], rate);
-            left[i] = m_biquads[1].tick (0, m_biquads[0].tick (0, left[i]));
-            right[i] = m_biquads[1].tick (1, m_biquads[0].tick (1, right[i]));
+            stage.state[c] = split.lanes.state[f][c];
+            stage.lastInput[c] = split.lanes.input[f][c];
+            stage.lastOutput[c] = split.lanes.output[f][c];
         }
     }
-    audio.setVarying (true);
+    low.setVarying (true);
+    high.setVarying (true);
+    mid.setVarying (true);
 }

@@ -43,6 +43,27 @@ public:
     /** Clears every stage: state, history and coefficients. */
     void clear() noexcept;
 
+    /** The three bands of two 6 dB splits in one pass: low = highLowpass (lowLowpass (x)), high =
+        lowHighpass (highHighpass (x)), mid = x - low - high. Each filter gives exactly what
+        its own `process` over a copy of x (or of the previous filter's output) would, including the clearing on a
+        slope change and the varying flags; stepping the four filters together lets their recursions overlap. Every
+        filter must have complete ports, slope index 0, its kind and split as named; x must be varying. */
+    static void splitSixDb (CrossoverFilter& lowLowpass,
+                            CrossoverFilter& highLowpass,
+                            CrossoverFilter& highHighpass,
+                            CrossoverFilter& lowHighpass,
+                            const StereoPort& x,
+                            StereoPort& low,
+                            StereoPort& mid,
+                            StereoPort& high,
+                            int numSamples) noexcept;
+
+    /** Whether the slope, position and audio ports are all linked (otherwise `process` leaves the audio alone). */
+    bool hasPorts() const noexcept
+    {
+        return m_ports.audio != nullptr && m_ports.frequency != nullptr && m_ports.slope != nullptr;
+    }
+
     Kind getKind() const noexcept { return m_kind; }
 
     /** One-pole coefficient G = g / (1 + g), g = tan(pi a), a = frequency / rate capped at 0.4999. */
@@ -89,8 +110,15 @@ public:
     };
 
 private:
-    void processOnePoles (int numStages, bool withAllpass, int numSamples) noexcept;
-    void processBiquads (int numSamples) noexcept;
+    /** Clears the stages a slope uses when the slope differs from the previous run's. */
+    void enterSlope (int slope) noexcept;
+
+    template <int NumStages, bool WithAllpass>
+    void processOnePoles (int numSamples) noexcept;
+    template <bool Low, int NumStages, bool WithAllpass, bool Moving>
+    void runOnePoles (int numSamples) noexcept;
+    template <bool Moving>
+    void runBiquads (int numSamples) noexcept;
 
     const TransportInputs& m_transport;
     Ports m_ports;

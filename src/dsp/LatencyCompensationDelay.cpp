@@ -2,6 +2,7 @@
 
 #include "core/ServiceProvider.h"
 #include "dsp/AudioClient.h"
+#include "dsp/Port.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,12 +35,29 @@ void delayChannel (SampleDelay::Ring& ring, int delay, const float* in, float* o
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    // A chunk at a time (the inputs are kept aside first, for out may be in): output i is the ring's sample delay
+    // samples back while i < delay and input i - delay after that; then the ring takes the chunk's newest inputs.
+    // The ring is read before it is written, which is what a sample-by-sample pass amounts to while delay <= size.
+    float kept[maxBlockSize];
+    for (int start = 0; start < n; start += maxBlockSize)
     {
-        const float input = in[i];
-        out[i] = history[(ring.writeIndex - delay) & ring.mask];
-        history[ring.writeIndex] = input;
-        ring.writeIndex = (ring.writeIndex + 1) & ring.mask;
+        const int count = std::min (n - start, (int) maxBlockSize);
+        std::copy_n (in + start, count, kept);
+        float* const o = out + start;
+
+        const int fromRing = std::min (count, delay);
+        const int read = (ring.writeIndex - delay) & ring.mask;
+        const int firstPart = std::min (fromRing, ring.size - read);
+        std::copy_n (history + read, firstPart, o);
+        std::copy_n (history, fromRing - firstPart, o + firstPart);
+        std::copy_n (kept, count - fromRing, o + fromRing);
+
+        const int newest = std::min (count, ring.size);
+        const int write = (ring.writeIndex + count - newest) & ring.mask;
+        const int firstWrite = std::min (newest, ring.size - write);
+        std::copy_n (kept + count - newest, firstWrite, history + write);
+        std::copy_n (kept + count - newest + firstWrite, newest - firstWrite, history);
+        ring.writeIndex = (ring.writeIndex + count) & ring.mask;
     }
 }
 } // namespace

@@ -176,7 +176,7 @@ void LookaheadLimiter::process (int numSamples) noexcept
             m_fullEnvelope += (m - m_fullEnvelope) * (m > m_fullEnvelope ? m_fullAttack : m_envelopeRelease);
             const float h = std::max (std::abs (L - lp[0]), std::abs (R - lp[1]));
             m_highEnvelope += (h - m_highEnvelope) * (h > m_highEnvelope ? 1.0f : m_envelopeRelease);
-            const float ratio = m_highEnvelope / std::max (0.0009765625f, m_fullEnvelope);
+            const float ratio = m_highEnvelope / std::max (levelFloor, m_fullEnvelope);
             m_slowRatio += (ratio - m_slowRatio) * (ratio > m_slowRatio ? m_ratioRise : m_ratioFall);
             const float s = std::clamp (ratio - m_slowRatio, 0.0f, 1.0f);
             const float T = (3.0f - 2.0f * s) * s * s * attackCubed * 0.01f * fs;

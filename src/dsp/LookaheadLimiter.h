@@ -44,6 +44,9 @@ public:
     /** Recomputes the release coefficients from the release state. */
     void setRelease() noexcept;
 
+    /** The floor of the full-band level the transient detection divides by (1 / 1024). */
+    static constexpr float levelFloor = 0.0009765625f;
+
     int getMainDelay() const noexcept { return m_mainDelay; }
     int getShortDelay() const noexcept { return m_shortDelay; }
 

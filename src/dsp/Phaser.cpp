@@ -2,6 +2,7 @@
 
 #include "core/ServiceProvider.h"
 #include "dsp/FilterAudioMath.h"
+#include "dsp/LanePair.h"
 
 Phaser::Phaser (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
     : AudioNode (parent)
@@ -17,15 +18,23 @@ float Phaser::allpassCoefficient (float cutoff, double phi, float warp) noexcept
     return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
 }
 
+template <typename V>
+V Phaser::feedbackGainOf (V v) noexcept
+{
+    using namespace LanePair;
+    // (0.5 softclip (v) + 0.5 v) / v without dividing by v: inside +-3 the soft clip is v (v^2 + 27) / (9v^2 + 27),
+    // which is 1 at v = 0; beyond, it is +-1. Either way the gain is a quotient plus 0.5.
+    const V magnitude = absolute (v);
+    const auto outside = magnitude > splat<V> (3.0f);
+    const V square = v * v;
+    const V numerator = choose (outside, splat<V> (0.5f), splat<V> (0.5f) * (square + splat<V> (27.0f)));
+    const V denominator = choose (outside, magnitude, splat<V> (9.0f) * square + splat<V> (27.0f));
+    return numerator / denominator + splat<V> (0.5f);
+}
+
 float Phaser::feedbackGain (float v) noexcept
 {
-    // (0.5 softclip (v) + 0.5 v) / v without dividing by v: inside +-3 the soft clip is v (v^2 + 27) / (9v^2 + 27),
-    // which is 1 at v = 0; beyond, it is +-1.
-    const float magnitude = std::abs (v);
-    if (magnitude > 3.0f)
-        return 0.5f / magnitude + 0.5f;
-    const float square = v * v;
-    return 0.5f * (square + 27.0f) / (9.0f * square + 27.0f) + 0.5f;
+    return feedbackGainOf (v);
 }
 
 float Phaser::feedbackAmount (float r, int mode) noexcept
@@ -33,8 +42,34 @@ float Phaser::feedbackAmount (float r, int mode) noexcept
     return mode == 1 ? 0.55f * FilterLaws::clampUnit (1.0f - r) : 0.99f * FilterLaws::clampUnit (r);
 }
 
+/** Both channels' chain states and previous outputs, lane 0 left and lane 1 right. */
+struct Phaser::ChainPair
+{
+    using V = LanePair::Of<float>;
+    V states[16]{};
+    V previousOutput{};
+
+    ChainPair (const PhaserAllpassChain& left, const PhaserAllpassChain& right) noexcept
+    {
+        for (int i = 0; i < 16; ++i)
+            states[i] = V{ left.states[i], right.states[i] };
+        previousOutput = V{ left.previousOutput, right.previousOutput };
+    }
+
+    void store (PhaserAllpassChain& left, PhaserAllpassChain& right) const noexcept
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            left.states[i] = states[i][0];
+            right.states[i] = states[i][1];
+        }
+        left.previousOutput = previousOutput[0];
+        right.previousOutput = previousOutput[1];
+    }
+};
+
 template <int Stages>
-void Phaser::chainPowers (float a, ChainPowers& powers) noexcept
+void Phaser::chainPowers (float a, ChainPowers<float>& powers) noexcept
 {
     // powers[i] = a^(Stages - 1 - i): the weight of stage state i in the chain's output; gain = a^Stages.
     float power = 1.0f;
@@ -46,34 +81,36 @@ void Phaser::chainPowers (float a, ChainPowers& powers) noexcept
     powers.gain = power;
 }
 
-template <int Stages>
-float Phaser::processChain (PhaserAllpassChain& chain, float x, float a, const ChainPowers& powers, float k) noexcept
+template <int Stages, typename V, typename Chain>
+V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V k) noexcept
 {
+    using LanePair::splat;
     // The chain's output for a zero input, as independent products rather than one long Horner chain.
-    float zeroInput = 0.0f;
+    V zeroInput = splat<V> (0.0f);
     for (int i = 0; i < Stages; ++i)
         zeroInput += chain.states[i] * powers.weights[i];
 
-    const float gain = powers.gain;
-    const float direct = zeroInput + gain * x;
-    const float g1 = feedbackGain (k * chain.previousOutput);
-    const float estimate = direct / (1.0f + g1 * gain * k);
-    const float g2 = feedbackGain (k * estimate);
-    const float y = direct / (1.0f + gain * k * g2);
+    const V gain = powers.gain;
+    const V one = splat<V> (1.0f);
+    const V direct = zeroInput + gain * x;
+    const V g1 = feedbackGainOf (k * chain.previousOutput);
+    const V estimate = direct / (one + g1 * gain * k);
+    const V g2 = feedbackGainOf (k * estimate);
+    const V y = direct / (one + gain * k * g2);
     chain.previousOutput = y;
 
     // Stage outputs four at a time: within a group each output follows from the group's input and the group's
     // states alone, so only one step per group waits for the previous group. The last output is y itself.
-    const float u = x - k * g2 * y;
-    const float a2 = a * a;
-    const float a3 = a2 * a;
-    const float a4 = a2 * a2;
-    float* states = chain.states;
-    float outputs[Stages];
-    float input = u;
+    const V u = x - k * g2 * y;
+    const V a2 = a * a;
+    const V a3 = a2 * a;
+    const V a4 = a2 * a2;
+    auto* states = chain.states;
+    V outputs[Stages];
+    V input = u;
     for (int group = 0; group < Stages; group += 4)
     {
-        const float s0 = states[group], s1 = states[group + 1], s2 = states[group + 2], s3 = states[group + 3];
+        const V s0 = states[group], s1 = states[group + 1], s2 = states[group + 2], s3 = states[group + 3];
         outputs[group] = a * input + s0;
         outputs[group + 1] = a2 * input + (a * s0 + s1);
         outputs[group + 2] = a3 * input + ((a2 * s0 + a * s1) + s2);
@@ -90,61 +127,59 @@ float Phaser::processChain (PhaserAllpassChain& chain, float x, float a, const C
 
 float Phaser::processChain4 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
 {
-    ChainPowers powers;
+    ChainPowers<float> powers;
     chainPowers<4> (a, powers);
     return processChain<4> (chain, x, a, powers, k);
 }
 
 float Phaser::processChain8 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
 {
-    ChainPowers powers;
+    ChainPowers<float> powers;
     chainPowers<8> (a, powers);
     return processChain<8> (chain, x, a, powers, k);
 }
 
 float Phaser::processChain12 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
 {
-    ChainPowers powers;
+    ChainPowers<float> powers;
     chainPowers<12> (a, powers);
     return processChain<12> (chain, x, a, powers, k);
 }
 
 float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float k) noexcept
 {
-    ChainPowers powers;
+    ChainPowers<float> powers;
     chainPowers<16> (a, powers);
     return processChain<16> (chain, x, a, powers, k);
 }
 
-template <int Stages, int Mode>
-void Phaser::stepSample (float& left, float& right, const ChainPowers& powersL, const ChainPowers& powersR) noexcept
+template <int Stages, int Mode, typename V>
+V Phaser::stepSample (ChainPair& chains, V x, V a, const ChainPowers<V>& powers) noexcept
 {
+    using LanePair::splat;
     const float k = m_feedback;
     const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
-    const float xL = left;
-    const float xR = right;
-    const float yL = processChain<Stages> (m_left, inputScale * xL, m_aL, powersL, k);
-    const float yR = processChain<Stages> (m_right, inputScale * xR, m_aR, powersR, k);
+    const V y = processChain<Stages> (chains, splat<V> (inputScale) * x, a, powers, splat<V> (k));
     if constexpr (Mode == 1)
     {
         const float wet = 0.5f * (1.0f + k * k);
-        left = wet * yL + 0.5f * xL;
-        right = wet * yR + 0.5f * xR;
+        return splat<V> (wet) * y + splat<V> (0.5f) * x;
     }
     else
-    {
-        left = yL;
-        right = yR;
-    }
+        return y;
 }
 
 template <int Stages, int Mode, int Factor>
 void Phaser::runChains (int frames) noexcept
 {
+    using V = LanePair::Of<float>;
     const double phi = m_filterAudioMath->getW0();
     // One update per host sample takes the full angle; a stream of Factor samples per frame divides it.
     const float warp = 1.0f / static_cast<float> (Factor);
-    ChainPowers powersL, powersR;
+    ChainPowers<float> powersL, powersR;
+    ChainPowers<V> powers;
+    V a{};
+    ChainPair chains (m_left, m_right);
     float* left = m_ports.audio->getChannel (0);
     float* right = m_ports.audio->getChannel (1);
 
@@ -167,13 +202,22 @@ void Phaser::runChains (int frames) noexcept
                 m_aR = allpassCoefficient (rightValue, phi, warp);
                 chainPowers<Stages> (m_aR, powersR);
             }
+            a = V{ m_aL, m_aR };
+            for (int i = 0; i < Stages; ++i)
+                powers.weights[i] = V{ powersL.weights[i], powersR.weights[i] };
+            powers.gain = V{ powersL.gain, powersR.gain };
         },
         [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
         [&] (int i, auto) noexcept
         {
             for (int s = i * Factor; s < (i + 1) * Factor; ++s)
-                stepSample<Stages, Mode> (left[s], right[s], powersL, powersR);
+            {
+                const V y = stepSample<Stages, Mode> (chains, V{ left[s], right[s] }, a, powers);
+                left[s] = y[0];
+                right[s] = y[1];
+            }
         });
+    chains.store (m_left, m_right);
 }
 
 template <int Factor>

@@ -61,22 +61,31 @@ public:
     const PhaserAllpassChain& getChain (int channel) const noexcept { return channel == 0 ? m_left : m_right; }
 
 private:
-    /** The powers of a chain's coefficient: each stage state's weight in the output, and the gain on the input. */
+    /** The powers of a chain's coefficient: each stage state's weight in the output, and the gain on the input; V is
+        float for one chain, or a lane pair for both channels' chains side by side. */
+    template <typename V>
     struct ChainPowers
     {
-        float weights[16]{};
-        float gain = 0.0f;
+        V weights[16]{};
+        V gain{};
     };
 
-    template <int Stages>
-    static void chainPowers (float a, ChainPowers& powers) noexcept;
+    /** Both channels' chains side by side: lane 0 left, lane 1 right. */
+    struct ChainPair;
 
     template <int Stages>
-    static float
-    processChain (PhaserAllpassChain& chain, float x, float a, const ChainPowers& powers, float k) noexcept;
+    static void chainPowers (float a, ChainPowers<float>& powers) noexcept;
 
-    template <int Stages, int Mode>
-    void stepSample (float& left, float& right, const ChainPowers& powersL, const ChainPowers& powersR) noexcept;
+    /** One sample through a chain; V, Chain and Powers are float, `PhaserAllpassChain` and `ChainPowers<float>` for
+        one channel, or the lane-pair forms for both (the same operations in each lane). */
+    template <int Stages, typename V, typename Chain>
+    static V processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V k) noexcept;
+
+    template <typename V>
+    static V feedbackGainOf (V v) noexcept;
+
+    template <int Stages, int Mode, typename V>
+    V stepSample (ChainPair& chains, V x, V a, const ChainPowers<V>& powers) noexcept;
 
     template <int Stages, int Mode, int Factor>
     void runChains (int frames) noexcept;

@@ -138,7 +138,9 @@ juce::AudioProcessorParameter* AudioProcessorBase::getBypassParameter() const
 
 juce::AudioProcessorEditor* AudioProcessorBase::createEditor()
 {
-    // The product's editor is not built yet: the host gets JUCE's generic parameter editor in its place.
+    if (auto* editor = m_productFactory->createEditor (*this))
+        return editor;
+    // A product without an editor of its own shows JUCE's generic parameter editor.
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

@@ -1,9 +1,9 @@
 #include "engine/EnvelopeFollowerProcessorKestrelon.h"
 #include "dsp/AudioClient.h"
-#include "engine/OscilloscopeProcessor.h"
-#include "engine/AbstractFlexerStateAccess.h"
-#include "dsp/LatencyCompensationDelay.h"
 #include "dsp/BandPortOps.h"
+#include "dsp/LatencyCompensationDelay.h"
+#include "engine/AbstractFlexerStateAccess.h"
+#include "engine/OscilloscopeProcessor.h"
 
 #include "engine/AbstractInputMonitoringProcessor.h"
 #include "engine/SharedObjects.h"
@@ -288,13 +288,20 @@ void EnvelopeFollowerProcessorKestrelon::updateInputMeters (int n) noexcept
 {
     // The held peak falls to 1/12 per second.
     const auto decay = static_cast<float> (std::pow (1.0 / 12.0, 1.0 / m_sampleRate));
+    // Both channels in one loop, so that their two running peaks overlap.
+    const auto* left = m_detector.getChannel (0);
+    const auto* right = m_detector.getChannel (1);
+    auto leftPeak = m_peaks[0], rightPeak = m_peaks[1];
+    for (int i = 0; i < n; ++i)
+    {
+        leftPeak = std::max (std::abs (left[i]), leftPeak * decay);
+        rightPeak = std::max (std::abs (right[i]), rightPeak * decay);
+    }
+    m_peaks[0] = leftPeak;
+    m_peaks[1] = rightPeak;
     for (int c = 0; c < 2; ++c)
     {
-        const auto* samples = m_detector.getChannel (c);
-        auto peak = m_peaks[c];
-        for (int i = 0; i < n; ++i)
-            peak = std::max (std::abs (samples[i]), peak * decay);
-        m_peaks[c] = peak;
+        const auto peak = m_peaks[c];
         if (m_setup.meters != nullptr)
             m_setup.meters->meters[static_cast<size_t> (c)].updateMaximum (
                 m_analog ? 6.0f * std::log2 (std::max (1.0e-12f, peak)) : peak);

@@ -34,13 +34,24 @@ void OutputPad::process (StereoPort& port, int numSamples, int amount) noexcept
     port.expand (n);
     auto* left = port.getChannel (0);
     auto* right = port.getChannel (1);
-    for (int i = 0; i < n; ++i)
+    // Each sample is delayed by the larger of this block's amount and the amount 16 samples before; the samples
+    // that share a delay go through the ring together.
+    for (int i = 0; i < n;)
     {
-        const auto held = static_cast<int> (m_history[static_cast<size_t> ((m_write - holdSamples) & m_mask)]);
-        m_history[static_cast<size_t> (m_write)] = static_cast<float> (amount);
-        m_write = (m_write + 1) & m_mask;
-        const auto delay = std::max (held, amount);
+        int delay = 0;
+        int end = i;
+        for (; end < n; ++end)
+        {
+            const auto held = static_cast<int> (m_history[static_cast<size_t> ((m_write - holdSamples) & m_mask)]);
+            const auto sampleDelay = std::max (held, amount);
+            if (end > i && sampleDelay != delay)
+                break;
+            delay = sampleDelay;
+            m_history[static_cast<size_t> (m_write)] = static_cast<float> (amount);
+            m_write = (m_write + 1) & m_mask;
+        }
         m_delay->setDelays (delay, delay);
-        LatencyCompensationDelay::processInPlace (*m_delay, left + i, right + i, 1);
+        LatencyCompensationDelay::processInPlace (*m_delay, left + i, right + i, end - i);
+        i = end;
     }
 }

@@ -1,12 +1,25 @@
 #include "engine/ParameterQuantification.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ParameterQuantification
 {
+namespace
+{
+/** Truncation toward zero of a scaled stored value, kept inside int range (stored values come from documents and
+    hosts); a value that is not a number reads as step 0. */
+int quantificationTruncate (float scaled)
+{
+    if (std::isnan (scaled))
+        return 0;
+    return (int) std::clamp (scaled, -1.0e9f, 1.0e9f);
+}
+} // namespace
+
 int Cubase::valueToStep (int numberOfSteps, float value) const
 {
-    const auto step = (int) ((float) (numberOfSteps - 1) * value + 0.5f);
+    const auto step = quantificationTruncate ((float) (numberOfSteps - 1) * value + 0.5f);
     return std::min (numberOfSteps - 1, step);
 }
 
@@ -22,9 +35,7 @@ const Cubase& Cubase::getInstance() noexcept
 }
 int Legacy::valueToStep (int numberOfSteps, float value) const
 {
-    // Stored values come from documents: keep the product inside int range before truncating.
-    const auto scaled = std::clamp ((value + 0.00001f) * (float) numberOfSteps, -1.0e9f, 1.0e9f);
-    return std::min (numberOfSteps - 1, (int) scaled);
+    return std::min (numberOfSteps - 1, quantificationTruncate ((value + 0.00001f) * (float) numberOfSteps));
 }
 
 float Legacy::stepToValue (int index, int numberOfSteps) const

@@ -36,6 +36,8 @@ public:
     void createNotifications() override;
     /** The editor domain's UI services (defined with the UI factory). */
     void createUiServices() override;
+    /** The product's editor (defined with the editor). */
+    juce::AudioProcessorEditor* createEditor (AudioProcessorBase& processor) override;
 
     AbstractDocumentState& addDomainState (ServiceDomain domain) override;
     std::shared_ptr<UserModificationDispatcher>

@@ -1,5 +1,6 @@
 #include "engine/ThreadedImpulseResponseLoader.h"
 
+#include "dsp/FastConvolution.h"
 #include "engine/AudioMath.h"
 #include "state/MultiStateListener.h"
 
@@ -8,7 +9,7 @@
 namespace
 {
 constexpr double impulseResponseLoaderPi = 3.14159265358979323846;
-constexpr float quietLevel = 9.5367431640625e-07f; // 2^-20
+constexpr float quietLevel = SegmentedImpulseResponse::silenceThreshold; // 2^-20
 
 int roundToInt (double value) noexcept
 {
@@ -334,6 +335,15 @@ int ThreadedImpulseResponseLoader::blockSizeFor (int rawLength) noexcept
     return size < 513 ? 512 : size;
 }
 
+int ThreadedImpulseResponseLoader::blockSizeFor (int rawLength, int preparedLength) noexcept
+{
+    int size = blockSizeFor (rawLength);
+    const auto partitions = [&size, preparedLength] { return ((juce::int64) preparedLength + size - 1) / size; };
+    while (size < 8192 && partitions() > FastConvolution::maxPartitions)
+        size <<= 1;
+    return size;
+}
+
 void ThreadedImpulseResponseLoader::resampleLagrange (
     const float* in, int numIn, float* out, int numOut, double ratio) noexcept
 {
@@ -467,7 +477,7 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
     if (m_work.getNumChannels() == 0 || m_work.getNumSamples() == 0)
         return;
 
-    const int blockSize = blockSizeFor (m_raw.getNumSamples());
+    const int blockSize = blockSizeFor (m_raw.getNumSamples(), m_work.getNumSamples());
     const float peak = m_resampled.getMagnitude (0, m_resampled.getNumSamples());
     const float displayGain = peak > 0.0f ? 1.0f / peak : 1.0f;
 

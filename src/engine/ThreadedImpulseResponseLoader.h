@@ -119,6 +119,10 @@ public:
     /** The partition size for a response of `rawLength` samples: the smallest power of two at or above
         rawLength / 128, at most 8192 and at least 512. */
     static int blockSizeFor (int rawLength) noexcept;
+    /** The partition size for a response read as `rawLength` samples and prepared as `preparedLength` samples: the
+        size for the file's length, doubled (up to 8192) while the prepared response would need more partitions
+        than a convolution holds, so that a strongly resampled response is not cut short. */
+    static int blockSizeFor (int rawLength, int preparedLength) noexcept;
 
     /** Resamples one channel at speed ratio `ratio` (input rate / output rate) with five-point Lagrange
         interpolation into `numOut` samples; the output lags the input by two input samples. */

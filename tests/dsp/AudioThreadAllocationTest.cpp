@@ -23,11 +23,13 @@
 #include "dsp/WaveRegistry.h"
 #include "engine/AudioProcessor.h"
 #include "engine/DeferredDisposer.h"
+#include "engine/ImpulseResponseSource.h"
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
 #include "engine/PassThroughFlexerProcessor.h"
 #include "model/DelayFlexerState.h"
+#include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
 #include "model/PitchFlexerState.h"
 #include "model/PluginState.h"
@@ -43,6 +45,7 @@
 #include "state/IntBasedState.h"
 #include "support/engine/ProductTestInstance.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -409,6 +412,58 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
     EXPECT_EQ (instance.madeFrees, 0) << "after a host restore";
     instance.counted = false;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
+}
+
+TEST (AudioThread, EveryOfferedModuleOnWithItsBandsSplitRunsTheBlockLoopWithoutAllocating)
+{
+    // The whole plug-in with all thirteen offered modules visible and on, each split into three bands, the Noise
+    // module playing white noise: every module's band chain, band clients and dry/wet run in every block.
+    CountedProductInstance instance;
+    auto& state = instance.message();
+    const auto offered = getStandardFlexerIds();
+    ASSERT_EQ (offered.size(), 13u);
+    for (const auto id : offered)
+    {
+        auto* module = state.getFlexerState (id);
+        ASSERT_NE (module, nullptr) << id;
+        module->visible.set (true);
+        module->on.set (true);
+        module->split.lowFrequencyParameter.set (0.3f);
+        module->split.highFrequencyParameter.set (0.7f);
+    }
+    const auto bands = { Defs::Band::low, Defs::Band::mid, Defs::Band::high };
+    for (auto band : bands)
+    {
+        state.noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
+                                              StateUpdateContext::make (StateUpdateContext::userEdit));
+        state.reverb.getBand (band)->impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName);
+    }
+    // The edits reach the audio side and the reported latency settles; the Reverb's prepared responses arrive
+    // through the message thread.
+    const auto responsesBound = [&instance, &bands]
+    {
+        for (auto band : bands)
+            if (instance.processor.getAudioState().reverb.getBand (band)->impulseResponse.getValue() == nullptr)
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 1000 && ! responsesBound(); ++i)
+    {
+        instance.run (1, false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    ASSERT_TRUE (responsesBound());
+
+    instance.counted = true;
+    instance.run (4, true);
+    instance.run (40, false);
+    EXPECT_EQ (instance.madeAllocations, 0);
+    EXPECT_EQ (instance.madeFrees, 0);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (instance.buffer.getSample (c, i))) << c << " " << i;
+    EXPECT_GT (instance.buffer.getMagnitude (0, 512), 0.0f) << "latency " << instance.processor.getLatencySamples();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
 namespace

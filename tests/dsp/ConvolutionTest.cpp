@@ -64,6 +64,49 @@ TransportInputs convolutionTransport (double rate)
     transport.sampleRate = rate;
     return transport;
 }
+
+/** A reverb node at 48 kHz on its own port, with a constant width and its pre-delay settings. */
+struct ReverbRig
+{
+    TransportInputs transport = convolutionTransport (48000.0);
+    StereoPort port;
+    MonoPort width;
+    IntState<5> sync;
+    FloatState time;
+    std::unique_ptr<ConvolutionReverb> reverb;
+
+    ReverbRig (float widthValue, int syncValue, float timeValue)
+        : sync (syncValue)
+        , time (timeValue)
+    {
+        width.setConstant (widthValue);
+        reverb = std::make_unique<ConvolutionReverb> (testRoot(),
+                                                      AudioClient::Ports{ &port },
+                                                      ConvolutionReverb::Ports{ &sync, &time, &width },
+                                                      transport,
+                                                      nullptr);
+    }
+
+    /** Runs blocks of 512 with input signal (t) on both channels (t counted from the first of them) and returns the
+        output's peak. */
+    template <typename Signal>
+    float peakOver (int blocks, Signal signal)
+    {
+        float peak = 0.0f;
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    port.getChannel (c)[i] = signal (block * 512 + i);
+            port.setVarying (true);
+            reverb->process (512);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    peak = std::max (peak, std::abs (port.getChannel (c)[i]));
+        }
+        return peak;
+    }
+};
 } // namespace
 
 TEST (FastConvolution, SilentWithoutAResponse)
@@ -237,17 +280,9 @@ TEST (ConvolutionReverb, PreDelayFollowsTheTempo)
     EXPECT_FLOAT_EQ (ConvolutionReverb::preDelaySeconds (7, 0.5f, 120.0), 0.0f);
 
     // Through the node: a unit response, delaySync 1 at 120 (0.125 s = 6,000 samples), width as is.
-    const auto transport = convolutionTransport (48000.0);
-    StereoPort port;
-    MonoPort width;
-    width.setConstant (0.5f);
-    IntState<5> sync{ 1 };
-    FloatState time{ 0.0f };
-    ConvolutionReverb reverb (testRoot(),
-                              AudioClient::Ports{ &port },
-                              ConvolutionReverb::Ports{ &sync, &time, &width },
-                              transport,
-                              nullptr);
+    ReverbRig rig (0.5f, 1, 0.0f);
+    auto& port = rig.port;
+    auto& reverb = *rig.reverb;
     const auto response = makeStereoResponse ({ 1.0f }, 1024);
     reverb.setImpulseResponse (response.get());
     reverb.setRing (std::make_shared<RingBuffer> (1 << 16));
@@ -262,4 +297,110 @@ TEST (ConvolutionReverb, PreDelayFollowsTheTempo)
     }
     EXPECT_NEAR (out[6003], 1.0f, 1.0e-5f);
     EXPECT_NEAR (out[6002], 0.0f, 1.0e-5f);
+}
+
+TEST (ConvolutionReverb, WidthNarrowsOrWidensTheImageAndResetSilencesRingAndTail)
+{
+    // A unit response and no pre-delay ring: the band passes the convolution unchanged, then the width acts on its
+    // mid and side (left 0.8, right 0.2: mid 0.5, side 0.3).
+    struct Case
+    {
+        float width;
+        float left, right;
+    };
+    const Case cases[] = { { 0.0f, 0.5f, 0.5f }, { 0.5f, 0.8f, 0.2f }, { 1.0f, 1.1f, -0.1f }, { 0.75f, 0.95f, 0.05f } };
+    for (const auto& c : cases)
+    {
+        ReverbRig rig (c.width, 0, 0.0f);
+        auto& port = rig.port;
+        auto& reverb = *rig.reverb;
+        const auto response = makeStereoResponse ({ 1.0f }, 1024);
+        reverb.setImpulseResponse (response.get());
+        port.getChannel (0)[0] = 0.8f;
+        port.getChannel (1)[0] = 0.2f;
+        port.setVarying (false); // a constant block: spelled out before the convolution reads it
+        reverb.process (64);
+        ASSERT_TRUE (port.isVarying());
+        EXPECT_NEAR (port.getChannel (0)[63], c.left, 1.0e-5f) << c.width;
+        EXPECT_NEAR (port.getChannel (1)[63], c.right, 1.0e-5f) << c.width;
+    }
+
+    // With a pre-delay ring and a long response, a reset leaves nothing to be heard: not the delayed input in the
+    // ring, not the convolution's tail.
+    ReverbRig rig (0.5f, 0, 0.5f); // a pre-delay of 0.15 s
+    auto& reverb = *rig.reverb;
+    const auto response = makeStereoResponse (convolutionNoise (20000, 13, 0.1f), 1024);
+    reverb.setImpulseResponse (response.get());
+    reverb.setRing (std::make_shared<RingBuffer> (1 << 16));
+    const auto runBlocks = [&rig] (int blocks, bool sound)
+    { return rig.peakOver (blocks, [sound] (int t) { return sound ? 0.5f * std::sin (0.1f * (float) t) : 0.0f; }); };
+    EXPECT_EQ (runBlocks (4, true), 0.0f) << "the pre-delay holds the first 7,200 samples back";
+    EXPECT_GT (runBlocks (30, true), 0.01f);
+    EXPECT_TRUE (reverb.hasTail());
+    reverb.reset();
+    EXPECT_FALSE (reverb.hasTail());
+    EXPECT_EQ (runBlocks (80, false), 0.0f);
+}
+
+TEST (FastConvolution, RebindingToMoreOrFewerSegmentsKeepsTheRecentInputInRingOrder)
+{
+    // Two responses with the same block size that share their first 1,024 samples: a short one of two segments and
+    // a long one of four. Switching between them after an impulse must sound as if the new response had been bound
+    // all along: the kept input spectra stay in their order of age, new entries count as the oldest.
+    const auto transport = convolutionTransport (48000.0);
+    const auto longSamples = convolutionNoise (2048, 21, 0.2f);
+    const std::vector<float> shortSamples (longSamples.begin(), longSamples.begin() + 1024);
+    std::vector<float> impulseBlock (512, 0.0f);
+    impulseBlock[100] = 1.0f;
+    const std::vector<float> silence (3 * 512, 0.0f);
+
+    const auto tailOf = [&] (const std::vector<float>& samples)
+    {
+        FastConvolution convolution (testRoot(), transport, nullptr);
+        const auto response = makeStereoResponse (samples, 1024);
+        convolution.setImpulseResponse (&response->getLeft());
+        convolveInPasses (convolution, impulseBlock, { 512 });
+        return convolveInPasses (convolution, silence, { 512 });
+    };
+
+    for (const bool growing : { true, false })
+    {
+        const auto& first = growing ? shortSamples : longSamples;
+        const auto& second = growing ? longSamples : shortSamples;
+        const auto expected = tailOf (second);
+
+        FastConvolution convolution (testRoot(), transport, nullptr);
+        const auto a = makeStereoResponse (first, 1024), b = makeStereoResponse (second, 1024);
+        convolution.setImpulseResponse (&a->getLeft());
+        for (int block = 0; block < 3; ++block) // the impulse lands in the middle of the ring
+            convolveInPasses (convolution, std::vector<float> (512, 0.0f), { 512 });
+        convolveInPasses (convolution, impulseBlock, { 512 });
+        convolution.setImpulseResponse (&b->getLeft());
+        EXPECT_EQ (convolution.getSegmentCount(), growing ? 4 : 2);
+        const auto tail = convolveInPasses (convolution, silence, { 512 });
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            ASSERT_NEAR (tail[i], expected[i], 1.0e-6f) << (growing ? "growing" : "shrinking") << " sample " << i;
+    }
+}
+
+TEST (ConvolutionReverb, AResetForgetsThePreDelayedSoundEvenWhereTheRingStillHoldsIt)
+{
+    // A unit response behind a pre-delay of a sixteenth at 120 BPM (6,000 samples), on a ring of 2^16 frames.
+    ReverbRig rig (0.5f, 1, 0.0f);
+    auto& reverb = *rig.reverb;
+    const auto response = makeStereoResponse ({ 1.0f }, 1024);
+    reverb.setImpulseResponse (response.get());
+    const auto ring = std::make_shared<RingBuffer> (1 << 16);
+    reverb.setRing (ring);
+    const auto run = [&rig] (int blocks, float level)
+    { return rig.peakOver (blocks, [level] (int) { return level; }); };
+
+    // Sound fills the whole ring, so that every frame the pre-delay reads after the reset once held it.
+    EXPECT_NEAR (run (ring->getSize() / 512 + 1, 0.5f), 0.5f, 1.0e-5f);
+    reverb.reset();
+    EXPECT_LT (run (16, 0.0f), 1.0e-6f);
+
+    // New sound comes out after the whole pre-delay.
+    EXPECT_LT (run (11, 0.25f), 1.0e-6f); // 5,632 samples
+    EXPECT_NEAR (run (2, 0.25f), 0.25f, 1.0e-5f);
 }

@@ -1,9 +1,14 @@
 #include "dsp/Delay.h"
 #include "DspTestRoot.h"
+#include "dsp/CrossoverFilter.h"
+#include "dsp/FilterLaws.h"
 #include "dsp/InterpolationKernels.h"
+#include "dsp/LookaheadLimiter.h"
+#include "dsp/SegmentedImpulseResponse.h"
 #include "dsp/TransportInputs.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
+#include "tables/SharedConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +90,15 @@ TEST (InterpolationKernels, TablesHoldTheirStoredStepsAndEdgeValues)
     EXPECT_NEAR (window.entries[1023], 0.00006f, 1.0e-6f);
     EXPECT_EQ (window.atKernelPosition (0.0f), 0.0f);
     EXPECT_EQ (window.atKernelPosition (1.0f), 0.0f);
+}
+
+TEST (InterpolationKernels, TheBlocksUseTheSharedNumericConstantsBitForBit)
+{
+    // The DSP layer keeps its own named copies of the shared constants; they must not drift apart.
+    EXPECT_EQ (CrossoverFilter::lowestFrequency, SharedConstants::lowestScaleFrequency);
+    EXPECT_EQ (FilterLaws::baseFrequency, SharedConstants::lowestScaleFrequency);
+    EXPECT_EQ (SegmentedImpulseResponse::silenceThreshold, SharedConstants::silenceThreshold);
+    EXPECT_EQ (LookaheadLimiter::levelFloor, SharedConstants::oneOver1024);
 }
 
 TEST (RingBuffer, ConstantBlocksAreStoredAsSilenceAndCounted)

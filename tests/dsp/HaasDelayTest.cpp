@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -130,4 +131,47 @@ TEST (HaasEffect, MovingPositionInterpolatesAndConstantBlocksPassThrough)
     ASSERT_TRUE (constant.band.isVarying());
     EXPECT_FLOAT_EQ (constant.band.getChannel (0)[63], 0.4f);
     EXPECT_FLOAT_EQ (constant.band.getChannel (1)[63], 0.8f);
+}
+
+TEST (HaasDelay, TimesOutsideZeroToFortyMillisecondsAreClamped)
+{
+    // A unit impulse through the delay: its position in the output is the delay used. 0.1 s stands for 40 ms (1,920
+    // samples at 48 kHz), a negative time for none, whether the time port is constant or moving.
+    struct Case
+    {
+        float seconds;
+        bool moving;
+        int expectedDelay;
+    };
+    const Case cases[] = { { 0.1f, false, 1920 }, { 0.1f, true, 1920 }, { -0.01f, false, 0 }, { -0.01f, true, 0 } };
+    for (const auto& c : cases)
+    {
+        TransportInputs transport;
+        transport.sampleRate = 48000.0;
+        StereoPort port;
+        MonoPort left, right;
+        left.setConstant (c.seconds);
+        right.setConstant (c.seconds);
+        if (c.moving)
+        {
+            left.expand (maxBlockSize);
+            right.expand (maxBlockSize);
+        }
+        HaasDelay delay (testRoot(), AudioClient::Ports{ &port }, left, right, transport);
+        int found[2] = { -1, -1 };
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int c2 = 0; c2 < 2; ++c2)
+                for (int i = 0; i < 512; ++i)
+                    port.getChannel (c2)[i] = block == 0 && i == 0 ? 1.0f : 0.0f;
+            port.setVarying (true);
+            delay.process (512);
+            for (int c2 = 0; c2 < 2; ++c2)
+                for (int i = 0; i < 512; ++i)
+                    if (std::abs (port.getChannel (c2)[i] - 1.0f) < 1.0e-6f)
+                        found[c2] = block * 512 + i;
+        }
+        EXPECT_EQ (found[0], c.expectedDelay) << c.seconds << (c.moving ? " moving" : " still");
+        EXPECT_EQ (found[1], c.expectedDelay) << c.seconds << (c.moving ? " moving" : " still");
+    }
 }

@@ -2,6 +2,7 @@
 #include "dsp/AbstractBandFollower.h"
 #include "dsp/AbstractOscilloscopeProcessor.h"
 #include "dsp/Bandsplit.h"
+#include "DspTestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,14 @@ TEST (BandChain, ConstantInputStaysExactWhenSplitsAreOff)
     EXPECT_FALSE (rig.audio.isVarying());
     EXPECT_FLOAT_EQ (rig.audio.getChannel (0)[0], 0.5f);
 
+    // Two constant blocks are still mixed: at mix 0.25, a quarter of the processed 0.5 and three quarters of 0.25.
+    rig.mix[1].setConstant (0.25f);
+    rig.audio.setConstant (0.25f);
+    rig.chain->process (64);
+    EXPECT_FALSE (rig.audio.isVarying());
+    EXPECT_FLOAT_EQ (rig.audio.getChannel (0)[0], 0.3125f);
+    rig.mix[1].setConstant (1.0f);
+
     // With splits on a constant block is spelled out before the crossover reads it.
     rig.setSplits (0.3f, 0.7f);
     rig.audio.setConstant (0.25f);
@@ -465,4 +474,77 @@ TEST (BandChain, FollowerSlotSeesEachRunningBandsInputBeforeItsClient)
     EXPECT_NE (follower.firstInput[1], 1.5f); // the unprocessed band, not the client's output
     chain.reset();
     EXPECT_EQ (follower.resets, 1);
+}
+
+TEST (OscilloscopeTap, DelaysExistOnlyForAClientWithLatencyAndAConstantBandIsSpelledOutInPlace)
+{
+    /** A client whose latency can change after construction; it records whether its band was varying. */
+    struct ShiftingLatencyClient final : AudioClient
+    {
+        ShiftingLatencyClient (const AudioNode* parent, StereoPort& band, bool latent)
+            : AudioClient (parent, Ports{ &band })
+            , latentAtStart (latent)
+        {
+        }
+        void process (int) noexcept override { sawVarying = m_ports.audio->isVarying(); }
+        bool hasLatency() const noexcept override { return latentAtStart; }
+        int getMaxLatency() const noexcept override { return 8; }
+        int getLatency() const noexcept override { return latency; }
+        bool latentAtStart;
+        int latency = 0;
+        bool sawVarying = false;
+    };
+
+    RecordingOscilloscope scope;
+    TransportInputs transport;
+    transport.sampleRate = 48000.0;
+    StereoPort band, side;
+    std::vector<float> ramp (256);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 1.0f + (float) i;
+    const auto feed = [&band, &ramp] (std::size_t start)
+    {
+        for (int i = 0; i < 64; ++i)
+            band.getChannel (0)[i] = band.getChannel (1)[i] = ramp[start + (std::size_t) i];
+        band.setVarying (true);
+    };
+    side.setConstant (0.0f);
+
+    // No latency at construction: no delays, and later latency does not delay what is shown.
+    ShiftingLatencyClient plain (testRoot(), band, false);
+    OscilloscopeClient plainTap (testRoot(), band, &side, plain, &scope, 48000.0);
+    EXPECT_FALSE (plainTap.hasLatencyDelays());
+    plainTap.m_showInput = plainTap.m_showOutput = true;
+    plain.latency = 5;
+    feed (0);
+    plainTap.process (64);
+    feed (64);
+    plainTap.process (64);
+    EXPECT_FLOAT_EQ (scope.first[0], ramp[64]);
+
+    // Latency at construction: a constant band is expanded in place before the delay, so the client sees a
+    // varying block of the same value; the shown input is delayed by the client's current latency.
+    ShiftingLatencyClient latent (testRoot(), band, true);
+    OscilloscopeClient latentTap (testRoot(), band, &side, latent, &scope, 48000.0);
+    EXPECT_TRUE (latentTap.hasLatencyDelays());
+    latentTap.m_showInput = true;
+    latent.latency = 5;
+    band.setConstant (0.75f);
+    latentTap.process (64);
+    EXPECT_TRUE (latent.sawVarying);
+    EXPECT_FLOAT_EQ (band.getChannel (1)[63], 0.75f);
+    feed (0);
+    latentTap.process (64);
+    EXPECT_FLOAT_EQ (scope.first[0], 0.75f); // five samples back: the end of the constant block
+
+    // A tap that is not shown writes nothing and leaves its delays as they are.
+    const auto written = scope.samples;
+    latentTap.m_showInput = latentTap.m_showOutput = false;
+    feed (64);
+    latentTap.process (64);
+    EXPECT_EQ (scope.samples, written);
+    latentTap.m_showInput = true;
+    feed (128);
+    latentTap.process (64);
+    EXPECT_FLOAT_EQ (scope.first[0], ramp[64 - 5]) << "the delays stood still while the band was not shown";
 }

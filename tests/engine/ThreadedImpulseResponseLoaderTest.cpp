@@ -1,5 +1,7 @@
 #include "ContentTestSupport.h"
 
+#include "dsp/FastConvolution.h"
+#include "dsp/TransportInputs.h"
 #include "engine/ThreadedImpulseResponseLoader.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
@@ -74,6 +76,38 @@ TEST (ThreadedImpulseResponseLoader, PartitionSizeFollowsTheFileLength)
     } cases[] = { { 100000, 1024 }, { 10000, 512 }, { 2000000, 8192 }, { 65536, 512 }, { 131200, 2048 }, { 0, 512 } };
     for (const auto& c : cases)
         EXPECT_EQ (ThreadedImpulseResponseLoader::blockSizeFor (c.length), c.blockSize) << c.length;
+
+    // A response resampled to many times its file's length gets partitions large enough for a convolution to hold
+    // all of it (at most 512), up to the largest partition size.
+    const struct
+    {
+        int raw, prepared, blockSize;
+    } resampled[] = { { 100000, 100000, 1024 },  { 100000, 524288, 1024 },    { 100000, 524289, 2048 },
+                      { 65536, 393216, 1024 },   { 2000000, 8000000, 8192 } };
+    for (const auto& c : resampled)
+        EXPECT_EQ (ThreadedImpulseResponseLoader::blockSizeFor (c.raw, c.prepared), c.blockSize)
+            << c.raw << " prepared as " << c.prepared;
+}
+
+TEST (ThreadedImpulseResponseLoader, AStronglyResampledResponseIsBoundWhole)
+{
+    // A file at 8 kHz played at 48 kHz becomes six times as long: 393,216 samples, 768 partitions of 512. It is
+    // prepared with partitions of 1,024 instead, and a convolution binds every one of them.
+    LoaderBench bench;
+    writeWav (bench.scratch.getFile(), { loaderRamp (65536) }, 8000.0, 16);
+    const auto output = bench.run (48000.0);
+    ASSERT_NE (output.response, nullptr);
+    EXPECT_EQ (output.response->getBlockSize(), 1024);
+    const int segments = output.response->getLeft().getNumSegments();
+    EXPECT_GT (segments, 300);
+    EXPECT_LE (segments, FastConvolution::maxPartitions);
+
+    AudioNode root (bench.services);
+    TransportInputs transport;
+    transport.sampleRate = 48000.0;
+    FastConvolution convolution (&root, transport, nullptr);
+    convolution.setImpulseResponse (&output.response->getLeft());
+    EXPECT_EQ (convolution.getSegmentCount(), segments);
 }
 
 TEST (ThreadedImpulseResponseLoader, LevelAndLengthFollowTheRates)
@@ -178,4 +212,53 @@ TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementEmptiesTheResponseAnd
     EXPECT_FALSE (bench.target.hasValue());
     bench.loader->handleOutput (first);
     EXPECT_FALSE (bench.target.hasValue());
+}
+
+TEST (ThreadedImpulseResponseLoader, StretchingChangesTheLengthAndRestoresTheTone)
+{
+    // A steady level of 0.25 from a 44.1 kHz file at a 44.1 kHz host. Shortened (stretch 0): half as long, level
+    // times 44,100 / 22,050 = 2, and the 160 Hz low shelf lifts the steady part by sqrt 2. Lengthened (stretch 1):
+    // twice as long, level times 44,100 / 88,200 = 0.5, and the high shelf leaves the steady part alone.
+    LoaderBench bench;
+    writeWav (bench.scratch.getFile(), { std::vector<float> (4410, 0.25f) }, 44100.0, 32);
+
+    const auto shortened = bench.run (44100.0, 0.0f);
+    ASSERT_NE (shortened.response, nullptr);
+    EXPECT_EQ (shortened.response->getSamples().getNumSamples(), 2205);
+    EXPECT_NEAR (shortened.response->getSamples().getSample (0, 2000), 0.5f * std::sqrt (2.0f), 1e-4f);
+
+    const auto lengthened = bench.run (44100.0, 1.0f);
+    ASSERT_NE (lengthened.response, nullptr);
+    EXPECT_EQ (lengthened.response->getSamples().getNumSamples(), 8820);
+    EXPECT_NEAR (lengthened.response->getSamples().getSample (1, 8000), 0.125f, 1e-4f);
+}
+
+TEST (ThreadedImpulseResponseLoader, ShorterDecayFadesTheTailAfterAHold)
+{
+    // Two seconds of a steady level at 48 kHz: with decay 0.2 the response keeps its level through the hold
+    // (at least 12 ms), then falls and is cut where the fade passes 2^-20; decay 1 leaves it whole.
+    LoaderBench bench;
+    writeWav (bench.scratch.getFile(), { std::vector<float> (96000, 0.25f) }, 48000.0, 32);
+    const float level = 0.25f * 0.91875f;
+
+    const auto whole = bench.run (48000.0, 0.5f, false, 1.0f);
+    ASSERT_NE (whole.response, nullptr);
+    EXPECT_EQ (whole.response->getLength(), 96000);
+
+    const auto faded = bench.run (48000.0, 0.5f, false, 0.2f);
+    ASSERT_NE (faded.response, nullptr);
+    const auto& samples = faded.response->getSamples();
+    const int length = faded.response->getLength();
+    EXPECT_GT (length, 576);
+    EXPECT_LT (length, 48000);
+    EXPECT_FLOAT_EQ (samples.getSample (0, 500), level);
+    float previous = level;
+    for (int i = 1000; i < length; i += 1000)
+    {
+        EXPECT_LE (samples.getSample (0, i), previous) << i;
+        previous = samples.getSample (0, i);
+    }
+    EXPECT_LT (previous, level);
+    EXPECT_EQ (samples.getSample (1, length), 0.0f);
+    EXPECT_EQ (samples.getSample (1, 95999), 0.0f);
 }

@@ -315,3 +315,25 @@ TEST (ReverbFlexerProcessor, DroppedConvolutionBuffersWaitInADisposerThatOutlive
     disposer.collect();
     EXPECT_EQ (disposer.getNumWaiting(), 0);
 }
+
+TEST (ReverbFlexerProcessor, TakingTheModuleOutOfTheChainDropsEveryBandsResponse)
+{
+    ProductTestInstance instance;
+    showReverbAlone (instance, 1.0f, 0.0f, ImpulseResponseSourceFunction::standardHallName);
+    ASSERT_TRUE (waitForResponse (instance));
+    auto* reverb = reverbOf (instance);
+
+    // Every band bound to a response, also one that did not come through its band state.
+    const auto response = reverbBand (instance.audio(), 1).impulseResponse.getValue();
+    for (int band = 0; band < 3; ++band)
+        reverb->getBandClient (band).getEngine().setImpulseResponse (response.get());
+
+    // The engine tells the module when "VISIBLE" goes off: no band keeps a response.
+    instance.audio().getFlexerState (ReverbFlexerId)->visible.set (false);
+    for (int band = 0; band < 3; ++band)
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (
+                reverb->getBandClient (band).getEngine().getConvolution().getChannel (channel).getImpulseResponse(),
+                nullptr)
+                << "band " << band << ", channel " << channel;
+}

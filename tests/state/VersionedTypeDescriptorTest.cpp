@@ -7,7 +7,8 @@
 namespace
 {
 /** A versioned root: current version "3"; "1" → "2" renames the member "old" to "gain"; "2" → "3" halves "gain";
-    a step from "0" points at an unregistered "missing" version. */
+    a step from "0" points at an unregistered "missing" version. Each step logs the version the root reads while it
+    runs. */
 struct Root
 {
     FloatState gain{ 0.5f };
@@ -28,16 +29,16 @@ struct Root
                     "2",
                     [] (ValueTreeAccessor& a)
                     {
-                        stepLog().push_back ("2>3");
+                        stepLog().push_back ("2>3 at " + a.getTree()["version"].toString());
                         auto gain = a.getTree().getChildWithProperty ("id", "gain");
-                        gain.setProperty ("value", (double)gain.getProperty ("value") / 2.0, nullptr);
+                        gain.setProperty ("value", (double) gain.getProperty ("value") / 2.0, nullptr);
                     },
                     "3")
                 .translatorVt (
                     "1",
                     [] (ValueTreeAccessor& a)
                     {
-                        stepLog().push_back ("1>2");
+                        stepLog().push_back ("1>2 at " + a.getTree()["version"].toString());
                         a.getTree().getChildWithProperty ("id", "old").setProperty ("id", "gain", nullptr);
                     },
                     "2")
@@ -98,8 +99,8 @@ TEST (VersionedDescriptor, OlderDocumentsRunTheirStepsInOrder)
     };
 
     for (const auto& c : { Case{ "3", "gain", {}, 0.8f },
-                           Case{ "2", "gain", { "2>3" }, 0.4f },
-                           Case{ "1", "old", { "1>2", "2>3" }, 0.4f } })
+                           Case{ "2", "gain", { "2>3 at 2" }, 0.4f },
+                           Case{ "1", "old", { "1>2 at 1", "2>3 at 2" }, 0.4f } })
     {
         SCOPED_TRACE (c.version);
         auto tree = documentWith (c.version, c.gainKey, 0.8);

@@ -66,6 +66,8 @@ private:
 int main (int argc, char** argv)
 {
     TestMainPrivateFolders folders;
+    // Editors draw in software: no test depends on the machine's OpenGL.
+    ::setenv ("KESTRELON_SOFTWARE_RENDERING", "1", 1);
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

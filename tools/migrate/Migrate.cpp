@@ -2,8 +2,9 @@
 //
 //   kestrelon_migrate [--to VERSION] FILE
 //
-// FILE is a state document in any of its byte forms (binary value tree, XML, "#zip#" or "#zipFile#"). The chain
-// runs from the document's own version up to VERSION (the current version when not given).
+// FILE is a state document in any of its byte forms (binary value tree, XML, "#zip#" or "#zipFile#") or a legacy
+// bank program (a program record or a bare program chunk of any legacy layout, converted to a version "14" tree).
+// The chain runs from the document's own version up to VERSION (the current version when not given).
 
 #include "document/migration/StateMigration.h"
 

@@ -3,6 +3,9 @@
 #include "core/EventDispatcher.h"
 #include "core/EventFactory.h"
 #include "core/TaskQueue.h"
+#include "library/LibraryDataFiles.h"
+#include "model/FlexerId.h"
+#include "model/ModuleDefs.h"
 #include "resources/BinaryObject.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
@@ -14,17 +17,22 @@
 #include "ui/kit/RangeSliderControl.h"
 #include "ui/kit/RegionClickControl.h"
 #include "ui/kit/TimerSlaves.h"
+#include "ui/kit/TriggerIndicator.h"
 #include "ui/kit/UiKeys.h"
+#include "ui/kit/dialogs/EditPackDialog.h"
 #include "ui/kit/elements/BarElement.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/RangeSliderElements.h"
+#include "ui/kit/elements/SmoothingCurveElement.h"
 #include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/elements/TextElement.h"
+#include "ui/kit/elements/WaveElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
+#include "ui/svg/UiCache.h"
 
 namespace GalleryDetail
 {
@@ -171,6 +179,44 @@ public:
         return list;
     }
 
+    AttributeList smoothingCurve() const
+    {
+        auto list = createSmoothingGraph (TimeFlexerId, Defs::Band::mid);
+        const auto& a = SmoothingCurveElementAttributes::get();
+        list.set (a.OVER, getAccentColour().brighter (0.3f));
+        list.set (a.DISABLED, getColours().buttonBackDisabled.brighter (0.5f));
+        list.set (a.HANDLE_DISABLED, getColours().buttonBackDisabled.brighter (0.3f));
+        return list;
+    }
+
+    AttributeListSet wavePreview() const { return createWaveButtonPreview (TimeFlexerId, Defs::Band::mid); }
+
+    AttributeList triggerLight() const { return createTriggerIndicatorLight (TimeFlexerId, Defs::Band::mid); }
+
+    AttributeList dialogFrame() const
+    {
+        AttributeList list;
+        list.set (Box::backAttribute(), getColours().backgroundLight);
+        return list;
+    }
+
+    AttributeList dialogTitle() const
+    {
+        auto list = createOnColouredLabel (getColours().textOver);
+        list.set (LabelElement::fontAttribute(), OptionalFont (juce::Font (14.0f, juce::Font::bold)));
+        list.set (LabelElement::justificationAttribute(), juce::Justification (juce::Justification::topLeft));
+        return list;
+    }
+
+    AttributeList textHint() const
+    {
+        auto list = createOnColouredLabel (getColours().dimText);
+        list.set (LabelElement::fontAttribute(), OptionalFont (juce::Font (13.0f)));
+        list.set (LabelElement::justificationAttribute(), juce::Justification (juce::Justification::topLeft));
+        list.set (LabelElement::bordersAttribute(), juce::BorderSize<float> (6.0f, 6.0f, 0.0f, 4.0f));
+        return list;
+    }
+
     AttributeList textEntry() const
     {
         AttributeList list;
@@ -243,6 +289,7 @@ KitGallery::KitGallery (bool highContrast)
     m_provider.addExternalService<EventFactory> (ServiceDomain::editor, factoryPointer);
     m_provider.addService<BxMouse> (ServiceDomain::editor, std::make_unique<BxMouse>());
     m_provider.addService<TimerSlaves> (ServiceDomain::editor, std::make_unique<TimerSlaves> (m_provider));
+    m_provider.addService<UiCache> (ServiceDomain::editor, std::make_unique<UiCache>());
     StylesCache::registerIn (m_provider);
     m_provider.addService<StylesBase> (ServiceDomain::editor,
                                        std::make_unique<GalleryDetail::GalleryStyles> (highContrast));
@@ -431,6 +478,109 @@ std::vector<KitGallery::Item> KitGallery::render()
         auto* control = button.get();
         specimens.push_back (
             { "SvgElement", std::move (button), [control] (ControlState s) { forceState (*control, s); } });
+    }
+
+    {
+        auto state = std::make_shared<FloatState> (0.45f);
+        auto owner = std::make_unique<MoveControl> (sp, ValueAdapterCarrier (*state));
+        owner->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        owner->addPart (PartKeys::FRONT, new SmoothingCurveElement (sp, StyleWrapper (&S::smoothingCurve)));
+        owner->setSize (40, 40);
+        auto* control = owner.get();
+        specimens.emplace_back ("SmoothingCurveElement",
+                                std::move (owner),
+                                [control, state] (ControlState s) { forceState (*control, s); });
+    }
+    {
+        auto button = std::make_unique<ClickControl> (sp);
+        button->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::buttonBack)));
+        auto* wave = new WaveElement (sp, StyleWrapper (&S::wavePreview));
+        button->addPart (PartKeys::FRONT, wave);
+        button->setSize (60, 30);
+        std::vector<float> samples (8192);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.8f * std::sin (juce::MathConstants<float>::twoPi * (float) i / (float) samples.size());
+        wave->setSamples (samples.data(), (int) samples.size());
+        auto* control = button.get();
+        specimens.emplace_back ("WaveElement",
+                                std::move (button),
+                                [control] (ControlState s) { forceState (*control, s); });
+    }
+    {
+        // The indicator's light just after a trigger: one tick into its fade.
+        auto trigger = std::make_shared<BoolState> (false);
+        auto panel = std::make_unique<Box> (sp, StyleWrapper (&S::panel));
+        panel->setSize (24, 24);
+        auto* light = new Box (sp, StyleWrapper (&S::triggerLight));
+        light->setBounds (6, 6, 12, 12);
+        panel->addChildComponent (light);
+        auto indicator = std::make_shared<TriggerIndicator> (sp);
+        indicator->setTarget (light, 0.75f);
+        indicator->listenTo (*trigger);
+        specimens.emplace_back ("TriggerIndicator",
+                                std::move (panel),
+                                [trigger, indicator] (ControlState)
+                                {
+                                    trigger->set (! trigger->getValue());
+                                    indicator->tick();
+                                });
+    }
+    {
+        // The pack profile dialog on a layer of its own, with a pack picture stored in a scratch data folder.
+        auto layer = std::make_unique<BxComponent> (sp);
+        layer->setSize (760, 400);
+        // A scratch data folder, removed with the specimen.
+        auto data = std::shared_ptr<juce::File> (new juce::File (juce::File::createTempFile ("gallery-packs")),
+                                                 [] (juce::File* f)
+                                                 {
+                                                     f->deleteRecursively();
+                                                     delete f;
+                                                 });
+        const auto folder = data->getFullPathName();
+        juce::Image picture (juce::Image::RGB, EditPackDialog::imageWidth, EditPackDialog::imageHeight, true);
+        {
+            juce::Graphics g (picture);
+            g.setGradientFill (juce::ColourGradient (juce::Colours::darkslateblue,
+                                                     0.0f,
+                                                     0.0f,
+                                                     juce::Colours::darkorange,
+                                                     156.0f,
+                                                     100.0f,
+                                                     false));
+            g.fillAll();
+        }
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (picture, png);
+        const auto hash = LibraryDataFiles::contentHash (png.getMemoryBlock());
+        const juce::File stored (LibraryDataFiles::presetDataFilePath (folder, hash));
+        stored.getParentDirectory().createDirectory();
+        stored.replaceWithData (png.getData(), png.getDataSize());
+
+        auto* dialog = new EditPackDialog ("Edit Pack Profile",
+                                           739,
+                                           380,
+                                           PackInfo{ "Gallery", "Warm pads and slow swells.", hash },
+                                           { EditPackDialog::teaserField() },
+                                           folder);
+        dialog->m_styles.frame = StyleWrapper (&S::dialogFrame);
+        dialog->m_styles.title = StyleWrapper (&S::dialogTitle);
+        dialog->m_styles.buttonBack = StyleWrapper (&S::buttonBack);
+        dialog->m_styles.buttonLabel = StyleWrapper (&S::buttonLabel);
+        dialog->m_styles.text = StyleWrapper (&S::text);
+        dialog->m_styles.note = StyleWrapper (&S::text);
+        dialog->m_styles.textEntry = StyleWrapper (&S::textEntry);
+        dialog->m_styles.textEntryBack = StyleWrapper (&S::buttonBack);
+        dialog->m_styles.textEntryHint = StyleWrapper (&S::textHint);
+        dialog->wire (sp, layer.get());
+        dialog->open ({});
+        std::vector<ClickControl*> buttons (dialog->getButtons());
+        specimens.emplace_back ("EditPackDialog",
+                                std::move (layer),
+                                [buttons, data] (ControlState s)
+                                {
+                                    for (auto* button : buttons)
+                                        forceState (*button, s);
+                                });
     }
 
     std::vector<Item> items;

@@ -1,8 +1,10 @@
+#include "EditorShell.h"
 #include "Gallery.h"
 
 #include <iostream>
 
-// Renders every kit control in each control state into OUTPUT_FOLDER as PNG files.
+// Renders every kit control in each control state into OUTPUT_FOLDER as PNG files, and the opened editor as
+// "editor_shell.png".
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -21,6 +23,16 @@ int main (int argc, char** argv)
         const auto count =
             KitGallery::writeImages (gallery.render(), highContrast ? folder.getChildFile ("high-contrast") : folder);
         written = count < 0 || written < 0 ? -1 : written + count;
+    }
+
+    if (written >= 0)
+    {
+        const auto shell = renderEditorShell();
+        juce::PNGImageFormat png;
+        juce::FileOutputStream out (folder.getChildFile ("editor_shell.png"));
+        const bool ok = shell.isValid() && out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
+                        && png.writeImageToStream (shell, out);
+        written = ok ? written + 1 : -1;
     }
 
     if (written < 0)

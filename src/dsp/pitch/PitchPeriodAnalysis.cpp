@@ -60,8 +60,15 @@ void PitchPeriodAnalysis::smooth (const float* input, float* output) noexcept
 {
     using PitchPeriodAnalysisDetail::half;
     const auto at = [input] (int index) { return input[std::clamp (index, 0, half - 1)]; };
-    for (int t = 0; t < half; ++t)
-        output[t] = (at (t - 2) + 2.0f * at (t - 1) + 3.0f * at (t) + 2.0f * at (t + 1) + at (t + 2)) / 9.0f;
+    const auto edge = [&at, output] (int t)
+    { output[t] = (at (t - 2) + 2.0f * at (t - 1) + 3.0f * at (t) + 2.0f * at (t + 1) + at (t + 2)) / 9.0f; };
+    edge (0);
+    edge (1);
+    // Inside the range no index needs clamping.
+    for (int t = 2; t < half - 2; ++t)
+        output[t] = (input[t - 2] + 2.0f * input[t - 1] + 3.0f * input[t] + 2.0f * input[t + 1] + input[t + 2]) / 9.0f;
+    edge (half - 2);
+    edge (half - 1);
 }
 
 int PitchPeriodAnalysis::pickPeaks (const float* y,
@@ -119,8 +126,7 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
     const double a = m_detector.getRateRatio();
     const int delay = k + std::max (7, offset + m_readOffset);
     const double span = (double) (int) (frameLength / a);
-    for (int i = 0; i < frameLength; ++i)
-        buffer (Buffer::frame)[i] = m_reader.read (*history, delay, span - i / a, 1.0 / a).left;
+    m_reader.readLeft (*history, delay, span, a, 1.0 / a, buffer (Buffer::frame), frameLength);
 }
 
 int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
@@ -128,44 +134,48 @@ int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
     using PitchPeriodAnalysisDetail::half;
     constexpr int N = frameLength;
     auto* fft = m_detector.getFft (true);
+    const float* frame = buffer (Buffer::frame);
+    float* padded = buffer (Buffer::padded);
+    float* spectrum = buffer (Buffer::spectrum);
+    float* nsdf = buffer (Buffer::nsdf);
+    float* smoothed = buffer (Buffer::smoothed);
 
-    std::copy_n (buffer (Buffer::frame), N, buffer (Buffer::padded));
-    std::fill_n (buffer (Buffer::padded) + N, N, 0.0f);
-    fft->forwardOrdered (buffer (Buffer::padded), buffer (Buffer::spectrum));
-    buffer (Buffer::spectrum)[0] = 0.0f;
-    buffer (Buffer::spectrum)[1] = 0.0f;
+    std::copy_n (frame, N, padded);
+    std::fill_n (padded + N, N, 0.0f);
+    fft->forwardOrdered (padded, spectrum);
+    spectrum[0] = 0.0f;
+    spectrum[1] = 0.0f;
     for (int j = 1; j < N; ++j)
     {
-        const float re = buffer (Buffer::spectrum)[2 * j], im = buffer (Buffer::spectrum)[2 * j + 1];
-        buffer (Buffer::spectrum)[2 * j] = re * re + im * im;
-        buffer (Buffer::spectrum)[2 * j + 1] = 0.0f;
+        const float re = spectrum[2 * j], im = spectrum[2 * j + 1];
+        spectrum[2 * j] = re * re + im * im;
+        spectrum[2 * j + 1] = 0.0f;
     }
-    fft->transform (buffer (Buffer::spectrum), buffer (Buffer::spectrum), true, FftPffft::ordered);
+    fft->transform (spectrum, spectrum, true, FftPffft::ordered);
 
     double energy = 0.0;
     for (int i = 0; i < N; ++i)
-        energy += (double) buffer (Buffer::frame)[i] * buffer (Buffer::frame)[i];
+        energy += (double) frame[i] * frame[i];
     double m = 2.0 * energy;
     for (int t = 0; t < N; ++t)
     {
         if (t > 0)
-            m -= (double) buffer (Buffer::frame)[t - 1] * buffer (Buffer::frame)[t - 1]
-                 + (double) buffer (Buffer::frame)[N - t] * buffer (Buffer::frame)[N - t];
-        const double r = buffer (Buffer::spectrum)[t] / (2.0 * N);
-        buffer (Buffer::nsdf)[t] = (float) (2.0 * r / std::max (0.25, m) * (1.0 - 0.2 * t / N));
+            m -= (double) frame[t - 1] * frame[t - 1] + (double) frame[N - t] * frame[N - t];
+        const double r = spectrum[t] / (2.0 * N);
+        nsdf[t] = (float) (2.0 * r / std::max (0.25, m) * (1.0 - 0.2 * t / N));
     }
 
-    smooth (buffer (Buffer::nsdf), buffer (Buffer::smoothed));
+    smooth (nsdf, smoothed);
     int zero = half;
     for (int t = 0; t < half; ++t)
-        if (buffer (Buffer::smoothed)[t] <= 0.0f)
+        if (smoothed[t] <= 0.0f)
         {
             zero = t;
             break;
         }
-    const float norm = std::max (1.0e-9f, buffer (Buffer::smoothed)[0]);
+    const float norm = std::max (1.0e-9f, smoothed[0]);
     for (int t = 0; t < half; ++t)
-        buffer (Buffer::smoothed)[t] /= norm;
+        smoothed[t] /= norm;
     return zero;
 }
 

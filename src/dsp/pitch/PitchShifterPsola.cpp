@@ -116,7 +116,9 @@ void PitchShifterPsola::reset() noexcept
 void PitchShifterPsola::pushMark (float position, float period, bool onset) noexcept
 {
     m_markHead = (m_markHead - 1) & 15;
-    m_marks[(size_t) m_markHead] = { position, period, onset };
+    m_markPositions[(size_t) m_markHead] = position;
+    m_markPeriods[(size_t) m_markHead] = period;
+    m_markOnsets[(size_t) m_markHead] = onset;
     m_markCount = std::min (m_markCount + 1, 16);
 }
 
@@ -309,7 +311,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 {
                     for (int index = 0; index < m_markCount; ++index)
                     {
-                        const auto& mk = mark (index);
+                        const auto mk = mark (index);
                         const float S = mk.position;
                         const float U = mk.period;
                         if (mk.onset && S > (float) R)
@@ -427,8 +429,8 @@ void PitchShifterPsola::process (int numSamples) noexcept
         // 11. Output; every mark moves one sample further back.
         left[i] = out.left;
         right[i] = out.right;
-        for (int index = 0; index < m_markCount; ++index)
-            mark (index).position += 1.0f;
+        for (auto& position : m_markPositions)
+            position += 1.0f;
         m_markPosition += 1.0f;
         m_sinceAnalysis = std::min (m_sinceAnalysis + 1, m_detectionInterval);
     }

@@ -90,7 +90,11 @@ private:
 
     void updateDelays (int lookAhead) noexcept;
     void pushMark (float position, float period, bool onset) noexcept;
-    Mark& mark (int newestFirst) noexcept { return m_marks[(size_t) ((m_markHead + newestFirst) & 15)]; }
+    Mark mark (int newestFirst) const noexcept
+    {
+        const auto slot = (size_t) ((m_markHead + newestFirst) & 15);
+        return { m_markPositions[slot], m_markPeriods[slot], m_markOnsets[slot] };
+    }
     Grain& grain (int oldestFirst) noexcept { return m_grains[(size_t) ((m_grainHead + oldestFirst) & 127)]; }
     void appendGrain (const Grain& grain) noexcept;
     void appendOnsetGrain (float position, float period) noexcept;
@@ -126,7 +130,10 @@ private:
     PitchRatioRing m_formantRing;
     StereoPort m_detectorBlock;
 
-    std::array<Mark, 16> m_marks{};
+    // The mark queue by field, so that moving every position on is one vector add (unused slots move too).
+    alignas (16) std::array<float, 16> m_markPositions{};
+    std::array<float, 16> m_markPeriods{};
+    std::array<bool, 16> m_markOnsets{};
     int m_markHead = 0;
     int m_markCount = 0;
     std::array<Grain, 128> m_grains{};

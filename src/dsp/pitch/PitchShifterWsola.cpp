@@ -1,5 +1,6 @@
 #include "dsp/pitch/PitchShifterWsola.h"
 
+#include "dsp/FftPffft.h"
 #include "state/ValueAdapter.h"
 
 #include <algorithm>
@@ -85,7 +86,18 @@ void PitchShifterWsola::sampleRateChanged (double sampleRate)
 
     const int longestGrain = grainLengthFor (2);
     m_searchReference.assign ((size_t) (2 * std::max (1, m_fadeLength)), 0.0f);
-    m_searchSpan.assign ((size_t) (2 * (searchRangeFor (longestGrain) + m_fadeLength + 1)), 0.0f);
+    const int longestRange = searchRangeFor (longestGrain);
+    m_searchSpan.assign ((size_t) (2 * (longestRange + m_fadeLength + 1)), 0.0f);
+    const int fftSize = std::max (32, PitchShifterMath::powerOfTwoAtLeast (longestRange + m_fadeLength + 1));
+    m_searchFft = std::make_unique<FftPffft> (fftSize);
+    m_searchTime = FftPffft::allocate (fftSize);
+    m_searchReferenceTime = FftPffft::allocate (fftSize);
+    m_searchSpanTime = FftPffft::allocate (fftSize);
+    m_searchReferenceSpectrum = FftPffft::allocate (fftSize);
+    m_searchSpanSpectrum = FftPffft::allocate (fftSize);
+    m_searchProduct = FftPffft::allocate (fftSize);
+    m_searchCosts.assign ((size_t) std::max (1, longestRange), 0.0);
+    m_searchLower.assign ((size_t) std::max (1, longestRange), 0.0);
     reset();
 }
 
@@ -197,19 +209,113 @@ int PitchShifterWsola::searchBestDelay (int k, float currentPosition, int oldest
 
     int best = 0;
     float bestCost = std::numeric_limits<float>::max();
-    for (int w = 0; w < range; ++w)
+    const auto consider = [&] (int w) noexcept
     {
         const float left = channelCost (ref[0], span[0] + w, bestCost);
         if (left >= bestCost)
-            continue;
+            return;
         const float cost = std::max (left, channelCost (ref[1], span[1] + w, bestCost));
         if (cost < bestCost)
         {
             bestCost = cost;
             best = w;
         }
+    };
+
+    // The costs of all candidates, from the channels' energies and their cross-correlation with the reference (by
+    // FFT), each within a bound of the exact cost: only the candidates that can still be the cheapest are measured
+    // exactly, so the search picks the same delay as measuring every candidate would.
+    if (screenCandidates (ref, span, range))
+    {
+        const double* lower = m_searchLower.data();
+        const double upper = m_searchUpper;
+        for (int w = 0; w < range && bestCost > 0.0f; ++w)
+            if (lower[w] <= upper)
+                consider (w);
     }
+    else
+        for (int w = 0; w < range; ++w)
+            consider (w);
     return oldestDelay - best;
+}
+
+bool PitchShifterWsola::screenCandidates (float* const* ref, float* const* span, int range) noexcept
+{
+    const int L2 = m_fadeLength;
+    if (m_searchFft == nullptr || range < 64 || L2 < 32 || range + L2 > m_searchFft->getSize())
+        return false;
+
+    const int size = m_searchFft->getSize();
+    const int spanLength = range + L2;
+    float* time = m_searchTime.get();
+    float* referenceTime = m_searchReferenceTime.get();
+    float* spanTime = m_searchSpanTime.get();
+    // Beyond the reference the transform's input stays zero (it has the same length until the rate changes). What
+    // lies beyond the span does not matter: the correlations read never reach it.
+    double* bounds = m_searchLower.data();
+    double* costs = m_searchCosts.data();
+    for (int c = 0; c < 2; ++c)
+    {
+        // Correlation as a convolution with the reversed reference: C(w) = conv[w + L2 - 1].
+        double referenceEnergy = 0.0;
+        for (int j = 0; j < L2; ++j)
+        {
+            referenceTime[L2 - 1 - j] = ref[c][j];
+            referenceEnergy += (double) ref[c][j] * ref[c][j];
+        }
+        m_searchFft->forward (referenceTime, m_searchReferenceSpectrum.get());
+        double spanEnergy = 0.0;
+        for (int t = 0; t < spanLength; ++t)
+        {
+            spanTime[t] = span[c][t];
+            spanEnergy += (double) span[c][t] * span[c][t];
+        }
+        m_searchFft->forward (spanTime, m_searchSpanSpectrum.get());
+        std::fill_n (m_searchProduct.get(), size, 0.0f);
+        m_searchFft->multiplySpectra (m_searchReferenceSpectrum.get(),
+                                      m_searchSpanSpectrum.get(),
+                                      m_searchProduct.get(),
+                                      FftPffft::unordered);
+        m_searchFft->inverse (m_searchProduct.get(), time);
+
+        // Generous bounds: the transforms' rounding is far below 1e-4 of the norms' product, the exact sum's far
+        // below 1e-5 of the energies.
+        const double correlationSlack = 1.0e-4 * std::sqrt (referenceEnergy * spanEnergy);
+        double window = 0.0;
+        for (int j = 0; j < L2; ++j)
+            window += (double) span[c][j] * span[c][j];
+        for (int w = 0; w < range; ++w)
+        {
+            if (w > 0)
+                window += (double) span[c][w + L2 - 1] * span[c][w + L2 - 1] - (double) span[c][w - 1] * span[c][w - 1];
+            const double correlation = (double) time[w + L2 - 1] / (double) size;
+            const double cost = referenceEnergy + std::max (0.0, window) - 2.0 * correlation;
+            const double slack = correlationSlack + 1.0e-5 * (referenceEnergy + std::max (0.0, window));
+            if (c == 0)
+            {
+                costs[w] = cost;
+                bounds[w] = slack;
+            }
+            else
+            {
+                costs[w] = std::max (costs[w], cost);
+                bounds[w] = std::max (bounds[w], slack);
+            }
+        }
+        if (! std::isfinite (referenceEnergy) || ! std::isfinite (spanEnergy))
+            return false;
+    }
+
+    double upper = std::numeric_limits<double>::infinity();
+    for (int w = 0; w < range; ++w)
+    {
+        if (! std::isfinite (costs[w]))
+            return false;
+        upper = std::min (upper, costs[w] + bounds[w]);
+        bounds[w] = costs[w] - bounds[w];
+    }
+    m_searchUpper = upper;
+    return true;
 }
 
 void PitchShifterWsola::process (int numSamples) noexcept
@@ -229,18 +335,26 @@ void PitchShifterWsola::process (int numSamples) noexcept
     m_band.expand (n);
     m_input->write (m_band, n);
     m_ratios.write (m_pitchRatios, n);
-    for (int c = 0; c < 2; ++c)
     {
-        const float* x = m_band.getChannel (c);
-        float* y = m_lowpassBlock.getChannel (c);
-        float s = m_lowpassState[(size_t) c];
+        // Both channels in one pass: their filters run side by side instead of waiting on one another.
+        const float* x0 = m_band.getChannel (0);
+        const float* x1 = m_band.getChannel (1);
+        float* y0 = m_lowpassBlock.getChannel (0);
+        float* y1 = m_lowpassBlock.getChannel (1);
+        const float gain = m_lowpassGain;
+        float s0 = m_lowpassState[0], s1 = m_lowpassState[1];
         for (int i = 0; i < n; ++i)
         {
-            const float v = (x[i] - s) * m_lowpassGain;
-            y[i] = s + v;
-            s = y[i] + v;
+            const float v0 = (x0[i] - s0) * gain;
+            const float v1 = (x1[i] - s1) * gain;
+            const float out0 = s0 + v0;
+            const float out1 = s1 + v1;
+            y0[i] = out0;
+            y1[i] = out1;
+            s0 = out0 + v0;
+            s1 = out1 + v1;
         }
-        m_lowpassState[(size_t) c] = s;
+        m_lowpassState = { s0, s1 };
     }
     m_lowpassBlock.setVarying (true);
     m_lowpassed->write (m_lowpassBlock, n);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AudioClient.h"
+#include "dsp/FftPffft.h"
 #include "dsp/RingBuffer.h"
 #include "dsp/SamplerateListener.h"
 #include "dsp/pitch/PitchShifterQueues.h"
@@ -79,6 +80,9 @@ private:
     void addVoice (const Voice& voice) noexcept;
     void startOnsetVoice (float position, float increment) noexcept;
     float ratioAt (int back) const noexcept;
+    /** Bounds on every candidate's cost (m_searchLower, m_searchUpper) from the FFT correlation; false when the
+        search is too small for it or the signal is not finite. */
+    bool screenCandidates (float* const* ref, float* const* span, int range) noexcept;
 
     StereoPort& m_band;
     const MonoPort& m_pitchRatios;
@@ -104,6 +108,16 @@ private:
     std::array<float, 2> m_lowpassState{};
     std::vector<float> m_searchReference;
     std::vector<float> m_searchSpan;
+    std::unique_ptr<FftPffft> m_searchFft;
+    FftPffft::Buffer m_searchTime;
+    FftPffft::Buffer m_searchReferenceTime;
+    FftPffft::Buffer m_searchSpanTime;
+    FftPffft::Buffer m_searchReferenceSpectrum;
+    FftPffft::Buffer m_searchSpanSpectrum;
+    FftPffft::Buffer m_searchProduct;
+    std::vector<double> m_searchCosts;
+    std::vector<double> m_searchLower;
+    double m_searchUpper = 0.0;
 
     std::array<Voice, 8> m_voices{};
     int m_numVoices = 0;

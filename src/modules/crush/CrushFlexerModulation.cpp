@@ -65,7 +65,7 @@ float CrushFlexerModulation::holdStepFor (float decimateLane, float sampleRate) 
     return std::max (1e-12f, std::exp (5.240677f * t + 5.4586487f) - 225.96f) / sampleRate;
 }
 
-void CrushFlexerModulation::draw (std::uint32_t& state, float& u1, float& u2) noexcept
+inline void CrushFlexerModulation::draw (std::uint32_t& state, float& u1, float& u2) noexcept
 {
     state = 214013u * state + 2531011u;
     u1 = static_cast<float> (static_cast<std::int32_t> (state)) * (1.0f / 2147483648.0f);
@@ -73,7 +73,7 @@ void CrushFlexerModulation::draw (std::uint32_t& state, float& u1, float& u2) no
     u2 = static_cast<float> (static_cast<std::int32_t> (state)) * (1.0f / 2147483648.0f);
 }
 
-float CrushFlexerModulation::staircase (Stage& stage, float value, float inv) noexcept
+inline float CrushFlexerModulation::staircase (Stage& stage, float value, float inv) noexcept
 {
     // A value that stays where it was (the offset without dither) stays on its step.
     if (value == stage.value && inv == stage.inv)
@@ -131,9 +131,13 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     const float constantG = filterGainOf (constantE);
     const float constantSteps = stepsFor (bits[0]);
 
-    // What the lanes make of each sample is the same for both channels: worked out once, before the channels run.
+    // What the lanes make of each sample is the same for both channels: worked out once, before the channels run;
+    // only for sample 0 when every lane it depends on is constant over the block.
     auto& lanes = m_laneValues;
-    for (int i = 0; i < n; ++i)
+    const bool lanesVarying = bits.isVarying() || push.isVarying() || decimate.isVarying() || treble.isVarying();
+    const int laneCount = lanesVarying ? n : std::min (n, 1);
+    const int laneMask = lanesVarying ? -1 : 0; // sample i reads lane entry i & laneMask
+    for (int i = 0; i < laneCount; ++i)
     {
         const float bitsLane = at (bits, i);
         const float d = std::clamp (bitsLane, 0.0f, 1.0f);
@@ -156,96 +160,104 @@ void CrushFlexerModulation::process (int numSamples) noexcept
         }
     }
 
-    for (int c = 0; c < 2; ++c)
+    // One sample of one channel. The two channels run side by side in one loop, on copies of their memory, so that
+    // their two chains of dependent steps overlap.
+    const auto step = [&](Channel & ch, float sample, int i) noexcept __attribute__ ((always_inline))
     {
-        auto& ch = m_channels[(size_t) c];
-        float* x = band.getChannel (c);
-        for (int i = 0; i < n; ++i)
+        const float pushValue = at (push, i);
+        const auto li = (size_t) (i & laneMask);
+
+        // 1. Quantise.
+        const float steps = lanes.steps[li];
+        const float inv = lanes.inv[li];
+        float q = 0.0f;
+        if (dither)
         {
-            const float pushValue = at (push, i);
-            float sample = x[i];
+            float u1, u2;
+            draw (ch.quantiserSeed, u1, u2);
+            q = (u1 + u2) * 0.25f;
+        }
+        const float offset = 0.5f + 0.499f * pushValue + q;
+        const float scaled = steps * sample + offset;
+        const float offsetPart = staircase (ch.offsetStage, offset, inv);
+        const float signalPart = staircase (ch.signalStage, scaled, inv);
+        if (steps != 32768.0f)
+            sample = signalPart - offsetPart;
 
-            // 1. Quantise.
-            const float steps = lanes.steps[(size_t) i];
-            const float inv = lanes.inv[(size_t) i];
-            float q = 0.0f;
-            if (dither)
-            {
-                float u1, u2;
-                draw (ch.quantiserSeed, u1, u2);
-                q = (u1 + u2) * 0.25f;
-            }
-            const float offset = 0.5f + 0.499f * pushValue + q;
-            const float scaled = steps * sample + offset;
-            const float offsetPart = staircase (ch.offsetStage, offset, inv);
-            const float signalPart = staircase (ch.signalStage, scaled, inv);
-            if (steps != 32768.0f)
-                sample = signalPart - offsetPart;
+        // 2. Level compensation.
+        sample *= lanes.level[li];
 
-            // 2. Level compensation.
-            sample *= lanes.level[(size_t) i];
-
-            // 3. Hold.
-            if (! holdActive)
-            {
-                ch.filterOut.fill (sample);
-                ch.filterState.fill (sample);
-                ch.held = sample;
-                ch.previousInput = sample;
-            }
-            else
-            {
-                const float e0 = lanes.holdStep[(size_t) i];
-                const float g = lanes.filterGain[(size_t) i];
-                float filtered = sample;
-                if (damp)
-                    for (size_t k = 0; k < 8; ++k)
-                    {
-                        const float v = (filtered - ch.filterState[k]) * g;
-                        const float out = ch.filterState[k] + v;
-                        ch.filterState[k] = out + v;
-                        ch.filterOut[k] = out;
-                        filtered = out;
-                    }
-
-                const float j = at (jitter, i) * at (jitter, i);
-                float u1, u2;
-                draw (ch.holdSeed, u1, u2);
-                const float r = (u1 + u2) * 0.5f;
-                const float e = std::clamp (e0 * (1.0f + 10.0f * (j * r - 0.27182817f * j * j)), 0.0f, 1.0f);
-
-                float held = ch.held;
-                if (ch.phase + e >= 1.0f)
+        // 3. Hold.
+        if (! holdActive)
+        {
+            ch.filterOut.fill (sample);
+            ch.filterState.fill (sample);
+            ch.held = sample;
+            ch.previousInput = sample;
+        }
+        else
+        {
+            const float e0 = lanes.holdStep[li];
+            const float g = lanes.filterGain[li];
+            float filtered = sample;
+            if (damp)
+                for (size_t k = 0; k < 8; ++k)
                 {
-                    const float u = std::clamp ((1.0f - ch.phase) / e, 0.0f, 1.0f);
-                    const float next = ch.previousInput + (filtered - ch.previousInput) * u;
-                    held = u * ch.held + (1.0f - u) * next;
-                    ch.held = next;
+                    const float v = (filtered - ch.filterState[k]) * g;
+                    const float out = ch.filterState[k] + v;
+                    ch.filterState[k] = out + v;
+                    ch.filterOut[k] = out;
+                    filtered = out;
                 }
 
-                const float w = std::clamp (1.0f - 100.0f * (1.0f - e), 0.0f, 1.0f);
-                const float fade = w * w * (3.0f - 2.0f * w);
-                sample = held + (filtered - held) * fade;
+            const float j = at (jitter, i) * at (jitter, i);
+            float u1, u2;
+            draw (ch.holdSeed, u1, u2);
+            const float r = (u1 + u2) * 0.5f;
+            const float e = std::clamp (e0 * (1.0f + 10.0f * (j * r - 0.27182817f * j * j)), 0.0f, 1.0f);
 
-                const float advanced = ch.phase + e;
-                ch.phase = advanced - std::floor (advanced);
-                ch.previousInput = filtered;
-            }
-
-            // 4. Treble.
-            if (trebleActive)
+            float held = ch.held;
+            if (ch.phase + e >= 1.0f)
             {
-                const float v = (sample - ch.trebleState) * trebleGain;
-                const float lp = ch.trebleState + v;
-                ch.trebleState = lp + v;
-                sample = lp + (sample - lp) * lanes.treble[(size_t) i];
+                const float u = std::clamp ((1.0f - ch.phase) / e, 0.0f, 1.0f);
+                const float next = ch.previousInput + (filtered - ch.previousInput) * u;
+                held = u * ch.held + (1.0f - u) * next;
+                ch.held = next;
             }
 
-            // 5. DC removal at 10 Hz.
-            const float v = (sample - ch.dcState) * dcGain;
-            const float lp = ch.dcState + v;
-            ch.dcState = lp + v;
-            x[i] = sample - lp;
+            const float w = std::clamp (1.0f - 100.0f * (1.0f - e), 0.0f, 1.0f);
+            const float fade = w * w * (3.0f - 2.0f * w);
+            sample = held + (filtered - held) * fade;
+
+            const float advanced = ch.phase + e;
+            ch.phase = advanced - std::floor (advanced);
+            ch.previousInput = filtered;
         }
+
+        // 4. Treble.
+        if (trebleActive)
+        {
+            const float v = (sample - ch.trebleState) * trebleGain;
+            const float lp = ch.trebleState + v;
+            ch.trebleState = lp + v;
+            sample = lp + (sample - lp) * lanes.treble[li];
+        }
+
+        // 5. DC removal at 10 Hz.
+        const float v = (sample - ch.dcState) * dcGain;
+        const float lp = ch.dcState + v;
+        ch.dcState = lp + v;
+        return sample - lp;
+    };
+
+    Channel left = m_channels[0], right = m_channels[1];
+    float* l = band.getChannel (0);
+    float* r = band.getChannel (1);
+    for (int i = 0; i < n; ++i)
+    {
+        l[i] = step (left, l[i], i);
+        r[i] = step (right, r[i], i);
     }
+    m_channels[0] = left;
+    m_channels[1] = right;
 }

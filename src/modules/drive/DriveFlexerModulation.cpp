@@ -174,12 +174,167 @@ float driveSoftSquare (float s, float exponent) noexcept
     return std::copysign (shaped, s);
 }
 
-/** Applies `curve` to the Factor sub-samples of one base-rate sample of one channel. */
-template <int Factor, typename Curve>
-inline void driveShapeSubSamples (float* x, Curve&& curve) noexcept
+/** Applies `curve` to the sub-samples begin .. end - 1 of one channel, in order. A curve without memory gives a loop
+    the compiler can run four sub-samples at a time. */
+template <typename Curve>
+inline void driveShapeSpan (float* x, int begin, int end, Curve curve) noexcept
 {
-    for (int j = 0; j < Factor; ++j)
-        x[j] = curve (x[j]);
+    for (int k = begin; k < end; ++k)
+        x[k] = curve (x[k]);
+}
+
+/** Soft Clip over the sub-samples begin .. end - 1 of one channel, four at a time: the same operations in the same
+    order as softClip (the minimum and maximum against 0 taken with the operands in the order that keeps a -0 and a
+    NaN where std::min and std::max keep them), so every result is the scalar one. */
+inline void driveSoftClipSpan (float* x, int begin, int end, float gain, float compensation) noexcept
+{
+    int k = begin;
+#if defined(__SSE__) || defined(_M_X64)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    const __m128 upper = _mm_set1_ps (0.666666687f);
+    const __m128 lowerLimit = _mm_set1_ps (1.5f);
+    const __m128 g = _mm_set1_ps (gain);
+    const __m128 c = _mm_set1_ps (compensation);
+    for (; k + 4 <= end; k += 4)
+    {
+        const __m128 y = _mm_mul_ps (_mm_loadu_ps (x + k), g);
+        const __m128 lo = _mm_min_ps (zero, y); // (0 < y) ? 0 : y, as std::min (y, 0)
+        const __m128 hi = _mm_max_ps (zero, y); // (0 > y) ? 0 : y, as std::max (y, 0)
+        const __m128 lo2 = _mm_mul_ps (lo, lo);
+        const __m128 lo3 = _mm_mul_ps (lo2, lo);
+        const __m128 lo4 = _mm_mul_ps (lo2, lo2);
+        const __m128 lo5 = _mm_mul_ps (lo4, lo);
+        const __m128 loSign = _mm_and_ps (lo, sign);
+        const __m128 signedLo2 = _mm_or_ps (_mm_andnot_ps (sign, lo2), loSign);
+        const __m128 signedLo4 = _mm_or_ps (_mm_andnot_ps (sign, lo4), loSign);
+        __m128 s = _mm_add_ps (_mm_add_ps (signedLo2, lo), lo3);
+        s = _mm_add_ps (_mm_add_ps (_mm_add_ps (s, signedLo4), lo5), _mm_mul_ps (upper, hi));
+        const __m128 z = _mm_div_ps (s, _mm_add_ps (_mm_andnot_ps (sign, s), one));
+        const __m128 r = _mm_add_ps (_mm_mul_ps (lowerLimit, _mm_max_ps (zero, z)), _mm_min_ps (zero, z));
+        _mm_storeu_ps (x + k, _mm_mul_ps (r, c));
+    }
+#endif
+    for (; k < end; ++k)
+        x[k] = softClip (x[k] * gain) * compensation;
+}
+
+/** Shapes the sub-samples begin .. end - 1 of one channel with a style's curve for one frame; the clip styles carry
+    the channel's history from sub-sample to sub-sample. */
+template <int Factor>
+void driveShapeRun (int style,
+                    const DriveFrame& f,
+                    float* x,
+                    double& hardClipHistory,
+                    double& hardSquareHistory,
+                    int begin,
+                    int end) noexcept
+{
+    // The frame's values as locals: the compiler may then keep them in registers across the loops.
+    const float gain = f.gain, compensation = f.compensation, offset = f.offset, reference = f.reference;
+    switch (style)
+    {
+        case 0:
+            driveSoftClipSpan (x, begin, end, gain, compensation);
+            break;
+        case 1:
+        {
+            const float knee = f.knee, r2 = f.kneeR2, r2x = f.kneeR2x;
+            driveShapeSpan (x,
+                            begin,
+                            end,
+                            [=] (float s) { return smoothClip (gain * s, knee, r2, r2x) * compensation; });
+            break;
+        }
+        case 2:
+        {
+            driveShapeSpan (x,
+                            begin,
+                            end,
+                            [&] (float s) { return antiAliasedClip (gain * s, hardClipHistory) * compensation; });
+            break;
+        }
+        case 3:
+        {
+            const float exponent = f.exponent;
+            driveShapeSpan (x,
+                            begin,
+                            end,
+                            [=] (float s) { return driveSoftSquare<Factor> (s, exponent) * compensation; });
+            break;
+        }
+        case 4:
+        {
+            const float amount = f.amount;
+            driveShapeSpan (x,
+                            begin,
+                            end,
+                            [&] (float s) { return hardSquare (s, hardSquareHistory, amount) * compensation; });
+            break;
+        }
+        case 5:
+            driveShapeSpan (x,
+                            begin,
+                            end,
+                            [=] (float s)
+                            {
+                                const float u = (s * 0.5f * gain + offset) + 0.5f;
+                                return ((softRectifyCurve (u) - reference) * 2.0f) * compensation;
+                            });
+            break;
+        case 6:
+            driveShapeSpan (x,
+                            begin,
+                            end,
+                            [=] (float s)
+                            {
+                                const float u = (s * 0.5f * gain + offset) + 0.5f;
+                                return ((std::min (std::abs (u), 1.0f) - reference) * 2.0f) * compensation;
+                            });
+            break;
+        case 7:
+            driveShapeSpan (x,
+                            begin,
+                            end,
+                            [=] (float s) { return (skewFold (gain * s + offset) - reference) * compensation; });
+            break;
+        case 8:
+            driveShapeSpan (x,
+                            begin,
+                            end,
+                            [=] (float s)
+                            { return 0.5f * (sineFold (2.0f * gain * s + offset) - reference) * compensation; });
+            break;
+        case 9:
+            driveShapeSpan (x,
+                            begin,
+                            end,
+                            [=] (float s)
+                            {
+                                const float t = (s * gain + offset) * 0.5f;
+                                return (triangleWave (t) - reference) * compensation;
+                            });
+            break;
+        case 10:
+            driveShapeSpan (x,
+                            begin,
+                            end,
+                            [=] (float s)
+                            {
+                                const float v = s * gain + offset;
+                                return ((v - std::trunc (v)) - offset) * compensation;
+                            });
+            break;
+        case 11:
+        {
+            const float amount = f.amount;
+            driveShapeSpan (x, begin, end, [=] (float s) { return extremeFold (s, gain, amount, compensation); });
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 /** A dot product of N floats (N a multiple of 4) in four running lanes. */
@@ -215,6 +370,59 @@ inline void driveUpsampleFour (const float* x, const float* tapMajor, float* out
         for (int r = 0; r < 4; ++r)
             lanes[r] += x[k] * tapMajor[4 * k + r];
     std::copy_n (lanes, 4, out);
+#endif
+}
+
+/** Four outputs of the N-tap decimation at once, the inputs of output m starting at a + m Step: the same sums in the
+    same order as four calls of driveDot, but four independent running sums instead of one long chain. */
+template <int N, int Step>
+inline void driveDotFour (const float* a, const float* b, float* out) noexcept
+{
+#if defined(__SSE__) || defined(_M_X64)
+    __m128 l0 = _mm_setzero_ps(), l1 = _mm_setzero_ps(), l2 = _mm_setzero_ps(), l3 = _mm_setzero_ps();
+    for (int i = 0; i < N; i += 4)
+    {
+        const __m128 t = _mm_loadu_ps (b + i);
+        l0 = _mm_add_ps (l0, _mm_mul_ps (_mm_loadu_ps (a + i), t));
+        l1 = _mm_add_ps (l1, _mm_mul_ps (_mm_loadu_ps (a + Step + i), t));
+        l2 = _mm_add_ps (l2, _mm_mul_ps (_mm_loadu_ps (a + 2 * Step + i), t));
+        l3 = _mm_add_ps (l3, _mm_mul_ps (_mm_loadu_ps (a + 3 * Step + i), t));
+    }
+    // Row m becomes column m: lane m of each sum holds one of output m's four running sums.
+    _MM_TRANSPOSE4_PS (l0, l1, l2, l3);
+    _mm_storeu_ps (out, _mm_add_ps (_mm_add_ps (l0, l1), _mm_add_ps (l2, l3)));
+#else
+    for (int m = 0; m < 4; ++m)
+        out[m] = driveDot<N> (a + m * Step, b);
+#endif
+}
+
+/** driveUpsampleFour for the four consecutive samples 0 .. 3 of `broadcast` (19 inputs, each repeated in four
+    lanes), as four independent running sums. */
+inline void driveUpsampleFourByFour (const float* broadcast, const float* tapMajor, float* out) noexcept
+{
+#if defined(__SSE__) || defined(_M_X64)
+    __m128 l0 = _mm_setzero_ps(), l1 = _mm_setzero_ps(), l2 = _mm_setzero_ps(), l3 = _mm_setzero_ps();
+    for (int k = 0; k < 16; ++k)
+    {
+        const __m128 t = _mm_loadu_ps (tapMajor + 4 * k);
+        const float* x = broadcast + 4 * k;
+        l0 = _mm_add_ps (l0, _mm_mul_ps (_mm_load_ps (x), t));
+        l1 = _mm_add_ps (l1, _mm_mul_ps (_mm_load_ps (x + 4), t));
+        l2 = _mm_add_ps (l2, _mm_mul_ps (_mm_load_ps (x + 8), t));
+        l3 = _mm_add_ps (l3, _mm_mul_ps (_mm_load_ps (x + 12), t));
+    }
+    _mm_storeu_ps (out, l0);
+    _mm_storeu_ps (out + 4, l1);
+    _mm_storeu_ps (out + 8, l2);
+    _mm_storeu_ps (out + 12, l3);
+#else
+    float lanes[4][4] = {};
+    for (int k = 0; k < 16; ++k)
+        for (int m = 0; m < 4; ++m)
+            for (int r = 0; r < 4; ++r)
+                lanes[m][r] += broadcast[4 * (k + m)] * tapMajor[4 * k + r];
+    std::copy_n (&lanes[0][0], 16, out);
 #endif
 }
 
@@ -406,113 +614,30 @@ void DriveFlexerModulation::shapeFull (int style, int count) noexcept
     const auto& drive = *m_ports.drive;
     const auto& push = *m_ports.push;
     const auto& accent = *m_ports.accent;
-    float* left = m_oversampled[0].data();
-    float* right = m_oversampled[1].data();
-
-    DriveFrame f;
-    float lastD = 0.0f, lastP = 0.0f, lastA = 0.0f;
-    bool haveFrame = false;
-
-    for (int i = 0; i < count; ++i)
+    // The sub-samples are shaped in runs of base-rate samples that share their drive, push and accent (the whole
+    // block while those are constant): one frame per run, then each channel's sub-samples of the run in order.
+    const bool varying = drive.isVarying() || push.isVarying() || accent.isVarying();
+    for (int i = 0; i < count;)
     {
         const float d = driveReadPort (drive, i);
         const float p = driveReadPort (push, i);
         const float a = driveReadPort (accent, i);
-        if (! haveFrame || ! driveSameBits (d, lastD) || ! driveSameBits (p, lastP) || ! driveSameBits (a, lastA))
-        {
-            f = driveMakeFrame<Factor> (style, d, p, a);
-            lastD = d;
-            lastP = p;
-            lastA = a;
-            haveFrame = true;
-        }
+        int end = varying ? i + 1 : count;
+        if (varying)
+            while (end < count && driveSameBits (driveReadPort (drive, end), d)
+                   && driveSameBits (driveReadPort (push, end), p) && driveSameBits (driveReadPort (accent, end), a))
+                ++end;
 
-        float* channels[2] = { left + Factor * i, right + Factor * i };
+        const DriveFrame f = driveMakeFrame<Factor> (style, d, p, a);
         for (int ch = 0; ch < 2; ++ch)
-        {
-            float* x = channels[ch];
-            switch (style)
-            {
-                case 0:
-                    driveShapeSubSamples<Factor> (x, [&] (float s) { return softClip (s * f.gain) * f.compensation; });
-                    break;
-                case 1:
-                    driveShapeSubSamples<Factor> (
-                        x,
-                        [&] (float s)
-                        { return smoothClip (f.gain * s, f.knee, f.kneeR2, f.kneeR2x) * f.compensation; });
-                    break;
-                case 2:
-                    driveShapeSubSamples<Factor> (
-                        x,
-                        [&] (float s)
-                        { return antiAliasedClip (f.gain * s, m_hardClipHistory[(size_t) ch]) * f.compensation; });
-                    break;
-                case 3:
-                    driveShapeSubSamples<Factor> (x,
-                                                  [&] (float s)
-                                                  { return driveSoftSquare<Factor> (s, f.exponent) * f.compensation; });
-                    break;
-                case 4:
-                    driveShapeSubSamples<Factor> (
-                        x,
-                        [&] (float s)
-                        { return hardSquare (s, m_hardSquareHistory[(size_t) ch], f.amount) * f.compensation; });
-                    break;
-                case 5:
-                    driveShapeSubSamples<Factor> (x,
-                                                  [&] (float s)
-                                                  {
-                                                      const float u = (s * 0.5f * f.gain + f.offset) + 0.5f;
-                                                      return ((softRectifyCurve (u) - f.reference) * 2.0f)
-                                                             * f.compensation;
-                                                  });
-                    break;
-                case 6:
-                    driveShapeSubSamples<Factor> (x,
-                                                  [&] (float s)
-                                                  {
-                                                      const float u = (s * 0.5f * f.gain + f.offset) + 0.5f;
-                                                      return ((std::min (std::abs (u), 1.0f) - f.reference) * 2.0f)
-                                                             * f.compensation;
-                                                  });
-                    break;
-                case 7:
-                    driveShapeSubSamples<Factor> (
-                        x,
-                        [&] (float s) { return (skewFold (f.gain * s + f.offset) - f.reference) * f.compensation; });
-                    break;
-                case 8:
-                    driveShapeSubSamples<Factor> (
-                        x,
-                        [&] (float s)
-                        { return 0.5f * (sineFold (2.0f * f.gain * s + f.offset) - f.reference) * f.compensation; });
-                    break;
-                case 9:
-                    driveShapeSubSamples<Factor> (x,
-                                                  [&] (float s)
-                                                  {
-                                                      const float t = (s * f.gain + f.offset) * 0.5f;
-                                                      return (triangleWave (t) - f.reference) * f.compensation;
-                                                  });
-                    break;
-                case 10:
-                    driveShapeSubSamples<Factor> (x,
-                                                  [&] (float s)
-                                                  {
-                                                      const float v = s * f.gain + f.offset;
-                                                      return ((v - std::trunc (v)) - f.offset) * f.compensation;
-                                                  });
-                    break;
-                case 11:
-                    driveShapeSubSamples<Factor> (x,
-                                                  [&] (float s)
-                                                  { return extremeFold (s, f.gain, f.amount, f.compensation); });
-                    break;
-                default:
-                    break;
-            }
-        }
+            driveShapeRun<Factor> (style,
+                                   f,
+                                   m_oversampled[(size_t) ch].data(),
+                                   m_hardClipHistory[(size_t) ch],
+                                   m_hardSquareHistory[(size_t) ch],
+                                   Factor * i,
+                                   Factor * end);
+        i = end;
     }
 }
 
@@ -564,13 +689,20 @@ void DriveFlexerModulation::upsample (int count) noexcept
 
             // All phases of one sample at once: lane r accumulates phase r's taps (laid out tap-major).
             float* out = m_oversampled[(size_t) ch].data();
-            for (int n = 0; n < count; ++n)
+            int n = 0;
+            if constexpr (Factor == 4)
             {
-                if constexpr (Factor == 4)
-                {
+                // Each input repeated in four lanes, once, so that the sums below only load.
+                float* broadcast = m_broadcast.data();
+                for (int k = 0; k < count + 15; ++k)
+                    std::fill_n (broadcast + 4 * k, 4, work[k]);
+                for (; n + 4 <= count; n += 4)
+                    driveUpsampleFourByFour (broadcast + 4 * n, taps.upTapMajor.data(), out + 4 * n);
+                for (; n < count; ++n)
                     driveUpsampleFour (work + n, taps.upTapMajor.data(), out + 4 * n);
-                    continue;
-                }
+            }
+            for (; n < count; ++n)
+            {
                 float lanes[Factor] = {};
                 for (int k = 0; k < 16; ++k)
                 {
@@ -611,7 +743,18 @@ void DriveFlexerModulation::decimate (int count) noexcept
             std::memcpy (work + kept, m_oversampled[(size_t) ch].data(), sizeof (float) * (size_t) (Factor * count));
 
             float* out = signal.getChannel (ch);
-            for (int n = 0; n < count; ++n)
+            int n = 0;
+            for (; n + 4 <= count; n += 4)
+            {
+                float sums[4];
+                driveDotFour<numTaps, Factor> (work + Factor * n, taps.prototype.data(), sums);
+                for (int m = 0; m < 4; ++m)
+                {
+                    out[n + m] = decimator.delayed;
+                    decimator.delayed = sums[m];
+                }
+            }
+            for (; n < count; ++n)
             {
                 const float sum = driveDot<numTaps> (work + Factor * n, taps.prototype.data());
                 out[n] = decimator.delayed;

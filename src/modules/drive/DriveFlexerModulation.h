@@ -140,5 +140,6 @@ private:
     std::array<Decimator, 2> m_down2{}, m_down4{};
     std::array<std::array<float, 4 * maxBlockSize>, 2> m_oversampled{};
     std::array<float, 4 * maxBlockSize + 64> m_firWork{};
+    alignas (16) std::array<float, 4 * (maxBlockSize + 15)> m_broadcast{}; // the up-sampler's inputs, four lanes each
     int m_lastFactor = 0;
 };

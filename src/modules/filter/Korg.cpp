@@ -2,6 +2,7 @@
 
 #include "core/ServiceProvider.h"
 #include "dsp/FilterAudioMath.h"
+#include "dsp/LanePair.h"
 #include "engine/AudioMath.h"
 
 #include <cmath>
@@ -11,6 +12,19 @@ namespace KorgDetail
 constexpr double largestCoefficient = 3.1384510609362035; // 0.999 pi
 constexpr float thetaLimit = 1.5707649f;
 constexpr double noiseAmplitude = 1.0e-12;
+
+/** A coefficient set as lane pairs: both lanes the left set (linked), or left and right. */
+template <typename V>
+struct CoefficientLanes
+{
+    V g, G, a, b;
+};
+
+template <typename V>
+inline CoefficientLanes<V> lanesOf (const KorgCoefficients& left, const KorgCoefficients& right) noexcept
+{
+    return { V{ left.g, right.g }, V{ left.G, right.G }, V{ left.a, right.a }, V{ left.b, right.b } };
+}
 } // namespace KorgDetail
 
 template <typename Sample>
@@ -98,86 +112,83 @@ void Korg<Sample>::computeCoefficients (float v, KorgCoefficients& target, Respo
 }
 
 template <typename Sample>
-template <bool Curve0>
-void Korg<Sample>::clippingFraction (double v, double& numerator, double& denominator) noexcept
+template <bool Curve0, typename V>
+void Korg<Sample>::clippingFraction (V v, V& numerator, V& denominator) noexcept
 {
+    using namespace LanePair;
     if constexpr (Curve0)
     {
-        const double j = std::abs (1.2 * v);
-        if (j >= 3.0)
-        {
-            numerator = 0.9892117240840131;
-            denominator = j;
-            return;
-        }
-        const double d = 0.37011709966 * j * j + 1.1605589854;
-        numerator = 1.0 + 0.1071000671 * d; // 1 / d + 0.1071000671 over d
-        denominator = d;
+        // Past |1.2 v| = 3 the curve is 0.9892117240840131 / |1.2 v|; inside, 1 / d + 0.1071000671 over d.
+        const V j = absolute (splat<V> (1.2) * v);
+        const V d = splat<V> (0.37011709966) * j * j + splat<V> (1.1605589854);
+        const auto outside = j >= splat<V> (3.0);
+        numerator = choose (outside, splat<V> (0.9892117240840131), splat<V> (1.0) + splat<V> (0.1071000671) * d);
+        denominator = choose (outside, j, d);
     }
     else
     {
-        const double magnitude = std::abs (v);
-        if (magnitude < 0.8)
-        {
-            numerator = denominator = 1.0;
-            return;
-        }
-        // |(1 + c / (|v| + m)) / v| = (|v| + m + c) / ((|v| + m) |v|); both factors are positive from 0.8 on.
-        const double shifted = magnitude + (-0.6000000000000001);
-        numerator = shifted + (-0.03999999999999998);
-        denominator = shifted * magnitude;
+        // Below |v| = 0.8 the gain is 1; from there on |(1 + c / (|v| + m)) / v| = (|v| + m + c) / ((|v| + m) |v|),
+        // both factors positive.
+        const V magnitude = absolute (v);
+        const auto inside = magnitude < splat<V> (0.8);
+        const V shifted = magnitude + splat<V> (-0.6000000000000001);
+        numerator = choose (inside, splat<V> (1.0), shifted + splat<V> (-0.03999999999999998));
+        denominator = choose (inside, splat<V> (1.0), shifted * magnitude);
     }
 }
 
 template <typename Sample>
-template <typename Korg<Sample>::Response R, bool Curve0>
-Sample Korg<Sample>::modelStep (Sample x, const KorgCoefficients& c, Sample& s1, Sample& s2) const noexcept
+template <typename Korg<Sample>::Response R, bool Curve0, typename V, typename C>
+V Korg<Sample>::modelStep (V x, const C& c, V& s1, V& s2) const noexcept
 {
+    using LanePair::splat;
     // The feedback k' = k p / q carries the clipping gain as a fraction, so that each step solves its loop with one
     // division: y = n / (1 + d k') = n q / (q + d k p), and k' y = k p n / (q + d k p).
-    double p, q;
-    clippingFraction<Curve0> (s2 + 0.08, p, q);
-    const Sample kp = m_feedback * p;
-    const Sample open = (c.a * s1 + s2) * c.G;
+    V p, q;
+    clippingFraction<Curve0> (s2 + splat<V> (0.08), p, q);
+    const V kp = splat<V> (m_feedback) * p;
+    const V open = (c.a * s1 + s2) * c.G;
+    const V one = splat<V> (1.0);
+    const V two = splat<V> (2.0);
 
     if constexpr (R == Response::lowPass)
     {
-        const Sample n = open + c.b * x;
-        const Sample inverse = 1.0 / ((c.b - c.a) * kp + q);
-        const Sample y = n * q * inverse;
-        const Sample y1 = ((x - kp * n * inverse) * c.g + s1) * c.G;
-        s1 = 2.0 * y1 - s1;
-        s2 = 2.0 * y - s2;
+        const V n = open + c.b * x;
+        const V inverse = one / ((c.b - c.a) * kp + q);
+        const V y = n * q * inverse;
+        const V y1 = ((x - kp * n * inverse) * c.g + s1) * c.G;
+        s1 = two * y1 - s1;
+        s2 = two * y - s2;
         return y;
     }
     else if constexpr (R == Response::highPass)
     {
-        const Sample n = open + (c.b - 2.0 * c.a + 1.0) * x;
-        const Sample inverse = 1.0 / ((c.b - c.a) * kp + q);
-        const Sample y = n * q * inverse;
-        const Sample y1 = ((x - kp * n * inverse) * c.g + s1) * c.G;
-        s1 = 2.0 * y1 - s1;
-        s2 = 2.0 * (y - x) - s2;
+        const V n = open + (c.b - two * c.a + one) * x;
+        const V inverse = one / ((c.b - c.a) * kp + q);
+        const V y = n * q * inverse;
+        const V y1 = ((x - kp * n * inverse) * c.g + s1) * c.G;
+        s1 = two * y1 - s1;
+        s2 = two * (y - x) - s2;
         return y;
     }
     else if constexpr (R == Response::bandPass)
     {
-        const Sample n = open + c.b * x;
-        const Sample inverse = 1.0 / (q - kp * c.b);
-        const Sample y = n * q * inverse;
-        const Sample qs = (s1 - (kp * n * inverse + x) * c.g) * c.G;
-        s1 = 2.0 * qs - s1;
-        s2 = 2.0 * y - s2;
+        const V n = open + c.b * x;
+        const V inverse = one / (q - kp * c.b);
+        const V y = n * q * inverse;
+        const V qs = (s1 - (kp * n * inverse + x) * c.g) * c.G;
+        s1 = two * qs - s1;
+        s2 = two * y - s2;
         return y;
     }
     else
     {
-        const Sample n = open + (2.0 * c.b + 1.0) * x;
-        const Sample inverse = 1.0 / (c.b * kp + q);
-        const Sample y = n * q * inverse;
-        const Sample qs = ((2.0 * x - kp * n * inverse) * c.g + s1) * c.G;
-        s1 = 2.0 * qs - s1;
-        s2 = 2.0 * (y - x) - s2;
+        const V n = open + (two * c.b + one) * x;
+        const V inverse = one / (c.b * kp + q);
+        const V y = n * q * inverse;
+        const V qs = ((two * x - kp * n * inverse) * c.g + s1) * c.G;
+        s1 = two * qs - s1;
+        s2 = two * (y - x) - s2;
         return y;
     }
 }
@@ -217,15 +228,22 @@ void Korg<Sample>::tick (float& left, float& right) noexcept
 
     const Sample xL = static_cast<Sample> (left * drive) + noise;
     const Sample xR = static_cast<Sample> (right * drive) + noise;
-    const auto& coefRight = Linked ? m_coefLeft : m_coefRight;
 
-    // The channels are independent; interleaving their steps lets their divisions overlap.
-    Sample yL = 0, yR = 0;
+    // Both channels step side by side in one lane pair each.
+    using Pair = LanePair::Of<Sample>;
+    const auto c = KorgDetail::lanesOf<Pair> (m_coefLeft, Linked ? m_coefLeft : m_coefRight);
+    Pair s1{ m_s1Left, m_s1Right };
+    Pair s2{ m_s2Left, m_s2Right };
+    const Pair x{ xL, xR };
+    Pair y{};
     for (int step = 0; step < Steps; ++step)
-    {
-        yL = modelStep<R, Curve0> (xL, m_coefLeft, m_s1Left, m_s2Left);
-        yR = modelStep<R, Curve0> (xR, coefRight, m_s1Right, m_s2Right);
-    }
+        y = modelStep<R, Curve0> (x, c, s1, s2);
+    m_s1Left = s1[0];
+    m_s1Right = s1[1];
+    m_s2Left = s2[0];
+    m_s2Right = s2[1];
+    const Sample yL = y[0];
+    const Sample yR = y[1];
 
     const float inverse = 1.0f / drive;
     left = static_cast<float> (yL) * inverse;

@@ -137,12 +137,15 @@ private:
     template <bool Curve0>
     Sample advanceNoise() noexcept;
 
-    /** The clipping gain at v as numerator over denominator. */
-    template <bool Curve0>
-    static void clippingFraction (double v, double& numerator, double& denominator) noexcept;
+    /** The clipping gain at v as numerator over denominator, for one value (V a floating type) or for both channels
+        side by side (V a two-lane vector of them, each lane computed as the one-value form computes it). */
+    template <bool Curve0, typename V>
+    static void clippingFraction (V v, V& numerator, V& denominator) noexcept;
 
-    template <Response R, bool Curve0>
-    Sample modelStep (Sample x, const KorgCoefficients& c, Sample& s1, Sample& s2) const noexcept;
+    /** One model step; V and C as for `clippingFraction`: one channel, or both channels side by side with a
+        coefficient set of lane pairs. */
+    template <Response R, bool Curve0, typename V, typename C>
+    V modelStep (V x, const C& c, V& s1, V& s2) const noexcept;
 
     /** A coefficient set for the cutoff value v; `warp` scales the host-rate half angle (0.5 on a four-sample
         stream). */

@@ -59,8 +59,11 @@ bool ReverbFlexerProcessor::hasTail() const noexcept
 
 void ReverbFlexerProcessor::clearTail() noexcept
 {
+    // The engine calls this when the module leaves the chain (and at start-up while it is out of it): the bands
+    // let their responses go as well as their tails.
     for (auto& client : m_clients)
         client->clearTail();
+    release();
 }
 
 void ReverbFlexerProcessor::release() noexcept

@@ -28,6 +28,7 @@ public:
     void processAudio (int numSamples) noexcept override;
     void resetModule() noexcept override;
     bool hasTail() const noexcept override;
+    /** The engine's call when "VISIBLE" goes off: every band drops its tail and its impulse responses. */
     void clearTail() noexcept override;
 
     /** Every band drops its impulse responses until new ones arrive. */

@@ -185,6 +185,12 @@ void BxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int h
     g.drawRect (outline, 0.5f);
 }
 
+juce::Colour BxLookAndFeel::getMenuColour (int colourId) const
+{
+    return isColourSpecified (colourId) ? findColour (colourId)
+                                        : BxLookAndFeelDetail::menuColourFor (colourId, StyleConstants::accentColour());
+}
+
 void BxLookAndFeel::drawPopupMenuItem (juce::Graphics& g,
                                        const juce::Rectangle<int>& area,
                                        bool isSeparator,
@@ -197,9 +203,7 @@ void BxLookAndFeel::drawPopupMenuItem (juce::Graphics& g,
                                        const juce::Drawable* icon,
                                        const juce::Colour* textColour)
 {
-    const auto accent = StyleConstants::accentColour();
-    const auto colourOf = [this, accent] (int id)
-    { return isColourSpecified (id) ? findColour (id) : BxLookAndFeelDetail::menuColourFor (id, accent); };
+    const auto colourOf = [this] (int id) { return getMenuColour (id); };
 
     const auto drawn = BxLookAndFeelDetail::drawnArea (area);
     const auto width = drawn.getWidth();

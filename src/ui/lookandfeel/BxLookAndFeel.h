@@ -226,6 +226,8 @@ public:
     void setAccentColour (juce::Colour accent);
 
     const MenuStyle& getMenuStyle() const noexcept { return menuStyle; }
+    /** A menu colour: the one set for the id, else what setAccentColour gives it with the product's accent. */
+    juce::Colour getMenuColour (int colourId) const;
     /** The column name the column highlighter marks, or null. */
     const juce::String* getHighlightedColumnName() const noexcept { return highlightedColumnName.get(); }
     MenuWindowHandler& getMenuWindowHandler() noexcept { return menuWindowHandler; }

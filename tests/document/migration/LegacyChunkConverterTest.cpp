@@ -219,3 +219,88 @@ TEST (LegacyChunkConverter, Version12FactorySelectionsCopyTheEmbeddedWaves)
         }
     }
 }
+
+TEST (LegacyChunkConverter, NamesAndUserWaveBlocksOfOlderGenerations)
+{
+    // A name filling all 24 bytes keeps its first 23 characters.
+    LegacyTestChunk longName (12);
+    std::memset (longName.bytes.data() + 4, 'A', 24);
+    const auto latest = toLegacyTestLatest (longName);
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (latest.bytes.data()) + 4), std::string (23, 'A'));
+
+    // The first generation had ten user waves; the last two do not survive, and the ninth comes back empty.
+    LegacyTestChunk first (1);
+    for (size_t u : { (size_t) 7, (size_t) 8 })
+    {
+        const auto block = 2924 + 484 * u;
+        first.setInt (block, 500);          // x of point 0
+        first.setFloat (block + 160, 0.5f); // y of point 0
+        first.setInt (block + 320, 2);      // factor of point 0
+        first.setInt (block + 480, 3);      // target
+    }
+    const auto upgraded = toLegacyTestLatest (first);
+    EXPECT_EQ (upgraded.getInt (upgraded.userWave (7)), 500);
+    EXPECT_EQ (upgraded.getInt (upgraded.userWave (7) + 8), 2);
+    EXPECT_EQ (upgraded.getInt (upgraded.userWave (8)), 0);
+    EXPECT_EQ (upgraded.getInt (upgraded.userWave (8) + 8), 0);
+    EXPECT_EQ (upgraded.getInt (upgraded.userWave (8) + 1200), -1);
+}
+
+TEST (LegacyChunkConverter, AVersion4RecordClearsTheSwitchesThatAChunkConversionKeeps)
+{
+    // Block 1, index 33 of the 256-parameter layout: cleared when a record passes version 10 as its target.
+    LegacyTestChunk chunk (4);
+    chunk.setParameter (256 + 33, 0.5f);
+    chunk.setParameter (256 + 34, 0.25f);
+
+    std::vector<juce::uint8> record (4, 0);
+    record[0] = 4;
+    record.insert (record.end(), chunk.bytes.begin(), chunk.bytes.end());
+    std::vector<juce::uint8> upgradedRecord;
+    ASSERT_TRUE (LegacyChunkConverter::upgradeRecord (record.data(), upgradedRecord));
+    ASSERT_EQ (upgradedRecord.size(), 104540u);
+    LegacyTestLatest byRecord{ { upgradedRecord.begin() + 4, upgradedRecord.end() } };
+    EXPECT_EQ (byRecord.getInt (0), 13);
+    EXPECT_EQ (byRecord.parameter (600 + 33), 0.0f);
+    EXPECT_EQ (byRecord.parameter (600 + 34), 0.25f);
+
+    const auto byChunk = toLegacyTestLatest (chunk);
+    EXPECT_EQ (byChunk.parameter (600 + 33), 0.5f);
+    EXPECT_EQ (byChunk.parameter (600 + 34), 0.25f);
+}
+
+TEST (LegacyBankLoader, TheLeadingNumberClaimsTheBytesAndTheCallersNameWins)
+{
+    struct Claim
+    {
+        juce::int32 leading;
+        const char* error;
+    };
+    for (auto c :
+         { Claim{ 200, "No matching Loader found." }, Claim{ -5, "Legacy document version -5 is not supported." } })
+    {
+        LegacyTestChunk chunk (13);
+        chunk.setInt (0, c.leading);
+        const juce::MemoryBlock bytes (chunk.bytes.data(), chunk.bytes.size());
+        RootDocumentRoad road;
+        const auto result = road.transmitter->loadDocument (RootDocumentRoad::sourceOf (bytes));
+        EXPECT_FALSE (result.success);
+        EXPECT_EQ (result.errors, juce::StringArray (c.error)) << c.leading;
+    }
+
+    // The chunk's name is Latin-1; a name given by the caller takes its place.
+    LegacyTestChunk named (13);
+    const juce::uint8 cafe[] = { 'C', 'a', 'f', 0xE9, 0 };
+    std::memcpy (named.bytes.data() + 4, cafe, sizeof (cafe));
+    const juce::MemoryBlock bytes (named.bytes.data(), named.bytes.size());
+    for (const juce::String given : { juce::String(), juce::String ("Mine") })
+    {
+        RootDocumentRoad road;
+        auto source = RootDocumentRoad::sourceOf (bytes);
+        source.name = given;
+        const auto result = road.transmitter->loadDocument (source);
+        ASSERT_TRUE (result.success) << result.errors.joinIntoString ("; ");
+        EXPECT_EQ (static_cast<PluginState&> (*result.state).metaData.programName.getValue(),
+                   given.isNotEmpty() ? given : juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+    }
+}

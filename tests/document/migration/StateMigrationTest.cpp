@@ -204,9 +204,20 @@ TEST (UpgradeChain, EveryVersionFrom14To73LoadsAsTheCurrentState)
     const auto expected = migrationTreeOf (loadAndWriteMigrated (DocumentBytesBuilders::streamOf (documentAt ("14"))));
     ASSERT_TRUE (expected.isValid());
     EXPECT_EQ (expected[StateIdentifiers::version].toString(), "74");
-    // Values the steps computed on the way: parameter 14 is the master mix, parameter 24's step among 10 the first
-    // slot.
-    EXPECT_FLOAT_EQ ((float) (double) valueAt (expected, { "masterMix" }), 0.13f);
+    // Values carried or computed on the way. Parameter n of the record holds (n * 37) % 101 / 100: parameter 14 is
+    // the master mix, 2531 Pan band 0's Haas mix (block 2400 + 131), 1400 Crush band 2's jitter (block 1200 + 128 +
+    // 66 + 6), 6145 the distortion band 1's "thin" that became Drive's grip (block 6000 + 128 + 16 + 1).
+    const auto recordValue = [] (int n) { return (float) ((n * 37) % 101) / 100.0f; };
+    EXPECT_FLOAT_EQ ((float) (double) valueAt (expected, { "masterMix" }), recordValue (14));
+    EXPECT_FLOAT_EQ ((float) (double) valueAt (expected, { "pan", "bands", "#0", "haasMix" }), recordValue (2531));
+    EXPECT_FLOAT_EQ ((float) (double) valueAt (expected, { "crush", "bands", "#2", "jitter" }), recordValue (1400));
+    EXPECT_FLOAT_EQ ((float) (double) valueAt (expected, { "drive", "bands", "#1", "grip" }), recordValue (6145));
+    // The Noise pitch 0.5 given at "58" became the single point y = 0 of the pitch section's wave at "60".
+    EXPECT_EQ ((double) valueAt (expected, { "noise", "bands", "#1", "pitch", "lfo", "wave", "points", "#0", "y" }),
+               0.0);
+    // The empty impulse-response name of the middle Reverb band took the default and its three renames.
+    EXPECT_EQ (valueAt (expected, { "reverb", "bands", "#1", "impulseResponseFile" }).toString(),
+               "01 HALL/00 Standard/00 Standard Hall 1 0.generated");
 
     for (int v = 14; v <= 73; ++v)
     {

@@ -35,7 +35,12 @@ TEST (ParameterQuantification, LegacyAndCubaseRules)
     EXPECT_EQ (legacy.valueToStep (1, 1.0f), 0);
     EXPECT_EQ (cubase.stepToValue (0, 1), 0.0f);
     EXPECT_LT (legacy.valueToStep (7, -0.5f), 0);
-    EXPECT_EQ (legacy.valueToStep (7, 1.0e30f), 6); // no overflow on absurd stored values
+    // Absurd stored values stay inside the step range at the top and never overflow.
+    EXPECT_EQ (legacy.valueToStep (7, 1.0e30f), 6);
+    EXPECT_EQ (cubase.valueToStep (110, 1.0e30f), 109);
+    EXPECT_LT (cubase.valueToStep (110, -1.0e30f), 0);
+    EXPECT_EQ (cubase.valueToStep (3, std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ (legacy.valueToStep (3, std::numeric_limits<float>::quiet_NaN()), 0);
 }
 
 TEST (ParameterAccessor, ReadsAndWritesByPositionWithinBounds)
@@ -219,4 +224,86 @@ TEST (Upgrade23To24, NumberedParametersBecomeModuleElements)
     EXPECT_FLOAT_EQ ((float) (double) valueAt (distortion, { "bands", "#1", "postGain" }), 0.25f);
     EXPECT_EQ (valueAt (tree, { "reverb", "bands", "#0", "file" }).toString(), "");
     EXPECT_FALSE (at (tree, { "bands" }).isValid());
+}
+
+TEST (Upgrades14To23, ChoicesOfTwentyOneMoveToTheirPlacesAmongTwentyEight)
+{
+    // From "18" choices are spread from 0 to 1, so choice k of 21 is stored as k / 20 and choice m of 28 as m / 27.
+    const std::pair<int, int> cases[] = { { 0, 0 },   { 4, 4 },   { 5, 6 },   { 6, 5 },   { 9, 9 },
+                                          { 10, 12 }, { 17, 19 }, { 18, 24 }, { 19, 25 }, { 20, 26 } };
+    for (auto [before, after] : cases)
+    {
+        SCOPED_TRACE (before);
+        auto tree = document ("18", { parameterList (1937, { { 1932, (float) before / 20.0f } }) });
+        upgradeTo (tree, "19");
+        EXPECT_FLOAT_EQ (numberedParameter (tree, 1932), (float) after / 27.0f);
+        EXPECT_FLOAT_EQ (numberedParameter (tree, 1928), 0.0f);
+    }
+}
+
+TEST (Upgrades14To23, ADocumentWithoutTheirListsPassesUnchanged)
+{
+    auto tree = document ("14", { intLeaf ("kept", 3), list ("other", { floatLeaf ({}, 0.5f) }) });
+    auto before = tree.createCopy();
+    upgradeTo (tree, "23");
+    before.setProperty (StateIdentifiers::version, "23", nullptr);
+    EXPECT_TRUE (tree.isEquivalentTo (before));
+}
+
+TEST (Upgrade23To24, ConstantsShortListsAndAMissingUserWaveList)
+{
+    std::vector<juce::ValueTree> lfoLinks;
+    for (int row = 0; row < 17; ++row)
+        lfoLinks.push_back (row == 13 ? list ({}, { boolLeaf ({}, true), boolLeaf ({}, true) })
+                                      : list ({}, { boolLeaf ({}, true), boolLeaf ({}, true), boolLeaf ({}, true) }));
+    // Every parameter holds a value the constants must not take over.
+    auto parameters = parameterList (6200, {});
+    for (auto item : parameters)
+        item.setProperty (StateIdentifiers::value, (double) 0.9f, nullptr);
+    parameters.getChild (6000).setProperty (StateIdentifiers::value, 0.0, nullptr); // distortion hidden
+    parameters.getChild (728).setProperty (StateIdentifiers::value, 1.0, nullptr);  // time band 0 delay time max
+    auto tree = document ("23", { parameters, list ("linkLfos", lfoLinks) });
+    upgradeTo (tree, "24");
+
+    EXPECT_EQ (childIds (tree),
+               "time crush filter pan reverb volume delay width noise distortion moduleSlots midi fireWavesViaMidi "
+               "midiTriggerSmoothing audioTriggering masterMix selectedSection");
+    EXPECT_TRUE ((bool) valueAt (tree, { "time", "VISIBLE" }));
+    EXPECT_FALSE ((bool) valueAt (tree, { "distortion", "VISIBLE" }));
+    EXPECT_EQ ((int) valueAt (tree, { "time", "bands", "#0", "delayTimeMax" }), 7);
+    EXPECT_EQ ((int) valueAt (tree, { "time", "bands", "#0", "stepMode" }), 1);
+
+    // A link row with two children leaves band 2 unlinked.
+    EXPECT_TRUE ((bool) valueAt (tree, { "width", "bands", "#1", "width", "linkLfos" }));
+    EXPECT_FALSE ((bool) valueAt (tree, { "width", "bands", "#2", "width", "linkLfos" }));
+
+    const auto filterBand = at (tree, { "filter", "bands", "#1" });
+    EXPECT_EQ (childIds (filterBand), "mix linkMixes cutoff resonance typeWithoutBypass");
+    EXPECT_FALSE (filterBand.hasProperty (StateIdentifiers::id));
+    EXPECT_EQ (childIds (at (filterBand, { "cutoff", "lfo" })),
+               "selectedWaveButton timingMode triggerMode length speed"); // no waves in the document
+
+    const auto delayBand = at (tree, { "delay", "bands", "#2" });
+    EXPECT_EQ (childIds (delayBand), "mix linkMixes feed time delayTimeCenter modulationIntensity feedback");
+    EXPECT_EQ ((int) valueAt (delayBand, { "delayTimeCenter" }), 0);
+    EXPECT_EQ ((double) valueAt (delayBand, { "modulationIntensity" }), 0.0);
+    EXPECT_EQ ((double) valueAt (delayBand, { "feedback" }), 0.0);
+
+    const auto noiseBand = at (tree, { "noise", "bands", "#0" });
+    EXPECT_EQ (valueAt (noiseBand, { "file" }).toString(), "");
+    EXPECT_EQ ((int) valueAt (noiseBand, { "algorithm" }), 0);
+    EXPECT_EQ ((double) valueAt (noiseBand, { "noiseLevel" }), 0.0);
+
+    // Followers: the fixed members whatever the parameters hold; makeup only in the volume module.
+    for (auto module : { "pan", "volume" })
+    {
+        SCOPED_TRACE (module);
+        const auto follower = at (tree, { module, "bands", "#0", module, "envelopeFollower" });
+        EXPECT_EQ ((int) valueAt (follower, { "modeAudio" }), 0);
+        EXPECT_EQ ((int) valueAt (follower, { "modePan" }), 0);
+        EXPECT_EQ ((int) valueAt (follower, { "type" }), 1);
+        EXPECT_EQ ((double) valueAt (follower, { "knee" }), 0.0);
+        EXPECT_EQ ((double) valueAt (follower, { "makeup" }), juce::String (module) == "volume" ? (double) 0.9f : 0.0);
+        EXPECT_EQ ((bool) valueAt (follower, { "autoMakeup" }), juce::String (module) == "volume");
+    }
 }

@@ -495,3 +495,378 @@ TEST (Upgrades38To43, SelectedSectionNumbersOutsideTheTableReadAsTheFirst)
         EXPECT_EQ ((int) valueAt (tree, { "selectedSection", "localSectionIndex" }), c.local) << c.number;
     }
 }
+
+TEST (Upgrades33To37, NoiseSamplePathsGainAndCutoff)
+{
+    const juce::String off{ "1 NOISE/1 Basic/0 Off 0.generated" };
+    const juce::String white{ "1 NOISE/1 Basic/1 White Noise 110.generated" };
+    struct Case
+    {
+        juce::String file;
+        float amount;
+        int mode;
+        juce::String expectedFile;
+        float expectedAmount;
+    };
+    const Case cases[] = {
+        { "A - B - C.wav", 0.3f, 0, "A/B/C.wav", 0.3f },
+        { "2 HUM - Mains Hum 50 Hz Hum extra", 0.3f, 0, "2 HUM/Mains Hum 50 Hz Hum 0.wav", 0.3f },
+        { "Deep Humming tone", 0.3f, 0, "Deep Hum 0.wav", 0.3f }, // matched inside a longer word
+        { "Deep hum", 0.3f, 0, "Deep hum", 0.3f },                // case-sensitive
+        { "Plain.wav", 0.3f, 1, "Plain.wav", 0.3f },
+        { "", 0.3f, 0, off, 0.3f },
+        { "1 NOISE - 1 Basic - 1 White Noise 99.wav", 0.3f, 1, white, 0.3f },
+        { "1 NOISE - 1 Basic - 1 White Noise 99.wav", 0.0f, 1, off, 0.5f },
+        { "1 NOISE - 1 Basic - 1 White Noise 99.wav", 0.0f, 0, white, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file + " " + juce::String (c.amount) + " " + juce::String (c.mode));
+        auto follower = element ("KestrelonEnvelopeFollowerState",
+                                 "envelopeFollower",
+                                 { floatLeaf ("amount", c.amount), intLeaf ("mode", c.mode) });
+        auto band = element ("NoiseBandState",
+                             {},
+                             { element ("SectionEnvState", "volume", { follower }), stringLeaf ("file", c.file) });
+        auto tree = document ("35", { module ("NoiseState", "noise", { band }) });
+        upgradeTo (tree, "36");
+        EXPECT_EQ (valueAt (tree, { "noise", "bands", "#0", "file" }).toString(), c.expectedFile);
+        EXPECT_FLOAT_EQ (
+            (float) (double) valueAt (tree, { "noise", "bands", "#0", "volume", "envelopeFollower", "amount" }),
+            c.expectedAmount);
+    }
+
+    // Gain g becomes g * 0.8 + 0.2 in single precision; a cutoff that reads as exactly 0.25 becomes 0.254.
+    const std::pair<double, double> gains[] = { { 0.0, 0.20000000298023224 },
+                                                { 0.5, 0.6000000238418579 },
+                                                { 1.0, 1.0 },
+                                                { 0.25, 0.4000000059604645 } };
+    const std::pair<double, double> cutoffs[] = { { 0.25, 0.2540000081062317 },
+                                                  { 0.2500001, 0.2500001 }, // left as stored
+                                                  { 0.25000000001, 0.2540000081062317 },
+                                                  { 0.5, 0.5 } };
+    for (size_t i = 0; i < std::size (gains); ++i)
+    {
+        SCOPED_TRACE (i);
+        auto band = element ("NoiseBandState",
+                             {},
+                             { makeIdValueTree (StateIdentifiers::floatType, "gain", gains[i].first),
+                               makeIdValueTree (StateIdentifiers::floatType, "hpCutoff", cutoffs[i].first) });
+        auto tree = document ("35", { module ("NoiseState", "noise", { band }) });
+        upgradeTo (tree, "36");
+        EXPECT_EQ ((double) valueAt (tree, { "noise", "bands", "#0", "gain" }), gains[i].second);
+        EXPECT_EQ ((double) valueAt (tree, { "noise", "bands", "#0", "hpCutoff" }), cutoffs[i].second);
+        EXPECT_EQ (valueAt (tree, { "noise", "bands", "#0", "file" }).toString(), ""); // no "file": nothing written
+    }
+}
+
+TEST (Upgrade37To38, SectionNumbersAndWaveTargetsLoseTheCrushLane)
+{
+    for (auto [before, after] : { std::pair{ 0, 0 }, { 1, 1 }, { 2, 1 }, { 7, 6 }, { -3, -3 } })
+    {
+        const std::pair<int, int> targets[] = { { 2, 2 }, { 3, 42 },  { 4, 43 }, { 5, 44 },
+                                                { 6, 3 }, { 47, 44 }, { -1, -1 } };
+        std::vector<juce::ValueTree> waves;
+        for (auto [from, to] : targets)
+            waves.push_back (element ("WaveUserStateModel", {}, { intLeaf ("targetWave", from) }));
+        waves.push_back (element ("WaveUserStateModel", {}, {}));
+        auto tree = document ("37", { intLeaf ("selectedSection", before), list ("userWaves", waves) });
+        upgradeTo (tree, "38");
+        EXPECT_EQ ((int) valueAt (tree, { "selectedSection" }), after) << before;
+        for (size_t i = 0; i < std::size (targets); ++i)
+            EXPECT_EQ ((int) at (tree, { "userWaves" }).getChild ((int) i).getChild (0)[StateIdentifiers::value],
+                       targets[i].second)
+                << targets[i].first;
+        EXPECT_EQ (at (tree, { "userWaves" }).getChild ((int) std::size (targets)).getNumChildren(), 0);
+    }
+}
+
+TEST (Upgrade37To38, CrushLaneMovesOnlyFromAVisibleCrushIntoAHiddenDrive)
+{
+    struct Case
+    {
+        const char* name;
+        bool crushVisible, driveVisible;
+        std::vector<float> ys;
+        float offset;
+        int expectedStyle;
+        bool expectedDriveVisible;
+        std::vector<int> expectedSlots;
+    };
+    const std::vector<int> untouched{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    const std::vector<int> driveForCrush{ 0, 9, 1, 2, 3, 4, 5, 6, 7, 8 };
+    const Case cases[] = {
+        { "flat lanes reset Drive", true, false, { -1.0f }, 0.0f, 0, false, untouched },
+        { "two flat points are in use", true, false, { -1.0f, -1.0f }, 0.0f, 9, true, driveForCrush },
+        { "an offset is in use", true, false, { -1.0f }, 0.25f, 9, true, driveForCrush },
+        { "a visible Drive takes nothing", true, true, { 0.5f }, 0.25f, 10, true, untouched },
+        { "a hidden Crush gives nothing", false, false, { 0.5f }, 0.25f, 10, false, untouched },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<juce::ValueTree> crushBands, driveBands;
+        for (int i = 0; i < 3; ++i)
+        {
+            crushBands.push_back (element ("CrushBandState",
+                                           {},
+                                           { floatLeaf ("mix", 0.7f),
+                                             section ("SectionEnvState", "modulo", c.ys),
+                                             floatLeaf ("moduloDcOffset", c.offset) }));
+            driveBands.push_back (element (
+                "DriveBandState",
+                {},
+                { intLeaf ("style", 9), floatLeaf ("mix", 0.2f), section ("SectionEnvState", "drive", { 0.3f }) }));
+        }
+        auto tree = document ("37",
+                              { visibleModule ("CrushState", "crush", c.crushVisible, crushBands),
+                                visibleModule ("DriveState", "drive", c.driveVisible, driveBands),
+                                intList ("moduleSlots", untouched) });
+        upgradeTo (tree, "38");
+        for (auto band : { "#0", "#1", "#2" })
+        {
+            EXPECT_EQ ((int) valueAt (tree, { "drive", "bands", band, "style" }), c.expectedStyle) << band;
+            EXPECT_EQ (childIds (at (tree, { "crush", "bands", band })), "mix") << band;
+        }
+        EXPECT_EQ ((bool) valueAt (tree, { "drive", "VISIBLE" }), c.expectedDriveVisible);
+        EXPECT_EQ (slotValues (tree), c.expectedSlots);
+    }
+}
+
+TEST (Upgrade37To38, DynamicsTakesOverOnlyActiveFollowersOfAVisibleVolume)
+{
+    struct Case
+    {
+        const char* name;
+        bool volumeVisible;
+        bool activeBand1;
+        float gainBand2;
+        bool expectedDynamicsVisible;
+        bool expectedVolumeVisible;
+        std::vector<int> expectedSlots;
+    };
+    const Case cases[] = {
+        { "no active follower", true, false, 0.5f, false, true, { 5, 0 } },
+        { "a hidden Volume", false, true, 0.5f, false, false, { 5, 0 } },
+        { "plain Volume bands are hidden", true, true, 0.5f, true, false, { 5, 10, 0 } },
+        { "a band with its own gain keeps Volume", true, true, 0.6f, true, true, { 5, 10, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<juce::ValueTree> bands;
+        for (int i = 0; i < 3; ++i)
+        {
+            auto lane = section ("SectionEnvState", "volume", { 1.0f });
+            at (lane, { "lfo" }).appendChild (intLeaf ("length", 9), nullptr);
+            lane.appendChild (element ("KestrelonEnvelopeFollowerState",
+                                       "envelopeFollower",
+                                       { boolLeaf ("active", i == 1 && c.activeBand1), floatLeaf ("amount", 0.6f) }),
+                              nullptr);
+            bands.push_back (
+                element ("VolumeBandState", {}, { lane, floatLeaf ("gain", i == 2 ? c.gainBand2 : 0.5f) }));
+        }
+        auto split = element ("BandSplitState", "split", { floatLeaf ("lowFrequencyParameter", 0.3f) });
+        auto tree = document ("37",
+                              { module ("VolumeState",
+                                        "volume",
+                                        bands,
+                                        { boolLeaf ("VISIBLE", c.volumeVisible), boolLeaf ("on", true), split }),
+                                intList ("moduleSlots", { 5, 0 }) });
+        upgradeTo (tree, "38");
+
+        const auto dynamics = at (tree, { "dynamics" });
+        EXPECT_EQ (childIds (dynamics), "VISIBLE on split selectedWaveGroup bands");
+        EXPECT_EQ ((bool) valueAt (dynamics, { "VISIBLE" }), c.expectedDynamicsVisible);
+        EXPECT_EQ ((bool) valueAt (dynamics, { "on" }), c.expectedDynamicsVisible);
+        EXPECT_EQ ((bool) valueAt (tree, { "volume", "VISIBLE" }), c.expectedVolumeVisible);
+        EXPECT_EQ (slotValues (tree), c.expectedSlots);
+        // Volume's split only when Volume was visible; the default split otherwise.
+        EXPECT_FLOAT_EQ ((float) (double) valueAt (dynamics, { "split", "lowFrequencyParameter" }),
+                         c.volumeVisible ? 0.3f : 0.0f);
+        EXPECT_EQ (at (dynamics, { "split" }).getNumChildren(), c.volumeVisible ? 1 : 6);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE (i);
+            const auto band = at (dynamics, { "bands" }).getChild (i);
+            const auto follower = at (band, { "dynamics", "envelopeFollower" });
+            EXPECT_TRUE ((bool) valueAt (follower, { "active" }));
+            // Copied followers that were inactive are switched on with the band muted; defaults play fully.
+            EXPECT_EQ ((double) valueAt (band, { "mix" }), c.expectedDynamicsVisible && i != 1 ? 0.0 : 1.0);
+            EXPECT_EQ (follower.getNumChildren(), c.expectedDynamicsVisible ? 2 : 17);
+            EXPECT_EQ ((int) valueAt (band, { "dynamics", "lfo", "length" }), c.expectedDynamicsVisible ? 9 : 15);
+            EXPECT_EQ (at (band, { "dynamics", "lfo", "wave", "points" }).getNumChildren(), 0);
+
+            const auto lane = at (tree, { "volume", "bands" }).getChild (i).getChildWithProperty ("id", "volume");
+            EXPECT_EQ (lane.getType().toString(), "SectionState");
+            EXPECT_FALSE (at (lane, { "envelopeFollower" }).isValid());
+        }
+    }
+
+    // Without a Volume module: a hidden Dynamics with the default split; the slots stay.
+    auto bare = document ("37", { intList ("moduleSlots", { 5, 0 }) });
+    upgradeTo (bare, "38");
+    EXPECT_FALSE ((bool) valueAt (bare, { "dynamics", "VISIBLE" }));
+    EXPECT_EQ (at (bare, { "dynamics", "split" }).getNumChildren(), 6);
+    EXPECT_EQ (slotValues (bare), (std::vector<int>{ 5, 0 }));
+}
+
+TEST (Upgrades38To43, NegativeWaveButtonsSelectNoneAndLinkListsAreReplacedInPlace)
+{
+    auto band = [] (int button)
+    {
+        return element ("PanBandState",
+                        {},
+                        { element ("SectionEnvState",
+                                   "pan",
+                                   { boolLeaf ("linkLfos", true),
+                                     element ("LfoState", "lfo", { intLeaf ("selectedWaveButton", button) }) }) });
+    };
+    auto tree = document ("38",
+                          { module ("PanState",
+                                    "pan",
+                                    { band (-1), band (9), band (0) },
+                                    { list ("linkLfosInSections", { boolLeaf ({}, false), boolLeaf ({}, false) }),
+                                      intLeaf ("after", 1) }) });
+    upgradeTo (tree, "39");
+    const auto pan = at (tree, { "pan" });
+    EXPECT_EQ (childIds (pan), "linkLfosInSections after bands");
+    ASSERT_EQ (at (pan, { "linkLfosInSections" }).getNumChildren(), 1);
+    EXPECT_TRUE ((bool) valueAt (pan, { "linkLfosInSections", "#0" }));
+    EXPECT_EQ ((int) valueAt (pan, { "bands", "#0", "pan", "lfo", "selectedWaveButton" }), -1);
+
+    upgradeTo (tree, "41");
+    struct Button
+    {
+        int group, localIndex;
+    };
+    const Button expected[] = { { -1, 0 }, { 0, 8 }, { -1, 0 } };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto button = at (at (tree, { "pan", "bands" }).getChild (i), { "pan", "lfo", "selectedWaveButton" });
+        EXPECT_EQ ((int) valueAt (button, { "group" }), expected[i].group) << i;
+        EXPECT_EQ ((int) valueAt (button, { "localIndex" }), expected[i].localIndex) << i;
+    }
+}
+
+TEST (Upgrade43To44, ASelectionOnAHiddenModuleMovesToTheFirstVisibleOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> visible;
+        int flexerId, localIndex;
+        int expectedFlexerId, expectedLocalIndex;
+    };
+    const Case cases[] = {
+        { "hidden Reverb", { "crush", "pan" }, 4, 1, 1, 0 },
+        { "visible Reverb", { "crush", "reverb" }, 4, 1, 4, 1 },
+        { "nothing visible", {}, 4, 1, 4, 1 },
+        { "an id past the table", { "pan" }, 77, 1, 3, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<juce::ValueTree> children;
+        for (auto key : c.visible)
+            children.push_back (element ("ModuleState", key, { boolLeaf ("VISIBLE", true) }));
+        children.push_back (
+            element ("SectionId",
+                     "selectedSection",
+                     { intLeaf ("flexerId", c.flexerId), intLeaf ("localSectionIndex", c.localIndex) }));
+        auto tree = document ("43", children);
+        upgradeTo (tree, "44");
+        EXPECT_EQ ((int) valueAt (tree, { "selectedSection", "flexerId" }), c.expectedFlexerId);
+        EXPECT_EQ ((int) valueAt (tree, { "selectedSection", "localSectionIndex" }), c.expectedLocalIndex);
+    }
+}
+
+TEST (Upgrade43To44, OnlyTheInertShapeOfALowFilterTypeCountsAsSilent)
+{
+    // Band 0 moves to Liquid; band 1 is the case: when it is inert nothing audible is left and Filter is hidden.
+    struct Case
+    {
+        const char* name;
+        int type;
+        std::vector<float> cutoffYs;
+        float mix, stereoOffset;
+        bool inert;
+    };
+    const Case cases[] = {
+        { "type 7 at the bottom", 7, { -1.0f }, 1.0f, 0.5f, true },
+        { "type 3 at the top", 3, { 1.0f }, 1.0f, 0.5f, true },
+        { "type 7 with two points", 7, { -1.0f, -1.0f }, 1.0f, 0.5f, false },
+        { "type 7 partly mixed", 7, { -1.0f }, 0.9f, 0.5f, false },
+        { "type 7 off centre", 7, { -1.0f }, 1.0f, 0.4f, false },
+        { "type 3 at the bottom", 3, { -1.0f }, 1.0f, 0.5f, false },
+        { "type 12 is never inert", 12, { 1.0f }, 1.0f, 0.5f, false },
+    };
+    auto filterBand = [] (int type, std::vector<float> cutoffYs, float mix, float offset)
+    {
+        return element ("FilterBandState",
+                        {},
+                        { floatLeaf ("mix", mix),
+                          section ("SectionEnvState", "cutoff", cutoffYs),
+                          floatLeaf ("stereoOffset", offset),
+                          section ("SectionEnvState", "resonance", { -1.0f }),
+                          intLeaf ("typeWithoutBypass", type) });
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto split =
+            element ("BandSplitState",
+                     "split",
+                     { floatLeaf ("lowFrequencyParameter", 0.2f), floatLeaf ("highFrequencyParameter", 0.8f) });
+        auto tree = document ("43",
+                              { module ("FilterState",
+                                        "filter",
+                                        { filterBand (20, { 0.3f }, 0.5f, 0.5f),
+                                          filterBand (c.type, c.cutoffYs, c.mix, c.stereoOffset),
+                                          filterBand (12, { 0.3f }, 0.0f, 0.5f) },
+                                        { boolLeaf ("VISIBLE", true), boolLeaf ("on", true), split }),
+                                intList ("moduleSlots", { 2 }) });
+        upgradeTo (tree, "44");
+        EXPECT_EQ ((int) valueAt (tree, { "liquid", "bands", "#0", "typeWithBypass" }), 1);
+        EXPECT_EQ ((int) valueAt (tree, { "filter", "bands", "#1", "typeWithoutBypass" }), c.type);
+        EXPECT_EQ ((bool) valueAt (tree, { "filter", "VISIBLE" }), ! c.inert);
+        EXPECT_TRUE ((bool) valueAt (tree, { "liquid", "VISIBLE" }));
+    }
+}
+
+TEST (Upgrade43To44, WhatAMovedFilterLacksLiquidKeepsAtItsDefault)
+{
+    auto band = [] (int type, bool withOffset)
+    {
+        std::vector<juce::ValueTree> children{ floatLeaf ("mix", 0.5f),
+                                               section ("SectionEnvState", "cutoff", { 0.2f }),
+                                               section ("SectionEnvState", "resonance", { 0.4f }),
+                                               intLeaf ("typeWithoutBypass", type) };
+        if (withOffset)
+            children.push_back (floatLeaf ("stereoOffset", 0.3f));
+        return element ("FilterBandState", {}, children);
+    };
+    // No split: band 0 counts as absent, band 2 as present.
+    auto tree = document ("43",
+                          { module ("FilterState",
+                                    "filter",
+                                    { band (20, true), band (21, false), band (22, true) },
+                                    { boolLeaf ("VISIBLE", true), boolLeaf ("on", true) }),
+                            intList ("moduleSlots", { 2 }) });
+    upgradeTo (tree, "44");
+
+    const auto liquid = at (tree, { "liquid" });
+    EXPECT_TRUE ((bool) valueAt (liquid, { "VISIBLE" }));
+    EXPECT_FALSE ((bool) valueAt (tree, { "filter", "VISIBLE" }));
+    EXPECT_EQ ((int) valueAt (tree, { "filter", "bands", "#0", "typeWithoutBypass" }), 0);
+    const int types[] = { 0, 2, 3 };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ ((int) valueAt (at (liquid, { "bands" }).getChild (i), { "typeWithBypass" }), types[i]) << i;
+    EXPECT_FLOAT_EQ ((float) valueAt (liquid, { "bands", "#1", "stereoOffset" }), 0.5f); // the default, kept
+    EXPECT_FLOAT_EQ ((float) valueAt (liquid, { "bands", "#2", "stereoOffset" }), 0.3f);
+    EXPECT_EQ (waveYs (at (liquid, { "bands", "#1", "centre" })), (std::vector<float>{ 0.2f }));
+    EXPECT_EQ (childIds (liquid), "VISIBLE on split selectedWaveGroup linkLfosInSections bands");
+    EXPECT_EQ (at (liquid, { "split" }).getNumChildren(), 6);
+    EXPECT_EQ (at (liquid, { "linkLfosInSections" }).getNumChildren(), 2);
+}

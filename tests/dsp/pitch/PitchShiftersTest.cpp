@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace
@@ -113,6 +114,94 @@ TEST (PitchShifterWsola, LengthsAndLatencyFollowTheRateAndLookAhead)
     EXPECT_EQ (at48->grainLengthFor (2), 1824);
     EXPECT_EQ (at48->searchRangeFor (1824), 1368) << "min(1824 - 192, 1368)";
     EXPECT_EQ (at48->grainLengthFor (7), at48->grainLengthFor (0)) << "an unknown grain size counts as 0";
+}
+
+TEST (PitchShifterWsola, SimilaritySearchPicksTheCandidateWithTheSmallestCost)
+{
+    // The search's cost by its definition, in double: the larger over the channels of the summed squared
+    // differences between the low-passed history after the current voice and after a candidate.
+    struct Case
+    {
+        const char* name;
+        std::function<float (int, int)> signal; // (channel, sample)
+        int range;
+    };
+    juce::Random random (17);
+    std::vector<float> noise (2 * 8192);
+    for (auto& x : noise)
+        x = random.nextFloat() - 0.5f;
+    const Case cases[] = {
+        { "noise", [&noise] (int c, int t) { return noise[(size_t) (c * 8192 + t)]; }, 936 },
+        { "noise, small range", [&noise] (int c, int t) { return noise[(size_t) (c * 8192 + t)]; }, 40 },
+        { "harmonic tone, many near-equal matches",
+          [] (int c, int t)
+          { return (float) (std::sin (0.0287 * t) + 0.3 * std::sin (0.0574 * t + c) + 1.0e-3 * std::sin (0.9 * t)); },
+          936 },
+        { "silence", [] (int, int) { return 0.0f; }, 936 },
+        { "one channel silent", [&noise] (int c, int t) { return c == 0 ? noise[(size_t) t] : 0.0f; }, 900 },
+    };
+
+    const double rate = 48000.0;
+    const int written = 8192, position = 1200, oldest = 3000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineInputs in;
+        auto engine = makeWsola (in, rate, 0);
+        const float gain = PitchShifterMath::onePoleGain (200.0, rate);
+        std::vector<float> lowpassed[2] = { std::vector<float> ((size_t) written),
+                                            std::vector<float> ((size_t) written) };
+        float state[2] = {};
+        for (int start = 0; start < written; start += 512)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const float x = c.signal (ch, start + i);
+                    in.band.getChannel (ch)[i] = x;
+                    const float v = (x - state[ch]) * gain;
+                    lowpassed[ch][(size_t) (start + i)] = state[ch] + v;
+                    state[ch] = lowpassed[ch][(size_t) (start + i)] + v;
+                }
+            in.band.setVarying (true);
+            engine->process (512);
+        }
+
+        const int L2 = engine->getFadeLength();
+        const auto costOf = [&] (int w)
+        {
+            double worst = 0.0;
+            for (const auto& channel : lowpassed)
+            {
+                double sum = 0.0;
+                for (int j = 0; j < L2; ++j)
+                {
+                    const double d = (double) channel[(size_t) (written - position + j)]
+                                     - channel[(size_t) (written - oldest + w + j)];
+                    sum += d * d;
+                }
+                worst = std::max (worst, sum);
+            }
+            return worst;
+        };
+        double smallest = std::numeric_limits<double>::max();
+        int first = -1;
+        for (int w = 0; w < c.range; ++w)
+            if (const double cost = costOf (w); cost < smallest)
+            {
+                smallest = cost;
+                first = w;
+            }
+
+        // A longer search first: what it leaves in the search buffers must not matter.
+        engine->searchBestDelay (0, 700.0f, oldest, 1300);
+        const int delay = engine->searchBestDelay (0, (float) position + 0.5f, oldest, c.range);
+        ASSERT_LE (delay, oldest);
+        ASSERT_GT (delay, oldest - c.range);
+        EXPECT_LE (costOf (oldest - delay), smallest * (1.0 + 1.0e-5) + 1.0e-12);
+        if (smallest == 0.0)
+            EXPECT_EQ (delay, oldest - first) << "among equals the candidate nearest the oldest delay wins";
+    }
 }
 
 TEST (PitchShifterWsola, RatioOneIsACleanDelayAfterTheStartUpSilence)

@@ -59,18 +59,24 @@ inline std::vector<float> laneOf (ProductTestInstance& instance, FlexerId id, in
     return values;
 }
 
-/** Plays a constant wave (y in -1..1, played on the lane as (y + 1) / 2) on an audio-side section LFO, unsmoothed:
-    the section's rendered wave is replaced directly, as the wave registry renders it, without editing the state. */
-inline void drawConstantWave (ProductTestInstance& instance, FlexerLfoState& lfo, float y)
+/** Plays a drawn wave (points' y in -1..1, played on the lane as (y + 1) / 2) on an audio-side section LFO,
+    unsmoothed: the section's rendered wave is replaced directly, as the wave registry renders it, without editing
+    the state. */
+inline void drawWave (ProductTestInstance& instance, FlexerLfoState& lfo, const std::vector<WavePoint>& points)
 {
     lfo.smoothing.set (0.0f);
     lfo.waveData.getData().inUse = true;
     auto* waves = instance.processor->getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
     auto* wave = waves->findWave (lfo.wave.getId());
     ASSERT_NE (wave, nullptr);
-    const WavePoint points[] = { { 0, y, WavePoint::soft } };
     wave->markDirty();
     wave->update (points);
+}
+
+/** `drawWave` with one point: the lane holds (y + 1) / 2. */
+inline void drawConstantWave (ProductTestInstance& instance, FlexerLfoState& lfo, float y)
+{
+    drawWave (instance, lfo, { { 0, y, WavePoint::soft } });
 }
 
 /** Runs silence, then one impulse at sample 100 of a block, and returns where the loudest output sample lies

@@ -2,6 +2,7 @@
 
 #include "resources/BinaryObject.h"
 #include "ui/kit/ImagePanel.h"
+#include "ui/kit/SyncStatusDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -46,4 +47,45 @@ TEST (ImagePanel, TakesThePicturesSizeAndANewPictureReplacesTheOld)
     panel.setImage (BinaryObject{ "bad.png", garbage, (int) sizeof (garbage) }, false);
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (5, 6, 0, 0));
     EXPECT_EQ (panel.getNumChildComponents(), 0);
+}
+
+TEST (SyncStatusDisplay, ARunShowsItsProgressAndTheFinishRestoresTheView)
+{
+    KitTestEditor editor;
+    juce::Component syncControl, secondDisplay;
+    ProgressBar progress (editor.provider, {});
+    progress.setVisible (false);
+    secondDisplay.setVisible (false);
+    int rebuilds = 0, savingMarksCleared = 0;
+    SyncStatusDisplay display (
+        { &syncControl, &progress, &secondDisplay, [&] { ++savingMarksCleared; }, [&] { ++rebuilds; } });
+    SimpleStateModel<SyncStatus> status;
+    display.listenTo (status);
+    EXPECT_FALSE (progress.isVisible()) << "an idle status changes nothing";
+    EXPECT_EQ (rebuilds, 0);
+
+    status.set ({ "Syncing", 0.0f, SyncStatus::running });
+    EXPECT_FALSE (syncControl.isEnabled());
+    EXPECT_TRUE (progress.isVisible());
+    EXPECT_TRUE (secondDisplay.isVisible());
+
+    status.set ({ "Syncing", 0.5f, SyncStatus::running });
+    EXPECT_TRUE (progress.isVisible());
+    EXPECT_FLOAT_EQ (progress.m_progress, 0.5f);
+    bool clicks = true, childClicks = true;
+    progress.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks) << "the progress display lets the mouse through";
+
+    status.set ({ "Done", 1.0f, SyncStatus::finished });
+    EXPECT_TRUE (syncControl.isEnabled());
+    EXPECT_FALSE (progress.isVisible());
+    EXPECT_FALSE (secondDisplay.isVisible());
+    EXPECT_EQ (rebuilds, 1);
+    EXPECT_EQ (savingMarksCleared, 1);
+    EXPECT_EQ (display.getStatus().message, "Done");
+
+    status.set ({ "Checking", 0.25f, 2 }); // another state: text and progress only
+    EXPECT_TRUE (syncControl.isEnabled());
+    EXPECT_TRUE (progress.isVisible());
+    EXPECT_EQ (rebuilds, 1);
 }

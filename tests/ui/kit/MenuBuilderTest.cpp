@@ -2,6 +2,7 @@
 
 #include "state/FloatState.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
+#include "ui/kit/menus/FilePathMenuBuilder.h"
 #include "ui/kit/menus/MenuBuilder.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +227,37 @@ TEST (MenuBuilder, IconsWithoutPalettesKeepTheirColours)
         EXPECT_TRUE (dynamic_cast<const Svg*> (icon->getChildComponent (child))->getIndexedColours().empty());
     EXPECT_EQ (iconOf (menu, 2), nullptr);
     EXPECT_EQ (rowsOf (menu)[2].text, "B");
+}
+
+TEST (FilePathMenuBuilder, DefaultStructorizerMakesFilesItemsAndFoldersSubMenus)
+{
+    KitTestEditor editor;
+    FilePathProvider files ("noise");
+    auto& root = files.getRoot();
+    files.addEntry (root, false, true, "Rain", "rain");
+    auto& hall = files.addEntry (root, true, false, "Hall", "hall");
+    files.addEntry (hall, false, true, "Big", "hall/big");
+    files.addEntry (hall, false, true, "Small", "hall/small");
+    files.addEntry (root, true, false, "Empty", "empty");
+
+    FilePathMenuBuilder builder (editor.provider, {}, files);
+    FilePathMenuBuilder::DefaultStructorizer structorizer;
+    structorizer.attach (builder);
+    structorizer.addEntries (root.children);
+    structorizer.finish();
+    const auto menu = builder.takeMenu();
+    EXPECT_EQ (rowsOf (menu),
+               (std::vector<Row>{ top, { "Rain", 2, true, false }, { "sub:Hall", 0, true, false }, bottom }))
+        << "file index 0 has id 2; the empty folder adds nothing; the closing sequence adds no second marker";
+
+    juce::PopupMenu::MenuItemIterator it (menu);
+    while (it.next() && it.getItem().subMenu == nullptr)
+    {
+    }
+    ASSERT_NE (it.getItem().subMenu, nullptr);
+    EXPECT_EQ (rowsOf (*it.getItem().subMenu),
+               (std::vector<Row>{ top, { "Big", 3, true, false }, { "Small", 4, true, false }, bottom }));
+
+    structorizer.setItemIdBase (10);
+    EXPECT_EQ (structorizer.getItemId (*files.findEntry ("hall/small")), 12);
 }

@@ -8,7 +8,7 @@ TEST (UiGallery, EveryControlRendersVisiblyInEveryStateAndPalette)
     {
         KitGallery gallery (highContrast);
         const auto items = gallery.render();
-        ASSERT_GE (items.size(), 13u);
+        ASSERT_GE (items.size(), 17u);
 
         for (const auto& item : items)
         {

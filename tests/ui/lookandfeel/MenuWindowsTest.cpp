@@ -205,3 +205,30 @@ TEST_F (MenuWindowsFixture, KeyboardFocusIsAskedForOnlyWhileTheWindowLives)
     EXPECT_TRUE (kept.getWantsKeyboardFocus());
     EXPECT_FALSE (kept.isOpaque()) << "the translucent background leaves the window non-opaque";
 }
+
+TEST_F (MenuWindowsFixture, ClosingTheTrackedMenuStopsTheHighlighter)
+{
+    BxLookAndFeel::ColumnHighligther::Ptr highlighter = new BxLookAndFeel::ColumnHighligther();
+    highlighter->columns = { { 0, 0, "[]Factory", 0, 0, nullptr }, { 1, 2, "[]User", 0, 0, nullptr } };
+    juce::Component target;
+    target.getProperties().set (lookAndFeel.getMenuStyle().columnHighlighterId, highlighter.get());
+    lookAndFeel.pickUpAttachments (optionsFor (target));
+    auto& window = prepare (makeWindow (4));
+    ASSERT_EQ (highlighter->menuWindow, &window);
+    EXPECT_TRUE (highlighter->isTimerRunning());
+    EXPECT_EQ (highlighter->dividers.size(), 2);
+
+    highlighter->updateHighlight (juce::Point<int> (10, 40));
+    ASSERT_NE (lookAndFeel.getHighlightedColumnName(), nullptr);
+    EXPECT_EQ (*lookAndFeel.getHighlightedColumnName(), "[]Factory");
+    highlighter->updateHighlight (juce::Point<int> (160, 40));
+    EXPECT_EQ (*lookAndFeel.getHighlightedColumnName(), "[]User") << "the highlight moves with the pointer";
+
+    windows.clear();
+    EXPECT_FALSE (highlighter->isTimerRunning());
+    EXPECT_EQ (highlighter->menuWindow, nullptr);
+    EXPECT_TRUE (highlighter->dividers.isEmpty()) << "the attached objects go with the tracking";
+    highlighter->updateHighlight (juce::Point<int> (10, 40));
+    EXPECT_EQ (*lookAndFeel.getHighlightedColumnName(), "[]User") << "an untracked highlighter changes nothing";
+    target.getProperties().clear();
+}

@@ -202,18 +202,7 @@ void ButtonRowDialog::createUi (const ServiceProvider& serviceProvider, juce::Co
     using namespace DialogDetail;
     TitleDialog::createUi (serviceProvider, parent);
 
-    m_buttonRow = new BxComponent (serviceProvider);
-    for (int i = 0; i < m_captions.size(); ++i)
-    {
-        auto* button = new ClickControl (serviceProvider);
-        button->addPart (PartKeys::BACK, new BackgroundElement (serviceProvider, m_styles.buttonBack));
-        button->addPart (PartKeys::LABEL,
-                         new LabelElement (serviceProvider, LabelText (m_captions[i]), m_styles.buttonLabel));
-        button->setBounds (i * (buttonWidth + buttonGap), 0, buttonWidth, buttonHeight);
-        m_buttonRow->addAndMakeVisible (button);
-        pushButton (button);
-    }
-    m_buttonRow->setSize (m_captions.size() * (buttonWidth + buttonGap), buttonHeight);
+    m_buttonRow = makeButtonRow (m_captions, buttonWidth);
 
     const auto content = m_content->getBounds();
     const auto c = std::min (content.getHeight(), buttonHeight);
@@ -223,6 +212,24 @@ void ButtonRowDialog::createUi (const ServiceProvider& serviceProvider, juce::Co
     m_content->setSize (m_content->getWidth(),
                         m_content->getHeight() - std::min (m_content->getHeight(), buttonTopGap));
     m_frame->addAndMakeVisible (m_buttonRow);
+}
+
+BxComponent* ButtonRowDialog::makeButtonRow (const juce::StringArray& captions, int width)
+{
+    using namespace DialogDetail;
+    auto* row = new BxComponent (*m_provider);
+    for (int i = 0; i < captions.size(); ++i)
+    {
+        auto* button = new ClickControl (*m_provider);
+        button->addPart (PartKeys::BACK, new BackgroundElement (*m_provider, m_styles.buttonBack));
+        button->addPart (PartKeys::LABEL,
+                         new LabelElement (*m_provider, LabelText (captions[i]), m_styles.buttonLabel));
+        button->setBounds (i * (width + buttonGap), 0, width, buttonHeight);
+        row->addAndMakeVisible (button);
+        pushButton (button);
+    }
+    row->setSize (captions.size() * (width + buttonGap), buttonHeight);
+    return row;
 }
 
 void ButtonRowDialog::pushButton (ClickControl* button)

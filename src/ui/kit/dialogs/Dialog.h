@@ -12,7 +12,7 @@ struct DialogStyles
     StyleWrapper overlay, frame, title, buttonBack, buttonLabel;
     StyleWrapper text, textLink, textEmphasis;
     StyleWrapper note, noteLink, noteEmphasis;
-    StyleWrapper textEntry, textEntryBack;
+    StyleWrapper textEntry, textEntryBack, textEntryHint;
 };
 
 /** A dialog drawn inside the editor on the dialog layer. It owns itself: made with `new`, shown once, and deleted
@@ -117,6 +117,8 @@ public:
     BxComponent* getButtonRow() const noexcept { return m_buttonRow; }
 
 protected:
+    /** A row of buttons of the given width, numbered on from the buttons made so far. */
+    BxComponent* makeButtonRow (const juce::StringArray& captions, int buttonWidth);
     void pushButton (ClickControl* button);
     void tearDown() override { onButton (nullptr, -1); }
     /** Closes the dialog unless it is closed already. The dialog is gone afterwards. */

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/JuceHeaders.h"
+
+/** Where the library keeps the files that its rows name by hash (pack pictures and other preset data), and how
+    such a hash is made. Any thread. */
+namespace LibraryDataFiles
+{
+/** The storage path of the data file of `hash` below `folder`: a sub-folder named by the hash's first two
+    characters, then the hash with the extension ".dat". Empty for hashes of fewer than two characters and for
+    hashes with characters other than letters, digits, "-" and "_" (they could leave the folder). */
+juce::String presetDataFilePath (const juce::String& folder, const juce::String& hash);
+
+/** Base64 with the URL-safe alphabet ("-" and "_" for "+" and "/"), without padding. */
+juce::String base64UrlEncode (const void* data, size_t size);
+
+/** The hash that names stored data: the MD5 digest, as 32 lower-case hexadecimal digits, of the data's base64url
+    text. */
+juce::String contentHash (const juce::MemoryBlock& data);
+
+/** Whether `hash` has the form of a content hash: exactly 32 lower-case hexadecimal digits. */
+bool isContentHash (const juce::String& hash);
+} // namespace LibraryDataFiles
