@@ -19,10 +19,11 @@ struct RecordingListener : public AbstractBroadcaster<BxLookAndFeel::MenuWindowL
     std::vector<Event> events;
 };
 
-/** A stand-in menu window: a row of item components, as JUCE lays out a menu's items; it owns its items. */
+/** A stand-in menu window: a row of item components, as JUCE lays out a menu's items. It owns its items and only
+    them: what the look-and-feel adds to the window (a highlighter's dividers) belongs to the look-and-feel. */
 struct MenuTestWindow final : juce::Component
 {
-    ~MenuTestWindow() override { deleteAllChildren(); }
+    juce::OwnedArray<juce::Component> items;
 };
 
 std::unique_ptr<juce::Component> makeWindow (int numItems, int itemWidth = 50)
@@ -31,7 +32,7 @@ std::unique_ptr<juce::Component> makeWindow (int numItems, int itemWidth = 50)
     window->setBounds (0, 0, numItems * itemWidth, 100);
     for (int i = 0; i < numItems; ++i)
     {
-        auto* item = new juce::Component();
+        auto* item = window->items.add (new juce::Component());
         item->setBounds (i * itemWidth, 0, itemWidth, 20);
         window->addAndMakeVisible (item);
     }
