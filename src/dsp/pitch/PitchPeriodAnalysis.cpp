@@ -1,11 +1,16 @@
 #include "dsp/pitch/PitchPeriodAnalysis.h"
 
 #include "dsp/FftPffft.h"
+#include "dsp/InterpolationKernels.h"
 #include "dsp/RingBuffer.h"
 #include "dsp/analysis/PitchDetector.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
 
 namespace PitchPeriodAnalysisDetail
 {
@@ -26,10 +31,39 @@ float catmullRom (const float* values, double position) noexcept
     const float y0 = at (i - 1), y1 = at (i), y2 = at (i + 1), y3 = at (i + 2);
     return y1 + 0.5f * t * (y2 - y0 + t * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + t * (3.0f * (y1 - y2) + y3 - y0)));
 }
+
+constexpr int numTaps = PitchSincReader::numTaps;
+constexpr int numPhases = PitchSincReader::numPhases;
+
+/** One 16-tap read: the weights (weights + t x steps) times the 16 samples from x, summed pairwise (lanes k and
+    k + 8, then k + 4, k + 2, k + 1), the order of the sinc reader's tabulated read, so both give the same bits. */
+inline float kernelDot (const float* weights, float t, const float* x) noexcept
+{
+    const float* steps = weights + numTaps;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 tv = _mm_set1_ps (t);
+    const auto w = [weights, steps, tv] (int q)
+    { return _mm_add_ps (_mm_loadu_ps (weights + 4 * q), _mm_mul_ps (tv, _mm_loadu_ps (steps + 4 * q))); };
+    const __m128 low = _mm_add_ps (_mm_mul_ps (w (0), _mm_loadu_ps (x)), _mm_mul_ps (w (2), _mm_loadu_ps (x + 8)));
+    const __m128 high = _mm_add_ps (_mm_mul_ps (w (1), _mm_loadu_ps (x + 4)), _mm_mul_ps (w (3), _mm_loadu_ps (x + 12)));
+    const __m128 four = _mm_add_ps (low, high);
+    const __m128 two = _mm_add_ps (four, _mm_movehl_ps (four, four));
+    return _mm_cvtss_f32 (_mm_add_ss (two, _mm_shuffle_ps (two, two, 1)));
+#else
+    float products[numTaps];
+    for (int k = 0; k < numTaps; ++k)
+        products[k] = (weights[k] + t * steps[k]) * x[k];
+    for (int width = numTaps / 2; width > 0; width /= 2)
+        for (int k = 0; k < width; ++k)
+            products[k] += products[k + width];
+    return products[0];
+#endif
+}
 } // namespace PitchPeriodAnalysisDetail
 
 PitchPeriodAnalysis::PitchPeriodAnalysis (PitchDetector& detector)
     : m_detector (detector)
+    , m_frameKernel ((size_t) (PitchPeriodAnalysisDetail::numPhases * 2 * PitchPeriodAnalysisDetail::numTaps), 0.0f)
 {
 }
 
@@ -64,8 +98,20 @@ void PitchPeriodAnalysis::smooth (const float* input, float* output) noexcept
     { output[t] = (at (t - 2) + 2.0f * at (t - 1) + 3.0f * at (t) + 2.0f * at (t + 1) + at (t + 2)) / 9.0f; };
     edge (0);
     edge (1);
-    // Inside the range no index needs clamping.
-    for (int t = 2; t < half - 2; ++t)
+    // Inside the range no index needs clamping; four outputs at a time, each summed in the same order.
+    int t = 2;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 two = _mm_set1_ps (2.0f), three = _mm_set1_ps (3.0f), nine = _mm_set1_ps (9.0f);
+    for (; t + 4 <= half - 2; t += 4)
+    {
+        __m128 sum = _mm_add_ps (_mm_loadu_ps (input + t - 2), _mm_mul_ps (two, _mm_loadu_ps (input + t - 1)));
+        sum = _mm_add_ps (sum, _mm_mul_ps (three, _mm_loadu_ps (input + t)));
+        sum = _mm_add_ps (sum, _mm_mul_ps (two, _mm_loadu_ps (input + t + 1)));
+        sum = _mm_add_ps (sum, _mm_loadu_ps (input + t + 2));
+        _mm_storeu_ps (output + t, _mm_div_ps (sum, nine));
+    }
+#endif
+    for (; t < half - 2; ++t)
         output[t] = (input[t - 2] + 2.0f * input[t - 1] + 3.0f * input[t] + 2.0f * input[t + 1] + input[t + 2]) / 9.0f;
     edge (half - 2);
     edge (half - 1);
@@ -120,13 +166,103 @@ int PitchPeriodAnalysis::pickPeaks (const float* y,
     return count;
 }
 
+void PitchPeriodAnalysis::tabulateFrameKernel (float cut, float gain) noexcept
+{
+    using namespace PitchPeriodAnalysisDetail;
+    // The windowed sinc of the history's 16-tap read at the frame's cutoff, for fractions j / 256 (j = 0..256),
+    // computed as the sinc reader tabulates it.
+    const auto& sinc = InterpolationKernels::wide();
+    const auto& window = InterpolationKernels::halfWindow();
+    const float pi = 3.14159265358979f;
+    const int N = numTaps - 1;
+    const int half = N / 2;
+    const float weightScale = gain * cut;
+    float previous[numTaps] = {};
+    for (int j = 0; j <= numPhases; ++j)
+    {
+        const float fraction = (float) j / (float) numPhases;
+        float row[numTaps];
+        for (int k = 0; k <= N; ++k)
+        {
+            const float s = sinc.at (((float) (k - half) - fraction) * cut * pi);
+            const float u = ((float) k - fraction) / (float) N;
+            const float w =
+                u < 0.0f ? 0.0f : window.atIndex (std::abs (std::min (u, 1.0f) - 0.5f) * window.lookupScale);
+            row[k] = s * weightScale * w;
+        }
+        if (j > 0)
+        {
+            float* entry = m_frameKernel.data() + (size_t) ((j - 1) * 2 * numTaps);
+            for (int k = 0; k < numTaps; ++k)
+            {
+                entry[k] = previous[k];
+                entry[numTaps + k] = row[k] - previous[k];
+            }
+        }
+        std::copy_n (row, numTaps, previous);
+    }
+    m_frameKernelCut = cut;
+    m_frameKernelGain = gain;
+}
+
 void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
 {
+    using namespace PitchPeriodAnalysisDetail;
     const auto* history = m_detector.getHistory();
     const double a = m_detector.getRateRatio();
     const int delay = k + std::max (7, offset + m_readOffset);
     const double span = (double) (int) (frameLength / a);
-    m_reader.readLeft (*history, delay, span, a, 1.0 / a, buffer (Buffer::frame), frameLength);
+    const double rate = 1.0 / a;
+    float* frame = buffer (Buffer::frame);
+
+    // Frame sample i lies span - i / a samples before the frame's end. The sinc reader takes its first reads at a
+    // new rate from the ring's own read until it has tabulated that rate; until then it reads the whole frame.
+    const float cut = RingBuffer::cutoffFor (rate);
+    if (history->taps != numTaps - 1 || m_reader.getTabulatedCutoff() != cut)
+    {
+        m_reader.readLeft (*history, delay, span, a, rate, frame, frameLength);
+        return;
+    }
+    if (cut != m_frameKernelCut || history->gain != m_frameKernelGain)
+        tabulateFrameKernel (cut, history->gain);
+
+    // Then every read is the reader's tabulated read (its weights for the fraction, interpolated linearly between
+    // the 256 tabulated fractions), done here with the position arithmetic and the kernel lookup in one loop.
+    constexpr int half = (numTaps - 1) / 2;
+    const int size = history->getSize();
+    const int mask = history->getMask();
+    const float* left = history->getLeft();
+    const auto end = (double) (history->writePosition - delay);
+    for (int i = 0; i < frameLength; ++i)
+    {
+        const double d = span - i / a;
+        // Reads closer than this to the frame's end go through the ring's own read (the taps beyond it).
+        if (d < (double) (half + 2))
+        {
+            frame[i] = history->readResampled (delay, d, rate).left;
+            continue;
+        }
+        double where = end - d;
+        while (where < 0.0)
+            where += (double) size;
+        const auto whole = (int) where;
+        const auto fraction = (float) (where - (double) whole);
+        const float p = fraction * (float) numPhases;
+        const int j = std::min ((int) p, numPhases - 1);
+        const float t = p - (float) j;
+        const float* weights = m_frameKernel.data() + (size_t) (j * 2 * numTaps);
+        const int base = (whole & mask) - half;
+        if (base >= 0 && base + numTaps <= size)
+            frame[i] = kernelDot (weights, t, left + base);
+        else
+        {
+            // Taps that wrap around the ring's end are gathered first.
+            float wrapped[numTaps];
+            for (int tap = 0; tap < numTaps; ++tap)
+                wrapped[tap] = left[(base + tap) & mask];
+            frame[i] = kernelDot (weights, t, wrapped);
+        }
+    }
 }
 
 int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
@@ -142,6 +278,20 @@ int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
 
     std::copy_n (frame, N, padded);
     std::fill_n (padded + N, N, 0.0f);
+#if defined(__SSE2__) || defined(_M_X64)
+    // In pffft's own spectrum layout (no reordering either way): blocks of four real parts, then their four
+    // imaginary parts; the first block's first lanes hold the zero-frequency and half-rate terms.
+    fft->forward (padded, spectrum);
+    const __m128 cleared = _mm_setzero_ps();
+    for (int block = 0; block < 2 * N; block += 8)
+    {
+        const __m128 re = _mm_loadu_ps (spectrum + block), im = _mm_loadu_ps (spectrum + block + 4);
+        _mm_storeu_ps (spectrum + block, _mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im)));
+        _mm_storeu_ps (spectrum + block + 4, cleared);
+    }
+    spectrum[0] = 0.0f;
+    fft->inverse (spectrum, spectrum);
+#else
     fft->forwardOrdered (padded, spectrum);
     spectrum[0] = 0.0f;
     spectrum[1] = 0.0f;
@@ -152,12 +302,14 @@ int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
         spectrum[2 * j + 1] = 0.0f;
     }
     fft->transform (spectrum, spectrum, true, FftPffft::ordered);
+#endif
 
     double energy = 0.0;
     for (int i = 0; i < N; ++i)
         energy += (double) frame[i] * frame[i];
     double m = 2.0 * energy;
-    for (int t = 0; t < N; ++t)
+    // The smoothing reads the lags below N / 2 only.
+    for (int t = 0; t < half; ++t)
     {
         if (t > 0)
             m -= (double) frame[t - 1] * frame[t - 1] + (double) frame[N - t] * frame[N - t];

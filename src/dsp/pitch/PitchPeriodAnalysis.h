@@ -4,6 +4,7 @@
 #include "dsp/pitch/PitchSincReader.h"
 
 #include <array>
+#include <vector>
 
 /** The pitch-period estimate of the PSOLA shifter: a 512-sample frame of the detector's history, resampled to
     11,025 Hz, rated by its normalised square difference, its cepstrum and the harmonics of its spectrum, and a
@@ -48,6 +49,7 @@ public:
 
 private:
     void readFrame (int k, int offset) noexcept;
+    void tabulateFrameKernel (float cut, float gain) noexcept;
     int normalisedSquareDifference() noexcept;
     void magnitudeSpectrum() noexcept;
     void cepstrum (int zeroCrossing) noexcept;
@@ -73,6 +75,11 @@ private:
     int m_readOffset = 0;
     Tracker m_tracker;
     PitchSincReader m_reader;
+    /** The frame read's kernel for 256 fractions: per fraction 16 weights, then their steps to the next
+        fraction's weights (so an interpolated weight is one multiply-add); sized by the constructor. */
+    std::vector<float> m_frameKernel;
+    float m_frameKernelCut = -1.0f;
+    float m_frameKernelGain = 0.0f;
 
     std::array<PitchDetector::Peak, maxPeaks> m_correlationPeaks{};
     std::array<PitchDetector::Peak, maxPeaks> m_cepstrumPeaks{};
