@@ -228,20 +228,27 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
 
     // Then every read is the reader's tabulated read (its weights for the fraction, interpolated linearly between
     // the 256 tabulated fractions), done here with the position arithmetic and the kernel lookup in one loop.
+    if (a != m_frameDelaysRatio)
+    {
+        for (int i = 0; i < frameLength; ++i)
+            m_frameDelays[(size_t) i] = span - i / a;
+        m_frameDelaysRatio = a;
+    }
     constexpr int half = (numTaps - 1) / 2;
     const int size = history->getSize();
     const int mask = history->getMask();
     const float* left = history->getLeft();
+    const float* kernel = m_frameKernel.data();
     const auto end = (double) (history->writePosition - delay);
-    for (int i = 0; i < frameLength; ++i)
+    const double* delays = m_frameDelays.data();
+
+    // One read, as the reader does it.
+    const auto readOne = [&] (int i) noexcept
     {
-        const double d = span - i / a;
+        const double d = delays[i];
         // Reads closer than this to the frame's end go through the ring's own read (the taps beyond it).
         if (d < (double) (half + 2))
-        {
-            frame[i] = history->readResampled (delay, d, rate).left;
-            continue;
-        }
+            return history->readResampled (delay, d, rate).left;
         double where = end - d;
         while (where < 0.0)
             where += (double) size;
@@ -250,19 +257,77 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
         const float p = fraction * (float) numPhases;
         const int j = std::min ((int) p, numPhases - 1);
         const float t = p - (float) j;
-        const float* weights = m_frameKernel.data() + (size_t) (j * 2 * numTaps);
+        const float* weights = kernel + (size_t) (j * 2 * numTaps);
         const int base = (whole & mask) - half;
         if (base >= 0 && base + numTaps <= size)
-            frame[i] = kernelDot (weights, t, left + base);
-        else
+            return kernelDot (weights, t, left + base);
+        // Taps that wrap around the ring's end are gathered first.
+        float wrapped[numTaps];
+        for (int tap = 0; tap < numTaps; ++tap)
+            wrapped[tap] = left[(base + tap) & mask];
+        return kernelDot (weights, t, wrapped);
+    };
+
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four reads at a time: the same position arithmetic in vector lanes (double where the reader computes in
+    // double), and the four dot products reduced together in the reader's pairwise order.
+    const __m128d endVector = _mm_set1_pd (end), nearest = _mm_set1_pd ((double) (half + 2));
+    const __m128 phases = _mm_set1_ps ((float) numPhases), lastPhase = _mm_set1_ps ((float) (numPhases - 1));
+    const __m128i maskVector = _mm_set1_epi32 (mask), halfVector = _mm_set1_epi32 (half);
+    const __m128i lastStart = _mm_set1_epi32 (size - numTaps);
+    for (; i + 4 <= frameLength; i += 4)
+    {
+        const __m128d d01 = _mm_loadu_pd (delays + i), d23 = _mm_loadu_pd (delays + i + 2);
+        const __m128d w01 = _mm_sub_pd (endVector, d01), w23 = _mm_sub_pd (endVector, d23);
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d unusual = _mm_or_pd (_mm_or_pd (_mm_cmplt_pd (d01, nearest), _mm_cmplt_pd (d23, nearest)),
+                                           _mm_or_pd (_mm_cmplt_pd (w01, zero), _mm_cmplt_pd (w23, zero)));
+        const __m128i whole01 = _mm_cvttpd_epi32 (w01), whole23 = _mm_cvttpd_epi32 (w23);
+        const __m128 f01 = _mm_cvtpd_ps (_mm_sub_pd (w01, _mm_cvtepi32_pd (whole01)));
+        const __m128 f23 = _mm_cvtpd_ps (_mm_sub_pd (w23, _mm_cvtepi32_pd (whole23)));
+        const __m128 p = _mm_mul_ps (_mm_movelh_ps (f01, f23), phases);
+        // min (trunc (p), 255) = trunc (min (p, 255)) for p >= 0.
+        const __m128i j = _mm_cvttps_epi32 (_mm_min_ps (p, lastPhase));
+        const __m128 t = _mm_sub_ps (p, _mm_cvtepi32_ps (j));
+        const __m128i base = _mm_sub_epi32 (_mm_and_si128 (_mm_unpacklo_epi64 (whole01, whole23), maskVector), halfVector);
+        const __m128i outside =
+            _mm_or_si128 (_mm_cmplt_epi32 (base, _mm_setzero_si128()), _mm_cmpgt_epi32 (base, lastStart));
+        if (_mm_movemask_pd (unusual) != 0 || _mm_movemask_epi8 (outside) != 0)
         {
-            // Taps that wrap around the ring's end are gathered first.
-            float wrapped[numTaps];
-            for (int tap = 0; tap < numTaps; ++tap)
-                wrapped[tap] = left[(base + tap) & mask];
-            frame[i] = kernelDot (weights, t, wrapped);
+            for (int lane = 0; lane < 4; ++lane)
+                frame[i + lane] = readOne (i + lane);
+            continue;
         }
+
+        alignas (16) int rows[4];
+        alignas (16) int starts[4];
+        alignas (16) float fractions[4];
+        _mm_store_si128 ((__m128i*) rows, _mm_slli_epi32 (j, 5)); // 2 x numTaps floats per row
+        _mm_store_si128 ((__m128i*) starts, base);
+        _mm_store_ps (fractions, t);
+        __m128 four[4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const float* weights = kernel + rows[lane];
+            const float* steps = weights + numTaps;
+            const float* x = left + starts[lane];
+            const __m128 tv = _mm_set1_ps (fractions[lane]);
+            const auto w = [weights, steps, tv] (int q)
+            { return _mm_add_ps (_mm_loadu_ps (weights + 4 * q), _mm_mul_ps (tv, _mm_loadu_ps (steps + 4 * q))); };
+            const __m128 low =
+                _mm_add_ps (_mm_mul_ps (w (0), _mm_loadu_ps (x)), _mm_mul_ps (w (2), _mm_loadu_ps (x + 8)));
+            const __m128 high =
+                _mm_add_ps (_mm_mul_ps (w (1), _mm_loadu_ps (x + 4)), _mm_mul_ps (w (3), _mm_loadu_ps (x + 12)));
+            four[lane] = _mm_add_ps (low, high);
+        }
+        // Lane k of row r = four[k][r]: (row 0 + row 2) + (row 1 + row 3) is each read's pairwise sum.
+        _MM_TRANSPOSE4_PS (four[0], four[1], four[2], four[3]);
+        _mm_storeu_ps (frame + i, _mm_add_ps (_mm_add_ps (four[0], four[2]), _mm_add_ps (four[1], four[3])));
     }
+#endif
+    for (; i < frameLength; ++i)
+        frame[i] = readOne (i);
 }
 
 int PitchPeriodAnalysis::normalisedSquareDifference() noexcept

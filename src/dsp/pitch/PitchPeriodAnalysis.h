@@ -80,6 +80,9 @@ private:
     std::vector<float> m_frameKernel;
     float m_frameKernelCut = -1.0f;
     float m_frameKernelGain = 0.0f;
+    /** span - i / a for the frame samples i, worked out for one rate ratio a. */
+    std::array<double, frameLength> m_frameDelays{};
+    double m_frameDelaysRatio = 0.0;
 
     std::array<PitchDetector::Peak, maxPeaks> m_correlationPeaks{};
     std::array<PitchDetector::Peak, maxPeaks> m_cepstrumPeaks{};
