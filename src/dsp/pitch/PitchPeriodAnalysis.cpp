@@ -64,7 +64,9 @@ inline float kernelDot (const float* weights, float t, const float* x) noexcept
 PitchPeriodAnalysis::PitchPeriodAnalysis (PitchDetector& detector)
     : m_detector (detector)
     , m_frameKernel ((size_t) (PitchPeriodAnalysisDetail::numPhases * 2 * PitchPeriodAnalysisDetail::numTaps), 0.0f)
+    , m_frameWeights ((size_t) (frameLength * PitchPeriodAnalysisDetail::numTaps), 0.0f)
 {
+    m_frameWeightKeys.fill (-1);
 }
 
 float* PitchPeriodAnalysis::buffer (Buffer which) noexcept
@@ -203,6 +205,7 @@ void PitchPeriodAnalysis::tabulateFrameKernel (float cut, float gain) noexcept
     }
     m_frameKernelCut = cut;
     m_frameKernelGain = gain;
+    m_frameWeightKeys.fill (-1);
 }
 
 void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
@@ -300,25 +303,39 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
             continue;
         }
 
-        alignas (16) int rows[4];
+        float* cached = m_frameWeights.data() + (size_t) (i * numTaps);
+        const __m128i keys = _mm_castps_si128 (p);
+        auto* storedKeys = reinterpret_cast<__m128i*> (m_frameWeightKeys.data() + i);
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (keys, _mm_loadu_si128 (storedKeys))) != 0xffff)
+        {
+            // New fractions: the weights (weights + t x steps) of the four reads.
+            alignas (16) int rows[4];
+            alignas (16) float fractions[4];
+            _mm_store_si128 ((__m128i*) rows, _mm_slli_epi32 (j, 5)); // 2 x numTaps floats per row
+            _mm_store_ps (fractions, t);
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const float* weights = kernel + rows[lane];
+                const __m128 tv = _mm_set1_ps (fractions[lane]);
+                for (int q = 0; q < 4; ++q)
+                    _mm_storeu_ps (cached + lane * numTaps + 4 * q,
+                                   _mm_add_ps (_mm_loadu_ps (weights + 4 * q),
+                                               _mm_mul_ps (tv, _mm_loadu_ps (weights + numTaps + 4 * q))));
+            }
+            _mm_storeu_si128 (storedKeys, keys);
+        }
+
         alignas (16) int starts[4];
-        alignas (16) float fractions[4];
-        _mm_store_si128 ((__m128i*) rows, _mm_slli_epi32 (j, 5)); // 2 x numTaps floats per row
         _mm_store_si128 ((__m128i*) starts, base);
-        _mm_store_ps (fractions, t);
         __m128 four[4];
         for (int lane = 0; lane < 4; ++lane)
         {
-            const float* weights = kernel + rows[lane];
-            const float* steps = weights + numTaps;
+            const float* w = cached + lane * numTaps;
             const float* x = left + starts[lane];
-            const __m128 tv = _mm_set1_ps (fractions[lane]);
-            const auto w = [weights, steps, tv] (int q)
-            { return _mm_add_ps (_mm_loadu_ps (weights + 4 * q), _mm_mul_ps (tv, _mm_loadu_ps (steps + 4 * q))); };
-            const __m128 low =
-                _mm_add_ps (_mm_mul_ps (w (0), _mm_loadu_ps (x)), _mm_mul_ps (w (2), _mm_loadu_ps (x + 8)));
-            const __m128 high =
-                _mm_add_ps (_mm_mul_ps (w (1), _mm_loadu_ps (x + 4)), _mm_mul_ps (w (3), _mm_loadu_ps (x + 12)));
+            const __m128 low = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (w), _mm_loadu_ps (x)),
+                                           _mm_mul_ps (_mm_loadu_ps (w + 8), _mm_loadu_ps (x + 8)));
+            const __m128 high = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (w + 4), _mm_loadu_ps (x + 4)),
+                                            _mm_mul_ps (_mm_loadu_ps (w + 12), _mm_loadu_ps (x + 12)));
             four[lane] = _mm_add_ps (low, high);
         }
         // Lane k of row r = four[k][r]: (row 0 + row 2) + (row 1 + row 3) is each read's pairwise sum.

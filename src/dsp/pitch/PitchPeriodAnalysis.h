@@ -4,6 +4,7 @@
 #include "dsp/pitch/PitchSincReader.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 /** The pitch-period estimate of the PSOLA shifter: a 512-sample frame of the detector's history, resampled to
@@ -83,6 +84,10 @@ private:
     /** span - i / a for the frame samples i, worked out for one rate ratio a. */
     std::array<double, frameLength> m_frameDelays{};
     double m_frameDelaysRatio = 0.0;
+    /** The interpolated weights of each frame sample's last read, with the kernel position they are for (the bits
+        of fraction x 256; -1, no position, when empty): successive frames mostly read at the same fractions. */
+    std::vector<float> m_frameWeights;
+    std::array<std::int32_t, frameLength> m_frameWeightKeys{};
 
     std::array<PitchDetector::Peak, maxPeaks> m_correlationPeaks{};
     std::array<PitchDetector::Peak, maxPeaks> m_cepstrumPeaks{};
