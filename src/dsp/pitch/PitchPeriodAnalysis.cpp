@@ -67,6 +67,8 @@ PitchPeriodAnalysis::PitchPeriodAnalysis (PitchDetector& detector)
     , m_frameWeights ((size_t) (frameLength * PitchPeriodAnalysisDetail::numTaps), 0.0f)
 {
     m_frameWeightKeys.fill (-1);
+    for (int t = 0; t < frameLength / 2; ++t)
+        m_lagWeights[(size_t) t] = 1.0 - 0.2 * t / frameLength;
 }
 
 float* PitchPeriodAnalysis::buffer (Buffer which) noexcept
@@ -389,14 +391,29 @@ int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
     double energy = 0.0;
     for (int i = 0; i < N; ++i)
         energy += (double) frame[i] * frame[i];
-    double m = 2.0 * energy;
     // The smoothing reads the lags below N / 2 only.
-    for (int t = 0; t < half; ++t)
+    alignas (16) double m[half];
+    m[0] = 2.0 * energy;
+    for (int t = 1; t < half; ++t)
+        m[t] = m[t - 1] - ((double) frame[t - 1] * frame[t - 1] + (double) frame[N - t] * frame[N - t]);
+    int lag = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Two lags at a time, with the same double arithmetic.
+    const __m128d scale = _mm_set1_pd (2.0 * N), two = _mm_set1_pd (2.0), least = _mm_set1_pd (0.25);
+    for (; lag < half; lag += 2)
     {
-        if (t > 0)
-            m -= (double) frame[t - 1] * frame[t - 1] + (double) frame[N - t] * frame[N - t];
-        const double r = spectrum[t] / (2.0 * N);
-        nsdf[t] = (float) (2.0 * r / std::max (0.25, m) * (1.0 - 0.2 * t / N));
+        const __m128d r =
+            _mm_div_pd (_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (spectrum + lag)))), scale);
+        // max (m, 0.25) as std::max (0.25, m) picks it: m when 0.25 < m, else 0.25.
+        const __m128d v = _mm_mul_pd (_mm_div_pd (_mm_mul_pd (two, r), _mm_max_pd (_mm_load_pd (m + lag), least)),
+                                      _mm_loadu_pd (m_lagWeights.data() + lag));
+        _mm_storel_pi ((__m64*) (nsdf + lag), _mm_cvtpd_ps (v));
+    }
+#endif
+    for (; lag < half; ++lag)
+    {
+        const double r = spectrum[lag] / (2.0 * N);
+        nsdf[lag] = (float) (2.0 * r / std::max (0.25, m[lag]) * m_lagWeights[(size_t) lag]);
     }
 
     smooth (nsdf, smoothed);

@@ -88,6 +88,8 @@ private:
         of fraction x 256; -1, no position, when empty): successive frames mostly read at the same fractions. */
     std::vector<float> m_frameWeights;
     std::array<std::int32_t, frameLength> m_frameWeightKeys{};
+    /** 1 - 0.2 t / N, the weight of lag t in the normalised square difference. */
+    std::array<double, frameLength / 2> m_lagWeights{};
 
     std::array<PitchDetector::Peak, maxPeaks> m_correlationPeaks{};
     std::array<PitchDetector::Peak, maxPeaks> m_cepstrumPeaks{};
