@@ -23,9 +23,10 @@ double semitonesOf (double frequency) noexcept
 }
 
 /** 4-point Catmull-Rom read of a 256-bin spectrum at a fractional bin, neighbours clamped. */
-float catmullRom (const float* values, double position) noexcept
+inline float catmullRom (const float* values, double position) noexcept
 {
-    const int i = (int) std::floor (position);
+    // The position is never negative: truncation is the floor.
+    const auto i = (int) position;
     const auto t = (float) (position - i);
     const auto at = [values] (int index) { return values[std::clamp (index, 0, half - 1)]; };
     const float y0 = at (i - 1), y1 = at (i), y2 = at (i + 1), y3 = at (i + 2);
@@ -435,20 +436,40 @@ void PitchPeriodAnalysis::magnitudeSpectrum() noexcept
     using PitchPeriodAnalysisDetail::half;
     constexpr int N = frameLength;
     const auto& window = m_detector.getWindow();
+    const float* frame = buffer (Buffer::frame);
+    float* padded = buffer (Buffer::padded);
+    const float* spectrum = buffer (Buffer::spectrum);
+    float* magnitudes = buffer (Buffer::magnitudes);
     double sum = 0.0;
     for (int i = 0; i < N; ++i)
     {
-        buffer (Buffer::padded)[i] = buffer (Buffer::frame)[i] * window[(size_t) i];
-        sum += (double) buffer (Buffer::padded)[i] * buffer (Buffer::padded)[i];
+        padded[i] = frame[i] * window[(size_t) i];
+        sum += (double) padded[i] * padded[i];
     }
     const auto scale = (float) (1.0 / std::max (1.0e-9, std::sqrt (sum / N)));
     for (int i = 0; i < N; ++i)
-        buffer (Buffer::padded)[i] *= scale;
-    m_detector.getFft (false)->forwardOrdered (buffer (Buffer::padded), buffer (Buffer::spectrum));
-    buffer (Buffer::magnitudes)[0] = 0.0f;
-    for (int j = 1; j < half; ++j)
-        buffer (Buffer::magnitudes)[j] =
-            std::hypot (buffer (Buffer::spectrum)[2 * j], buffer (Buffer::spectrum)[2 * j + 1]);
+        padded[i] *= scale;
+    m_detector.getFft (false)->forwardOrdered (padded, buffer (Buffer::spectrum));
+
+    // |X| = sqrt (re^2 + im^2) in double, rounded to float: the C library's hypotf for finite parts.
+    magnitudes[0] = 0.0f;
+    int j = 1;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; j + 1 < half; j += 2)
+    {
+        const __m128 pair = _mm_loadu_ps (spectrum + 2 * j); // re j, im j, re j + 1, im j + 1
+        const __m128d first = _mm_cvtps_pd (pair), second = _mm_cvtps_pd (_mm_movehl_ps (pair, pair));
+        const __m128d squares1 = _mm_mul_pd (first, first), squares2 = _mm_mul_pd (second, second);
+        const __m128d sums =
+            _mm_add_pd (_mm_unpacklo_pd (squares1, squares2), _mm_unpackhi_pd (squares1, squares2));
+        _mm_storel_pi ((__m64*) (magnitudes + j), _mm_cvtpd_ps (_mm_sqrt_pd (sums)));
+    }
+#endif
+    for (; j < half; ++j)
+    {
+        const auto re = (double) spectrum[2 * j], im = (double) spectrum[2 * j + 1];
+        magnitudes[j] = (float) std::sqrt (re * re + im * im);
+    }
 }
 
 void PitchPeriodAnalysis::cepstrum (int zeroCrossing) noexcept
