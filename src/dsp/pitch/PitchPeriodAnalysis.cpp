@@ -279,14 +279,18 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
     // Four reads at a time: the same position arithmetic in vector lanes (double where the reader computes in
     // double), and the four dot products reduced together in the reader's pairwise order.
     const __m128d endVector = _mm_set1_pd (end), nearest = _mm_set1_pd ((double) (half + 2));
+    const __m128d sizeVector = _mm_set1_pd ((double) size);
     const __m128 phases = _mm_set1_ps ((float) numPhases), lastPhase = _mm_set1_ps ((float) (numPhases - 1));
     const __m128i maskVector = _mm_set1_epi32 (mask), halfVector = _mm_set1_epi32 (half);
     const __m128i lastStart = _mm_set1_epi32 (size - numTaps);
     for (; i + 4 <= frameLength; i += 4)
     {
         const __m128d d01 = _mm_loadu_pd (delays + i), d23 = _mm_loadu_pd (delays + i + 2);
-        const __m128d w01 = _mm_sub_pd (endVector, d01), w23 = _mm_sub_pd (endVector, d23);
         const __m128d zero = _mm_setzero_pd();
+        // A position before the ring's start goes round once (the reader adds the size while it is negative).
+        const auto wrapped = [zero, sizeVector] (__m128d where)
+        { return _mm_add_pd (where, _mm_and_pd (_mm_cmplt_pd (where, zero), sizeVector)); };
+        const __m128d w01 = wrapped (_mm_sub_pd (endVector, d01)), w23 = wrapped (_mm_sub_pd (endVector, d23));
         const __m128d unusual = _mm_or_pd (_mm_or_pd (_mm_cmplt_pd (d01, nearest), _mm_cmplt_pd (d23, nearest)),
                                            _mm_or_pd (_mm_cmplt_pd (w01, zero), _mm_cmplt_pd (w23, zero)));
         const __m128i whole01 = _mm_cvttpd_epi32 (w01), whole23 = _mm_cvttpd_epi32 (w23);
