@@ -1,13 +1,18 @@
 #include "dsp/pitch/PitchPeriodAnalysis.h"
 #include "dsp/RingBuffer.h"
 #include "dsp/analysis/PitchDetector.h"
+#include "dsp/pitch/PitchSincReader.h"
 
 #include "../DspTestRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -109,4 +114,39 @@ TEST (PitchPeriodAnalysis, RestartForgetsThePreviousPitch)
     EXPECT_EQ (rig.analysis.getTracker().frameCount, 0);
     EXPECT_EQ (rig.analysis.getTracker().lastFrequency, 0.0);
     EXPECT_EQ (rig.analysis.getTracker().confidence, 1.0);
+}
+
+TEST (PitchPeriodAnalysis, FramesAreTheSincReadersReadsOfTheHistory)
+{
+    // The analysis reads its frames with its own loop once the sinc reader has tabulated the frame's rate; every
+    // frame must hold what the reader itself reads, bit for bit: at every rate, at the frame's newest end (the
+    // ring's own read), and where the frame straddles the end of the ring.
+    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        AnalysisRig rig (rate, 0.5f, 0.01f);
+        PitchSincReader reference;
+        std::vector<float> expected (PitchPeriodAnalysis::frameLength);
+        const double a = rig.detector.getRateRatio();
+        const auto span = (double) (int) (PitchPeriodAnalysis::frameLength / a);
+        juce::Random random (5);
+        const int size = rig.detector.getHistory()->getSize();
+        int mismatches = 0;
+        for (int written = 0; written < 3 * size; written += 512)
+        {
+            rig.feed ([&random] (int) { return random.nextFloat() - 0.5f; }, 512);
+            for (auto [k, offset] : { std::pair{ 512, 0 }, std::pair{ 100, -50 }, std::pair{ 1, -100000 } })
+            {
+                rig.analysis.analyse (k, offset);
+                const int delay = k + std::max (7, offset + rig.analysis.getReadOffset());
+                reference.readLeft (
+                    *rig.detector.getHistory(), delay, span, a, 1.0 / a, expected.data(), (int) expected.size());
+                if (std::memcmp (expected.data(), rig.detector.getFrame().data(), expected.size() * sizeof (float))
+                    != 0)
+                    ++mismatches;
+            }
+        }
+        EXPECT_EQ (mismatches, 0);
+        EXPECT_GE (reference.getTabulatedCutoff(), 0.0f) << "the frames after the first are read from the table";
+    }
 }
