@@ -68,18 +68,33 @@ private:
         float dcState = 0.0f;
     };
 
-    static float staircase (Stage& stage, float value, float inv) noexcept;
     static void draw (std::uint32_t& state, float& u1, float& u2) noexcept;
+    static std::uint32_t skipDraws (std::uint32_t state, int draws) noexcept;
 
-    /** Per sample of the block, what the lanes set for both channels. */
+    void computeLanes (int n, bool holdActive, bool trebleActive, bool damp, float rate) noexcept;
+    void runClock (int n) noexcept;
+    void quantise (Channel& channel, float* samples, int n, bool dither) noexcept;
+    template <bool holdActive, bool damp, bool trebleActive>
+    void runFilters (float* left, float* right, int n, float trebleGain, float dcGain) noexcept;
+
+    /** Per sample of the block, what the lanes set for both channels. `inv` and the quantiser's staircase inputs
+        keep the previous sample's value in front (entry 0), so that each sample finds its predecessor one entry
+        back; the arrays have room for whole groups of four. */
     struct LaneValues
     {
         std::array<float, maxBlockSize> steps{};
-        std::array<float, maxBlockSize> inv{};
+        std::array<float, maxBlockSize + 4> inv{};
         std::array<float, maxBlockSize> level{};
         std::array<float, maxBlockSize> holdStep{};
         std::array<float, maxBlockSize> filterGain{};
         std::array<float, maxBlockSize> treble{};
+        std::array<float, maxBlockSize> offset{};
+        std::array<float, maxBlockSize + 4> scaled{};
+        std::array<float, maxBlockSize + 4> offsets{};
+        // The hold clock: where in each sample a new value is taken (crossing[i] != 0), and the fade to the input.
+        std::array<std::uint8_t, maxBlockSize> crossing{};
+        std::array<float, maxBlockSize> crossingAt{};
+        std::array<float, maxBlockSize> fade{};
     };
 
     BandPorts m_bandPorts;
