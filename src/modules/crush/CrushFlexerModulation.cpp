@@ -271,35 +271,56 @@ void CrushFlexerModulation::runClock (int n) noexcept
     float phase = first.phase;
     std::uint32_t holdSeed = first.holdSeed;
 
-    // Without jitter the draws leave the step as it is (E (1 + 10 (0 r - 0)) is E for every r): they are skipped
-    // and the generator is moved on by as many draws.
+    // The step of each sample (written over the lane's hold step), then its fade to the input; only the phase
+    // is carried from sample to sample. Without jitter the draws leave the step as it is (E (1 + 10 (0 r - 0)) is
+    // E for every r): they are skipped and the generator is moved on by as many draws.
+    using namespace CrushFlexerModulationDetail;
+    float* steps = lanes.holdStep.data();
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
     const bool noJitter = ! jitter.isVarying() && jitter[0] == 0.0f;
-    for (int i = 0; i < n; ++i)
+    if (noJitter)
     {
-        const float e0 = lanes.holdStep[(size_t) i];
-        float e;
-        if (noJitter)
-            e = std::clamp (e0, 0.0f, 1.0f);
-        else
+        for (int i = 0; i < n; i += 4)
+            _mm_storeu_ps (steps + i, clamp4 (_mm_loadu_ps (steps + i), zero, one));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
             const float jitterValue = jitter.isVarying() ? jitter[i] : jitter[0];
             const float j = jitterValue * jitterValue;
             float u1, u2;
             draw (holdSeed, u1, u2);
             const float r = (u1 + u2) * 0.5f;
-            e = std::clamp (e0 * (1.0f + 10.0f * (j * r - 0.27182817f * j * j)), 0.0f, 1.0f);
+            steps[i] = std::clamp (steps[i] * (1.0f + 10.0f * (j * r - 0.27182817f * j * j)), 0.0f, 1.0f);
         }
-
-        const bool crosses = phase + e >= 1.0f;
-        lanes.crossing[(size_t) i] = crosses ? 1 : 0;
-        lanes.crossingAt[(size_t) i] = crosses ? std::clamp ((1.0f - phase) / e, 0.0f, 1.0f) : 0.0f;
-
-        const float w = std::clamp (1.0f - 100.0f * (1.0f - e), 0.0f, 1.0f);
-        lanes.fade[(size_t) i] = w * w * (3.0f - 2.0f * w);
-
-        const float advanced = phase + e;
-        phase = advanced - std::floor (advanced);
     }
+    for (int i = 0; i < n; i += 4)
+    {
+        const __m128 e = _mm_loadu_ps (steps + i);
+        const __m128 w = clamp4 (_mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (100.0f), _mm_sub_ps (one, e))), zero, one);
+        _mm_storeu_ps (
+            lanes.fade.data() + i,
+            _mm_mul_ps (_mm_mul_ps (w, w), _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), w))));
+    }
+
+    // Without branches: the phase is the fractional part of phase + e, which lies in 0..2 (2 itself when rounding
+    // reaches it), so its floor is 0, 1 or 2.
+    const __m128 two = _mm_set1_ps (2.0f);
+    __m128 clock = _mm_set_ss (phase);
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 e = _mm_load_ss (steps + i);
+        const __m128 advanced = _mm_add_ss (clock, e);
+        const __m128 crosses = _mm_cmpge_ss (advanced, one);
+        const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), zero, one);
+        _mm_store_ss (lanes.crossing.data() + i, crosses);
+        _mm_store_ss (lanes.crossingAt.data() + i, _mm_and_ps (crosses, at));
+        const __m128 wrapsTwice = _mm_cmpge_ss (advanced, two);
+        const __m128 wraps = select4 (wrapsTwice, two, _mm_and_ps (crosses, one));
+        clock = _mm_sub_ss (advanced, wraps);
+    }
+    phase = _mm_cvtss_f32 (clock);
     if (noJitter)
         holdSeed = skipDraws (holdSeed, n);
 
@@ -342,13 +363,17 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
             _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lanes.steps.data() + i), x), _mm_loadu_ps (offsets + 1 + i)));
     }
 
+    // An offset that stays where the offset stage already is (no dither, a steady push) never leaves its step.
+    const bool offsetSteady = ! dither && ! m_bandPorts.push->isVarying() && n > 0 && offsets[0] == offsets[1];
+    const __m128 steadyFloor = _mm_set1_ps (std::floor (offsets[0]));
     const __m128 fullResolution = _mm_set1_ps (32768.0f);
     for (int i = 0; i < n; i += 4)
     {
         const __m128 inv = _mm_loadu_ps (lanes.inv.data() + 1 + i);
         const __m128 previousInv = _mm_loadu_ps (lanes.inv.data() + i);
         const __m128 offsetPart =
-            staircase4 (_mm_loadu_ps (offsets + 1 + i), _mm_loadu_ps (offsets + i), inv, previousInv);
+            offsetSteady ? _mm_mul_ps (steadyFloor, inv)
+                         : staircase4 (_mm_loadu_ps (offsets + 1 + i), _mm_loadu_ps (offsets + i), inv, previousInv);
         const __m128 signalPart =
             staircase4 (_mm_loadu_ps (scaled + 1 + i), _mm_loadu_ps (scaled + i), inv, previousInv);
         const __m128 x = _mm_loadu_ps (samples + i);
@@ -421,14 +446,13 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
                     filtered = out;
                 }
             }
-            __m128 sampleHeld = held;
-            if (lanes.crossing[index] != 0)
-            {
-                const __m128 u = _mm_set1_ps (lanes.crossingAt[index]);
-                const __m128 next = _mm_add_ps (previousInput, _mm_mul_ps (_mm_sub_ps (filtered, previousInput), u));
-                sampleHeld = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next));
-                held = next;
-            }
+            // At a crossing the held value changes within the sample; elsewhere it stays.
+            const __m128 crosses = _mm_load1_ps (lanes.crossing.data() + index);
+            const __m128 u = _mm_load1_ps (lanes.crossingAt.data() + index);
+            const __m128 next = _mm_add_ps (previousInput, _mm_mul_ps (_mm_sub_ps (filtered, previousInput), u));
+            const __m128 sampleHeld =
+                select4 (crosses, _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next)), held);
+            held = select4 (crosses, next, held);
             x = _mm_add_ps (sampleHeld,
                             _mm_mul_ps (_mm_sub_ps (filtered, sampleHeld), _mm_set1_ps (lanes.fade[index])));
             previousInput = filtered;

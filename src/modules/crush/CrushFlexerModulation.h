@@ -91,8 +91,9 @@ private:
         std::array<float, maxBlockSize> offset{};
         std::array<float, maxBlockSize + 4> scaled{};
         std::array<float, maxBlockSize + 4> offsets{};
-        // The hold clock: where in each sample a new value is taken (crossing[i] != 0), and the fade to the input.
-        std::array<std::uint8_t, maxBlockSize> crossing{};
+        // The hold clock: the samples where a new value is taken (crossing: all bits set, else 0), where in the
+        // sample it is taken, and the fade to the input.
+        std::array<float, maxBlockSize> crossing{};
         std::array<float, maxBlockSize> crossingAt{};
         std::array<float, maxBlockSize> fade{};
     };
