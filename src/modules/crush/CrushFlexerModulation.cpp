@@ -264,16 +264,14 @@ void CrushFlexerModulation::computeLanes (int n, bool holdActive, bool trebleAct
 void CrushFlexerModulation::runClock (int n) noexcept
 {
     // Both channels' clocks start together, advance by the same steps and draw from generators with the same
-    // seed, so the clock runs once for both.
+    // seed, so the clock's steps are worked out once for both.
     const auto& jitter = *m_bandPorts.jitter;
     auto& lanes = m_laneValues;
-    auto& first = m_channels[0];
-    float phase = first.phase;
-    std::uint32_t holdSeed = first.holdSeed;
+    std::uint32_t holdSeed = m_channels[0].holdSeed;
 
-    // The step of each sample (written over the lane's hold step), then its fade to the input; only the phase
-    // is carried from sample to sample. Without jitter the draws leave the step as it is (E (1 + 10 (0 r - 0)) is
-    // E for every r): they are skipped and the generator is moved on by as many draws.
+    // The step of each sample (written over the lane's hold step), then its fade to the input; the phase, the
+    // only value carried from sample to sample, advances beside the filters. Without jitter the draws leave the step as
+    // it is (E (1 + 10 (0 r - 0)) is E for every r): they are skipped and the generator is moved on by as many draws.
     using namespace CrushFlexerModulationDetail;
     float* steps = lanes.holdStep.data();
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
@@ -304,31 +302,11 @@ void CrushFlexerModulation::runClock (int n) noexcept
             _mm_mul_ps (_mm_mul_ps (w, w), _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), w))));
     }
 
-    // Without branches: the phase is the fractional part of phase + e, which lies in 0..2 (2 itself when rounding
-    // reaches it), so its floor is 0, 1 or 2.
-    const __m128 two = _mm_set1_ps (2.0f);
-    __m128 clock = _mm_set_ss (phase);
-    for (int i = 0; i < n; ++i)
-    {
-        const __m128 e = _mm_load_ss (steps + i);
-        const __m128 advanced = _mm_add_ss (clock, e);
-        const __m128 crosses = _mm_cmpge_ss (advanced, one);
-        const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), zero, one);
-        _mm_store_ss (lanes.crossing.data() + i, crosses);
-        _mm_store_ss (lanes.crossingAt.data() + i, _mm_and_ps (crosses, at));
-        const __m128 wrapsTwice = _mm_cmpge_ss (advanced, two);
-        const __m128 wraps = select4 (wrapsTwice, two, _mm_and_ps (crosses, one));
-        clock = _mm_sub_ss (advanced, wraps);
-    }
-    phase = _mm_cvtss_f32 (clock);
     if (noJitter)
         holdSeed = skipDraws (holdSeed, n);
 
     for (auto& channel : m_channels)
-    {
-        channel.phase = phase;
         channel.holdSeed = holdSeed;
-    }
 }
 
 void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, bool dither) noexcept
@@ -419,7 +397,10 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
             filterOut[k] = pair (l.filterOut[k], r.filterOut[k]);
             filterState[k] = pair (l.filterState[k], r.filterState[k]);
         }
-    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+    // The hold clock runs here, beside the filters, so that its chain of dependent steps overlaps theirs; both
+    // channels share it.
+    __m128 clock = _mm_set_ss (l.phase);
     const __m128 trebleG = _mm_set1_ps (trebleGain);
     const __m128 dcG = _mm_set1_ps (dcGain);
     const float lastLeft = n > 0 ? left[n - 1] : 0.0f;
@@ -446,9 +427,17 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
                     filtered = out;
                 }
             }
-            // At a crossing the held value changes within the sample; elsewhere it stays.
-            const __m128 crosses = _mm_load1_ps (lanes.crossing.data() + index);
-            const __m128 u = _mm_load1_ps (lanes.crossingAt.data() + index);
+            // The clock: the phase is the fractional part of phase + e, which lies in 0..2 (2 itself when
+            // rounding reaches it), so its floor is 0, 1 or 2. At a crossing the held value changes within the
+            // sample; elsewhere it stays.
+            const __m128 e = _mm_load_ss (lanes.holdStep.data() + index);
+            const __m128 advanced = _mm_add_ss (clock, e);
+            const __m128 crossesHere = _mm_cmpge_ss (advanced, one);
+            const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), zero, one);
+            const __m128 wraps = select4 (_mm_cmpge_ss (advanced, two), two, _mm_and_ps (crossesHere, one));
+            clock = _mm_sub_ss (advanced, wraps);
+            const __m128 crosses = _mm_shuffle_ps (crossesHere, crossesHere, 0);
+            const __m128 u = _mm_and_ps (crosses, _mm_shuffle_ps (at, at, 0));
             const __m128 next = _mm_add_ps (previousInput, _mm_mul_ps (_mm_sub_ps (filtered, previousInput), u));
             const __m128 sampleHeld =
                 select4 (crosses, _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next)), held);
@@ -482,6 +471,7 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
     r.dcState = rightOf (dcState);
     if constexpr (holdActive)
     {
+        l.phase = r.phase = leftOf (clock);
         l.held = leftOf (held);
         r.held = rightOf (held);
         l.previousInput = leftOf (previousInput);

@@ -91,10 +91,7 @@ private:
         std::array<float, maxBlockSize> offset{};
         std::array<float, maxBlockSize + 4> scaled{};
         std::array<float, maxBlockSize + 4> offsets{};
-        // The hold clock: the samples where a new value is taken (crossing: all bits set, else 0), where in the
-        // sample it is taken, and the fade to the input.
-        std::array<float, maxBlockSize> crossing{};
-        std::array<float, maxBlockSize> crossingAt{};
+        // The hold's fade to the input at each sample.
         std::array<float, maxBlockSize> fade{};
     };
 
