@@ -232,7 +232,7 @@ void CrushFlexerModulation::computeLanes (int n, bool holdActive, bool trebleAct
             float lastGain = filterGainOf (lastStep, damp);
             for (int i = 0; i < n; ++i)
             {
-                if (decimate[i] != lastLane || std::signbit (decimate[i]) != std::signbit (lastLane))
+                if (decimate[i] != lastLane)
                 {
                     lastLane = decimate[i];
                     lastStep = holdStepFor (lastLane, rate);
@@ -261,7 +261,7 @@ void CrushFlexerModulation::computeLanes (int n, bool holdActive, bool trebleAct
     }
 }
 
-void CrushFlexerModulation::runClock (int n) noexcept
+void CrushFlexerModulation::computeClockSteps (int n) noexcept
 {
     // Both channels' clocks start together, advance by the same steps and draw from generators with the same
     // seed, so the clock's steps are worked out once for both.
@@ -515,12 +515,13 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     const float trebleGain = onePoleGain (350.0f, rate);
     const float dcGain = onePoleGain (10.0f, rate);
 
-    // The stages run one after another over the whole block: the lanes' values for both channels, the hold clock
-    // (shared by both channels), the quantiser four samples at a time per channel (each sample's staircase needs
-    // only its own and the previous input), then the filters, whose memory chains run sample by sample.
+    // The stages run one after another over the whole block: the lanes' values for both channels, the hold clock's
+    // steps (shared by both channels), the quantiser four samples at a time per channel (each sample's staircase
+    // needs only its own and the previous input), then the hold's phase and the filters, whose memory chains run
+    // sample by sample.
     computeLanes (n, holdActive, trebleActive, damp, rate);
     if (holdActive)
-        runClock (n);
+        computeClockSteps (n);
 
     float* l = band.getChannel (0);
     float* r = band.getChannel (1);
