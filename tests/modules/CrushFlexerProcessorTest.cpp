@@ -1,10 +1,14 @@
 #include "modules/crush/CrushFlexerProcessor.h"
+#include "engine/AudioMath.h"
 #include "model/CrushFlexerState.h"
+#include "state/IntBasedState.h"
 
+#include "dsp/DspTestRoot.h"
 #include "support/engine/ModuleTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 using namespace ModuleTestHelpers;
@@ -180,4 +184,162 @@ TEST (CrushFlexerProcessor, ResetRepeatsTheDitherAndJitterSequences)
     for (float v : first)
         peak = std::max (peak, std::abs (v));
     EXPECT_GT (peak, 0.1f);
+}
+
+namespace
+{
+/** One Crush band client over its own ports at 48 kHz. Every lane value and input sample is a function of the
+    sample's index in the whole run, so any split of the run into blocks presents the same values. */
+struct CrushBand
+{
+    struct Settings
+    {
+        bool dither = false;
+        bool damp = false;
+        float jitter = 0.0f;      // from sample 2048 on; none before
+        bool movingLanes = false; // lanes that change from sample to sample, or steady ones
+    };
+
+    explicit CrushBand (const Settings& s)
+        : settings (s)
+        , dither (s.dither)
+        , damp (s.damp)
+    {
+        audioMath.setSampleRate (512, 48000.0);
+        client = std::make_unique<CrushFlexerModulation> (
+            testRoot(),
+            CrushFlexerModulation::BandPorts{ &signal, &bits, &push, &decimate, &jitter, &treble },
+            dither,
+            damp,
+            audioMath);
+    }
+
+    /** Lanes in port order: bits, push, decimate, jitter, treble. */
+    float laneValue (int lane, int t) const
+    {
+        static constexpr float steady[] = { 0.55f, 0.3f, 0.5f, 0.0f, 0.4f };
+        if (lane == 3)
+            return t < 2048 ? 0.0f : settings.jitter;
+        if (! settings.movingLanes)
+            return steady[lane];
+        const float wobble = std::sin (0.0011f * (float) ((lane + 1) * t));
+        return steady[lane] + (lane == 0 ? 0.4f : 0.25f) * wobble;
+    }
+
+    static float input (int channel, int t)
+    {
+        if (t >= 1500 && t < 2600)
+            return 0.0f; // silence: the blocks wholly inside it arrive as constant blocks
+        return channel == 0 ? 0.8f * std::sin (0.031f * (float) t) + 0.1f * std::sin (1.7f * (float) t)
+                            : 0.6f * std::sin (0.0071f * (float) t);
+    }
+
+    /** Runs samples [start, start + n) as one block and appends the output to `left` and `right`. A lane that keeps
+        one value over the block arrives as a constant block, unless `constantAsVarying` hands it over sample by
+        sample. */
+    void
+    runBlock (int start, int n, std::vector<float>& left, std::vector<float>& right, bool constantAsVarying = false)
+    {
+        MonoPort* lanes[] = { &bits, &push, &decimate, &jitter, &treble };
+        for (int lane = 0; lane < 5; ++lane)
+        {
+            bool constant = ! constantAsVarying;
+            for (int i = 0; i < n; ++i)
+            {
+                (*lanes[lane])[i] = laneValue (lane, start + i);
+                constant = constant && (*lanes[lane])[i] == (*lanes[lane])[0];
+            }
+            lanes[lane]->setVarying (! constant);
+        }
+        if (start >= 1500 && start + n <= 2600)
+            signal.setConstant (0.0f);
+        else
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    signal.getChannel (ch)[i] = input (ch, start + i);
+            signal.setVarying (true);
+        }
+        client->process (n);
+        for (int i = 0; i < n; ++i)
+        {
+            left.push_back (signal.isVarying() ? signal.getChannel (0)[i] : signal.getChannel (0)[0]);
+            right.push_back (signal.isVarying() ? signal.getChannel (1)[i] : signal.getChannel (1)[0]);
+        }
+    }
+
+    Settings settings;
+    ServiceProvider services;
+    AudioMath audioMath{ services };
+    StereoPort signal;
+    MonoPort bits, push, decimate, jitter, treble;
+    BoolState dither, damp;
+    std::unique_ptr<CrushFlexerModulation> client;
+};
+
+const CrushBand::Settings bandSettings[] = {
+    { false, false, 0.0f, false }, { false, false, 0.0f, true }, { true, false, 0.0f, true },
+    { false, true, 0.0f, true },   { false, false, 0.7f, true }, { true, true, 0.7f, false },
+    { false, false, 0.7f, false },
+};
+
+std::string describe (const CrushBand::Settings& s)
+{
+    return "dither " + std::to_string (s.dither) + ", pre-filter " + std::to_string (s.damp) + ", jitter "
+           + std::to_string (s.jitter) + ", moving lanes " + std::to_string (s.movingLanes);
+}
+
+void expectSameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    ASSERT_EQ (a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ (a[i], b[i]) << "sample " << i;
+}
+} // namespace
+
+TEST (CrushFlexerModulation, TheSoundDoesNotDependOnHowTheRunIsSplitIntoBlocks)
+{
+    // The quantiser's steps, the hold's clock and the filters all carry over from one block to the next, so the
+    // output must be the same, bit for bit, whatever the block sizes (odd sizes too, and single samples).
+    constexpr int length = 6000;
+    const int sizes[] = { 1, 3, 37, 100, 5, 512, 2, 13, 255, 4, 7, 511, 64, 9 };
+    for (const auto& settings : bandSettings)
+    {
+        SCOPED_TRACE (describe (settings));
+        CrushBand whole (settings), split (settings);
+        std::vector<float> wholeLeft, wholeRight, splitLeft, splitRight;
+        for (int start = 0; start < length; start += 512)
+            whole.runBlock (start, std::min (512, length - start), wholeLeft, wholeRight);
+        size_t k = 0;
+        for (int start = 0; start < length; ++k)
+        {
+            const int n = std::min (sizes[k % std::size (sizes)], length - start);
+            split.runBlock (start, n, splitLeft, splitRight);
+            start += n;
+        }
+        expectSameBits (wholeLeft, splitLeft);
+        expectSameBits (wholeRight, splitRight);
+    }
+}
+
+TEST (CrushFlexerModulation, ConstantLaneBlocksSoundAsTheSameValuesGivenPerSample)
+{
+    // A constant lane block stands for its element 0 at every sample: the output must match, bit for bit, the same
+    // values handed over sample by sample. Jitter 0 comes first, so the hold's generator must have advanced as it
+    // does with drawn values when the jitter starts.
+    for (const auto& settings : bandSettings)
+    {
+        if (settings.movingLanes)
+            continue;
+        SCOPED_TRACE (describe (settings));
+        CrushBand constant (settings), perSample (settings);
+        std::vector<float> constantLeft, constantRight, perSampleLeft, perSampleRight;
+        for (int start = 0; start < 4096; start += 512)
+        {
+            constant.runBlock (start, 512, constantLeft, constantRight);
+            perSample.runBlock (start, 512, perSampleLeft, perSampleRight, true);
+        }
+        expectSameBits (constantLeft, perSampleLeft);
+        expectSameBits (constantRight, perSampleRight);
+    }
 }

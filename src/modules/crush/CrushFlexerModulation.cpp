@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace CrushFlexerModulationDetail
 {
 constexpr float pi = 3.14159265358979f;
@@ -24,6 +26,86 @@ inline float onePoleGain (float cutoff, float sampleRate) noexcept
 {
     const float g = std::max (0.0f, std::tan (pi * std::clamp (cutoff / sampleRate, 0.0f, 0.4999f)));
     return g / (1.0f + g);
+}
+
+/** The hold's pre-filter coefficient G for a hold step (0 without the pre-filter). */
+inline float filterGainOf (float holdStep, bool damp) noexcept
+{
+    if (! damp)
+        return 0.0f;
+    const float g = std::max (0.0f, tanApprox (pi * std::clamp (holdStep, 0.0f, 0.4999f)));
+    return g / (1.0f + g);
+}
+
+/** Four lane values from sample i on: the port's own, or its element 0 four times when the block is constant. */
+inline __m128 lane4 (const MonoPort& port, int i) noexcept
+{
+    return port.isVarying() ? _mm_loadu_ps (port.data() + i) : _mm_set1_ps (port[0]);
+}
+
+/** std::clamp (v, lo, hi) on four values, NaN passing through as it does there. */
+inline __m128 clamp4 (__m128 v, __m128 lo, __m128 hi) noexcept
+{
+    return _mm_min_ps (hi, _mm_max_ps (lo, v));
+}
+
+inline __m128 select4 (__m128 mask, __m128 whenSet, __m128 otherwise) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, whenSet), _mm_andnot_ps (mask, otherwise));
+}
+
+/** std::floor on four values, bit for bit (negative zero, values beyond 2^23 and NaN included). */
+inline __m128 floor4 (__m128 v) noexcept
+{
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    const __m128 fractional = _mm_cmplt_ps (_mm_andnot_ps (sign, v), _mm_set1_ps (8388608.0f));
+    __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
+    t = _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, v), _mm_set1_ps (1.0f)));
+    t = _mm_or_ps (t, _mm_and_ps (v, sign));
+    return select4 (fractional, t, v);
+}
+
+/** One quantiser stage's band-limited staircase for four consecutive samples: `value` and `inv` at each sample,
+    `previous` and `previousInv` at the sample before. A sample whose floor stays where it was gives floor x inv;
+    one that crosses steps gives the staircase averaged over the straight path from the previous value. */
+inline __m128 staircase4 (__m128 value, __m128 previous, __m128 inv, __m128 previousInv) noexcept
+{
+    const __m128 f = floor4 (value);
+    const __m128 fPrevious = floor4 (previous);
+    const __m128 onStep = _mm_mul_ps (f, inv);
+    const __m128 moved = _mm_cmpneq_ps (f, fPrevious);
+    if (_mm_movemask_ps (moved) == 0)
+        return onStep;
+
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 rising = _mm_cmpgt_ps (f, fPrevious);
+    const __m128 last = select4 (rising, f, _mm_add_ps (f, one));
+    const __m128 first = select4 (rising, _mm_add_ps (fPrevious, one), fPrevious);
+    const __m128 span = _mm_sub_ps (value, previous);
+    const __m128 spanNonZero = _mm_cmpneq_ps (span, _mm_setzero_ps());
+    const __m128 rLast = _mm_and_ps (spanNonZero, _mm_div_ps (_mm_sub_ps (last, previous), span));
+    const __m128 rFirst = _mm_and_ps (spanNonZero, _mm_div_ps (_mm_sub_ps (first, previous), span));
+    const __m128 before = _mm_mul_ps (fPrevious, previousInv);
+    const __m128 after = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, rLast), f), inv);
+    const __m128 between =
+        _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (rLast, rFirst), _mm_add_ps (onStep, before)), _mm_set1_ps (0.5f));
+    const __m128 averaged = _mm_add_ps (_mm_add_ps (after, between), _mm_mul_ps (rFirst, before));
+    return select4 (moved, averaged, onStep);
+}
+
+inline __m128 pair (float left, float right) noexcept
+{
+    return _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+}
+
+inline float leftOf (__m128 v) noexcept
+{
+    return _mm_cvtss_f32 (v);
+}
+
+inline float rightOf (__m128 v) noexcept
+{
+    return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 } // namespace CrushFlexerModulationDetail
 
@@ -73,28 +155,347 @@ inline void CrushFlexerModulation::draw (std::uint32_t& state, float& u1, float&
     u2 = static_cast<float> (static_cast<std::int32_t> (state)) * (1.0f / 2147483648.0f);
 }
 
-inline float CrushFlexerModulation::staircase (Stage& stage, float value, float inv) noexcept
+std::uint32_t CrushFlexerModulation::skipDraws (std::uint32_t state, int draws) noexcept
 {
-    // A value that stays where it was (the offset without dither) stays on its step.
-    if (value == stage.value && inv == stage.inv)
-        return stage.floor * inv;
-    const float f = std::floor (value);
-    float result = f * inv;
-    if (f != stage.floor)
+    // Two generator steps per draw; k steps of s -> a s + c compose to s -> A s + C, built by squaring.
+    std::uint32_t a = 214013u, c = 2531011u, multiplier = 1u, increment = 0u;
+    for (auto k = 2u * static_cast<std::uint32_t> (std::max (0, draws)); k != 0u; k >>= 1)
     {
-        const bool rising = f > stage.floor;
-        const float last = rising ? f : f + 1.0f;
-        const float first = rising ? stage.floor + 1.0f : stage.floor;
-        const float span = value - stage.value;
-        const float rLast = span != 0.0f ? (last - stage.value) / span : 0.0f;
-        const float rFirst = span != 0.0f ? (first - stage.value) / span : 0.0f;
-        const float before = stage.floor * stage.inv;
-        result = (1.0f - rLast) * f * inv + (rLast - rFirst) * (f * inv + before) * 0.5f + rFirst * before;
+        if ((k & 1u) != 0u)
+        {
+            multiplier *= a;
+            increment = increment * a + c;
+        }
+        c *= a + 1u;
+        a *= a;
     }
-    stage.value = value;
-    stage.floor = f;
-    stage.inv = inv;
-    return result;
+    return multiplier * state + increment;
+}
+
+void CrushFlexerModulation::computeLanes (int n, bool holdActive, bool trebleActive, bool damp, float rate) noexcept
+{
+    using namespace CrushFlexerModulationDetail;
+    const auto& bits = *m_bandPorts.bits;
+    const auto& push = *m_bandPorts.push;
+    const auto& decimate = *m_bandPorts.decimate;
+    const auto& treble = *m_bandPorts.treble;
+    auto& lanes = m_laneValues;
+
+    const bool lanesVarying = bits.isVarying() || push.isVarying() || decimate.isVarying() || treble.isVarying();
+    // Constant lanes: the values of sample 0 stand for the whole block.
+    const int count = lanesVarying ? n : std::min (n, 1);
+
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    const __m128 constantSteps = _mm_set1_ps (stepsFor (bits[0]));
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m128 bitsLane = lane4 (bits, i);
+        const __m128 d = clamp4 (bitsLane, zero, one);
+        __m128 steps = constantSteps;
+        if (bits.isVarying())
+        {
+            constexpr float linear = 7.0f / 16384.0f;
+            const __m128 d2 = _mm_mul_ps (d, d);
+            const __m128 d4 = _mm_mul_ps (d2, d2);
+            const __m128 d8 = _mm_mul_ps (d4, d4);
+            const __m128 d16 = _mm_mul_ps (d8, d8);
+            const __m128 b = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (linear), d),
+                                         _mm_mul_ps (_mm_set1_ps (1.0f - linear), _mm_mul_ps (d16, d16)));
+            steps = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (32767.0f), b), one);
+        }
+        _mm_storeu_ps (lanes.steps.data() + i, steps);
+        _mm_storeu_ps (lanes.inv.data() + 1 + i, _mm_div_ps (one, steps));
+
+        const __m128 p = lane4 (push, i);
+        const __m128 under = _mm_sub_ps (one, d);
+        const __m128 a = _mm_mul_ps (_mm_mul_ps (under, under), under);
+        const __m128 pushed = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (a, a), a), p), p), p);
+        _mm_storeu_ps (lanes.level.data() + i,
+                       _mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (0.25f), _mm_add_ps (a, pushed))));
+        _mm_storeu_ps (lanes.offset.data() + i, _mm_add_ps (_mm_set1_ps (0.5f), _mm_mul_ps (_mm_set1_ps (0.499f), p)));
+
+        if (trebleActive)
+        {
+            const __m128 crushed = _mm_mul_ps (bitsLane, lane4 (decimate, i));
+            _mm_storeu_ps (lanes.treble.data() + i,
+                           _mm_add_ps (crushed, _mm_mul_ps (_mm_sub_ps (one, crushed), lane4 (treble, i))));
+        }
+    }
+
+    if (holdActive)
+    {
+        if (decimate.isVarying())
+        {
+            // The exponential is taken once per distinct lane value: a lane often holds its value for a while.
+            float lastLane = decimate[0];
+            float lastStep = holdStepFor (lastLane, rate);
+            float lastGain = filterGainOf (lastStep, damp);
+            for (int i = 0; i < n; ++i)
+            {
+                if (decimate[i] != lastLane)
+                {
+                    lastLane = decimate[i];
+                    lastStep = holdStepFor (lastLane, rate);
+                    lastGain = filterGainOf (lastStep, damp);
+                }
+                lanes.holdStep[(size_t) i] = lastStep;
+                lanes.filterGain[(size_t) i] = lastGain;
+            }
+        }
+        else
+        {
+            const float e = holdStepFor (decimate[0], rate);
+            std::fill_n (lanes.holdStep.begin(), n, e);
+            std::fill_n (lanes.filterGain.begin(), n, filterGainOf (e, damp));
+        }
+    }
+
+    if (! lanesVarying && n > 1)
+    {
+        std::fill_n (lanes.steps.begin() + 1, n - 1, lanes.steps[0]);
+        std::fill_n (lanes.inv.begin() + 2, n - 1, lanes.inv[1]);
+        std::fill_n (lanes.level.begin() + 1, n - 1, lanes.level[0]);
+        std::fill_n (lanes.offset.begin() + 1, n - 1, lanes.offset[0]);
+        if (trebleActive)
+            std::fill_n (lanes.treble.begin() + 1, n - 1, lanes.treble[0]);
+    }
+}
+
+void CrushFlexerModulation::computeClockSteps (int n) noexcept
+{
+    // Both channels' clocks start together, advance by the same steps and draw from generators with the same
+    // seed, so the clock's steps are worked out once for both.
+    const auto& jitter = *m_bandPorts.jitter;
+    auto& lanes = m_laneValues;
+    std::uint32_t holdSeed = m_channels[0].holdSeed;
+
+    // The step of each sample (written over the lane's hold step), then its fade to the input; the phase, the
+    // only value carried from sample to sample, advances beside the filters. Without jitter the draws leave the step as
+    // it is (E (1 + 10 (0 r - 0)) is E for every r): they are skipped and the generator is moved on by as many draws.
+    using namespace CrushFlexerModulationDetail;
+    float* steps = lanes.holdStep.data();
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    const bool noJitter = ! jitter.isVarying() && jitter[0] == 0.0f;
+    if (noJitter)
+    {
+        for (int i = 0; i < n; i += 4)
+            _mm_storeu_ps (steps + i, clamp4 (_mm_loadu_ps (steps + i), zero, one));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float jitterValue = jitter.isVarying() ? jitter[i] : jitter[0];
+            const float j = jitterValue * jitterValue;
+            float u1, u2;
+            draw (holdSeed, u1, u2);
+            const float r = (u1 + u2) * 0.5f;
+            steps[i] = std::clamp (steps[i] * (1.0f + 10.0f * (j * r - 0.27182817f * j * j)), 0.0f, 1.0f);
+        }
+    }
+    for (int i = 0; i < n; i += 4)
+    {
+        const __m128 e = _mm_loadu_ps (steps + i);
+        const __m128 w = clamp4 (_mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (100.0f), _mm_sub_ps (one, e))), zero, one);
+        _mm_storeu_ps (
+            lanes.fade.data() + i,
+            _mm_mul_ps (_mm_mul_ps (w, w), _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), w))));
+    }
+
+    if (noJitter)
+        holdSeed = skipDraws (holdSeed, n);
+
+    for (auto& channel : m_channels)
+        channel.holdSeed = holdSeed;
+}
+
+void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, bool dither) noexcept
+{
+    using namespace CrushFlexerModulationDetail;
+    auto& lanes = m_laneValues;
+
+    // The staircase inputs of every sample, after the previous sample's (entry 0).
+    float* offsets = lanes.offsets.data();
+    float* scaled = lanes.scaled.data();
+    offsets[0] = channel.offsetStage.value;
+    scaled[0] = channel.signalStage.value;
+    lanes.inv[0] = channel.signalStage.inv; // both stages always record the same inverse
+    if (dither)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            float u1, u2;
+            draw (channel.quantiserSeed, u1, u2);
+            offsets[i + 1] = lanes.offset[(size_t) i] + (u1 + u2) * 0.25f;
+        }
+    }
+    else
+    {
+        std::copy_n (lanes.offset.begin(), n, offsets + 1);
+    }
+    for (int i = 0; i < n; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (samples + i);
+        _mm_storeu_ps (
+            scaled + 1 + i,
+            _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lanes.steps.data() + i), x), _mm_loadu_ps (offsets + 1 + i)));
+    }
+
+    // An offset that stays where the offset stage already is (no dither, a steady push) never leaves its step.
+    const bool offsetSteady = ! dither && ! m_bandPorts.push->isVarying() && n > 0 && offsets[0] == offsets[1];
+    const __m128 steadyFloor = _mm_set1_ps (std::floor (offsets[0]));
+    const __m128 fullResolution = _mm_set1_ps (32768.0f);
+    for (int i = 0; i < n; i += 4)
+    {
+        const __m128 inv = _mm_loadu_ps (lanes.inv.data() + 1 + i);
+        const __m128 previousInv = _mm_loadu_ps (lanes.inv.data() + i);
+        const __m128 offsetPart =
+            offsetSteady ? _mm_mul_ps (steadyFloor, inv)
+                         : staircase4 (_mm_loadu_ps (offsets + 1 + i), _mm_loadu_ps (offsets + i), inv, previousInv);
+        const __m128 signalPart =
+            staircase4 (_mm_loadu_ps (scaled + 1 + i), _mm_loadu_ps (scaled + i), inv, previousInv);
+        const __m128 x = _mm_loadu_ps (samples + i);
+        const __m128 quantised = select4 (_mm_cmpneq_ps (_mm_loadu_ps (lanes.steps.data() + i), fullResolution),
+                                          _mm_sub_ps (signalPart, offsetPart),
+                                          x);
+        const __m128 levelled = _mm_mul_ps (quantised, _mm_loadu_ps (lanes.level.data() + i));
+        if (i + 4 <= n)
+            _mm_storeu_ps (samples + i, levelled);
+        else
+        {
+            alignas (16) float rest[4];
+            _mm_store_ps (rest, levelled);
+            std::copy_n (rest, n - i, samples + i);
+        }
+    }
+
+    if (n > 0)
+    {
+        const float lastInv = lanes.inv[(size_t) n];
+        channel.offsetStage = { offsets[n], std::floor (offsets[n]), lastInv };
+        channel.signalStage = { scaled[n], std::floor (scaled[n]), lastInv };
+    }
+}
+
+template <bool holdActive, bool damp, bool trebleActive>
+void CrushFlexerModulation::runFilters (float* left, float* right, int n, float trebleGain, float dcGain) noexcept
+{
+    using namespace CrushFlexerModulationDetail;
+    const auto& lanes = m_laneValues;
+    auto& l = m_channels[0];
+    auto& r = m_channels[1];
+
+    // The two channels run side by side in the lanes of one register: the same arithmetic as one at a time.
+    __m128 held = pair (l.held, r.held);
+    __m128 previousInput = pair (l.previousInput, r.previousInput);
+    __m128 trebleState = pair (l.trebleState, r.trebleState);
+    __m128 dcState = pair (l.dcState, r.dcState);
+    __m128 filterOut[8] = {}, filterState[8] = {};
+    if constexpr (damp)
+        for (size_t k = 0; k < 8; ++k)
+        {
+            filterOut[k] = pair (l.filterOut[k], r.filterOut[k]);
+            filterState[k] = pair (l.filterState[k], r.filterState[k]);
+        }
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+    // The hold clock runs here, beside the filters, so that its chain of dependent steps overlaps theirs; both
+    // channels share it.
+    __m128 clock = _mm_set_ss (l.phase);
+    const __m128 trebleG = _mm_set1_ps (trebleGain);
+    const __m128 dcG = _mm_set1_ps (dcGain);
+    const float lastLeft = n > 0 ? left[n - 1] : 0.0f;
+    const float lastRight = n > 0 ? right[n - 1] : 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto index = (size_t) i;
+        __m128 x = pair (left[i], right[i]);
+
+        // 3. Hold.
+        if constexpr (holdActive)
+        {
+            __m128 filtered = x;
+            if constexpr (damp)
+            {
+                const __m128 g = _mm_set1_ps (lanes.filterGain[index]);
+                for (size_t k = 0; k < 8; ++k)
+                {
+                    const __m128 v = _mm_mul_ps (_mm_sub_ps (filtered, filterState[k]), g);
+                    const __m128 out = _mm_add_ps (filterState[k], v);
+                    filterState[k] = _mm_add_ps (out, v);
+                    filterOut[k] = out;
+                    filtered = out;
+                }
+            }
+            // The clock: the phase is the fractional part of phase + e, which lies in 0..2 (2 itself when
+            // rounding reaches it), so its floor is 0, 1 or 2. At a crossing the held value changes within the
+            // sample; elsewhere it stays.
+            const __m128 e = _mm_load_ss (lanes.holdStep.data() + index);
+            const __m128 advanced = _mm_add_ss (clock, e);
+            const __m128 crossesHere = _mm_cmpge_ss (advanced, one);
+            const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), zero, one);
+            const __m128 wraps = select4 (_mm_cmpge_ss (advanced, two), two, _mm_and_ps (crossesHere, one));
+            clock = _mm_sub_ss (advanced, wraps);
+            const __m128 crosses = _mm_shuffle_ps (crossesHere, crossesHere, 0);
+            const __m128 u = _mm_and_ps (crosses, _mm_shuffle_ps (at, at, 0));
+            const __m128 next = _mm_add_ps (previousInput, _mm_mul_ps (_mm_sub_ps (filtered, previousInput), u));
+            const __m128 sampleHeld =
+                select4 (crosses, _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next)), held);
+            held = select4 (crosses, next, held);
+            x = _mm_add_ps (sampleHeld,
+                            _mm_mul_ps (_mm_sub_ps (filtered, sampleHeld), _mm_set1_ps (lanes.fade[index])));
+            previousInput = filtered;
+        }
+
+        // 4. Treble.
+        if constexpr (trebleActive)
+        {
+            const __m128 v = _mm_mul_ps (_mm_sub_ps (x, trebleState), trebleG);
+            const __m128 lp = _mm_add_ps (trebleState, v);
+            trebleState = _mm_add_ps (lp, v);
+            x = _mm_add_ps (lp, _mm_mul_ps (_mm_sub_ps (x, lp), _mm_set1_ps (lanes.treble[index])));
+        }
+
+        // 5. DC removal at 10 Hz.
+        const __m128 v = _mm_mul_ps (_mm_sub_ps (x, dcState), dcG);
+        const __m128 lp = _mm_add_ps (dcState, v);
+        dcState = _mm_add_ps (lp, v);
+        x = _mm_sub_ps (x, lp);
+        left[i] = leftOf (x);
+        right[i] = rightOf (x);
+    }
+
+    l.trebleState = leftOf (trebleState);
+    r.trebleState = rightOf (trebleState);
+    l.dcState = leftOf (dcState);
+    r.dcState = rightOf (dcState);
+    if constexpr (holdActive)
+    {
+        l.phase = r.phase = leftOf (clock);
+        l.held = leftOf (held);
+        r.held = rightOf (held);
+        l.previousInput = leftOf (previousInput);
+        r.previousInput = rightOf (previousInput);
+        if constexpr (damp)
+            for (size_t k = 0; k < 8; ++k)
+            {
+                l.filterOut[k] = leftOf (filterOut[k]);
+                r.filterOut[k] = rightOf (filterOut[k]);
+                l.filterState[k] = leftOf (filterState[k]);
+                r.filterState[k] = rightOf (filterState[k]);
+            }
+    }
+    else if (n > 0)
+    {
+        // An inactive hold follows its input: every memory of it holds the last sample.
+        for (auto [channel, last] : { std::pair{ &l, lastLeft }, std::pair{ &r, lastRight } })
+        {
+            channel->filterOut.fill (last);
+            channel->filterState.fill (last);
+            channel->held = last;
+            channel->previousInput = last;
+        }
+    }
 }
 
 void CrushFlexerModulation::process (int numSamples) noexcept
@@ -104,13 +505,8 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     const int n = std::clamp (numSamples, 0, maxBlockSize);
     band.expand (n);
 
-    const auto& bits = *m_bandPorts.bits;
-    const auto& push = *m_bandPorts.push;
     const auto& decimate = *m_bandPorts.decimate;
-    const auto& jitter = *m_bandPorts.jitter;
     const auto& treble = *m_bandPorts.treble;
-    const auto at = [] (const MonoPort& port, int i) { return port.isVarying() ? port[i] : port[0]; };
-
     const float rate = static_cast<float> (m_audioMath.getSampleRate());
     const bool dither = m_dither.getValue();
     const bool damp = m_damp.getValue();
@@ -119,145 +515,26 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     const float trebleGain = onePoleGain (350.0f, rate);
     const float dcGain = onePoleGain (10.0f, rate);
 
-    // Constant-lane hold settings, computed once.
-    const float constantE = holdStepFor (decimate[0], rate);
-    const auto filterGainOf = [damp] (float e)
-    {
-        if (! damp)
-            return 0.0f;
-        const float g = std::max (0.0f, tanApprox (pi * std::clamp (e, 0.0f, 0.4999f)));
-        return g / (1.0f + g);
-    };
-    const float constantG = filterGainOf (constantE);
-    const float constantSteps = stepsFor (bits[0]);
+    // The stages run one after another over the whole block: the lanes' values for both channels, the hold clock's
+    // steps (shared by both channels), the quantiser four samples at a time per channel (each sample's staircase
+    // needs only its own and the previous input), then the hold's phase and the filters, whose memory chains run
+    // sample by sample.
+    computeLanes (n, holdActive, trebleActive, damp, rate);
+    if (holdActive)
+        computeClockSteps (n);
 
-    // What the lanes make of each sample is the same for both channels: worked out once, before the channels run;
-    // only for sample 0 when every lane it depends on is constant over the block.
-    auto& lanes = m_laneValues;
-    const bool lanesVarying = bits.isVarying() || push.isVarying() || decimate.isVarying() || treble.isVarying();
-    const int laneCount = lanesVarying ? n : std::min (n, 1);
-    const int laneMask = lanesVarying ? -1 : 0; // sample i reads lane entry i & laneMask
-    for (int i = 0; i < laneCount; ++i)
-    {
-        const float bitsLane = at (bits, i);
-        const float d = std::clamp (bitsLane, 0.0f, 1.0f);
-        const float pushValue = at (push, i);
-        const float steps = bits.isVarying() ? stepsFor (bitsLane) : constantSteps;
-        lanes.steps[(size_t) i] = steps;
-        lanes.inv[(size_t) i] = 1.0f / steps;
-        const float a = (1.0f - d) * (1.0f - d) * (1.0f - d);
-        lanes.level[(size_t) i] = 1.0f - 0.25f * (a + a * a * a * pushValue * pushValue * pushValue);
-        if (holdActive)
-        {
-            const float e0 = decimate.isVarying() ? holdStepFor (decimate[i], rate) : constantE;
-            lanes.holdStep[(size_t) i] = e0;
-            lanes.filterGain[(size_t) i] = decimate.isVarying() ? filterGainOf (e0) : constantG;
-        }
-        if (trebleActive)
-        {
-            const float crushed = bitsLane * at (decimate, i);
-            lanes.treble[(size_t) i] = crushed + (1.0f - crushed) * at (treble, i);
-        }
-    }
-
-    // One sample of one channel. The two channels run side by side in one loop, on copies of their memory, so that
-    // their two chains of dependent steps overlap.
-    const auto step = [&](Channel & ch, float sample, int i) noexcept __attribute__ ((always_inline))
-    {
-        const float pushValue = at (push, i);
-        const auto li = (size_t) (i & laneMask);
-
-        // 1. Quantise.
-        const float steps = lanes.steps[li];
-        const float inv = lanes.inv[li];
-        float q = 0.0f;
-        if (dither)
-        {
-            float u1, u2;
-            draw (ch.quantiserSeed, u1, u2);
-            q = (u1 + u2) * 0.25f;
-        }
-        const float offset = 0.5f + 0.499f * pushValue + q;
-        const float scaled = steps * sample + offset;
-        const float offsetPart = staircase (ch.offsetStage, offset, inv);
-        const float signalPart = staircase (ch.signalStage, scaled, inv);
-        if (steps != 32768.0f)
-            sample = signalPart - offsetPart;
-
-        // 2. Level compensation.
-        sample *= lanes.level[li];
-
-        // 3. Hold.
-        if (! holdActive)
-        {
-            ch.filterOut.fill (sample);
-            ch.filterState.fill (sample);
-            ch.held = sample;
-            ch.previousInput = sample;
-        }
-        else
-        {
-            const float e0 = lanes.holdStep[li];
-            const float g = lanes.filterGain[li];
-            float filtered = sample;
-            if (damp)
-                for (size_t k = 0; k < 8; ++k)
-                {
-                    const float v = (filtered - ch.filterState[k]) * g;
-                    const float out = ch.filterState[k] + v;
-                    ch.filterState[k] = out + v;
-                    ch.filterOut[k] = out;
-                    filtered = out;
-                }
-
-            const float j = at (jitter, i) * at (jitter, i);
-            float u1, u2;
-            draw (ch.holdSeed, u1, u2);
-            const float r = (u1 + u2) * 0.5f;
-            const float e = std::clamp (e0 * (1.0f + 10.0f * (j * r - 0.27182817f * j * j)), 0.0f, 1.0f);
-
-            float held = ch.held;
-            if (ch.phase + e >= 1.0f)
-            {
-                const float u = std::clamp ((1.0f - ch.phase) / e, 0.0f, 1.0f);
-                const float next = ch.previousInput + (filtered - ch.previousInput) * u;
-                held = u * ch.held + (1.0f - u) * next;
-                ch.held = next;
-            }
-
-            const float w = std::clamp (1.0f - 100.0f * (1.0f - e), 0.0f, 1.0f);
-            const float fade = w * w * (3.0f - 2.0f * w);
-            sample = held + (filtered - held) * fade;
-
-            const float advanced = ch.phase + e;
-            ch.phase = advanced - std::floor (advanced);
-            ch.previousInput = filtered;
-        }
-
-        // 4. Treble.
-        if (trebleActive)
-        {
-            const float v = (sample - ch.trebleState) * trebleGain;
-            const float lp = ch.trebleState + v;
-            ch.trebleState = lp + v;
-            sample = lp + (sample - lp) * lanes.treble[li];
-        }
-
-        // 5. DC removal at 10 Hz.
-        const float v = (sample - ch.dcState) * dcGain;
-        const float lp = ch.dcState + v;
-        ch.dcState = lp + v;
-        return sample - lp;
-    };
-
-    Channel left = m_channels[0], right = m_channels[1];
     float* l = band.getChannel (0);
     float* r = band.getChannel (1);
-    for (int i = 0; i < n; ++i)
-    {
-        l[i] = step (left, l[i], i);
-        r[i] = step (right, r[i], i);
-    }
-    m_channels[0] = left;
-    m_channels[1] = right;
+    quantise (m_channels[0], l, n, dither);
+    quantise (m_channels[1], r, n, dither);
+
+    if (! holdActive)
+        trebleActive ? runFilters<false, false, true> (l, r, n, trebleGain, dcGain)
+                     : runFilters<false, false, false> (l, r, n, trebleGain, dcGain);
+    else if (! damp)
+        trebleActive ? runFilters<true, false, true> (l, r, n, trebleGain, dcGain)
+                     : runFilters<true, false, false> (l, r, n, trebleGain, dcGain);
+    else
+        trebleActive ? runFilters<true, true, true> (l, r, n, trebleGain, dcGain)
+                     : runFilters<true, true, false> (l, r, n, trebleGain, dcGain);
 }

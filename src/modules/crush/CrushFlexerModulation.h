@@ -68,18 +68,36 @@ private:
         float dcState = 0.0f;
     };
 
-    static float staircase (Stage& stage, float value, float inv) noexcept;
     static void draw (std::uint32_t& state, float& u1, float& u2) noexcept;
+    static std::uint32_t skipDraws (std::uint32_t state, int draws) noexcept;
 
-    /** Per sample of the block, what the lanes set for both channels. */
+    /** What the lanes set at each sample of the block, for both channels. */
+    void computeLanes (int n, bool holdActive, bool trebleActive, bool damp, float rate) noexcept;
+    /** The hold clock's step (after jitter) and fade at each sample, for both channels; moves the hold generators
+        on by the block's draws. */
+    void computeClockSteps (int n) noexcept;
+    /** Quantiser and level compensation of one channel, in place. */
+    void quantise (Channel& channel, float* samples, int n, bool dither) noexcept;
+    /** Hold (with its clock's phase), treble and DC stages of both channels, in place. */
+    template <bool holdActive, bool damp, bool trebleActive>
+    void runFilters (float* left, float* right, int n, float trebleGain, float dcGain) noexcept;
+
+    /** Per sample of the block, what the lanes set for both channels. `inv` and the quantiser's staircase inputs
+        keep the previous sample's value in front (entry 0), so that each sample finds its predecessor one entry
+        back; the arrays have room for whole groups of four. */
     struct LaneValues
     {
         std::array<float, maxBlockSize> steps{};
-        std::array<float, maxBlockSize> inv{};
+        std::array<float, maxBlockSize + 4> inv{};
         std::array<float, maxBlockSize> level{};
-        std::array<float, maxBlockSize> holdStep{};
+        std::array<float, maxBlockSize> holdStep{}; // E from the lane, then the clock's step e
         std::array<float, maxBlockSize> filterGain{};
         std::array<float, maxBlockSize> treble{};
+        std::array<float, maxBlockSize> offset{};
+        std::array<float, maxBlockSize + 4> scaled{};
+        std::array<float, maxBlockSize + 4> offsets{};
+        // The hold's fade to the input at each sample.
+        std::array<float, maxBlockSize> fade{};
     };
 
     BandPorts m_bandPorts;
