@@ -14,7 +14,7 @@ using namespace FilterEngineTestSignals;
 
 namespace
 {
-class MemoryPreferencesFactory : public ProductFactory
+class OneModuleProductFactory : public ProductFactory
 {
 public:
     std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
@@ -27,7 +27,7 @@ private:
 struct ProductWithOneModule
 {
     explicit ProductWithOneModule (FlexerId only)
-        : processor (std::make_unique<AudioProcessor> (std::make_unique<MemoryPreferencesFactory>()))
+        : processor (std::make_unique<AudioProcessor> (std::make_unique<OneModuleProductFactory>()))
     {
         processor->setRateAndBufferSizeDetails (48000.0, 512);
         processor->prepareToPlay (48000.0, 512);
