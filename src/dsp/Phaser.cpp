@@ -4,6 +4,18 @@
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
 
+namespace
+{
+/** Both channels in one SSE register: lane 0 left, lane 1 right, lanes 2 and 3 copies of them, so that every lane
+    holds an ordinary value (no zero divided by zero) and no step narrows the register. */
+typedef float ChannelQuad __attribute__ ((vector_size (16)));
+
+inline ChannelQuad channelQuad (float left, float right) noexcept
+{
+    return ChannelQuad{ left, right, left, right };
+}
+} // namespace
+
 Phaser::Phaser (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
     : AudioNode (parent)
     , m_ports (ports)
@@ -42,18 +54,18 @@ float Phaser::feedbackAmount (float r, int mode) noexcept
     return mode == 1 ? 0.55f * FilterLaws::clampUnit (1.0f - r) : 0.99f * FilterLaws::clampUnit (r);
 }
 
-/** Both channels' chain states and previous outputs, lane 0 left and lane 1 right. */
+/** Both channels' chain states and previous outputs, lane 0 left and lane 1 right (lanes 2 and 3 repeat them). */
 struct Phaser::ChainPair
 {
-    using V = LanePair::Of<float>;
+    using V = ChannelQuad;
     V states[16]{};
     V previousOutput{};
 
     ChainPair (const PhaserAllpassChain& left, const PhaserAllpassChain& right) noexcept
     {
         for (int i = 0; i < 16; ++i)
-            states[i] = V{ left.states[i], right.states[i] };
-        previousOutput = V{ left.previousOutput, right.previousOutput };
+            states[i] = channelQuad (left.states[i], right.states[i]);
+        previousOutput = channelQuad (left.previousOutput, right.previousOutput);
     }
 
     void store (PhaserAllpassChain& left, PhaserAllpassChain& right) const noexcept
@@ -68,11 +80,11 @@ struct Phaser::ChainPair
     }
 };
 
-template <int Stages>
-void Phaser::chainPowers (float a, ChainPowers<float>& powers) noexcept
+template <int Stages, typename V>
+void Phaser::chainPowers (V a, ChainPowers<V>& powers) noexcept
 {
     // powers[i] = a^(Stages - 1 - i): the weight of stage state i in the chain's output; gain = a^Stages.
-    float power = 1.0f;
+    V power = LanePair::splat<V> (1.0f);
     for (int i = Stages - 1; i >= 0; --i)
     {
         powers.weights[i] = power;
@@ -81,31 +93,69 @@ void Phaser::chainPowers (float a, ChainPowers<float>& powers) noexcept
     powers.gain = power;
 }
 
+template <typename V>
+void Phaser::feedbackGainFraction (V p, V q, V& numerator, V& denominator) noexcept
+{
+    using namespace LanePair;
+    // The gain at v = p / q (q > 0) as a quotient of two polynomials in p and q, so that no division is needed:
+    // inside +-3 it is (5v^2 + 27) / (9v^2 + 27), beyond it (0.5 + 0.5 |v|) / |v|; both are 2/3 at |v| = 3.
+    const V magnitude = absolute (p);
+    const auto outside = magnitude > splat<V> (3.0f) * q;
+    const V p2 = p * p;
+    const V q2 = splat<V> (27.0f) * (q * q);
+    numerator = choose (outside, splat<V> (0.5f) * (q + magnitude), splat<V> (5.0f) * p2 + q2);
+    denominator = choose (outside, magnitude, splat<V> (9.0f) * p2 + q2);
+}
+
 template <int Stages, typename V, typename Chain>
 V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V k) noexcept
 {
     using LanePair::splat;
-    // The chain's output for a zero input, as independent products rather than one long Horner chain.
-    V zeroInput = splat<V> (0.0f);
-    for (int i = 0; i < Stages; ++i)
-        zeroInput += chain.states[i] * powers.weights[i];
+    auto* states = chain.states;
+    const auto* weights = powers.weights;
 
+    // The chain's output for a zero input: the products summed in groups of four, the groups then pairwise, so that
+    // the sum waits for the last group's states only briefly.
+    V groupSums[Stages / 4];
+    for (int group = 0; group < Stages / 4; ++group)
+    {
+        const int i = 4 * group;
+        groupSums[group] =
+            (states[i] * weights[i] + states[i + 1] * weights[i + 1]) + (states[i + 2] * weights[i + 2] + states[i + 3] * weights[i + 3]);
+    }
+    V zeroInput = groupSums[0];
+    if constexpr (Stages == 8)
+        zeroInput = groupSums[0] + groupSums[1];
+    else if constexpr (Stages == 12)
+        zeroInput = (groupSums[0] + groupSums[1]) + groupSums[2];
+    else if constexpr (Stages == 16)
+        zeroInput = (groupSums[0] + groupSums[1]) + (groupSums[2] + groupSums[3]);
+
+    // The feedback loop solved with two secant estimates, each gain g = n / d kept as its fraction:
+    //   first gain n1 / d1 at k y_prev; first estimate y1 = direct / (1 + G k n1 / d1) = direct d1 / q1,
+    //   q1 = d1 + G k n1; second gain n2 / d2 at k y1 = p1 / q1 with p1 = k direct d1;
+    //   y = direct / (1 + G k n2 / d2) = direct - G k n2 w, w = direct / (d2 + G k n2).
+    // One division per sample; with k = 0 the output is the zero-feedback chain's output exactly.
     const V gain = powers.gain;
-    const V one = splat<V> (1.0f);
+    const V gk = gain * k;
     const V direct = zeroInput + gain * x;
-    const V g1 = feedbackGainOf (k * chain.previousOutput);
-    const V estimate = direct / (one + g1 * gain * k);
-    const V g2 = feedbackGainOf (k * estimate);
-    const V y = direct / (one + gain * k * g2);
+    V n1, d1;
+    feedbackGainFraction (k * chain.previousOutput, splat<V> (1.0f), n1, d1);
+    const V q1 = d1 + gk * n1;
+    const V p1 = (k * direct) * d1;
+    V n2, d2;
+    feedbackGainFraction (p1, q1, n2, d2);
+    const V w = direct / (d2 + gk * n2);
+    const V y = direct - (gk * n2) * w;
     chain.previousOutput = y;
 
-    // Stage outputs four at a time: within a group each output follows from the group's input and the group's
-    // states alone, so only one step per group waits for the previous group. The last output is y itself.
-    const V u = x - k * g2 * y;
+    // The chain's input x - k g2 y, and the stage outputs four at a time: within a group each output follows from
+    // the group's input and the group's states alone, so only one step per group waits for the previous group. The
+    // last output is y itself.
+    const V u = x - (k * n2) * w;
     const V a2 = a * a;
     const V a3 = a2 * a;
     const V a4 = a2 * a2;
-    auto* states = chain.states;
     V outputs[Stages];
     V input = u;
     for (int group = 0; group < Stages; group += 4)
@@ -172,11 +222,10 @@ V Phaser::stepSample (ChainPair& chains, V x, V a, const ChainPowers<V>& powers)
 template <int Stages, int Mode, int Factor>
 void Phaser::runChains (int frames) noexcept
 {
-    using V = LanePair::Of<float>;
+    using V = ChannelQuad;
     const double phi = m_filterAudioMath->getW0();
     // One update per host sample takes the full angle; a stream of Factor samples per frame divides it.
     const float warp = 1.0f / static_cast<float> (Factor);
-    ChainPowers<float> powersL, powersR;
     ChainPowers<V> powers;
     V a{};
     ChainPair chains (m_left, m_right);
@@ -191,28 +240,16 @@ void Phaser::runChains (int frames) noexcept
         [&] (auto linked, float leftValue, float rightValue) noexcept
         {
             m_aL = allpassCoefficient (leftValue, phi, warp);
-            chainPowers<Stages> (m_aL, powersL);
-            if constexpr (decltype (linked)::value)
-            {
-                m_aR = m_aL;
-                powersR = powersL;
-            }
-            else
-            {
-                m_aR = allpassCoefficient (rightValue, phi, warp);
-                chainPowers<Stages> (m_aR, powersR);
-            }
-            a = V{ m_aL, m_aR };
-            for (int i = 0; i < Stages; ++i)
-                powers.weights[i] = V{ powersL.weights[i], powersR.weights[i] };
-            powers.gain = V{ powersL.gain, powersR.gain };
+            m_aR = decltype (linked)::value ? m_aL : allpassCoefficient (rightValue, phi, warp);
+            a = channelQuad (m_aL, m_aR);
+            chainPowers<Stages> (a, powers);
         },
         [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
         [&] (int i, auto) noexcept
         {
             for (int s = i * Factor; s < (i + 1) * Factor; ++s)
             {
-                const V y = stepSample<Stages, Mode> (chains, V{ left[s], right[s] }, a, powers);
+                const V y = stepSample<Stages, Mode> (chains, channelQuad (left[s], right[s]), a, powers);
                 left[s] = y[0];
                 right[s] = y[1];
             }

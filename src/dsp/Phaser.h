@@ -62,7 +62,7 @@ public:
 
 private:
     /** The powers of a chain's coefficient: each stage state's weight in the output, and the gain on the input; V is
-        float for one chain, or a lane pair for both channels' chains side by side. */
+        float for one chain, or a register of both channels' chains side by side. */
     template <typename V>
     struct ChainPowers
     {
@@ -70,19 +70,23 @@ private:
         V gain{};
     };
 
-    /** Both channels' chains side by side: lane 0 left, lane 1 right. */
+    /** Both channels' chains side by side in one register: lane 0 left, lane 1 right. */
     struct ChainPair;
 
-    template <int Stages>
-    static void chainPowers (float a, ChainPowers<float>& powers) noexcept;
+    template <int Stages, typename V>
+    static void chainPowers (V a, ChainPowers<V>& powers) noexcept;
 
     /** One sample through a chain; V, Chain and Powers are float, `PhaserAllpassChain` and `ChainPowers<float>` for
-        one channel, or the lane-pair forms for both (the same operations in each lane). */
+        one channel, or the register forms for both (the same operations in each lane). */
     template <int Stages, typename V, typename Chain>
     static V processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V k) noexcept;
 
     template <typename V>
     static V feedbackGainOf (V v) noexcept;
+
+    /** The feedback gain at v = p / q (q > 0) as numerator and denominator, without a division. */
+    template <typename V>
+    static void feedbackGainFraction (V p, V q, V& numerator, V& denominator) noexcept;
 
     template <int Stages, int Mode, typename V>
     V stepSample (ChainPair& chains, V x, V a, const ChainPowers<V>& powers) noexcept;
