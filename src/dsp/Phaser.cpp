@@ -4,6 +4,8 @@
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
 
+#include <cstdint>
+
 namespace
 {
 /** Both channels in one SSE register: lane 0 left, lane 1 right, lanes 2 and 3 copies of them, so that every lane
@@ -13,6 +15,51 @@ typedef float ChannelQuad __attribute__ ((vector_size (16)));
 inline ChannelQuad channelQuad (float left, float right) noexcept
 {
     return ChannelQuad{ left, right, left, right };
+}
+
+typedef double DoublePair __attribute__ ((vector_size (16)));
+typedef std::int64_t IntegerPair __attribute__ ((vector_size (16)));
+
+/** exp (v ln 1024) = 2^(10 v) for two cutoff values at once, in double: 2^n times 2^f, n the integer nearest to 10 v
+    (limited to +-1000) and |f| <= 0.5, with 2^f = e^(f ln 2) from its Taylor series up to the 13th power. The
+    relative error stays below 1e-15, far under the single-precision rounding that the angle goes through next. */
+inline DoublePair cutoffRatios (float left, float right) noexcept
+{
+    DoublePair e = DoublePair{ static_cast<double> (left), static_cast<double> (right) } * 10.0;
+    e = e < -1000.0 ? DoublePair{} - 1000.0 : e;
+    e = e > 1000.0 ? DoublePair{} + 1000.0 : e;
+    // Adding 1.5 x 2^52 rounds to an integer, which then sits in the low bits of the sum.
+    constexpr double roundingShift = 6755399441055744.0;
+    const DoublePair shifted = e + roundingShift;
+    const DoublePair n = shifted - roundingShift;
+    const DoublePair x = (e - n) * 0.6931471805599453;
+    // The sum of x^j / j! for j = 0 .. 13 in pairs, then pairs of pairs (Estrin), so that few steps wait on each other.
+    const DoublePair x2 = x * x;
+    const DoublePair x4 = x2 * x2;
+    const DoublePair x8 = x4 * x4;
+    const DoublePair q0 = 1.0 + x, q1 = 0.5 + x * (1.0 / 6.0), q2 = 1.0 / 24.0 + x * (1.0 / 120.0),
+                     q3 = 1.0 / 720.0 + x * (1.0 / 5040.0), q4 = 1.0 / 40320.0 + x * (1.0 / 362880.0),
+                     q5 = 1.0 / 3628800.0 + x * (1.0 / 39916800.0), q6 = 1.0 / 479001600.0 + x * (1.0 / 6227020800.0);
+    const DoublePair low = (q0 + q1 * x2) + (q2 + q3 * x2) * x4;
+    const DoublePair high = (q4 + q5 * x2) + q6 * x4;
+    const DoublePair p = low + high * x8;
+    const IntegerPair exponent = ((IntegerPair) shifted - (IntegerPair) (DoublePair{} + roundingShift)) + 1023;
+    return p * (DoublePair) (exponent << 52);
+}
+
+/** The all-pass coefficients of the left and right cutoff values, as `Phaser::allpassCoefficient` computes each,
+    in the lanes of one register. */
+inline ChannelQuad allpassCoefficients (float left, float right, double phi, float warp) noexcept
+{
+    DoublePair theta = cutoffRatios (left, right) * phi;
+    theta = theta < 0.0 ? DoublePair{} : theta;
+    theta = theta > 1.5704821675295375 ? DoublePair{} + 1.5704821675295375 : theta;
+    const auto w = channelQuad (static_cast<float> (theta[0]), static_cast<float> (theta[1])) * warp;
+    const auto x = w * w;
+    const auto numerator = (((x - 378.0f) * x + 17325.0f) * x - 135135.0f) * w;
+    const auto denominator = ((28.0f * x - 3150.0f) * x + 62370.0f) * x - 135135.0f;
+    const auto t = numerator / denominator;
+    return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
 }
 } // namespace
 
@@ -83,14 +130,20 @@ struct Phaser::ChainPair
 template <int Stages, typename V>
 void Phaser::chainPowers (V a, ChainPowers<V>& powers) noexcept
 {
-    // powers[i] = a^(Stages - 1 - i): the weight of stage state i in the chain's output; gain = a^Stages.
-    V power = LanePair::splat<V> (1.0f);
-    for (int i = Stages - 1; i >= 0; --i)
-    {
-        powers.weights[i] = power;
-        power *= a;
-    }
-    powers.gain = power;
+    powers.a = a;
+    powers.a2 = a * a;
+    powers.a3 = powers.a2 * a;
+    powers.a4 = powers.a2 * powers.a2;
+    powers.a8 = powers.a4 * powers.a4;
+    powers.a12 = powers.a8 * powers.a4;
+    if constexpr (Stages == 4)
+        powers.gain = powers.a4;
+    else if constexpr (Stages == 8)
+        powers.gain = powers.a8;
+    else if constexpr (Stages == 12)
+        powers.gain = powers.a12;
+    else
+        powers.gain = powers.a8 * powers.a8;
 }
 
 template <typename V>
@@ -112,24 +165,24 @@ V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V 
 {
     using LanePair::splat;
     auto* states = chain.states;
-    const auto* weights = powers.weights;
 
-    // The chain's output for a zero input: the products summed in groups of four, the groups then pairwise, so that
+    // The chain's output for a zero input, sum of a^(N - 1 - i) s[i]: per group of four stages
+    // (a^3 s0 + a^2 s1) + (a s2 + s3), the groups then weighted by a^12, a^8, a^4 and 1 and summed pairwise, so that
     // the sum waits for the last group's states only briefly.
+    const V a2 = powers.a2, a3 = powers.a3, a4 = powers.a4;
     V groupSums[Stages / 4];
     for (int group = 0; group < Stages / 4; ++group)
     {
         const int i = 4 * group;
-        groupSums[group] =
-            (states[i] * weights[i] + states[i + 1] * weights[i + 1]) + (states[i + 2] * weights[i + 2] + states[i + 3] * weights[i + 3]);
+        groupSums[group] = (states[i] * a3 + states[i + 1] * a2) + (states[i + 2] * a + states[i + 3]);
     }
     V zeroInput = groupSums[0];
     if constexpr (Stages == 8)
-        zeroInput = groupSums[0] + groupSums[1];
+        zeroInput = groupSums[0] * a4 + groupSums[1];
     else if constexpr (Stages == 12)
-        zeroInput = (groupSums[0] + groupSums[1]) + groupSums[2];
+        zeroInput = (groupSums[0] * powers.a8 + groupSums[1] * a4) + groupSums[2];
     else if constexpr (Stages == 16)
-        zeroInput = (groupSums[0] + groupSums[1]) + (groupSums[2] + groupSums[3]);
+        zeroInput = (groupSums[0] * powers.a12 + groupSums[1] * powers.a8) + (groupSums[2] * a4 + groupSums[3]);
 
     // The feedback loop solved with two secant estimates, each gain g = n / d kept as its fraction:
     //   first gain n1 / d1 at k y_prev; first estimate y1 = direct / (1 + G k n1 / d1) = direct d1 / q1,
@@ -153,9 +206,6 @@ V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V 
     // the group's input and the group's states alone, so only one step per group waits for the previous group. The
     // last output is y itself.
     const V u = x - (k * n2) * w;
-    const V a2 = a * a;
-    const V a3 = a2 * a;
-    const V a4 = a2 * a2;
     V outputs[Stages];
     V input = u;
     for (int group = 0; group < Stages; group += 4)
@@ -239,9 +289,9 @@ void Phaser::runChains (int frames) noexcept
         false,
         [&] (auto linked, float leftValue, float rightValue) noexcept
         {
-            m_aL = allpassCoefficient (leftValue, phi, warp);
-            m_aR = decltype (linked)::value ? m_aL : allpassCoefficient (rightValue, phi, warp);
-            a = channelQuad (m_aL, m_aR);
+            a = allpassCoefficients (leftValue, decltype (linked)::value ? leftValue : rightValue, phi, warp);
+            m_aL = a[0];
+            m_aR = a[1];
             chainPowers<Stages> (a, powers);
         },
         [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },

@@ -61,12 +61,13 @@ public:
     const PhaserAllpassChain& getChain (int channel) const noexcept { return channel == 0 ? m_left : m_right; }
 
 private:
-    /** The powers of a chain's coefficient: each stage state's weight in the output, and the gain on the input; V is
-        float for one chain, or a register of both channels' chains side by side. */
+    /** The powers of a chain's coefficient that one sample uses: a^1 to a^4 within a group of four stages, a^8 and
+        a^12 between groups, and the gain a^N of the whole chain on its input; V is float for one chain, or a
+        register of both channels' chains side by side. */
     template <typename V>
     struct ChainPowers
     {
-        V weights[16]{};
+        V a{}, a2{}, a3{}, a4{}, a8{}, a12{};
         V gain{};
     };
 
