@@ -254,12 +254,11 @@ float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float
 }
 
 template <int Stages, int Mode, typename V>
-V Phaser::stepSample (ChainPair& chains, V x, V a, const ChainPowers<V>& powers) noexcept
+V Phaser::stepSample (ChainPair& chains, V x, float k, const ChainPowers<V>& powers) noexcept
 {
     using LanePair::splat;
-    const float k = m_feedback;
     const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
-    const V y = processChain<Stages> (chains, splat<V> (inputScale) * x, a, powers, splat<V> (k));
+    const V y = processChain<Stages> (chains, splat<V> (inputScale) * x, powers.a, powers, splat<V> (k));
     if constexpr (Mode == 1)
     {
         const float wet = 0.5f * (1.0f + k * k);
@@ -276,12 +275,14 @@ void Phaser::runChains (int frames) noexcept
     const double phi = m_filterAudioMath->getW0();
     // One update per host sample takes the full angle; a stream of Factor samples per frame divides it.
     const float warp = 1.0f / static_cast<float> (Factor);
-    ChainPowers<V> powers;
-    V a{};
-    ChainPair chains (m_left, m_right);
-    float* left = m_ports.audio->getChannel (0);
-    float* right = m_ports.audio->getChannel (1);
 
+    // First every frame's coefficients and feedback amount, then the chains over the frames: the coefficients of
+    // a swept cutoff do not depend on the chains, and computed apart they do not lengthen the chains' step.
+    V coefficients[maxBlockSize];
+    float feedback[maxBlockSize];
+    V a{};
+    int coefficientUpdates = 0;
+    int framesRun = 0;
     FilterLaws::runStreamChunk (
         m_ports,
         frames,
@@ -290,20 +291,39 @@ void Phaser::runChains (int frames) noexcept
         [&] (auto linked, float leftValue, float rightValue) noexcept
         {
             a = allpassCoefficients (leftValue, decltype (linked)::value ? leftValue : rightValue, phi, warp);
-            m_aL = a[0];
-            m_aR = a[1];
-            chainPowers<Stages> (a, powers);
+            ++coefficientUpdates;
         },
         [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
         [&] (int i, auto) noexcept
         {
-            for (int s = i * Factor; s < (i + 1) * Factor; ++s)
-            {
-                const V y = stepSample<Stages, Mode> (chains, channelQuad (left[s], right[s]), a, powers);
-                left[s] = y[0];
-                right[s] = y[1];
-            }
+            coefficients[i] = a;
+            feedback[i] = m_feedback;
+            framesRun = i + 1;
         });
+    if (coefficientUpdates > 0)
+    {
+        m_aL = a[0];
+        m_aR = a[1];
+    }
+
+    ChainPair chains (m_left, m_right);
+    float* left = m_ports.audio->getChannel (0);
+    float* right = m_ports.audio->getChannel (1);
+    ChainPowers<V> powers;
+    chainPowers<Stages> (a, powers);
+    const bool varying = coefficientUpdates > 1;
+    for (int i = 0; i < framesRun; ++i)
+    {
+        if (varying)
+            chainPowers<Stages> (coefficients[i], powers);
+        const float k = feedback[i];
+        for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+        {
+            const V y = stepSample<Stages, Mode> (chains, channelQuad (left[s], right[s]), k, powers);
+            left[s] = y[0];
+            right[s] = y[1];
+        }
+    }
     chains.store (m_left, m_right);
 }
 

@@ -90,7 +90,7 @@ private:
     static void feedbackGainFraction (V p, V q, V& numerator, V& denominator) noexcept;
 
     template <int Stages, int Mode, typename V>
-    V stepSample (ChainPair& chains, V x, V a, const ChainPowers<V>& powers) noexcept;
+    V stepSample (ChainPair& chains, V x, float k, const ChainPowers<V>& powers) noexcept;
 
     template <int Stages, int Mode, int Factor>
     void runChains (int frames) noexcept;
