@@ -203,8 +203,8 @@ V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V 
     chain.previousOutput = y;
 
     // The chain's input x - k g2 y, and the stage outputs four at a time: within a group each output follows from
-    // the group's input and the group's states alone, so only one step per group waits for the previous group. The
-    // last output is y itself.
+    // the group's input and the group's states alone, so only one step per group waits for the previous group. A
+    // group's last output takes the group's term of the zero-input sum; the chain's last output is y itself.
     const V u = x - (k * n2) * w;
     V outputs[Stages];
     V input = u;
@@ -214,7 +214,7 @@ V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V 
         outputs[group] = a * input + s0;
         outputs[group + 1] = a2 * input + (a * s0 + s1);
         outputs[group + 2] = a3 * input + ((a2 * s0 + a * s1) + s2);
-        outputs[group + 3] = a4 * input + (((a3 * s0 + a2 * s1) + a * s2) + s3);
+        outputs[group + 3] = a4 * input + groupSums[group / 4];
         input = outputs[group + 3];
     }
     outputs[Stages - 1] = y;
@@ -276,11 +276,14 @@ void Phaser::runChains (int frames) noexcept
     // One update per host sample takes the full angle; a stream of Factor samples per frame divides it.
     const float warp = 1.0f / static_cast<float> (Factor);
 
-    // First every frame's coefficients and feedback amount, then the chains over the frames: the coefficients of
-    // a swept cutoff do not depend on the chains, and computed apart they do not lengthen the chains' step.
-    V coefficients[maxBlockSize];
+    // First every frame's cutoff values and feedback amount, then the coefficients in a loop of their own, then the
+    // chains over the frames: the coefficients of a swept cutoff do not depend on the chains, and computed apart
+    // they neither lengthen the chains' step nor wait in line with it.
+    float leftValues[maxBlockSize];
+    float rightValues[maxBlockSize];
     float feedback[maxBlockSize];
-    V a{};
+    float leftValue = 0.0f;
+    float rightValue = 0.0f;
     int coefficientUpdates = 0;
     int framesRun = 0;
     FilterLaws::runStreamChunk (
@@ -288,18 +291,33 @@ void Phaser::runChains (int frames) noexcept
         frames,
         frames * Factor,
         false,
-        [&] (auto linked, float leftValue, float rightValue) noexcept
+        [&] (auto linked, float l, float r) noexcept
         {
-            a = allpassCoefficients (leftValue, decltype (linked)::value ? leftValue : rightValue, phi, warp);
+            leftValue = l;
+            rightValue = decltype (linked)::value ? l : r;
             ++coefficientUpdates;
         },
         [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
         [&] (int i, auto) noexcept
         {
-            coefficients[i] = a;
+            leftValues[i] = leftValue;
+            rightValues[i] = rightValue;
             feedback[i] = m_feedback;
             framesRun = i + 1;
         });
+
+    // Once per frame when the cutoff or the stereo offset varies (then there is more than one frame), else once.
+    const bool varying = coefficientUpdates > 1 && framesRun > 0;
+    V coefficients[maxBlockSize];
+    V a{};
+    if (varying)
+    {
+        for (int i = 0; i < framesRun; ++i)
+            coefficients[i] = allpassCoefficients (leftValues[i], rightValues[i], phi, warp);
+        a = coefficients[framesRun - 1];
+    }
+    else
+        a = allpassCoefficients (leftValue, rightValue, phi, warp);
     if (coefficientUpdates > 0)
     {
         m_aL = a[0];
@@ -311,7 +329,6 @@ void Phaser::runChains (int frames) noexcept
     float* right = m_ports.audio->getChannel (1);
     ChainPowers<V> powers;
     chainPowers<Stages> (a, powers);
-    const bool varying = coefficientUpdates > 1;
     for (int i = 0; i < framesRun; ++i)
     {
         if (varying)
