@@ -4,6 +4,7 @@
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace
@@ -170,8 +171,9 @@ V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V 
     // (a^3 s0 + a^2 s1) + (a s2 + s3), the groups then weighted by a^12, a^8, a^4 and 1 and summed pairwise, so that
     // the sum waits for the last group's states only briefly.
     const V a2 = powers.a2, a3 = powers.a3, a4 = powers.a4;
-    V groupSums[Stages / 4];
-    for (int group = 0; group < Stages / 4; ++group)
+    constexpr std::size_t groups = Stages / 4;
+    V groupSums[groups];
+    for (int group = 0; group < static_cast<int> (groups); ++group)
     {
         const int i = 4 * group;
         groupSums[group] = (states[i] * a3 + states[i + 1] * a2) + (states[i + 2] * a + states[i + 3]);
@@ -210,7 +212,7 @@ V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V 
     V input = u;
     for (int group = 0; group < Stages; group += 4)
     {
-        const V s0 = states[group], s1 = states[group + 1], s2 = states[group + 2], s3 = states[group + 3];
+        const V s0 = states[group], s1 = states[group + 1], s2 = states[group + 2];
         outputs[group] = a * input + s0;
         outputs[group + 1] = a2 * input + (a * s0 + s1);
         outputs[group + 2] = a3 * input + ((a2 * s0 + a * s1) + s2);
