@@ -204,20 +204,28 @@ V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V 
     const V y = direct - (gk * n2) * w;
     chain.previousOutput = y;
 
-    // The chain's input x - k g2 y, and the stage outputs four at a time: within a group each output follows from
-    // the group's input and the group's states alone, so only one step per group waits for the previous group. A
-    // group's last output takes the group's term of the zero-input sum; the chain's last output is y itself.
+    // The chain's input x - k g2 y, and the stage outputs four at a time. Group g's input is a^(4g) u plus the
+    // states' part, a^(4(g - 1)) H_0 + ... + H_(g - 1) with H the groups' terms of the zero-input sum, which is known
+    // before u, so no group waits for the one before it. Within a group each output follows from the group's input
+    // and its states; a group's last output takes its H, and the chain's last output is y itself.
     const V u = x - (k * n2) * w;
+    V groupInputs[groups];
+    groupInputs[0] = u;
+    if constexpr (groups > 1)
+        groupInputs[1] = a4 * u + groupSums[0];
+    if constexpr (groups > 2)
+        groupInputs[2] = powers.a8 * u + (a4 * groupSums[0] + groupSums[1]);
+    if constexpr (groups > 3)
+        groupInputs[3] = powers.a12 * u + (powers.a8 * groupSums[0] + (a4 * groupSums[1] + groupSums[2]));
     V outputs[Stages];
-    V input = u;
     for (int group = 0; group < Stages; group += 4)
     {
+        const V input = groupInputs[group / 4];
         const V s0 = states[group], s1 = states[group + 1], s2 = states[group + 2];
         outputs[group] = a * input + s0;
         outputs[group + 1] = a2 * input + (a * s0 + s1);
         outputs[group + 2] = a3 * input + ((a2 * s0 + a * s1) + s2);
         outputs[group + 3] = a4 * input + groupSums[group / 4];
-        input = outputs[group + 3];
     }
     outputs[Stages - 1] = y;
 
