@@ -37,8 +37,8 @@ public:
     /** Both chains and their previous outputs back to zero; the coefficients and feedback stay. */
     void reset() noexcept;
 
-    /** One sample through a chain of 4, 8, 12 or 16 stages sharing coefficient a, with feedback amount k;
-        returns the chain's output. */
+    /** One sample through a chain of 4, 8, 12 or 16 stages sharing coefficient a, with feedback amount k (0 or
+        more, as `feedbackAmount` gives it); returns the chain's output. */
     static float processChain4 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
     static float processChain8 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
     static float processChain12 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
