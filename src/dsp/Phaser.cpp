@@ -4,6 +4,66 @@
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
 
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+/** Both channels in one SSE register: lane 0 left, lane 1 right, lanes 2 and 3 copies of them, so that every lane
+    holds an ordinary value (no zero divided by zero) and no step narrows the register. */
+typedef float ChannelQuad __attribute__ ((vector_size (16)));
+
+inline ChannelQuad channelQuad (float left, float right) noexcept
+{
+    return ChannelQuad{ left, right, left, right };
+}
+
+typedef double DoublePair __attribute__ ((vector_size (16)));
+typedef std::int64_t IntegerPair __attribute__ ((vector_size (16)));
+
+/** exp (v ln 1024) = 2^(10 v) for two cutoff values at once, in double: 2^n times 2^f, n the integer nearest to 10 v
+    (limited to +-1000) and |f| <= 0.5, with 2^f = e^(f ln 2) from its Taylor series up to the 13th power. The
+    relative error stays below 1e-15, far under the single-precision rounding that the angle goes through next. */
+inline DoublePair cutoffRatios (float left, float right) noexcept
+{
+    DoublePair e = DoublePair{ static_cast<double> (left), static_cast<double> (right) } * 10.0;
+    e = e < -1000.0 ? DoublePair{} - 1000.0 : e;
+    e = e > 1000.0 ? DoublePair{} + 1000.0 : e;
+    // Adding 1.5 x 2^52 rounds to an integer, which then sits in the low bits of the sum.
+    constexpr double roundingShift = 6755399441055744.0;
+    const DoublePair shifted = e + roundingShift;
+    const DoublePair n = shifted - roundingShift;
+    const DoublePair x = (e - n) * 0.6931471805599453;
+    // The sum of x^j / j! for j = 0 .. 13 in pairs, then pairs of pairs (Estrin), so that few steps wait on each other.
+    const DoublePair x2 = x * x;
+    const DoublePair x4 = x2 * x2;
+    const DoublePair x8 = x4 * x4;
+    const DoublePair q0 = 1.0 + x, q1 = 0.5 + x * (1.0 / 6.0), q2 = 1.0 / 24.0 + x * (1.0 / 120.0),
+                     q3 = 1.0 / 720.0 + x * (1.0 / 5040.0), q4 = 1.0 / 40320.0 + x * (1.0 / 362880.0),
+                     q5 = 1.0 / 3628800.0 + x * (1.0 / 39916800.0), q6 = 1.0 / 479001600.0 + x * (1.0 / 6227020800.0);
+    const DoublePair low = (q0 + q1 * x2) + (q2 + q3 * x2) * x4;
+    const DoublePair high = (q4 + q5 * x2) + q6 * x4;
+    const DoublePair p = low + high * x8;
+    const IntegerPair exponent = ((IntegerPair) shifted - (IntegerPair) (DoublePair{} + roundingShift)) + 1023;
+    return p * (DoublePair) (exponent << 52);
+}
+
+/** The all-pass coefficients of the left and right cutoff values, as `Phaser::allpassCoefficient` computes each,
+    in the lanes of one register. */
+inline ChannelQuad allpassCoefficients (float left, float right, double phi, float warp) noexcept
+{
+    DoublePair theta = cutoffRatios (left, right) * phi;
+    theta = theta < 0.0 ? DoublePair{} : theta;
+    theta = theta > 1.5704821675295375 ? DoublePair{} + 1.5704821675295375 : theta;
+    const auto w = channelQuad (static_cast<float> (theta[0]), static_cast<float> (theta[1])) * warp;
+    const auto x = w * w;
+    const auto numerator = (((x - 378.0f) * x + 17325.0f) * x - 135135.0f) * w;
+    const auto denominator = ((28.0f * x - 3150.0f) * x + 62370.0f) * x - 135135.0f;
+    const auto t = numerator / denominator;
+    return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
+}
+} // namespace
+
 Phaser::Phaser (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
     : AudioNode (parent)
     , m_ports (ports)
@@ -42,18 +102,18 @@ float Phaser::feedbackAmount (float r, int mode) noexcept
     return mode == 1 ? 0.55f * FilterLaws::clampUnit (1.0f - r) : 0.99f * FilterLaws::clampUnit (r);
 }
 
-/** Both channels' chain states and previous outputs, lane 0 left and lane 1 right. */
+/** Both channels' chain states and previous outputs, lane 0 left and lane 1 right (lanes 2 and 3 repeat them). */
 struct Phaser::ChainPair
 {
-    using V = LanePair::Of<float>;
+    using V = ChannelQuad;
     V states[16]{};
     V previousOutput{};
 
     ChainPair (const PhaserAllpassChain& left, const PhaserAllpassChain& right) noexcept
     {
         for (int i = 0; i < 16; ++i)
-            states[i] = V{ left.states[i], right.states[i] };
-        previousOutput = V{ left.previousOutput, right.previousOutput };
+            states[i] = channelQuad (left.states[i], right.states[i]);
+        previousOutput = channelQuad (left.previousOutput, right.previousOutput);
     }
 
     void store (PhaserAllpassChain& left, PhaserAllpassChain& right) const noexcept
@@ -68,54 +128,104 @@ struct Phaser::ChainPair
     }
 };
 
-template <int Stages>
-void Phaser::chainPowers (float a, ChainPowers<float>& powers) noexcept
+template <int Stages, typename V>
+void Phaser::chainPowers (V a, ChainPowers<V>& powers) noexcept
 {
-    // powers[i] = a^(Stages - 1 - i): the weight of stage state i in the chain's output; gain = a^Stages.
-    float power = 1.0f;
-    for (int i = Stages - 1; i >= 0; --i)
-    {
-        powers.weights[i] = power;
-        power *= a;
-    }
-    powers.gain = power;
+    powers.a = a;
+    powers.a2 = a * a;
+    powers.a3 = powers.a2 * a;
+    powers.a4 = powers.a2 * powers.a2;
+    powers.a8 = powers.a4 * powers.a4;
+    powers.a12 = powers.a8 * powers.a4;
+    if constexpr (Stages == 4)
+        powers.gain = powers.a4;
+    else if constexpr (Stages == 8)
+        powers.gain = powers.a8;
+    else if constexpr (Stages == 12)
+        powers.gain = powers.a12;
+    else
+        powers.gain = powers.a8 * powers.a8;
+}
+
+template <typename V>
+void Phaser::feedbackGainFraction (V p, V q, V& numerator, V& denominator) noexcept
+{
+    using namespace LanePair;
+    // The gain at v = p / q (q > 0) as a quotient of two polynomials in p and q, so that no division is needed:
+    // inside +-3 it is (5v^2 + 27) / (9v^2 + 27), beyond it (0.5 + 0.5 |v|) / |v|; both are 2/3 at |v| = 3.
+    const V magnitude = absolute (p);
+    const auto outside = magnitude > splat<V> (3.0f) * q;
+    const V p2 = p * p;
+    const V q2 = splat<V> (27.0f) * (q * q);
+    numerator = choose (outside, splat<V> (0.5f) * (q + magnitude), splat<V> (5.0f) * p2 + q2);
+    denominator = choose (outside, magnitude, splat<V> (9.0f) * p2 + q2);
 }
 
 template <int Stages, typename V, typename Chain>
 V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V k) noexcept
 {
     using LanePair::splat;
-    // The chain's output for a zero input, as independent products rather than one long Horner chain.
-    V zeroInput = splat<V> (0.0f);
-    for (int i = 0; i < Stages; ++i)
-        zeroInput += chain.states[i] * powers.weights[i];
+    auto* states = chain.states;
 
+    // The chain's output for a zero input, sum of a^(N - 1 - i) s[i]: per group of four stages
+    // (a^3 s0 + a^2 s1) + (a s2 + s3), the groups then weighted by a^12, a^8, a^4 and 1 and summed pairwise, so that
+    // the sum waits for the last group's states only briefly.
+    const V a2 = powers.a2, a3 = powers.a3, a4 = powers.a4;
+    constexpr std::size_t groups = Stages / 4;
+    V groupSums[groups];
+    for (int group = 0; group < static_cast<int> (groups); ++group)
+    {
+        const int i = 4 * group;
+        groupSums[group] = (states[i] * a3 + states[i + 1] * a2) + (states[i + 2] * a + states[i + 3]);
+    }
+    V zeroInput = groupSums[0];
+    if constexpr (Stages == 8)
+        zeroInput = groupSums[0] * a4 + groupSums[1];
+    else if constexpr (Stages == 12)
+        zeroInput = (groupSums[0] * powers.a8 + groupSums[1] * a4) + groupSums[2];
+    else if constexpr (Stages == 16)
+        zeroInput = (groupSums[0] * powers.a12 + groupSums[1] * powers.a8) + (groupSums[2] * a4 + groupSums[3]);
+
+    // The feedback loop solved with two secant estimates, each gain g = n / d kept as its fraction:
+    //   first gain n1 / d1 at k y_prev; first estimate y1 = direct / (1 + G k n1 / d1) = direct d1 / q1,
+    //   q1 = d1 + G k n1; second gain n2 / d2 at k y1 = p1 / q1 with p1 = k direct d1;
+    //   y = direct / (1 + G k n2 / d2) = direct - G k n2 w, w = direct / (d2 + G k n2).
+    // One division per sample; with k = 0 the output is the zero-feedback chain's output exactly.
     const V gain = powers.gain;
-    const V one = splat<V> (1.0f);
+    const V gk = gain * k;
     const V direct = zeroInput + gain * x;
-    const V g1 = feedbackGainOf (k * chain.previousOutput);
-    const V estimate = direct / (one + g1 * gain * k);
-    const V g2 = feedbackGainOf (k * estimate);
-    const V y = direct / (one + gain * k * g2);
+    V n1, d1;
+    feedbackGainFraction (k * chain.previousOutput, splat<V> (1.0f), n1, d1);
+    const V q1 = d1 + gk * n1;
+    const V p1 = (k * direct) * d1;
+    V n2, d2;
+    feedbackGainFraction (p1, q1, n2, d2);
+    const V w = direct / (d2 + gk * n2);
+    const V y = direct - (gk * n2) * w;
     chain.previousOutput = y;
 
-    // Stage outputs four at a time: within a group each output follows from the group's input and the group's
-    // states alone, so only one step per group waits for the previous group. The last output is y itself.
-    const V u = x - k * g2 * y;
-    const V a2 = a * a;
-    const V a3 = a2 * a;
-    const V a4 = a2 * a2;
-    auto* states = chain.states;
+    // The chain's input x - k g2 y, and the stage outputs four at a time. Group g's input is a^(4g) u plus the
+    // states' part, a^(4(g - 1)) H_0 + ... + H_(g - 1) with H the groups' terms of the zero-input sum, which is known
+    // before u, so no group waits for the one before it. Within a group each output follows from the group's input
+    // and its states; a group's last output takes its H, and the chain's last output is y itself.
+    const V u = x - (k * n2) * w;
+    V groupInputs[groups];
+    groupInputs[0] = u;
+    if constexpr (groups > 1)
+        groupInputs[1] = a4 * u + groupSums[0];
+    if constexpr (groups > 2)
+        groupInputs[2] = powers.a8 * u + (a4 * groupSums[0] + groupSums[1]);
+    if constexpr (groups > 3)
+        groupInputs[3] = powers.a12 * u + (powers.a8 * groupSums[0] + (a4 * groupSums[1] + groupSums[2]));
     V outputs[Stages];
-    V input = u;
     for (int group = 0; group < Stages; group += 4)
     {
-        const V s0 = states[group], s1 = states[group + 1], s2 = states[group + 2], s3 = states[group + 3];
+        const V input = groupInputs[group / 4];
+        const V s0 = states[group], s1 = states[group + 1], s2 = states[group + 2];
         outputs[group] = a * input + s0;
         outputs[group + 1] = a2 * input + (a * s0 + s1);
         outputs[group + 2] = a3 * input + ((a2 * s0 + a * s1) + s2);
-        outputs[group + 3] = a4 * input + (((a3 * s0 + a2 * s1) + a * s2) + s3);
-        input = outputs[group + 3];
+        outputs[group + 3] = a4 * input + groupSums[group / 4];
     }
     outputs[Stages - 1] = y;
 
@@ -154,12 +264,11 @@ float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float
 }
 
 template <int Stages, int Mode, typename V>
-V Phaser::stepSample (ChainPair& chains, V x, V a, const ChainPowers<V>& powers) noexcept
+V Phaser::stepSample (ChainPair& chains, V x, float k, const ChainPowers<V>& powers) noexcept
 {
     using LanePair::splat;
-    const float k = m_feedback;
     const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
-    const V y = processChain<Stages> (chains, splat<V> (inputScale) * x, a, powers, splat<V> (k));
+    const V y = processChain<Stages> (chains, splat<V> (inputScale) * x, powers.a, powers, splat<V> (k));
     if constexpr (Mode == 1)
     {
         const float wet = 0.5f * (1.0f + k * k);
@@ -172,51 +281,76 @@ V Phaser::stepSample (ChainPair& chains, V x, V a, const ChainPowers<V>& powers)
 template <int Stages, int Mode, int Factor>
 void Phaser::runChains (int frames) noexcept
 {
-    using V = LanePair::Of<float>;
+    using V = ChannelQuad;
     const double phi = m_filterAudioMath->getW0();
     // One update per host sample takes the full angle; a stream of Factor samples per frame divides it.
     const float warp = 1.0f / static_cast<float> (Factor);
-    ChainPowers<float> powersL, powersR;
-    ChainPowers<V> powers;
-    V a{};
-    ChainPair chains (m_left, m_right);
-    float* left = m_ports.audio->getChannel (0);
-    float* right = m_ports.audio->getChannel (1);
 
+    // First every frame's cutoff values and feedback amount, then the coefficients in a loop of their own, then the
+    // chains over the frames: the coefficients of a swept cutoff do not depend on the chains, and computed apart
+    // they neither lengthen the chains' step nor wait in line with it.
+    float leftValues[maxBlockSize];
+    float rightValues[maxBlockSize];
+    float feedback[maxBlockSize];
+    float leftValue = 0.0f;
+    float rightValue = 0.0f;
+    int coefficientUpdates = 0;
+    int framesRun = 0;
     FilterLaws::runStreamChunk (
         m_ports,
         frames,
         frames * Factor,
         false,
-        [&] (auto linked, float leftValue, float rightValue) noexcept
+        [&] (auto linked, float l, float r) noexcept
         {
-            m_aL = allpassCoefficient (leftValue, phi, warp);
-            chainPowers<Stages> (m_aL, powersL);
-            if constexpr (decltype (linked)::value)
-            {
-                m_aR = m_aL;
-                powersR = powersL;
-            }
-            else
-            {
-                m_aR = allpassCoefficient (rightValue, phi, warp);
-                chainPowers<Stages> (m_aR, powersR);
-            }
-            a = V{ m_aL, m_aR };
-            for (int i = 0; i < Stages; ++i)
-                powers.weights[i] = V{ powersL.weights[i], powersR.weights[i] };
-            powers.gain = V{ powersL.gain, powersR.gain };
+            leftValue = l;
+            rightValue = decltype (linked)::value ? l : r;
+            ++coefficientUpdates;
         },
         [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
         [&] (int i, auto) noexcept
         {
-            for (int s = i * Factor; s < (i + 1) * Factor; ++s)
-            {
-                const V y = stepSample<Stages, Mode> (chains, V{ left[s], right[s] }, a, powers);
-                left[s] = y[0];
-                right[s] = y[1];
-            }
+            leftValues[i] = leftValue;
+            rightValues[i] = rightValue;
+            feedback[i] = m_feedback;
+            framesRun = i + 1;
         });
+
+    // Once per frame when the cutoff or the stereo offset varies (then there is more than one frame), else once.
+    const bool varying = coefficientUpdates > 1 && framesRun > 0;
+    V coefficients[maxBlockSize];
+    V a{};
+    if (varying)
+    {
+        for (int i = 0; i < framesRun; ++i)
+            coefficients[i] = allpassCoefficients (leftValues[i], rightValues[i], phi, warp);
+        a = coefficients[framesRun - 1];
+    }
+    else
+        a = allpassCoefficients (leftValue, rightValue, phi, warp);
+    if (coefficientUpdates > 0)
+    {
+        m_aL = a[0];
+        m_aR = a[1];
+    }
+
+    ChainPair chains (m_left, m_right);
+    float* left = m_ports.audio->getChannel (0);
+    float* right = m_ports.audio->getChannel (1);
+    ChainPowers<V> powers;
+    chainPowers<Stages> (a, powers);
+    for (int i = 0; i < framesRun; ++i)
+    {
+        if (varying)
+            chainPowers<Stages> (coefficients[i], powers);
+        const float k = feedback[i];
+        for (int s = i * Factor; s < (i + 1) * Factor; ++s)
+        {
+            const V y = stepSample<Stages, Mode> (chains, channelQuad (left[s], right[s]), k, powers);
+            left[s] = y[0];
+            right[s] = y[1];
+        }
+    }
     chains.store (m_left, m_right);
 }
 

@@ -37,8 +37,8 @@ public:
     /** Both chains and their previous outputs back to zero; the coefficients and feedback stay. */
     void reset() noexcept;
 
-    /** One sample through a chain of 4, 8, 12 or 16 stages sharing coefficient a, with feedback amount k;
-        returns the chain's output. */
+    /** One sample through a chain of 4, 8, 12 or 16 stages sharing coefficient a, with feedback amount k (0 or
+        more, as `feedbackAmount` gives it); returns the chain's output. */
     static float processChain4 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
     static float processChain8 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
     static float processChain12 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
@@ -61,31 +61,36 @@ public:
     const PhaserAllpassChain& getChain (int channel) const noexcept { return channel == 0 ? m_left : m_right; }
 
 private:
-    /** The powers of a chain's coefficient: each stage state's weight in the output, and the gain on the input; V is
-        float for one chain, or a lane pair for both channels' chains side by side. */
+    /** The powers of a chain's coefficient that one sample uses: a^1 to a^4 within a group of four stages, a^8 and
+        a^12 between groups, and the gain a^N of the whole chain on its input; V is float for one chain, or a
+        register of both channels' chains side by side. */
     template <typename V>
     struct ChainPowers
     {
-        V weights[16]{};
+        V a{}, a2{}, a3{}, a4{}, a8{}, a12{};
         V gain{};
     };
 
-    /** Both channels' chains side by side: lane 0 left, lane 1 right. */
+    /** Both channels' chains side by side in one register: lane 0 left, lane 1 right. */
     struct ChainPair;
 
-    template <int Stages>
-    static void chainPowers (float a, ChainPowers<float>& powers) noexcept;
+    template <int Stages, typename V>
+    static void chainPowers (V a, ChainPowers<V>& powers) noexcept;
 
     /** One sample through a chain; V, Chain and Powers are float, `PhaserAllpassChain` and `ChainPowers<float>` for
-        one channel, or the lane-pair forms for both (the same operations in each lane). */
+        one channel, or the register forms for both (the same operations in each lane). */
     template <int Stages, typename V, typename Chain>
     static V processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V k) noexcept;
 
     template <typename V>
     static V feedbackGainOf (V v) noexcept;
 
+    /** The feedback gain at v = p / q (q > 0) as numerator and denominator, without a division. */
+    template <typename V>
+    static void feedbackGainFraction (V p, V q, V& numerator, V& denominator) noexcept;
+
     template <int Stages, int Mode, typename V>
-    V stepSample (ChainPair& chains, V x, V a, const ChainPowers<V>& powers) noexcept;
+    V stepSample (ChainPair& chains, V x, float k, const ChainPowers<V>& powers) noexcept;
 
     template <int Stages, int Mode, int Factor>
     void runChains (int frames) noexcept;

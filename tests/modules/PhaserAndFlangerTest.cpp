@@ -43,6 +43,62 @@ TEST (Phaser, CoefficientsAndFeedbackOfBothModes)
     EXPECT_EQ (Phaser::feedbackGain (0.0f), 1.0f);
 }
 
+// The kernels compute both channels' coefficients together with an exponential of their own; the coefficients they
+// store are the scalar law's to the bit, across the cutoff range and beyond it (where the angle's limits act), at
+// each rate, stream factor and stereo spread, for constant values and for a swept cutoff.
+TEST (Phaser, KernelCoefficientsAreTheScalarLawsBitForBit)
+{
+    for (double rate : { 22050.0, 48000.0, 192000.0 })
+        for (int factor : { 1, 2, 4 })
+            for (float offset : { 0.5f, 0.9f, 0.15f })
+            {
+                SCOPED_TRACE (testing::Message() << "rate " << rate << " factor " << factor << " offset " << offset);
+                FilterEngineRig rig (rate);
+                rig.setType (24);
+                rig.stereoOffset.setConstant (offset);
+                const double phi = rig.filterMath->getW0();
+                const float warp = 1.0f / (float) factor;
+                const float spread = FilterLaws::stereoSpread (offset);
+                auto runCoefficients = [&] (int frames)
+                {
+                    if (factor == 1)
+                        rig.wrapper->processMode0 (frames);
+                    else
+                        factor == 2 ? rig.wrapper->processMode2 (frames) : rig.wrapper->processMode4 (frames);
+                };
+
+                for (float cutoff : { -40.0f, -1.3f, -0.5f, 0.0f, 0.123f, 0.5f, 0.77f, 1.0f, 1.6f, 3.0f, 60.0f })
+                {
+                    rig.cutoff.setConstant (cutoff);
+                    runCoefficients (0);
+                    EXPECT_EQ (rig.wrapper->getPhaser().getLeftCoefficient(),
+                               Phaser::allpassCoefficient (cutoff + spread, phi, warp))
+                        << cutoff;
+                    EXPECT_EQ (rig.wrapper->getPhaser().getRightCoefficient(),
+                               Phaser::allpassCoefficient (cutoff - spread, phi, warp))
+                        << cutoff;
+                }
+
+                // A swept cutoff: the coefficient left after each chunk is that of the chunk's last value.
+                rig.cutoff.setVarying (true);
+                const int frames = maxBlockSize / factor;
+                for (int chunk = 0; chunk < 60; ++chunk)
+                {
+                    for (int i = 0; i < frames; ++i)
+                        rig.cutoff[i] = -0.7f + 2.4f * (float) (chunk * frames + i) / (float) (60 * frames);
+                    rig.audio.setConstant (0.0f);
+                    runCoefficients (frames);
+                    const float last = rig.cutoff[frames - 1];
+                    ASSERT_EQ (rig.wrapper->getPhaser().getLeftCoefficient(),
+                               Phaser::allpassCoefficient (last + spread, phi, warp))
+                        << last;
+                    ASSERT_EQ (rig.wrapper->getPhaser().getRightCoefficient(),
+                               Phaser::allpassCoefficient (last - spread, phi, warp))
+                        << last;
+                }
+            }
+}
+
 TEST (Phaser, ShorterChainsLeaveTheLaterStagesAsTheyWere)
 {
     FilterEngineRig rig (48000.0);
