@@ -107,9 +107,61 @@ bool EnvelopeFollowerProcessorKestrelon::isMonitored() const noexcept
 
 void EnvelopeFollowerProcessorKestrelon::process (int numSamples, const StereoPort* bandInput) noexcept
 {
+    const auto n = std::clamp (numSamples, 0, maxBlockSize);
+    if (beginChunk (n, bandInput))
+    {
+        m_core->process (n);
+        applyToLane (n);
+    }
+}
+
+bool EnvelopeFollowerProcessorKestrelon::canRunAhead() const noexcept
+{
+    // Only the band input and the sidechain stay as they are while the module's other bands are processed; the
+    // module input does not.
+    const auto& state = *m_setup.state;
+    const bool sidechain = m_setup.sidechain != nullptr && state.useSidechain.getValue();
+    return m_analog && isActive() && (sidechain || ! state.filterSetupIsFree.getValue()) && ! isMonitored()
+           && ! isDisplayed();
+}
+
+void EnvelopeFollowerProcessorKestrelon::processTogether (EnvelopeFollowerProcessorKestrelon* const* followers,
+                                                          const StereoPort* const* bandInputs,
+                                                          int count,
+                                                          int numSamples) noexcept
+{
+    const auto n = std::clamp (numSamples, 0, maxBlockSize);
+    EnvelopeFollowerCoreAnalog* cores[3]{};
+    EnvelopeFollowerProcessorKestrelon* running[3]{};
+    for (int first = 0; first < count; first += 3)
+    {
+        int group = 0;
+        for (int f = first; f < std::min (count, first + 3); ++f)
+        {
+            auto* follower = followers[f];
+            if (! follower->beginChunk (n, bandInputs[f]))
+                continue;
+            if (follower->m_analog)
+            {
+                running[group] = follower;
+                cores[group++] = static_cast<EnvelopeFollowerCoreAnalog*> (follower->m_core.get());
+            }
+            else
+            {
+                follower->m_core->process (n);
+                follower->applyToLane (n);
+            }
+        }
+        EnvelopeFollowerCoreAnalog::processTogether (cores, group, n);
+        for (int f = 0; f < group; ++f)
+            running[f]->applyToLane (n);
+    }
+}
+
+bool EnvelopeFollowerProcessorKestrelon::beginChunk (int n, const StereoPort* bandInput) noexcept
+{
     if (bandInput != nullptr)
         m_setup.bandInput = bandInput;
-    const auto n = std::clamp (numSamples, 0, maxBlockSize);
     const bool active = isActive();
     const bool monitored = isMonitored();
     const bool shown = isDisplayed();
@@ -124,7 +176,7 @@ void EnvelopeFollowerProcessorKestrelon::process (int numSamples, const StereoPo
     if (! active)
     {
         resetMeters();
-        return;
+        return false;
     }
 
     m_setup.lane->expand (n);
@@ -132,8 +184,8 @@ void EnvelopeFollowerProcessorKestrelon::process (int numSamples, const StereoPo
     updateInputMeters (n);
     if (usesThresholdGate())
         applyThresholdGate (n);
-    runCore (n);
-    applyToLane (n);
+    prepareCore (n);
+    return true;
 }
 
 void EnvelopeFollowerProcessorKestrelon::prepareTraceDelay()
@@ -308,7 +360,7 @@ void EnvelopeFollowerProcessorKestrelon::updateInputMeters (int n) noexcept
     }
 }
 
-void EnvelopeFollowerProcessorKestrelon::runCore (int n) noexcept
+void EnvelopeFollowerProcessorKestrelon::prepareCore (int n) noexcept
 {
     const auto& state = *m_setup.state;
     m_holdSeconds = holdSeconds (state.hold.getValue());
@@ -347,7 +399,6 @@ void EnvelopeFollowerProcessorKestrelon::runCore (int n) noexcept
         m_coreThreshold.setConstant (0.0f);
         m_coreSlope.setConstant (1.0f);
     }
-    m_core->process (n);
 }
 
 void EnvelopeFollowerProcessorKestrelon::applyToLane (int n) noexcept
@@ -454,16 +505,60 @@ void EnvelopeFollowerBandSlot::add (int band, std::unique_ptr<EnvelopeFollowerPr
         m_bands[static_cast<size_t> (band)].push_back (std::move (follower));
 }
 
+void EnvelopeFollowerBandSlot::prepareBands (const StereoPort* const (&bandInputs)[3], int numSamples) noexcept
+{
+    m_ranAhead = {};
+    m_ranAheadInput = {};
+    // The i-th followers of the bands run together, as long as at least two of them can run ahead.
+    size_t most = 0;
+    for (const auto& band : m_bands)
+        most = std::max (most, band.size());
+    most = std::min<size_t> (most, 64);
+    for (size_t i = 0; i < most; ++i)
+    {
+        EnvelopeFollowerProcessorKestrelon* followers[3]{};
+        const StereoPort* inputs[3]{};
+        int bands[3]{};
+        int count = 0;
+        for (int band = 0; band < 3; ++band)
+        {
+            const auto& list = m_bands[static_cast<size_t> (band)];
+            if (bandInputs[band] != nullptr && i < list.size() && list[i]->canRunAhead())
+            {
+                followers[count] = list[i].get();
+                inputs[count] = bandInputs[band];
+                bands[count++] = band;
+            }
+        }
+        if (count < 2)
+            continue;
+        EnvelopeFollowerProcessorKestrelon::processTogether (followers, inputs, count, numSamples);
+        for (int f = 0; f < count; ++f)
+        {
+            m_ranAhead[static_cast<size_t> (bands[f])] |= std::uint64_t { 1 } << i;
+            m_ranAheadInput[static_cast<size_t> (bands[f])] = inputs[f];
+        }
+    }
+}
+
 void EnvelopeFollowerBandSlot::processBand (int band, const StereoPort& bandInput, int numSamples) noexcept
 {
     if (band < 0 || band > 2)
         return;
-    for (auto& follower : m_bands[static_cast<size_t> (band)])
-        follower->process (numSamples, &bandInput);
+    const auto b = static_cast<size_t> (band);
+    const auto ranAhead = m_ranAhead[b];
+    // The chain hands the band the same input it gave to prepareBands.
+    jassert (ranAhead == 0 || m_ranAheadInput[b] == &bandInput);
+    m_ranAhead[b] = 0;
+    const auto& followers = m_bands[b];
+    for (size_t i = 0; i < followers.size(); ++i)
+        if (i >= 64 || (ranAhead & (std::uint64_t { 1 } << i)) == 0)
+            followers[i]->process (numSamples, &bandInput);
 }
 
 void EnvelopeFollowerBandSlot::reset() noexcept
 {
+    m_ranAhead = {};
     for (auto& band : m_bands)
         for (auto& follower : band)
             follower->reset();

@@ -74,6 +74,11 @@ public:
     void reset() noexcept override;
     void sampleRateChanged (double sampleRate) override;
 
+    /** Runs `count` cores over the same n samples, each on its own ports, with the results of one `process` call
+        per core. The detector's feedback makes each core one long chain of dependent steps per sample; stepping
+        several cores side by side lets those chains overlap. */
+    static void processTogether (EnvelopeFollowerCoreAnalog* const* cores, int count, int numSamples) noexcept;
+
     float getAttackCoefficient() const noexcept { return m_attackCoefficient; }
     float getReleaseCoefficient() const noexcept { return m_releaseCoefficient; }
     float getLongReleaseCoefficient() const noexcept { return m_longReleaseCoefficient; }
@@ -82,6 +87,11 @@ public:
     static constexpr float m = 6.0f;
 
 private:
+    struct Run;
+    template <int count>
+    static void runTogether (Run* runs, int numSamples) noexcept;
+    void beginRun (Run& run) noexcept;
+    void endRun (const Run& run) noexcept;
     void followSettings() noexcept;
 
     float m_envelope1 = 0.0f, m_envelope2 = 0.0f;
