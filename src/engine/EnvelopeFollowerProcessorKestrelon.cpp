@@ -108,11 +108,16 @@ bool EnvelopeFollowerProcessorKestrelon::isMonitored() const noexcept
 void EnvelopeFollowerProcessorKestrelon::process (int numSamples, const StereoPort* bandInput) noexcept
 {
     const auto n = std::clamp (numSamples, 0, maxBlockSize);
-    if (beginChunk (n, bandInput))
+    if (! beginChunk (n, bandInput))
+        return;
+    if (m_analog)
     {
-        m_core->process (n);
-        applyToLane (n);
+        auto* self = this;
+        runAnalogCores (&self, 1, n);
+        return;
     }
+    m_core->process (n);
+    applyToLane (n);
 }
 
 bool EnvelopeFollowerProcessorKestrelon::canRunAhead() const noexcept
@@ -131,7 +136,6 @@ void EnvelopeFollowerProcessorKestrelon::processTogether (EnvelopeFollowerProces
                                                           int numSamples) noexcept
 {
     const auto n = std::clamp (numSamples, 0, maxBlockSize);
-    EnvelopeFollowerCoreAnalog* cores[3]{};
     EnvelopeFollowerProcessorKestrelon* running[3]{};
     for (int first = 0; first < count; first += 3)
     {
@@ -143,8 +147,7 @@ void EnvelopeFollowerProcessorKestrelon::processTogether (EnvelopeFollowerProces
                 continue;
             if (follower->m_analog)
             {
-                running[group] = follower;
-                cores[group++] = static_cast<EnvelopeFollowerCoreAnalog*> (follower->m_core.get());
+                running[group++] = follower;
             }
             else
             {
@@ -152,9 +155,39 @@ void EnvelopeFollowerProcessorKestrelon::processTogether (EnvelopeFollowerProces
                 follower->applyToLane (n);
             }
         }
-        EnvelopeFollowerCoreAnalog::processTogether (cores, group, n);
+        runAnalogCores (running, group, n);
+    }
+}
+
+void EnvelopeFollowerProcessorKestrelon::runAnalogCores (EnvelopeFollowerProcessorKestrelon* const* followers,
+                                                         int count,
+                                                         int n) noexcept
+{
+    // The cores also take the input meters' peaks and multiply the lanes by the gain reduction, in their own pass.
+    EnvelopeFollowerCoreAnalog* cores[3]{};
+    EnvelopeFollowerCoreAnalog::Extras extras[3];
+    for (int first = 0; first < count; first += 3)
+    {
+        const auto group = std::min (3, count - first);
         for (int f = 0; f < group; ++f)
-            running[f]->applyToLane (n);
+        {
+            auto& follower = *followers[first + f];
+            cores[f] = static_cast<EnvelopeFollowerCoreAnalog*> (follower.m_core.get());
+            extras[f].gainLane = follower.m_setup.lane->data();
+            extras[f].peaks[0] = follower.m_peaks[0];
+            extras[f].peaks[1] = follower.m_peaks[1];
+            extras[f].decay = follower.meterDecay();
+        }
+        EnvelopeFollowerCoreAnalog::processTogether (cores, extras, group, n);
+        for (int f = 0; f < group; ++f)
+        {
+            auto& follower = *followers[first + f];
+            follower.m_peaks[0] = extras[f].peaks[0];
+            follower.m_peaks[1] = extras[f].peaks[1];
+            follower.publishInputMeters();
+            if (follower.m_setup.meters != nullptr)
+                follower.m_setup.meters->meters[2].updateMinimum (extras[f].least);
+        }
     }
 }
 
@@ -181,7 +214,9 @@ bool EnvelopeFollowerProcessorKestrelon::beginChunk (int n, const StereoPort* ba
 
     m_setup.lane->expand (n);
     m_coreOutput.setVarying (true);
-    updateInputMeters (n);
+    // The analog cores take the input peaks in their own pass (runAnalogCores); the detector is the same.
+    if (! m_analog)
+        updateInputMeters (n);
     if (usesThresholdGate())
         applyThresholdGate (n);
     prepareCore (n);
@@ -336,10 +371,15 @@ void EnvelopeFollowerProcessorKestrelon::applyThresholdGate (int n) noexcept
     }
 }
 
-void EnvelopeFollowerProcessorKestrelon::updateInputMeters (int n) noexcept
+float EnvelopeFollowerProcessorKestrelon::meterDecay() const noexcept
 {
     // The held peak falls to 1/12 per second.
-    const auto decay = static_cast<float> (std::pow (1.0 / 12.0, 1.0 / m_sampleRate));
+    return static_cast<float> (std::pow (1.0 / 12.0, 1.0 / m_sampleRate));
+}
+
+void EnvelopeFollowerProcessorKestrelon::updateInputMeters (int n) noexcept
+{
+    const auto decay = meterDecay();
     // Both channels in one loop, so that their two running peaks overlap.
     const auto* left = m_detector.getChannel (0);
     const auto* right = m_detector.getChannel (1);
@@ -351,6 +391,11 @@ void EnvelopeFollowerProcessorKestrelon::updateInputMeters (int n) noexcept
     }
     m_peaks[0] = leftPeak;
     m_peaks[1] = rightPeak;
+    publishInputMeters();
+}
+
+void EnvelopeFollowerProcessorKestrelon::publishInputMeters() noexcept
+{
     for (int c = 0; c < 2; ++c)
     {
         const auto peak = m_peaks[c];
@@ -411,18 +456,9 @@ void EnvelopeFollowerProcessorKestrelon::applyToLane (int n) noexcept
     const auto k = getDepthFactor();
     auto* meter = m_setup.meters != nullptr ? &m_setup.meters->meters[2] : nullptr;
 
+    // Analog followers multiply their lanes by the gain reduction in the cores' own pass (runAnalogCores).
     if (m_analog)
-    {
-        float least = 0.0f;
-        for (int i = 0; i < n; ++i)
-        {
-            lane[i] *= std::exp2 (-e[i] / 6.0f);
-            least = std::min (least, -e[i]);
-        }
-        if (meter != nullptr)
-            meter->updateMinimum (least);
         return;
-    }
 
     const auto mode = static_cast<int> (m_setup.state->mode.getValue());
     const auto& row = *m_setup.row;

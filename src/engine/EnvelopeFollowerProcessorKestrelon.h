@@ -103,7 +103,11 @@ private:
     void splitSidechain (int n) noexcept;
     bool usesThresholdGate() const noexcept;
     void applyThresholdGate (int n) noexcept;
+    float meterDecay() const noexcept;
     void updateInputMeters (int n) noexcept;
+    void publishInputMeters() noexcept;
+    /** The core step of active analog followers whose chunk has begun, with their input meters and lanes. */
+    static void runAnalogCores (EnvelopeFollowerProcessorKestrelon* const* followers, int count, int n) noexcept;
     /** Everything of a chunk before the core runs; false when the follower is not active. */
     bool beginChunk (int n, const StereoPort* bandInput) noexcept;
     void prepareCore (int n) noexcept;

@@ -230,8 +230,8 @@ inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 relea
 }
 } // namespace EnvelopeFollowerCoreDetail
 
-template <int count>
-void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, int n) noexcept
+template <int count, bool withExtras>
+void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) noexcept
 {
     // The cores sit in lanes 0 .. count - 1; the other lanes run on silence and are never read. exp2 and log2 stay
     // the library's scalar functions, lane by lane.
@@ -273,6 +273,21 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, int n) noexcept
     const auto autoRelease = _mm_load_ps (reinterpret_cast<const float*> (autoReleaseLanes));
     const auto sign = _mm_set1_ps (-0.0f);
 
+    __m128 peaks[2]{}, decay{}, least{};
+    if constexpr (withExtras)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int r = 0; r < count; ++r)
+                lanes[r] = extras[r].peaks[c];
+            peaks[c] = _mm_load_ps (lanes);
+        }
+        for (int r = 0; r < count; ++r)
+            lanes[r] = extras[r].decay;
+        decay = _mm_load_ps (lanes);
+        least = _mm_setzero_ps();
+    }
+
     alignas (16) float threshold[4]{}, slope[4]{}, input[2][4]{}, values[4]{};
     for (int i = 0; i < n; ++i)
     {
@@ -286,6 +301,11 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, int n) noexcept
         }
         const auto t = _mm_load_ps (threshold);
         const auto sl = _mm_load_ps (slope);
+        if constexpr (withExtras)
+        {
+            for (int c = 0; c < 2; ++c)
+                peaks[c] = _mm_max_ps (_mm_mul_ps (peaks[c], decay), absLanes (_mm_load_ps (input[c])));
+        }
         const auto exponent = _mm_div_ps (
             _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (-0.02f), level), _mm_set1_ps (90.0f)), t),
             _mm_set1_ps (6.0f));
@@ -335,9 +355,33 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, int n) noexcept
         const auto average = _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (envelope1, envelope2));
         level = _mm_or_ps (_mm_and_ps (autoRelease, average), _mm_andnot_ps (autoRelease, envelope1));
 
-        _mm_store_ps (values, _mm_or_ps (_mm_andnot_ps (sign, level), _mm_and_ps (sign, sl)));
+        const auto out = _mm_or_ps (_mm_andnot_ps (sign, level), _mm_and_ps (sign, sl));
+        _mm_store_ps (values, out);
         for (int r = 0; r < count; ++r)
             runs[r].out[i] = values[r];
+        if constexpr (withExtras)
+        {
+            // Off the feedback chain: these overlap with the next sample's steps.
+            const auto negated = _mm_xor_ps (out, sign);
+            least = _mm_min_ps (negated, least);
+            _mm_store_ps (values, _mm_div_ps (negated, _mm_set1_ps (6.0f)));
+            for (int r = 0; r < count; ++r)
+                if (auto* lane = extras[r].gainLane)
+                    lane[i] *= std::exp2 (values[r]);
+        }
+    }
+
+    if constexpr (withExtras)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            _mm_store_ps (lanes, peaks[c]);
+            for (int r = 0; r < count; ++r)
+                extras[r].peaks[c] = lanes[r];
+        }
+        _mm_store_ps (lanes, least);
+        for (int r = 0; r < count; ++r)
+            extras[r].least = lanes[r];
     }
 
     const auto store = [&] (__m128 v, auto member) noexcept
@@ -363,8 +407,8 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, int n) noexcept
     }
 }
 #else
-template <int count>
-void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, int n) noexcept
+template <int count, bool withExtras>
+void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) noexcept
 {
     using namespace EnvelopeFollowerCoreDetail;
     for (int i = 0; i < n; ++i)
@@ -372,6 +416,12 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, int n) noexcept
         for (int r = 0; r < count; ++r)
         {
             auto& run = runs[r];
+            if constexpr (withExtras)
+            {
+                auto& extra = extras[r];
+                for (int c = 0; c < 2; ++c)
+                    extra.peaks[c] = std::max (std::abs (run.in[c][i]), extra.peaks[c] * extra.decay);
+            }
             const auto t = run.threshold[i & run.thresholdMask];
             const auto s = run.slope[i & run.slopeMask];
             const auto gain = std::exp2 ((-0.02f * run.level - 90.0f - t) / 6.0f);
@@ -408,6 +458,13 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, int n) noexcept
                 run.level = run.envelope1;
             }
             run.out[i] = std::copysign (std::abs (run.level), s);
+            if constexpr (withExtras)
+            {
+                auto& extra = extras[r];
+                extra.least = std::min (extra.least, -run.out[i]);
+                if (extra.gainLane != nullptr)
+                    extra.gainLane[i] *= std::exp2 (-run.out[i] / 6.0f);
+            }
         }
     }
 }
@@ -416,10 +473,11 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, int n) noexcept
 void EnvelopeFollowerCoreAnalog::process (int numSamples) noexcept
 {
     EnvelopeFollowerCoreAnalog* self = this;
-    processTogether (&self, 1, numSamples);
+    processTogether (&self, nullptr, 1, numSamples);
 }
 
 void EnvelopeFollowerCoreAnalog::processTogether (EnvelopeFollowerCoreAnalog* const* cores,
+                                                  Extras* extras,
                                                   int count,
                                                   int numSamples) noexcept
 {
@@ -427,15 +485,30 @@ void EnvelopeFollowerCoreAnalog::processTogether (EnvelopeFollowerCoreAnalog* co
     for (int first = 0; first < count; first += 3)
     {
         const auto group = std::min (3, count - first);
+        auto* groupExtras = extras != nullptr ? extras + first : nullptr;
         Run runs[3];
         for (int r = 0; r < group; ++r)
             cores[first + r]->beginRun (runs[r]);
-        if (group == 3)
-            runTogether<3> (runs, n);
-        else if (group == 2)
-            runTogether<2> (runs, n);
+        if (groupExtras != nullptr)
+        {
+            for (int r = 0; r < group; ++r)
+                groupExtras[r].least = 0.0f;
+            if (group == 3)
+                runTogether<3, true> (runs, groupExtras, n);
+            else if (group == 2)
+                runTogether<2, true> (runs, groupExtras, n);
+            else
+                runTogether<1, true> (runs, groupExtras, n);
+        }
         else
-            runTogether<1> (runs, n);
+        {
+            if (group == 3)
+                runTogether<3, false> (runs, nullptr, n);
+            else if (group == 2)
+                runTogether<2, false> (runs, nullptr, n);
+            else
+                runTogether<1, false> (runs, nullptr, n);
+        }
         for (int r = 0; r < group; ++r)
             cores[first + r]->endRun (runs[r]);
     }
