@@ -221,11 +221,24 @@ inline __m128 absLanes (__m128 v) noexcept
     return _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
 }
 
+/** softClip for u that is never below -3 (or is NaN): the lower clamp is left out. */
+inline __m128 softClipPositiveLanes (__m128 u) noexcept
+{
+    u = _mm_min_ps (_mm_set1_ps (3.0f), u);
+    const auto uu = _mm_mul_ps (u, u);
+    const auto numerator = _mm_mul_ps (u, _mm_add_ps (_mm_set1_ps (27.0f), uu));
+    const auto denominator = _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (9.0f), u), u));
+    return _mm_div_ps (numerator, denominator);
+}
+
 inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 release) noexcept
 {
+    // w = max (0, clamp (softClip (u), -1, 1)) with u = 0.002 d^3. The lower clamps are left out: below u = -3 the
+    // clamped form gives softClip (-3) = -1 and the plain one a negative value or NaN (for huge |u|), and the
+    // maximum with 0 turns each of them into 0; above -3 they do nothing.
     const auto d = _mm_sub_ps (m, e);
     const auto cube = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.002f), d), d), d);
-    const auto w = _mm_max_ps (clampLanes (softClipLanes (cube), -1.0f, 1.0f), _mm_setzero_ps());
+    const auto w = _mm_max_ps (_mm_min_ps (_mm_set1_ps (1.0f), softClipPositiveLanes (cube)), _mm_setzero_ps());
     return _mm_sub_ps (_mm_add_ps (e, _mm_mul_ps (_mm_mul_ps (attack, w), d)), _mm_mul_ps (release, e));
 }
 } // namespace EnvelopeFollowerCoreDetail
@@ -288,36 +301,37 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         least = _mm_setzero_ps();
     }
 
-    alignas (16) float threshold[4]{}, slope[4]{}, input[2][4]{}, values[4]{};
+    // Lanes are gathered into registers rather than written to memory and read back as a vector, which would stall
+    // on the store forwarding of the separate writes.
+    const auto gather = [&] (auto value) noexcept
+    {
+        const float v0 = value (0);
+        const float v1 = count > 1 ? value (1) : 0.0f;
+        const float v2 = count > 2 ? value (2) : 0.0f;
+        return _mm_setr_ps (v0, v1, v2, 0.0f);
+    };
+    alignas (16) float values[4]{};
     for (int i = 0; i < n; ++i)
     {
-        for (int r = 0; r < count; ++r)
-        {
-            const auto& run = runs[r];
-            threshold[r] = run.threshold[i & run.thresholdMask];
-            slope[r] = run.slope[i & run.slopeMask];
-            input[0][r] = run.in[0][i];
-            input[1][r] = run.in[1][i];
-        }
-        const auto t = _mm_load_ps (threshold);
-        const auto sl = _mm_load_ps (slope);
+        const auto t = gather ([&] (int r) noexcept { return runs[r].threshold[i & runs[r].thresholdMask]; });
+        const auto sl = gather ([&] (int r) noexcept { return runs[r].slope[i & runs[r].slopeMask]; });
+        const __m128 input[2] = { gather ([&] (int r) noexcept { return runs[r].in[0][i]; }),
+                                  gather ([&] (int r) noexcept { return runs[r].in[1][i]; }) };
         if constexpr (withExtras)
         {
             for (int c = 0; c < 2; ++c)
-                peaks[c] = _mm_max_ps (_mm_mul_ps (peaks[c], decay), absLanes (_mm_load_ps (input[c])));
+                peaks[c] = _mm_max_ps (_mm_mul_ps (peaks[c], decay), absLanes (input[c]));
         }
         const auto exponent = _mm_div_ps (
             _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (-0.02f), level), _mm_set1_ps (90.0f)), t),
             _mm_set1_ps (6.0f));
         _mm_store_ps (values, exponent);
-        for (int r = 0; r < count; ++r)
-            values[r] = std::exp2 (values[r]);
-        const auto gain = _mm_load_ps (values);
+        const auto gain = gather ([&] (int r) noexcept { return std::exp2 (values[r]); });
 
         auto peak = _mm_setzero_ps();
         for (int c = 0; c < 2; ++c)
         {
-            const auto xc = _mm_mul_ps (gain, _mm_load_ps (input[c]));
+            const auto xc = _mm_mul_ps (gain, input[c]);
             const auto v = _mm_mul_ps (_mm_sub_ps (xc, s[c]), b);
             const auto yc = _mm_add_ps (s[c], v);
             x[c] = xc;
@@ -326,27 +340,29 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             peak = _mm_max_ps (absLanes (_mm_sub_ps (xc, yc)), peak);
         }
         _mm_store_ps (values, _mm_max_ps (peak, _mm_set1_ps (0.000030517578125f)));
-        for (int r = 0; r < count; ++r)
-            values[r] = std::log2 (values[r]);
-        const auto above = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (6.0f), _mm_load_ps (values)), _mm_set1_ps (90.0f));
+        const auto logPeak = gather ([&] (int r) noexcept { return std::log2 (values[r]); });
+        const auto above = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (6.0f), logPeak), _mm_set1_ps (90.0f));
         const auto a = _mm_add_ps (_mm_mul_ps (above, absLanes (sl)), _mm_set1_ps (1.0e-7f));
-        const auto knee = _mm_sub_ps (
-            a,
-            _mm_mul_ps (_mm_set1_ps (0.5f), clampLanes (softClipLanes (_mm_add_ps (a, a)), -1.0f, 1.0f)));
+        // above >= 0 (the log is of 2^-15 or more), so a >= 1e-7 or NaN: 2a and its soft clip never reach the lower
+        // clamps, which are left out (NaN passes the upper ones as it passes both).
+        const auto knee =
+            _mm_sub_ps (a,
+                        _mm_mul_ps (_mm_set1_ps (0.5f),
+                                    _mm_min_ps (_mm_set1_ps (1.0f), softClipPositiveLanes (_mm_add_ps (a, a)))));
 
         auto held = knee;
         if (anyWindow)
         {
             _mm_store_ps (values, knee);
-            for (int r = 0; r < count; ++r)
-            {
-                if (auto* window = runs[r].window)
+            held = gather (
+                [&] (int r) noexcept
                 {
+                    auto* window = runs[r].window;
+                    if (window == nullptr)
+                        return values[r];
                     window->push (values[r]);
-                    values[r] = window->getMaximum (runs[r].hold + 1);
-                }
-            }
-            held = _mm_load_ps (values);
+                    return window->getMaximum (runs[r].hold + 1);
+                });
         }
 
         envelope1 = stepEnvelopeLanes (envelope1, held, attack, release);
