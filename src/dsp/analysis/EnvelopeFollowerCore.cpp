@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
     #include <emmintrin.h>
@@ -243,7 +244,7 @@ inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 relea
 }
 } // namespace EnvelopeFollowerCoreDetail
 
-template <int count, bool withExtras>
+template <int count, bool withExtras, bool varyingPorts>
 void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) noexcept
 {
     // The cores sit in lanes 0 .. count - 1; the other lanes run on silence and are never read. exp2 and log2 stay
@@ -311,10 +312,15 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         return _mm_setr_ps (v0, v1, v2, 0.0f);
     };
     alignas (16) float values[4]{};
+    auto t = gather ([&] (int r) noexcept { return runs[r].threshold[0]; });
+    auto sl = gather ([&] (int r) noexcept { return runs[r].slope[0]; });
     for (int i = 0; i < n; ++i)
     {
-        const auto t = gather ([&] (int r) noexcept { return runs[r].threshold[i & runs[r].thresholdMask]; });
-        const auto sl = gather ([&] (int r) noexcept { return runs[r].slope[i & runs[r].slopeMask]; });
+        if constexpr (varyingPorts)
+        {
+            t = gather ([&] (int r) noexcept { return runs[r].threshold[i & runs[r].thresholdMask]; });
+            sl = gather ([&] (int r) noexcept { return runs[r].slope[i & runs[r].slopeMask]; });
+        }
         const __m128 input[2] = { gather ([&] (int r) noexcept { return runs[r].in[0][i]; }),
                                   gather ([&] (int r) noexcept { return runs[r].in[1][i]; }) };
         if constexpr (withExtras)
@@ -423,7 +429,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     }
 }
 #else
-template <int count, bool withExtras>
+template <int count, bool withExtras, bool varyingPorts>
 void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) noexcept
 {
     using namespace EnvelopeFollowerCoreDetail;
@@ -505,26 +511,29 @@ void EnvelopeFollowerCoreAnalog::processTogether (EnvelopeFollowerCoreAnalog* co
         Run runs[3];
         for (int r = 0; r < group; ++r)
             cores[first + r]->beginRun (runs[r]);
+        bool varyingPorts = false;
+        for (int r = 0; r < group; ++r)
+            varyingPorts = varyingPorts || runs[r].thresholdMask != 0 || runs[r].slopeMask != 0;
         if (groupExtras != nullptr)
-        {
             for (int r = 0; r < group; ++r)
                 groupExtras[r].least = 0.0f;
-            if (group == 3)
-                runTogether<3, true> (runs, groupExtras, n);
-            else if (group == 2)
-                runTogether<2, true> (runs, groupExtras, n);
-            else
-                runTogether<1, true> (runs, groupExtras, n);
-        }
-        else
+
+        const auto runGroup = [&] (auto withExtras, auto varying) noexcept
         {
+            constexpr bool e = decltype (withExtras)::value, v = decltype (varying)::value;
             if (group == 3)
-                runTogether<3, false> (runs, nullptr, n);
+                runTogether<3, e, v> (runs, groupExtras, n);
             else if (group == 2)
-                runTogether<2, false> (runs, nullptr, n);
+                runTogether<2, e, v> (runs, groupExtras, n);
             else
-                runTogether<1, false> (runs, nullptr, n);
-        }
+                runTogether<1, e, v> (runs, groupExtras, n);
+        };
+        using Yes = std::true_type;
+        using No = std::false_type;
+        if (groupExtras != nullptr)
+            varyingPorts ? runGroup (Yes{}, Yes{}) : runGroup (Yes{}, No{});
+        else
+            varyingPorts ? runGroup (No{}, Yes{}) : runGroup (No{}, No{});
         for (int r = 0; r < group; ++r)
             cores[first + r]->endRun (runs[r]);
     }

@@ -104,7 +104,8 @@ public:
 
 private:
     struct Run;
-    template <int count, bool withExtras>
+    /** varyingPorts: some core's threshold or slope is per-sample; otherwise both are read once per block. */
+    template <int count, bool withExtras, bool varyingPorts>
     static void runTogether (Run* runs, Extras* extras, int numSamples) noexcept;
     void beginRun (Run& run) noexcept;
     void endRun (const Run& run) noexcept;
