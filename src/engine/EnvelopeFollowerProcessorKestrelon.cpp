@@ -571,7 +571,7 @@ void EnvelopeFollowerBandSlot::prepareBands (const StereoPort* const (&bandInput
         EnvelopeFollowerProcessorKestrelon::processTogether (followers, inputs, count, numSamples);
         for (int f = 0; f < count; ++f)
         {
-            m_ranAhead[static_cast<size_t> (bands[f])] |= std::uint64_t { 1 } << i;
+            m_ranAhead[static_cast<size_t> (bands[f])] |= std::uint64_t{ 1 } << i;
             m_ranAheadInput[static_cast<size_t> (bands[f])] = inputs[f];
         }
     }
@@ -588,7 +588,7 @@ void EnvelopeFollowerBandSlot::processBand (int band, const StereoPort& bandInpu
     m_ranAhead[b] = 0;
     const auto& followers = m_bands[b];
     for (size_t i = 0; i < followers.size(); ++i)
-        if (i >= 64 || (ranAhead & (std::uint64_t { 1 } << i)) == 0)
+        if (i >= 64 || (ranAhead & (std::uint64_t{ 1 } << i)) == 0)
             followers[i]->process (numSamples, &bandInput);
 }
 

@@ -328,9 +328,9 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             for (int c = 0; c < 2; ++c)
                 peaks[c] = _mm_max_ps (_mm_mul_ps (peaks[c], decay), absLanes (input[c]));
         }
-        const auto exponent = _mm_div_ps (
-            _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (-0.02f), level), _mm_set1_ps (90.0f)), t),
-            _mm_set1_ps (6.0f));
+        const auto exponent =
+            _mm_div_ps (_mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (-0.02f), level), _mm_set1_ps (90.0f)), t),
+                        _mm_set1_ps (6.0f));
         _mm_store_ps (values, exponent);
         const auto gain = gather ([&] (int r) noexcept { return std::exp2 (values[r]); });
 

@@ -90,10 +90,8 @@ public:
     /** Runs `count` cores over the same n samples, each on its own ports, with the results of one `process` call
         per core. The detector's feedback makes each core one long chain of dependent steps per sample; stepping
         several cores side by side lets those chains overlap. `extras`: null, or one record per core. */
-    static void processTogether (EnvelopeFollowerCoreAnalog* const* cores,
-                                 Extras* extras,
-                                 int count,
-                                 int numSamples) noexcept;
+    static void
+    processTogether (EnvelopeFollowerCoreAnalog* const* cores, Extras* extras, int count, int numSamples) noexcept;
 
     float getAttackCoefficient() const noexcept { return m_attackCoefficient; }
     float getReleaseCoefficient() const noexcept { return m_releaseCoefficient; }
