@@ -1,5 +1,6 @@
 #include "dsp/Multiband.h"
 
+#include "dsp/AbstractBandFollower.h"
 #include "dsp/BandPortOps.h"
 #include "state/ValueAdapter.h"
 
@@ -46,6 +47,13 @@ void Multiband::process (int numSamples) noexcept
     auto& out = *m_ports.audio;
     const bool lowOn = Bandsplit::isLowOn (m_split);
     const bool highOn = Bandsplit::isHighOn (m_split);
+    if (m_follower != nullptr)
+    {
+        const StereoPort* const bands[3] = { lowOn ? &m_split.bands[0] : nullptr,
+                                             &m_split.bands[1],
+                                             highOn ? &m_split.bands[2] : nullptr };
+        m_follower->prepareBands (bands, n);
+    }
 
     if (lowOn)
     {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class AbstractBandFollower;
+
 /** Splits the module signal into its bands, runs the client of each band that is on and sums the bands back into the
     module signal, honouring solo of the selected band. A band whose split is off is neither split off nor processed,
     so its client's state stands still. Audio thread: no allocation, no lock. */
@@ -26,6 +28,8 @@ public:
     void reset() noexcept override;
 
     Bandsplit& getBandsplit() noexcept { return *m_bandsplit; }
+    /** The band chain's follower slot, told the split bands before any band is processed (message thread). */
+    void setFollower (AbstractBandFollower* follower) noexcept { m_follower = follower; }
 
 private:
     bool isGated (int band) const noexcept;
@@ -34,4 +38,5 @@ private:
     Bandsplit::Ports m_split;
     std::unique_ptr<Bandsplit> m_bandsplit;
     BandClients m_bandClients;
+    AbstractBandFollower* m_follower = nullptr;
 };

@@ -40,6 +40,7 @@ MultibandDryWetKestrelon::MultibandDryWetKestrelon (const AudioNode* parent,
                                                transport,
                                                ports.splitPorts(),
                                                [this] (int band) -> AudioClient& { return *m_taps[(size_t) band]; });
+    m_multiband->setFollower (ports.follower);
     if (splitAfterProcessing)
         m_filterAndSum =
             std::make_unique<Bandsplit> (this, transport, ports.splitPorts(), Bandsplit::Mode::filterAndSum);

@@ -107,9 +107,94 @@ bool EnvelopeFollowerProcessorKestrelon::isMonitored() const noexcept
 
 void EnvelopeFollowerProcessorKestrelon::process (int numSamples, const StereoPort* bandInput) noexcept
 {
+    const auto n = std::clamp (numSamples, 0, maxBlockSize);
+    if (! beginChunk (n, bandInput))
+        return;
+    if (m_analog)
+    {
+        auto* self = this;
+        runAnalogCores (&self, 1, n);
+        return;
+    }
+    m_core->process (n);
+    applyToLane (n);
+}
+
+bool EnvelopeFollowerProcessorKestrelon::canRunAhead() const noexcept
+{
+    // Only the band input and the sidechain stay as they are while the module's other bands are processed; the
+    // module input does not.
+    const auto& state = *m_setup.state;
+    const bool sidechain = m_setup.sidechain != nullptr && state.useSidechain.getValue();
+    return m_analog && isActive() && (sidechain || ! state.filterSetupIsFree.getValue()) && ! isMonitored()
+           && ! isDisplayed();
+}
+
+void EnvelopeFollowerProcessorKestrelon::processTogether (EnvelopeFollowerProcessorKestrelon* const* followers,
+                                                          const StereoPort* const* bandInputs,
+                                                          int count,
+                                                          int numSamples) noexcept
+{
+    const auto n = std::clamp (numSamples, 0, maxBlockSize);
+    EnvelopeFollowerProcessorKestrelon* running[3]{};
+    for (int first = 0; first < count; first += 3)
+    {
+        int group = 0;
+        for (int f = first; f < std::min (count, first + 3); ++f)
+        {
+            auto* follower = followers[f];
+            if (! follower->beginChunk (n, bandInputs[f]))
+                continue;
+            if (follower->m_analog)
+            {
+                running[group++] = follower;
+            }
+            else
+            {
+                follower->m_core->process (n);
+                follower->applyToLane (n);
+            }
+        }
+        runAnalogCores (running, group, n);
+    }
+}
+
+void EnvelopeFollowerProcessorKestrelon::runAnalogCores (EnvelopeFollowerProcessorKestrelon* const* followers,
+                                                         int count,
+                                                         int n) noexcept
+{
+    // The cores also take the input meters' peaks and multiply the lanes by the gain reduction, in their own pass.
+    EnvelopeFollowerCoreAnalog* cores[3]{};
+    EnvelopeFollowerCoreAnalog::Extras extras[3];
+    for (int first = 0; first < count; first += 3)
+    {
+        const auto group = std::min (3, count - first);
+        for (int f = 0; f < group; ++f)
+        {
+            auto& follower = *followers[first + f];
+            cores[f] = static_cast<EnvelopeFollowerCoreAnalog*> (follower.m_core.get());
+            extras[f].gainLane = follower.m_setup.lane->data();
+            extras[f].peaks[0] = follower.m_peaks[0];
+            extras[f].peaks[1] = follower.m_peaks[1];
+            extras[f].decay = follower.meterDecay();
+        }
+        EnvelopeFollowerCoreAnalog::processTogether (cores, extras, group, n);
+        for (int f = 0; f < group; ++f)
+        {
+            auto& follower = *followers[first + f];
+            follower.m_peaks[0] = extras[f].peaks[0];
+            follower.m_peaks[1] = extras[f].peaks[1];
+            follower.publishInputMeters();
+            if (follower.m_setup.meters != nullptr)
+                follower.m_setup.meters->meters[2].updateMinimum (extras[f].least);
+        }
+    }
+}
+
+bool EnvelopeFollowerProcessorKestrelon::beginChunk (int n, const StereoPort* bandInput) noexcept
+{
     if (bandInput != nullptr)
         m_setup.bandInput = bandInput;
-    const auto n = std::clamp (numSamples, 0, maxBlockSize);
     const bool active = isActive();
     const bool monitored = isMonitored();
     const bool shown = isDisplayed();
@@ -124,16 +209,18 @@ void EnvelopeFollowerProcessorKestrelon::process (int numSamples, const StereoPo
     if (! active)
     {
         resetMeters();
-        return;
+        return false;
     }
 
     m_setup.lane->expand (n);
     m_coreOutput.setVarying (true);
-    updateInputMeters (n);
+    // The analog cores take the input peaks in their own pass (runAnalogCores); the detector is the same.
+    if (! m_analog)
+        updateInputMeters (n);
     if (usesThresholdGate())
         applyThresholdGate (n);
-    runCore (n);
-    applyToLane (n);
+    prepareCore (n);
+    return true;
 }
 
 void EnvelopeFollowerProcessorKestrelon::prepareTraceDelay()
@@ -284,10 +371,15 @@ void EnvelopeFollowerProcessorKestrelon::applyThresholdGate (int n) noexcept
     }
 }
 
-void EnvelopeFollowerProcessorKestrelon::updateInputMeters (int n) noexcept
+float EnvelopeFollowerProcessorKestrelon::meterDecay() const noexcept
 {
     // The held peak falls to 1/12 per second.
-    const auto decay = static_cast<float> (std::pow (1.0 / 12.0, 1.0 / m_sampleRate));
+    return static_cast<float> (std::pow (1.0 / 12.0, 1.0 / m_sampleRate));
+}
+
+void EnvelopeFollowerProcessorKestrelon::updateInputMeters (int n) noexcept
+{
+    const auto decay = meterDecay();
     // Both channels in one loop, so that their two running peaks overlap.
     const auto* left = m_detector.getChannel (0);
     const auto* right = m_detector.getChannel (1);
@@ -299,6 +391,11 @@ void EnvelopeFollowerProcessorKestrelon::updateInputMeters (int n) noexcept
     }
     m_peaks[0] = leftPeak;
     m_peaks[1] = rightPeak;
+    publishInputMeters();
+}
+
+void EnvelopeFollowerProcessorKestrelon::publishInputMeters() noexcept
+{
     for (int c = 0; c < 2; ++c)
     {
         const auto peak = m_peaks[c];
@@ -308,7 +405,7 @@ void EnvelopeFollowerProcessorKestrelon::updateInputMeters (int n) noexcept
     }
 }
 
-void EnvelopeFollowerProcessorKestrelon::runCore (int n) noexcept
+void EnvelopeFollowerProcessorKestrelon::prepareCore (int n) noexcept
 {
     const auto& state = *m_setup.state;
     m_holdSeconds = holdSeconds (state.hold.getValue());
@@ -347,7 +444,6 @@ void EnvelopeFollowerProcessorKestrelon::runCore (int n) noexcept
         m_coreThreshold.setConstant (0.0f);
         m_coreSlope.setConstant (1.0f);
     }
-    m_core->process (n);
 }
 
 void EnvelopeFollowerProcessorKestrelon::applyToLane (int n) noexcept
@@ -360,18 +456,9 @@ void EnvelopeFollowerProcessorKestrelon::applyToLane (int n) noexcept
     const auto k = getDepthFactor();
     auto* meter = m_setup.meters != nullptr ? &m_setup.meters->meters[2] : nullptr;
 
+    // Analog followers multiply their lanes by the gain reduction in the cores' own pass (runAnalogCores).
     if (m_analog)
-    {
-        float least = 0.0f;
-        for (int i = 0; i < n; ++i)
-        {
-            lane[i] *= std::exp2 (-e[i] / 6.0f);
-            least = std::min (least, -e[i]);
-        }
-        if (meter != nullptr)
-            meter->updateMinimum (least);
         return;
-    }
 
     const auto mode = static_cast<int> (m_setup.state->mode.getValue());
     const auto& row = *m_setup.row;
@@ -454,16 +541,60 @@ void EnvelopeFollowerBandSlot::add (int band, std::unique_ptr<EnvelopeFollowerPr
         m_bands[static_cast<size_t> (band)].push_back (std::move (follower));
 }
 
+void EnvelopeFollowerBandSlot::prepareBands (const StereoPort* const (&bandInputs)[3], int numSamples) noexcept
+{
+    m_ranAhead = {};
+    m_ranAheadInput = {};
+    // The i-th followers of the bands run together, as long as at least two of them can run ahead.
+    size_t most = 0;
+    for (const auto& band : m_bands)
+        most = std::max (most, band.size());
+    most = std::min<size_t> (most, 64);
+    for (size_t i = 0; i < most; ++i)
+    {
+        EnvelopeFollowerProcessorKestrelon* followers[3]{};
+        const StereoPort* inputs[3]{};
+        int bands[3]{};
+        int count = 0;
+        for (int band = 0; band < 3; ++band)
+        {
+            const auto& list = m_bands[static_cast<size_t> (band)];
+            if (bandInputs[band] != nullptr && i < list.size() && list[i]->canRunAhead())
+            {
+                followers[count] = list[i].get();
+                inputs[count] = bandInputs[band];
+                bands[count++] = band;
+            }
+        }
+        if (count < 2)
+            continue;
+        EnvelopeFollowerProcessorKestrelon::processTogether (followers, inputs, count, numSamples);
+        for (int f = 0; f < count; ++f)
+        {
+            m_ranAhead[static_cast<size_t> (bands[f])] |= std::uint64_t{ 1 } << i;
+            m_ranAheadInput[static_cast<size_t> (bands[f])] = inputs[f];
+        }
+    }
+}
+
 void EnvelopeFollowerBandSlot::processBand (int band, const StereoPort& bandInput, int numSamples) noexcept
 {
     if (band < 0 || band > 2)
         return;
-    for (auto& follower : m_bands[static_cast<size_t> (band)])
-        follower->process (numSamples, &bandInput);
+    const auto b = static_cast<size_t> (band);
+    const auto ranAhead = m_ranAhead[b];
+    // The chain hands the band the same input it gave to prepareBands.
+    jassert (ranAhead == 0 || m_ranAheadInput[b] == &bandInput);
+    m_ranAhead[b] = 0;
+    const auto& followers = m_bands[b];
+    for (size_t i = 0; i < followers.size(); ++i)
+        if (i >= 64 || (ranAhead & (std::uint64_t{ 1 } << i)) == 0)
+            followers[i]->process (numSamples, &bandInput);
 }
 
 void EnvelopeFollowerBandSlot::reset() noexcept
 {
+    m_ranAhead = {};
     for (auto& band : m_bands)
         for (auto& follower : band)
             follower->reset();

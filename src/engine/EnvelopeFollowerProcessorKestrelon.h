@@ -7,6 +7,7 @@
 #include "dsp/analysis/EnvelopeFollowerCore.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,15 @@ public:
     /** One chunk: rewrites the lane while "active"; otherwise resets the meters and leaves the lane alone.
         bandInput: this chunk's band signal when the band chain hands it over, else the one set up. */
     void process (int numSamples, const StereoPort* bandInput = nullptr) noexcept;
+    /** `process` for `count` followers of different bands, each on its own band input, with the same results as
+        one `process` call each; their analog detectors step side by side. */
+    static void processTogether (EnvelopeFollowerProcessorKestrelon* const* followers,
+                                 const StereoPort* const* bandInputs,
+                                 int count,
+                                 int numSamples) noexcept;
+    /** True when this chunk's run may come before the other bands of the module are processed: the follower is
+        active with the analog detector, reads its band input or the sidechain, and is neither monitored nor shown. */
+    bool canRunAhead() const noexcept;
     void reset() noexcept;
     void clearTail() noexcept { m_core->clearTail(); }
     bool isActive() const noexcept;
@@ -93,8 +103,14 @@ private:
     void splitSidechain (int n) noexcept;
     bool usesThresholdGate() const noexcept;
     void applyThresholdGate (int n) noexcept;
+    float meterDecay() const noexcept;
     void updateInputMeters (int n) noexcept;
-    void runCore (int n) noexcept;
+    void publishInputMeters() noexcept;
+    /** The core step of active analog followers whose chunk has begun, with their input meters and lanes. */
+    static void runAnalogCores (EnvelopeFollowerProcessorKestrelon* const* followers, int count, int n) noexcept;
+    /** Everything of a chunk before the core runs; false when the follower is not active. */
+    bool beginChunk (int n, const StereoPort* bandInput) noexcept;
+    void prepareCore (int n) noexcept;
     void applyToLane (int n) noexcept;
     void resetMeters() noexcept;
     bool isMonitored() const noexcept;
@@ -141,10 +157,15 @@ public:
         return m_bands[static_cast<size_t> (band < 0 ? 0 : (band > 2 ? 2 : band))];
     }
 
+    void prepareBands (const StereoPort* const (&bandInputs)[3], int numSamples) noexcept override;
     void processBand (int band, const StereoPort& bandInput, int numSamples) noexcept override;
     void reset() noexcept override;
     void clearTail() noexcept;
 
 private:
     std::array<std::vector<std::unique_ptr<EnvelopeFollowerProcessorKestrelon>>, 3> m_bands;
+    /** Per band: the followers (by index, the first 64) already run for this chunk by `prepareBands`, and the band
+        input they ran on. */
+    std::array<std::uint64_t, 3> m_ranAhead{};
+    std::array<const StereoPort*, 3> m_ranAheadInput{};
 };

@@ -1,5 +1,6 @@
 #include "engine/EnvelopeFollowerProcessorKestrelon.h"
 #include "../dsp/DspTestRoot.h"
+#include "dsp/BandPortOps.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioProcessor.h"
 #include "engine/SharedObjects.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -180,6 +183,144 @@ TEST (EnvelopeFollowerProcessor, FreeFiltersKeepTheHighPassBelowTheLowPass)
     rig.state.lpCutoff.set (0.5f);
     rig.run (0.5f, 0.5f, 20);
     EXPECT_NEAR (rig.follower->getDetector().getChannel (0)[479], 0.0f, 1.0e-3f);
+}
+
+namespace
+{
+/** A follower slot with one compressor follower per band, each with its own settings and signal, driven as a band
+    chain drives it: per chunk, optionally `prepareBands` with the bands that run, then `processBand` band by band,
+    the module input being overwritten after each band (the chain writes the processed bands into it). Records every
+    lane sample and meter reading. */
+struct CompressorSlotRig
+{
+    struct Band
+    {
+        Band()
+            : row (getFlexerConfig (DynamicsFlexerId).sections[0])
+            , state (row)
+        {
+        }
+        FlexerSectionConfig row;
+        EnvelopeFollowerKestrelonState state;
+        std::array<SmoothedPort, 4> envelope;
+        MonoPort lane;
+        StereoPort input;
+        EnvelopeFollowerSharedObjects meters;
+    };
+
+    /** highReadsModuleInput: the high band's detector has free filters, so it reads the module input. */
+    explicit CompressorSlotRig (bool highReadsModuleInput)
+    {
+        for (int b = 0; b < 3; ++b)
+        {
+            auto& band = *(bands[(size_t) b] = std::make_unique<Band>());
+            band.state.active.set (true);
+            band.envelope[0].buffer.setConstant (0.3f + 0.1f * (float) b);
+            band.envelope[1].source = &band.state.amount;
+            band.envelope[1].buffer.setConstant (0.2f + 0.3f * (float) b);
+            band.envelope[2].buffer.setConstant (0.5f);
+            band.envelope[3].buffer.setConstant (0.5f);
+
+            EnvelopeFollowerProcessorKestrelon::Setup setup;
+            setup.moduleInput = &moduleInput;
+            setup.bandInput = &band.input;
+            setup.state = &band.state;
+            setup.envelopePorts = band.envelope.data();
+            setup.lane = &band.lane;
+            setup.meters = &band.meters;
+            setup.row = &band.row;
+            setup.flexerId = static_cast<int> (DynamicsFlexerId);
+            setup.band = b;
+            setup.sampleRate = 44100.0;
+            slot.add (b, std::make_unique<EnvelopeFollowerProcessorKestrelon> (testRoot(), setup));
+        }
+        // Low: slow attack, auto release. Mid: fastest attack, a 5 ms hold, plain release, a moving threshold.
+        // High: auto release, optionally on a detector with free filters.
+        auto& low = bands[0]->state;
+        low.attack.set (0.6f);
+        low.release.set (0.3f);
+        low.autoRelease.set (true);
+        auto& mid = bands[1]->state;
+        mid.attack.set (0.0f);
+        mid.hold.set (0.1f);
+        mid.autoRelease.set (false);
+        auto& high = bands[2]->state;
+        high.autoRelease.set (true);
+        high.filterSetupIsFree.set (highReadsModuleInput);
+        high.hpCutoff.set (0.2f);
+    }
+
+    void run (bool prepareFirst, int chunks)
+    {
+        juce::Random random (7);
+        for (int chunk = 0; chunk < chunks; ++chunk)
+        {
+            const int n = 1 + (chunk * 197) % 512;
+            const float loudness = chunk % 40 < 20 ? 0.9f : 0.05f; // loud and quiet stretches: attack and release
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    for (auto& band : bands)
+                        band->input.getChannel (c)[i] = loudness * (2.0f * random.nextFloat() - 1.0f);
+                    moduleInput.getChannel (c)[i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+                }
+            moduleInput.setVarying (true);
+            for (int i = 0; i < n; ++i)
+                bands[1]->envelope[0].buffer[i] = 0.2f + 0.4f * (float) i / 512.0f;
+            bands[1]->envelope[0].buffer.setVarying (true);
+
+            // Now and then the low band's split is off: that band neither runs nor is handed over.
+            const bool lowOn = chunk % 7 != 3;
+            for (auto& band : bands)
+            {
+                band->input.setVarying (true);
+                band->lane.setConstant (1.0f);
+            }
+            const StereoPort* const inputs[3] = { lowOn ? &bands[0]->input : nullptr,
+                                                  &bands[1]->input,
+                                                  &bands[2]->input };
+            if (prepareFirst)
+                slot.prepareBands (inputs, n);
+            for (int b = lowOn ? 0 : 1; b < 3; ++b)
+            {
+                slot.processBand (b, bands[(size_t) b]->input, n);
+                BandPortOps::copy (moduleInput, bands[(size_t) b]->input, n);
+            }
+
+            for (auto& band : bands)
+            {
+                for (int i = 0; i < n; ++i)
+                    record.push_back (band->lane.isVarying() ? band->lane[i] : band->lane[0]);
+                for (auto& meter : band->meters.meters)
+                    record.push_back (meter.value.load());
+            }
+        }
+    }
+
+    std::array<std::unique_ptr<Band>, 3> bands;
+    StereoPort moduleInput;
+    EnvelopeFollowerBandSlot slot;
+    std::vector<float> record;
+};
+} // namespace
+
+TEST (EnvelopeFollowerBandSlot, BandsHandedOverFirstGiveTheLanesOfBandsRunOneByOne)
+{
+    // A chain that splits before processing hands the slot every band first, and the slot runs the bands'
+    // compressor followers side by side; lanes and meters must come out bit for bit as with one band at a time,
+    // including the high band's free-filter detector, which reads the module input the chain overwrites.
+    for (const bool highReadsModuleInput : { false, true })
+    {
+        SCOPED_TRACE (highReadsModuleInput ? "high band on the module input" : "every band on its own input");
+        CompressorSlotRig together (highReadsModuleInput), oneByOne (highReadsModuleInput);
+        together.run (true, 120);
+        oneByOne.run (false, 120);
+        ASSERT_EQ (together.record.size(), oneByOne.record.size());
+        EXPECT_TRUE (together.record == oneByOne.record);
+
+        // The rig compresses: some lane samples are well below 1.
+        EXPECT_LT (*std::min_element (oneByOne.record.begin(), oneByOne.record.end()), 0.5f);
+    }
 }
 
 TEST (EnvelopeFollower, AnActiveFollowerMovesItsLaneWithTheInputInTheRunningPlugin)

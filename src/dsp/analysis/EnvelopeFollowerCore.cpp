@@ -4,6 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
 
 namespace EnvelopeFollowerCoreDetail
 {
@@ -117,70 +122,421 @@ void EnvelopeFollowerCoreAnalog::reset() noexcept
         m_holdWindow->clear();
 }
 
-void EnvelopeFollowerCoreAnalog::process (int numSamples) noexcept
+/** One core's block: its settings and ports for the block, and its running state held in locals while the samples
+    are stepped. */
+struct EnvelopeFollowerCoreAnalog::Run
 {
-    using namespace EnvelopeFollowerCoreDetail;
+    const float* in[2]{};
+    float* out = nullptr;
+    const float* threshold = nullptr;
+    const float* slope = nullptr;
+    /** All ones for a per-sample port, zero for a constant one (element 0 for every sample). */
+    int thresholdMask = 0, slopeMask = 0;
+    float b = 0.0f;
+    float attack = 0.0f, release = 0.0f, longRelease = 0.0f;
+    int hold = 0;
+    SlidingMaximum* window = nullptr;
+    bool autoRelease = false;
+    float level = 0.0f, envelope1 = 0.0f, envelope2 = 0.0f;
+    float x[2]{}, y[2]{}, s[2]{};
+};
+
+void EnvelopeFollowerCoreAnalog::beginRun (Run& run) noexcept
+{
     followSettings();
-    const auto n = std::clamp (numSamples, 0, maxBlockSize);
     const auto two = 2.0f / m_sampleRate;
     const auto k2 = two < 0.0f ? 0.0f : std::max (0.0f, std::tan (3.14159265358979f * std::min (0.4999f, two)));
-    const auto b = k2 / (1.0f + k2);
-    const auto hold = prepareHold();
-    const bool autoRelease = *m_ports.autoRelease;
+    run.b = k2 / (1.0f + k2);
+    run.hold = prepareHold();
+    run.window = run.hold >= 1 ? m_holdWindow.get() : nullptr;
+    run.autoRelease = *m_ports.autoRelease;
 
     const auto& threshold = *m_ports.threshold;
     const auto& slope = *m_ports.slope;
-    const float* in[2] = { m_ports.input->getChannel (0), m_ports.input->getChannel (1) };
-    auto* out = m_ports.output->data();
-    auto level = m_outputLevel;
-
-    for (int i = 0; i < n; ++i)
+    run.threshold = threshold.data();
+    run.thresholdMask = threshold.isVarying() ? -1 : 0;
+    run.slope = slope.data();
+    run.slopeMask = slope.isVarying() ? -1 : 0;
+    run.in[0] = m_ports.input->getChannel (0);
+    run.in[1] = m_ports.input->getChannel (1);
+    run.out = m_ports.output->data();
+    run.attack = m_attackCoefficient;
+    run.release = m_releaseCoefficient;
+    run.longRelease = m_longReleaseCoefficient;
+    run.level = m_outputLevel;
+    run.envelope1 = m_envelope1;
+    run.envelope2 = m_envelope2;
+    for (int c = 0; c < 2; ++c)
     {
-        const auto t = threshold.isVarying() ? threshold[i] : threshold[0];
-        const auto s = slope.isVarying() ? slope[i] : slope[0];
-        const auto gain = std::exp2 ((-0.02f * level - 90.0f - t) / 6.0f);
-        float peak = 0.0f;
+        run.x[c] = m_filter[c][0];
+        run.y[c] = m_filter[c][1];
+        run.s[c] = m_filter[c][2];
+    }
+}
+
+void EnvelopeFollowerCoreAnalog::endRun (const Run& run) noexcept
+{
+    m_outputLevel = run.level;
+    m_envelope1 = run.envelope1;
+    m_envelope2 = run.envelope2;
+    for (int c = 0; c < 2; ++c)
+    {
+        m_filter[c][0] = run.x[c];
+        m_filter[c][1] = run.y[c];
+        m_filter[c][2] = run.s[c];
+    }
+}
+
+namespace EnvelopeFollowerCoreDetail
+{
+/** One envelope step towards the held level m with release coefficient r. */
+inline float stepEnvelope (float e, float m, float attack, float release) noexcept
+{
+    const auto d = m - e;
+    const auto w = std::max (0.0f, std::clamp (softClip (0.002f * d * d * d), -1.0f, 1.0f));
+    return e + attack * w * d - release * e;
+}
+} // namespace EnvelopeFollowerCoreDetail
+
+#if defined(__SSE2__) || defined(_M_X64)
+namespace EnvelopeFollowerCoreDetail
+{
+// Lane-wise forms of the scalar steps, with the same operations in the same order, so that every lane gets the bits
+// of the scalar code. std::max (a, b) is _mm_max_ps (b, a), and std::min (a, b) is _mm_min_ps (b, a), NaN included.
+inline __m128 clampLanes (__m128 v, float lo, float hi) noexcept
+{
+    return _mm_max_ps (_mm_set1_ps (lo), _mm_min_ps (_mm_set1_ps (hi), v));
+}
+
+inline __m128 softClipLanes (__m128 u) noexcept
+{
+    u = clampLanes (u, -3.0f, 3.0f);
+    const auto uu = _mm_mul_ps (u, u);
+    const auto numerator = _mm_mul_ps (u, _mm_add_ps (_mm_set1_ps (27.0f), uu));
+    const auto denominator = _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (9.0f), u), u));
+    return _mm_div_ps (numerator, denominator);
+}
+
+inline __m128 absLanes (__m128 v) noexcept
+{
+    return _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
+}
+
+/** softClip for u that is never below -3 (or is NaN): the lower clamp is left out. */
+inline __m128 softClipPositiveLanes (__m128 u) noexcept
+{
+    u = _mm_min_ps (_mm_set1_ps (3.0f), u);
+    const auto uu = _mm_mul_ps (u, u);
+    const auto numerator = _mm_mul_ps (u, _mm_add_ps (_mm_set1_ps (27.0f), uu));
+    const auto denominator = _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (9.0f), u), u));
+    return _mm_div_ps (numerator, denominator);
+}
+
+inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 release) noexcept
+{
+    // w = max (0, clamp (softClip (u), -1, 1)) with u = 0.002 d^3. The lower clamps are left out: below u = -3 the
+    // clamped form gives softClip (-3) = -1 and the plain one a negative value or NaN (for huge |u|), and the
+    // maximum with 0 turns each of them into 0; above -3 they do nothing.
+    const auto d = _mm_sub_ps (m, e);
+    const auto cube = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.002f), d), d), d);
+    const auto w = _mm_max_ps (_mm_min_ps (_mm_set1_ps (1.0f), softClipPositiveLanes (cube)), _mm_setzero_ps());
+    return _mm_sub_ps (_mm_add_ps (e, _mm_mul_ps (_mm_mul_ps (attack, w), d)), _mm_mul_ps (release, e));
+}
+} // namespace EnvelopeFollowerCoreDetail
+
+template <int count, bool withExtras, bool varyingPorts>
+void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) noexcept
+{
+    // The cores sit in lanes 0 .. count - 1; the other lanes run on silence and are never read. exp2 and log2 stay
+    // the library's scalar functions, lane by lane.
+    using namespace EnvelopeFollowerCoreDetail;
+    alignas (16) float lanes[4]{};
+    const auto load = [&] (auto member) noexcept
+    {
+        for (int r = 0; r < count; ++r)
+            lanes[r] = runs[r].*member;
+        return _mm_load_ps (lanes);
+    };
+    const auto b = load (&Run::b);
+    const auto attack = load (&Run::attack);
+    const auto release = load (&Run::release);
+    const auto longRelease = load (&Run::longRelease);
+    auto level = load (&Run::level);
+    auto envelope1 = load (&Run::envelope1);
+    auto envelope2 = load (&Run::envelope2);
+    __m128 x[2], y[2], s[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int r = 0; r < count; ++r)
+            lanes[r] = runs[r].x[c];
+        x[c] = _mm_load_ps (lanes);
+        for (int r = 0; r < count; ++r)
+            lanes[r] = runs[r].y[c];
+        y[c] = _mm_load_ps (lanes);
+        for (int r = 0; r < count; ++r)
+            lanes[r] = runs[r].s[c];
+        s[c] = _mm_load_ps (lanes);
+    }
+    alignas (16) std::int32_t autoReleaseLanes[4]{};
+    bool anyWindow = false;
+    for (int r = 0; r < count; ++r)
+    {
+        autoReleaseLanes[r] = runs[r].autoRelease ? -1 : 0;
+        anyWindow = anyWindow || runs[r].window != nullptr;
+    }
+    const auto autoRelease = _mm_load_ps (reinterpret_cast<const float*> (autoReleaseLanes));
+    const auto sign = _mm_set1_ps (-0.0f);
+
+    __m128 peaks[2]{}, decay{}, least{};
+    if constexpr (withExtras)
+    {
         for (int c = 0; c < 2; ++c)
         {
-            auto& f = m_filter[c];
-            const auto x = gain * in[c][i];
-            const auto v = (x - f[2]) * b;
-            const auto y = f[2] + v;
-            f[0] = x;
-            f[1] = y;
-            f[2] = y + v;
-            peak = std::max (peak, std::abs (x - y));
+            for (int r = 0; r < count; ++r)
+                lanes[r] = extras[r].peaks[c];
+            peaks[c] = _mm_load_ps (lanes);
         }
-        const auto above = 6.0f * std::log2 (std::max (0.000030517578125f, peak)) + 90.0f;
-        const auto a = above * std::abs (s) + 1.0e-7f;
-        const auto knee = a - 0.5f * std::clamp (softClip (2.0f * a), -1.0f, 1.0f);
+        for (int r = 0; r < count; ++r)
+            lanes[r] = extras[r].decay;
+        decay = _mm_load_ps (lanes);
+        least = _mm_setzero_ps();
+    }
+
+    // Lanes are gathered into registers rather than written to memory and read back as a vector, which would stall
+    // on the store forwarding of the separate writes.
+    const auto gather = [&] (auto value) noexcept
+    {
+        const float v0 = value (0);
+        const float v1 = count > 1 ? value (1) : 0.0f;
+        const float v2 = count > 2 ? value (2) : 0.0f;
+        return _mm_setr_ps (v0, v1, v2, 0.0f);
+    };
+    alignas (16) float values[4]{};
+    auto t = gather ([&] (int r) noexcept { return runs[r].threshold[0]; });
+    auto sl = gather ([&] (int r) noexcept { return runs[r].slope[0]; });
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (varyingPorts)
+        {
+            t = gather ([&] (int r) noexcept { return runs[r].threshold[i & runs[r].thresholdMask]; });
+            sl = gather ([&] (int r) noexcept { return runs[r].slope[i & runs[r].slopeMask]; });
+        }
+        const __m128 input[2] = { gather ([&] (int r) noexcept { return runs[r].in[0][i]; }),
+                                  gather ([&] (int r) noexcept { return runs[r].in[1][i]; }) };
+        if constexpr (withExtras)
+        {
+            for (int c = 0; c < 2; ++c)
+                peaks[c] = _mm_max_ps (_mm_mul_ps (peaks[c], decay), absLanes (input[c]));
+        }
+        const auto exponent =
+            _mm_div_ps (_mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (-0.02f), level), _mm_set1_ps (90.0f)), t),
+                        _mm_set1_ps (6.0f));
+        _mm_store_ps (values, exponent);
+        const auto gain = gather ([&] (int r) noexcept { return std::exp2 (values[r]); });
+
+        auto peak = _mm_setzero_ps();
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto xc = _mm_mul_ps (gain, input[c]);
+            const auto v = _mm_mul_ps (_mm_sub_ps (xc, s[c]), b);
+            const auto yc = _mm_add_ps (s[c], v);
+            x[c] = xc;
+            y[c] = yc;
+            s[c] = _mm_add_ps (yc, v);
+            peak = _mm_max_ps (absLanes (_mm_sub_ps (xc, yc)), peak);
+        }
+        _mm_store_ps (values, _mm_max_ps (peak, _mm_set1_ps (0.000030517578125f)));
+        const auto logPeak = gather ([&] (int r) noexcept { return std::log2 (values[r]); });
+        const auto above = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (6.0f), logPeak), _mm_set1_ps (90.0f));
+        const auto a = _mm_add_ps (_mm_mul_ps (above, absLanes (sl)), _mm_set1_ps (1.0e-7f));
+        // above >= 0 (the log is of 2^-15 or more), so a >= 1e-7 or NaN: 2a and its soft clip never reach the lower
+        // clamps, which are left out (NaN passes the upper ones as it passes both).
+        const auto knee =
+            _mm_sub_ps (a,
+                        _mm_mul_ps (_mm_set1_ps (0.5f),
+                                    _mm_min_ps (_mm_set1_ps (1.0f), softClipPositiveLanes (_mm_add_ps (a, a)))));
 
         auto held = knee;
-        if (hold >= 1 && m_holdWindow != nullptr)
+        if (anyWindow)
         {
-            m_holdWindow->push (knee);
-            held = m_holdWindow->getMaximum (hold + 1);
+            _mm_store_ps (values, knee);
+            held = gather (
+                [&] (int r) noexcept
+                {
+                    auto* window = runs[r].window;
+                    if (window == nullptr)
+                        return values[r];
+                    window->push (values[r]);
+                    return window->getMaximum (runs[r].hold + 1);
+                });
         }
 
-        const auto stepEnvelope = [this, held] (float e, float release)
+        envelope1 = stepEnvelopeLanes (envelope1, held, attack, release);
+        const auto stepped2 = stepEnvelopeLanes (envelope2, held, attack, longRelease);
+        envelope2 = _mm_or_ps (_mm_and_ps (autoRelease, stepped2), _mm_andnot_ps (autoRelease, envelope2));
+        const auto average = _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (envelope1, envelope2));
+        level = _mm_or_ps (_mm_and_ps (autoRelease, average), _mm_andnot_ps (autoRelease, envelope1));
+
+        const auto out = _mm_or_ps (_mm_andnot_ps (sign, level), _mm_and_ps (sign, sl));
+        _mm_store_ps (values, out);
+        for (int r = 0; r < count; ++r)
+            runs[r].out[i] = values[r];
+        if constexpr (withExtras)
         {
-            const auto d = held - e;
-            const auto w = std::max (0.0f, std::clamp (softClip (0.002f * d * d * d), -1.0f, 1.0f));
-            return e + m_attackCoefficient * w * d - release * e;
-        };
-        m_envelope1 = stepEnvelope (m_envelope1, m_releaseCoefficient);
-        if (autoRelease)
-        {
-            m_envelope2 = stepEnvelope (m_envelope2, m_longReleaseCoefficient);
-            level = 0.5f * (m_envelope1 + m_envelope2);
+            // Off the feedback chain: these overlap with the next sample's steps.
+            const auto negated = _mm_xor_ps (out, sign);
+            least = _mm_min_ps (negated, least);
+            _mm_store_ps (values, _mm_div_ps (negated, _mm_set1_ps (6.0f)));
+            for (int r = 0; r < count; ++r)
+                if (auto* lane = extras[r].gainLane)
+                    lane[i] *= std::exp2 (values[r]);
         }
-        else
-        {
-            level = m_envelope1;
-        }
-        out[i] = std::copysign (std::abs (level), s);
     }
-    m_outputLevel = level;
+
+    if constexpr (withExtras)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            _mm_store_ps (lanes, peaks[c]);
+            for (int r = 0; r < count; ++r)
+                extras[r].peaks[c] = lanes[r];
+        }
+        _mm_store_ps (lanes, least);
+        for (int r = 0; r < count; ++r)
+            extras[r].least = lanes[r];
+    }
+
+    const auto store = [&] (__m128 v, auto member) noexcept
+    {
+        _mm_store_ps (lanes, v);
+        for (int r = 0; r < count; ++r)
+            runs[r].*member = lanes[r];
+    };
+    store (level, &Run::level);
+    store (envelope1, &Run::envelope1);
+    store (envelope2, &Run::envelope2);
+    for (int c = 0; c < 2; ++c)
+    {
+        _mm_store_ps (lanes, x[c]);
+        for (int r = 0; r < count; ++r)
+            runs[r].x[c] = lanes[r];
+        _mm_store_ps (lanes, y[c]);
+        for (int r = 0; r < count; ++r)
+            runs[r].y[c] = lanes[r];
+        _mm_store_ps (lanes, s[c]);
+        for (int r = 0; r < count; ++r)
+            runs[r].s[c] = lanes[r];
+    }
+}
+#else
+template <int count, bool withExtras, bool varyingPorts>
+void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) noexcept
+{
+    using namespace EnvelopeFollowerCoreDetail;
+    for (int i = 0; i < n; ++i)
+    {
+        for (int r = 0; r < count; ++r)
+        {
+            auto& run = runs[r];
+            if constexpr (withExtras)
+            {
+                auto& extra = extras[r];
+                for (int c = 0; c < 2; ++c)
+                    extra.peaks[c] = std::max (std::abs (run.in[c][i]), extra.peaks[c] * extra.decay);
+            }
+            const auto t = run.threshold[i & run.thresholdMask];
+            const auto s = run.slope[i & run.slopeMask];
+            const auto gain = std::exp2 ((-0.02f * run.level - 90.0f - t) / 6.0f);
+            float peak = 0.0f;
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto x = gain * run.in[c][i];
+                const auto v = (x - run.s[c]) * run.b;
+                const auto y = run.s[c] + v;
+                run.x[c] = x;
+                run.y[c] = y;
+                run.s[c] = y + v;
+                peak = std::max (peak, std::abs (x - y));
+            }
+            const auto above = 6.0f * std::log2 (std::max (0.000030517578125f, peak)) + 90.0f;
+            const auto a = above * std::abs (s) + 1.0e-7f;
+            const auto knee = a - 0.5f * std::clamp (softClip (2.0f * a), -1.0f, 1.0f);
+
+            auto held = knee;
+            if (run.window != nullptr)
+            {
+                run.window->push (knee);
+                held = run.window->getMaximum (run.hold + 1);
+            }
+
+            run.envelope1 = stepEnvelope (run.envelope1, held, run.attack, run.release);
+            if (run.autoRelease)
+            {
+                run.envelope2 = stepEnvelope (run.envelope2, held, run.attack, run.longRelease);
+                run.level = 0.5f * (run.envelope1 + run.envelope2);
+            }
+            else
+            {
+                run.level = run.envelope1;
+            }
+            run.out[i] = std::copysign (std::abs (run.level), s);
+            if constexpr (withExtras)
+            {
+                auto& extra = extras[r];
+                extra.least = std::min (extra.least, -run.out[i]);
+                if (extra.gainLane != nullptr)
+                    extra.gainLane[i] *= std::exp2 (-run.out[i] / 6.0f);
+            }
+        }
+    }
+}
+#endif
+
+void EnvelopeFollowerCoreAnalog::process (int numSamples) noexcept
+{
+    EnvelopeFollowerCoreAnalog* self = this;
+    processTogether (&self, nullptr, 1, numSamples);
+}
+
+void EnvelopeFollowerCoreAnalog::processTogether (EnvelopeFollowerCoreAnalog* const* cores,
+                                                  Extras* extras,
+                                                  int count,
+                                                  int numSamples) noexcept
+{
+    const auto n = std::clamp (numSamples, 0, maxBlockSize);
+    for (int first = 0; first < count; first += 3)
+    {
+        const auto group = std::min (3, count - first);
+        auto* groupExtras = extras != nullptr ? extras + first : nullptr;
+        Run runs[3];
+        for (int r = 0; r < group; ++r)
+            cores[first + r]->beginRun (runs[r]);
+        bool varyingPorts = false;
+        for (int r = 0; r < group; ++r)
+            varyingPorts = varyingPorts || runs[r].thresholdMask != 0 || runs[r].slopeMask != 0;
+        if (groupExtras != nullptr)
+            for (int r = 0; r < group; ++r)
+                groupExtras[r].least = 0.0f;
+
+        const auto runGroup = [&] (auto withExtras, auto varying) noexcept
+        {
+            constexpr bool e = decltype (withExtras)::value, v = decltype (varying)::value;
+            if (group == 3)
+                runTogether<3, e, v> (runs, groupExtras, n);
+            else if (group == 2)
+                runTogether<2, e, v> (runs, groupExtras, n);
+            else
+                runTogether<1, e, v> (runs, groupExtras, n);
+        };
+        using Yes = std::true_type;
+        using No = std::false_type;
+        if (groupExtras != nullptr)
+            varyingPorts ? runGroup (Yes{}, Yes{}) : runGroup (Yes{}, No{});
+        else
+            varyingPorts ? runGroup (No{}, Yes{}) : runGroup (No{}, No{});
+        for (int r = 0; r < group; ++r)
+            cores[first + r]->endRun (runs[r]);
+    }
 }
 
 //==============================================================================

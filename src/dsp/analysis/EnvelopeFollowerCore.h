@@ -74,6 +74,25 @@ public:
     void reset() noexcept override;
     void sampleRateChanged (double sampleRate) override;
 
+    /** What a follower does with the core's input and output in the same pass, where it costs little next to the
+        core's own chain of dependent steps (see processTogether). */
+    struct Extras
+    {
+        /** When set: each sample is multiplied by the gain the output stands for, 2^(-output / 6). */
+        float* gainLane = nullptr;
+        /** In and out: the held input peaks per channel, each sample max(|input|, peak x decay). */
+        float peaks[2]{};
+        float decay = 1.0f;
+        /** Out: the lowest -output of the block, 0 at most. */
+        float least = 0.0f;
+    };
+
+    /** Runs `count` cores over the same n samples, each on its own ports, with the results of one `process` call
+        per core. The detector's feedback makes each core one long chain of dependent steps per sample; stepping
+        several cores side by side lets those chains overlap. `extras`: null, or one record per core. */
+    static void
+    processTogether (EnvelopeFollowerCoreAnalog* const* cores, Extras* extras, int count, int numSamples) noexcept;
+
     float getAttackCoefficient() const noexcept { return m_attackCoefficient; }
     float getReleaseCoefficient() const noexcept { return m_releaseCoefficient; }
     float getLongReleaseCoefficient() const noexcept { return m_longReleaseCoefficient; }
@@ -82,6 +101,12 @@ public:
     static constexpr float m = 6.0f;
 
 private:
+    struct Run;
+    /** varyingPorts: some core's threshold or slope is per-sample; otherwise both are read once per block. */
+    template <int count, bool withExtras, bool varyingPorts>
+    static void runTogether (Run* runs, Extras* extras, int numSamples) noexcept;
+    void beginRun (Run& run) noexcept;
+    void endRun (const Run& run) noexcept;
     void followSettings() noexcept;
 
     float m_envelope1 = 0.0f, m_envelope2 = 0.0f;
