@@ -118,7 +118,7 @@ private:
         `Steps` model steps per channel on the held input (2 at the host rate, 1 per stream sample); the last step's
         output is written back. */
     template <Response R, bool Curve0, int Steps>
-    void tick (KorgDetail::Running<LanePair::Of<Sample>>& run,
+    [[gnu::always_inline]] inline void tick (KorgDetail::Running<LanePair::Of<Sample>>& run,
                const KorgDetail::StepTerms<LanePair::Of<Sample>>& terms,
                float& left,
                float& right) const noexcept;
@@ -164,7 +164,7 @@ private:
     /** One model step on the states of one channel or of both side by side, with the held input's terms (input x
         its input factor, x its state-input factor, and 2 x); returns the step's output. */
     template <Response R, bool Curve0, typename V>
-    static V modelStep (const KorgDetail::StepTerms<V>& terms, V input, V stateInput, V twoX, V& s1, V& s2) noexcept;
+    [[gnu::always_inline]] static inline V modelStep (const KorgDetail::StepTerms<V>& terms, V input, V stateInput, V twoX, V& s1, V& s2) noexcept;
 
     /** A coefficient set for the cutoff value v; `warp` scales the host-rate half angle (0.5 on a four-sample
         stream). */
