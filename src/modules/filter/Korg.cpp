@@ -6,6 +6,8 @@
 #include "engine/AudioMath.h"
 
 #include <cmath>
+#include <emmintrin.h>
+#include <type_traits>
 
 namespace KorgDetail
 {
@@ -27,8 +29,29 @@ struct StepTerms
 {
     V aG, G, stateFactor, feedbackFactor, inputFactor, stateInputFactor;
     V denominatorBase, denominatorSlope, denominatorOutside;
+    /** Curve 0 inside its knee: the denominator as constant + linear s2 + slope s2^2. Curve 1: 1 / base. */
+    V denominatorConstant, denominatorLinear, inverseBase;
     double noiseAmplitude = 0.0;
 };
+
+/** Whether any lane, or every lane, of a comparison holds (a bool for a single value). */
+template <typename M>
+inline bool anyLane (M mask) noexcept
+{
+    if constexpr (std::is_same_v<M, bool>)
+        return mask;
+    else
+        return _mm_movemask_pd ((__m128d) mask) != 0;
+}
+
+template <typename M>
+inline bool allLanes (M mask) noexcept
+{
+    if constexpr (std::is_same_v<M, bool>)
+        return mask;
+    else
+        return _mm_movemask_pd ((__m128d) mask) == 3;
+}
 
 /** A stage's running values, held in locals over a chunk: the integrator states of both channels side by side,
     the drive glide, the noise generator and the first-sample flag. */
@@ -221,6 +244,10 @@ KorgDetail::StepTerms<V> Korg<Sample>::stepTerms (const C& c) const noexcept
         t.denominatorBase = kd + lift * splat<V> (KorgDetail::curve0Offset);
         t.denominatorSlope = lift * splat<V> (KorgDetail::curve0Square);
         t.denominatorOutside = kd * splat<V> (KorgDetail::curve0Limit);
+        // v = s2 + 0.08: base + slope v^2 = (base + 0.0064 slope) + 0.16 slope s2 + slope s2^2.
+        t.denominatorConstant = t.denominatorBase + splat<V> (0.0064) * t.denominatorSlope;
+        t.denominatorLinear = splat<V> (0.16) * t.denominatorSlope;
+        t.inverseBase = one;
     }
     else
     {
@@ -228,6 +255,9 @@ KorgDetail::StepTerms<V> Korg<Sample>::stepTerms (const C& c) const noexcept
         t.denominatorBase = one + kd;
         t.denominatorSlope = kd;
         t.denominatorOutside = kd;
+        t.denominatorConstant = t.denominatorBase;
+        t.denominatorLinear = kd;
+        t.inverseBase = one / t.denominatorBase;
     }
     t.noiseAmplitude = m_feedback > (Curve0 ? 2.069 : 2.0) ? KorgDetail::noiseAmplitude : 0.0;
     return t;
@@ -240,23 +270,50 @@ V Korg<Sample>::modelStep (const KorgDetail::StepTerms<V>& t, V input, V stateIn
     using namespace LanePair;
     // The feedback k' = k p / q carries the clipping gain as a fraction, so that each step solves its loop with one
     // division: with r = n / (q + D k p), the output is y = q r and the feedback into the first stage k' y = k p r.
+    // While every lane lies inside the curve's knee (the usual case) the step takes the knee's own short form.
     const V v = s2 + splat<V> (0.08);
     V p, q, denominator;
     if constexpr (Curve0)
     {
         const V j = absolute (splat<V> (1.2) * v);
         const auto outside = j >= splat<V> (3.0);
-        const V square = v * v;
-        const V inside = splat<V> (KorgDetail::curve0Square) * square + splat<V> (KorgDetail::curve0Offset);
-        q = choose (outside, j, inside);
-        p = choose (outside, splat<V> (KorgDetail::curve0Limit),
-                    splat<V> (1.0) + splat<V> (KorgDetail::curve0Slope) * inside);
-        denominator = choose (outside, t.denominatorOutside + j, t.denominatorBase + t.denominatorSlope * square);
+        if (! KorgDetail::anyLane (outside))
+        {
+            // q and the denominator as polynomials in s2 itself, the offset folded into their coefficients.
+            const V square = s2 * s2;
+            q = (splat<V> (KorgDetail::curve0Square) * square)
+                + (splat<V> (KorgDetail::curve0Square * 0.16) * s2
+                   + splat<V> (KorgDetail::curve0Offset + KorgDetail::curve0Square * 0.0064));
+            p = splat<V> (1.0) + splat<V> (KorgDetail::curve0Slope) * q;
+            denominator = t.denominatorSlope * square + (t.denominatorLinear * s2 + t.denominatorConstant);
+        }
+        else
+        {
+            const V square = v * v;
+            const V inside = splat<V> (KorgDetail::curve0Square) * square + splat<V> (KorgDetail::curve0Offset);
+            q = choose (outside, j, inside);
+            p = choose (outside,
+                        splat<V> (KorgDetail::curve0Limit),
+                        splat<V> (1.0) + splat<V> (KorgDetail::curve0Slope) * inside);
+            denominator =
+                choose (outside, t.denominatorOutside + j, t.denominatorBase + t.denominatorSlope * square);
+        }
     }
     else
     {
         const V magnitude = absolute (v);
         const auto inside = magnitude < splat<V> (0.8);
+        if (KorgDetail::allLanes (inside))
+        {
+            // Gain 1: the denominator is a constant, its reciprocal computed with the step terms.
+            const V r = (t.aG * s1 + (t.G * s2 + input)) * t.inverseBase;
+            s1 = (t.stateFactor * s1 + stateInput) - t.feedbackFactor * r;
+            if constexpr (R == Response::lowPass || R == Response::bandPass)
+                s2 = (r + r) - s2;
+            else
+                s2 = (r + r) - (twoX + s2);
+            return r;
+        }
         const V shifted = magnitude + splat<V> (-0.6000000000000001);
         const V numerator = shifted + splat<V> (-0.03999999999999998);
         const V product = shifted * magnitude;
@@ -417,7 +474,7 @@ void Korg<Sample>::setUp (int n, Korg* second) noexcept
             }
             refresh();
         },
-        [&] (int i, auto) noexcept
+        [&] (int i, auto) noexcept __attribute__ ((always_inline))
         {
             tick<R, Curve0, 2> (run, terms, left[i], right[i]);
             if constexpr (Cascade)
@@ -461,7 +518,7 @@ void Korg<Sample>::streamSetUp (int frames) noexcept
             m_driveTarget = target;
             terms = pathTerms<R, Curve0> (linkedPath);
         },
-        [&] (int i, auto) noexcept
+        [&] (int i, auto) noexcept __attribute__ ((always_inline))
         {
             for (int s = i * Factor; s < (i + 1) * Factor; ++s)
                 tick<R, Curve0, 1> (run, terms, left[s], right[s]);
