@@ -62,6 +62,9 @@ struct Running
     float drive1, drive2, drive3;
     std::uint32_t seed;
     bool first;
+    /** Set for a chunk whose glide starts (and so stays) at the chunk's drive target; then the gain's reciprocal. */
+    bool settled;
+    float inverseDrive;
 };
 
 /** A coefficient set as lane pairs: both lanes the left set (linked), or left and right. */
@@ -345,7 +348,16 @@ KorgDetail::Running<LanePair::Of<Sample>> Korg<Sample>::loadRunning() const noex
     run.drive3 = m_driveSmooth3;
     run.seed = m_noiseSeed;
     run.first = m_firstSample;
+    run.settled = false;
+    run.inverseDrive = 1.0f;
     return run;
+}
+
+template <typename Sample>
+void Korg<Sample>::settleGlide (KorgDetail::Running<LanePair::Of<Sample>>& run, float target) noexcept
+{
+    run.settled = ! run.first && run.drive1 == target && run.drive2 == target && run.drive3 == target;
+    run.inverseDrive = 1.0f / target;
 }
 
 template <typename Sample>
@@ -370,18 +382,28 @@ void Korg<Sample>::tick (KorgDetail::Running<LanePair::Of<Sample>>& run,
                          float& right) const noexcept
 {
     // The drive glide: the first step after a reset loads the target.
-    float drive;
-    if (run.first)
+    // A glide that has reached its target stays there exactly: its gain and reciprocal are the chunk's constants.
+    float drive, inverse;
+    if (run.settled)
     {
-        run.drive1 = run.drive2 = run.drive3 = drive = m_driveTarget;
-        run.first = false;
+        drive = run.drive3;
+        inverse = run.inverseDrive;
     }
     else
     {
-        run.drive1 = (m_driveTarget - run.drive1) * m_driveSmoothing + run.drive1;
-        run.drive2 = (run.drive1 - run.drive2) * m_driveSmoothing + run.drive2;
-        run.drive3 = (run.drive2 - run.drive3) * m_driveSmoothing + run.drive3;
-        drive = run.drive3;
+        if (run.first)
+        {
+            run.drive1 = run.drive2 = run.drive3 = drive = m_driveTarget;
+            run.first = false;
+        }
+        else
+        {
+            run.drive1 = (m_driveTarget - run.drive1) * m_driveSmoothing + run.drive1;
+            run.drive2 = (run.drive1 - run.drive2) * m_driveSmoothing + run.drive2;
+            run.drive3 = (run.drive2 - run.drive3) * m_driveSmoothing + run.drive3;
+            drive = run.drive3;
+        }
+        inverse = 1.0f / drive;
     }
 
     // Unsigned arithmetic: the same bits as the signed recurrence, without overflow.
@@ -402,7 +424,6 @@ void Korg<Sample>::tick (KorgDetail::Running<LanePair::Of<Sample>>& run,
     for (int step = 0; step < Steps; ++step)
         y = modelStep<R, Curve0> (terms, input, stateInput, twoX, run.s1, run.s2);
 
-    const float inverse = 1.0f / drive;
     left = static_cast<float> (y[0]) * inverse;
     right = static_cast<float> (y[1]) * inverse;
 }
@@ -435,6 +456,8 @@ void Korg<Sample>::setUp (int n, Korg* second) noexcept
     // last update before a tick has both current).
     auto run = loadRunning();
     auto secondRun = Cascade ? second->loadRunning() : run;
+    settleGlide (run, target);
+    settleGlide (secondRun, target);
     KorgDetail::StepTerms<LanePair::Of<Sample>> terms, secondTerms;
     bool linkedPath = true;
     auto refresh = [&]() noexcept
@@ -496,6 +519,7 @@ void Korg<Sample>::streamSetUp (int frames) noexcept
     float* right = m_parameters.audio->getChannel (1);
 
     auto run = loadRunning();
+    settleGlide (run, target);
     KorgDetail::StepTerms<LanePair::Of<Sample>> terms;
     bool linkedPath = true;
 

@@ -127,6 +127,9 @@ private:
     KorgDetail::Running<LanePair::Of<Sample>> loadRunning() const noexcept;
     void storeRunning (const KorgDetail::Running<LanePair::Of<Sample>>& run) noexcept;
 
+    /** Marks the running values' glide as settled for a chunk when it already sits at the chunk's drive target. */
+    static void settleGlide (KorgDetail::Running<LanePair::Of<Sample>>& run, float target) noexcept;
+
     /** The step terms of both channels from the current coefficient sets (the left set in both lanes on the linked
         path) and feedback amount. */
     template <Response R, bool Curve0>
