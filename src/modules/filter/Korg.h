@@ -133,7 +133,7 @@ private:
     /** The step terms of both channels from the current coefficient sets (the left set in both lanes on the linked
         path) and feedback amount. */
     template <Response R, bool Curve0>
-    KorgDetail::StepTerms<LanePair::Of<Sample>> pathTerms (bool linked) const noexcept;
+    [[gnu::always_inline]] inline KorgDetail::StepTerms<LanePair::Of<Sample>> pathTerms (bool linked) const noexcept;
 
     /** The feedback amount k of a response under a law and curve, widened to double. */
     template <Response R, bool Safe, bool Curve0>
@@ -162,7 +162,7 @@ private:
     /** The terms of a model step that follow from a coefficient set and the feedback amount. V and C as for
         `clippingFraction`: one channel, or both channels side by side with a coefficient set of lane pairs. */
     template <Response R, bool Curve0, typename V, typename C>
-    KorgDetail::StepTerms<V> stepTerms (const C& c) const noexcept;
+    [[gnu::always_inline]] inline KorgDetail::StepTerms<V> stepTerms (const C& c) const noexcept;
 
     /** One model step on the states of one channel or of both side by side, with the held input's terms (input x
         its input factor, x its state-input factor, and 2 x); returns the step's output. */
