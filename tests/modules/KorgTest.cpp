@@ -246,7 +246,7 @@ struct ReferenceWarmStage
 // The engine solves each step in a rearranged form (the clipping gain as a fraction folded into the step's
 // denominator, a short form inside the curve's knee); its outputs must follow the defining equations in every
 // response, with both curves, inside and far outside the knee, on both lanes of a spread stereo pair and with the
-// noise added. The two forms round differently in the last bits of double precision, which the float output
+// noise added, and through a drive change. The two forms round differently in the last bits of double precision, which the float output
 // absorbs: 1e-6 is some 20 float steps at the outputs' level.
 TEST (Korg, StepsFollowTheModelEquationsInsideAndOutsideTheKnee)
 {
@@ -275,27 +275,34 @@ TEST (Korg, StepsFollowTheModelEquationsInsideAndOutsideTheKnee)
         rig.resonance.setConstant (c.resonance);
         rig.stereoOffset.setConstant (0.7f);
         rig.cutoff.setConstant (0.45f);
-        const auto input = sine (220.0, 48000.0, 4800, c.amplitude);
-        std::vector<float> right = sine (330.0, 48000.0, 4800, c.amplitude);
-        const auto rightInput = right;
-        const auto left = rig.run (input, 512, &right);
-
+        // Two runs, the drive moved in between, so that the second run's first chunk glides to the new gain.
         const auto& stage = rig.wrapper->getKorg (0);
-        ReferenceWarmStage reference{ c.response,
-                                      c.curve == 0,
-                                      stage.getFeedback(),
-                                      stage.getDriveTarget(),
-                                      stage.getDriveSmoothing(),
-                                      { stage.getLeftCoefficients(), stage.getRightCoefficients() } };
+        ReferenceWarmStage reference{ c.response, c.curve == 0, 0.0, 0.0f, 0.0f, {} };
         double largest = 0.0;
-        for (std::size_t i = 0; i < input.size(); ++i)
+        for (int half = 0; half < 2; ++half)
         {
-            float l = input[i], r = rightInput[i];
-            reference.tick (l, r);
-            largest = std::max (largest, (double) std::abs (l));
-            ASSERT_NEAR (left[i], l, 1.0e-6) << "type " << c.type << " curve " << c.curve << " sample " << i;
-            ASSERT_NEAR (right[i], r, 1.0e-6) << "type " << c.type << " curve " << c.curve << " sample " << i;
+            if (half == 1)
+                rig.drive.set (1.0f - c.drive * 0.5f);
+            const auto input = sine (220.0 + 110.0 * half, 48000.0, 2400, c.amplitude);
+            std::vector<float> right = sine (330.0, 48000.0, 2400, c.amplitude);
+            const auto rightInput = right;
+            const auto left = rig.run (input, 512, &right);
+
+            reference.k = stage.getFeedback();
+            reference.target = stage.getDriveTarget();
+            reference.smoothing = stage.getDriveSmoothing();
+            reference.coefficients[0] = stage.getLeftCoefficients();
+            reference.coefficients[1] = stage.getRightCoefficients();
+            for (std::size_t i = 0; i < input.size(); ++i)
+            {
+                float l = input[i], r = rightInput[i];
+                reference.tick (l, r);
+                largest = std::max (largest, (double) std::abs (l));
+                ASSERT_NEAR (left[i], l, 1.0e-6) << "type " << c.type << " curve " << c.curve << " sample " << i;
+                ASSERT_NEAR (right[i], r, 1.0e-6) << "type " << c.type << " curve " << c.curve << " sample " << i;
+            }
         }
+        EXPECT_NE (stage.getDriveStage (2), stage.getDriveTarget()) << "the glide is still under way, type " << c.type;
         EXPECT_GT (largest, 0.01) << "type " << c.type;
     }
 }
