@@ -246,8 +246,8 @@ struct ReferenceWarmStage
 // The engine solves each step in a rearranged form (the clipping gain as a fraction folded into the step's
 // denominator, a short form inside the curve's knee); its outputs must follow the defining equations in every
 // response, with both curves, inside and far outside the knee, on both lanes of a spread stereo pair and with the
-// noise added, and through a drive change. The two forms round differently in the last bits of double precision, which the float output
-// absorbs: 1e-6 is some 20 float steps at the outputs' level.
+// noise added, and through a drive change. The two forms round differently in the last bits of double precision, which
+// the float output absorbs: 1e-6 is some 20 float steps at the outputs' level.
 TEST (Korg, StepsFollowTheModelEquationsInsideAndOutsideTheKnee)
 {
     using Response = WarmModel::Response;
@@ -259,11 +259,11 @@ TEST (Korg, StepsFollowTheModelEquationsInsideAndOutsideTheKnee)
         float drive, resonance, amplitude;
     };
     const Case cases[] = {
-        { 3, Response::lowPass, 0, 0.182575f, 0.5f, 0.2f },   { 3, Response::lowPass, 0, 1.0f, 0.8f, 0.6f },
-        { 3, Response::lowPass, 1, 1.0f, 0.8f, 0.6f },        { 3, Response::lowPass, 1, 0.0f, 0.3f, 0.1f },
-        { 3, Response::lowPass, 0, 0.5f, 1.0f, 0.3f },        { 8, Response::highPass, 0, 1.0f, 0.7f, 0.6f },
-        { 8, Response::highPass, 1, 0.6f, 0.7f, 0.6f },       { 12, Response::bandPass, 0, 1.0f, 0.9f, 0.6f },
-        { 12, Response::bandPass, 1, 0.8f, 0.9f, 0.6f },      { 16, Response::notch, 0, 1.0f, 0.4f, 0.6f },
+        { 3, Response::lowPass, 0, 0.182575f, 0.5f, 0.2f }, { 3, Response::lowPass, 0, 1.0f, 0.8f, 0.6f },
+        { 3, Response::lowPass, 1, 1.0f, 0.8f, 0.6f },      { 3, Response::lowPass, 1, 0.0f, 0.3f, 0.1f },
+        { 3, Response::lowPass, 0, 0.5f, 1.0f, 0.3f },      { 8, Response::highPass, 0, 1.0f, 0.7f, 0.6f },
+        { 8, Response::highPass, 1, 0.6f, 0.7f, 0.6f },     { 12, Response::bandPass, 0, 1.0f, 0.9f, 0.6f },
+        { 12, Response::bandPass, 1, 0.8f, 0.9f, 0.6f },    { 16, Response::notch, 0, 1.0f, 0.4f, 0.6f },
         { 16, Response::notch, 1, 0.8f, 0.4f, 0.6f },
     };
     for (const auto& c : cases)

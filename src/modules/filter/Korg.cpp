@@ -15,8 +15,8 @@ constexpr double largestCoefficient = 3.1384510609362035; // 0.999 pi
 constexpr float thetaLimit = 1.5707649f;
 constexpr double noiseAmplitude = 1.0e-12;
 
-// Curve 0 inside its knee: 1 / d + e over d = c0 + c J^2 with J = |1.2 v|; c here carries the factor 1.2^2.
-// Outside, the gain is the limit over J.
+// Curve 0 inside its knee: the gain 1 / d + e is (1 + e d) / d with d = c0 + c J^2 and J = |1.2 v|; curve0Square
+// carries the factor 1.2^2, so that c J^2 = curve0Square v^2. Outside the knee the gain is the limit over J.
 constexpr double curve0Offset = 1.1605589854;
 constexpr double curve0Square = 0.37011709966 * 1.44;
 constexpr double curve0Slope = 0.1071000671;
@@ -298,8 +298,7 @@ V Korg<Sample>::modelStep (const KorgDetail::StepTerms<V>& t, V input, V stateIn
             p = choose (outside,
                         splat<V> (KorgDetail::curve0Limit),
                         splat<V> (1.0) + splat<V> (KorgDetail::curve0Slope) * inside);
-            denominator =
-                choose (outside, t.denominatorOutside + j, t.denominatorBase + t.denominatorSlope * square);
+            denominator = choose (outside, t.denominatorOutside + j, t.denominatorBase + t.denominatorSlope * square);
         }
     }
     else
@@ -381,8 +380,8 @@ void Korg<Sample>::tick (KorgDetail::Running<LanePair::Of<Sample>>& run,
                          float& left,
                          float& right) const noexcept
 {
-    // The drive glide: the first step after a reset loads the target.
-    // A glide that has reached its target stays there exactly: its gain and reciprocal are the chunk's constants.
+    // The drive glide (its first step after a reset loads the target). A glide that sits at its target stays there
+    // exactly, so a settled chunk takes the gain and its reciprocal as constants.
     float drive, inverse;
     if (run.settled)
     {
@@ -497,8 +496,7 @@ void Korg<Sample>::setUp (int n, Korg* second) noexcept
             }
             refresh();
         },
-        [&] (int i, auto) noexcept __attribute__ ((always_inline))
-        {
+        [&](int i, auto) noexcept __attribute__ ((always_inline)) {
             tick<R, Curve0, 2> (run, terms, left[i], right[i]);
             if constexpr (Cascade)
                 second->template tick<R, Curve0, 2> (secondRun, secondTerms, left[i], right[i]);
@@ -542,8 +540,7 @@ void Korg<Sample>::streamSetUp (int frames) noexcept
             m_driveTarget = target;
             terms = pathTerms<R, Curve0> (linkedPath);
         },
-        [&] (int i, auto) noexcept __attribute__ ((always_inline))
-        {
+        [&](int i, auto) noexcept __attribute__ ((always_inline)) {
             for (int s = i * Factor; s < (i + 1) * Factor; ++s)
                 tick<R, Curve0, 1> (run, terms, left[s], right[s]);
         });

@@ -119,9 +119,9 @@ private:
         output is written back. */
     template <Response R, bool Curve0, int Steps>
     [[gnu::always_inline]] inline void tick (KorgDetail::Running<LanePair::Of<Sample>>& run,
-               const KorgDetail::StepTerms<LanePair::Of<Sample>>& terms,
-               float& left,
-               float& right) const noexcept;
+                                             const KorgDetail::StepTerms<LanePair::Of<Sample>>& terms,
+                                             float& left,
+                                             float& right) const noexcept;
 
     /** The running values as the chunk loops hold them, and back into the fields. */
     KorgDetail::Running<LanePair::Of<Sample>> loadRunning() const noexcept;
@@ -159,15 +159,16 @@ private:
     template <bool Curve0, typename V>
     static void clippingFraction (V v, V& numerator, V& denominator) noexcept;
 
-    /** The terms of a model step that follow from a coefficient set and the feedback amount. V and C as for
-        `clippingFraction`: one channel, or both channels side by side with a coefficient set of lane pairs. */
+    /** The terms of a model step that follow from a coefficient set and the feedback amount: V a floating type and C
+        a coefficient set for one channel, or V a lane pair and C a coefficient set of lane pairs for both. */
     template <Response R, bool Curve0, typename V, typename C>
     [[gnu::always_inline]] inline KorgDetail::StepTerms<V> stepTerms (const C& c) const noexcept;
 
-    /** One model step on the states of one channel or of both side by side, with the held input's terms (input x
-        its input factor, x its state-input factor, and 2 x); returns the step's output. */
+    /** One model step on the states of one channel or of both side by side, with the held input x given as x times
+        the input factor, x times the state-input factor and 2 x; returns the step's output. */
     template <Response R, bool Curve0, typename V>
-    [[gnu::always_inline]] static inline V modelStep (const KorgDetail::StepTerms<V>& terms, V input, V stateInput, V twoX, V& s1, V& s2) noexcept;
+    [[gnu::always_inline]] static inline V
+    modelStep (const KorgDetail::StepTerms<V>& terms, V input, V stateInput, V twoX, V& s1, V& s2) noexcept;
 
     /** A coefficient set for the cutoff value v; `warp` scales the host-rate half angle (0.5 on a four-sample
         stream). */
