@@ -153,3 +153,156 @@ TEST (Korg, AnyClippingCurveButZeroIsTheHardCurve)
     EXPECT_FLOAT_EQ (type.getValueNormalised(), 21.0f / 30.0f);
     EXPECT_EQ (type.getNumChoices(), 31);
 }
+
+namespace
+{
+/** One warm stage written out from the model's defining equations, one channel at a time in plain doubles: the
+    clipping gain applied to k before each step and the step's own division. */
+struct ReferenceWarmStage
+{
+    using Response = WarmModel::Response;
+
+    Response response;
+    bool curve0;
+    double k;
+    float target, smoothing;
+    KorgCoefficients coefficients[2];
+    double s1[2]{}, s2[2]{};
+    float glide[3]{};
+    bool first = true;
+    std::uint32_t seed = WarmModel::initialNoiseSeed;
+
+    double step (int channel, double x)
+    {
+        const auto& c = coefficients[channel];
+        const double kk = k * WarmModel::clippingGain (curve0, s2[channel] + 0.08);
+        double& p = s1[channel];
+        double& q = s2[channel];
+        switch (response)
+        {
+            case Response::lowPass:
+            {
+                const double y = ((c.a * p + q) * c.G + c.b * x) / ((c.b - c.a) * kk + 1.0);
+                const double y1 = ((x - kk * y) * c.g + p) * c.G;
+                p = 2.0 * y1 - p;
+                q = 2.0 * y - q;
+                return y;
+            }
+            case Response::highPass:
+            {
+                const double y = ((c.a * p + q) * c.G + (c.b - 2.0 * c.a + 1.0) * x) / ((c.b - c.a) * kk + 1.0);
+                const double y1 = ((x - kk * y) * c.g + p) * c.G;
+                p = 2.0 * y1 - p;
+                q = 2.0 * (y - x) - q;
+                return y;
+            }
+            case Response::bandPass:
+            {
+                const double y = ((c.a * p + q) * c.G + c.b * x) / (1.0 - kk * c.b);
+                const double u = (p - (kk * y + x) * c.g) * c.G;
+                p = 2.0 * u - p;
+                q = 2.0 * y - q;
+                return y;
+            }
+            case Response::notch:
+                break;
+        }
+        const double y = ((c.a * p + q) * c.G + (2.0 * c.b + 1.0) * x) / (c.b * kk + 1.0);
+        const double u = ((2.0 * x - kk * y) * c.g + p) * c.G;
+        p = 2.0 * u - p;
+        q = 2.0 * (y - x) - q;
+        return y;
+    }
+
+    void tick (float& left, float& right)
+    {
+        float drive = target;
+        if (first)
+        {
+            glide[0] = glide[1] = glide[2] = target;
+            first = false;
+        }
+        else
+        {
+            glide[0] = (target - glide[0]) * smoothing + glide[0];
+            glide[1] = (glide[0] - glide[1]) * smoothing + glide[1];
+            glide[2] = (glide[1] - glide[2]) * smoothing + glide[2];
+            drive = glide[2];
+        }
+        seed = seed * 214013u + 2531011u;
+        const double unit = (double) ((float) (std::int32_t) seed * 4.656613e-10f);
+        const double noise = unit * (k > (curve0 ? 2.069 : 2.0) ? 1.0e-12 : 0.0);
+        float* samples[2] = { &left, &right };
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const double x = (double) (*samples[channel] * drive) + noise;
+            step (channel, x);
+            *samples[channel] = (float) step (channel, x) * (1.0f / drive);
+        }
+    }
+};
+} // namespace
+
+// The engine solves each step in a rearranged form (the clipping gain as a fraction folded into the step's
+// denominator, a short form inside the curve's knee); its outputs must follow the defining equations in every
+// response, with both curves, inside and far outside the knee, on both lanes of a spread stereo pair and with the
+// noise added, and through a drive change. The two forms round differently in the last bits of double precision, which
+// the float output absorbs: 1e-6 is some 20 float steps at the outputs' level.
+TEST (Korg, StepsFollowTheModelEquationsInsideAndOutsideTheKnee)
+{
+    using Response = WarmModel::Response;
+    struct Case
+    {
+        int type;
+        Response response;
+        int curve;
+        float drive, resonance, amplitude;
+    };
+    const Case cases[] = {
+        { 3, Response::lowPass, 0, 0.182575f, 0.5f, 0.2f }, { 3, Response::lowPass, 0, 1.0f, 0.8f, 0.6f },
+        { 3, Response::lowPass, 1, 1.0f, 0.8f, 0.6f },      { 3, Response::lowPass, 1, 0.0f, 0.3f, 0.1f },
+        { 3, Response::lowPass, 0, 0.5f, 1.0f, 0.3f },      { 8, Response::highPass, 0, 1.0f, 0.7f, 0.6f },
+        { 8, Response::highPass, 1, 0.6f, 0.7f, 0.6f },     { 12, Response::bandPass, 0, 1.0f, 0.9f, 0.6f },
+        { 12, Response::bandPass, 1, 0.8f, 0.9f, 0.6f },    { 16, Response::notch, 0, 1.0f, 0.4f, 0.6f },
+        { 16, Response::notch, 1, 0.8f, 0.4f, 0.6f },
+    };
+    for (const auto& c : cases)
+    {
+        FilterEngineRig rig (48000.0);
+        rig.setType (c.type);
+        rig.clippingCurve.set (static_cast<KorgClippingCurve> (c.curve));
+        rig.drive.set (c.drive);
+        rig.resonance.setConstant (c.resonance);
+        rig.stereoOffset.setConstant (0.7f);
+        rig.cutoff.setConstant (0.45f);
+        // Two runs, the drive moved in between, so that the second run's first chunk glides to the new gain.
+        const auto& stage = rig.wrapper->getKorg (0);
+        ReferenceWarmStage reference{ c.response, c.curve == 0, 0.0, 0.0f, 0.0f, {} };
+        double largest = 0.0;
+        for (int half = 0; half < 2; ++half)
+        {
+            if (half == 1)
+                rig.drive.set (1.0f - c.drive * 0.5f);
+            const auto input = sine (220.0 + 110.0 * half, 48000.0, 2400, c.amplitude);
+            std::vector<float> right = sine (330.0, 48000.0, 2400, c.amplitude);
+            const auto rightInput = right;
+            const auto left = rig.run (input, 512, &right);
+
+            reference.k = stage.getFeedback();
+            reference.target = stage.getDriveTarget();
+            reference.smoothing = stage.getDriveSmoothing();
+            reference.coefficients[0] = stage.getLeftCoefficients();
+            reference.coefficients[1] = stage.getRightCoefficients();
+            for (std::size_t i = 0; i < input.size(); ++i)
+            {
+                float l = input[i], r = rightInput[i];
+                reference.tick (l, r);
+                largest = std::max (largest, (double) std::abs (l));
+                ASSERT_NEAR (left[i], l, 1.0e-6) << "type " << c.type << " curve " << c.curve << " sample " << i;
+                ASSERT_NEAR (right[i], r, 1.0e-6) << "type " << c.type << " curve " << c.curve << " sample " << i;
+            }
+        }
+        EXPECT_NE (stage.getDriveStage (2), stage.getDriveTarget()) << "the glide is still under way, type " << c.type;
+        EXPECT_GT (largest, 0.01) << "type " << c.type;
+    }
+}

@@ -1,12 +1,21 @@
 #pragma once
 
 #include "dsp/AudioNode.h"
+#include "dsp/LanePair.h"
 #include "modules/filter/FilterWrapperParameters.h"
 
 #include <cstdint>
 
 class AudioMath;
 class FilterAudioMath;
+
+namespace KorgDetail
+{
+template <typename V>
+struct StepTerms;
+template <typename V>
+struct Running;
+} // namespace KorgDetail
 
 /** One coefficient set of the warm model: prewarped cutoff g, G = 1 / (1 + g) and the mode terms a and b. */
 struct KorgCoefficients
@@ -105,10 +114,26 @@ private:
     template <Response R, bool Safe, bool Curve0, bool Cascade>
     void setUp (int n, Korg* second) noexcept;
 
-    /** One sample of each channel: one glide step, one noise value, then `Steps` model steps per channel on the
-        held input (2 at the host rate, 1 per stream sample); the last step's output is written back. */
-    template <Response R, bool Curve0, bool Linked, int Steps>
-    void tick (float& left, float& right) noexcept;
+    /** One sample of each channel from the running values of a chunk: one glide step, one noise value, then
+        `Steps` model steps per channel on the held input (2 at the host rate, 1 per stream sample); the last step's
+        output is written back. */
+    template <Response R, bool Curve0, int Steps>
+    [[gnu::always_inline]] inline void tick (KorgDetail::Running<LanePair::Of<Sample>>& run,
+                                             const KorgDetail::StepTerms<LanePair::Of<Sample>>& terms,
+                                             float& left,
+                                             float& right) const noexcept;
+
+    /** The running values as the chunk loops hold them, and back into the fields. */
+    KorgDetail::Running<LanePair::Of<Sample>> loadRunning() const noexcept;
+    void storeRunning (const KorgDetail::Running<LanePair::Of<Sample>>& run) noexcept;
+
+    /** Marks the running values' glide as settled for a chunk when it already sits at the chunk's drive target. */
+    static void settleGlide (KorgDetail::Running<LanePair::Of<Sample>>& run, float target) noexcept;
+
+    /** The step terms of both channels from the current coefficient sets (the left set in both lanes on the linked
+        path) and feedback amount. */
+    template <Response R, bool Curve0>
+    [[gnu::always_inline]] inline KorgDetail::StepTerms<LanePair::Of<Sample>> pathTerms (bool linked) const noexcept;
 
     /** The feedback amount k of a response under a law and curve, widened to double. */
     template <Response R, bool Safe, bool Curve0>
@@ -129,23 +154,21 @@ private:
     /** The limited resonance law: safe resonance on, or the host transport stopped. */
     bool isSafe() const noexcept;
 
-    /** Advances the drive glide once (the first step after a reset loads the target); returns the gain in use. */
-    float advanceDrive() noexcept;
-
-    /** Advances the noise generator once; returns the dither, zero unless the feedback passes the curve's
-        threshold. */
-    template <bool Curve0>
-    Sample advanceNoise() noexcept;
-
     /** The clipping gain at v as numerator over denominator, for one value (V a floating type) or for both channels
         side by side (V a two-lane vector of them, each lane computed as the one-value form computes it). */
     template <bool Curve0, typename V>
     static void clippingFraction (V v, V& numerator, V& denominator) noexcept;
 
-    /** One model step; V and C as for `clippingFraction`: one channel, or both channels side by side with a
-        coefficient set of lane pairs. */
+    /** The terms of a model step that follow from a coefficient set and the feedback amount: V a floating type and C
+        a coefficient set for one channel, or V a lane pair and C a coefficient set of lane pairs for both. */
     template <Response R, bool Curve0, typename V, typename C>
-    V modelStep (V x, const C& c, V& s1, V& s2) const noexcept;
+    [[gnu::always_inline]] inline KorgDetail::StepTerms<V> stepTerms (const C& c) const noexcept;
+
+    /** One model step on the states of one channel or of both side by side, with the held input x given as x times
+        the input factor, x times the state-input factor and 2 x; returns the step's output. */
+    template <Response R, bool Curve0, typename V>
+    [[gnu::always_inline]] static inline V
+    modelStep (const KorgDetail::StepTerms<V>& terms, V input, V stateInput, V twoX, V& s1, V& s2) noexcept;
 
     /** A coefficient set for the cutoff value v; `warp` scales the host-rate half angle (0.5 on a four-sample
         stream). */
