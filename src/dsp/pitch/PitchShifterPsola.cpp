@@ -15,6 +15,21 @@ float snapRatio (float ratio) noexcept
 {
     return PitchShifterMath::snapRatio (ratio, 1.0e-4f);
 }
+
+/** A grain's read of the input history at a formant rate: band-limited sinc above 1, cubic below, the whole sample
+    at 1. Inlined into the grain sum's loop. */
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline RingBuffer::Stereo
+readGrain (PitchSincReader& reader, const RingBuffer& input, int k, float delay, float rate) noexcept
+{
+    if (rate > 1.0f)
+        return reader.read (input, k, delay, rate);
+    if (rate < 1.0f)
+        return input.readCubic (k, delay);
+    return input.readDirect (k, std::trunc (delay));
+}
 } // namespace PitchShifterPsolaDetail
 
 PitchShifterPsola::PitchShifterPsola (const AudioNode* parent, const Inputs& inputs, double sampleRate)
@@ -148,15 +163,6 @@ void PitchShifterPsola::dropOldestGrains (int count) noexcept
     m_grainCount -= count;
 }
 
-RingBuffer::Stereo PitchShifterPsola::read (int k, float delay, float rate) noexcept
-{
-    if (rate > 1.0f)
-        return m_reader.read (*m_input, k, delay, rate);
-    if (rate < 1.0f)
-        return m_input->readCubic (k, delay);
-    return m_input->readDirect (k, std::trunc (delay));
-}
-
 void PitchShifterPsola::process (int numSamples) noexcept
 {
     using namespace PitchShifterMath;
@@ -204,9 +210,17 @@ void PitchShifterPsola::process (int numSamples) noexcept
 
     float* left = m_band.getChannel (0);
     float* right = m_band.getChannel (1);
+    m_grainReadCount = 0;
+    int runStart = 0;
     for (int i = 0; i < n; ++i)
     {
         const int k = n - i;
+        if (m_grainReadCount > grainReadCapacity - 128)
+        {
+            sumGrainReads (runStart, i, n);
+            runStart = i;
+            m_grainReadCount = 0;
+        }
 
         // 1. Ratios of the sample being played.
         const float L = snapRatio (m_pitchRing.back (k + R));
@@ -271,7 +285,6 @@ void PitchShifterPsola::process (int numSamples) noexcept
         m_pending.age();
         m_toNextMark -= 1.0f;
 
-        RingBuffer::Stereo out;
         bool summed = true;
 
         // 7. Neutral pass-through.
@@ -285,7 +298,9 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 if (newest.onset && newest.age >= newest.onsetLength)
                 {
                     dropOldestGrains (m_grainCount - 1);
-                    out = m_input->readDirect (k, (double) R);
+                    const auto out = m_input->readDirect (k, (double) R);
+                    left[i] = out.left;
+                    right[i] = out.right;
                     summed = false;
                 }
             }
@@ -357,11 +372,12 @@ void PitchShifterPsola::process (int numSamples) noexcept
                     const float T = g.period;
                     g.floor = std::max (g.floor, g.p0 > limit ? limit : -m_defaultPeriod);
                     const float lead = g.onset ? (float) std::min (g.age - g.onsetLength, 0) * M : 0.0f;
-                    auto sample = read (k, std::max (1.0f, g.p1 - (g.readOffset + lead)), M);
-                    const float fade = smoothstep ((std::max (0.0f, g.p1 - g.floor) - g.readOffset) / (T / 4.0f));
-                    RingBuffer::Stereo s{ fade * sample.left, fade * sample.right };
-
-                    if (repeatEnabled && g.readOffset >= T)
+                    auto& job = m_grainReads[(size_t) m_grainReadCount++];
+                    job.delay = std::max (1.0f, g.p1 - (g.readOffset + lead));
+                    job.rate = M;
+                    job.fade = smoothstep ((std::max (0.0f, g.p1 - g.floor) - g.readOffset) / (T / 4.0f));
+                    job.repeat = repeatEnabled && g.readOffset >= T;
+                    if (job.repeat)
                     {
                         if (g.repeats == 0)
                         {
@@ -369,14 +385,11 @@ void PitchShifterPsola::process (int numSamples) noexcept
                             g.p2 = g.p1 - T * repeatShift;
                             g.repeats = 1;
                         }
-                        const auto second = read (k, std::max (1.0f, g.p2 - (lead + g.readOffset - T)), M);
-                        const float secondFade =
-                            smoothstep ((std::max (0.0f, g.p2 - g.floor + T) - g.readOffset) / (T / 4.0f));
-                        const float x = smootherstep ((g.readOffset - T) / T);
-                        s.left = g.g1 * s.left;
-                        s.right = g.g1 * s.right;
-                        s.left += x * (g.g2 * secondFade * second.left - s.left);
-                        s.right += x * (g.g2 * secondFade * second.right - s.right);
+                        job.secondDelay = std::max (1.0f, g.p2 - (lead + g.readOffset - T));
+                        job.secondFade = smoothstep ((std::max (0.0f, g.p2 - g.floor + T) - g.readOffset) / (T / 4.0f));
+                        job.blend = smootherstep ((g.readOffset - T) / T);
+                        job.g1 = g.g1;
+                        job.g2 = g.g2;
                     }
 
                     const bool young = g.onset && g.age < g.onsetLength;
@@ -385,6 +398,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
                                   g.onset ? std::min (0.5f, (float) g.age / (float) g.onsetLength * 0.5f) : 0.0f);
                     const float v = std::clamp (1.0f - std::abs (2.0f * h - 1.0f), 0.0f, 1.0f);
                     const float weight = std::min (smootherstep (v), budget);
+                    job.weight = weight;
 
                     g.p1 += 1.0f;
                     g.p2 += 1.0f;
@@ -402,8 +416,6 @@ void PitchShifterPsola::process (int numSamples) noexcept
                     if (! young)
                         g.phase += phaseStep;
 
-                    out.left += weight * s.left;
-                    out.right += weight * s.right;
                     g.finished = g.phase >= 1.0f;
                     ++g.age;
                     g.floor += 1.0f;
@@ -426,12 +438,48 @@ void PitchShifterPsola::process (int numSamples) noexcept
             }
         }
 
-        // 11. Output; every mark moves one sample further back.
-        left[i] = out.left;
-        right[i] = out.right;
+        // 11. Output (the grain sum once the run's reads are done); every mark moves one sample further back.
+        m_grainReadEnd[(size_t) i] = summed ? m_grainReadCount : -1;
         for (auto& position : m_markPositions)
             position += 1.0f;
         m_markPosition += 1.0f;
         m_sinceAnalysis = std::min (m_sinceAnalysis + 1, m_detectionInterval);
+    }
+    sumGrainReads (runStart, n, n);
+}
+
+void PitchShifterPsola::sumGrainReads (int first, int end, int n) noexcept
+{
+    using PitchShifterPsolaDetail::readGrain;
+    const RingBuffer& input = *m_input;
+    float* left = m_band.getChannel (0);
+    float* right = m_band.getChannel (1);
+    int index = 0;
+    for (int i = first; i < end; ++i)
+    {
+        const int stop = m_grainReadEnd[(size_t) i];
+        if (stop < 0)
+            continue;
+        const int k = n - i;
+        RingBuffer::Stereo out;
+        for (; index < stop; ++index)
+        {
+            const auto& job = m_grainReads[(size_t) index];
+            const auto sample = readGrain (m_reader, input, k, job.delay, job.rate);
+            RingBuffer::Stereo s{ job.fade * sample.left, job.fade * sample.right };
+            if (job.repeat)
+            {
+                // The fill-gaps repeat: the second read blended in over the grain's second period.
+                const auto second = readGrain (m_reader, input, k, job.secondDelay, job.rate);
+                s.left = job.g1 * s.left;
+                s.right = job.g1 * s.right;
+                s.left += job.blend * (job.g2 * job.secondFade * second.left - s.left);
+                s.right += job.blend * (job.g2 * job.secondFade * second.right - s.right);
+            }
+            out.left += job.weight * s.left;
+            out.right += job.weight * s.right;
+        }
+        left[i] = out.left;
+        right[i] = out.right;
     }
 }

@@ -88,7 +88,29 @@ private:
         bool finished = false;
     };
 
+    /** One grain's part of an output sample, as the grain sum computes it: the read (and, while the grain repeats,
+        the second read) with the gains and fades that scale it, and the grain's window weight. */
+    struct GrainRead
+    {
+        float delay = 0.0f;
+        float fade = 0.0f;
+        float weight = 0.0f;
+        float rate = 1.0f;
+        bool repeat = false;
+        float secondDelay = 0.0f;
+        float secondFade = 0.0f;
+        float g1 = 1.0f, g2 = 1.0f;
+        float blend = 0.0f;
+    };
+
+    /** Grain reads are gathered over a run of samples and then done together: the grain bookkeeping never depends on
+        what is read, and a loop of nothing but reads keeps the processor's pipelines full. At most 128 grains sound
+        in a sample, so a run ends once fewer than 128 slots remain. */
+    static constexpr int grainReadCapacity = 1024;
+
     void updateDelays (int lookAhead) noexcept;
+    /** Sums the gathered grain reads of samples first..end - 1 of the block (n samples) into the band buffer. */
+    void sumGrainReads (int first, int end, int n) noexcept;
     void pushMark (float position, float period, bool onset) noexcept;
     Mark mark (int newestFirst) const noexcept
     {
@@ -99,7 +121,6 @@ private:
     void appendGrain (const Grain& grain) noexcept;
     void appendOnsetGrain (float position, float period) noexcept;
     void dropOldestGrains (int count) noexcept;
-    RingBuffer::Stereo read (int k, float delay, float rate) noexcept;
 
     StereoPort& m_band;
     const MonoPort& m_pitchRatios;
@@ -140,6 +161,11 @@ private:
     int m_grainHead = 0;
     int m_grainCount = 0;
     PitchPendingOnsets m_pending;
+    std::array<GrainRead, grainReadCapacity> m_grainReads{};
+    int m_grainReadCount = 0;
+    /** Per sample of the block: the end of its grain reads in m_grainReads, or -1 when the sample was written
+        directly (neutral pass-through). */
+    std::array<int, maxBlockSize> m_grainReadEnd{};
 
     float m_markPosition = 0.0f;
     float m_period = 0.0f;
