@@ -17,15 +17,22 @@ float snapRatio (float ratio) noexcept
 }
 
 /** A grain's read of the input history at a formant rate: band-limited sinc above 1, cubic below, the whole sample
-    at 1. Inlined into the grain sum's loop. */
+    at 1. tableRate is a rate above 1 that the sinc reader's table is known to hold (else -1): the table is checked
+    once per rate, since only a read outside the table can change what it holds. Inlined into the grain sum. */
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
-inline RingBuffer::Stereo
-readGrain (PitchSincReader& reader, const RingBuffer& input, int k, float delay, float rate) noexcept
+inline RingBuffer::Stereo readGrain (
+    PitchSincReader& reader, const RingBuffer& input, int k, float delay, float rate, float& tableRate) noexcept
 {
+    if (rate == tableRate && delay >= PitchSincReader::minimumTabulatedDelay)
+        return reader.readFromTable (input, k, delay);
     if (rate > 1.0f)
-        return reader.read (input, k, delay, rate);
+    {
+        const auto sample = reader.read (input, k, delay, rate);
+        tableRate = reader.holdsTableForRate (input, rate) ? rate : -1.0f;
+        return sample;
+    }
     if (rate < 1.0f)
         return input.readCubic (k, delay);
     return input.readDirect (k, std::trunc (delay));
@@ -452,6 +459,8 @@ void PitchShifterPsola::sumGrainReads (int first, int end, int n) noexcept
 {
     using PitchShifterPsolaDetail::readGrain;
     const RingBuffer& input = *m_input;
+    // A rate above 1 that the sinc reader's table holds, or -1.
+    float tableRate = -1.0f;
     float* left = m_band.getChannel (0);
     float* right = m_band.getChannel (1);
     int index = 0;
@@ -465,12 +474,12 @@ void PitchShifterPsola::sumGrainReads (int first, int end, int n) noexcept
         for (; index < stop; ++index)
         {
             const auto& job = m_grainReads[(size_t) index];
-            const auto sample = readGrain (m_reader, input, k, job.delay, job.rate);
+            const auto sample = readGrain (m_reader, input, k, job.delay, job.rate, tableRate);
             RingBuffer::Stereo s{ job.fade * sample.left, job.fade * sample.right };
             if (job.repeat)
             {
                 // The fill-gaps repeat: the second read blended in over the grain's second period.
-                const auto second = readGrain (m_reader, input, k, job.secondDelay, job.rate);
+                const auto second = readGrain (m_reader, input, k, job.secondDelay, job.rate, tableRate);
                 s.left = job.g1 * s.left;
                 s.right = job.g1 * s.right;
                 s.left += job.blend * (job.g2 * job.secondFade * second.left - s.left);

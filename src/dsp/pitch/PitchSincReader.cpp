@@ -70,6 +70,23 @@ PitchSincReader::readUntabulated (const RingBuffer& ring, int offset, double del
 void PitchSincReader::readLeft (
     const RingBuffer& ring, int offset, double latest, double divisor, double rate, float* out, int count) noexcept
 {
+    // With a positive divisor the delays fall as i grows. Once the table holds this rate, the reads take it until
+    // the delay comes too close to the write position; the rest go through the ring's read, which changes nothing
+    // here, so the table check is made once.
+    if (divisor > 0.0 && holdsTableForRate (ring, rate))
+    {
+        int i = 0;
+        for (; i < count; ++i)
+        {
+            const double delay = latest - i / divisor;
+            if (delay < (double) minimumTabulatedDelay)
+                break;
+            out[i] = readTabulated<false> (ring, offset, delay).left;
+        }
+        for (; i < count; ++i)
+            out[i] = readUntabulated (ring, offset, latest - i / divisor, rate).left;
+        return;
+    }
     for (int i = 0; i < count; ++i)
     {
         const double delay = latest - i / divisor;

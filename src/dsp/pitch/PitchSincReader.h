@@ -39,6 +39,20 @@ public:
         return readUntabulated (ring, offset, delay, rate);
     }
 
+    /** Whether read() at `rate` takes the table whenever the delay is at least minimumTabulatedDelay; stays true
+        until a read at another rate goes through read(). Lets a caller check once for a run of reads. */
+    bool holdsTableForRate (const RingBuffer& ring, double rate) const noexcept
+    {
+        return ring.taps == numTaps - 1 && rate == m_rate && m_rateCut == m_cut && ring.gain == m_gain;
+    }
+    static constexpr float minimumTabulatedDelay = (float) ((numTaps - 1) / 2 + 2);
+    /** read() where holdsTableForRate holds and the delay is at least minimumTabulatedDelay. */
+    PITCH_SINC_READER_INLINE RingBuffer::Stereo
+    readFromTable (const RingBuffer& ring, int offset, double delay) const noexcept
+    {
+        return readTabulated<true> (ring, offset, delay);
+    }
+
     /** count reads of the left channel at delays latest - i / divisor (i = 0..count - 1), each as read() would
         give it, into out. */
     void readLeft (
@@ -52,9 +66,7 @@ private:
         behind the write position, and the table holds the cutoff of this rate and the ring's normalisation. */
     bool holdsTableFor (const RingBuffer& ring, double delay, double rate) const noexcept
     {
-        constexpr int half = (numTaps - 1) / 2;
-        return ring.taps == numTaps - 1 && delay >= (double) (half + 2) && rate == m_rate && m_rateCut == m_cut
-               && ring.gain == m_gain;
+        return delay >= (double) minimumTabulatedDelay && holdsTableForRate (ring, rate);
     }
     /** read() for a rate the table does not hold (yet): counts the rate towards tabulation and reads through the
         ring meanwhile. */
