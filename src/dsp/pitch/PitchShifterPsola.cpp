@@ -139,6 +139,7 @@ void PitchShifterPsola::pushMark (float position, float period, bool onset) noex
 {
     m_markHead = (m_markHead - 1) & 15;
     m_markPositions[(size_t) m_markHead] = position;
+    m_markMoved[(size_t) m_markHead] = m_markClock;
     m_markPeriods[(size_t) m_markHead] = period;
     m_markOnsets[(size_t) m_markHead] = onset;
     m_markCount = std::min (m_markCount + 1, 16);
@@ -373,63 +374,86 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 const float phaseStep = (M + (boundL - M) * fillStrength) / (2.0f * newestT);
                 const float repeatShift = std::min (1.0f, L / M);
                 float budget = 1.0f;
+                const float openFloor = -m_defaultPeriod;
                 for (int index = m_grainCount - 1; index >= 0; --index)
                 {
+                    // The grain's moving fields are kept in locals: the record written below would otherwise make
+                    // every one of them a reload.
                     auto& g = grain (index);
+                    const bool onset = g.onset;
                     const float T = g.period;
-                    g.floor = std::max (g.floor, g.p0 > limit ? limit : -m_defaultPeriod);
-                    const float lead = g.onset ? (float) std::min (g.age - g.onsetLength, 0) * M : 0.0f;
-                    auto& job = m_grainReads[(size_t) m_grainReadCount++];
-                    job.delay = std::max (1.0f, g.p1 - (g.readOffset + lead));
+                    const int age = g.age;
+                    float p1 = g.p1;
+                    float p2 = g.p2;
+                    float readOffset = g.readOffset;
+                    float phase = g.phase;
+                    const float floor = std::max (g.floor, g.p0 > limit ? limit : openFloor);
+
+                    // An onset grain plays its lead-in unshifted and holds its window until it has aged n samples.
+                    float lead = 0.0f;
+                    bool young = false;
+                    float h;
+                    if (onset)
+                    {
+                        lead = (float) std::min (age - g.onsetLength, 0) * M;
+                        young = age < g.onsetLength;
+                        h = std::max (phase, std::min (0.5f, (float) age / (float) g.onsetLength * 0.5f));
+                    }
+                    else
+                        h = std::max (phase, 0.0f);
+
+                    GrainRead job;
+                    job.delay = std::max (1.0f, p1 - (readOffset + lead));
                     job.rate = M;
-                    job.fade = smoothstep ((std::max (0.0f, g.p1 - g.floor) - g.readOffset) / (T / 4.0f));
-                    job.repeat = repeatEnabled && g.readOffset >= T;
+                    job.fade = smoothstep ((std::max (0.0f, p1 - floor) - readOffset) / (T / 4.0f));
+                    job.repeat = repeatEnabled && readOffset >= T;
                     if (job.repeat)
                     {
                         if (g.repeats == 0)
                         {
                             g.g2 = g.g1;
-                            g.p2 = g.p1 - T * repeatShift;
+                            p2 = p1 - T * repeatShift;
                             g.repeats = 1;
                         }
-                        job.secondDelay = std::max (1.0f, g.p2 - (lead + g.readOffset - T));
-                        job.secondFade = smoothstep ((std::max (0.0f, g.p2 - g.floor + T) - g.readOffset) / (T / 4.0f));
-                        job.blend = smootherstep ((g.readOffset - T) / T);
+                        job.secondDelay = std::max (1.0f, p2 - (lead + readOffset - T));
+                        job.secondFade = smoothstep ((std::max (0.0f, p2 - floor + T) - readOffset) / (T / 4.0f));
+                        job.blend = smootherstep ((readOffset - T) / T);
                         job.g1 = g.g1;
                         job.g2 = g.g2;
                     }
 
-                    const bool young = g.onset && g.age < g.onsetLength;
-                    const float h =
-                        std::max (g.phase,
-                                  g.onset ? std::min (0.5f, (float) g.age / (float) g.onsetLength * 0.5f) : 0.0f);
                     const float v = std::clamp (1.0f - std::abs (2.0f * h - 1.0f), 0.0f, 1.0f);
                     const float weight = std::min (smootherstep (v), budget);
                     job.weight = weight;
+                    m_grainReads[(size_t) m_grainReadCount++] = job;
 
-                    g.p1 += 1.0f;
-                    g.p2 += 1.0f;
+                    p1 += 1.0f;
+                    p2 += 1.0f;
                     if (! young)
-                        g.readOffset += M;
-                    if (repeatEnabled && g.readOffset >= 2.0f * T)
+                        readOffset += M;
+                    if (repeatEnabled && readOffset >= 2.0f * T)
                     {
-                        g.readOffset -= T;
+                        readOffset -= T;
                         g.g1 = g.g2;
                         if ((g.repeats & 1) != 0)
                             g.g2 = -g.g2;
-                        g.p2 = g.p1 - T * repeatShift;
+                        p2 = p1 - T * repeatShift;
                         ++g.repeats;
                     }
                     if (! young)
-                        g.phase += phaseStep;
+                        phase += phaseStep;
 
-                    g.finished = g.phase >= 1.0f;
-                    ++g.age;
-                    g.floor += 1.0f;
+                    g.p1 = p1;
+                    g.p2 = p2;
+                    g.readOffset = readOffset;
+                    g.phase = phase;
+                    g.finished = phase >= 1.0f;
+                    g.age = age + 1;
+                    g.floor = floor + 1.0f;
                     g.p0 += 1.0f;
 
                     const bool nextIsOnset = index > 0 && grain (index - 1).onset;
-                    if (g.onset || nextIsOnset)
+                    if (onset || nextIsOnset)
                     {
                         budget -= weight;
                         if (budget < 1.0e-4f)
@@ -447,8 +471,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
 
         // 11. Output (the grain sum once the run's reads are done); every mark moves one sample further back.
         m_grainReadEnd[(size_t) i] = summed ? m_grainReadCount : -1;
-        for (auto& position : m_markPositions)
-            position += 1.0f;
+        ++m_markClock;
         m_markPosition += 1.0f;
         m_sinceAnalysis = std::min (m_sinceAnalysis + 1, m_detectionInterval);
     }

@@ -9,6 +9,7 @@
 #include "dsp/pitch/PitchSincReader.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class ValueAdapter;
@@ -112,9 +113,12 @@ private:
     /** Sums the gathered grain reads of samples first..end - 1 of the block (n samples) into the band buffer. */
     void sumGrainReads (int first, int end, int n) noexcept;
     void pushMark (float position, float period, bool onset) noexcept;
-    Mark mark (int newestFirst) const noexcept
+    /** A mark, its position first moved on by the samples since it was last read. */
+    Mark mark (int newestFirst) noexcept
     {
         const auto slot = (size_t) ((m_markHead + newestFirst) & 15);
+        m_markPositions[slot] = PitchShifterMath::addOnes (m_markPositions[slot], m_markClock - m_markMoved[slot]);
+        m_markMoved[slot] = m_markClock;
         return { m_markPositions[slot], m_markPeriods[slot], m_markOnsets[slot] };
     }
     Grain& grain (int oldestFirst) noexcept { return m_grains[(size_t) ((m_grainHead + oldestFirst) & 127)]; }
@@ -151,8 +155,12 @@ private:
     PitchRatioRing m_formantRing;
     StereoPort m_detectorBlock;
 
-    // The mark queue by field, so that moving every position on is one vector add (unused slots move too).
-    alignas (16) std::array<float, 16> m_markPositions{};
+    // The mark queue by field. Mark positions move on one sample at a time; they are only read when a grain
+    // looks for its source, so each slot is brought up to date when read: m_markMoved holds the sample count
+    // (m_markClock) at which its position was last moved on.
+    std::array<float, 16> m_markPositions{};
+    std::array<std::uint64_t, 16> m_markMoved{};
+    std::uint64_t m_markClock = 0;
     std::array<float, 16> m_markPeriods{};
     std::array<bool, 16> m_markOnsets{};
     int m_markHead = 0;
