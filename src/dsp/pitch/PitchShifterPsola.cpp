@@ -405,7 +405,10 @@ void PitchShifterPsola::process (int numSamples) noexcept
                     GrainRead job;
                     job.delay = std::max (1.0f, p1 - (readOffset + lead));
                     job.rate = M;
-                    job.fade = smoothstep ((std::max (0.0f, p1 - floor) - readOffset) / (T / 4.0f));
+                    // Fully open once a quarter period from the floor: the division only where the fade is partial.
+                    const float fadeRoom = std::max (0.0f, p1 - floor) - readOffset;
+                    const float fadeLength = T / 4.0f;
+                    job.fade = fadeRoom >= fadeLength && fadeLength > 0.0f ? 1.0f : smoothstep (fadeRoom / fadeLength);
                     job.repeat = repeatEnabled && readOffset >= T;
                     if (job.repeat)
                     {

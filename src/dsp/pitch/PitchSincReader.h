@@ -46,11 +46,19 @@ public:
         return ring.taps == numTaps - 1 && rate == m_rate && m_rateCut == m_cut && ring.gain == m_gain;
     }
     static constexpr float minimumTabulatedDelay = (float) ((numTaps - 1) / 2 + 2);
-    /** read() where holdsTableForRate holds and the delay is at least minimumTabulatedDelay. */
+    /** read() where holdsTableForRate holds and the delay is at least minimumTabulatedDelay, for a delay that is a
+        float. The position is found in float and integer steps: with d = the whole samples of the delay and f the
+        rest (both exact), the read lies at writePosition - offset - d - 1 plus 1 - f (or at - d when f is 0), and
+        1 - f is exact in float for delays of at least 8 (f is then a multiple of 2^-20), so this is the fraction
+        that the double arithmetic of read() rounds to float. */
     PITCH_SINC_READER_INLINE RingBuffer::Stereo
-    readFromTable (const RingBuffer& ring, int offset, double delay) const noexcept
+    readFromTable (const RingBuffer& ring, int offset, float delay) const noexcept
     {
-        return readTabulated<true> (ring, offset, delay);
+        const int whole = (int) delay;
+        const float rest = delay - (float) whole;
+        const bool between = rest > 0.0f;
+        return readTabulatedAt<true> (
+            ring, ring.writePosition - offset - whole - (between ? 1 : 0), between ? 1.0f - rest : 0.0f);
     }
 
     /** count reads of the left channel at delays latest - i / divisor (i = 0..count - 1), each as read() would
@@ -75,6 +83,10 @@ private:
     template <bool stereo>
     PITCH_SINC_READER_INLINE RingBuffer::Stereo
     readTabulated (const RingBuffer& ring, int offset, double delay) const noexcept;
+    /** The tabulated read at ring index `whole` (any integer, wrapped by the ring's mask) plus `fraction`. */
+    template <bool stereo>
+    PITCH_SINC_READER_INLINE RingBuffer::Stereo
+    readTabulatedAt (const RingBuffer& ring, int whole, float fraction) const noexcept;
 
     std::vector<float> m_table;
     float m_cut = -1.0f;
@@ -146,18 +158,24 @@ PITCH_SINC_READER_INLINE RingBuffer::Stereo dot16 (const float* row0, float t, c
 } // namespace PitchSincReaderDetail
 
 template <bool stereo>
-PITCH_SINC_READER_INLINE RingBuffer::Stereo PitchSincReader::readTabulated (const RingBuffer& ring, int offset, double delay) const noexcept
+PITCH_SINC_READER_INLINE RingBuffer::Stereo
+PitchSincReader::readTabulated (const RingBuffer& ring, int offset, double delay) const noexcept
 {
-    constexpr int half = (numTaps - 1) / 2;
     // RingBuffer::positionOf, inlined.
-    const int size = ring.getSize();
-    const int mask = ring.getMask();
     double where = (double) (ring.writePosition - offset) - delay;
     while (where < 0.0)
-        where += (double) size;
+        where += (double) ring.getSize();
     const auto whole = (int) where;
-    const auto fraction = (float) (where - (double) whole);
+    return readTabulatedAt<stereo> (ring, whole, (float) (where - (double) whole));
+}
 
+template <bool stereo>
+PITCH_SINC_READER_INLINE RingBuffer::Stereo
+PitchSincReader::readTabulatedAt (const RingBuffer& ring, int whole, float fraction) const noexcept
+{
+    constexpr int half = (numTaps - 1) / 2;
+    const int size = ring.getSize();
+    const int mask = ring.getMask();
     const float p = fraction * (float) numPhases;
     const int j = std::min ((int) p, numPhases - 1);
     const float t = p - (float) j;
