@@ -104,9 +104,9 @@ private:
         float blend = 0.0f;
     };
 
-    /** Grain reads are gathered over a run of samples and then done together: the grain bookkeeping never depends on
-        what is read, and a loop of nothing but reads keeps the processor's pipelines full. At most 128 grains sound
-        in a sample, so a run ends once fewer than 128 slots remain. */
+    /** Grain reads are gathered over a run of samples and then made together: the grain bookkeeping never depends
+        on what is read, so the reads go into a loop of their own, which checks the sinc table once per rate. At
+        most 128 grains sound in a sample, so a run ends once fewer than 128 slots remain. */
     static constexpr int grainReadCapacity = 1024;
 
     void updateDelays (int lookAhead) noexcept;
