@@ -107,7 +107,7 @@ private:
     /** Grain reads are gathered over a run of samples and then made together: the grain bookkeeping never depends
         on what is read, so the reads go into a loop of their own, which checks the sinc table once per rate. At
         most 128 grains sound in a sample, so a run ends once fewer than 128 slots remain. */
-    static constexpr int grainReadCapacity = 1024;
+    static constexpr int grainReadCapacity = 256;
 
     void updateDelays (int lookAhead) noexcept;
     /** Sums the gathered grain reads of samples first..end - 1 of the block (n samples) into the band buffer. */
