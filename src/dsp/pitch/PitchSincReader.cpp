@@ -73,15 +73,36 @@ void PitchSincReader::readLeft (
     // With a positive divisor the delays fall as i grows. Once the table holds this rate, the reads take it until
     // the delay comes too close to the write position; the rest go through the ring's read, which changes nothing
     // here, so the table check is made once.
+    // The reads are located a batch at a time before any is made, so that the products of one read overlap the
+    // position arithmetic of the next instead of waiting for it.
     if (divisor > 0.0 && holdsTableForRate (ring, rate))
     {
+        constexpr int batch = 32;
+        TablePosition positions[batch];
+        const int start = ring.writePosition - offset;
         int i = 0;
-        for (; i < count; ++i)
+        bool near = false;
+        while (i < count && ! near)
         {
-            const double delay = latest - i / divisor;
-            if (delay < (double) minimumTabulatedDelay)
-                break;
-            out[i] = readTabulated<false> (ring, offset, delay).left;
+            int located = 0;
+            for (; located < batch && i + located < count; ++located)
+            {
+                const double delay = latest - (i + located) / divisor;
+                if (delay < (double) minimumTabulatedDelay)
+                {
+                    near = true;
+                    break;
+                }
+                // RingBuffer::positionOf, inlined.
+                double where = (double) start - delay;
+                while (where < 0.0)
+                    where += (double) ring.getSize();
+                const auto whole = (int) where;
+                positions[located] = locate (ring, whole, (float) (where - (double) whole));
+            }
+            for (int q = 0; q < located; ++q)
+                out[i + q] = readLocated<false> (ring, positions[q]).left;
+            i += located;
         }
         for (; i < count; ++i)
             out[i] = readUntabulated (ring, offset, latest - i / divisor, rate).left;

@@ -87,6 +87,18 @@ private:
     template <bool stereo>
     PITCH_SINC_READER_INLINE RingBuffer::Stereo
     readTabulatedAt (const RingBuffer& ring, int whole, float fraction) const noexcept;
+    /** Where a tabulated read takes its weights and samples: the table row below the fraction, the position between
+        that row and the next, and the ring index of the first tap (before wrapping). */
+    struct TablePosition
+    {
+        const float* row;
+        float t;
+        int base;
+    };
+    PITCH_SINC_READER_INLINE TablePosition locate (const RingBuffer& ring, int whole, float fraction) const noexcept;
+    template <bool stereo>
+    PITCH_SINC_READER_INLINE RingBuffer::Stereo
+    readLocated (const RingBuffer& ring, const TablePosition& position) const noexcept;
 
     std::vector<float> m_table;
     float m_cut = -1.0f;
@@ -173,14 +185,27 @@ template <bool stereo>
 PITCH_SINC_READER_INLINE RingBuffer::Stereo
 PitchSincReader::readTabulatedAt (const RingBuffer& ring, int whole, float fraction) const noexcept
 {
+    return readLocated<stereo> (ring, locate (ring, whole, fraction));
+}
+
+PITCH_SINC_READER_INLINE PitchSincReader::TablePosition
+PitchSincReader::locate (const RingBuffer& ring, int whole, float fraction) const noexcept
+{
     constexpr int half = (numTaps - 1) / 2;
-    const int size = ring.getSize();
-    const int mask = ring.getMask();
     const float p = fraction * (float) numPhases;
     const int j = std::min ((int) p, numPhases - 1);
-    const float t = p - (float) j;
-    const float* row0 = m_table.data() + (size_t) (j * numTaps);
-    const int base = (whole & mask) - half;
+    return { m_table.data() + (size_t) (j * numTaps), p - (float) j, (whole & ring.getMask()) - half };
+}
+
+template <bool stereo>
+PITCH_SINC_READER_INLINE RingBuffer::Stereo
+PitchSincReader::readLocated (const RingBuffer& ring, const TablePosition& position) const noexcept
+{
+    const int size = ring.getSize();
+    const int mask = ring.getMask();
+    const float* row0 = position.row;
+    const float t = position.t;
+    const int base = position.base;
     const float* left = ring.getLeft();
     const float* right = stereo ? ring.getRight() : nullptr;
 
