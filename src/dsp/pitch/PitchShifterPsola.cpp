@@ -225,7 +225,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
         const int k = n - i;
         if (m_grainReadCount > grainReadCapacity - 128)
         {
-            sumGrainReads (runStart, i, n);
+            sumGrainReads (runStart, i);
             runStart = i;
             m_grainReadCount = 0;
         }
@@ -403,6 +403,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
                         h = std::max (phase, 0.0f);
 
                     GrainRead job;
+                    job.offset = k;
                     job.delay = std::max (1.0f, p1 - (readOffset + lead));
                     job.rate = M;
                     // Fully open once a quarter period from the floor: the division only where the fade is partial.
@@ -478,15 +479,60 @@ void PitchShifterPsola::process (int numSamples) noexcept
         m_markPosition += 1.0f;
         m_sinceAnalysis = std::min (m_sinceAnalysis + 1, m_detectionInterval);
     }
-    sumGrainReads (runStart, n, n);
+    sumGrainReads (runStart, n);
 }
 
-void PitchShifterPsola::sumGrainReads (int first, int end, int n) noexcept
+void PitchShifterPsola::makeGrainReads() noexcept
 {
     using PitchShifterPsolaDetail::readGrain;
     const RingBuffer& input = *m_input;
     // A rate above 1 that the sinc reader's table holds, or -1.
     float tableRate = -1.0f;
+    const auto fromTable = [&tableRate] (const GrainRead& job, float delay) noexcept
+    { return job.rate == tableRate && delay >= PitchSincReader::minimumTabulatedDelay; };
+
+    // Reads from the table are located a batch at a time before they are made, so that the products of one overlap
+    // the position arithmetic of the next. Only a read outside the table can change the table, so the located reads
+    // are made before any such read.
+    constexpr int batch = 32;
+    PitchSincReader::TablePosition positions[batch];
+    RingBuffer::Stereo* targets[batch];
+    int index = 0;
+    while (index < m_grainReadCount)
+    {
+        int located = 0;
+        while (index < m_grainReadCount && located <= batch - 2)
+        {
+            const auto& job = m_grainReads[(size_t) index];
+            if (! fromTable (job, job.delay) || (job.repeat && ! fromTable (job, job.secondDelay)))
+                break;
+            positions[located] = m_reader.locateFromTable (input, job.offset, job.delay);
+            targets[located++] = &m_firstReads[(size_t) index];
+            if (job.repeat)
+            {
+                positions[located] = m_reader.locateFromTable (input, job.offset, job.secondDelay);
+                targets[located++] = &m_secondReads[(size_t) index];
+            }
+            ++index;
+        }
+        for (int q = 0; q < located; ++q)
+            *targets[q] = m_reader.readLocated<true> (input, positions[q]);
+        if (located > batch - 2 || index == m_grainReadCount)
+            continue;
+
+        // A read outside the table (or at a new rate), made in its place.
+        const auto& job = m_grainReads[(size_t) index];
+        m_firstReads[(size_t) index] = readGrain (m_reader, input, job.offset, job.delay, job.rate, tableRate);
+        if (job.repeat)
+            m_secondReads[(size_t) index] =
+                readGrain (m_reader, input, job.offset, job.secondDelay, job.rate, tableRate);
+        ++index;
+    }
+}
+
+void PitchShifterPsola::sumGrainReads (int first, int end) noexcept
+{
+    makeGrainReads();
     float* left = m_band.getChannel (0);
     float* right = m_band.getChannel (1);
     int index = 0;
@@ -495,17 +541,16 @@ void PitchShifterPsola::sumGrainReads (int first, int end, int n) noexcept
         const int stop = m_grainReadEnd[(size_t) i];
         if (stop < 0)
             continue;
-        const int k = n - i;
         RingBuffer::Stereo out;
         for (; index < stop; ++index)
         {
             const auto& job = m_grainReads[(size_t) index];
-            const auto sample = readGrain (m_reader, input, k, job.delay, job.rate, tableRate);
+            const auto& sample = m_firstReads[(size_t) index];
             RingBuffer::Stereo s{ job.fade * sample.left, job.fade * sample.right };
             if (job.repeat)
             {
                 // The fill-gaps repeat: the second read blended in over the grain's second period.
-                const auto second = readGrain (m_reader, input, k, job.secondDelay, job.rate, tableRate);
+                const auto& second = m_secondReads[(size_t) index];
                 s.left = job.g1 * s.left;
                 s.right = job.g1 * s.right;
                 s.left += job.blend * (job.g2 * job.secondFade * second.left - s.left);

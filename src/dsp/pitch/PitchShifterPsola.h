@@ -93,6 +93,8 @@ private:
         the second read) with the gains and fades that scale it, and the grain's window weight. */
     struct GrainRead
     {
+        /** k, the samples of the block left counting the one this read belongs to. */
+        int offset = 0;
         float delay = 0.0f;
         float fade = 0.0f;
         float weight = 0.0f;
@@ -110,8 +112,10 @@ private:
     static constexpr int grainReadCapacity = 256;
 
     void updateDelays (int lookAhead) noexcept;
-    /** Sums the gathered grain reads of samples first..end - 1 of the block (n samples) into the band buffer. */
-    void sumGrainReads (int first, int end, int n) noexcept;
+    /** Makes the gathered grain reads and sums them into samples first..end - 1 of the band buffer. */
+    void sumGrainReads (int first, int end) noexcept;
+    /** Makes the gathered grain reads, in their order, into m_firstReads and m_secondReads. */
+    void makeGrainReads() noexcept;
     void pushMark (float position, float period, bool onset) noexcept;
     /** A mark, its position first moved on by the samples since it was last read. */
     Mark mark (int newestFirst) noexcept
@@ -170,6 +174,9 @@ private:
     int m_grainCount = 0;
     PitchPendingOnsets m_pending;
     std::array<GrainRead, grainReadCapacity> m_grainReads{};
+    /** The samples the gathered reads gave (the second read of a repeating grain in m_secondReads). */
+    std::array<RingBuffer::Stereo, grainReadCapacity> m_firstReads{};
+    std::array<RingBuffer::Stereo, grainReadCapacity> m_secondReads{};
     int m_grainReadCount = 0;
     /** Per sample of the block: the end of its grain reads in m_grainReads, or -1 when the sample was written
         directly (neutral pass-through). */

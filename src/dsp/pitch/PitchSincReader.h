@@ -54,11 +54,29 @@ public:
     PITCH_SINC_READER_INLINE RingBuffer::Stereo
     readFromTable (const RingBuffer& ring, int offset, float delay) const noexcept
     {
+        return readLocated<true> (ring, locateFromTable (ring, offset, delay));
+    }
+
+    /** Where a tabulated read takes its weights and samples: the table row below the fraction, the position between
+        that row and the next, and the ring index of the first tap (before wrapping). */
+    struct TablePosition
+    {
+        const float* row;
+        float t;
+        int base;
+    };
+    PITCH_SINC_READER_INLINE TablePosition locate (const RingBuffer& ring, int whole, float fraction) const noexcept;
+    template <bool stereo>
+    PITCH_SINC_READER_INLINE RingBuffer::Stereo
+    readLocated (const RingBuffer& ring, const TablePosition& position) const noexcept;
+    /** Where readFromTable reads for a float delay (the same conditions), for a caller that locates several reads
+        before making them with readLocated. */
+    PITCH_SINC_READER_INLINE TablePosition locateFromTable (const RingBuffer& ring, int offset, float delay) const noexcept
+    {
         const int whole = (int) delay;
         const float rest = delay - (float) whole;
         const bool between = rest > 0.0f;
-        return readTabulatedAt<true> (
-            ring, ring.writePosition - offset - whole - (between ? 1 : 0), between ? 1.0f - rest : 0.0f);
+        return locate (ring, ring.writePosition - offset - whole - (between ? 1 : 0), between ? 1.0f - rest : 0.0f);
     }
 
     /** count reads of the left channel at delays latest - i / divisor (i = 0..count - 1), each as read() would
@@ -87,18 +105,6 @@ private:
     template <bool stereo>
     PITCH_SINC_READER_INLINE RingBuffer::Stereo
     readTabulatedAt (const RingBuffer& ring, int whole, float fraction) const noexcept;
-    /** Where a tabulated read takes its weights and samples: the table row below the fraction, the position between
-        that row and the next, and the ring index of the first tap (before wrapping). */
-    struct TablePosition
-    {
-        const float* row;
-        float t;
-        int base;
-    };
-    PITCH_SINC_READER_INLINE TablePosition locate (const RingBuffer& ring, int whole, float fraction) const noexcept;
-    template <bool stereo>
-    PITCH_SINC_READER_INLINE RingBuffer::Stereo
-    readLocated (const RingBuffer& ring, const TablePosition& position) const noexcept;
 
     std::vector<float> m_table;
     float m_cut = -1.0f;
