@@ -402,7 +402,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
                     else
                         h = std::max (phase, 0.0f);
 
-                    GrainRead job;
+                    auto& job = m_grainReads[(size_t) m_grainReadCount++];
                     job.offset = k;
                     job.delay = std::max (1.0f, p1 - (readOffset + lead));
                     job.rate = M;
@@ -429,7 +429,6 @@ void PitchShifterPsola::process (int numSamples) noexcept
                     const float v = std::clamp (1.0f - std::abs (2.0f * h - 1.0f), 0.0f, 1.0f);
                     const float weight = std::min (smootherstep (v), budget);
                     job.weight = weight;
-                    m_grainReads[(size_t) m_grainReadCount++] = job;
 
                     p1 += 1.0f;
                     p2 += 1.0f;

@@ -103,8 +103,20 @@ public:
 
     void write (const MonoPort& ratios, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            m_values[(size_t) ((m_write + i) & m_mask)] = ratios.isVarying() ? ratios[i] : ratios[0];
+        // In at most two stretches, split where the ring wraps.
+        const float* source = ratios.getChannel (0);
+        const bool varying = ratios.isVarying();
+        for (int done = 0; done < numSamples;)
+        {
+            const int at = (m_write + done) & m_mask;
+            const int count = std::min (numSamples - done, m_mask + 1 - at);
+            float* target = m_values.data() + at;
+            if (varying)
+                std::copy (source + done, source + done + count, target);
+            else
+                std::fill (target, target + count, source[0]);
+            done += count;
+        }
         m_write = (m_write + numSamples) & m_mask;
     }
 
