@@ -85,6 +85,44 @@ void PitchSincReader::readLeft (
         while (i < count && ! near)
         {
             int located = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+            // Two reads at a time, the same operations in vector lanes, while both keep their taps behind the write
+            // position and wrap around the ring at most once; the scalar loop below takes over otherwise.
+            {
+                constexpr int half = (numTaps - 1) / 2;
+                const __m128d zero = _mm_setzero_pd();
+                const __m128d lowest = _mm_set1_pd ((double) minimumTabulatedDelay);
+                const __m128d size = _mm_set1_pd ((double) ring.getSize());
+                const __m128i last = _mm_set1_epi32 (numPhases - 1);
+                for (; located + 1 < batch && i + located + 1 < count; located += 2)
+                {
+                    const int first = i + located;
+                    const __m128d index = _mm_set_pd ((double) (first + 1), (double) first);
+                    const __m128d delay = _mm_sub_pd (_mm_set1_pd (latest), _mm_div_pd (index, _mm_set1_pd (divisor)));
+                    __m128d where = _mm_sub_pd (_mm_set1_pd ((double) start), delay);
+                    where = _mm_add_pd (where, _mm_and_pd (_mm_cmplt_pd (where, zero), size));
+                    if (_mm_movemask_pd (_mm_or_pd (_mm_cmplt_pd (delay, lowest), _mm_cmplt_pd (where, zero))) != 0)
+                        break;
+                    const __m128i whole = _mm_cvttpd_epi32 (where);
+                    const __m128 fraction = _mm_cvtpd_ps (_mm_sub_pd (where, _mm_cvtepi32_pd (whole)));
+                    const __m128 p = _mm_mul_ps (fraction, _mm_set1_ps ((float) numPhases));
+                    __m128i j = _mm_cvttps_epi32 (p);
+                    const __m128i over = _mm_cmpgt_epi32 (j, last);
+                    j = _mm_or_si128 (_mm_andnot_si128 (over, j), _mm_and_si128 (over, last));
+                    const __m128 t = _mm_sub_ps (p, _mm_cvtepi32_ps (j));
+                    const __m128i base =
+                        _mm_sub_epi32 (_mm_and_si128 (whole, _mm_set1_epi32 (ring.getMask())), _mm_set1_epi32 (half));
+                    alignas (16) int rows[4];
+                    alignas (16) int bases[4];
+                    alignas (16) float ts[4];
+                    _mm_store_si128 ((__m128i*) rows, j);
+                    _mm_store_si128 ((__m128i*) bases, base);
+                    _mm_store_ps (ts, t);
+                    positions[located] = { m_table.data() + (size_t) (rows[0] * numTaps), ts[0], bases[0] };
+                    positions[located + 1] = { m_table.data() + (size_t) (rows[1] * numTaps), ts[1], bases[1] };
+                }
+            }
+#endif
             for (; located < batch && i + located < count; ++located)
             {
                 const double delay = latest - (i + located) / divisor;
