@@ -15,6 +15,28 @@ float snapRatio (float ratio) noexcept
 {
     return PitchShifterMath::snapRatio (ratio, 1.0e-4f);
 }
+
+/** A grain's read of the input history at a formant rate: band-limited sinc above 1, cubic below, the whole sample
+    at 1. tableRate is a rate above 1 that the sinc reader's table is known to hold (else -1): the table is checked
+    once per rate, since only a read outside the table can change what it holds. Inlined into the grain sum. */
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline RingBuffer::Stereo readGrain (
+    PitchSincReader& reader, const RingBuffer& input, int k, float delay, float rate, float& tableRate) noexcept
+{
+    if (rate == tableRate && delay >= PitchSincReader::minimumTabulatedDelay)
+        return reader.readFromTable (input, k, delay);
+    if (rate > 1.0f)
+    {
+        const auto sample = reader.read (input, k, delay, rate);
+        tableRate = reader.holdsTableForRate (input, rate) ? rate : -1.0f;
+        return sample;
+    }
+    if (rate < 1.0f)
+        return input.readCubic (k, delay);
+    return input.readDirect (k, std::trunc (delay));
+}
 } // namespace PitchShifterPsolaDetail
 
 PitchShifterPsola::PitchShifterPsola (const AudioNode* parent, const Inputs& inputs, double sampleRate)
@@ -117,6 +139,7 @@ void PitchShifterPsola::pushMark (float position, float period, bool onset) noex
 {
     m_markHead = (m_markHead - 1) & 15;
     m_markPositions[(size_t) m_markHead] = position;
+    m_markMoved[(size_t) m_markHead] = m_markClock;
     m_markPeriods[(size_t) m_markHead] = period;
     m_markOnsets[(size_t) m_markHead] = onset;
     m_markCount = std::min (m_markCount + 1, 16);
@@ -146,15 +169,6 @@ void PitchShifterPsola::dropOldestGrains (int count) noexcept
     count = std::min (count, m_grainCount);
     m_grainHead = (m_grainHead + count) & 127;
     m_grainCount -= count;
-}
-
-RingBuffer::Stereo PitchShifterPsola::read (int k, float delay, float rate) noexcept
-{
-    if (rate > 1.0f)
-        return m_reader.read (*m_input, k, delay, rate);
-    if (rate < 1.0f)
-        return m_input->readCubic (k, delay);
-    return m_input->readDirect (k, std::trunc (delay));
 }
 
 void PitchShifterPsola::process (int numSamples) noexcept
@@ -204,9 +218,17 @@ void PitchShifterPsola::process (int numSamples) noexcept
 
     float* left = m_band.getChannel (0);
     float* right = m_band.getChannel (1);
+    m_grainReadCount = 0;
+    int runStart = 0;
     for (int i = 0; i < n; ++i)
     {
         const int k = n - i;
+        if (m_grainReadCount > grainReadCapacity - 128)
+        {
+            sumGrainReads (runStart, i);
+            runStart = i;
+            m_grainReadCount = 0;
+        }
 
         // 1. Ratios of the sample being played.
         const float L = snapRatio (m_pitchRing.back (k + R));
@@ -271,7 +293,6 @@ void PitchShifterPsola::process (int numSamples) noexcept
         m_pending.age();
         m_toNextMark -= 1.0f;
 
-        RingBuffer::Stereo out;
         bool summed = true;
 
         // 7. Neutral pass-through.
@@ -285,7 +306,9 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 if (newest.onset && newest.age >= newest.onsetLength)
                 {
                     dropOldestGrains (m_grainCount - 1);
-                    out = m_input->readDirect (k, (double) R);
+                    const auto out = m_input->readDirect (k, (double) R);
+                    left[i] = out.left;
+                    right[i] = out.right;
                     summed = false;
                 }
             }
@@ -351,66 +374,89 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 const float phaseStep = (M + (boundL - M) * fillStrength) / (2.0f * newestT);
                 const float repeatShift = std::min (1.0f, L / M);
                 float budget = 1.0f;
+                const float openFloor = -m_defaultPeriod;
                 for (int index = m_grainCount - 1; index >= 0; --index)
                 {
+                    // The grain's moving fields are kept in locals: the record written below would otherwise make
+                    // every one of them a reload.
                     auto& g = grain (index);
+                    const bool onset = g.onset;
                     const float T = g.period;
-                    g.floor = std::max (g.floor, g.p0 > limit ? limit : -m_defaultPeriod);
-                    const float lead = g.onset ? (float) std::min (g.age - g.onsetLength, 0) * M : 0.0f;
-                    auto sample = read (k, std::max (1.0f, g.p1 - (g.readOffset + lead)), M);
-                    const float fade = smoothstep ((std::max (0.0f, g.p1 - g.floor) - g.readOffset) / (T / 4.0f));
-                    RingBuffer::Stereo s{ fade * sample.left, fade * sample.right };
+                    const int age = g.age;
+                    float p1 = g.p1;
+                    float p2 = g.p2;
+                    float readOffset = g.readOffset;
+                    float phase = g.phase;
+                    const float floor = std::max (g.floor, g.p0 > limit ? limit : openFloor);
 
-                    if (repeatEnabled && g.readOffset >= T)
+                    // An onset grain plays its lead-in unshifted and holds its window until it has aged n samples.
+                    float lead = 0.0f;
+                    bool young = false;
+                    float h;
+                    if (onset)
+                    {
+                        lead = (float) std::min (age - g.onsetLength, 0) * M;
+                        young = age < g.onsetLength;
+                        h = std::max (phase, std::min (0.5f, (float) age / (float) g.onsetLength * 0.5f));
+                    }
+                    else
+                        h = std::max (phase, 0.0f);
+
+                    auto& job = m_grainReads[(size_t) m_grainReadCount++];
+                    job.offset = k;
+                    job.delay = std::max (1.0f, p1 - (readOffset + lead));
+                    job.rate = M;
+                    // Fully open once a quarter period from the floor: the division only where the fade is partial.
+                    const float fadeRoom = std::max (0.0f, p1 - floor) - readOffset;
+                    const float fadeLength = T / 4.0f;
+                    job.fade = fadeRoom >= fadeLength && fadeLength > 0.0f ? 1.0f : smoothstep (fadeRoom / fadeLength);
+                    job.repeat = repeatEnabled && readOffset >= T;
+                    if (job.repeat)
                     {
                         if (g.repeats == 0)
                         {
                             g.g2 = g.g1;
-                            g.p2 = g.p1 - T * repeatShift;
+                            p2 = p1 - T * repeatShift;
                             g.repeats = 1;
                         }
-                        const auto second = read (k, std::max (1.0f, g.p2 - (lead + g.readOffset - T)), M);
-                        const float secondFade =
-                            smoothstep ((std::max (0.0f, g.p2 - g.floor + T) - g.readOffset) / (T / 4.0f));
-                        const float x = smootherstep ((g.readOffset - T) / T);
-                        s.left = g.g1 * s.left;
-                        s.right = g.g1 * s.right;
-                        s.left += x * (g.g2 * secondFade * second.left - s.left);
-                        s.right += x * (g.g2 * secondFade * second.right - s.right);
+                        job.secondDelay = std::max (1.0f, p2 - (lead + readOffset - T));
+                        job.secondFade = smoothstep ((std::max (0.0f, p2 - floor + T) - readOffset) / (T / 4.0f));
+                        job.blend = smootherstep ((readOffset - T) / T);
+                        job.g1 = g.g1;
+                        job.g2 = g.g2;
                     }
 
-                    const bool young = g.onset && g.age < g.onsetLength;
-                    const float h =
-                        std::max (g.phase,
-                                  g.onset ? std::min (0.5f, (float) g.age / (float) g.onsetLength * 0.5f) : 0.0f);
                     const float v = std::clamp (1.0f - std::abs (2.0f * h - 1.0f), 0.0f, 1.0f);
                     const float weight = std::min (smootherstep (v), budget);
+                    job.weight = weight;
 
-                    g.p1 += 1.0f;
-                    g.p2 += 1.0f;
+                    p1 += 1.0f;
+                    p2 += 1.0f;
                     if (! young)
-                        g.readOffset += M;
-                    if (repeatEnabled && g.readOffset >= 2.0f * T)
+                        readOffset += M;
+                    if (repeatEnabled && readOffset >= 2.0f * T)
                     {
-                        g.readOffset -= T;
+                        readOffset -= T;
                         g.g1 = g.g2;
                         if ((g.repeats & 1) != 0)
                             g.g2 = -g.g2;
-                        g.p2 = g.p1 - T * repeatShift;
+                        p2 = p1 - T * repeatShift;
                         ++g.repeats;
                     }
                     if (! young)
-                        g.phase += phaseStep;
+                        phase += phaseStep;
 
-                    out.left += weight * s.left;
-                    out.right += weight * s.right;
-                    g.finished = g.phase >= 1.0f;
-                    ++g.age;
-                    g.floor += 1.0f;
+                    g.p1 = p1;
+                    g.p2 = p2;
+                    g.readOffset = readOffset;
+                    g.phase = phase;
+                    g.finished = phase >= 1.0f;
+                    g.age = age + 1;
+                    g.floor = floor + 1.0f;
                     g.p0 += 1.0f;
 
                     const bool nextIsOnset = index > 0 && grain (index - 1).onset;
-                    if (g.onset || nextIsOnset)
+                    if (onset || nextIsOnset)
                     {
                         budget -= weight;
                         if (budget < 1.0e-4f)
@@ -426,12 +472,93 @@ void PitchShifterPsola::process (int numSamples) noexcept
             }
         }
 
-        // 11. Output; every mark moves one sample further back.
-        left[i] = out.left;
-        right[i] = out.right;
-        for (auto& position : m_markPositions)
-            position += 1.0f;
+        // 11. Output (the grain sum once the run's reads are done); every mark moves one sample further back.
+        m_grainReadEnd[(size_t) i] = summed ? m_grainReadCount : -1;
+        ++m_markClock;
         m_markPosition += 1.0f;
         m_sinceAnalysis = std::min (m_sinceAnalysis + 1, m_detectionInterval);
+    }
+    sumGrainReads (runStart, n);
+}
+
+void PitchShifterPsola::makeGrainReads() noexcept
+{
+    using PitchShifterPsolaDetail::readGrain;
+    const RingBuffer& input = *m_input;
+    // A rate above 1 that the sinc reader's table holds, or -1.
+    float tableRate = -1.0f;
+    const auto fromTable = [&tableRate] (const GrainRead& job, float delay) noexcept
+    { return job.rate == tableRate && delay >= PitchSincReader::minimumTabulatedDelay; };
+
+    // Reads from the table are located a batch at a time before they are made, so that the products of one overlap
+    // the position arithmetic of the next. Only a read outside the table can change the table, so the located reads
+    // are made before any such read.
+    constexpr int batch = 32;
+    PitchSincReader::TablePosition positions[batch];
+    RingBuffer::Stereo* targets[batch];
+    int index = 0;
+    while (index < m_grainReadCount)
+    {
+        int located = 0;
+        while (index < m_grainReadCount && located <= batch - 2)
+        {
+            const auto& job = m_grainReads[(size_t) index];
+            if (! fromTable (job, job.delay) || (job.repeat && ! fromTable (job, job.secondDelay)))
+                break;
+            positions[located] = m_reader.locateFromTable (input, job.offset, job.delay);
+            targets[located++] = &m_firstReads[(size_t) index];
+            if (job.repeat)
+            {
+                positions[located] = m_reader.locateFromTable (input, job.offset, job.secondDelay);
+                targets[located++] = &m_secondReads[(size_t) index];
+            }
+            ++index;
+        }
+        for (int q = 0; q < located; ++q)
+            *targets[q] = m_reader.readLocated<true> (input, positions[q]);
+        if (located > batch - 2 || index == m_grainReadCount)
+            continue;
+
+        // A read outside the table (or at a new rate), made in its place.
+        const auto& job = m_grainReads[(size_t) index];
+        m_firstReads[(size_t) index] = readGrain (m_reader, input, job.offset, job.delay, job.rate, tableRate);
+        if (job.repeat)
+            m_secondReads[(size_t) index] =
+                readGrain (m_reader, input, job.offset, job.secondDelay, job.rate, tableRate);
+        ++index;
+    }
+}
+
+void PitchShifterPsola::sumGrainReads (int first, int end) noexcept
+{
+    makeGrainReads();
+    float* left = m_band.getChannel (0);
+    float* right = m_band.getChannel (1);
+    int index = 0;
+    for (int i = first; i < end; ++i)
+    {
+        const int stop = m_grainReadEnd[(size_t) i];
+        if (stop < 0)
+            continue;
+        RingBuffer::Stereo out;
+        for (; index < stop; ++index)
+        {
+            const auto& job = m_grainReads[(size_t) index];
+            const auto& sample = m_firstReads[(size_t) index];
+            RingBuffer::Stereo s{ job.fade * sample.left, job.fade * sample.right };
+            if (job.repeat)
+            {
+                // The fill-gaps repeat: the second read blended in over the grain's second period.
+                const auto& second = m_secondReads[(size_t) index];
+                s.left = job.g1 * s.left;
+                s.right = job.g1 * s.right;
+                s.left += job.blend * (job.g2 * job.secondFade * second.left - s.left);
+                s.right += job.blend * (job.g2 * job.secondFade * second.right - s.right);
+            }
+            out.left += job.weight * s.left;
+            out.right += job.weight * s.right;
+        }
+        left[i] = out.left;
+        right[i] = out.right;
     }
 }

@@ -9,6 +9,7 @@
 #include "dsp/pitch/PitchSincReader.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class ValueAdapter;
@@ -88,18 +89,46 @@ private:
         bool finished = false;
     };
 
+    /** One grain's part of an output sample, as the grain sum computes it: the read (and, while the grain repeats,
+        the second read) with the gains and fades that scale it, and the grain's window weight. */
+    struct GrainRead
+    {
+        /** k, the samples of the block left counting the one this read belongs to. */
+        int offset = 0;
+        float delay = 0.0f;
+        float fade = 0.0f;
+        float weight = 0.0f;
+        float rate = 1.0f;
+        bool repeat = false;
+        float secondDelay = 0.0f;
+        float secondFade = 0.0f;
+        float g1 = 1.0f, g2 = 1.0f;
+        float blend = 0.0f;
+    };
+
+    /** Grain reads are gathered over a run of samples and then made together: the grain bookkeeping never depends
+        on what is read, so the reads go into a loop of their own, which checks the sinc table once per rate. At
+        most 128 grains sound in a sample, so a run ends once fewer than 128 slots remain. */
+    static constexpr int grainReadCapacity = 256;
+
     void updateDelays (int lookAhead) noexcept;
+    /** Makes the gathered grain reads and sums them into samples first..end - 1 of the band buffer. */
+    void sumGrainReads (int first, int end) noexcept;
+    /** Makes the gathered grain reads, in their order, into m_firstReads and m_secondReads. */
+    void makeGrainReads() noexcept;
     void pushMark (float position, float period, bool onset) noexcept;
-    Mark mark (int newestFirst) const noexcept
+    /** A mark, its position first moved on by the samples since it was last read. */
+    Mark mark (int newestFirst) noexcept
     {
         const auto slot = (size_t) ((m_markHead + newestFirst) & 15);
+        m_markPositions[slot] = PitchShifterMath::addOnes (m_markPositions[slot], m_markClock - m_markMoved[slot]);
+        m_markMoved[slot] = m_markClock;
         return { m_markPositions[slot], m_markPeriods[slot], m_markOnsets[slot] };
     }
     Grain& grain (int oldestFirst) noexcept { return m_grains[(size_t) ((m_grainHead + oldestFirst) & 127)]; }
     void appendGrain (const Grain& grain) noexcept;
     void appendOnsetGrain (float position, float period) noexcept;
     void dropOldestGrains (int count) noexcept;
-    RingBuffer::Stereo read (int k, float delay, float rate) noexcept;
 
     StereoPort& m_band;
     const MonoPort& m_pitchRatios;
@@ -130,8 +159,12 @@ private:
     PitchRatioRing m_formantRing;
     StereoPort m_detectorBlock;
 
-    // The mark queue by field, so that moving every position on is one vector add (unused slots move too).
-    alignas (16) std::array<float, 16> m_markPositions{};
+    // The mark queue by field. Mark positions move on one sample at a time; they are only read when a grain
+    // looks for its source, so each slot is brought up to date when read: m_markMoved holds the sample count
+    // (m_markClock) at which its position was last moved on.
+    std::array<float, 16> m_markPositions{};
+    std::array<std::uint64_t, 16> m_markMoved{};
+    std::uint64_t m_markClock = 0;
     std::array<float, 16> m_markPeriods{};
     std::array<bool, 16> m_markOnsets{};
     int m_markHead = 0;
@@ -140,6 +173,14 @@ private:
     int m_grainHead = 0;
     int m_grainCount = 0;
     PitchPendingOnsets m_pending;
+    std::array<GrainRead, grainReadCapacity> m_grainReads{};
+    /** The samples the gathered reads gave (the second read of a repeating grain in m_secondReads). */
+    std::array<RingBuffer::Stereo, grainReadCapacity> m_firstReads{};
+    std::array<RingBuffer::Stereo, grainReadCapacity> m_secondReads{};
+    int m_grainReadCount = 0;
+    /** Per sample of the block: the end of its grain reads in m_grainReads, or -1 when the sample was written
+        directly (neutral pass-through). */
+    std::array<int, maxBlockSize> m_grainReadEnd{};
 
     float m_markPosition = 0.0f;
     float m_period = 0.0f;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 /** The onsets the Pitch processor found in the current block: up to 256 sample offsets, oldest first; a full queue
@@ -102,8 +103,20 @@ public:
 
     void write (const MonoPort& ratios, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            m_values[(size_t) ((m_write + i) & m_mask)] = ratios.isVarying() ? ratios[i] : ratios[0];
+        // In at most two stretches, split where the ring wraps.
+        const float* source = ratios.getChannel (0);
+        const bool varying = ratios.isVarying();
+        for (int done = 0; done < numSamples;)
+        {
+            const int at = (m_write + done) & m_mask;
+            const int count = std::min (numSamples - done, m_mask + 1 - at);
+            float* target = m_values.data() + at;
+            if (varying)
+                std::copy (source + done, source + done + count, target);
+            else
+                std::fill (target, target + count, source[0]);
+            done += count;
+        }
         m_write = (m_write + numSamples) & m_mask;
     }
 
@@ -136,6 +149,41 @@ inline float snapRatio (float ratio, float tolerance) noexcept
     if (std::abs (ratio - 1.0f) <= tolerance)
         return 1.0f;
     return std::clamp (ratio, 0.25f, 4.0f);
+}
+
+/** x after `count` additions of 1.0f made one at a time, each rounded to float; from x at or above 1 it takes one
+    step per binade crossed, whatever the count. */
+inline float addOnes (float x, std::uint64_t count) noexcept
+{
+    // From 1 up to 2^24 the ulp is at most 1, so adding 1 is exact within a binade: only the addition that
+    // crosses into the next binade rounds. The additions up to that one are made in one step.
+    constexpr float exactLimit = 16777216.0f;
+    while (count > 0)
+    {
+        if (x >= 1.0f && x < exactLimit)
+        {
+            int exponent = 0;
+            std::frexp (x, &exponent);
+            const float next = std::ldexp (1.0f, exponent);
+            // Additions needed to reach the next binade (next - x is exact).
+            const auto toNext = (std::uint64_t) std::ceil (next - x);
+            if (count < toNext)
+                return x + (float) count;
+            x = (x + (float) (toNext - 1)) + 1.0f;
+            count -= toNext;
+        }
+        else
+        {
+            // Beyond 2^24 an addition of 1 changes x at most once more; below 1 (never a mark position) the
+            // additions are made one by one.
+            const float y = x + 1.0f;
+            if (y == x || y != y)
+                return y;
+            x = y;
+            --count;
+        }
+    }
+    return x;
 }
 
 /** The smallest power of two at or above n (n at least 1). */

@@ -5,62 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-#endif
-
-#if defined(__GNUC__)
-    #define PITCH_SINC_READER_INLINE [[gnu::always_inline]] inline
-#else
-    #define PITCH_SINC_READER_INLINE inline
-#endif
-
-namespace PitchSincReaderDetail
-{
-/** Interpolates the weights between two table rows (row + t x (next row - row)) and returns their products with 16
-    samples of each channel, summed pairwise (lanes k and k + 8, then k + 4, k + 2, k + 1): the vector form gives the
-    same bits as the scalar one. No right channel reads as 0. */
-PITCH_SINC_READER_INLINE RingBuffer::Stereo
-dot16 (const float* row0, float t, const float* left, const float* right) noexcept
-{
-    constexpr int taps = PitchSincReader::numTaps;
-    const float* row1 = row0 + taps;
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128 tv = _mm_set1_ps (t);
-    __m128 w[4];
-    for (int q = 0; q < 4; ++q)
-    {
-        const __m128 a = _mm_loadu_ps (row0 + 4 * q);
-        w[q] = _mm_add_ps (a, _mm_mul_ps (tv, _mm_sub_ps (_mm_loadu_ps (row1 + 4 * q), a)));
-    }
-    const auto sum = [&w] (const float* x) noexcept
-    {
-        const __m128 low = _mm_add_ps (_mm_mul_ps (w[0], _mm_loadu_ps (x)), _mm_mul_ps (w[2], _mm_loadu_ps (x + 8)));
-        const __m128 high =
-            _mm_add_ps (_mm_mul_ps (w[1], _mm_loadu_ps (x + 4)), _mm_mul_ps (w[3], _mm_loadu_ps (x + 12)));
-        const __m128 four = _mm_add_ps (low, high);
-        const __m128 two = _mm_add_ps (four, _mm_movehl_ps (four, four));
-        return _mm_cvtss_f32 (_mm_add_ss (two, _mm_shuffle_ps (two, two, 1)));
-    };
-#else
-    float w[taps];
-    for (int k = 0; k < taps; ++k)
-        w[k] = row0[k] + t * (row1[k] - row0[k]);
-    const auto sum = [&w] (const float* x) noexcept
-    {
-        float products[taps];
-        for (int k = 0; k < taps; ++k)
-            products[k] = w[k] * x[k];
-        for (int width = taps / 2; width > 0; width /= 2)
-            for (int k = 0; k < width; ++k)
-                products[k] += products[k + width];
-        return products[0];
-    };
-#endif
-    return { sum (left), right != nullptr ? sum (right) : 0.0f };
-}
-} // namespace PitchSincReaderDetail
-
 PitchSincReader::PitchSincReader()
     : m_table ((size_t) ((numPhases + 1) * numTaps), 0.0f)
 {
@@ -91,7 +35,8 @@ void PitchSincReader::tabulate (float cut, float gain) noexcept
     m_gain = gain;
 }
 
-RingBuffer::Stereo PitchSincReader::read (const RingBuffer& ring, int offset, double delay, double rate) noexcept
+RingBuffer::Stereo
+PitchSincReader::readUntabulated (const RingBuffer& ring, int offset, double delay, double rate) noexcept
 {
     constexpr int half = (numTaps - 1) / 2;
     // Near the write position the ring's read repeats the newest sample for the taps beyond it.
@@ -119,64 +64,95 @@ RingBuffer::Stereo PitchSincReader::read (const RingBuffer& ring, int offset, do
         tabulate (cut, ring.gain);
     }
 
-    return readTabulated (ring, offset, delay, true);
-}
-
-// Inlined into both callers, so that each gets the channel count as a constant.
-PITCH_SINC_READER_INLINE RingBuffer::Stereo
-PitchSincReader::readTabulated (const RingBuffer& ring, int offset, double delay, bool stereo) const noexcept
-{
-    constexpr int half = (numTaps - 1) / 2;
-    // RingBuffer::positionOf, inlined.
-    const int size = ring.getSize();
-    const int mask = ring.getMask();
-    double where = (double) (ring.writePosition - offset) - delay;
-    while (where < 0.0)
-        where += (double) size;
-    const auto whole = (int) where;
-    const auto fraction = (float) (where - (double) whole);
-
-    const float p = fraction * (float) numPhases;
-    const int j = std::min ((int) p, numPhases - 1);
-    const float t = p - (float) j;
-    const float* row0 = m_table.data() + (size_t) (j * numTaps);
-    const int base = (whole & mask) - half;
-    const float* left = ring.getLeft();
-    const float* right = stereo ? ring.getRight() : nullptr;
-
-    // Taps that wrap around the ring's end are gathered first.
-    float wrapped[2][numTaps];
-    if (base < 0 || base + numTaps > size)
-    {
-        for (int k = 0; k < numTaps; ++k)
-        {
-            wrapped[0][k] = left[(base + k) & mask];
-            wrapped[1][k] = right != nullptr ? right[(base + k) & mask] : 0.0f;
-        }
-        left = wrapped[0];
-        right = right != nullptr ? wrapped[1] : nullptr;
-    }
-    else
-    {
-        left += base;
-        if (right != nullptr)
-            right += base;
-    }
-    return PitchSincReaderDetail::dot16 (row0, t, left, right);
+    return readTabulated<true> (ring, offset, delay);
 }
 
 void PitchSincReader::readLeft (
     const RingBuffer& ring, int offset, double latest, double divisor, double rate, float* out, int count) noexcept
 {
-    constexpr int half = (numTaps - 1) / 2;
+    // With a positive divisor the delays fall as i grows. Once the table holds this rate, the reads take it until
+    // the delay comes too close to the write position; the rest go through the ring's read, which changes nothing
+    // here, so the table check is made once.
+    // The reads are located a batch at a time before any is made, so that the products of one read overlap the
+    // position arithmetic of the next instead of waiting for it.
+    if (divisor > 0.0 && holdsTableForRate (ring, rate))
+    {
+        constexpr int batch = 32;
+        TablePosition positions[batch];
+        const int start = ring.writePosition - offset;
+        int i = 0;
+        bool near = false;
+        while (i < count && ! near)
+        {
+            int located = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+            // Two reads at a time, the same operations in vector lanes, while both keep their taps behind the write
+            // position and wrap around the ring at most once; the scalar loop below takes over otherwise.
+            {
+                constexpr int half = (numTaps - 1) / 2;
+                const __m128d zero = _mm_setzero_pd();
+                const __m128d lowest = _mm_set1_pd ((double) minimumTabulatedDelay);
+                const __m128d size = _mm_set1_pd ((double) ring.getSize());
+                const __m128i last = _mm_set1_epi32 (numPhases - 1);
+                for (; located + 1 < batch && i + located + 1 < count; located += 2)
+                {
+                    const int first = i + located;
+                    const __m128d index = _mm_set_pd ((double) (first + 1), (double) first);
+                    const __m128d delay = _mm_sub_pd (_mm_set1_pd (latest), _mm_div_pd (index, _mm_set1_pd (divisor)));
+                    __m128d where = _mm_sub_pd (_mm_set1_pd ((double) start), delay);
+                    where = _mm_add_pd (where, _mm_and_pd (_mm_cmplt_pd (where, zero), size));
+                    if (_mm_movemask_pd (_mm_or_pd (_mm_cmplt_pd (delay, lowest), _mm_cmplt_pd (where, zero))) != 0)
+                        break;
+                    const __m128i whole = _mm_cvttpd_epi32 (where);
+                    const __m128 fraction = _mm_cvtpd_ps (_mm_sub_pd (where, _mm_cvtepi32_pd (whole)));
+                    const __m128 p = _mm_mul_ps (fraction, _mm_set1_ps ((float) numPhases));
+                    __m128i j = _mm_cvttps_epi32 (p);
+                    const __m128i over = _mm_cmpgt_epi32 (j, last);
+                    j = _mm_or_si128 (_mm_andnot_si128 (over, j), _mm_and_si128 (over, last));
+                    const __m128 t = _mm_sub_ps (p, _mm_cvtepi32_ps (j));
+                    const __m128i base =
+                        _mm_sub_epi32 (_mm_and_si128 (whole, _mm_set1_epi32 (ring.getMask())), _mm_set1_epi32 (half));
+                    alignas (16) int rows[4];
+                    alignas (16) int bases[4];
+                    alignas (16) float ts[4];
+                    _mm_store_si128 ((__m128i*) rows, j);
+                    _mm_store_si128 ((__m128i*) bases, base);
+                    _mm_store_ps (ts, t);
+                    positions[located] = { m_table.data() + (size_t) (rows[0] * numTaps), ts[0], bases[0] };
+                    positions[located + 1] = { m_table.data() + (size_t) (rows[1] * numTaps), ts[1], bases[1] };
+                }
+            }
+#endif
+            for (; located < batch && i + located < count; ++located)
+            {
+                const double delay = latest - (i + located) / divisor;
+                if (delay < (double) minimumTabulatedDelay)
+                {
+                    near = true;
+                    break;
+                }
+                // RingBuffer::positionOf, inlined.
+                double where = (double) start - delay;
+                while (where < 0.0)
+                    where += (double) ring.getSize();
+                const auto whole = (int) where;
+                positions[located] = locate (ring, whole, (float) (where - (double) whole));
+            }
+            for (int q = 0; q < located; ++q)
+                out[i + q] = readLocated<false> (ring, positions[q]).left;
+            i += located;
+        }
+        for (; i < count; ++i)
+            out[i] = readUntabulated (ring, offset, latest - i / divisor, rate).left;
+        return;
+    }
     for (int i = 0; i < count; ++i)
     {
         const double delay = latest - i / divisor;
         // The same choice as read() makes, taken once the table holds this rate's cutoff.
-        if (ring.taps == numTaps - 1 && delay >= (double) (half + 2) && rate == m_rate && m_rateCut == m_cut
-            && ring.gain == m_gain)
-            out[i] = readTabulated (ring, offset, delay, false).left;
+        if (holdsTableFor (ring, delay, rate))
+            out[i] = readTabulated<false> (ring, offset, delay).left;
         else
-            out[i] = read (ring, offset, delay, rate).left;
+            out[i] = readUntabulated (ring, offset, delay, rate).left;
     }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -339,6 +340,56 @@ TEST (PitchSincReader, SteadyRatesReadAsTheRingDoesAndShareOneTable)
         // Close to the write position the ring's own read serves.
         const auto near = ring.readResampled (0, 3.25, rate);
         EXPECT_EQ (reader.read (ring, 0, 3.25, rate).left, near.left);
+    }
+}
+
+TEST (PitchSincReader, FrameReadsMatchSingleReadsDownToTheWritePosition)
+{
+    RingBuffer ring (4096, 1);
+    ring.taps = 15;
+    ring.gain = RingBuffer::computeGain (15);
+    StereoPort block;
+    juce::Random random (4);
+    for (int b = 0; b < 4; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+            block.getChannel (0)[i] = random.nextFloat() - 0.5f;
+        block.setVarying (true);
+        ring.write (block, 512);
+    }
+    // A frame read at a quarter of the rate whose last delays come within the taps of the write position: those go
+    // through the ring's own read, the rest through the table once it holds the rate.
+    const double divisor = 4.35374149659864;
+    const double rate = 1.0 / divisor;
+    constexpr int count = 512;
+    PitchSincReader frameReader;
+    PitchSincReader singleReader;
+    std::vector<float> frame ((size_t) count);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        SCOPED_TRACE (pass);
+        frameReader.readLeft (ring, 5, 117.0, divisor, rate, frame.data(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ (frame[(size_t) i], singleReader.read (ring, 5, 117.0 - i / divisor, rate).left) << i;
+    }
+    EXPECT_EQ (frameReader.getTabulatedCutoff(), RingBuffer::cutoffFor (rate));
+}
+
+TEST (PitchShifterMath, AddOnesGivesTheSumOfSingleAdditions)
+{
+    // Values from mark positions up to and beyond 2^24, where adding 1 stops changing a float; each is checked
+    // against single additions at several counts, crossing binades on the way.
+    for (const float start : { 1.0f, 2500.123f, 4095.7f, 8388607.5f, 16777000.25f, 16777218.0f, 3.0e7f })
+    {
+        SCOPED_TRACE (start);
+        float single = start;
+        std::uint64_t added = 0;
+        for (const std::uint64_t count : { 0ull, 1ull, 7ull, 1000ull, 100003ull, 5000000ull, 17000000ull })
+        {
+            for (; added < count; ++added)
+                single += 1.0f;
+            ASSERT_EQ (PitchShifterMath::addOnes (start, count), single) << count;
+        }
     }
 }
 
