@@ -381,3 +381,71 @@ TEST (TimeFlexerProcessor, PublishesTheShownLaneValueWhileItsLaneIsSelected)
     instance.run (512);
     EXPECT_NEAR (shared->timeLaneValue.load(), 0.25f, 1e-6f);
 }
+
+TEST (TimeFlexerProcessor, AnEndedOneShotLeavesTheBandAtTheLiveSignal)
+{
+    // A one-shot of a wave held at its bottom (the largest offset, 20 ms): while it plays the band replays the signal
+    // 20 ms late; once it has ended the lane holds +1, so the band plays the live signal again and the editor is told
+    // the run has finished.
+    const double rate = 48000.0;
+    for (auto mode : { Defs::TimeStepMode::instant, Defs::TimeStepMode::smooth })
+    {
+        SCOPED_TRACE ((int) mode);
+        ProductTestInstance instance ({}, rate);
+        setUpTime (instance, Defs::TimeMaxOffset::tenMs, mode);
+        drawLane (instance, 1.0f);
+        const int offset = baseOffset (instance);
+        auto* shared = instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared);
+
+        // A 10 Hz one-shot: 0.02 x 2^(18 v) with 2^(18 v) = 500; one run lasts 4,800 samples.
+        ModuleTestHelpers::inBothTrees (
+            instance,
+            [] (PluginState& state)
+            {
+                auto& time = *static_cast<TimeFlexerState*> (state.getFlexerState (TimeFlexerId));
+                for (int b = 0; b < 3; ++b)
+                {
+                    auto& lfo = time.getBand (static_cast<Defs::Band> (b))->time.lfo;
+                    lfo.timingMode.setValueIndex ((int) LfoTimingMode::Hz, StateUpdateContext::make (anyTimeChange));
+                    lfo.triggerMode.setValueIndex ((int) LfoTriggerMode::OneShot,
+                                                   StateUpdateContext::make (anyTimeChange));
+                    lfo.triggerSource.setValueIndex ((int) LfoTriggerSource::Midi,
+                                                     StateUpdateContext::make (anyTimeChange));
+                    lfo.speed.set ((float) (std::log2 (500.0) / 18.0));
+                }
+            });
+        drawLane (instance, 0.0f);
+        TestPlayHead head;
+        instance.processor->setPlayHead (&head);
+        runSignal (instance, std::vector<float> (2048, 0.0f));
+
+        // The run starts with a note at the start of a block of a steady sine.
+        const int total = 16 * 512;
+        const auto input = sine (total, 440.0, rate);
+        std::vector<float> output;
+        for (int start = 0; start < total; start += 512)
+        {
+            juce::MidiBuffer midi;
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, input[(std::size_t) (start + i)]);
+            instance.processor->processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+
+        // While the run plays (after the first 20 ms of history): the signal 960 samples late. The lane of a playing
+        // LFO varies, so the read goes through the band-limited sinc kernel: close to the sample, not equal to it.
+        const int late = 960;
+        for (int i = offset + 1500; i < offset + 4000; ++i)
+            ASSERT_NEAR (output[(std::size_t) i], input[(std::size_t) (i - offset - late)], 2e-3f) << i;
+        // Well after its end (and any fade back): the live signal.
+        for (int i = offset + 6000; i < total; ++i)
+            ASSERT_NEAR (output[(std::size_t) i], input[(std::size_t) (i - offset)], 1e-4f) << i;
+        EXPECT_TRUE (shared->timeOneShotFinished.load());
+        EXPECT_NEAR (shared->timeLaneValue.load(), 1.0f, 1e-6f);
+        instance.processor->setPlayHead (nullptr);
+    }
+}
