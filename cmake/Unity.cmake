@@ -9,7 +9,7 @@
 option(KESTRELON_UNITY "Compile the system library and the tests in unity batches" ON)
 set(KESTRELON_UNITY_BATCH_SIZE 6 CACHE STRING "Most .cpp files of one folder in one unity batch")
 # Folders whose files are each heavy to compile (they instantiate the state tree's
-# templates) take fewer files per batch, so that no batch takes much over 10 s of CPU.
+# templates) take fewer files per batch, so that no batch comes near 15 s of CPU.
 set(KESTRELON_UNITY_HEAVY_BATCH_SIZE 3 CACHE STRING "Most .cpp files of one heavy folder in one unity batch")
 
 # kestrelon_unity_batches(<target> <base folder> [HEAVY <folder>...]): batches the
