@@ -8,13 +8,19 @@
 # (anonymous namespaces, statics) must not collide: see src/README.md.
 option(KESTRELON_UNITY "Compile the system library and the tests in unity batches" ON)
 set(KESTRELON_UNITY_BATCH_SIZE 6 CACHE STRING "Most .cpp files of one folder in one unity batch")
+# Folders whose files are each heavy to compile (they instantiate the state tree's
+# templates) take fewer files per batch, so that no batch comes near 15 s of CPU.
+set(KESTRELON_UNITY_HEAVY_BATCH_SIZE 3 CACHE STRING "Most .cpp files of one heavy folder in one unity batch")
 
-# kestrelon_unity_batches(<target> <base folder>): batches the target's .cpp
-# files that lie under <base folder>; everything else is compiled on its own.
+# kestrelon_unity_batches(<target> <base folder> [HEAVY <folder>...]): batches the
+# target's .cpp files that lie under <base folder>; everything else is compiled on
+# its own. The HEAVY folders, relative to <base folder> ("." for the base folder
+# itself), are batched KESTRELON_UNITY_HEAVY_BATCH_SIZE files at a time.
 function(kestrelon_unity_batches target base)
     if(NOT KESTRELON_UNITY)
         return()
     endif()
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "HEAVY")
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
         if(NOT source MATCHES "\\.cpp$")
@@ -36,11 +42,23 @@ function(kestrelon_unity_batches target base)
         return()
     endif()
     list(REMOVE_DUPLICATES keys)
+    set(heavy_keys "")
+    foreach(folder IN LISTS arg_HEAVY)
+        if(folder STREQUAL ".")
+            set(folder "")
+        endif()
+        string(MAKE_C_IDENTIFIER "batch_${folder}" key)
+        list(APPEND heavy_keys ${key})
+    endforeach()
     foreach(key IN LISTS keys)
         list(SORT files_${key})
+        set(size ${KESTRELON_UNITY_BATCH_SIZE})
+        if(key IN_LIST heavy_keys)
+            set(size ${KESTRELON_UNITY_HEAVY_BATCH_SIZE})
+        endif()
         set(index 0)
         foreach(source IN LISTS files_${key})
-            math(EXPR batch "${index} / ${KESTRELON_UNITY_BATCH_SIZE}")
+            math(EXPR batch "${index} / ${size}")
             set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
             math(EXPR index "${index} + 1")
         endforeach()

@@ -25,6 +25,8 @@
 #include "ui/svg/UiCache.h"
 #include "ui/texts/Texts.h"
 
+#include <juce_opengl/juce_opengl.h>
+
 #include <algorithm>
 
 namespace AudioEditorBaseDetail

@@ -9,6 +9,11 @@
 #include <optional>
 #include <vector>
 
+namespace juce
+{
+class OpenGLContext;
+}
+
 class AudioProcessorBase;
 class CallbackPopupMenu;
 class DawParameterHandler;
