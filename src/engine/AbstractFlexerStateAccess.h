@@ -38,6 +38,10 @@ public:
     /** "selectedSection": the lane the editor shows. */
     virtual SectionId getSelectedSection() const noexcept = 0;
 
+    /** The live-analysis flag ("editorOpen" of the audio-side meta data): editor displays are fed only while it is
+        set. */
+    virtual bool isLiveAnalysisOn() const noexcept = 0;
+
     /** Toggles "triggerIndicator", which the editor flashes on every trigger of the selected lane. */
     virtual void toggleTriggerIndicator() noexcept = 0;
 

@@ -29,6 +29,11 @@ SectionId PluginStateFlexerAccess::getSelectedSection() const noexcept
     return m_state.selectedSection.getValue();
 }
 
+bool PluginStateFlexerAccess::isLiveAnalysisOn() const noexcept
+{
+    return m_state.getMetaData().editorOpen.getValue();
+}
+
 void PluginStateFlexerAccess::toggleTriggerIndicator() noexcept
 {
     m_state.triggerIndicator.set (! m_state.triggerIndicator.getValue());

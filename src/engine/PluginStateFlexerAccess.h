@@ -23,6 +23,7 @@ public:
     bool isTriggerSmoothingOn() const noexcept override;
     int getAutoSuspendLevel() const noexcept override;
     SectionId getSelectedSection() const noexcept override;
+    bool isLiveAnalysisOn() const noexcept override;
     void toggleTriggerIndicator() noexcept override;
     const int& getWaveOscQuality() const noexcept override { return m_waveOscQuality; }
     UserWaveTarget getUserWaveTarget (int index) const noexcept override;

@@ -264,7 +264,8 @@ TEST (TimeFlexerProcessor, AJumpOfTheWaveCrossFadesOverFourMilliseconds)
                     for (int b = 0; b < 3; ++b)
                     {
                         auto& lfo = time.getBand (static_cast<Defs::Band> (b))->time.lfo;
-                        lfo.timingMode.setValueIndex ((int) LfoTimingMode::Hz, StateUpdateContext::make (anyTimeChange));
+                        lfo.timingMode.setValueIndex ((int) LfoTimingMode::Hz,
+                                                      StateUpdateContext::make (anyTimeChange));
                         lfo.speed.set ((float) (std::log2 (100.0) / 18.0));
                     }
                 });
@@ -362,12 +363,25 @@ TEST (TimeFlexerProcessor, HalfSpansFollowTheTableAndBadRatesGiveNoOffset)
     EXPECT_EQ (TimeFlexerModulation::crossFadeLength (48000.0), 192);
 }
 
-TEST (TimeFlexerProcessor, PublishesTheShownLaneValueWhileItsLaneIsSelected)
+TEST (TimeFlexerProcessor, PublishesTheShownLaneValueWhileItsLaneIsSelectedAndTheEditorIsOpen)
 {
     ProductTestInstance instance ({}, 48000.0);
     setUpTime (instance, Defs::TimeMaxOffset::tenMs, Defs::TimeStepMode::smooth);
     auto* shared = instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared);
+    const auto setEditorOpen = [&instance] (bool open)
+    {
+        ModuleTestHelpers::inBothTrees (instance,
+                                        [open] (PluginState& state) { state.getMetaData().editorOpen.set (open); });
+    };
+
+    // No editor: nothing is published.
+    setEditorOpen (false);
+    shared->timeLaneValue.store (-1.0f);
     drawLane (instance, 0.25f);
+    instance.run (512);
+    EXPECT_EQ (shared->timeLaneValue.load(), -1.0f);
+
+    setEditorOpen (true);
     instance.run (512);
     EXPECT_NEAR (shared->timeLaneValue.load(), 0.25f, 1e-6f);
     EXPECT_FALSE (shared->timeOneShotFinished.load());
@@ -396,6 +410,8 @@ TEST (TimeFlexerProcessor, AnEndedOneShotLeavesTheBandAtTheLiveSignal)
         drawLane (instance, 1.0f);
         const int offset = baseOffset (instance);
         auto* shared = instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared);
+        ModuleTestHelpers::inBothTrees (instance,
+                                        [] (PluginState& state) { state.getMetaData().editorOpen.set (true); });
 
         // A 10 Hz one-shot: 0.02 x 2^(18 v) with 2^(18 v) = 500; one run lasts 4,800 samples.
         ModuleTestHelpers::inBothTrees (

@@ -78,7 +78,8 @@ void TimeFlexerProcessor::analyseRange (int numSamples) noexcept
 {
     FlexerProcessor::analyseRange (numSamples);
 
-    if (m_sharedObjects == nullptr || numSamples < 1 || ! m_state.on.getValue() || ! m_state.visible.getValue())
+    if (m_sharedObjects == nullptr || numSamples < 1 || ! m_pluginState->isLiveAnalysisOn() || ! m_state.on.getValue()
+        || ! m_state.visible.getValue())
         return;
     const auto selected = m_pluginState->getSelectedSection();
     if (selected.flexerId != m_flexerId || selected.localSectionIndex != 0)

@@ -32,6 +32,7 @@ public:
     BoolState triggerIndicator{ false };
     int autoSuspendLevel = 0;
     SectionId selectedSection{ NoFlexerId, 0 };
+    bool liveAnalysis = true;
     int quality = 1;
     std::array<UserWave, numUserWaves> userWaves;
     const FactoryWaveProvider* factoryWaves = nullptr;
@@ -39,6 +40,7 @@ public:
     bool isTriggerSmoothingOn() const noexcept override { return triggerSmoothing.getValue(); }
     int getAutoSuspendLevel() const noexcept override { return autoSuspendLevel; }
     SectionId getSelectedSection() const noexcept override { return selectedSection; }
+    bool isLiveAnalysisOn() const noexcept override { return liveAnalysis; }
     void toggleTriggerIndicator() noexcept override { triggerIndicator.set (! triggerIndicator.getValue()); }
     const int& getWaveOscQuality() const noexcept override { return quality; }
 
