@@ -248,6 +248,27 @@ TEST (PitchFlexerProcessor, BandParametersAreNamedByModuleBandAndCaption)
         EXPECT_NE (instance.findParameter (name), nullptr) << name;
 }
 
+TEST (PitchFlexerProcessor, VintageGrainSizeGlidesAtElevenHertzPerPole)
+{
+    // The module's smoothers glide at about 11.46 Hz per pole: one block (11.6 ms) after a step, three such poles
+    // have covered about 5 % of it (three 50 Hz poles would have covered about 70 %).
+    ProductTestInstance instance ("N", 44100.0);
+    showPitch (instance, 3);
+    auto* parameter = instance.findParameter ("Pitch Mid Vintage Grain Size");
+    ASSERT_NE (parameter, nullptr);
+    parameter->setValueNotifyingHost (0.0f);
+    instance.run (8 * 512); // a module that becomes active starts with its values in place; later changes glide
+    const auto& port = portsOf (instance, PitchFlexerId).getParameterPort (1, "grainSizeCyclic")->buffer;
+    ASSERT_FALSE (port.isVarying());
+    ASSERT_EQ (port[0], 0.0f);
+
+    parameter->setValueNotifyingHost (1.0f);
+    instance.run (512);
+    const float moved = port.isVarying() ? port[511] : port[0];
+    EXPECT_GT (moved, 0.0f) << "the step has started";
+    EXPECT_LT (moved, 0.1f) << "a slow glide";
+}
+
 TEST (PitchFlexerProcessor, DrumPsolaWithFormantsHeldShiftsThePitchByItsGrainSpacing)
 {
     // "Formant Link" off: the grains play their source unresampled (formant ratio 1); their spacing and, with
