@@ -402,6 +402,30 @@ TEST (PitchFlexerProcessor, DrumModeWithoutFormantLinkRemovesOffsetsBelowTenHert
     }
 }
 
+TEST (PitchFlexerProcessor, EnteringFullBypassArmsTheCyclicEnginesFadeIn)
+{
+    // When the plug-in stops processing in full bypass the module restarts: after the reset, the cyclic engines fade
+    // their input in over 2 ms once processing resumes, so the cleared history does not meet the signal with a step.
+    ProductTestInstance instance ("N", 44100.0);
+    auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+    showPitch (instance, 3);
+    drawShift (instance, 0.0);
+    runSine (instance, 220.0, 4);
+    for (int band = 0; band < 3; ++band)
+        ASSERT_FALSE (pitch->getBandClient (band).getCyclic().isFadeInArmed());
+
+    auto* bypass = instance.findParameter ("Bypass");
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    runSine (instance, 220.0, 20); // the bypass fade settles at the dry end, then chunks are skipped
+    for (int band = 0; band < 3; ++band)
+        EXPECT_TRUE (pitch->getBandClient (band).getCyclic().isFadeInArmed()) << band;
+
+    bypass->setValueNotifyingHost (0.0f);
+    runSine (instance, 220.0, 2);
+    EXPECT_FALSE (pitch->getBandClient (1).getCyclic().isFadeInArmed()) << "the fade has run";
+}
+
 TEST (PitchFlexerProcessor, AnUnknownModeLeavesTheBandsUnprocessed)
 {
     ProductTestInstance instance ("N", 44100.0);
