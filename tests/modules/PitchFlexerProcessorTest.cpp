@@ -185,7 +185,8 @@ TEST (PitchFlexerProcessor, OnsetsAtRatioOneLeaveTheCleanDelayAlone)
                 // A quiet tone with a loud noise burst of 40 ms every eight blocks from block 24 on.
                 const int sinceBurst = (block - 24) % 8 * 512 + i;
                 const bool burst = block >= 24 && sinceBurst < 1764;
-                const float x = 0.05f * std::sin (0.021f * (float) t) + (burst ? 0.6f * (random.nextFloat() - 0.5f) : 0.0f);
+                const float x =
+                    0.05f * std::sin (0.021f * (float) t) + (burst ? 0.6f * (random.nextFloat() - 0.5f) : 0.0f);
                 buffer.setSample (0, i, x);
                 buffer.setSample (1, i, x);
             }
