@@ -351,7 +351,10 @@ void AudioProcessor::postNotification (bool show, int notificationType) noexcept
 
 void AudioProcessor::onFullBypassStarted() noexcept
 {
-    resetModules();
+    // Every module restarts (by default a reset; Pitch also arms its cyclic engines' input fade-in).
+    for (const auto id : ProcessingOrder::getStandardIds())
+        if (auto* processor = m_flexers->get (id))
+            processor->resetProcessing();
     m_events.clear();
 }
 

@@ -381,7 +381,8 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 creator.addBandParameter (band,
                                           "Vintage Grain Size",
                                           b.grainSizeCyclic,
-                                          creator.getBandPort (band, "grainSizeCyclic"));
+                                          creator.getBandPort (band, "grainSizeCyclic"),
+                                          -0.25f);
                 creator.addBandParameter (band, "Formant Link", b.linkFormant);
                 creator.addBandParameter (band, "Density", b.fillGaps);
                 creator.addPlaceholders (8);

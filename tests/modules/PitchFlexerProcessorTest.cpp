@@ -159,6 +159,51 @@ TEST (PitchFlexerProcessor, WetSignalAtRatioOneLinesUpWithTheDelayedDry)
     }
 }
 
+TEST (PitchFlexerProcessor, OnsetsAtRatioOneLeaveTheCleanDelayAlone)
+{
+    // Once the engines play the plain delayed input, an onset starts no onset voice (WSOLA) or grain (PSOLA): the
+    // output stays the delayed input through every burst.
+    for (int mode : { 0, 2 })
+    {
+        SCOPED_TRACE (mode);
+        ProductTestInstance instance ("N", 44100.0);
+        auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+        showPitch (instance, mode, 0.5f);
+        drawShift (instance, 0.0);
+        const int latency = pitch->getLatency();
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        std::vector<float> input, output;
+        juce::Random random (11);
+        int onsets = 0;
+        for (int block = 0; block < 80; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const int t = block * 512 + i;
+                // A quiet tone with a loud noise burst of 40 ms every eight blocks from block 24 on.
+                const int sinceBurst = (block - 24) % 8 * 512 + i;
+                const bool burst = block >= 24 && sinceBurst < 1764;
+                const float x =
+                    0.05f * std::sin (0.021f * (float) t) + (burst ? 0.6f * (random.nextFloat() - 0.5f) : 0.0f);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            input.insert (input.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+            instance.processor->processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+            if (block >= 24)
+                onsets += pitch->getTransientQueue().count;
+        }
+        ASSERT_GE (onsets, 5) << "the bursts are onsets";
+        double worst = 0.0;
+        for (size_t t = 20 * 512; t < output.size(); ++t)
+            worst = std::max (worst, (double) std::abs (output[t] - 2.0f * input[t - (size_t) latency]));
+        EXPECT_LT (worst, 1.0e-4);
+    }
+}
+
 TEST (PitchFlexerProcessor, ShiftedSineLandsWithinFiveCentsInEveryEngine)
 {
     struct Case
@@ -204,6 +249,27 @@ TEST (PitchFlexerProcessor, BandParametersAreNamedByModuleBandAndCaption)
         EXPECT_NE (instance.findParameter (name), nullptr) << name;
 }
 
+TEST (PitchFlexerProcessor, VintageGrainSizeGlidesAtElevenHertzPerPole)
+{
+    // The module's smoothers glide at about 11.46 Hz per pole: one block (11.6 ms) after a step, three such poles
+    // have covered about 5 % of it (three 50 Hz poles would have covered about 70 %).
+    ProductTestInstance instance ("N", 44100.0);
+    showPitch (instance, 3);
+    auto* parameter = instance.findParameter ("Pitch Mid Vintage Grain Size");
+    ASSERT_NE (parameter, nullptr);
+    parameter->setValueNotifyingHost (0.0f);
+    instance.run (8 * 512); // a module that becomes active starts with its values in place; later changes glide
+    const auto& port = portsOf (instance, PitchFlexerId).getParameterPort (1, "grainSizeCyclic")->buffer;
+    ASSERT_FALSE (port.isVarying());
+    ASSERT_EQ (port[0], 0.0f);
+
+    parameter->setValueNotifyingHost (1.0f);
+    instance.run (512);
+    const float moved = port.isVarying() ? port[511] : port[0];
+    EXPECT_GT (moved, 0.0f) << "the step has started";
+    EXPECT_LT (moved, 0.1f) << "a slow glide";
+}
+
 TEST (PitchFlexerProcessor, DrumPsolaWithFormantsHeldShiftsThePitchByItsGrainSpacing)
 {
     // "Formant Link" off: the grains play their source unresampled (formant ratio 1); their spacing and, with
@@ -223,6 +289,40 @@ TEST (PitchFlexerProcessor, DrumPsolaWithFormantsHeldShiftsThePitchByItsGrainSpa
         const double target = 220.0 * std::pow (2.0, semitones / 12.0);
         const double peak = spectrumPeakFrequency (runSine (instance, 220.0, 200), 44100.0);
         EXPECT_NEAR (centsBetween (peak, target), 0.0, 5.0) << "peak at " << peak << " Hz, target " << target;
+    }
+}
+
+TEST (PitchFlexerProcessor, WithFormantLinkOnTheFormantLaneAndDensityChangeNothing)
+{
+    // "Formant Link" on: the grains play their source at the pitch ratio whatever the formant lane says, and the
+    // fill-gaps repeat is off whatever "Density" says. With the link off the same formant lane is heard.
+    const auto render = [] (int mode, bool link, double formantSemitones, float density)
+    {
+        ProductTestInstance instance ("N", 44100.0);
+        showPitch (instance, mode);
+        drawShift (instance, 7.0);
+        inBothTrees (instance,
+                     [&] (PluginState& state)
+                     {
+                         for (auto b : allBands)
+                         {
+                             state.pitch.getBand (b)->linkFormant.set (link);
+                             state.pitch.getBand (b)->fillGaps.set (density);
+                         }
+                     });
+        for (auto b : allBands)
+            drawConstantWave (instance,
+                              instance.audio().pitch.getBand (b)->formant.lfo,
+                              (float) (formantSemitones / 24.0));
+        return runSine (instance, 220.0, 40);
+    };
+    for (int mode : { 1, 2 })
+    {
+        SCOPED_TRACE (mode);
+        const auto reference = render (mode, true, 0.0, 1.0f);
+        EXPECT_EQ (render (mode, true, 12.0, 1.0f), reference) << "the formant lane is ignored";
+        EXPECT_EQ (render (mode, true, 0.0, 0.3f), reference) << "no fill-gaps repeat";
+        EXPECT_NE (render (mode, false, 12.0, 1.0f), render (mode, false, 0.0, 1.0f)) << "unlinked, it is heard";
     }
 }
 
@@ -301,6 +401,30 @@ TEST (PitchFlexerProcessor, DrumModeWithoutFormantLinkRemovesOffsetsBelowTenHert
         // The crossover's low band is empty at these splits, so the band carries the offset unchanged.
         EXPECT_NEAR (mean, link ? 0.25 : 0.0, 0.01);
     }
+}
+
+TEST (PitchFlexerProcessor, EnteringFullBypassArmsTheCyclicEnginesFadeIn)
+{
+    // When the plug-in stops processing in full bypass the module restarts: after the reset, the cyclic engines fade
+    // their input in over 2 ms once processing resumes, so the cleared history does not meet the signal with a step.
+    ProductTestInstance instance ("N", 44100.0);
+    auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+    showPitch (instance, 3);
+    drawShift (instance, 0.0);
+    runSine (instance, 220.0, 4);
+    for (int band = 0; band < 3; ++band)
+        ASSERT_FALSE (pitch->getBandClient (band).getCyclic().isFadeInArmed());
+
+    auto* bypass = instance.findParameter ("Bypass");
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    runSine (instance, 220.0, 20); // the bypass fade settles at the dry end, then chunks are skipped
+    for (int band = 0; band < 3; ++band)
+        EXPECT_TRUE (pitch->getBandClient (band).getCyclic().isFadeInArmed()) << band;
+
+    bypass->setValueNotifyingHost (0.0f);
+    runSine (instance, 220.0, 2);
+    EXPECT_FALSE (pitch->getBandClient (1).getCyclic().isFadeInArmed()) << "the fade has run";
 }
 
 TEST (PitchFlexerProcessor, AnUnknownModeLeavesTheBandsUnprocessed)

@@ -33,6 +33,7 @@ public:
         m_fadeCounter = 0;
     }
 
+    bool isFadeInArmed() const noexcept { return m_fadeIn; }
     float getWindow() const noexcept { return m_window; }
     float getReadPosition() const noexcept { return m_position; }
     int getHistorySize() const noexcept { return m_history != nullptr ? m_history->getSize() : 0; }
