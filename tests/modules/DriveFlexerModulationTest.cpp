@@ -647,6 +647,80 @@ TEST (DriveBandProcessing, RestingBandIsOnlyFilteredAndToneAtCentreIsSkipped)
     EXPECT_GT (std::abs (folded.signal.getChannel (0)[0] - 3.0f), 0.5f);
 }
 
+TEST (DriveBandProcessing, ToneStageFiltersByTheDriveLaneAndIsSkippedAtItsCentre)
+{
+    // Hard Rectify at drive 1 and push 0 is exactly linear for inputs below 1/16 (16 G x), so the band's level at a
+    // frequency shows the tone stage alone, relative to Tone 0.5, where the stage is skipped. With the drive lane at
+    // 1 the stage is fully wet: the low-pass below Tone 0.475, the high-pass above 0.525, each a trapezoidal
+    // one-pole at 20.6017 Hz x 1024^t (t = 1.8 Tone + 0.05 for the low-pass, 1.8 Tone - 0.85 for the high-pass).
+    const double rate = 48000.0;
+    auto levelAt = [&] (float tone, float drive, double frequency)
+    {
+        DriveBand band (rate);
+        band.setStyle (6);
+        band.drive.setConstant (drive);
+        band.tone.setConstant (tone);
+        double inEnergy = 0.0, outEnergy = 0.0;
+        int n = 0;
+        for (int block = 0; block < 60; ++block)
+        {
+            band.signal.setVarying (true);
+            for (int i = 0; i < 512; ++i, ++n)
+            {
+                const float x =
+                    (float) (0.01 * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * n / rate));
+                band.signal.getChannel (0)[i] = x;
+                band.signal.getChannel (1)[i] = x;
+                if (block >= 30)
+                    inEnergy += (double) x * x;
+            }
+            band.band->process (512);
+            if (block >= 30)
+                for (int i = 0; i < 512; ++i)
+                    outEnergy += (double) band.signal.getChannel (1)[i] * band.signal.getChannel (1)[i];
+        }
+        return std::sqrt (outEnergy / inEnergy);
+    };
+    auto cutoff = [] (double t) { return 20.60172230705437 * std::pow (1024.0, t); };
+    auto lowPass = [&] (double fc, double f)
+    {
+        const double r = std::tan (juce::MathConstants<double>::pi * f / rate)
+                         / std::tan (juce::MathConstants<double>::pi * fc / rate);
+        return 1.0 / std::sqrt (1.0 + r * r);
+    };
+    auto highPass = [&] (double fc, double f)
+    {
+        const double r = std::tan (juce::MathConstants<double>::pi * f / rate)
+                         / std::tan (juce::MathConstants<double>::pi * fc / rate);
+        return r / std::sqrt (1.0 + r * r);
+    };
+
+    struct Case
+    {
+        float tone;
+        double frequency, expected;
+    };
+    const double lowest = cutoff (0.05), centre = cutoff (0.5), highest = cutoff (0.95);
+    EXPECT_NEAR (lowest, 29.1, 0.05);
+    EXPECT_NEAR (highest, 14917.0, 5.0);
+    for (auto c : { Case{ 0.0f, 1000.0, lowPass (lowest, 1000.0) },
+                    Case{ 0.25f, centre, std::sqrt (0.5) }, // low-pass at 659 Hz
+                    Case{ 0.25f, 3000.0, lowPass (centre, 3000.0) },
+                    Case{ 0.45f, 1000.0, lowPass (cutoff (0.86), 1000.0) },
+                    Case{ 0.75f, centre, std::sqrt (0.5) }, // high-pass at 659 Hz
+                    Case{ 0.75f, 200.0, highPass (centre, 200.0) },
+                    Case{ 1.0f, 1000.0, highPass (highest, 1000.0) } })
+    {
+        const double reference = levelAt (0.5f, 1.0f, c.frequency);
+        EXPECT_NEAR (reference, 16.0 * 0.2283, 0.02) << "the linear band at tone 0.5, " << c.frequency << " Hz";
+        EXPECT_NEAR (levelAt (c.tone, 1.0f, c.frequency) / reference, c.expected, 0.01 * c.expected + 1e-3)
+            << "tone " << c.tone << " at " << c.frequency << " Hz";
+    }
+
+    // With the drive lane at 0 the tone stage is skipped whatever Tone is (the band rests: light kernel).
+    EXPECT_NEAR (levelAt (0.0f, 0.0f, 1000.0), levelAt (0.5f, 0.0f, 1000.0), 1e-9);
+}
+
 TEST (DriveBandProcessing, MetersKeepTheRunningExtremes)
 {
     DriveBand band (48000.0);
