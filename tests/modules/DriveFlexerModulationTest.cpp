@@ -647,6 +647,56 @@ TEST (DriveBandProcessing, RestingBandIsOnlyFilteredAndToneAtCentreIsSkipped)
     EXPECT_GT (std::abs (folded.signal.getChannel (0)[0] - 3.0f), 0.5f);
 }
 
+TEST (DriveBandProcessing, FullKernelRunsWhenAnyShapingParameterIsActive)
+{
+    // At 192 kHz a sample of 3 passes a resting band (light kernel) nearly unchanged (only the 10 Hz DC blocker
+    // acts); the full kernel shapes it even at drive 0. Push counts only for the styles from Soft Rectify on.
+    struct Case
+    {
+        int style;
+        float inputGain, drive, grip, push;
+        bool varyingDrive, varyingGrip, varyingPush, full;
+    };
+    const Case cases[] = {
+        { 0, 0.5f, 0.0f, 0.0f, 0.0f, false, false, false, false },
+        { 0, 0.5001f, 0.0f, 0.0f, 0.0f, false, false, false, true },
+        { 0, 0.4999f, 0.0f, 0.0f, 0.0f, false, false, false, true },
+        { 0, 0.5f, 0.0f, 0.0f, 0.0f, true, false, false, true },    // a varying lane, even at 0
+        { 0, 0.5f, -0.1f, 0.0f, 0.0f, false, false, false, false }, // a lane below 0 is not above 0
+        { 0, 0.5f, 0.0f, 0.001f, 0.0f, false, false, false, true },
+        { 0, 0.5f, 0.0f, 0.0f, 0.0f, false, true, false, true },
+        { 0, 0.5f, 0.0f, 0.0f, 0.7f, false, false, false, false },
+        { 4, 0.5f, 0.0f, 0.0f, 0.7f, false, false, true, false },
+        { 5, 0.5f, 0.0f, 0.0f, 0.0f, false, false, true, true }, // a varying push, even at 0
+        { 6, 0.5f, 0.0f, 0.0f, 0.7f, false, false, false, true },
+        { 11, 0.5f, 0.0f, 0.0f, 0.1f, false, false, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        DriveBand band (192000.0);
+        band.setStyle (c.style);
+        band.inputGain.setConstant (c.inputGain);
+        band.drive.setConstant (c.drive);
+        band.grip.setConstant (c.grip);
+        band.push.setConstant (c.push);
+        for (auto [port, varying] : { std::pair{ &band.drive, c.varyingDrive },
+                                      std::pair{ &band.grip, c.varyingGrip },
+                                      std::pair{ &band.push, c.varyingPush } })
+            if (varying)
+            {
+                const float value = (*port)[0];
+                port->setVarying (true);
+                for (int i = 0; i < 4; ++i)
+                    (*port)[i] = value;
+            }
+        band.signal.setConstant (3.0f);
+        band.band->process (4);
+        const bool shaped = std::abs (band.signal.getChannel (0)[3] - 3.0f) > 0.5f;
+        EXPECT_EQ (shaped, c.full) << "style " << c.style << ", input gain " << c.inputGain << ", drive " << c.drive
+                                   << ", grip " << c.grip << ", push " << c.push;
+    }
+}
+
 TEST (DriveBandProcessing, ToneStageFiltersByTheDriveLaneAndIsSkippedAtItsCentre)
 {
     // Hard Rectify at drive 1 and push 0 is exactly linear for inputs below 1/16 (16 G x), so the band's level at a
