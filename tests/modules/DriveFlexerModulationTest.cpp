@@ -98,11 +98,15 @@ TEST (DriveShaping, CurvesOfEveryStyleMatchTheirReferenceValues)
         { 0, 1.0f, 0.0f, 0.0f, 1.0f, 0.149732f, allPaths },
         { 0, 1.0f, 0.0f, 1.0f, 1.0f, 0.420118f, allPaths },
         { 0, 0.5f, 0.0f, 0.5f, 1.0f, 0.303383f, allPaths },
-        { 0, 0.5f, 1.0f, 0.5f, 1.0f, 0.303383f, allPaths }, // Push plays no part
+        { 0, 0.5f, 1.0f, 0.5f, 1.0f, 0.303383f, allPaths },           // Push plays no part
+        { 0, 1.0f, 0.0f, 0.5f, 1000.0f, 1.5f * 0.172643f, allPaths }, // towards 1.5 G
+        { 0, 1.0f, 0.0f, 0.5f, -1000.0f, -0.172643f, allPaths },      // towards -G
         // Smooth Clip
         { 1, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, exactPaths },
         { 1, 0.0f, 0.0f, 0.5f, 1.0f, 0.925f, exactPaths },
         { 1, 0.0f, 0.0f, 0.5f, 2.0f, 0.98269f, exactPaths },
+        { 1, 0.0f, 0.0f, 0.5f, -1.0f, -0.925f, exactPaths },
+        { 1, 0.0f, 0.0f, 0.5f, 0.85f, 0.85f, exactPaths }, // on the knee: the curve branch gives the knee
         { 1, 0.0f, 0.0f, 0.5f, 0.5f, 0.49996f, 4 },
         { 1, 0.0f, 0.0f, 0.5f, 1.0f, 0.92498f, 4 },
         { 1, 1.0f, 0.0f, 0.0f, 0.001f, 0.0257f, allPaths },
@@ -120,6 +124,9 @@ TEST (DriveShaping, CurvesOfEveryStyleMatchTheirReferenceValues)
         { 3, 1.0f, 0.0f, 0.0f, 1.0f, 0.21709f, allPaths & ~4 },
         { 3, 1.0f, 0.0f, 1.0f, 1.0f, 0.425159f, exactPaths },
         { 3, 0.5f, 0.0f, 0.5f, 1.0f, 0.453202f, exactPaths },
+        { 3, 1.0f, 0.0f, 0.0f, 0.5f, 0.1966f, exactPaths },
+        { 3, 1.0f, 0.0f, 0.0f, -1.0f, -0.21709f, allPaths & ~4 },
+        { 3, 1.0f, 0.7f, 0.5f, 0.5f, 0.90572366f * 0.301914f, exactPaths }, // Push plays no part
         // Hard Square (first sub-sample after reset, or with no square share at drive 0)
         { 4, 0.0f, 0.0f, 0.5f, 0.5f, 0.465811968f, allPaths },
         { 4, 0.0f, 0.0f, 0.5f, 1.0f, 0.777777791f, allPaths },
@@ -141,6 +148,13 @@ TEST (DriveShaping, CurvesOfEveryStyleMatchTheirReferenceValues)
         { 5, 0.0f, 1.0f, 0.5f, 0.1f, 0.0149f, allPaths },
         { 5, 0.0f, 0.5f, 0.5f, -1.0f, 0.0f, allPaths },
         { 5, 0.0f, 0.5f, 0.5f, 1.0f, 1.1707f, allPaths },
+        { 5, 0.0f, 0.5f, 0.5f, 0.0f, 0.0f, allPaths },
+        { 5, 0.0f, 0.0f, 0.5f, -4.0f, 1.0648f, allPaths },
+        { 5, 0.0f, 1.0f, 0.5f, -0.5f, 0.3227f, allPaths },
+        { 5, 0.0f, 1.0f, 0.5f, 1.0f, 0.9352f, allPaths },
+        { 5, 0.0f, 1.0f, 0.5f, 3.0f, 2.0f, allPaths },
+        { 5, 0.0f, 1.0f, 0.5f, -3.0f, 2.0f, allPaths },
+        { 5, 0.0f, 1.0f, 0.5f, -0.1f, 0.0149f, allPaths },
         // Hard Rectify
         { 6, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, allPaths },
         { 6, 0.0f, 0.0f, 0.5f, 2.0f, 1.0f, allPaths },
@@ -152,6 +166,19 @@ TEST (DriveShaping, CurvesOfEveryStyleMatchTheirReferenceValues)
         { 6, 0.0f, 0.5f, 0.5f, 2.0f, 1.5f, allPaths },
         { 6, 0.0f, 0.5f, 0.5f, -2.0f, 1.0f, allPaths },
         { 6, 1.0f, 0.0f, 0.5f, -0.0625f, -0.2283f, allPaths },
+        { 6, 1.0f, 0.0f, 0.5f, 0.0625f, 0.2283f, allPaths },
+        { 6, 1.0f, 0.0f, 0.5f, 1.0f, 0.2283f, allPaths },
+        { 6, 1.0f, 0.0f, 0.5f, -0.1875f, 0.2283f, allPaths },
+        { 6, 0.0f, 0.0f, 0.5f, -1.0f, -1.0f, allPaths },
+        { 6, 0.0f, 0.0f, 0.5f, 0.1f, 0.1f, allPaths },
+        { 6, 0.0f, 0.0f, 0.5f, 3.0f, 1.0f, allPaths },
+        { 6, 0.0f, 0.0f, 0.5f, -3.0f, 1.0f, allPaths },
+        { 6, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f, allPaths },
+        { 6, 0.0f, 1.0f, 0.5f, -1.0f, 1.0f, allPaths },
+        { 6, 0.0f, 1.0f, 0.5f, -2.0f, 2.0f, allPaths },
+        { 6, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, allPaths },
+        { 6, 0.0f, 0.5f, 0.5f, -1.0f, 0.0f, allPaths },
+        { 6, 0.0f, 0.5f, 0.5f, 3.0f, 1.5f, allPaths },
         // Skew Fold
         { 7, 0.0f, 0.0f, 0.5f, 0.001f, 0.001279f, allPaths },
         { 7, 0.0f, 0.0f, 0.5f, 0.1f, 0.1227f, allPaths },
@@ -164,6 +191,7 @@ TEST (DriveShaping, CurvesOfEveryStyleMatchTheirReferenceValues)
         { 7, 0.0f, 1.0f, 0.5f, -1.0f, -0.9544f, allPaths },
         { 7, 1.0f, 0.0f, 0.5f, 0.1f, 0.16152f, allPaths },
         { 7, 1.0f, 0.0f, 0.5f, 1.0f, 0.14780f, allPaths },
+        { 7, 0.0f, 0.0f, 0.5f, -0.5f, -0.51493f, allPaths },
         // Sine Fold
         { 8, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, allPaths },
         { 8, 0.0f, 0.0f, 0.5f, 1.0f, 0.92074f, allPaths },
@@ -175,6 +203,10 @@ TEST (DriveShaping, CurvesOfEveryStyleMatchTheirReferenceValues)
         { 8, 1.0f, 0.0f, 0.5f, 0.001f, 0.011962f, allPaths },
         { 8, 1.0f, 0.0f, 0.5f, 0.01f, 0.11943f, allPaths },
         { 8, 1.0f, 0.0f, 0.5f, 1.0f, 0.16764f, allPaths },
+        { 8, 0.0f, 0.0f, 0.5f, -1.0f, -0.92074f, allPaths },
+        { 8, 0.0f, 0.0f, 0.5f, -0.5f, -0.5f, allPaths },
+        { 8, 0.0f, 1.0f, 0.5f, 1.0f, 0.70807f, allPaths },
+        { 8, 0.0f, 1.0f, 0.5f, -0.1f, 0.0100f, allPaths },
         // Triangle Fold
         { 9, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, allPaths },
         { 9, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, allPaths },
@@ -186,6 +218,10 @@ TEST (DriveShaping, CurvesOfEveryStyleMatchTheirReferenceValues)
         { 9, 0.0f, 0.5f, 0.5f, -0.1f, -0.1f, allPaths },
         { 9, 0.0f, 1.0f, 0.5f, -0.1f, 0.1f, allPaths },
         { 9, 1.0f, 0.0f, 0.5f, 0.01f, 0.0797f, allPaths },
+        { 9, 0.0f, 0.0f, 0.5f, -0.5f, -0.5f, allPaths },
+        { 9, 0.0f, 1.0f, 0.5f, 0.1f, 0.1f, allPaths },
+        { 9, 0.0f, 1.0f, 0.5f, -1.0f, 1.0f, allPaths },
+        { 9, 0.0f, 1.0f, 0.5f, 1.5f, 0.5f, allPaths },
         // Saw Fold
         { 10, 0.0f, 0.0f, 0.5f, 1.5f, 0.5f, allPaths },
         { 10, 0.0f, 0.0f, 0.5f, -1.5f, -0.5f, allPaths },
@@ -196,6 +232,20 @@ TEST (DriveShaping, CurvesOfEveryStyleMatchTheirReferenceValues)
         { 10, 0.0f, 0.5f, 0.5f, 0.25f, 0.1783f, allPaths },
         { 10, 0.0f, 0.5f, 0.5f, -0.5f, -0.3566f, allPaths },
         { 10, 0.0f, 0.5f, 0.5f, -1.0f, -0.7132f, allPaths },
+        { 10, 0.0f, 0.5f, 0.5f, 0.5f, -0.3566f, allPaths },
+        { 10, 0.0f, 0.0f, 0.5f, -1.0f, 0.0f, allPaths },
+        { 10, 0.0f, 0.0f, 0.5f, 2.0f, 0.0f, allPaths },
+        { 10, 0.0f, 0.0f, 0.5f, -2.0f, 0.0f, allPaths },
+        { 10, 0.0f, 0.0f, 0.5f, -0.3f, -0.3f, allPaths },
+        { 10, 0.0f, 1.0f, 0.5f, 0.1f, -0.4254f, allPaths },
+        { 10, 0.0f, 1.0f, 0.5f, -0.5f, -0.2363f, allPaths },
+        { 10, 0.0f, 1.0f, 0.5f, 0.005f, 0.005f * 0.4726892f, allPaths }, // just below the first wrap at 0.01
+        { 10, 0.0f, 1.0f, 0.5f, -1.9f, -1.9f * 0.4726892f, allPaths },   // negative input on the central ramp
+        { 10, 1.0f, 0.0f, 0.0f, 0.01f, 0.1612218f * 22.62742f * 0.01f, allPaths },
+        { 10, 1.0f, 0.0f, 1.0f, 0.01f, 0.3316184f * 22.62742f * 0.01f, allPaths },
+        { 10, 1.0f, 1.0f, 0.5f, 0.01f, (0.2262742f + 0.99f - 1.0f - 0.99f) * 0.2323457f, allPaths },
+        { 10, 0.5f, 0.0f, 0.5f, 0.01f, 0.3406203f * 6.406854f * 0.01f, allPaths },
+        { 10, 0.5f, 0.0f, 0.5f, 0.16f, (6.406854f * 0.16f - 1.0f) * 0.3406203f, allPaths }, // past the wrap
         // Extreme Fold
         { 11, 0.0f, 0.0f, 0.5f, 0.001f, 0.0009999995f, allPaths },
         { 11, 0.0f, 0.0f, 0.5f, 0.1f, 0.09952f, allPaths },
@@ -204,6 +254,10 @@ TEST (DriveShaping, CurvesOfEveryStyleMatchTheirReferenceValues)
         { 11, 0.0f, 0.0f, 0.5f, 1.0f, 0.6837f, allPaths },
         { 11, 0.0f, 0.0f, 0.5f, 2.0f, 0.6966f, allPaths },
         { 11, 0.0f, 1.0f, 0.5f, 0.1f, 0.2047f, allPaths },
+        { 11, 0.0f, 1.0f, 0.5f, -0.1f, -0.2047f, allPaths },
+        { 11, 1.0f, 0.0f, 0.5f, 0.1f, 0.1378f, allPaths },
+        { 11, 1.0f, 0.0f, 0.5f, 0.5f, -0.1378f, allPaths },
+        { 11, 1.0f, 0.0f, 0.5f, 1.0f, -0.1378f, allPaths },
     };
 
     for (int factor : { 1, 2, 4 })
@@ -253,6 +307,18 @@ TEST (DriveShaping, CompensationGainsMatchTheirReferenceValues)
         { 39.0625f, 0.5f, 1.0f, 0.3205f },
         { 9.37890625f, 0.5f, 0.5f, 0.2514f },
         { 1.0f, 0.5f, 0.3f, 1.0f },
+        { 25.62890625f, 0.5f, 0.0f, 0.1332f },
+        { 25.62890625f, 0.5f, 1.0f, 0.3316f },
+        { 2.5f, 0.4f, 0.5f, 0.453202f },
+        { 2.5f, 0.4f, 1.0f, 0.525874f },
+        { 200.0f, 0.43f, 0.0f, 0.1159f }, // Skew Fold at drive 1, push 0
+        { 200.0f, 0.43f, 0.5f, 0.1967f },
+        { 200.0f, 0.43f, 1.0f, 0.3150f },
+        { 61.3588f, 0.5f, 0.0f, 0.1168f }, // Sine Fold at drive 1: (1 + 1.79878783)^4
+        { 61.3588f, 0.5f, 0.5f, 0.1949f },
+        { 61.3588f, 0.5f, 1.0f, 0.3098f },
+        { 13.01247f, 0.5f, 0.5f, 0.23606f }, // Sine Fold at drive 0.5: (1 + 0.89939392)^4
+        { 25.875f, 0.43f, 0.5f, 0.23629f },  // Skew Fold at drive 0.5: (0.125 x 0.995 + 0.005) / 0.005
     };
     for (const auto& c : cases)
         EXPECT_NEAR (levelCompensation (c.gain, compensationConstant (c.weight, c.accent)), c.expected, 1e-4f)
@@ -264,6 +330,17 @@ TEST (DriveShaping, CompensationGainsMatchTheirReferenceValues)
     // Extreme Fold's logarithmic law: drive 1, push 0 gives Z = 7.5 and g = 421.875.
     EXPECT_NEAR (logCompensation (421.875f, compensationConstant (0.333f, 0.5f)), 0.10849f, 1e-4f);
     EXPECT_NEAR (logCompensation (2.744f, compensationConstant (0.333f, 0.5f)), 0.4663f, 1e-4f);
+    EXPECT_NEAR (logCompensation (421.875f, compensationConstant (0.333f, 0.0f)), 0.06478f, 1e-4f);
+    EXPECT_NEAR (logCompensation (421.875f, compensationConstant (0.333f, 1.0f)), 0.17828f, 1e-4f);
+    EXPECT_NEAR (logCompensation (592.704f, compensationConstant (0.333f, 0.5f)), 0.10300f, 1e-4f);
+    EXPECT_NEAR (compensationConstant (0.333f, 0.5f), 0.69069f, 1e-4f);
+    // Saw Fold's law of the compensation drive's gain: 1 + 21.6274166 u^2, with u = 0.3 at drive 0 and push 1.
+    EXPECT_NEAR (logCompensation (0.09f * 21.6274166f + 1.0f, compensationConstant (0.25f, 0.5f)), 0.4726892f, 1e-4f);
+    EXPECT_NEAR (logCompensation (22.62742f, compensationConstant (0.25f, 0.5f)), 0.2323457f, 1e-4f);
+    // Skew Fold's curve at the push offset of drive 0, push 1, and its saturation beyond about 1.3147.
+    EXPECT_NEAR (skewFold (0.004f), 0.71947f, 1e-4f);
+    EXPECT_NEAR (skewFold (1.4f), 0.99994f, 1e-4f);
+    EXPECT_NEAR (skewFold (-5.0f), -0.99994f, 1e-4f);
     EXPECT_NEAR (fastExp2 (0.0f), 0.999925196f, 1e-7f);
     EXPECT_EQ (fastLog2 (0.0f), -127.0f);
     EXPECT_EQ (fastExp2 (-127.0f), 0.0f);
@@ -288,15 +365,47 @@ TEST (DriveShaping, ClipHistoriesFollowEverySubSampleAndTheLightKernel)
             EXPECT_NEAR (band.band->getOversampled (0)[0], expected, 1e-5f);
         }
 
-        // Steady Hard Square input after the first sub-sample: the square value is 1.
+        // Steady input after the first sub-sample: the step is 0, so the clip styles give their plain clip (Hard
+        // Clip) or a square value of 1 (Hard Square), times the compensation.
+        struct SteadyCase
+        {
+            int style;
+            float drive, accent, input, expected;
+        };
+        for (auto c : { SteadyCase{ 4, 1.0f, 0.5f, 0.5f, 0.223525137f },
+                        SteadyCase{ 4, 1.0f, 0.0f, 0.5f, 0.928571403f * 0.214713f },
+                        SteadyCase{ 4, 0.5f, 0.5f, 0.5f, 0.327887207f },
+                        SteadyCase{ 2, 0.0f, 0.5f, 0.5f, 0.5f },
+                        SteadyCase{ 2, 0.0f, 0.5f, 1.5f, 1.0f },
+                        SteadyCase{ 2, 0.0f, 0.5f, -1.5f, -1.0f },
+                        SteadyCase{ 2, 1.0f, 0.5f, 1.0f / 256.0f, 0.172643f },
+                        SteadyCase{ 2, 1.0f, 0.5f, -0.5f, -0.172643f } })
+        {
+            band.band->reset();
+            band.setStyle (c.style);
+            band.drive.setConstant (c.drive);
+            band.accent.setConstant (c.accent);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < 2 * factor; ++j)
+                    band.band->getOversampled (ch)[j] = c.input;
+            band.fullKernel (factor, 2);
+            EXPECT_NEAR (band.band->getOversampled (0)[2 * factor - 1], c.expected, 1e-5f)
+                << "factor " << factor << ", style " << c.style << ", drive " << c.drive << ", input " << c.input;
+        }
+
+        // Hard Square across a jump from -0.5 to 0.5: the antiderivative difference is 0, so the square value at
+        // the jump is about 0 and only the soft clip of 0.5 is left; with the same input again it is 1.
         band.band->reset();
         band.setStyle (4);
         band.drive.setConstant (1.0f);
+        band.accent.setConstant (0.5f);
         for (int ch = 0; ch < 2; ++ch)
             for (int j = 0; j < 2 * factor; ++j)
-                band.band->getOversampled (ch)[j] = 0.5f;
+                band.band->getOversampled (ch)[j] = j < factor ? -0.5f : 0.5f;
         band.fullKernel (factor, 2);
-        EXPECT_NEAR (band.band->getOversampled (0)[2 * factor - 1], 0.223525137f, 1e-5f);
+        EXPECT_NEAR (band.band->getOversampled (0)[factor], 0.465811968f * 0.240719f, 1e-5f) << factor;
+        if (factor > 1)
+            EXPECT_NEAR (band.band->getOversampled (0)[factor + 1], 0.223525137f, 1e-5f) << factor;
 
         // Light kernels leave the signal alone and bring the histories to the driven last sub-sample.
         band.drive.setConstant (0.0f);
@@ -323,11 +432,18 @@ TEST (DriveShaping, GripStageExpandsQuietSubSamples)
         float grip, drive, input, expected, tolerance;
     };
     const Case cases[] = {
-        { 2, 1.0f, 1.0f, 0.5f, 0.15625f, 1e-6f },  { 1, 1.0f, 1.0f, 0.5f, 0.15625f, 1e-6f },
-        { 4, 1.0f, 1.0f, 0.5f, 0.15625f, 1e-3f },  { 1, 1.0f, 1.0f, 0.9f, 1.125f, 1e-6f },
-        { 1, 1.0f, 0.0f, -0.2f, -0.0854f, 1e-4f }, { 2, 1.0f, -1.0f, -0.2f, -0.0854f, 1e-4f },
-        { 4, 0.0f, 1.0f, 0.7f, 0.7f, 0.0f },       { 2, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f },
+        { 2, 1.0f, 1.0f, 0.5f, 0.15625f, 1e-6f },
+        { 1, 1.0f, 1.0f, 0.5f, 0.15625f, 1e-6f },
+        { 4, 1.0f, 1.0f, 0.5f, 0.15625f, 1e-3f },
+        { 1, 1.0f, 1.0f, 0.9f, 1.125f, 1e-6f },
+        { 1, 1.0f, 0.0f, -0.2f, -0.0854f, 1e-4f },
+        { 2, 1.0f, -1.0f, -0.2f, -0.0854f, 1e-4f },
+        { 4, 0.0f, 1.0f, 0.7f, 0.7f, 0.0f },
+        { 2, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f },
         { 4, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f },
+        // Grip 0.5 at drive 0: k = 0.25, p = 1.75, lift 1.0625; 0.1 lies below the threshold (about 0.186).
+        { 2, 0.5f, 0.0f, 0.1f, 1.25f * 0.25f * std::pow (0.4f, 1.75f) * 1.0625f, 1e-6f },
+        { 1, 0.5f, 0.0f, 0.3f, 0.3f * 1.0625f, 1e-6f },
     };
     for (const auto& c : cases)
     {
@@ -339,6 +455,60 @@ TEST (DriveShaping, GripStageExpandsQuietSubSamples)
         : c.factor == 2 ? band.band->applyGrip2x (1)
                         : band.band->applyGrip1x (1);
         EXPECT_NEAR (band.band->getOversampled (0)[0], c.expected, c.tolerance) << c.factor << " " << c.input;
+    }
+}
+
+TEST (DriveShaping, VaryingParametersGiveThePerSampleResultInEveryStyleAndPath)
+{
+    // The full kernels shape runs of base-rate samples that share their parameter values with one frame. Buffers
+    // that vary (in runs of equal values and in single steps) must give exactly what each base-rate sample gives
+    // alone with constant buffers, grip stage and clip histories included.
+    constexpr int count = 12;
+    const float drives[count] = { 0.2f, 0.2f, 0.2f, 0.7f, 0.7f, 0.0f, 1.0f, 1.0f, 0.4f, 0.4f, 0.4f, 0.9f };
+    const float pushes[count] = { 0.0f, 0.0f, 0.3f, 0.3f, 0.3f, 0.3f, 1.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f };
+    const float accents[count] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.1f, 0.1f, 0.9f, 0.9f, 0.9f, 0.5f, 0.5f, 0.5f };
+    const float grips[count] = { 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 1.0f, 1.0f, 0.2f, 0.2f, 0.0f, 0.0f };
+    auto input = [] (int ch, int k) { return 0.6f * std::sin (0.37f * (float) k + (float) ch) * (float) (1 + k % 3); };
+
+    for (int factor : { 1, 2, 4 })
+    {
+        const double rate = factor == 4 ? 44100.0 : factor == 2 ? 96000.0 : 192000.0;
+        for (int style = 0; style < 12; ++style)
+        {
+            DriveBand varying (rate), single (rate);
+            varying.setStyle (style);
+            single.setStyle (style);
+            for (auto* port : { &varying.drive, &varying.push, &varying.accent, &varying.grip })
+                port->setVarying (true);
+            for (int i = 0; i < count; ++i)
+            {
+                varying.drive[i] = drives[i];
+                varying.push[i] = pushes[i];
+                varying.accent[i] = accents[i];
+                varying.grip[i] = grips[i];
+            }
+            for (int ch = 0; ch < 2; ++ch)
+                for (int k = 0; k < factor * count; ++k)
+                    varying.band->getOversampled (ch)[k] = input (ch, k);
+            varying.fullKernel (factor, count);
+
+            for (int i = 0; i < count; ++i)
+            {
+                single.drive.setConstant (drives[i]);
+                single.push.setConstant (pushes[i]);
+                single.accent.setConstant (accents[i]);
+                single.grip.setConstant (grips[i]);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int j = 0; j < factor; ++j)
+                        single.band->getOversampled (ch)[j] = input (ch, factor * i + j);
+                single.fullKernel (factor, 1);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int j = 0; j < factor; ++j)
+                        ASSERT_EQ (varying.band->getOversampled (ch)[factor * i + j],
+                                   single.band->getOversampled (ch)[j])
+                            << "factor " << factor << ", style " << style << ", sample " << i << ", channel " << ch;
+            }
+        }
     }
 }
 
@@ -477,6 +647,130 @@ TEST (DriveBandProcessing, RestingBandIsOnlyFilteredAndToneAtCentreIsSkipped)
     EXPECT_GT (std::abs (folded.signal.getChannel (0)[0] - 3.0f), 0.5f);
 }
 
+TEST (DriveBandProcessing, FullKernelRunsWhenAnyShapingParameterIsActive)
+{
+    // At 192 kHz a sample of 3 passes a resting band (light kernel) nearly unchanged (only the 10 Hz DC blocker
+    // acts); the full kernel shapes it even at drive 0. Push counts only for the styles from Soft Rectify on.
+    struct Case
+    {
+        int style;
+        float inputGain, drive, grip, push;
+        bool varyingDrive, varyingGrip, varyingPush, full;
+    };
+    const Case cases[] = {
+        { 0, 0.5f, 0.0f, 0.0f, 0.0f, false, false, false, false },
+        { 0, 0.5001f, 0.0f, 0.0f, 0.0f, false, false, false, true },
+        { 0, 0.4999f, 0.0f, 0.0f, 0.0f, false, false, false, true },
+        { 0, 0.5f, 0.0f, 0.0f, 0.0f, true, false, false, true },    // a varying lane, even at 0
+        { 0, 0.5f, -0.1f, 0.0f, 0.0f, false, false, false, false }, // a lane below 0 is not above 0
+        { 0, 0.5f, 0.0f, 0.001f, 0.0f, false, false, false, true },
+        { 0, 0.5f, 0.0f, 0.0f, 0.0f, false, true, false, true },
+        { 0, 0.5f, 0.0f, 0.0f, 0.7f, false, false, false, false },
+        { 4, 0.5f, 0.0f, 0.0f, 0.7f, false, false, true, false },
+        { 5, 0.5f, 0.0f, 0.0f, 0.0f, false, false, true, true }, // a varying push, even at 0
+        { 6, 0.5f, 0.0f, 0.0f, 0.7f, false, false, false, true },
+        { 11, 0.5f, 0.0f, 0.0f, 0.1f, false, false, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        DriveBand band (192000.0);
+        band.setStyle (c.style);
+        band.inputGain.setConstant (c.inputGain);
+        band.drive.setConstant (c.drive);
+        band.grip.setConstant (c.grip);
+        band.push.setConstant (c.push);
+        for (auto [port, varying] : { std::pair{ &band.drive, c.varyingDrive },
+                                      std::pair{ &band.grip, c.varyingGrip },
+                                      std::pair{ &band.push, c.varyingPush } })
+            if (varying)
+            {
+                const float value = (*port)[0];
+                port->setVarying (true);
+                for (int i = 0; i < 4; ++i)
+                    (*port)[i] = value;
+            }
+        band.signal.setConstant (3.0f);
+        band.band->process (4);
+        const bool shaped = std::abs (band.signal.getChannel (0)[3] - 3.0f) > 0.5f;
+        EXPECT_EQ (shaped, c.full) << "style " << c.style << ", input gain " << c.inputGain << ", drive " << c.drive
+                                   << ", grip " << c.grip << ", push " << c.push;
+    }
+}
+
+TEST (DriveBandProcessing, ToneStageFiltersByTheDriveLaneAndIsSkippedAtItsCentre)
+{
+    // Hard Rectify at drive 1 and push 0 is exactly linear for inputs below 1/16 (16 G x), so the band's level at a
+    // frequency shows the tone stage alone, relative to Tone 0.5, where the stage is skipped. With the drive lane at
+    // 1 the stage is fully wet: the low-pass below Tone 0.475, the high-pass above 0.525, each a trapezoidal
+    // one-pole at 20.6017 Hz x 1024^t (t = 1.8 Tone + 0.05 for the low-pass, 1.8 Tone - 0.85 for the high-pass).
+    const double rate = 48000.0;
+    auto levelAt = [&] (float tone, float drive, double frequency)
+    {
+        DriveBand band (rate);
+        band.setStyle (6);
+        band.drive.setConstant (drive);
+        band.tone.setConstant (tone);
+        double inEnergy = 0.0, outEnergy = 0.0;
+        int n = 0;
+        for (int block = 0; block < 60; ++block)
+        {
+            band.signal.setVarying (true);
+            for (int i = 0; i < 512; ++i, ++n)
+            {
+                const float x =
+                    (float) (0.01 * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * n / rate));
+                band.signal.getChannel (0)[i] = x;
+                band.signal.getChannel (1)[i] = x;
+                if (block >= 30)
+                    inEnergy += (double) x * x;
+            }
+            band.band->process (512);
+            if (block >= 30)
+                for (int i = 0; i < 512; ++i)
+                    outEnergy += (double) band.signal.getChannel (1)[i] * band.signal.getChannel (1)[i];
+        }
+        return std::sqrt (outEnergy / inEnergy);
+    };
+    auto cutoff = [] (double t) { return 20.60172230705437 * std::pow (1024.0, t); };
+    auto lowPass = [&] (double fc, double f)
+    {
+        const double r = std::tan (juce::MathConstants<double>::pi * f / rate)
+                         / std::tan (juce::MathConstants<double>::pi * fc / rate);
+        return 1.0 / std::sqrt (1.0 + r * r);
+    };
+    auto highPass = [&] (double fc, double f)
+    {
+        const double r = std::tan (juce::MathConstants<double>::pi * f / rate)
+                         / std::tan (juce::MathConstants<double>::pi * fc / rate);
+        return r / std::sqrt (1.0 + r * r);
+    };
+
+    struct Case
+    {
+        float tone;
+        double frequency, expected;
+    };
+    const double lowest = cutoff (0.05), centre = cutoff (0.5), highest = cutoff (0.95);
+    EXPECT_NEAR (lowest, 29.1, 0.05);
+    EXPECT_NEAR (highest, 14917.0, 5.0);
+    for (auto c : { Case{ 0.0f, 1000.0, lowPass (lowest, 1000.0) },
+                    Case{ 0.25f, centre, std::sqrt (0.5) }, // low-pass at 659 Hz
+                    Case{ 0.25f, 3000.0, lowPass (centre, 3000.0) },
+                    Case{ 0.45f, 1000.0, lowPass (cutoff (0.86), 1000.0) },
+                    Case{ 0.75f, centre, std::sqrt (0.5) }, // high-pass at 659 Hz
+                    Case{ 0.75f, 200.0, highPass (centre, 200.0) },
+                    Case{ 1.0f, 1000.0, highPass (highest, 1000.0) } })
+    {
+        const double reference = levelAt (0.5f, 1.0f, c.frequency);
+        EXPECT_NEAR (reference, 16.0 * 0.2283, 0.02) << "the linear band at tone 0.5, " << c.frequency << " Hz";
+        EXPECT_NEAR (levelAt (c.tone, 1.0f, c.frequency) / reference, c.expected, 0.01 * c.expected + 1e-3)
+            << "tone " << c.tone << " at " << c.frequency << " Hz";
+    }
+
+    // With the drive lane at 0 the tone stage is skipped whatever Tone is (the band rests: light kernel).
+    EXPECT_NEAR (levelAt (0.0f, 0.0f, 1000.0), levelAt (0.5f, 0.0f, 1000.0), 1e-9);
+}
+
 TEST (DriveBandProcessing, MetersKeepTheRunningExtremes)
 {
     DriveBand band (48000.0);
@@ -581,7 +875,8 @@ TEST (DriveBandProcessing, HardClipAtFullDriveKeepsAliasesBelowTheStopBand)
 TEST (DriveBandProcessing, ReturningToAPathDoesNotReplayItsOldAudio)
 {
     DriveBand band (44100.0);
-    auto runSine = [&] (float amplitude) {
+    auto runSine = [&] (float amplitude)
+    {
         band.signal.setVarying (true);
         for (int i = 0; i < 512; ++i)
             for (int ch = 0; ch < 2; ++ch)

@@ -198,3 +198,42 @@ TEST (DriveFlexerProcessor, TheShownSectionsFollowerDrawsItsDetectorWhileTheEdit
     ModuleTestHelpers::impulseOffset (instance);
     EXPECT_GT (followerTrace.m_writeHead.load(), 0) << "shown: the detector is drawn";
 }
+
+TEST (DriveFlexerProcessor, TheReferenceSignalTrailsByTheLatencyAndResetClearsItsDelays)
+{
+    // The module's reference signal (the side trace of the oscilloscope) is delayed by half the latency before the
+    // band chain and half after it; a reset starts both delays again from silence.
+    for (double rate : { 44100.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        ProductTestInstance instance ({}, rate);
+        ModuleTestHelpers::showAlone (instance, DriveFlexerId);
+        auto* drive = driveOf (instance);
+        ASSERT_NE (drive, nullptr);
+        const int latency = drive->getLatency();
+        EXPECT_EQ (drive->getHalfLatency(), latency / 2);
+
+        auto* allPorts = static_cast<AllPorts*> (
+            instance.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+        auto& reference = allPorts->getStereoPort (AllPorts::moduleSidechainPort);
+        auto runReference = [&] (float value)
+        {
+            reference.setVarying (true);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                    reference.getChannel (ch)[i] = value;
+            drive->processAudio (64);
+            std::vector<float> out (reference.getChannel (1), reference.getChannel (1) + 64);
+            return out;
+        };
+
+        const auto first = runReference (1.0f);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ (first[(size_t) i], i < latency ? 0.0f : 1.0f) << i;
+
+        drive->resetModule();
+        const auto afterReset = runReference (0.0f);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ (afterReset[(size_t) i], 0.0f) << "nothing of the earlier signal is left: " << i;
+    }
+}
