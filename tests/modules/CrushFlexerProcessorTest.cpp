@@ -343,3 +343,67 @@ TEST (CrushFlexerModulation, ConstantLaneBlocksSoundAsTheSameValuesGivenPerSampl
         expectSameBits (constantRight, perSampleRight);
     }
 }
+
+TEST (CrushFlexerProcessor, DeclaresItsBandParametersAndTheirPortsGlideSlowly)
+{
+    ProductTestInstance instance ({}, 48000.0);
+    auto& parameters = instance.processor->getParameters();
+    int first = -1;
+    for (int i = 0; i < parameters.size() && first < 0; ++i)
+        if (parameters[i]->getName (128) == "Crush Low Bits Push")
+            first = i;
+    ASSERT_GE (first, 0);
+    ASSERT_LE (first + 24, parameters.size());
+    const char* names[] = { "Bits Push", "Bits Dither", "Resample Jitter", "Resample Pre-Filter", "Treble" };
+    const char* bands[] = { "Low", "Mid", "High" };
+    for (int band = 0; band < 3; ++band)
+    {
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ (parameters[first + 8 * band + k]->getName (128),
+                       juce::String ("Crush ") + bands[band] + " " + names[k]);
+        for (int k = 5; k < 8; ++k)
+            EXPECT_EQ (parameters[first + 8 * band + k]->getName (128), "X (Reserved)");
+    }
+
+    // A host change of a smoothed Crush parameter glides through three one-pole stages at about 11.46 Hz: still
+    // more than 1 % short of its target after the 2,034 samples a 50 Hz smoother needs to get there, within 2^-14
+    // of it after 10,000 samples.
+    struct Case
+    {
+        const char* parameter;
+        const char* port;
+        float from, to;
+    };
+    for (auto c : { Case{ "Crush Mid Bits Push", "bitsDcOffset", 0.0f, 1.0f },
+                    Case{ "Crush Mid Resample Jitter", "jitter", 0.0f, 1.0f },
+                    Case{ "Crush Mid Treble", "treble", 0.5f, 1.0f } })
+    {
+        SCOPED_TRACE (c.parameter);
+        showAlone (instance, CrushFlexerId);
+        auto& port = portsOf (instance, CrushFlexerId).getParameterPort (1, c.port)->buffer;
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.clear();
+            instance.processor->processBlock (buffer, midi);
+        }
+        ASSERT_FLOAT_EQ (port.isVarying() ? port[511] : port[0], c.from);
+        instance.findParameter (c.parameter)->setValueNotifyingHost (c.to);
+        std::vector<float> values;
+        for (int block = 0; block < 24; ++block)
+        {
+            buffer.clear();
+            instance.processor->processBlock (buffer, midi);
+            for (int i = 0; i < 512; ++i)
+                values.push_back (port.isVarying() ? port[i] : port[0]);
+        }
+        size_t start = 0;
+        while (start < values.size() && values[start] == c.from)
+            ++start;
+        ASSERT_LT (start + 10000, values.size());
+        const float step = c.to - c.from;
+        EXPECT_GT ((c.to - values[start + 2034]) / step, 0.01f);
+        EXPECT_LT ((c.to - values[start + 10000]) / step, 1.0f / 16384.0f);
+    }
+}
