@@ -424,11 +424,15 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case LimiterFlexerId:
-            // Not offered in the product; when built, each band's threshold glides into its port.
+            // Not offered in the product; when built, each band's threshold glides into its port at about 11.46 Hz.
             for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<LimiterFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Threshold", b.threshold, creator.getBandPort (band, "threshold"));
+                creator.addBandParameter (band,
+                                          "Threshold",
+                                          b.threshold,
+                                          creator.getBandPort (band, "threshold"),
+                                          -0.25f);
             }
             break;
 
