@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -184,6 +185,41 @@ TEST (CrushFlexerProcessor, ResetRepeatsTheDitherAndJitterSequences)
     for (float v : first)
         peak = std::max (peak, std::abs (v));
     EXPECT_GT (peak, 0.1f);
+}
+
+TEST (CrushFlexerProcessor, DitherAndPushLeaveSilenceSilentAndThePreFilterNeedsAHold)
+{
+    // Dither on with a push: both quantiser stages see the same offset on a silent input, so their staircases cancel
+    // and the band stays exactly silent.
+    {
+        ProductTestInstance instance ("N");
+        setUpCrush (instance, 0.0f, 1.0f); // 4 bits, no rate reduction
+        inBothTrees (instance,
+                     [] (PluginState& state)
+                     {
+                         auto& band = *state.crush.getBand (Defs::Band::mid);
+                         band.dither.set (true);
+                         band.bitsDcOffset.set (0.7f);
+                     });
+        for (float v : runSine (instance, 0.0f, 480.0f, 60, 0))
+            ASSERT_EQ (v, 0.0f);
+        // The same settings do dither a sounding signal: a quiet sine comes out uneven.
+        const auto out = runSine (instance, 0.01f, 480.0f, 4, 2);
+        EXPECT_GT (std::count_if (out.begin(), out.end(), [] (float v) { return v != 0.0f; }), 0);
+    }
+
+    // The pre-filter belongs to the hold: with the decimate lane at exactly 1 the hold is off and so is the filter.
+    std::vector<float> outputs[2];
+    for (bool damp : { false, true })
+    {
+        ProductTestInstance instance ("N");
+        setUpCrush (instance, 0.5f, 1.0f);
+        inBothTrees (instance, [damp] (PluginState& state) { state.crush.getBand (Defs::Band::mid)->damp.set (damp); });
+        outputs[damp ? 1 : 0] = runSine (instance, 0.5f, 37.0f, 20, 0);
+    }
+    ASSERT_EQ (outputs[0].size(), outputs[1].size());
+    for (size_t i = 0; i < outputs[0].size(); ++i)
+        ASSERT_EQ (outputs[0][i], outputs[1][i]) << "sample " << i;
 }
 
 namespace
