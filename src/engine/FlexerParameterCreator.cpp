@@ -332,14 +332,21 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<CrushFlexerState> (creator).getBand (band);
+                // The push, the jitter and the treble glide slowly (about 11.46 Hz), like every smoother of the
+                // modules, so that a jump does not click.
                 creator.addBandParameter (band,
                                           "Bits Push",
                                           b.bitsDcOffset,
-                                          creator.getBandPort (band, "bitsDcOffset"));
+                                          creator.getBandPort (band, "bitsDcOffset"),
+                                          -0.25f);
                 creator.addBandParameter (band, "Bits Dither", b.dither);
-                creator.addBandParameter (band, "Resample Jitter", b.jitter, creator.getBandPort (band, "jitter"));
+                creator.addBandParameter (band,
+                                          "Resample Jitter",
+                                          b.jitter,
+                                          creator.getBandPort (band, "jitter"),
+                                          -0.25f);
                 creator.addBandParameter (band, "Resample Pre-Filter", b.damp);
-                creator.addBandParameter (band, "Treble", b.treble, creator.getBandPort (band, "treble"));
+                creator.addBandParameter (band, "Treble", b.treble, creator.getBandPort (band, "treble"), -0.25f);
                 creator.addPlaceholders (3);
             }
             break;
@@ -418,11 +425,15 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case LimiterFlexerId:
-            // Not offered in the product; when built, each band's threshold glides into its port.
+            // Not offered in the product; when built, each band's threshold glides into its port at about 11.46 Hz.
             for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<LimiterFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band, "Threshold", b.threshold, creator.getBandPort (band, "threshold"));
+                creator.addBandParameter (band,
+                                          "Threshold",
+                                          b.threshold,
+                                          creator.getBandPort (band, "threshold"),
+                                          -0.25f);
             }
             break;
 

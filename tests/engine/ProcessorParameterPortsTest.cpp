@@ -117,7 +117,7 @@ TEST (ProcessorParameterPorts, SmoothedHostParametersDriveTheirBandPorts)
             port->source->set (target);
         }
 
-        // Drive's parameters glide at about 11.46 Hz and need the longer wait.
+        // Drive's and Crush's parameters glide at about 11.46 Hz and need the longer wait.
         const auto values = collect (instance, port->buffer, 16384);
         EXPECT_FLOAT_EQ (port->source->getValue(), target);
         EXPECT_NE (values[1024], values[0]) << "glides";

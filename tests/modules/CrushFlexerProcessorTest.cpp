@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -186,6 +187,41 @@ TEST (CrushFlexerProcessor, ResetRepeatsTheDitherAndJitterSequences)
     EXPECT_GT (peak, 0.1f);
 }
 
+TEST (CrushFlexerProcessor, DitherAndPushLeaveSilenceSilentAndThePreFilterNeedsAHold)
+{
+    // Dither on with a push: both quantiser stages see the same offset on a silent input, so their staircases cancel
+    // and the band stays exactly silent.
+    {
+        ProductTestInstance instance ("N");
+        setUpCrush (instance, 0.0f, 1.0f); // 4 bits, no rate reduction
+        inBothTrees (instance,
+                     [] (PluginState& state)
+                     {
+                         auto& band = *state.crush.getBand (Defs::Band::mid);
+                         band.dither.set (true);
+                         band.bitsDcOffset.set (0.7f);
+                     });
+        for (float v : runSine (instance, 0.0f, 480.0f, 60, 0))
+            ASSERT_EQ (v, 0.0f);
+        // The same settings do dither a sounding signal: a quiet sine comes out uneven.
+        const auto out = runSine (instance, 0.01f, 480.0f, 4, 2);
+        EXPECT_GT (std::count_if (out.begin(), out.end(), [] (float v) { return v != 0.0f; }), 0);
+    }
+
+    // The pre-filter belongs to the hold: with the decimate lane at exactly 1 the hold is off and so is the filter.
+    std::vector<float> outputs[2];
+    for (bool damp : { false, true })
+    {
+        ProductTestInstance instance ("N");
+        setUpCrush (instance, 0.5f, 1.0f);
+        inBothTrees (instance, [damp] (PluginState& state) { state.crush.getBand (Defs::Band::mid)->damp.set (damp); });
+        outputs[damp ? 1 : 0] = runSine (instance, 0.5f, 37.0f, 20, 0);
+    }
+    ASSERT_EQ (outputs[0].size(), outputs[1].size());
+    for (size_t i = 0; i < outputs[0].size(); ++i)
+        ASSERT_EQ (outputs[0][i], outputs[1][i]) << "sample " << i;
+}
+
 namespace
 {
 /** One Crush band client over its own ports at 48 kHz. Every lane value and input sample is a function of the
@@ -341,5 +377,69 @@ TEST (CrushFlexerModulation, ConstantLaneBlocksSoundAsTheSameValuesGivenPerSampl
         }
         expectSameBits (constantLeft, perSampleLeft);
         expectSameBits (constantRight, perSampleRight);
+    }
+}
+
+TEST (CrushFlexerProcessor, DeclaresItsBandParametersAndTheirPortsGlideSlowly)
+{
+    ProductTestInstance instance ({}, 48000.0);
+    auto& parameters = instance.processor->getParameters();
+    int first = -1;
+    for (int i = 0; i < parameters.size() && first < 0; ++i)
+        if (parameters[i]->getName (128) == "Crush Low Bits Push")
+            first = i;
+    ASSERT_GE (first, 0);
+    ASSERT_LE (first + 24, parameters.size());
+    const char* names[] = { "Bits Push", "Bits Dither", "Resample Jitter", "Resample Pre-Filter", "Treble" };
+    const char* bands[] = { "Low", "Mid", "High" };
+    for (int band = 0; band < 3; ++band)
+    {
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ (parameters[first + 8 * band + k]->getName (128),
+                       juce::String ("Crush ") + bands[band] + " " + names[k]);
+        for (int k = 5; k < 8; ++k)
+            EXPECT_EQ (parameters[first + 8 * band + k]->getName (128), "X (Reserved)");
+    }
+
+    // A host change of a smoothed Crush parameter glides through three one-pole stages at about 11.46 Hz: still
+    // more than 1 % short of its target after the 2,034 samples a 50 Hz smoother needs to get there, within 2^-14
+    // of it after 10,000 samples.
+    struct Case
+    {
+        const char* parameter;
+        const char* port;
+        float from, to;
+    };
+    for (auto c : { Case{ "Crush Mid Bits Push", "bitsDcOffset", 0.0f, 1.0f },
+                    Case{ "Crush Mid Resample Jitter", "jitter", 0.0f, 1.0f },
+                    Case{ "Crush Mid Treble", "treble", 0.5f, 1.0f } })
+    {
+        SCOPED_TRACE (c.parameter);
+        showAlone (instance, CrushFlexerId);
+        auto& port = portsOf (instance, CrushFlexerId).getParameterPort (1, c.port)->buffer;
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.clear();
+            instance.processor->processBlock (buffer, midi);
+        }
+        ASSERT_FLOAT_EQ (port.isVarying() ? port[511] : port[0], c.from);
+        instance.findParameter (c.parameter)->setValueNotifyingHost (c.to);
+        std::vector<float> values;
+        for (int block = 0; block < 24; ++block)
+        {
+            buffer.clear();
+            instance.processor->processBlock (buffer, midi);
+            for (int i = 0; i < 512; ++i)
+                values.push_back (port.isVarying() ? port[i] : port[0]);
+        }
+        size_t start = 0;
+        while (start < values.size() && values[start] == c.from)
+            ++start;
+        ASSERT_LT (start + 10000, values.size());
+        const float step = c.to - c.from;
+        EXPECT_GT ((c.to - values[start + 2034]) / step, 0.01f);
+        EXPECT_LT ((c.to - values[start + 10000]) / step, 1.0f / 16384.0f);
     }
 }

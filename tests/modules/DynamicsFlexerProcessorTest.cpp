@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 DynamicsFlexerBandState& dynamicsBand (PluginState& state, int band)
@@ -88,4 +90,66 @@ TEST (DynamicsFlexerProcessor, MakeupGainThroughTheProduct)
             << "the makeup runs on a scale of 6 dB per doubling";
         EXPECT_FLOAT_EQ (buffer.getSample (0, 511), buffer.getSample (1, 511));
     }
+}
+
+TEST (DynamicsFlexerProcessor, ClearingTheTailEmptiesTheFollowersHoldWindows)
+{
+    // A loud passage under a long hold, then quiet input: the hold keeps the gain reduction for up to half a second,
+    // unless the module's tail is cleared (as when the module leaves the chain), which empties the hold windows so
+    // that the reduction releases at once.
+    float laneLoud[2] = {}, laneAfter[2] = {};
+    for (bool clear : { false, true })
+    {
+        ProductTestInstance instance ({}, 48000.0);
+        for (auto* state : { &instance.message(), &instance.audio() })
+        {
+            ProductTestInstance::showOnly (*state, DynamicsFlexerId);
+            auto& module = *state->getFlexerState (DynamicsFlexerId);
+            module.split.lowFrequencyParameter.set (0.0f);
+            module.split.highFrequencyParameter.set (1.0f);
+            for (int band = 0; band < 3; ++band)
+            {
+                auto& b = dynamicsBand (*state, band);
+                b.mix.set (1.0f);
+                b.dynamics.lfo.wave.setPointValues ({ { 0, 1.0f, WavePoint::soft } });
+                auto& follower = b.dynamics.envelopeFollower;
+                follower.active.set (true);
+                follower.threshold.set (0.0f);
+                follower.amount.set (0.01f);
+                follower.attack.set (0.0f);
+                follower.hold.set (1.0f);
+                follower.release.set (0.0f);
+                follower.autoRelease.set (false);
+            }
+        }
+        auto* processor = dynamic_cast<DynamicsFlexerProcessor*> (
+            instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared)->get (DynamicsFlexerId));
+        ASSERT_NE (processor, nullptr);
+        auto* ports = static_cast<AllPorts*> (
+            instance.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+        const auto& lane = ports->getModulePorts (DynamicsFlexerId)->band (1).sections[0]->lane;
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        int sample = 0;
+        const auto run = [&] (float level, int blocks)
+        {
+            for (int block = 0; block < blocks; ++block)
+            {
+                for (int i = 0; i < 512; ++i, ++sample)
+                    buffer.setSample (0, i, level * std::sin (0.13f * (float) sample)); // about 1 kHz
+                buffer.copyFrom (1, 0, buffer, 0, 0, 512);
+                instance.processor->processBlock (buffer, midi);
+            }
+        };
+        run (0.5f, 150); // the settings glide at about 11.5 Hz
+        laneLoud[clear ? 1 : 0] = lane.isVarying() ? lane[511] : lane[0];
+        ASSERT_LT (laneLoud[clear ? 1 : 0], 0.5f) << "a loud input is reduced";
+        if (clear)
+            processor->clearTail();
+        run (0.0f, 25); // about 0.27 s, within the hold of 0.5 s
+        laneAfter[clear ? 1 : 0] = lane.isVarying() ? lane[511] : lane[0];
+    }
+    EXPECT_NEAR (laneAfter[0], laneLoud[0], 0.01f) << "the hold keeps the reduction";
+    EXPECT_GT (laneAfter[1], 0.9f) << "an emptied hold window lets it release";
 }

@@ -127,9 +127,10 @@ TEST (LimiterFlexerModulation, TheThresholdParameterGlidesIntoEachBandsPort)
         limiter.getBand (band)->threshold.set (0.5f);
         smoothers.process (512);
         ASSERT_TRUE (port.isVarying()) << "a glide, not a jump";
-        EXPECT_LT (port[0], 1.0f);
-        EXPECT_GT (port[511], 0.5f);
         EXPECT_LT (port[511], port[0]);
+        // Three one-pole stages at about 11.46 Hz cover about 4 % of the step in one block at 48 kHz (a 50 Hz
+        // smoother would cover about 64 %).
+        EXPECT_GT (port[511], 1.0f - 0.1f * 0.5f) << "a slow glide";
         for (int block = 0; block < 20; ++block)
             smoothers.process (512);
         EXPECT_NEAR (port.isVarying() ? port[511] : port[0], 0.5f, 1.0e-4f);

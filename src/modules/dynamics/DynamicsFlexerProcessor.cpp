@@ -1,6 +1,7 @@
 #include "modules/dynamics/DynamicsFlexerProcessor.h"
 
 #include "engine/AllPorts.h"
+#include "engine/EnvelopeFollowerProcessorKestrelon.h"
 #include "model/DynamicsFlexerState.h"
 
 DynamicsFlexerProcessor::DynamicsFlexerProcessor (const AudioNode* parent,
@@ -43,4 +44,7 @@ void DynamicsFlexerProcessor::clearTail() noexcept
 {
     for (auto& client : m_clients)
         client->clearTail();
+    // The followers wrap the band clients: their hold windows are the module's tail.
+    if (auto* followers = getEnvelopeFollowerSlot())
+        followers->clearTail();
 }
