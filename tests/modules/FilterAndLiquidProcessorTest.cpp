@@ -2,6 +2,7 @@
 #include "ModuleProcessorRig.h"
 #include "modules/FilterFlexerProcessor.h"
 #include "modules/LiquidFlexerProcessor.h"
+#include "support/engine/ModuleTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,43 @@ TEST (LiquidModule, FlangerEchoesAndTheModuleResetClearsItsLines)
     const auto& line = processor->getClient (1).getFilter().getCombFilter().getLine (0);
     for (int i = 0; i < line.size; ++i)
         ASSERT_EQ (line.storage[i], 0.0f);
+}
+
+TEST (LiquidModule, LeavingTheChainDropsTheFollowersHoldWindows)
+{
+    // Through the plug-in: every band's Center and Feedback followers on, with a hold.
+    ProductTestInstance instance;
+    ModuleTestHelpers::showAlone (instance, LiquidFlexerId);
+    ModuleTestHelpers::inBothTrees (instance,
+                                    [] (PluginState& state)
+                                    {
+                                        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+                                            for (auto* section : { &state.liquid.getBand (band)->center,
+                                                                   &state.liquid.getBand (band)->feedback })
+                                            {
+                                                section->envelopeFollower.active.set (true);
+                                                section->envelopeFollower.hold.set (0.5f);
+                                            }
+                                    });
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, 512);
+        instance.processor->processBlock (buffer, midi);
+    }
+
+    auto* processor = ModuleTestHelpers::processorOf<LiquidFlexerProcessor> (instance, LiquidFlexerId);
+    ASSERT_NE (processor, nullptr);
+    const auto& followers = processor->getEnvelopeFollowers();
+    ASSERT_EQ (followers.size(), 6u) << "a follower on both sections of every band";
+    for (auto* follower : followers)
+        ASSERT_NE (follower->getCore().getHoldWindow(), nullptr) << "each holds its level";
+
+    processor->clearTail();
+    for (auto* follower : followers)
+        EXPECT_EQ (follower->getCore().getHoldWindow(), nullptr);
 }
 
 TEST (ModulatedFiltering, SweptLanesMoveTheSoundWithoutClicks)
