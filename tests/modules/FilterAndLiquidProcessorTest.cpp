@@ -195,17 +195,17 @@ TEST (LiquidModule, LeavingTheChainDropsTheFollowersHoldWindows)
     // Through the plug-in: every band's Center and Feedback followers on, with a hold.
     ProductTestInstance instance;
     ModuleTestHelpers::showAlone (instance, LiquidFlexerId);
-    ModuleTestHelpers::inBothTrees (instance,
-                                    [] (PluginState& state)
-                                    {
-                                        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
-                                            for (auto* section : { &state.liquid.getBand (band)->center,
-                                                                   &state.liquid.getBand (band)->feedback })
-                                            {
-                                                section->envelopeFollower.active.set (true);
-                                                section->envelopeFollower.hold.set (0.5f);
-                                            }
-                                    });
+    ModuleTestHelpers::inBothTrees (
+        instance,
+        [] (PluginState& state)
+        {
+            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+                for (auto* section : { &state.liquid.getBand (band)->center, &state.liquid.getBand (band)->feedback })
+                {
+                    section->envelopeFollower.active.set (true);
+                    section->envelopeFollower.hold.set (0.5f);
+                }
+        });
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> buffer (2, 512);
     for (int block = 0; block < 4; ++block)
