@@ -34,8 +34,8 @@ void CombFilter::sampleRateChanged (float sampleRate)
         std::memset (line->storage.data(), 0, sizeof (float) * static_cast<std::size_t> (size));
         line->writePosition = 0;
     }
-    m_dampingLeft = {};
-    m_dampingRight = {};
+    // The damping values, delays and gains stay: the next chunk sets the delays and gains for the new rate, and the
+    // damping low-pass settles from where it was.
 }
 
 template <bool Positive>

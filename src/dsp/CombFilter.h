@@ -33,8 +33,8 @@ public:
     CombFilter (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports);
 
     /** Sizes both lines for the rate: the smallest power of two above ceil (fs / 20.6017 Hz) + 511, cleared, write
-        positions and damping values back to 0. An allocation failure leaves the lines empty and the filter
-        silent-safe (chunks then pass the audio unchanged). Message thread. */
+        positions back to 0; the damping values, delays and gains stay. An allocation failure leaves the lines empty
+        and the filter silent-safe (chunks then pass the audio unchanged). Message thread. */
     void sampleRateChanged (float sampleRate);
 
     /** Chunk procedures for n samples at host rate fs. Audio thread. */
@@ -61,6 +61,7 @@ public:
     float getFeedbackGain() const noexcept { return m_feedbackGain; }
     float getOutputGain() const noexcept { return m_outputGain; }
     float getDampingCoefficient() const noexcept { return m_dampingCoefficient; }
+    const Damping& getDamping (int channel) const noexcept { return channel == 0 ? m_dampingLeft : m_dampingRight; }
 
 private:
     template <bool Positive, int Factor>

@@ -1,6 +1,17 @@
 #include "modules/FilterFlexerProcessor.h"
 
+#include "core/ServiceProvider.h"
 #include "engine/AbstractFlexerStateAccess.h"
+#include "model/PluginStateBase.h"
+
+FilterFlexerProcessor::FilterFlexerProcessor (const AudioNode* parent,
+                                              const Ports& ports,
+                                              const FlexerConfig& config,
+                                              FilterFlexerState& state)
+    : BandClientFlexerProcessor (parent, ports, config, state)
+    , m_liveState (getServiceProvider().findService<PluginStateBase> (ServiceDomain::audio))
+{
+}
 
 FilterFlexerProcessor::~FilterFlexerProcessor() = default;
 
@@ -13,7 +24,10 @@ bool FilterFlexerProcessor::hasTail() const noexcept
 
 void FilterFlexerProcessor::processAudio (int numSamples) noexcept
 {
-    const bool moduleShown = m_pluginState->getSelectedSection().flexerId == FilterFlexerId;
+    // The lanes' extremes feed the editor's transfer-function display: only while an editor is open and shows this
+    // module's section.
+    const bool live = m_liveState != nullptr && m_liveState->getMetaData().editorOpen.getValue();
+    const bool moduleShown = live && m_pluginState->getSelectedSection().flexerId == FilterFlexerId;
     const auto shownBand = static_cast<int> (getState().split.selectedBand.getValue());
     for (int band = 0; band < 3; ++band)
         getClient (band).setShownInEditor (moduleShown && band == shownBand);

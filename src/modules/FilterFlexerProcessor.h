@@ -4,17 +4,26 @@
 #include "modules/BandClientFlexerProcessor.h"
 #include "modules/FilterFlexerModulation.h"
 
+class PluginStateBase;
+
 /** The Filter module's processor: per band a filter engine under the band's cutoff and resonance lanes. */
 class FilterFlexerProcessor final : public BandClientFlexerProcessor<FilterFlexerState, FilterFlexerModulation>
 {
 public:
-    using BandClientFlexerProcessor::BandClientFlexerProcessor;
+    /** Finds the audio-side plug-in state (if any), whose "editorOpen" flag gates the lanes' peak-hold records. */
+    FilterFlexerProcessor (const AudioNode* parent,
+                           const Ports& ports,
+                           const FlexerConfig& config,
+                           FilterFlexerState& state);
     ~FilterFlexerProcessor() override;
 
     /** True while a band in use may ring on by itself (a warm self-oscillating type with safe resonance off): the
         low band counts when the low split is above 0, the high band when the high split is below 1. */
     bool hasTail() const noexcept override;
 
-    /** Tells each band whether the editor shows it, then runs the band chain. */
+    /** Tells each band whether an open editor shows it, then runs the band chain. */
     void processAudio (int numSamples) noexcept override;
+
+private:
+    PluginStateBase* m_liveState = nullptr;
 };

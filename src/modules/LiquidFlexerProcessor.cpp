@@ -1,3 +1,9 @@
 #include "modules/LiquidFlexerProcessor.h"
 
 LiquidFlexerProcessor::~LiquidFlexerProcessor() = default;
+
+void LiquidFlexerProcessor::clearTail() noexcept
+{
+    if (auto* followers = getEnvelopeFollowerSlot())
+        followers->clearTail();
+}

@@ -10,4 +10,8 @@ class LiquidFlexerProcessor final : public BandClientFlexerProcessor<LiquidFlexe
 public:
     using BandClientFlexerProcessor::BandClientFlexerProcessor;
     ~LiquidFlexerProcessor() override;
+
+    /** Drops the hold windows of the bands' envelope followers (the module leaves the chain); the phaser chains and
+        comb lines stay until the module's reset. Audio thread. */
+    void clearTail() noexcept override;
 };

@@ -2,6 +2,7 @@
 #include "ModuleProcessorRig.h"
 #include "modules/FilterFlexerProcessor.h"
 #include "modules/LiquidFlexerProcessor.h"
+#include "support/engine/ModuleTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -73,35 +74,72 @@ TEST (FilterModule, OnlySelfOscillatingWarmTypesWithSafeResonanceOffReportPendin
     }
 }
 
-TEST (FilterModule, OnlyTheShownBandHoldsTheExtremesOfItsLanes)
+TEST (FilterModule, OnlyTheBandAnOpenEditorShowsHoldsTheExtremesOfItsLanes)
 {
-    FilterRig rig (FilterFlexerId);
-    rig.setLane (0, 0.25f);
-    rig.setLane (1, 0.75f);
-    rig.state->split.selectedBand.set (Defs::Band::mid);
-    auto processor = rig.make();
-    auto& records = rig.sharedObjects->filterPeakHold;
-    for (auto& record : records)
-        record.count = 0; // as the display leaves them after reading
+    // Through the plug-in: the cutoff lanes held at 0.2, 0.3 and 0.4 in the low, mid and high band, the resonance
+    // lanes at 0.75.
+    ProductTestInstance instance;
+    ModuleTestHelpers::showAlone (instance, FilterFlexerId);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        const float cutoff = 0.2f + 0.1f * static_cast<float> (band);
+        auto& bandState = *instance.audio().filter.getBand (band);
+        ModuleTestHelpers::drawConstantWave (instance, bandState.cutoff.lfo, 2.0f * cutoff - 1.0f);
+        ModuleTestHelpers::drawConstantWave (instance, bandState.resonance.lfo, 0.5f);
+    }
+    auto& records =
+        instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared)->filterPeakHold;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto runBlocks = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.1f, 512);
+            instance.processor->processBlock (buffer, midi);
+        }
+    };
+    auto taken = [&] // as the display leaves them after reading
+    {
+        for (auto& record : records)
+            record.count = 0;
+    };
+    auto show = [&] (bool editorOpen, SectionId section, Defs::Band band)
+    {
+        ModuleTestHelpers::inBothTrees (instance,
+                                        [&] (PluginState& state)
+                                        {
+                                            state.getMetaData().editorOpen.set (editorOpen);
+                                            state.selectedSection.set (section);
+                                            state.filter.split.selectedBand.set (band);
+                                        });
+    };
 
-    rig.access->selectedSection = SectionId{ VolumeFlexerId, 0 };
-    rig.run (*processor, std::vector<float> (512, 0.1f));
+    show (false, SectionId{ FilterFlexerId, 1 }, Defs::Band::mid);
+    runBlocks (8); // the lanes settle
+    taken();
+    runBlocks (2);
     for (auto& record : records)
-        EXPECT_EQ (record.count.load(), 0) << "another module is shown: nothing written";
+        EXPECT_EQ (record.count.load(), 0) << "no editor open: nothing written";
 
-    rig.access->selectedSection = SectionId{ FilterFlexerId, 1 };
-    rig.run (*processor, std::vector<float> (512, 0.1f));
-    EXPECT_NEAR (records[SharedObjects::cutoffLower].value.load(), -0.25f, 1.0e-3f);
-    EXPECT_NEAR (records[SharedObjects::cutoffUpper].value.load(), 0.25f, 1.0e-3f);
+    show (true, SectionId{ FilterFlexerId, 1 }, Defs::Band::mid);
+    runBlocks (2);
+    EXPECT_NEAR (records[SharedObjects::cutoffLower].value.load(), -0.3f, 1.0e-3f);
+    EXPECT_NEAR (records[SharedObjects::cutoffUpper].value.load(), 0.3f, 1.0e-3f);
     EXPECT_NEAR (records[SharedObjects::resonanceLower].value.load(), -0.75f, 1.0e-3f);
     EXPECT_NEAR (records[SharedObjects::resonanceUpper].value.load(), 0.75f, 1.0e-3f);
 
+    taken();
+    show (true, SectionId{ VolumeFlexerId, 0 }, Defs::Band::mid);
+    runBlocks (2);
     for (auto& record : records)
-        record.count = 0;
-    rig.state->split.selectedBand.set (Defs::Band::low);
-    rig.run (*processor, std::vector<float> (512, 0.1f));
-    for (auto& record : records)
-        EXPECT_EQ (record.count.load(), 0) << "another band is shown";
+        EXPECT_EQ (record.count.load(), 0) << "another module is shown: nothing written";
+
+    show (true, SectionId{ FilterFlexerId, 1 }, Defs::Band::low);
+    runBlocks (2);
+    EXPECT_NEAR (records[SharedObjects::cutoffLower].value.load(), -0.2f, 1.0e-3f) << "the low band alone writes";
+    EXPECT_NEAR (records[SharedObjects::cutoffUpper].value.load(), 0.2f, 1.0e-3f) << "the low band alone writes";
 }
 
 TEST (LiquidModule, EffectModeAndStagesChooseTheEngineType)
@@ -150,6 +188,43 @@ TEST (LiquidModule, FlangerEchoesAndTheModuleResetClearsItsLines)
     const auto& line = processor->getClient (1).getFilter().getCombFilter().getLine (0);
     for (int i = 0; i < line.size; ++i)
         ASSERT_EQ (line.storage[i], 0.0f);
+}
+
+TEST (LiquidModule, LeavingTheChainDropsTheFollowersHoldWindows)
+{
+    // Through the plug-in: every band's Center and Feedback followers on, with a hold.
+    ProductTestInstance instance;
+    ModuleTestHelpers::showAlone (instance, LiquidFlexerId);
+    ModuleTestHelpers::inBothTrees (
+        instance,
+        [] (PluginState& state)
+        {
+            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+                for (auto* section : { &state.liquid.getBand (band)->center, &state.liquid.getBand (band)->feedback })
+                {
+                    section->envelopeFollower.active.set (true);
+                    section->envelopeFollower.hold.set (0.5f);
+                }
+        });
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, 512);
+        instance.processor->processBlock (buffer, midi);
+    }
+
+    auto* processor = ModuleTestHelpers::processorOf<LiquidFlexerProcessor> (instance, LiquidFlexerId);
+    ASSERT_NE (processor, nullptr);
+    const auto& followers = processor->getEnvelopeFollowers();
+    ASSERT_EQ (followers.size(), 6u) << "a follower on both sections of every band";
+    for (auto* follower : followers)
+        ASSERT_NE (follower->getCore().getHoldWindow(), nullptr) << "each holds its level";
+
+    processor->clearTail();
+    for (auto* follower : followers)
+        EXPECT_EQ (follower->getCore().getHoldWindow(), nullptr);
 }
 
 TEST (ModulatedFiltering, SweptLanesMoveTheSoundWithoutClicks)

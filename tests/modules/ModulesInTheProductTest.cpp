@@ -132,3 +132,24 @@ TEST (ModulesInTheProduct, LiquidDeclaresItsTwelveParametersWithUnautomatableRes
         ++index;
     }
 }
+
+TEST (ModulesInTheProduct, FilterDeclaresStereoOffsetAndDistortionPerBand)
+{
+    ProductWithOneModule product (FilterFlexerId);
+    const auto& parameters = product.processor->getParameters();
+    int first = -1;
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getName (100) == "Filter Low Stereo Offset")
+            first = i;
+    ASSERT_GE (first, 0);
+    ASSERT_LE (first + 6, parameters.size());
+
+    int index = first;
+    for (const char* band : { "Low", "Mid", "High" })
+        for (const char* suffix : { "Stereo Offset", "Res. Dist" })
+        {
+            EXPECT_EQ (parameters[index]->getName (100), juce::String ("Filter ") + band + " " + suffix);
+            EXPECT_TRUE (parameters[index]->isAutomatable());
+            ++index;
+        }
+}

@@ -156,15 +156,22 @@ TEST (Flanger, LinesAreSizedForTheSampleRate)
     FilterEngineRig rig (48000.0);
     rig.setType (29);
     rig.resonance.setConstant (1.0f);
+    const auto& comb = rig.wrapper->getCombFilter();
     for (const auto& [sampleRate, size] : cases)
     {
-        rig.run (sine (100.0, sampleRate, 1024, 0.5f)); // leaves content in the lines
+        rig.run (sine (100.0, sampleRate, 1024, 0.5f)); // leaves content in the lines and the damping filters
+        const auto damping = comb.getDamping (1);
+        ASSERT_NE (damping.state, 0.0f);
         rig.setSampleRate (sampleRate);
-        const auto& line = rig.wrapper->getCombFilter().getLine (0);
+        const auto& line = comb.getLine (0);
         EXPECT_EQ (line.size, size) << sampleRate;
         EXPECT_EQ (line.writePosition, 0);
         for (int i = 0; i < line.size; ++i)
             ASSERT_EQ (line.storage[i], 0.0f);
+        // Only the lines are cleared: the damping values carry on until the owner's reset.
+        EXPECT_EQ (comb.getDamping (1).delayed, damping.delayed) << sampleRate;
+        EXPECT_EQ (comb.getDamping (1).low, damping.low) << sampleRate;
+        EXPECT_EQ (comb.getDamping (1).state, damping.state) << sampleRate;
     }
 }
 
