@@ -46,6 +46,18 @@ void DryWet::process (int numSamples) noexcept
     if (band == nullptr)
         return;
     const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (! m_runsWhenDry && ! m_client.hasLatency()
+        && ((! m_mix.isVarying() && ! (m_mix[0] > 0.0f)) || (! m_mixScale.isVarying() && ! (m_mixScale[0] > 0.0f))))
+    {
+        // Fully dry: the band passes as it is and its client does not run.
+        m_skipped = true;
+        return;
+    }
+    if (m_skipped)
+    {
+        m_client.reset();
+        m_skipped = false;
+    }
     const int latency = m_client.getLatency();
 
     BandPortOps::copy (m_dry, *band, n);

@@ -48,6 +48,13 @@ public:
     /** Re-sizes the latency delay for a new rate. Prepare call. */
     void sampleRateChanged (double sampleRate);
 
+    /** With false, the client is skipped while the band is fully dry (its mix, or the master mix, constant and not
+        above 0) and the client adds no latency: the band passes as it is and costs nothing. A client skipped so
+        is reset before it runs again, so that it does not resume from the history it held before the pause.
+        True (the default) runs the client whatever the mix. */
+    void setRunsWhenDry (bool runs) noexcept { m_runsWhenDry = runs; }
+    bool runsWhenDry() const noexcept { return m_runsWhenDry; }
+
     AudioClient& getClient() const noexcept { return m_client; }
     bool hasLatencyDelay() const noexcept { return m_latencyDelay != nullptr; }
 
@@ -61,4 +68,7 @@ private:
     std::unique_ptr<LatencyCompensationDelay> m_latencyDelay;
     StereoPort m_dry;
     MonoPort m_effectiveMix;
+    bool m_runsWhenDry = true;
+    /** The client was skipped as fully dry since it last ran. */
+    bool m_skipped = false;
 };

@@ -101,6 +101,12 @@ void MultibandDryWetKestrelon::reset() noexcept
         m_filterAndSum->forgetRuns();
 }
 
+void MultibandDryWetKestrelon::setRunsWhenDry (bool runs) noexcept
+{
+    for (auto& dryWet : m_dryWets)
+        dryWet->setRunsWhenDry (runs);
+}
+
 void MultibandDryWetKestrelon::runUnsplitBand (int band, bool on, bool gated, int n) noexcept
 {
     if (! on)

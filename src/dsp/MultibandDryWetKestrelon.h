@@ -73,6 +73,10 @@ public:
     /** Resets the band chains and the crossover filters. */
     void reset() noexcept;
 
+    /** Whether the band clients run while their band is fully dry (the default) or are skipped then
+        (`DryWet::setRunsWhenDry`). Message thread, after construction. */
+    void setRunsWhenDry (bool runs) noexcept;
+
     /** Whether the module holds the section the editor shows; set by the owner before each chunk, so that only that
         module feeds the oscilloscope. */
     void setShownInEditor (bool shown) noexcept { m_shownInEditor = shown; }

@@ -354,10 +354,12 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
         case VolumeFlexerId:
             for (auto band : parameterBands)
             {
+                // The trim glides slowly (about 11.46 Hz), so that a jump neither clicks nor pumps.
                 creator.addBandParameter (band,
                                           "Gain",
                                           moduleStateAs<VolumeFlexerState> (creator).getBand (band)->gain,
-                                          creator.getBandPort (band, "gain"));
+                                          creator.getBandPort (band, "gain"),
+                                          -0.25f);
                 creator.addPlaceholders (1);
             }
             break;
@@ -367,7 +369,8 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             {
                 auto& b = *moduleStateAs<PanFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Haas Time", b.haasTime);
-                creator.addBandParameter (band, "Haas Mix", b.haasMix, creator.getBandPort (band, "haasMix"));
+                // The Haas Mix glides slowly (about 11.46 Hz); the Haas Time is read once per block as it is.
+                creator.addBandParameter (band, "Haas Mix", b.haasMix, creator.getBandPort (band, "haasMix"), -0.25f);
                 creator.addPlaceholders (2);
             }
             break;
@@ -397,9 +400,9 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             break;
 
         case ReverbFlexerId:
-            // No host parameters; the width of each band is smoothed all the same.
+            // No host parameters; the width of each band glides all the same (about 11.46 Hz).
             for (auto band : parameterBands)
-                creator.registerSmoothed (creator.getBandPort (band, "width"));
+                creator.registerSmoothed (creator.getBandPort (band, "width"), -0.25f);
             break;
 
         case DelayFlexerId:

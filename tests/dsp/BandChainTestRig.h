@@ -52,11 +52,13 @@ public:
         }
     }
 
+    void reset() noexcept override { ++resets; }
     bool hasLatency() const noexcept override { return m_latency > 0; }
     int getMaxLatency() const noexcept override { return m_latency; }
     int getLatency() const noexcept override { return m_latency; }
 
     int runs = 0;
+    int resets = 0;
 
 private:
     float m_gain;

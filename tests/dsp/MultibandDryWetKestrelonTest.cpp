@@ -548,3 +548,64 @@ TEST (OscilloscopeTap, DelaysExistOnlyForAClientWithLatencyAndAConstantBandIsSpe
     latentTap.process (64);
     EXPECT_FLOAT_EQ (scope.first[0], ramp[64 - 5]) << "the delays stood still while the band was not shown";
 }
+
+TEST (BandChain, AFullyDryBandSkipsItsClientUnlessTheModuleRunsItWhenDry)
+{
+    struct Case
+    {
+        const char* what;
+        bool runsWhenDry;
+        float mix;
+        bool mixVaries;
+        float masterMix;
+        int latency;
+        bool runs;
+    };
+    const Case cases[] = {
+        { "dry", false, 0.0f, false, 1.0f, 0, false },
+        { "dry, run when dry", true, 0.0f, false, 1.0f, 0, true },
+        { "partly wet", false, 0.25f, false, 1.0f, 0, true },
+        { "mix moving through 0", false, 0.0f, true, 1.0f, 0, true },
+        { "master mix 0", false, 1.0f, false, 0.0f, 0, false },
+        { "dry with latency", false, 0.0f, false, 1.0f, 37, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BandChainTestRig rig;
+        rig.setSplits (0.0f, 1.0f);
+        rig.gains = { 4.0f, 4.0f, 4.0f };
+        rig.latency = c.latency;
+        auto& mix = rig.mix[1];
+        mix.setConstant (c.mix);
+        if (c.mixVaries)
+        {
+            for (int i = 0; i < 512; ++i)
+                mix[i] = c.mix;
+            mix.setVarying (true);
+        }
+        rig.masterMix.setConstant (c.masterMix);
+        auto& chain = rig.build();
+        chain.setRunsWhenDry (c.runsWhenDry);
+
+        const auto input = bandChainNoise (1024);
+        const auto output = rig.run (input);
+        EXPECT_EQ (rig.clients[1]->runs > 0, c.runs);
+        if (! c.runs)
+            for (std::size_t i = 0; i < input.size(); ++i)
+                ASSERT_EQ (output[i], input[i]) << "the dry band passes as it is, sample " << i;
+    }
+
+    // A skipped client starts again from a reset history once the band is no longer dry, and only then.
+    BandChainTestRig rig;
+    rig.setSplits (0.0f, 1.0f);
+    rig.mix[1].setConstant (0.0f);
+    auto& chain = rig.build();
+    chain.setRunsWhenDry (false);
+    rig.run (bandChainNoise (1024));
+    ASSERT_EQ (rig.clients[1]->runs, 0);
+    rig.mix[1].setConstant (1.0f);
+    rig.run (bandChainNoise (1024));
+    EXPECT_EQ (rig.clients[1]->runs, 2);
+    EXPECT_EQ (rig.clients[1]->resets, 1);
+}

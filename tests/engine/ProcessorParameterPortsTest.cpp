@@ -126,10 +126,52 @@ TEST (ProcessorParameterPorts, SmoothedHostParametersDriveTheirBandPorts)
     }
 }
 
+TEST (ProcessorParameterPorts, LevelAndStereoSmoothersGlideAtAbout11Hz)
+{
+    // Volume's trim, Pan's Haas Mix and Reverb's width glide through three one-pole stages at about 11.46 Hz: at
+    // 44.1 kHz a step is still more than 1 % from its target after the 2,034 samples in which a 50 Hz glide
+    // settles, and within 2^-14 of it after 8,876 samples (where a full-scale step settles).
+    struct Case
+    {
+        FlexerId module;
+        const char* parameter; // empty: no host parameter, the audio-side value is set directly
+        const char* key;
+    };
+    const Case cases[] = {
+        { VolumeFlexerId, "Volume Mid Gain", "gain" },
+        { PanFlexerId, "Pan Mid Haas Mix", "haasMix" },
+        { ReverbFlexerId, "", "width" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.parameter) + " " + c.key);
+        ProductTestInstance instance ({}, 44100.0);
+        ProductTestInstance::showOnly (instance.audio(), c.module);
+        auto* port = portsOf (instance).getModulePorts (c.module)->getParameterPort (1, c.key);
+        ASSERT_NE (port, nullptr);
+        ASSERT_NE (port->source, nullptr);
+        collect (instance, port->buffer, 1024);
+        ASSERT_FLOAT_EQ (port->buffer[0], 0.5f);
+
+        if (*c.parameter != 0)
+            instance.findParameter (c.parameter)->setValueNotifyingHost (1.0f);
+        else
+            port->source->set (1.0f);
+        const auto values = collect (instance, port->buffer, 12288);
+        size_t start = 0;
+        while (start < values.size() && values[start] == 0.5f)
+            ++start;
+        ASSERT_LT (start + 8876, values.size());
+        EXPECT_GT (1.0f - values[start + 2033], 0.01f);
+        EXPECT_LE (1.0 - values[start + 8875], settleTolerance);
+    }
+}
+
 TEST (ProcessorParameterPorts, SmoothersFollowTheHostsSampleRate)
 {
-    // At 88.2 kHz the same 50 Hz glide takes twice as many samples as at 44.1 kHz: a step from 0 to 1 is still
-    // farther than 2^-14 from its target after 2,034 samples and within it after 2 x 2,034.
+    // At 88.2 kHz the same 11.46 Hz glide takes twice as many samples as at 44.1 kHz: a step from 0 to 1 is still
+    // farther than 2^-14 from its target after 8,876 samples and within it after 2 x 8,876.
     ProductTestInstance instance ({}, 88200.0);
     ProductTestInstance::showOnly (instance.audio(), VolumeFlexerId);
     auto* parameter = instance.findParameter ("Volume Mid Gain");
@@ -137,16 +179,16 @@ TEST (ProcessorParameterPorts, SmoothersFollowTheHostsSampleRate)
     auto& port = *portsOf (instance).getModulePorts (VolumeFlexerId)->getParameterPort (1, "gain");
 
     parameter->setValueNotifyingHost (0.0f);
-    collect (instance, port.buffer, 16384);
+    collect (instance, port.buffer, 32768);
     ASSERT_FALSE (port.buffer.isVarying());
     ASSERT_EQ (port.buffer[0], 0.0f);
 
     parameter->setValueNotifyingHost (1.0f);
-    const auto values = collect (instance, port.buffer, 8192);
+    const auto values = collect (instance, port.buffer, 20480);
     size_t start = 0;
     while (start < values.size() && values[start] == 0.0f)
         ++start;
-    ASSERT_LT (start + 2 * 2034, values.size());
-    EXPECT_GT (1.0 - values[start + 2033], settleTolerance);
-    EXPECT_LE (1.0 - values[start + 2 * 2034], settleTolerance);
+    ASSERT_LT (start + 2 * 8876, values.size());
+    EXPECT_GT (1.0 - values[start + 8875], settleTolerance);
+    EXPECT_LE (1.0 - values[start + 2 * 8876 - 1], settleTolerance);
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace FilterEngineTestSignals;
 
 namespace
@@ -152,4 +154,57 @@ TEST (ModulesInTheProduct, FilterDeclaresStereoOffsetAndDistortionPerBand)
             EXPECT_TRUE (parameters[index]->isAutomatable());
             ++index;
         }
+}
+
+TEST (ModulesInTheProduct, LevelAndStereoModulesDeclareTheirBandParametersWithReserves)
+{
+    // Per band, low, mid, high: the module's own parameters named module, band and caption, then the band's
+    // unautomatable reserves that keep the later indices fixed. Reverb declares none of its own.
+    struct Case
+    {
+        FlexerId module;
+        const char* name;
+        std::vector<const char*> captions;
+        int reserves;
+    };
+    const Case cases[] = {
+        { VolumeFlexerId, "Volume", { "Gain" }, 1 },
+        { WidthFlexerId, "Width", { "Gain" }, 1 },
+        { PanFlexerId, "Pan", { "Haas Time", "Haas Mix" }, 2 },
+    };
+
+    ProductWithOneModule product (NoFlexerId);
+    const auto& parameters = product.processor->getParameters();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto firstName = juce::String (c.name) + " Low " + c.captions.front();
+        int first = -1;
+        for (int i = 0; i < parameters.size() && first < 0; ++i)
+            if (parameters[i]->getName (100) == firstName)
+                first = i;
+        ASSERT_GE (first, 0);
+        const int perBand = (int) c.captions.size() + c.reserves;
+        ASSERT_LE (first + 3 * perBand, parameters.size());
+
+        int index = first;
+        for (const char* band : { "Low", "Mid", "High" })
+        {
+            for (const char* caption : c.captions)
+            {
+                EXPECT_EQ (parameters[index]->getName (100), juce::String (c.name) + " " + band + " " + caption);
+                EXPECT_TRUE (parameters[index]->isAutomatable());
+                ++index;
+            }
+            for (int k = 0; k < c.reserves; ++k, ++index)
+            {
+                EXPECT_EQ (parameters[index]->getName (100), "X (Reserved)");
+                EXPECT_FALSE (parameters[index]->isAutomatable());
+            }
+        }
+    }
+
+    for (const auto* parameter : parameters)
+        for (const char* band : { "Low", "Mid", "High" })
+            EXPECT_FALSE (parameter->getName (100).startsWith (juce::String ("Reverb ") + band + " Width"));
 }

@@ -337,3 +337,37 @@ TEST (ReverbFlexerProcessor, TakingTheModuleOutOfTheChainDropsEveryBandsResponse
                 nullptr)
                 << "band " << band << ", channel " << channel;
 }
+
+TEST (ReverbFlexerProcessor, AFullyDryBandStillReverberatesSoRaisingItsMixRevealsTheTail)
+{
+    ProductTestInstance instance;
+    showReverbAlone (instance, 1.0f, 0.0f, ImpulseResponseSourceFunction::standardHallName);
+    ASSERT_TRUE (waitForResponse (instance));
+    const auto setMix = [&] (float mix)
+    {
+        for (auto* state : { &instance.message(), &instance.audio() })
+            reverbBand (*state, 1).mix.set (mix);
+    };
+
+    // Fully dry: the impulse comes out alone, after the plug-in's latency, while the band's reverb takes it in.
+    setMix (0.0f);
+    const int latency = instance.processor->getLatencySamples();
+    const auto dry = impulseResponseOf (instance, 2048);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 2048; ++i)
+            ASSERT_NEAR (dry.getSample (c, i), i == latency ? 1.0f : 0.0f, 1e-6f) << "channel " << c << " at " << i;
+    EXPECT_TRUE (reverbOf (instance)->hasTail()) << "the band still rings while dry";
+
+    // Made wet again, the band plays the tail of the impulse it heard while dry.
+    setMix (1.0f);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    float tail = 0.0f;
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        instance.processor->processBlock (buffer, midi);
+        tail = std::max (tail, buffer.getMagnitude (0, 512));
+    }
+    EXPECT_GT (tail, 1e-4f);
+}

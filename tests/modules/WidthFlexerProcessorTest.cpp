@@ -134,3 +134,34 @@ TEST (WidthFlexerProcessor, PlotsIntoTheGridOnlyWhileTheEditorShowsWidth)
     instance.processor->processBlock (buffer, midi);
     EXPECT_GT (hits(), 0);
 }
+
+TEST (VectorScopeProcessor, AConstantBlockIsPlottedAsItsElementZeroOnly)
+{
+    // A constant block's later elements hold whatever an earlier block left there; only element 0 is its value.
+    ProductTestInstance instance;
+    inBothTrees (instance,
+                 [] (PluginState& state)
+                 {
+                     state.getMetaData().editorOpen.set (true);
+                     state.selectedSection.set (SectionId{ WidthFlexerId, 0 });
+                 });
+    VectorScopeProcessor scope (instance.processor->getServiceProvider(),
+                                VectorScopeProcessor::Grid::width,
+                                WidthFlexerId);
+    float* grid = scope.getGrid();
+    ASSERT_NE (grid, nullptr);
+    std::fill_n (grid, 200 * 100, 0.0f);
+
+    StereoPort block;
+    for (int i = 0; i < 512; ++i)
+    {
+        block.getChannel (0)[i] = 0.1f * (float) (i % 7);
+        block.getChannel (1)[i] = -0.1f * (float) (i % 5);
+    }
+    block.setConstant (0.5f);
+    scope.feed (block, 512);
+
+    const int cell = VectorScopeProcessor::cellOf (0.5f, 0.5f);
+    for (int i = 0; i < 200 * 100; ++i)
+        ASSERT_EQ (grid[i], i == cell ? 1.0f : 0.0f) << "cell " << i;
+}
