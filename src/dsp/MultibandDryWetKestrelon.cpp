@@ -107,6 +107,14 @@ void MultibandDryWetKestrelon::setRunsWhenDry (bool runs) noexcept
         dryWet->setRunsWhenDry (runs);
 }
 
+bool MultibandDryWetKestrelon::runsWhenDry() const noexcept
+{
+    for (const auto& dryWet : m_dryWets)
+        if (dryWet != nullptr)
+            return dryWet->runsWhenDry();
+    return true;
+}
+
 void MultibandDryWetKestrelon::runUnsplitBand (int band, bool on, bool gated, int n) noexcept
 {
     if (! on)

@@ -76,6 +76,7 @@ public:
     /** Whether the band clients run while their band is fully dry (the default) or are skipped then
         (`DryWet::setRunsWhenDry`). Message thread, after construction. */
     void setRunsWhenDry (bool runs) noexcept;
+    bool runsWhenDry() const noexcept;
 
     /** Whether the module holds the section the editor shows; set by the owner before each chunk, so that only that
         module feeds the oscilloscope. */

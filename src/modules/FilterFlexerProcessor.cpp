@@ -1,16 +1,16 @@
 #include "modules/FilterFlexerProcessor.h"
 
-#include "core/ServiceProvider.h"
 #include "engine/AbstractFlexerStateAccess.h"
-#include "model/PluginStateBase.h"
 
 FilterFlexerProcessor::FilterFlexerProcessor (const AudioNode* parent,
                                               const Ports& ports,
                                               const FlexerConfig& config,
                                               FilterFlexerState& state)
     : BandClientFlexerProcessor (parent, ports, config, state)
-    , m_liveState (getServiceProvider().findService<PluginStateBase> (ServiceDomain::audio))
 {
+    // A fully dry band costs nothing: its client does not run.
+    if (auto* chain = getBandChain())
+        chain->setRunsWhenDry (false);
 }
 
 FilterFlexerProcessor::~FilterFlexerProcessor() = default;
@@ -26,7 +26,7 @@ void FilterFlexerProcessor::processAudio (int numSamples) noexcept
 {
     // The lanes' extremes feed the editor's transfer-function display: only while an editor is open and shows this
     // module's section.
-    const bool live = m_liveState != nullptr && m_liveState->getMetaData().editorOpen.getValue();
+    const bool live = m_pluginState->isLiveAnalysisOn();
     const bool moduleShown = live && m_pluginState->getSelectedSection().flexerId == FilterFlexerId;
     const auto shownBand = static_cast<int> (getState().split.selectedBand.getValue());
     for (int band = 0; band < 3; ++band)

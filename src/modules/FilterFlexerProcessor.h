@@ -4,13 +4,11 @@
 #include "modules/BandClientFlexerProcessor.h"
 #include "modules/FilterFlexerModulation.h"
 
-class PluginStateBase;
-
 /** The Filter module's processor: per band a filter engine under the band's cutoff and resonance lanes. */
 class FilterFlexerProcessor final : public BandClientFlexerProcessor<FilterFlexerState, FilterFlexerModulation>
 {
 public:
-    /** Finds the audio-side plug-in state (if any), whose "editorOpen" flag gates the lanes' peak-hold records. */
+    /** Skips a fully dry band's client (the module does not run when dry). */
     FilterFlexerProcessor (const AudioNode* parent,
                            const Ports& ports,
                            const FlexerConfig& config,
@@ -23,7 +21,4 @@ public:
 
     /** Tells each band whether an open editor shows it, then runs the band chain. */
     void processAudio (int numSamples) noexcept override;
-
-private:
-    PluginStateBase* m_liveState = nullptr;
 };

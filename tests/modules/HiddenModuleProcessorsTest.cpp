@@ -165,7 +165,9 @@ TEST (DelayFlexerProcessor, TheCatalogueBuildsDelayAndItsBandsEcho)
     {
         auto& b = *rig.state->getBand (static_cast<Defs::Band> (band));
         b.feedback.set (0.0f);
-        b.delayTimeCenter.setValueIndex (4, StateUpdateContext::make (anyHiddenModuleChange)); // "1/16": 0.125 s at 120 BPM
+        b.delayTimeCenter.setValueIndex (
+            4,
+            StateUpdateContext::make (anyHiddenModuleChange)); // "1/16": 0.125 s at 120 BPM
     }
     rig.setLane (0, 1.0f);
     rig.setLane (1, 1.0f);
@@ -254,4 +256,15 @@ TEST (TimeFlexerProcessor, TheOuterBandsCountForPendingOutputOnlyWhileTheyHoldPa
         EXPECT_TRUE (time->getBandClient (c.band).hasTail());
         EXPECT_EQ (time->hasTail(), c.pending);
     }
+}
+
+TEST (HiddenModuleParameters, ShiftSkipsFullyDryBandsAndDelayKeepsRunningThem)
+{
+    // A delay line must keep taking its input while its band is dry; a frequency shifter need not.
+    HiddenModuleRig<ShiftFlexerState> shift (ShiftFlexerId);
+    ASSERT_NE (shift.processor->getBandChain(), nullptr);
+    EXPECT_FALSE (shift.processor->getBandChain()->runsWhenDry());
+    HiddenModuleRig<DelayFlexerState> delay (DelayFlexerId);
+    ASSERT_NE (delay.processor->getBandChain(), nullptr);
+    EXPECT_TRUE (delay.processor->getBandChain()->runsWhenDry());
 }

@@ -208,3 +208,26 @@ TEST (ModulesInTheProduct, LevelAndStereoModulesDeclareTheirBandParametersWithRe
         for (const char* band : { "Low", "Mid", "High" })
             EXPECT_FALSE (parameter->getName (100).startsWith (juce::String ("Reverb ") + band + " Width"));
 }
+
+TEST (ModulesInTheProduct, OnlyReverbDelayAndPitchRunTheirBandClientsWhileABandIsFullyDry)
+{
+    // The module frame's table: a fully dry band costs nothing, except where a band must keep running (a reverb tail,
+    // a delay line, a pitch shifter's history). Delay is not built by the product.
+    struct Case
+    {
+        FlexerId module;
+        bool runsWhenDry;
+    };
+    const Case cases[] = { { TimeFlexerId, false },  { CrushFlexerId, false }, { FilterFlexerId, false },
+                           { PanFlexerId, false },   { ReverbFlexerId, true }, { VolumeFlexerId, false },
+                           { WidthFlexerId, false }, { NoiseFlexerId, false }, { PitchFlexerId, true } };
+    ProductWithOneModule product (VolumeFlexerId);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (static_cast<int> (c.module));
+        auto* processor = product.module (c.module);
+        ASSERT_NE (processor, nullptr);
+        ASSERT_NE (processor->getBandChain(), nullptr);
+        EXPECT_EQ (processor->getBandChain()->runsWhenDry(), c.runsWhenDry);
+    }
+}
