@@ -55,24 +55,32 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
     using namespace AudioTriggerLevelIndependentDetail;
     const int n = std::clamp (numSamples, 0, maxBlockSize);
     const float minimum = std::exp2 (-15.0f);
-    for (int i = 0; i < n; ++i)
+    // The levels of sample i in the log domain (a level at the floor, as in silence, takes the floor's logarithm
+    // worked out once).
+    const float floorLevel = 6.0f * std::log2 (minimum);
+    const float k = m_k, g = m_g;
+    const float kg = k + g;
+    const float denominator = 1.0f + k * g + g * g;
+    const auto levelsOf = [&] (int i) noexcept
     {
         float hi = 0.0f, lo = 0.0f;
         for (int c = 0; c < 2; ++c)
         {
             const float x = input.isVarying() ? input.getChannel (c)[i] : input.getChannel (c)[0];
             auto& s = m_svf[(size_t) c];
-            const float high = (x - (m_k + m_g) * s[0] - s[1]) / (1.0f + m_k * m_g + m_g * m_g);
-            const float band = m_g * high + s[0];
-            const float low = m_g * band + s[1];
-            s[0] = m_g * high + band;
-            s[1] = m_g * band + low;
+            const float high = (x - kg * s[0] - s[1]) / denominator;
+            const float band = g * high + s[0];
+            const float low = g * band + s[1];
+            s[0] = g * high + band;
+            s[1] = g * band + low;
             hi = std::max (hi, std::abs (high));
             lo = std::max (lo, std::abs (low));
         }
-        m_levels[2 * (size_t) i] = 6.0f * std::log2 (std::max (lo + 0.05f * hi, minimum));
-        m_levels[2 * (size_t) i + 1] = 6.0f * std::log2 (std::max (hi + 0.05f * lo, minimum));
-    }
+        const float a = std::max (lo + 0.05f * hi, minimum);
+        const float b = std::max (hi + 0.05f * lo, minimum);
+        m_levels[2 * (size_t) i] = a == minimum ? floorLevel : 6.0f * std::log2 (a);
+        m_levels[2 * (size_t) i + 1] = b == minimum ? floorLevel : 6.0f * std::log2 (b);
+    };
     flux.setVarying (true);
     if (n == 0)
         return;
@@ -83,7 +91,7 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
     // t - j with what stage j - 1 gave at step t - 1. The four lanes of vector j are stage j of the low and high chains
     // and stage j + 4 of them; each follower does the same arithmetic as one at a time, so the results are the same.
     // Steps 0 to n + 6 run; a lane whose sample lies outside the block keeps its state.
-    std::fill (m_levels.begin() + 2 * n, m_levels.begin() + 2 * (n + 7), logFloor);
+    std::fill (m_levels.begin() + 2 * n, m_levels.begin() + 2 * (n + 7), floorLevel);
     const __m128 zero = _mm_setzero_ps();
     const __m128 firstRise = _mm_setr_ps (m_c25, m_c25, m_c10, m_c5);
     const __m128 rise = _mm_setr_ps (1.0f, 1.0f, m_c10, m_c5);
@@ -130,11 +138,16 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
         v3 = v[3];
         _mm_store_ps (m_lastStage.data() + 4 * t, v3);
     };
+    // The filters of a sample and the followers' step for it in one loop, so that the two dependency chains overlap.
     const int rampEnd = std::min (7, n);
     for (int t = 0; t < rampEnd; ++t)
+    {
+        levelsOf (t);
         maskedStep (t);
+    }
     for (int t = rampEnd; t < n; ++t)
     {
+        levelsOf (t);
         const auto y = step (t);
         v0 = y.v[0];
         v1 = y.v[1];
@@ -157,6 +170,7 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
     auto& f = m_followers;
     for (int i = 0; i < n; ++i)
     {
+        levelsOf (i);
         follow (f[0], m_levels[2 * (size_t) i], m_c25, m_c10);
         follow (f[1], m_levels[2 * (size_t) i + 1], m_c25, m_c5);
         for (size_t j = 4; j < 16; j += 4)
