@@ -112,7 +112,8 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
     };
     const auto step = [&] (int t) noexcept
     {
-        const __m128 levels = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (m_levels.data() + 2 * t)));
+        const float* pair = m_levels.data() + 2 * t;
+        const __m128 levels = _mm_unpacklo_ps (_mm_load_ss (pair), _mm_load_ss (pair + 1));
         const __m128 x0 = _mm_shuffle_ps (levels, v3, _MM_SHUFFLE (1, 0, 1, 0));
         const __m128 y3 = follow (v3, v2, rise, fall);
         const __m128 y2 = follow (v2, v1, rise, fall);
