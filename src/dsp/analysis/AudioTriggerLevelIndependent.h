@@ -24,8 +24,13 @@ private:
     float m_g = 0.0f, m_k = 0.0f;
     float m_c5 = 0.0f, m_c10 = 0.0f, m_c25 = 0.0f;
     std::array<std::array<float, 2>, 2> m_svf{};
-    /** low1..4, high1..4, lowfloor1..4, highfloor1..4. */
-    std::array<float, 16> m_followers{};
+    /** By stage: low1, high1, lowfloor1, highfloor1, then the same for stages 2, 3 and 4, so that each stage is one
+        four-lane vector. */
+    alignas (16) std::array<float, 16> m_followers{};
+    /** The block's log levels as pairs (A, C) by sample, padded for the followers' last steps. */
+    alignas (16) std::array<float, 2 * (maxBlockSize + 8)> m_levels{};
+    /** The fourth stage after each step of the followers (four lanes per step). */
+    alignas (16) std::array<float, 4 * (maxBlockSize + 8)> m_lastStage{};
 };
 
 /** The onset picking of the Pitch module: the audio trigger's onset picking with the first difference of the

@@ -158,7 +158,9 @@ void AudioTriggerOnsetDetector::trackSample (
     {
         envelope = m_ring[static_cast<size_t> (m_index)];
         m_ring[static_cast<size_t> (m_index)] = 0.0f;
-        m_index = (m_index + 1) % ringLength;
+        // The index stays in [0, ringLength): a wrap instead of a division per sample.
+        if (++m_index >= ringLength)
+            m_index = 0;
     }
     else
     {

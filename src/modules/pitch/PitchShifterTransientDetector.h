@@ -35,6 +35,9 @@ public:
     const MonoPort& getOnsetOutput() const noexcept { return m_flux; }
 
 private:
+    /** The high-pass chains of n > 0 samples of the input into the filtered buffer, as vectors. */
+    void highPassSkewed (const StereoPort& input, int n) noexcept;
+
     PitchTransientQueue& m_queue;
     const PitchFlexerSettings::OnsetSettings& m_settings;
     double m_rate = 44100.0;
