@@ -111,8 +111,10 @@ private:
     template <Response R>
     void runResponse (int n, Korg* second) noexcept;
 
-    template <Response R, bool Safe, bool Curve0, bool Cascade>
-    void setUp (int n, Korg* second) noexcept;
+    /** `safe` only changes the feedback amount, worked out at resonance updates: a run-time choice, so that the
+        chunk loops are compiled once per response, curve and cascade rather than twice more. */
+    template <Response R, bool Curve0, bool Cascade>
+    void setUp (int n, Korg* second, bool safe) noexcept;
 
     /** One sample of each channel from the running values of a chunk: one glide step, one noise value, then
         `Steps` model steps per channel on the held input (2 at the host rate, 1 per stream sample); the last step's
@@ -136,11 +138,11 @@ private:
     [[gnu::always_inline]] inline KorgDetail::StepTerms<LanePair::Of<Sample>> pathTerms (bool linked) const noexcept;
 
     /** The feedback amount k of a response under a law and curve, widened to double. */
-    template <Response R, bool Safe, bool Curve0>
-    static double feedbackFor (float r, float scale) noexcept;
+    template <Response R, bool Curve0>
+    static double feedbackFor (float r, bool safe, float scale) noexcept;
 
-    template <Response R, bool Safe, bool Curve0, int Factor>
-    void streamSetUp (int frames) noexcept;
+    template <Response R, bool Curve0, int Factor>
+    void streamSetUp (int frames, bool safe) noexcept;
 
     template <Response R, int Factor>
     void runStreamResponse (int frames) noexcept;
