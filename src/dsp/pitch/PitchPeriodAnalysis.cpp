@@ -46,7 +46,8 @@ inline float kernelDot (const float* weights, float t, const float* x) noexcept
     const auto w = [weights, steps, tv] (int q)
     { return _mm_add_ps (_mm_loadu_ps (weights + 4 * q), _mm_mul_ps (tv, _mm_loadu_ps (steps + 4 * q))); };
     const __m128 low = _mm_add_ps (_mm_mul_ps (w (0), _mm_loadu_ps (x)), _mm_mul_ps (w (2), _mm_loadu_ps (x + 8)));
-    const __m128 high = _mm_add_ps (_mm_mul_ps (w (1), _mm_loadu_ps (x + 4)), _mm_mul_ps (w (3), _mm_loadu_ps (x + 12)));
+    const __m128 high =
+        _mm_add_ps (_mm_mul_ps (w (1), _mm_loadu_ps (x + 4)), _mm_mul_ps (w (3), _mm_loadu_ps (x + 12)));
     const __m128 four = _mm_add_ps (low, high);
     const __m128 two = _mm_add_ps (four, _mm_movehl_ps (four, four));
     return _mm_cvtss_f32 (_mm_add_ss (two, _mm_shuffle_ps (two, two, 1)));
@@ -174,27 +175,13 @@ int PitchPeriodAnalysis::pickPeaks (const float* y,
 void PitchPeriodAnalysis::tabulateFrameKernel (float cut, float gain) noexcept
 {
     using namespace PitchPeriodAnalysisDetail;
-    // The windowed sinc of the history's 16-tap read at the frame's cutoff, for fractions j / 256 (j = 0..256),
-    // computed as the sinc reader tabulates it.
-    const auto& sinc = InterpolationKernels::wide();
-    const auto& window = InterpolationKernels::halfWindow();
-    const float pi = 3.14159265358979f;
-    const int N = numTaps - 1;
-    const int half = N / 2;
-    const float weightScale = gain * cut;
+    // The windowed sinc of the history's 16-tap read at the frame's cutoff, for fractions j / 256 (j = 0..256): the
+    // sinc reader's own rows.
     float previous[numTaps] = {};
     for (int j = 0; j <= numPhases; ++j)
     {
-        const float fraction = (float) j / (float) numPhases;
         float row[numTaps];
-        for (int k = 0; k <= N; ++k)
-        {
-            const float s = sinc.at (((float) (k - half) - fraction) * cut * pi);
-            const float u = ((float) k - fraction) / (float) N;
-            const float w =
-                u < 0.0f ? 0.0f : window.atIndex (std::abs (std::min (u, 1.0f) - 0.5f) * window.lookupScale);
-            row[k] = s * weightScale * w;
-        }
+        PitchSincReader::kernelRow (cut, gain, j, row);
         if (j > 0)
         {
             float* entry = m_frameKernel.data() + (size_t) ((j - 1) * 2 * numTaps);
@@ -300,7 +287,8 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
         // min (trunc (p), 255) = trunc (min (p, 255)) for p >= 0.
         const __m128i j = _mm_cvttps_epi32 (_mm_min_ps (p, lastPhase));
         const __m128 t = _mm_sub_ps (p, _mm_cvtepi32_ps (j));
-        const __m128i base = _mm_sub_epi32 (_mm_and_si128 (_mm_unpacklo_epi64 (whole01, whole23), maskVector), halfVector);
+        const __m128i base =
+            _mm_sub_epi32 (_mm_and_si128 (_mm_unpacklo_epi64 (whole01, whole23), maskVector), halfVector);
         const __m128i outside =
             _mm_or_si128 (_mm_cmplt_epi32 (base, _mm_setzero_si128()), _mm_cmpgt_epi32 (base, lastStart));
         if (_mm_movemask_pd (unusual) != 0 || _mm_movemask_epi8 (outside) != 0)
@@ -464,8 +452,7 @@ void PitchPeriodAnalysis::magnitudeSpectrum() noexcept
         const __m128 pair = _mm_loadu_ps (spectrum + 2 * j); // re j, im j, re j + 1, im j + 1
         const __m128d first = _mm_cvtps_pd (pair), second = _mm_cvtps_pd (_mm_movehl_ps (pair, pair));
         const __m128d squares1 = _mm_mul_pd (first, first), squares2 = _mm_mul_pd (second, second);
-        const __m128d sums =
-            _mm_add_pd (_mm_unpacklo_pd (squares1, squares2), _mm_unpackhi_pd (squares1, squares2));
+        const __m128d sums = _mm_add_pd (_mm_unpacklo_pd (squares1, squares2), _mm_unpackhi_pd (squares1, squares2));
         _mm_storel_pi ((__m64*) (magnitudes + j), _mm_cvtpd_ps (_mm_sqrt_pd (sums)));
     }
 #endif

@@ -10,7 +10,7 @@ PitchSincReader::PitchSincReader()
 {
 }
 
-void PitchSincReader::tabulate (float cut, float gain) noexcept
+void PitchSincReader::kernelRow (float cut, float gain, int phase, float* row) noexcept
 {
     const auto& sinc = InterpolationKernels::wide();
     const auto& window = InterpolationKernels::halfWindow();
@@ -18,19 +18,20 @@ void PitchSincReader::tabulate (float cut, float gain) noexcept
     const int N = numTaps - 1;
     const int half = N / 2;
     const float weightScale = gain * cut;
-    for (int j = 0; j <= numPhases; ++j)
+    const float fraction = (float) phase / (float) numPhases;
+    for (int k = 0; k <= N; ++k)
     {
-        const float fraction = (float) j / (float) numPhases;
-        float* row = m_table.data() + (size_t) (j * numTaps);
-        for (int k = 0; k <= N; ++k)
-        {
-            const float s = sinc.at (((float) (k - half) - fraction) * cut * pi);
-            const float u = ((float) k - fraction) / (float) N;
-            const float w =
-                u < 0.0f ? 0.0f : window.atIndex (std::abs (std::min (u, 1.0f) - 0.5f) * window.lookupScale);
-            row[k] = s * weightScale * w;
-        }
+        const float s = sinc.at (((float) (k - half) - fraction) * cut * pi);
+        const float u = ((float) k - fraction) / (float) N;
+        const float w = u < 0.0f ? 0.0f : window.atIndex (std::abs (std::min (u, 1.0f) - 0.5f) * window.lookupScale);
+        row[k] = s * weightScale * w;
     }
+}
+
+void PitchSincReader::tabulate (float cut, float gain) noexcept
+{
+    for (int j = 0; j <= numPhases; ++j)
+        kernelRow (cut, gain, j, m_table.data() + (size_t) (j * numTaps));
     m_cut = cut;
     m_gain = gain;
 }

@@ -27,6 +27,10 @@ public:
     static constexpr int numTaps = 16;
     static constexpr int numPhases = 256;
 
+    /** One row of the windowed-sinc table: the numTaps weights of fraction phase / numPhases at the given cutoff
+        (a fraction of the Nyquist rate) and gain. Any thread. */
+    static void kernelRow (float cut, float gain, int phase, float* row) noexcept;
+
     PitchSincReader();
 
     /** The stereo sample `delay` samples before writePosition - offset, band-limited for reading at `rate`. The
@@ -67,11 +71,13 @@ public:
     };
     PITCH_SINC_READER_INLINE TablePosition locate (const RingBuffer& ring, int whole, float fraction) const noexcept;
     template <bool stereo>
-    PITCH_SINC_READER_INLINE RingBuffer::Stereo
-    readLocated (const RingBuffer& ring, const TablePosition& position) const noexcept;
+    PITCH_SINC_READER_INLINE RingBuffer::Stereo readLocated (const RingBuffer& ring,
+                                                             const TablePosition& position) const noexcept;
     /** Where readFromTable reads for a float delay (the same conditions), for a caller that locates several reads
         before making them with readLocated. */
-    PITCH_SINC_READER_INLINE TablePosition locateFromTable (const RingBuffer& ring, int offset, float delay) const noexcept
+    PITCH_SINC_READER_INLINE TablePosition locateFromTable (const RingBuffer& ring,
+                                                            int offset,
+                                                            float delay) const noexcept
     {
         const int whole = (int) delay;
         const float rest = delay - (float) whole;
@@ -121,7 +127,8 @@ namespace PitchSincReaderDetail
     samples of each channel, summed pairwise (lanes k and k + 8, then k + 4, k + 2, k + 1): the vector form gives the
     same bits as the scalar one. No right channel reads as 0. */
 template <bool stereo>
-PITCH_SINC_READER_INLINE RingBuffer::Stereo dot16 (const float* row0, float t, const float* left, const float* right) noexcept
+PITCH_SINC_READER_INLINE RingBuffer::Stereo
+dot16 (const float* row0, float t, const float* left, const float* right) noexcept
 {
     constexpr int taps = PitchSincReader::numTaps;
     const float* row1 = row0 + taps;
@@ -204,8 +211,8 @@ PitchSincReader::locate (const RingBuffer& ring, int whole, float fraction) cons
 }
 
 template <bool stereo>
-PITCH_SINC_READER_INLINE RingBuffer::Stereo
-PitchSincReader::readLocated (const RingBuffer& ring, const TablePosition& position) const noexcept
+PITCH_SINC_READER_INLINE RingBuffer::Stereo PitchSincReader::readLocated (const RingBuffer& ring,
+                                                                          const TablePosition& position) const noexcept
 {
     const int size = ring.getSize();
     const int mask = ring.getMask();
