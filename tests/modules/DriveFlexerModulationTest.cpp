@@ -805,7 +805,7 @@ TEST (DriveBandProcessing, HardClipAtFullDriveKeepsAliasesBelowTheStopBand)
     band.setStyle (2);
     band.drive.setConstant (1.0f);
     std::vector<float> out;
-    const double freq = 5000.0 * 0 + rate * 929.0 / length; // a bin-centred frequency near 5 kHz
+    const double freq = rate * 929.0 / length; // a bin-centred frequency near 5 kHz (5,001 Hz)
     int n = 0;
     for (int block = 0; block < 4 * length / 512; ++block)
     {

@@ -128,70 +128,6 @@ void Korg<Sample>::storeRunning (const KorgDetail::Running<LanePair::Of<Sample>>
 }
 
 template <typename Sample>
-template <typename Korg<Sample>::Response R, bool Curve0, bool Cascade>
-void Korg<Sample>::setUp (int n, Korg* second, bool safe) noexcept
-{
-    const float target = driveTarget (m_parameters.drive->getValue(), Curve0);
-    float* left = m_parameters.audio->getChannel (0);
-    float* right = m_parameters.audio->getChannel (1);
-
-    // The states run in locals over the chunk; the step terms follow every coefficient and feedback update (the
-    // last update before a tick has both current).
-    auto run = loadRunning();
-    auto secondRun = Cascade ? second->loadRunning() : run;
-    settleGlide (run, target);
-    settleGlide (secondRun, target);
-    KorgDetail::StepTerms<LanePair::Of<Sample>> terms, secondTerms;
-    bool linkedPath = true;
-    auto refresh = [&]() noexcept
-    {
-        terms = pathTerms<R, Curve0> (linkedPath);
-        if constexpr (Cascade)
-            secondTerms = second->template pathTerms<R, Curve0> (linkedPath);
-    };
-
-    FilterLaws::runChunk (
-        m_parameters.modelPorts(),
-        n,
-        false,
-        [&] (auto linked, float leftValue, float rightValue) noexcept
-        {
-            linkedPath = decltype (linked)::value;
-            computeCoefficients (leftValue, m_coefLeft, R);
-            if constexpr (! decltype (linked)::value)
-                computeCoefficients (rightValue, m_coefRight, R);
-            if constexpr (Cascade)
-            {
-                // The second stage reads the same links: its coefficient sets are the same.
-                second->m_coefLeft = m_coefLeft;
-                if constexpr (! decltype (linked)::value)
-                    second->m_coefRight = m_coefRight;
-            }
-            refresh();
-        },
-        [&] (float r) noexcept
-        {
-            m_feedback = feedbackFor<R, Curve0> (r, safe, m_resonanceScale);
-            m_driveTarget = target;
-            if constexpr (Cascade)
-            {
-                second->m_feedback = feedbackFor<R, Curve0> (r, safe, second->m_resonanceScale);
-                second->m_driveTarget = target;
-            }
-            refresh();
-        },
-        [&](int i, auto) noexcept __attribute__ ((always_inline)) {
-            tick<R, Curve0, 2> (run, terms, left[i], right[i]);
-            if constexpr (Cascade)
-                second->template tick<R, Curve0, 2> (secondRun, secondTerms, left[i], right[i]);
-        });
-
-    storeRunning (run);
-    if constexpr (Cascade)
-        second->storeRunning (secondRun);
-}
-
-template <typename Sample>
 void Korg<Sample>::updateDriveSmoothing() noexcept
 {
     const float sampleRate = m_audioMath->getSampleRateFloat();
@@ -218,10 +154,17 @@ void Korg<Sample>::runResponse (int n, Korg* second) noexcept
 
     // The notch's feedback does not depend on the law: both laws run the same set-up.
     const bool notchOrSafe = safe || R == Response::notch;
-    FilterLaws::withFlags ([this, n, second, notchOrSafe]<bool Curve0, bool Cascade>() noexcept
-                           { setUp<R, Curve0, Cascade> (n, second, notchOrSafe); },
-                           curve0,
-                           second != nullptr);
+    if (second != nullptr)
+    {
+        if (curve0)
+            runCascadeResponse<R, true> (n, *second, notchOrSafe);
+        else
+            runCascadeResponse<R, false> (n, *second, notchOrSafe);
+        return;
+    }
+    FilterLaws::withFlags ([this, n, notchOrSafe]<bool Curve0>() noexcept
+                           { setUp<R, Curve0, false> (n, nullptr, notchOrSafe); },
+                           curve0);
 }
 
 template <typename Sample>

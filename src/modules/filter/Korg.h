@@ -116,6 +116,10 @@ private:
     template <Response R, bool Curve0, bool Cascade>
     void setUp (int n, Korg* second, bool safe) noexcept;
 
+    /** setUp with a second stage, compiled in a unit of its own (KorgCascade.cpp). */
+    template <Response R, bool Curve0>
+    void runCascadeResponse (int n, Korg& second, bool safe) noexcept;
+
     /** One sample of each channel from the running values of a chunk: one glide step, one noise value, then
         `Steps` model steps per channel on the held input (2 at the host rate, 1 per stream sample); the last step's
         output is written back. */

@@ -1,9 +1,11 @@
 #pragma once
 
-// The warm model's per-sample kernels: the step terms, the model step and the chunk tick, shared by the host-rate
-// chunk loops (Korg.cpp) and the two- and four-times-rate stream loops (KorgStream.cpp), which are compiled apart
-// because each instantiates its loops for every response and curve. Included by those two units only.
+// The warm model's per-sample kernels: the step terms, the model step, the chunk tick and the host-rate chunk loop,
+// shared by the single-stage loops (Korg.cpp), the two-stage loops of the 24 dB types (KorgCascade.cpp) and the
+// two- and four-times-rate stream loops (KorgStream.cpp), which are compiled apart because each instantiates its
+// loops for every response and curve. Included by those three units only.
 
+#include "dsp/FilterLaws.h"
 #include "dsp/LanePair.h"
 #include "modules/filter/Korg.h"
 
@@ -322,4 +324,68 @@ KorgDetail::StepTerms<LanePair::Of<Sample>> Korg<Sample>::pathTerms (bool linked
 {
     using Pair = LanePair::Of<Sample>;
     return stepTerms<R, Curve0, Pair> (KorgDetail::lanesOf<Pair> (m_coefLeft, linked ? m_coefLeft : m_coefRight));
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Curve0, bool Cascade>
+void Korg<Sample>::setUp (int n, Korg* second, bool safe) noexcept
+{
+    const float target = driveTarget (m_parameters.drive->getValue(), Curve0);
+    float* left = m_parameters.audio->getChannel (0);
+    float* right = m_parameters.audio->getChannel (1);
+
+    // The states run in locals over the chunk; the step terms follow every coefficient and feedback update (the
+    // last update before a tick has both current).
+    auto run = loadRunning();
+    auto secondRun = Cascade ? second->loadRunning() : run;
+    settleGlide (run, target);
+    settleGlide (secondRun, target);
+    KorgDetail::StepTerms<LanePair::Of<Sample>> terms, secondTerms;
+    bool linkedPath = true;
+    auto refresh = [&]() noexcept
+    {
+        terms = pathTerms<R, Curve0> (linkedPath);
+        if constexpr (Cascade)
+            secondTerms = second->template pathTerms<R, Curve0> (linkedPath);
+    };
+
+    FilterLaws::runChunk (
+        m_parameters.modelPorts(),
+        n,
+        false,
+        [&] (auto linked, float leftValue, float rightValue) noexcept
+        {
+            linkedPath = decltype (linked)::value;
+            computeCoefficients (leftValue, m_coefLeft, R);
+            if constexpr (! decltype (linked)::value)
+                computeCoefficients (rightValue, m_coefRight, R);
+            if constexpr (Cascade)
+            {
+                // The second stage reads the same links: its coefficient sets are the same.
+                second->m_coefLeft = m_coefLeft;
+                if constexpr (! decltype (linked)::value)
+                    second->m_coefRight = m_coefRight;
+            }
+            refresh();
+        },
+        [&] (float r) noexcept
+        {
+            m_feedback = feedbackFor<R, Curve0> (r, safe, m_resonanceScale);
+            m_driveTarget = target;
+            if constexpr (Cascade)
+            {
+                second->m_feedback = feedbackFor<R, Curve0> (r, safe, second->m_resonanceScale);
+                second->m_driveTarget = target;
+            }
+            refresh();
+        },
+        [&](int i, auto) noexcept __attribute__ ((always_inline)) {
+            tick<R, Curve0, 2> (run, terms, left[i], right[i]);
+            if constexpr (Cascade)
+                second->template tick<R, Curve0, 2> (secondRun, secondTerms, left[i], right[i]);
+        });
+
+    storeRunning (run);
+    if constexpr (Cascade)
+        second->storeRunning (secondRun);
 }
