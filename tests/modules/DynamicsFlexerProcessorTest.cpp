@@ -17,6 +17,27 @@ DynamicsFlexerBandState& dynamicsBand (PluginState& state, int band)
                 ->getBand (static_cast<Defs::Band> (band));
 }
 
+/** Dynamics alone in both state trees, its whole signal in the mid band, every band fully wet with its lane held at
+    1, and each band's follower set up by `setUp`. */
+template <typename SetUp>
+void setUpEveryFollower (ProductTestInstance& instance, SetUp&& setUp)
+{
+    for (auto* state : { &instance.message(), &instance.audio() })
+    {
+        ProductTestInstance::showOnly (*state, DynamicsFlexerId);
+        auto& module = *state->getFlexerState (DynamicsFlexerId);
+        module.split.lowFrequencyParameter.set (0.0f);
+        module.split.highFrequencyParameter.set (1.0f);
+        for (int band = 0; band < 3; ++band)
+        {
+            auto& b = dynamicsBand (*state, band);
+            b.mix.set (1.0f);
+            b.dynamics.lfo.wave.setPointValues ({ { 0, 1.0f, WavePoint::soft } });
+            setUp (b.dynamics.envelopeFollower);
+        }
+    }
+}
+
 struct MakeupCase
 {
     bool active;
@@ -49,27 +70,17 @@ TEST (DynamicsFlexerProcessor, MakeupGainThroughTheProduct)
         ProductTestInstance instance;
         auto* flexers = instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared);
         ASSERT_NE (dynamic_cast<DynamicsFlexerProcessor*> (flexers->get (DynamicsFlexerId)), nullptr);
-        for (auto* state : { &instance.message(), &instance.audio() })
-        {
-            ProductTestInstance::showOnly (*state, DynamicsFlexerId);
-            auto& module = *state->getFlexerState (DynamicsFlexerId);
-            module.split.lowFrequencyParameter.set (0.0f);
-            module.split.highFrequencyParameter.set (1.0f);
-            for (int band = 0; band < 3; ++band)
-            {
-                auto& b = dynamicsBand (*state, band);
-                b.mix.set (1.0f);
-                b.dynamics.lfo.wave.setPointValues ({ { 0, 1.0f, WavePoint::soft } });
-                auto& follower = b.dynamics.envelopeFollower;
-                follower.active.set (c.active);
-                follower.autoMakeup.set (c.autoMakeup);
-                follower.useSidechain.set (c.useSidechain);
-                follower.threshold.set (c.threshold);
-                follower.amount.set (c.amount);
-                follower.attack.set (c.attack);
-                follower.makeup.set (c.makeup);
-            }
-        }
+        setUpEveryFollower (instance,
+                            [&c] (auto& follower)
+                            {
+                                follower.active.set (c.active);
+                                follower.autoMakeup.set (c.autoMakeup);
+                                follower.useSidechain.set (c.useSidechain);
+                                follower.threshold.set (c.threshold);
+                                follower.amount.set (c.amount);
+                                follower.attack.set (c.attack);
+                                follower.makeup.set (c.makeup);
+                            });
 
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer (2, 512);
@@ -101,29 +112,20 @@ TEST (DynamicsFlexerProcessor, ClearingTheTailEmptiesTheFollowersHoldWindows)
     for (bool clear : { false, true })
     {
         ProductTestInstance instance ({}, 48000.0);
-        for (auto* state : { &instance.message(), &instance.audio() })
-        {
-            ProductTestInstance::showOnly (*state, DynamicsFlexerId);
-            auto& module = *state->getFlexerState (DynamicsFlexerId);
-            module.split.lowFrequencyParameter.set (0.0f);
-            module.split.highFrequencyParameter.set (1.0f);
-            for (int band = 0; band < 3; ++band)
-            {
-                auto& b = dynamicsBand (*state, band);
-                b.mix.set (1.0f);
-                b.dynamics.lfo.wave.setPointValues ({ { 0, 1.0f, WavePoint::soft } });
-                auto& follower = b.dynamics.envelopeFollower;
-                follower.active.set (true);
-                follower.threshold.set (0.0f);
-                follower.amount.set (0.01f);
-                follower.attack.set (0.0f);
-                follower.hold.set (1.0f);
-                follower.release.set (0.0f);
-                follower.autoRelease.set (false);
-            }
-        }
-        auto* processor = dynamic_cast<DynamicsFlexerProcessor*> (
-            instance.processor->getServiceProvider().getService<Flexers> (ServiceDomain::shared)->get (DynamicsFlexerId));
+        setUpEveryFollower (instance,
+                            [] (auto& follower)
+                            {
+                                follower.active.set (true);
+                                follower.threshold.set (0.0f);
+                                follower.amount.set (0.01f);
+                                follower.attack.set (0.0f);
+                                follower.hold.set (1.0f);
+                                follower.release.set (0.0f);
+                                follower.autoRelease.set (false);
+                            });
+        auto* processor = dynamic_cast<DynamicsFlexerProcessor*> (instance.processor->getServiceProvider()
+                                                                      .getService<Flexers> (ServiceDomain::shared)
+                                                                      ->get (DynamicsFlexerId));
         ASSERT_NE (processor, nullptr);
         auto* ports = static_cast<AllPorts*> (
             instance.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
