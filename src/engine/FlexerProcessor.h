@@ -225,6 +225,10 @@ public:
     /** The module's band chain, once `createBandChain` has built it. */
     MultibandDryWetKestrelon* getBandChain() const noexcept { return m_bandChain.get(); }
 
+    /** The band that the editor shows for a module state: the selected band, with an empty low or high band
+        taken as the mid band. */
+    int getDisplayedBand() const noexcept;
+
 protected:
     /** The module's split positions, slopes and band switches, as a crossover of the module's bands reads them
         (no signal or band buffers). */
@@ -244,10 +248,6 @@ protected:
 
     /** Whether a section keeps running while the plug-in is about to suspend. */
     static bool keepsRunningWhileSuspending (const FlexerLfoState& lfo) noexcept;
-
-    /** The band that the editor shows for a module state: the selected band, with an empty low or high band
-        taken as the mid band. */
-    int getDisplayedBand() const noexcept;
 
     FlexerId m_flexerId;
     const FlexerConfig* m_config;

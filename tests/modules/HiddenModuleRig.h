@@ -4,6 +4,7 @@
 #include "modules/ModuleProcessors.h"
 #include "support/engine/FlexerTestRig.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,9 +19,12 @@ struct HiddenModuleRig : FlexerTestRig<S>
     std::unique_ptr<ModulePorts> moduleSet;
     std::shared_ptr<FlexerProcessor> processor;
 
-    explicit HiddenModuleRig (FlexerId id)
+    /** `addServices` runs before the processor is built, for services it looks up (an oscilloscope, say). */
+    explicit HiddenModuleRig (FlexerId id, const std::function<void (Rig&)>& addServices = {})
         : Rig (id)
     {
+        if (addServices)
+            addServices (*this);
         this->config.sectionTriggerSmoothing = this->config.lookAhead = this->config.outputTriggerSmoothing = false;
         this->config.outputSmoothingDelay = 0;
         moduleSet = std::make_unique<ModulePorts> (FlexerPorts::SharedPorts{}, *this->state, id);

@@ -3,8 +3,12 @@
 #include "engine/AllPorts.h"
 #include "engine/FlexerParameterCreator.h"
 #include "engine/Flexers.h"
+#include "engine/OscilloscopeProcessor.h"
 #include "engine/ParameterTestStates.h"
+#include "engine/SharedObjects.h"
 #include "model/LimiterFlexerState.h"
+
+#include "HiddenModuleRig.h"
 
 #include "support/engine/ProductTestInstance.h"
 
@@ -135,4 +139,44 @@ TEST (LimiterFlexerModulation, TheThresholdParameterGlidesIntoEachBandsPort)
             smoothers.process (512);
         EXPECT_NEAR (port.isVarying() ? port[511] : port[0], 0.5f, 1.0e-4f);
     }
+}
+
+TEST (LimiterFlexerModulation, TheBandOnScreenDrawsTheGainItAppliedInTheModulationTrace)
+{
+    // A loud sine under the lowest threshold: the limiter pulls the gain far below 1, and while the Limiter's section
+    // is selected the band on screen writes that gain into the oscilloscope's modulation trace (trace 4).
+    SharedObjects shared;
+    BoolState editorOpen{ true };
+    HiddenModuleRig<LimiterFlexerState> rig (
+        LimiterFlexerId,
+        [&] (FlexerTestRig<LimiterFlexerState>& r)
+        {
+            auto scope = std::make_unique<OscilloscopeProcessor> (&r.root(), editorOpen);
+            for (auto& trace : shared.traces)
+                scope->addLayer (trace);
+            r.services.addService<OscilloscopeProcessor> (ServiceDomain::audio, std::move (scope));
+        });
+    std::vector<float> loud (4096);
+    for (std::size_t i = 0; i < loud.size(); ++i)
+        loud[i] = 0.9f * std::sin (0.05f * (float) i);
+
+    const auto lowestInTrace4 = [&shared]
+    {
+        float lowest = 1.0f;
+        for (int c = 0; c < OscilloscopeTrace::maxColumns; ++c)
+            lowest = std::min (lowest, shared.traces[4].m_left[c].min.load());
+        return lowest;
+    };
+
+    // Another module's section on screen: the Limiter draws nothing.
+    rig.access->selectedSection = SectionId{ VolumeFlexerId, 0 };
+    for (auto& trace : shared.traces)
+        trace.m_clear = false;
+    rig.run (loud);
+    EXPECT_EQ (shared.traces[4].m_writeHead.load(), 0);
+
+    rig.access->selectedSection = SectionId{ LimiterFlexerId, 0 };
+    rig.run (loud);
+    EXPECT_GT (shared.traces[4].m_writeHead.load(), 0);
+    EXPECT_LT (lowestInTrace4(), 0.5f);
 }

@@ -1,6 +1,9 @@
 #include "modules/limiter/LimiterFlexerModulation.h"
 
 #include "dsp/SamplerateListener.h"
+#include "engine/AbstractFlexerStateAccess.h"
+#include "engine/FlexerProcessor.h"
+#include "engine/OscilloscopeProcessor.h"
 #include "model/LimiterFlexerState.h"
 
 #include <algorithm>
@@ -62,4 +65,17 @@ void LimiterFlexerModulation::process (int numSamples) noexcept
         m_thresholdGain.setConstant (thresholdGain (m_threshold != nullptr ? (*m_threshold)[0] : 1.0f));
     }
     m_limiter->process (n);
+
+    // The oscilloscope checks for an open editor and a display that is not frozen; a constant trace is expanded.
+    if (n > 0 && m_display.oscilloscope != nullptr && isOnScreen())
+        m_display.oscilloscope->writeOscilloscopeLayer4 (m_gainTrace, n);
+}
+
+bool LimiterFlexerModulation::isOnScreen() const noexcept
+{
+    if (m_display.selection == nullptr || m_display.module == nullptr)
+        return false;
+    const auto selected = m_display.selection->getSelectedSection();
+    return selected.flexerId == LimiterFlexerId && selected.localSectionIndex == 0
+           && m_display.module->getDisplayedBand() == m_display.band;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
+#include "engine/OscilloscopeProcessor.h"
 #include "model/LimiterFlexerState.h"
 
 LimiterFlexerProcessor::LimiterFlexerProcessor (const AudioNode* parent,
@@ -21,6 +22,9 @@ LimiterFlexerProcessor::LimiterFlexerProcessor (const AudioNode* parent,
                                                        *state.getBand (static_cast<Defs::Band> (band)),
                                                        audioMath,
                                                        rate);
+    auto* oscilloscope = getServiceProvider().findService<OscilloscopeProcessor> (ServiceDomain::audio);
+    for (int band = 0; band < 3; ++band)
+        m_clients[(size_t) band]->setDisplay ({ m_pluginState, this, oscilloscope, band });
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
