@@ -35,6 +35,8 @@ CrushFlexerState::CrushFlexerState (OwnerList* owner)
 {
 }
 
+CrushFlexerState::~CrushFlexerState() = default;
+
 const TypeDescriptor& CrushFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("CrushState"));

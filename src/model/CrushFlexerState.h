@@ -34,6 +34,7 @@ class CrushFlexerState : public FlexerState<CrushFlexerState, CrushFlexerBandSta
 {
 public:
     explicit CrushFlexerState (OwnerList* owner);
+    ~CrushFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

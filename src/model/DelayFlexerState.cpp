@@ -50,6 +50,8 @@ DelayFlexerState::DelayFlexerState (OwnerList* owner)
 {
 }
 
+DelayFlexerState::~DelayFlexerState() = default;
+
 const TypeDescriptor& DelayFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("DelayState"));

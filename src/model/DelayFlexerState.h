@@ -40,6 +40,7 @@ class DelayFlexerState : public FlexerState<DelayFlexerState, DelayFlexerBandSta
 {
 public:
     explicit DelayFlexerState (OwnerList* owner);
+    ~DelayFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

@@ -43,6 +43,8 @@ DriveFlexerState::DriveFlexerState (OwnerList* owner)
 {
 }
 
+DriveFlexerState::~DriveFlexerState() = default;
+
 const TypeDescriptor& DriveFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("DriveState"));

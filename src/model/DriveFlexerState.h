@@ -38,6 +38,7 @@ class DriveFlexerState : public FlexerState<DriveFlexerState, DriveFlexerBandSta
 {
 public:
     explicit DriveFlexerState (OwnerList* owner);
+    ~DriveFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

@@ -26,6 +26,8 @@ DynamicsFlexerState::DynamicsFlexerState (OwnerList* owner)
 {
 }
 
+DynamicsFlexerState::~DynamicsFlexerState() = default;
+
 const TypeDescriptor& DynamicsFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("DynamicsState"));

@@ -28,6 +28,7 @@ class DynamicsFlexerState : public FlexerState<DynamicsFlexerState, DynamicsFlex
 {
 public:
     explicit DynamicsFlexerState (OwnerList* owner);
+    ~DynamicsFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

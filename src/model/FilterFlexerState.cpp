@@ -35,6 +35,8 @@ FilterFlexerState::FilterFlexerState (OwnerList* owner)
 {
 }
 
+FilterFlexerState::~FilterFlexerState() = default;
+
 const TypeDescriptor& FilterFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("FilterState"));

@@ -62,6 +62,7 @@ class FilterFlexerState : public FlexerState<FilterFlexerState, FilterFlexerBand
 {
 public:
     explicit FilterFlexerState (OwnerList* owner);
+    ~FilterFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

@@ -51,6 +51,8 @@ LimiterFlexerState::LimiterFlexerState (OwnerList* owner)
 {
 }
 
+LimiterFlexerState::~LimiterFlexerState() = default;
+
 const TypeDescriptor& LimiterFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("LimiterState"));

@@ -55,6 +55,7 @@ class LimiterFlexerState : public FlexerState<LimiterFlexerState, LimiterFlexerB
 {
 public:
     explicit LimiterFlexerState (OwnerList* owner);
+    ~LimiterFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

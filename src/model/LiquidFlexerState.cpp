@@ -42,6 +42,8 @@ LiquidFlexerState::LiquidFlexerState (OwnerList* owner)
 {
 }
 
+LiquidFlexerState::~LiquidFlexerState() = default;
+
 const TypeDescriptor& LiquidFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("LiquidState"));

@@ -77,6 +77,7 @@ class LiquidFlexerState : public FlexerState<LiquidFlexerState, LiquidFlexerBand
 {
 public:
     explicit LiquidFlexerState (OwnerList* owner);
+    ~LiquidFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

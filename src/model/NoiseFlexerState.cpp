@@ -64,6 +64,8 @@ NoiseFlexerState::NoiseFlexerState (OwnerList* owner)
 {
 }
 
+NoiseFlexerState::~NoiseFlexerState() = default;
+
 const TypeDescriptor& NoiseFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("NoiseState"));

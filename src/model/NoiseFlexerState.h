@@ -50,6 +50,7 @@ class NoiseFlexerState : public FlexerState<NoiseFlexerState, NoiseFlexerBandSta
 {
 public:
     explicit NoiseFlexerState (OwnerList* owner);
+    ~NoiseFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

@@ -27,6 +27,8 @@ PanFlexerState::PanFlexerState (OwnerList* owner)
 {
 }
 
+PanFlexerState::~PanFlexerState() = default;
+
 const TypeDescriptor& PanFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("PanState"));

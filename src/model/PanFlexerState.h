@@ -47,6 +47,7 @@ class PanFlexerState : public FlexerState<PanFlexerState, PanFlexerBandState>
 {
 public:
     explicit PanFlexerState (OwnerList* owner);
+    ~PanFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

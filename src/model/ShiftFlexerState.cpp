@@ -43,6 +43,8 @@ ShiftFlexerState::ShiftFlexerState (OwnerList* owner)
 {
 }
 
+ShiftFlexerState::~ShiftFlexerState() = default;
+
 const TypeDescriptor& ShiftFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("ShiftState"));

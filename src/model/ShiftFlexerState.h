@@ -54,6 +54,7 @@ class ShiftFlexerState : public FlexerState<ShiftFlexerState, ShiftFlexerBandSta
 {
 public:
     explicit ShiftFlexerState (OwnerList* owner);
+    ~ShiftFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

@@ -28,6 +28,8 @@ TimeFlexerState::TimeFlexerState (OwnerList* owner)
 {
 }
 
+TimeFlexerState::~TimeFlexerState() = default;
+
 const TypeDescriptor& TimeFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("TimeState"));

@@ -34,6 +34,7 @@ class TimeFlexerState : public FlexerState<TimeFlexerState, TimeFlexerBandState>
 {
 public:
     explicit TimeFlexerState (OwnerList* owner);
+    ~TimeFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

@@ -22,6 +22,8 @@ WidthFlexerState::WidthFlexerState (OwnerList* owner)
 {
 }
 
+WidthFlexerState::~WidthFlexerState() = default;
+
 const TypeDescriptor& WidthFlexerState::getStaticDescriptor()
 {
     static const auto descriptor = TypeDescriptorBuilder::build (startDescriptor ("WidthState"));

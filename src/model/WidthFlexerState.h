@@ -28,6 +28,7 @@ class WidthFlexerState : public FlexerState<WidthFlexerState, WidthFlexerBandSta
 {
 public:
     explicit WidthFlexerState (OwnerList* owner);
+    ~WidthFlexerState() override;
 
     static const TypeDescriptor& getStaticDescriptor();
 };

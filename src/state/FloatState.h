@@ -8,6 +8,9 @@
 template <typename T>
 class FloatBasedState;
 
+// Compiled once, in FloatState.cpp.
+extern template class SimpleStateModelWithDefault<float, FloatStateStringConverter>;
+
 template <>
 class FloatBasedState<float> : public SimpleStateModelWithDefault<float, FloatStateStringConverter>
 {
@@ -20,6 +23,8 @@ public:
         : Base (initial, std::move (converter))
     {
     }
+
+    ~FloatBasedState() override;
 
     static constexpr int choices = 2;
 
@@ -66,4 +71,6 @@ class FloatState : public FloatBasedState<float>
 {
 public:
     using FloatBasedState<float>::FloatBasedState;
+
+    ~FloatState() override;
 };

@@ -110,6 +110,17 @@ public:
     using HelperIntBasedState<N, T>::HelperIntBasedState;
 };
 
+// The on/off and integer leaves are compiled once, in IntBasedState.cpp, rather than in every unit that builds
+// or listens to a state tree.
+extern template class SimpleStateModelWithDefault<bool, IntBasedStateStringConverter>;
+extern template class SimpleStateModelWithDefault<int, IntBasedStateStringConverter>;
+extern template class AbstractIntBasedState<bool>;
+extern template class AbstractIntBasedState<int>;
+extern template class HelperIntBasedState<2, bool>;
+extern template class HelperIntBasedState<0, int>;
+extern template class IntBasedState<bool, 2>;
+extern template class IntBasedState<int, 0>;
+
 /** An on/off value ("0", "1"). */
 class BoolState : public IntBasedState<bool, 2>
 {
@@ -118,6 +129,8 @@ public:
         : IntBasedState<bool, 2> (initial)
     {
     }
+
+    ~BoolState() override;
 };
 
 /** An integer with N steps, 0 to N - 1. */
@@ -168,6 +181,8 @@ public:
         , m_numChoices (numChoices)
     {
     }
+
+    ~AdjustableLimitedIntState() override;
 
     int getNumChoices() const override { return m_numChoices; }
     void setNumChoices (int numChoices) noexcept { m_numChoices = numChoices; }

@@ -303,3 +303,20 @@ const TypeDescriptor& SimpleStateModel<T>::getStaticDescriptor()
     static const SimpleStateModelDescriptor<T> descriptor;
     return descriptor;
 }
+
+// The leaves of the four primitive value types are compiled once, in SimpleStateModel.cpp, rather than in every unit
+// that builds or listens to a state tree (enumeration leaves are still compiled where they are used).
+#define KESTRELON_SIMPLE_STATE_TEMPLATES(keyword, T)                                                                  \
+    keyword template class SimpleStateModelModifier<T>;                                                                \
+    keyword template class DirectSimpleStateModelModifier<T>;                                                          \
+    keyword template class StateModelModificationModifier<SimpleStateModelModifier<T>, SimpleStateModel<T>>;           \
+    keyword template class SimpleStateModelModificationModifier<T>;                                                    \
+    keyword template class SimpleStateModelModification<T>;                                                            \
+    keyword template class ProjectionTypeDescriptor<SimpleStateModel<T>, T>;                                           \
+    keyword template class SimpleStateModelDescriptor<T>;                                                              \
+    keyword template class SimpleStateModel<T>;
+
+KESTRELON_SIMPLE_STATE_TEMPLATES (extern, bool)
+KESTRELON_SIMPLE_STATE_TEMPLATES (extern, int)
+KESTRELON_SIMPLE_STATE_TEMPLATES (extern, float)
+KESTRELON_SIMPLE_STATE_TEMPLATES (extern, juce::String)

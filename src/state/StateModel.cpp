@@ -6,6 +6,8 @@
 
 #include <limits>
 
+template class AbstractBroadcaster<StateModelListener>;
+
 StateModel::~StateModel()
 {
     if (m_currentModifier != m_directModifier)

@@ -37,6 +37,9 @@ public:
     -1 until the tree is numbered) and makes every change through its current modifier: its own direct modifier, or a
     recording modifier while a modification environment is attached.
     Used by the thread of its tree's domain only. */
+// Compiled once, in StateModel.cpp, rather than in every unit that registers a state listener.
+extern template class AbstractBroadcaster<StateModelListener>;
+
 class StateModel : public AbstractBroadcaster<StateModelListener>, public Deletable
 {
 public:

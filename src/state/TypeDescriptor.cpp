@@ -23,3 +23,8 @@ bool PrimitiveText::parseBool (const juce::String& text)
     const auto c = text[0];
     return c == 't' || c == 'T' || c == 'y' || c == 'Y' || c == '1';
 }
+
+template class ConcretePrimitiveTypeDescriptor<int>;
+template class ConcretePrimitiveTypeDescriptor<float>;
+template class ConcretePrimitiveTypeDescriptor<bool>;
+template class ConcretePrimitiveTypeDescriptor<juce::String>;

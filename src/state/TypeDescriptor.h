@@ -224,6 +224,12 @@ private:
     }
 };
 
+// The four primitive descriptors are compiled once, in TypeDescriptor.cpp.
+extern template class ConcretePrimitiveTypeDescriptor<int>;
+extern template class ConcretePrimitiveTypeDescriptor<float>;
+extern template class ConcretePrimitiveTypeDescriptor<bool>;
+extern template class ConcretePrimitiveTypeDescriptor<juce::String>;
+
 /** An enumeration stored as its integer value (element type "int"). */
 template <typename E>
 class ConcreteEnumTypeDescriptor final : public PrimitiveTypeDescriptor
