@@ -2,10 +2,11 @@
 # generated unit per batch, so the precompiled header is loaded and the shared
 # headers are parsed once per batch rather than once per file.
 #
-# A batch never spans two folders, and within a folder files are taken in name
-# order: a new file reshuffles the batches of its own folder only. Files in one
-# folder therefore share a unit with each other, and their file-local names
-# (anonymous namespaces, statics) must not collide: see src/README.md.
+# A batch never spans two top-level folders (src/ui, src/modules, tests/engine, ...;
+# the subfolders of one are batched together), and within one files are taken in
+# path order: a new file reshuffles the batches of its own top-level folder only.
+# Files under one top-level folder therefore share a unit with each other, and their
+# file-local names (anonymous namespaces, statics) must not collide: see src/README.md.
 option(KESTRELON_UNITY "Compile the system library and the tests in unity batches" ON)
 set(KESTRELON_UNITY_BATCH_SIZE 6 CACHE STRING "Most .cpp files of one folder in one unity batch")
 # Folders whose files are each heavy to compile (they instantiate the state tree's
@@ -14,8 +15,8 @@ set(KESTRELON_UNITY_HEAVY_BATCH_SIZE 3 CACHE STRING "Most .cpp files of one heav
 
 # kestrelon_unity_batches(<target> <base folder> [HEAVY <folder>...]): batches the
 # target's .cpp files that lie under <base folder>; everything else is compiled on
-# its own. The HEAVY folders, relative to <base folder> ("." for the base folder
-# itself), are batched KESTRELON_UNITY_HEAVY_BATCH_SIZE files at a time.
+# its own. The HEAVY folders, top-level folders of <base folder> ("." for the files right in it
+# ), are batched KESTRELON_UNITY_HEAVY_BATCH_SIZE files at a time.
 function(kestrelon_unity_batches target base)
     if(NOT KESTRELON_UNITY)
         return()
@@ -33,7 +34,11 @@ function(kestrelon_unity_batches target base)
             continue()
         endif()
         cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${base}" OUTPUT_VARIABLE relative)
-        cmake_path(GET relative PARENT_PATH folder)
+        # The top-level folder: the first part of the relative path ("" for a file right in the base folder).
+        set(folder "")
+        if(relative MATCHES "^([^/]+)/")
+            set(folder "${CMAKE_MATCH_1}")
+        endif()
         string(MAKE_C_IDENTIFIER "batch_${folder}" key)
         list(APPEND keys ${key})
         list(APPEND files_${key} "${source}")
