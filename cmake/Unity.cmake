@@ -13,15 +13,22 @@ set(KESTRELON_UNITY_BATCH_SIZE 6 CACHE STRING "Most .cpp files of one folder in 
 # templates) take fewer files per batch, so that no batch comes near 15 s of CPU.
 set(KESTRELON_UNITY_HEAVY_BATCH_SIZE 3 CACHE STRING "Most .cpp files of one heavy folder in one unity batch")
 
-# kestrelon_unity_batches(<target> <base folder> [HEAVY <folder>...]): batches the
-# target's .cpp files that lie under <base folder>; everything else is compiled on
-# its own. The HEAVY folders, top-level folders of <base folder> ("." for the files right in it
-# ), are batched KESTRELON_UNITY_HEAVY_BATCH_SIZE files at a time.
+# kestrelon_unity_batches(<target> <base folder> [SIZE <n>] [HEAVY_SIZE <n>] [HEAVY <folder>...]):
+# batches the target's .cpp files that lie under <base folder>; everything else is
+# compiled on its own. Batches hold SIZE files (default KESTRELON_UNITY_BATCH_SIZE); the
+# HEAVY folders, top-level folders of <base folder> ("." for the files right in it),
+# hold HEAVY_SIZE (default KESTRELON_UNITY_HEAVY_BATCH_SIZE).
 function(kestrelon_unity_batches target base)
     if(NOT KESTRELON_UNITY)
         return()
     endif()
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "HEAVY")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "SIZE;HEAVY_SIZE" "HEAVY")
+    if(NOT arg_SIZE)
+        set(arg_SIZE ${KESTRELON_UNITY_BATCH_SIZE})
+    endif()
+    if(NOT arg_HEAVY_SIZE)
+        set(arg_HEAVY_SIZE ${KESTRELON_UNITY_HEAVY_BATCH_SIZE})
+    endif()
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
         if(NOT source MATCHES "\\.cpp$")
@@ -57,9 +64,9 @@ function(kestrelon_unity_batches target base)
     endforeach()
     foreach(key IN LISTS keys)
         list(SORT files_${key})
-        set(size ${KESTRELON_UNITY_BATCH_SIZE})
+        set(size ${arg_SIZE})
         if(key IN_LIST heavy_keys)
-            set(size ${KESTRELON_UNITY_HEAVY_BATCH_SIZE})
+            set(size ${arg_HEAVY_SIZE})
         endif()
         set(index 0)
         foreach(source IN LISTS files_${key})
