@@ -1,6 +1,7 @@
 #include "engine/AllPorts.h"
 #include "model/AllFlexerStates.h"
 #include "model/FlexerSectionEnvState.h"
+#include "support/engine/ModuleTestHelpers.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,8 @@ AllPorts& portsOf (ProductTestInstance& instance)
         *instance.processor->getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
 }
 
-/** Runs blocks of 512 samples until `samples` have passed and returns the port's value of every sample. */
-std::vector<float> collect (ProductTestInstance& instance, MonoPort& port, int samples)
-{
-    std::vector<float> values;
-    for (int done = 0; done < samples; done += 512)
-    {
-        instance.run (512);
-        for (int i = 0; i < 512; ++i)
-            values.push_back (port.isVarying() ? port[i] : port[0]);
-    }
-    return values;
-}
+using ModuleTestHelpers::collectPort;
+using ModuleTestHelpers::glideStart;
 } // namespace
 
 TEST (ProcessorParameterPorts, EnvelopeThresholdReachesItsPortAndFollowsALaterChange)
@@ -46,9 +37,9 @@ TEST (ProcessorParameterPorts, EnvelopeThresholdReachesItsPortAndFollowsALaterCh
     auto& port = portsOf (instance).getModulePorts (CrushFlexerId)->band (0).sections[0]->getEnvelopePorts()[0];
     ASSERT_EQ (port.source, &threshold);
 
-    collect (instance, port.buffer, 1024);
+    collectPort (instance, port.buffer, 1024);
     parameter->setValueNotifyingHost (0.5f);
-    collect (instance, port.buffer, 8192);
+    collectPort (instance, port.buffer, 8192);
     ASSERT_FLOAT_EQ (threshold.getValue(), 0.5f);
     EXPECT_FALSE (port.buffer.isVarying()) << "settled";
     EXPECT_FLOAT_EQ (port.buffer[0], 0.5f);
@@ -56,11 +47,9 @@ TEST (ProcessorParameterPorts, EnvelopeThresholdReachesItsPortAndFollowsALaterCh
     // A settled smoother must follow the next change: three 50 Hz poles bring even a full step from 0 to 1 within
     // 2^-14 of its target in 2,034 samples.
     parameter->setValueNotifyingHost (1.0f);
-    const auto values = collect (instance, port.buffer, 4096);
+    const auto values = collectPort (instance, port.buffer, 4096);
     ASSERT_FLOAT_EQ (threshold.getValue(), 1.0f);
-    size_t start = 0;
-    while (start < values.size() && values[start] == 0.5f)
-        ++start;
+    const auto start = glideStart (values, 0.5f);
     ASSERT_LT (start + 2034, values.size()) << "the port never left 0.5";
     EXPECT_GT (1.0 - values[start + 512], settleTolerance) << "a glide, not a jump";
     EXPECT_LE (1.0 - values[start + 2033], settleTolerance);
@@ -104,7 +93,7 @@ TEST (ProcessorParameterPorts, SmoothedHostParametersDriveTheirBandPorts)
         ASSERT_NE (port->source, nullptr);
 
         // A module that becomes active starts with its values in place; later changes glide.
-        collect (instance, port->buffer, 1024);
+        collectPort (instance, port->buffer, 1024);
         const auto target = port->source->getValue() > 0.5f ? 0.2f : 0.8f;
         if (*c.parameter != 0)
         {
@@ -118,7 +107,7 @@ TEST (ProcessorParameterPorts, SmoothedHostParametersDriveTheirBandPorts)
         }
 
         // Drive's and Crush's parameters glide at about 11.46 Hz and need the longer wait.
-        const auto values = collect (instance, port->buffer, 16384);
+        const auto values = collectPort (instance, port->buffer, 16384);
         EXPECT_FLOAT_EQ (port->source->getValue(), target);
         EXPECT_NE (values[1024], values[0]) << "glides";
         EXPECT_FALSE (port->buffer.isVarying()) << "settled";
@@ -151,17 +140,15 @@ TEST (ProcessorParameterPorts, LevelAndStereoSmoothersGlideAtAbout11Hz)
         auto* port = portsOf (instance).getModulePorts (c.module)->getParameterPort (1, c.key);
         ASSERT_NE (port, nullptr);
         ASSERT_NE (port->source, nullptr);
-        collect (instance, port->buffer, 1024);
+        collectPort (instance, port->buffer, 1024);
         ASSERT_FLOAT_EQ (port->buffer[0], 0.5f);
 
         if (*c.parameter != 0)
             instance.findParameter (c.parameter)->setValueNotifyingHost (1.0f);
         else
             port->source->set (1.0f);
-        const auto values = collect (instance, port->buffer, 12288);
-        size_t start = 0;
-        while (start < values.size() && values[start] == 0.5f)
-            ++start;
+        const auto values = collectPort (instance, port->buffer, 12288);
+        const auto start = glideStart (values, 0.5f);
         ASSERT_LT (start + 8876, values.size());
         EXPECT_GT (1.0f - values[start + 2033], 0.01f);
         EXPECT_LE (1.0 - values[start + 8875], settleTolerance);
@@ -179,15 +166,13 @@ TEST (ProcessorParameterPorts, SmoothersFollowTheHostsSampleRate)
     auto& port = *portsOf (instance).getModulePorts (VolumeFlexerId)->getParameterPort (1, "gain");
 
     parameter->setValueNotifyingHost (0.0f);
-    collect (instance, port.buffer, 32768);
+    collectPort (instance, port.buffer, 32768);
     ASSERT_FALSE (port.buffer.isVarying());
     ASSERT_EQ (port.buffer[0], 0.0f);
 
     parameter->setValueNotifyingHost (1.0f);
-    const auto values = collect (instance, port.buffer, 20480);
-    size_t start = 0;
-    while (start < values.size() && values[start] == 0.0f)
-        ++start;
+    const auto values = collectPort (instance, port.buffer, 20480);
+    const auto start = glideStart (values, 0.0f);
     ASSERT_LT (start + 2 * 8876, values.size());
     EXPECT_GT (1.0 - values[start + 8875], settleTolerance);
     EXPECT_LE (1.0 - values[start + 2 * 8876 - 1], settleTolerance);

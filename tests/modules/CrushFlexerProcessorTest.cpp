@@ -417,26 +417,10 @@ TEST (CrushFlexerProcessor, DeclaresItsBandParametersAndTheirPortsGlideSlowly)
         SCOPED_TRACE (c.parameter);
         showAlone (instance, CrushFlexerId);
         auto& port = portsOf (instance, CrushFlexerId).getParameterPort (1, c.port)->buffer;
-        juce::MidiBuffer midi;
-        juce::AudioBuffer<float> buffer (2, 512);
-        for (int block = 0; block < 4; ++block)
-        {
-            buffer.clear();
-            instance.processor->processBlock (buffer, midi);
-        }
-        ASSERT_FLOAT_EQ (port.isVarying() ? port[511] : port[0], c.from);
+        ASSERT_FLOAT_EQ (collectPort (instance, port, 4 * 512).back(), c.from);
         instance.findParameter (c.parameter)->setValueNotifyingHost (c.to);
-        std::vector<float> values;
-        for (int block = 0; block < 24; ++block)
-        {
-            buffer.clear();
-            instance.processor->processBlock (buffer, midi);
-            for (int i = 0; i < 512; ++i)
-                values.push_back (port.isVarying() ? port[i] : port[0]);
-        }
-        size_t start = 0;
-        while (start < values.size() && values[start] == c.from)
-            ++start;
+        const auto values = collectPort (instance, port, 24 * 512);
+        const auto start = glideStart (values, c.from);
         ASSERT_LT (start + 10000, values.size());
         const float step = c.to - c.from;
         EXPECT_GT ((c.to - values[start + 2034]) / step, 0.01f);

@@ -132,23 +132,11 @@ TEST (DriveFlexerProcessor, DeclaresTwentyFourHostParametersThatGlideSlowly)
     // target after the 2,034 samples a 50 Hz smoother needs, within 2^-14 of it after 10,000.
     ModuleTestHelpers::showAlone (instance, DriveFlexerId);
     auto& port = ModuleTestHelpers::portsOf (instance, DriveFlexerId).getParameterPort (1, "tone")->buffer;
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> buffer (2, 512);
-    for (int block = 0; block < 4; ++block)
-        instance.processor->processBlock (buffer, midi);
+    ModuleTestHelpers::collectPort (instance, port, 4 * 512);
     ASSERT_FLOAT_EQ (port[0], 0.5f);
     instance.findParameter ("Drive Mid Tone")->setValueNotifyingHost (1.0f);
-    std::vector<float> values;
-    for (int block = 0; block < 24; ++block)
-    {
-        buffer.clear();
-        instance.processor->processBlock (buffer, midi);
-        for (int i = 0; i < 512; ++i)
-            values.push_back (port.isVarying() ? port[i] : port[0]);
-    }
-    size_t start = 0;
-    while (start < values.size() && values[start] == 0.5f)
-        ++start;
+    const auto values = ModuleTestHelpers::collectPort (instance, port, 24 * 512);
+    const auto start = ModuleTestHelpers::glideStart (values, 0.5f);
     ASSERT_LT (start + 10000, values.size());
     EXPECT_GT (1.0f - values[start + 2034], 0.01f);
     EXPECT_LT (1.0f - values[start + 10000], 1.0f / 16384.0f);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -36,6 +37,25 @@ void setUpTime (ProductTestInstance& instance, Defs::TimeMaxOffset maxOffset, De
                 band.mix.set (1.0f);
                 band.delayTimeMax.setValueIndex ((int) maxOffset, StateUpdateContext::make (anyTimeChange));
                 band.stepMode.setValueIndex ((int) stepMode, StateUpdateContext::make (anyTimeChange));
+            }
+        });
+}
+
+/** Sets every band's time LFO in both trees to free running at `hz` (0.02 x 2^(18 speed)), then applies `more`. */
+void runTimeLfosAt (ProductTestInstance& instance, double hz, const std::function<void (FlexerLfoState&)>& more = {})
+{
+    ModuleTestHelpers::inBothTrees (
+        instance,
+        [&] (PluginState& state)
+        {
+            auto& time = *static_cast<TimeFlexerState*> (state.getFlexerState (TimeFlexerId));
+            for (int b = 0; b < 3; ++b)
+            {
+                auto& lfo = time.getBand (static_cast<Defs::Band> (b))->time.lfo;
+                lfo.timingMode.setValueIndex ((int) LfoTimingMode::Hz, StateUpdateContext::make (anyTimeChange));
+                if (more)
+                    more (lfo);
+                lfo.speed.set ((float) (std::log2 (hz / 0.02) / 18.0));
             }
         });
 }
@@ -255,20 +275,7 @@ TEST (TimeFlexerProcessor, AJumpOfTheWaveCrossFadesOverFourMilliseconds)
         {
             ProductTestInstance instance ({}, rate);
             setUpTime (instance, Defs::TimeMaxOffset::tenMs, mode);
-            // A free LFO at 2 Hz: 0.02 x 2^(18 v) with 2^(18 v) = 100.
-            ModuleTestHelpers::inBothTrees (
-                instance,
-                [] (PluginState& state)
-                {
-                    auto& time = *static_cast<TimeFlexerState*> (state.getFlexerState (TimeFlexerId));
-                    for (int b = 0; b < 3; ++b)
-                    {
-                        auto& lfo = time.getBand (static_cast<Defs::Band> (b))->time.lfo;
-                        lfo.timingMode.setValueIndex ((int) LfoTimingMode::Hz,
-                                                      StateUpdateContext::make (anyTimeChange));
-                        lfo.speed.set ((float) (std::log2 (100.0) / 18.0));
-                    }
-                });
+            runTimeLfosAt (instance, 2.0); // a free LFO at 2 Hz
             drawTimeWave (instance,
                           { { 0, 1.0f, WavePoint::hard },
                             { 4095, 1.0f, WavePoint::hard },
@@ -413,23 +420,16 @@ TEST (TimeFlexerProcessor, AnEndedOneShotLeavesTheBandAtTheLiveSignal)
         ModuleTestHelpers::inBothTrees (instance,
                                         [] (PluginState& state) { state.getMetaData().editorOpen.set (true); });
 
-        // A 10 Hz one-shot: 0.02 x 2^(18 v) with 2^(18 v) = 500; one run lasts 4,800 samples.
-        ModuleTestHelpers::inBothTrees (
-            instance,
-            [] (PluginState& state)
-            {
-                auto& time = *static_cast<TimeFlexerState*> (state.getFlexerState (TimeFlexerId));
-                for (int b = 0; b < 3; ++b)
-                {
-                    auto& lfo = time.getBand (static_cast<Defs::Band> (b))->time.lfo;
-                    lfo.timingMode.setValueIndex ((int) LfoTimingMode::Hz, StateUpdateContext::make (anyTimeChange));
-                    lfo.triggerMode.setValueIndex ((int) LfoTriggerMode::OneShot,
-                                                   StateUpdateContext::make (anyTimeChange));
-                    lfo.triggerSource.setValueIndex ((int) LfoTriggerSource::Midi,
-                                                     StateUpdateContext::make (anyTimeChange));
-                    lfo.speed.set ((float) (std::log2 (500.0) / 18.0));
-                }
-            });
+        // A 10 Hz one-shot started by notes: one run lasts 4,800 samples.
+        runTimeLfosAt (instance,
+                       10.0,
+                       [] (FlexerLfoState& lfo)
+                       {
+                           lfo.triggerMode.setValueIndex ((int) LfoTriggerMode::OneShot,
+                                                          StateUpdateContext::make (anyTimeChange));
+                           lfo.triggerSource.setValueIndex ((int) LfoTriggerSource::Midi,
+                                                            StateUpdateContext::make (anyTimeChange));
+                       });
         drawLane (instance, 0.0f);
         TestPlayHead head;
         instance.processor->setPlayHead (&head);

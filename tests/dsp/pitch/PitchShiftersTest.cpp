@@ -39,6 +39,26 @@ struct EngineInputs
     }
 };
 
+/** Makes a 15-tap ring hold `blocks` blocks of seeded noise on its first channel and, when it has a second, a slow
+    sine there. */
+void fillSincTestRing (RingBuffer& ring, int blocks, int seed)
+{
+    ring.taps = 15;
+    ring.gain = RingBuffer::computeGain (15);
+    StereoPort block;
+    juce::Random random (seed);
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            block.getChannel (0)[i] = random.nextFloat() - 0.5f;
+            block.getChannel (1)[i] = std::sin (0.1f * (float) (b * 512 + i));
+        }
+        block.setVarying (true);
+        ring.write (block, 512);
+    }
+}
+
 /** Runs an engine over a signal in blocks of `block` samples; `ratio` gives the pitch ratio per sample. */
 std::vector<float> run (AudioClient& engine,
                         EngineInputs& in,
@@ -310,20 +330,7 @@ TEST (PitchShifterCyclic, WindowMovesOneSamplePerSampleTowardsItsTarget)
 TEST (PitchSincReader, SteadyRatesReadAsTheRingDoesAndShareOneTable)
 {
     RingBuffer ring (4096, 2);
-    ring.taps = 15;
-    ring.gain = RingBuffer::computeGain (15);
-    StereoPort block;
-    juce::Random random (9);
-    for (int b = 0; b < 8; ++b)
-    {
-        for (int i = 0; i < 512; ++i)
-        {
-            block.getChannel (0)[i] = random.nextFloat() - 0.5f;
-            block.getChannel (1)[i] = std::sin (0.1f * (float) (b * 512 + i));
-        }
-        block.setVarying (true);
-        ring.write (block, 512);
-    }
+    fillSincTestRing (ring, 8, 9);
     for (double rate : { 0.5, 1.5, 2.0, 4.0 })
     {
         SCOPED_TRACE (rate);
@@ -346,17 +353,7 @@ TEST (PitchSincReader, SteadyRatesReadAsTheRingDoesAndShareOneTable)
 TEST (PitchSincReader, FrameReadsMatchSingleReadsDownToTheWritePosition)
 {
     RingBuffer ring (4096, 1);
-    ring.taps = 15;
-    ring.gain = RingBuffer::computeGain (15);
-    StereoPort block;
-    juce::Random random (4);
-    for (int b = 0; b < 4; ++b)
-    {
-        for (int i = 0; i < 512; ++i)
-            block.getChannel (0)[i] = random.nextFloat() - 0.5f;
-        block.setVarying (true);
-        ring.write (block, 512);
-    }
+    fillSincTestRing (ring, 4, 4);
     // A frame read at a quarter of the rate whose last delays come within the taps of the write position: those go
     // through the ring's own read, the rest through the table once it holds the rate.
     const double divisor = 4.35374149659864;

@@ -59,6 +59,29 @@ inline std::vector<float> laneOf (ProductTestInstance& instance, FlexerId id, in
     return values;
 }
 
+/** Runs blocks of 512 samples (the instance's ramp) until `samples` have passed and returns the port's value at
+    every sample. */
+inline std::vector<float> collectPort (ProductTestInstance& instance, const MonoPort& port, int samples)
+{
+    std::vector<float> values;
+    for (int done = 0; done < samples; done += 512)
+    {
+        instance.run (512);
+        for (int i = 0; i < 512; ++i)
+            values.push_back (port.isVarying() ? port[i] : port[0]);
+    }
+    return values;
+}
+
+/** Where a glide away from `from` starts: the index of the first value that differs, or the number of values. */
+inline size_t glideStart (const std::vector<float>& values, float from)
+{
+    size_t start = 0;
+    while (start < values.size() && values[start] == from)
+        ++start;
+    return start;
+}
+
 /** Plays a drawn wave (points' y in -1..1, played on the lane as (y + 1) / 2) on an audio-side section LFO,
     unsmoothed: the section's rendered wave is replaced directly, as the wave registry renders it, without editing
     the state. */
