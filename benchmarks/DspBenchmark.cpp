@@ -89,6 +89,7 @@ int main()
         ports,
         [&clients] (int b) -> AudioClient& { return *clients[(size_t) b]; },
         DryWet::Mode::linear,
+        true,
         false);
 
     const int frames = 48000 * 20;

@@ -11,6 +11,7 @@ MultibandDryWetKestrelon::MultibandDryWetKestrelon (const AudioNode* parent,
                                                     const Ports& ports,
                                                     const BandClients& bandClients,
                                                     DryWet::Mode dryWetMode,
+                                                    bool runsWhenDry,
                                                     bool splitAfterProcessing)
     : AudioNode (parent)
     , m_ports (ports)
@@ -28,6 +29,7 @@ MultibandDryWetKestrelon::MultibandDryWetKestrelon (const AudioNode* parent,
                                                              dryWetMode,
                                                              ports.follower,
                                                              band);
+        m_dryWets[(size_t) band]->setRunsWhenDry (runsWhenDry);
         m_taps[(size_t) band] = std::make_unique<OscilloscopeClient> (this,
                                                                       ports.bands[band],
                                                                       ports.scopeSidePort,
@@ -99,12 +101,6 @@ void MultibandDryWetKestrelon::reset() noexcept
         m_ports.follower->reset();
     if (m_filterAndSum != nullptr)
         m_filterAndSum->forgetRuns();
-}
-
-void MultibandDryWetKestrelon::setRunsWhenDry (bool runs) noexcept
-{
-    for (auto& dryWet : m_dryWets)
-        dryWet->setRunsWhenDry (runs);
 }
 
 bool MultibandDryWetKestrelon::runsWhenDry() const noexcept

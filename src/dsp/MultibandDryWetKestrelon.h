@@ -15,7 +15,8 @@
 
     The module owns its three band clients; each processes its band buffer (`Ports::bands` + band) in place. In the
     split-after-processing form every band chain runs on the unsplit signal and the crossover filters the processed
-    bands before they are summed.
+    bands before they are summed. Without run-when-dry a band's client is skipped while the band is fully dry (its
+    mix, or the master mix, constant and not above 0) and the client adds no latency.
 
     Built on the message thread with the module processor; `process` runs on the audio thread once per chunk, without
     allocation or lock. */
@@ -65,6 +66,7 @@ public:
                               const Ports& ports,
                               const BandClients& bandClients,
                               DryWet::Mode dryWetMode,
+                              bool runsWhenDry,
                               bool splitAfterProcessing);
     ~MultibandDryWetKestrelon() override;
 
@@ -73,9 +75,8 @@ public:
     /** Resets the band chains and the crossover filters. */
     void reset() noexcept;
 
-    /** Whether the band clients run while their band is fully dry (the default) or are skipped then
-        (`DryWet::setRunsWhenDry`). Message thread, after construction. */
-    void setRunsWhenDry (bool runs) noexcept;
+    /** Whether the band clients run while their band is fully dry, or are skipped then (`DryWet::setRunsWhenDry`):
+        the constructor's run-when-dry flag. */
     bool runsWhenDry() const noexcept;
 
     /** Whether the module holds the section the editor shows; set by the owner before each chunk, so that only that

@@ -178,6 +178,7 @@ Bandsplit::Ports FlexerProcessor::getCrossoverPorts() const noexcept
 
 void FlexerProcessor::createBandChain (const MultibandDryWetKestrelon::BandClients& bandClients,
                                        DryWet::Mode dryWetMode,
+                                       bool runsWhenDry,
                                        bool splitAfterProcessing,
                                        AbstractBandFollower* follower)
 {
@@ -207,6 +208,7 @@ void FlexerProcessor::createBandChain (const MultibandDryWetKestrelon::BandClien
                                                               ports,
                                                               bandClients,
                                                               dryWetMode,
+                                                              runsWhenDry,
                                                               splitAfterProcessing);
     auto listener = std::make_unique<FlexerProcessorDetail::BandChainRateListener> (*m_bandChain);
     m_audioMath->addSampleRateListener (*listener);

@@ -236,10 +236,11 @@ protected:
 
     /** Builds the module's band chain around its three band clients, which process the band buffers
         (`Ports::bandBuffers` + band) in place and must outlive the chain; a module with envelope followers passes
-        them as `follower`. Message thread, once, from the derived
-        processor's constructor. */
+        them as `follower`. `runsWhenDry` and `splitAfterProcessing` are the module's flags of the band chain
+        (`MultibandDryWetKestrelon`). Message thread, once, from the derived processor's constructor. */
     void createBandChain (const MultibandDryWetKestrelon::BandClients& bandClients,
                           DryWet::Mode dryWetMode,
+                          bool runsWhenDry,
                           bool splitAfterProcessing,
                           AbstractBandFollower* follower = nullptr);
 

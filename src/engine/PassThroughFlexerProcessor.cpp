@@ -14,6 +14,7 @@ PassThroughFlexerProcessor::PassThroughFlexerProcessor (const AudioNode* parent,
     if (ports.modulePorts != nullptr && ports.masterMix != nullptr && ports.bandBuffers != nullptr)
         createBandChain (MultibandDryWetKestrelon::bandClientsOf (m_bandClients),
                          dryWetModeOf (config.id),
+                         true,
                          splitsAfterProcessing (config.id));
 }
 

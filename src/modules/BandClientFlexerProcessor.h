@@ -19,10 +19,12 @@ template <typename ModuleState, typename Client>
 class BandClientFlexerProcessor : public FlexerProcessor
 {
 public:
+    /** `runsWhenDry`: the band chain's run-when-dry flag (`MultibandDryWetKestrelon`). */
     BandClientFlexerProcessor (const AudioNode* parent,
                                const Ports& ports,
                                const FlexerConfig& config,
-                               ModuleState& state)
+                               ModuleState& state,
+                               bool runsWhenDry = true)
         : FlexerProcessor (parent, ports, config, state, true)
     {
         for (int band = 0; band < 3; ++band)
@@ -54,6 +56,7 @@ public:
         if (ports.modulePorts != nullptr && ports.masterMix != nullptr && ports.bandBuffers != nullptr)
             createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(std::size_t) band]; },
                              DryWet::Mode::linear,
+                             runsWhenDry,
                              false);
     }
 

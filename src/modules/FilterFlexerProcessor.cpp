@@ -6,11 +6,8 @@ FilterFlexerProcessor::FilterFlexerProcessor (const AudioNode* parent,
                                               const Ports& ports,
                                               const FlexerConfig& config,
                                               FilterFlexerState& state)
-    : BandClientFlexerProcessor (parent, ports, config, state)
+    : BandClientFlexerProcessor (parent, ports, config, state, false)
 {
-    // A fully dry band costs nothing: its client does not run.
-    if (auto* chain = getBandChain())
-        chain->setRunsWhenDry (false);
 }
 
 FilterFlexerProcessor::~FilterFlexerProcessor() = default;

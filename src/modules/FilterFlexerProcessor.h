@@ -8,7 +8,7 @@
 class FilterFlexerProcessor final : public BandClientFlexerProcessor<FilterFlexerState, FilterFlexerModulation>
 {
 public:
-    /** Skips a fully dry band's client (the module does not run when dry). */
+    /** A band chain without run-when-dry: a fully dry band's client is skipped. */
     FilterFlexerProcessor (const AudioNode* parent,
                            const Ports& ports,
                            const FlexerConfig& config,

@@ -127,7 +127,8 @@ struct BandChainTestRig
     }
 
     /** Builds the chain with the current gains and latency. */
-    MultibandDryWetKestrelon& build (DryWet::Mode mode = DryWet::Mode::linear, bool splitAfter = false)
+    MultibandDryWetKestrelon&
+        build (DryWet::Mode mode = DryWet::Mode::linear, bool splitAfter = false, bool runsWhenDry = true)
     {
         chain.reset();
         for (int b = 0; b < 3; ++b)
@@ -139,6 +140,7 @@ struct BandChainTestRig
             ports(),
             [this] (int b) -> AudioClient& { return *clients[(std::size_t) b]; },
             mode,
+            runsWhenDry,
             splitAfter);
         return *chain;
     }

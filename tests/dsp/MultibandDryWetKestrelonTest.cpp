@@ -462,6 +462,7 @@ TEST (BandChain, FollowerSlotSeesEachRunningBandsInputBeforeItsClient)
         ports,
         [&rig] (int b) -> AudioClient& { return *rig.clients[(std::size_t) b]; },
         DryWet::Mode::linear,
+        true,
         false);
     for (int b = 0; b < 3; ++b)
         follower.clients[(std::size_t) b] = rig.clients[(std::size_t) b].get();
@@ -585,8 +586,7 @@ TEST (BandChain, AFullyDryBandSkipsItsClientUnlessTheModuleRunsItWhenDry)
             mix.setVarying (true);
         }
         rig.masterMix.setConstant (c.masterMix);
-        auto& chain = rig.build();
-        chain.setRunsWhenDry (c.runsWhenDry);
+        rig.build (DryWet::Mode::linear, false, c.runsWhenDry);
 
         const auto input = bandChainNoise (1024);
         const auto output = rig.run (input);
@@ -600,8 +600,7 @@ TEST (BandChain, AFullyDryBandSkipsItsClientUnlessTheModuleRunsItWhenDry)
     BandChainTestRig rig;
     rig.setSplits (0.0f, 1.0f);
     rig.mix[1].setConstant (0.0f);
-    auto& chain = rig.build();
-    chain.setRunsWhenDry (false);
+    rig.build (DryWet::Mode::linear, false, false);
     rig.run (bandChainNoise (1024));
     ASSERT_EQ (rig.clients[1]->runs, 0);
     rig.mix[1].setConstant (1.0f);

@@ -28,10 +28,8 @@ CrushFlexerProcessor::CrushFlexerProcessor (const AudioNode* parent,
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
+                     false,
                      false);
-    // A fully dry band costs nothing: its client does not run.
-    if (auto* chain = getBandChain())
-        chain->setRunsWhenDry (false);
 }
 
 CrushFlexerProcessor::~CrushFlexerProcessor() = default;

@@ -39,6 +39,7 @@ DelayFlexerProcessor::DelayFlexerProcessor (const AudioNode* parent,
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::plateau,
+                     true,
                      false);
 }
 

@@ -41,6 +41,7 @@ DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
+                     true,
                      false);
 
     const SampleDelay::Ports reference{ ports.rangeSidechain };

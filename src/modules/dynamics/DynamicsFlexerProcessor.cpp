@@ -24,6 +24,7 @@ DynamicsFlexerProcessor::DynamicsFlexerProcessor (const AudioNode* parent,
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
+                     true,
                      false);
 }
 

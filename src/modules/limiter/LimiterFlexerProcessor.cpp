@@ -28,6 +28,7 @@ LimiterFlexerProcessor::LimiterFlexerProcessor (const AudioNode* parent,
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
+                     true,
                      false);
 }
 

@@ -23,6 +23,7 @@ OscilloscopeFlexerProcessor::OscilloscopeFlexerProcessor (const AudioNode* paren
             std::make_unique<IdentityBandClient> (this, AudioClient::Ports{ ports.bandBuffers + band });
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
+                     true,
                      false);
 }
 

@@ -34,6 +34,7 @@ PitchFlexerProcessor::PitchFlexerProcessor (const AudioNode* parent,
     // The clients run even while a band is fully dry: their histories stay current.
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::plateau,
+                     true,
                      false);
 
     m_detector = std::make_unique<PitchShifterTransientDetector> (this,

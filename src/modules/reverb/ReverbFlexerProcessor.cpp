@@ -31,6 +31,7 @@ ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::plateau,
+                     true,
                      true);
 }
 

@@ -33,10 +33,8 @@ ShiftFlexerProcessor::ShiftFlexerProcessor (const AudioNode* parent,
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
+                     false,
                      false);
-    // A fully dry band costs nothing: its client does not run.
-    if (auto* chain = getBandChain())
-        chain->setRunsWhenDry (false);
 }
 
 ShiftFlexerProcessor::~ShiftFlexerProcessor()

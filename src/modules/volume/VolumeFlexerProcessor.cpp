@@ -23,10 +23,8 @@ VolumeFlexerProcessor::VolumeFlexerProcessor (const AudioNode* parent,
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
+                     false,
                      false);
-    // A fully dry band costs nothing: its client does not run.
-    if (auto* chain = getBandChain())
-        chain->setRunsWhenDry (false);
 
     const double rate = m_audioMath->getSampleRate();
     m_signalDelay =

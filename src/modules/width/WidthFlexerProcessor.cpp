@@ -19,10 +19,8 @@ WidthFlexerProcessor::WidthFlexerProcessor (const AudioNode* parent,
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
+                     false,
                      false);
-    // A fully dry band costs nothing: its client does not run.
-    if (auto* chain = getBandChain())
-        chain->setRunsWhenDry (false);
 
     m_vectorScope = std::make_unique<VectorScopeProcessor> (getServiceProvider(),
                                                             VectorScopeProcessor::Grid::width,
