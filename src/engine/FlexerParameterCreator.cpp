@@ -260,26 +260,12 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<DriveFlexerState> (creator).getBand (band);
-                // Drive's parameters glide slowly (about 11.46 Hz), so that shaping changes never click.
-                constexpr float driveSmoothing = -0.25f;
-                creator.addBandParameter (band, "Push", b.push, creator.getBandPort (band, "push"), driveSmoothing);
-                creator.addBandParameter (band, "Grip", b.grip, creator.getBandPort (band, "grip"), driveSmoothing);
-                creator.addBandParameter (band, "Tone", b.tone, creator.getBandPort (band, "tone"), driveSmoothing);
-                creator.addBandParameter (band,
-                                          "Accent",
-                                          b.accent,
-                                          creator.getBandPort (band, "accent"),
-                                          driveSmoothing);
-                creator.addBandParameter (band,
-                                          "Input Gain",
-                                          b.inputGain,
-                                          creator.getBandPort (band, "inputGain"),
-                                          driveSmoothing);
-                creator.addBandParameter (band,
-                                          "Output Gain",
-                                          b.outputGain,
-                                          creator.getBandPort (band, "outputGain"),
-                                          driveSmoothing);
+                creator.addBandParameter (band, "Push", b.push, creator.getBandPort (band, "push"));
+                creator.addBandParameter (band, "Grip", b.grip, creator.getBandPort (band, "grip"));
+                creator.addBandParameter (band, "Tone", b.tone, creator.getBandPort (band, "tone"));
+                creator.addBandParameter (band, "Accent", b.accent, creator.getBandPort (band, "accent"));
+                creator.addBandParameter (band, "Input Gain", b.inputGain, creator.getBandPort (band, "inputGain"));
+                creator.addBandParameter (band, "Output Gain", b.outputGain, creator.getBandPort (band, "outputGain"));
                 creator.addPlaceholders (2);
             }
             break;
@@ -290,10 +276,10 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 auto& b = *moduleStateAs<NoiseFlexerState> (creator).getBand (band);
                 // The trim and the cut-offs glide slowly (about 11.46 Hz), so that a jump neither clicks nor sweeps.
                 creator.addBandParameter (band, "Mono", b.isMono);
-                creator.addBandParameter (band, "Gain", b.gain, creator.getBandPort (band, "gain"), -0.25f);
+                creator.addBandParameter (band, "Gain", b.gain, creator.getBandPort (band, "gain"));
                 creator.addBandParameter (band, "Solo", b.solo);
-                creator.addBandParameter (band, "HP", b.hpCutoff, creator.getBandPort (band, "hpCutoff"), -0.25f);
-                creator.addBandParameter (band, "LP", b.lpCutoff, creator.getBandPort (band, "lpCutoff"), -0.25f);
+                creator.addBandParameter (band, "HP", b.hpCutoff, creator.getBandPort (band, "hpCutoff"));
+                creator.addBandParameter (band, "LP", b.lpCutoff, creator.getBandPort (band, "lpCutoff"));
                 creator.addPlaceholders (1);
             }
             break;
@@ -306,8 +292,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 creator.addBandParameter (band,
                                           "Stereo Offset",
                                           b.stereoOffset,
-                                          creator.getBandPort (band, "stereoOffset"),
-                                          -0.25f);
+                                          creator.getBandPort (band, "stereoOffset"));
                 creator.addBandParameter (band, "Res. Dist", b.drive);
             }
             break;
@@ -322,8 +307,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 creator.addBandParameter (band,
                                           "Stereo Offset",
                                           b.stereoOffset,
-                                          creator.getBandPort (band, "stereoOffset"),
-                                          -0.25f);
+                                          creator.getBandPort (band, "stereoOffset"));
                 creator.addPlaceholders (1);
             }
             break;
@@ -337,16 +321,11 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 creator.addBandParameter (band,
                                           "Bits Push",
                                           b.bitsDcOffset,
-                                          creator.getBandPort (band, "bitsDcOffset"),
-                                          -0.25f);
+                                          creator.getBandPort (band, "bitsDcOffset"));
                 creator.addBandParameter (band, "Bits Dither", b.dither);
-                creator.addBandParameter (band,
-                                          "Resample Jitter",
-                                          b.jitter,
-                                          creator.getBandPort (band, "jitter"),
-                                          -0.25f);
+                creator.addBandParameter (band, "Resample Jitter", b.jitter, creator.getBandPort (band, "jitter"));
                 creator.addBandParameter (band, "Resample Pre-Filter", b.damp);
-                creator.addBandParameter (band, "Treble", b.treble, creator.getBandPort (band, "treble"), -0.25f);
+                creator.addBandParameter (band, "Treble", b.treble, creator.getBandPort (band, "treble"));
                 creator.addPlaceholders (3);
             }
             break;
@@ -358,8 +337,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 creator.addBandParameter (band,
                                           "Gain",
                                           moduleStateAs<VolumeFlexerState> (creator).getBand (band)->gain,
-                                          creator.getBandPort (band, "gain"),
-                                          -0.25f);
+                                          creator.getBandPort (band, "gain"));
                 creator.addPlaceholders (1);
             }
             break;
@@ -370,7 +348,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 auto& b = *moduleStateAs<PanFlexerState> (creator).getBand (band);
                 creator.addBandParameter (band, "Haas Time", b.haasTime);
                 // The Haas Mix glides slowly (about 11.46 Hz); the Haas Time is read once per block as it is.
-                creator.addBandParameter (band, "Haas Mix", b.haasMix, creator.getBandPort (band, "haasMix"), -0.25f);
+                creator.addBandParameter (band, "Haas Mix", b.haasMix, creator.getBandPort (band, "haasMix"));
                 creator.addPlaceholders (2);
             }
             break;
@@ -391,8 +369,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 creator.addBandParameter (band,
                                           "Vintage Grain Size",
                                           b.grainSizeCyclic,
-                                          creator.getBandPort (band, "grainSizeCyclic"),
-                                          -0.25f);
+                                          creator.getBandPort (band, "grainSizeCyclic"));
                 creator.addBandParameter (band, "Formant Link", b.linkFormant);
                 creator.addBandParameter (band, "Density", b.fillGaps);
                 creator.addPlaceholders (8);
@@ -402,7 +379,8 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
         case ReverbFlexerId:
             // No host parameters; the width of each band glides all the same (about 11.46 Hz).
             for (auto band : parameterBands)
-                creator.registerSmoothed (creator.getBandPort (band, "width"), -0.25f);
+                creator.registerSmoothed (creator.getBandPort (band, "width"),
+                                          FlexerParameterCreator::moduleParameterSmoothing);
             break;
 
         case DelayFlexerId:
@@ -413,8 +391,8 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
                 creator.addBandParameter (band, "Time", b.delayTimeCenter);
                 creator.addBandParameter (band, "Modulation", b.modulationIntensity);
                 creator.addBandParameter (band, "Feedback", b.feedback);
-                creator.addBandParameter (band, "LP", b.feedbackLp, creator.getBandPort (band, "feedbackLp"), -0.25f);
-                creator.addBandParameter (band, "HP", b.feedbackHp, creator.getBandPort (band, "feedbackHp"), -0.25f);
+                creator.addBandParameter (band, "LP", b.feedbackLp, creator.getBandPort (band, "feedbackLp"));
+                creator.addBandParameter (band, "HP", b.feedbackHp, creator.getBandPort (band, "feedbackHp"));
             }
             break;
 
@@ -422,7 +400,8 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             // Not offered either: the spread glides, and each band keeps one reserved index.
             for (auto band : parameterBands)
             {
-                creator.registerSmoothed (creator.getBandPort (band, "spread"), -0.25f);
+                creator.registerSmoothed (creator.getBandPort (band, "spread"),
+                                          FlexerParameterCreator::moduleParameterSmoothing);
                 creator.addPlaceholders (1);
             }
             break;
@@ -432,11 +411,7 @@ void declareFlexerParameters (FlexerId id, FlexerParameterCreator& creator)
             for (auto band : parameterBands)
             {
                 auto& b = *moduleStateAs<LimiterFlexerState> (creator).getBand (band);
-                creator.addBandParameter (band,
-                                          "Threshold",
-                                          b.threshold,
-                                          creator.getBandPort (band, "threshold"),
-                                          -0.25f);
+                creator.addBandParameter (band, "Threshold", b.threshold, creator.getBandPort (band, "threshold"));
             }
             break;
 

@@ -41,13 +41,17 @@ public:
     //==============================================================================
     // Used by the modules' parameter declarations.
 
+    /** The smoothing speed of the modules' parameter ports: about 11.46 Hz per pole (0 would be 50 Hz), slow enough
+        that a jump of a module parameter neither clicks nor pumps. */
+    static constexpr float moduleParameterSmoothing = -0.25f;
+
     /** `name` + " " + band name + " " + suffix, bound to the value; registered with the value smoothers when a port
-        is given, at the given smoothing speed (0: 50 Hz; -0.25: about 11.46 Hz). */
+        is given, at the given smoothing speed. */
     void addBandParameter (Defs::Band band,
                            const char* suffix,
                            ValueAdapter& value,
                            SmoothedPort* port = nullptr,
-                           float smoothingSpeed = 0.0f);
+                           float smoothingSpeed = moduleParameterSmoothing);
     void addPlaceholders (int count);
     /** Registers a smoothed port with the module's value-smoother set (nothing without one). */
     void registerSmoothed (SmoothedPort* port, float smoothingSpeed = 0.0f);

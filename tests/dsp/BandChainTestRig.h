@@ -128,7 +128,7 @@ struct BandChainTestRig
 
     /** Builds the chain with the current gains and latency. */
     MultibandDryWetKestrelon&
-        build (DryWet::Mode mode = DryWet::Mode::linear, bool splitAfter = false, bool runsWhenDry = true)
+    build (DryWet::Mode mode = DryWet::Mode::linear, bool splitAfter = false, bool runsWhenDry = true)
     {
         chain.reset();
         for (int b = 0; b < 3; ++b)
