@@ -2,8 +2,8 @@
 
 #include "core/LinkableTaskFactory.h"
 
-TaskQueue::AutoDismissingQueue::AutoDismissingQueue (int reserve, int growStep, bool fixedCapacity)
-    : MultiInputFifo<Task*> (reserve, growStep, fixedCapacity)
+TaskQueue::AutoDismissingQueue::AutoDismissingQueue (int reserve, int step, bool fixedCapacity)
+    : MultiInputFifo<Task*> (reserve, step, fixedCapacity)
 {
 }
 

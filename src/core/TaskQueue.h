@@ -63,7 +63,7 @@ public:
     class AutoDismissingQueue : public MultiInputFifo<Task*>
     {
     public:
-        AutoDismissingQueue (int reserve, int growStep, bool fixedCapacity);
+        AutoDismissingQueue (int reserve, int step, bool fixedCapacity);
         ~AutoDismissingQueue() override;
 
     protected:

@@ -33,6 +33,11 @@ public:
     /** The outcome of a load. A default one is a failure with everything empty. */
     struct Result
     {
+        Result() = default;
+        Result (const Result&) = default;
+        Result (Result&&) = default;
+        Result& operator= (const Result&) = default;
+        Result& operator= (Result&&) = default;
         virtual ~Result() = default;
 
         bool success = false;

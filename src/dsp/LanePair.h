@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 /** Two lanes of a floating type, the left and right channel side by side, that one instruction steps together.
@@ -51,7 +52,7 @@ inline V absolute (V v) noexcept
     {
         using Mask = decltype (v < v);
         using Integer = typename Traits<Lane<V>>::Integer;
-        return (V) ((Mask) v & (Mask{} + (Integer) ~((Integer) 1 << (8 * sizeof (Integer) - 1))));
+        return (V) ((Mask) v & (Mask{} + std::numeric_limits<Integer>::max()));
     }
 }
 

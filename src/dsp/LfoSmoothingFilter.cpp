@@ -22,7 +22,7 @@ double LfoSmoothingFilter::cutoffFor (float smoothing) noexcept
 float LfoSmoothingFilter::coefficientFor (float smoothing, double sampleRate, int rateFactor) noexcept
 {
     // The cutoff as a fraction of the lane's value rate, through a cubic fit of the stages' response.
-    const double f = static_cast<float> (cutoffFor (smoothing)) * rateFactor / sampleRate;
+    const double f = static_cast<float> (cutoffFor (smoothing)) * static_cast<float> (rateFactor) / sampleRate;
     return static_cast<float> (std::min (1.0, ((15.959062 * f - 11.969296) * f + 5.9948826) * f));
 }
 

@@ -95,13 +95,13 @@ int AudioMath::lookAheadSamples (double sampleRate) noexcept
     return static_cast<int> (std::ceil (sampleRate * lookAheadSeconds)) + 16;
 }
 
-int AudioMath::ringSizeFor (double sampleRate, int maxBlockSize) noexcept
+int AudioMath::ringSizeFor (double sampleRate, int largestBlockSize) noexcept
 {
-    const double needed = std::ceil (lookAheadSeconds * sampleRate) + 3.0 * juce::jmax (4096, maxBlockSize) + 15.0;
+    const double needed = std::ceil (lookAheadSeconds * sampleRate) + 3.0 * juce::jmax (4096, largestBlockSize) + 15.0;
     return smallestPowerOfTwoAbove (needed);
 }
 
-void AudioMath::setSampleRate (int maxBlockSize, double sampleRate)
+void AudioMath::setSampleRate (int largestBlockSize, double sampleRate)
 {
     if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
     {
@@ -113,10 +113,10 @@ void AudioMath::setSampleRate (int maxBlockSize, double sampleRate)
     {
         // Same rate: a larger block must still fit the rings three times over, or the forecast
         // of one block would overwrite the past that another reads.
-        if (maxBlockSize <= m_maxBlockSize)
+        if (largestBlockSize <= m_maxBlockSize)
             return;
 
-        m_maxBlockSize = maxBlockSize;
+        m_maxBlockSize = largestBlockSize;
         const int size = ringSizeFor (m_sampleRate, m_maxBlockSize);
         if (size > m_ppqHistory.size())
         {
@@ -130,9 +130,9 @@ void AudioMath::setSampleRate (int maxBlockSize, double sampleRate)
     m_sampleRateFloat = static_cast<float> (sampleRate);
     m_inverseSampleRate = 1.0 / sampleRate;
     m_inverseSampleRateFloat = static_cast<float> (1.0 / sampleRate);
-    m_maxBlockSize = maxBlockSize;
+    m_maxBlockSize = largestBlockSize;
 
-    resizeRings (ringSizeFor (sampleRate, maxBlockSize));
+    resizeRings (ringSizeFor (sampleRate, largestBlockSize));
     broadcast ([sampleRate] (SamplerateListener& listener) { listener.sampleRateChanged (sampleRate); });
 }
 

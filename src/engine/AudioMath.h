@@ -112,7 +112,7 @@ public:
         the rate unchanged only a larger block size counts: the rings grow when it needs them to,
         their past refilled from the current position, and no listener is told. A non-positive or
         non-finite rate is ignored. */
-    void setSampleRate (int maxBlockSize, double sampleRate);
+    void setSampleRate (int largestBlockSize, double sampleRate);
 
     /** The arguments are (block size, rate): the swapped order is refused at compile time. */
     void setSampleRate (double, int) = delete;
@@ -187,7 +187,7 @@ public:
     /** The ring size that a rate and a block size need: the smallest power of two greater than
         ceil(0.0694 x rate) + 3 x max(4,096, block size) + 15 (the look-ahead span, three maximum
         blocks and the forecast). */
-    static int ringSizeFor (double sampleRate, int maxBlockSize) noexcept;
+    static int ringSizeFor (double sampleRate, int largestBlockSize) noexcept;
 
 private:
     /** Tells a plain sample-rate listener what the broadcaster announces. */

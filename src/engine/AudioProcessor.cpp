@@ -42,12 +42,6 @@
 
 namespace
 {
-bool isVisible (const PluginState& state, FlexerId id)
-{
-    const auto* module = state.getFlexerState (id);
-    return module != nullptr && module->visible.getValue();
-}
-
 bool isActive (const PluginState& state, FlexerId id)
 {
     const auto* module = state.getFlexerState (id);

@@ -11,12 +11,13 @@
 #include <cstring>
 #include <typeinfo>
 
-DawParameter::DawParameter (int index, const juce::String& name, DawParameterUpdateFactory* updateFactory)
+DawParameter::DawParameter (int index, const juce::String& parameterName, DawParameterUpdateFactory* updateFactory)
     // A stable identifier per index, zero-padded so that hosts that sort parameters by identifier keep the order:
     // formats that name parameters (LV2 URIs, VST3 ids) need one that is unique.
-    : juce::AudioProcessorParameterWithID (juce::ParameterID{ "p" + juce::String (index).paddedLeft ('0', 4), 1 }, name)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID{ "p" + juce::String (index).paddedLeft ('0', 4), 1 },
+                                           parameterName)
     , m_index (index)
-    , m_name (name)
+    , m_name (parameterName)
     , m_updateFactory (updateFactory)
 {
 }

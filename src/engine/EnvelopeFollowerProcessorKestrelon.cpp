@@ -68,10 +68,10 @@ EnvelopeFollowerProcessorKestrelon::EnvelopeFollowerProcessorKestrelon (const Au
 
     if (setup.sidechain != nullptr && setup.crossover != nullptr && setup.transport != nullptr)
     {
-        auto ports = *setup.crossover;
-        ports.audio = &m_detector;
-        ports.bands = m_splitBands.data();
-        m_split = std::make_unique<Bandsplit> (this, *setup.transport, ports, Bandsplit::Mode::split);
+        auto splitPorts = *setup.crossover;
+        splitPorts.audio = &m_detector;
+        splitPorts.bands = m_splitBands.data();
+        m_split = std::make_unique<Bandsplit> (this, *setup.transport, splitPorts, Bandsplit::Mode::split);
     }
 }
 

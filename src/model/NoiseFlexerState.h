@@ -4,7 +4,7 @@
 
 /** The prepared noise of a Noise band, made by the product context from the band's file and read by the Noise
     processing. Immutable once made and shared by pointer. */
-class NoiseFlexerNoiseDefinition;
+struct NoiseFlexerNoiseDefinition;
 
 /** The Noise module's sections per band. */
 enum class NoiseFlexerSectionIndex : std::int32_t

@@ -109,9 +109,9 @@ TEST (DocumentBytes, InflateNeedsACompleteIntactStreamWithinTheLimit)
 TEST (DocumentBytes, XmlNestingIsCountedFromTheTags)
 {
     const juce::String flat = "<?xml version=\"1.0\"?><!-- note --><a x=\"1\"><b/><b/><c><d/></c></a>";
-    EXPECT_TRUE (DocumentBytes::isXmlNestingWithin (flat.toRawUTF8(), flat.length(), 3));
-    EXPECT_FALSE (DocumentBytes::isXmlNestingWithin (flat.toRawUTF8(), flat.length(), 2));
+    EXPECT_TRUE (DocumentBytes::isXmlNestingWithin (flat.toRawUTF8(), flat.getNumBytesAsUTF8(), 3));
+    EXPECT_FALSE (DocumentBytes::isXmlNestingWithin (flat.toRawUTF8(), flat.getNumBytesAsUTF8(), 2));
 
     const auto deep = juce::String::repeatedString ("<a>", 100000);
-    EXPECT_FALSE (DocumentBytes::isXmlNestingWithin (deep.toRawUTF8(), deep.length()));
+    EXPECT_FALSE (DocumentBytes::isXmlNestingWithin (deep.toRawUTF8(), deep.getNumBytesAsUTF8()));
 }

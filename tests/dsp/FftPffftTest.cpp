@@ -9,7 +9,7 @@ TEST (FftPffft, LayoutsRoundTripAndAnUnknownLayoutIsRefused)
 {
     FftPffft fft (512);
     auto input = FftPffft::allocate (512), spectrum = FftPffft::allocate (512), back = FftPffft::allocate (512);
-    for (int i = 0; i < 512; ++i)
+    for (size_t i = 0; i < 512; ++i)
         input[i] = std::sin ((float) i * 0.3f) + 0.1f * (float) (i % 7);
 
     for (int layout : { (int) FftPffft::ordered, (int) FftPffft::unordered })
@@ -17,7 +17,7 @@ TEST (FftPffft, LayoutsRoundTripAndAnUnknownLayoutIsRefused)
         ASSERT_TRUE (fft.transform (input.get(), spectrum.get(), false, layout));
         ASSERT_TRUE (fft.transform (spectrum.get(), back.get(), true, layout));
         fft.scale (back.get(), back.get());
-        for (int i = 0; i < 512; ++i)
+        for (size_t i = 0; i < 512; ++i)
             ASSERT_NEAR (back[i], input[i], 1.0e-5f) << "layout " << layout << " sample " << i;
     }
 
@@ -30,7 +30,7 @@ TEST (FftPffft, SpectraMultiplyAsTheConvolutionOfTheirSignals)
 {
     FftPffft fft (64);
     auto a = FftPffft::allocate (64), b = FftPffft::allocate (64), impulse = FftPffft::allocate (64);
-    for (int i = 0; i < 16; ++i)
+    for (size_t i = 0; i < 16; ++i)
     {
         a[i] = (float) (i + 1);
         b[i] = (float) (16 - i) * 0.5f;
@@ -39,9 +39,9 @@ TEST (FftPffft, SpectraMultiplyAsTheConvolutionOfTheirSignals)
 
     // Circular convolution of a and b (no wrap: 16 + 16 < 64), computed directly.
     std::vector<float> expected (64, 0.0f);
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j)
-            expected[(size_t) (i + j)] += a[i] * b[j];
+    for (size_t i = 0; i < 16; ++i)
+        for (size_t j = 0; j < 16; ++j)
+            expected[i + j] += a[i] * b[j];
 
     for (int layout : { (int) FftPffft::ordered, (int) FftPffft::unordered })
     {
@@ -51,8 +51,8 @@ TEST (FftPffft, SpectraMultiplyAsTheConvolutionOfTheirSignals)
         fft.multiplySpectra (sa.get(), sb.get(), product.get(), layout);
         fft.transform (product.get(), product.get(), true, layout);
         fft.scale (product.get(), product.get());
-        for (int i = 0; i < 64; ++i)
-            ASSERT_NEAR (product[i], expected[(size_t) i], 1.0e-3f) << "layout " << layout << " sample " << i;
+        for (size_t i = 0; i < 64; ++i)
+            ASSERT_NEAR (product[i], expected[i], 1.0e-3f) << "layout " << layout << " sample " << i;
     }
 
     // The unordered multiply accumulates: a unit impulse's spectrum times a spectrum, added into zeros, is that
@@ -61,6 +61,6 @@ TEST (FftPffft, SpectraMultiplyAsTheConvolutionOfTheirSignals)
     fft.forward (impulse.get(), si.get());
     fft.forward (a.get(), sa.get());
     fft.multiplySpectra (si.get(), sa.get(), sum.get(), FftPffft::unordered);
-    for (int i = 0; i < 64; ++i)
+    for (size_t i = 0; i < 64; ++i)
         ASSERT_NEAR (sum[i], sa[i], 1.0e-4f);
 }

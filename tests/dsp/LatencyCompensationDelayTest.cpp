@@ -59,8 +59,8 @@ TEST (SampleDelay, EachChannelIsDelayedByItsOwnAmountAcrossChunks)
     std::vector<float> left, right;
     for (int chunk = 0; chunk < 5; ++chunk)
     {
-        auto l = ramp (4, 1.0f + 4.0f * chunk);
-        auto r = ramp (4, 1.0f + 4.0f * chunk);
+        auto l = ramp (4, 1.0f + 4.0f * (float) chunk);
+        auto r = ramp (4, 1.0f + 4.0f * (float) chunk);
         LatencyCompensationDelay::processInPlace (delay, l.data(), r.data(), 4);
         left.insert (left.end(), l.begin(), l.end());
         right.insert (right.end(), r.begin(), r.end());

@@ -45,7 +45,7 @@ TEST (TriggerSmootherModulation, RetriggerCrossfadesLinearlyFromTheOldValueInOne
     ASSERT_TRUE (lane.isVarying());
     for (int i = 0; i < 100; ++i)
     {
-        const float fade = std::max (0.0f, 1.0f - (i + 1) / 72.0f);
+        const float fade = std::max (0.0f, 1.0f - (float) (i + 1) / 72.0f);
         ASSERT_NEAR (lane[i], 0.8f + (0.2f - 0.8f) * fade, 1e-5f) << i;
     }
 

@@ -116,10 +116,10 @@ TEST (WaveOsc, OneShotReadsToItsEndPhaseThenGlidesToTheEndValue)
     f.osc.process (512, 0);
 
     for (int k = 0; k < 248; ++k)
-        ASSERT_NEAR (f.out[k], 16.0f * k / tableSize, 1e-6f) << k;
+        ASSERT_NEAR (f.out[k], 16.0f * (float) k / tableSize, 1e-6f) << k;
     const float glideStart = f.out[247];
     for (int j = 1; j <= 8; ++j)
-        ASSERT_NEAR (f.out[247 + j], glideStart + (0.5f - glideStart) * 0.125f * j, 1e-6f) << j;
+        ASSERT_NEAR (f.out[247 + j], glideStart + (0.5f - glideStart) * 0.125f * (float) j, 1e-6f) << j;
     for (int k = 256; k < 512; ++k)
         ASSERT_EQ (f.out[k], 0.5f) << k;
     EXPECT_TRUE (f.osc.isFinished());
@@ -148,8 +148,10 @@ TEST (WaveOsc, OneShotEndValueSnapsToTheLimitsAndEndPhaseHasAFloor)
         f.osc.setOneShot (true);
         f.osc.start();
         f.osc.process (512, 0);
-        EXPECT_NEAR (f.out[c.valuesBeforeEnd - 1], 16.0f * (c.valuesBeforeEnd - 1) / tableSize, 1e-6f) << c.endPhase;
-        EXPECT_GT (std::abs (f.out[c.valuesBeforeEnd] - 16.0f * c.valuesBeforeEnd / tableSize), 1e-7f) << c.endPhase;
+        EXPECT_NEAR (f.out[c.valuesBeforeEnd - 1], 16.0f * (float) (c.valuesBeforeEnd - 1) / tableSize, 1e-6f)
+            << c.endPhase;
+        EXPECT_GT (std::abs (f.out[c.valuesBeforeEnd] - 16.0f * (float) c.valuesBeforeEnd / tableSize), 1e-7f)
+            << c.endPhase;
         EXPECT_NEAR (f.out[511], c.endValue, 1e-6f) << c.endPhase;
     }
 }

@@ -175,7 +175,9 @@ TEST (SystemInformationService, ReportHasTheSixSectionsWithTheirLinesInOrder)
     EXPECT_TRUE (system["OS name"].toString().isNotEmpty());
     EXPECT_TRUE (system["Memory"].toString().endsWith (" GB (total)"));
     EXPECT_TRUE (system["Up Time"].toString().endsWith (" days"));
-    EXPECT_TRUE (system["Time"].toString().matchesWildcard ("????-??-??T??:??:??.???*", false));
+    EXPECT_TRUE (system["Time"].toString().matchesWildcard (
+        juce::String ("####-##-##T##:##:##.###*").replaceCharacter ('#', '?'),
+        false));
 
     const auto cpu = root.getChild (4);
     EXPECT_EQ (keysOf (cpu), juce::StringArray ({ "SectionTitle", "Model", "Vendor", "Cores", "Threads", "Speed" }));

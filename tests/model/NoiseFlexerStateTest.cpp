@@ -3,7 +3,7 @@
 using namespace ModuleStateTest;
 
 // The prepared noise is opaque to the state; any immutable object serves here.
-class NoiseFlexerNoiseDefinition
+struct NoiseFlexerNoiseDefinition
 {
 public:
     int generator = 1;

@@ -10,7 +10,7 @@ using namespace FilterEngineTestSignals;
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double kernelsTestRate = 48000.0;
 
 std::vector<float> noiseSignal (int length, unsigned seed, float amplitude = 0.5f)
 {
@@ -146,7 +146,7 @@ TEST (FilterStreamKernels, HeldTwoSampleStreamTwinsTheStandardKernel)
         for (const bool spread : { false, true })
         {
             SCOPED_TRACE (testing::Message() << "type " << c.type << (spread ? " spread" : " linked"));
-            FilterEngineRig standard (rate), stream (rate);
+            FilterEngineRig standard (kernelsTestRate), stream (kernelsTestRate);
             for (auto* rig : { &standard, &stream })
             {
                 rig->setType (c.type);
@@ -197,7 +197,7 @@ TEST (FilterStreamKernels, FourSampleStreamIsTheTwoSampleStreamAtTwiceTheRate)
     for (int type = 1; type <= 28; ++type)
     {
         SCOPED_TRACE (testing::Message() << "type " << type);
-        FilterEngineRig four (rate), two (2.0 * rate);
+        FilterEngineRig four (kernelsTestRate), two (2.0 * kernelsTestRate);
         for (auto* rig : { &four, &two })
         {
             rig->setType (type);
@@ -232,7 +232,7 @@ TEST (FilterStreamKernels, PhaserCoefficientsForEachStreamFactor)
         for (int type : { 21, 28 })
         {
             SCOPED_TRACE (testing::Message() << "factor " << c.factor << " cutoff " << c.cutoff << " type " << type);
-            FilterEngineRig rig (rate);
+            FilterEngineRig rig (kernelsTestRate);
             rig.setType (type);
             rig.cutoff.setConstant (c.cutoff);
             rig.stereoOffset.setConstant (c.offset);
@@ -269,7 +269,7 @@ TEST (FilterStreamKernels, MappedFiguresOfTheStreamKernels)
     for (int factor : { 2, 4 })
         for (const auto& d : dampings)
         {
-            FilterEngineRig rig (rate);
+            FilterEngineRig rig (kernelsTestRate);
             rig.setType (d.type);
             rig.resonance.setConstant (d.resonance);
             rig.audio.setConstant (0.0f);
@@ -300,7 +300,7 @@ TEST (FilterStreamKernels, MappedFiguresOfTheStreamKernels)
     for (int factor : { 2, 4 })
         for (const auto& f : feedbacks)
         {
-            FilterEngineRig rig (rate);
+            FilterEngineRig rig (kernelsTestRate);
             rig.play();
             rig.setType (f.type);
             rig.safeResonance.set (f.safe);
@@ -313,7 +313,7 @@ TEST (FilterStreamKernels, MappedFiguresOfTheStreamKernels)
 
     // Second stage of the 24 dB band-pass: resonance scale 0.278.
     {
-        FilterEngineRig rig (rate);
+        FilterEngineRig rig (kernelsTestRate);
         rig.play();
         rig.setType (14);
         rig.safeResonance.set (false);
@@ -369,7 +369,7 @@ TEST (FilterStreamKernels, NoiseAndGlideAdvanceOncePerStreamSample)
     for (int factor : { 2, 4 })
         for (int type : { 3, 5, 12, 16 })
         {
-            FilterEngineRig rig (rate);
+            FilterEngineRig rig (kernelsTestRate);
             rig.setType (type);
             rig.audio.setConstant (0.0f);
             runKernel (*rig.wrapper, factor, 3);
@@ -381,7 +381,7 @@ TEST (FilterStreamKernels, NoiseAndGlideAdvanceOncePerStreamSample)
 
     // A new drive target: after one stream sample of a fresh stage the glide holds the old target, then each
     // stream sample moves stage 1 by the coefficient times its distance.
-    FilterEngineRig rig (rate);
+    FilterEngineRig rig (kernelsTestRate);
     rig.setType (3);
     rig.audio.setConstant (0.0f);
     rig.wrapper->processMode2 (1);
@@ -411,12 +411,12 @@ TEST (FilterStreamKernels, StreamResponsesAtTheCutoff)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (testing::Message() << "factor " << factor << " type " << c.type << " curve " << c.curve);
-            FilterEngineRig rig (rate);
+            FilterEngineRig rig (kernelsTestRate);
             rig.setType (c.type);
             rig.clippingCurve.set (static_cast<KorgClippingCurve> (c.curve));
             FilterStreamAdapter adapter (rig.root.get(), adapterSettings (rig));
 
-            const double streamRate = rate * factor;
+            const double streamRate = kernelsTestRate * factor;
             auto left = sine (cutoffHz, streamRate, (int) streamRate, 0.001f);
             auto right = left;
             const auto input = left;
@@ -453,7 +453,7 @@ TEST (FilterStreamKernels, WarmSelfOscillationFollowsTheResonanceLaw)
                 {
                     SCOPED_TRACE (testing::Message() << "factor " << factor << " type " << type << " curve " << curve
                                                      << " safe " << law.safe << " playing " << law.playing);
-                    FilterEngineRig rig (rate);
+                    FilterEngineRig rig (kernelsTestRate);
                     if (law.playing)
                         rig.play();
                     rig.setType (type);
@@ -482,7 +482,7 @@ TEST (FilterStreamKernels, KernelsWriteOnlyTheirStreamForEveryCount)
     for (int factor : { 2, 4 })
         for (int type = -1; type <= 31; ++type)
         {
-            FilterEngineRig rig (rate);
+            FilterEngineRig rig (kernelsTestRate);
             rig.play();
             rig.setType (type);
             setVaryingLane (rig.cutoff, 0.1f, 0.0015f);
@@ -521,7 +521,7 @@ TEST (FilterStreamKernels, ConstantBlocksAreFilteredAsTheirValueAtEveryStreamSam
         for (int type : { 1, 4, 5, 12, 17, 20, 26, 29 })
         {
             SCOPED_TRACE (testing::Message() << "factor " << factor << " type " << type);
-            FilterEngineRig constant (rate), expanded (rate);
+            FilterEngineRig constant (kernelsTestRate), expanded (kernelsTestRate);
             for (auto* rig : { &constant, &expanded })
             {
                 rig->setType (type);
@@ -549,7 +549,7 @@ TEST (FilterStreamKernels, ConstantBlocksAreFilteredAsTheirValueAtEveryStreamSam
         }
 
     // Count 0 changes no sample and no record, but still marks a constant block varying.
-    FilterEngineRig rig (rate);
+    FilterEngineRig rig (kernelsTestRate);
     rig.setType (3);
     rig.audio.setConstant (0.5f);
     const ModelRecords before (*rig.wrapper);
@@ -565,7 +565,7 @@ TEST (FilterStreamKernels, ControlValuesApplyToTheirOwnStreamSamples)
     for (int factor : { 2, 4 })
         for (int type : { 1, 2, 3, 21, 29 })
         {
-            FilterEngineRig steady (rate), stepped (rate);
+            FilterEngineRig steady (kernelsTestRate), stepped (kernelsTestRate);
             for (auto* rig : { &steady, &stepped })
             {
                 rig->setType (type);
@@ -612,7 +612,7 @@ TEST (FilterStreamAdapter, LongStreamsMatchAnyCuttingIntoCalls)
         for (int type : { 4, 10, 18, 24, 30 })
         {
             SCOPED_TRACE (testing::Message() << "factor " << factor << " type " << type);
-            FilterEngineRig rig (rate), reference (rate);
+            FilterEngineRig rig (kernelsTestRate), reference (kernelsTestRate);
             for (auto* r : { &rig, &reference })
             {
                 r->setType (type);
@@ -638,7 +638,7 @@ TEST (FilterStreamKernels, VaryingOffsetOfOneHalfMatchesTheLinkedPath)
     for (int factor : { 2, 4 })
         for (int type = 1; type <= 30; ++type)
         {
-            FilterEngineRig linked (rate), perChannel (rate);
+            FilterEngineRig linked (kernelsTestRate), perChannel (kernelsTestRate);
             for (auto* rig : { &linked, &perChannel })
             {
                 rig->setType (type);

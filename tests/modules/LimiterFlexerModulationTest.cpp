@@ -164,7 +164,7 @@ TEST (LimiterFlexerModulation, TheBandOnScreenDrawsTheGainItAppliedInTheModulati
     {
         float lowest = 1.0f;
         for (int c = 0; c < OscilloscopeTrace::maxColumns; ++c)
-            lowest = std::min (lowest, shared.traces[4].m_left[c].min.load());
+            lowest = std::min (lowest, shared.traces[4].m_left[(size_t) c].min.load());
         return lowest;
     };
 

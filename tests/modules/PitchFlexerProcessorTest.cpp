@@ -115,7 +115,7 @@ TEST (PitchFlexerProcessor, LatenciesFollowTheSampleRate)
         for (auto [mode, latency] : { std::pair{ 1, c.psolaVocal }, std::pair{ 2, c.psolaDrums }, std::pair{ 3, 0 } })
         {
             inBothTrees (instance,
-                         [mode] (PluginState& state) { state.pitch.mode.set (static_cast<PitchFlexerMode> (mode)); });
+                         [m = mode] (PluginState& state) { state.pitch.mode.set (static_cast<PitchFlexerMode> (m)); });
             EXPECT_EQ (pitch->getLatency(), latency) << mode;
         }
     }

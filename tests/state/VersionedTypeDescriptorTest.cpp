@@ -30,8 +30,8 @@ struct Root
                     [] (ValueTreeAccessor& a)
                     {
                         stepLog().push_back ("2>3 at " + a.getTree()["version"].toString());
-                        auto gain = a.getTree().getChildWithProperty ("id", "gain");
-                        gain.setProperty ("value", (double) gain.getProperty ("value") / 2.0, nullptr);
+                        auto gainTree = a.getTree().getChildWithProperty ("id", "gain");
+                        gainTree.setProperty ("value", (double) gainTree.getProperty ("value") / 2.0, nullptr);
                     },
                     "3")
                 .translatorVt (

@@ -86,7 +86,7 @@ TEST (PreferenceKeys, ReadingsApplyEachKeysDefault)
 TEST (PreferenceKeys, UpdateCheckAndSyncIntervals)
 {
     const juce::int64 now = 2'000'000'000;
-    const auto ago = [now] (juce::int64 seconds) { return juce::String (now - seconds); };
+    const auto ago = [&] (juce::int64 seconds) { return juce::String (now - seconds); };
 
     EXPECT_TRUE (PreferenceKeys::isUpdateCheckDue (now, "", ""));
     EXPECT_FALSE (PreferenceKeys::isUpdateCheckDue (now, ago (172799), "Y"));

@@ -15,7 +15,7 @@ namespace
 {
 
 const std::vector<WavePoint> triangle{ { 0, -1.0f, 3 }, { 4096, 1.0f, 3 }, { 8192, -1.0f, 3 } };
-const std::vector<WavePoint> step{ { 0, 0.25f, 3 }, { 8192, 0.25f, 3 } };
+const std::vector<WavePoint> clipboardStepWave{ { 0, 0.25f, 3 }, { 8192, 0.25f, 3 } };
 
 std::unique_ptr<WaveStateModel> waveOf (const std::vector<WavePoint>& points)
 {
@@ -98,7 +98,7 @@ TEST (WaveClipboard, RereadsOnlyWhenTheFileIsNewer)
     EXPECT_EQ (clipboard.getLastSeenModificationTime(), 1700000000123);
 
     // Same time, other content: not read again.
-    ASSERT_TRUE (WaveJson::writeJsonFile (step, file));
+    ASSERT_TRUE (WaveJson::writeJsonFile (clipboardStepWave, file));
     ASSERT_TRUE (setModificationTimeMs (file, 1700000000123));
     EXPECT_TRUE (clipboard.refresh());
     EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
@@ -110,7 +110,7 @@ TEST (WaveClipboard, RereadsOnlyWhenTheFileIsNewer)
 
     ASSERT_TRUE (setModificationTimeMs (file, 1700000000124));
     EXPECT_TRUE (clipboard.refresh());
-    EXPECT_EQ (clipboard.getWave().getPointValues(), step);
+    EXPECT_EQ (clipboard.getWave().getPointValues(), clipboardStepWave);
 }
 
 TEST (WaveClipboard, AFileThatIsNotAWaveEmptiesTheClipboardUntilItChanges)
@@ -128,13 +128,13 @@ TEST (WaveClipboard, AFileThatIsNotAWaveEmptiesTheClipboardUntilItChanges)
 
     // Not read again while unchanged, even when its content became valid meanwhile.
     const auto seen = clipboard.getLastSeenModificationTime();
-    ASSERT_TRUE (WaveJson::writeJsonFile (step, file));
+    ASSERT_TRUE (WaveJson::writeJsonFile (clipboardStepWave, file));
     ASSERT_TRUE (setModificationTimeMs (file, seen));
     EXPECT_FALSE (clipboard.refresh());
 
     ASSERT_TRUE (setModificationTimeMs (file, seen + 1));
     EXPECT_TRUE (clipboard.refresh());
-    EXPECT_EQ (clipboard.getWave().getPointValues(), step);
+    EXPECT_EQ (clipboard.getWave().getPointValues(), clipboardStepWave);
 }
 
 TEST (WaveClipboard, StoreReportsAFileThatCannotBeWritten)

@@ -29,9 +29,9 @@ void OscilloscopeLayerProcessor::write (
 
 void OscilloscopeLayerProcessor::setColumn (int index) noexcept
 {
-    m_trace.m_left[index].set (m_leftMin, m_leftMax, 1.0f);
+    m_trace.m_left[(size_t) index].set (m_leftMin, m_leftMax, 1.0f);
     if (m_trace.m_right != nullptr)
-        m_trace.m_right[index].set (m_rightMin, m_rightMax, 1.0f);
+        m_trace.m_right[(size_t) index].set (m_rightMin, m_rightMax, 1.0f);
 }
 
 void OscilloscopeLayerProcessor::writeBlock (
@@ -48,9 +48,9 @@ void OscilloscopeLayerProcessor::writeBlock (
         const auto value = m_trace.m_clearValue;
         for (int c = 0; c < OscilloscopeTrace::maxColumns; ++c)
         {
-            m_trace.m_left[c].set (value, value, 0.0f);
+            m_trace.m_left[(size_t) c].set (value, value, 0.0f);
             if (m_trace.m_right != nullptr)
-                m_trace.m_right[c].set (value, value, 0.0f);
+                m_trace.m_right[(size_t) c].set (value, value, 0.0f);
         }
         m_trace.m_clear.store (false, std::memory_order_relaxed);
     }
@@ -160,9 +160,9 @@ void OscilloscopeLayerProcessor::rescale (float ratio) noexcept
     };
     const auto copy = [this] (int to, int from)
     {
-        m_trace.m_left[to].copyFrom (m_trace.m_left[from]);
+        m_trace.m_left[(size_t) to].copyFrom (m_trace.m_left[(size_t) from]);
         if (m_trace.m_right != nullptr)
-            m_trace.m_right[to].copyFrom (m_trace.m_right[from]);
+            m_trace.m_right[(size_t) to].copyFrom (m_trace.m_right[(size_t) from]);
     };
     if (ratio < 1.0f)
     {
@@ -177,9 +177,9 @@ void OscilloscopeLayerProcessor::rescale (float ratio) noexcept
         for (; d < count; ++d)
         {
             const auto index = behind (static_cast<float> (d));
-            m_trace.m_left[index].set (0.0f, 0.0f, 0.0f);
+            m_trace.m_left[(size_t) index].set (0.0f, 0.0f, 0.0f);
             if (m_trace.m_right != nullptr)
-                m_trace.m_right[index].set (0.0f, 0.0f, 0.0f);
+                m_trace.m_right[(size_t) index].set (0.0f, 0.0f, 0.0f);
         }
     }
 }

@@ -83,7 +83,7 @@ public:
     Tracking tracking;
 
 private:
-    const MonoPort* m_input;
+    [[maybe_unused]] const MonoPort* m_input;
     int m_analysisRateInt = 0;
     int m_hostFrameLength = 0;
     int m_hostFrameLengthCopy = 0;

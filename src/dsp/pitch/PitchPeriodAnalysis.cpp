@@ -227,7 +227,7 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
             m_frameDelays[(size_t) i] = span - i / a;
         m_frameDelaysRatio = a;
     }
-    constexpr int half = (numTaps - 1) / 2;
+    constexpr int halfTaps = (numTaps - 1) / 2;
     const int size = history->getSize();
     const int mask = history->getMask();
     const float* left = history->getLeft();
@@ -240,7 +240,7 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
     {
         const double d = delays[i];
         // Reads closer than this to the frame's end go through the ring's own read (the taps beyond it).
-        if (d < (double) (half + 2))
+        if (d < (double) (halfTaps + 2))
             return history->readResampled (delay, d, rate).left;
         double where = end - d;
         while (where < 0.0)
@@ -251,7 +251,7 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
         const int j = std::min ((int) p, numPhases - 1);
         const float t = p - (float) j;
         const float* weights = kernel + (size_t) (j * 2 * numTaps);
-        const int base = (whole & mask) - half;
+        const int base = (whole & mask) - halfTaps;
         if (base >= 0 && base + numTaps <= size)
             return kernelDot (weights, t, left + base);
         // Taps that wrap around the ring's end are gathered first.
@@ -265,10 +265,10 @@ void PitchPeriodAnalysis::readFrame (int k, int offset) noexcept
 #if defined(__SSE2__) || defined(_M_X64)
     // Four reads at a time: the same position arithmetic in vector lanes (double where the reader computes in
     // double), and the four dot products reduced together in the reader's pairwise order.
-    const __m128d endVector = _mm_set1_pd (end), nearest = _mm_set1_pd ((double) (half + 2));
+    const __m128d endVector = _mm_set1_pd (end), nearest = _mm_set1_pd ((double) (halfTaps + 2));
     const __m128d sizeVector = _mm_set1_pd ((double) size);
     const __m128 phases = _mm_set1_ps ((float) numPhases), lastPhase = _mm_set1_ps ((float) (numPhases - 1));
-    const __m128i maskVector = _mm_set1_epi32 (mask), halfVector = _mm_set1_epi32 (half);
+    const __m128i maskVector = _mm_set1_epi32 (mask), halfVector = _mm_set1_epi32 (halfTaps);
     const __m128i lastStart = _mm_set1_epi32 (size - numTaps);
     for (; i + 4 <= frameLength; i += 4)
     {
@@ -395,12 +395,13 @@ int PitchPeriodAnalysis::normalisedSquareDifference() noexcept
     const __m128d scale = _mm_set1_pd (2.0 * N), two = _mm_set1_pd (2.0), least = _mm_set1_pd (0.25);
     for (; lag < half; lag += 2)
     {
-        const __m128d r =
-            _mm_div_pd (_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (spectrum + lag)))), scale);
+        const __m128d r = _mm_div_pd (_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (
+                                          static_cast<const __m128i*> (static_cast<const void*> (spectrum + lag))))),
+                                      scale);
         // max (m, 0.25) as std::max (0.25, m) picks it: m when 0.25 < m, else 0.25.
         const __m128d v = _mm_mul_pd (_mm_div_pd (_mm_mul_pd (two, r), _mm_max_pd (_mm_load_pd (m + lag), least)),
                                       _mm_loadu_pd (m_lagWeights.data() + lag));
-        _mm_storel_pi ((__m64*) (nsdf + lag), _mm_cvtpd_ps (v));
+        _mm_storel_pi (static_cast<__m64*> (static_cast<void*> (nsdf + lag)), _mm_cvtpd_ps (v));
     }
 #endif
     for (; lag < half; ++lag)
@@ -453,7 +454,7 @@ void PitchPeriodAnalysis::magnitudeSpectrum() noexcept
         const __m128d first = _mm_cvtps_pd (pair), second = _mm_cvtps_pd (_mm_movehl_ps (pair, pair));
         const __m128d squares1 = _mm_mul_pd (first, first), squares2 = _mm_mul_pd (second, second);
         const __m128d sums = _mm_add_pd (_mm_unpacklo_pd (squares1, squares2), _mm_unpackhi_pd (squares1, squares2));
-        _mm_storel_pi ((__m64*) (magnitudes + j), _mm_cvtpd_ps (_mm_sqrt_pd (sums)));
+        _mm_storel_pi (static_cast<__m64*> (static_cast<void*> (magnitudes + j)), _mm_cvtpd_ps (_mm_sqrt_pd (sums)));
     }
 #endif
     for (; j < half; ++j)

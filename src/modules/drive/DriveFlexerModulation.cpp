@@ -481,7 +481,7 @@ DriveFlexerModulation::DriveFlexerModulation (const AudioNode* parent,
                                               Meters& meters,
                                               const AudioMath& audioMath)
     : AudioClient (parent, AudioClient::Ports{ ports.signal })
-    , m_ports (ports)
+    , m_bandPorts (ports)
     , m_style (style)
     , m_meters (meters)
     , m_audioMath (audioMath)
@@ -566,8 +566,8 @@ void DriveFlexerModulation::applyGrip1x (int count) noexcept
 template <int Factor>
 void DriveFlexerModulation::applyGrip (int count) noexcept
 {
-    const auto& grip = *m_ports.grip;
-    const auto& drive = *m_ports.drive;
+    const auto& grip = *m_bandPorts.grip;
+    const auto& drive = *m_bandPorts.drive;
     if (! grip.isVarying() && grip[0] == 0.0f)
         return;
 
@@ -611,9 +611,9 @@ void DriveFlexerModulation::shapeFull (int style, int count) noexcept
 
     applyGrip<Factor> (count);
 
-    const auto& drive = *m_ports.drive;
-    const auto& push = *m_ports.push;
-    const auto& accent = *m_ports.accent;
+    const auto& drive = *m_bandPorts.drive;
+    const auto& push = *m_bandPorts.push;
+    const auto& accent = *m_bandPorts.accent;
     // The sub-samples are shaped in runs of base-rate samples that share their drive, push and accent (the whole
     // block while those are constant): one frame per run, then each channel's sub-samples of the run in order.
     const bool varying = drive.isVarying() || push.isVarying() || accent.isVarying();
@@ -651,7 +651,7 @@ void DriveFlexerModulation::shapeLight (int style, int count) noexcept
 
     if (style == (int) Defs::DriveStyle::hardClip)
     {
-        const float gain = driveEighthPower (driveReadPort (*m_ports.drive, count - 1));
+        const float gain = driveEighthPower (driveReadPort (*m_bandPorts.drive, count - 1));
         for (int ch = 0; ch < 2; ++ch)
             m_hardClipHistory[(size_t) ch] = (double) (gain * m_oversampled[(size_t) ch][(size_t) last]);
     }
@@ -666,7 +666,7 @@ void DriveFlexerModulation::shapeLight (int style, int count) noexcept
 template <int Factor>
 void DriveFlexerModulation::upsample (int count) noexcept
 {
-    auto& signal = *m_ports.signal;
+    auto& signal = *m_bandPorts.signal;
     if constexpr (Factor == 1)
     {
         for (int ch = 0; ch < 2; ++ch)
@@ -722,7 +722,7 @@ void DriveFlexerModulation::upsample (int count) noexcept
 template <int Factor>
 void DriveFlexerModulation::decimate (int count) noexcept
 {
-    auto& signal = *m_ports.signal;
+    auto& signal = *m_bandPorts.signal;
     if constexpr (Factor == 1)
     {
         for (int ch = 0; ch < 2; ++ch)
@@ -768,10 +768,10 @@ void DriveFlexerModulation::decimate (int count) noexcept
 //==============================================================================
 bool DriveFlexerModulation::needsFullKernel (int style) const noexcept
 {
-    const auto& inputGain = *m_ports.inputGain;
-    const auto& drive = *m_ports.drive;
-    const auto& grip = *m_ports.grip;
-    const auto& push = *m_ports.push;
+    const auto& inputGain = *m_bandPorts.inputGain;
+    const auto& drive = *m_bandPorts.drive;
+    const auto& grip = *m_bandPorts.grip;
+    const auto& push = *m_bandPorts.push;
     if (inputGain.isVarying() || ! (inputGain[0] == 0.5f))
         return true;
     if (drive.isVarying() || drive[0] > 0.0f)
@@ -786,8 +786,8 @@ void DriveFlexerModulation::process (int numSamples) noexcept
     if (numSamples <= 0)
         return;
     const int count = std::min (numSamples, maxBlockSize);
-    auto& signal = *m_ports.signal;
-    const auto& drive = *m_ports.drive;
+    auto& signal = *m_bandPorts.signal;
+    const auto& drive = *m_bandPorts.drive;
 
     const int factor = getOversamplingFactor (m_audioMath.getSampleRate());
     if (factor != m_lastFactor)
@@ -826,7 +826,7 @@ void DriveFlexerModulation::process (int numSamples) noexcept
 
     // Input gain: 0 gives x0.25, 0.5 unity, 1 gives x64.
     {
-        const auto& inputGain = *m_ports.inputGain;
+        const auto& inputGain = *m_bandPorts.inputGain;
         auto gainAt = [&] (int i)
         {
             const float e = 2.0f * (driveReadPort (inputGain, i) - 0.5f);
@@ -866,7 +866,7 @@ void DriveFlexerModulation::process (int numSamples) noexcept
     processDcBlocker (count);
 
     // Output gain: 0 gives 1/64, 0.5 unity, 1 gives x4.
-    const auto& outputGain = *m_ports.outputGain;
+    const auto& outputGain = *m_bandPorts.outputGain;
     auto outputGainAt = [&] (int i)
     {
         const float e = 2.0f * (driveReadPort (outputGain, i) - 0.5f);
@@ -883,9 +883,9 @@ void DriveFlexerModulation::process (int numSamples) noexcept
 
 void DriveFlexerModulation::processTone (int count) noexcept
 {
-    auto& signal = *m_ports.signal;
-    const auto& tone = *m_ports.tone;
-    const auto& drive = *m_ports.drive;
+    auto& signal = *m_bandPorts.signal;
+    const auto& tone = *m_bandPorts.tone;
+    const auto& drive = *m_bandPorts.drive;
 
     if ((! tone.isVarying() && tone[0] == 0.5f) || (! drive.isVarying() && drive[0] == 0.0f))
     {
@@ -938,7 +938,7 @@ void DriveFlexerModulation::processTone (int count) noexcept
 
 void DriveFlexerModulation::processDcBlocker (int count) noexcept
 {
-    auto& signal = *m_ports.signal;
+    auto& signal = *m_bandPorts.signal;
     const float w = 10.0f / m_audioMath.getSampleRateFloat();
     float g = w >= 0.0f ? std::tan (juce::MathConstants<float>::pi * std::min (0.4999f, w)) : 0.0f;
     g = std::max (g, 0.0f);

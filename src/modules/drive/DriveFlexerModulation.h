@@ -95,10 +95,10 @@ public:
     void applyGrip1x (int count) noexcept;
 
     /** The oversampled buffer the kernels work on: 2 x 2048 sub-samples. */
-    float* getOversampled (int channel) noexcept { return m_oversampled[channel].data(); }
+    float* getOversampled (int channel) noexcept { return m_oversampled[(size_t) channel].data(); }
 
-    double getHardClipHistory (int channel) const noexcept { return m_hardClipHistory[channel]; }
-    double getHardSquareHistory (int channel) const noexcept { return m_hardSquareHistory[channel]; }
+    double getHardClipHistory (int channel) const noexcept { return m_hardClipHistory[(size_t) channel]; }
+    double getHardSquareHistory (int channel) const noexcept { return m_hardSquareHistory[(size_t) channel]; }
 
 private:
     template <int Factor>
@@ -126,7 +126,7 @@ private:
         float delayed = 0.0f;            // the one-sample output delay
     };
 
-    BandPorts m_ports;
+    BandPorts m_bandPorts;
     const EnumState<Defs::DriveStyle>& m_style;
     Meters& m_meters;
     const AudioMath& m_audioMath;

@@ -9,8 +9,8 @@ template <typename Sample>
 Korg<Sample>::Korg (const AudioNode* parent, const FilterWrapperParameters& parameters)
     : AudioNode (parent)
     , m_parameters (parameters)
-    , m_audioMath (getServiceProvider().getService<AudioMath> (ServiceDomain::shared))
-    , m_filterAudioMath (getServiceProvider().getService<FilterAudioMath> (ServiceDomain::shared))
+    , m_audioMath (getServiceProvider().template getService<AudioMath> (ServiceDomain::shared))
+    , m_filterAudioMath (getServiceProvider().template getService<FilterAudioMath> (ServiceDomain::shared))
 {
     m_feedback = static_cast<double> (2.0f * std::cbrt (0.01f));
 }
@@ -162,9 +162,7 @@ void Korg<Sample>::runResponse (int n, Korg* second) noexcept
             runCascadeResponse<R, false> (n, *second, notchOrSafe);
         return;
     }
-    FilterLaws::withFlags ([this, n, notchOrSafe]<bool Curve0>() noexcept
-                           { setUp<R, Curve0, false> (n, nullptr, notchOrSafe); },
-                           curve0);
+    FilterLaws::withFlags ([&]<bool Curve0>() noexcept { setUp<R, Curve0, false> (n, nullptr, notchOrSafe); }, curve0);
 }
 
 template <typename Sample>

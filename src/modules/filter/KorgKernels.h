@@ -14,6 +14,14 @@
 #include <emmintrin.h>
 #include <type_traits>
 
+// A chunk loop's per-sample lambda is always inlined into the loop; the compilers take the attribute at different
+// places of a lambda's declarator, so this stands for "noexcept" together with it.
+#if defined(__clang__)
+    #define KORG_INLINED_LAMBDA_NOEXCEPT __attribute__ ((always_inline)) noexcept
+#else
+    #define KORG_INLINED_LAMBDA_NOEXCEPT noexcept __attribute__ ((always_inline))
+#endif
+
 namespace KorgDetail
 {
 constexpr double largestCoefficient = 3.1384510609362035; // 0.999 pi
@@ -379,7 +387,8 @@ void Korg<Sample>::setUp (int n, Korg* second, bool safe) noexcept
             }
             refresh();
         },
-        [&](int i, auto) noexcept __attribute__ ((always_inline)) {
+        [&] (int i, auto) KORG_INLINED_LAMBDA_NOEXCEPT
+        {
             tick<R, Curve0, 2> (run, terms, left[i], right[i]);
             if constexpr (Cascade)
                 second->template tick<R, Curve0, 2> (secondRun, secondTerms, left[i], right[i]);

@@ -37,7 +37,8 @@ void Korg<Sample>::streamSetUp (int frames, bool safe) noexcept
             m_driveTarget = target;
             terms = pathTerms<R, Curve0> (linkedPath);
         },
-        [&](int i, auto) noexcept __attribute__ ((always_inline)) {
+        [&] (int i, auto) KORG_INLINED_LAMBDA_NOEXCEPT
+        {
             for (int s = i * Factor; s < (i + 1) * Factor; ++s)
                 tick<R, Curve0, 1> (run, terms, left[s], right[s]);
         });
@@ -54,9 +55,7 @@ void Korg<Sample>::runStreamResponse (int frames) noexcept
 
     // The notch's feedback does not depend on the law: both laws run the same set-up.
     const bool safe = isSafe() || R == Response::notch;
-    FilterLaws::withFlags ([this, frames, safe]<bool Curve0>() noexcept
-                           { streamSetUp<R, Curve0, Factor> (frames, safe); },
-                           curve0);
+    FilterLaws::withFlags ([&]<bool Curve0>() noexcept { streamSetUp<R, Curve0, Factor> (frames, safe); }, curve0);
 }
 
 template <typename Sample>

@@ -314,8 +314,9 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     {
         // Made at 44.1 kHz and interpolated, so the noise sounds the same at every rate.
         const auto d = (float) (hostRateOfWhiteNoise / rate);
-        auto& l = m_history[0];
-        auto& r = m_history[1];
+        // The histories are copied, so that the output stores cannot alias them and they stay in registers.
+        auto l = m_history[0];
+        auto r = m_history[1];
         float phase = m_whitePhase;
         for (int i = 0; i < n; ++i)
         {
@@ -333,6 +334,8 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
                 outRight[i] = catmullRom (r[0], r[1], r[2], r[3], phase);
             phase += d;
         }
+        m_history[0] = l;
+        m_history[1] = r;
         m_whitePhase = phase;
         return;
     }

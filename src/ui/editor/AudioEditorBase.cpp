@@ -50,7 +50,7 @@ const ServiceProvider& AudioEditorBase::buildEditorDomain (const ServiceProvider
     const auto message = ServiceDomain::message;
 
     // The message side's state tree and event machinery, borrowed: editor code reaches them through its own domain.
-    const auto borrow = [&registry, editor] (const juce::Identifier& identifier, Service* service)
+    const auto borrow = [&] (const juce::Identifier& identifier, Service* service)
     {
         if (service != nullptr)
             registry.addExternalService (editor, identifier, service);

@@ -12,6 +12,9 @@ public:
     virtual AttributeType type() const = 0;
     /** Whether a style may leave the attribute out; nothing in the system changes its behaviour on it. */
     virtual bool optional() const = 0;
+    ConfigurableAttributeBase() = default;
+    ConfigurableAttributeBase (const ConfigurableAttributeBase&) = default;
+    ConfigurableAttributeBase& operator= (const ConfigurableAttributeBase&) = default;
     virtual ~ConfigurableAttributeBase() = default;
 };
 

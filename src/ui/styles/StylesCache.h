@@ -99,7 +99,7 @@ private:
         size_t operator() (const Key& key) const noexcept
         {
             size_t seed = 0;
-            std::apply ([&seed] (const Args&... values)
+            std::apply ([&] (const Args&... values)
                         { (StylesCacheDetail::combineHash (seed, StylesCacheDetail::hashArgument (values)), ...); },
                         key.args);
             StylesCacheDetail::combineHash (seed, StylesCacheDetail::hashMemberFunction (key.fn));

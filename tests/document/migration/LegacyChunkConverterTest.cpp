@@ -293,7 +293,7 @@ TEST (LegacyBankLoader, TheLeadingNumberClaimsTheBytesAndTheCallersNameWins)
     const juce::uint8 cafe[] = { 'C', 'a', 'f', 0xE9, 0 };
     std::memcpy (named.bytes.data() + 4, cafe, sizeof (cafe));
     const juce::MemoryBlock bytes (named.bytes.data(), named.bytes.size());
-    for (const juce::String given : { juce::String(), juce::String ("Mine") })
+    for (const juce::String& given : { juce::String(), juce::String ("Mine") })
     {
         RootDocumentRoad road;
         auto source = RootDocumentRoad::sourceOf (bytes);

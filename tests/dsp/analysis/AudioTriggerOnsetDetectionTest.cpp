@@ -68,8 +68,8 @@ std::vector<float> clickTrain (const std::vector<int>& positions, int length, fl
     std::vector<float> signal ((size_t) length, 0.0f);
     for (const auto p : positions)
         for (int i = 0; i < 96 && p + i < length; ++i)
-            signal[(size_t) (p + i)] =
-                level * std::exp (-i / 24.0f) * std::sin (2.0f * 3.14159265f * 3000.0f * i / 48000.0f + 1.0f);
+            signal[(size_t) (p + i)] = level * std::exp ((float) -i / 24.0f)
+                                       * std::sin (2.0f * 3.14159265f * 3000.0f * (float) i / 48000.0f + 1.0f);
     return signal;
 }
 } // namespace

@@ -67,7 +67,7 @@ TEST (OscilloscopeLayer, ABlockLongerThanASweepDrawsOnlyItsLastSamples)
         samples[(size_t) i] = 1.0f;
     scope.write (samples);
     for (int c = 0; c < 200; ++c)
-        ASSERT_LT (scope.trace.m_left[c].max.load(), 100.0f) << c;
+        ASSERT_LT (scope.trace.m_left[(size_t) c].max.load(), 100.0f) << c;
     EXPECT_FLOAT_EQ (scope.trace.m_left[100].max.load(), 1.0f);
 }
 
@@ -90,9 +90,9 @@ TEST (OscilloscopeLayer, AClearEmptiesEveryColumnAndAdoptsTheRequestedCount)
     EXPECT_FALSE (scope.trace.m_clear.load());
     for (const int c : { 920, 1018 })
     {
-        EXPECT_FLOAT_EQ (scope.trace.m_left[c].min.load(), -1.0f);
-        EXPECT_FLOAT_EQ (scope.trace.m_right[c].max.load(), -1.0f);
-        EXPECT_FLOAT_EQ (scope.trace.m_right[c].intensity.load(), 0.0f);
+        EXPECT_FLOAT_EQ (scope.trace.m_left[(size_t) c].min.load(), -1.0f);
+        EXPECT_FLOAT_EQ (scope.trace.m_right[(size_t) c].max.load(), -1.0f);
+        EXPECT_FLOAT_EQ (scope.trace.m_right[(size_t) c].intensity.load(), 0.0f);
     }
 }
 
@@ -134,7 +134,7 @@ TEST (OscilloscopeLayer, RescaleStretchesTheColumnsBehindThePosition)
     Scope scope (100);
     scope.write ({ 0.0f });
     for (int c = 0; c < 100; ++c)
-        scope.trace.m_left[c].set ((float) c, (float) c, 1.0f);
+        scope.trace.m_left[(size_t) c].set ((float) c, (float) c, 1.0f);
     scope.layer.m_position = 99.5f;
 
     scope.layer.rescale (1.0f);

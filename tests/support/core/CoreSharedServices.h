@@ -13,10 +13,10 @@ struct CoreSharedServices
     /** Records every error text dispatched. */
     struct ErrorLog : EventResponder
     {
-        explicit ErrorLog (AbstractEventDispatcher& dispatcher)
-            : EventResponder (&dispatcher)
+        explicit ErrorLog (AbstractEventDispatcher& eventDispatcher)
+            : EventResponder (&eventDispatcher)
         {
-            dispatcher.addResponder (this, EventIds::errorText);
+            eventDispatcher.addResponder (this, EventIds::errorText);
         }
 
         void respond (const Event& event) override { texts.push_back (event.getStringValue()); }

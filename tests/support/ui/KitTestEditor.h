@@ -72,10 +72,10 @@ struct KitTestEditor
 {
     struct EventLog : EventResponder
     {
-        explicit EventLog (AbstractEventDispatcher& dispatcher)
-            : EventResponder (&dispatcher)
+        explicit EventLog (AbstractEventDispatcher& eventDispatcher)
+            : EventResponder (&eventDispatcher)
         {
-            dispatcher.addResponder (this, EventIds::statusText);
+            eventDispatcher.addResponder (this, EventIds::statusText);
         }
 
         void respond (const Event& event) override { tips.push_back (event.getStringValue()); }

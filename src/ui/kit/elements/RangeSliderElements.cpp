@@ -95,9 +95,12 @@ ControlState RangeSliderElementBase::stateFor (bool active) const
         case ControlState::ON_OVER:
         case ControlState::ON_DOWN:
             return ControlState::ON;
-        default:
+        case ControlState::NORMAL:
+        case ControlState::ON:
+        case ControlState::DISABLED:
             return state;
     }
+    return state;
 }
 
 //==============================================================================

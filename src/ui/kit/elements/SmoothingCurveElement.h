@@ -20,7 +20,7 @@ public:
     /** The step for smoothing t in a w x h element whose curve is inset by r on every side. */
     static juce::Path createCurve (float w, float h, float r, float t);
     /** The handle's centre: the corner of the step. */
-    static juce::Point<float> handleCentre (float w, float h, float r) { return { r, h - r }; }
+    static juce::Point<float> handleCentre (float /* w */, float h, float r) { return { r, h - r }; }
 
     float getSmoothing() const;
     float getThickness() const;
