@@ -125,6 +125,8 @@ void DryWet::mix (StereoPort& wet, const StereoPort& dry, int numSamples) noexce
     wet.expand (n);
     const bool mixVarying = m->isVarying();
     const bool dryVarying = dry.isVarying();
+    // Constant inputs are read once: a store to the wet channel may alias them as far as the compiler knows.
+    const float* a = m->data();
     const auto mixAll = [&] (auto law)
     {
         for (int c = 0; c < 2; ++c)
@@ -132,11 +134,22 @@ void DryWet::mix (StereoPort& wet, const StereoPort& dry, int numSamples) noexce
             float* w = wet.getChannel (c);
             const float* d = dry.getChannel (c);
             if (mixVarying && dryVarying)
+            {
                 for (int i = 0; i < n; ++i)
-                    w[i] = law (w[i], d[i], (*m)[i]);
+                    w[i] = law (w[i], d[i], a[i]);
+            }
+            else if (mixVarying)
+            {
+                const float d0 = d[0];
+                for (int i = 0; i < n; ++i)
+                    w[i] = law (w[i], d0, a[i]);
+            }
             else
+            {
+                const float a0 = a[0];
                 for (int i = 0; i < n; ++i)
-                    w[i] = law (w[i], d[dryVarying ? i : 0], (*m)[mixVarying ? i : 0]);
+                    w[i] = law (w[i], d[i], a0);
+            }
         }
     };
     // One loop per law, so the per-sample work has no branch on the mode.
