@@ -126,7 +126,7 @@ void DryWet::mix (StereoPort& wet, const StereoPort& dry, int numSamples) noexce
     const bool mixVarying = m->isVarying();
     const bool dryVarying = dry.isVarying();
     // Constant inputs are read once: a store to the wet channel may alias them as far as the compiler knows.
-    const float* a = m->data();
+    const float* amounts = m->data();
     const auto mixAll = [&] (auto law)
     {
         for (int c = 0; c < 2; ++c)
@@ -136,17 +136,17 @@ void DryWet::mix (StereoPort& wet, const StereoPort& dry, int numSamples) noexce
             if (mixVarying && dryVarying)
             {
                 for (int i = 0; i < n; ++i)
-                    w[i] = law (w[i], d[i], a[i]);
+                    w[i] = law (w[i], d[i], amounts[i]);
             }
             else if (mixVarying)
             {
                 const float d0 = d[0];
                 for (int i = 0; i < n; ++i)
-                    w[i] = law (w[i], d0, a[i]);
+                    w[i] = law (w[i], d0, amounts[i]);
             }
             else
             {
-                const float a0 = a[0];
+                const float a0 = amounts[0];
                 for (int i = 0; i < n; ++i)
                     w[i] = law (w[i], d[i], a0);
             }
