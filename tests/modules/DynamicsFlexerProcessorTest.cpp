@@ -3,6 +3,7 @@
 #include "engine/Flexers.h"
 #include "model/DynamicsFlexerState.h"
 
+#include "support/engine/ModuleTestHelpers.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,8 @@ DynamicsFlexerBandState& dynamicsBand (PluginState& state, int band)
 template <typename SetUp>
 void setUpEveryFollower (ProductTestInstance& instance, SetUp&& setUp)
 {
+    ModuleTestHelpers::showAlone (instance, DynamicsFlexerId, 0.0f, 1.0f);
     for (auto* state : { &instance.message(), &instance.audio() })
-    {
-        ProductTestInstance::showOnly (*state, DynamicsFlexerId);
-        auto& module = *state->getFlexerState (DynamicsFlexerId);
-        module.split.lowFrequencyParameter.set (0.0f);
-        module.split.highFrequencyParameter.set (1.0f);
         for (int band = 0; band < 3; ++band)
         {
             auto& b = dynamicsBand (*state, band);
@@ -35,7 +32,6 @@ void setUpEveryFollower (ProductTestInstance& instance, SetUp&& setUp)
             b.dynamics.lfo.wave.setPointValues ({ { 0, 1.0f, WavePoint::soft } });
             setUp (b.dynamics.envelopeFollower);
         }
-    }
 }
 
 struct MakeupCase

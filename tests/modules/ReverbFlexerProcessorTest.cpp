@@ -9,6 +9,7 @@
 #include "model/ReverbFlexerState.h"
 
 #include "support/engine/FlexerTestRig.h"
+#include "support/engine/ModuleTestHelpers.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,8 @@ ReverbFlexerBandState& reverbBand (PluginState& state, int band)
     `level`, a free pre-delay of `delayTime` and the response `file` asked for on the message side. */
 void showReverbAlone (ProductTestInstance& instance, float level, float delayTime, const juce::String& file)
 {
+    ModuleTestHelpers::showAlone (instance, ReverbFlexerId, 0.0f, 1.0f);
     for (auto* state : { &instance.message(), &instance.audio() })
-    {
-        ProductTestInstance::showOnly (*state, ReverbFlexerId);
-        auto& module = *state->getFlexerState (ReverbFlexerId);
-        module.split.lowFrequencyParameter.set (0.0f);
-        module.split.highFrequencyParameter.set (1.0f);
         for (int band = 0; band < 3; ++band)
         {
             auto& b = reverbBand (*state, band);
@@ -40,7 +37,6 @@ void showReverbAlone (ProductTestInstance& instance, float level, float delayTim
             for (auto* section : { &b.send, &b.volume })
                 section->lfo.smoothing.set (0.0f);
         }
-    }
     for (auto* state : { &instance.message(), &instance.audio() })
         for (int band = 0; band < 3; ++band)
             for (auto* section : { &reverbBand (*state, band).send, &reverbBand (*state, band).volume })

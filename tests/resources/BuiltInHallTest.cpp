@@ -1,6 +1,7 @@
 #include "engine/ImpulseResponseSource.h"
 #include "model/ReverbFlexerState.h"
 #include "resources/Resources.h"
+#include "support/engine/ModuleTestHelpers.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
@@ -103,11 +104,9 @@ TEST (BuiltInHall, TheReverbModuleSoundsWithItWhenNoUserFilesExist)
 
     {
         ProductTestInstance instance;
+        ModuleTestHelpers::showAlone (instance, ReverbFlexerId, 0.0f, 1.0f);
         for (auto* state : { &instance.message(), &instance.audio() })
         {
-            ProductTestInstance::showOnly (*state, ReverbFlexerId);
-            state->reverb.split.lowFrequencyParameter.set (0.0f);
-            state->reverb.split.highFrequencyParameter.set (1.0f);
             auto& band = *state->reverb.getBand (Defs::Band::mid);
             band.mix.set (1.0f);
             for (auto* section : { &band.send, &band.volume })
