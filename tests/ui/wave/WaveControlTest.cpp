@@ -67,15 +67,19 @@ TEST (WaveControl, ADraggedPointSnapsOntoANeighbourInItsCellOrTheNearerGridLine)
 TEST (WaveControl, ADragThatChangesNothingRecordsNoUndoStep)
 {
     Rig rig;
-    rig.setPoints ({ { 2048, 0.0f, WavePoint::hard }, { 6000, 0.5f, WavePoint::soft } });
+    // A point that sits exactly where its pixel maps back to, so that dragging back restores it.
+    const auto& geometry = rig.control->getGeometry();
+    const WavePoint original{ geometry.pixelToX (206), geometry.pixelToY (100.0f), WavePoint::hard };
+    rig.setPoints ({ original, { 6000, 0.5f, WavePoint::soft } });
     const auto start = rig.pixelOf (rig.points()[0]);
+    ASSERT_EQ (start, juce::Point<int> (206, 100));
     rig.move (start);
     rig.press (start);
     rig.drag (start + juce::Point<int> (40, 30));
-    EXPECT_NE (rig.points()[0].x, 2048);
+    EXPECT_NE (rig.points()[0].x, original.x);
     rig.drag (start);
     rig.release (start, {}, 500);
-    EXPECT_EQ (rig.points()[0].x, 2048);
+    EXPECT_EQ (rig.points()[0].x, original.x);
     EXPECT_EQ (rig.undoSteps(), 0);
 
     // A press on the curve inserts a soft point and drags it on: insertion and drag are one step.
@@ -117,6 +121,7 @@ TEST (WaveControl, AnUndoOrAForeignChangeDuringADragEndsItAndTheRestOfTheGesture
             rig.wave().getWaveModifier().assign (preset, forced);
         }
         const auto afterInterruption = rig.points();
+        const auto stepsAfterInterruption = rig.undoSteps();
         EXPECT_EQ (rig.control->getCurrentGesture(), rig.control->getDefaultGesture());
         EXPECT_TRUE (rig.control->isIgnoringUntilMouseDown());
 
@@ -124,7 +129,7 @@ TEST (WaveControl, AnUndoOrAForeignChangeDuringADragEndsItAndTheRestOfTheGesture
         rig.release (start + juce::Point<int> (80, 40));
         EXPECT_EQ (rig.points(), afterInterruption) << "the rest of the gesture does nothing";
         EXPECT_TRUE (rig.log()->isRecording());
-        EXPECT_EQ (rig.undoSteps(), byUndo ? 1 : 2) << "nothing recorded for the interrupted drag";
+        EXPECT_EQ (rig.undoSteps(), stepsAfterInterruption) << "nothing recorded for the interrupted drag";
         if (byUndo)
             EXPECT_TRUE (rig.log()->canRedo()) << "the interrupted drag does not wipe the redo step";
 
