@@ -73,6 +73,7 @@ struct Page
         control->setBounds (0, 0, 560, 200);
         control->setBorders ({ 16, 12, 11, 13 }, juce::BorderSize<int> (0));
         control->applyModuleStyles (FilterFlexerId, Defs::Band::mid);
+        control->getCurve().showBorderContinuation = 0;
     }
 
     ~Page() { control.reset(); }

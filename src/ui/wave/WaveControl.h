@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EventDispatcher.h"
+#include "dsp/NextWaveYProvider.h"
 #include "ui/wave/WaveCurveSampler.h"
 #include "model/FlexerId.h"
 #include "model/ModuleDefs.h"
@@ -13,7 +14,6 @@
 #include "ui/wave/WavePointsController.h"
 #include "ui/wave/WaveSelection.h"
 
-class NextWaveYProvider;
 class WaveSettingsState;
 
 /** The component on which the user draws and edits one LFO wave: points (click, drag with snapping, double-click to

@@ -244,3 +244,53 @@ TEST (WaveControl, EngineEventsSwitchTheBypassedLook)
     rig.control->respond (ActionEvent (EventIds::processorPrepared));
     EXPECT_FALSE (rig.control->getCurve().bypassed);
 }
+
+TEST (WaveControl, APointDraggedOntoANeighbourSticksThenJumpsOverItAndTheMouseReturnsToIt)
+{
+    Rig rig;
+    rig.setPoints ({ { 1000, 0.0f, WavePoint::hard }, { 2000, 0.0f, WavePoint::hard }, { 6000, 0.5f, WavePoint::hard } });
+    const auto start = rig.pixelOf (rig.points()[0]);
+    const auto neighbour = rig.pixelOf (rig.points()[1]).x;
+    rig.move (start);
+    rig.press (start);
+    rig.drag ({ neighbour + 4, start.y });
+    EXPECT_EQ (rig.points()[0].x, 2000) << "sticks at the neighbour's x";
+    rig.drag ({ neighbour + 49, start.y });
+    EXPECT_EQ (rig.points()[0].x, 2000);
+    const auto* sticking = rig.wave().getPoints()[0].get();
+    rig.drag ({ neighbour + 50, start.y });
+    ASSERT_EQ (rig.points().size(), 3u);
+    EXPECT_NE (rig.wave().getPoints()[0].get(), sticking);
+    EXPECT_EQ (rig.control->getPointsController().getHoveredPoint().get(), rig.wave().getPoints()[1].get())
+        << "re-inserted after the neighbour and still the dragged point";
+
+    const auto before = rig.points();
+    for (int i = 0; i < 8; ++i)
+        rig.drag ({ 400, start.y });
+    EXPECT_EQ (rig.points(), before) << "the next 8 drag events are spent";
+    EXPECT_EQ (rig.services.mouse->warps.back(), juce::Point<float> ((float) neighbour, (float) start.y))
+        << "the mouse is put back onto the point";
+    rig.drag ({ 400, start.y });
+    EXPECT_EQ (rig.points()[1].x, rig.control->getGeometry().pixelToX (400));
+    rig.release ({ 400, start.y });
+    EXPECT_EQ (rig.undoSteps(), 1);
+}
+
+TEST (WaveControl, OnlyTheActiveAreaIsHitAndARightPressOpensTheMenus)
+{
+    Rig rig;
+    rig.control->setBorders ({ 16, 12, 11, 13 }, { 4, 10, 4, 10 });
+    EXPECT_FALSE (rig.control->hitTest (5, 100));
+    EXPECT_FALSE (rig.control->hitTest (400, 198));
+    EXPECT_TRUE (rig.control->hitTest (10, 4));
+    EXPECT_FALSE (rig.control->hitTest (790, 100));
+
+    std::vector<juce::Point<int>> menus;
+    rig.control->showEditMenu = [&menus] (juce::Point<int> at) { menus.push_back (at); };
+    rig.setPoints ({ { 4096, 0.0f, WavePoint::hard } });
+    rig.move ({ 200, 30 });
+    rig.control->mouseDown (rig.event ({ 200, 30 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+    ASSERT_EQ (menus.size(), 1u) << "beside the points: the wave edit menu";
+    EXPECT_EQ (rig.control->getCurrentGesture(), rig.control->getDefaultGesture());
+    EXPECT_EQ (rig.points().size(), 1u);
+}
