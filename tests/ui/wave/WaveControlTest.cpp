@@ -54,6 +54,11 @@ TEST (WaveControl, ADraggedPointSnapsOntoANeighbourInItsCellOrTheNearerGridLine)
     rig.press (start);
     rig.drag ({ 25, start.y }); // x 137: the neighbour at 130 is nearer than the cell's 128
     EXPECT_EQ (rig.points()[1].x, 130);
+    // The edit travels to the audio side and back; the drag goes on.
+    rig.trees.audioQueue.processTasks();
+    rig.trees.uiQueue.processTasks();
+    EXPECT_TRUE (rig.control->getCurrentGesture()->updatesCurve());
+    EXPECT_FALSE (rig.control->isIgnoringUntilMouseDown());
     EXPECT_FLOAT_EQ (rig.points()[1].y, 0.5f);
     rig.drag ({ 31, start.y }); // x 200: 256 is nearer than 130 and 128
     EXPECT_EQ (rig.points()[1].x, 256);

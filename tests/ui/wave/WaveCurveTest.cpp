@@ -116,3 +116,28 @@ TEST (WaveStack, ARenderSpreadOverPaintsKeepsTheLastCompleteImageOnScreen)
         renderComponent (stack);
     EXPECT_FALSE (stack.isRendering());
 }
+
+TEST (WaveCurve, TheRunningLightTrailsThePhaseUntilTheRateIsTooFastToFollow)
+{
+    struct Case
+    {
+        float phase, rate, start, end;
+    };
+    const Case cases[] = { { 0.5f, 0.29f, 0.4f, 0.5f },
+                           { 0.05f, 0.29f, 0.95f, 0.05f }, // the trail wraps past the end of the cycle
+                           { 0.7f, 2.8f, 0.7f - 2.8f / 2.9f + 1.0f, 0.7f },
+                           { 0.7f, 2.8000002f, 0.2f, 0.999f } };
+    Rig rig;
+    auto& curve = rig.control->getCurve();
+    for (const auto& c : cases)
+    {
+        float phase = c.phase, rate = c.rate;
+        curve.phaseSource = &phase;
+        curve.rateSource = &rate;
+        rig.tick();
+        EXPECT_NEAR (curve.getLightStart(), c.start, 1.0e-5f) << "rate " << c.rate;
+        EXPECT_NEAR (curve.getLightEnd(), c.end, 1.0e-6f) << "rate " << c.rate;
+        curve.phaseSource = nullptr;
+        curve.rateSource = nullptr;
+    }
+}

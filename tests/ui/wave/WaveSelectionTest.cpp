@@ -229,3 +229,37 @@ TEST (WaveSelection, HandlesOfferOnlyTheRulesTheSelectionsExtentAllows)
     const WaveSelection::Targets rightControl{ { 1, 0, 0, 9, 1 }, { 2, 0, 3, 9, 1 }, { 1, 1, 11, 9, 1 }, { 2, 1, 11, 9, 1 } };
     EXPECT_EQ (selection.getSideHandle (1).lists[2], rightControl);
 }
+
+TEST (WaveSelection, AClickOnTheBodyWithShiftOrOptionClearsItAndARightPressAsksForTheMenu)
+{
+    struct Case
+    {
+        juce::ModifierKeys mods;
+        bool clears;
+    };
+    for (const auto& c : { Case{ {}, false },
+                           Case{ juce::ModifierKeys (juce::ModifierKeys::shiftModifier), true },
+                           Case{ juce::ModifierKeys (juce::ModifierKeys::altModifier), true } })
+    {
+        Rig rig;
+        rig.setPoints ({ { 1000, -0.5f, 3 }, { 2000, 0.5f, 3 }, { 3000, 0.0f, 3 } });
+        auto& selection = WaveSelectionTestDetail::selectAll (rig);
+        const auto inside = rig.control->getLocalPoint (&selection, selection.getLocalBounds().getCentre());
+        const auto left = c.mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+        selection.mouseDown (WaveSelectionTestDetail::eventOn (rig, selection, inside, left, inside));
+        selection.mouseUp (WaveSelectionTestDetail::eventOn (rig, selection, inside, left, inside));
+        EXPECT_EQ (rig.wave().getData()->selection == nullptr, c.clears);
+        EXPECT_EQ (rig.control->getSelectionController().getSelection() == nullptr, c.clears);
+    }
+
+    Rig rig;
+    rig.setPoints ({ { 1000, -0.5f, 3 }, { 2000, 0.5f, 3 }, { 3000, 0.0f, 3 } });
+    auto& selection = WaveSelectionTestDetail::selectAll (rig);
+    std::vector<juce::Point<int>> menus;
+    rig.control->showEditMenu = [&menus] (juce::Point<int> at) { menus.push_back (at); };
+    const auto inside = rig.control->getLocalPoint (&selection, selection.getLocalBounds().getCentre());
+    selection.mouseDown (WaveSelectionTestDetail::eventOn (
+        rig, selection, inside, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), inside));
+    EXPECT_EQ (menus.size(), 1u);
+    EXPECT_FALSE (selection.isDragging());
+}
