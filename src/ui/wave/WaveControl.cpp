@@ -393,33 +393,21 @@ void WaveControl::paintPoint (juce::Graphics& g, juce::Point<float> c, int facto
         g.setColour (fill);
         ring (g, c, 5.0f, 1.0f);
     }
-    else if (factor == WavePoint::medium)
-    {
-        if (highlighted)
-        {
-            g.setColour (highlight);
-            disc (g, c, clicked ? 15.0f : 17.0f);
-        }
-        g.setColour (fill);
-        ring (g, c, 5.0f, 1.0f);
-        g.setColour (contour);
-        ring (g, c, 8.0f, 1.5f);
-        g.setColour (fill);
-        disc (g, c, 5.0f);
-    }
     else
     {
+        // Medium and hard points differ only in size: a hard one is 2 pixels larger everywhere.
+        const auto e = factor == WavePoint::hard ? 2.0f : 0.0f;
         if (highlighted)
         {
             g.setColour (highlight);
-            disc (g, c, clicked ? 17.0f : 19.0f);
+            disc (g, c, (clicked ? 15.0f : 17.0f) + e);
         }
         g.setColour (fill);
-        ring (g, c, 7.0f, 1.0f);
+        ring (g, c, 5.0f + e, 1.0f);
         g.setColour (contour);
-        ring (g, c, 10.0f, 1.5f);
+        ring (g, c, 8.0f + e, 1.5f);
         g.setColour (fill);
-        disc (g, c, 7.0f);
+        disc (g, c, 5.0f + e);
     }
 }
 

@@ -36,59 +36,16 @@ public:
     ComplexStateModel* createEmpty() const override { return new Document(); }
 };
 
-/** The editor domain the wave control needs, with the product's style sheet: event dispatch (with a log of tips), the
-    test's mouse and clock, the shared tick and the styles cache. */
-struct Services
+/** The editor domain the wave control needs, on the product's style sheet (with the texts loaded). */
+struct Services : KitTestEditor
 {
-    struct TipLog : EventResponder
-    {
-        explicit TipLog (AbstractEventDispatcher& eventDispatcher)
-            : EventResponder (&eventDispatcher)
-        {
-            eventDispatcher.addResponder (this, EventIds::statusText);
-        }
-        void respond (const Event& event) override { tips.push_back (event.getStringValue()); }
-        std::vector<juce::String> tips;
-    };
-
     explicit Services (bool highContrast = false)
+        : KitTestEditor (
+            std::make_unique<ProductStyles> (Colours::createForColourMode (highContrast ? "highContrast" : "")))
     {
-        provider.addExternalService<AbstractEventDispatcher> (ServiceDomain::editor, core.dispatcher);
-        provider.addExternalService<EventFactory> (ServiceDomain::editor, core.eventFactory);
-        provider.addExternalService<TaskQueue> (ServiceDomain::editor, core.queue);
-        auto ownedMouse = std::make_unique<FakeBxMouse>();
-        mouse = ownedMouse.get();
-        provider.addService<BxMouse> (ServiceDomain::editor, std::move (ownedMouse));
-        auto ownedSlaves = std::make_unique<TimerSlaves> (provider);
-        timerSlaves = ownedSlaves.get();
-        provider.addService<TimerSlaves> (ServiceDomain::editor, std::move (ownedSlaves));
-        provider.addService<UiCache> (ServiceDomain::editor, std::make_unique<UiCache>());
-        StylesCache::registerIn (provider);
-        provider.addService<StylesBase> (
-            ServiceDomain::editor,
-            std::make_unique<ProductStyles> (Colours::createForColourMode (highContrast ? "highContrast" : "")));
-        log = std::make_unique<TipLog> (*core.dispatcher);
         if (texts().waveTip.value.isEmpty())
             texts().loadTexts();
     }
-
-    ~Services()
-    {
-        log.reset();
-        provider.clearDomain (ServiceDomain::editor);
-    }
-
-    std::vector<juce::String> tips()
-    {
-        core.drain();
-        return log->tips;
-    }
-
-    CoreSharedServices core;
-    ServiceProvider& provider = core.provider;
-    FakeBxMouse* mouse = nullptr;
-    TimerSlaves* timerSlaves = nullptr;
-    std::unique_ptr<TipLog> log;
 };
 
 /** An 800 x 200 wave control with the module editor's borders (wave border top 16, left 12, bottom 11, right 13,
@@ -125,21 +82,7 @@ struct Rig
 
     juce::MouseEvent event (juce::Point<int> position, juce::ModifierKeys mods, int clicks = 1) const
     {
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 position.toFloat(),
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 control.get(),
-                 control.get(),
-                 juce::Time (time),
-                 pressPosition.toFloat(),
-                 juce::Time (pressTime),
-                 clicks,
-                 false };
+        return makeMouseEvent (*control, position, mods, clicks, time, pressPosition, pressTime);
     }
 
     static juce::ModifierKeys left (juce::ModifierKeys mods = {})

@@ -16,23 +16,13 @@ WaveSelection& selectAll (Rig& rig)
 juce::MouseEvent eventOn (Rig& rig, juce::Component& target, juce::Point<int> controlPosition, juce::ModifierKeys mods,
                           juce::Point<int> pressPosition)
 {
-    const auto local = target.getLocalPoint (rig.control.get(), controlPosition);
-    const auto pressLocal = target.getLocalPoint (rig.control.get(), pressPosition);
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             local.toFloat(),
-             mods,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &target,
-             &target,
-             juce::Time (rig.time),
-             pressLocal.toFloat(),
-             juce::Time (rig.pressTime),
-             1,
-             false };
+    return makeMouseEvent (target,
+                           target.getLocalPoint (rig.control.get(), controlPosition),
+                           mods,
+                           1,
+                           rig.time,
+                           target.getLocalPoint (rig.control.get(), pressPosition),
+                           rig.pressTime);
 }
 
 /** Drags a handle (or the body) from one point of the wave control to another. */
