@@ -101,7 +101,11 @@ struct Page
 
     juce::Image picture() const
     {
-        juce::Image image (juce::Image::ARGB, control->getWidth(), control->getHeight(), true, juce::SoftwareImageType());
+        juce::Image image (juce::Image::ARGB,
+                           control->getWidth(),
+                           control->getHeight(),
+                           true,
+                           juce::SoftwareImageType());
         juce::Graphics g (image);
         g.fillAll (registry.background);
         control->paintEntireComponent (g, true);
@@ -118,10 +122,9 @@ struct Page
 
 std::vector<WavePoint> demoWave()
 {
-    return { { 0, -0.6f, WavePoint::hard },       { 1024, 0.75f, WavePoint::soft },
-             { 2048, 0.1f, WavePoint::medium },  { 3072, 0.9f, WavePoint::hard },
-             { 4096, -0.2f, WavePoint::soft },   { 5120, -0.85f, WavePoint::medium },
-             { 6144, 0.45f, WavePoint::hard },   { 7168, -0.1f, WavePoint::soft } };
+    return { { 0, -0.6f, WavePoint::hard },    { 1024, 0.75f, WavePoint::soft }, { 2048, 0.1f, WavePoint::medium },
+             { 3072, 0.9f, WavePoint::hard },  { 4096, -0.2f, WavePoint::soft }, { 5120, -0.85f, WavePoint::medium },
+             { 6144, 0.45f, WavePoint::hard }, { 7168, -0.1f, WavePoint::soft } };
 }
 
 bool write (const juce::Image& image, const juce::File& file)
@@ -139,7 +142,8 @@ int writeWaveEditorPages (const juce::File& folder)
     int written = 0;
     for (const auto highContrast : { false, true })
     {
-        const auto target = highContrast ? folder.getChildFile ("editor/high-contrast") : folder.getChildFile ("editor");
+        const auto target =
+            highContrast ? folder.getChildFile ("editor/high-contrast") : folder.getChildFile ("editor");
         if (! target.isDirectory() && ! target.createDirectory())
             return -1;
         Registry registry (highContrast);
@@ -156,9 +160,11 @@ int writeWaveEditorPages (const juce::File& folder)
             page.hover (at);
             page.pressed = at;
             page.control->mouseDown (page.event (at, juce::ModifierKeys::leftButtonModifier));
-            page.control->mouseDrag (page.event (at + juce::Point<int> (14, -22), juce::ModifierKeys::leftButtonModifier));
+            page.control->mouseDrag (
+                page.event (at + juce::Point<int> (14, -22), juce::ModifierKeys::leftButtonModifier));
             pictures.emplace_back ("wave_point_drag", page.picture());
-            page.control->mouseUp (page.event (at + juce::Point<int> (14, -22), juce::ModifierKeys::leftButtonModifier));
+            page.control->mouseUp (
+                page.event (at + juce::Point<int> (14, -22), juce::ModifierKeys::leftButtonModifier));
         }
         {
             Page page (registry, demoWave());

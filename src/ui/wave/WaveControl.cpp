@@ -41,31 +41,31 @@ WaveControl::WaveControl (const ServiceProvider& serviceProvider,
     , m_geometry (serviceProvider, *this)
     , m_grid (settings)
     , m_gridReference{ &wave, &m_grid }
-    , m_selection (WaveSelectionConfig{
-          &m_reference,
-          &m_geometry,
-          &m_gridReference,
-          &settings,
-          this,
-          [this]
-          {
-              m_points.applyPendingFactorChange();
-              m_current = std::make_shared<WaveControlGestureDragSelection> (m_context);
-          },
-          [this] { makeDefaultGestureCurrent(); },
-          [this] (juce::Point<int> screenPosition)
-          {
-              m_points.applyPendingFactorChange();
-              if (showEditMenu)
-                  showEditMenu (screenPosition);
-          },
-          {} })
-    , m_points (wave, m_geometry, m_reference, m_renderer, [this] (juce::ModifierKeys mods) { return penTakesMouse (mods); })
+    , m_selection (WaveSelectionConfig{ &m_reference,
+                                        &m_geometry,
+                                        &m_gridReference,
+                                        &settings,
+                                        this,
+                                        [this]
+                                        {
+                                            m_points.applyPendingFactorChange();
+                                            m_current = std::make_shared<WaveControlGestureDragSelection> (m_context);
+                                        },
+                                        [this] { makeDefaultGestureCurrent(); },
+                                        [this] (juce::Point<int> screenPosition)
+                                        {
+                                            m_points.applyPendingFactorChange();
+                                            if (showEditMenu)
+                                                showEditMenu (screenPosition);
+                                        },
+                                        {} })
+    , m_points (
+          wave, m_geometry, m_reference, m_renderer, [this] (juce::ModifierKeys mods) { return penTakesMouse (mods); })
     , m_pen (pens, m_renderer, m_reference, m_geometry, m_grid, m_points, settings)
     , m_next (std::move (next))
 {
-    m_context = WaveControlGestureContext{ &wave, &m_geometry, &m_grid, &m_gridReference, &m_selection,
-                                           &m_points, &m_pen, &settings, &m_reference, 50 };
+    m_context = WaveControlGestureContext{ &wave,     &m_geometry, &m_grid,   &m_gridReference, &m_selection,
+                                           &m_points, &m_pen,      &settings, &m_reference,     50 };
     m_default = std::make_shared<WaveControlDefaultGesture> (m_context);
     m_current = m_default;
     m_geometry.popupClosed = [this]
@@ -278,7 +278,8 @@ void WaveControl::mouseDrag (const juce::MouseEvent& e)
     if (m_ignoreUntilMouseDown || ! e.mods.isLeftButtonDown())
         return;
     if (m_current->canStartSelection()
-        && ((e.eventTime - e.mouseDownTime).inMilliseconds() > 200 || juce::roundToInt (e.getDistanceFromDragStart()) >= 101))
+        && ((e.eventTime - e.mouseDownTime).inMilliseconds() > 200
+            || juce::roundToInt (e.getDistanceFromDragStart()) >= 101))
     {
         auto previous = m_current->previousModification();
         auto& selection = m_selection.replaceSelection ({});
@@ -321,8 +322,7 @@ bool WaveControl::hitTest (int x, int y)
         bool childAccepts = false;
         if (allowsChildren)
             for (auto* child : getChildren())
-                if (child->isVisible()
-                    && child->hitTest (x - child->getX(), y - child->getY()))
+                if (child->isVisible() && child->hitTest (x - child->getX(), y - child->getY()))
                     childAccepts = true;
         if (! childAccepts)
             return false;
@@ -372,13 +372,13 @@ juce::Colour WaveControl::colour (const ColourAttribute& attribute) const
 void WaveControl::paintPoint (juce::Graphics& g, juce::Point<float> c, int factor, bool highlighted, bool clicked) const
 {
     const auto& a = WaveControlAttributes::get();
-    const auto fill = colour (factor == WavePoint::soft ? a.CURVE_HANDLE_POINT_1
+    const auto fill = colour (factor == WavePoint::soft     ? a.CURVE_HANDLE_POINT_1
                               : factor == WavePoint::medium ? a.CURVE_HANDLE_POINT_2
-                                                           : a.CURVE_HANDLE_POINT_3);
+                                                            : a.CURVE_HANDLE_POINT_3);
     const auto contour = colour (a.CURVE_HANDLE_POINT_CONTOUR);
-    const auto highlight = colour (clicked ? (m_bypassed ? a.CURVE_HANDLE_SELECTION_CLICKED_BYPASS
-                                                         : a.CURVE_HANDLE_SELECTION_CLICKED)
-                                           : (m_bypassed ? a.CURVE_HANDLE_SELECTION_BYPASS : a.CURVE_HANDLE_SELECTION));
+    const auto highlight =
+        colour (clicked ? (m_bypassed ? a.CURVE_HANDLE_SELECTION_CLICKED_BYPASS : a.CURVE_HANDLE_SELECTION_CLICKED)
+                        : (m_bypassed ? a.CURVE_HANDLE_SELECTION_BYPASS : a.CURVE_HANDLE_SELECTION));
     using namespace WaveControlDetail;
     if (factor == WavePoint::soft)
     {
@@ -525,7 +525,8 @@ void WaveControl::paintOverChildren (juce::Graphics& g)
         }
         if (const auto& candidate = points.getCurveCandidate())
         {
-            const juce::Point<float> c{ m_geometry.xToPixel ((float) candidate->x), m_geometry.yToPixel (candidate->y) };
+            const juce::Point<float> c{ m_geometry.xToPixel ((float) candidate->x),
+                                        m_geometry.yToPixel (candidate->y) };
             paintHoverLabel (g, c, { (float) candidate->x, candidate->y });
             g.setColour (colour (a.WAVE));
             WaveControlDetail::disc (g, c, 8.0f);

@@ -2,12 +2,12 @@
 
 #include "core/EventDispatcher.h"
 #include "dsp/NextWaveYProvider.h"
-#include "ui/wave/WaveCurveSampler.h"
 #include "model/FlexerId.h"
 #include "model/ModuleDefs.h"
 #include "ui/kit/ConfigurableElement.h"
 #include "ui/wave/WaveControlGesture.h"
 #include "ui/wave/WaveCurve.h"
+#include "ui/wave/WaveCurveSampler.h"
 #include "ui/wave/WaveGridUtil.h"
 #include "ui/wave/WaveGuiUtil.h"
 #include "ui/wave/WavePenController.h"

@@ -13,7 +13,8 @@
 
 juce::String waveTooManyPointsTip()
 {
-    return TextManager::format (texts().waveTooManyPoints, { { "maxPoints", juce::String (WaveStateModel::maxPoints) } });
+    return TextManager::format (texts().waveTooManyPoints,
+                                { { "maxPoints", juce::String (WaveStateModel::maxPoints) } });
 }
 
 std::pair<const WavePoint*, const WavePoint*> findWaveNeighbours (const WaveStateModel& wave, int x)
@@ -144,7 +145,8 @@ void WaveControlDefaultGesture::mouseUp (const juce::MouseEvent& e)
         }
         const WavePoint value{ x, y, e.mods.isCtrlDown() ? WavePoint::soft : WavePoint::hard };
         const auto* before = findWaveNeighbours (wave, value.x).second;
-        auto* point = m_context.reference->write ([&] { return wave.getWaveModifier().insertPoint (before, value, {}); });
+        auto* point =
+            m_context.reference->write ([&] { return wave.getWaveModifier().insertPoint (before, value, {}); });
         m_context.points->getHoveredPoint().set (point);
         m_context.points->lastInsertion = WavePointsController::InsertionEvent{ e.eventTime, e.position };
         geometry.warpMouse (geometry.toPixel (value));
@@ -382,7 +384,7 @@ void WaveControlGestureDragExistingPoint::mouseUp (const juce::MouseEvent& e)
             && (e.eventTime - e.mouseDownTime).inMilliseconds() <= 399 && e.getNumberOfClicks() == 1)
         {
             const auto factor = WaveControlGestureDetail::anyModifier (e.mods) ? WavePoint::medium
-                                : point->factor == WavePoint::hard            ? WavePoint::soft
+                                : point->factor == WavePoint::hard             ? WavePoint::soft
                                                                                : WavePoint::hard;
             points.requestFactorChange (point, e.mouseDownTime.toMilliseconds(), factor);
         }

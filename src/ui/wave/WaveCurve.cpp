@@ -103,8 +103,9 @@ void WaveCurve::updatePaths()
     line.lineTo ((float) w, yAt (wrap ? 0 : 8191));
 
     const juce::PathStrokeType curveStroke (2.5f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
-    const auto transform = stretch != 1.0f ? juce::AffineTransform::scale (stretch, 1.0f).translated ((float) left, 0.0f)
-                                           : juce::AffineTransform::translation ((float) left, 0.0f);
+    const auto transform = stretch != 1.0f
+                               ? juce::AffineTransform::scale (stretch, 1.0f).translated ((float) left, 0.0f)
+                               : juce::AffineTransform::translation ((float) left, 0.0f);
     curveStroke.createStrokedPath (m_curve, line, transform, 1.0f);
 
     if (wrap)
@@ -193,9 +194,9 @@ void WaveCurve::paint (juce::Graphics& g)
     else
     {
         const auto unstretched = stretch == 1.0f;
-        g.setColour (colour (bypassed ? (unstretched ? attributes.WAVE_NO_PHASE_BYPASSED
-                                                     : attributes.WAVE_NO_PHASE_STRECHED_BYPASSED)
-                                      : (unstretched ? attributes.WAVE_NO_PHASE : attributes.WAVE_NO_PHASE_STRECHED)));
+        g.setColour (colour (
+            bypassed ? (unstretched ? attributes.WAVE_NO_PHASE_BYPASSED : attributes.WAVE_NO_PHASE_STRECHED_BYPASSED)
+                     : (unstretched ? attributes.WAVE_NO_PHASE : attributes.WAVE_NO_PHASE_STRECHED)));
     }
 
     if (clipEmpty)

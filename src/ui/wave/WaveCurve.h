@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/wave/WaveCurveSampler.h"
 #include "state/StateModel.h"
 #include "ui/kit/ConfigurableElement.h"
 #include "ui/kit/TimerSlaves.h"
+#include "ui/wave/WaveCurveSampler.h"
 
 #include <unordered_map>
 

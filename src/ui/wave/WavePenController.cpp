@@ -128,7 +128,8 @@ void WavePenController::update (int x, int y, bool dragging)
     const auto v = (float) (m_grid.isNoteGrid() ? 24 : m_grid.m1 * m_grid.m2 * m_grid.m3);
     const auto fx = ((float) x - (float) m_geometry.waveBorder.getLeft()) / ww;
     const auto gx = juce::jlimit (0.0f, 1.0f, WavePenControllerDetail::roundHalfAway (fx * c) / c);
-    const auto gy = WavePenControllerDetail::roundHalfAway ((((float) y - (float) m_geometry.waveBorder.getTop()) / wh) * v) / v;
+    const auto gy =
+        WavePenControllerDetail::roundHalfAway ((((float) y - (float) m_geometry.waveBorder.getTop()) / wh) * v) / v;
     lastWidth = gridWidth (lastWidth);
 
     float nx0 = x0, ny0 = y0, nw = w, nh = h;

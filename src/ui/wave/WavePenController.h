@@ -34,7 +34,10 @@ class PenProvider
 {
 public:
     PenProvider();
-    const WavePen& getPen (int index) const { return m_pens[(size_t) juce::jlimit (0, (int) m_pens.size() - 1, index)]; }
+    const WavePen& getPen (int index) const
+    {
+        return m_pens[(size_t) juce::jlimit (0, (int) m_pens.size() - 1, index)];
+    }
     int size() const noexcept { return (int) m_pens.size(); }
 
 private:

@@ -203,8 +203,10 @@ void WavePointsController::updateHover (juce::ModifierKeys modifiers, juce::Poin
     if (m_hovered.get() == nullptr && ! suppressed && w > 0 && ! m_wave.getPoints().empty())
     {
         const auto left = m_geometry.waveBorder.getLeft();
-        const auto lo = juce::jlimit (0, WavePoint::waveSize, ((position.x - pointHitRadius - left) * WavePoint::waveSize) / w);
-        const auto hi = std::min (WavePoint::waveSize, ((position.x + pointHitRadius - left) * WavePoint::waveSize) / w);
+        const auto lo =
+            juce::jlimit (0, WavePoint::waveSize, ((position.x - pointHitRadius - left) * WavePoint::waveSize) / w);
+        const auto hi =
+            std::min (WavePoint::waveSize, ((position.x + pointHitRadius - left) * WavePoint::waveSize) / w);
         refreshRenderer();
         auto best = std::numeric_limits<float>::max();
         for (int x = lo; x < hi; ++x)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/wave/WaveCurveSampler.h"
 #include "ui/kit/TimerSlaves.h"
+#include "ui/wave/WaveCurveSampler.h"
 #include "ui/wave/WaveEdits.h"
 #include "ui/wave/WaveGuiUtil.h"
 
@@ -66,7 +66,8 @@ public:
     void deletePoint (const WavePoint* point);
     void showPointPopup (juce::Point<int> screenPosition);
     void updateHover (juce::ModifierKeys modifiers, juce::Point<int> position);
-    /** Posts the hover tip (the point's position, or the general tip); only while the mouse is inside, unless forced. */
+    /** Posts the hover tip (the point's position, or the general tip); only while the mouse is inside, unless forced.
+     */
     void updateTip (bool force);
 
     /** A click's corner toggle, applied after its delay unless something resolves it first. */

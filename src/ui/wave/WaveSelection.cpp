@@ -14,17 +14,38 @@ namespace WaveSelectionDetail
 {
 using Target = WaveSelection::HandleTarget;
 
-bool isTop (int k) { return k == 0 || k == 1; }
-bool isRight (int k) { return k == 1 || k == 2; }
+bool isTop (int k)
+{
+    return k == 0 || k == 1;
+}
+bool isRight (int k)
+{
+    return k == 1 || k == 2;
+}
 /** The corner that shares k's x. */
-int verticalNeighbour (int k) { return 3 - k; }
+int verticalNeighbour (int k)
+{
+    return 3 - k;
+}
 /** The corner that shares k's y. */
-int horizontalNeighbour (int k) { return k == 0 ? 1 : (k == 1 ? 0 : (k == 2 ? 3 : 2)); }
-int opposite (int k) { return (k + 2) % 4; }
+int horizontalNeighbour (int k)
+{
+    return k == 0 ? 1 : (k == 1 ? 0 : (k == 2 ? 3 : 2));
+}
+int opposite (int k)
+{
+    return (k + 2) % 4;
+}
 /** The midpoint of the side along y (left or right) that holds k. */
-int verticalMid (int k) { return isRight (k) ? WaveSelection::midRight : WaveSelection::midLeft; }
+int verticalMid (int k)
+{
+    return isRight (k) ? WaveSelection::midRight : WaveSelection::midLeft;
+}
 /** The midpoint of the side along x (top or bottom) that holds k. */
-int horizontalMid (int k) { return isTop (k) ? WaveSelection::midTop : WaveSelection::midBottom; }
+int horizontalMid (int k)
+{
+    return isTop (k) ? WaveSelection::midTop : WaveSelection::midBottom;
+}
 
 Target ruleY (int k, bool symmetric, float factor)
 {
@@ -195,7 +216,8 @@ void WaveSelection::Handle::paint (juce::Graphics& g)
     const auto& style = m_owner.getStyle();
     const auto& a = WaveSelectionAttributes::get();
     const auto size = m_owner.getHandleSize();
-    auto box = hovered ? getLocalBounds() : juce::Rectangle<int> ((getWidth() - size) / 2, (getHeight() - size) / 2, size, size);
+    auto box = hovered ? getLocalBounds()
+                       : juce::Rectangle<int> ((getWidth() - size) / 2, (getHeight() - size) / 2, size, size);
     g.setColour (WaveSelectionDetail::colourOf (style, a.HANDLE_FILL));
     g.fillRect (box);
     g.setColour (WaveSelectionDetail::colourOf (style, a.HANDLE_OUTLINE));
@@ -350,7 +372,9 @@ void WaveSelection::activateForModel (BoolState& shownState,
     if (animate)
     {
         m_animation = std::make_unique<AnimationListener> (*this, shownState);
-        juce::Desktop::getInstance().getAnimator().animateComponent (this, updateGeometry(), 1.0f, 200, false, 0.5, 0.5);
+        juce::Desktop::getInstance()
+            .getAnimator()
+            .animateComponent (this, updateGeometry(), 1.0f, 200, false, 0.5, 0.5);
     }
     else
     {
@@ -453,47 +477,46 @@ void WaveSelection::flipHorizontal()
 
 void WaveSelection::performModificationForSelectedPoints (const std::function<void (WaveSelectionData&)>& change)
 {
-    performWaveModification (
-        *m_config.reference,
-        [&] (WaveStateModel& scratch)
-        {
-            if (scratch.getData()->selection == nullptr)
-                return;
-            auto data = *scratch.getData()->selection;
-            change (data);
-            const auto x0 = data.bounds.getX(), y0 = data.bounds.getY();
-            const auto w = data.bounds.getWidth(), h = data.bounds.getHeight();
-            const auto c0 = m_points[0], c1 = m_points[1], c2 = m_points[2], c3 = m_points[3];
-            std::vector<WavePoint> values;
-            for (size_t i = 0; i < data.points.size(); ++i)
-            {
-                const auto r = data.positions[i];
-                const auto u = w == 0.0f ? 0.0f : (r.x - x0) / w;
-                const auto v = h == 0.0f ? 0.0f : (r.y - y0) / h;
-                const auto top = c0 + (c1 - c0) * u;
-                const auto bottom = c3 + (c2 - c3) * u;
-                values.push_back ({ (int) (bottom.x + v * (top.x - bottom.x)),
-                                    juce::jlimit (-1.0f, 1.0f, bottom.y + v * (top.y - bottom.y)),
-                                    data.factors[i] });
-            }
-            auto& modifier = scratch.getWaveModifier();
-            const auto replaced = modifier.replacePoints (data.points, values, {});
-            for (size_t i = 0; i < replaced.size() && i < data.points.size(); ++i)
-                if (replaced[i] != data.points[i])
-                    data.moveOrderMark (data.points[i], replaced[i]);
-            data.points = replaced;
-            const auto& marks = data.orderMarks;
-            modifier.sortPoints (
-                [&marks] (const WavePoint& a, const WavePoint& b)
-                {
-                    if (a.x != b.x)
-                        return a.x < b.x;
-                    const auto ma = marks.find (&a), mb = marks.find (&b);
-                    return ma != marks.end() && mb != marks.end() && ma->second < mb->second;
-                },
-                {});
-            modifier.setSelection (&data, {});
-        });
+    performWaveModification (*m_config.reference,
+                             [&] (WaveStateModel& scratch)
+                             {
+                                 if (scratch.getData()->selection == nullptr)
+                                     return;
+                                 auto data = *scratch.getData()->selection;
+                                 change (data);
+                                 const auto x0 = data.bounds.getX(), y0 = data.bounds.getY();
+                                 const auto w = data.bounds.getWidth(), h = data.bounds.getHeight();
+                                 const auto c0 = m_points[0], c1 = m_points[1], c2 = m_points[2], c3 = m_points[3];
+                                 std::vector<WavePoint> values;
+                                 for (size_t i = 0; i < data.points.size(); ++i)
+                                 {
+                                     const auto r = data.positions[i];
+                                     const auto u = w == 0.0f ? 0.0f : (r.x - x0) / w;
+                                     const auto v = h == 0.0f ? 0.0f : (r.y - y0) / h;
+                                     const auto top = c0 + (c1 - c0) * u;
+                                     const auto bottom = c3 + (c2 - c3) * u;
+                                     values.push_back ({ (int) (bottom.x + v * (top.x - bottom.x)),
+                                                         juce::jlimit (-1.0f, 1.0f, bottom.y + v * (top.y - bottom.y)),
+                                                         data.factors[i] });
+                                 }
+                                 auto& modifier = scratch.getWaveModifier();
+                                 const auto replaced = modifier.replacePoints (data.points, values, {});
+                                 for (size_t i = 0; i < replaced.size() && i < data.points.size(); ++i)
+                                     if (replaced[i] != data.points[i])
+                                         data.moveOrderMark (data.points[i], replaced[i]);
+                                 data.points = replaced;
+                                 const auto& marks = data.orderMarks;
+                                 modifier.sortPoints (
+                                     [&marks] (const WavePoint& a, const WavePoint& b)
+                                     {
+                                         if (a.x != b.x)
+                                             return a.x < b.x;
+                                         const auto ma = marks.find (&a), mb = marks.find (&b);
+                                         return ma != marks.end() && mb != marks.end() && ma->second < mb->second;
+                                     },
+                                     {});
+                                 modifier.setSelection (&data, {});
+                             });
 }
 
 juce::Rectangle<int> WaveSelection::updateGeometry()
@@ -537,7 +560,10 @@ juce::Rectangle<int> WaveSelection::updateGeometry()
     for (int side = 0; side < 4; ++side)
     {
         const auto [a, b] = WaveSelectionDetail::sideCorners[(size_t) side];
-        const std::array<juce::Point<float>, 4> path{ padded[(size_t) a], after[(size_t) a], before[(size_t) b], padded[(size_t) b] };
+        const std::array<juce::Point<float>, 4> path{ padded[(size_t) a],
+                                                      after[(size_t) a],
+                                                      before[(size_t) b],
+                                                      padded[(size_t) b] };
         float total = 0.0f;
         for (size_t i = 1; i < path.size(); ++i)
             total += path[i - 1].getDistanceFrom (path[i]);
@@ -653,14 +679,10 @@ void WaveSelection::buildHandleTargets()
         }
         lists[2].push_back ({ a, 1, areaMin, areaMax, 1.0f });
         lists[2].push_back ({ b, 1, areaMin, areaMax, 1.0f });
-        lists[3] = { ruleAcross (side, a, true, 1.0f),
-                     ruleAcross (side, b, true, 1.0f),
-                     { a, 1, areaMin, areaMax, 1.0f },
-                     { b, 1, areaMin, areaMax, 1.0f },
-                     ruleAcross (side, oa, true, -1.0f),
-                     ruleAcross (side, ob, true, -1.0f),
-                     { oa, 1, areaMin, areaMax, -1.0f },
-                     { ob, 1, areaMin, areaMax, -1.0f } };
+        lists[3] = { ruleAcross (side, a, true, 1.0f),   ruleAcross (side, b, true, 1.0f),
+                     { a, 1, areaMin, areaMax, 1.0f },   { b, 1, areaMin, areaMax, 1.0f },
+                     ruleAcross (side, oa, true, -1.0f), ruleAcross (side, ob, true, -1.0f),
+                     { oa, 1, areaMin, areaMax, -1.0f }, { ob, 1, areaMin, areaMax, -1.0f } };
     }
 }
 
@@ -744,7 +766,8 @@ void WaveSelection::selectionChangeWithMouseDrag (const Targets& targets,
         const auto pushX = (int) ((w * (int) (delta.x - mouseDelta.x)) / 8192);
         const auto pushY = (int) ((mouseDelta.y - delta.y) * (float) h / 2.0f);
         if (pushX != 0 || pushY != 0)
-            geometry.getMouse().setPointerPosition ((e.getScreenPosition() + juce::Point<int> (pushX, pushY)).toFloat());
+            geometry.getMouse().setPointerPosition (
+                (e.getScreenPosition() + juce::Point<int> (pushX, pushY)).toFloat());
     }
     if (snapping)
         delta = snapToGrid (delta);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "state/IntBasedState.h"
-#include "ui/styles/StyleWrapper.h"
 #include "ui/kit/ConfigurableElement.h"
+#include "ui/styles/StyleWrapper.h"
 #include "ui/wave/WaveControlGesture.h"
 
 #include <array>

@@ -25,8 +25,8 @@ TEST (WaveControl, AClickOnFreeSpaceMakesOnePointAtTheReleasePosition)
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
     const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
     const Case cases[] = {
-        { false, {}, 4101, 0.028902f, WavePoint::hard }, { true, {}, 4096, 0.0f, WavePoint::hard },
-        { false, shift, 4096, 0.0f, WavePoint::hard },   { true, shift, 4101, 0.028902f, WavePoint::hard },
+        { false, {}, 4101, 0.028902f, WavePoint::hard },   { true, {}, 4096, 0.0f, WavePoint::hard },
+        { false, shift, 4096, 0.0f, WavePoint::hard },     { true, shift, 4101, 0.028902f, WavePoint::hard },
         { false, ctrl, 4101, 0.028902f, WavePoint::soft },
     };
     for (const auto& c : cases)
@@ -39,7 +39,8 @@ TEST (WaveControl, AClickOnFreeSpaceMakesOnePointAtTheReleasePosition)
         WaveControlTestDetail::expectPoint (points[0], c.x, c.y, c.factor);
         EXPECT_EQ (rig.undoSteps(), 1);
         ASSERT_FALSE (rig.services.mouse->warps.empty());
-        EXPECT_EQ (rig.services.mouse->warps.back(), rig.pixelOf (points[0]).toFloat()) << "the pointer goes onto the point";
+        EXPECT_EQ (rig.services.mouse->warps.back(), rig.pixelOf (points[0]).toFloat())
+            << "the pointer goes onto the point";
         EXPECT_EQ (rig.control->getCurrentGesture(), rig.control->getDefaultGesture());
     }
 }
@@ -176,11 +177,13 @@ TEST (WaveControl, AClickOnAPointTogglesItsCornerAfterTheDoubleClickDelayAndADou
         juce::ModifierKeys mods;
         int expected;
     };
-    const Case cases[] = { { WavePoint::soft, {}, WavePoint::hard },
-                           { WavePoint::medium, {}, WavePoint::hard },
-                           { WavePoint::hard, {}, WavePoint::soft },
-                           { WavePoint::hard, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), WavePoint::medium },
-                           { WavePoint::soft, juce::ModifierKeys (juce::ModifierKeys::altModifier), WavePoint::medium } };
+    const Case cases[] = {
+        { WavePoint::soft, {}, WavePoint::hard },
+        { WavePoint::medium, {}, WavePoint::hard },
+        { WavePoint::hard, {}, WavePoint::soft },
+        { WavePoint::hard, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), WavePoint::medium },
+        { WavePoint::soft, juce::ModifierKeys (juce::ModifierKeys::altModifier), WavePoint::medium }
+    };
     for (const auto& c : cases)
     {
         Rig rig;
@@ -208,8 +211,9 @@ TEST (WaveControl, TheHoverTipShowsThePointsPosition)
     rig.setPoints ({ { 2048, 0.5f, WavePoint::hard } });
     rig.move (rig.pixelOf (rig.points()[0]));
     rig.control->getPointsController().updateTip (true);
-    EXPECT_EQ (rig.services.tips().back(),
-               TextManager::format (texts().wavePosition, { { "xValue", "0.250" }, { "yValue", "0.75" }, { "yLabel", "y" } }));
+    EXPECT_EQ (
+        rig.services.tips().back(),
+        TextManager::format (texts().wavePosition, { { "xValue", "0.250" }, { "yValue", "0.75" }, { "yLabel", "y" } }));
     rig.control->setYFormatter ("dB", [] (float v) { return juce::String (v * 10.0f, 1) + " dB"; });
     rig.control->getPointsController().updateTip (true);
     EXPECT_EQ (rig.services.tips().back(),
@@ -253,7 +257,8 @@ TEST (WaveControl, EngineEventsSwitchTheBypassedLook)
 TEST (WaveControl, APointDraggedOntoANeighbourSticksThenJumpsOverItAndTheMouseReturnsToIt)
 {
     Rig rig;
-    rig.setPoints ({ { 1000, 0.0f, WavePoint::hard }, { 2000, 0.0f, WavePoint::hard }, { 6000, 0.5f, WavePoint::hard } });
+    rig.setPoints (
+        { { 1000, 0.0f, WavePoint::hard }, { 2000, 0.0f, WavePoint::hard }, { 6000, 0.5f, WavePoint::hard } });
     const auto start = rig.pixelOf (rig.points()[0]);
     const auto neighbour = rig.pixelOf (rig.points()[1]).x;
     rig.move (start);

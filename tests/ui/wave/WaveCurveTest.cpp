@@ -91,8 +91,8 @@ TEST (WaveStack, ARenderSpreadOverPaintsKeepsTheLastCompleteImageOnScreen)
     for (int i = 0; i < 3; ++i)
     {
         stack.addWave (i, waves[(size_t) i]);
-        stack.createOrGetWaveCurve (i)->setStyle (StyleWrapper (&ProductStyles::createWaveCurve,
-                                                                { FilterFlexerId, Defs::Band::low }));
+        stack.createOrGetWaveCurve (i)->setStyle (
+            StyleWrapper (&ProductStyles::createWaveCurve, { FilterFlexerId, Defs::Band::low }));
     }
     renderComponent (stack);
     EXPECT_TRUE (stack.isRendering());

@@ -13,15 +13,12 @@ TEST (WaveGridUtil, TimeDivisionsFollowTheLfoLengthTimingAndTriplets)
         std::array<int, 3> expected;
     };
     const Case cases[] = {
-        { false, 1, 1, false, { 4, 4, 4 } }, { false, 1, 1, true, { 3, 4, 4 } },
-        { true, 1, 3, false, { 4, 4, 4 } },  { true, 1, 3, true, { 3, 4, 4 } },
-        { true, 3, 1, false, { 3, 4, 4 } },  { true, 3, 1, true, { 3, 4, 3 } },
-        { true, 3, 2, false, { 3, 4, 4 } },  { true, 3, 2, true, { 6, 3, 2 } },
-        { true, 3, 4, true, { 3, 3, 4 } },   { true, 6, 1, true, { 3, 3, 4 } },
-        { true, 1, 4, false, { 4, 4, 4 } },  { true, 1, 4, true, { 3, 4, 4 } },
-        { true, 1, 2, true, { 6, 2, 4 } },   { true, 1, 1, true, { 4, 3, 4 } },
-        { true, 2, 1, true, { 8, 3, 2 } },   { true, 4, 1, true, { 4, 4, 3 } },
-        { true, 2, 3, true, { 3, 4, 4 } },   { true, 2, 1, false, { 4, 4, 4 } },
+        { false, 1, 1, false, { 4, 4, 4 } }, { false, 1, 1, true, { 3, 4, 4 } }, { true, 1, 3, false, { 4, 4, 4 } },
+        { true, 1, 3, true, { 3, 4, 4 } },   { true, 3, 1, false, { 3, 4, 4 } }, { true, 3, 1, true, { 3, 4, 3 } },
+        { true, 3, 2, false, { 3, 4, 4 } },  { true, 3, 2, true, { 6, 3, 2 } },  { true, 3, 4, true, { 3, 3, 4 } },
+        { true, 6, 1, true, { 3, 3, 4 } },   { true, 1, 4, false, { 4, 4, 4 } }, { true, 1, 4, true, { 3, 4, 4 } },
+        { true, 1, 2, true, { 6, 2, 4 } },   { true, 1, 1, true, { 4, 3, 4 } },  { true, 2, 1, true, { 8, 3, 2 } },
+        { true, 4, 1, true, { 4, 4, 3 } },   { true, 2, 3, true, { 3, 4, 4 } },  { true, 2, 1, false, { 4, 4, 4 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (WaveGridUtil::divisionsFor (c.synced, c.n, c.d, c.triplets), c.expected)

@@ -13,7 +13,10 @@ WaveSelection& selectAll (Rig& rig)
     return *controller.getSelection();
 }
 
-juce::MouseEvent eventOn (Rig& rig, juce::Component& target, juce::Point<int> controlPosition, juce::ModifierKeys mods,
+juce::MouseEvent eventOn (Rig& rig,
+                          juce::Component& target,
+                          juce::Point<int> controlPosition,
+                          juce::ModifierKeys mods,
                           juce::Point<int> pressPosition)
 {
     return makeMouseEvent (target,
@@ -26,7 +29,8 @@ juce::MouseEvent eventOn (Rig& rig, juce::Component& target, juce::Point<int> co
 }
 
 /** Drags a handle (or the body) from one point of the wave control to another. */
-void dragOn (Rig& rig, juce::Component& target, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys mods = {})
+void dragOn (
+    Rig& rig, juce::Component& target, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys mods = {})
 {
     const auto left = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
     target.mouseDown (eventOn (rig, target, from, left, from));
@@ -104,7 +108,8 @@ TEST (WaveSelection, ARubberBandDrawnWithTheMouseSelectsThePointsInsideAsOneStep
 TEST (WaveSelection, FlipsMirrorThePointsInsideTheirBoxAndKeepTheirObjectsOrder)
 {
     Rig rig;
-    rig.setPoints ({ { 1000, -0.5f, WavePoint::soft }, { 2000, 0.5f, WavePoint::medium }, { 4000, 0.0f, WavePoint::hard } });
+    rig.setPoints (
+        { { 1000, -0.5f, WavePoint::soft }, { 2000, 0.5f, WavePoint::medium }, { 4000, 0.0f, WavePoint::hard } });
     auto& selection = WaveSelectionTestDetail::selectAll (rig);
     const auto objects = rig.wave().getPoints();
     const auto sameObjects = [&]
@@ -151,7 +156,8 @@ TEST (WaveSelection, SnappingPicksTheNearerGridValueAndTheLowerOnATie)
 TEST (WaveSelection, HandleDragsStopAtTheirLimitsAndAreOneUndoStep)
 {
     Rig rig;
-    rig.setPoints ({ { 2000, -0.5f, WavePoint::hard }, { 3000, 0.5f, WavePoint::hard }, { 4000, 0.0f, WavePoint::hard } });
+    rig.setPoints (
+        { { 2000, -0.5f, WavePoint::hard }, { 3000, 0.5f, WavePoint::hard }, { 4000, 0.0f, WavePoint::hard } });
     auto& selection = WaveSelectionTestDetail::selectAll (rig);
     ASSERT_TRUE (selection.hasWidth() && selection.hasHeight() && selection.isSkewAllowed());
 
@@ -187,10 +193,10 @@ TEST (WaveSelection, HandlesOfferOnlyTheRulesTheSelectionsExtentAllows)
     };
     const Case cases[] = {
         { { { 1000, -0.5f, 3 }, { 2000, 0.5f, 3 }, { 3000, 0.0f, 3 } }, true, true, true, true },
-        { { { 1000, -0.5f, 3 }, { 2000, 0.5f, 3 } }, true, true, true, false }, // two points: no shear
-        { { { 1000, 0.2f, 3 }, { 2000, 0.2f, 3 } }, false, false, true, true }, // no height
+        { { { 1000, -0.5f, 3 }, { 2000, 0.5f, 3 } }, true, true, true, false },   // two points: no shear
+        { { { 1000, 0.2f, 3 }, { 2000, 0.2f, 3 } }, false, false, true, true },   // no height
         { { { 1000, -0.5f, 3 }, { 1000, 0.5f, 3 } }, false, true, false, false }, // no width
-        { { { 1000, 0.2f, 3 } }, false, false, false, true },                      // one point
+        { { { 1000, 0.2f, 3 } }, false, false, false, true },                     // one point
     };
     for (const auto& c : cases)
     {
@@ -209,14 +215,21 @@ TEST (WaveSelection, HandlesOfferOnlyTheRulesTheSelectionsExtentAllows)
     rig.setPoints ({ { 1000, -0.5f, 3 }, { 2000, 0.5f, 3 }, { 3000, 0.0f, 3 } });
     auto& selection = WaveSelectionTestDetail::selectAll (rig);
     using T = WaveSelection::HandleTarget;
-    const WaveSelection::Targets topLeftNone{ { 0, 1, 3, 9, 1 }, { 0, 0, 11, 1, 1 }, { 3, 0, 11, 2, 1 }, { 1, 1, 2, 9, 1 } };
+    const WaveSelection::Targets topLeftNone{ { 0, 1, 3, 9, 1 },
+                                              { 0, 0, 11, 1, 1 },
+                                              { 3, 0, 11, 2, 1 },
+                                              { 1, 1, 2, 9, 1 } };
     EXPECT_EQ (selection.getCornerHandle (0).lists[0], topLeftNone);
-    const WaveSelection::Targets topLeftOption{ { 0, 1, 7, 9, 1 },   { 0, 0, 11, 4, 1 },  { 3, 0, 11, 6, 1 },
-                                                { 1, 1, 5, 9, 1 },   { 2, 1, 11, 5, -1 }, { 2, 0, 6, 9, -1 },
-                                                { 1, 0, 4, 9, -1 },  { 3, 1, 11, 7, -1 } };
+    const WaveSelection::Targets topLeftOption{ { 0, 1, 7, 9, 1 },  { 0, 0, 11, 4, 1 },  { 3, 0, 11, 6, 1 },
+                                                { 1, 1, 5, 9, 1 },  { 2, 1, 11, 5, -1 }, { 2, 0, 6, 9, -1 },
+                                                { 1, 0, 4, 9, -1 }, { 3, 1, 11, 7, -1 } };
     EXPECT_EQ (selection.getCornerHandle (0).lists[1], topLeftOption);
-    EXPECT_EQ (selection.getCornerHandle (0).lists[3], (WaveSelection::Targets{ T{ 0, 1, 3, 9, 1 }, T{ 2, 1, 11, 1, -1 } }));
-    const WaveSelection::Targets rightControl{ { 1, 0, 0, 9, 1 }, { 2, 0, 3, 9, 1 }, { 1, 1, 11, 9, 1 }, { 2, 1, 11, 9, 1 } };
+    EXPECT_EQ (selection.getCornerHandle (0).lists[3],
+               (WaveSelection::Targets{ T{ 0, 1, 3, 9, 1 }, T{ 2, 1, 11, 1, -1 } }));
+    const WaveSelection::Targets rightControl{ { 1, 0, 0, 9, 1 },
+                                               { 2, 0, 3, 9, 1 },
+                                               { 1, 1, 11, 9, 1 },
+                                               { 2, 1, 11, 9, 1 } };
     EXPECT_EQ (selection.getSideHandle (1).lists[2], rightControl);
 }
 
@@ -248,8 +261,11 @@ TEST (WaveSelection, AClickOnTheBodyWithShiftOrOptionClearsItAndARightPressAsksF
     std::vector<juce::Point<int>> menus;
     rig.control->showEditMenu = [&menus] (juce::Point<int> at) { menus.push_back (at); };
     const auto inside = rig.control->getLocalPoint (&selection, selection.getLocalBounds().getCentre());
-    selection.mouseDown (WaveSelectionTestDetail::eventOn (
-        rig, selection, inside, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), inside));
+    selection.mouseDown (WaveSelectionTestDetail::eventOn (rig,
+                                                           selection,
+                                                           inside,
+                                                           juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                                                           inside));
     EXPECT_EQ (menus.size(), 1u);
     EXPECT_FALSE (selection.isDragging());
 }
