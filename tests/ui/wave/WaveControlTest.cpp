@@ -304,3 +304,22 @@ TEST (WaveControl, OnlyTheActiveAreaIsHitAndARightPressOpensTheMenus)
     EXPECT_EQ (rig.control->getCurrentGesture(), rig.control->getDefaultGesture());
     EXPECT_EQ (rig.points().size(), 1u);
 }
+
+TEST (WaveControl, ADoubleClickOnFreeSpaceKeepsThePointItsFirstClickMade)
+{
+    Rig rig;
+    rig.doubleClick ({ 300, 80 });
+    EXPECT_EQ (rig.points().size(), 1u);
+
+    const auto at = rig.pixelOf (rig.points()[0]);
+    rig.time += 50;
+    rig.press (at, {}, 3);
+    rig.release (at, {}, 5, 3);
+    rig.control->mouseDoubleClick (rig.event (at, Rig::left(), 3));
+    EXPECT_TRUE (rig.points().empty()) << "a triple click deletes it, however soon";
+
+    rig.doubleClick ({ 300, 80 });
+    rig.tick (400);
+    ASSERT_EQ (rig.points().size(), 1u);
+    EXPECT_EQ (rig.points()[0].factor, WavePoint::hard) << "a multiple click toggles nothing";
+}

@@ -269,3 +269,38 @@ TEST (WaveSelection, AClickOnTheBodyWithShiftOrOptionClearsItAndARightPressAsksF
     EXPECT_EQ (menus.size(), 1u);
     EXPECT_FALSE (selection.isDragging());
 }
+
+TEST (WaveSelection, OptionMirrorsACornerDragAboutTheCentreAndControlShearsVertically)
+{
+    struct Case
+    {
+        juce::ModifierKeys mods;
+        juce::Point<int> move;
+        std::vector<WavePoint> expected;
+    };
+    const auto option = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    const auto control = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    // 50 pixels are 528 wave steps; 20 pixels up are 0.2312 of y.
+    const Case cases[] = {
+        { option, { 50, 0 }, { { 2528, -0.5f, 3 }, { 3000, 0.5f, 3 }, { 3472, 0.0f, 3 } } },
+        { option, { 200, 0 }, { { 3000, -0.5f, 3 }, { 3000, 0.5f, 3 }, { 3000, 0.0f, 3 } } }, // stops at the middle
+        { control, { 50, -20 }, { { 2000, -0.5f, 3 }, { 3000, 0.5f + 0.5f * 20.0f / 86.5f, 3 }, { 4000, 0.0f, 3 } } },
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        rig.setPoints ({ { 2000, -0.5f, 3 }, { 3000, 0.5f, 3 }, { 4000, 0.0f, 3 } });
+        auto& selection = WaveSelectionTestDetail::selectAll (rig);
+        auto& corner = selection.getCornerHandle (WaveSelection::topLeft);
+        const auto from = WaveSelectionTestDetail::centreInControl (rig, corner);
+        WaveSelectionTestDetail::dragOn (rig, corner, from, from + c.move, c.mods);
+        const auto points = rig.points();
+        ASSERT_EQ (points.size(), c.expected.size());
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            EXPECT_EQ (points[i].x, c.expected[i].x) << "point " << i;
+            EXPECT_NEAR (points[i].y, c.expected[i].y, 1.0e-5f) << "point " << i;
+        }
+        EXPECT_EQ (rig.undoSteps(), 2);
+    }
+}
