@@ -68,6 +68,7 @@ WaveControl::WaveControl (const ServiceProvider& serviceProvider,
                                            &m_points, &m_pen,      &settings, &m_reference,     50 };
     m_default = std::make_shared<WaveControlDefaultGesture> (m_context);
     m_current = m_default;
+    m_geometry.pointRepainter = [this] (juce::Point<int> pixel) { repaintPoint (pixel); };
     m_geometry.popupClosed = [this]
     {
         const auto position = m_geometry.getMousePosition();
@@ -174,7 +175,22 @@ void WaveControl::waveChanged()
         m_ignoreUntilMouseDown = true;
     }
     m_selection.update();
-    repaint();
+    // A point drag repaints the places it changed itself.
+    if (! (m_reference.isWriting() && m_current->updatesCurve()))
+        repaint();
+}
+
+void WaveControl::repaintPoint (juce::Point<int> pixel)
+{
+    // The largest glyph is 19 pixels across; a hover label stands above and to the right of its anchor.
+    repaint (juce::Rectangle<int> (pixel.x - 11, pixel.y - 11, 23, 23));
+    if (hoverLabel)
+        repaint (juce::Rectangle<int> (0, pixel.y - 30, getWidth(), 31));
+    if (m_current->showsCrosshairs())
+    {
+        repaint (juce::Rectangle<int> (pixel.x, 0, 1, getHeight()));
+        repaint (juce::Rectangle<int> (0, pixel.y, getWidth(), 1));
+    }
 }
 
 void WaveControl::updateHoverAt (juce::Point<int> position)

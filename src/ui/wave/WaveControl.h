@@ -95,6 +95,7 @@ public:
 
 private:
     void waveChanged();
+    void repaintPoint (juce::Point<int> pixel);
     void makeDefaultGestureCurrent();
     void paintPoint (juce::Graphics& g, juce::Point<float> centre, int factor, bool highlighted, bool clicked) const;
     void paintPenPreview (juce::Graphics& g) const;

@@ -320,6 +320,7 @@ void WaveControlGestureDragPointBase::mouseDrag (const juce::MouseEvent& e)
     if (snapY)
         y = m_context.grid->snapY (y);
     const WavePoint value{ x, y, point->factor };
+    const auto oldPixel = geometry.toPixel (*point);
 
     const WavePoint* result = nullptr;
     if (jump)
@@ -361,7 +362,9 @@ void WaveControlGestureDragPointBase::mouseDrag (const juce::MouseEvent& e)
     if (result != nullptr)
         points.notifyPointReplaced (point, result);
     points.updateTip (true);
-    geometry.getComponent().repaint();
+    // Only the point's old and new places change here; the curve repaints the columns it redraws.
+    geometry.repaintPoint (oldPixel);
+    geometry.repaintPoint (geometry.toPixel (value));
 }
 
 //==============================================================================

@@ -71,6 +71,7 @@ void WaveCurve::updatePaths()
     m_curve.clear();
     m_leftBorder.clear();
     m_rightBorder.clear();
+    auto previous = std::move (m_columns);
     m_columns.clear();
     if (w <= 0 || h <= 0 || m_wave == nullptr)
     {
@@ -128,9 +129,43 @@ void WaveCurve::updatePaths()
         borderStroke.createStrokedPath (m_leftBorder, leftLine);
     }
 
-    repaint();
+    repaintChangedColumns (previous);
     if (pathsChanged)
         pathsChanged();
+}
+
+void WaveCurve::repaintChangedColumns (const std::vector<float>& previous)
+{
+    const std::array<int, 7> layout{ getWidth(),          getHeight(),        margins.getTop(),      margins.getLeft(),
+                                     margins.getBottom(), margins.getRight(), showBorderContinuation };
+    if (previous.size() != m_columns.size() || stretch != 1.0f || m_repaintedStretch != stretch
+        || layout != m_repaintedLayout)
+    {
+        m_repaintedStretch = stretch;
+        m_repaintedLayout = layout;
+        repaint();
+        return;
+    }
+    int first = -1, last = -1;
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i] != previous[i])
+        {
+            if (first < 0)
+                first = (int) i;
+            last = (int) i;
+        }
+    if (first < 0)
+        return;
+    // The stroke reaches a little beyond the changed columns; the wave's ends also shape the side continuations
+    // and the line's closing segment.
+    const auto left = margins.getLeft();
+    const auto w = (int) m_columns.size();
+    repaint (juce::Rectangle<int> (left + first - 3, 0, last - first + 7, getHeight()));
+    if (first < 2 || last > w - 3)
+    {
+        repaint (juce::Rectangle<int> (0, 0, left + 4, getHeight()));
+        repaint (juce::Rectangle<int> (left + w - 4, 0, getWidth() - (left + w - 4), getHeight()));
+    }
 }
 
 void WaveCurve::tick()

@@ -5,6 +5,7 @@
 #include "ui/kit/TimerSlaves.h"
 #include "ui/wave/WaveCurveSampler.h"
 
+#include <array>
 #include <unordered_map>
 
 class NextWaveYProvider;
@@ -48,11 +49,16 @@ public:
     float getLightEnd() const noexcept { return m_lightEnd; }
 
 private:
+    /** Repaints the columns whose value changed (everything when the layout changed). */
+    void repaintChangedColumns (const std::vector<float>& previous);
+
     int m_waveId;
     WaveStateModel* m_wave;
     const NextWaveYProvider* m_next;
     WaveCurveSampler m_spline;
     bool m_dirty = false;
+    float m_repaintedStretch = 1.0f;
+    std::array<int, 7> m_repaintedLayout{};
     float m_lightStart = 0.0f, m_lightEnd = 0.0f;
     juce::Path m_curve, m_rightBorder, m_leftBorder;
     std::vector<float> m_columns;

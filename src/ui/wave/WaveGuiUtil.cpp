@@ -112,3 +112,11 @@ juce::int64 WaveGuiUtil::nowMillis() const
 {
     return m_mouse->getCurrentTimeMillis();
 }
+
+void WaveGuiUtil::repaintPoint (juce::Point<int> pixel) const
+{
+    if (pointRepainter)
+        pointRepainter (pixel);
+    else
+        m_component->repaint();
+}

@@ -20,6 +20,11 @@ public:
     juce::BorderSize<int> activeBorder;
     /** Refreshes the hover at the current mouse position; the wave control sets it. */
     std::function<void()> popupClosed;
+    /** Repaints what a point at a pixel position draws (its glyph, label and crosshairs); the wave control sets it. */
+    std::function<void (juce::Point<int>)> pointRepainter;
+
+    /** Repaints around a point's pixel position (the whole component when no repainter is set). */
+    void repaintPoint (juce::Point<int> pixel) const;
 
     /** The wave area's width and height (may be zero or negative for a tiny component). */
     int getWaveWidth() const noexcept;

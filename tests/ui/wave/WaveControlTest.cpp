@@ -323,3 +323,78 @@ TEST (WaveControl, ADoubleClickOnFreeSpaceKeepsThePointItsFirstClickMade)
     ASSERT_EQ (rig.points().size(), 1u);
     EXPECT_EQ (rig.points()[0].factor, WavePoint::hard) << "a multiple click toggles nothing";
 }
+
+namespace WaveControlTestDetail
+{
+/** Collects what a component's children ask to repaint. */
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++everything;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    int takeArea()
+    {
+        areas.consolidate();
+        int sum = 0;
+        for (const auto& r : areas)
+            sum +=
+                r.getIntersection ({ 0, 0, 800, 200 }).getWidth() * r.getIntersection ({ 0, 0, 800, 200 }).getHeight();
+        areas.clear();
+        return sum;
+    }
+
+    juce::RectangleList<int> areas;
+    int everything = 0;
+};
+} // namespace WaveControlTestDetail
+
+TEST (WaveControl, ADraggedPointRepaintsOnlyWhereThePictureChanges)
+{
+    Rig rig;
+    std::vector<WavePoint> points;
+    for (int i = 0; i < 8; ++i)
+        points.push_back ({ i * 1024, i % 2 == 0 ? -0.5f : 0.5f, WavePoint::hard });
+    rig.setPoints (points);
+    juce::Component frame;
+    frame.setBounds (0, 0, 800, 200);
+    frame.setVisible (true);
+    auto* recorder = new WaveControlTestDetail::RepaintRecorder();
+    frame.setCachedComponentImage (recorder);
+    frame.addAndMakeVisible (*rig.control);
+    rig.tick();
+    recorder->takeArea();
+    recorder->everything = 0;
+
+    rig.move ({ 700, 30 }); // beside the curve and the points: nothing changes
+    EXPECT_EQ (recorder->takeArea(), 0);
+
+    const auto start = rig.pixelOf (rig.points()[3]);
+    rig.move (start);
+    rig.press (start);
+    recorder->takeArea();
+    int total = 0, largest = 0;
+    for (int i = 1; i <= 60; ++i) // one second of events at 60 per second
+    {
+        rig.drag (start + juce::Point<int> (i % 20, -i), {}, 16);
+        const auto area = recorder->takeArea();
+        total += area;
+        largest = std::max (largest, area);
+    }
+    rig.release (start + juce::Point<int> (0, -60));
+    const auto mean = (double) total / 60.0 / (800.0 * 200.0);
+    std::cout << "repainted per drag event: mean " << juce::String (mean * 100.0, 1) << " % of the control, largest "
+              << juce::String (largest * 100.0 / (800.0 * 200.0), 1) << " %\n";
+    EXPECT_EQ (recorder->everything, 0) << "no drag step repaints the whole control";
+    EXPECT_LT (mean, 0.3);
+    frame.removeChildComponent (rig.control.get());
+}
