@@ -1,6 +1,7 @@
 #include "ui/wave/WavePointsController.h"
 
 #include "ui/kit/menus/CallbackPopupMenu.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/texts/Texts.h"
 
 #include <cmath>
@@ -262,7 +263,8 @@ void WavePointsController::showPointPopup (juce::Point<int> screenPosition)
         return;
     m_popupTarget.set (point);
 
-    CallbackPopupMenu menu (m_geometry.getServiceProvider());
+    CallbackPopupMenu menu (m_geometry.getServiceProvider(),
+                            m_geometry.getServiceProvider().findService<BxLookAndFeel> (ServiceDomain::editor));
     const auto factor = point->factor;
     menu.getBuilder().addSectionHeader ("ANGLE");
     menu.addItem ([this, point] { changePointFactor (point, WavePoint::soft); },
