@@ -133,6 +133,12 @@ TEST (WaveSelection, FlipsMirrorThePointsInsideTheirBoxAndKeepTheirObjectsOrder)
                                            { 4000, 0.5f, WavePoint::soft } };
     EXPECT_EQ (rig.points(), vertical);
     EXPECT_EQ (rig.undoSteps(), 3) << "selecting and each flip are one step each";
+
+    selection.move ({ 10000.0f, 0.0f });
+    const std::vector<WavePoint> moved{ { 5192, 0.0f, WavePoint::hard },
+                                        { 7192, -0.5f, WavePoint::medium },
+                                        { 8192, 0.5f, WavePoint::soft } };
+    EXPECT_EQ (rig.points(), moved) << "a move stops at the wave's end and keeps the layout";
 }
 
 TEST (WaveSelection, SnappingPicksTheNearerGridValueAndTheLowerOnATie)
