@@ -1,5 +1,6 @@
 #include "EditorShell.h"
 #include "Gallery.h"
+#include "WaveEditorPages.h"
 
 #include <iostream>
 
@@ -24,6 +25,11 @@ int main (int argc, char** argv)
             KitGallery::writeImages (gallery.render(), highContrast ? folder.getChildFile ("high-contrast") : folder);
         written = count < 0 || written < 0 ? -1 : written + count;
     }
+
+    if (const auto pages = written >= 0 ? writeWaveEditorPages (folder) : 0; pages < 0)
+        written = -1;
+    else
+        written += pages;
 
     if (written >= 0)
     {
