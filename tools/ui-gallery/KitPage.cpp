@@ -12,8 +12,10 @@
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/RangeSliderControl.h"
 #include "ui/kit/RegionClickControl.h"
+#include "ui/kit/SearchControl.h"
 #include "ui/kit/TriggerIndicator.h"
 #include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/BackgroundElements.h"
 #include "ui/kit/elements/BarElement.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/RangeSliderElements.h"
@@ -134,6 +136,39 @@ std::vector<Specimen> build (const ServiceProvider& sp)
         owner->setSize (60, 20);
         auto* control = owner.get();
         specimens.emplace_back ("BackgroundElement", std::move (owner), stateOf (control));
+    }
+    {
+        // A pack button's frame: drawn while the button is on.
+        auto owner = std::make_unique<ClickControl> (sp);
+        owner->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&P::createListItemBackground)));
+        owner->addPart (PartKeys::FRONT,
+                        new FrameElement (sp, StyleWrapper (&LibraryBaseStyles::createPackButtonFrame)));
+        owner->addPart (PartKeys::LABEL,
+                        new LabelElement (sp, LabelText ("Pack"), StyleWrapper (&P::createListItemLabel)));
+        owner->setSize (120, 44);
+        auto* control = owner.get();
+        specimens.emplace_back ("FrameElement", std::move (owner), stateOf (control));
+    }
+    {
+        auto owner = std::make_unique<ClickControl> (sp);
+        owner->addPart (PartKeys::BACK,
+                        new GradientElement (sp,
+                                             GradientElement::toRight(),
+                                             StyleWrapper (&P::createPanGradient, { module, band })));
+        owner->setSize (120, 12);
+        auto* control = owner.get();
+        specimens.emplace_back ("GradientElement", std::move (owner), stateOf (control));
+    }
+    {
+        auto box = std::make_unique<SvgBox> (sp, plusIcon, StyleWrapper (&P::createParameterDot, { module, band }));
+        box->setSize (20, 20);
+        specimens.emplace_back ("SvgBox", std::move (box), [] (ControlState) {});
+    }
+    {
+        auto bar = std::make_unique<ProgressBar> (sp, StyleWrapper (&LibraryBaseStyles::createSyncProgressBar));
+        bar->m_progress = 0.4f;
+        bar->setSize (140, 4);
+        specimens.emplace_back ("ProgressBar", std::move (bar), [] (ControlState) {});
     }
     {
         auto state = std::make_shared<FloatState> (0.7f);
