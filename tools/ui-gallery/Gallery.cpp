@@ -40,16 +40,7 @@ GallerySession::GallerySession (bool highContrast)
     , m_highContrast (highContrast)
 {
     // Without a screen JUCE knows no display, and popup menus (shown inside the editor) need one to be placed.
-    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
-    if (displays.displays.isEmpty())
-    {
-        juce::Displays::Display display;
-        display.isMain = true;
-        display.totalArea = display.userArea = { 0, 0, 1920, 1080 };
-        display.scale = 1.0;
-        display.dpi = 96.0;
-        displays.displays.add (display);
-    }
+    Gallery::ensureDisplay();
 
     const ServiceProvider& registry = m_product->processor.getProductFactory();
     registry.getService<Preferences> (ServiceDomain::shared)
@@ -123,6 +114,19 @@ std::vector<GalleryPage> Gallery::getPages()
     auto pages = GalleryDetail::pages();
     std::sort (pages.begin(), pages.end(), [] (const auto& a, const auto& b) { return a.name < b.name; });
     return pages;
+}
+
+void Gallery::ensureDisplay()
+{
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    if (! displays.displays.isEmpty())
+        return;
+    juce::Displays::Display display;
+    display.isMain = true;
+    display.totalArea = display.userArea = { 0, 0, 1920, 1080 };
+    display.scale = 1.0;
+    display.dpi = 96.0;
+    displays.displays.add (display);
 }
 
 juce::Image Gallery::snapshot (juce::Component& component)

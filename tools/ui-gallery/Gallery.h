@@ -74,6 +74,10 @@ public:
     static int
     writePictures (const juce::String& page, const std::vector<GalleryPicture>& pictures, const juce::File& folder);
 
+    /** Gives JUCE one 1920 x 1080 display when it found none (a machine without a screen), so that popup menus shown
+        inside a parent component can be placed and drawn. */
+    static void ensureDisplay();
+
     /** Paints a component with the software renderer (no display needed). */
     static juce::Image snapshot (juce::Component& component);
 

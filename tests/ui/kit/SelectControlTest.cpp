@@ -1,4 +1,3 @@
-#include "support/ui/HeadlessDisplay.h"
 #include "support/ui/KitTestEditor.h"
 
 #include "state/IntBasedState.h"
@@ -134,7 +133,7 @@ TEST (SelectControl, ConverterOutlivingTheControlAnswersEmpty)
 // colours, and the popup opens with the current value's entry highlighted.
 TEST (SelectControl, PopupDrawsTheMarkupWithTheLookAndFeelServiceAndOpensOnTheCurrentEntry)
 {
-    TestSupport::ensureDisplay();
+    Gallery::ensureDisplay();
     KitTestEditor editor;
     EmbeddedFonts::Scope fonts;
     auto* lookAndFeel = new BxLookAndFeel (editor.provider);

@@ -1,5 +1,5 @@
+#include "Gallery.h"
 #include "support/MessageLoop.h"
-#include "support/ui/HeadlessDisplay.h"
 
 #include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/lookandfeel/EmbeddedFonts.h"
@@ -14,7 +14,7 @@ struct PopupMenuRowsFixture : public ::testing::Test
 {
     PopupMenuRowsFixture()
     {
-        TestSupport::ensureDisplay();
+        Gallery::ensureDisplay();
         provider.addService<UiCache> (ServiceDomain::editor, std::make_unique<UiCache>());
         lookAndFeel.setAccentColour (juce::Colour (0xffec7811));
         parent.setSize (800, 600);
