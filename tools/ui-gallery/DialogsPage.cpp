@@ -57,7 +57,10 @@ std::vector<GalleryPicture> render (GallerySession& session)
     const auto& provider = session.getProvider();
     std::vector<GalleryPicture> pictures;
 
-    dialogs.confirmOpenWebsite (texts().dialogVisitWebsiteTitleKestrelon.value, juce::URL ("https://www.example.org"));
+    // The prompt the main screen's logo opens, with the product's own title and address.
+    const auto* setup = provider.findService<MainScreenSetupProvider> (ServiceDomain::editor);
+    if (setup != nullptr)
+        dialogs.confirmOpenWebsite (setup->getSetup().visitWebsiteTitle, setup->getSetup().visitWebsiteAddress);
     pictures.push_back (take (session, "website_prompt"));
 
     dialogs.showMessage ("Preset Saved",
@@ -73,9 +76,8 @@ std::vector<GalleryPicture> render (GallerySession& session)
     GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
     pictures.push_back (take (session, "user_messages"));
 
-    if (const auto* setup = provider.findService<MainScreenSetupProvider> (ServiceDomain::editor))
-        if (setup->getSetup().helpCallback)
-            setup->getSetup().helpCallback();
+    if (setup != nullptr && setup->getSetup().helpCallback)
+        setup->getSetup().helpCallback();
     pictures.push_back (take (session, "help"));
 
     juce::ValueTree report ("Report");
