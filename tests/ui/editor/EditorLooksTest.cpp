@@ -6,6 +6,7 @@
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/RegionClickControl.h"
 #include "ui/kit/dialogs/Dialogs.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ void collectButtons (juce::Component& root, std::vector<ClickControl*>& found)
 
 // A user message in the running plug-in's editor: the dialog shades the editor, shows its frame, its title in the
 // accent colour and a visible "OK" button, and the "OK" click closes it.
-TEST (EditorDialogs, UserMessageIsDrawnWithTheStyleSheetAndClosesOnOk)
+TEST (EditorLooks, UserMessageIsDrawnWithTheStyleSheetAndClosesOnOk)
 {
     ProductTestInstance instance;
     const ServiceProvider& registry = instance.processor->getProductFactory();
@@ -114,4 +115,21 @@ TEST (EditorDialogs, UserMessageIsDrawnWithTheStyleSheetAndClosesOnOk)
     mouse.release (centre);
     EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return layer->getNumChildComponents() == 0; }));
     editor.reset();
+}
+
+// The opened editor draws with the product's look-and-feel service, so its components and the menus they open
+// read the menu markup.
+TEST (EditorLooks, TheEditorDrawsWithTheLookAndFeelService)
+{
+    ProductTestInstance instance;
+    const ServiceProvider& registry = instance.processor->getProductFactory();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.processor->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    auto* lookAndFeel = registry.findService<BxLookAndFeel> (ServiceDomain::editor);
+    ASSERT_NE (lookAndFeel, nullptr);
+    EXPECT_EQ (&editor->getLookAndFeel(), lookAndFeel);
+    juce::Component child;
+    editor->addAndMakeVisible (child);
+    EXPECT_EQ (&child.getLookAndFeel(), lookAndFeel) << "inherited by what the editor holds";
+    editor->removeChildComponent (&child);
 }
