@@ -1,5 +1,3 @@
-#include "WaveEditorPages.h"
-
 #include "Gallery.h"
 
 #include "core/EventDispatcher.h"
@@ -127,32 +125,22 @@ std::vector<WavePoint> demoWave()
              { 6144, 0.45f, WavePoint::hard }, { 7168, -0.1f, WavePoint::soft } };
 }
 
-bool write (const juce::Image& image, const juce::File& file)
-{
-    juce::PNGImageFormat png;
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && png.writeImageToStream (image, out);
-}
 } // namespace WaveEditorPagesDetail
 
-int writeWaveEditorPages (const juce::File& folder)
+namespace WaveEditorPagesDetail
 {
-    using namespace WaveEditorPagesDetail;
-    int written = 0;
-    for (const auto highContrast : { false, true })
+/** The wave editor's pictures: points of each kind, a dragged point, a selection with its handles, each pen's
+    preview and the note and triplet grids, on the session's palette. */
+std::vector<GalleryPicture> renderWaveEditorPictures (GallerySession& session)
+{
+    std::vector<GalleryPicture> pictures;
     {
-        const auto target =
-            highContrast ? folder.getChildFile ("editor/high-contrast") : folder.getChildFile ("editor");
-        if (! target.isDirectory() && ! target.createDirectory())
-            return -1;
-        Registry registry (highContrast);
-        std::vector<std::pair<juce::String, juce::Image>> pictures;
+        Registry registry (session.isHighContrast());
 
         {
             Page page (registry, demoWave());
             page.hover (page.control->getGeometry().toPixel (3072.0f, 0.9f));
-            pictures.emplace_back ("wave_points", page.picture());
+            pictures.push_back ({ "wave_points", page.picture() });
         }
         {
             Page page (registry, demoWave());
@@ -162,7 +150,7 @@ int writeWaveEditorPages (const juce::File& folder)
             page.control->mouseDown (page.event (at, juce::ModifierKeys::leftButtonModifier));
             page.control->mouseDrag (
                 page.event (at + juce::Point<int> (14, -22), juce::ModifierKeys::leftButtonModifier));
-            pictures.emplace_back ("wave_point_drag", page.picture());
+            pictures.push_back ({ "wave_point_drag", page.picture() });
             page.control->mouseUp (
                 page.event (at + juce::Point<int> (14, -22), juce::ModifierKeys::leftButtonModifier));
         }
@@ -173,7 +161,7 @@ int writeWaveEditorPages (const juce::File& folder)
             const auto a = geometry.toPixel (900.0f, 1.0f), b = geometry.toPixel (4300.0f, -1.0f);
             auto& selection = controller.replaceSelection (juce::Rectangle<int> (a, b));
             selection.activateForModel (controller.shown, true, false, {});
-            pictures.emplace_back ("wave_selection", page.picture());
+            pictures.push_back ({ "wave_selection", page.picture() });
         }
         const char* penNames[] = { "wave_pen_line", "wave_pen_triangle", "wave_pen_ducking" };
         for (int mode = 1; mode <= 3; ++mode)
@@ -184,25 +172,22 @@ int writeWaveEditorPages (const juce::File& folder)
             page.control->getPen().lastHeight = -0.5f;
             page.control->getPen().lastPen = mode - 1;
             page.hover (page.control->getGeometry().toPixel (2048.0f, -0.5f));
-            pictures.emplace_back (penNames[mode - 1], page.picture());
+            pictures.push_back ({ penNames[mode - 1], page.picture() });
         }
         {
             Page page (registry, demoWave());
             page.settings.showNoteGrid.set (true);
-            pictures.emplace_back ("wave_note_grid", page.picture());
+            pictures.push_back ({ "wave_note_grid", page.picture() });
         }
         {
             Page page (registry, demoWave());
             page.settings.showTripletGrid.set (true);
-            pictures.emplace_back ("wave_triplet_grid", page.picture());
+            pictures.push_back ({ "wave_triplet_grid", page.picture() });
         }
 
-        for (const auto& [name, image] : pictures)
-        {
-            if (! write (image, target.getChildFile (name + ".png")))
-                return -1;
-            ++written;
-        }
     }
-    return written;
+    return pictures;
 }
+} // namespace WaveEditorPagesDetail
+
+KESTRELON_GALLERY_PAGE_IN ("editor", waveEditor, WaveEditorPagesDetail::renderWaveEditorPictures);

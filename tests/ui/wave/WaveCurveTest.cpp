@@ -111,7 +111,7 @@ TEST (WaveStack, ARenderSpreadOverPaintsKeepsTheLastCompleteImageOnScreen)
     for (int y = 0; y < first.getHeight(); y += 7)
         for (int x = 0; x < first.getWidth(); x += 5)
             ASSERT_EQ (stack.getFinishedImage().getPixelAt (x, y), first.getPixelAt (x, y)) << "the old image stays";
-    EXPECT_TRUE (KitGallery::hasVisiblePixels (shown));
+    EXPECT_TRUE (Gallery::hasVisiblePixels (shown));
     for (int i = 0; i < 4 && stack.isRendering(); ++i)
         renderComponent (stack);
     EXPECT_FALSE (stack.isRendering());
