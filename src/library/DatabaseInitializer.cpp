@@ -1,0 +1,47 @@
+#include "library/DatabaseInitializer.h"
+
+#include "core/EventFactory.h"
+#include "library/database/DatabaseTableView.h"
+#include "library/database/LibraryTables.h"
+
+const juce::String& DatabaseInitializer::getFileName()
+{
+    static const juce::String name{ "presets.db" };
+    return name;
+}
+
+DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services, const juce::File& file)
+    : ServiceProviderCarrier (services)
+{
+    if (file != juce::File())
+        file.getParentDirectory().createDirectory();
+
+    auto* events = services.findService<EventFactory> (ServiceDomain::shared);
+    m_database = std::make_unique<Database> (
+        file.getFullPathName(),
+        [events] (juce::String message)
+        {
+            if (events != nullptr)
+                events->post (StringEvent (2, "SQL Error\n" + message), nullptr);
+        },
+        true);
+
+    DatabaseMetaView meta (*m_database);
+    meta.transaction (
+        [&meta]
+        {
+            const auto ensure = [&meta] (const TableDescriptorBase& table)
+            {
+                if (meta.tableExists (table.getTableName()).isNothing())
+                    meta.createTable (table.getTableName(), table);
+            };
+            ensure (TableDescriptor<Preset, juce::String>::instance());
+            ensure (TableDescriptor<PackInfo, juce::String>::instance());
+            ensure (TableDescriptor<PresetPackPosition, juce::String>::instance());
+            ensure (TableDescriptor<LibraryCommand, juce::String>::instance());
+            ensure (TableDescriptor<DownloadableFile, juce::String>::instance());
+            ensure (TableDescriptor<DatabaseInfo, juce::String>::instance());
+        });
+}
+
+DatabaseInitializer::~DatabaseInitializer() = default;
