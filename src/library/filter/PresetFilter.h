@@ -21,6 +21,12 @@ public:
     /** Keeps the module-tag filter (made by the custom column handler) and shares its ownership. Before `init`. */
     void setCustomColumnFilter (std::shared_ptr<DatabaseDynamicTableRowFilter<Preset>> filter);
 
+    /** The module-tag filter, or null when there is none. */
+    DatabaseDynamicTableRowFilter<Preset>* getCustomColumnFilter() const noexcept
+    {
+        return m_customColumnFilterObject.get();
+    }
+
     /** `init` with the seven followed models in their order. */
     void initFollowingStates();
 
