@@ -41,6 +41,10 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services, const
             ensure (TableDescriptor<LibraryCommand, juce::String>::instance());
             ensure (TableDescriptor<DownloadableFile, juce::String>::instance());
             ensure (TableDescriptor<DatabaseInfo, juce::String>::instance());
+            // The browser's joins look presets up by hash and pack rows by preset and by pack.
+            meta.execute ("CREATE INDEX IF NOT EXISTS presets_hash ON presets(hash);");
+            meta.execute ("CREATE INDEX IF NOT EXISTS pack_positions_preset ON pack_positions(preset);");
+            meta.execute ("CREATE INDEX IF NOT EXISTS pack_positions_pack ON pack_positions(pack);");
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "library/database/DatabaseRows.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
+#include "library/PresetViewState.h"
 #include "library/filter/PresetFilter.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,13 @@ TEST (PresetFilter, ListsWhatEachSelectionShows)
     EXPECT_EQ (f.listed(), juce::StringArray ({ "b", "a" })) << "pack order, a preset twice in the pack once";
     pack.set ({ PackFilter::CATEGORY, "Drums" });
     EXPECT_EQ (f.listed(), juce::StringArray ({ "a", "b", "f" })) << "by name, not the pack named exactly Drums";
+
+    // The browser's filtered view pages through the filter's current texts.
+    DatabaseFilteredView<Preset> view (f.database, f.filter);
+    EXPECT_EQ (view.getRows (1, 1).getValue().front().hash, "b");
+    EXPECT_EQ (view.getCount().getValue(), 3);
+    pack.set ({ PackFilter::NORMAL, "Drums" });
+    EXPECT_EQ (view.getRows (0, 20).getValue().size(), 2u);
     pack.set ({ PackFilter::USER, {} });
     auto all = f.listed();
     all.sort (false);

@@ -71,6 +71,8 @@ void Database::openIfNeeded (DatabaseStatus& status)
     // Library texts never name another database file, and nothing may rewrite the schema behind SQLite's back.
     sqlite3_limit (handle, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_db_config (handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // The browser's queries sort their DISTINCT rows in temporary trees: keep those in memory.
+    sqlite3_exec (handle, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
     m_connection = handle;
 }
 
