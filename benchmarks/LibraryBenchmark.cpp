@@ -25,10 +25,10 @@ juce::String libraryBenchmarkHash (int index)
 
 void generateLibrary (Database& database)
 {
-    static const char* const words[] = { "Kick", "Pump", "Tape", "Wobble", "Shimmer", "Gate", "Crush", "Wide",
-                                         "Drift", "Glass", "Dust", "Sway", "Haze", "Bloom", "Grit", "Pulse" };
-    static const char* const modules[] = { "time", "pitch", "drive", "noise", "filter", "liquid", "crush",
-                                           "volume", "pan", "reverb", "width", "dynamics" };
+    static const char* const words[] = { "Kick",  "Pump",  "Tape", "Wobble", "Shimmer", "Gate",  "Crush", "Wide",
+                                         "Drift", "Glass", "Dust", "Sway",   "Haze",    "Bloom", "Grit",  "Pulse" };
+    static const char* const modules[] = { "time",  "pitch",  "drive", "noise",  "filter", "liquid",
+                                           "crush", "volume", "pan",   "reverb", "width",  "dynamics" };
     juce::Random random (4711);
     DatabaseMetaView meta (database);
 
@@ -43,7 +43,8 @@ void generateLibrary (Database& database)
                 preset.hash = libraryBenchmarkHash (i);
                 preset.name = juce::String (words[random.nextInt (16)]) + " " + words[random.nextInt (16)] + " "
                               + juce::String (i);
-                preset.author = random.nextInt (10) == 0 ? juce::String() : "Author " + juce::String (random.nextInt (40));
+                preset.author =
+                    random.nextInt (10) == 0 ? juce::String() : "Author " + juce::String (random.nextInt (40));
                 preset.liked = random.nextInt (5) == 0;
                 preset.version = 60 + random.nextInt (16);
                 juce::StringArray used;
@@ -159,7 +160,12 @@ int main()
     auto& pack = filter.m_packFilter;
     const int runs = 40;
 
-    measure (presets, filter, 5, [&] (int run) { pack.set ({ PackFilter::NORMAL, "Category 1@Pack " + juce::String (run) }); });
+    measure (presets,
+             filter,
+             5,
+             [&] (int run) {
+                 pack.set ({ PackFilter::NORMAL, "Category 1@Pack " + juce::String (run) });
+             });
     if (juce::SystemStats::getEnvironmentVariable ("KESTRELON_PRINT_SQL", {}).isNotEmpty())
     {
         for (const auto kind : { PackFilter::ALL, PackFilter::USER, PackFilter::NORMAL, PackFilter::CATEGORY })
@@ -171,20 +177,52 @@ int main()
         return 0;
     }
 
-    measure (presets, filter, runs, [&] (int run) { pack.set ({ PackFilter::NORMAL, "Category " + juce::String (run % 20) + "@Pack " + juce::String (run * 5) }); })
+    measure (presets,
+             filter,
+             runs,
+             [&] (int run) {
+                 pack.set (
+                     { PackFilter::NORMAL, "Category " + juce::String (run % 20) + "@Pack " + juce::String (run * 5) });
+             })
         .print ("Filter change: one pack");
-    measure (presets, filter, runs, [&] (int run) { pack.set ({ PackFilter::CATEGORY, "Category " + juce::String (run % 20) }); })
+    measure (presets,
+             filter,
+             runs,
+             [&] (int run) {
+                 pack.set ({ PackFilter::CATEGORY, "Category " + juce::String (run % 20) });
+             })
         .print ("Filter change: one category");
-    measure (presets, filter, runs, [&] (int run) { pack.set (run % 2 == 0 ? PackFilter{ PackFilter::USER, {} } : PackFilter{ PackFilter::NORMAL, "Category 2@Pack 20" }); })
+    measure (presets,
+             filter,
+             runs,
+             [&] (int run)
+             {
+                 pack.set (run % 2 == 0 ? PackFilter{ PackFilter::USER, {} }
+                                        : PackFilter{ PackFilter::NORMAL, "Category 2@Pack 20" });
+             })
         .print ("Filter change: user presets");
-    measure (presets, filter, runs, [&] (int run) { pack.set ({ PackFilter::ALL, {} }); filter.m_likedOnly.set (run % 2 == 0); })
+    measure (presets,
+             filter,
+             runs,
+             [&] (int run)
+             {
+                 pack.set ({ PackFilter::ALL, {} });
+                 filter.m_likedOnly.set (run % 2 == 0);
+             })
         .print ("Filter change: all presets");
     filter.m_likedOnly.set (false);
     measure (presets, filter, runs, [&] (int run) { filter.m_showLegacyPresets.set (run % 2 == 0); })
         .print ("Filter change: legacy on/off");
     filter.m_showLegacyPresets.set (false);
     auto* tags = dynamic_cast<KestrelonCustomPresetColumnFilter*> (filter.getCustomColumnFilter());
-    measure (presets, filter, runs, [&] (int run) { tags->m_requiredFlexers.set (run % 2 == 0 ? FlexerIdSet{ DriveFlexerId } : FlexerIdSet{ FilterFlexerId, NoiseFlexerId }); })
+    measure (presets,
+             filter,
+             runs,
+             [&] (int run)
+             {
+                 tags->m_requiredFlexers.set (run % 2 == 0 ? FlexerIdSet{ DriveFlexerId }
+                                                           : FlexerIdSet{ FilterFlexerId, NoiseFlexerId });
+             })
         .print ("Filter change: module tags (all)");
     tags->m_requiredFlexers.set ({});
 
@@ -192,13 +230,19 @@ int main()
     for (const auto kind : { PackFilter::ALL, PackFilter::NORMAL })
     {
         pack.set ({ kind, "Category 3@Pack 33" });
-        measure (presets, filter, (int) typed.length(), [&] (int run) { filter.m_searchText.set (typed.substring (0, run + 1)); })
+        measure (presets,
+                 filter,
+                 (int) typed.length(),
+                 [&] (int run) { filter.m_searchText.set (typed.substring (0, run + 1)); })
             .print (kind == PackFilter::ALL ? "Search keystroke: all presets" : "Search keystroke: one pack");
         filter.m_searchText.set ({});
     }
     filter.m_showLegacyPresets.set (true);
     pack.set ({ PackFilter::ALL, {} });
-    measure (presets, filter, (int) typed.length(), [&] (int run) { filter.m_searchText.set (typed.substring (0, run + 1)); })
+    measure (presets,
+             filter,
+             (int) typed.length(),
+             [&] (int run) { filter.m_searchText.set (typed.substring (0, run + 1)); })
         .print ("Search keystroke: all, legacy shown");
 
     file.deleteFile();

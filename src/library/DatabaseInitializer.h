@@ -5,7 +5,8 @@
 
 /** Opens the library database of a plug-in instance: "presets.db" in the product data folder, closing the
     connection on every reported error, whose text reaches the user as the event "SQL Error\n" + message (string
-    event id 2). Creates the library's tables when they are missing, and the indexes that the preset browser's joins use. Built on the thread that creates the plug-in. */
+    event id 2). Creates the library's tables when they are missing, and the indexes that the preset browser's joins
+   use. Built on the thread that creates the plug-in. */
 class DatabaseInitializer : public ServiceProviderCarrier
 {
 public:

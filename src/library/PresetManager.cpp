@@ -49,8 +49,8 @@ juce::String PresetManager::makeProgramTag (const juce::String& hash, const Pack
 void PresetManager::prepareForMetaData (PluginStateMetaData& metaData)
 {
     m_metaData = &metaData;
-    m_listeners.push_back (metaData.createFunctionListener ([this] (StateUpdateContext context)
-                                                            { documentLoaded (context); }));
+    m_listeners.push_back (
+        metaData.createFunctionListener ([this] (StateUpdateContext context) { documentLoaded (context); }));
     m_listeners.push_back (metaData.pluginStateDirty.createFunctionListener ([this] { dirtyFlagChanged(); }));
 }
 

@@ -12,9 +12,10 @@ struct DatabaseFixture
 {
     explicit DatabaseFixture (bool closeOnError = true, juce::String path = {})
         : file (juce::File::createTempFile (".db"))
-        , database (path.isNotEmpty() ? path : file.getFullPathName(),
-                    [this] (juce::String message) { reports.add (message); },
-                    closeOnError)
+        , database (
+              path.isNotEmpty() ? path : file.getFullPathName(),
+              [this] (juce::String message) { reports.add (message); },
+              closeOnError)
     {
         database.setRetryWaiter ([this] (int milliseconds) { waits.push_back (milliseconds); });
     }
@@ -62,12 +63,16 @@ struct ExclusiveLock
 TEST (Database, AnEmptyPathIsOneInMemoryConnectionForEveryStatement)
 {
     juce::StringArray reports;
-    Database database ({}, [&reports] (juce::String m) { reports.add (m); }, true);
+    Database database (
+        {},
+        [&reports] (juce::String m) { reports.add (m); },
+        true);
     DatabaseMetaView view (database);
     ASSERT_TRUE (view.execute ("CREATE TABLE t(a TEXT);").succeeded());
     ASSERT_TRUE (view.execute ("INSERT INTO t VALUES ('x');").succeeded());
     juce::String value;
-    DatabaseSingleValueCollector<juce::String> collector (value, DefaultDatabaseStringConverter<juce::String>::instance());
+    DatabaseSingleValueCollector<juce::String> collector (value,
+                                                          DefaultDatabaseStringConverter<juce::String>::instance());
     EXPECT_TRUE (database.executeRaw ("SELECT a FROM t;", &collector).succeeded());
     EXPECT_EQ (value, "x");
     EXPECT_TRUE (reports.isEmpty());
@@ -110,10 +115,11 @@ TEST (Database, ABusyFileIsTriedElevenTimesWithRandomWaitsAndReportedOnce)
 TEST (Database, AStatementThatSucceedsAfterBusyDeliversEachRowOnce)
 {
     DatabaseFixture fixture;
-    ASSERT_TRUE (fixture.run ("CREATE TABLE presets(hash TEXT, name TEXT, author TEXT, liked TEXT, version NUM, custom TEXT);")
-                     .succeeded());
-    ASSERT_TRUE (fixture.run ("INSERT INTO presets VALUES ('a', 'A', '', 0, 1, ''), ('b', 'B', '', 0, 1, '');")
-                     .succeeded());
+    ASSERT_TRUE (
+        fixture.run ("CREATE TABLE presets(hash TEXT, name TEXT, author TEXT, liked TEXT, version NUM, custom TEXT);")
+            .succeeded());
+    ASSERT_TRUE (
+        fixture.run ("INSERT INTO presets VALUES ('a', 'A', '', 0, 1, ''), ('b', 'B', '', 0, 1, '');").succeeded());
     auto lock = std::make_unique<ExclusiveLock> (fixture.file);
     // The lock goes away during the third wait.
     fixture.database.setRetryWaiter (

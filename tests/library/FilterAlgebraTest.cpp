@@ -107,26 +107,39 @@ TEST (ColumnFilters, ConditionTexts)
         { DatabaseTableColumnFilter<DownloadableFile, juce::String>::byText (&DownloadableFile::path, "a'b"),
           "path == 'a''b'" },
         { DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnStringFilter<DownloadableFile>> (
-              &DownloadableFile::path, Relation::like(), F::makeProvider<juce::String> ("%.generated"))),
+              &DownloadableFile::path,
+              Relation::like(),
+              F::makeProvider<juce::String> ("%.generated"))),
           "(path LIKE '%.generated')" },
         { customColumnContains ("X"), "( ',' || custom || ',' LIKE'%,X,%')" },
         { DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnFilter<Preset, juce::String>> (
-              &Preset::name, Relation::equal(), std::function<std::vector<juce::String>()> ([] {
-                  return std::vector<juce::String>{ "a", "b" };
-              }))),
+              &Preset::name,
+              Relation::equal(),
+              std::function<std::vector<juce::String>()> (
+                  [] {
+                      return std::vector<juce::String>{ "a", "b" };
+                  }))),
           "name IN ('a', 'b')" },
         { DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnFilter<Preset, juce::String>> (
-              &Preset::name, Relation::notEqual(), std::function<std::vector<juce::String>()> ([] {
-                  return std::vector<juce::String>{ "a", "b" };
-              }))),
+              &Preset::name,
+              Relation::notEqual(),
+              std::function<std::vector<juce::String>()> (
+                  [] {
+                      return std::vector<juce::String>{ "a", "b" };
+                  }))),
           "(name != 'a' OR name != 'b')" },
-        { DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnFilter<Preset, int>> (
-              &Preset::version, Relation::lessOrEqual(), std::function<std::vector<int>()> ([] {
-                  return std::vector<int>{ 1, 2 };
-              }))),
+        { DatabaseTableFilterWrapper (
+              std::make_shared<DatabaseTableColumnFilter<Preset, int>> (&Preset::version,
+                                                                        Relation::lessOrEqual(),
+                                                                        std::function<std::vector<int>()> (
+                                                                            [] {
+                                                                                return std::vector<int>{ 1, 2 };
+                                                                            }))),
           "(version <= 1 OR version <= 2)" },
         { DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnFilter<Preset, int>> (
-              &Preset::version, Relation::equal(), std::function<std::vector<int>()> ([] { return std::vector<int>{}; }))),
+              &Preset::version,
+              Relation::equal(),
+              std::function<std::vector<int>()> ([] { return std::vector<int>{}; }))),
           "FALSE" },
     };
     for (const auto& [filter, condition] : cases)

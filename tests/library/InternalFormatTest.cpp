@@ -55,7 +55,11 @@ TEST (InternalFormat, PlaceholdersIndicesAndFormatPartsGiveTheDocumentedTexts)
 
 TEST (InternalFormat, LibraryPatternsAndNonAsciiTextsComeBackUnchanged)
 {
-    EXPECT_EQ (Internal::format ("{:}|{:}|{:}|{:}", juce::String(), juce::String ("9f3c"), juce::String ("ALL"), juce::String()),
+    EXPECT_EQ (Internal::format ("{:}|{:}|{:}|{:}",
+                                 juce::String(),
+                                 juce::String ("9f3c"),
+                                 juce::String ("ALL"),
+                                 juce::String()),
                "|9f3c|ALL|");
     EXPECT_EQ (Internal::format (" LIMIT {:} OFFSET {:};", 20, 40), " LIMIT 20 OFFSET 40;");
 

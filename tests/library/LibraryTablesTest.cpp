@@ -1,5 +1,5 @@
-#include "library/database/DatabaseRows.h"
 #include "library/database/LibraryTables.h"
+#include "library/database/DatabaseRows.h"
 #include "library/filter/DatabaseColumnFilters.h"
 
 #include "LibraryTestSupport.h"
@@ -11,10 +11,7 @@ namespace
 /** An in-memory library with the tables made from their descriptors. */
 struct LibraryFixture
 {
-    LibraryFixture()
-    {
-        createTables (meta);
-    }
+    LibraryFixture() { createTables (meta); }
 
     static void createTables (DatabaseMetaView& meta)
     {
@@ -64,15 +61,14 @@ TEST (LibraryTables, CreateTableTextsFollowTheDescriptors)
     EXPECT_EQ (createText (tableOf<LibraryCommand>()),
                "CREATE TABLE queue(command TEXT, table_name TEXT, row_key TEXT, row_subkey TEXT, column TEXT, value "
                "TEXT, state NUM);");
-    EXPECT_EQ (createText (tableOf<DownloadableFile>()),
-               "CREATE TABLE files1(kind TEXT, path TEXT, downloaded TEXT);");
-    EXPECT_EQ (createText (tableOf<PackInfo>()),
-               "CREATE TABLE packs(name TEXT, teaser TEXT, image_hash TEXT);");
+    EXPECT_EQ (createText (tableOf<DownloadableFile>()), "CREATE TABLE files1(kind TEXT, path TEXT, downloaded TEXT);");
+    EXPECT_EQ (createText (tableOf<PackInfo>()), "CREATE TABLE packs(name TEXT, teaser TEXT, image_hash TEXT);");
 
     // createTable runs exactly that text: the schema SQLite stores is the statement without its semicolon.
     ASSERT_TRUE (meta.createTable ("presets", tableOf<Preset>()).isNothing());
     juce::String stored;
-    DatabaseSingleValueCollector<juce::String> collector (stored, DefaultDatabaseStringConverter<juce::String>::instance());
+    DatabaseSingleValueCollector<juce::String> collector (stored,
+                                                          DefaultDatabaseStringConverter<juce::String>::instance());
     database.executeRaw ("SELECT sql FROM sqlite_master WHERE name='presets';", &collector);
     EXPECT_EQ (stored, "CREATE TABLE presets(hash TEXT, name TEXT, author TEXT, liked TEXT, version NUM, custom TEXT)");
     EXPECT_TRUE (meta.createTable ("presets", tableOf<Preset>()).isError());
@@ -125,11 +121,17 @@ TEST (LibraryTables, ConvertersWriteLiteralsAndReadCellsLikeTheDatabaseDoes)
     EXPECT_EQ (flag.toSql (true), "1");
     EXPECT_EQ (flag.toSql (false), "0");
 
-    const std::vector<std::pair<juce::String, int>> numbers{ { "", 0 }, { "42abc", 42 }, { "abc", 0 }, { " -7", -7 },
+    const std::vector<std::pair<juce::String, int>> numbers{ { "", 0 },
+                                                             { "42abc", 42 },
+                                                             { "abc", 0 },
+                                                             { " -7", -7 },
                                                              { "99999999999", INT_MAX } };
     for (const auto& [cell, value] : numbers)
         EXPECT_EQ (number.fromString (cell), value) << cell;
-    const std::vector<std::pair<juce::String, bool>> flags{ { "0", false }, { "1", true }, { "false", true }, { "", true } };
+    const std::vector<std::pair<juce::String, bool>> flags{ { "0", false },
+                                                            { "1", true },
+                                                            { "false", true },
+                                                            { "", true } };
     for (const auto& [cell, value] : flags)
         EXPECT_EQ (flag.fromString (cell), value) << cell;
 
@@ -171,7 +173,8 @@ TEST (LibraryTables, RowsRoundTripAndOutsideTextsStayText)
         DatabaseBasicFilterFactory::makeProvider<juce::String> (hostile));
     EXPECT_EQ (DatabaseSingleValueCollector<int>::count (queue, byValue).getValue(), 1);
     ASSERT_TRUE (queue.updateWhere (byValue, { LibraryCommand::assignment (true) }).isNothing());
-    EXPECT_TRUE (RowsCollector<LibraryCommand>::collect (queue, DatabaseBasicFilterFactory::noFilter()).getValue()[0].state);
+    EXPECT_TRUE (
+        RowsCollector<LibraryCommand>::collect (queue, DatabaseBasicFilterFactory::noFilter()).getValue()[0].state);
     for (const auto* table : { "presets", "pack_positions", "queue", "files1", "packs" })
         EXPECT_TRUE (library.meta.tableExists (table).hasValue()) << table;
     EXPECT_TRUE (library.meta.tableExists ("missing").isNothing());
@@ -189,13 +192,15 @@ TEST (LibraryTables, PagingCountsAndShortOrNullCells)
     const auto page = RowsCollector<Preset>::collect (presets, all, 3, 20);
     ASSERT_EQ (page.getValue().size(), 2u);
     EXPECT_EQ (page.getValue()[0].hash, "h3");
-    EXPECT_TRUE (RowsCollector<Preset>::collect (presets, all, 5, 20).getValue().empty()) << "a page past the end is empty";
+    EXPECT_TRUE (RowsCollector<Preset>::collect (presets, all, 5, 20).getValue().empty())
+        << "a page past the end is empty";
     EXPECT_EQ (RowsCollector<Preset>::collectFirst (presets, all, 4).getValue().hash, "h4");
     EXPECT_TRUE (RowsCollector<Preset>::collectFirst (presets, all, 5).isNothing());
     EXPECT_EQ (DatabaseSingleValueCollector<int>::count (presets, all).getValue(), 5);
-    EXPECT_EQ (DatabaseSingleValueCollector<int>::count (presets, DatabaseTableColumnFilter<Preset, juce::String> ("none"))
-                   .getValue(),
-               0);
+    EXPECT_EQ (
+        DatabaseSingleValueCollector<int>::count (presets, DatabaseTableColumnFilter<Preset, juce::String> ("none"))
+            .getValue(),
+        0);
     EXPECT_EQ (findPresetByHash (presets, "h2").name, "P2");
     EXPECT_TRUE (findPresetByHash (presets, "h9").hash.isEmpty());
 

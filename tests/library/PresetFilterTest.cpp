@@ -1,8 +1,8 @@
 #include "LibraryTestSupport.h"
 
+#include "library/PresetViewState.h"
 #include "library/database/DatabaseRows.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
-#include "library/PresetViewState.h"
 #include "library/filter/PresetFilter.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +99,8 @@ TEST (PresetFilter, TheQueryOfEveryKindReadsAsDocumented)
                      "__base.hash == __join.preset WHERE TRUE ORDER BY name ASC, hash ASC))");
 
     pack.set ({ PackFilter::USER, {} });
-    EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE (" + userPresets + " AND " + common + ") ");
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"),
+               "SELECT * FROM presets WHERE (" + userPresets + " AND " + common + ") ");
     EXPECT_EQ (f.filter.getCondition(), "(" + userPresets + " AND " + common + ")");
 
     pack.set ({ PackFilter::ALL, {} });
@@ -149,8 +150,8 @@ TEST (PresetFilter, ListsWhatEachSelectionShows)
     f.addPreset ({ "a", "Alpha", "Someone", false, 74, "drive" });
     f.addPreset ({ "b", "Bravo", "", true, 70, "drive,filter" });
     f.addPreset ({ "c", "Charlie", "Me", false, 74, "filter" });
-    f.addPreset ({ "d", "Delta", "Someone", false, 74, "noise" });   // in no pack, not the user's: legacy
-    f.addPreset ({ "e", "Echo", "Someone", false, 75, "drive" });    // too new
+    f.addPreset ({ "d", "Delta", "Someone", false, 74, "noise" }); // in no pack, not the user's: legacy
+    f.addPreset ({ "e", "Echo", "Someone", false, 75, "drive" });  // too new
     f.addPreset ({ "f", "Fox's", "Someone", true, 74, "xdrive" });
     f.addPosition ("a", "Drums@Kit", 2);
     f.addPosition ("b", "Drums@Kit", 1);

@@ -23,8 +23,7 @@ int rowCallback (void* target, int columnCount, char** values, char** columnName
 
 juce::String DatabaseResultCollector::readCell (int columnCount, char** values, int column)
 {
-    if (column < 0 || column >= columnCount || values == nullptr || values[column] == nullptr
-        || values[column][0] == 0)
+    if (column < 0 || column >= columnCount || values == nullptr || values[column] == nullptr || values[column][0] == 0)
         return {};
     return juce::String::fromUTF8 (values[column]);
 }
@@ -57,8 +56,7 @@ void Database::openIfNeeded (DatabaseStatus& status)
     const int code = sqlite3_open_v2 (path.toRawUTF8(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK)
     {
-        const auto message =
-            "Can't Open Database\n" + juce::String::fromUTF8 (sqlite3_errmsg (handle)) + "\n";
+        const auto message = "Can't Open Database\n" + juce::String::fromUTF8 (sqlite3_errmsg (handle)) + "\n";
         // A failed open still returns a handle (unless memory ran out) that must be closed.
         sqlite3_close (handle);
         reportError (message);
@@ -109,9 +107,8 @@ DatabaseStatus Database::executeRaw (const juce::String& sql, DatabaseResultColl
     return status;
 }
 
-DatabaseStatus Database::executeWithRetry (const DatabaseView& view,
-                                           const juce::String& sql,
-                                           DatabaseResultCollector* collector)
+DatabaseStatus
+Database::executeWithRetry (const DatabaseView& view, const juce::String& sql, DatabaseResultCollector* collector)
 {
     DatabaseStatus status;
     for (int attempt = 0; attempt < maximumAttempts; ++attempt)

@@ -47,8 +47,8 @@ public:
     /** Runs one SQL text, repeating it while `view` says the failure is retryable (busy, locked), at most 11 times,
         waiting 100 to 349 ms between attempts and resetting the collector before each repeat. The lock is taken per
         attempt. Failures are not reported here. */
-    DatabaseStatus executeWithRetry (const DatabaseView& view, const juce::String& sql,
-                                     DatabaseResultCollector* collector);
+    DatabaseStatus
+    executeWithRetry (const DatabaseView& view, const juce::String& sql, DatabaseResultCollector* collector);
 
     /** Closes the connection when close-on-error is set (deferred to the end of a running transaction) and passes
         the message to the error callback. */

@@ -55,7 +55,8 @@ public:
     }
 
     /** The row at `offset`, nothing when there is none, or the error. */
-    static DatabaseResult<Row> collectFirst (DatabaseTableView<Row>& view, const DatabaseTableFilter& filter, int offset)
+    static DatabaseResult<Row>
+    collectFirst (DatabaseTableView<Row>& view, const DatabaseTableFilter& filter, int offset)
     {
         auto rows = collect (view, filter, offset, 1);
         if (rows.isError())
@@ -75,7 +76,8 @@ DatabaseResult<int> DatabaseSingleValueCollector<T>::count (DatabaseTableView<Ro
     int value = 0;
     DatabaseSingleValueCollector<int> collector (value, DefaultDatabaseStringConverter<int>::instance());
     auto& database = view.getDatabase();
-    const auto status = database.executeWithRetry (view, filter.getQuery (view.getTableName(), "COUNT(*)") + ";", &collector);
+    const auto status =
+        database.executeWithRetry (view, filter.getQuery (view.getTableName(), "COUNT(*)") + ";", &collector);
     if (! status.succeeded())
     {
         database.reportFailure (status);
@@ -89,9 +91,8 @@ DatabaseResult<int> DatabaseSingleValueCollector<T>::count (DatabaseTableView<Ro
 /** The values of one text column of the rows the filter selects (every row), read with the column's converter. A
     failure is reported once and returned. */
 template <typename Row>
-DatabaseResult<juce::StringArray> collectColumnValues (DatabaseTableView<Row>& view,
-                                                        const DatabaseTableFilter& filter,
-                                                        juce::String Row::*member)
+DatabaseResult<juce::StringArray>
+collectColumnValues (DatabaseTableView<Row>& view, const DatabaseTableFilter& filter, juce::String Row::*member)
 {
     const auto& column = TableDescriptor<Row, juce::String>::instance().getColumnFor (member);
     juce::StringArray values;

@@ -41,7 +41,8 @@ public:
 
     /** "UPDATE table SET a = x, b = y WHERE condition" (condition "TRUE" when the filter has none). Outside a
         transaction a failure is reported and returned; inside one it throws `DatabaseException`. */
-    DatabaseResult<void> updateWhere (const DatabaseTableFilter& filter, const std::vector<DatabaseAssignment>& assignments)
+    DatabaseResult<void> updateWhere (const DatabaseTableFilter& filter,
+                                      const std::vector<DatabaseAssignment>& assignments)
     {
         return DatabaseView::updateWhere (*this, m_tableName, filter, assignments);
     }

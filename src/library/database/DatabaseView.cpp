@@ -2,10 +2,13 @@
 
 #include "library/database/DatabaseTableView.h"
 #include "library/database/InternalFormat.h"
-#include "library/filter/DatabaseTableFilter.h"
 #include "library/database/TableDescriptor.h"
+#include "library/filter/DatabaseTableFilter.h"
 
-bool DatabaseView::isRetryable (const DatabaseStatus& status) const { return status.code == 5 || status.code == 6; }
+bool DatabaseView::isRetryable (const DatabaseStatus& status) const
+{
+    return status.code == 5 || status.code == 6;
+}
 
 DatabaseStatus DatabaseView::execute (const juce::String& sql)
 {
@@ -62,8 +65,8 @@ DatabaseResult<void> DatabaseView::updateWhere (DatabaseView& view,
     auto condition = filter.getCondition();
     if (condition.isEmpty())
         condition = "TRUE";
-    const auto status =
-        view.execute (Internal::format ("UPDATE {:} SET {:} WHERE {:}", table, clauses.joinIntoString (", "), condition));
+    const auto status = view.execute (
+        Internal::format ("UPDATE {:} SET {:} WHERE {:}", table, clauses.joinIntoString (", "), condition));
     if (! status.succeeded())
         return DatabaseError{ status.code, status.message };
     return {};
@@ -80,7 +83,10 @@ DatabaseResult<void> DatabaseView::vacuum()
 //==============================================================================
 namespace DatabaseMetaViewDetail
 {
-bool retriesTransaction (int code) noexcept { return code == 5 || code == 7 || code == 10 || code == 13; }
+bool retriesTransaction (int code) noexcept
+{
+    return code == 5 || code == 7 || code == 10 || code == 13;
+}
 } // namespace DatabaseMetaViewDetail
 
 DatabaseResult<void> DatabaseMetaView::transaction (const std::function<void()>& work)

@@ -6,128 +6,131 @@ namespace Internal
 {
 namespace InternalFormatDetail
 {
-    bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+bool isDigit (char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
 
-    /** Reads decimal digits at `p`; returns the position after them. */
-    const char* readNumber (const char* p, std::int64_t& number) noexcept
+/** Reads decimal digits at `p`; returns the position after them. */
+const char* readNumber (const char* p, std::int64_t& number) noexcept
+{
+    number = 0;
+    while (isDigit (*p))
     {
-        number = 0;
-        while (isDigit (*p))
-        {
-            if (number < (std::int64_t (1) << 40))
-                number = number * 10 + (*p - '0');
-            ++p;
-        }
-        return p;
-    }
-
-    /** Parses the placeholder whose "{" is at `open`. Returns the position after its "}", or null when the
-        attempt fails. */
-    const char* parsePlaceholder (const char* open, FormatSpec& spec) noexcept
-    {
-        const char* p = open + 1;
-        if (isDigit (*p))
-        {
-            std::int64_t index = 0;
-            p = readNumber (p, index);
-            spec.index = static_cast<int> (std::min<std::int64_t> (index, 0x7fffffff));
-            spec.hasIndex = true;
-            if (*p == '}')
-                return p + 1;
-            if (*p != ':')
-                return nullptr;
-        }
-        else if (*p == '}')
-        {
-            return p + 1;
-        }
-        else if (*p != ':')
-        {
-            return nullptr;
-        }
-
-        // The format part, after ':'.
+        if (number < (std::int64_t (1) << 40))
+            number = number * 10 + (*p - '0');
         ++p;
-        spec.hasFormat = true;
-        if (*p == 'x')
-        {
-            spec.flags |= std::ios_base::hex;
-            ++p;
-        }
-        else if (*p == 'o')
-        {
-            spec.flags |= std::ios_base::oct;
-            ++p;
-        }
-        else if (*p == 'd')
-        {
-            ++p;
-        }
-
-        if (*p == '<')
-        {
-            spec.flags |= std::ios_base::left;
-            ++p;
-        }
-        else if (*p == '>')
-        {
-            spec.flags |= std::ios_base::right;
-            ++p;
-        }
-
-        if (*p != 0 && p[1] == '_')
-        {
-            spec.fill = *p;
-            p += 2;
-        }
-
-        if (isDigit (*p))
-            p = readNumber (p, spec.width);
-
-        if (*p == '.')
-        {
-            std::int64_t precision = 0;
-            p = readNumber (p + 1, precision);
-            spec.precision = static_cast<int> (precision);
-        }
-
-        if (*p == 'f')
-        {
-            ++p;
-        }
-        else if (*p == 'e')
-        {
-            spec.flags |= std::ios_base::scientific;
-            ++p;
-        }
-
-        return *p == '}' ? p + 1 : nullptr;
     }
+    return p;
+}
 
-    /** Applies the spec to the stream for one write and restores the stream's settings afterwards. */
-    template <typename Write>
-    void withSpec (std::ostream& stream, const FormatSpec& spec, Write&& write)
+/** Parses the placeholder whose "{" is at `open`. Returns the position after its "}", or null when the
+    attempt fails. */
+const char* parsePlaceholder (const char* open, FormatSpec& spec) noexcept
+{
+    const char* p = open + 1;
+    if (isDigit (*p))
     {
-        const auto flags = stream.flags();
-        const auto width = stream.width();
-        const auto precision = stream.precision();
-        const auto fill = stream.fill();
-
-        auto newFlags = flags | spec.flags;
-        if ((spec.flags & std::ios_base::basefield) != 0)
-            newFlags = (newFlags & ~std::ios_base::basefield) | (spec.flags & std::ios_base::basefield);
-        stream.flags (newFlags);
-        stream.precision (spec.precision);
-        stream.width (static_cast<std::streamsize> (spec.width));
-        stream.fill (spec.fill);
-
-        write();
-
-        stream.flags (flags);
-        stream.width (width);
-        stream.precision (precision);
-        stream.fill (fill);
+        std::int64_t index = 0;
+        p = readNumber (p, index);
+        spec.index = static_cast<int> (std::min<std::int64_t> (index, 0x7fffffff));
+        spec.hasIndex = true;
+        if (*p == '}')
+            return p + 1;
+        if (*p != ':')
+            return nullptr;
     }
+    else if (*p == '}')
+    {
+        return p + 1;
+    }
+    else if (*p != ':')
+    {
+        return nullptr;
+    }
+
+    // The format part, after ':'.
+    ++p;
+    spec.hasFormat = true;
+    if (*p == 'x')
+    {
+        spec.flags |= std::ios_base::hex;
+        ++p;
+    }
+    else if (*p == 'o')
+    {
+        spec.flags |= std::ios_base::oct;
+        ++p;
+    }
+    else if (*p == 'd')
+    {
+        ++p;
+    }
+
+    if (*p == '<')
+    {
+        spec.flags |= std::ios_base::left;
+        ++p;
+    }
+    else if (*p == '>')
+    {
+        spec.flags |= std::ios_base::right;
+        ++p;
+    }
+
+    if (*p != 0 && p[1] == '_')
+    {
+        spec.fill = *p;
+        p += 2;
+    }
+
+    if (isDigit (*p))
+        p = readNumber (p, spec.width);
+
+    if (*p == '.')
+    {
+        std::int64_t precision = 0;
+        p = readNumber (p + 1, precision);
+        spec.precision = static_cast<int> (precision);
+    }
+
+    if (*p == 'f')
+    {
+        ++p;
+    }
+    else if (*p == 'e')
+    {
+        spec.flags |= std::ios_base::scientific;
+        ++p;
+    }
+
+    return *p == '}' ? p + 1 : nullptr;
+}
+
+/** Applies the spec to the stream for one write and restores the stream's settings afterwards. */
+template <typename Write>
+void withSpec (std::ostream& stream, const FormatSpec& spec, Write&& write)
+{
+    const auto flags = stream.flags();
+    const auto width = stream.width();
+    const auto precision = stream.precision();
+    const auto fill = stream.fill();
+
+    auto newFlags = flags | spec.flags;
+    if ((spec.flags & std::ios_base::basefield) != 0)
+        newFlags = (newFlags & ~std::ios_base::basefield) | (spec.flags & std::ios_base::basefield);
+    stream.flags (newFlags);
+    stream.precision (spec.precision);
+    stream.width (static_cast<std::streamsize> (spec.width));
+    stream.fill (spec.fill);
+
+    write();
+
+    stream.flags (flags);
+    stream.width (width);
+    stream.precision (precision);
+    stream.fill (fill);
+}
 } // namespace InternalFormatDetail
 
 void Argument<juce::String>::write (std::ostream& stream) const
@@ -147,7 +150,10 @@ void Argument<juce::String>::writeWithSpec (std::ostream& stream, const FormatSp
                                     });
 }
 
-void Argument<int>::write (std::ostream& stream) const { stream << *m_value; }
+void Argument<int>::write (std::ostream& stream) const
+{
+    stream << *m_value;
+}
 
 void Argument<int>::writeWithSpec (std::ostream& stream, const FormatSpec& spec) const
 {

@@ -77,26 +77,26 @@ juce::String formatToString (const char* pattern, const ArgumentBase* const* arg
 
 namespace FormatDetail
 {
-    template <typename... Holders>
-    void appendWith (std::ostream& stream, const char* pattern, const Holders&... holders)
-    {
-        const ArgumentBase* pointers[] = { &holders..., nullptr };
-        formatArguments (stream, pattern, pointers, static_cast<int> (sizeof...(Holders)));
-    }
+template <typename... Holders>
+void appendWith (std::ostream& stream, const char* pattern, const Holders&... holders)
+{
+    const ArgumentBase* pointers[] = { &holders..., nullptr };
+    formatArguments (stream, pattern, pointers, static_cast<int> (sizeof...(Holders)));
+}
 
-    template <typename... Holders>
-    juce::String textWith (const char* pattern, const Holders&... holders)
-    {
-        const ArgumentBase* pointers[] = { &holders..., nullptr };
-        return formatToString (pattern, pointers, static_cast<int> (sizeof...(Holders)));
-    }
+template <typename... Holders>
+juce::String textWith (const char* pattern, const Holders&... holders)
+{
+    const ArgumentBase* pointers[] = { &holders..., nullptr };
+    return formatToString (pattern, pointers, static_cast<int> (sizeof...(Holders)));
+}
 } // namespace FormatDetail
 
 /** Appends the formatted pattern to `stream`. */
 template <typename... Args>
 void format (std::ostream& stream, const char* pattern, Args... args)
 {
-    static_assert (((std::is_same_v<Args, juce::String> || std::is_same_v<Args, int>) && ...),
+    static_assert (((std::is_same_v<Args, juce::String> || std::is_same_v<Args, int>) &&...),
                    "format takes juce::String and int arguments");
     FormatDetail::appendWith (stream, pattern, Argument<Args> (args)...);
 }
@@ -104,7 +104,7 @@ void format (std::ostream& stream, const char* pattern, Args... args)
 template <typename... Args>
 juce::String format (const char* pattern, Args... args)
 {
-    static_assert (((std::is_same_v<Args, juce::String> || std::is_same_v<Args, int>) && ...),
+    static_assert (((std::is_same_v<Args, juce::String> || std::is_same_v<Args, int>) &&...),
                    "format takes juce::String and int arguments");
     return FormatDetail::textWith (pattern, Argument<Args> (args)...);
 }

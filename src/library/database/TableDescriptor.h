@@ -20,11 +20,8 @@ public:
         SUB_KEY = 2
     };
 
-    DatabaseTableColumnBase (juce::String name,
-                             juce::String type,
-                             Kind kind,
-                             int index,
-                             const DatabaseSqlStringConverter& converter)
+    DatabaseTableColumnBase (
+        juce::String name, juce::String type, Kind kind, int index, const DatabaseSqlStringConverter& converter)
         : m_name (std::move (name))
         , m_type (std::move (type))
         , m_kind (kind)
@@ -92,11 +89,8 @@ public:
                          int index,
                          T Row::*member,
                          T defaultValue)
-        : DatabaseTableColumnRowBase<Row> (std::move (name),
-                                           std::move (type),
-                                           kind,
-                                           index,
-                                           DefaultDatabaseStringConverter<T>::instance())
+        : DatabaseTableColumnRowBase<Row> (
+            std::move (name), std::move (type), kind, index, DefaultDatabaseStringConverter<T>::instance())
         , m_member (member)
         , m_typedConverter (&DefaultDatabaseStringConverter<T>::instance())
         , m_defaultValue (std::move (defaultValue))
@@ -204,10 +198,8 @@ public:
 
     /** Adds the next column; used only by the table's builder while the descriptor is built. */
     template <typename T>
-    DatabaseTableColumn<Row, T>& addColumn (DatabaseTableColumnBase::Kind kind,
-                                            T Row::*member,
-                                            const juce::String& name,
-                                            const juce::String& type)
+    DatabaseTableColumn<Row, T>&
+    addColumn (DatabaseTableColumnBase::Kind kind, T Row::*member, const juce::String& name, const juce::String& type)
     {
         auto column = std::make_unique<DatabaseTableColumn<Row, T>> (name,
                                                                      type,

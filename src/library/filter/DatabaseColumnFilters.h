@@ -42,12 +42,11 @@ public:
     }
 
     /** Equality with the key column of the table (a text key). */
-    explicit DatabaseTableColumnFilter (const juce::String& key)
-        requires std::is_same_v<T, juce::String>
+    explicit DatabaseTableColumnFilter (const juce::String& key) requires std::is_same_v<T, juce::String>
         : m_column (static_cast<const DatabaseTableColumn<Row, juce::String>*> (
-            TableDescriptor<Row, juce::String>::instance().getKeyColumn()))
-        , m_operator (DatabaseTableColumnFilterRelation::equal())
-        , m_valueProvider ([key] { return key; })
+              TableDescriptor<Row, juce::String>::instance().getKeyColumn())),
+          m_operator (DatabaseTableColumnFilterRelation::equal()),
+          m_valueProvider ([key] { return key; })
     {
     }
 
@@ -78,18 +77,19 @@ public:
     }
 
     /** "state == 1" or "state == 0" on the queue. */
-    static DatabaseTableFilterWrapper byFlag (bool flag)
-        requires std::is_same_v<Row, LibraryCommand> && std::is_same_v<T, bool>
+    static DatabaseTableFilterWrapper
+    byFlag (bool flag) requires std::is_same_v<Row, LibraryCommand> && std::is_same_v<T, bool>
     {
-        return DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnFilter> (
-            &LibraryCommand::state,
-            DatabaseTableColumnFilterRelation::equal(),
-            DatabaseBasicFilterFactory::makeProvider<bool> (flag)));
+        return DatabaseTableFilterWrapper (
+            std::make_shared<DatabaseTableColumnFilter> (&LibraryCommand::state,
+                                                         DatabaseTableColumnFilterRelation::equal(),
+                                                         DatabaseBasicFilterFactory::makeProvider<bool> (flag)));
     }
 
     /** "kind == 'v'" or "path == 'v'" on the downloadable files. */
-    static DatabaseTableFilterWrapper byText (juce::String DownloadableFile::*member, const juce::String& text)
-        requires std::is_same_v<Row, DownloadableFile> && std::is_same_v<T, juce::String>
+    static DatabaseTableFilterWrapper
+    byText (juce::String DownloadableFile::*member,
+            const juce::String& text) requires std::is_same_v<Row, DownloadableFile> && std::is_same_v<T, juce::String>
     {
         return DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnFilter> (
             member,

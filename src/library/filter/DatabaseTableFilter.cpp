@@ -102,7 +102,7 @@ juce::String DatabaseBasicFilterFactory::OperatorFilter::getCondition() const
 }
 
 juce::String DatabaseBasicFilterFactory::OperatorFilter::getQuery (const juce::String& table,
-                                                                  const juce::String& columns) const
+                                                                   const juce::String& columns) const
 {
     if (! m_combineQueries)
         return DatabaseTableFilter::getQuery (table, columns);
@@ -179,5 +179,6 @@ juce::String DatabaseTableJoinFilter::getQuery (const juce::String& table, const
 
 bool DatabaseTableJoinFilter::isValidFor (const TableDescriptorBase& table) const
 {
-    return m_baseFilter.isValidFor (table) && m_outerFilter.isValidFor (table) && m_joinFilter.isValidFor (*m_joinTable);
+    return m_baseFilter.isValidFor (table) && m_outerFilter.isValidFor (table)
+           && m_joinFilter.isValidFor (*m_joinTable);
 }

@@ -14,12 +14,12 @@ DatabaseTableFilterWrapper KestrelonCustomPresetColumnFilter::createFilter()
     for (const auto id : getStandardFlexerIds())
     {
         const auto contains = customColumnContains (getFlexerConfig (id).key);
-        requiredEach.emplace_back (std::make_shared<Selection> (
-            [&required, id] { return required.getValue().count (id) > 0; },
-            std::vector<Selection::Entry>{ { true, contains } }));
-        excludedEach.emplace_back (std::make_shared<Selection> (
-            [&excluded, id] { return excluded.getValue().count (id) > 0; },
-            std::vector<Selection::Entry>{ { true, noneOf ({ contains }) } }));
+        requiredEach.emplace_back (std::make_shared<Selection> ([&required, id]
+                                                                { return required.getValue().count (id) > 0; },
+                                                                std::vector<Selection::Entry>{ { true, contains } }));
+        excludedEach.emplace_back (
+            std::make_shared<Selection> ([&excluded, id] { return excluded.getValue().count (id) > 0; },
+                                         std::vector<Selection::Entry>{ { true, noneOf ({ contains }) } }));
     }
 
     const auto requiredIfAny = DatabaseTableFilterWrapper (

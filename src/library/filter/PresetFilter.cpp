@@ -19,29 +19,38 @@ void PresetFilter::setCustomColumnFilter (std::shared_ptr<DatabaseDynamicTableRo
 
 void PresetFilter::initFollowingStates()
 {
-    init ({ m_packFilter, m_selectionFilter, m_auxiliaryText, m_searchText, m_likedOnly, m_showLegacyPresets, *m_userName });
+    init ({ m_packFilter,
+            m_selectionFilter,
+            m_auxiliaryText,
+            m_searchText,
+            m_likedOnly,
+            m_showLegacyPresets,
+            *m_userName });
 }
 
-DatabaseTableFilterWrapper PresetFilter::textColumnFilter (juce::String Preset::*member, const juce::String& operatorText)
+DatabaseTableFilterWrapper PresetFilter::textColumnFilter (juce::String Preset::*member,
+                                                           const juce::String& operatorText)
 {
-    return DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnFilter<Preset, juce::String>> (
-        member,
-        operatorText,
-        makeProvider<juce::String> ("")));
+    return DatabaseTableFilterWrapper (
+        std::make_shared<DatabaseTableColumnFilter<Preset, juce::String>> (member,
+                                                                           operatorText,
+                                                                           makeProvider<juce::String> ("")));
 }
 
 DatabaseTableFilterWrapper PresetFilter::authorFilter (std::function<juce::String()> provider)
 {
     return DatabaseTableFilterWrapper (
-        std::make_shared<DatabaseTableColumnFilter<Preset, juce::String>> (&Preset::author, equal(), std::move (provider)));
+        std::make_shared<DatabaseTableColumnFilter<Preset, juce::String>> (&Preset::author,
+                                                                           equal(),
+                                                                           std::move (provider)));
 }
 
 DatabaseTableFilterWrapper PresetFilter::intColumnFilter (int version)
 {
-    return DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnFilter<Preset, int>> (
-        &Preset::version,
-        lessOrEqual(),
-        makeProvider<int> (version)));
+    return DatabaseTableFilterWrapper (
+        std::make_shared<DatabaseTableColumnFilter<Preset, int>> (&Preset::version,
+                                                                  lessOrEqual(),
+                                                                  makeProvider<int> (version)));
 }
 
 DatabaseTableFilterWrapper PresetFilter::boolColumnFilter (bool liked)
@@ -57,17 +66,17 @@ DatabaseTableFilterWrapper PresetFilter::boolColumnFilter (std::function<bool()>
 
 DatabaseTableFilterWrapper PresetFilter::packPositionFilter (std::function<juce::String()> provider)
 {
-    return DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnFilter<PresetPackPosition, juce::String>> (
-        &PresetPackPosition::pack,
-        equal(),
-        std::move (provider)));
+    return DatabaseTableFilterWrapper (
+        std::make_shared<DatabaseTableColumnFilter<PresetPackPosition, juce::String>> (&PresetPackPosition::pack,
+                                                                                       equal(),
+                                                                                       std::move (provider)));
 }
 
 DatabaseTableFilterWrapper PresetFilter::orderByPackPosition()
 {
-    return DatabaseTableFilterWrapper (std::make_shared<DatabaseTableFilterWithOrder> (
-        makeProvider<juce::String> ("position ASC, name ASC, hash ASC"),
-        noFilter()));
+    return DatabaseTableFilterWrapper (
+        std::make_shared<DatabaseTableFilterWithOrder> (makeProvider<juce::String> ("position ASC, name ASC, hash ASC"),
+                                                        noFilter()));
 }
 
 DatabaseTableFilterWrapper PresetFilter::inPackFilter (DatabaseTableFilterWrapper base,
@@ -76,13 +85,13 @@ DatabaseTableFilterWrapper PresetFilter::inPackFilter (DatabaseTableFilterWrappe
 {
     const auto& presets = TableDescriptor<Preset, juce::String>::instance();
     const auto& positions = TableDescriptor<PresetPackPosition, juce::String>::instance();
-    return DatabaseTableFilterWrapper (std::make_shared<DatabaseTableJoinFilter> (std::move (base),
-                                                                                  *presets.getKeyColumn(),
-                                                                                  positions.getColumnFor (
-                                                                                      &PresetPackPosition::preset),
-                                                                                  std::move (join),
-                                                                                  std::move (outer),
-                                                                                  positions));
+    return DatabaseTableFilterWrapper (
+        std::make_shared<DatabaseTableJoinFilter> (std::move (base),
+                                                   *presets.getKeyColumn(),
+                                                   positions.getColumnFor (&PresetPackPosition::preset),
+                                                   std::move (join),
+                                                   std::move (outer),
+                                                   positions));
 }
 
 DatabaseTableFilterWrapper PresetFilter::createFilter()
@@ -109,13 +118,13 @@ DatabaseTableFilterWrapper PresetFilter::createFilter()
     const auto inAnyPack = inPackFilter (common, noFilter(), noFilter());
     const auto ownOrPacked = unionOf ({ inAnyPack, userPresets && common });
     const auto& presets = TableDescriptor<Preset, juce::String>::instance();
-    const auto knownPresets = DatabaseTableFilterWrapper (std::make_shared<DatabaseTableJoinFilter> (
-        common,
-        *presets.getKeyColumn(),
-        *presets.getKeyColumn(),
-        ownOrPacked,
-        DatabaseTableFilterWrapper(),
-        presets));
+    const auto knownPresets =
+        DatabaseTableFilterWrapper (std::make_shared<DatabaseTableJoinFilter> (common,
+                                                                               *presets.getKeyColumn(),
+                                                                               *presets.getKeyColumn(),
+                                                                               ownOrPacked,
+                                                                               DatabaseTableFilterWrapper(),
+                                                                               presets));
 
     using LegacySelection = DatabaseTableSelectionFilter<bool>;
     const auto allPresets = DatabaseTableFilterWrapper (std::make_shared<LegacySelection> (
@@ -125,10 +134,9 @@ DatabaseTableFilterWrapper PresetFilter::createFilter()
     using KindSelection = DatabaseTableSelectionFilter<PackFilter::Kind>;
     return DatabaseTableFilterWrapper (std::make_shared<KindSelection> (
         [&packFilter] { return packFilter.getValue().kind; },
-        std::vector<KindSelection::Entry>{
-            { PackFilter::ALL, allPresets },
-            { PackFilter::USER, userPresets && common },
-            { PackFilter::NORMAL, inPackFilter (common, packRows, packOrder) },
-            { PackFilter::CATEGORY, inPackFilter (common, categoryRows, nameOrder) },
-            { std::nullopt, noFilter() } }));
+        std::vector<KindSelection::Entry>{ { PackFilter::ALL, allPresets },
+                                           { PackFilter::USER, userPresets && common },
+                                           { PackFilter::NORMAL, inPackFilter (common, packRows, packOrder) },
+                                           { PackFilter::CATEGORY, inPackFilter (common, categoryRows, nameOrder) },
+                                           { std::nullopt, noFilter() } }));
 }

@@ -15,7 +15,9 @@ public:
     static constexpr int newestDocumentVersion = 74;
 
     /** `initialPack` is the pack the browser opens on (kind NORMAL); `userName` must outlive the filter. */
-    PresetFilter (const juce::String& initialPack, bool showLegacyPresets, const SimpleStateModel<juce::String>& userName);
+    PresetFilter (const juce::String& initialPack,
+                  bool showLegacyPresets,
+                  const SimpleStateModel<juce::String>& userName);
     ~PresetFilter() override;
 
     /** Keeps the module-tag filter (made by the custom column handler) and shares its ownership. Before `init`. */
@@ -46,9 +48,8 @@ public:
     static DatabaseTableFilterWrapper orderByPackPosition();
     /** The presets of `base` that have rows in the pack positions selected by `join`, with `outer` applied to the
         joined rows. */
-    static DatabaseTableFilterWrapper inPackFilter (DatabaseTableFilterWrapper base,
-                                                    DatabaseTableFilterWrapper join,
-                                                    DatabaseTableFilterWrapper outer);
+    static DatabaseTableFilterWrapper
+    inPackFilter (DatabaseTableFilterWrapper base, DatabaseTableFilterWrapper join, DatabaseTableFilterWrapper outer);
 
     SimpleStateModel<juce::String> m_packCaption;
     const BinaryObject* m_packImage = nullptr;
