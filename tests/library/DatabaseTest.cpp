@@ -160,6 +160,10 @@ TEST (Database, AFailedOpenIsReportedOnceAndLeavesNoHandle)
     EXPECT_TRUE (fixture.reports[0].startsWith ("Can't Open Database\n"));
     EXPECT_TRUE (fixture.reports[0].endsWith ("\n"));
     EXPECT_FALSE (fixture.database.hasOpenSqliteTransaction());
+    int runs = 0;
+    EXPECT_EQ (DatabaseMetaView (fixture.database).transaction ([&runs] { ++runs; }).getError().code, SQLITE_CANTOPEN);
+    EXPECT_EQ (runs, 0);
+    EXPECT_EQ (fixture.reports.size(), 2) << "a transaction that cannot open reports that once too";
 
     // Once the folder exists the same database opens.
     ASSERT_TRUE (folder.createDirectory());

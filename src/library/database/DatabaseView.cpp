@@ -113,6 +113,9 @@ DatabaseResult<void> DatabaseMetaView::transaction (const std::function<void()>&
     for (int attempt = 0; attempt < Database::maximumAttempts; ++attempt)
     {
         const auto begin = database.executeRaw ("BEGIN TRANSACTION;", nullptr);
+        // A database that cannot be opened was reported by the open: trying again would only report it again.
+        if (begin.reported)
+            return DatabaseError{ begin.code, begin.message };
         if (! begin.succeeded())
         {
             last = begin;
