@@ -45,6 +45,9 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services, const
             meta.execute ("CREATE INDEX IF NOT EXISTS presets_hash ON presets(hash);");
             meta.execute ("CREATE INDEX IF NOT EXISTS pack_positions_preset ON pack_positions(preset);");
             meta.execute ("CREATE INDEX IF NOT EXISTS pack_positions_pack ON pack_positions(pack);");
+            // A category's "name@%" pattern is a case-insensitive LIKE, which only an index without case can serve.
+            meta.execute (
+                "CREATE INDEX IF NOT EXISTS pack_positions_pack_nocase ON pack_positions(pack COLLATE NOCASE);");
         });
 }
 
