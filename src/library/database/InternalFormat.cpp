@@ -107,7 +107,7 @@ const char* parsePlaceholder (const char* open, FormatSpec& spec) noexcept
     return *p == '}' ? p + 1 : nullptr;
 }
 
-/** Applies the spec to the stream for one write and restores the stream's settings afterwards. */
+/** Applies a placeholder's format part to the stream for one write and restores the stream's settings afterwards. */
 template <typename Write>
 void withSpec (std::ostream& stream, const FormatSpec& spec, Write&& write)
 {

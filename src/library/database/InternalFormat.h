@@ -32,7 +32,7 @@ public:
     virtual ~ArgumentBase() = default;
     /** Appends the argument's text with the stream's current settings. */
     virtual void write (std::ostream& stream) const = 0;
-    /** Appends the argument's text under the spec's base, width, fill and alignment. */
+    /** Appends the argument's text under its placeholder's base, width, fill and alignment. */
     virtual void writeWithSpec (std::ostream& stream, const FormatSpec& spec) const = 0;
 };
 
