@@ -72,5 +72,5 @@ TEST (InternalFormat, LibraryPatternsAndNonAsciiTextsComeBackUnchanged)
     std::ostringstream stream;
     Internal::format (stream, "{:x} {:>0_4} ", 255, 7);
     stream << 255;
-    EXPECT_EQ (stream.str(), "ff 0007 255") << "a spec's base, width and fill hold for its own write only";
+    EXPECT_EQ (stream.str(), "ff 0007 255") << "a format part's base, width and fill hold for its own write only";
 }
