@@ -218,7 +218,8 @@ TEST (EditPackDialog, AJpegOfTheRightSizeIsStoredOnceAsPngUnderItsHash)
     EXPECT_TRUE (rig.postedErrors().empty());
     const juce::File stored (LibraryDataFiles::presetDataFilePath (rig.data.folder.getFullPathName(), hash));
     ASSERT_TRUE (stored.existsAsFile());
-    EXPECT_EQ (stored.getParentDirectory().getFileName(), hash.substring (0, 2));
+    EXPECT_EQ (stored.getParentDirectory().getFileName(), hash.substring (1, 2));
+    EXPECT_EQ (stored.getParentDirectory().getParentDirectory().getFileName(), hash.substring (0, 1));
     {
         juce::FileInputStream in (stored);
         EXPECT_TRUE (juce::PNGImageFormat().canUnderstand (in)) << "stored as PNG, whatever was chosen";
