@@ -1,10 +1,11 @@
+#include "ArtSheet.h"
 #include "EditorShell.h"
 #include "Gallery.h"
 
 #include <iostream>
 
 // Renders every kit control in each control state into OUTPUT_FOLDER as PNG files, and the opened editor as
-// "editor_shell.png".
+// "editor_shell.png", and the art contact sheets into OUTPUT_FOLDER/art.
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -33,6 +34,12 @@ int main (int argc, char** argv)
         const bool ok = shell.isValid() && out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
                         && png.writeImageToStream (shell, out);
         written = ok ? written + 1 : -1;
+    }
+
+    if (written >= 0)
+    {
+        const auto count = writeArtContactSheets (folder);
+        written = count < 0 ? -1 : written + count;
     }
 
     if (written < 0)

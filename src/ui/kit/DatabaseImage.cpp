@@ -78,6 +78,6 @@ PackImage::PackImage (const ServiceProvider& serviceProvider, const juce::String
 {
     if (auto* cache = serviceProvider.findService<UiCache> (ServiceDomain::editor))
         setPlaceholder (Svg::create (*cache,
-                                     UiResources::find ("pack_image.svg"),
+                                     Resources::pack_image_svg,
                                      juce::Colours::white.withAlpha ((juce::uint8) 0x4c)));
 }

@@ -1,0 +1,510 @@
+#include "ArtSheet.h"
+
+#include "ui/kit/ControlState.h"
+#include "ui/lookandfeel/UiResources.h"
+#include "ui/styles/StyleConstants.h"
+#include "ui/styles/colours/Colours.h"
+#include "ui/svg/UiCache.h"
+
+#include <set>
+
+namespace ArtSheetDetail
+{
+using namespace Resources;
+
+/** Which control states a drawing is shown in. */
+enum class Use
+{
+    button,    // NORMAL, OVER, DOWN, DISABLED
+    toggleOff, // a toggle's first face: NORMAL, OVER, DOWN, DISABLED
+    toggleOn,  // a toggle's second face: ON, ON_OVER, ON_DOWN
+    switcher,  // one face in all seven states
+    still      // one picture in its own colours
+};
+
+/** How the drawing's controls colour it. */
+enum class Colouring
+{
+    icon,        // "1a" icons: one state colour
+    handle,      // "8a" handles: shade 0, body 1 in the state colour, grip 2
+    marker,      // "8a" active marker: ground 0, mark 1
+    likedFilter, // "8a" favourites filter: heart 0, shine 1
+    toolPair,    // "8a" tool selector: outline 0, fill 1 only when chosen
+    logo,        // "1" logos: one opaque colour
+    joinedAlpha, // drawings without a variant that their callers show in SINGLE_JOIN_ALPHA
+    menuArt,     // the popup menu's tick and arrow, made in the accent colour
+    optOut,      // the module tag's opt-out mark, switched to EIGHT_JOIN_ALPHA by its caller
+    packImage,   // the pack picture placeholder in a translucent white
+    asDrawn      // kept as drawn
+};
+
+struct Entry
+{
+    const BinaryObject& art;
+    Use use;
+    Colouring colouring = Colouring::icon;
+};
+
+struct Group
+{
+    const char* file;
+    const char* title;
+    std::vector<Entry> entries;
+};
+
+std::vector<Group> groups()
+{
+    const auto button = Use::button, off = Use::toggleOff, on = Use::toggleOn, both = Use::switcher;
+    std::vector<Group> out;
+    out.push_back ({ "modules", "Module icons: module button (small) and module picker (big)", {} });
+    for (const auto* pair : { &flexer_icon_time_1a_svg, &flexer_icon_crush_1a_svg, &flexer_icon_filter_1a_svg,
+                              &flexer_icon_pan_1a_svg, &flexer_icon_reverb_1a_svg, &flexer_icon_volume_1a_svg,
+                              &flexer_icon_width_1a_svg, &flexer_icon_noise_1a_svg, &flexer_icon_drive_1a_svg,
+                              &flexer_icon_comp_1a_svg, &flexer_icon_liquid_1a_svg, &flexer_icon_scope_1a_svg,
+                              &flexer_icon_shift_1a_svg, &flexer_icon_pitch_1a_svg })
+        out.back().entries.push_back ({ *pair, both });
+    for (const auto* big : { &flexer_icon_big_time_1a_svg, &flexer_icon_big_crush_1a_svg,
+                             &flexer_icon_big_filter_1a_svg, &flexer_icon_big_pan_1a_svg,
+                             &flexer_icon_big_reverb_1a_svg, &flexer_icon_big_volume_1a_svg,
+                             &flexer_icon_big_width_1a_svg, &flexer_icon_big_noise_1a_svg,
+                             &flexer_icon_big_drive_1a_svg, &flexer_icon_big_comp_1a_svg,
+                             &flexer_icon_big_liquid_1a_svg, &flexer_icon_big_scope_1a_svg,
+                             &flexer_icon_big_shift_1a_svg, &flexer_icon_big_pitch_1a_svg })
+        out.back().entries.push_back ({ *big, button });
+
+    out.push_back ({ "main_screen",
+                     "Main screen, module screen and menus",
+                     {
+                         { icon_main_power_shape_1a_svg, both },
+                         { icon_main_power_1a_svg, both },
+                         { icon_info_1a_svg, button },
+                         { flexer_button_add_1a_svg, button },
+                         { icon_flexer_move_1a_svg, button },
+                         { icon_flexer_power_1a_svg, both },
+                         { icon_flexer_close_1a_svg, button },
+                         { icon_plus_1a_svg, off },
+                         { icon_minus_1a_svg, on },
+                         { icon_close_preset_browser_1a_svg, button },
+                         { button_main_menu_svg, button, Colouring::joinedAlpha },
+                         { help_svg, button, Colouring::joinedAlpha },
+                         { main_menu_update_marker_svg, Use::still, Colouring::asDrawn },
+                         { menu_tick_svg, Use::still, Colouring::menuArt },
+                         { sub_menu_caret_svg, Use::still, Colouring::menuArt },
+                         { logo_kestrelon_1_svg, button, Colouring::logo },
+                         { logo_brellinox_1_svg, Use::still, Colouring::logo },
+                         { load_file_1a_svg, button },
+                     } });
+
+    out.push_back ({ "module_editors",
+                     "Module editors",
+                     {
+                         { icon_expand_1a_svg, off },
+                         { icon_shrink_1a_svg, on },
+                         { icon_magnify_glass_1a_svg, button },
+                         { button_clear_tails_1a_svg, button },
+                         { menu_icon_lp_1a_svg, button },
+                         { menu_icon_hp_1a_svg, button },
+                         { menu_icon_bp_1a_svg, button },
+                         { menu_icon_notch_1a_svg, button },
+                         { menu_icon_peak_1a_svg, button },
+                         { icon_lfo_beat_before_1a_svg, button },
+                         { icon_lfo_beat_next_1a_svg, button },
+                         { icon_lfo_link_1a_svg, both },
+                         { icon_lfo_settings_drop_arrow_down_1a_svg, off },
+                         { icon_lfo_settings_drop_arrow_up_1a_svg, on },
+                         { icon_lfo_trigger_settings_1a_svg, both },
+                         { icon_lfo_oneshot_1a_svg, both },
+                         { icon_lfo_audio_sidechain_1a_svg, both },
+                         { slider_handle_7_8a_svg, both, Colouring::handle },
+                         { slider_handle_8_8a_svg, both, Colouring::handle },
+                         { slider_handle_9_8a_svg, both, Colouring::handle },
+                         { icon_slider_handle_1a_svg, both },
+                         { icon_ball_7px_1a_svg, both },
+                         { icon_menu_value_prev_1a_svg, button },
+                         { icon_menu_value_next_1a_svg, button },
+                         { dot_1a_svg, Use::still },
+                         { icon_auto_1a_svg, Use::still },
+                         { icon_control_active_marker_8a_svg, both, Colouring::marker },
+                         { modulated_1a_svg, both },
+                     } });
+
+    out.push_back ({ "panels",
+                     "Trigger panel, envelope follower and crossover",
+                     {
+                         { close_screen_1a_svg, button },
+                         { icon_envelope_solo_1a_svg, both },
+                         { slider_handle_7_trigger_8a_svg, both, Colouring::handle },
+                         { icon_bands_solo_1a_svg, both },
+                         { icon_envelope_open_1a_svg, off },
+                         { icon_envelope_close_1a_svg, on },
+                         { icon_envelope_power_1a_svg, both },
+                         { icon_envelope_power_compressor_1a_svg, both },
+                         { icon_sidechain_envelope_1a_svg, both },
+                         { icon_crossover_drop_arrow_down_1a_svg, off },
+                         { icon_crossover_drop_arrow_up_1a_svg, on },
+                     } });
+
+    out.push_back ({ "wave_editor",
+                     "Wave editor",
+                     {
+                         { icon_trash_1a_svg, button },
+                         { icon_random_1a_svg, button },
+                         { icon_random_vertical_1a_svg, button },
+                         { icon_double_pattern_1a_svg, button },
+                         { icon_triple_pattern_1a_svg, button },
+                         { icon_move_left_1a_svg, button },
+                         { icon_move_left_slow_1a_svg, button },
+                         { icon_move_right_1a_svg, button },
+                         { icon_move_right_slow_1a_svg, button },
+                         { icon_undo_1a_svg, button },
+                         { icon_redo_1a_svg, button },
+                         { icon_more_1a_svg, button },
+                         { icon_selection_8a_svg, both, Colouring::toolPair },
+                         { icon_points_line_1a_svg, both },
+                         { icon_points_bow_1a_svg, both },
+                         { icon_points_ducking_1a_svg, both },
+                         { icon_points_1a_svg, button },
+                         { icon_snap_1a_svg, both },
+                         { user_wave_save_1a_svg, button },
+                         { user_wave_delete_1a_svg, button },
+                         { icon_midi_1a_svg, both },
+                     } });
+
+    out.push_back ({ "library",
+                     "Preset library",
+                     {
+                         { preset_sync_1a_svg, both },
+                         { icon_sync_1a_svg, both },
+                         { icon_favorite_1a_svg, both },
+                         { preset_chooser_back_1a_svg, button },
+                         { preset_chooser_next_1a_svg, button },
+                         { icon_favorite_preset_search_8a_svg, both, Colouring::likedFilter },
+                         { button_three_dots_1a_svg, button },
+                         { icon_favorite_preset_1a_svg, both },
+                         { button_reset_1a_svg, button },
+                         { lib_arrow_1a_svg, Use::still },
+                         { preset_flexer_filter_optout_svg, both, Colouring::optOut },
+                         { pack_image_svg, Use::still, Colouring::packImage },
+                         { lib_category_shadow_svg, Use::still, Colouring::asDrawn },
+                         { lib_category_shadow_large_svg, Use::still, Colouring::asDrawn },
+                     } });
+    return out;
+}
+
+std::vector<ControlState> statesOf (Use use)
+{
+    using S = ControlState;
+    switch (use)
+    {
+        case Use::button:
+        case Use::toggleOff:
+            return { S::NORMAL, S::OVER, S::DOWN, S::DISABLED };
+        case Use::toggleOn:
+            return { S::ON, S::ON_OVER, S::ON_DOWN };
+        case Use::switcher:
+            return { S::NORMAL, S::OVER, S::DOWN, S::ON, S::ON_OVER, S::ON_DOWN, S::DISABLED };
+        case Use::still:
+            break;
+    }
+    return { S::NORMAL };
+}
+
+bool isOn (ControlState state)
+{
+    return state == ControlState::ON || state == ControlState::ON_OVER || state == ControlState::ON_DOWN;
+}
+
+/** The state colour of an icon, as the style sheet gives its icon buttons: text greys, the accent when on. */
+juce::Colour stateColour (const Colours& c, ControlState state)
+{
+    const auto accent = StyleConstants::accentColour();
+    switch (state)
+    {
+        case ControlState::NORMAL:
+            return c.text;
+        case ControlState::OVER:
+            return c.textOver;
+        case ControlState::DOWN:
+            return c.textDown;
+        case ControlState::ON:
+            return c.makeOn (accent);
+        case ControlState::ON_OVER:
+            return c.makeOnOver (accent);
+        case ControlState::ON_DOWN:
+            return c.makeOnDown (accent);
+        case ControlState::DISABLED:
+            return c.textDisabled;
+    }
+    return c.text;
+}
+
+using Palette = std::vector<std::pair<int, juce::Colour>>;
+
+Palette paletteOf (Colouring colouring, const Colours& c, ControlState state)
+{
+    const auto colour = stateColour (c, state);
+    const auto accent = StyleConstants::accentColour();
+    switch (colouring)
+    {
+        case Colouring::icon:
+        case Colouring::joinedAlpha:
+            return { { 0, colour } };
+        case Colouring::logo:
+            return { { 0, state == ControlState::NORMAL ? c.brightText : colour } };
+        case Colouring::handle:
+            return { { 1, colour }, { 0, c.iconShade }, { 2, c.text } };
+        case Colouring::marker:
+        {
+            const auto shown = state == ControlState::NORMAL      ? c.clear
+                               : state == ControlState::DISABLED ? c.textDisabled
+                               : isOn (state)                    ? c.makeMarkerOn (accent)
+                               : state == ControlState::DOWN     ? c.makeMarkerDown (accent)
+                                                                 : c.makeMarkerOver (accent);
+            return { { 1, shown }, { 0, c.iconDark } };
+        }
+        case Colouring::likedFilter:
+        {
+            const auto white = juce::Colours::white;
+            switch (state)
+            {
+                case ControlState::NORMAL:
+                    return { { 0, juce::Colour (0x66ff4040) }, { 1, white.withAlpha ((juce::uint8) 0) } };
+                case ControlState::OVER:
+                    return { { 0, juce::Colour (0x80ff4040) }, { 1, white.withAlpha ((juce::uint8) 0x4c) } };
+                case ControlState::DOWN:
+                    return { { 0, juce::Colour (0xffff8686) }, { 1, white.withAlpha ((juce::uint8) 0x99) } };
+                case ControlState::ON:
+                    return { { 0, juce::Colour (0xffff4040) }, { 1, white } };
+                case ControlState::ON_OVER:
+                    return { { 0, juce::Colour (0xffff6666) }, { 1, white } };
+                case ControlState::ON_DOWN:
+                    return { { 0, juce::Colour (0xffff8686) }, { 1, white } };
+                case ControlState::DISABLED:
+                    break;
+            }
+            return { { 0, white.withAlpha ((juce::uint8) 0x0d) }, { 1, white.withAlpha ((juce::uint8) 0x0d) } };
+        }
+        case Colouring::toolPair:
+            return { { 0, colour }, { 1, isOn (state) ? colour : juce::Colour (0x00ffffff) } };
+        case Colouring::menuArt:
+            return { { 0, accent } };
+        case Colouring::optOut:
+            return { { 0, c.iconDark.withAlpha (0.85f) }, { 1, colour } };
+        case Colouring::packImage:
+            return { { 0, juce::Colours::white.withAlpha ((juce::uint8) 0x4c) } };
+        case Colouring::asDrawn:
+            break;
+    }
+    return {};
+}
+
+std::unique_ptr<Svg> makeDrawing (UiCache& cache, const Entry& entry, const Colours& c, ControlState state)
+{
+    auto svg = cache.getSvg (entry.art);
+    if (entry.colouring == Colouring::joinedAlpha || entry.colouring == Colouring::menuArt
+        || entry.colouring == Colouring::packImage)
+        svg->setColourSpace (Svg::IndexedColourSpace::SINGLE_JOIN_ALPHA());
+    else if (entry.colouring == Colouring::optOut)
+        svg->setColourSpace (Svg::IndexedColourSpace::EIGHT_JOIN_ALPHA());
+    for (const auto& [index, colour] : paletteOf (entry.colouring, c, state))
+        svg->setIndexedColour (index, colour);
+    return svg;
+}
+
+const int labelWidth = 300;
+const int pad = 8;
+const int headerHeight = 64;
+
+juce::Image renderGroup (UiCache& cache, const Group& group, const Colours& c)
+{
+    int cellWidth = 96;
+    std::vector<int> rowHeights;
+    for (const auto& entry : group.entries)
+    {
+        const auto bounds = cache.parseSvg (entry.art).bounds;
+        cellWidth = juce::jmax (cellWidth, bounds.getWidth() * 3 + 3 * pad);
+        rowHeights.push_back (juce::jmax (34, bounds.getHeight() * 2 + 2 * pad));
+    }
+    int height = headerHeight;
+    for (auto h : rowHeights)
+        height += h + 2;
+    const int width = labelWidth + controlStateCount * (cellWidth + 2);
+
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (c.deepBack);
+    g.setColour (c.brightText);
+    g.setFont (juce::Font (17.0f, juce::Font::bold));
+    g.drawText (juce::String (group.title) + (c.highContrast ? "  (high contrast)" : "  (default palette)"),
+                pad, 6, width - 2 * pad, 26, juce::Justification::centredLeft);
+    g.setFont (juce::Font (12.0f));
+    g.setColour (c.text);
+    g.drawText ("each state: 100 % then 200 %", pad, 34, labelWidth, 24, juce::Justification::centredLeft);
+    for (int s = 0; s < controlStateCount; ++s)
+        g.drawText (getControlStateName ((ControlState) s),
+                    labelWidth + s * (cellWidth + 2),
+                    34,
+                    cellWidth,
+                    24,
+                    juce::Justification::centred);
+
+    int y = headerHeight;
+    for (size_t i = 0; i < group.entries.size(); ++i)
+    {
+        const auto& entry = group.entries[i];
+        const auto rowHeight = rowHeights[i];
+        g.setColour (c.text);
+        g.setFont (juce::Font (13.0f));
+        g.drawText (entry.art.name, pad, y, labelWidth - 2 * pad, rowHeight, juce::Justification::centredLeft);
+        const auto bounds = cache.parseSvg (entry.art).bounds;
+        for (const auto state : statesOf (entry.use))
+        {
+            const int x = labelWidth + (int) state * (cellWidth + 2);
+            g.setColour (c.background);
+            g.fillRect (x, y, cellWidth, rowHeight);
+            const auto svg = makeDrawing (cache, entry, c, state);
+            const int top = y + pad;
+            svg->draw (g, 1.0f, juce::AffineTransform::translation ((float) (x + pad), (float) top));
+            svg->draw (g,
+                       1.0f,
+                       juce::AffineTransform::scale (2.0f).translated ((float) (x + 2 * pad + bounds.getWidth()),
+                                                                       (float) top));
+        }
+        y += rowHeight + 2;
+    }
+    return image;
+}
+
+juce::Image renderBackground (UiCache& cache, const BinaryObject& art, float scale)
+{
+    const auto bounds = cache.parseSvg (art).bounds;
+    juce::Image image (juce::Image::ARGB,
+                       juce::roundToInt ((float) bounds.getWidth() * scale),
+                       juce::roundToInt ((float) bounds.getHeight() * scale),
+                       true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    cache.getSvg (art)->draw (g, 1.0f, juce::AffineTransform::scale (scale));
+    return image;
+}
+
+struct Picture
+{
+    const BinaryObject& small;
+    const BinaryObject& large;
+};
+
+std::vector<Picture> pictures()
+{
+    return { { lib_category_rhythmic_png, lib_category_rhythmic_large_png },
+             { lib_category_motion_png, lib_category_motion_large_png },
+             { lib_category_sidechain_png, lib_category_sidechain_large_png },
+             { lib_category_color_png, lib_category_color_large_png },
+             { lib_category_pitch_n_time_png, lib_category_pitch_n_time_large_png },
+             { lib_category_mixing_png, lib_category_mixing_large_png },
+             { lib_category_sound_design_png, lib_category_sound_design_large_png },
+             { lib_showcase_png, lib_showcase_large_png },
+             { lib_all_png, lib_all_large_png },
+             { lib_user_png, lib_user_large_png },
+             { empty_png, empty_png } };
+}
+
+juce::Image load (const BinaryObject& resource)
+{
+    return juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size);
+}
+
+/** Each picture at its display size with its shade over it, then at its full size; `large` chooses the pair's
+    member and the shade. */
+juce::Image renderPictures (UiCache& cache, bool large)
+{
+    const auto list = pictures();
+    const int displayW = large ? 360 : 120, displayH = large ? 180 : 60;
+    const int rowHeight = 2 * displayH + 2 * pad + 18;
+    const int columns = large ? 2 : 4;
+    const int cellWidth = displayW + 2 * displayW + 3 * pad;
+    const int rows = ((int) list.size() + columns - 1) / columns;
+    juce::Image image (juce::Image::ARGB, columns * cellWidth, rows * rowHeight, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff0c0c0f));
+    auto shade = cache.getSvg (large ? lib_category_shadow_large_svg : lib_category_shadow_svg);
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const auto& resource = large ? list[i].large : list[i].small;
+        const int x = (int) (i % (size_t) columns) * cellWidth + pad;
+        const int y = (int) (i / (size_t) columns) * rowHeight + pad;
+        const auto picture = load (resource);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (12.0f));
+        g.drawText (resource.name, x, y, cellWidth, 14, juce::Justification::centredLeft);
+        g.drawImage (picture, juce::Rectangle<float> ((float) x, (float) y + 18, (float) displayW, (float) displayH));
+        shade->draw (g, 1.0f, juce::AffineTransform::translation ((float) x, (float) y + 18));
+        g.drawImageAt (picture, x + displayW + pad, y + 18);
+    }
+    return image;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    juce::PNGImageFormat png;
+    juce::FileOutputStream out (file);
+    return image.isValid() && out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
+           && png.writeImageToStream (image, out);
+}
+} // namespace ArtSheetDetail
+
+juce::StringArray findArtMissingFromContactSheets()
+{
+    using namespace ArtSheetDetail;
+    std::set<const BinaryObject*> shown { &background_svg, &background_small_svg, &background_preset_browser_svg };
+    for (const auto& group : groups())
+        for (const auto& entry : group.entries)
+            shown.insert (&entry.art);
+    for (const auto& picture : pictures())
+        shown.insert ({ &picture.small, &picture.large });
+    juce::StringArray missing;
+#define KESTRELON_ART_SHEET_CHECK(record) \
+    if (shown.count (&Resources::record) == 0) \
+        missing.add (Resources::record.name);
+    KESTRELON_ART_RESOURCES (KESTRELON_ART_SHEET_CHECK)
+#undef KESTRELON_ART_SHEET_CHECK
+    return missing;
+}
+
+int writeArtContactSheets (const juce::File& folder)
+{
+    using namespace ArtSheetDetail;
+    const auto missing = findArtMissingFromContactSheets();
+    if (! missing.isEmpty())
+    {
+        juce::Logger::writeToLog ("The art contact sheets miss " + missing.joinIntoString (", "));
+        return -1;
+    }
+    const auto art = folder.getChildFile ("art");
+    if (! art.createDirectory())
+        return -1;
+
+    UiCache cache;
+    int written = 0;
+    bool ok = true;
+    const auto write = [&] (const juce::Image& image, const juce::String& name)
+    {
+        ok = ok && writePng (image, art.getChildFile (name));
+        written += ok ? 1 : 0;
+    };
+    for (const auto highContrast : { false, true })
+    {
+        const auto colours = Colours::createForColourMode (highContrast ? "highContrast" : "default");
+        for (const auto& group : groups())
+            write (renderGroup (cache, group, *colours),
+                   juce::String (group.file) + (highContrast ? "_high_contrast.png" : "_default.png"));
+    }
+    for (const auto* background : { &background_svg, &background_small_svg, &background_preset_browser_svg })
+        for (const auto scale : { 1, 2 })
+            write (renderBackground (cache, *background, (float) scale),
+                   background->name.upToFirstOccurrenceOf (".", false, false) + "_" + juce::String (scale * 100)
+                       + ".png");
+    write (renderPictures (cache, false), "library_pictures_small.png");
+    write (renderPictures (cache, true), "library_pictures_large.png");
+    return ok ? written : -1;
+}
