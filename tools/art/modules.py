@@ -64,7 +64,6 @@ def reverb(d, big, w):
     for (x0, y0), (x1, y1) in (((7.5, 7), (3, 3)), ((16.5, 7), (21, 3)), ((7.5, 15), (3, 21)),
                                ((16.5, 15), (21, 21))):
         d.line(x0, y0, x1, y1, width=w * 0.85, opacity=0.75)
-    d.line(3, 21, 21, 21, width=w * 0.85, opacity=0.75)
     d.circle(12, 11, 1.25 if big else 1.5, filled=True)
     if big:
         d.rect(3, 3, 18, 18, width=0.8, opacity=0.3)

@@ -1,6 +1,8 @@
 """Drawings kept in their own colours (backgrounds, logos, markers, shadows) and the drawings that callers recolour
 by hand (help and main menu button, menu tick and arrow, pack picture, module opt-out mark)."""
 
+import math
+
 from svg import Drawing, num, eight_colour
 
 ACCENT = "#ec7811"
@@ -39,31 +41,102 @@ def backgrounds():
 
 
 # -- logos ---------------------------------------------------------------------------------------------------------
-# Geometric capitals drawn as strokes in a box 10 units high: (advance width, path text).
+# The logos are "1" drawings: one opaque colour replaces every colour of the drawing, the transparent fill of an
+# outline included, so they are made of filled shapes only. Their capitals are geometric strokes (round caps and
+# joins) in a box 10 units high, turned into filled outlines here: each run of points is offset to both sides,
+# and a disc closes every run's ends.
+
+
+def arc_points(cx, cy, rx, ry, start, end, step=10):
+    """Points of an elliptic arc from angle start to end (degrees, 0 = right, clockwise on screen)."""
+    count = max(2, int(abs(end - start) / step) + 1)
+    return [(cx + rx * math.cos(math.radians(start + (end - start) * i / (count - 1))),
+             cy + ry * math.sin(math.radians(start + (end - start) * i / (count - 1)))) for i in range(count)]
+
+
+def cubic_points(p0, p1, p2, p3, count=10):
+    out = []
+    for i in range(count + 1):
+        t = i / count
+        u = 1 - t
+        out.append((u ** 3 * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t ** 3 * p3[0],
+                    u ** 3 * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t ** 3 * p3[1]))
+    return out
+
+
+def join(*parts):
+    points = []
+    for part in parts:
+        for point in part:
+            if not points or math.hypot(point[0] - points[-1][0], point[1] - points[-1][1]) > 1e-6:
+                points.append(point)
+    return points
+
+
+S_CURVE = join(cubic_points((5.7, 1.5), (5.1, 0.5), (4.1, 0), (3, 0)),
+               cubic_points((3, 0), (1.4, 0), (0.3, 1), (0.3, 2.5)),
+               cubic_points((0.3, 2.5), (0.3, 6.2), (5.9, 3.9), (5.9, 7.5)),
+               cubic_points((5.9, 7.5), (5.9, 9.1), (4.7, 10), (3, 10)),
+               cubic_points((3, 10), (1.7, 10), (0.6, 9.4), (0, 8.4)))
+
+# (advance width, runs); a run is a list of points drawn as one smooth stroke.
 LETTERS = {
-    "B": (6.2, "M0 0V10H3.8A2.6 2.6 0 0 0 3.8 4.8H0M0 4.8H3.3A2.4 2.4 0 0 0 3.3 0H0"),
-    "E": (5.4, "M5.4 0H0V10H5.4M0 4.9H4.4"),
-    "I": (0, "M0 0V10"),
-    "K": (6.3, "M0 0V10M6.1 0L0.6 5.6M2.5 3.9L6.3 10"),
-    "L": (5.2, "M0 0V10H5.2"),
-    "N": (6.6, "M0 10V0L6.6 10V0"),
-    "O": (8.6, "M4.3 0A4.3 5 0 0 1 4.3 10A4.3 5 0 0 1 4.3 0Z"),
-    "R": (6.3, "M0 10V0H3.5A2.65 2.65 0 0 1 3.5 5.3H0M3.3 5.3L6.3 10"),
-    "S": (5.9, "M5.7 1.5C5.1 0.5 4.1 0 3 0 1.4 0 0.3 1 0.3 2.5 0.3 6.2 5.9 3.9 5.9 7.5 5.9 9.1 4.7 10 3 10 1.7 10 "
-               "0.6 9.4 0 8.4"),
-    "T": (6.4, "M0 0H6.4M3.2 0V10"),
-    "X": (6.4, "M0 0L6.4 10M6.4 0L0 10"),
+    "B": (6.2, [[(0, 0), (0, 10)], join([(0, 0)], arc_points(3.3, 2.4, 2.4, 2.4, -90, 90), [(0, 4.8)]),
+                join([(0, 4.8)], arc_points(3.8, 7.4, 2.6, 2.6, -90, 90), [(0, 10)])]),
+    "E": (5.4, [[(5.4, 0), (0, 0)], [(0, 0), (0, 10)], [(0, 10), (5.4, 10)], [(0, 4.9), (4.4, 4.9)]]),
+    "I": (0, [[(0, 0), (0, 10)]]),
+    "K": (6.3, [[(0, 0), (0, 10)], [(6.1, 0), (0.6, 5.6)], [(2.5, 3.9), (6.3, 10)]]),
+    "L": (5.2, [[(0, 0), (0, 10)], [(0, 10), (5.2, 10)]]),
+    "N": (6.6, [[(0, 10), (0, 0)], [(0, 0), (6.6, 10)], [(6.6, 10), (6.6, 0)]]),
+    "O": (8.6, [arc_points(4.3, 5, 4.3, 5, 0, 360, step=6)]),
+    "R": (6.3, [[(0, 10), (0, 0)], join([(0, 0)], arc_points(3.5, 2.65, 2.65, 2.65, -90, 90), [(0, 5.3)]),
+                [(3.3, 5.3), (6.3, 10)]]),
+    "S": (5.9, [S_CURVE]),
+    "T": (6.4, [[(0, 0), (6.4, 0)], [(3.2, 0), (3.2, 10)]]),
+    "X": (6.4, [[(0, 0), (6.4, 10)], [(6.4, 0), (0, 10)]]),
 }
 
 
+def offset_outline(points, half, closed):
+    """The outline of a stroke of half-width `half` along the points: the left side, then the right side back
+    (one loop), or for a closed run the outer and the inner loop."""
+    n = len(points)
+    if closed and math.hypot(points[0][0] - points[-1][0], points[0][1] - points[-1][1]) < 1e-6:
+        points = points[:-1]
+        n -= 1
+    left, right = [], []
+    for i in range(n):
+        if closed:
+            before, after = points[i - 1], points[(i + 1) % n]
+        else:
+            before, after = points[max(0, i - 1)], points[min(n - 1, i + 1)]
+        dx, dy = after[0] - before[0], after[1] - before[1]
+        length = math.hypot(dx, dy) or 1
+        nx, ny = -dy / length, dx / length
+        left.append((points[i][0] + nx * half, points[i][1] + ny * half))
+        right.append((points[i][0] - nx * half, points[i][1] - ny * half))
+    return [left, list(reversed(right))] if closed else [left + list(reversed(right))]
+
+
+def loop_text(loop):
+    return "M" + " L".join("%s %s" % (num(x), num(y)) for x, y in loop) + "Z"
+
+
 def wordmark(d, text, x, y, cap, stroke, spacing):
-    """Writes text in the logo capitals with its top left at (x, y), cap height cap; returns the end x."""
+    """Writes text in the logo capitals as filled outlines, its top left at (x, y), cap height cap; returns the
+    end x."""
     scale = cap / 10
+    half = stroke / 2
     for letter in text:
-        advance, path = LETTERS[letter]
-        d.raw('<path transform="matrix(%s 0 0 %s %s %s)" d="%s" fill="none" stroke="#ffffff" stroke-width="%s" '
-              'stroke-linecap="round" stroke-linejoin="round"/>' % (
-                  num(scale), num(scale), num(x), num(y), path, num(stroke / scale)))
+        advance, runs = LETTERS[letter]
+        for run in runs:
+            placed = [(x + px * scale, y + py * scale) for px, py in run]
+            closed = len(placed) > 2 and math.hypot(placed[0][0] - placed[-1][0], placed[0][1] - placed[-1][1]) < 1e-6
+            d.fill(" ".join(loop_text(loop) for loop in offset_outline(placed, half, closed)),
+                   rule="evenodd" if closed else None)
+            if not closed:
+                for px, py in (placed[0], placed[-1]):
+                    d.circle(px, py, half, filled=True)
         x += advance * scale + spacing
     return x - spacing
 

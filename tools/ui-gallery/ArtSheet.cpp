@@ -6,6 +6,7 @@
 #include "ui/styles/colours/Colours.h"
 #include "ui/svg/UiCache.h"
 
+#include <map>
 #include <set>
 
 namespace ArtSheetDetail
@@ -90,8 +91,6 @@ std::vector<Group> groups()
                          { main_menu_update_marker_svg, Use::still, Colouring::asDrawn },
                          { menu_tick_svg, Use::still, Colouring::menuArt },
                          { sub_menu_caret_svg, Use::still, Colouring::menuArt },
-                         { logo_kestrelon_1_svg, button, Colouring::logo },
-                         { logo_brellinox_1_svg, Use::still, Colouring::logo },
                          { load_file_1a_svg, button },
                      } });
 
@@ -184,6 +183,14 @@ std::vector<Group> groups()
                          { button_reset_1a_svg, button },
                          { lib_arrow_1a_svg, Use::still },
                          { preset_flexer_filter_optout_svg, both, Colouring::optOut },
+                     } });
+
+    // The wide drawings apart, so that they do not stretch the other sheets' columns.
+    out.push_back ({ "logos_and_shades",
+                     "Logos, pack picture and picture shades",
+                     {
+                         { logo_kestrelon_1_svg, button, Colouring::logo },
+                         { logo_brellinox_1_svg, Use::still, Colouring::logo },
                          { pack_image_svg, Use::still, Colouring::packImage },
                          { lib_category_shadow_svg, Use::still, Colouring::asDrawn },
                          { lib_category_shadow_large_svg, Use::still, Colouring::asDrawn },
@@ -315,20 +322,41 @@ const int labelWidth = 300;
 const int pad = 8;
 const int headerHeight = 64;
 
+/** Wide drawings show their 200 % copy below the 100 % one rather than beside it. */
+bool stacks (juce::Rectangle<int> bounds)
+{
+    return bounds.getWidth() > 100;
+}
+
+juce::Point<int> cellSize (juce::Rectangle<int> bounds)
+{
+    const auto w = bounds.getWidth(), h = bounds.getHeight();
+    return stacks (bounds) ? juce::Point<int> (2 * w + 2 * pad, 3 * h + 3 * pad)
+                           : juce::Point<int> (3 * w + 3 * pad, 2 * h + 2 * pad);
+}
+
 juce::Image renderGroup (UiCache& cache, const Group& group, const Colours& c)
 {
-    int cellWidth = 96;
+    // Columns: the states that the group's drawings are shown in, each as wide as its widest drawing.
+    std::map<ControlState, int> columnWidths;
     std::vector<int> rowHeights;
     for (const auto& entry : group.entries)
     {
-        const auto bounds = cache.parseSvg (entry.art).bounds;
-        cellWidth = juce::jmax (cellWidth, bounds.getWidth() * 3 + 3 * pad);
-        rowHeights.push_back (juce::jmax (34, bounds.getHeight() * 2 + 2 * pad));
+        const auto size = cellSize (cache.parseSvg (entry.art).bounds);
+        for (const auto state : statesOf (entry.use))
+            columnWidths[state] = juce::jmax (columnWidths[state], juce::jmax (96, size.x));
+        rowHeights.push_back (juce::jmax (34, size.y));
+    }
+    std::map<ControlState, int> columnX;
+    int width = labelWidth;
+    for (const auto& [state, columnWidth] : columnWidths)
+    {
+        columnX[state] = width;
+        width += columnWidth + 2;
     }
     int height = headerHeight;
     for (auto h : rowHeights)
         height += h + 2;
-    const int width = labelWidth + controlStateCount * (cellWidth + 2);
 
     juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (image);
@@ -340,13 +368,8 @@ juce::Image renderGroup (UiCache& cache, const Group& group, const Colours& c)
     g.setFont (juce::Font (12.0f));
     g.setColour (c.text);
     g.drawText ("each state: 100 % then 200 %", pad, 34, labelWidth, 24, juce::Justification::centredLeft);
-    for (int s = 0; s < controlStateCount; ++s)
-        g.drawText (getControlStateName ((ControlState) s),
-                    labelWidth + s * (cellWidth + 2),
-                    34,
-                    cellWidth,
-                    24,
-                    juce::Justification::centred);
+    for (const auto& [state, x] : columnX)
+        g.drawText (getControlStateName (state), x, 34, columnWidths[state], 24, juce::Justification::centred);
 
     int y = headerHeight;
     for (size_t i = 0; i < group.entries.size(); ++i)
@@ -359,16 +382,16 @@ juce::Image renderGroup (UiCache& cache, const Group& group, const Colours& c)
         const auto bounds = cache.parseSvg (entry.art).bounds;
         for (const auto state : statesOf (entry.use))
         {
-            const int x = labelWidth + (int) state * (cellWidth + 2);
+            const int x = columnX[state];
             g.setColour (c.background);
-            g.fillRect (x, y, cellWidth, rowHeight);
+            g.fillRect (x, y, columnWidths[state], rowHeight);
             const auto svg = makeDrawing (cache, entry, c, state);
-            const int top = y + pad;
-            svg->draw (g, 1.0f, juce::AffineTransform::translation ((float) (x + pad), (float) top));
+            svg->draw (g, 1.0f, juce::AffineTransform::translation ((float) (x + pad), (float) (y + pad)));
+            const auto second = stacks (bounds) ? juce::Point<int> (x + pad, y + 2 * pad + bounds.getHeight())
+                                                : juce::Point<int> (x + 2 * pad + bounds.getWidth(), y + pad);
             svg->draw (g,
                        1.0f,
-                       juce::AffineTransform::scale (2.0f).translated ((float) (x + 2 * pad + bounds.getWidth()),
-                                                                       (float) top));
+                       juce::AffineTransform::scale (2.0f).translated ((float) second.x, (float) second.y));
         }
         y += rowHeight + 2;
     }
