@@ -117,25 +117,17 @@ def arrow(d, x0, y0, x1, y1, head=2.6, width=LINE, opacity=1):
 
 def circular_arrows(d, cx, cy, r, width=LINE):
     """Two arcs chasing each other around a circle (sync)."""
-    for start in (20, 200):
-        end = start + 140
+    for start in (30, 210):
+        end = start + 125
         d.path(arc(cx, cy, r, start, end), width)
         a = math.radians(end)
         x, y = cx + r * math.sin(a), cy - r * math.cos(a)
         # The head follows the clockwise tangent.
         tx, ty = math.cos(a), math.sin(a)
         nx, ny = math.sin(a), -math.cos(a)
-        h = 2.4
+        h = 2.1
         d.polyline([(x - tx * h + nx * h * 0.9, y - ty * h + ny * h * 0.9), (x, y),
                     (x - tx * h - nx * h * 0.9, y - ty * h - ny * h * 0.9)], width)
-
-
-def cloud_path(cx, cy, s):
-    def p(x, y):
-        return "%s %s" % (num(cx + x * s), num(cy + y * s))
-    return ("M" + p(-0.55, 0.45) + " H" + num(cx + 0.6 * s) + " A" + num(0.38 * s) + " " + num(0.38 * s)
-            + " 0 0 0 " + p(0.62, -0.3) + " A" + num(0.55 * s) + " " + num(0.55 * s) + " 0 0 0 " + p(-0.4, -0.42)
-            + " A" + num(0.45 * s) + " " + num(0.45 * s) + " 0 0 0 " + p(-0.55, 0.45) + "Z")
 
 
 def dots(d, points, r=1.15):
@@ -265,11 +257,11 @@ def single_colour_icons():
     d = add(new("icon_bands_solo.1a.svg", 14, 14, "Solo band"))
     headphones(d, 7, 7.2, 4.75)
     d = add(new("icon_envelope_open.1a.svg", 16, 16, "Open envelope follower"))
-    envelope_curve(d, 1.5, 10, 14.5, 2.5, opacity=DIM)
-    chevron(d, 8, 12.5, 3, "down")
+    envelope_curve(d, 1.5, 8.5, 14.5, 1.75, opacity=DIM)
+    chevron(d, 8, 12.75, 3, "down")
     d = add(new("icon_envelope_close.1a.svg", 16, 16, "Close envelope follower"))
-    envelope_curve(d, 1.5, 10, 14.5, 2.5, opacity=DIM)
-    chevron(d, 8, 12.5, 3, "up")
+    envelope_curve(d, 1.5, 8.5, 14.5, 1.75, opacity=DIM)
+    chevron(d, 8, 12.75, 3, "up")
     d = add(new("icon_envelope_power.1a.svg", 12, 12, "Envelope follower on/off"))
     power(d, 6, 6.5, 4.2)
     d = add(new("icon_envelope_power_compressor.1a.svg", 14, 14, "Compressor envelope on/off"))
@@ -317,7 +309,7 @@ def single_colour_icons():
     d.polyline([(2, 13), (6, 4), (10, 10), (14, 3)])
     dots(d, [(2, 13), (6, 4), (10, 10), (14, 3)], r=1.6)
     d = add(new("icon_points_bow.1a.svg", 16, 16, "Curved segments"))
-    d.path("M2 13C3.5 13 4.5 4 6 4S8.5 10 10 10 12.5 3 14 3")
+    d.path("M2 13Q2.6 5.2 6 4Q9.6 4.6 10 10Q10.8 3.8 14 3")
     dots(d, [(2, 13), (6, 4), (10, 10), (14, 3)], r=1.6)
     d = add(new("icon_points_ducking.1a.svg", 16, 16, "Ducking segments"))
     d.path("M2 3.5H4.5V13C8 13 10 3.5 14 3.5")
@@ -349,8 +341,8 @@ def single_colour_icons():
     d = add(new("preset_sync.1a.svg", 16, 16, "Sync presets"))
     circular_arrows(d, 8, 8, 5.75)
     d = add(new("icon_sync.1a.svg", 16, 16, "Sync library"))
-    d.path(cloud_path(8, 7.5, 8))
-    arrow(d, 8, 13.5, 8, 8.75, head=2)
+    d.path("M6 12.5H4.5A2.5 2.5 0 0 1 4.3 7.55A4 4 0 0 1 12 6.5A3 3 0 0 1 11.5 12.5H10")
+    arrow(d, 8, 14.5, 8, 8.5, head=2.2)
     d = add(new("icon_favorite.1a.svg", 16, 16, "Like"))
     d.fill(heart_path(8, 8.3, 6.6))
     d = add(new("icon_favorite_preset.1a.svg", 12, 12, "Liked preset"))
@@ -382,7 +374,8 @@ def filter_icons(add):
         title, d_text = curves[key]
         d = add(new("menu_icon_%s.1a.svg" % key, 20, 12, title))
         base = 8 if key == "peak" else (4 if key == "notch" else 5)
-        d.line(1, base, 19, base, width=1, opacity=0.25 if key in ("peak", "notch") else 0)
+        if key in ("peak", "notch"):
+            d.line(1, base, 19, base, width=1, opacity=0.25)
         d.path(d_text)
 
 

@@ -15,11 +15,10 @@ def new(name, w, h, title, **keywords):
 
 
 def screen_background(d, w, h, top, bottom, glow):
-    """A dark screen: a vertical gradient, a faint light from above and darker corners."""
+    """A dark screen: a vertical gradient and a faint light from above (no vignette: so faint a ramp over a
+    screen shows its steps as bands)."""
     d.gradient_rect(0, 0, w, h, [(0, top, 1), (1, bottom, 1)])
     d.gradient_rect(0, 0, w, h, [(0, glow, 0.07), (1, glow, 0)], radial=(w * 0.5, -h * 0.15, h * 0.95))
-    d.gradient_rect(0, 0, w, h, [(0, "#000000", 0), (0.7, "#000000", 0), (1, "#000000", 0.35)],
-                    radial=(w * 0.5, h * 0.5, w * 0.62))
     d.rect(0, 0, w, 1, colour="#ffffff", opacity=0.05, filled=True)
 
 
