@@ -41,21 +41,16 @@ def filter_(d, big, w):
 
 
 def pan(d, big, w):
-    d.path(arc(12, 15, 9, -90, 90), width=w if not big else 1.2, opacity=1 if not big else DIM)
+    # A balance: the position between left and right on a track with an arrow head at each end.
+    y = 9.5 if big else 12
+    d.line(4.5, y, 19.5, y, width=w * (0.8 if big else 0.9), opacity=0.8)
+    d.polyline([(5.5, y - 3), (2.5, y), (5.5, y + 3)], width=w)
+    d.polyline([(18.5, y - 3), (21.5, y), (18.5, y + 3)], width=w)
+    d.line(12, y - 3.2, 12, y + 3.2, width=w * 0.7, opacity=DIM)
+    d.circle(15.5, y, 2.4 if big else 2.7, filled=True)
     if big:
-        for angle in (-90, -45, 0, 45, 90):
-            a = math.radians(angle)
-            d.line(12 + 10.3 * math.sin(a), 15 - 10.3 * math.cos(a), 12 + 11.6 * math.sin(a),
-                   15 - 11.6 * math.cos(a), width=1, opacity=DIM)
-        d.path(arc(12, 15, 9, 0, 50), width=w)
-    a = math.radians(50)
-    d.line(12, 15, 12 + 9 * math.sin(a), 15 - 9 * math.cos(a), width=w)
-    d.circle(12 + 9 * math.sin(a), 15 - 9 * math.cos(a), 1.9 if big else 2.1, filled=True)
-    d.circle(12, 15, 1.2 if big else 1.4, filled=True)
-    if big:
-        # L and R at the ends of the range.
-        d.polyline([(2.2, 17.5), (2.2, 21), (4.4, 21)], width=1)
-        d.path("M19.6 21V17.5H21A1 1 0 0 1 21 19.5H19.6M20.9 19.5L22 21", width=1)
+        d.polyline([(2.5, 15), (2.5, 19), (5, 19)], width=1)
+        d.path("M19 19V15H20.6A1.1 1.1 0 0 1 20.6 17.2H19M20.5 17.2L21.8 19", width=1)
 
 
 def reverb(d, big, w):

@@ -1,4 +1,5 @@
 #include "support/ui/KitTestEditor.h"
+#include "support/ui/TextResource.h"
 
 #include "ui/kit/ImagePanel.h"
 #include "ui/lookandfeel/UiResources.h"
@@ -11,50 +12,34 @@
 
 namespace
 {
-struct ArtRecord
+struct ArtRecordOfTest
 {
     const char* identifier;
     const BinaryObject* resource;
 };
 
-const std::vector<ArtRecord>& allArt()
+const std::vector<ArtRecordOfTest>& artRecords()
 {
-#define KESTRELON_ART_TEST_RECORD(record) ArtRecord{ #record, &Resources::record },
-    static const std::vector<ArtRecord> records{ KESTRELON_ART_RESOURCES (KESTRELON_ART_TEST_RECORD) };
+#define KESTRELON_ART_TEST_RECORD(record) ArtRecordOfTest{ #record, &Resources::record },
+    static const std::vector<ArtRecordOfTest> records{ KESTRELON_ART_RESOURCES (KESTRELON_ART_TEST_RECORD) };
 #undef KESTRELON_ART_TEST_RECORD
     return records;
 }
 
-bool isDrawing (const BinaryObject& resource)
+bool isArtDrawing (const BinaryObject& resource)
 {
     return resource.name.endsWith (".svg");
 }
 
-/** A drawing held as an embedded resource would be. */
-struct TestArt
+juce::Image drawArt (const Svg& svg, juce::Rectangle<int> bounds)
 {
-    TestArt (juce::String fileName, const juce::String& text)
-        : bytes (text.toRawUTF8(), text.getNumBytesAsUTF8())
-        , resource{ std::move (fileName), static_cast<const char*> (bytes.getData()), (int) bytes.getSize() }
-    {
-    }
-
-    juce::MemoryBlock bytes;
-    BinaryObject resource;
-};
-
-juce::Image draw (const Svg& svg, juce::Rectangle<int> bounds, float scale = 1.0f)
-{
-    juce::Image image (juce::Image::ARGB,
-                       juce::jmax (1, juce::roundToInt ((float) bounds.getWidth() * scale)),
-                       juce::jmax (1, juce::roundToInt ((float) bounds.getHeight() * scale)),
-                       true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, bounds.getWidth()), juce::jmax (1, bounds.getHeight()), true);
     juce::Graphics g (image);
-    svg.draw (g, 1.0f, juce::AffineTransform::scale (scale));
+    svg.draw (g, 1.0f);
     return image;
 }
 
-int visiblePixels (const juce::Image& image)
+int countVisiblePixels (const juce::Image& image)
 {
     int count = 0;
     for (int y = 0; y < image.getHeight(); ++y)
@@ -69,14 +54,14 @@ TEST (ArtResources, EveryRecordIsEmbeddedUnderItsFileNameAndFoundByIt)
     std::set<juce::String> names;
     std::map<const Svg::IndexedColourSpace*, int> drawingsBySpace;
     int bitmaps = 0;
-    for (const auto& [identifier, resource] : allArt())
+    for (const auto& [identifier, resource] : artRecords())
     {
         SCOPED_TRACE (identifier);
         EXPECT_EQ (resource->name.replaceCharacter ('.', '_'), identifier);
         EXPECT_GT (resource->size, 0);
         EXPECT_EQ (&UiResources::find (resource->name), resource) << "the name finds the record itself";
         names.insert (resource->name);
-        if (isDrawing (*resource))
+        if (isArtDrawing (*resource))
             ++drawingsBySpace[&Svg::IndexedColourSpace::forFileName (resource->name)];
         else
             bitmaps += resource->name.endsWith (".png") ? 1 : 0;
@@ -97,9 +82,9 @@ TEST (ArtResources, EveryRecordIsEmbeddedUnderItsFileNameAndFoundByIt)
 TEST (ArtResources, EveryDrawingParsesAtItsDeclaredSizeAndDrawsSomething)
 {
     UiCache cache;
-    for (const auto& [identifier, resource] : allArt())
+    for (const auto& [identifier, resource] : artRecords())
     {
-        if (! isDrawing (*resource))
+        if (! isArtDrawing (*resource))
             continue;
         SCOPED_TRACE (identifier);
         const auto text = juce::String::createStringFromData (resource->data, resource->size);
@@ -123,7 +108,7 @@ TEST (ArtResources, EveryDrawingParsesAtItsDeclaredSizeAndDrawsSomething)
             EXPECT_GT (svg->getNumColourTargets(), 0u) << "a recolourable drawing has colours to replace";
             svg->setIndexedColour (0, juce::Colours::white);
         }
-        EXPECT_GT (visiblePixels (draw (*svg, entry.bounds)), 0);
+        EXPECT_GT (countVisiblePixels (drawArt (*svg, entry.bounds)), 0);
     }
     EXPECT_EQ (cache.getNumParsedSvgs(), 123u);
 }
@@ -131,9 +116,9 @@ TEST (ArtResources, EveryDrawingParsesAtItsDeclaredSizeAndDrawsSomething)
 TEST (ArtResources, EveryPictureDecodesAtTwiceItsDisplaySize)
 {
     KitTestEditor editor;
-    for (const auto& [identifier, resource] : allArt())
+    for (const auto& [identifier, resource] : artRecords())
     {
-        if (isDrawing (*resource))
+        if (isArtDrawing (*resource))
             continue;
         SCOPED_TRACE (identifier);
         const auto image = juce::ImageFileFormat::loadFrom (resource->data, (size_t) resource->size);
@@ -170,10 +155,10 @@ TEST (ArtRecolouring, JoinedAlphaKeepsTheDrawingsTransparencyAndSingleIsOpaque)
     {
         SCOPED_TRACE (juce::String (c.name) + " " + juce::String::toHexString ((int) c.palette));
         UiCache cache;
-        const TestArt art{ c.name, halfSquare };
+        const TextResource art{ c.name, halfSquare };
         auto svg = cache.getSvg (art.resource);
         svg->setIndexedColour (0, juce::Colour (c.palette));
-        const auto pixel = draw (*svg, { 8, 8 }).getPixelAt (4, 4);
+        const auto pixel = drawArt (*svg, { 8, 8 }).getPixelAt (4, 4);
         EXPECT_NEAR (pixel.getAlpha(), c.alpha, 1);
         EXPECT_NEAR (pixel.getRed(), 0x30, 2);
         EXPECT_NEAR (pixel.getGreen(), 0x80, 2);
@@ -184,7 +169,7 @@ TEST (ArtRecolouring, JoinedAlphaKeepsTheDrawingsTransparencyAndSingleIsOpaque)
     UiCache cache;
     auto ring = cache.getSvg (Resources::icon_main_power_shape_1a_svg);
     ring->setIndexedColour (0, juce::Colour (0xffec7811));
-    const auto inside = draw (*ring, ring->getContentBounds()).getPixelAt (12, 12);
+    const auto inside = drawArt (*ring, ring->getContentBounds()).getPixelAt (12, 12);
     EXPECT_NEAR (inside.getAlpha(), 36, 2);
     EXPECT_NEAR (inside.getRed(), 0xec, 3);
     EXPECT_NEAR (inside.getGreen(), 0x78, 3);
@@ -206,11 +191,11 @@ TEST (ArtRecolouring, EightColourPartsTakeThePaletteColoursOfTheirLowBits)
                                      juce::Colour (0xff0000ff), juce::Colour (0xffffff00), juce::Colour (0xff00ffff),
                                      juce::Colour (0xffff00ff), juce::Colour (0x80804020) };
     UiCache cache;
-    const TestArt art{ "bars.8a.svg", bars };
+    const TextResource art{ "bars.8a.svg", bars };
     auto svg = cache.getSvg (art.resource);
     for (int i = 0; i < 8; ++i)
         svg->setIndexedColour (i, palette[i]);
-    const auto image = draw (*svg, { 32, 4 });
+    const auto image = drawArt (*svg, { 32, 4 });
     for (int i = 0; i < 8; ++i)
     {
         SCOPED_TRACE (i);
@@ -227,7 +212,7 @@ TEST (ArtRecolouring, EightColourPartsTakeThePaletteColoursOfTheirLowBits)
     handle->setIndexedColour (0, juce::Colours::black);
     handle->setIndexedColour (1, juce::Colour (0xffff0000));
     handle->setIndexedColour (2, juce::Colour (0xff00ff00));
-    const auto picture = draw (*handle, handle->getContentBounds());
+    const auto picture = drawArt (*handle, handle->getContentBounds());
     const auto body = picture.getPixelAt (2, 3);
     EXPECT_EQ (body.getARGB(), 0xffff0000u);
     const auto grip = picture.getPixelAt (picture.getWidth() / 2, picture.getHeight() / 2);
