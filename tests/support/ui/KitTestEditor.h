@@ -233,7 +233,7 @@ private:
 /** Paints a component with the software renderer, as the gallery does. */
 inline juce::Image renderComponent (juce::Component& component)
 {
-    return KitGallery::snapshot (component);
+    return Gallery::snapshot (component);
 }
 
 /** Runs the message loop until the condition holds (JUCE's text editor reports changes through messages); gives up

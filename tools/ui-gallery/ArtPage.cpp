@@ -1,7 +1,9 @@
-#include "ArtSheet.h"
+#include "ArtPage.h"
+#include "Gallery.h"
 
 #include "ui/kit/ControlState.h"
 #include "ui/lookandfeel/UiResources.h"
+#include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleConstants.h"
 #include "ui/styles/colours/Colours.h"
 #include "ui/svg/UiCache.h"
@@ -9,7 +11,7 @@
 #include <map>
 #include <set>
 
-namespace ArtSheetDetail
+namespace ArtPage
 {
 using namespace Resources;
 
@@ -363,7 +365,7 @@ juce::Image renderGroup (UiCache& cache, const Group& group, const Colours& c)
     g.fillAll (c.deepBack);
     g.setColour (c.brightText);
     g.setFont (juce::Font (17.0f, juce::Font::bold));
-    g.drawText (juce::String (group.title) + (c.highContrast ? "  (high contrast)" : "  (default palette)"),
+    g.drawText (juce::String (group.title) + (c.highContrast ? "  (high-contrast palette)" : "  (default palette)"),
                 pad, 6, width - 2 * pad, 26, juce::Justification::centredLeft);
     g.setFont (juce::Font (12.0f));
     g.setColour (c.text);
@@ -467,67 +469,52 @@ juce::Image renderPictures (UiCache& cache, bool large)
     return image;
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
+const Colours& coloursOf (const ServiceProvider& provider)
 {
-    juce::PNGImageFormat png;
-    juce::FileOutputStream out (file);
-    return image.isValid() && out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
-           && png.writeImageToStream (image, out);
+    static const Colours fallback (Colours::Default{});
+    const auto* styles = dynamic_cast<const ProductStyles*> (provider.findService<StylesBase> (ServiceDomain::editor));
+    return styles != nullptr ? styles->getColours() : fallback;
 }
-} // namespace ArtSheetDetail
 
-juce::StringArray findArtMissingFromContactSheets()
+juce::StringArray findArtMissingFromTheSheets()
 {
-    using namespace ArtSheetDetail;
-    std::set<const BinaryObject*> shown { &background_svg, &background_small_svg, &background_preset_browser_svg };
+    std::set<const BinaryObject*> shown{ &background_svg, &background_small_svg, &background_preset_browser_svg };
     for (const auto& group : groups())
         for (const auto& entry : group.entries)
             shown.insert (&entry.art);
     for (const auto& picture : pictures())
         shown.insert ({ &picture.small, &picture.large });
     juce::StringArray missing;
-#define KESTRELON_ART_SHEET_CHECK(record) \
+#define KESTRELON_ART_PAGE_CHECK(record) \
     if (shown.count (&Resources::record) == 0) \
         missing.add (Resources::record.name);
-    KESTRELON_ART_RESOURCES (KESTRELON_ART_SHEET_CHECK)
-#undef KESTRELON_ART_SHEET_CHECK
+    KESTRELON_ART_RESOURCES (KESTRELON_ART_PAGE_CHECK)
+#undef KESTRELON_ART_PAGE_CHECK
     return missing;
 }
 
-int writeArtContactSheets (const juce::File& folder)
+std::vector<GalleryPicture> render (GallerySession& session)
 {
-    using namespace ArtSheetDetail;
-    const auto missing = findArtMissingFromContactSheets();
-    if (! missing.isEmpty())
-    {
-        juce::Logger::writeToLog ("The art contact sheets miss " + missing.joinIntoString (", "));
-        return -1;
-    }
-    const auto art = folder.getChildFile ("art");
-    if (! art.createDirectory())
-        return -1;
+    const auto& provider = session.getProvider();
+    auto* cache = provider.findService<UiCache> (ServiceDomain::editor);
+    if (cache == nullptr)
+        return {};
+    const auto& colours = coloursOf (provider);
 
-    UiCache cache;
-    int written = 0;
-    bool ok = true;
-    const auto write = [&] (const juce::Image& image, const juce::String& name)
-    {
-        ok = ok && writePng (image, art.getChildFile (name));
-        written += ok ? 1 : 0;
-    };
-    for (const auto highContrast : { false, true })
-    {
-        const auto colours = Colours::createForColourMode (highContrast ? "highContrast" : "default");
-        for (const auto& group : groups())
-            write (renderGroup (cache, group, *colours),
-                   juce::String (group.file) + (highContrast ? "_high_contrast.png" : "_default.png"));
-    }
+    std::vector<GalleryPicture> out;
+    for (const auto& group : groups())
+        out.push_back ({ group.file, renderGroup (*cache, group, colours) });
+    if (session.isHighContrast())
+        return out; // the backgrounds and the pictures keep their own colours: the default page has them
+
     for (const auto* background : { &background_svg, &background_small_svg, &background_preset_browser_svg })
         for (const auto scale : { 1, 2 })
-            write (renderBackground (cache, *background, (float) scale),
-                   background->name.upToFirstOccurrenceOf (".", false, false) + "_" + juce::String (scale * 100)
-                       + ".png");
-    write (renderPictures (cache, false), "library_pictures_small.png");
-    write (renderPictures (cache, true), "library_pictures_large.png");
-    return ok ? written : -1;
+            out.push_back ({ background->name.upToFirstOccurrenceOf (".", false, false) + "_" + juce::String (scale * 100),
+                             renderBackground (*cache, *background, (float) scale) });
+    out.push_back ({ "library_pictures_small", renderPictures (*cache, false) });
+    out.push_back ({ "library_pictures_large", renderPictures (*cache, true) });
+    return out;
 }
+} // namespace ArtPage
+
+KESTRELON_GALLERY_PAGE (art, ArtPage::render);
