@@ -1,6 +1,7 @@
 #include "ArtPage.h"
 #include "Gallery.h"
 
+#include "model/FlexerCatalogue.h"
 #include "ui/kit/ControlState.h"
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/styles/ProductStyles.h"
@@ -60,20 +61,20 @@ std::vector<Group> groups()
     const auto button = Use::button, off = Use::toggleOff, on = Use::toggleOn, both = Use::switcher;
     std::vector<Group> out;
     out.push_back ({ "modules", "Module icons: module button (small) and module picker (big)", {} });
-    for (const auto* pair : { &flexer_icon_time_1a_svg, &flexer_icon_crush_1a_svg, &flexer_icon_filter_1a_svg,
-                              &flexer_icon_pan_1a_svg, &flexer_icon_reverb_1a_svg, &flexer_icon_volume_1a_svg,
-                              &flexer_icon_width_1a_svg, &flexer_icon_noise_1a_svg, &flexer_icon_drive_1a_svg,
-                              &flexer_icon_comp_1a_svg, &flexer_icon_liquid_1a_svg, &flexer_icon_scope_1a_svg,
-                              &flexer_icon_shift_1a_svg, &flexer_icon_pitch_1a_svg })
-        out.back().entries.push_back ({ *pair, both });
-    for (const auto* big : { &flexer_icon_big_time_1a_svg, &flexer_icon_big_crush_1a_svg,
-                             &flexer_icon_big_filter_1a_svg, &flexer_icon_big_pan_1a_svg,
-                             &flexer_icon_big_reverb_1a_svg, &flexer_icon_big_volume_1a_svg,
-                             &flexer_icon_big_width_1a_svg, &flexer_icon_big_noise_1a_svg,
-                             &flexer_icon_big_drive_1a_svg, &flexer_icon_big_comp_1a_svg,
-                             &flexer_icon_big_liquid_1a_svg, &flexer_icon_big_scope_1a_svg,
-                             &flexer_icon_big_shift_1a_svg, &flexer_icon_big_pitch_1a_svg })
-        out.back().entries.push_back ({ *big, button });
+    // The icons as the module catalogue hands them out (Delay and Limiter borrow a pair: shown once).
+    std::vector<const BinaryObject*> small, big;
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const auto& config = getFlexerConfig (static_cast<FlexerId> (id));
+        if (config.icon != nullptr && std::find (small.begin(), small.end(), config.icon) == small.end())
+            small.push_back (config.icon);
+        if (config.icon2 != nullptr && std::find (big.begin(), big.end(), config.icon2) == big.end())
+            big.push_back (config.icon2);
+    }
+    for (const auto* icon : small)
+        out.back().entries.push_back ({ *icon, both });
+    for (const auto* icon : big)
+        out.back().entries.push_back ({ *icon, button });
 
     out.push_back ({ "main_screen",
                      "Main screen, module screen and menus",
@@ -264,7 +265,7 @@ Palette paletteOf (Colouring colouring, const Colours& c, ControlState state)
             return { { 1, colour }, { 0, c.iconShade }, { 2, c.text } };
         case Colouring::marker:
         {
-            const auto shown = state == ControlState::NORMAL      ? c.clear
+            const auto shown = state == ControlState::NORMAL     ? c.clear
                                : state == ControlState::DISABLED ? c.textDisabled
                                : isOn (state)                    ? c.makeMarkerOn (accent)
                                : state == ControlState::DOWN     ? c.makeMarkerDown (accent)
@@ -366,7 +367,11 @@ juce::Image renderGroup (UiCache& cache, const Group& group, const Colours& c)
     g.setColour (c.brightText);
     g.setFont (juce::Font (17.0f, juce::Font::bold));
     g.drawText (juce::String (group.title) + (c.highContrast ? "  (high-contrast palette)" : "  (default palette)"),
-                pad, 6, width - 2 * pad, 26, juce::Justification::centredLeft);
+                pad,
+                6,
+                width - 2 * pad,
+                26,
+                juce::Justification::centredLeft);
     g.setFont (juce::Font (12.0f));
     g.setColour (c.text);
     g.drawText ("each state: 100 % then 200 %", pad, 34, labelWidth, 24, juce::Justification::centredLeft);
@@ -391,9 +396,7 @@ juce::Image renderGroup (UiCache& cache, const Group& group, const Colours& c)
             svg->draw (g, 1.0f, juce::AffineTransform::translation ((float) (x + pad), (float) (y + pad)));
             const auto second = stacks (bounds) ? juce::Point<int> (x + pad, y + 2 * pad + bounds.getHeight())
                                                 : juce::Point<int> (x + 2 * pad + bounds.getWidth(), y + pad);
-            svg->draw (g,
-                       1.0f,
-                       juce::AffineTransform::scale (2.0f).translated ((float) second.x, (float) second.y));
+            svg->draw (g, 1.0f, juce::AffineTransform::scale (2.0f).translated ((float) second.x, (float) second.y));
         }
         y += rowHeight + 2;
     }
@@ -485,7 +488,7 @@ juce::StringArray findArtMissingFromTheSheets()
     for (const auto& picture : pictures())
         shown.insert ({ &picture.small, &picture.large });
     juce::StringArray missing;
-#define KESTRELON_ART_PAGE_CHECK(record) \
+#define KESTRELON_ART_PAGE_CHECK(record)       \
     if (shown.count (&Resources::record) == 0) \
         missing.add (Resources::record.name);
     KESTRELON_ART_RESOURCES (KESTRELON_ART_PAGE_CHECK)
@@ -509,8 +512,9 @@ std::vector<GalleryPicture> render (GallerySession& session)
 
     for (const auto* background : { &background_svg, &background_small_svg, &background_preset_browser_svg })
         for (const auto scale : { 1, 2 })
-            out.push_back ({ background->name.upToFirstOccurrenceOf (".", false, false) + "_" + juce::String (scale * 100),
-                             renderBackground (*cache, *background, (float) scale) });
+            out.push_back (
+                { background->name.upToFirstOccurrenceOf (".", false, false) + "_" + juce::String (scale * 100),
+                  renderBackground (*cache, *background, (float) scale) });
     out.push_back ({ "library_pictures_small", renderPictures (*cache, false) });
     out.push_back ({ "library_pictures_large", renderPictures (*cache, true) });
     return out;

@@ -17,8 +17,18 @@ TEST (UiGallery, ArtPageShowsEveryDrawingAndPictureOnItsSheets)
     juce::StringArray names;
     for (const auto& picture : art->render (session))
         names.add (picture.name);
-    for (const auto* name : { "modules", "main_screen", "module_editors", "panels", "wave_editor", "library",
-                              "logos_and_shades", "background_100", "background_200", "background_small_200",
-                              "background_preset_browser_100", "library_pictures_small", "library_pictures_large" })
+    for (const auto* name : { "modules",
+                              "main_screen",
+                              "module_editors",
+                              "panels",
+                              "wave_editor",
+                              "library",
+                              "logos_and_shades",
+                              "background_100",
+                              "background_200",
+                              "background_small_200",
+                              "background_preset_browser_100",
+                              "library_pictures_small",
+                              "library_pictures_large" })
         EXPECT_TRUE (names.contains (name)) << name;
 }

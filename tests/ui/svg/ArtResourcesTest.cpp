@@ -1,6 +1,7 @@
 #include "support/ui/KitTestEditor.h"
 #include "support/ui/TextResource.h"
 
+#include "model/FlexerCatalogue.h"
 #include "ui/kit/ImagePanel.h"
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/svg/UiCache.h"
@@ -79,6 +80,30 @@ TEST (ArtResources, EveryRecordIsEmbeddedUnderItsFileNameAndFoundByIt)
     EXPECT_EQ (UiResources::find ("no_such_picture.svg").size, 0);
 }
 
+TEST (ArtResources, EveryModuleRecordHoldsItsSmallAndBigIcon)
+{
+    const std::pair<FlexerId, const char*> cases[] = {
+        { TimeFlexerId, "time" },          { CrushFlexerId, "crush" },
+        { FilterFlexerId, "filter" },      { PanFlexerId, "pan" },
+        { ReverbFlexerId, "reverb" },      { VolumeFlexerId, "volume" },
+        { DelayFlexerId, "reverb" },       { WidthFlexerId, "width" },
+        { NoiseFlexerId, "noise" },        { DriveFlexerId, "drive" },
+        { DynamicsFlexerId, "comp" },      { LiquidFlexerId, "liquid" },
+        { OscilloscopeFlexerId, "scope" }, { ShiftFlexerId, "shift" },
+        { LimiterFlexerId, "comp" },       { PitchFlexerId, "pitch" },
+    };
+    for (const auto& [id, key] : cases)
+    {
+        SCOPED_TRACE (key);
+        const auto& config = getFlexerConfig (id);
+        ASSERT_NE (config.icon, nullptr);
+        ASSERT_NE (config.icon2, nullptr);
+        EXPECT_EQ (config.icon->name, "flexer_icon_" + juce::String (key) + ".1a.svg");
+        EXPECT_EQ (config.icon2->name, "flexer_icon_big_" + juce::String (key) + ".1a.svg");
+        EXPECT_EQ (config.icon, &UiResources::find (config.icon->name)) << "the record itself, shared by the cache";
+    }
+}
+
 TEST (ArtResources, EveryDrawingParsesAtItsDeclaredSizeAndDrawsSomething)
 {
     UiCache cache;
@@ -95,11 +120,9 @@ TEST (ArtResources, EveryDrawingParsesAtItsDeclaredSizeAndDrawsSomething)
 
         const auto& entry = cache.parseSvg (*resource);
         ASSERT_NE (entry.drawable, nullptr);
-        EXPECT_EQ (entry.bounds,
-                   juce::Rectangle<int> (0,
-                                         0,
-                                         document->getIntAttribute ("width"),
-                                         document->getIntAttribute ("height")));
+        EXPECT_EQ (
+            entry.bounds,
+            juce::Rectangle<int> (0, 0, document->getIntAttribute ("width"), document->getIntAttribute ("height")));
         EXPECT_FALSE (entry.title.isEmpty());
 
         auto svg = cache.getSvg (*resource);
@@ -181,10 +204,12 @@ TEST (ArtRecolouring, EightColourPartsTakeThePaletteColoursOfTheirLowBits)
     juce::String bars = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"4\">";
     for (int i = 0; i < 8; ++i)
     {
-        const auto grey = juce::Colour ((juce::uint8) (0xf0 | (i & 4)), (juce::uint8) (0xf0 | (i & 2)),
-                                        (juce::uint8) (0xf0 | (i & 1)), (juce::uint8) 0xff);
-        bars << "<rect x=\"" << i * 4 << "\" y=\"0\" width=\"4\" height=\"4\" fill=\"#"
-             << grey.toDisplayString (false) << "\"/>";
+        const auto grey = juce::Colour ((juce::uint8) (0xf0 | (i & 4)),
+                                        (juce::uint8) (0xf0 | (i & 2)),
+                                        (juce::uint8) (0xf0 | (i & 1)),
+                                        (juce::uint8) 0xff);
+        bars << "<rect x=\"" << i * 4 << "\" y=\"0\" width=\"4\" height=\"4\" fill=\"#" << grey.toDisplayString (false)
+             << "\"/>";
     }
     bars << "</svg>";
     const juce::Colour palette[] = { juce::Colour (0xff102030), juce::Colour (0xffff0000), juce::Colour (0xff00ff00),

@@ -147,10 +147,10 @@ TEST (Svg, EightColourArtIsRecolouredPerGroupFromItsOwnColours)
 {
     UiCache cache;
     const TextResource resource{ "two.8a.svg",
-                                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\">"
-                                    "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#000000\"/>"
-                                    "<rect x=\"2\" y=\"0\" width=\"2\" height=\"2\" fill=\"#000001\" "
-                                    "fill-opacity=\"0.5\"/></svg>" };
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\">"
+                                 "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#000000\"/>"
+                                 "<rect x=\"2\" y=\"0\" width=\"2\" height=\"2\" fill=\"#000001\" "
+                                 "fill-opacity=\"0.5\"/></svg>" };
     auto svg = cache.getSvg (resource.resource);
     EXPECT_EQ (&svg->getColourSpace(), &Svg::IndexedColourSpace::EIGHT_JOIN_ALPHA());
     svg->setIndexedColour (1, juce::Colour (0xff00ff00));
