@@ -124,6 +124,7 @@ TEST (ArtResources, EveryDrawingParsesAtItsDeclaredSizeAndDrawsSomething)
             entry.bounds,
             juce::Rectangle<int> (0, 0, document->getIntAttribute ("width"), document->getIntAttribute ("height")));
         EXPECT_FALSE (entry.title.isEmpty());
+        EXPECT_EQ (entry.markedOpaque, resource->name.startsWith ("background")) << "only the screens cover all";
 
         auto svg = cache.getSvg (*resource);
         if (&svg->getColourSpace() != &Svg::IndexedColourSpace::EMPTY())
