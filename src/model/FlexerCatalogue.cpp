@@ -1,5 +1,6 @@
 #include "model/FlexerCatalogue.h"
 
+#include "resources/ArtResources.h"
 #include "state/ValueTexts.h"
 #include "tables/SharedConstants.h"
 #include "ui/texts/Texts.h"
@@ -172,6 +173,49 @@ struct RecordSpec
     std::array<juce::uint32, 7> colours;
 };
 
+/** The module's small icon (its button on the module screen) and big icon (its box in the module picker); Delay
+    shows Reverb's pair and Limiter Dynamics' pair. */
+std::pair<const BinaryObject*, const BinaryObject*> flexerIconsOf (FlexerId id)
+{
+    using namespace Resources;
+    switch (id)
+    {
+        case TimeFlexerId:
+            return { &flexer_icon_time_1a_svg, &flexer_icon_big_time_1a_svg };
+        case CrushFlexerId:
+            return { &flexer_icon_crush_1a_svg, &flexer_icon_big_crush_1a_svg };
+        case FilterFlexerId:
+            return { &flexer_icon_filter_1a_svg, &flexer_icon_big_filter_1a_svg };
+        case PanFlexerId:
+            return { &flexer_icon_pan_1a_svg, &flexer_icon_big_pan_1a_svg };
+        case ReverbFlexerId:
+        case DelayFlexerId:
+            return { &flexer_icon_reverb_1a_svg, &flexer_icon_big_reverb_1a_svg };
+        case VolumeFlexerId:
+            return { &flexer_icon_volume_1a_svg, &flexer_icon_big_volume_1a_svg };
+        case WidthFlexerId:
+            return { &flexer_icon_width_1a_svg, &flexer_icon_big_width_1a_svg };
+        case NoiseFlexerId:
+            return { &flexer_icon_noise_1a_svg, &flexer_icon_big_noise_1a_svg };
+        case DriveFlexerId:
+            return { &flexer_icon_drive_1a_svg, &flexer_icon_big_drive_1a_svg };
+        case DynamicsFlexerId:
+        case LimiterFlexerId:
+            return { &flexer_icon_comp_1a_svg, &flexer_icon_big_comp_1a_svg };
+        case LiquidFlexerId:
+            return { &flexer_icon_liquid_1a_svg, &flexer_icon_big_liquid_1a_svg };
+        case OscilloscopeFlexerId:
+            return { &flexer_icon_scope_1a_svg, &flexer_icon_big_scope_1a_svg };
+        case ShiftFlexerId:
+            return { &flexer_icon_shift_1a_svg, &flexer_icon_big_shift_1a_svg };
+        case PitchFlexerId:
+            return { &flexer_icon_pitch_1a_svg, &flexer_icon_big_pitch_1a_svg };
+        case NoFlexerId:
+            break;
+    }
+    return { nullptr, nullptr };
+}
+
 FlexerConfig makeRecord (const RecordSpec& spec, const std::vector<RowSpec>& rows)
 {
     loadedTexts();
@@ -204,6 +248,7 @@ FlexerConfig makeRecord (const RecordSpec& spec, const std::vector<RowSpec>& row
     config.declareParameters = [id] (FlexerParameterCreator& creator) { declareFlexerParameters (id, creator); };
     config.parameterFlags = spec.parameterFlags;
     config.colours = spec.colours;
+    std::tie (config.icon, config.icon2) = flexerIconsOf (spec.id);
     config.isTool = spec.isTool;
     return config;
 }

@@ -136,7 +136,8 @@ struct FlexerConfig
     /** Creates the module's processor with its parent node and port set; the caller owns the result. Empty until the
         module processors exist. */
     std::function<FlexerProcessor*(const AudioNode*, AllPorts&)> createProcessor;
-    /** The module's two pieces of art (embedded resources); null until the art exists. */
+    /** The module's two pieces of art (embedded resources): its small icon (the module button) and its big icon
+        (its box in the module picker). */
     const BinaryObject* icon = nullptr;
     const BinaryObject* icon2 = nullptr;
     /** ARGB; colour 0 on its own, colours 1 to 6 the module's palette (index 0 to 5). */

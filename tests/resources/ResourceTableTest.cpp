@@ -115,9 +115,10 @@ TEST (ResourceTable, TheTableListsEveryResourceFileOnce)
         EXPECT_TRUE (listed.insert (trimmed).second) << trimmed;
         EXPECT_TRUE (root.getChildFile ("resources").getChildFile (trimmed).existsAsFile()) << trimmed;
     }
-    const std::map<juce::String, int> expected{ { ".wave", 590 }, { ".fxb", 5 }, { ".wav", 1 }, { ".txt", 1 } };
+    const std::map<juce::String, int> expected{ { ".wave", 590 }, { ".fxb", 5 },   { ".wav", 1 },
+                                                { ".txt", 1 },    { ".svg", 123 }, { ".png", 21 } };
     EXPECT_EQ (counts, expected);
-    EXPECT_EQ ((int) listed.size(), 597);
+    EXPECT_EQ ((int) listed.size(), 741);
 }
 
 TEST (ResourceTable, TheBuildCheckRefusesAMissingOrExtraFileAndAWrongCount)

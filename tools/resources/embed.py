@@ -18,6 +18,7 @@ The written unit holds one mutable block per resource, its bytes scrambled under
 key of its own (see BinaryObject), and one BinaryObject record per resource that restores
 its block while the image loads:
   - waves/<stem>.wave       -> FactoryWaveResources::<stem>   (wave/FactoryWaveResources.h)
+  - art/<file>              -> Resources::<file with "." as "_"> (resources/ArtResources.h)
   - any other <file>        -> Resources::<file with "." as "_"> (resources/Resources.h)
 The output is deterministic: the key of a resource is derived from its name.
 """
@@ -27,9 +28,9 @@ import re
 import sys
 import zlib
 
-# Embedded apart from the table (by juce_add_binary_data, see CMakeLists.txt): the default state templates and,
-# for now, the look-and-feel's menu art and fonts, which their reader finds by file name.
-EXCLUDED_FOLDERS = ("templates", "art", "fonts")
+# Embedded apart from the table (by juce_add_binary_data, see CMakeLists.txt): the default state templates and the
+# fonts, which their reader finds by file name.
+EXCLUDED_FOLDERS = ("templates", "fonts")
 EXCLUDED_NAMES = ("README.md", "resources.txt")
 
 
@@ -122,7 +123,8 @@ def write_unit(listed, root, output):
            "// Each block is one literal, longer than the 65,536 characters the standard asks every compiler to take;",
            "// GCC and clang take any length.",
            "#if defined(__clang__)", '    #pragma clang diagnostic ignored "-Woverlength-strings"', "#endif", "",
-           '#include "resources/Resources.h"', '#include "wave/FactoryWaveResources.h"', "",
+           '#include "resources/ArtResources.h"', '#include "resources/Resources.h"',
+           '#include "wave/FactoryWaveResources.h"', "",
            "namespace", "{", "namespace KestrelonResourceBlocks", "{"]
     records = []
     for index, path in enumerate(listed):

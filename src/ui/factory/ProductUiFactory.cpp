@@ -56,26 +56,26 @@ MainScreenSetup ProductUiFactory::makeMainScreenSetup()
 {
     MainScreenSetup setup;
     setup.helpCallback = [this] { openHelpDialog(); };
-    setup.productLogo = &UiResources::find ("logo_kestrelon.1.svg");
+    setup.productLogo = &Resources::logo_kestrelon_1_svg;
     setup.visitWebsiteTitle = texts().dialogVisitWebsiteTitleKestrelon.value;
     setup.visitWebsiteAddress = juce::URL (JucePlugin_ManufacturerWebsite);
-    setup.makerLogo = &UiResources::find ("logo_brellinox.1.svg");
+    setup.makerLogo = &Resources::logo_brellinox_1_svg;
     return setup;
 }
 
 LibraryViewSetup ProductUiFactory::makeLibraryViewSetup()
 {
     LibraryViewSetup setup;
-    const std::pair<const char*, const char*> categories[] = {
-        { "Rhythmic", "rhythmic" },         { "Motion", "motion" },
-        { "Sidechain", "sidechain" },       { "Color", "color" },
-        { "Pitch & Time", "pitch_n_time" }, { "Mixing", "mixing" },
-        { "Sound Design", "sound_design" },
+    using namespace Resources;
+    setup.categories = {
+        { "Rhythmic", &lib_category_rhythmic_png, &lib_category_rhythmic_large_png },
+        { "Motion", &lib_category_motion_png, &lib_category_motion_large_png },
+        { "Sidechain", &lib_category_sidechain_png, &lib_category_sidechain_large_png },
+        { "Color", &lib_category_color_png, &lib_category_color_large_png },
+        { "Pitch & Time", &lib_category_pitch_n_time_png, &lib_category_pitch_n_time_large_png },
+        { "Mixing", &lib_category_mixing_png, &lib_category_mixing_large_png },
+        { "Sound Design", &lib_category_sound_design_png, &lib_category_sound_design_large_png },
     };
-    for (const auto& [name, file] : categories)
-        setup.categories.push_back ({ name,
-                                      &UiResources::find ("lib_category_" + juce::String (file) + ".png"),
-                                      &UiResources::find ("lib_category_" + juce::String (file) + "_large.png") });
     return setup;
 }
 

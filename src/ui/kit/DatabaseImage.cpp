@@ -77,7 +77,6 @@ PackImage::PackImage (const ServiceProvider& serviceProvider, const juce::String
     : DatabaseImage (serviceProvider, dataFolder)
 {
     if (auto* cache = serviceProvider.findService<UiCache> (ServiceDomain::editor))
-        setPlaceholder (Svg::create (*cache,
-                                     UiResources::find ("pack_image.svg"),
-                                     juce::Colours::white.withAlpha ((juce::uint8) 0x4c)));
+        setPlaceholder (
+            Svg::create (*cache, Resources::pack_image_svg, juce::Colours::white.withAlpha ((juce::uint8) 0x4c)));
 }

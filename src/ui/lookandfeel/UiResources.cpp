@@ -17,16 +17,25 @@ BinaryObject findByFileName (const juce::String& fileName)
     }
     return { fileName, nullptr, 0 };
 }
+
+const BinaryObject* findArt (const juce::String& fileName)
+{
+#define KESTRELON_ART_ENTRY(record) { Resources::record.name, &Resources::record },
+    static const std::map<juce::String, const BinaryObject*> art{ KESTRELON_ART_RESOURCES (KESTRELON_ART_ENTRY) };
+#undef KESTRELON_ART_ENTRY
+    const auto found = art.find (fileName);
+    return found != art.end() ? found->second : nullptr;
+}
 } // namespace UiResourcesDetail
 
 const BinaryObject& UiResources::menuTickSvg()
 {
-    return find ("menu_tick.svg");
+    return Resources::menu_tick_svg;
 }
 
 const BinaryObject& UiResources::subMenuCaretSvg()
 {
-    return find ("sub_menu_caret.svg");
+    return Resources::sub_menu_caret_svg;
 }
 
 const BinaryObject& UiResources::sansFont()
@@ -41,6 +50,8 @@ const BinaryObject& UiResources::sansBoldFont()
 
 const BinaryObject& UiResources::find (const juce::String& fileName)
 {
+    if (const auto* art = UiResourcesDetail::findArt (fileName))
+        return *art;
     static std::map<juce::String, std::unique_ptr<BinaryObject>> found;
     auto& entry = found[fileName];
     if (entry == nullptr)

@@ -1,22 +1,10 @@
+#include "support/ui/TextResource.h"
 #include "ui/svg/UiCache.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** An SVG document held as an embedded resource would be. */
-struct TestSvgResource
-{
-    TestSvgResource (juce::String fileName, const juce::String& text)
-        : bytes (text.toRawUTF8(), text.getNumBytesAsUTF8())
-        , resource{ std::move (fileName), static_cast<const char*> (bytes.getData()), (int) bytes.getSize() }
-    {
-    }
-
-    juce::MemoryBlock bytes;
-    BinaryObject resource;
-};
-
 juce::String squareSvg (const juce::String& rootAttributes = {}, const juce::String& children = {})
 {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\" "
@@ -44,7 +32,7 @@ juce::Colour firstFillColour (const Svg& svg)
 TEST (Svg, EachResourceIsParsedOnceAndEverySvgIsAnIndependentCopy)
 {
     UiCache cache;
-    const TestSvgResource square{ "square.1.svg", squareSvg() };
+    const TextResource square{ "square.1.svg", squareSvg() };
     auto first = Svg::create (cache, square.resource, juce::Colour (0xff00ff00));
     auto second = Svg::create (cache, square.resource, juce::Colour());
     EXPECT_EQ (cache.getNumParsedSvgs(), 1u);
@@ -82,7 +70,7 @@ TEST (Svg, OpaqueMarkAndTitleAreReadFromTheRoot)
     {
         SCOPED_TRACE (juce::String (c.attributes) + c.children);
         UiCache cache;
-        const TestSvgResource resource{ "case.svg", squareSvg (c.attributes, c.children) };
+        const TextResource resource{ "case.svg", squareSvg (c.attributes, c.children) };
         const auto& entry = cache.parseSvg (resource.resource);
         EXPECT_EQ (entry.markedOpaque, c.opaque);
         EXPECT_EQ (entry.title, c.title);
@@ -93,7 +81,7 @@ TEST (Svg, OpaqueMarkAndTitleAreReadFromTheRoot)
 TEST (Svg, BoundsAreTheRoundedBoundingBox)
 {
     UiCache cache;
-    const TestSvgResource resource{
+    const TextResource resource{
         "offset.svg",
         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0.5 0 10 4\" width=\"10\" height=\"4\">"
         "<rect x=\"0.5\" y=\"0\" width=\"10\" height=\"4\" fill=\"#ffffffff\"/></svg>"
@@ -111,7 +99,7 @@ TEST (Svg, MalformedOrEmptyDocumentsGiveAnEmptyDrawing)
     {
         SCOPED_TRACE (text);
         UiCache cache;
-        const TestSvgResource resource{ "broken.1.svg", text };
+        const TextResource resource{ "broken.1.svg", text };
         const auto& entry = cache.parseSvg (resource.resource);
         ASSERT_NE (entry.drawable, nullptr);
         EXPECT_TRUE (entry.bounds.isEmpty());
@@ -158,11 +146,11 @@ TEST (Svg, ColourSpacesMapAndJoinAlpha)
 TEST (Svg, EightColourArtIsRecolouredPerGroupFromItsOwnColours)
 {
     UiCache cache;
-    const TestSvgResource resource{ "two.8a.svg",
-                                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\">"
-                                    "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#000000\"/>"
-                                    "<rect x=\"2\" y=\"0\" width=\"2\" height=\"2\" fill=\"#000001\" "
-                                    "fill-opacity=\"0.5\"/></svg>" };
+    const TextResource resource{ "two.8a.svg",
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\">"
+                                 "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#000000\"/>"
+                                 "<rect x=\"2\" y=\"0\" width=\"2\" height=\"2\" fill=\"#000001\" "
+                                 "fill-opacity=\"0.5\"/></svg>" };
     auto svg = cache.getSvg (resource.resource);
     EXPECT_EQ (&svg->getColourSpace(), &Svg::IndexedColourSpace::EIGHT_JOIN_ALPHA());
     svg->setIndexedColour (1, juce::Colour (0xff00ff00));
