@@ -1,10 +1,11 @@
 #include "EditorShell.h"
 #include "Gallery.h"
+#include "ModuleEditorPages.h"
 
 #include <iostream>
 
-// Renders every kit control in each control state into OUTPUT_FOLDER as PNG files, and the opened editor as
-// "editor_shell.png".
+// Renders every kit control in each control state into OUTPUT_FOLDER as PNG files, each offered module's editor into
+// "editor/", and the opened editor as "editor_shell.png".
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -23,6 +24,8 @@ int main (int argc, char** argv)
         const auto count =
             KitGallery::writeImages (gallery.render(), highContrast ? folder.getChildFile ("high-contrast") : folder);
         written = count < 0 || written < 0 ? -1 : written + count;
+        const auto pages = ModuleEditorPages::write (highContrast ? folder.getChildFile ("high-contrast") : folder, highContrast);
+        written = pages < 0 || written < 0 ? -1 : written + pages;
     }
 
     if (written >= 0)

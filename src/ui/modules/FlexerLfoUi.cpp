@@ -160,8 +160,7 @@ juce::PopupMenu FlexerLfoUi::createLengthMenu (const ServiceProvider& servicePro
     builder.addSectionHeader ("FREE");
     builder.addItem ("Hertz / ms", hertzSelection + 1);
     builder.addItem ("Pitch", pitchSelection + 1);
-    builder.takeMenu();
-    return menu;
+    return builder.takeMenu();
 }
 
 MoveControl* FlexerLfoUi::createSlider (int x, FloatState& state, bool centred, const juce::String& tip)
