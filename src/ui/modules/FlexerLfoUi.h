@@ -65,6 +65,8 @@ public:
     FloatState& getPeriodDisplay() noexcept { return m_periodDisplay; }
     FloatState& getPitchOffsetDisplay() noexcept { return m_pitchOffsetDisplay; }
     const juce::String& getLinkTip() const noexcept { return m_linkTip; }
+    /** The mouse listener of the rate menu and the step buttons (wheel steps, chord press). */
+    juce::MouseListener& getWheelListener() noexcept { return m_wheelListener; }
 
 protected:
     /** The mouse wheel on the rate menu and the step buttons, and the chord press that retargets the menu's host
