@@ -242,6 +242,10 @@ void FlexerTriggerLfoUi::updateFromLfoState()
         anchor = m_sidechainButton;
     m_endSpacer->setTopLeftPosition (anchor->getRight() + 2, 0);
 
+    // The copy above may have changed the loop or the choice without a write back (a whole-state load): the sliders
+    // follow the new values.
+    updateSpeedSliders();
+
     auto& setupIsVisible = m_pluginState->audioTriggering.setupIsVisible;
     if (setupIsVisible.getValue() && ! m_audioSetupButton->isVisible())
         setupIsVisible.set (false, StateUpdateContext::make (setupIsVisible.getDefaultChangeKind()));
