@@ -157,9 +157,11 @@ void SpectrumView::paint (juce::Graphics& g)
         }
         for (int c = 0; c < group.columns; ++c)
         {
-            const auto q = fastPow2 ((float) octaves * (float) x / w) * f0Scaled - 0.5f;
+            // Bin b's level belongs to its centre frequency b * bin width: the column's fractional bin position
+            // interpolates between the group's bin and the next one.
+            const auto q = fastPow2 ((float) octaves * (float) x / w) * f0Scaled;
             const auto t = q - std::trunc (q);
-            const auto base = t > 0.5f ? k - 1 : k;
+            const auto base = k;
             const auto a = levelOf (base - 1);
             const auto b = levelOf (base);
             const auto cc = levelOf (base + 1);
