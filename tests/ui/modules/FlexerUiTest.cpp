@@ -40,15 +40,6 @@ juce::String captionOf (CompositeControl& control)
     return caption != nullptr ? caption->getCurrentText() : juce::String();
 }
 
-/** The host-parameter markers of a control: its direct children that are not parts. */
-std::vector<SvgBox*> markersOf (juce::Component& control)
-{
-    std::vector<SvgBox*> markers;
-    for (auto* child : control.getChildren())
-        if (auto* marker = dynamic_cast<SvgBox*> (child))
-            markers.push_back (marker);
-    return markers;
-}
 } // namespace
 
 struct FlexerUiTest : ModuleEditorFixture
@@ -179,7 +170,7 @@ TEST_F (FlexerUiTest, MixSliderCaptionsAndHostParameterMarker)
         // Where the band's mix drives a host parameter the slider carries the hidden marker; otherwise none.
         auto& mixState = state().getFlexerState (id)->getBandState (ui->getControlBand())->mix;
         const auto parameter = services().findService<DawParameterHandler> (ServiceDomain::audio)->findParameterForModel (mixState);
-        const auto markers = markersOf (*mix);
+        const auto markers = parameterMarkersOf (*mix);
         ASSERT_EQ (markers.size(), parameter.has_value() ? 1u : 0u) << getFlexerConfig (id).name;
         EXPECT_EQ (mix->getParameterIndex(), parameter);
         if (! markers.empty())
@@ -253,7 +244,7 @@ TEST_F (FlexerUiTest, SectionSelectorsSelectTheirSectionAndFollowTheSelection)
     const auto centre = ui->getLocalArea (first->getParentComponent(), first->getBounds()).getCentreX();
     EXPECT_EQ (firstSelector->getPosition(), juce::Point<int> (centre - 9, 112));
     // A section slider's own value has no host parameter: no marker.
-    EXPECT_TRUE (markersOf (*first).empty());
+    EXPECT_TRUE (parameterMarkersOf (*first).empty());
 
     EXPECT_TRUE (firstSelector->isOn());
     EXPECT_FALSE (secondSelector->isOn());

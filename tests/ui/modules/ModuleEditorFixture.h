@@ -6,6 +6,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "ui/editor/AudioEditor.h"
+#include "ui/kit/elements/SvgElement.h"
 #include "ui/modules/FlexerUiContext.h"
 
 #include <gtest/gtest.h>
@@ -63,3 +64,13 @@ struct BroadcastCounter : StateModel::Broadcaster::Listener
 
     std::vector<int> kinds;
 };
+
+/** The host-parameter markers of a control: its direct children that are picture boxes rather than parts. */
+inline std::vector<SvgBox*> parameterMarkersOf (juce::Component& control)
+{
+    std::vector<SvgBox*> markers;
+    for (auto* child : control.getChildren())
+        if (auto* marker = dynamic_cast<SvgBox*> (child))
+            markers.push_back (marker);
+    return markers;
+}
