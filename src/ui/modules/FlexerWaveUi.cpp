@@ -15,6 +15,7 @@
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
 #include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 #include "wave/WaveStateModel.h"

@@ -2,6 +2,8 @@
 
 #include "model/FlexerCatalogue.h"
 #include "model/ModuleDefs.h"
+#include "state/StateListener.h"
+#include "state/StateModel.h"
 #include "ui/kit/BxComponent.h"
 #include "ui/kit/elements/WaveElement.h"
 #include "ui/modules/FlexerUiContext.h"
