@@ -50,7 +50,7 @@ void playSound (::AudioProcessor& processor)
     }
 }
 
-/** Gives every lane of the module a wave from its factory library (a new instance's lanes have none yet), a
+/** Gives every lane of the module a wave (a new instance's lanes have none yet): from its factory library, a
     different one per band. */
 void loadFactoryWaves (PluginState& state, FlexerId id)
 {
@@ -59,17 +59,23 @@ void loadFactoryWaves (PluginState& state, FlexerId id)
         return;
     for (const auto& row : getFlexerConfig (id).sections)
     {
-        if (row.factoryWaves.empty())
-            continue;
-        const auto& entries = row.factoryWaves.front().entries;
         for (int band = 0; band < 3; ++band)
             if (auto* bandState = module->getBandState (static_cast<Defs::Band> (band)))
                 if (auto* section = bandState->getSection (row.sectionId.localSectionIndex))
+                {
+                    if (row.factoryWaves.empty())
+                    {
+                        // Modules without a library (Dynamics, Oscilloscope): a ducking shape.
+                        section->lfo.wave.setPointValues ({ { 0, 0.8f, 3 }, { 512, -0.6f, 1 }, { 6144, 0.7f, 1 } });
+                        continue;
+                    }
+                    const auto& entries = row.factoryWaves.front().entries;
                     if (const auto* resource = entries[(size_t) (band + 1) % entries.size()].resource)
                     {
                         juce::MemoryInputStream source (resource->data, (size_t) resource->size, false);
                         WaveStateModel::loadCompressed (section->lfo.wave, source);
                     }
+                }
     }
 }
 
