@@ -1,8 +1,8 @@
 #include "ModuleEditorPages.h"
 
 #include "Gallery.h"
+#include "GalleryProduct.h"
 
-#include "core/MemoryPreferenceStore.h"
 #include "core/Preferences.h"
 #include "engine/AudioProcessor.h"
 #include "engine/ProductFactory.h"
@@ -16,16 +16,6 @@
 
 namespace ModuleEditorPagesDetail
 {
-/** The product with preferences in memory: the gallery never writes the user's configuration. */
-class PagesProductFactory : public ProductFactory
-{
-public:
-    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
-
-private:
-    std::shared_ptr<MemoryPreferenceStore> m_store = std::make_shared<MemoryPreferenceStore>();
-};
-
 /** A second of a chord with a little noise, so that the spectrum behind the crossover has something to show. */
 void playSound (::AudioProcessor& processor)
 {
@@ -81,7 +71,7 @@ void loadFactoryWaves (PluginState& state, FlexerId id)
 
 juce::Image renderModule (FlexerId id, bool highContrast)
 {
-    ::AudioProcessor processor (std::make_unique<PagesProductFactory>());
+    ::AudioProcessor processor (std::make_unique<GalleryProductFactory>());
     const auto& registry = processor.getProductFactory();
     if (auto* preferences = registry.findService<Preferences> (ServiceDomain::shared))
         preferences->setValue (PreferenceKeys::colourMode(), highContrast ? "highContrast" : "default");
@@ -89,13 +79,8 @@ juce::Image renderModule (FlexerId id, bool highContrast)
     processor.prepareToPlay (48000.0, 512);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    auto* shell = dynamic_cast<AudioEditor*> (editor.get());
+    auto* shell = waitForEditorInterface (editor.get());
     if (shell == nullptr)
-        return {};
-    const auto end = juce::Time::getMillisecondCounter() + 30000;
-    while (shell->getContent() == nullptr && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    if (shell->getContent() == nullptr)
         return {};
 
     // The module in the chain and its main section shown, as selecting it on the module line leaves it.

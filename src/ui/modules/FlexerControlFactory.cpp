@@ -530,6 +530,45 @@ std::unique_ptr<LambdaControlLayout> FlexerControlFactory::createMenuLayout (boo
 //==============================================================================
 // Controls
 
+void FlexerControlFactory::addSliderParts (MoveControl& slider,
+                                           const Corners& corners,
+                                           int kind,
+                                           bool fromCentre,
+                                           const juce::String& caption,
+                                           bool vertical,
+                                           bool largeHandleAlways) const
+{
+    addBackgroundWithCorners (slider, corners, kind);
+    addBackground (slider);
+    addValueBar (slider, fromCentre, kind, vertical);
+    addValueText (slider, vertical);
+    addLabelPart (slider, caption, vertical);
+    addHandle (slider, kind, vertical, largeHandleAlways);
+    attachParameter (slider, nullptr, TopLeft (2, 2));
+}
+
+MoveControl* FlexerControlFactory::addSlider (juce::Rectangle<int> bounds,
+                                              const Corners& corners,
+                                              int kind,
+                                              FloatState& state,
+                                              bool fromCentre,
+                                              const juce::String& caption,
+                                              const juce::String& hint,
+                                              bool vertical)
+{
+    auto* slider = new MoveControl (getServiceProvider(),
+                                    ValueAdapterCarrier (state),
+                                    vertical ? createVerticalSliderLayout (kind) : createHorizontalSliderLayout (false));
+    if (! vertical)
+        slider->setAxisMode (2);
+    addSliderParts (*slider, corners, kind, fromCentre, caption, vertical, false);
+    slider->setTip (hint);
+    if (m_parent != nullptr)
+        slider->place (*m_parent, BoundsPlacement (bounds));
+    styleSlider (*slider, kind, true);
+    return slider;
+}
+
 MoveControl* FlexerControlFactory::addVerticalSlider (juce::Rectangle<int> bounds,
                                                       const Corners& corners,
                                                       int kind,
@@ -538,19 +577,7 @@ MoveControl* FlexerControlFactory::addVerticalSlider (juce::Rectangle<int> bound
                                                       const juce::String& caption,
                                                       const juce::String& hint)
 {
-    auto* slider = new MoveControl (getServiceProvider(), ValueAdapterCarrier (state), createVerticalSliderLayout (kind));
-    addBackgroundWithCorners (*slider, corners, kind);
-    addBackground (*slider);
-    addValueBar (*slider, fromCentre, kind, true);
-    addValueText (*slider, true);
-    addLabelPart (*slider, caption, true);
-    addHandle (*slider, kind, true, false);
-    attachParameter (*slider, nullptr, TopLeft (2, 2));
-    slider->setTip (hint);
-    if (m_parent != nullptr)
-        slider->place (*m_parent, BoundsPlacement (bounds));
-    styleSlider (*slider, kind, true);
-    return slider;
+    return addSlider (bounds, corners, kind, state, fromCentre, caption, hint, true);
 }
 
 MoveControl* FlexerControlFactory::addHorizontalSlider (juce::Rectangle<int> bounds,
@@ -561,20 +588,7 @@ MoveControl* FlexerControlFactory::addHorizontalSlider (juce::Rectangle<int> bou
                                                         const juce::String& caption,
                                                         const juce::String& hint)
 {
-    auto* slider = new MoveControl (getServiceProvider(), ValueAdapterCarrier (state), createHorizontalSliderLayout (false));
-    slider->setAxisMode (2);
-    addBackgroundWithCorners (*slider, corners, kind);
-    addBackground (*slider);
-    addValueBar (*slider, fromCentre, kind, false);
-    addValueText (*slider, false);
-    addLabelPart (*slider, caption, false);
-    addHandle (*slider, kind, false, false);
-    attachParameter (*slider, nullptr, TopLeft (2, 2));
-    slider->setTip (hint);
-    if (m_parent != nullptr)
-        slider->place (*m_parent, BoundsPlacement (bounds));
-    styleSlider (*slider, kind, true);
-    return slider;
+    return addSlider (bounds, corners, kind, state, fromCentre, caption, hint, false);
 }
 
 MoveControl* FlexerControlFactory::addHorizontalValuesSlider (juce::Rectangle<int> bounds,

@@ -121,6 +121,15 @@ public:
                                    const juce::String& hint);
 
     // Parts.
+    /** The parts of a value slider: background with corners, slot, bar, value text, caption and handle (centred and
+        with the kind's large handle when vertical), and the host-parameter marker at (2, 2). */
+    void addSliderParts (MoveControl& slider,
+                         const Corners& corners,
+                         int kind,
+                         bool fromCentre,
+                         const juce::String& caption,
+                         bool vertical,
+                         bool largeHandleAlways) const;
     void addBackgroundWithCorners (CompositeControl& control, const Corners& corners, int kind) const;
     void addBackground (CompositeControl& control) const;
     void addValueBar (CompositeControl& control, bool fromCentre, int kind, bool vertical) const;
@@ -201,6 +210,14 @@ public:
     bool withStepButtons = true;
 
 private:
+    MoveControl* addSlider (juce::Rectangle<int> bounds,
+                            const Corners& corners,
+                            int kind,
+                            FloatState& state,
+                            bool fromCentre,
+                            const juce::String& caption,
+                            const juce::String& hint,
+                            bool vertical);
     SetControl* createSelector (juce::Component& parent,
                                 const Placement& placement,
                                 ValueAdapterCarrier adapter,

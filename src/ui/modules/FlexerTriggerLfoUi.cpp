@@ -40,6 +40,14 @@ FlexerTriggerLfoUi::~FlexerTriggerLfoUi()
     m_wholeStateListener.reset();
     m_modeRowListener.reset();
     m_listeners.clear();
+    // The loop button is bound to a member of this class: the children go before the members do.
+    if (m_beatButtons != nullptr)
+        m_beatButtons->removeMouseListener (&m_wheelListener);
+    if (m_rateSelect != nullptr)
+        m_rateSelect->removeMouseListener (&m_wheelListener);
+    m_beatButtons = nullptr;
+    m_rateSelect = nullptr;
+    deleteOwnedChildren();
 }
 
 void FlexerTriggerLfoUi::createUi()

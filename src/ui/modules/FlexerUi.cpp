@@ -360,13 +360,13 @@ std::pair<MoveControl*, SetControl*> FlexerUiBandSplitted::addSectionSlider (
 
     auto* own = new FloatState (0.5f);
     auto* slider = new MoveControl (sp, ValueAdapterCarrier (own, true), FlexerControlFactory::createVerticalSliderLayout (0));
-    factory.addBackgroundWithCorners (*slider, corners, kind);
-    factory.addBackground (*slider);
-    factory.addValueBar (*slider, fromCentre, kind, true);
-    factory.addValueText (*slider, true);
-    factory.addLabelPart (*slider, section.display.caption.isNotEmpty() ? section.display.caption : section.name, true);
-    factory.addHandle (*slider, kind, true, true);
-    factory.attachParameter (*slider, nullptr, TopLeft (2, 2));
+    factory.addSliderParts (*slider,
+                            corners,
+                            kind,
+                            fromCentre,
+                            section.display.caption.isNotEmpty() ? section.display.caption : section.name,
+                            true,
+                            true);
     slider->setTip (hint);
     if (auto* parent = factory.getParent())
         slider->place (*parent, BoundsPlacement ({ position.x, position.y, size.x, size.y }));
