@@ -7,6 +7,8 @@
 #include "ui/kit/Box.h"
 #include "ui/kit/EditorServices.h"
 #include "ui/kit/MoveControl.h"
+#include "ui/kit/RangeSliderControl.h"
+#include "ui/kit/elements/RangeSliderElements.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/BackgroundElements.h"
 #include "ui/kit/elements/BarElement.h"
@@ -18,6 +20,7 @@
 #include "ui/factory/ProductUiFactory.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleWrapper.h"
+#include "ui/texts/Texts.h"
 
 namespace FlexerControlFactoryDetail
 {
@@ -961,4 +964,256 @@ FlipControl* FlexerControlFactory::addAutoToggle (juce::Component& parent, BoolS
     toggle->setSize (std::max (size.width, 1), std::max (size.height, 1));
     toggle->place (parent, TopLeft (parent.getWidth() - 10 - toggle->getWidth(), 3));
     return toggle;
+}
+
+MoveControl* FlexerControlFactory::addIconSlider (juce::Rectangle<int> bounds,
+                                                  const Corners& corners,
+                                                  FloatState& state,
+                                                  const BinaryObject& icon,
+                                                  const juce::String& tip)
+{
+    using namespace FlexerControlFactoryDetail;
+    const auto& sp = getServiceProvider();
+    auto* slider = new MoveControl (sp,
+                                    ValueAdapterCarrier (state),
+                                    std::make_unique<LambdaControlLayout> (
+                                        [] (LambdaControlLayout& layout)
+                                        {
+                                            const auto area = layout.getControlArea();
+                                            const auto w = area.getWidth();
+                                            const auto h = area.getHeight();
+                                            const auto iconSize = layout.getPartPreferredSizeOr (PartKeys::FRONT, {});
+                                            layout.setPartBounds (PartKeys::BACK, area);
+                                            layout.setPartBounds (PartKeys::SLOT, { w - 6, 3, 3, h - 6 });
+                                            layout.setPartBounds (PartKeys::BAR, { w - 6, 3, 3, h - 6 });
+                                            layout.setPartBounds (PartKeys::FRONT, { 0, 0, iconSize.width, iconSize.height });
+                                            layout.setPartBounds (PartKeys::VALUE,
+                                                                  { iconSize.width + 3, 0, std::max (w - iconSize.width - 3, 12) - 12, h });
+                                        }));
+    const std::tuple<FlexerId, Defs::Band, bool> args{ m_moduleId, m_band, true };
+    auto* back = new BackgroundElement (sp, StyleWrapper (&S::createControlBackground, { false }));
+    AttributeList overrides;
+    overrides.set (BackgroundElement::cornersAttribute(), corners);
+    back->applyStyleWithOverrides (single (std::move (overrides)));
+    slider->addPart (PartKeys::BACK, back);
+    slider->addPart (PartKeys::SLOT, new BackgroundElement (sp, StyleWrapper (&S::createSliderSlot, { false, true })));
+    slider->addPart (PartKeys::BAR, flatBar (sp, false, StyleWrapper (&S::createSliderBar, args)));
+    slider->addPart (PartKeys::VALUE,
+                     new LabelElement (sp, LabelText (std::function<juce::String (float)>{}), StyleWrapper (&S::createControlValue, args)));
+    slider->addPart (PartKeys::FRONT, new SvgElement (sp, icon, StyleWrapper (&S::createControlIcon, args)));
+    attachParameter (*slider, nullptr, TopLeft (2, 2));
+    slider->setTip (tip);
+    if (m_parent != nullptr)
+        slider->place (*m_parent, BoundsPlacement (bounds));
+    return slider;
+}
+
+std::unique_ptr<LambdaControlLayout> FlexerControlFactory::createVerticalTriggerSliderLayout()
+{
+    auto track = std::make_shared<juce::Rectangle<int>>();
+    return std::make_unique<LambdaControlLayout> (
+        [track] (LambdaControlLayout& layout)
+        {
+            auto* control = layout.getControl();
+            if (control == nullptr)
+                return;
+            const auto w = control->getWidth();
+            const auto h = control->getHeight();
+            if (control->isInLayoutPass())
+            {
+                *track = { (w - 5) / 2, 40, 5, std::max (h - 40, 5) - 5 };
+                layout.setPartBounds (PartKeys::BACK, { 0, 0, w, h });
+                layout.setPartBounds (PartKeys::SLOT, *track);
+                layout.setPartBounds (PartKeys::BAR, *track);
+                layout.setPartBounds (PartKeys::CAPTION, { 0, 5, w, 13 });
+                layout.setPartBounds (PartKeys::VALUE, { 0, 17, w, 16 });
+            }
+            const auto v = FlexerControlFactoryDetail::normalisedValueOf (*control);
+            layout.setPartBounds (PartKeys::HANDLE,
+                                  { track->getX() - 4, track->getY() + (int) ((float) (track->getHeight() - 1) * (1.0f - v)) - 6, 37, 13 });
+        });
+}
+
+std::pair<int, int> FlexerControlFactory::rangeHandlePositions (const RangeSliderControl& slider)
+{
+    const auto& style = slider.getStyle();
+    const auto* sizeValue = style.get (RangeSliderControl::handleSizeAttribute());
+    const auto* middleValue = style.get (RangeSliderControl::minimumMiddleSizeAttribute());
+    const auto* distanceValue = style.get (RangeSliderControl::minimumDistanceAttribute());
+    const auto* bordersValue = style.get (RangeSliderControl::bordersAttribute());
+    const auto s = sizeValue != nullptr ? *sizeValue : 0;
+    const auto m = middleValue != nullptr ? *middleValue : 0;
+    const auto d = distanceValue != nullptr ? *distanceValue : 0.0f;
+    const auto borders = bordersValue != nullptr ? *bordersValue : juce::BorderSize<float>();
+    const auto bl = borders.getLeft();
+    const auto br = borders.getRight();
+    const auto span = slider.getWidth() - (2 * s + m + (int) (bl + br));
+    const auto* low = slider.getLowAdapter();
+    const auto* high = slider.getHighAdapter();
+    const auto vL = low != nullptr ? low->getValueNormalised() : 0.0f;
+    const auto vH = high != nullptr ? high->getValueNormalised() : 1.0f;
+    const auto room = d < 1.0f ? 1.0f - d : 1.0f;
+    const auto lowValue = vL < 0.0f ? 0.0f : std::min (vL, 1.0f - d);
+    const auto highValue = vH < lowValue + d ? lowValue + d : std::min (vH, 1.0f);
+    const auto xL = (int) bl + s / 2 + (int) ((float) span * lowValue / room);
+    const auto xH = s + m + s / 2 + (int) bl + (int) ((float) span * (highValue - d) / room);
+    return { xL, xH };
+}
+
+namespace FlexerControlFactoryDetail
+{
+/** A handle part of a range slider: its own layout, laid out again on every value change. */
+CompositeControl* addRangePart (RangeSliderControl& slider,
+                                const juce::Identifier& id,
+                                bool low,
+                                std::function<void (LambdaControlLayout&, RangeSliderControl&, bool)> layout)
+{
+    auto* part = slider.createPartControl (ElementId (id),
+                                           low ? RangeSliderControl::lowHandle : RangeSliderControl::highHandle,
+                                           true,
+                                           true,
+                                           std::make_unique<LambdaControlLayout> (
+                                               [&slider, low, layout] (LambdaControlLayout& l) { layout (l, slider, low); }));
+    part->m_relayoutOnValueChange = true;
+    return part;
+}
+} // namespace FlexerControlFactoryDetail
+
+RangeSliderControl* FlexerControlFactory::addHorizontalBandSlider (juce::Rectangle<int> bounds,
+                                                                   const Corners& corners,
+                                                                   const juce::String& caption,
+                                                                   FloatState& low,
+                                                                   const juce::String& lowCaption,
+                                                                   FloatState& high,
+                                                                   const juce::String& highCaption,
+                                                                   const juce::String& tip)
+{
+    using namespace FlexerControlFactoryDetail;
+    const auto& sp = getServiceProvider();
+    auto* slider = new RangeSliderControl (sp,
+                                           ValueAdapterCarrier (low),
+                                           ValueAdapterCarrier (high),
+                                           std::make_unique<LambdaControlLayout> (
+                                               [] (LambdaControlLayout& l)
+                                               {
+                                                   const auto area = l.getControlArea();
+                                                   const auto w = area.getWidth();
+                                                   const auto h = area.getHeight();
+                                                   const juce::Rectangle<int> track (7, (h - 4) / 2, std::max (w - 14, 0), 4);
+                                                   l.setPartBounds (PartKeys::BACK, area);
+                                                   l.setPartBounds (PartKeys::BACK1, area);
+                                                   l.setPartBounds (PartKeys::SLOT, track);
+                                                   l.setPartBounds (PartKeys::FRONT, { 0, track.getY(), std::max (w, 0), 4 });
+                                                   l.setPartBounds (PartKeys::CAPTION, { 7, 5, w - 14, 13 });
+                                                   l.setPartBounds (PartKeys::LEFT, area);
+                                                   l.setPartBounds (PartKeys::RIGHT, area);
+                                               }));
+    slider->setStyle (StyleWrapper (&S::createBandRangeSlider));
+    AttributeList cornersOverride;
+    cornersOverride.set (BackgroundElement::cornersAttribute(), corners);
+    auto* back = new BackgroundElement (sp, StyleWrapper (&S::createBandRangeSliderBack, { false }));
+    back->applyStyleWithOverrides (single (cornersOverride));
+    slider->addPart (PartKeys::BACK, back);
+    auto* rangeBack = new RangeSliderBackElement (sp);
+    rangeBack->setStyle (StyleWrapper (&S::createBandRangeSliderTrack, { false }));
+    AttributeList rangeCorners;
+    rangeCorners.set (RangeSliderBackElement::cornersAttribute(), corners);
+    rangeBack->applyStyleWithOverrides (single (rangeCorners));
+    slider->addPart (PartKeys::BACK1, rangeBack);
+    slider->addPart (PartKeys::SLOT, new BackgroundElement (sp, StyleWrapper (&S::createSliderSlot, { false, true })));
+    slider->addPart (PartKeys::CAPTION,
+                     new LabelElement (sp, LabelText (caption), StyleWrapper (&S::createControlCaption, { m_moduleId, m_band, true })));
+    auto* range = new RangeSliderElement (sp);
+    range->setStyle (StyleWrapper (&S::createBandRangeSliderRange, { m_moduleId, m_band }));
+    slider->addPart (PartKeys::FRONT, range);
+
+    const auto handleLayout = [] (LambdaControlLayout& l, RangeSliderControl& owner, bool isLow)
+    {
+        auto* control = l.getControl();
+        const auto w = control->getWidth();
+        const auto h = control->getHeight();
+        if (control->isInLayoutPass())
+        {
+            l.setPartBounds (PartKeys::CAPTION, { 7, 5, w - 14, 13 });
+            const auto hh = std::min (h - 9, 16);
+            l.setPartBounds (PartKeys::VALUE, { 7, h - 4 - hh, w - 14, hh });
+        }
+        const auto [xL, xH] = rangeHandlePositions (owner);
+        l.setPartBounds (PartKeys::HANDLE, { (isLow ? xL : xH) - 7, h / 2 - 7, 14, 14 });
+    };
+    for (const auto isLow : { true, false })
+    {
+        auto* part = addRangePart (*slider, isLow ? PartKeys::LEFT : PartKeys::RIGHT, isLow, handleLayout);
+        auto* handleCaption = new LabelElement (sp,
+                                                LabelText (isLow ? lowCaption : highCaption),
+                                                StyleWrapper (&S::createControlCaption, { m_moduleId, m_band, true }));
+        if (! isLow)
+        {
+            AttributeList right;
+            right.set (LabelElement::justificationAttribute(), juce::Justification (10));
+            handleCaption->applyStyleWithOverrides (single (right));
+        }
+        part->addPart (PartKeys::CAPTION, handleCaption);
+        part->addPart (PartKeys::VALUE,
+                       new LabelElement (sp,
+                                         LabelText (std::function<juce::String (float)>{}),
+                                         StyleWrapper (&S::createBandRangeSliderValue, { isLow, m_moduleId, m_band })));
+        part->addPart (PartKeys::HANDLE, new SvgElement (sp, svg ("slider_handle_8.8a.svg"), StyleWrapper (&S::createBandRangeSliderHandle)));
+    }
+    slider->setTip (tip);
+    if (m_parent != nullptr)
+        slider->place (*m_parent, BoundsPlacement (bounds));
+    return slider;
+}
+
+RangeSliderControl* FlexerControlFactory::addEnvBandSlider (juce::Component& parent, FloatState& high, FloatState& low, bool withHandles)
+{
+    using namespace FlexerControlFactoryDetail;
+    const auto& sp = getServiceProvider();
+    auto* slider = new RangeSliderControl (sp,
+                                           ValueAdapterCarrier (low),
+                                           ValueAdapterCarrier (high),
+                                           std::make_unique<LambdaControlLayout> (
+                                               [] (LambdaControlLayout& l)
+                                               {
+                                                   const auto area = l.getControlArea();
+                                                   const auto w = area.getWidth();
+                                                   l.setPartBounds (PartKeys::SLOT, { 10, 5, w - 20, 3 });
+                                                   l.setPartBounds (PartKeys::BACK, area);
+                                                   l.setPartBounds (PartKeys::FRONT, { 0, 5, w, 3 });
+                                                   l.setPartBounds (PartKeys::LEFT, area);
+                                                   l.setPartBounds (PartKeys::RIGHT, area);
+                                               }));
+    slider->setStyle (StyleWrapper (&S::createEnvRangeSlider));
+    auto* rangeBack = new RangeSliderBackElement (sp);
+    rangeBack->setStyle (StyleWrapper (&S::createEnvRangeSliderTrack));
+    slider->addPart (PartKeys::BACK, rangeBack);
+    slider->addPart (PartKeys::SLOT, new BackgroundElement (sp, StyleWrapper (&S::createEnvRangeSliderSlot)));
+    auto* range = new RangeSliderElement (sp);
+    range->setStyle (StyleWrapper (&S::createEnvRangeSliderRange, { m_moduleId, m_band }));
+    slider->addPart (PartKeys::FRONT, range);
+
+    const auto handleLayout = [] (LambdaControlLayout& l, RangeSliderControl& owner, bool isLow)
+    {
+        auto* control = l.getControl();
+        if (control->isInLayoutPass())
+            l.setPartBounds (PartKeys::VALUE, { isLow ? 9 : 42, 12, 50, 12 });
+        const auto [xL, xH] = rangeHandlePositions (owner);
+        l.setPartBounds (PartKeys::HANDLE, { isLow ? xL - 7 : xH - 6, 0, 13, 13 });
+    };
+    for (const auto isLow : { true, false })
+    {
+        auto* part = addRangePart (*slider, isLow ? PartKeys::LEFT : PartKeys::RIGHT, isLow, handleLayout);
+        part->addPart (PartKeys::VALUE,
+                       new LabelElement (sp,
+                                         LabelText (std::function<juce::String (float)>{}),
+                                         StyleWrapper (&S::createEnvRangeSliderValue, { isLow, m_moduleId, m_band })));
+        if (withHandles)
+            part->addPart (PartKeys::HANDLE, new SvgElement (sp, svg ("slider_handle_7.8a.svg"), StyleWrapper (&S::createEnvRangeSliderHandle)));
+    }
+    slider->setTip (texts().envelopeFollowerBandSlider.value);
+    const auto w = parent.getWidth();
+    const auto h = parent.getHeight();
+    slider->place (parent, BoundsPlacement ({ 0, h - std::min (h, 25), w, 24 }));
+    return slider;
 }

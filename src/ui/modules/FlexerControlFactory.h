@@ -16,6 +16,7 @@ class FloatState;
 class FlipControl;
 class MoveControl;
 class PluginState;
+class RangeSliderControl;
 class SelectControl;
 class SetControl;
 class StateModel;
@@ -205,6 +206,28 @@ public:
     /** An icon toggle (not placed) with the host-parameter marker. */
     FlipControl* createFlipIcon (ValueAdapterCarrier adapter, const BinaryObject& icon, const juce::String& tip);
     FlipControl* addAutoToggle (juce::Component& parent, BoolState& state, const juce::String& tip, bool variant);
+
+    /** The narrow slider with an icon (the Oscilloscope's zoom), placed at bounds. */
+    MoveControl* addIconSlider (juce::Rectangle<int> bounds,
+                                const Corners& corners,
+                                FloatState& state,
+                                const BinaryObject& icon,
+                                const juce::String& tip);
+    /** The layout of the audio-trigger panel's vertical trigger slider. */
+    static std::unique_ptr<LambdaControlLayout> createVerticalTriggerSliderLayout();
+    /** The two-handle band slider, placed at bounds. */
+    RangeSliderControl* addHorizontalBandSlider (juce::Rectangle<int> bounds,
+                                                 const Corners& corners,
+                                                 const juce::String& caption,
+                                                 FloatState& low,
+                                                 const juce::String& lowCaption,
+                                                 FloatState& high,
+                                                 const juce::String& highCaption,
+                                                 const juce::String& tip);
+    /** The envelope follower's band slider: a 24-pixel strip at the parent's bottom. */
+    RangeSliderControl* addEnvBandSlider (juce::Component& parent, FloatState& high, FloatState& low, bool withHandles);
+    /** The handle centres (low, high) of a range slider for its values and its style's sizes and borders. */
+    static std::pair<int, int> rangeHandlePositions (const RangeSliderControl& slider);
 
     /** Whether `addMenu` adds the two step arrows (on unless the creator turns it off). */
     bool withStepButtons = true;

@@ -5,6 +5,8 @@
 #include "ui/kit/Box.h"
 #include "ui/kit/EditorServices.h"
 #include "ui/kit/MoveControl.h"
+#include "ui/kit/RangeSliderControl.h"
+#include "ui/kit/elements/BackgroundElements.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/BarElement.h"
 #include "ui/kit/elements/LabelElement.h"
@@ -284,4 +286,55 @@ TEST_F (FlexerControlFactoryTest, HostParameterMarkerOnlyForControlsThatDriveOne
     EXPECT_TRUE (factory->attachParameter (plain, &mix, TopLeft (2, 2)));
     EXPECT_EQ (parameterMarkersOf (plain).size(), 1u);
     plain.deleteAllChildren();
+}
+
+TEST_F (FlexerControlFactoryTest, RangeHandlesKeepTheirDistanceAndTriggerSliderHandle)
+{
+    // The band slider's style: handle size 6, minimum middle 10, minimum distance 0.05, borders 8 left and right.
+    FloatState low{ 0.0f }, high{ 1.0f };
+    std::unique_ptr<RangeSliderControl> band (
+        factory->addHorizontalBandSlider ({ 0, 0, 200, 40 }, Corners{}, "Band", low, "Low", high, "High", "tip"));
+    const int span = 200 - (2 * 6 + 10 + 16);
+    struct Case
+    {
+        float low, high;
+        float drawnLow, drawnHigh;
+    };
+    for (const auto& c : { Case{ 0.0f, 1.0f, 0.0f, 1.0f },
+                           Case{ 0.5f, 0.52f, 0.5f, 0.55f },  // high below low + distance: drawn at low + distance
+                           Case{ 0.99f, 1.0f, 0.95f, 1.0f } }) // low above 1 - distance: drawn at 1 - distance
+    {
+        low.set (c.low);
+        high.set (c.high);
+        const auto [xL, xH] = FlexerControlFactory::rangeHandlePositions (*band);
+        EXPECT_EQ (xL, 8 + 3 + (int) ((float) span * c.drawnLow / 0.95f)) << c.low;
+        EXPECT_EQ (xH, 6 + 10 + 3 + 8 + (int) ((float) span * (c.drawnHigh - 0.05f) / 0.95f)) << c.high;
+        auto* lowPart = dynamic_cast<CompositeControl*> (band->findPart (PartKeys::LEFT));
+        auto* highPart = dynamic_cast<CompositeControl*> (band->findPart (PartKeys::RIGHT));
+        ASSERT_NE (lowPart, nullptr);
+        ASSERT_NE (highPart, nullptr);
+        EXPECT_EQ (boundsOf (*lowPart, PartKeys::HANDLE), juce::Rectangle<int> (xL - 7, 13, 14, 14));
+        EXPECT_EQ (boundsOf (*highPart, PartKeys::HANDLE), juce::Rectangle<int> (xH - 7, 13, 14, 14));
+    }
+
+    // The envelope band slider sits in a 24-pixel strip at its parent's bottom; without handles it has none.
+    Box holder (services(), StyleWrapper());
+    holder.setSize (212, 100);
+    auto* envelope = factory->addEnvBandSlider (holder, high, low, false);
+    EXPECT_EQ (envelope->getBounds(), juce::Rectangle<int> (0, 75, 212, 24));
+    EXPECT_EQ (dynamic_cast<CompositeControl*> (envelope->findPart (PartKeys::LEFT))->findPart (PartKeys::HANDLE), nullptr);
+    holder.deleteAllChildren();
+
+    // The vertical trigger slider: at 1 the handle's top is 6 above the track's top, at 0 6 above its last row.
+    MoveControl trigger (services(), ValueAdapterCarrier (own), FlexerControlFactory::createVerticalTriggerSliderLayout());
+    for (const auto& part : { PartKeys::BACK, PartKeys::SLOT, PartKeys::BAR, PartKeys::HANDLE })
+        trigger.addPart (part, new BackgroundElement (services(), StyleWrapper()));
+    own.set (1.0f);
+    trigger.setBounds (0, 0, 40, 200);
+    const auto track = boundsOf (trigger, PartKeys::SLOT);
+    EXPECT_EQ (track, juce::Rectangle<int> (17, 40, 5, 155));
+    EXPECT_EQ (boundsOf (trigger, PartKeys::HANDLE).getY(), track.getY() - 6);
+    own.set (0.0f);
+    trigger.layOutParts();
+    EXPECT_EQ (boundsOf (trigger, PartKeys::HANDLE).getY(), track.getBottom() - 1 - 6);
 }
