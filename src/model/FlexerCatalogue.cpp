@@ -246,6 +246,7 @@ FlexerConfig makeRecord (const RecordSpec& spec, const std::vector<RowSpec>& row
     config.mainSectionIndex = spec.mainSectionIndex;
     const auto id = spec.id;
     config.declareParameters = [id] (FlexerParameterCreator& creator) { declareFlexerParameters (id, creator); };
+    config.createUi = [id] (const FlexerUiContext& context) { return createFlexerEditor (id, context); };
     config.parameterFlags = spec.parameterFlags;
     config.colours = spec.colours;
     std::tie (config.icon, config.icon2) = flexerIconsOf (spec.id);

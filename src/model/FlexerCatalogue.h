@@ -142,7 +142,7 @@ struct FlexerConfig
     const BinaryObject* icon2 = nullptr;
     /** ARGB; colour 0 on its own, colours 1 to 6 the module's palette (index 0 to 5). */
     std::array<juce::uint32, 7> colours{};
-    /** Creates the module's editor; the caller owns the result. Empty until the module editors exist. */
+    /** Creates the module's editor; the caller owns the result. */
     std::function<FlexerUi*(const FlexerUiContext&)> createUi;
     /** Dynamics, Oscilloscope and Limiter: the module screen lays their tile out as a tool. */
     bool isTool = false;
@@ -168,6 +168,10 @@ juce::StringArray makeGainWaveLabels();
 /** The wave editor's labels of a frequency lane: 1024, 32 and 1 times the lowest scale frequency, the first with its
     unit on a second line. */
 juce::StringArray makeFrequencyWaveLabels();
+
+/** Creates the editor of one module kind for the context (defined with the module editors); the caller owns it. Null
+    for an id outside 0..15. The catalogue's `createUi` factories call it. Message thread. */
+FlexerUi* createFlexerEditor (FlexerId id, const FlexerUiContext& context);
 
 /** Declares the own host parameters of one module kind (defined with the parameter creator). The catalogue's
     `declareParameters` factories call it. */

@@ -7,7 +7,7 @@
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/dialogs/EditPackDialog.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
-#include "ui/kit/dialogs/MidiSetupDialog.h"
+#include "ui/modules/MidiSetupDialog.h"
 #include "ui/texts/Texts.h"
 
 // The dialogs page: each of the editor's dialogs opened through the product's dialog service on the editor's

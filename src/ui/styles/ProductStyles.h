@@ -281,6 +281,8 @@ public:
     AttributeList createScopeSelectorLabel (FlexerId id, Defs::Band band) const;
     AttributeList createScopeSelectorBack (Corners::Target target) const;
     AttributeList createParameterDot (FlexerId id, Defs::Band band) const;
+    /** The live spectrum behind a module's crossover: a translucent fill and a thin outline in the band's colour. */
+    AttributeList createSpectrumView (FlexerId id, Defs::Band band) const;
 
     // Audio-trigger panel and master slider.
     AttributeList createAudioTriggerPanelTitle() const;

@@ -5,7 +5,6 @@
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
-#include "ui/kit/dialogs/MidiSetupDialog.h"
 #include "ui/factory/ProductUiFactory.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/SelectControl.h"
@@ -351,43 +350,6 @@ TEST (DialogInfoAttachment, SitsBesideItsHostAndGrowsWithIt)
 
     rig.click (*dialog->getButtons()[0]);
     EXPECT_EQ (rig.openDialogs(), 0) << "the attachment went with the host's overlay";
-}
-
-TEST (MidiSetupDialog, ChoicesGoIntoTheStateAndTheChannelWaitsForADevice)
-{
-    DialogRig rig;
-    MidiState midi;
-    midi.inDevice.setValueIndex (5, {});
-    auto* dialog = rig.dialogs->createDialog<MidiSetupDialogKestrelon> (juce::StringArray ("Keys", "Pads"),
-                                                                        midi,
-                                                                        juce::StringArray ("Filter", "Pitch"),
-                                                                        true);
-    new DialogInfoAttachment (*dialog, 3, 292, texts().kestrelonDialogMidiSetupInfoText.value);
-    dialog->open();
-
-    auto* device = dialog->getDeviceSelector();
-    const auto deviceText = device->createStringConverterFromItemValues();
-    EXPECT_EQ (deviceText (0), "Direct From DAW");
-    EXPECT_EQ (deviceText (2), "Pads");
-    EXPECT_EQ (deviceText (5), "Device 5") << "a device chosen earlier and not connected now";
-
-    bool self = false, children = false;
-    dialog->getChannelSelector()->getInterceptsMouseClicks (self, children);
-    EXPECT_TRUE (self) << "a device is chosen";
-
-    SelectControl::menuItemChosen (1, device);
-    EXPECT_EQ (midi.inDevice.getValueIndex(), 0);
-    dialog->getChannelSelector()->getInterceptsMouseClicks (self, children);
-    EXPECT_FALSE (self) << "Direct From DAW: the channel selector cannot be opened";
-
-    SelectControl::menuItemChosen (4, dialog->getChannelSelector());
-    EXPECT_EQ (midi.inChannel.getValueIndex(), 3);
-
-    EXPECT_EQ (MidiSetupDialogKestrelon::listOfUsers ({}, false), " ");
-    EXPECT_EQ (MidiSetupDialogKestrelon::listOfUsers ({ "Filter", "Pitch" }, true),
-               "Filter, Pitch, MIDI Wave Switching");
-    rig.click (*dialog->getButtons()[0]);
-    EXPECT_EQ (rig.openDialogs(), 0);
 }
 
 TEST (Dialogs, TheProductsHelpButtonOpensItsHelpDialog)

@@ -1,10 +1,11 @@
-#include "ui/kit/dialogs/MidiSetupDialog.h"
+#include "ui/modules/MidiSetupDialog.h"
 
 #include "model/MidiState.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
+#include "ui/modules/FlexerControlFactory.h"
 #include "ui/texts/TextManager.h"
 #include "ui/texts/Texts.h"
 
@@ -13,7 +14,6 @@ namespace MidiSetupDialogDetail
 constexpr int selectorWidth = 150;
 constexpr int selectorHeight = 46;
 constexpr int selectorGap = 10;
-constexpr int arrowWidth = 14;
 } // namespace MidiSetupDialogDetail
 
 MidiSetupDialogKestrelon::MidiSetupDialogKestrelon (const juce::StringArray& deviceNames,
@@ -47,35 +47,10 @@ SelectControl* MidiSetupDialogKestrelon::addSelector (ValueAdapter& adapter,
                                                       int x)
 {
     using namespace MidiSetupDialogDetail;
-    const auto& sp = *TitleDialog::m_provider;
-    auto* select = new SelectControl (sp, adapter);
-    auto* back = new BackgroundElement (sp, m_styles.buttonBack);
-    AttributeList corners;
-    corners.set (BackgroundElement::cornersAttribute(), Corners{ 3.0f, true, true, true, true });
-    back->applyStyleWithOverrides ({ corners });
-    select->addPart (PartKeys::BACK, back);
-    select->addPart (PartKeys::CAPTION, new LabelElement (sp, LabelText (caption), m_styles.buttonLabel));
-    select->addPart (
-        PartKeys::VALUE,
-        new LabelElement (sp, LabelText (select->createStringConverterFromItemValues()), m_styles.buttonLabel));
-    select->addPart (PartKeys::LEFT, new FlipControl (sp, {}, {}, 1, false));
-    select->addPart (PartKeys::RIGHT, new FlipControl (sp, {}, {}, 0, false));
-    select->setLayout (std::make_unique<LambdaControlLayout> (
-        [] (LambdaControlLayout& layout)
-        {
-            const auto area = layout.getControlArea();
-            layout.setPartBounds (PartKeys::BACK, area);
-            layout.setPartBounds (PartKeys::CAPTION, area.withHeight (area.getHeight() / 2));
-            layout.setPartBounds (PartKeys::VALUE, area.withTrimmedTop (area.getHeight() / 2).reduced (arrowWidth, 0));
-            layout.setPartBounds (PartKeys::LEFT, area.withTrimmedTop (area.getHeight() / 2).withWidth (arrowWidth));
-            layout.setPartBounds (
-                PartKeys::RIGHT,
-                area.withTrimmedTop (area.getHeight() / 2).withTrimmedLeft (area.getWidth() - arrowWidth));
-        }));
-    select->setTip (tip);
-    select->setBounds (x, 0, selectorWidth, selectorHeight);
-    m_selectorBox->addAndMakeVisible (select);
-    return select;
+    // The module editors' menu, without a module and without the step arrows.
+    FlexerControlFactory factory (*TitleDialog::m_provider, NoFlexerId, static_cast<Defs::Band> (3), m_selectorBox);
+    factory.withStepButtons = false;
+    return factory.addMenu ({ x, 0, selectorWidth, selectorHeight }, Corners{ 3.0f, true, true, true, true }, adapter, caption, tip);
 }
 
 void MidiSetupDialogKestrelon::createUi (const ServiceProvider& serviceProvider, juce::Component* parent)

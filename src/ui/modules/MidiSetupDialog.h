@@ -31,7 +31,7 @@ public:
     static juce::String listOfUsers (const juce::StringArray& triggeredModules, bool midiWaveSwitching);
 
 private:
-    /** A selector as the module editors build theirs: background, caption, value read-out and step arrows. */
+    /** A menu of the module editors' control factory (no module, no step arrows) in the selector row. */
     SelectControl* addSelector (ValueAdapter& adapter, const juce::String& caption, const juce::String& tip, int x);
 
     RegionClickControl* m_promptBlock = nullptr;
