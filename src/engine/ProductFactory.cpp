@@ -31,7 +31,7 @@
 #include "engine/SharedObjects.h"
 #include "engine/StartupPreset.h"
 #include "engine/StreamCryptFactory.h"
-#include "engine/WaveClipboardService.h"
+#include "wave/WaveClipboardService.h"
 #include "engine/WaveRegistryBuilder.h"
 #include "model/PluginState.h"
 #include "resources/Resources.h"
