@@ -11,7 +11,11 @@
 #include "ui/styles/StylesCache.h"
 #include "ui/styles/colours/Colours.h"
 #include "ui/svg/UiCache.h"
+#include "model/FlexerCatalogue.h"
+#include "ui/kit/EditorServices.h"
 #include "ui/wave/WaveControl.h"
+#include "ui/wave/WaveToolButtons.h"
+#include "wave/WaveClipboardService.h"
 #include "wave/WaveSettingsState.h"
 
 namespace WaveEditorPagesDetail
@@ -40,11 +44,14 @@ struct Registry
         provider.addService<EventFactory> (ServiceDomain::shared, std::move (factory));
         auto queue = std::make_unique<TaskQueue> (64, "wave-gallery");
         queue->linkExternalFactory (factoryPointer);
+        auto* queuePointer = queue.get();
         provider.addService (ServiceDomain::shared, std::move (queue));
+        provider.addService<WaveClipboardService> (ServiceDomain::shared, std::make_unique<WaveClipboardService>());
         factoryPointer->flushCollected();
 
         provider.addExternalService<AbstractEventDispatcher> (ServiceDomain::editor, dispatcher);
         provider.addExternalService<EventFactory> (ServiceDomain::editor, factoryPointer);
+        provider.addExternalService<TaskQueue> (ServiceDomain::editor, queuePointer);
         provider.addService<BxMouse> (ServiceDomain::editor, std::make_unique<StillMouse>());
         provider.addService<TimerSlaves> (ServiceDomain::editor, std::make_unique<TimerSlaves> (provider));
         provider.addService<UiCache> (ServiceDomain::editor, std::make_unique<UiCache>());
@@ -53,12 +60,15 @@ struct Registry
             std::make_unique<ProductStyles> (Colours::createForColourMode (highContrast ? "highContrast" : ""));
         background = ownedStyles->getColours().displayBack;
         provider.addService<StylesBase> (ServiceDomain::editor, std::move (ownedStyles));
+        keys = new UiModifierState (provider, [] { return juce::ModifierKeys(); });
+        provider.addService<UiModifierState> (ServiceDomain::editor, std::unique_ptr<UiModifierState> (keys));
     }
 
     ~Registry() { provider.clearDomain (ServiceDomain::editor); }
 
     ServiceProvider provider;
     juce::Colour background;
+    UiModifierState* keys = nullptr;
 };
 
 /** One wave editor on a fresh wave, laid out as the module editor lays it out. */
@@ -125,6 +135,39 @@ std::vector<WavePoint> demoWave()
     return { { 0, -0.6f, WavePoint::hard },    { 1024, 0.75f, WavePoint::soft }, { 2048, 0.1f, WavePoint::medium },
              { 3072, 0.9f, WavePoint::hard },  { 4096, -0.2f, WavePoint::soft }, { 5120, -0.85f, WavePoint::medium },
              { 6144, 0.45f, WavePoint::hard }, { 7168, -0.1f, WavePoint::soft } };
+}
+
+/** The wave editor with its tool bar at the left and its action bar underneath, as the wave panel places them. */
+juce::Image toolBarsPicture (Registry& registry, bool shift)
+{
+    Page page (registry, demoWave());
+    const auto& section = getFlexerConfig (FilterFlexerId).sections.front();
+    registry.keys->shift.set (false);
+    WaveToolButtonsKestrelon tools (registry.provider, Defs::Band::mid, section, *page.control, false);
+    WaveToolButtonsKestrelon actions (registry.provider, Defs::Band::mid, section, *page.control, true);
+    page.control->getEditUtil().applyModifier (WaveModifier::MoveRight);
+    registry.keys->shift.set (shift);
+
+    const int margin = 8;
+    const auto waveX = margin + tools.getWidth() + margin;
+    juce::Image image (juce::Image::ARGB,
+                       waveX + page.control->getWidth() + margin,
+                       margin + std::max (tools.getHeight(), page.control->getHeight() + margin + actions.getHeight()) + margin,
+                       true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (registry.background);
+    const auto draw = [&g] (juce::Component& c, int x, int y)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (x, y);
+        c.paintEntireComponent (g, true);
+    };
+    draw (tools, margin, margin);
+    draw (*page.control, waveX, margin);
+    draw (actions, waveX + page.control->getWidth() - actions.getWidth(), margin + page.control->getHeight() + margin);
+    registry.keys->shift.set (false);
+    return image;
 }
 
 bool write (const juce::Image& image, const juce::File& file)
@@ -196,6 +239,9 @@ int writeWaveEditorPages (const juce::File& folder)
             page.settings.showTripletGrid.set (true);
             pictures.emplace_back ("wave_triplet_grid", page.picture());
         }
+
+        pictures.emplace_back ("wave_tool_bars", toolBarsPicture (registry, false));
+        pictures.emplace_back ("wave_tool_bars_shift", toolBarsPicture (registry, true));
 
         for (const auto& [name, image] : pictures)
         {

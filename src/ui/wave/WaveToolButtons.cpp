@@ -197,7 +197,10 @@ void WaveToolButtons::selectionClicked()
 void WaveToolButtons::moreClicked()
 {
     m_control.getPointsController().applyPendingFactorChange();
-    m_control.getEditUtil().showPopup (std::nullopt, m_moreButton != nullptr ? *m_moreButton : (juce::Component&) *this);
+    juce::Component* anchor = m_moreButton;
+    if (anchor == nullptr)
+        anchor = this;
+    m_control.getEditUtil().showPopup (std::nullopt, *anchor);
 }
 
 void WaveToolButtons::setStyles (const StyleWrapper& front,
