@@ -92,7 +92,7 @@ TEST (ZeroBreakpointMarkerLine, OneDotPerRunOfBottomHardCornersAndTheHoveredOneL
     Rig rig;
     ZeroBreakpointMarkerLine line (rig.services.provider, *rig.control, rig.wave());
     line.setStyle (StyleWrapper (&ProductStyles::createZeroBreakpointMarkerLine, { FilterFlexerId, Defs::Band::mid }));
-    line.setBounds (0, 190, 800, 12);
+    line.setBounds (0, 189, 800, 11);
     line.setVisible (true);
 
     rig.setPoints ({ { 0, 0.5f, 3 } });
