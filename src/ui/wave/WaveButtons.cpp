@@ -477,9 +477,10 @@ void WaveButtons::UserWaveButton::applyMidiSwitchState()
     outline.clear();
     if (midiSwitch)
     {
+        static constexpr int corners[][2] = { { 51, 0 }, { 51, 23 }, { 41, 23 }, { 41, 29 }, { 10, 29 }, { 10, 23 }, { 0, 23 } };
         outline.startNewSubPath (0, 0);
-        for (auto [x, y] : { std::pair{ 51, 0 }, { 51, 23 }, { 41, 23 }, { 41, 29 }, { 10, 29 }, { 10, 23 }, { 0, 23 } })
-            outline.lineTo ((float) x, (float) y);
+        for (const auto& corner : corners)
+            outline.lineTo ((float) corner[0], (float) corner[1]);
         outline.closeSubPath();
     }
     else
@@ -559,6 +560,9 @@ WaveButtons::WaveButtons (const ServiceProvider& serviceProvider,
 WaveButtons::~WaveButtons()
 {
     m_listeners.clear();
+    for (auto* container : { factoryContainer, favouritesContainer })
+        if (container != nullptr)
+            container->deleteAllChildren();
     deleteOwnedChildren();
 }
 
