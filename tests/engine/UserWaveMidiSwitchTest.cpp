@@ -47,4 +47,9 @@ TEST (UserWaveMidiSwitch, ANoteOnSwitchesTheAssignedLaneToTheSlotsWave)
     EXPECT_EQ (volumeLfo (instance.audio(), Defs::Band::mid).wave.getPointValues(),
                volumeLfo (message, Defs::Band::mid).wave.getPointValues())
         << "other bands keep their waves";
+
+    // The message side (which the editor's strip follows) learns the switch from the audio side.
+    instance.processor->timerCallback();
+    EXPECT_EQ (volumeLfo (message, Defs::Band::high).selectedWaveButton.getValue(), (SelectedWaveId{ 0, 2 }));
+    EXPECT_EQ (volumeLfo (message, Defs::Band::high).wave.getPointValues(), stored.getPointValues());
 }

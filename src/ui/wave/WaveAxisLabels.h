@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/StateModel.h"
 #include "ui/kit/ConfigurableElement.h"
 #include "ui/kit/TimerSlaves.h"
 #include "ui/kit/TipClient.h"

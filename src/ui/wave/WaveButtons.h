@@ -46,6 +46,7 @@ public:
     public:
         WaveButton (WaveButtons& owner, const SelectedWaveId& id);
 
+        using SetControl::place;
         /** Places the button at (x, y) and answers the next button's x. */
         virtual int place (juce::Component& parent, int x, int y);
         /** Shows a wave (or none). */

@@ -94,6 +94,23 @@ void WaveEditUtil::postTip (const juce::String& text) const
     m_control.getGeometry().postTip (text);
 }
 
+void WaveEditUtil::replace (const WaveChange& build)
+{
+    // The new wave is built aside first: one that equals the live wave point for point (and leaves no selection to
+    // drop) is no change, so it records no undo step.
+    WaveStateModel built;
+    build (built);
+    const auto& live = wave();
+    if (live.getData()->selection == nullptr && built.getPointValues() == live.getPointValues())
+        return;
+    performWaveReplacement (m_control.getWaveReference(),
+                            [&built] (WaveStateModel& scratch)
+                            {
+                                StateUpdateContext context;
+                                scratch.getWaveModifier().assign (built, context);
+                            });
+}
+
 float WaveEditUtil::random()
 {
     return (float) std::rand() * (1.0f / 2147483648.0f);
@@ -158,7 +175,7 @@ void WaveEditUtil::waveMove (int direction, bool fine)
         return;
     const auto values = wave().getPointValues();
     const auto w = direction > 0 ? WavePoint::waveSize : 0;
-    performWaveReplacement (m_control.getWaveReference(),
+    replace (
                             [&] (WaveStateModel& scratch)
                             {
                                 std::vector<WavePoint> moved;
@@ -199,7 +216,7 @@ void WaveEditUtil::waveMultiplyPattern (int k)
             return;
         }
         const auto values = wave().getPointValues();
-        performWaveReplacement (m_control.getWaveReference(),
+        replace (
                                 [&] (WaveStateModel& scratch)
                                 {
                                     for (int i = 0; i < k; ++i)
@@ -369,7 +386,7 @@ void WaveEditUtil::snapPoints()
         return;
     }
     const auto values = wave().getPointValues();
-    performWaveReplacement (m_control.getWaveReference(),
+    replace (
                             [&] (WaveStateModel& scratch)
                             {
                                 for (const auto& p : values)
@@ -385,7 +402,7 @@ void WaveEditUtil::flipHorizontal()
         return;
     }
     const auto values = wave().getPointValues();
-    performWaveReplacement (m_control.getWaveReference(),
+    replace (
                             [&] (WaveStateModel& scratch)
                             {
                                 auto& modifier = scratch.getWaveModifier();
@@ -437,12 +454,12 @@ void WaveEditUtil::deletePoints()
                                  });
         return;
     }
-    performWaveReplacement (m_control.getWaveReference(), [] (WaveStateModel&) {});
+    replace ([] (WaveStateModel&) {});
 }
 
 void WaveEditUtil::setWave (const std::vector<WavePoint>& points)
 {
-    performWaveReplacement (m_control.getWaveReference(),
+    replace (
                             [&] (WaveStateModel& scratch)
                             {
                                 for (const auto& p : points)
@@ -490,7 +507,7 @@ void WaveEditUtil::wavePaste()
     if (! clipboardHasWave())
         return;
     const auto& source = m_clipboard->getWave();
-    performWaveReplacement (m_control.getWaveReference(),
+    replace (
                             [&] (WaveStateModel& scratch)
                             {
                                 StateUpdateContext context;
@@ -505,7 +522,7 @@ void WaveEditUtil::wavePasteInRange()
     const auto [lo, hi] = WaveEditUtilDetail::valueRange (wave());
     const auto scaled = makeScaledWave (m_clipboard->getWave(), lo, hi);
     const auto& source = scaled != nullptr ? *scaled : m_clipboard->getWave();
-    performWaveReplacement (m_control.getWaveReference(),
+    replace (
                             [&] (WaveStateModel& scratch)
                             {
                                 StateUpdateContext context;

@@ -3,6 +3,7 @@
 #include "core/ServiceProviderCarrier.h"
 #include "wave/WavePoint.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,8 @@ public:
 
 private:
     WaveStateModel& wave() const;
+    /** Replaces the wave by the one the function builds on an empty wave, unless that is the same wave. */
+    void replace (const std::function<void (WaveStateModel&)>& build);
     bool hasSelection() const;
     int columns() const;
     int rowsPerUnit() const;

@@ -7,6 +7,8 @@
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
 #include "model/UserWaveStateModel.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/WaveElement.h"
 #include "ui/wave/WaveButtons.h"
 #include "wave/FactoryWaveProvider.h"
 
@@ -56,7 +58,7 @@ struct Strip
     std::unique_ptr<WaveButtons> panel;
 };
 
-const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+const juce::ModifierKeys withShift (juce::ModifierKeys::shiftModifier);
 } // namespace
 
 TEST (WaveButtons, CodesNameEachButtonOnce)
@@ -75,14 +77,28 @@ TEST (WaveButtons, AFactoryButtonAppliesItsWaveUntilTheWaveIsEdited)
 {
     ScratchFolder scratch;
     Strip strip (scratch.folder);
-    ASSERT_GT (strip.panel->factoryContainer->getNumChildComponents(), 1);
-    auto& button = strip.factoryButton (1);
-    ASSERT_NE (button.getWave(), nullptr);
+    // A factory wave with a value range (the first ones of a category may be flat).
+    int index = -1;
+    for (int i = 0; i < strip.panel->factoryContainer->getNumChildComponents() && index < 0; ++i)
+        if (const auto* wave = strip.factoryButton (i).getWave())
+        {
+            float lo = 1.0f, hi = -1.0f;
+            for (const auto& p : wave->getPoints())
+            {
+                lo = std::min (lo, p->y);
+                hi = std::max (hi, p->y);
+            }
+            if (hi - lo > 0.7f)
+                index = i;
+        }
+    ASSERT_GE (index, 0);
+    auto& button = strip.factoryButton (index);
+    const SelectedWaveId id{ 1, index };
 
     button.click ({});
     EXPECT_TRUE (sameWavePoints (strip.lfo().wave, *button.getWave()));
-    EXPECT_EQ (strip.lfo().selectedWaveButton.getValue(), (SelectedWaveId{ 1, 1 }));
-    EXPECT_EQ (strip.panel->highlightState.getValue(), 1002);
+    EXPECT_EQ (strip.lfo().selectedWaveButton.getValue(), id);
+    EXPECT_EQ (strip.panel->highlightState.getValue(), 1000 + index + 1);
     EXPECT_TRUE (button.isOn());
 
     // An edit of the wave (not the buttons' own) drops the selection and the highlight.
@@ -91,7 +107,7 @@ TEST (WaveButtons, AFactoryButtonAppliesItsWaveUntilTheWaveIsEdited)
     EXPECT_EQ (strip.panel->highlightState.getValue(), 0);
 
     // Shift fits the button's wave into the edited wave's range and selects nothing.
-    button.click (shift);
+    button.click (withShift);
     const auto points = strip.lfo().wave.getPointValues();
     ASSERT_EQ (points.size(), button.getWave()->getPoints().size());
     for (const auto& p : points)
@@ -104,9 +120,9 @@ TEST (WaveButtons, AFactoryButtonAppliesItsWaveUntilTheWaveIsEdited)
 
     // On a flat wave Shift applies the wave unchanged and selects it.
     strip.setWave ({ { 0, 0.5f, 1 } });
-    button.click (shift);
+    button.click (withShift);
     EXPECT_TRUE (sameWavePoints (strip.lfo().wave, *button.getWave()));
-    EXPECT_EQ (strip.lfo().selectedWaveButton.getValue(), (SelectedWaveId{ 1, 1 }));
+    EXPECT_EQ (strip.lfo().selectedWaveButton.getValue(), id);
 }
 
 TEST (WaveButtons, TheTabFollowsTheModulesSavedGroup)
@@ -177,13 +193,14 @@ TEST (WaveButtons, AFavouriteThatCannotBeWrittenKeepsTheOldWaveAndSaysSo)
     // A folder in place of the slot's file makes the next write fail.
     const auto file = strip.favourites.getSlotFile (FilterFlexerId, 2);
     ASSERT_TRUE (file.deleteFile());
-    ASSERT_TRUE (file.createDirectory());
+    ASSERT_TRUE (file.getChildFile ("in the way").create());
     strip.setWave ({ { 0, -0.75f, 3 } });
     slot.saveAction();
     ASSERT_NE (slot.getWave(), nullptr);
     EXPECT_EQ (slot.getWave()->getPointValues(), (std::vector<WavePoint>{ { 0, 0.25f, 1 } }));
-    EXPECT_EQ (strip.services.tips().back(),
-               TextManager::format (texts().kestrelonWaveButtonFavoriteWriteFailed, { { "index", "3" } }));
+    const auto tips = strip.services.tips();
+    ASSERT_FALSE (tips.empty());
+    EXPECT_EQ (tips.back(), TextManager::format (texts().kestrelonWaveButtonFavoriteWriteFailed, { { "index", "3" } }));
 }
 
 TEST (WaveButtons, AUserSlotStoresTheWaveForItsSectionAndFlashesWhenFired)
