@@ -344,6 +344,7 @@ void WaveTimeBackground::paint (juce::Graphics& g)
 WaveTimeOffset::WaveTimeOffset (const ServiceProvider& serviceProvider)
     : ConfigurableElement (serviceProvider)
     , TimerSlave (serviceProvider)
+    , Control (serviceProvider, this)
 {
 }
 

@@ -98,8 +98,9 @@ private:
 
 /** The Time editor's read-out of the playing position: the audio trace, the current position and the pointers of
     the delayed read position (with a motion-blur trail at high pointer speeds). Repaints on the editor's tick while its
-    trace is live, once more after. Message thread. */
-class WaveTimeOffset : public ConfigurableElement, public TimerSlave
+    trace is live, once more after. Takes the mouse only for its tip (the Time editor sets "kestrelonTimeOffsetView").
+    Message thread. */
+class WaveTimeOffset : public ConfigurableElement, public TimerSlave, public Control
 {
 public:
     /** The oscilloscope columns the trace is drawn from: two channels of per-column minima and maxima. */

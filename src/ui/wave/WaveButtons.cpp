@@ -42,20 +42,6 @@ void assignEcho (WaveStateModel& target, const WaveStateModel& wave)
     target.getWaveModifier().assign (wave, context);
 }
 
-std::pair<float, float> valueRange (const WaveStateModel& wave)
-{
-    const auto& points = wave.getPoints();
-    if (points.empty())
-        return { 0.0f, 0.0f };
-    auto lo = points.front()->y, hi = lo;
-    for (const auto& p : points)
-    {
-        lo = std::min (lo, p->y);
-        hi = std::max (hi, p->y);
-    }
-    return { lo, hi };
-}
-
 void postTip (const ServiceProvider& provider, const juce::String& text)
 {
     if (auto* events = provider.findService<EventFactory> (ServiceDomain::editor))
@@ -99,7 +85,7 @@ void WaveButtons::WaveButton::applyWave (bool shift)
     auto& target = m_owner.getEditedWave();
     if (shift)
     {
-        const auto [lo, hi] = WaveButtonsDetail::valueRange (target);
+        const auto [lo, hi] = waveValueRange (target);
         if (auto scaled = makeScaledWave (*wave, lo, hi))
         {
             WaveButtonsDetail::assignEcho (target, *scaled);

@@ -43,19 +43,6 @@ float randomY()
     return WaveEditUtil::random() * 2.0f - 1.0f;
 }
 
-std::pair<float, float> valueRange (const WaveStateModel& wave)
-{
-    const auto& points = wave.getPoints();
-    if (points.empty())
-        return { 0.0f, 0.0f };
-    auto lo = points.front()->y, hi = lo;
-    for (const auto& p : points)
-    {
-        lo = std::min (lo, p->y);
-        hi = std::max (hi, p->y);
-    }
-    return { lo, hi };
-}
 } // namespace WaveEditUtilDetail
 
 WaveEditUtil::WaveEditUtil (const ServiceProvider& serviceProvider, WaveControl& control)
@@ -519,7 +506,7 @@ void WaveEditUtil::wavePasteInRange()
 {
     if (! clipboardHasWave())
         return;
-    const auto [lo, hi] = WaveEditUtilDetail::valueRange (wave());
+    const auto [lo, hi] = waveValueRange (wave());
     const auto scaled = makeScaledWave (m_clipboard->getWave(), lo, hi);
     const auto& source = scaled != nullptr ? *scaled : m_clipboard->getWave();
     replace (

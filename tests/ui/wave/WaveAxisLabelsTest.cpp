@@ -139,6 +139,8 @@ TEST (WaveTimeOffset, PointersFollowTheOffsetAndDrawOnlyWhilePlaying)
     offset.pointersHidden = &hidden;
     offset.ratio = 1.0f;
     offset.isPlaying = [&] { return playing; };
+    offset.setTip ("the read-out's tip");
+    EXPECT_EQ (offset.getTipClient()->getTip(), "the read-out's tip");
 
     const auto stopped = render (offset);
     playing = true;
