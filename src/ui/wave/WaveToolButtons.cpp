@@ -42,8 +42,11 @@ ClickControl* WaveToolButtons::createControl (const ToolButton& entry, const Bin
     if (icon != nullptr && icon->size > 0)
         control->addPart (PartKeys::FRONT, new SvgElement (sp, *icon, StyleWrapper (&ProductStyles::createToolButtonIcon, { NoFlexerId, Defs::Band::mid })));
     control->setTip (entry.tip);
-    if (auto size = control->getPreferredSize())
-        control->setSize (size->width, size->height);
+    // The icon gives the button its size; a build without the icon art keeps the buttons usable at 24 x 24.
+    auto size = control->getPreferredSize().value_or (ElementSize{});
+    if (size.width <= 0 || size.height <= 0)
+        size = { 24, 24 };
+    control->setSize (size.width, size.height);
     return control;
 }
 
