@@ -33,6 +33,7 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "kestrelonWaveButtonFavoriteHeadline", { "flexer" } },
     { "kestrelonWaveButtonFavorite", { "flexer", "index" } },
     { "kestrelonWaveButtonFavoriteEmpty", { "flexer", "index" } },
+    { "kestrelonWaveButtonFavoriteWriteFailed", { "index" } },
     { "kestrelonWaveButtonFactory", { "waveTip" } },
     { "kestrelonWaveButtonUserEmptyMidiSwitchOn", { "note", "section" } },
     { "kestrelonWaveButtonUserMidiSwitchOn", { "note", "section" } },
@@ -61,7 +62,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.kestrelonPitchGrainSizeCyclic);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
-    EXPECT_EQ (members[250]->key, "kestrelonFlexerScreenTeaserOscilloscope");
+    EXPECT_EQ (members[251]->key, "kestrelonFlexerScreenTeaserOscilloscope");
 
     std::set<juce::String> keys;
     size_t withPlaceholders = 0;

@@ -219,6 +219,12 @@ TEST (WaveButtons, AUserSlotStoresTheWaveForItsSectionAndFlashesWhenFired)
     EXPECT_EQ (strip.lfo().selectedWaveButton.getValue(), (SelectedWaveId{ 0, 4 }));
     EXPECT_EQ (strip.panel->highlightState.getValue(), 5);
 
+    // A slot fired by MIDI (the audio side selects it, the message side follows) is the highlighted one.
+    strip.lfo().selectedWaveButton.set ({ 0, 7 });
+    EXPECT_TRUE (strip.panel->userButtons[7]->isOn());
+    EXPECT_FALSE (button.isOn());
+    strip.lfo().selectedWaveButton.set ({ 0, 4 });
+
     // The MIDI switch shows the badges and the tabbed outline.
     EXPECT_FALSE (button.badge->isVisible());
     strip.state.fireWavesViaMidi.set (true);
