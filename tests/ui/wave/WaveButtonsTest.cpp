@@ -252,3 +252,47 @@ TEST (WaveButtons, AUserSlotStoresTheWaveForItsSectionAndFlashesWhenFired)
     EXPECT_EQ (button.getWave(), nullptr);
     EXPECT_EQ (user.targetedWaveStatus.getValue().localSectionIndex, TargetedWaveStatus::emptySlot);
 }
+
+TEST (WaveButtons, HoveringAFullSlotOpensItsDropDownAfterAPause)
+{
+    ScratchFolder scratch;
+    Strip strip (scratch.folder);
+    strip.setWave ({ { 0, -0.5f, 3 }, { 2048, 0.5f, 1 } });
+    auto& empty = *strip.panel->userButtons[0];
+    auto& full = *strip.panel->userButtons[1];
+    full.click ({});
+    ASSERT_NE (full.getWave(), nullptr);
+
+    const auto hover = [] (ControlElement& control, MouseState state)
+    {
+        control.getMouseStateHandler()->m_forcedState = state;
+        control.getMouseStateHandler()->update();
+    };
+
+    // An empty slot never opens.
+    hover (empty, MouseState::OVER);
+    TestSupport::runMessageLoopUntil ([] { return false; }, 250);
+    EXPECT_EQ (empty.getDropDown(), nullptr);
+
+    // A full one waits 100 ms after the hover starts, then opens under the button.
+    const auto started = juce::Time::getMillisecondCounter();
+    hover (full, MouseState::OVER);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return full.getHoverState() == 1; }));
+    if (juce::Time::getMillisecondCounter() - started < 90)
+        EXPECT_EQ (full.getDropDown(), nullptr);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return full.getDropDown() != nullptr; }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 100u);
+    EXPECT_EQ (full.getDropDown()->getY(), full.getBottom() - 6) << "under the face, over the badge's place";
+    EXPECT_EQ (full.getDropDown()->getNumChildComponents(), 2);
+
+    // Moving from the button onto the drop-down keeps it open; leaving both closes it.
+    auto* save = dynamic_cast<ControlElement*> (full.getDropDown()->getChildComponent (1));
+    ASSERT_NE (save, nullptr);
+    hover (*save, MouseState::OVER);
+    hover (full, MouseState::NONE);
+    TestSupport::runMessageLoopUntil ([] { return false; }, 150);
+    ASSERT_NE (full.getDropDown(), nullptr);
+    hover (*save, MouseState::NONE);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return full.getDropDown() == nullptr; }));
+    EXPECT_EQ (full.getHoverState(), 0);
+}
