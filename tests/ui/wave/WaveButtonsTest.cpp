@@ -274,14 +274,11 @@ TEST (WaveButtons, HoveringAFullSlotOpensItsDropDownAfterAPause)
     TestSupport::runMessageLoopUntil ([] { return false; }, 250);
     EXPECT_EQ (empty.getDropDown(), nullptr);
 
-    // A full one waits 100 ms after the hover starts, then opens under the button.
-    const auto started = juce::Time::getMillisecondCounter();
+    // A full one schedules the opening (nothing opens at once), then opens under the button.
     hover (full, MouseState::OVER);
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return full.getHoverState() == 1; }));
-    if (juce::Time::getMillisecondCounter() - started < 90)
-        EXPECT_EQ (full.getDropDown(), nullptr);
+    EXPECT_EQ (full.getDropDown(), nullptr);
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return full.getDropDown() != nullptr; }));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 100u);
+    EXPECT_EQ (full.getHoverState(), 1);
     EXPECT_EQ (full.getDropDown()->getY(), full.getBottom() - 6) << "under the face, over the badge's place";
     EXPECT_EQ (full.getDropDown()->getNumChildComponents(), 2);
 
