@@ -164,4 +164,23 @@ TEST (WaveTimeOffset, PointersFollowTheOffsetAndDrawOnlyWhilePlaying)
     trace.enabled = false;
     offset.tick();
     EXPECT_FALSE (offset.isAnimating());
+
+    // A read-out too small for a column or a trail image, with a live trace of no columns, draws without a fault.
+    trace.enabled = true;
+    trace.count = 0;
+    for (auto [w, h] : std::vector<std::pair<int, int>>{ { 8, 40 }, { 110, 5 }, { 10, 6 } })
+    {
+        offset.setBounds (0, 0, w, h);
+        for (auto s : { 0.0f, 4000.0f })
+        {
+            speed = s;
+            EXPECT_FALSE (isBlank (render (offset))) << w << " x " << h;
+        }
+    }
+    float minimum = -0.5f, maximum = 0.5f;
+    trace.minima[0] = trace.minima[1] = &minimum;
+    trace.maxima[0] = trace.maxima[1] = &maximum;
+    trace.count = 1;
+    offset.setBounds (0, 0, 110, 40);
+    EXPECT_FALSE (isBlank (render (offset)));
 }
