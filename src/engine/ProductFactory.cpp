@@ -32,7 +32,7 @@
 #include "engine/SharedObjects.h"
 #include "engine/StartupPreset.h"
 #include "engine/StreamCryptFactory.h"
-#include "engine/WaveClipboardService.h"
+#include "wave/WaveClipboardService.h"
 #include "engine/WaveRegistryBuilder.h"
 #include "library/PresetManager.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"

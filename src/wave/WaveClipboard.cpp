@@ -30,6 +30,7 @@ bool WaveClipboard::storeWave (const WaveStateModel& wave)
     const auto written = m_file.getParentDirectory().createDirectory().wasOk() && wave.writeJsonFile (m_file);
 
     m_lastSeenModificationTime = getFileModificationTimeMs (m_file);
+    m_unwritten = ! written;
     return written;
 }
 
@@ -37,6 +38,8 @@ bool WaveClipboard::refresh()
 {
     if (m_file.getFullPathName().isEmpty() || !m_file.existsAsFile())
     {
+        if (m_unwritten)
+            return m_hasWave;
         m_hasWave = false;
         m_lastSeenModificationTime = 0;
         return false;
@@ -47,6 +50,7 @@ bool WaveClipboard::refresh()
     if (modificationTime > m_lastSeenModificationTime)
     {
         m_lastSeenModificationTime = modificationTime;
+        m_unwritten = false;
 
         if (auto wave = WaveStateModel::fromJsonText (m_file.loadFileAsString()))
         {

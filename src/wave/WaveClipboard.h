@@ -28,7 +28,9 @@ public:
 
     /** Before a paste: re-reads the file when it is newer than last seen. True when the
         clipboard holds a wave; false when there is no file, a folder in its place, or a file
-        that is not a wave (a bad file is not read again until it changes).
+        that is not a wave (a bad file is not read again until it changes). A copy whose file
+        could not be written stays on this instance's clipboard until another instance's newer
+        file replaces it.
     */
     bool refresh();
 
@@ -49,6 +51,8 @@ private:
     juce::File m_file;
     juce::int64 m_lastSeenModificationTime = 0;
     bool m_hasWave = false;
+    /** The last copy could not be written: it lives only here. */
+    bool m_unwritten = false;
     WaveStateModel m_wave;
 
     JUCE_DECLARE_NON_COPYABLE (WaveClipboard)

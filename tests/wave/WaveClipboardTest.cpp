@@ -147,4 +147,6 @@ TEST (WaveClipboard, StoreReportsAFileThatCannotBeWritten)
     EXPECT_FALSE (clipboard.storeWave (*waveOf (triangle)));
     EXPECT_TRUE (clipboard.hasWave()); // still on this instance's clipboard
     EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
+    EXPECT_TRUE (clipboard.refresh()) << "a paste in this instance still finds the copy";
+    EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
 }

@@ -157,6 +157,7 @@ public:
     Text waveTip{ *this, "waveTip" };
     Text wavePatternTooManyPoints{ *this, "wavePatternTooManyPoints", { "action" } };
     Text waveCopyConfirm{ *this, "waveCopyConfirm" };
+    Text waveCopyFailed{ *this, "waveCopyFailed" };
     Text wavePasteConfirm{ *this, "wavePasteConfirm" };
     Text waveTooManyPoints{ *this, "waveTooManyPoints", { "maxPoints" } };
     Text wavePosition{ *this, "wavePosition", { "yLabel", "xValue", "yValue" } };
@@ -286,6 +287,7 @@ public:
     Text kestrelonWaveButtonFavoriteHeadline{ *this, "kestrelonWaveButtonFavoriteHeadline", { "flexer" } };
     Text kestrelonWaveButtonFavorite{ *this, "kestrelonWaveButtonFavorite", { "flexer", "index" } };
     Text kestrelonWaveButtonFavoriteEmpty{ *this, "kestrelonWaveButtonFavoriteEmpty", { "flexer", "index" } };
+    Text kestrelonWaveButtonFavoriteWriteFailed{ *this, "kestrelonWaveButtonFavoriteWriteFailed", { "index" } };
     Text kestrelonWaveButtonFactory{ *this, "kestrelonWaveButtonFactory", { "waveTip" } };
     Text kestrelonWaveButtonUserEmptyMidiSwitchOff{ *this, "kestrelonWaveButtonUserEmptyMidiSwitchOff" };
     Text kestrelonWaveButtonUserMidiSwitchOff{ *this, "kestrelonWaveButtonUserMidiSwitchOff" };

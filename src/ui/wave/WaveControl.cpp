@@ -68,6 +68,8 @@ WaveControl::WaveControl (const ServiceProvider& serviceProvider,
                                            &m_points, &m_pen,      &settings, &m_reference,     50 };
     m_default = std::make_shared<WaveControlDefaultGesture> (m_context);
     m_current = m_default;
+    m_edits = std::make_unique<WaveEditUtil> (serviceProvider, *this);
+    showEditMenu = [this] (juce::Point<int> screenPosition) { m_edits->showPopup (screenPosition, *this); };
     m_geometry.pointRepainter = [this] (juce::Point<int> pixel) { repaintPoint (pixel); };
     m_geometry.popupClosed = [this]
     {

@@ -8,6 +8,7 @@
 #include "ui/wave/WaveControlGesture.h"
 #include "ui/wave/WaveCurve.h"
 #include "ui/wave/WaveCurveSampler.h"
+#include "ui/wave/WaveEditUtil.h"
 #include "ui/wave/WaveGridUtil.h"
 #include "ui/wave/WaveGuiUtil.h"
 #include "ui/wave/WavePenController.h"
@@ -76,6 +77,7 @@ public:
     WavePointsController& getPointsController() noexcept { return m_points; }
     WaveSelectionController& getSelectionController() noexcept { return m_selection; }
     WavePenController& getPen() noexcept { return m_pen; }
+    WaveEditUtil& getEditUtil() noexcept { return *m_edits; }
     const WaveControlGestureContext& getGestureContext() const noexcept { return m_context; }
     const std::shared_ptr<WaveControlGesture>& getCurrentGesture() const noexcept { return m_current; }
     const std::shared_ptr<WaveControlGesture>& getDefaultGesture() const noexcept { return m_default; }
@@ -90,7 +92,7 @@ public:
     PopupSetup popupSetup;
     /** Turns a wave position into a label drawn by the hovered point; empty unless a module sets it. */
     std::function<juce::String (juce::Point<float>)> hoverLabel;
-    /** Opens the wave edit menu at a screen position (the edit operations install it); nothing while empty. */
+    /** Opens the wave edit menu at a screen position (the edit operations' menu unless the owner replaces it). */
     std::function<void (juce::Point<int>)> showEditMenu;
 
 private:
@@ -115,6 +117,7 @@ private:
     WaveControlGestureContext m_context;
     std::shared_ptr<WaveControlGesture> m_default, m_current;
     std::unique_ptr<const NextWaveYProvider> m_next;
+    std::unique_ptr<WaveEditUtil> m_edits;
     bool m_ignoreUntilMouseDown = false;
     bool m_bypassed = false;
     WaveGrid* m_gridComponent = nullptr;

@@ -65,3 +65,17 @@ bool sameWavePoints (const WaveStateModel& a, const WaveStateModel& b)
             return false;
     return true;
 }
+
+std::pair<float, float> waveValueRange (const WaveStateModel& wave)
+{
+    const auto& points = wave.getPoints();
+    if (points.empty())
+        return { 0.0f, 0.0f };
+    auto lo = points.front()->y, hi = lo;
+    for (const auto& p : points)
+    {
+        lo = std::min (lo, p->y);
+        hi = std::max (hi, p->y);
+    }
+    return { lo, hi };
+}

@@ -39,5 +39,8 @@ void performWaveModification (CurrentWaveReference& reference, const WaveChange&
 /** As performWaveModification, but the scratch wave starts empty. */
 void performWaveReplacement (CurrentWaveReference& reference, const WaveChange& change);
 
+/** The lowest and highest y of the wave's points; both 0 for a wave without points. */
+std::pair<float, float> waveValueRange (const WaveStateModel& wave);
+
 /** Same points (count, and per index x, factor equal and y within 1e-6). */
 bool sameWavePoints (const WaveStateModel& a, const WaveStateModel& b);

@@ -33,6 +33,7 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "kestrelonWaveButtonFavoriteHeadline", { "flexer" } },
     { "kestrelonWaveButtonFavorite", { "flexer", "index" } },
     { "kestrelonWaveButtonFavoriteEmpty", { "flexer", "index" } },
+    { "kestrelonWaveButtonFavoriteWriteFailed", { "index" } },
     { "kestrelonWaveButtonFactory", { "waveTip" } },
     { "kestrelonWaveButtonUserEmptyMidiSwitchOn", { "note", "section" } },
     { "kestrelonWaveButtonUserMidiSwitchOn", { "note", "section" } },
@@ -57,11 +58,11 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 402u);
+    ASSERT_EQ (members.size(), 404u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.kestrelonPitchGrainSizeCyclic);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
-    EXPECT_EQ (members[250]->key, "kestrelonFlexerScreenTeaserOscilloscope");
+    EXPECT_EQ (members[251]->key, "kestrelonFlexerScreenTeaserOscilloscope");
 
     std::set<juce::String> keys;
     size_t withPlaceholders = 0;
@@ -163,6 +164,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 402u);
+    EXPECT_EQ (texts().getTexts().size(), 404u);
 }
 } // namespace

@@ -3,12 +3,16 @@
 #include "support/state/LinkedStateTrees.h"
 #include "support/ui/KitTestEditor.h"
 
+#include "support/core/CoreMemoryPreferenceStore.h"
+
+#include "core/Preferences.h"
 #include "state/ClassDescriptorBuilder.h"
 #include "state/ComplexStateModel.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/colours/Colours.h"
 #include "ui/texts/Texts.h"
 #include "ui/wave/WaveControl.h"
+#include "wave/WaveClipboardService.h"
 #include "wave/WaveSettingsState.h"
 
 #include <gtest/gtest.h>
@@ -36,24 +40,37 @@ public:
     ComplexStateModel* createEmpty() const override { return new Document(); }
 };
 
-/** The editor domain the wave control needs, on the product's style sheet (with the texts loaded). */
+/** The editor domain the wave control needs, on the product's style sheet (with the texts loaded), with the
+    instance's preferences (in memory) and wave clipboard (on the private home's shared clipboard file unless the
+    test names another). */
 struct Services : KitTestEditor
 {
-    explicit Services (bool highContrast = false)
+    explicit Services (bool highContrast = false, juce::File clipboardFile = WaveClipboard::getDefaultFile())
         : KitTestEditor (
             std::make_unique<ProductStyles> (Colours::createForColourMode (highContrast ? "highContrast" : "")))
     {
         if (texts().waveTip.value.isEmpty())
             texts().loadTexts();
+        info.productIdentifier = "com.kestrelon.tests.wave";
+        provider.addService<Preferences> (ServiceDomain::shared,
+                                          std::make_unique<Preferences> (provider, info, preferenceStore));
+        provider.addService<WaveClipboardService> (ServiceDomain::shared,
+                                                   std::make_unique<WaveClipboardService> (clipboardFile));
     }
+
+    Preferences& preferences() { return *provider.getService<Preferences> (ServiceDomain::shared); }
+    WaveClipboard& clipboard() { return provider.getService<WaveClipboardService> (ServiceDomain::shared)->clipboard; }
+
+    ProductInfo info;
+    std::shared_ptr<CoreMemoryPreferenceStore> preferenceStore = std::make_shared<CoreMemoryPreferenceStore>();
 };
 
 /** An 800 x 200 wave control with the module editor's borders (wave border top 16, left 12, bottom 11, right 13,
     no active border) on the message side of a linked document, driven by synthetic mouse events. */
 struct Rig
 {
-    explicit Rig (bool highContrast = false)
-        : services (highContrast)
+    explicit Rig (bool highContrast = false, juce::File clipboardFile = WaveClipboard::getDefaultFile())
+        : services (highContrast, std::move (clipboardFile))
     {
         control = std::make_unique<WaveControl> (services.provider, wave(), settings, pens);
         control->setBounds (0, 0, 800, 200);

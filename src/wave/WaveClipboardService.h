@@ -10,5 +10,13 @@ class WaveClipboardService : public Service
 public:
     KESTRELON_SERVICE_IDENTIFIER (WaveClipboard)
 
+    /** On the user's shared clipboard file. */
+    WaveClipboardService() = default;
+    /** On another file (tests and tools). */
+    explicit WaveClipboardService (juce::File file)
+        : clipboard (std::move (file))
+    {
+    }
+
     WaveClipboard clipboard;
 };
