@@ -55,11 +55,11 @@ void ProductUiFactory::applyLookAndFeel()
 MainScreenSetup ProductUiFactory::makeMainScreenSetup()
 {
     MainScreenSetup setup;
-    setup.helpCallback = [this] { openHelpDialog(); };
-    setup.productLogo = &UiResources::find ("logo_kestrelon.1.svg");
-    setup.visitWebsiteTitle = texts().dialogVisitWebsiteTitleKestrelon.value;
-    setup.visitWebsiteAddress = juce::URL (JucePlugin_ManufacturerWebsite);
-    setup.makerLogo = &UiResources::find ("logo_brellinox.1.svg");
+    setup.helpAction = [this] { openHelpDialog(); };
+    setup.productLogoSvg = &UiResources::find ("logo_kestrelon.1.svg");
+    setup.productLinkTitle = texts().dialogVisitWebsiteTitleKestrelon.value;
+    setup.productLinkUrl = juce::URL (JucePlugin_ManufacturerWebsite);
+    setup.makerLogoSvg = &UiResources::find ("logo_brellinox.1.svg");
     return setup;
 }
 

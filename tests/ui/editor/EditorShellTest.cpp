@@ -1,0 +1,564 @@
+#include "support/MessageLoop.h"
+#include "support/engine/ProductTestInstance.h"
+
+#include "core/EventFactory.h"
+#include "core/Notifications.h"
+#include "core/Preferences.h"
+#include "document/FxpFile.h"
+#include "engine/ProductNotifications.h"
+#include "tables/PreferenceKeys.h"
+#include "ui/editor/AudioEditor.h"
+#include "ui/editor/MainMenu.h"
+#include "ui/editor/MainMenuBuilder.h"
+#include "ui/editor/MainScreen.h"
+#include "ui/editor/NotificationDisplay.h"
+#include "ui/editor/Splash.h"
+#include "ui/kit/Box.h"
+#include "ui/kit/ClickControl.h"
+#include "ui/kit/MoveControl.h"
+#include "ui/kit/TipView.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/menus/CallbackPopupMenu.h"
+#include "ui/kit/menus/FlipControl.h"
+#include "ui/kit/menus/PopupCloseClickAbsorber.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
+#include "ui/lookandfeel/UiResources.h"
+#include "ui/texts/Texts.h"
+
+#include <gtest/gtest.h>
+
+namespace EditorShellTestDetail
+{
+/** One row of a built menu: headers and spacers by their text, items by text, enabled and tick. */
+struct Row
+{
+    juce::String text;
+    bool header = false;
+    bool enabled = true;
+    bool ticked = false;
+    int itemId = 0;
+};
+
+std::vector<Row> rowsOf (const juce::PopupMenu& menu)
+{
+    std::vector<Row> rows;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        rows.push_back ({ item.text, item.isSectionHeader, item.isEnabled, item.isTicked, item.itemID });
+    }
+    return rows;
+}
+
+std::vector<juce::String> headersOf (const juce::PopupMenu& menu)
+{
+    std::vector<juce::String> headers;
+    for (const auto& row : rowsOf (menu))
+        if (row.header)
+            headers.push_back (row.text);
+    return headers;
+}
+
+const Row* findRow (const std::vector<Row>& rows, const juce::String& text)
+{
+    for (const auto& row : rows)
+        if (row.text == text)
+            return &row;
+    return nullptr;
+}
+
+bool treeHoldsGenericEditor (juce::Component& root)
+{
+    if (dynamic_cast<juce::GenericAudioProcessorEditor*> (&root) != nullptr)
+        return true;
+    for (auto* child : root.getChildren())
+        if (treeHoldsGenericEditor (*child))
+            return true;
+    return false;
+}
+} // namespace EditorShellTestDetail
+
+/** The product processor with its editor opened and initialised, on a large display. */
+struct EditorShellFixture : ::testing::Test
+{
+    EditorShellFixture()
+    {
+        editor = std::make_unique<AudioEditor> (
+            *instance.processor,
+            [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
+        EXPECT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getMainScreen() != nullptr; }));
+        screen = editor->getMainScreen();
+    }
+
+    const ServiceProvider& registry() const { return instance.processor->getProductFactory(); }
+    Preferences& preferences() const { return *registry().getService<Preferences> (ServiceDomain::shared); }
+
+    /** The main menu as one opening builds it. */
+    std::unique_ptr<CallbackPopupMenu> buildMainMenu() const
+    {
+        auto menu = std::make_unique<CallbackPopupMenu> (registry());
+        screen->getMainMenu()->buildMenu (*menu);
+        return menu;
+    }
+
+    /** Runs the entry of the menu with the given text. */
+    static void choose (CallbackPopupMenu& menu, const juce::String& text)
+    {
+        const auto rows = EditorShellTestDetail::rowsOf (menu);
+        const auto* row = EditorShellTestDetail::findRow (rows, text);
+        ASSERT_NE (row, nullptr) << text;
+        ASSERT_GT (row->itemId, 0) << text;
+        (*menu.getActions())[(size_t) row->itemId - 1]();
+    }
+
+    /** Lets the processor's message timer deliver posted events. */
+    void deliverEvents() const
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            instance.processor->timerCallback();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+    }
+
+    ProductTestInstance instance;
+    std::unique_ptr<AudioEditor> editor;
+    MainScreen* screen = nullptr;
+};
+
+TEST_F (EditorShellFixture, TheProductEditorShowsItsTopBarAtItsCoordinatesAndNeverTheGenericEditor)
+{
+    ASSERT_NE (screen, nullptr);
+    EXPECT_FALSE (EditorShellTestDetail::treeHoldsGenericEditor (*editor));
+    EXPECT_EQ (editor->getIndexOfChildComponent (screen), 0) << "the main screen is the bottom layer";
+    EXPECT_EQ (screen->getBounds(), juce::Rectangle<int> (0, 0, 1040, 635));
+    EXPECT_TRUE (screen->isOpaque());
+
+    auto* layer = screen->getOverlayLayer();
+    ASSERT_NE (layer, nullptr);
+    EXPECT_EQ (layer->getParentComponent(), editor.get());
+    bool takesClicks = true, childrenTake = false;
+    layer->getInterceptsMouseClicks (takesClicks, childrenTake);
+    EXPECT_FALSE (takesClicks);
+    EXPECT_TRUE (childrenTake);
+
+    struct Expected
+    {
+        const char* what;
+        juce::Component* component;
+        juce::Point<int> topLeft;
+    };
+    const Expected placed[] = {
+        { "main-menu button", screen->getMainMenu()->getButton(), { 317, 7 } },
+        { "help button", screen->getHelpButton(), { 354, 7 } },
+        { "power switch", editor->getPowerButton(), { 8, 7 } },
+        { "product logo", screen->getProductLogo(), { 45, 7 } },
+        { "maker logo", screen->getMakerLogo(), { 980, 7 } },
+    };
+    for (const auto& e : placed)
+    {
+        ASSERT_NE (e.component, nullptr) << e.what;
+        EXPECT_EQ (e.component->getPosition(), e.topLeft) << e.what;
+        EXPECT_EQ (e.component->getParentComponent(), layer) << e.what;
+        EXPECT_TRUE (e.component->isVisible()) << e.what;
+    }
+    EXPECT_EQ (editor->getNotificationStrip()->getBounds(), juce::Rectangle<int> (730, 7, 244, 30));
+    EXPECT_EQ (editor->getTopBar()->getBounds(), juce::Rectangle<int> (0, 0, 1040, 44));
+    EXPECT_EQ (layer->getIndexOfChildComponent (editor->getTopBar()), 0) << "the top bar lies behind its controls";
+    EXPECT_EQ (editor->getMasterMixSlider()->getParentComponent()->getBounds(), juce::Rectangle<int> (653, 7, 70, 30));
+    EXPECT_EQ (screen->getTipView()->getBounds(), juce::Rectangle<int> (20, 614, 1000, 18));
+    EXPECT_EQ (editor->getModuleArea()->getBounds(), juce::Rectangle<int> (0, 92, 1040, 517));
+    EXPECT_EQ (editor->getModuleLine()->getBounds(), juce::Rectangle<int> (0, 44, 1040, 48));
+    EXPECT_EQ (registry().findService<MainScreen> (ServiceDomain::editor), screen);
+    EXPECT_EQ (registry().findService<PopupCloseClickAbsorber> (ServiceDomain::editor), screen->getAbsorber());
+}
+
+TEST_F (EditorShellFixture, PowerSwitchBypassesThePluginAndGreysTheLogoAndTheMasterMix)
+{
+    auto* power = editor->getPowerButton();
+    auto* logoPicture = dynamic_cast<Configurable*> (screen->getProductLogo()->findPart (PartKeys::FRONT));
+    auto* slot = dynamic_cast<Configurable*> (editor->getMasterMixSlider()->findPart (PartKeys::SLOT));
+    ASSERT_NE (logoPicture, nullptr);
+    ASSERT_NE (slot, nullptr);
+    EXPECT_EQ (logoPicture->getNumStyles(), 2);
+    EXPECT_EQ (logoPicture->getSelectedStyleIndex(), 0);
+    const auto enabledSlot = slot->getStyle();
+
+    power->click ({});
+    EXPECT_TRUE (instance.message().bypassed.getValue());
+    EXPECT_EQ (logoPicture->getSelectedStyleIndex(), 1) << "grey while bypassed";
+    EXPECT_FALSE (slot->getStyle() == enabledSlot) << "the master mix takes its disabled look";
+    instance.run (512);
+    EXPECT_TRUE (instance.audio().bypassed.getValue()) << "the bypass reaches the audio side";
+
+    power->click ({});
+    EXPECT_FALSE (instance.message().bypassed.getValue());
+    EXPECT_EQ (logoPicture->getSelectedStyleIndex(), 0);
+    EXPECT_TRUE (slot->getStyle() == enabledSlot);
+}
+
+TEST_F (EditorShellFixture, MainMenuShowsItsSectionsInOrderEachFollowedByASpacer)
+{
+    auto menu = buildMainMenu();
+    const auto rows = EditorShellTestDetail::rowsOf (*menu);
+    std::vector<juce::String> headers;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].header && ! rows[i].text.startsWith ("##"))
+            headers.push_back (rows[i].text);
+    EXPECT_EQ (headers, (std::vector<juce::String>{ "PRESET", "SCALING", "SETTINGS", "HELP" }));
+
+    // Every section ends in the spacer of height 3, right before the next header (text blocks bring spacers too).
+    ASSERT_FALSE (rows.empty());
+    EXPECT_EQ (rows.back().text, "##3");
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (rows[i].header && ! rows[i].text.startsWith ("##"))
+            EXPECT_EQ (rows[i - 1].text, "##3") << "before " << rows[i].text;
+    EXPECT_NE (EditorShellTestDetail::findRow (rows, "Load FXP"), nullptr);
+    EXPECT_NE (EditorShellTestDetail::findRow (rows, "Save FXP"), nullptr);
+    EXPECT_EQ (EditorShellTestDetail::findRow (rows, "Reset TimeFlexer"), nullptr) << "no module in the chain";
+}
+
+TEST_F (EditorShellFixture, SettingsEntriesFollowAndChangeTheirStateAndPreferences)
+{
+    auto menu = buildMainMenu();
+    auto rows = EditorShellTestDetail::rowsOf (*menu);
+    const auto latency = texts().mainMenuAlways16SamplesKestrelon.value;
+    const auto smoothing = texts().mainMenuTriggerSmoothingUpTo6msLatency.value;
+    ASSERT_NE (EditorShellTestDetail::findRow (rows, "High Contrast"), nullptr);
+    EXPECT_FALSE (EditorShellTestDetail::findRow (rows, "High Contrast")->ticked);
+    EXPECT_TRUE (EditorShellTestDetail::findRow (rows, latency)->ticked);
+    EXPECT_TRUE (EditorShellTestDetail::findRow (rows, smoothing)->ticked);
+
+    choose (*menu, "High Contrast");
+    EXPECT_EQ (preferences().getValue (PreferenceKeys::colourMode()), "highContrast");
+    choose (*menu, latency);
+    EXPECT_EQ (preferences().getValue (PreferenceKeys::useConstantBaseLatency()), "N");
+    EXPECT_FALSE (instance.message().useConstantBaseLatency.getValue());
+    choose (*menu, smoothing);
+    EXPECT_FALSE (instance.message().triggerSmoothing.getValue());
+
+    menu = buildMainMenu();
+    rows = EditorShellTestDetail::rowsOf (*menu);
+    EXPECT_TRUE (EditorShellTestDetail::findRow (rows, "High Contrast")->ticked);
+    EXPECT_FALSE (EditorShellTestDetail::findRow (rows, latency)->ticked);
+    choose (*menu, "High Contrast");
+    EXPECT_EQ (preferences().getValue (PreferenceKeys::colourMode()), "default");
+    choose (*menu, latency);
+    EXPECT_EQ (preferences().getValue (PreferenceKeys::useConstantBaseLatency()), "Y");
+}
+
+TEST_F (EditorShellFixture, HelpSectionFollowsTheHelpScreenAndTheUpdateMessage)
+{
+    const auto helpRows = [this]
+    {
+        CallbackPopupMenu menu (registry());
+        screen->addHelpEntries (menu);
+        std::vector<juce::String> texts;
+        for (const auto& row : EditorShellTestDetail::rowsOf (menu))
+            if (! row.text.startsWith ("##"))
+                texts.push_back (row.text);
+        return texts;
+    };
+    const auto tutorials = texts().mainMenuOpenWebTutorials.value;
+    EXPECT_EQ (helpRows(),
+               (std::vector<juce::String>{ "Show Help", tutorials, "Check for Updates (3.6.1)", "System Information" }));
+
+    preferences().setValue (PreferenceKeys::lastUpdateCheckMessage(), "Version 3.7 is out.");
+    EXPECT_EQ (helpRows(), (std::vector<juce::String>{ "Show Help", tutorials, "Update Available", "System Information" }));
+
+    screen->setHelpScreen (UiResources::find ("help_screen.png"));
+    EXPECT_EQ (helpRows().front(), "Show Help Screen");
+    auto* help = screen->getHelpScreen();
+    ASSERT_NE (help, nullptr);
+    EXPECT_FALSE (help->isVisible());
+    screen->toggleHelpScreen();
+    screen->toggleHelpScreen();
+    EXPECT_FALSE (help->isVisible()) << "two toggles leave it as it was";
+}
+
+TEST_F (EditorShellFixture, ModuleAreaFollowsTheChainAndTheSelectedModule)
+{
+    auto& state = instance.message();
+    editor->timerCallback();
+    EXPECT_EQ (editor->getFlexerUi(), nullptr);
+    EXPECT_TRUE (editor->getModuleScreen()->isVisible()) << "an empty chain shows the module screen";
+    EXPECT_FALSE (editor->getShownModule().has_value());
+
+    state.volume.visible.set (true, StateUpdateContext::make (StateUpdateContext::userEdit));
+    state.selectedSection.set (SectionId{ VolumeFlexerId, 0 }, StateUpdateContext::make (StateUpdateContext::userEdit));
+    EXPECT_TRUE (editor->isRefreshPending()) << "listeners only mark the work";
+    editor->timerCallback();
+    auto* shown = editor->getFlexerUi();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getParentComponent(), editor->getModuleArea());
+    EXPECT_EQ (editor->getShownModule(), std::optional<FlexerId> (VolumeFlexerId));
+    EXPECT_FALSE (editor->getModuleScreen()->isVisible());
+
+    // Another section of the same module keeps the editor; another module replaces it.
+    state.selectedSection.set (SectionId{ VolumeFlexerId, 1 }, StateUpdateContext::make (StateUpdateContext::userEdit));
+    editor->timerCallback();
+    EXPECT_EQ (editor->getFlexerUi(), shown);
+    state.pan.visible.set (true, StateUpdateContext::make (StateUpdateContext::userEdit));
+    state.selectedSection.set (SectionId{ PanFlexerId, 0 }, StateUpdateContext::make (StateUpdateContext::userEdit));
+    editor->timerCallback();
+    EXPECT_EQ (editor->getShownModule(), std::optional<FlexerId> (PanFlexerId));
+    EXPECT_EQ (editor->getModuleArea()->getNumChildComponents(), 1);
+
+    state.volume.visible.set (false, StateUpdateContext::make (StateUpdateContext::userEdit));
+    state.pan.visible.set (false, StateUpdateContext::make (StateUpdateContext::userEdit));
+    editor->timerCallback();
+    EXPECT_EQ (editor->getFlexerUi(), nullptr);
+    EXPECT_TRUE (editor->getModuleScreen()->isVisible());
+}
+
+TEST_F (EditorShellFixture, NotificationStripShowsTheMostImportantAndClearsAsTheServiceSays)
+{
+    auto* strip = dynamic_cast<NotificationDisplay*> (editor->getNotificationStrip());
+    ASSERT_NE (strip, nullptr);
+    auto* events = registry().getService<EventFactory> (ServiceDomain::message);
+    EXPECT_FALSE (strip->getControl()->isVisible()) << "nothing to show";
+
+    const auto raise = [&] (int id) { events->post (IntEvent (EventIds::raiseNotification, id), nullptr); };
+    const auto clear = [&] (int id) { events->post (IntEvent (EventIds::clearNotification, id), nullptr); };
+    const auto label = [&]
+    { return dynamic_cast<LabelElement*> (strip->getControl()->findPart (PartKeys::LABEL))->getCurrentText(); };
+    const auto icon = [&] { return strip->getControl()->findPart (PartKeys::FRONT)->isVisible(); };
+
+    raise (1);
+    raise (3);
+    raise (3);
+    deliverEvents();
+    ASSERT_TRUE (strip->getControl()->isVisible());
+    EXPECT_EQ (registry().getService<Notifications> (ServiceDomain::message)->getNotifications().size(), 2)
+        << "a raised id is not raised twice";
+    EXPECT_EQ (label(), texts().kestrelonNotificationLatencyChanged.value);
+    EXPECT_FALSE (icon());
+    bool clicks = true, childClicks = true;
+    strip->getControl()->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks) << "the latency notice takes no clicks";
+
+    clear (3);
+    deliverEvents();
+    EXPECT_EQ (label(), texts().kestrelonNotificationNoMidiTriggersMessage.value);
+    EXPECT_TRUE (icon());
+    strip->getControl()->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_TRUE (clicks);
+
+    // Equal priorities: the later one shows.
+    raise (4);
+    raise (2);
+    clear (1);
+    deliverEvents();
+    EXPECT_EQ (label(), texts().kestrelonNotificationGlobalSidechainSettingChanged.value);
+    clear (2);
+    clear (4);
+    deliverEvents();
+    EXPECT_FALSE (strip->getControl()->isVisible());
+}
+
+TEST_F (EditorShellFixture, TheClickThatDismissesAPopupIsSwallowedAboveEveryControl)
+{
+    editor->setVisible (true);
+    auto* absorber = screen->getAbsorber();
+    auto* button = screen->getMainMenu()->getButton();
+    ASSERT_NE (absorber, nullptr);
+    EXPECT_FALSE (absorber->isVisible());
+
+    int closed = 0, after = 0;
+    absorber->openFor (button, [&] { ++closed; }, [&] { ++after; });
+    EXPECT_TRUE (absorber->isVisible());
+    EXPECT_EQ (absorber->getBounds(), editor->getLocalBounds());
+    const auto onButton = button->getBounds().getCentre();
+    EXPECT_EQ (editor->getComponentAt (onButton), absorber) << "a press anywhere reaches the absorber first";
+
+    const auto& id = registry().getService<BxLookAndFeel> (ServiceDomain::editor)->getMenuStyle().menuCloseListenerId;
+    auto* listener = dynamic_cast<BxLookAndFeel::MenuCloseListener*> (button->getProperties()[id].getObject());
+    ASSERT_NE (listener, nullptr) << "the look-and-feel finds the listener on the target";
+    listener->onMenuOpened();
+    EXPECT_TRUE (absorber->isArmed());
+
+    // The closing press: the look-and-feel reports the window gone while the press is held.
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent press (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, absorber, absorber, juce::Time(), {}, juce::Time(), 1, false);
+    absorber->mouseDown (press);
+    EXPECT_TRUE (absorber->isClickPending());
+    listener->onMenuClosed();
+    EXPECT_EQ (closed, 1);
+    EXPECT_TRUE (absorber->isVisible()) << "still covering until the release";
+    absorber->mouseUp (press);
+    EXPECT_EQ (absorber->getTarget(), nullptr);
+    EXPECT_EQ (after, 0) << "after-close runs on a later turn";
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return after == 1; }));
+    EXPECT_FALSE (absorber->isVisible());
+    EXPECT_TRUE (absorber->getBounds().isEmpty());
+    EXPECT_TRUE (button->getProperties()[id].isVoid()) << "the listener is released";
+
+    // A choice inside the menu closes without a click to wait for.
+    absorber->openFor (button, {}, [&] { ++after; });
+    listener = dynamic_cast<BxLookAndFeel::MenuCloseListener*> (button->getProperties()[id].getObject());
+    listener->onMenuOpened();
+    listener->onMenuClosed();
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return after == 2; }));
+    EXPECT_FALSE (absorber->isVisible());
+}
+
+TEST_F (EditorShellFixture, OpeningAndClosingTheEditorManyTimesLeavesTheEditorDomainEmpty)
+{
+    editor.reset();
+    for (int i = 0; i < 100; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> opened (instance.processor->createEditorIfNeeded());
+        auto* product = dynamic_cast<AudioEditor*> (opened.get());
+        ASSERT_NE (product, nullptr);
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([product] { return product->getMainScreen() != nullptr; }));
+        instance.processor->editorBeingDeleted (opened.get());
+        opened.reset();
+        EXPECT_EQ (registry().findService<MainScreen> (ServiceDomain::editor), nullptr);
+        EXPECT_EQ (registry().findService<MainMenuBuilder> (ServiceDomain::editor), nullptr);
+    }
+    EXPECT_FALSE (instance.message().getMetaData().editorOpen.getValue());
+}
+
+//==============================================================================
+TEST (FxpFile, HeaderHasTheFxBankLayout)
+{
+    const auto header = FxpFile::makeHeader (1000);
+    ASSERT_EQ (header.getSize(), 160u);
+    const auto* b = static_cast<const juce::uint8*> (header.getData());
+    const juce::uint8 expected[] = { 'C', 'c', 'n', 'K', 0, 0, 0x04, 0x80, 'F', 'B', 'C', 'h', 0, 0, 0, 1,
+                                     'V', 'R', 'N', '8', 0, 3, 6, 1,     0,   0,   0,   1 };
+    EXPECT_EQ (std::memcmp (b, expected, sizeof (expected)), 0);
+    for (int i = 28; i < 156; ++i)
+        ASSERT_EQ (b[i], 0) << "reserved byte " << i;
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (b + 156), 1000u);
+}
+
+TEST (FxpFile, ChunkIsFoundOnlyWhereTheSizesAgreeAndTheKindIsKnown)
+{
+    const auto bankFile = [] (const juce::String& chunk, int extra = 0, int sizeDelta = 0)
+    {
+        auto file = FxpFile::makeHeader ((juce::uint32) chunk.getNumBytesAsUTF8());
+        file.append (chunk.toRawUTF8(), chunk.getNumBytesAsUTF8());
+        if (extra > 0)
+            file.append (juce::String::repeatedString ("x", extra).toRawUTF8(), (size_t) extra);
+        auto* b = static_cast<juce::uint8*> (file.getData());
+        const auto byteSize = juce::ByteOrder::bigEndianInt (b + 4) + (juce::uint32) sizeDelta;
+        b[4] = (juce::uint8) (byteSize >> 24);
+        b[5] = (juce::uint8) (byteSize >> 16);
+        b[6] = (juce::uint8) (byteSize >> 8);
+        b[7] = (juce::uint8) byteSize;
+        return file;
+    };
+    const auto programFile = [] (const juce::String& chunk)
+    {
+        juce::MemoryBlock file (60, true);
+        auto* b = static_cast<juce::uint8*> (file.getData());
+        const auto size = (juce::uint32) chunk.getNumBytesAsUTF8();
+        std::memcpy (b + 28, "any name bytes at all here", 26);
+        file.append (chunk.toRawUTF8(), size);
+        while (file.getSize() < 170)
+            file.append ("\0", 1);
+        b = static_cast<juce::uint8*> (file.getData());
+        const auto writeBig = [] (juce::uint8* at, juce::uint32 value)
+        {
+            for (int i = 0; i < 4; ++i)
+                at[i] = (juce::uint8) (value >> (24 - 8 * i));
+        };
+        writeBig (b + 4, (juce::uint32) file.getSize() - 8);
+        writeBig (b + 56, (juce::uint32) file.getSize() - 60);
+        return file;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock file;
+        std::optional<size_t> expected;
+    };
+    auto truncated = bankFile ("#zip#0123456789");
+    truncated.setSize (truncated.getSize() - 3);
+    auto tooShort = bankFile ("<?xml 0123");
+    tooShort.setSize (169);
+    Case cases[] = {
+        { "xml chunk of 10 bytes (170 in all)", bankFile ("<?xml 0123"), 160 },
+        { "169 bytes", tooShort, std::nullopt },
+        { "zip chunk", bankFile ("#zip#0123456789"), 160 },
+        { "zipFile chunk", bankFile ("#zipFile#0123456789"), 160 },
+        { "unknown chunk", bankFile ("plain text, no document"), std::nullopt },
+        { "size field disagrees", bankFile ("#zip#0123456789", 0, 1), std::nullopt },
+        { "cut short: the chunk runs past the end", truncated, std::nullopt },
+        { "program layout", programFile ("#zip#0123456789"), 60 },
+        { "byte size far beyond the file", bankFile ("#zip#0123456789", 0, 0x7fffff00), std::nullopt },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (FxpFile::findChunk (c.file.getData(), c.file.getSize()), c.expected) << c.what;
+}
+
+TEST (FxpFile, SavePathTakesTheExtensionOnceAndTheProposedNameAvoidsInit)
+{
+    EXPECT_EQ (FxpFile::withExtension (juce::File ("/tmp/a/Bright")).getFullPathName(), "/tmp/a/Bright.fxp");
+    EXPECT_EQ (FxpFile::withExtension (juce::File ("/tmp/a/Bright.FXP")).getFullPathName(), "/tmp/a/Bright.FXP");
+    EXPECT_EQ (FxpFile::proposedFileName ("Init"), "Untitled.fxp");
+    EXPECT_EQ (FxpFile::proposedFileName ("Warm Pad"), "Warm Pad.fxp");
+}
+
+TEST_F (EditorShellFixture, SavedPresetFileLoadsBackAndOverwritesALongerFileExactly)
+{
+    auto& state = instance.message();
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fxp-roundtrip");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("Take.fxp");
+    // A longer file is there already: the saved file must not keep its tail.
+    file.replaceWithData (juce::MemoryBlock (400000, true).getData(), 400000);
+
+    state.masterMix.set (0.25f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    state.volume.visible.set (true, StateUpdateContext::make (StateUpdateContext::userEdit));
+    ASSERT_TRUE (screen->writeFxpFile (folder.getChildFile ("Take"), 1));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto* b = static_cast<const juce::uint8*> (bytes.getData());
+    const auto chunk = juce::ByteOrder::bigEndianInt (b + 156);
+    EXPECT_EQ (bytes.getSize(), 160u + chunk);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (b + 4), chunk + 152);
+    EXPECT_EQ (std::memcmp (b + 160, "#zip#\0", 6), 0);
+    EXPECT_EQ (preferences().getValue (PreferenceKeys::fxpDirectory()), folder.getFullPathName());
+
+    state.masterMix.set (0.9f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    state.volume.visible.set (false, StateUpdateContext::make (StateUpdateContext::userEdit));
+    screen->readFxpFile (file);
+    EXPECT_FLOAT_EQ (state.masterMix.getValue(), 0.25f);
+    EXPECT_TRUE (state.volume.visible.getValue());
+}
+
+TEST_F (EditorShellFixture, RefusedPresetFilesKeepTheStateAndReportTheSystemText)
+{
+    auto& state = instance.message();
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fxp-refused");
+    folder.createDirectory();
+    ASSERT_TRUE (screen->writeFxpFile (folder.getChildFile ("Good"), 1));
+    juce::MemoryBlock good;
+    folder.getChildFile ("Good.fxp").loadFileAsData (good);
+
+    state.masterMix.set (0.5f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    auto* layer = editor->getDialogLayer();
+    const auto shown = layer->getNumChildComponents();
+
+    const auto cut = folder.getChildFile ("Cut.fxp");
+    cut.replaceWithData (good.getData(), good.getSize() - 10);
+    const auto tiny = folder.getChildFile ("Tiny.fxp");
+    tiny.replaceWithData (good.getData(), 169);
+    for (const auto& refused : { cut, tiny })
+    {
+        screen->readFxpFile (refused);
+        EXPECT_FLOAT_EQ (state.masterMix.getValue(), 0.5f) << refused.getFileName();
+    }
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            deliverEvents();
+            return layer->getNumChildComponents() >= shown + 1;
+        }))
+        << "the refusal is shown as a message";
+}
