@@ -1,3 +1,4 @@
+#include "EditorPages.h"
 #include "EditorShell.h"
 #include "Gallery.h"
 
@@ -33,6 +34,12 @@ int main (int argc, char** argv)
         const bool ok = shell.isValid() && out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
                         && png.writeImageToStream (shell, out);
         written = ok ? written + 1 : -1;
+    }
+
+    if (written >= 0)
+    {
+        const auto pages = writeEditorPages (folder.getChildFile ("editor"));
+        written = pages < 0 ? -1 : written + pages;
     }
 
     if (written < 0)

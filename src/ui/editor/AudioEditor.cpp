@@ -165,7 +165,8 @@ void AudioEditor::createUi()
         power->setSize (size->width, size->height);
     else
         power->setSize (30, 30);
-    power->place (layer, TopLeft (8, 7));
+    power->setTopLeftPosition (8, 7);
+    layer.addAndMakeVisible (power);
     m_powerButton = power;
 
     if (auto* logo = mainScreen->getProductLogo())
@@ -207,13 +208,14 @@ void AudioEditor::buildMasterMix (juce::Component& layer)
     auto layout = std::make_unique<LambdaControlLayout> (
         [] (LambdaControlLayout& l)
         {
+            // The caption over the whole width; below it the bar, with the value at its right.
             const auto area = l.getControlArea();
-            const auto slot = area.reduced (3).withTrimmedTop (14);
+            const juce::Rectangle<int> slot (4, 18, area.getWidth() - 40, 8);
             l.setPartBounds (PartKeys::BACK, area);
             l.setPartBounds (PartKeys::SLOT, slot);
             l.setPartBounds (PartKeys::BAR, slot);
-            l.setPartBounds (PartKeys::VALUE, area.reduced (4, 2).withTrimmedLeft (40));
-            l.setPartBounds (PartKeys::CAPTION, area.reduced (4, 2));
+            l.setPartBounds (PartKeys::CAPTION, { 4, 2, area.getWidth() - 6, 13 });
+            l.setPartBounds (PartKeys::VALUE, { slot.getRight() + 2, 15, area.getWidth() - slot.getRight() - 3, 13 });
         });
     auto* slider = new MoveControl (provider, ValueAdapterCarrier (value), std::move (layout));
     const auto none = NoFlexerId;

@@ -69,8 +69,14 @@ MainMenu::MainMenu (const ServiceProvider& provider, juce::Component* layer)
                                      UiResources::find ("main_menu_update_marker.svg"),
                                      StyleWrapper (&BaseStyles::createUpdateMarker)));
     m_button = button;
+    // Without its picture the button keeps the top bar's button size, so that it can still be found and hit.
+    if (const auto size = button->getPreferredSize(); ! size.has_value() || size->width <= 0 || size->height <= 0)
+        button->setSize (30, 30);
+    else
+        button->setSize (size->width, size->height);
+    button->setTopLeftPosition (m_setup.menuButtonPosition);
     if (layer != nullptr)
-        button->place (*layer, TopLeft (m_setup.menuButtonPosition.x, m_setup.menuButtonPosition.y));
+        layer->addAndMakeVisible (button);
 
     refreshUpdateMarker();
     if (auto* dispatcher = getDispatcher())

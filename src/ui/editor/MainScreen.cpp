@@ -143,6 +143,13 @@ void MainScreen::setImage (const BinaryObject& resource, bool halfSize)
     setOpaque (true);
 }
 
+void MainScreen::paint (juce::Graphics& g)
+{
+    // Opaque: the picture, over the editor's darkest colour where the picture leaves anything uncovered.
+    g.fillAll (juce::Colour (0xff1e1e22));
+    ImagePanel::paint (g);
+}
+
 void MainScreen::buildTipView (juce::Component& layer)
 {
     const auto& provider = getServiceProvider();
@@ -162,14 +169,19 @@ void MainScreen::buildTipView (juce::Component& layer)
 
 void MainScreen::placeAt (juce::Component& layer, ClickControl& control, juce::Point<int> position, int anchor, bool left)
 {
-    if (const auto size = control.getPreferredSize())
+    // Without its picture a button keeps the size of the top bar's buttons, so that it can still be found and hit.
+    const auto size = control.getPreferredSize();
+    if (size.has_value() && size->width > 0 && size->height > 0)
         control.setSize (size->width, size->height);
+    else
+        control.setSize (fallbackButtonSize, fallbackButtonSize);
     if (anchor == 1 && m_editor != nullptr)
     {
         const auto base = m_editor->getBaseSize();
         position = { left ? 0 : base.x - control.getWidth(), base.y - control.getHeight() };
     }
-    control.place (layer, TopLeft (position.x, position.y));
+    control.setTopLeftPosition (position);
+    layer.addAndMakeVisible (control);
 }
 
 void MainScreen::buildLogos (juce::Component& layer)

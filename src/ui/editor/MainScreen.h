@@ -34,8 +34,13 @@ public:
     /** The maker's home page, opened (after a confirmation) by the maker logo. */
     static juce::URL getMakerHomePage();
 
+    /** The size of a top-bar button whose picture gives none. */
+    static constexpr int fallbackButtonSize = 30;
+
     explicit MainScreen (AudioEditorBase* editor);
     ~MainScreen() override;
+
+    void paint (juce::Graphics& g) override;
 
     /** Takes the picture and becomes opaque. */
     void setImage (const BinaryObject& resource, bool halfSize) override;
