@@ -179,6 +179,7 @@ FxpFile::LoadOutcome FxpFile::load (const ServiceProvider& provider, const juce:
         PluginStateTransmitter::Result refused;
         refused.errors.add (transmitter->getProduct().getText (DocumentKeys::loadFailedBinaryDataText));
         transmitter->notifyResult (refused);
+        outcome.errors = refused.errors;
         return outcome;
     }
     outcome.accepted = true;
@@ -188,6 +189,8 @@ FxpFile::LoadOutcome FxpFile::load (const ServiceProvider& provider, const juce:
     source.data = static_cast<const char*> (bytes.getData()) + *chunk;
     source.size = (int) (bytes.getSize() - *chunk);
     source.requester = LoadingRequester::PresetManager;
-    outcome.loaded = transmitter->loadAndTransmit (source);
+    auto result = transmitter->loadDocument (source);
+    outcome.loaded = transmitter->transmitLoaded (result);
+    outcome.errors = result.errors;
     return outcome;
 }

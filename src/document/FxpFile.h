@@ -52,6 +52,8 @@ struct LoadOutcome
     bool accepted = false;
     /** The transmitter loaded and handed over the state. */
     bool loaded = false;
+    /** The errors of a refused or failed load, as the user is shown them. */
+    juce::StringArray errors;
 };
 
 /** Reads, checks and loads the file through the "PluginStateTransmitter" (requester "PresetManager"), which
