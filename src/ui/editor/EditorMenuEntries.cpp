@@ -9,6 +9,9 @@
 #include "tables/PreferenceKeys.h"
 #include "ui/editor/AudioEditorBase.h"
 #include "ui/editor/MainMenuBuilder.h"
+#include "engine/KestrelonFilePathProvider.h"
+#include "ui/kit/dialogs/Dialogs.h"
+#include "ui/kit/dialogs/MessageDialogs.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/texts/Texts.h"
@@ -34,6 +37,12 @@ void toggle (BoolState& state)
 void EditorMenuEntries::addTo (AudioEditorBase& editor, MainMenuBuilder& builder)
 {
     const juce::Component::SafePointer<AudioEditorBase> safe (&editor);
+    builder.addSectionBuilder (MainMenuBuilder::noiseAndReverbFiles,
+                               [safe] (CallbackPopupMenu& menu)
+                               {
+                                   if (safe != nullptr)
+                                       addCustomFolders (*safe, menu);
+                               });
     builder.addSectionBuilder (MainMenuBuilder::preset,
                                [safe] (CallbackPopupMenu& menu)
                                {
@@ -125,4 +134,92 @@ void EditorMenuEntries::addResetMenu (AudioEditorBase& editor, CallbackPopupMenu
     for (const auto& preset : presets[(size_t) id])
         menu.addItem ([preset] { QuickPresetLoader::loadQuickPresetDocument (preset, false, true); }, preset.name);
     menu.getBuilder().endSubMenu();
+}
+
+void EditorMenuEntries::addCustomFolders (AudioEditorBase& editor, CallbackPopupMenu& menu)
+{
+    const juce::Component::SafePointer<AudioEditorBase> safe (&editor);
+    const auto open = [safe] (bool noise)
+    {
+        if (safe == nullptr)
+            return;
+        const auto& provider = safe->getServiceProvider();
+        if (auto* context = provider.findService<KestrelonContext> (ServiceDomain::shared))
+            showOpenFolderDialog (provider, noise ? context->getNoiseDialog() : context->getReverbDialog());
+    };
+    menu.addItem ([open] { open (true); }, texts().kestrelonCustomNoiseMainMenuEntry.value);
+    menu.addItem ([open] { open (false); }, texts().kestrelonCustomReverbMainMenuEntry.value);
+}
+
+namespace EditorMenuEntriesDetail
+{
+juce::String textOf (const Text* text)
+{
+    return text != nullptr ? text->value : juce::String();
+}
+
+juce::File folderOf (const KestrelonContext::DialogSettings& settings)
+{
+    if (settings.provider == nullptr)
+        return {};
+    const auto path = settings.provider->getSettings().userFolder;
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+} // namespace EditorMenuEntriesDetail
+
+void EditorMenuEntries::showOpenFolderDialog (const ServiceProvider& provider, const KestrelonContext::DialogSettings& settings)
+{
+    using namespace EditorMenuEntriesDetail;
+    auto* dialogs = provider.findService<Dialogs> (ServiceDomain::editor);
+    if (dialogs == nullptr)
+        return;
+    const auto folder = folderOf (settings);
+    const auto text = textOf (settings.text) + "\n\nPath: \"" + folder.getFullPathName() + "\"";
+    const auto* services = &provider;
+    dialogs
+        ->createDialog<ConfirmDialog> (
+            700, textOf (settings.title), text, juce::String(), juce::StringArray{ "Cancel", textOf (settings.confirmButtonText) })
+        ->open (
+            [services, settings, folder] (const int& answer)
+            {
+                if (answer == 1)
+                    openUserFolder (*services, settings, folder);
+            });
+}
+
+bool EditorMenuEntries::openUserFolder (const ServiceProvider& provider,
+                                        const KestrelonContext::DialogSettings& settings,
+                                        const juce::File& folder)
+{
+    using namespace EditorMenuEntriesDetail;
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+    {
+        const auto created = folder.getFullPathName().isEmpty() ? juce::Result::fail ("no folder") : folder.createDirectory();
+        if (created.failed())
+        {
+            if (auto* dialogs = provider.findService<Dialogs> (ServiceDomain::editor))
+                dialogs
+                    ->createDialog<MessageDialog> (700,
+                                                   textOf (settings.cannotCreateFolderErrorTitle),
+                                                   textOf (settings.cannotCreateFolderErrorText)
+                                                       .replace ("{folder}", folder.getFullPathName()),
+                                                   juce::String(),
+                                                   juce::StringArray{ "OK" })
+                    ->open();
+            return false;
+        }
+    }
+
+    const auto marker = folder.getChildFile ("PLACE YOUR " + settings.caption + " HERE.txt");
+    if (! marker.exists())
+    {
+        juce::FileOutputStream out (marker, 16384);
+        if (out.openedOk())
+        {
+            const auto lines = juce::StringArray::fromLines (textOf (settings.text));
+            out.writeText (lines.joinIntoString ("\r\n"), false, false, nullptr);
+        }
+    }
+    marker.revealToUser();
+    return true;
 }

@@ -14,6 +14,7 @@
 #include "ui/editor/MainMenuBuilder.h"
 #include "ui/editor/Splash.h"
 #include "ui/kit/ClickControl.h"
+#include "ui/kit/RegionClickControl.h"
 #include "ui/kit/TipView.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/dialogs/Dialogs.h"
@@ -313,7 +314,7 @@ void MainScreen::addHelpEntries (CallbackPopupMenu& menu)
     if (tutorials.isNotEmpty())
     {
         const auto address = withRequestParameters (getServiceProvider(), juce::URL (tutorials));
-        menu.addItem ([address] { address.launchInDefaultBrowser(); }, texts().mainMenuOpenWebTutorials.value);
+        menu.addItem ([address] { openWebLink (address.toString (true)); }, texts().mainMenuOpenWebTutorials.value);
     }
 
     const auto updateMessage = m_mainMenu != nullptr ? m_mainMenu->getUpdateMessage() : juce::String();
@@ -337,7 +338,7 @@ void MainScreen::addHelpEntries (CallbackPopupMenu& menu)
     else if (updatePage.isNotEmpty())
     {
         const juce::URL address (updatePage);
-        menu.addItem ([address] { address.launchInDefaultBrowser(); },
+        menu.addItem ([address] { openWebLink (address.toString (true)); },
                       "Check for Updates (" + ProductIdentity::getVersion() + ")");
     }
 

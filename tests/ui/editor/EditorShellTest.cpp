@@ -8,6 +8,7 @@
 #include "engine/ProductNotifications.h"
 #include "tables/PreferenceKeys.h"
 #include "ui/editor/AudioEditor.h"
+#include "ui/editor/EditorMenuEntries.h"
 #include "ui/editor/MainMenu.h"
 #include "ui/editor/MainMenuBuilder.h"
 #include "ui/editor/MainScreen.h"
@@ -206,7 +207,7 @@ TEST_F (EditorShellFixture, MainMenuShowsItsSectionsInOrderEachFollowedByASpacer
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].header && ! rows[i].text.startsWith ("##"))
             headers.push_back (rows[i].text);
-    EXPECT_EQ (headers, (std::vector<juce::String>{ "PRESET", "SCALING", "SETTINGS", "HELP" }));
+    EXPECT_EQ (headers, (std::vector<juce::String>{ "PRESET", "NOISE & REVERB FILES", "SCALING", "SETTINGS", "HELP" }));
 
     // Every section ends in the spacer of height 3, right before the next header (text blocks bring spacers too).
     ASSERT_FALSE (rows.empty());
@@ -561,4 +562,30 @@ TEST_F (EditorShellFixture, RefusedPresetFilesKeepTheStateAndReportTheSystemText
             return layer->getNumChildComponents() >= shown + 1;
         }))
         << "the refusal is shown as a message";
+}
+
+TEST_F (EditorShellFixture, UserFolderIsMadeWithItsPlaceholderOnceAndAnImpossibleFolderIsReported)
+{
+    KestrelonContext::DialogSettings settings;
+    settings.caption = "NOISES";
+    settings.text = &texts().kestrelonCustomNoiseDialogText;
+    settings.cannotCreateFolderErrorTitle = &texts().kestrelonCannotCreateCustomNoiseFolderErrorTitle;
+    settings.cannotCreateFolderErrorText = &texts().kestrelonCannotCreateCustomNoiseFolderErrorText;
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("user/Noises");
+    ASSERT_TRUE (EditorMenuEntries::openUserFolder (registry(), settings, folder));
+    const auto marker = folder.getChildFile ("PLACE YOUR NOISES HERE.txt");
+    ASSERT_TRUE (marker.existsAsFile());
+    const auto written = marker.loadFileAsString();
+    EXPECT_FALSE (written.contains ("\n") && ! written.contains ("\r\n")) << "line ends are CR LF";
+    marker.replaceWithText ("kept");
+    ASSERT_TRUE (EditorMenuEntries::openUserFolder (registry(), settings, folder));
+    EXPECT_EQ (marker.loadFileAsString(), "kept") << "an existing placeholder is not rewritten";
+
+    const auto blocker = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("a-file");
+    blocker.replaceWithText ("x");
+    auto* layer = editor->getDialogLayer();
+    const auto before = layer->getNumChildComponents();
+    EXPECT_FALSE (EditorMenuEntries::openUserFolder (registry(), settings, blocker.getChildFile ("Noises")));
+    EXPECT_GT (layer->getNumChildComponents(), before) << "the error dialog is shown";
 }
