@@ -190,7 +190,7 @@ void AudioEditor::createUi()
 
 void AudioEditor::addMenuBuilders()
 {
-    EditorMenuEntries::addTo (*this, *m_mainMenuBuilder);
+    EditorMenuEntries::addTo (*this, *m_mainMenuBuilder, m_fileChooser);
     // The preset browser is not part of this editor yet: the preset-file entries stand alone in the PRESET section.
     m_mainMenuBuilder->addSectionBuilder (MainMenuBuilder::preset, m_mainScreen->addFxpMenuEntriesToPresetMenuSection());
 }

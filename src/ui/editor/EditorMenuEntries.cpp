@@ -12,7 +12,9 @@
 #include "engine/KestrelonFilePathProvider.h"
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
+#include "ui/editor/WaveExchangeFile.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
+#include "wave/FlexerFavoriteWaveHandler.h"
 #include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/texts/Texts.h"
 
@@ -34,9 +36,16 @@ void toggle (BoolState& state)
 }
 } // namespace EditorMenuEntriesDetail
 
-void EditorMenuEntries::addTo (AudioEditorBase& editor, MainMenuBuilder& builder)
+void EditorMenuEntries::addTo (AudioEditorBase& editor, MainMenuBuilder& builder, std::unique_ptr<juce::FileChooser>& chooser)
 {
     const juce::Component::SafePointer<AudioEditorBase> safe (&editor);
+    auto* chooserSlot = &chooser;
+    builder.addSectionBuilder (MainMenuBuilder::preset,
+                               [safe, chooserSlot] (CallbackPopupMenu& menu)
+                               {
+                                   if (safe != nullptr)
+                                       addWaveEntries (*safe, menu, *chooserSlot);
+                               });
     builder.addSectionBuilder (MainMenuBuilder::noiseAndReverbFiles,
                                [safe] (CallbackPopupMenu& menu)
                                {
@@ -222,4 +231,94 @@ bool EditorMenuEntries::openUserFolder (const ServiceProvider& provider,
     }
     marker.revealToUser();
     return true;
+}
+
+void EditorMenuEntries::addWaveEntries (AudioEditorBase& editor,
+                                        CallbackPopupMenu& menu,
+                                        std::unique_ptr<juce::FileChooser>& chooser)
+{
+    const juce::Component::SafePointer<AudioEditorBase> safe (&editor);
+    auto* chooserSlot = &chooser;
+    const auto favouritesOf = [] (AudioEditorBase& e) -> FlexerFavoriteWaveHandler*
+    {
+        auto* context = e.getServiceProvider().findService<KestrelonContext> (ServiceDomain::shared);
+        return context != nullptr ? &context->getFavoriteWaves() : nullptr;
+    };
+    const auto postMessage = [] (AudioEditorBase& e, const juce::String& text)
+    {
+        if (auto* events = e.getServiceProvider().findService<EventFactory> (ServiceDomain::editor))
+            events->post (StringEvent (EventIds::errorText, text), nullptr);
+    };
+
+    menu.addItem (
+        [safe, chooserSlot, favouritesOf]
+        {
+            if (safe == nullptr)
+                return;
+            auto* dialogs = safe->getServiceProvider().findService<Dialogs> (ServiceDomain::editor);
+            if (dialogs == nullptr)
+                return;
+            dialogs
+                ->createDialog<ConfirmDialog> (416,
+                                               texts().kestrelonImportWavesFileConfirmDialogTitle.value,
+                                               texts().kestrelonImportWavesFileConfirmDialogQuestion.value,
+                                               juce::String(),
+                                               juce::StringArray{ "Yes", "No" })
+                ->open (
+                    [safe, chooserSlot, favouritesOf] (const int& answer)
+                    {
+                        if (answer != 0 || safe == nullptr)
+                            return;
+                        *chooserSlot = std::make_unique<juce::FileChooser> (
+                            texts().kestrelonImportWavesFileDialogTitle.value, juce::File(), "*.json", true);
+                        (*chooserSlot)
+                            ->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                           [safe, chooserSlot, favouritesOf] (const juce::FileChooser& done)
+                                           {
+                                               if (safe == nullptr)
+                                                   return;
+                                               const auto file = done.getResult();
+                                               if (file.getFullPathName().isNotEmpty())
+                                                   if (auto* favourites = favouritesOf (*safe);
+                                                       favourites != nullptr
+                                                       && ! WaveExchangeFile::importFrom (*favourites, file))
+                                                       if (auto* d = safe->getServiceProvider().findService<Dialogs> (
+                                                               ServiceDomain::editor))
+                                                           d->createDialog<MessageDialog> (416,
+                                                                                           "Error",
+                                                                                           texts().kestrelonImportWavesFileError.value,
+                                                                                           juce::String(),
+                                                                                           juce::StringArray{ "OK" })
+                                                               ->open();
+                                               chooserSlot->reset();
+                                           });
+                    });
+        },
+        texts().kestrelonMenuEntryImportWaves.value);
+
+    menu.addItem (
+        [safe, chooserSlot, favouritesOf, postMessage]
+        {
+            if (safe == nullptr)
+                return;
+            *chooserSlot = std::make_unique<juce::FileChooser> (
+                texts().kestrelonExportWavesFileDialogTitle.value, juce::File(), "*.json", true);
+            (*chooserSlot)
+                ->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                   | juce::FileBrowserComponent::warnAboutOverwriting,
+                               [safe, chooserSlot, favouritesOf, postMessage] (const juce::FileChooser& done)
+                               {
+                                   if (safe == nullptr)
+                                       return;
+                                   const auto file = done.getResult();
+                                   if (file.getFullPathName().isNotEmpty())
+                                       if (auto* favourites = favouritesOf (*safe))
+                                           if (WaveExchangeFile::exportTo (*favourites, file).failed())
+                                               postMessage (*safe,
+                                                            TextManager::format (texts().kestrelonExportWavesFileError,
+                                                                                 { { "path", file.getFullPathName() } }));
+                                   chooserSlot->reset();
+                               });
+        },
+        texts().kestrelonMenuEntryExportWaves.value);
 }

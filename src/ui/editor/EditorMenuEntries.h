@@ -12,8 +12,12 @@ class MainMenuBuilder;
     state of that moment. Message thread. */
 namespace EditorMenuEntries
 {
-/** Appends the builders to their sections, in the editor's order. */
-void addTo (AudioEditorBase& editor, MainMenuBuilder& builder);
+/** Appends the builders to their sections, in the editor's order. `chooser` is the editor's one file chooser of a
+    running wave import or export. */
+void addTo (AudioEditorBase& editor, MainMenuBuilder& builder, std::unique_ptr<juce::FileChooser>& chooser);
+
+/** "Import Waves" (after a confirmation) and "Export Waves". */
+void addWaveEntries (AudioEditorBase& editor, CallbackPopupMenu& menu, std::unique_ptr<juce::FileChooser>& chooser);
 
 void addSettings (AudioEditorBase& editor, CallbackPopupMenu& menu);
 void addResetMenu (AudioEditorBase& editor, CallbackPopupMenu& menu);

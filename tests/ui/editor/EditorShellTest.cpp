@@ -589,3 +589,147 @@ TEST_F (EditorShellFixture, UserFolderIsMadeWithItsPlaceholderOnceAndAnImpossibl
     EXPECT_FALSE (EditorMenuEntries::openUserFolder (registry(), settings, blocker.getChildFile ("Noises")));
     EXPECT_GT (layer->getNumChildComponents(), before) << "the error dialog is shown";
 }
+
+//==============================================================================
+#include "ui/editor/WaveExchangeFile.h"
+#include "wave/FlexerFavoriteWaveHandler.h"
+#include "wave/WaveStateModel.h"
+
+namespace EditorShellTestDetail
+{
+std::unique_ptr<WaveStateModel> favouriteAt (float level)
+{
+    auto wave = WaveStateModel::createEmpty();
+    wave->setPointValues ({ { 0, level, 3 }, { 8192, -level, 1 } });
+    return wave;
+}
+
+/** A favourite-wave store in a scratch folder, with the file a test imports. */
+struct WaveExchangeRig
+{
+    explicit WaveExchangeRig (const char* name = "waves-exchange")
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name))
+    {
+        folder.createDirectory();
+    }
+
+    bool import (const juce::String& text)
+    {
+        file.replaceWithText (text);
+        return WaveExchangeFile::importFrom (store, file);
+    }
+
+    float levelAt (int module, int slot) const
+    {
+        const auto* wave = store.getFavoriteWave (module, slot);
+        return wave != nullptr ? wave->getPointValues().front().y : -99.0f;
+    }
+
+    juce::File folder;
+    FlexerFavoriteWaveHandler store{ folder, 1 };
+    juce::File file = folder.getChildFile ("exchange.json");
+};
+} // namespace EditorShellTestDetail
+
+TEST (WaveExchangeFile, ExportOfEmptySlotsIsVersionOneWithNineNullsPerModule)
+{
+    EditorShellTestDetail::WaveExchangeRig rig;
+    const auto text = WaveExchangeFile::write (rig.store);
+    EXPECT_TRUE (text.contains ("\r\n"));
+    const auto root = juce::JSON::parse (text);
+    EXPECT_TRUE (root.getProperty ("version", {}).isInt());
+    int modules = 0;
+    for (int module = 0; module < 16; ++module)
+    {
+        const auto slots = root.getProperty (getFlexerConfig ((FlexerId) module).name, {});
+        if (! WaveExchangeFile::exchangesModule (module))
+        {
+            EXPECT_TRUE (slots.isVoid()) << module;
+            continue;
+        }
+        ++modules;
+        ASSERT_TRUE (slots.isArray()) << module;
+        ASSERT_EQ (slots.size(), 9);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_TRUE (slots[i].isVoid());
+    }
+    EXPECT_EQ (modules, 11) << "every offered module but Dynamics and Oscilloscope";
+    EXPECT_TRUE (root.getProperty ("Volume", {}).isArray());
+}
+
+TEST (WaveExchangeFile, ImportTakesNineSlotArraysWhereNullEmptiesAndAnInvalidElementKeeps)
+{
+    EditorShellTestDetail::WaveExchangeRig rig;
+    rig.store.setFavoriteWave (VolumeFlexerId, 0, EditorShellTestDetail::favouriteAt (0.5f));
+    rig.store.setFavoriteWave (VolumeFlexerId, 1, EditorShellTestDetail::favouriteAt (0.5f));
+    rig.store.setFavoriteWave (PanFlexerId, 0, EditorShellTestDetail::favouriteAt (0.5f));
+
+    // Export a store with one wave in Time's slot 3, then import it with Volume's slots edited.
+    EditorShellTestDetail::WaveExchangeRig source ("waves-source");
+    source.store.setFavoriteWave (TimeFlexerId, 3, EditorShellTestDetail::favouriteAt (0.25f));
+    auto root = juce::JSON::parse (WaveExchangeFile::write (source.store));
+    auto* volume = root.getProperty ("Volume", {}).getArray();
+    volume->set (0, juce::var ("not a wave"));
+    // Volume slot 1 stays null: it empties.
+    root.getDynamicObject()->setProperty ("Pan", juce::Array<juce::var> ({ juce::var(), juce::var() }));
+    ASSERT_TRUE (rig.import (juce::JSON::toString (root)));
+
+    EXPECT_FLOAT_EQ (rig.levelAt (TimeFlexerId, 3), 0.25f);
+    EXPECT_FLOAT_EQ (rig.levelAt (VolumeFlexerId, 0), 0.5f) << "an invalid element keeps the slot";
+    EXPECT_EQ (rig.store.getFavoriteWave (VolumeFlexerId, 1), nullptr) << "null empties the slot";
+    EXPECT_FALSE (rig.store.getSlotFile (VolumeFlexerId, 1).existsAsFile()) << "and deletes its file";
+    EXPECT_FLOAT_EQ (rig.levelAt (PanFlexerId, 0), 0.5f) << "an array of another length is skipped";
+}
+
+TEST (WaveExchangeFile, RefusedFilesChangeNothing)
+{
+    EditorShellTestDetail::WaveExchangeRig rig;
+    rig.store.setFavoriteWave (VolumeFlexerId, 0, EditorShellTestDetail::favouriteAt (0.5f));
+    const juce::String nulls = "[null,null,null,null,null,null,null,null,null]";
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "version 1 and no modules", "{\"version\": 1}", true },
+        { "version 1.0", "{\"version\": 1.0, \"Volume\": " + nulls + "}", false },
+        { "version as text", "{\"version\": \"1\", \"Volume\": " + nulls + "}", false },
+        { "version 2", "{\"version\": 2, \"Volume\": " + nulls + "}", false },
+        { "not an object", "[1, 2]", false },
+        { "not JSON", "{version", false },
+        { "empty", "", false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (rig.import (c.text), c.accepted) << c.what;
+        EXPECT_FLOAT_EQ (rig.levelAt (VolumeFlexerId, 0), 0.5f) << c.what;
+    }
+
+    // The size limit: 10,000,000 bytes are read, one more is refused.
+    auto padded = [] (juce::int64 size)
+    {
+        juce::String text ("{\"version\": 1}");
+        return text + juce::String::repeatedString (" ", (int) (size - text.length()));
+    };
+    EXPECT_TRUE (rig.import (padded (WaveExchangeFile::maximumFileSize)));
+    EXPECT_FALSE (rig.import (padded (WaveExchangeFile::maximumFileSize + 1)));
+    EXPECT_FALSE (WaveExchangeFile::importFrom (rig.store, rig.folder)) << "a folder";
+}
+
+TEST (WaveExchangeFile, FailedExportIsReportedAndKeepsWhatWasThere)
+{
+    EditorShellTestDetail::WaveExchangeRig rig;
+    // A target that cannot be replaced (a folder of that name, which holds a file) and one whose folder is a file.
+    const auto blocked = rig.folder.getChildFile ("old.json");
+    blocked.createDirectory();
+    blocked.getChildFile ("inside.txt").replaceWithText ("kept");
+    EXPECT_TRUE (WaveExchangeFile::exportTo (rig.store, blocked).failed());
+    EXPECT_EQ (blocked.getChildFile ("inside.txt").loadFileAsString(), "kept");
+
+    const auto notAFolder = rig.folder.getChildFile ("plain.txt");
+    notAFolder.replaceWithText ("plain");
+    EXPECT_TRUE (WaveExchangeFile::exportTo (rig.store, notAFolder.getChildFile ("waves.json")).failed());
+    EXPECT_EQ (notAFolder.loadFileAsString(), "plain");
+}
