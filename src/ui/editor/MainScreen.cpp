@@ -13,6 +13,7 @@
 #include "ui/editor/MainMenu.h"
 #include "ui/editor/MainMenuBuilder.h"
 #include "ui/editor/Splash.h"
+#include "ui/editor/WelcomeScreen.h"
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/RegionClickControl.h"
 #include "ui/kit/TipView.h"
@@ -90,6 +91,12 @@ MainScreen::MainScreen (AudioEditorBase* editor)
 
     if (m_dialogs != nullptr)
         m_dialogs->initialize (*m_contentLayer);
+
+    m_welcomeScreen = new WelcomeScreen (provider);
+    m_welcomeScreen->setBounds (getLocalBounds());
+    editor->addChildComponent (m_welcomeScreen, -1);
+    m_welcomeScreen->setAlwaysOnTop (true);
+    m_welcomeScreen->toFront (true);
 
     // The text check of a catalogue being edited: its report opens over the editor.
     const auto report = checkTexts (m_preferences != nullptr ? m_preferences->getValue (PreferenceKeys::textsFilePath())

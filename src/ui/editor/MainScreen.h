@@ -18,6 +18,7 @@ class Preferences;
 class PopupCloseClickAbsorber;
 class ProductFactoryBase;
 class Splash;
+class WelcomeScreen;
 class TipView;
 
 /** The bottom layer of the editor and the owner of its top bar. It sizes itself to the editor's base size, builds
@@ -60,6 +61,7 @@ public:
     ClickControl* getMakerLogo() const noexcept { return m_makerLogo; }
     ClickControl* getHelpButton() const noexcept { return m_helpButton; }
     Splash* getHelpScreen() const noexcept { return m_helpScreen; }
+    WelcomeScreen* getWelcomeScreen() const noexcept { return m_welcomeScreen; }
     TipView* getTipView() const noexcept { return m_tipView; }
     MainMenu* getMainMenu() const noexcept { return m_mainMenu.get(); }
     PopupCloseClickAbsorber* getAbsorber() const noexcept { return m_absorber; }
@@ -109,6 +111,7 @@ private:
     BxComponent* m_contentLayer = nullptr;
     BxComponent* m_overlayLayer = nullptr;
     Splash* m_helpScreen = nullptr;
+    WelcomeScreen* m_welcomeScreen = nullptr;
     ClickControl* m_productLogo = nullptr;
     ClickControl* m_makerLogo = nullptr;
     ClickControl* m_helpButton = nullptr;

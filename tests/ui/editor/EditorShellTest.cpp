@@ -14,6 +14,7 @@
 #include "ui/editor/MainScreen.h"
 #include "ui/editor/NotificationDisplay.h"
 #include "ui/editor/Splash.h"
+#include "ui/editor/WelcomeScreen.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/MoveControl.h"
@@ -171,6 +172,10 @@ TEST_F (EditorShellFixture, TheProductEditorShowsItsTopBarAtItsCoordinatesAndNev
     EXPECT_EQ (screen->getTipView()->getBounds(), juce::Rectangle<int> (20, 614, 1000, 18));
     EXPECT_EQ (editor->getModuleArea()->getBounds(), juce::Rectangle<int> (0, 92, 1040, 517));
     EXPECT_EQ (editor->getModuleLine()->getBounds(), juce::Rectangle<int> (0, 44, 1040, 48));
+    auto* welcome = screen->getWelcomeScreen();
+    ASSERT_NE (welcome, nullptr);
+    EXPECT_FALSE (welcome->isVisible()) << "the welcome overlay starts hidden";
+    EXPECT_TRUE (welcome->isAlwaysOnTop());
     EXPECT_EQ (registry().findService<MainScreen> (ServiceDomain::editor), screen);
     EXPECT_EQ (registry().findService<PopupCloseClickAbsorber> (ServiceDomain::editor), screen->getAbsorber());
 }
@@ -276,6 +281,14 @@ TEST_F (EditorShellFixture, HelpSectionFollowsTheHelpScreenAndTheUpdateMessage)
     screen->toggleHelpScreen();
     screen->toggleHelpScreen();
     EXPECT_FALSE (help->isVisible()) << "two toggles leave it as it was";
+    screen->toggleHelpScreen();
+    EXPECT_TRUE (help->isVisible());
+    EXPECT_EQ (editor->getIndexOfChildComponent (help) + 1, editor->getIndexOfChildComponent (screen->getContentLayer()))
+        << "directly behind the content layer";
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent click (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, help, help, juce::Time(), {}, juce::Time(), 1, false);
+    help->mouseUp (click);
+    EXPECT_FALSE (help->isVisible()) << "a click on the help screen hides it";
 }
 
 TEST_F (EditorShellFixture, ModuleAreaFollowsTheChainAndTheSelectedModule)
