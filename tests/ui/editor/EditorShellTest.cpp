@@ -746,3 +746,72 @@ TEST (WaveExchangeFile, FailedExportIsReportedAndKeepsWhatWasThere)
     EXPECT_TRUE (WaveExchangeFile::exportTo (rig.store, notAFolder.getChildFile ("waves.json")).failed());
     EXPECT_EQ (notAFolder.loadFileAsString(), "plain");
 }
+
+//==============================================================================
+#include <atomic>
+#include <thread>
+
+TEST_F (EditorShellFixture, EditorsOpenWhileAudioRunsAndCloseDuringHostRestores)
+{
+    editor.reset();
+    juce::MemoryBlock saved;
+    instance.processor->getStateInformation (saved);
+
+    std::atomic<bool> stop{ false };
+    std::atomic<int> blocks{ 0 }, restores{ 0 };
+    // The host's audio thread, processing all along.
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (! stop)
+            {
+                buffer.clear();
+                instance.processor->processBlock (buffer, midi);
+                ++blocks;
+            }
+        });
+    // The host's own thread restoring the state again and again; the restores take the message thread's lock.
+    std::thread host (
+        [&]
+        {
+            while (! stop)
+            {
+                instance.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+                ++restores;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> opened (instance.processor->createEditorIfNeeded());
+        auto* product = dynamic_cast<AudioEditor*> (opened.get());
+        ASSERT_NE (product, nullptr);
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([product] { return product->getMainScreen() != nullptr; }));
+        product->timerCallback();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        instance.processor->editorBeingDeleted (opened.get());
+        opened.reset(); // often while a restore is on its way
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    // Let both threads make progress with no editor, then stop them.
+    const auto restoresSoFar = restores.load();
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restores > restoresSoFar + 2; }));
+    stop = true;
+    // A restore waiting for the message thread is served while the threads are joined.
+    std::atomic<bool> joined{ false };
+    std::thread joiner (
+        [&]
+        {
+            host.join();
+            audio.join();
+            joined = true;
+        });
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return joined.load(); }));
+    joiner.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (restores.load(), 0);
+    EXPECT_FALSE (instance.message().getMetaData().editorOpen.getValue());
+}
