@@ -815,3 +815,39 @@ TEST_F (EditorShellFixture, EditorsOpenWhileAudioRunsAndCloseDuringHostRestores)
     EXPECT_GT (restores.load(), 0);
     EXPECT_FALSE (instance.message().getMetaData().editorOpen.getValue());
 }
+
+TEST (EditorShellScale, TheEditorAt150PercentIsThe100PercentPictureScaled)
+{
+    ProductTestInstance instance;
+    auto& preferences = *instance.processor->getProductFactory().getService<Preferences> (ServiceDomain::shared);
+    const auto render = [&] (int scale)
+    {
+        preferences.setValue (PreferenceKeys::scaling(), juce::String (scale));
+        AudioEditor editor (*instance.processor,
+                            [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
+        EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return editor.getMainScreen() != nullptr; }));
+        editor.timerCallback();
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+        return image;
+    };
+    const auto base = render (100);
+    const auto scaled = render (150);
+    ASSERT_EQ (base.getBounds(), juce::Rectangle<int> (0, 0, 1040, 635));
+    ASSERT_EQ (scaled.getBounds(), juce::Rectangle<int> (0, 0, 1560, 952));
+
+    // Every point of a coarse grid has the colour of its scaled point (edges and text may differ by resampling).
+    int same = 0, total = 0;
+    for (int y = 3; y < 635; y += 16)
+        for (int x = 3; x < 1040; x += 16)
+        {
+            const auto a = base.getPixelAt (x, y);
+            const auto b = scaled.getPixelAt ((int) ((float) x * 1.5f + 0.75f), (int) ((float) y * 1.5f + 0.75f));
+            ++total;
+            if (std::abs ((int) a.getRed() - (int) b.getRed()) <= 8 && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= 8
+                && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= 8)
+                ++same;
+        }
+    EXPECT_GE (same * 100, total * 97) << same << " of " << total << " grid points agree";
+}
