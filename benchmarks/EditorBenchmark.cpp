@@ -2,10 +2,9 @@
 // full repaint with the software renderer at 100 % and at 200 %, one 50 ms tick with nothing changed, and the
 // resident memory an open editor adds. Prints each figure with its target. Not run by CI.
 
-#include "core/MemoryPreferenceStore.h"
 #include "core/Preferences.h"
 #include "engine/AudioProcessor.h"
-#include "engine/ProductFactory.h"
+#include "engine/MemoryPreferencesProductFactory.h"
 #include "tables/PreferenceKeys.h"
 #include "ui/editor/AudioEditor.h"
 #include "ui/editor/MainScreen.h"
@@ -18,15 +17,6 @@
 
 namespace EditorBenchmark
 {
-class BenchmarkProductFactory : public ProductFactory
-{
-public:
-    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
-
-private:
-    std::shared_ptr<MemoryPreferenceStore> m_store = std::make_shared<MemoryPreferenceStore>();
-};
-
 using Clock = std::chrono::steady_clock;
 
 double millisecondsSince (Clock::time_point start)
@@ -78,7 +68,7 @@ int main()
 {
     using namespace EditorBenchmark;
     juce::ScopedJuceInitialiser_GUI juce;
-    ::AudioProcessor processor (std::make_unique<BenchmarkProductFactory>());
+    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
     auto& preferences = *processor.getProductFactory().getService<Preferences> (ServiceDomain::shared);
 
     // Warm up once: the first opening loads texts, fonts and pictures that later openings share.

@@ -12,28 +12,17 @@
 // document, or the error text the user would see. "--fxp" loads FILE (any state document) into an instance and saves
 // it as a preset file, as "Save FXP" does.
 
-#include "core/MemoryPreferenceStore.h"
 #include "document/FxpFile.h"
 #include "document/PluginStateTransmitter.h"
 #include "document/migration/StateMigration.h"
 #include "engine/AudioProcessor.h"
-#include "engine/ProductFactory.h"
+#include "engine/MemoryPreferencesProductFactory.h"
 #include "model/PluginStateBase.h"
 
 #include <cstdio>
 
 namespace MigrateTool
 {
-/** The product with preferences in memory: the tool never writes the user's configuration. */
-class ToolProductFactory : public ProductFactory
-{
-public:
-    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
-
-private:
-    std::shared_ptr<MemoryPreferenceStore> m_store = std::make_shared<MemoryPreferenceStore>();
-};
-
 int usage()
 {
     std::fprintf (stderr,
@@ -59,7 +48,7 @@ juce::String liveDocument (const ServiceProvider& provider)
 int loadFxp (const juce::File& file)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    ::AudioProcessor processor (std::make_unique<ToolProductFactory>());
+    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
     const auto& provider = processor.getProductFactory();
     const auto outcome = FxpFile::load (provider, file);
     if (! outcome.readable)
@@ -79,7 +68,7 @@ int loadFxp (const juce::File& file)
 int saveFxp (const juce::File& out, const juce::File& document)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    ::AudioProcessor processor (std::make_unique<ToolProductFactory>());
+    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
     const auto& provider = processor.getProductFactory();
     juce::MemoryBlock bytes;
     if (! document.loadFileAsData (bytes))

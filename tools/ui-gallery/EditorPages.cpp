@@ -3,10 +3,9 @@
 #include "Gallery.h"
 
 #include "core/EventFactory.h"
-#include "core/MemoryPreferenceStore.h"
 #include "core/Preferences.h"
 #include "engine/AudioProcessor.h"
-#include "engine/ProductFactory.h"
+#include "engine/MemoryPreferencesProductFactory.h"
 #include "model/PluginState.h"
 #include "tables/PreferenceKeys.h"
 #include "ui/editor/AudioEditor.h"
@@ -23,20 +22,6 @@
 
 namespace EditorPagesDetail
 {
-/** The product with preferences in memory: the gallery never writes the user's configuration. */
-class PagesProductFactory : public ProductFactory
-{
-public:
-    explicit PagesProductFactory (std::shared_ptr<MemoryPreferenceStore> store)
-        : m_store (std::move (store))
-    {
-    }
-    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
-
-private:
-    std::shared_ptr<MemoryPreferenceStore> m_store;
-};
-
 /** The product's processor with its message-side timer reachable: the pictures deliver posted events at once. */
 class PagesProcessor : public ::AudioProcessor
 {
@@ -57,8 +42,7 @@ struct OpenEditor
 {
     OpenEditor (bool highContrast, int scale)
     {
-        auto store = std::make_shared<MemoryPreferenceStore>();
-        processor = std::make_unique<PagesProcessor> (std::make_unique<PagesProductFactory> (store));
+        processor = std::make_unique<PagesProcessor> (std::make_unique<MemoryPreferencesProductFactory>());
         auto& preferences = *processor->getProductFactory().getService<Preferences> (ServiceDomain::shared);
         preferences.setValue (PreferenceKeys::colourMode(), highContrast ? "highContrast" : "default");
         preferences.setValue (PreferenceKeys::scaling(), juce::String (scale));

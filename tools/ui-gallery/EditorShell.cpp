@@ -2,27 +2,14 @@
 
 #include "Gallery.h"
 
-#include "core/MemoryPreferenceStore.h"
 #include "engine/AudioProcessor.h"
-#include "engine/ProductFactory.h"
+#include "engine/MemoryPreferencesProductFactory.h"
 #include "ui/editor/AudioEditor.h"
 
-namespace EditorShellDetail
-{
-/** The product with preferences in memory: the gallery never writes the user's configuration. */
-class GalleryProductFactory : public ProductFactory
-{
-public:
-    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
-
-private:
-    std::shared_ptr<MemoryPreferenceStore> m_store = std::make_shared<MemoryPreferenceStore>();
-};
-} // namespace EditorShellDetail
 
 juce::Image renderEditorShell()
 {
-    ::AudioProcessor processor (std::make_unique<EditorShellDetail::GalleryProductFactory>());
+    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     auto* shell = dynamic_cast<AudioEditor*> (editor.get());
     if (shell == nullptr)
