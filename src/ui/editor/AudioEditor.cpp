@@ -253,6 +253,9 @@ void AudioEditor::registerStateListeners()
         {
             layout->listenTo (module->visible);
             layout->listenTo (module->on);
+            layout->listenTo (module->split.selectedBand);
+            layout->listenTo (module->split.lowFrequencyParameter);
+            layout->listenTo (module->split.highFrequencyParameter);
         }
     for (int slot = 0; slot < PluginState::numModuleSlots; ++slot)
         layout->listenTo (state->moduleSlots[slot]);

@@ -26,6 +26,9 @@
 #include "ui/kit/menus/PopupCloseClickAbsorber.h"
 #include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/lookandfeel/UiResources.h"
+#include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 
 #include <gtest/gtest.h>
@@ -850,4 +853,70 @@ TEST (EditorShellScale, TheEditorAt150PercentIsThe100PercentPictureScaled)
                 ++same;
         }
     EXPECT_GE (same * 100, total * 97) << same << " of " << total << " grid points agree";
+}
+
+TEST_F (EditorShellFixture, AssemblyStylesGiveTheBoxesTheirLooksAndResetLeavesTwoEmptyLists)
+{
+    const auto& cache = *registry().getService<StylesCache> (ServiceDomain::editor);
+    const auto& trigger = StyleWrapper (&ProductStyles::triggerPanelBoxStyle) (cache);
+    const auto& line = StyleWrapper (&ProductStyles::flexerLineBoxStyle) (cache);
+    const auto overlayOf = [] (const AttributeListSet& set, const ColourAttribute& attribute)
+    {
+        const auto* colour = set.front().get (attribute);
+        return colour != nullptr ? *colour : juce::Colour();
+    };
+    EXPECT_EQ (overlayOf (trigger, AudioTriggerPanelAttributes::get().BYPASS_OVERLAY), juce::Colour (0xb238383b));
+    EXPECT_EQ (overlayOf (line, FlexerLineAttributes::get().BYPASS_OVERLAY), juce::Colour (0xb238383b));
+    EXPECT_EQ (StyleWrapper (&ProductStyles::twoStateLogoStyle) (cache).size(), 2u);
+
+    Box box (registry(), StyleWrapper (&ProductStyles::plainBoxStyle));
+    box.resetStyleLists();
+    EXPECT_EQ (box.getNumStyles(), 2);
+    EXPECT_EQ (box.getSelectedStyleIndex(), 0);
+    EXPECT_TRUE (box.getStyleLists()[0].isEmpty() && box.getStyleLists()[1].isEmpty());
+}
+
+TEST_F (EditorShellFixture, UpdateMarkerFollowsTheUpdateMessageAndTheMessageIsShown)
+{
+    auto* marker = screen->getMainMenu()->getButton()->findPart (PartKeys::FRONT3);
+    ASSERT_NE (marker, nullptr);
+    EXPECT_FALSE (marker->isVisible());
+    auto* layer = editor->getDialogLayer();
+    const auto before = layer->getNumChildComponents();
+
+    preferences().setValue (PreferenceKeys::lastUpdateCheckMessage(), "Version 3.7 is out.");
+    registry().getService<EventFactory> (ServiceDomain::editor)->post (ActionEvent (EventIds::updateCheckFinished), nullptr);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            deliverEvents();
+            return marker->isVisible();
+        }));
+    EXPECT_GT (layer->getNumChildComponents(), before) << "the \"New Update\" message opens";
+}
+
+TEST_F (EditorShellFixture, ResetSubMenuListsTheSelectedModulesQuickPresets)
+{
+    auto& state = instance.message();
+    state.volume.visible.set (true, StateUpdateContext::make (StateUpdateContext::userEdit));
+    state.selectedSection.set (SectionId{ VolumeFlexerId, 0 }, StateUpdateContext::make (StateUpdateContext::userEdit));
+    state.volume.on.set (false, StateUpdateContext::make (StateUpdateContext::userEdit));
+
+    auto menu = buildMainMenu();
+    const juce::PopupMenu::Item* reset = nullptr;
+    for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
+        if (it.getItem().text == "Reset VolumeFlexer")
+            reset = &it.getItem();
+    ASSERT_NE (reset, nullptr);
+    ASSERT_NE (reset->subMenu, nullptr);
+    const auto rows = EditorShellTestDetail::rowsOf (*reset->subMenu);
+    const auto* init = EditorShellTestDetail::findRow (rows, "Init");
+    ASSERT_NE (init, nullptr);
+    (*menu->getActions())[(size_t) init->itemId - 1]();
+    EXPECT_TRUE (state.volume.on.getValue()) << "the reset preset switches the module on again";
+
+    state.volume.visible.set (false, StateUpdateContext::make (StateUpdateContext::userEdit));
+    menu = buildMainMenu();
+    for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
+        EXPECT_NE (it.getItem().text, "Reset VolumeFlexer") << "no reset for a module outside the chain";
 }
