@@ -2,6 +2,8 @@
 
 #include "core/EventFactory.h"
 #include "engine/ProductNotifications.h"
+#include "model/FlexerLookups.h"
+#include "model/PluginState.h"
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/ControlLayout.h"
 #include "ui/kit/UiKeys.h"
@@ -36,6 +38,40 @@ bool frontVisible (const ControlLayout& layout)
     return front != nullptr && front->isVisible();
 }
 } // namespace NotificationDisplayDetail
+
+std::set<FlexerId> NotificationDisplay::collectTriggeredModules (const PluginState& state, bool midi)
+{
+    std::set<FlexerId> modules;
+    for (const auto id : getStandardFlexerIds())
+    {
+        auto* module = state.getFlexerState (id);
+        if (module == nullptr || ! module->on.getValue() || ! module->visible.getValue())
+            continue;
+        for (const auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        {
+            // A band the crossovers leave empty plays nothing.
+            if ((band == Defs::Band::low && module->split.lowFrequencyParameter.getValue() <= 0.0f)
+                || (band == Defs::Band::high && module->split.highFrequencyParameter.getValue() >= 1.0f))
+                continue;
+            auto* bandState = module->getBandState (band);
+            if (bandState == nullptr)
+                continue;
+            for (auto* section : bandState->getSections())
+            {
+                const auto timing = section->lfo.timingMode.getValue();
+                const auto mode = section->lfo.triggerMode.getValue();
+                const auto source = section->lfo.triggerSource.getValue();
+                const bool usesMidi = timing == LfoTimingMode::Note
+                                      || (source == LfoTriggerSource::Midi && mode != LfoTriggerMode::Free);
+                const bool usesAudio = timing != LfoTimingMode::Note && mode != LfoTriggerMode::Free
+                                       && source == LfoTriggerSource::Audio;
+                if (midi ? usesMidi : usesAudio)
+                    modules.insert (id);
+            }
+        }
+    }
+    return modules;
+}
 
 NotificationDisplay::NotificationDisplay (const ServiceProvider& provider)
     : ConfigurableElement (provider)
@@ -150,27 +186,44 @@ void NotificationDisplay::clickShown()
 void NotificationDisplay::onClick (int id, const ServiceProvider& provider)
 {
     auto* dialogs = provider.findService<Dialogs> (ServiceDomain::editor);
+    auto* state = dynamic_cast<PluginState*> (provider.findService<PluginStateBase> (ServiceDomain::editor));
     switch (id)
     {
         case 0:
-            if (dialogs != nullptr)
-                dialogs
-                    ->createDialog<ConfirmDialog> (400,
-                                                   texts().kestrelonNotificationNoAudioTriggersDialogTitle.value,
-                                                   TextManager::format (texts().kestrelonNotificationNoAudioTriggersDialogMessage,
-                                                                        { { "flexerNames", juce::String() } }),
-                                                   juce::String(),
-                                                   juce::StringArray{ "Close" })
-                    ->open ([] (const int&) {});
+        {
+            if (dialogs == nullptr || state == nullptr)
+                break;
+            const auto modules = collectTriggeredModules (*state, false);
+            if (modules.empty())
+                break;
+            const auto names = getFlexerNames (modules).joinIntoString (", ");
+            dialogs
+                ->createDialog<ConfirmDialog> (416,
+                                               texts().kestrelonNotificationNoAudioTriggersDialogTitle.value,
+                                               TextManager::format (texts().kestrelonNotificationNoAudioTriggersDialogMessage,
+                                                                    { { "flexerNames", names } }),
+                                               juce::String(),
+                                               juce::StringArray{ "Open Setup", "Close" })
+                ->open (
+                    [state] (const int& answer)
+                    {
+                        // A dialog closed with the editor answers -1.
+                        if (answer == 0)
+                            state->audioTriggering.setupIsVisible.set (true,
+                                                                       StateUpdateContext::make (StateUpdateContext::userEdit));
+                    });
             break;
+        }
         case 1:
+            if (state == nullptr || collectTriggeredModules (*state, true).empty())
+                break;
             if (auto* events = provider.findService<EventFactory> (ServiceDomain::editor))
                 events->post (ActionEvent (EventIds::triggerAction), nullptr);
             break;
         case 4:
             if (dialogs != nullptr)
                 dialogs
-                    ->createDialog<ConfirmDialog> (400,
+                    ->createDialog<ConfirmDialog> (416,
                                                    texts().kestrelonNotificationMissingNoiseDialogTitle.value,
                                                    texts().kestrelonNotificationMissingNoiseDialogMessage.value,
                                                    juce::String(),

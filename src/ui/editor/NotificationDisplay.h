@@ -2,9 +2,13 @@
 
 #include "core/ListenerPassList.h"
 #include "core/Notifications.h"
+#include "model/FlexerId.h"
 #include "ui/kit/ConfigurableElement.h"
 
+#include <set>
+
 class ClickControl;
+class PluginState;
 class ProductNotification;
 
 /** The top bar's notification strip: shows the most important active notification of the "Notifications" service
@@ -30,8 +34,14 @@ public:
     /** The notification shown now, or null. */
     const ProductNotification* getShown() const;
 
-    /** The click action of a notification kind, given the editor's registry. */
+    /** The click action of a notification kind, given the editor's registry: for "no audio triggers" a dialog that
+        names the modules waiting for audio triggers and offers the trigger set-up, for "no MIDI triggers" the MIDI
+        set-up (event 11), for a missing noise file an explanation; nothing when no module uses that triggering. */
     static void onClick (int id, const ServiceProvider& provider);
+
+    /** The modules in the chain (on and visible) with a section in a sounding band that uses MIDI (or audio)
+        triggering. */
+    static std::set<FlexerId> collectTriggeredModules (const PluginState& state, bool midi);
 
 private:
     Notifications* m_notifications = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/editor/MainMenu.h"
 #include "ui/editor/MainMenuBuilder.h"
 #include "ui/editor/MainScreen.h"
+#include "model/LfoEnums.h"
 #include "ui/editor/NotificationDisplay.h"
 #include "ui/editor/Splash.h"
 #include "ui/editor/WelcomeScreen.h"
@@ -919,4 +920,29 @@ TEST_F (EditorShellFixture, ResetSubMenuListsTheSelectedModulesQuickPresets)
     menu = buildMainMenu();
     for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
         EXPECT_NE (it.getItem().text, "Reset VolumeFlexer") << "no reset for a module outside the chain";
+}
+
+TEST_F (EditorShellFixture, TriggerNotificationsActOnlyForModulesThatUseTheirTriggering)
+{
+    auto& state = instance.message();
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    EXPECT_TRUE (NotificationDisplay::collectTriggeredModules (state, true).empty());
+
+    state.volume.visible.set (true, edit);
+    state.volume.on.set (true, edit);
+    auto& lfo = state.getFlexerState (VolumeFlexerId)->getBandState (Defs::Band::mid)->getSections().front()->lfo;
+    lfo.triggerMode.set (LfoTriggerMode::Loop, edit);
+    lfo.triggerSource.set (LfoTriggerSource::Audio, edit);
+    EXPECT_EQ (NotificationDisplay::collectTriggeredModules (state, false), std::set<FlexerId> ({ VolumeFlexerId }));
+    EXPECT_TRUE (NotificationDisplay::collectTriggeredModules (state, true).empty());
+    lfo.triggerSource.set (LfoTriggerSource::Midi, edit);
+    EXPECT_EQ (NotificationDisplay::collectTriggeredModules (state, true), std::set<FlexerId> ({ VolumeFlexerId }));
+    state.volume.on.set (false, edit);
+    EXPECT_TRUE (NotificationDisplay::collectTriggeredModules (state, true).empty()) << "a module switched off counts not";
+
+    // No module waits for audio triggers: clicking the notice opens nothing.
+    auto* layer = editor->getDialogLayer();
+    const auto before = layer->getNumChildComponents();
+    NotificationDisplay::onClick (0, registry());
+    EXPECT_EQ (layer->getNumChildComponents(), before);
 }
