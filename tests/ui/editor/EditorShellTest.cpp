@@ -946,3 +946,132 @@ TEST_F (EditorShellFixture, TriggerNotificationsActOnlyForModulesThatUseTheirTri
     NotificationDisplay::onClick (0, registry());
     EXPECT_EQ (layer->getNumChildComponents(), before);
 }
+
+//==============================================================================
+#include "document/FileStateModel.h"
+#include "engine/KestrelonFilePathProvider.h"
+#include "support/engine/FakeDownloadableFiles.h"
+#include "ui/editor/KestrelonFileMenuAutoUpdater.h"
+#include "ui/kit/menus/SelectControl.h"
+
+namespace EditorShellTestDetail
+{
+/** Counts what a built file menu shows directly under "User" and inside "More...". */
+struct UserSection
+{
+    int direct = 0;
+    int more = 0;
+    bool hasMore = false;
+};
+
+UserSection userSectionOf (const juce::PopupMenu& menu)
+{
+    UserSection section;
+    bool inUser = false;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader)
+        {
+            if (item.text == "User")
+                inUser = true;
+            continue;
+        }
+        if (! inUser)
+            continue;
+        if (item.text == "More..." && item.subMenu != nullptr)
+        {
+            section.hasMore = true;
+            for (juce::PopupMenu::MenuItemIterator sub (*item.subMenu); sub.next();)
+                if (sub.getItem().itemID >= KestrelonFileMenuAutoUpdater::firstItemId)
+                    ++section.more;
+        }
+        else if (item.itemID >= KestrelonFileMenuAutoUpdater::firstItemId || item.subMenu != nullptr)
+            ++section.direct;
+    }
+    return section;
+}
+} // namespace EditorShellTestDetail
+
+struct FileMenuFixture : EditorShellFixture
+{
+    FileMenuFixture()
+    {
+        userFolder.createDirectory();
+        auto owned = std::make_unique<FakeDownloadableFiles>();
+        owned->folders["noise"] = base.getChildFile ("downloads").getFullPathName();
+        services.addService (ServiceDomain::shared, std::move (owned));
+    }
+
+    std::unique_ptr<KestrelonFilePathProvider> makeProvider (bool reverb)
+    {
+        auto settings = reverb ? KestrelonFilePathProvider::reverbSettings (true) : KestrelonFilePathProvider::noiseSettings (true);
+        settings.userFolder = userFolder.getFullPathName();
+        return std::make_unique<KestrelonFilePathProvider> (services, settings);
+    }
+
+    void addUserFiles (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            userFolder.getChildFile (juce::String::formatted ("Take %02d.wav", i)).replaceWithText ("x");
+    }
+
+    juce::File base =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("file-menus", {}, false);
+    juce::File userFolder = base.getChildFile ("User Noises");
+    ServiceProvider services;
+};
+
+TEST_F (FileMenuFixture, UserFilesBeyondTheLimitGoIntoMoreAndEmptyFoldersDoNotCount)
+{
+    addUserFiles (41);
+    userFolder.getChildFile ("00 empty folder").createDirectory();
+    struct Case
+    {
+        bool reverb;
+        int limit;
+        int direct;
+        int more;
+    };
+    for (const auto& c : { Case{ false, 40, 40, 1 }, Case{ true, 32, 32, 9 } })
+    {
+        auto provider = makeProvider (c.reverb);
+        FileStateModel file ({}, provider->getSettings().id);
+        SelectControl control (registry(), ValueAdapterCarrier (file));
+        KestrelonFileMenuAutoUpdater updater (registry(), { &control, &file, provider.get(), "User", "More...", c.limit });
+        const auto section = EditorShellTestDetail::userSectionOf (control.getMenu());
+        EXPECT_EQ (section.direct, c.direct) << (c.reverb ? "reverb" : "noise");
+        EXPECT_TRUE (section.hasMore);
+        EXPECT_EQ (section.more, c.more) << "the empty folder, after the limit, goes with the rest";
+    }
+}
+
+TEST_F (FileMenuFixture, MenuFollowsTheFoldersBeforeOpeningAndAMissingFileShowsItsName)
+{
+    addUserFiles (2);
+    auto provider = makeProvider (false);
+    provider->rescanFiles();
+    const auto* source = provider->findSource (provider->getSettings().sourceName);
+    ASSERT_NE (source, nullptr);
+    ASSERT_FALSE (source->children.empty());
+    FileStateModel file (source->children.front()->path, provider->getSettings().id);
+    SelectControl control (registry(), ValueAdapterCarrier (file));
+    control.resetStyleLists();
+    KestrelonFileMenuAutoUpdater updater (registry(), { &control, &file, provider.get() });
+    EXPECT_EQ (control.getSelectedStyleIndex(), 0);
+    const auto rebuilds = updater.getNumRebuilds();
+
+    updater.refreshBeforeOpen();
+    EXPECT_EQ (updater.getNumRebuilds(), rebuilds) << "nothing changed: no rebuild";
+    addUserFiles (3);
+    updater.refreshBeforeOpen();
+    EXPECT_EQ (updater.getNumRebuilds(), rebuilds + 1);
+    EXPECT_EQ (EditorShellTestDetail::userSectionOf (control.getMenu()).direct, 3);
+
+    userFolder.getChildFile ("Take 00.wav").deleteFile();
+    updater.refreshBeforeOpen();
+    EXPECT_EQ (control.getSelectedStyleIndex(), 1) << "the missing file takes the second style";
+    EXPECT_FALSE (KestrelonFileMenuAutoUpdater::isFileAvailable (*provider, file.getValue()));
+    EXPECT_EQ (KestrelonFileMenuAutoUpdater::fileEntryDisplayName (*provider, file.getValue()), "Take 00");
+    EXPECT_TRUE (KestrelonFileMenuAutoUpdater::isFileAvailable (*provider, "1 White Noise 110.generated"));
+}

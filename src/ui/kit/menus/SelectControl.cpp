@@ -193,6 +193,8 @@ juce::PopupMenu SelectControl::createPopupMenu() const
 
 void SelectControl::showPopup()
 {
+    if (m_beforeOpen)
+        m_beforeOpen();
     const auto wasOpen = m_popupOpen;
     m_popupOpen = true;
 
