@@ -1063,12 +1063,17 @@ TEST_F (FileMenuFixture, MenuFollowsTheFoldersBeforeOpeningAndAMissingFileShowsI
 
     updater.refreshBeforeOpen();
     EXPECT_EQ (updater.getNumRebuilds(), rebuilds) << "nothing changed: no rebuild";
+    // Folder times have whole seconds: each change moves the folder's time on, as a later second would.
+    const auto touch = [this] (int seconds)
+    { userFolder.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (seconds)); };
     addUserFiles (3);
+    touch (2);
     updater.refreshBeforeOpen();
     EXPECT_EQ (updater.getNumRebuilds(), rebuilds + 1);
     EXPECT_EQ (EditorShellTestDetail::userSectionOf (control.getMenu()).direct, 3);
 
     userFolder.getChildFile ("Take 00.wav").deleteFile();
+    touch (4);
     updater.refreshBeforeOpen();
     EXPECT_EQ (control.getSelectedStyleIndex(), 1) << "the missing file takes the second style";
     EXPECT_FALSE (KestrelonFileMenuAutoUpdater::isFileAvailable (*provider, file.getValue()));
