@@ -71,8 +71,12 @@ int main()
     ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
     auto& preferences = *processor.getProductFactory().getService<Preferences> (ServiceDomain::shared);
 
-    // Warm up once: the first opening loads texts, fonts and pictures that later openings share.
-    open (processor).reset();
+    // The first opening, kept open for the memory figure (it includes the texts, fonts and pictures that later
+    // openings share, so it is the upper bound).
+    const auto before = residentBytes();
+    auto first = open (processor);
+    const auto after = residentBytes();
+    first.reset();
 
     std::vector<double> opens;
     for (int i = 0; i < 10; ++i)
@@ -82,9 +86,7 @@ int main()
         opens.push_back (millisecondsSince (start));
     }
 
-    const auto before = residentBytes();
     auto editor = open (processor);
-    const auto after = residentBytes();
 
     const auto at100 = repaintMs (*editor);
     std::vector<double> ticks;
