@@ -1,39 +1,130 @@
-// Developer tool: runs the document upgrade chain on a state document and prints the upgraded tree as XML.
+// Developer tool: runs the document upgrade chain on a state document and prints the upgraded tree as XML, and reads
+// and writes preset files (".fxp") through the same code as the editor's "Load FXP" and "Save FXP".
 //
 //   kestrelon_migrate [--to VERSION] FILE
+//   kestrelon_migrate FILE.fxp
+//   kestrelon_migrate --fxp OUT.fxp FILE
 //
 // FILE is a state document in any of its byte forms (binary value tree, XML, "#zip#" or "#zipFile#") or a legacy
 // bank program (a program record or a bare program chunk of any legacy layout, converted to a version "14" tree).
 // The chain runs from the document's own version up to VERSION (the current version when not given).
+// A FILE ending in ".fxp" is loaded into a plug-in instance by the preset-file rules; the tool prints the loaded
+// document, or the error text the user would see. "--fxp" loads FILE (any state document) into an instance and saves
+// it as a preset file, as "Save FXP" does.
 
+#include "document/FxpFile.h"
+#include "document/PluginStateTransmitter.h"
 #include "document/migration/StateMigration.h"
+#include "engine/AudioProcessor.h"
+#include "engine/MemoryPreferencesProductFactory.h"
+#include "model/PluginStateBase.h"
 
 #include <cstdio>
+
+namespace MigrateTool
+{
+int usage()
+{
+    std::fprintf (stderr,
+                  "usage: kestrelon_migrate [--to VERSION] FILE\n"
+                  "       kestrelon_migrate FILE.fxp\n"
+                  "       kestrelon_migrate --fxp OUT.fxp FILE\n");
+    return 2;
+}
+
+/** The instance's live state as an XML document. */
+juce::String liveDocument (const ServiceProvider& provider)
+{
+    auto* transmitter = provider.findService<PluginStateTransmitter> (ServiceDomain::shared);
+    auto* live = provider.findService<PluginStateBase> (ServiceDomain::message);
+    juce::MemoryBlock bytes;
+    const auto previous = transmitter->getFormat();
+    transmitter->setFormat (PluginStateTransmitter::Format::Xml);
+    transmitter->writeLiveState (*live, bytes, juce::Time::currentTimeMillis());
+    transmitter->setFormat (previous);
+    return bytes.toString();
+}
+
+int loadFxp (const juce::File& file)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
+    const auto& provider = processor.getProductFactory();
+    const auto outcome = FxpFile::load (provider, file);
+    if (! outcome.readable)
+    {
+        std::fprintf (stderr, "cannot read %s\n", file.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    if (! outcome.loaded)
+    {
+        std::fprintf (stderr, "Errors:\n- %s\n", outcome.errors.joinIntoString ("\n- ").toRawUTF8());
+        return 1;
+    }
+    std::fputs (liveDocument (provider).toRawUTF8(), stdout);
+    return 0;
+}
+
+int saveFxp (const juce::File& out, const juce::File& document)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
+    const auto& provider = processor.getProductFactory();
+    juce::MemoryBlock bytes;
+    if (! document.loadFileAsData (bytes))
+    {
+        std::fprintf (stderr, "cannot read %s\n", document.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    auto* transmitter = provider.findService<PluginStateTransmitter> (ServiceDomain::shared);
+    PluginStateTransmitter::Source source;
+    source.data = bytes.getData();
+    source.size = (int) bytes.getSize();
+    source.requester = LoadingRequester::PresetManager;
+    auto result = transmitter->loadDocument (source);
+    if (! transmitter->transmitLoaded (result))
+    {
+        std::fprintf (stderr, "Errors:\n- %s\n", result.errors.joinIntoString ("\n- ").toRawUTF8());
+        return 1;
+    }
+    const auto target = FxpFile::withExtension (out);
+    const auto written = FxpFile::replaceFile (target, FxpFile::write (provider, 1, juce::Time::currentTimeMillis()));
+    if (written.failed())
+    {
+        std::fprintf (stderr, "cannot write %s: %s\n", target.getFullPathName().toRawUTF8(), written.getErrorMessage().toRawUTF8());
+        return 1;
+    }
+    return 0;
+}
+} // namespace MigrateTool
 
 int main (int argc, char** argv)
 {
     juce::String target;
     juce::String path;
+    juce::String fxpOut;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
         if (argument == "--to" && i + 1 < argc)
             target = argv[++i];
+        else if (argument == "--fxp" && i + 1 < argc)
+            fxpOut = argv[++i];
         else if (path.isEmpty() && ! argument.startsWith ("--"))
             path = argument;
         else
-        {
-            std::fprintf (stderr, "usage: kestrelon_migrate [--to VERSION] FILE\n");
-            return 2;
-        }
+            return MigrateTool::usage();
     }
     if (path.isEmpty())
-    {
-        std::fprintf (stderr, "usage: kestrelon_migrate [--to VERSION] FILE\n");
-        return 2;
-    }
+        return MigrateTool::usage();
 
-    const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const juce::File file (cwd.getChildFile (path));
+    if (fxpOut.isNotEmpty())
+        return MigrateTool::saveFxp (cwd.getChildFile (fxpOut), file);
+    if (file.getFileExtension().equalsIgnoreCase (".fxp"))
+        return MigrateTool::loadFxp (file);
+
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
     {

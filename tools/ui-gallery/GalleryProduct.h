@@ -1,18 +1,10 @@
 #pragma once
 
-#include "core/MemoryPreferenceStore.h"
-#include "engine/ProductFactory.h"
+#include "engine/MemoryPreferencesProductFactory.h"
 #include "ui/editor/AudioEditor.h"
 
 /** The product with preferences in memory: the gallery never writes the user's configuration. */
-class GalleryProductFactory : public ProductFactory
-{
-public:
-    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
-
-private:
-    std::shared_ptr<MemoryPreferenceStore> m_store = std::make_shared<MemoryPreferenceStore>();
-};
+using GalleryProductFactory = MemoryPreferencesProductFactory;
 
 /** Runs the message loop until the product editor's interface is built (a generous bound); the editor, or null when
     it is not the product's or was not built in time. Message thread. */

@@ -1,9 +1,83 @@
 #include "ui/editor/AudioEditor.h"
 
+#include "ui/modules/FlexerUi.h"
+#include "ui/modules/FlexerUiContext.h"
+
+#include "core/EventFactory.h"
+#include "core/Preferences.h"
+#include "engine/AbstractMidiPortsProcessor.h"
 #include "engine/AudioProcessorBase.h"
 #include "engine/ProductFactory.h"
-#include "ui/kit/BxComponent.h"
+#include "model/FlexerCatalogue.h"
+#include "model/PluginState.h"
+#include "tables/ProductIdentity.h"
+#include "ui/editor/EditorMenuEntries.h"
+#include "ui/editor/MainMenuBuilder.h"
+#include "ui/editor/MainScreen.h"
+#include "ui/editor/NotificationDisplay.h"
+#include "ui/kit/Box.h"
+#include "ui/kit/MoveControl.h"
+#include "ui/kit/UiKeys.h"
 #include "ui/kit/dialogs/Dialogs.h"
+#include "ui/modules/MidiSetupDialog.h"
+#include "ui/kit/elements/BarElement.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/elements/SvgElement.h"
+#include "ui/kit/menus/FlipControl.h"
+#include "ui/lookandfeel/UiResources.h"
+#include "ui/modules/FlexerUi.h"
+#include "ui/modules/FlexerUiContext.h"
+#include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleWrapper.h"
+#include "ui/texts/Texts.h"
+
+namespace AudioEditorDetail
+{
+/** One listener on any number of state models, calling a function on every change. */
+class ChangeListener final : public StateModel::Broadcaster::Listener, public StateListener
+{
+public:
+    explicit ChangeListener (std::function<void()> function)
+        : m_function (std::move (function))
+    {
+    }
+
+    void listenTo (StateModel& model) { model.attach (this); }
+    void stateChanged (StateUpdateContext, StateModel&) override { m_function(); }
+
+private:
+    std::function<void()> m_function;
+};
+
+/** The editor of a module that has no editor of its own yet: its name on the module area, nothing else. */
+class ModuleNameView final : public BxComponent
+{
+public:
+    ModuleNameView (const ServiceProvider& provider, juce::String name, juce::Colour colour)
+        : BxComponent (provider)
+        , m_name (std::move (name))
+        , m_colour (colour)
+    {
+        setInterceptsMouseClicks (false, false);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (m_colour);
+        g.setFont (juce::Font ("Verdana", 18.0f, juce::Font::plain));
+        g.drawText (m_name, getLocalBounds(), juce::Justification::centred);
+    }
+
+private:
+    juce::String m_name;
+    juce::Colour m_colour;
+};
+
+PluginState* pluginStateOf (PluginStateBase* state)
+{
+    return dynamic_cast<PluginState*> (state);
+}
+} // namespace AudioEditorDetail
 
 AudioEditor::AudioEditor (AudioProcessorBase& owner, DisplayAreaLookup displays)
     : AudioEditorBase (owner.getProductFactory(), owner, std::move (displays))
@@ -12,37 +86,324 @@ AudioEditor::AudioEditor (AudioProcessorBase& owner, DisplayAreaLookup displays)
     init (
         [this]
         {
+            m_penShapes = PenShape::createEditorShapes();
             createUi();
+            if (auto* dispatcher = getDispatcher())
+                dispatcher->addResponder (this, EventIds::triggerAction);
+            registerStateListeners();
             // The new children take the scale.
             applyStoredScale();
             startTimer (tickIntervalMs);
             getServiceProvider().addExternalService<AudioEditorBase> (ServiceDomain::editor, this);
+            postWelcomeText();
         });
 }
 
 AudioEditor::~AudioEditor()
 {
+    stopTimer();
+    // Closing sends nothing to the host: a drag in progress is abandoned without a gesture end of its own.
     deleteChildrenLastFirst();
-    m_content = nullptr;
-    m_dialogLayer = nullptr;
+    m_fileChooser.reset();
+    while (! m_stateListeners.empty())
+        m_stateListeners.pop_back();
+    m_mainScreen = nullptr;
+    m_moduleArea = nullptr;
+    m_flexerUi = nullptr;
+    m_moduleScreen = nullptr;
+}
+
+juce::Component* AudioEditor::getContent() const noexcept
+{
+    return m_mainScreen != nullptr ? m_mainScreen->getContentLayer() : nullptr;
 }
 
 void AudioEditor::createUi()
 {
-    // Temporary content until the product's screens are built: the generic parameter list.
-    auto content = std::make_unique<juce::GenericAudioProcessorEditor> (*m_processor);
-    content->setBounds (0, 0, baseWidth, baseHeight);
-    m_content = content.get();
-    addAndMakeVisible (content.release());
+    const auto& provider = getServiceProvider();
+    auto* mainScreen = new MainScreen (this);
+    m_mainScreen = mainScreen;
+    mainScreen->setImage (UiResources::find ("background.svg"), true);
 
-    // The dialog layer over it: user messages held while no editor was open, and those posted from now on, appear
-    // here. It lets clicks through wherever no dialog lies.
-    auto layer = std::make_unique<BxComponent> (getServiceProvider());
-    layer->setBounds (0, 0, baseWidth, baseHeight);
-    layer->setInterceptsMouseClicks (false, true);
-    m_dialogLayer = layer.get();
-    addAndMakeVisible (layer.release());
-    m_dialogs->initialize (*m_dialogLayer);
+    addMenuBuilders();
+
+    auto* area = new BxComponent (provider);
+    area->setBounds (0, 92, baseWidth, 517);
+    area->setInterceptsMouseClicks (false, true);
+    mainScreen->addAndMakeVisible (area);
+    m_moduleArea = area;
+
+    auto& layer = *mainScreen->getTopBarLayer();
+    buildMasterMix (layer);
+
+    // Where the module catalogue goes while the chain is empty: an empty, dark module screen for now.
+    auto* screen = new Box (provider, StyleWrapper (&ProductStyles::flexerLineBoxStyle));
+    screen->setBounds (0, 92, baseWidth, 517);
+    mainScreen->addChildComponent (screen);
+    m_moduleScreen = screen;
+
+    auto* line = new Box (provider, StyleWrapper (&ProductStyles::flexerLineBoxStyle));
+    line->setBounds (0, 44, baseWidth, 48);
+    layer.addAndMakeVisible (line);
+    m_moduleLine = line;
+
+    mainScreen->addHelpButtons();
+
+    auto* topBar = new Box (provider, StyleWrapper (&ProductStyles::plainBoxStyle));
+    topBar->setBounds (0, 0, baseWidth, 44);
+    layer.addAndMakeVisible (topBar);
+    topBar->toBack();
+    topBar->setOpaque (true);
+    m_topBar = topBar;
+
+    auto* power = new FlipControl (provider, ValueAdapterCarrier (AudioEditorDetail::pluginStateOf (m_pluginState)->bypassed));
+    power->addPart (PartKeys::BACK,
+                    new SvgElement (provider,
+                                    UiResources::find ("icon_main_power_shape.1a.svg"),
+                                    StyleWrapper (&ProductStyles::greyIconStyle)));
+    power->addPart (PartKeys::FRONT,
+                    new SvgElement (provider,
+                                    UiResources::find ("icon_main_power.1a.svg"),
+                                    StyleWrapper (&ProductStyles::accentIconStyle)));
+    power->setTip (texts().bypass.value);
+    if (const auto size = power->getPreferredSize(); size.has_value() && size->width > 0)
+        power->setSize (size->width, size->height);
+    else
+        power->setSize (30, 30);
+    power->setTopLeftPosition (8, 7);
+    layer.addAndMakeVisible (power);
+    m_powerButton = power;
+
+    if (auto* logo = mainScreen->getProductLogo())
+    {
+        logo->resetStyleLists();
+        if (auto* front = dynamic_cast<ConfigurableElement*> (logo->findPart (PartKeys::FRONT)))
+        {
+            front->resetStyleLists();
+            front->setStyle (StyleWrapper (&ProductStyles::twoStateLogoStyle));
+        }
+    }
+
+    auto* strip = new NotificationDisplay (provider);
+    strip->setBounds (730, 7, 244, 30);
+    layer.addAndMakeVisible (strip);
+    m_notificationStrip = strip;
+
+    if (m_eventFactory != nullptr)
+        m_eventFactory->post (IntEvent (EventIds::clearNotification, notificationClearedOnOpen), nullptr);
+}
+
+void AudioEditor::addMenuBuilders()
+{
+    EditorMenuEntries::addTo (*this, *m_mainMenuBuilder, m_fileChooser);
+    // The preset browser is not part of this editor yet: the preset-file entries stand alone in the PRESET section.
+    m_mainMenuBuilder->addSectionBuilder (MainMenuBuilder::preset, m_mainScreen->addFxpMenuEntriesToPresetMenuSection());
+}
+
+void AudioEditor::buildMasterMix (juce::Component& layer)
+{
+    const auto& provider = getServiceProvider();
+    auto* state = AudioEditorDetail::pluginStateOf (m_pluginState);
+    auto* box = new Box (provider, StyleWrapper());
+    box->setBounds (653, 7, 70, 30);
+    layer.addAndMakeVisible (box);
+    m_masterMixBox = box;
+
+    auto& value = state->masterMix;
+    auto layout = std::make_unique<LambdaControlLayout> (
+        [] (LambdaControlLayout& l)
+        {
+            // The caption over the whole width; below it the bar, with the value at its right.
+            const auto area = l.getControlArea();
+            const juce::Rectangle<int> slot (4, 18, area.getWidth() - 40, 8);
+            l.setPartBounds (PartKeys::BACK, area);
+            l.setPartBounds (PartKeys::SLOT, slot);
+            l.setPartBounds (PartKeys::BAR, slot);
+            l.setPartBounds (PartKeys::CAPTION, { 4, 2, area.getWidth() - 6, 13 });
+            l.setPartBounds (PartKeys::VALUE, { slot.getRight() + 2, 15, area.getWidth() - slot.getRight() - 3, 13 });
+        });
+    auto* slider = new MoveControl (provider, ValueAdapterCarrier (value), std::move (layout));
+    const auto none = NoFlexerId;
+    const auto noBand = (Defs::Band) 3;
+    slider->addPart (PartKeys::BACK, new BackgroundElement (provider, StyleWrapper (&ProductStyles::createMasterSliderBack)));
+    slider->addPart (PartKeys::SLOT,
+                     new BackgroundElement (provider, StyleWrapper (&ProductStyles::createMasterSliderSlot, { true })));
+    slider->addPart (PartKeys::BAR,
+                     new BarElement (provider,
+                                     BarElement::horizontal (false),
+                                     StyleWrapper (&ProductStyles::createSliderBar, { none, noBand, true })));
+    slider->addPart (PartKeys::VALUE,
+                     new LabelElement (provider,
+                                       LabelText (std::function<juce::String (float)>{}),
+                                       StyleWrapper (&ProductStyles::createMasterSliderValue, { none, noBand, true })));
+    slider->addPart (PartKeys::CAPTION,
+                     new LabelElement (provider,
+                                       LabelText ("Master Mix"),
+                                       StyleWrapper (&ProductStyles::createMasterSliderCaption, { none, noBand, true })));
+    slider->setTip (texts().kestrelonMasterMix.value);
+    slider->setBounds (0, 0, box->getWidth(), box->getHeight());
+    box->addAndMakeVisible (slider);
+    m_masterMix = slider;
+}
+
+void AudioEditor::registerStateListeners()
+{
+    auto* state = AudioEditorDetail::pluginStateOf (m_pluginState);
+    if (state == nullptr)
+        return;
+
+    auto layout = std::make_unique<AudioEditorDetail::ChangeListener> ([this] { m_refreshPending = true; });
+    for (const auto id : getStandardFlexerIds())
+        if (auto* module = state->getFlexerState (id))
+        {
+            layout->listenTo (module->visible);
+            layout->listenTo (module->on);
+            layout->listenTo (module->split.selectedBand);
+            layout->listenTo (module->split.lowFrequencyParameter);
+            layout->listenTo (module->split.highFrequencyParameter);
+        }
+    for (int slot = 0; slot < PluginState::numModuleSlots; ++slot)
+        layout->listenTo (state->moduleSlots[slot]);
+    layout->listenTo (state->selectedSection);
+    m_stateListeners.push_back (std::move (layout));
+
+    auto bypass = std::make_unique<AudioEditorDetail::ChangeListener> ([this, state] { applyBypass (state->bypassed.getValue()); });
+    bypass->listenTo (state->bypassed);
+    m_stateListeners.push_back (std::move (bypass));
+    applyBypass (state->bypassed.getValue());
+}
+
+void AudioEditor::applyBypass (bool bypassed)
+{
+    const auto none = NoFlexerId;
+    const auto noBand = (Defs::Band) 3;
+    const bool enabled = ! bypassed;
+    if (m_masterMix != nullptr)
+    {
+        if (auto* slot = dynamic_cast<ConfigurableElement*> (m_masterMix->findPart (PartKeys::SLOT)))
+            slot->setStyle (StyleWrapper (&ProductStyles::createMasterSliderSlot, { enabled }));
+        if (auto* valuePart = dynamic_cast<ConfigurableElement*> (m_masterMix->findPart (PartKeys::VALUE)))
+            valuePart->setStyle (StyleWrapper (&ProductStyles::createMasterSliderValue, { none, noBand, enabled }));
+        if (auto* caption = dynamic_cast<ConfigurableElement*> (m_masterMix->findPart (PartKeys::CAPTION)))
+            caption->setStyle (StyleWrapper (&ProductStyles::createMasterSliderCaption, { none, noBand, enabled }));
+        if (auto* bar = dynamic_cast<ConfigurableElement*> (m_masterMix->findPart (PartKeys::BAR)))
+            bar->setStyle (StyleWrapper (&ProductStyles::createSliderBar, { none, noBand, enabled }));
+        m_masterMix->repaint();
+    }
+
+    if (auto* logo = m_mainScreen != nullptr ? m_mainScreen->getProductLogo() : nullptr)
+        if (auto* front = dynamic_cast<ConfigurableElement*> (logo->findPart (PartKeys::FRONT)))
+        {
+            const int list = bypassed ? 1 : 0;
+            if (list < front->getNumStyles() && list != front->getSelectedStyleIndex())
+                front->selectStyle (list);
+        }
+}
+
+void AudioEditor::postWelcomeText()
+{
+    if (m_eventFactory == nullptr)
+        return;
+    const auto version = ProductIdentity::getVersion();
+    juce::String text;
+    if (! version.containsChar ('a') && ! version.containsChar ('b'))
+    {
+        auto baseName = ProductIdentity::getDisplayName().trimCharactersAtEnd ("0123456789 ");
+        text = TextManager::format (texts().extendedWelcome, { { "basePluginName", baseName }, { "pluginVersion", version } });
+    }
+    m_eventFactory->post (StringEvent (EventIds::statusText, text), nullptr);
+}
+
+void AudioEditor::timerCallback()
+{
+    AudioEditorBase::timerCallback();
+    if (m_refreshPending)
+    {
+        m_refreshPending = false;
+        updateFlexerUi();
+    }
+    // A module editor rebuilds the parts its listeners marked dirty on this tick.
+    if (auto* flexerUi = dynamic_cast<FlexerUi*> (m_flexerUi))
+        flexerUi->updateIfNeeded();
+}
+
+juce::Component* AudioEditor::createFlexerUi (FlexerId id)
+{
+    const auto& config = getFlexerConfig (id);
+    if (config.createUi)
+        if (auto* editor = config.createUi (FlexerUiContext::make (getServiceProvider(), id, m_moduleArea)))
+            return editor;
+
+    // A module without an editor of its own shows its name, honestly, and nothing else.
+    juce::Colour colour (0xffafafb2);
+    if (auto* styles = getServiceProvider().findService<StylesBase> (ServiceDomain::editor))
+        if (auto* product = dynamic_cast<ProductStyles*> (styles))
+            colour = product->getModuleColour (id);
+    return new AudioEditorDetail::ModuleNameView (getServiceProvider(), config.name, colour);
+}
+
+void AudioEditor::updateFlexerUi()
+{
+    auto* state = AudioEditorDetail::pluginStateOf (m_pluginState);
+    if (state == nullptr || m_moduleArea == nullptr)
+        return;
+
+    bool anyVisible = false;
+    for (const auto id : getStandardFlexerIds())
+        if (auto* module = state->getFlexerState (id); module != nullptr && module->visible.getValue())
+            anyVisible = true;
+
+    const auto dropEditor = [this]
+    {
+        if (m_flexerUi != nullptr)
+        {
+            m_moduleArea->removeChildComponent (m_flexerUi);
+            delete std::exchange (m_flexerUi, nullptr);
+        }
+    };
+
+    if (! anyVisible)
+    {
+        dropEditor();
+        if (m_moduleScreen != nullptr)
+            m_moduleScreen->setVisible (true);
+        m_shownModule.reset();
+        return;
+    }
+
+    const auto selected = (FlexerId) state->selectedSection.getValue().flexerId;
+    if (m_shownModule.has_value() && *m_shownModule == selected)
+        return;
+
+    m_shownModule = selected;
+    dropEditor();
+    if (m_moduleScreen != nullptr)
+        m_moduleScreen->setVisible (false);
+    if (selected < 0 || selected >= numFlexerIds)
+        return;
+    if (auto* editor = createFlexerUi (selected))
+    {
+        editor->setBounds (m_moduleArea->getLocalBounds());
+        m_moduleArea->addAndMakeVisible (editor);
+        m_flexerUi = editor;
+    }
+}
+
+void AudioEditor::respond (const Event& event)
+{
+    if (event.id != EventIds::triggerAction)
+        return;
+    auto* state = AudioEditorDetail::pluginStateOf (m_pluginState);
+    if (state == nullptr || m_dialogs == nullptr)
+        return;
+    juce::StringArray devices;
+    if (auto* ports = getServiceProvider().findService<AbstractMidiPortsProcessor> (ServiceDomain::audio))
+        devices = ports->getMidiInDeviceNames();
+    juce::StringArray triggered;
+    for (const auto id : getStandardFlexerIds())
+        if (getFlexerConfig (id).hasWaves)
+            triggered.add (getFlexerConfig (id).name);
+    m_dialogs->createDialog<MidiSetupDialogKestrelon> (devices, state->midi, triggered, true)->open();
 }
 
 juce::AudioProcessorEditor* ProductFactory::createEditor (AudioProcessorBase& processor)

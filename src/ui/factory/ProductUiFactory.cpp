@@ -55,11 +55,11 @@ void ProductUiFactory::applyLookAndFeel()
 MainScreenSetup ProductUiFactory::makeMainScreenSetup()
 {
     MainScreenSetup setup;
-    setup.helpCallback = [this] { openHelpDialog(); };
-    setup.productLogo = &Resources::logo_kestrelon_1_svg;
-    setup.visitWebsiteTitle = texts().dialogVisitWebsiteTitleKestrelon.value;
-    setup.visitWebsiteAddress = juce::URL (JucePlugin_ManufacturerWebsite);
-    setup.makerLogo = &Resources::logo_brellinox_1_svg;
+    setup.helpAction = [this] { openHelpDialog(); };
+    setup.productLogoSvg = &Resources::logo_kestrelon_1_svg;
+    setup.productLinkTitle = texts().dialogVisitWebsiteTitleKestrelon.value;
+    setup.productLinkUrl = juce::URL (JucePlugin_ManufacturerWebsite);
+    setup.makerLogoSvg = &Resources::logo_brellinox_1_svg;
     return setup;
 }
 

@@ -5,49 +5,48 @@
 
 class ClickControl;
 
-/** Where and how the main screen places its header parts; the main screen and the main menu copy it when they are
-    built. Placement mode 0 puts a part's top-left corner at (x, y); mode 1 puts it at the screen's bottom corner.
-*/
+/** The product's set-up of the main screen's top bar: where the main screen and the main menu put their buttons,
+    logos and tip strip, and which of them exist. Positions are in pixels of the editor's base size. The main screen
+    and the main menu copy it when they are built. A look field other than 1 needs its set-up function, and a help
+    mode other than 1 needs `helpAction`; the main screen falls back to the default look when one is missing. */
 struct MainScreenSetup
 {
-    struct Placement
-    {
-        int mode = 0;
-        int x = 0;
-        int y = 0;
-    };
-
-    Placement mainMenuButton{ 0, 317, 7 };
-    /** 1: the main menu builds its button's parts itself; otherwise `mainMenuButtonBuilder` does. */
-    int mainMenuButtonLook = 1;
-    std::function<void (ClickControl&)> mainMenuButtonBuilder;
-    int extraComponentMode = 0;
-    /** The main screen adds one extra plain component. */
-    bool addExtraComponent = true;
-    Placement helpButton{ 0, 354, 7 };
+    juce::Point<int> menuButtonPosition{ 317, 7 };
+    /** 1: the main menu gives its button the default look; otherwise `menuButtonSetup` adds the parts. */
+    int menuButtonLook = 1;
+    std::function<void (ClickControl&)> menuButtonSetup;
+    /** The top-bar controls go into an overlay layer of their own instead of the main screen. */
+    bool useOverlayLayer = true;
+    /** Non-zero: no help button. */
+    int noHelpButton = 0;
+    juce::Point<int> helpButtonPosition{ 354, 7 };
     int helpButtonLook = 1;
-    std::function<void (ClickControl&)> helpButtonBuilder;
-    int helpMode = 0;
-    /** Opens the help dialog. */
-    std::function<void()> helpCallback;
-    Placement helpArea{ 0, 21, 5 };
-    bool tipLineHidden = false;
-    juce::Rectangle<int> tipLineBounds{ 20, 614, 1000, 18 };
-    bool productLogoHidden = false;
-    const BinaryObject* productLogo = nullptr;
-    Placement productLogoPlacement{ 0, 45, 7 };
-    int productLogoExtraA = 0;
-    int productLogoExtraB = 0;
-    /** The main screen appends "." to it when it uses it. */
-    juce::String visitWebsiteTitle;
-    int visitWebsiteMode = 0;
-    juce::URL visitWebsiteAddress;
-    bool makerLogoHidden = false;
-    const BinaryObject* makerLogo = nullptr;
-    /** The maker logo is created when its hidden flag or this value is 0. */
-    int makerLogoMode = 1;
-    std::function<void()> makerLogoCallback;
-    Placement makerLogoPlacement{ 0, 980, 7 };
+    std::function<void (ClickControl&)> helpButtonSetup;
+    /** 0: the help button and the HELP section's "Show Help" run `helpAction`; 1: the help button toggles the help
+        screen and there is no "Show Help"; otherwise the help button runs `helpAction` and there is no "Show Help". */
+    int helpActionMode = 0;
+    std::function<void()> helpAction;
+    /** 1: the main menu's update marker sits at (17, 3); otherwise at `menuIconPosition`. */
+    int menuIconMode = 0;
+    juce::Point<int> menuIconPosition{ 21, 5 };
+    int noTipView = 0;
+    juce::Rectangle<int> tipViewBounds{ 20, 614, 1000, 18 };
+    int noProductLogo = 0;
+    const BinaryObject* productLogoSvg = nullptr;
+    /** 1: bottom-left corner of the editor; otherwise `productLogoPosition`. */
+    int productLogoAnchor = 0;
+    juce::Point<int> productLogoPosition{ 45, 7 };
+    /** The confirmation's title; with "." appended, the logo's tip. */
+    juce::String productLinkTitle;
+    juce::URL productLinkUrl;
+    /** The maker logo is left out only when both this and `makerLogoLook` are non-zero. */
+    int makerLogoMode = 0;
+    const BinaryObject* makerLogoSvg = nullptr;
+    int makerLogoLook = 1;
+    std::function<void (ClickControl&)> makerLogoSetup;
+    /** 1: bottom-right corner of the editor; otherwise `makerLogoPosition`. */
+    int makerLogoAnchor = 0;
+    juce::Point<int> makerLogoPosition{ 980, 7 };
 };
 
 /** "MainScreenSetupProvider" (editor domain): holds the main screen's set-up record. */

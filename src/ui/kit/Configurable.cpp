@@ -27,3 +27,14 @@ void Configurable::selectStyle (int index)
     selectedStyleChanged();
     styleChanged();
 }
+
+void Configurable::resetStyleLists()
+{
+    m_styleLists.assign (2, AttributeList{});
+    if (m_selectedIndex != 0)
+    {
+        m_selectedIndex = 0;
+        selectedStyleChanged();
+    }
+    styleChanged();
+}

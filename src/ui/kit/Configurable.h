@@ -26,6 +26,9 @@ public:
 
     /** Selects a list; when the index is valid and differs, runs both hooks. */
     void selectStyle (int index);
+    /** Replaces the style lists by two empty ones with list 0 selected (running the index hook when the selection
+        moves), then runs the style hook: for elements that switch between two looks set up afterwards. */
+    void resetStyleLists();
 
 protected:
     AttributeListSet m_styleLists;

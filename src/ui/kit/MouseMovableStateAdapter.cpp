@@ -3,6 +3,8 @@
 #include "state/FloatState.h"
 #include "ui/kit/EditorServices.h"
 
+#include <utility>
+
 MouseMovableStateAdapter::MouseMovableStateAdapter (const ServiceProvider& serviceProvider,
                                                     FloatState& state,
                                                     MouseMovable& movable)
@@ -34,12 +36,16 @@ MouseMovableStateAdapter::~MouseMovableStateAdapter()
         m_movable->removeListener (*this);
         m_movable->getComponent().removeComponentListener (this);
     }
-    m_state.endGesture();
+    // A drag cut short by closing the editor ends its gesture; an idle control sends nothing.
+    if (std::exchange (m_inGesture, false))
+        m_state.endGesture();
     m_listener.reset();
 }
 
 void MouseMovableStateAdapter::dragStarted (MouseMovable&)
 {
+    if (std::exchange (m_inGesture, true))
+        return;
     m_state.beginGesture();
 }
 
@@ -50,7 +56,8 @@ void MouseMovableStateAdapter::valueChanged (float value)
 
 void MouseMovableStateAdapter::dragEnded (MouseMovable&)
 {
-    m_state.endGesture();
+    if (std::exchange (m_inGesture, false))
+        m_state.endGesture();
 }
 
 void MouseMovableStateAdapter::movableBeingDeleted (MouseMovable&)

@@ -26,4 +26,6 @@ private:
     FloatState& m_state;
     std::unique_ptr<StateListener> m_listener;
     MouseMovable* m_movable;
+    /** A drag began its gesture and has not ended it. */
+    bool m_inGesture = false;
 };

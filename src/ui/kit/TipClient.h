@@ -29,9 +29,13 @@ public:
     void setTip (const juce::String& tip) { m_tip = tip; }
     const juce::String& getTip() const noexcept { return m_tip; }
 
+    /** Posts a text for the tip view (event id 1); an empty text clears it. */
+    void post (const juce::String& text);
+    /** The component whose tip this is. */
+    juce::Component* getComponent() const noexcept { return m_component; }
+
 private:
     bool innerElementDecides (const juce::MouseEvent& event) const;
-    void post (const juce::String& text);
 
     EventFactory* m_eventFactory;
     juce::Component* m_component;

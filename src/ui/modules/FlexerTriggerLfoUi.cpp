@@ -7,6 +7,7 @@
 #include "ui/kit/elements/BackgroundElements.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/FlipControl.h"
+#include "ui/kit/menus/SelectControl.h"
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleWrapper.h"

@@ -294,6 +294,20 @@ public:
     AttributeList createMasterSliderValue (FlexerId id, Defs::Band band, bool normal) const;
     AttributeList createMasterSliderCaption (FlexerId id, Defs::Band band, bool normal) const;
 
+    // Boxes and pictures of the editor's top bar and layers.
+    /** The audio-trigger panel's box and bypass overlay. */
+    AttributeList triggerPanelBoxStyle() const;
+    /** The module line's box and bypass overlay (the same overlay colour as the trigger panel's). */
+    AttributeList flexerLineBoxStyle() const;
+    /** The top bar's box. */
+    AttributeList plainBoxStyle() const;
+    /** A grey icon in all seven control states (the power switch's shape). */
+    AttributeList greyIconStyle() const;
+    /** An accent-coloured icon whose ON states are light grey (the power switch's symbol). */
+    AttributeList accentIconStyle() const;
+    /** The product logo: list 0 in the accent colours, list 1 in light grey (bypassed). */
+    AttributeListSet twoStateLogoStyle() const;
+
     /** Catalogue slot 4 + band; for no module (or a band outside 0..2) the module band colour's fallback. */
     juce::Colour getSecondModuleBandColour (FlexerId id, Defs::Band band) const;
 

@@ -365,6 +365,7 @@ public:
     Text kestrelonImportWavesFileConfirmDialogQuestion{ *this, "kestrelonImportWavesFileConfirmDialogQuestion" };
     Text kestrelonImportWavesFileDialogTitle{ *this, "kestrelonImportWavesFileDialogTitle" };
     Text kestrelonImportWavesFileError{ *this, "kestrelonImportWavesFileError" };
+    Text kestrelonExportWavesFileError{ *this, "kestrelonExportWavesFileError", { "path" } };
     Text kestrelonCustomNoiseMainMenuEntry{ *this, "kestrelonCustomNoiseMainMenuEntry" };
     Text kestrelonCustomNoiseDialogTitle{ *this, "kestrelonCustomNoiseDialogTitle" };
     Text kestrelonCustomNoiseDialogConfirmButtonText{ *this, "kestrelonCustomNoiseDialogConfirmButtonText" };

@@ -6,6 +6,7 @@
 #include "engine/DawParameterHandler.h"
 #include "tables/PreferenceKeys.h"
 #include "ui/editor/AudioEditor.h"
+#include "ui/editor/MainScreen.h"
 #include "ui/editor/MainMenuBuilder.h"
 #include "ui/kit/EditorServices.h"
 #include "ui/kit/ParameterControl.h"
@@ -42,6 +43,8 @@ const std::vector<juce::String>& editorDomainOrder()
                                                   "MainScreenSetupProvider",
                                                   "LibraryViewSetupProvider",
                                                   "UiFactory",
+                                                  "MainScreen",
+                                                  "PopupCloseClickAbsorber",
                                                   "AudioEditorBase" };
     return order;
 }
@@ -165,7 +168,7 @@ TEST_F (AudioEditorFixture, OpeningRegistersTheEditorDomainInOrderAndTheProductU
     auto* product = dynamic_cast<AudioEditor*> (editor.get());
     ASSERT_NE (product, nullptr) << "the processor opens the product's editor";
 
-    std::vector<juce::String> beforeInitialisation (editorDomainOrder().begin(), editorDomainOrder().end() - 1);
+    std::vector<juce::String> beforeInitialisation (editorDomainOrder().begin(), editorDomainOrder().end() - 3);
     EXPECT_EQ (registered, beforeInitialisation);
     for (const auto* borrowed : { "PluginStateBase", "EventFactory", "AbstractEventDispatcher", "Notifications" })
         EXPECT_EQ (find (ServiceDomain::editor, borrowed), find (ServiceDomain::message, borrowed)) << borrowed;
@@ -231,18 +234,21 @@ TEST_F (AudioEditorFixture, EditorClosedBeforeItsInitialisationRanBuildsNothing)
     EXPECT_FALSE (isEditorOpenFlagSet());
 }
 
-TEST_F (AudioEditorFixture, TheTemporaryContentCoversTheBaseSizeAndTakesTheScale)
+TEST_F (AudioEditorFixture, TheInterfaceIsLaidOutAtTheBaseSizeAndEveryLayerTakesTheScale)
 {
     setStoredScale ("125");
     AudioEditor editor (*instance.processor, displayOf (3000, 3000));
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1300, 793));
     runDeferredInitialisation (editor);
 
-    auto* content = dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.getContent());
-    ASSERT_NE (content, nullptr);
-    EXPECT_EQ (content->getParentComponent(), &editor);
-    EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (0, 0, 1040, 635));
-    EXPECT_EQ (content->getTransform(), juce::AffineTransform::scale (1.25f));
+    ASSERT_NE (editor.getMainScreen(), nullptr);
+    EXPECT_EQ (editor.getMainScreen()->getParentComponent(), &editor);
+    for (auto* child : editor.getChildren())
+    {
+        EXPECT_EQ (child->getTransform(), juce::AffineTransform::scale (1.25f));
+        if (child->isVisible())
+            EXPECT_TRUE (child->getBounds().getWidth() == 1040 || child->getBounds().isEmpty());
+    }
     EXPECT_EQ (editor.getScalePercent(), 125);
 }
 

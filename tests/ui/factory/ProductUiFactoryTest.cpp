@@ -61,11 +61,11 @@ TEST (ProductUiFactory, UiServicesAreRegisteredInOrderAndCompleteTheStylesCache)
     EXPECT_EQ (icon.size(), 1u);
 
     const auto& setup = editor.provider.findService<MainScreenSetupProvider> (ServiceDomain::editor)->getSetup();
-    EXPECT_EQ (setup.tipLineBounds, juce::Rectangle<int> (20, 614, 1000, 18));
-    EXPECT_EQ (setup.makerLogoPlacement.x, 980);
-    EXPECT_EQ (setup.productLogo->name, "logo_kestrelon.1.svg");
-    ASSERT_TRUE (setup.helpCallback);
-    setup.helpCallback(); // no "Dialogs" service here: nothing opens, nothing breaks
+    EXPECT_EQ (setup.tipViewBounds, juce::Rectangle<int> (20, 614, 1000, 18));
+    EXPECT_EQ (setup.makerLogoPosition.x, 980);
+    EXPECT_EQ (setup.productLogoSvg->name, "logo_kestrelon.1.svg");
+    ASSERT_TRUE (setup.helpAction);
+    setup.helpAction(); // no "Dialogs" service here: nothing opens, nothing breaks
 }
 
 TEST (ProductUiFactory, TheUiServicesSwitchOpenGlRenderingOn)

@@ -357,7 +357,7 @@ TEST (Dialogs, TheProductsHelpButtonOpensItsHelpDialog)
     DialogRig rig;
     ProductUiFactory factory (rig.editor.provider);
     const auto setup = factory.makeMainScreenSetup();
-    ASSERT_TRUE (setup.helpCallback);
-    setup.helpCallback();
+    ASSERT_TRUE (setup.helpAction);
+    setup.helpAction();
     EXPECT_EQ (rig.openDialogs(), 1);
 }

@@ -316,7 +316,27 @@ TEST (MouseMovableStateAdapter, DragsEditTheStateAsOneGestureAndOutsideChangesSt
     EXPECT_EQ (log.begins, 1);
     EXPECT_EQ (log.ends, 1);
 
-    movable.reset(); // the adapter goes with it (and closes a gesture, harmlessly)
+    movable.reset(); // the adapter goes with it
+    EXPECT_EQ (log.ends, 1) << "closing an idle control ends no gesture it never began";
     state.setValueNormalised ({}, 0.9f);
-    SUCCEED();
+}
+
+TEST (MouseMovableStateAdapter, ClosingDuringADragEndsItsGestureOnce)
+{
+    KitTestEditor editor;
+    FloatState state (0.5f);
+    StateLog log (state);
+    juce::Component component;
+    component.setBounds (0, 0, 40, 100);
+    auto movable = std::make_unique<MouseMovable> (editor.provider, component);
+    new MouseMovableStateAdapter (editor.provider, state, *movable);
+
+    MouseDriver mouse (component);
+    mouse.listeners.push_back (&movable->getMouseListener());
+    editor.mouse->pointer = { 20.0f, 50.0f };
+    mouse.press ({ 20, 50 });
+    mouse.drag ({ 20, 40 });
+    EXPECT_EQ (log.begins, 1);
+    movable.reset();
+    EXPECT_EQ (log.ends, 1) << "the host is not left inside a gesture, and gets no second end";
 }

@@ -46,6 +46,7 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "kestrelonNotificationNoAudioTriggersDialogMessage", { "flexerNames" } },
     { "kestrelonReverbCustomAvailable", { "file" } },
     { "kestrelonReverbCustomUnavailable", { "file" } },
+    { "kestrelonExportWavesFileError", { "path" } },
 };
 
 std::set<juce::String> declaredNames (const Text& text)
@@ -58,7 +59,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 404u);
+    ASSERT_EQ (members.size(), 405u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.kestrelonPitchGrainSizeCyclic);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
@@ -164,6 +165,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 404u);
+    EXPECT_EQ (texts().getTexts().size(), 405u);
 }
 } // namespace

@@ -208,6 +208,8 @@ juce::PopupMenu::Options SelectControl::createPopupOptions()
 
 void SelectControl::showPopup()
 {
+    if (m_beforeOpen)
+        m_beforeOpen();
     const auto wasOpen = m_popupOpen;
     m_popupOpen = true;
 

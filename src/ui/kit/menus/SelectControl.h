@@ -44,6 +44,9 @@ public:
     juce::PopupMenu::Options createPopupOptions();
     bool isPopupOpen() const noexcept { return m_popupOpen; }
 
+    /** Runs right before the popup opens (a menu that follows folders refreshes itself here); may be empty. */
+    std::function<void()> m_beforeOpen;
+
     /** The entry's visible text: the menu layout marks removed. */
     static juce::String getPlainText (const juce::String& text);
 

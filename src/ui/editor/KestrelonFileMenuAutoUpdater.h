@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/ServiceProviderCarrier.h"
+#include "state/StateModel.h"
+#include "ui/kit/menus/FilePathMenuBuilder.h"
+
+class FileStateModel;
+class KestrelonFilePathProvider;
+class SelectControl;
+
+/** Keeps the file menu of a Noise or Reverb editor's file selector in step with the content folders and with the
+    chosen file: it builds the menu from the file path provider (the library in columns with section headers, then
+    the user's files under "User", the ones beyond the limit in "More..."), rebuilds it when a rescan before opening
+    finds changed folders, and shows a missing file in the selector's second style with its name. Lives as long as
+    the module editor. Message thread. */
+class KestrelonFileMenuAutoUpdater : public ServiceProviderCarrier
+{
+public:
+    struct Settings
+    {
+        SelectControl* control = nullptr;
+        FileStateModel* fileState = nullptr;
+        KestrelonFilePathProvider* pathProvider = nullptr;
+        juce::String userTitle{ "User" };
+        juce::String moreTitle{ "More..." };
+        /** Non-empty user entries placed directly under the user header: 40 for Noise, 32 for Reverb. */
+        int userLimit = 40;
+        int spacer = 11;
+        std::function<juce::String()> availableTip;
+        std::function<juce::String()> missingTip;
+    };
+
+    /** The first item id of a file; ids 0 and 1 are never a file's. */
+    static constexpr int firstItemId = 2;
+
+    KestrelonFileMenuAutoUpdater (const ServiceProvider& provider, Settings settings);
+    ~KestrelonFileMenuAutoUpdater();
+
+    /** Builds the menu from the provider and installs it in the control. */
+    void rebuildMenu();
+    /** Style, value text and tip of the control from the availability of the chosen file. */
+    void updateDisplay();
+    /** Rescans the folders; when the files changed, re-announces the chosen file and rebuilds menu and display. */
+    void refreshBeforeOpen();
+
+    /** Generated entries, existing user files and files of the library table are available. */
+    static bool isFileAvailable (KestrelonFilePathProvider& provider, const juce::String& value);
+    /** The shown name of a file value: the text after its last "/", in the user or library form of the nice names. */
+    static juce::String fileEntryDisplayName (KestrelonFilePathProvider& provider, const juce::String& value);
+
+    int getNumRebuilds() const noexcept { return m_rebuilds; }
+
+private:
+    void reannounceFile();
+
+    Settings m_settings;
+    std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> m_listeners;
+    int m_rebuilds = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (KestrelonFileMenuAutoUpdater)
+};
