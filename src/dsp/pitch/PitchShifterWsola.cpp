@@ -117,12 +117,38 @@ bool PitchShifterWsola::setLookAhead (int samples) noexcept
         return false;
     m_lookAhead = samples;
     computeLengths();
-    clearHistories();
+    restartSpread();
     return true;
+}
+
+void PitchShifterWsola::beginSpreadFill() noexcept
+{
+    m_spreadFill.reset();
+    for (auto* ring : { m_input.get(), m_lowpassed.get() })
+        if (ring != nullptr)
+        {
+            m_spreadFill.add (ring->getLeft(), ring->getSize(), 0.0f);
+            m_spreadFill.add (ring->getRight(), ring->getSize(), 0.0f);
+            ring->restart();
+        }
+    m_spreadFill.add (m_ratios.data(), m_ratios.size(), 1.0f);
+}
+
+void PitchShifterWsola::restartSpread() noexcept
+{
+    beginSpreadFill();
+    m_lowpassState = {};
+    m_pending.clear();
+    m_onsetAge = PitchShifterWsolaDetail::onsetAgeCap;
+    m_starting = true;
+    m_sinceStart = 0;
+    m_countdown = 0;
+    m_numVoices = 0;
 }
 
 void PitchShifterWsola::reset() noexcept
 {
+    m_spreadFill.reset();
     clearHistories();
     m_lowpassState = {};
     m_pending.clear();
@@ -324,6 +350,12 @@ void PitchShifterWsola::process (int numSamples) noexcept
     const int n = std::clamp (numSamples, 0, maxBlockSize);
     if (n == 0 || m_input == nullptr)
         return;
+    if (m_spreadFill.isPending())
+    {
+        m_spreadFill.step();
+        m_band.setConstant (0.0f);
+        return;
+    }
 
     const int D = m_analysisDelay;
     const int L2 = m_fadeLength;
