@@ -6,9 +6,9 @@
 // several), in microseconds of the processing thread's CPU time; the least is the figure a loaded machine disturbs
 // least.
 
+#include "PitchShiftSetUp.h"
+
 #include "core/JuceHeaders.h"
-#include "dsp/AbstractWaveProcessor.h"
-#include "dsp/Wave.h"
 #include "engine/AudioProcessor.h"
 #include "engine/ImpulseResponseSource.h"
 #include "model/PluginState.h"
@@ -111,19 +111,7 @@ void printEvents (const char* what, std::vector<double> times)
 void pitchModeChanges()
 {
     PeakRig rig (PitchFlexerId);
-    auto* waves = rig.processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
-    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
-    {
-        auto& lfo = rig.processor.getAudioState().pitch.getBand (band)->pitch.lfo;
-        lfo.smoothing.set (0.0f);
-        lfo.waveData.getData().inUse = true;
-        if (auto* wave = waves != nullptr ? waves->findWave (lfo.wave.getId()) : nullptr)
-        {
-            const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
-            wave->markDirty();
-            wave->update (points);
-        }
-    }
+    shiftEveryPitchBandByAFifth (rig.processor);
     rig.settle (50);
     printRunning ("Pitch, running", rig.run (2000));
 
