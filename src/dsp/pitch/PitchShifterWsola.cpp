@@ -121,7 +121,7 @@ bool PitchShifterWsola::setLookAhead (int samples) noexcept
     return true;
 }
 
-void PitchShifterWsola::beginSpreadFill() noexcept
+void PitchShifterWsola::restartSpread() noexcept
 {
     m_spreadFill.reset();
     for (auto* ring : { m_input.get(), m_lowpassed.get() })
@@ -132,24 +132,18 @@ void PitchShifterWsola::beginSpreadFill() noexcept
             ring->restart();
         }
     m_spreadFill.add (m_ratios.data(), m_ratios.size(), 1.0f);
-}
-
-void PitchShifterWsola::restartSpread() noexcept
-{
-    beginSpreadFill();
-    m_lowpassState = {};
-    m_pending.clear();
-    m_onsetAge = PitchShifterWsolaDetail::onsetAgeCap;
-    m_starting = true;
-    m_sinceStart = 0;
-    m_countdown = 0;
-    m_numVoices = 0;
+    restartState();
 }
 
 void PitchShifterWsola::reset() noexcept
 {
     m_spreadFill.reset();
     clearHistories();
+    restartState();
+}
+
+void PitchShifterWsola::restartState() noexcept
+{
     m_lowpassState = {};
     m_pending.clear();
     m_onsetAge = PitchShifterWsolaDetail::onsetAgeCap;

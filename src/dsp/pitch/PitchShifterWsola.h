@@ -83,8 +83,8 @@ private:
 
     void computeLengths() noexcept;
     void clearHistories() noexcept;
-    /** Hands every history to the spread fill and starts the rings over. */
-    void beginSpreadFill() noexcept;
+    /** What `reset` and `restartSpread` start afresh besides the histories. */
+    void restartState() noexcept;
     void addVoice (const Voice& voice) noexcept;
     void startOnsetVoice (float position, float increment) noexcept;
     float ratioAt (int back) const noexcept;
