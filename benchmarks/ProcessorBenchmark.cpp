@@ -5,6 +5,8 @@
 // Liquid a 16-stage phaser in every band. The time counted is the thread's CPU time, so that a machine busy with other
 // work inflates the figures less.
 
+#include "PitchShiftSetUp.h"
+
 #include "core/JuceHeaders.h"
 #include "dsp/AbstractWaveProcessor.h"
 #include "dsp/Wave.h"
@@ -128,22 +130,10 @@ AudioSetUp pitchModeSetUp (int mode)
 {
     return [mode] (AudioProcessor& processor)
     {
-        auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
         for (auto* state :
              { static_cast<PluginState*> (processor.getReferences().messageState), &processor.getAudioState() })
             state->pitch.mode.set (static_cast<PitchFlexerMode> (mode));
-        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
-        {
-            auto& lfo = processor.getAudioState().pitch.getBand (band)->pitch.lfo;
-            lfo.smoothing.set (0.0f);
-            lfo.waveData.getData().inUse = true;
-            if (auto* wave = waves != nullptr ? waves->findWave (lfo.wave.getId()) : nullptr)
-            {
-                const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
-                wave->markDirty();
-                wave->update (points);
-            }
-        }
+        shiftEveryPitchBandByAFifth (processor);
     };
 }
 

@@ -117,6 +117,9 @@ public:
     {
         return m_customDefaultSource.data != nullptr ? m_customDefaultSource : m_defaultSource;
     }
+    /** The product's built-in default document, whatever the start-up source is. */
+    const Source& getBuiltInDefaultSource() const noexcept { return m_defaultSource; }
+    bool hasCustomDefaultSource() const noexcept { return m_customDefaultSource.data != nullptr; }
     /** Replaces the default source (the bytes must outlive the transmitter or the next call). */
     void setCustomDefaultSource (const Source& source) { m_customDefaultSource = source; }
     /** Loads the start-up document; when a custom start-up document fails, falls back to the default one and keeps

@@ -71,14 +71,18 @@ bool FastConvolution::hasTail() const noexcept
 
 void FastConvolution::clearBuffers() noexcept
 {
-    // The input is zeroed whatever its flag: tiny samples below the silence threshold may linger in it.
+    // The input is zeroed whatever its flag: tiny samples below the silence threshold may linger in it. Only the
+    // lengths in use are touched (a longer binding zeroes the rest when it comes).
     m_input.zero (m_fftSize);
-    for (auto* buffer : { &m_accumulator, &m_output, &m_overlap })
+    for (auto* buffer : { &m_accumulator, &m_output })
         if (buffer->dirty)
-            buffer->zero();
+            buffer->zero (m_fftSize);
+    if (m_overlap.dirty)
+        m_overlap.zero (m_blockSize);
+    // A partition is read only while flagged and written whole before it is flagged again: forgetting its flag is
+    // as good as zeroing it, and takes no time for responses of seconds.
     for (auto& partition : m_partitions)
-        if (partition.dirty)
-            partition.zero();
+        partition.dirty = false;
     m_current = 0;
     m_fill = 0;
 }
@@ -89,13 +93,23 @@ void FastConvolution::reset() noexcept
     m_fadeMode = 0;
 }
 
+void FastConvolution::dropPartition (DisposableBuffer& partition, const SegmentedImpulseResponse* boundFor) noexcept
+{
+    if (boundFor != nullptr)
+        if (auto buffer = partition.take(); buffer != nullptr && ! boundFor->returnSpare (buffer))
+            partition = DisposableBuffer (m_disposer, std::move (buffer));
+    partition.release();
+}
+
 void FastConvolution::clearImpulseResponse() noexcept
 {
+    // The partitions go back to the response, which a later binding finds whole; what it cannot take is disposed.
+    for (auto& partition : m_partitions)
+        dropPartition (partition, m_response);
     m_response = nullptr;
     m_fft = nullptr;
     m_blockSize = m_fftSize = m_segmentCount = 0;
-    while (! m_partitions.empty())
-        m_partitions.pop_back(); // each handle goes to the disposer
+    m_partitions.clear();
     m_current = 0;
 }
 
@@ -126,6 +140,7 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
 
     const int previousBlock = m_blockSize;
     const int previousFft = m_fftSize;
+    const auto* previous = m_response;
     const int block = response->getSegmentLength();
     const int fftSize = response->getFftSize();
     int segments = std::min (response->getNumSegments(), maxPartitions);
@@ -137,8 +152,9 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
 
     if (block != previousBlock)
     {
-        while (! m_partitions.empty())
-            m_partitions.pop_back();
+        for (auto& partition : m_partitions)
+            dropPartition (partition, previous);
+        m_partitions.clear();
         m_current = 0;
     }
 
@@ -163,7 +179,7 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
         std::rotate (m_partitions.begin(), m_partitions.begin() + m_current + 1, m_partitions.end());
         const auto dropped = count - segments;
         for (int i = 0; i < dropped; ++i)
-            m_partitions[(size_t) i].release();
+            dropPartition (m_partitions[(size_t) i], previous);
         std::move (m_partitions.begin() + dropped, m_partitions.end(), m_partitions.begin());
         while ((int) m_partitions.size() > segments)
             m_partitions.pop_back();

@@ -5,6 +5,7 @@
 #include "dsp/SegmentedImpulseResponse.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Disposer;
@@ -33,6 +34,12 @@ public:
     void swap (DisposableBuffer& other) noexcept;
     /** Gives the buffer up (to the disposer when there is one). */
     void release() noexcept;
+    /** Hands the buffer itself over, leaving the handle empty. */
+    std::shared_ptr<AlignedBuffer<float, 16>> take() noexcept
+    {
+        dirty = false;
+        return std::exchange (m_buffer, {});
+    }
 
     float* data() const noexcept { return m_buffer != nullptr ? m_buffer->data() : nullptr; }
     int size() const noexcept { return m_buffer != nullptr ? m_buffer->size() : 0; }
@@ -84,6 +91,9 @@ public:
 
 private:
     void clearBuffers() noexcept;
+    /** Lets go of the partition at `index`: back to the response it was bound for when that takes it, else to the
+        disposer. */
+    void dropPartition (DisposableBuffer& partition, const SegmentedImpulseResponse* boundFor) noexcept;
     void closeBlock() noexcept;
 
     const TransportInputs& m_transport;

@@ -48,7 +48,26 @@ SegmentedImpulseResponse::Spectrum SegmentedImpulseResponse::takeSpare (int inde
 {
     if (index < 0 || index >= (int) m_spares.size())
         return {};
-    return std::exchange (m_spares[(size_t) index], {});
+    if (m_spares[(size_t) index] != nullptr)
+        return std::exchange (m_spares[(size_t) index], {});
+    // The spares are alike: one given back in another slot serves as well.
+    for (auto& slot : m_spares)
+        if (slot != nullptr)
+            return std::exchange (slot, {});
+    return {};
+}
+
+bool SegmentedImpulseResponse::returnSpare (Spectrum& spare) const noexcept
+{
+    if (spare == nullptr || spare->size() < getFftSize())
+        return false;
+    for (auto& slot : m_spares)
+        if (slot == nullptr)
+        {
+            slot = std::move (spare);
+            return true;
+        }
+    return false;
 }
 
 namespace SegmentedImpulseResponseDetail

@@ -35,9 +35,15 @@ public:
     /** The transform the segments were made with (owned by the stereo response). */
     FftPffft& getFft() const noexcept { return *m_fft; }
 
-    /** Hands over the zeroed spare spectrum of segment `index` to the convolution that binds this response (its
-        input spectra); null when it was handed over before. Audio thread: no allocation. */
+    /** Hands over the spare spectrum of segment `index` (or any other left) to the convolution that binds this
+        response (its input spectra); null when every one was handed over. Audio thread: no allocation. */
     Spectrum takeSpare (int index) const noexcept;
+    /** Takes back a spectrum buffer of at least the FFT size that a convolution lets go of, into the first slot that
+        was handed over (the buffer then leaves `spare`); false, leaving `spare` as it is, when every slot is full or
+        the buffer is too small. Its contents count for nothing:
+        the convolution that takes it again writes before it reads. So a response bound again after being let go
+        of, or after a shorter one, binds with all its segments. Audio thread: no allocation. */
+    bool returnSpare (Spectrum& spare) const noexcept;
 
 private:
     FftPffft* m_fft;

@@ -16,8 +16,9 @@ public:
     /** Audio thread, at the start of every host block: puts a device's messages in place of the host's. */
     virtual void takeDeviceInput (juce::MidiBuffer& midi) noexcept = 0;
 
-    /** Audio thread, after the chunk loop: keeps a device's messages out of the plug-in's MIDI output. */
-    virtual void finishBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept = 0;
+    /** Audio thread, once the block's input has been read and before the chunks add the plug-in's own notes: keeps
+        a device's messages out of the plug-in's MIDI output. */
+    virtual void dropDeviceInput (juce::MidiBuffer& midi) noexcept = 0;
 
     /** Follows an input device value (0 the host, n the n-th system device) and a channel value
         (0 every channel, 1 to 16 one channel); both are applied at once and on every broadcast. */

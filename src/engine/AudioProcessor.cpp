@@ -174,6 +174,8 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
     if (m_parameters != nullptr)
     {
         m_parameters->takeValuesFromState (true);
+        // A user's own start-up document sets the values; the host's defaults stay the product's.
+        takeHostDefaultsFromBuiltInState();
 
         // A new program name (a load, a rename in the editor) is a program change for the host.
         if (auto* live = getReferences().messageState)
@@ -188,7 +190,9 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
 
     // "UseConstantBaseLatency": empty or "Y" is on.
     const auto preference = getReferences().preferences->getValue (PreferenceKeys::useConstantBaseLatency());
-    auto context = StateUpdateContext::make (m_state->useConstantBaseLatency.getDefaultChangeKind());
+    // A preference, not an edit: the document does not become dirty.
+    const auto context = StateUpdateContext::make (m_state->useConstantBaseLatency.getDefaultChangeKind())
+                             .withFlags (StateUpdateContext::noDirtyBit);
     m_state->useConstantBaseLatency.set (PreferenceKeys::readUseConstantBaseLatency (preference), context);
 }
 
@@ -200,6 +204,16 @@ AudioProcessor::~AudioProcessor()
     getProductFactory().teardownHook();
     m_bandLinking.reset();
     m_listeners.clear();
+}
+
+void AudioProcessor::takeHostDefaultsFromBuiltInState()
+{
+    auto* transmitter = getReferences().stateTransmitter;
+    if (transmitter == nullptr || ! transmitter->hasCustomDefaultSource())
+        return;
+    auto builtIn = transmitter->loadDocument (transmitter->getBuiltInDefaultSource());
+    if (builtIn.success && builtIn.state != nullptr)
+        m_parameters->takeDefaultsFrom (*m_state, *builtIn.state);
 }
 
 void AudioProcessor::createFlexers()
@@ -246,8 +260,8 @@ bool AudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 
 void AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    ::MessageThreadHold messageThread;
-    messageThread.hold();
+    // Any host thread: everything below is audio-side, kept from the block call and the timer by the callback lock.
+    const juce::ScopedLock lock (getCallbackLock());
     AudioProcessorBase::prepareToPlay (sampleRate, maximumBlockSize);
     allocateDelayLines();
     if (auto* monitoring = dynamic_cast<InputMonitoringProcessor*> (getReferences().inputMonitoring))
@@ -293,6 +307,8 @@ void AudioProcessor::reset()
         return;
     m_processedSinceReset = false;
     m_pad.clear();
+    if (m_oscilloscope != nullptr)
+        m_oscilloscope->clearTraces();
     if (m_audioTrigger != nullptr)
         m_audioTrigger->reset();
     m_events.clear();
@@ -310,6 +326,8 @@ void AudioProcessor::handleActionEvent (int actionId) noexcept
             break;
         case transportStartedAction:
             restartAllLfos();
+            if (m_audioTrigger != nullptr)
+                m_audioTrigger->reset();
             break;
         case transportStoppedAction:
             if (auto* host = getReferences().hostInfo; host != nullptr && host->warnOnLatencyChange)
@@ -326,6 +344,13 @@ void AudioProcessor::latencyChanged() noexcept
     auto* host = getReferences().hostInfo;
     if (host != nullptr && host->warnOnLatencyChange && getReferences().audioMath->isPlaying())
         postNotification (true, latencyChangedNotification);
+}
+
+void AudioProcessor::rephaseAllLfos() noexcept
+{
+    for (const auto id : ProcessingOrder::getStandardIds())
+        if (auto* processor = m_flexers->get (id))
+            processor->rephaseLfos();
 }
 
 void AudioProcessor::restartAllLfos() noexcept
@@ -349,6 +374,8 @@ void AudioProcessor::onFullBypassStarted() noexcept
     for (const auto id : ProcessingOrder::getStandardIds())
         if (auto* processor = m_flexers->get (id))
             processor->resetProcessing();
+    if (m_audioTrigger != nullptr)
+        m_audioTrigger->reset();
     m_events.clear();
 }
 
@@ -474,12 +501,14 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     if (level == Defs::AutoSuspendLevel::aboutToSuspend)
         m_suspendCount = addSaturating (m_suspendCount, length);
 
-    // A jump of the host position (once per host block): every LFO takes its place at the new position.
+    // A jump of the host position (once per host block): every oscillator takes its place at the new position;
+    // the smoothers glide on.
     if (offset == 0 && getReferences().audioMath->getPpqJump() != 0.0)
-        restartAllLfos();
+        rephaseAllLfos();
 
-    // The audio trigger adds its events before the modules run and delays both inputs by its look-ahead.
-    if (m_audioTrigger != nullptr)
+    // The audio trigger adds its events before the modules run and delays both inputs by its look-ahead; while the
+    // modules' audio is suspended it rests.
+    if (m_audioTrigger != nullptr && level == Defs::AutoSuspendLevel::processing)
     {
         m_audioTrigger->setMidiOutputOffset (
             getLatencySamples() - (m_audioTrigger->getDetectionLatency() + m_audioTrigger->getAlignmentDelay()));
@@ -687,6 +716,12 @@ void AudioProcessor::autoSuspendLevelChanged() noexcept
             // Back from suspension: a clean start for every module's processing, while the LFOs keep their phases
             // and the module keeps its pending events and waves.
             m_silentOutputCount = 0;
+            if (m_oscilloscope != nullptr)
+                m_oscilloscope->clearTraces();
+            // The output pad, the trigger's look-ahead delays and its detector start from silence.
+            m_pad.clear();
+            if (m_audioTrigger != nullptr)
+                m_audioTrigger->reset();
             for (int index = 0; index < m_processingOrderSize; ++index)
                 if (auto* processor = m_flexers->get (m_processingOrder[static_cast<size_t> (index)]))
                 {
@@ -983,6 +1018,8 @@ void AudioProcessor::registerWaveButtonListeners()
 
                 m_listeners.push_back (lfo.selectedWaveButton.createFunctionListener (waveChanged));
                 waveChanged (StateUpdateContext::make (lfo.selectedWaveButton.getDefaultChangeKind()));
+                // No initial call the other way: the button was just set from the wave, and reading the wave back
+                // from it would replace a chosen factory wave (button 0) by none.
                 m_listeners.push_back (lfo.automatedWaveButton.createFunctionListener (buttonChanged));
             }
     }

@@ -90,6 +90,8 @@ protected:
     processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset, int length) noexcept override;
 
 private:
+    /** With a start-up document of the user's own, the host parameters' defaults come from the built-in default state. */
+    void takeHostDefaultsFromBuiltInState();
     void createFlexers();
     void createHostParameters();
     void registerStateListeners();
@@ -104,8 +106,10 @@ private:
     /** Shows the missing-noise notification while the visible Noise module has a band without a usable file. */
     void updateMissingNoiseNotification();
     void aimOscilloscope() noexcept;
-    /** Every offered module's LFOs re-phased to the transport (a start or a jump of the host position). */
+    /** Every offered module's LFOs restarted at the transport start, their trigger smoothers cleared. */
     void restartAllLfos() noexcept;
+    /** Every offered module's LFOs re-phased to a new host position, the smoothers left gliding. */
+    void rephaseAllLfos() noexcept;
     /** Posts a show (true) or hide event of a notification type through the shared event factory. */
     void postNotification (bool show, int notificationType) noexcept;
     /** Triggered LFOs (and note-timed ones) back to phase 0, waiting for their next trigger. */

@@ -147,10 +147,9 @@ juce::AudioProcessorEditor* AudioProcessorBase::createEditor()
 //==============================================================================
 void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    // Rates reach the nodes and events go out through the message side's factories: nothing else may run there.
-    ::MessageThreadHold messageThread;
-    messageThread.hold();
-    // Any host thread: the callback lock keeps the block call and the timer's audio-side work out meanwhile.
+    // Any host thread, which may hold a lock of its own that the message thread waits for: the callback lock alone
+    // keeps the block call and the timer's audio-side work out meanwhile. The rate's listeners on the message side
+    // follow it there (they defer themselves).
     const juce::ScopedLock lock (getCallbackLock());
     if (auto* audioMath = m_references.audioMath)
         audioMath->setSampleRate (maximumBlockSize, sampleRate);
@@ -163,8 +162,6 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void AudioProcessorBase::releaseResources()
 {
-    ::MessageThreadHold messageThread;
-    messageThread.hold();
     // The released event's responders run on this thread, so they run under the same guard as the block call.
     const juce::ScopedLock lock (getCallbackLock());
     if (auto* events = m_references.audioDirectEventFactory)
@@ -291,6 +288,9 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 
     handleMidiInput (midi, numSamples);
+    // A device's notes are read: what the chunks add (the audio trigger's notes) is all the host gets.
+    if (auto* midiPorts = m_references.midiPorts)
+        midiPorts->dropDeviceInput (midi);
     drainAudioQueue();
     applyRequestedLatency();
     m_latencyUpdateHeld = false;
@@ -328,8 +328,6 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             audioMath->advanceChunk (length);
     }
 
-    if (auto* midiPorts = m_references.midiPorts)
-        midiPorts->finishBlock (buffer, midi);
     if (auto* monitoring = m_references.inputMonitoring)
         monitoring->replaceOutput (buffer);
     afterChunks (buffer, midi);
@@ -433,7 +431,7 @@ void AudioProcessorBase::timerCallback()
 
 //==============================================================================
 template <class Function>
-bool AudioProcessorBase::callOnMessageSide (Function&& function)
+bool AudioProcessorBase::callOnMessageSide (Function&& function, bool readsOnly)
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || messageManager->isThisTheMessageThread())
@@ -442,10 +440,11 @@ bool AudioProcessorBase::callOnMessageSide (Function&& function)
         return true;
     }
 
-    // A host thread: hold the message thread still while the message side is used. The lock is not gained only
-    // when this thread is being stopped.
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-    if (! lock.lockWasGained())
+    // A host thread: hold the message thread still while the message side is used. It does not come when it waits
+    // inside a host callback for a lock that this thread holds: a reading call then goes on without it (the message
+    // thread stands still inside that callback), a writing one is left to the caller.
+    MessageThreadHold messageThread;
+    if (! messageThread.hold() && ! readsOnly)
         return false;
     function();
     return true;
@@ -459,21 +458,32 @@ const juce::String AudioProcessorBase::getProgramName (int)
         {
             if (auto* state = m_references.messageState)
                 name = state->getMetaData().programName.getValue();
-        });
+        },
+        true);
     return name;
+}
+
+void AudioProcessorBase::renameProgramOnMessageSide (const juce::String& newName)
+{
+    if (auto* state = m_references.messageState)
+    {
+        auto& name = state->getMetaData().programName;
+        if (name.getValue() != newName)
+            name.set (newName, StateUpdateContext::make (StateUpdateContext::hostParameter));
+    }
 }
 
 void AudioProcessorBase::changeProgramName (int, const juce::String& newName)
 {
-    callOnMessageSide (
-        [this, &newName]
+    if (callOnMessageSide ([this, &newName] { renameProgramOnMessageSide (newName); }, false))
+        return;
+
+    // The message thread did not come: rename there later, if this processor lives.
+    juce::MessageManager::callAsync (
+        [weak = juce::WeakReference<AudioProcessorBase> (this), newName]
         {
-            if (auto* state = m_references.messageState)
-            {
-                auto& name = state->getMetaData().programName;
-                if (name.getValue() != newName)
-                    name.set (newName, StateUpdateContext::make (StateUpdateContext::hostParameter));
-            }
+            if (auto* processor = weak.get())
+                processor->renameProgramOnMessageSide (newName);
         });
 }
 
@@ -485,14 +495,18 @@ void AudioProcessorBase::snapshotLiveState (juce::MemoryBlock& destination)
         return;
 
     const auto timestamp = juce::Time::currentTimeMillis();
-    callOnMessageSide (
+    const bool held = callOnMessageSide (
         [this, transmitter, live, &destination, timestamp]
         {
             // Host writes still on their way through the audio side belong in the document.
             if (m_dawParameterHandler != nullptr)
                 m_dawParameterHandler->writeHostValuesToMessageState();
             transmitter->writeLiveState (*live, destination, timestamp);
-        });
+        },
+        false);
+    // The message thread stands inside a host callback: the tree is read as it is, without writing into it.
+    if (! held)
+        transmitter->writeLiveState (*live, destination, timestamp);
 }
 
 void AudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
@@ -535,10 +549,10 @@ void AudioProcessorBase::restoreHostState (const void* data, int sizeInBytes)
     if (m_references.stateTransmitter == nullptr)
         return;
 
-    if (callOnMessageSide ([this, data, sizeInBytes] { restoreOnMessageSide (data, sizeInBytes); }))
+    if (callOnMessageSide ([this, data, sizeInBytes] { restoreOnMessageSide (data, sizeInBytes); }, false))
         return;
 
-    // No lock (the calling thread is being stopped): load later on the message thread, if this processor lives.
+    // The message thread did not come: load later there, if this processor lives.
     juce::MemoryBlock bytes (data, sizeInBytes > 0 ? static_cast<size_t> (sizeInBytes) : 0);
     juce::MessageManager::callAsync (
         [weak = juce::WeakReference<AudioProcessorBase> (this), bytes = std::move (bytes)]

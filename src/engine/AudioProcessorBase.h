@@ -32,7 +32,8 @@ class SampleDelay;
     Audio thread for the block, prepare, release and reset calls (the host serialises them); message thread for
     the timer, the state entry points and construction. A host may build and destroy the processor from a thread
     of its own: the message thread is then held still for the whole destruction (the hold is the first base, so
-    it goes last), `createPluginFilter` holds it for the construction, and preparation and release hold it too.
+    it goes last) and `createPluginFilter` holds it for the construction, each wait bounded (`MessageThreadHold`).
+    Preparation and release never wait for the message thread: the callback lock guards what they touch.
 */
 class AudioProcessorBase : private MessageThreadHold,
                            public juce::AudioProcessor,
@@ -177,11 +178,13 @@ private:
     void restoreHostState (const void* data, int sizeInBytes);
     /** Loads a host document and hands it over; on the message side. */
     void restoreOnMessageSide (const void* data, int sizeInBytes);
-    /** Runs the function on the message side: at once on the message thread, elsewhere under the message manager's
-        lock. Returns false, without calling it, when the lock cannot be gained (the calling thread is being
-        stopped). */
+    /** Renames the program in the message-side tree; on the message side. */
+    void renameProgramOnMessageSide (const juce::String& newName);
+    /** Runs the function on the message side: at once on the message thread, elsewhere holding the message thread
+        (`MessageThreadHold`, whose wait is bounded). When the message thread does not come, a function that only
+        reads runs all the same and true is returned; one that writes is not called and false is returned. */
     template <class Function>
-    bool callOnMessageSide (Function&& function);
+    bool callOnMessageSide (Function&& function, bool readsOnly);
 
     std::atomic<juce::uint32> m_lastBlockTime{ 0 };
     std::atomic<bool> m_resourcesReleased{ false };

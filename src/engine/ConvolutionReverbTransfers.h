@@ -18,8 +18,10 @@ public:
                                 TransferState<RingBuffer>& delayBuffer);
     ~ConvolutionReverbTransfers();
 
-private:
+    /** Binds the reverb to the transferred response (as each transfer does). Audio thread. */
     void impulseResponseTransferred() noexcept;
+
+private:
     void ringBufferTransferred() noexcept;
 
     ConvolutionReverb& m_reverb;

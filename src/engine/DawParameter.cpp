@@ -167,6 +167,7 @@ void DawParameter::connectWith (const AbstractQuantification& quantification,
         case 1:
             m_receiver = [q] (float v) { q->setValueNormalised (StateUpdateContext::make (4), v); };
             m_getSendValue = [s] (float) { return s->getValueNormalised(); };
+            m_sendValueOf = [] (const ValueAdapter& adapter) { return adapter.getValueNormalised(); };
             if (s != q)
                 m_watchedReceiver = [s] (float v) { s->setValueNormalised (StateUpdateContext::make (4), v); };
             m_uiListener = s->createValueAdapterListener (false,
@@ -189,6 +190,8 @@ void DawParameter::connectWith (const AbstractQuantification& quantification,
                 // A negative host value stands for none: the step's own value is sent.
                 return v >= 0.0f && rule->valueToStep (steps, v) == index ? v : rule->stepToValue (index, steps);
             };
+            m_sendValueOf = [rule, steps] (const ValueAdapter& adapter)
+            { return rule->stepToValue (adapter.getValueIndex(), steps); };
             if (s != q)
                 m_watchedReceiver = [s, rule, steps] (float v)
                 { s->setValueIndex (rule->valueToStep (steps, v), StateUpdateContext::make (4)); };
@@ -210,6 +213,11 @@ void DawParameter::connectWith (const AbstractQuantification& quantification,
 float DawParameter::getSendValue (float hostValue) const
 {
     return m_getSendValue ? m_getSendValue (hostValue) : 0.0f;
+}
+
+float DawParameter::getSendValueOf (const ValueAdapter& value) const
+{
+    return m_sendValueOf ? m_sendValueOf (value) : 0.0f;
 }
 
 void DawParameter::applyHostValue()

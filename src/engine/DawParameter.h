@@ -71,6 +71,9 @@ public:
     /** The normalised value the host should show for the bound value, given the host's current value; 0 while
         unconnected. */
     float getSendValue (float hostValue) const;
+    /** The normalised value the host would be sent for `value` (a value like the bound one, in another tree); 0
+        while unconnected. */
+    float getSendValueOf (const ValueAdapter& value) const;
 
     /** Writes the host's latest value into the bound state value (kind 4). Thread that drains the audio queue. */
     void applyHostValue();
@@ -114,6 +117,7 @@ private:
 
     std::function<void (float)> m_receiver;
     std::function<float (float)> m_getSendValue;
+    std::function<float (const ValueAdapter&)> m_sendValueOf;
     std::function<void (float)> m_watchedReceiver;
     std::unique_ptr<StateListener> m_uiListener;
     StateModel* m_model = nullptr;

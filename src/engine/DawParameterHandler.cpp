@@ -11,6 +11,8 @@
 #include "state/ValueAdapter.h"
 #include "tables/SharedConstants.h"
 
+#include <map>
+
 const char* const DawParameterHandler::placeholderName = SharedConstants::reservedParameterName;
 
 DawParameterHandler::DawParameterHandler (juce::AudioProcessor& processor,
@@ -116,6 +118,52 @@ void DawParameterHandler::takeValuesFromState (bool asDefaults)
         parameter->setValueSilently (value);
         if (asDefaults)
             parameter->setDefaultValue (value);
+    }
+}
+
+namespace DawParameterHandlerDetail
+{
+/** Every model of a tree under its path of member names. */
+class PathCollector final : public StateModelVisitor
+{
+public:
+    bool enter (StateModel& member, const juce::String& name, const AbstractMember*) override
+    {
+        m_path.add (name);
+        paths[&member] = m_path.joinIntoString ("/");
+        return true;
+    }
+
+    void leave (StateModel&, const juce::String&, const AbstractMember*) override { m_path.remove (m_path.size() - 1); }
+
+    std::unordered_map<const StateModel*, juce::String> paths;
+
+private:
+    juce::StringArray m_path;
+};
+} // namespace DawParameterHandlerDetail
+
+void DawParameterHandler::takeDefaultsFrom (StateModel& bound, StateModel& defaults)
+{
+    DawParameterHandlerDetail::PathCollector boundPaths, defaultPaths;
+    bound.accept (boundPaths);
+    defaults.accept (defaultPaths);
+    std::map<juce::String, const StateModel*> byPath;
+    for (const auto& [model, path] : defaultPaths.paths)
+        byPath[path] = model;
+
+    for (auto* parameter : m_parameters)
+    {
+        if (! parameter->isConnected())
+            continue;
+        const auto path = boundPaths.paths.find (parameter->getModel());
+        if (path == boundPaths.paths.end())
+            continue;
+        const auto found = byPath.find (path->second);
+        if (found == byPath.end())
+            continue;
+        if (const auto* adapter = dynamic_cast<const ValueAdapter*> (found->second))
+            parameter->setDefaultValue (parameter->getSendValueOf (*adapter));
     }
 }
 

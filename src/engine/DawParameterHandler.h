@@ -15,6 +15,7 @@ class DawParameter;
 class DawParameterUpdateFactory;
 class FlexerPorts;
 class FlexerStateBase;
+class StateModel;
 class StateModelTreeTargetProvider;
 class ValueAdapter;
 struct SmoothedPort;
@@ -105,6 +106,9 @@ public:
 
     /** Gives every bound parameter the host value of its state value; with `asDefaults`, also its default. */
     void takeValuesFromState (bool asDefaults);
+    /** Gives every bound parameter, as its default, the host value of the value at the same place in `defaults` (a
+        tree of the same kind as `bound`, the tree that holds the bound values). Message thread, set-up. */
+    void takeDefaultsFrom (StateModel& bound, StateModel& defaults);
 
     /** Writes every host value that the message-side state does not stand for yet into it, so that a document
         taken from the message side, or replaced by a restore, holds every host write made before. Message thread. */

@@ -856,6 +856,13 @@ void FlexerProcessor::writeFollowerTrace (int numSamples) noexcept
             m_oscilloscope->writeLayer (3, follower->getDetector(), numSamples);
 }
 
+void FlexerProcessor::rephaseLfos() noexcept
+{
+    for (auto& section : m_sections)
+        for (auto& slot : section->bands)
+            retriggerLfo (slot, 2);
+}
+
 void FlexerProcessor::restartLfos() noexcept
 {
     for (auto& section : m_sections)

@@ -174,6 +174,8 @@ public:
 
     /** The host transport started: trigger smoothers cleared and every LFO resynchronised (mode 2). */
     virtual void restartLfos() noexcept;
+    /** The host position jumped: every LFO resynchronised (mode 2); the smoothers glide on. */
+    void rephaseLfos() noexcept;
 
     /** The latency of the module's band clients (the band chain's), in samples. */
     int getLatency() const noexcept override { return m_bandChain != nullptr ? m_bandChain->getLatency() : 0; }

@@ -148,7 +148,7 @@ void MidiPortsProcessor::takeDeviceInput (juce::MidiBuffer& midi) noexcept
             midi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
 }
 
-void MidiPortsProcessor::finishBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi) noexcept
+void MidiPortsProcessor::dropDeviceInput (juce::MidiBuffer& midi) noexcept
 {
     if (! isMidiInFromHost())
         midi.clear();

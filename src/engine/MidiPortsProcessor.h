@@ -27,7 +27,7 @@ public:
     MidiInputCallback* getInputCallback() const noexcept { return m_inputCallback.get(); }
 
     void takeDeviceInput (juce::MidiBuffer& midi) noexcept override;
-    void finishBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept override;
+    void dropDeviceInput (juce::MidiBuffer& midi) noexcept override;
     void addMidiInStates (SimpleStateModel<int>& device, SimpleStateModel<int>& channel) override;
     void addMidiOutStates (SimpleStateModel<int>& device, SimpleStateModel<int>& channel) override;
     juce::StringArray getMidiInDeviceNames() const override { return m_inDeviceNames; }

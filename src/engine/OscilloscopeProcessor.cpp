@@ -125,6 +125,14 @@ void OscilloscopeProcessor::setTraceDelay (int samples) noexcept
         m_layers[static_cast<size_t> (index)]->setDelay (samples);
 }
 
+void OscilloscopeProcessor::clearTraces() noexcept
+{
+    if (m_frozen)
+        return;
+    for (auto& layer : m_layers)
+        layer->getTrace().m_clear.store (true, std::memory_order_relaxed);
+}
+
 void OscilloscopeProcessor::requestResync() noexcept
 {
     if (m_frozen)

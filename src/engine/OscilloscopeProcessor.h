@@ -52,6 +52,9 @@ public:
     /** The LFO the display follows: every layer and trace takes its frequency and phase (the clamped one-shot
         position while following a one-shot LFO, else the wrapped phase). Unless frozen. Audio thread. */
     void followSweep (double frequency, double phase, bool oneShot) noexcept;
+    /** A fresh start of the processing (a reset, a wake from suspension): every trace clears, unless frozen. Audio
+        thread. */
+    void clearTraces() noexcept;
     /** A retrigger of the followed LFO: every layer re-syncs and every trace clears, unless frozen. */
     void requestResync() noexcept;
 

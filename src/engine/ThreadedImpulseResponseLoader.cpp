@@ -102,7 +102,21 @@ void ThreadedImpulseResponseLoader::detachedFrom (AbstractBroadcaster<StateModel
 
 void ThreadedImpulseResponseLoader::sampleRateChanged (double)
 {
-    requestLoad (StateUpdateContext::userEdit);
+    // The loader belongs to the message side; a host prepares from a thread of its own, which never waits for the
+    // message thread: the new rate's load is requested there.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread()
+        || messageManager->currentThreadHasLockedMessageManager())
+    {
+        requestLoad (StateUpdateContext::userEdit);
+        return;
+    }
+    juce::MessageManager::callAsync (
+        [this, alive = m_alive]
+        {
+            if (*alive && ! m_stateGone)
+                requestLoad (StateUpdateContext::userEdit);
+        });
 }
 
 void ThreadedImpulseResponseLoader::stateChanged (StateUpdateContext context, StateModel&)

@@ -3,6 +3,7 @@
 #include "core/JuceHeaders.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 /** An ordered listener list whose passes survive anything a callback does: adding or removing listeners (itself
@@ -116,9 +117,9 @@ public:
     {
         detachAllListeners();
         m_count = destroyedMark;
-        for (auto* index : m_runningIndices)
-            *index = destroyedMark;
-        m_runningIndices.clear();
+        forEachRunningIndex ([] (int& index) { index = destroyedMark; });
+        m_numInlineIndices = 0;
+        m_moreIndices.clear();
         m_listeners.clear();
     }
 
@@ -147,9 +148,12 @@ public:
         m_listeners.add (listener);
         ++m_count;
 
-        for (auto* index : m_runningIndices)
-            if (*index >= oldCount)
-                ++*index;
+        forEachRunningIndex (
+            [oldCount] (int& index)
+            {
+                if (index >= oldCount)
+                    ++index;
+            });
     }
 
     /** First half of an unregistration: removes the listener and corrects the passes in progress; the caller then
@@ -163,16 +167,19 @@ public:
         m_listeners.remove (position);
         --m_count;
 
-        for (auto* index : m_runningIndices)
-            if (*index >= position)
-                --*index;
+        forEachRunningIndex (
+            [position] (int& index)
+            {
+                if (index >= position)
+                    --index;
+            });
     }
 
     /** Unregisters every listener, telling each; stops when the broadcaster is destroyed meanwhile. */
     void detachAllListeners()
     {
         int i = 0;
-        m_runningIndices.add (&i);
+        addRunningIndex (&i);
 
         while (i < m_count)
         {
@@ -198,7 +205,7 @@ public:
     }
 
     /** Number of passes in progress on this broadcaster. */
-    int getNumRunningPasses() const noexcept { return m_runningIndices.size(); }
+    int getNumRunningPasses() const noexcept { return m_numInlineIndices + m_moreIndices.size(); }
 
 protected:
     /** Runs one pass: calls `callback (listener)` for every registered listener, re-reading the list before each
@@ -208,7 +215,7 @@ protected:
     bool broadcast (Callback&& callback)
     {
         int i = 0;
-        m_runningIndices.add (&i);
+        addRunningIndex (&i);
 
         while (i < m_count)
         {
@@ -224,19 +231,52 @@ protected:
     }
 
 private:
+    /** The passes in progress keep their positions in room made with the broadcaster, so that a pass (on the audio
+        thread too) allocates nothing; only passes nested deeper than that room take memory. */
+    static constexpr int inlinePasses = 4;
+
+    void addRunningIndex (int* index)
+    {
+        if (m_numInlineIndices < inlinePasses)
+            m_inlineIndices[(size_t) m_numInlineIndices++] = index;
+        else
+            m_moreIndices.add (index);
+    }
+
     void removeRunningIndex (int* index)
     {
-        for (int k = m_runningIndices.size(); --k >= 0;)
+        for (int k = m_moreIndices.size(); --k >= 0;)
         {
-            if (m_runningIndices.getUnchecked (k) == index)
+            if (m_moreIndices.getUnchecked (k) == index)
             {
-                m_runningIndices.remove (k);
+                m_moreIndices.remove (k);
+                return;
+            }
+        }
+        for (int k = m_numInlineIndices; --k >= 0;)
+        {
+            if (m_inlineIndices[(size_t) k] == index)
+            {
+                for (int j = k + 1; j < m_numInlineIndices; ++j)
+                    m_inlineIndices[(size_t) (j - 1)] = m_inlineIndices[(size_t) j];
+                --m_numInlineIndices;
                 return;
             }
         }
     }
 
+    template <typename Function>
+    void forEachRunningIndex (Function&& function)
+    {
+        for (int k = 0; k < m_numInlineIndices; ++k)
+            function (*m_inlineIndices[(size_t) k]);
+        for (auto* index : m_moreIndices)
+            function (*index);
+    }
+
     int m_count = 0;
     juce::Array<AbstractListener*> m_listeners;
-    juce::Array<int*> m_runningIndices;
+    std::array<int*, inlinePasses> m_inlineIndices{};
+    int m_numInlineIndices = 0;
+    juce::Array<int*> m_moreIndices;
 };

@@ -6,11 +6,35 @@
 #include "state/StateModelModifier.h"
 #include "state/TypeDescriptor.h"
 
+#include <array>
 #include <cmath>
 #include <type_traits>
 
 template <typename T>
 class SimpleStateModel;
+
+/** Values that a leaf let go of while it served as the source of an assignment (a loaded or restored document handed
+    to the live trees): kept until the source goes. The source is released on the message thread, so a live tree on
+    the audio side never frees text it replaces. Text leaves only; for other types nothing is kept. */
+template <typename T>
+struct SimpleStateModelRetiredValues
+{
+    void keep (T&) noexcept {}
+};
+
+template <>
+struct SimpleStateModelRetiredValues<juce::String>
+{
+    /** Swaps the value in: it takes what its slot held (nothing for the first two, one per live tree). */
+    void keep (juce::String& value) noexcept
+    {
+        values[next].swapWith (value);
+        next = (next + 1) % values.size();
+    }
+
+    std::array<juce::String, 2> values;
+    size_t next = 0;
+};
 
 /** The embedded modifier of a leaf: stores the value and broadcasts when it changed or the change kind is 5. */
 template <typename T>
@@ -41,7 +65,17 @@ public:
 
         if (!(leaf->m_value == m_model->m_value))
         {
-            m_model->m_value = leaf->m_value;
+            if constexpr (std::is_same_v<T, juce::String>)
+            {
+                // The replaced text stays with the source, whatever thread this is.
+                auto replaced = leaf->m_value;
+                std::swap (replaced, m_model->m_value);
+                leaf->m_retired.keep (replaced);
+            }
+            else
+            {
+                m_model->m_value = leaf->m_value;
+            }
             m_model->notifyListeners (context.substituted (m_model->getDefaultChangeKind()));
         }
         else if (context.getKind() == StateUpdateContext::forced)
@@ -255,6 +289,8 @@ protected:
     friend class SimpleStateModelDescriptor<T>;
 
     T m_value;
+    /** What live trees let go of when they took this leaf's value (while it serves as an assignment's source). */
+    mutable SimpleStateModelRetiredValues<T> m_retired;
 
 private:
     DirectSimpleStateModelModifier<T> m_direct;

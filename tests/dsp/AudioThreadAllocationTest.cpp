@@ -43,11 +43,13 @@
 #include "modules/shift/ShiftFlexerModulation.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
+#include "state/ValueAdapter.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <iostream>
 #include <new>
 #include <vector>
 
@@ -901,4 +903,101 @@ TEST (AudioThread, SoundingNoiseAllocatesAndFreesNothing)
     instance.run (8, true); // the standard chain
     EXPECT_EQ (instance.madeAllocations, 0);
     EXPECT_EQ (instance.madeFrees, 0);
+}
+
+namespace
+{
+/** Changes every value of a tree that a user or a document can change (the MIDI device choices aside): each stepped
+    value to its next step, each continuous one to another value, each text (the modules' file names) to a new text;
+    counts what it changed. */
+class ChangeEveryValue final : public StateModelVisitor
+{
+public:
+    bool enter (StateModel& member, const juce::String& name, const AbstractMember*) override
+    {
+        // The MIDI device choices open devices of the computer when they change: not part of this measure.
+        if (name == "midi")
+            return false;
+        if (auto* text = dynamic_cast<SimpleStateModel<juce::String>*> (&member))
+        {
+            // Made at run time, as a document's texts are: nothing shares them.
+            text->set (juce::String ("Custom ") + name + juce::String (++changed) + ".wav",
+                       StateUpdateContext::make (StateUpdateContext::userEdit));
+            return false;
+        }
+        if (auto* adapter = dynamic_cast<ValueAdapter*> (&member))
+        {
+            const auto context = StateUpdateContext::make (StateUpdateContext::userEdit);
+            if (adapter->getValueType() == 1)
+                adapter->setValueNormalised (context, adapter->getValueNormalised() < 0.5f ? 0.8f : 0.2f);
+            else if (adapter->getValueType() == 0 && adapter->getNumChoices() > 1)
+                adapter->setValueIndex (adapter->getValueIndex() + 1 < adapter->getNumChoices() ? adapter->getNextIndex()
+                                                                                                  : adapter->getPreviousIndex(),
+                                        context);
+            else
+                return false;
+            ++changed;
+            return false;
+        }
+        return true;
+    }
+
+    void leave (StateModel&, const juce::String&, const AbstractMember*) override {}
+
+    int changed = 0;
+};
+} // namespace
+
+TEST (AudioThread, HostRestoresOfDifferentDocumentsAndAFirstSplitEditAllocateAndFreeNothing)
+{
+    // A full document: every value the tree offers changed, the editor's own flags aside.
+    juce::MemoryBlock full;
+    int changed = 0;
+    {
+        CountedProductInstance source;
+        ChangeEveryValue change;
+        source.message().accept (change);
+        changed = change.changed;
+        auto& meta = source.message().getMetaData();
+        meta.editorOpen.set (false);
+        source.run (2, false);
+        source.processor.getStateInformation (full);
+    }
+    EXPECT_GT (changed, 100);
+
+    CountedProductInstance instance;
+    instance.run (4, false);
+    juce::MemoryBlock defaults;
+    instance.processor.getStateInformation (defaults);
+
+    // A first edit of a split: its models broadcast on the audio side for the first time.
+    instance.counted = true;
+    instance.message().getFlexerState (VolumeFlexerId)->split.lowFrequencyParameter.set (
+        0.25f,
+        StateUpdateContext::make (StateUpdateContext::userEdit));
+    instance.run (2, false);
+    EXPECT_EQ (instance.madeAllocations, 0) << "a first split edit";
+    EXPECT_EQ (instance.madeFrees, 0) << "a first split edit";
+
+    // Default, full, default, full: every value changes in each restore after the first.
+    const char* names[] = { "default", "full", "default again", "full again" };
+    std::vector<std::pair<int, int>> counts;
+    for (int restore = 0; restore < 4; ++restore)
+    {
+        const auto& document = restore % 2 == 0 ? defaults : full;
+        instance.counted = false;
+        instance.processor.setStateInformation (document.getData(), static_cast<int> (document.getSize()));
+        instance.madeAllocations = instance.madeFrees = 0;
+        instance.counted = true;
+        instance.run (4, false);
+        counts.emplace_back (instance.madeAllocations, instance.madeFrees);
+        EXPECT_EQ (instance.madeAllocations, 0) << names[restore];
+        EXPECT_EQ (instance.madeFrees, 0) << names[restore];
+        instance.counted = false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
+    }
+    std::cout << changed << " values changed; allocations/frees on the audio thread per restore:";
+    for (const auto& [allocated, freed] : counts)
+        std::cout << ' ' << allocated << '/' << freed;
+    std::cout << '\n';
 }

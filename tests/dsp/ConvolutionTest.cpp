@@ -227,14 +227,14 @@ TEST (FastConvolution, RebindingKeepsOrDropsThePastInputByBlockSize)
     for (std::size_t i = 0; i < silence.size(); ++i)
         ASSERT_NEAR (afterSame[i], continued[i], 1.0e-6f) << i;
 
-    // Another block size: the past input spectra are dropped (to the disposer) and the tail stops.
+    // Another block size: the past input spectra are dropped and the tail stops.
     PartitionCountingDisposer disposer;
     FastConvolution other (testRoot(), transport, &disposer);
     const auto c = makeStereoResponse (ir, 1024), d = makeStereoResponse (ir, 4096);
     other.setImpulseResponse (&c->getLeft());
     convolveInPasses (other, impulse, { 512 });
     other.setImpulseResponse (&d->getLeft());
-    EXPECT_EQ (disposer.shared, c->getLeft().getNumSegments());
+    EXPECT_EQ (disposer.shared, 0) << "the response they were bound for takes them back";
     const auto afterOther = convolveInPasses (other, silence, { 512 });
     for (std::size_t i = 2048; i < silence.size(); ++i)
         ASSERT_EQ (afterOther[i], 0.0f) << i;
@@ -403,4 +403,34 @@ TEST (ConvolutionReverb, AResetForgetsThePreDelayedSoundEvenWhereTheRingStillHol
     // New sound comes out after the whole pre-delay.
     EXPECT_LT (run (11, 0.25f), 1.0e-6f); // 5,632 samples
     EXPECT_NEAR (run (2, 0.25f), 0.25f, 1.0e-5f);
+}
+
+TEST (FastConvolution, ALongResponseBoundAgainAfterAShorterOneOrAfterNoneKeepsAllItsSegments)
+{
+    // The long response's tail lies beyond the short one's length: a binding that lost segments stays silent there.
+    const auto transport = convolutionTransport (48000.0);
+    const auto longSamples = convolutionNoise (4096, 31, 0.2f);
+    const std::vector<float> shortSamples (longSamples.begin(), longSamples.begin() + 512);
+    std::vector<float> impulse (4096, 0.0f);
+    impulse[0] = 1.0f;
+
+    for (const bool throughShorter : { true, false })
+    {
+        SCOPED_TRACE (throughShorter ? "after a shorter one" : "after none");
+        const auto longResponse = makeStereoResponse (longSamples, 1024);
+        const auto shortResponse = makeStereoResponse (shortSamples, 1024);
+        const int segments = longResponse->getLeft().getNumSegments();
+        ASSERT_GT (segments, 2 * shortResponse->getLeft().getNumSegments());
+        PartitionCountingDisposer disposer;
+        FastConvolution convolution (testRoot(), transport, &disposer);
+        convolution.setImpulseResponse (&longResponse->getLeft());
+        convolveInPasses (convolution, impulse, { 512 });
+        convolution.setImpulseResponse (throughShorter ? &shortResponse->getLeft() : nullptr);
+        convolution.reset();
+        convolution.setImpulseResponse (&longResponse->getLeft());
+        EXPECT_EQ (convolution.getSegmentCount(), segments);
+        const auto out = convolveInPasses (convolution, impulse, { 512 });
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], longSamples[i], 1.0e-4f) << i;
+    }
 }

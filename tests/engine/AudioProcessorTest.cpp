@@ -455,3 +455,72 @@ TEST (AudioProcessorTest, WhileAnEditorIsOpenTheSelectedLanesOscillatorIsPublish
     EXPECT_FLOAT_EQ (shared.publishedRate, static_cast<float> (lfo.getOsc().getFrequency()));
     EXPECT_FLOAT_EQ (shared.publishedPosition, static_cast<float> (lfo.getOsc().getPhase()));
 }
+
+namespace
+{
+/** The product whose start-up document is a user's own (the given bytes). */
+class CustomStartupFactory : public MemoryPreferencesFactory
+{
+public:
+    CustomStartupFactory (std::shared_ptr<CoreMemoryPreferenceStore> store, const juce::MemoryBlock& document)
+        : MemoryPreferencesFactory (std::move (store))
+        , m_document (document)
+    {
+    }
+
+    void createBaseServices() override
+    {
+        MemoryPreferencesFactory::createBaseServices();
+        PluginStateLoader::Source source;
+        source.data = m_document.getData();
+        source.size = static_cast<int> (m_document.getSize());
+        getService<PluginStateTransmitter> (ServiceDomain::shared)->setCustomDefaultSource (source);
+    }
+
+private:
+    juce::MemoryBlock m_document;
+};
+} // namespace
+
+TEST (AudioProcessorTest, AUsersStartUpDocumentSetsTheHostValuesButTheDefaultsStayTheProducts)
+{
+    // A document with a changed master mix and a stepped value changed, saved as the user's start-up document.
+    juce::MemoryBlock document;
+    float builtInMix = 0.0f;
+    float builtInBypass = 0.0f;
+    {
+        Instance instance;
+        builtInMix = instance.findParameter ("Master Mix")->getDefaultValue();
+        builtInBypass = instance.findParameter ("Bypass")->getDefaultValue();
+        instance.message().masterMix.set (0.3f, StateUpdateContext::make (StateUpdateContext::userEdit));
+        instance.message().bypassed.set (true, StateUpdateContext::make (StateUpdateContext::userEdit));
+        instance.processor->getStateInformation (document);
+    }
+    ASSERT_NE (builtInMix, 0.3f);
+
+    auto store = std::make_shared<CoreMemoryPreferenceStore>();
+    TestableProcessor processor (std::make_unique<CustomStartupFactory> (store, document));
+    juce::AudioProcessorParameter* mix = nullptr;
+    juce::AudioProcessorParameter* bypass = nullptr;
+    for (auto* parameter : processor.getParameters())
+    {
+        if (parameter->getName (128) == "Master Mix")
+            mix = parameter;
+        if (parameter->getName (128) == "Bypass")
+            bypass = parameter;
+    }
+    ASSERT_NE (mix, nullptr);
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_FLOAT_EQ (mix->getValue(), 0.3f) << "the start-up document's value";
+    EXPECT_FLOAT_EQ (bypass->getValue(), 1.0f) << "the start-up document's value";
+    EXPECT_FLOAT_EQ (mix->getDefaultValue(), builtInMix) << "the product's default";
+    EXPECT_FLOAT_EQ (bypass->getDefaultValue(), builtInBypass) << "the product's default";
+}
+
+TEST (AudioProcessorTest, TheConstantBaseLatencyPreferenceLeavesTheDocumentUnchanged)
+{
+    Instance off ("N");
+    off.processor->timerCallback();
+    EXPECT_FALSE (off.message().useConstantBaseLatency.getValue());
+    EXPECT_FALSE (off.message().getMetaData().pluginStateDirty.getValue());
+}

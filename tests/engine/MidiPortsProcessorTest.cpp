@@ -66,8 +66,7 @@ TEST_F (MidiPorts, HostMidiPassesUnchangedWhenNoDeviceIsChosen)
 
     auto midi = hostMidi();
     ports->takeDeviceInput (midi);
-    juce::AudioBuffer<float> audio (2, 32);
-    ports->finishBlock (audio, midi);
+    ports->dropDeviceInput (midi);
 
     const auto events = eventsOf (midi);
     ASSERT_EQ (events.size(), 1u);
@@ -107,8 +106,7 @@ TEST_F (MidiPorts, ChosenDeviceReplacesHostMidiInTheNextBlockAtPositionZero)
     ports->takeDeviceInput (next);
     EXPECT_TRUE (next.isEmpty());
 
-    juce::AudioBuffer<float> audio (2, 32);
-    ports->finishBlock (audio, midi);
+    ports->dropDeviceInput (midi);
     EXPECT_TRUE (midi.isEmpty());
     EXPECT_TRUE (errors().empty());
 }

@@ -92,3 +92,41 @@ TEST (ProcessorMidiDevices, AChosenDeviceIsOpenedAndItsNotesReplaceTheHostsMidi)
     instance.runWithHostNote();
     EXPECT_EQ (instance.triggers, 1);
 }
+
+TEST (ProcessorMidiDevices, TheAudioTriggersNotesReachTheHostAlsoWhileADeviceFeedsTheInput)
+{
+    DeviceInstance instance;
+    auto& state = instance.processor->getAudioState();
+    state.audioTriggering.midiOutNote.set (61); // note 60
+    auto& lfo = state.volume.getBand (Defs::Band::mid)->getSection (0)->lfo;
+    lfo.triggerMode.set (LfoTriggerMode::Loop);
+    lfo.triggerSource.set (LfoTriggerSource::Audio);
+    ASSERT_TRUE (state.audioTriggering.active.getValue());
+    state.midi.inDevice.set (2);
+    instance.devices->play (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90));
+
+    int notes = 0;
+    int deviceNotes = 0;
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, (i % 256) < 16 ? 0.8f : 0.0f);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 100);
+        instance.processor->processBlock (buffer, midi);
+        for (const auto metadata : midi)
+        {
+            const auto message = metadata.getMessage();
+            if (message.isNoteOn() && message.getNoteNumber() == 60)
+                ++notes;
+            else if (message.isNoteOff() && message.getNoteNumber() == 60)
+                continue;
+            else
+                ++deviceNotes;
+        }
+    }
+    EXPECT_GT (notes, 0) << "the audio trigger's notes";
+    EXPECT_EQ (deviceNotes, 0) << "neither the device's nor the host's own notes";
+}

@@ -2,6 +2,8 @@
 #include "engine/FlexerProcessor.h"
 #include "engine/Flexers.h"
 #include "engine/InputMonitoringProcessor.h"
+#include "engine/OscilloscopeProcessor.h"
+#include "engine/SharedObjects.h"
 #include "model/AllFlexerStates.h"
 #include "model/FlexerLfoState.h"
 #include "model/FlexerSectionState.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -285,4 +288,76 @@ TEST (ProcessorStateListeners, ChangingTheTriggerSidechainStartsTheWaitForAudioT
     for (int block = 0; block < 190; ++block)
         instance.run (512);
     EXPECT_TRUE (instance.processor->isTriggerNotificationShown (false)) << "not muted: shown after two more seconds";
+}
+
+namespace
+{
+/** Runs blocks of 512 of a loud sine or of silence; returns the output's peak. */
+float runBlocks (ProductTestInstance& instance, int blocks, bool sounding)
+{
+    float peak = 0.0f;
+    for (int block = 0; block < blocks; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int i = 0; i < 512; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, sounding ? 0.5f * std::sin (0.03f * (float) (block * 512 + i)) : 0.0f);
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (buffer, midi);
+        peak = std::max (peak, buffer.getMagnitude (0, 512));
+    }
+    return peak;
+}
+} // namespace
+
+TEST (ProcessorStateListeners, FullBypassAndATransportStartStartTheAudioTriggerAfresh)
+{
+    // Width alone with an audio-triggered lane: the trigger delays the input by its look-ahead. What it held from
+    // before must not come out after the bypass ends or the transport starts.
+    for (const bool bypass : { true, false })
+    {
+        SCOPED_TRACE (bypass ? "full bypass" : "transport start");
+        ProductTestInstance instance ("N");
+        TestPlayHead head;
+        head.playing = false;
+        instance.processor->setPlayHead (&head);
+        ProductTestInstance::showOnly (instance.audio(), WidthFlexerId);
+        auto& lfo = lfoOf (instance.audio(), WidthFlexerId, Defs::Band::mid);
+        lfo.triggerMode.set (LfoTriggerMode::Loop);
+        lfo.triggerSource.set (LfoTriggerSource::Audio);
+        ASSERT_TRUE (instance.audio().audioTriggering.active.getValue());
+        ASSERT_GT (runBlocks (instance, 8, true), 0.1f);
+
+        if (bypass)
+        {
+            auto* parameter = instance.findParameter ("Bypass");
+            ASSERT_NE (parameter, nullptr);
+            parameter->setValue (1.0f);
+            runBlocks (instance, 20, false); // fades out, then passes the (silent) input
+            parameter->setValue (0.0f);
+        }
+        else
+        {
+            head.playing = true;
+        }
+        EXPECT_LT (runBlocks (instance, 8, false), 1.0e-6f);
+        instance.processor->setPlayHead (nullptr);
+    }
+}
+
+TEST (ProcessorStateListeners, WakingFromSuspensionClearsTheOscilloscopeTraces)
+{
+    ProductTestInstance instance;
+    for (int id = 0; id < numFlexerIds; ++id)
+        ProductTestInstance::show (instance.audio(), static_cast<FlexerId> (id), false, false);
+    runBlocks (instance, 100, false);
+    ASSERT_EQ (instance.audio().autoSuspendLevel.getValue(), Defs::AutoSuspendLevel::suspended);
+
+    auto& traces = instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared)->traces;
+    for (auto& trace : traces)
+        trace.m_clear = false;
+    runBlocks (instance, 1, true);
+    ASSERT_EQ (instance.audio().autoSuspendLevel.getValue(), Defs::AutoSuspendLevel::processing);
+    for (int layer = 0; layer < OscilloscopeProcessor::numDelayedTraces; ++layer)
+        EXPECT_TRUE (traces[(size_t) layer].m_clear.load()) << "trace " << layer;
 }

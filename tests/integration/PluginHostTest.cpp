@@ -182,6 +182,32 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
         EXPECT_NEAR (secondParameters[i]->getValue(), firstParameters[i]->getValue(), 1e-6f) << i;
 }
 
+TEST_P (PluginHostTest, DeclaresItsMidiOutputAndTheMidiItSendsReachesTheHost)
+{
+    // The audio trigger's notes leave through the block's MIDI buffer, as the host's own notes pass through it: both
+    // reach the host only when the format declares a MIDI output.
+    auto plugin = loadOrFail (GetParam(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_TRUE (plugin->producesMidi());
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (juce::jmax (2, plugin->getTotalNumInputChannels()), 512);
+    int notes = 0;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 300);
+        plugin->processBlock (buffer, midi);
+        for (const auto metadata : midi)
+            if (metadata.getMessage().isNoteOn() && metadata.getMessage().getNoteNumber() == 60)
+                ++notes;
+    }
+    EXPECT_EQ (notes, 4);
+    plugin->releaseResources();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats,
                           PluginHostTest,
                           ::testing::Values (Format::vst3, Format::lv2),

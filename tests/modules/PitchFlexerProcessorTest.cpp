@@ -481,3 +481,39 @@ TEST (PitchFlexerProcessor, WetStaysInLineWithTheDryAfterTheHostRaisesTheRate)
         worst = std::max (worst, (double) std::abs (output[t] - 2.0f * input[t - (size_t) latency]));
     EXPECT_LT (worst, 1.0e-4);
 }
+
+TEST (PitchFlexerProcessor, AModeChangeAtAHighRateForgetsThePastSoundAndTheNewEngineComesIn)
+{
+    // At 192 kHz in blocks of 64 the engines' histories are too large to zero in one block: they are zeroed over the
+    // next blocks. Nothing of the sound before the change may come out after it, and the new engine then plays.
+    for (const auto& [from, to] : { std::pair{ 1, 0 }, std::pair{ 0, 2 }, std::pair{ 2, 3 }, std::pair{ 3, 1 } })
+    {
+        SCOPED_TRACE (juce::String (from) + " to " + juce::String (to));
+        ProductTestInstance instance ("N", 192000.0, 64);
+        showPitch (instance, from);
+        drawShift (instance, 0.0);
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 64);
+        int t = 0;
+        const auto run = [&] (int blocks, bool sounding)
+        {
+            float peak = 0.0f;
+            for (int block = 0; block < blocks; ++block)
+            {
+                for (int i = 0; i < 64; ++i, ++t)
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample (c, i, sounding ? 0.4f * std::sin (0.01f * (float) t) : 0.0f);
+                instance.processor->processBlock (buffer, midi);
+                peak = std::max (peak, buffer.getMagnitude (0, 64));
+            }
+            return peak;
+        };
+        ASSERT_GT (run (600, true), 0.1f);
+
+        instance.message().pitch.mode.set (static_cast<PitchFlexerMode> (to),
+                                           StateUpdateContext::make (StateUpdateContext::userEdit));
+        EXPECT_LT (run (600, false), 1.0e-6f) << "nothing of the sound before the change";
+        EXPECT_GT (run (600, true), 0.1f) << "the new engine plays";
+    }
+}

@@ -295,7 +295,7 @@ TEST (ReverbFlexerProcessor, TheShownBandSweepsTheResponseDisplayOncePerResponse
     EXPECT_EQ (shared.reverbPeakHold.count.load(), 1);
 }
 
-TEST (ReverbFlexerProcessor, DroppedConvolutionBuffersWaitInADisposerThatOutlivesTheBands)
+TEST (ReverbFlexerProcessor, HidingTheModuleHandsTheConvolutionBuffersBackToTheResponsesSoShowingItAgainBindsThemWhole)
 {
     ProductTestInstance instance;
     showReverbAlone (instance, 1.0f, 0.0f, ImpulseResponseSourceFunction::standardHallName);
@@ -305,11 +305,18 @@ TEST (ReverbFlexerProcessor, DroppedConvolutionBuffersWaitInADisposerThatOutlive
     disposer.collect();
     ASSERT_EQ (disposer.getNumWaiting(), 0);
 
-    // Hiding the module drops every band's responses on the audio thread: their partitions are parked, not freed.
+    // Hiding the module drops every band's responses on the audio thread: their partitions go back to the responses
+    // (the message side frees them with the responses), nothing is freed there.
     reverb->release();
-    EXPECT_GT (disposer.getNumWaiting(), 0);
-    disposer.collect();
     EXPECT_EQ (disposer.getNumWaiting(), 0);
+
+    // Bound again, a response finds every one of its segments.
+    const auto response = reverbBand (instance.audio(), 1).impulseResponse.getValue();
+    ASSERT_NE (response, nullptr);
+    auto& engine = reverb->getBandClient (1).getEngine();
+    engine.setImpulseResponse (response.get());
+    EXPECT_EQ (engine.getConvolution().getChannel (0).getSegmentCount(),
+               std::min (response->getLeft().getNumSegments(), FastConvolution::maxPartitions));
 }
 
 TEST (ReverbFlexerProcessor, TakingTheModuleOutOfTheChainDropsEveryBandsResponse)
@@ -366,4 +373,18 @@ TEST (ReverbFlexerProcessor, AFullyDryBandStillReverberatesSoRaisingItsMixReveal
         tail = std::max (tail, buffer.getMagnitude (0, 512));
     }
     EXPECT_GT (tail, 1e-4f);
+}
+
+TEST (ReverbFlexerProcessor, HiddenAndShownAgainTheReverbPlaysItsResponse)
+{
+    ProductTestInstance instance;
+    showReverbAlone (instance, 1.0f, 0.0f, ImpulseResponseSourceFunction::standardHallName);
+    ASSERT_TRUE (waitForResponse (instance));
+    ASSERT_GT (impulseResponseOf (instance, 4096).getMagnitude (0, 4096), 0.01f);
+
+    auto& visible = instance.audio().getFlexerState (ReverbFlexerId)->visible;
+    visible.set (false);
+    impulseResponseOf (instance, 512);
+    visible.set (true);
+    EXPECT_GT (impulseResponseOf (instance, 4096).getMagnitude (0, 4096), 0.01f);
 }

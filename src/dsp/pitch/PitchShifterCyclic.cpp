@@ -28,6 +28,7 @@ void PitchShifterCyclic::sampleRateChanged (double sampleRate)
     m_rate = sampleRate;
     // The smallest power of two above twice the longest window plus the interpolation's span.
     const int size = PitchShifterMath::powerOfTwoAtLeast (2 * (int) (0.1 * sampleRate) + 6 + 1);
+    m_spreadFill.reset(); // its spans were the old history
     m_history = std::make_unique<RingBuffer> (size, 2);
     m_history->taps = 15;
     m_history->gain = RingBuffer::computeGain (15);
@@ -35,8 +36,22 @@ void PitchShifterCyclic::sampleRateChanged (double sampleRate)
 
 void PitchShifterCyclic::reset() noexcept
 {
+    m_spreadFill.reset();
     if (m_history != nullptr)
         m_history->clear();
+    m_position = 0.0f;
+    m_window = -1.0f;
+}
+
+void PitchShifterCyclic::restartSpread() noexcept
+{
+    m_spreadFill.reset();
+    if (m_history != nullptr)
+    {
+        m_spreadFill.add (m_history->getLeft(), m_history->getSize(), 0.0f);
+        m_spreadFill.add (m_history->getRight(), m_history->getSize(), 0.0f);
+        m_history->restart();
+    }
     m_position = 0.0f;
     m_window = -1.0f;
 }
@@ -51,6 +66,12 @@ void PitchShifterCyclic::process (int numSamples) noexcept
     const int n = std::clamp (numSamples, 0, maxBlockSize);
     if (n == 0 || m_history == nullptr)
         return;
+    if (m_spreadFill.isPending())
+    {
+        m_spreadFill.step();
+        m_band.setConstant (0.0f);
+        return;
+    }
 
     m_band.expand (n);
     float* left = m_band.getChannel (0);

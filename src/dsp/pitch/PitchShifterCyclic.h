@@ -2,6 +2,7 @@
 
 #include "dsp/AudioClient.h"
 #include "dsp/RingBuffer.h"
+#include "dsp/SpreadFill.h"
 #include "dsp/SamplerateListener.h"
 #include "dsp/pitch/PitchSincReader.h"
 
@@ -23,6 +24,11 @@ public:
 
     void process (int numSamples) noexcept override;
     void reset() noexcept override;
+    /** Starts afresh as `reset` does, but zeroes the histories a slice per block (`SpreadFill`) instead of all at
+        once; the engine is silent until they are zero. A mode change does this on the audio thread. */
+    void restartSpread() noexcept;
+    /** Whether the histories are still being zeroed. */
+    bool isRestarting() const noexcept { return m_spreadFill.isPending(); }
 
     void sampleRateChanged (double sampleRate) override;
 
@@ -43,6 +49,7 @@ public:
 
 private:
     StereoPort& m_band;
+    SpreadFill m_spreadFill;
     const MonoPort& m_pitchRatios;
     const MonoPort& m_grainSize;
     std::unique_ptr<RingBuffer> m_history;

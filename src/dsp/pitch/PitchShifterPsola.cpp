@@ -113,12 +113,33 @@ void PitchShifterPsola::setTransientHandling (bool on) noexcept
 
 void PitchShifterPsola::reset() noexcept
 {
+    m_spreadFill.reset();
     if (m_input != nullptr)
         m_input->clear();
     if (auto* history = m_detector->getHistory())
         history->clear();
     m_pitchRing.fill();
     m_formantRing.fill();
+    restartState();
+}
+
+void PitchShifterPsola::restartSpread() noexcept
+{
+    m_spreadFill.reset();
+    for (auto* ring : { m_input.get(), m_detector->getHistory() })
+        if (ring != nullptr)
+        {
+            m_spreadFill.add (ring->getLeft(), ring->getSize(), 0.0f);
+            m_spreadFill.add (ring->getRight(), ring->getSize(), 0.0f);
+            ring->restart();
+        }
+    m_spreadFill.add (m_pitchRing.data(), m_pitchRing.size(), 1.0f);
+    m_spreadFill.add (m_formantRing.data(), m_formantRing.size(), 1.0f);
+    restartState();
+}
+
+void PitchShifterPsola::restartState() noexcept
+{
     m_analysis.restartTracking();
     m_lastPeriodValid = false;
     m_lastPeriod = 0.0f;
@@ -178,6 +199,12 @@ void PitchShifterPsola::process (int numSamples) noexcept
     const int n = std::clamp (numSamples, 0, maxBlockSize);
     if (n == 0 || m_input == nullptr)
         return;
+    if (m_spreadFill.isPending())
+    {
+        m_spreadFill.step();
+        m_band.setConstant (0.0f);
+        return;
+    }
 
     // Block preparation.
     if (m_transientHandling)

@@ -2,6 +2,7 @@
 
 #include "dsp/AudioClient.h"
 #include "dsp/RingBuffer.h"
+#include "dsp/SpreadFill.h"
 #include "dsp/SamplerateListener.h"
 #include "dsp/analysis/PitchDetector.h"
 #include "dsp/pitch/PitchPeriodAnalysis.h"
@@ -54,6 +55,11 @@ public:
     /** The processor's onset look-ahead b: recomputes R, R - P and the detector's read offset; histories stay.
         Returns whether b changed. Audio thread, no allocation. */
     bool setLookAhead (int samples) noexcept;
+    /** Starts afresh as `reset` does, but zeroes the histories a slice per block (`SpreadFill`) instead of all at
+        once; the engine is silent until they are zero. A mode change does this on the audio thread. */
+    void restartSpread() noexcept;
+    /** Whether the histories are still being zeroed. */
+    bool isRestarting() const noexcept { return m_spreadFill.isPending(); }
 
     /** Onset grains from the transient queue (mode 2) or not (mode 1); switching it recomputes the delays. */
     void setTransientHandling (bool on) noexcept;
@@ -67,6 +73,8 @@ public:
     int getOnsetLead() const noexcept { return m_onsetLead; }
 
 private:
+    /** What `reset` and `restartSpread` start afresh besides the histories. */
+    void restartState() noexcept;
     struct Mark
     {
         float position = 0.0f;
@@ -157,6 +165,7 @@ private:
     PitchSincReader m_reader;
     PitchRatioRing m_pitchRing;
     PitchRatioRing m_formantRing;
+    SpreadFill m_spreadFill;
     StereoPort m_detectorBlock;
 
     // The mark queue by field. Mark positions move on one sample at a time; they are only read when a grain

@@ -100,6 +100,9 @@ public:
     }
 
     void fill() noexcept { std::fill (m_values.begin(), m_values.end(), 1.0f); }
+    /** The ratios as one array, for filling a slice at a time (`SpreadFill`). */
+    float* data() noexcept { return m_values.data(); }
+    int size() const noexcept { return (int) m_values.size(); }
 
     void write (const MonoPort& ratios, int numSamples) noexcept
     {

@@ -117,13 +117,33 @@ bool PitchShifterWsola::setLookAhead (int samples) noexcept
         return false;
     m_lookAhead = samples;
     computeLengths();
-    clearHistories();
+    restartSpread();
     return true;
+}
+
+void PitchShifterWsola::restartSpread() noexcept
+{
+    m_spreadFill.reset();
+    for (auto* ring : { m_input.get(), m_lowpassed.get() })
+        if (ring != nullptr)
+        {
+            m_spreadFill.add (ring->getLeft(), ring->getSize(), 0.0f);
+            m_spreadFill.add (ring->getRight(), ring->getSize(), 0.0f);
+            ring->restart();
+        }
+    m_spreadFill.add (m_ratios.data(), m_ratios.size(), 1.0f);
+    restartState();
 }
 
 void PitchShifterWsola::reset() noexcept
 {
+    m_spreadFill.reset();
     clearHistories();
+    restartState();
+}
+
+void PitchShifterWsola::restartState() noexcept
+{
     m_lowpassState = {};
     m_pending.clear();
     m_onsetAge = PitchShifterWsolaDetail::onsetAgeCap;
@@ -324,6 +344,12 @@ void PitchShifterWsola::process (int numSamples) noexcept
     const int n = std::clamp (numSamples, 0, maxBlockSize);
     if (n == 0 || m_input == nullptr)
         return;
+    if (m_spreadFill.isPending())
+    {
+        m_spreadFill.step();
+        m_band.setConstant (0.0f);
+        return;
+    }
 
     const int D = m_analysisDelay;
     const int L2 = m_fadeLength;

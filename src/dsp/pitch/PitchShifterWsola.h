@@ -3,6 +3,7 @@
 #include "dsp/AudioClient.h"
 #include "dsp/FftPffft.h"
 #include "dsp/RingBuffer.h"
+#include "dsp/SpreadFill.h"
 #include "dsp/SamplerateListener.h"
 #include "dsp/pitch/PitchShifterQueues.h"
 #include "dsp/pitch/PitchSincReader.h"
@@ -50,9 +51,14 @@ public:
     /** Lengths and buffers for a rate (sized for the largest look-ahead), then reset. Prepare call. */
     void sampleRateChanged (double sampleRate) override;
 
-    /** The onset look-ahead b: recomputes the lengths and clears the histories (no allocation); returns whether b
-        changed. Audio thread. */
+    /** The onset look-ahead b: recomputes the lengths and starts the histories afresh (`restartSpread`, no
+        allocation); returns whether b changed. Audio thread. */
     bool setLookAhead (int samples) noexcept;
+    /** Starts afresh as `reset` does, but zeroes the histories a slice per block (`SpreadFill`) instead of all at
+        once; the engine is silent until they are zero. A mode change does this on the audio thread. */
+    void restartSpread() noexcept;
+    /** Whether the histories are still being zeroed. */
+    bool isRestarting() const noexcept { return m_spreadFill.isPending(); }
 
     int getLookAhead() const noexcept { return m_lookAhead; }
     int getAnalysisDelay() const noexcept { return m_analysisDelay; }
@@ -77,6 +83,8 @@ private:
 
     void computeLengths() noexcept;
     void clearHistories() noexcept;
+    /** What `reset` and `restartSpread` start afresh besides the histories. */
+    void restartState() noexcept;
     void addVoice (const Voice& voice) noexcept;
     void startOnsetVoice (float position, float increment) noexcept;
     float ratioAt (int back) const noexcept;
@@ -103,6 +111,7 @@ private:
     PitchSincReader m_reader;
     std::unique_ptr<RingBuffer> m_lowpassed;
     PitchRatioRing m_ratios;
+    SpreadFill m_spreadFill;
     StereoPort m_lowpassBlock;
     float m_lowpassGain = 0.0f;
     std::array<float, 2> m_lowpassState{};

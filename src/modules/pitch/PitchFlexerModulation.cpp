@@ -82,15 +82,16 @@ void PitchFlexerModulation::modeChanged() noexcept
 {
     switch (mode())
     {
+        // The histories are zeroed over the next blocks: at high rates they are too large for one block.
         case 0:
-            m_wsola->reset();
+            m_wsola->restartSpread();
             break;
         case 1:
         case 2:
-            m_psola->reset();
+            m_psola->restartSpread();
             break;
         case 3:
-            m_cyclic->reset();
+            m_cyclic->restartSpread();
             break;
         default:
             break;
@@ -143,9 +144,10 @@ int PitchFlexerModulation::getLatency() const noexcept
 
 void PitchFlexerModulation::reset() noexcept
 {
-    m_wsola->reset();
-    m_psola->reset();
-    m_cyclic->reset();
+    // A reset runs on the audio thread: the engines' histories are zeroed over their next blocks.
+    m_wsola->restartSpread();
+    m_psola->restartSpread();
+    m_cyclic->restartSpread();
     clearHighPass();
 }
 

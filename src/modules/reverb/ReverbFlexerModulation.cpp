@@ -225,3 +225,9 @@ void ReverbFlexerModulation::release() noexcept
 {
     m_engine->setImpulseResponse (nullptr);
 }
+
+void ReverbFlexerModulation::rebind() noexcept
+{
+    if (m_transfers != nullptr)
+        m_transfers->impulseResponseTransferred();
+}

@@ -53,6 +53,8 @@ public:
 
     /** Drops the impulse responses until the next one arrives through the band state. */
     void release() noexcept;
+    /** Binds the band's transferred response again (after `release`): a module shown again plays at once. */
+    void rebind() noexcept;
 
     ConvolutionReverb& getEngine() noexcept { return *m_engine; }
 

@@ -46,8 +46,12 @@ void ReverbFlexerProcessor::resetModule() noexcept
 {
     if (auto* chain = getBandChain())
         chain->reset();
+    // A module that left the chain let its responses go: it takes them up again as it starts afresh.
     for (auto& client : m_clients)
+    {
+        client->rebind();
         client->reset();
+    }
 }
 
 bool ReverbFlexerProcessor::hasTail() const noexcept

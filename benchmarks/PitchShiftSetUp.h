@@ -1,0 +1,25 @@
+#pragma once
+
+#include "dsp/AbstractWaveProcessor.h"
+#include "dsp/Wave.h"
+#include "engine/AudioProcessor.h"
+#include "model/PluginState.h"
+
+/** Every Pitch band of a prepared processor shifted by +7 semitones: a constant wave played on the pitch lanes, without
+    smoothing. The benchmarks that time the Pitch engines share it. */
+inline void shiftEveryPitchBandByAFifth (AudioProcessor& processor)
+{
+    auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        auto& lfo = processor.getAudioState().pitch.getBand (band)->pitch.lfo;
+        lfo.smoothing.set (0.0f);
+        lfo.waveData.getData().inUse = true;
+        if (auto* wave = waves != nullptr ? waves->findWave (lfo.wave.getId()) : nullptr)
+        {
+            const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
+            wave->markDirty();
+            wave->update (points);
+        }
+    }
+}
