@@ -5,6 +5,7 @@
 #include "core/EventFactory.h"
 #include "core/ServiceProvider.h"
 #include "document/DocumentBytes.h"
+#include "document/LegacyBankStateLoader.h"
 #include "document/ModuleStateModelEnvironment.h"
 #include "document/TransmitTarget.h"
 #include "document/migration/LegacyBankState.h"
@@ -200,36 +201,6 @@ private:
     PluginStateTransmitter* m_owner;
 };
 
-/** Programs of legacy banks: a program record or a bare program chunk, claimed when no current format took the
-    bytes. */
-class PluginStateTransmitter::LegacyLoader final : public PluginStateLoader
-{
-public:
-    LegacyLoader (PluginStateTransmitter& owner, const AbstractDocumentConverterWrapper& converter)
-        : m_owner (&owner)
-        , m_converter (&converter)
-    {
-    }
-
-    bool canLoad (const Source& source) const override
-    {
-        return source.size > 0 && LegacyBank::mayBeLegacy (source.data, (size_t) source.size);
-    }
-
-    Result load (const Source& source) override
-    {
-        LegacyBankState bank;
-        const auto error = LegacyBank::readRecord (source.data, (size_t) std::max (0, source.size), bank, m_converter);
-        if (error.isNotEmpty())
-            return m_owner->failure (error);
-        return m_owner->decodeLegacyBank (bank, source);
-    }
-
-private:
-    PluginStateTransmitter* m_owner;
-    const AbstractDocumentConverterWrapper* m_converter;
-};
-
 //==============================================================================
 PluginStateTransmitter::PluginStateTransmitter (const ServiceProvider& serviceProvider,
                                                 AbstractDocumentProduct& product)
@@ -244,7 +215,7 @@ PluginStateTransmitter::PluginStateTransmitter (const ServiceProvider& servicePr
     m_xmlLoader = std::make_unique<XmlLoader> (*this);
     m_zipFileLoader = std::make_unique<ZipFileLoader> (*this);
     m_zipLoader = std::make_unique<ZipLoader> (*this);
-    m_legacyLoader = std::make_unique<LegacyLoader> (*this, m_product->getDocumentConverter());
+    m_legacyLoader = std::make_unique<LegacyBankStateLoader> (*this, m_product->getDocumentConverter());
     m_loaders = { static_cast<PluginStateLoader*> (this),
                   m_nullLoader.get(),
                   m_zipLoader.get(),

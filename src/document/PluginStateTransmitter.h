@@ -7,6 +7,7 @@
 #include <optional>
 
 class EventFactory;
+class LegacyBankStateLoader;
 struct LegacyBankState;
 class ModuleStateModelEnvironmentFactory;
 class TransmitTarget;
@@ -153,7 +154,6 @@ private:
     class ZipLoader;
     class ZipFileLoader;
     class XmlLoader;
-    class LegacyLoader;
 
     bool canLoad (const Source& source) const override;
     Result load (const Source& source) override;
@@ -177,7 +177,7 @@ private:
     std::unique_ptr<XmlLoader> m_xmlLoader;
     std::unique_ptr<ZipFileLoader> m_zipFileLoader;
     std::unique_ptr<ZipLoader> m_zipLoader;
-    std::unique_ptr<LegacyLoader> m_legacyLoader;
+    std::unique_ptr<LegacyBankStateLoader> m_legacyLoader;
     std::vector<PluginStateLoader*> m_loaders;
     juce::StringArray m_acceptedVersions;
     juce::String m_currentVersion;

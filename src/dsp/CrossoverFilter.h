@@ -2,6 +2,7 @@
 
 #include "dsp/AudioNode.h"
 #include "dsp/Port.h"
+#include "tables/SharedConstants.h"
 
 class ValueAdapter;
 struct TransportInputs;
@@ -32,7 +33,7 @@ public:
     };
 
     /** The lowest frequency of the crossover law, in Hz. */
-    static constexpr double lowestFrequency = 20.60172230705437;
+    static constexpr double lowestFrequency = SharedConstants::lowestScaleFrequency;
 
     CrossoverFilter (const AudioNode* parent, const TransportInputs& transport, Kind kind, const Ports& ports) noexcept;
 

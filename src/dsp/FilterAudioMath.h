@@ -2,6 +2,7 @@
 
 #include "core/Service.h"
 #include "dsp/SamplerateListener.h"
+#include "tables/SharedConstants.h"
 
 /** Per-rate constants of the filter laws: w0 = pi * 20.6017 Hz / sample rate, the angular
     frequency of the program-wide lowest frequency (MIDI note 16), and half of it.
@@ -12,7 +13,7 @@ public:
     KESTRELON_SERVICE_IDENTIFIER (FilterAudioMath)
 
     /** The frequency of MIDI note 16, the lowest frequency of the filter and smoothing laws. */
-    static constexpr double lowestFrequency = 20.60172230705437;
+    static constexpr double lowestFrequency = SharedConstants::lowestScaleFrequency;
 
     explicit FilterAudioMath (double sampleRate) noexcept { sampleRateChanged (sampleRate); }
 

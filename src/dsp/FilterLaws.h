@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Port.h"
+#include "tables/OversamplingTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,10 @@ struct FilterModelPorts
 };
 
 /** Frequency of cutoff value 0 in Hz; value 1 is 1024 times this. */
-inline constexpr double baseFrequency = 20.60172230705437;
+inline constexpr double baseFrequency = SharedConstants::lowestScaleFrequency;
 
 /** ln 1024: the exponent factor of the ten-octave cutoff range. */
-inline constexpr double lnCutoffRange = 6.931471805599453;
+inline constexpr double lnCutoffRange = OversamplingTables::tenOctavesLog;
 
 /** Limit of the half angle of the one-pole and state-variable models, just under pi / 2. */
 inline constexpr float halfAngleLimit = 1.5700114f;

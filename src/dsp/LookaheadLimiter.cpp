@@ -1,6 +1,7 @@
 #include "dsp/LookaheadLimiter.h"
 
 #include "state/ValueAdapter.h"
+#include "tables/OversamplingTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@
 
 namespace LookaheadLimiterDetail
 {
-constexpr float timeLawK = -8.65333366394043f;
+constexpr float timeLawK = OversamplingTables::limiterTimeConstantExponent;
 
 /** A follower step: rise by the attack, fall to max(target, value x (1 - release)). */
 inline float follow (float value, float target, float attack, float release) noexcept

@@ -3,18 +3,18 @@
 #include "engine/AbstractInputMonitoringProcessor.h"
 #include "engine/AudioMath.h"
 #include "model/PluginState.h"
+#include "tables/OversamplingTables.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace AudioTriggerProcessorDetail
 {
-constexpr double lowestFrequency = 20.60172230705437;
-
 /** The one-pole gain G = g / (1 + g) for a normalised cutoff. */
 float onePoleGain (float cutoff, double sampleRate) noexcept
 {
-    const auto frequency = lowestFrequency * std::exp (static_cast<double> (cutoff) * 6.931471805599453);
+    const auto frequency = SharedConstants::lowestScaleFrequency
+                           * std::exp (static_cast<double> (cutoff) * OversamplingTables::tenOctavesLog);
     const auto g = std::max (
         0.0,
         std::tan (juce::MathConstants<double>::pi * std::clamp (frequency / std::max (1.0, sampleRate), 0.0, 0.4999)));

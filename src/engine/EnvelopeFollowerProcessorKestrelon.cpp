@@ -4,6 +4,7 @@
 #include "dsp/LatencyCompensationDelay.h"
 #include "engine/AbstractFlexerStateAccess.h"
 #include "engine/OscilloscopeProcessor.h"
+#include "tables/SharedConstants.h"
 
 #include "engine/AbstractInputMonitoringProcessor.h"
 #include "engine/SharedObjects.h"
@@ -25,7 +26,7 @@ inline float portValue (const MonoPort& port, int i) noexcept
 /** b = g / (1 + g) for a normalised cutoff x (20.6 Hz x 1024^x). */
 inline float onePoleGain (float x, double sampleRate) noexcept
 {
-    const auto frequency = 20.60172230705437 * std::pow (1024.0, static_cast<double> (x));
+    const auto frequency = SharedConstants::lowestScaleFrequency * std::pow (1024.0, static_cast<double> (x));
     const auto g = std::tan (juce::MathConstants<double>::pi * std::clamp (frequency / sampleRate, 0.0, 0.4999));
     return static_cast<float> (g / (1.0 + g));
 }

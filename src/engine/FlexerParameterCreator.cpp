@@ -7,6 +7,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerPorts.h"
 #include "model/FlexerSectionEnvState.h"
+#include "tables/NameTables.h"
 
 namespace
 {
@@ -38,16 +39,7 @@ FlexerParameterCreator::~FlexerParameterCreator() = default;
 
 juce::String FlexerParameterCreator::getBandName (Defs::Band band)
 {
-    switch (band)
-    {
-        case Defs::Band::low:
-            return "Low";
-        case Defs::Band::mid:
-            return "Mid";
-        case Defs::Band::high:
-            return "High";
-    }
-    return {};
+    return NameTables::getBandName (static_cast<int> (band));
 }
 
 SmoothedPort* FlexerParameterCreator::getEnvelopePorts (Defs::Band band, int sectionIndex) const noexcept

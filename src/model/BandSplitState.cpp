@@ -1,6 +1,7 @@
 #include "model/BandSplitState.h"
 
 #include "state/ValueTexts.h"
+#include "tables/SharedConstants.h"
 
 BandSplitState::BandSplitState()
     : lowFrequencyParameter (0.0f, StringConverterFactory::createForFloat (&BandSplitState::lowSplitToText))
@@ -31,7 +32,7 @@ const TypeDescriptor& BandSplitState::getStaticDescriptor()
 
 float BandSplitState::splitFrequency (float v)
 {
-    return (float)((double)std::exp2 (10.0f * v) * 20.60172230705437);
+    return (float) ((double) std::exp2 (10.0f * v) * SharedConstants::lowestScaleFrequency);
 }
 
 juce::String BandSplitState::lowSplitToText (float v)

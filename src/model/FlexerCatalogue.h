@@ -9,10 +9,7 @@
 #include <functional>
 #include <vector>
 
-class AllPorts;
-class AudioNode;
 class FlexerParameterCreator;
-class FlexerProcessor;
 class FlexerUi;
 class Text;
 struct BinaryObject;
@@ -82,8 +79,8 @@ struct FlexerSectionConfig
 };
 
 /** The catalogue record of one module kind: identifiers and names, processing and editor flags, the section rows,
-    colours and art, and the factories of its host parameters, processor and editor. Read-only after construction;
-    any thread. */
+    colours and art, and the factories of its host parameters and editor (the processors are built by the module
+    processor table, modules/ModuleProcessors.h). Read-only after construction; any thread. */
 struct FlexerConfig
 {
     /** Bits of `parameterFlags`. */
@@ -133,9 +130,6 @@ struct FlexerConfig
     std::function<void (FlexerParameterCreator&)> declareParameters;
     /** Which common host parameters the module gets (ParameterFlags). */
     std::int32_t parameterFlags = 0;
-    /** Creates the module's processor with its parent node and port set; the caller owns the result. Empty until the
-        module processors exist. */
-    std::function<FlexerProcessor*(const AudioNode*, AllPorts&)> createProcessor;
     /** The module's two pieces of art (embedded resources): its small icon (the module button) and its big icon
         (its box in the module picker). */
     const BinaryObject* icon = nullptr;

@@ -142,6 +142,11 @@ namespace PrimitiveText
 int parseInt (const juce::String& text);
 /** True exactly when the first character is "t", "T", "y", "Y" or "1". */
 bool parseBool (const juce::String& text);
+/** A stored value as an int; a number outside the int range is clamped to it and NaN gives 0 (a damaged document
+    must not reach an undefined conversion). */
+int varToInt (const juce::var& source);
+/** A stored value as a text; NaN gives "nan". */
+juce::String varToString (const juce::var& source);
 } // namespace PrimitiveText
 
 /** The primitive descriptors "int", "float", "bool" and "string" (one shared instance each). */
@@ -187,13 +192,13 @@ public:
     {
         auto& v = *static_cast<T*> (value);
         if constexpr (std::is_same_v<T, int>)
-            v = static_cast<int> (source);
+            v = PrimitiveText::varToInt (source);
         else if constexpr (std::is_same_v<T, float>)
             v = static_cast<float> (static_cast<double> (source));
         else if constexpr (std::is_same_v<T, bool>)
             v = static_cast<bool> (source);
         else
-            v = source.toString();
+            v = PrimitiveText::varToString (source);
     }
 
     juce::var toVar (const void* value) const override
@@ -255,7 +260,7 @@ public:
 
     void fromVar (const juce::var& source, void* value) const override
     {
-        *static_cast<E*> (value) = static_cast<E> (static_cast<int> (source));
+        *static_cast<E*> (value) = static_cast<E> (PrimitiveText::varToInt (source));
     }
 
     juce::var toVar (const void* value) const override { return static_cast<int> (*static_cast<const E*> (value)); }

@@ -1,5 +1,7 @@
 #include "state/ValueTexts.h"
 
+#include "tables/SharedConstants.h"
+
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -83,7 +85,7 @@ juce::String normalisedFrequencyToText (float x)
 juce::String frequencyWithUnitToText (float x)
 {
     const auto power = std::pow (2.0f, 10.0f * x);
-    return frequencyToText ((float)(20.60172230705437 * (double)power)) + "Hz";
+    return frequencyToText ((float) (SharedConstants::lowestScaleFrequency * (double) power)) + "Hz";
 }
 
 juce::String frequencyOffAtMaxToText (float x)
@@ -175,14 +177,14 @@ juce::String gainMinus60To0DecibelToText (float x)
 juce::String linearGainToDecibelText (float x)
 {
     if (x == 0.0f)
-        return "-Inf dB";
+        return juce::String (SharedConstants::minusInfinityGainText) + " dB";
     return toStringWithSignificantDigits (3, 6.0f * std::log2 (std::max (std::abs (x), 1e-12f))) + "dB";
 }
 
 juce::String amplitudeToDecibelText (float x)
 {
     if (x == 0.0f)
-        return "-Inf";
+        return SharedConstants::minusInfinityGainText;
     return toStringWithSignificantDigits (3, -6.0f * std::log2 (1.0f / x)) + "dB";
 }
 

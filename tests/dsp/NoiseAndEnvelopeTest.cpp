@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 TEST (GaussianNoise, SameSeedSameBlockAndTheStatedDistribution)
 {
@@ -86,7 +87,7 @@ TEST (MovingAverage, ExactRunningMeans)
     MovingAverage longRun;
     longRun.setLength (7, 0.0f);
     for (int i = 0; i < 1000000; ++i)
-        longRun.push ((float) ((i * 7919) % 1000) / 1000.0f);
+        longRun.push ((float) (((std::int64_t) i * 7919) % 1000) / 1000.0f);
     for (int i = 0; i < 8; ++i)
         out = longRun.push (0.25f);
     EXPECT_EQ (out, 0.25f);

@@ -1,13 +1,7 @@
 #include "ModuleStateTestSupport.h"
+#include "engine/NoiseFlexerNoiseDefinition.h"
 
 using namespace ModuleStateTest;
-
-// The prepared noise is opaque to the state; any immutable object serves here.
-struct NoiseFlexerNoiseDefinition
-{
-public:
-    int generator = 1;
-};
 
 TEST (NoiseFlexerState, NewBandEncodesItsDefaultsWithoutTheNoiseDefinition)
 {

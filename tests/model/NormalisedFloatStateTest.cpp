@@ -27,7 +27,7 @@ TEST (NormalisedFloatState, DecodedValuesOutsideTheRangeAreClampedWithAWarningAn
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.stored.toString());
+        SCOPED_TRACE ((double) c.stored); // not var::toString, whose JUCE conversion of NaN is undefined
         auto damaged = tree.createCopy();
         child (damaged, "gain").setProperty ("value", c.stored, nullptr);
         WidthFlexerBandState target;

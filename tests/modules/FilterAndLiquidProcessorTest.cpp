@@ -1,7 +1,7 @@
 #include "FilterEngineRig.h"
 #include "ModuleProcessorRig.h"
-#include "modules/FilterFlexerProcessor.h"
-#include "modules/LiquidFlexerProcessor.h"
+#include "modules/filter/FilterFlexerProcessor.h"
+#include "modules/liquid/LiquidFlexerProcessor.h"
 #include "support/engine/ModuleTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,12 @@
 #include "engine/AllPorts.h"
 #include "engine/AudioProcessor.h"
 #include "engine/Flexers.h"
+#include "engine/PassThroughFlexerProcessor.h"
 #include "engine/ProductFactory.h"
+#include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
-#include "modules/FilterFlexerProcessor.h"
-#include "modules/LiquidFlexerProcessor.h"
+#include "modules/filter/FilterFlexerProcessor.h"
+#include "modules/liquid/LiquidFlexerProcessor.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,24 @@ struct ProductWithOneModule
     std::unique_ptr<AudioProcessor> processor;
 };
 } // namespace
+
+TEST (ModulesInTheProduct, EveryOfferedModuleRunsAProcessorOfItsOwn)
+{
+    ProductWithOneModule product (FilterFlexerId);
+    for (int id = 0; id < numFlexerIds; ++id)
+    {
+        const auto flexerId = static_cast<FlexerId> (id);
+        SCOPED_TRACE (getFlexerConfig (flexerId).name);
+        auto* module = product.module (flexerId);
+        if (! getFlexerConfig (flexerId).available)
+        {
+            EXPECT_EQ (module, nullptr);
+            continue;
+        }
+        ASSERT_NE (module, nullptr);
+        EXPECT_EQ (dynamic_cast<PassThroughFlexerProcessor*> (module), nullptr);
+    }
+}
 
 TEST (ModulesInTheProduct, FilterAndLiquidRunTheirOwnProcessors)
 {

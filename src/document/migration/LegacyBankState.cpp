@@ -113,6 +113,12 @@ readRecord (const void* data, size_t size, LegacyBankState& bank, const Abstract
         if (! legacy.upgrade (bytes, record))
             return "Legacy document cannot be converted.";
     }
+    else if (size > (size_t) chunkSize && size < (size_t) chunkSize + 4 && readLegacyInt (bytes + 4) == version)
+    {
+        // One to three bytes longer than a chunk and carrying the version twice: a record that lost its end. Read as
+        // a chunk it would shift every field by four bytes.
+        return "Legacy document is truncated.";
+    }
     else if (size >= (size_t) chunkSize)
     {
         std::vector<juce::uint8> chunk;

@@ -26,7 +26,8 @@ namespace LegacyBank
 bool mayBeLegacy (const void* data, size_t size);
 
 /** Fills `bank.record` from a program record or a bare program chunk of any known legacy layout, upgraded to the
-    latest one. Sizes are checked before any read; a record's own version must equal its chunk's. Returns an error
+    latest one. Sizes are checked before any read; a record's own version must equal its chunk's, and a record cut
+    short by up to three bytes is refused rather than read as a chunk. Returns an error
     text (empty on success). The conversions run through `converter` (the shared one when absent). */
 juce::String readRecord (const void* data,
                          size_t size,

@@ -1,5 +1,6 @@
 #include "document/migration/LegacyChunkConverter.h"
 
+#include "tables/OversamplingTables.h"
 #include "wave/FactoryWaveResources.h"
 #include "wave/WaveStateModel.h"
 
@@ -596,7 +597,8 @@ std::vector<juce::uint8> step12To13 (const juce::uint8* old)
             if (v != 0.0f && v != 1.0f)
                 set (b,
                      index,
-                     (float) (std::log (std::pow (2.0, 9.5 * (double) v) * 1.213490776518213) / 6.9314718055994531));
+                     (float) (std::log (std::pow (2.0, 9.5 * (double) v) * 1.213490776518213)
+                              / OversamplingTables::tenOctavesLog));
         }
         for (int index : { 5, 7 })
             set (b, index, legacyChunkStep (get (b, index), 2) != 0 ? 1.0f : 0.0f);

@@ -1,5 +1,6 @@
 #include "dsp/analysis/AudioTriggerFluxEnvelope.h"
 
+#include "tables/OversamplingTables.h"
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -7,7 +8,6 @@
 
 namespace AudioTriggerFluxEnvelopeDetail
 {
-constexpr double lowestFrequency = 20.60172230705437;
 constexpr float sqrtTwo = 1.4142135f;
 constexpr float pi = 3.14159265358979f;
 
@@ -121,7 +121,8 @@ std::array<float, 2> AudioTriggerFluxEnvelope::getBandEdges (int bandCount, int 
     const auto frequency = [bandCount] (int i)
     {
         const auto x = static_cast<float> (i) / static_cast<float> (bandCount);
-        return static_cast<float> (lowestFrequency * std::exp (static_cast<double> (x) * 6.931471805599453));
+        return static_cast<float> (SharedConstants::lowestScaleFrequency
+                                   * std::exp (static_cast<double> (x) * OversamplingTables::tenOctavesLog));
     };
     return { std::max (20.0f, frequency (band)), std::min (20000.0f, frequency (band + 1)) };
 }

@@ -4,6 +4,7 @@
 #include "dsp/LookaheadEnvelope.h"
 #include "dsp/Port.h"
 #include "dsp/SamplerateListener.h"
+#include "tables/OversamplingTables.h"
 
 #include <cmath>
 #include <memory>
@@ -138,7 +139,7 @@ public:
     };
     float getCoefficient (Coefficient which) const noexcept { return m_coefficients[which]; }
 
-    static constexpr float k = -8.653334f;
+    static constexpr float k = OversamplingTables::limiterTimeConstantExponent;
     static constexpr float m = 3.0f;
 
     /** log2 by the fast bit-pattern approximation the programme-dependent release uses. */

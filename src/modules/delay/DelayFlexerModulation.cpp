@@ -3,6 +3,7 @@
 #include "dsp/RingBuffer.h"
 #include "dsp/TransportInputs.h"
 #include "model/DelayFlexerState.h"
+#include "tables/OversamplingTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,8 @@ DelayFlexerModulation::FeedbackClient::FeedbackClient (const AudioNode* parent,
 float DelayFlexerModulation::FeedbackClient::gainFor (float portValue, double sampleRate) noexcept
 {
     // 20.6017... Hz is MIDI note 16; ten octaves above it lie 21.1 kHz.
-    const double cutoff = 20.601722307054366 * std::exp ((double) portValue * 10.0 * 0.6931471805599453);
+    const double cutoff =
+        SharedConstants::lowestScaleFrequency * std::exp ((double) portValue * OversamplingTables::tenOctavesLog);
     auto w = (float) (cutoff / sampleRate);
     w = ! (w > 0.0f) ? 0.0f : std::min (w, 0.4999f);
     const float g = std::max (0.0f, std::tan (juce::MathConstants<float>::pi * w));

@@ -455,7 +455,8 @@ const DriveFirTaps<Factor>& driveFirTaps() noexcept
 
 float driveToneCoefficient (float t, float sampleRate) noexcept
 {
-    const float f = (float) (20.60172230705437 * std::exp (std::log (1024.0) * (double) t));
+    const float f =
+        (float) (SharedConstants::lowestScaleFrequency * std::exp (OversamplingTables::tenOctavesLog * (double) t));
     const float w = f / sampleRate;
     const float angle = w >= 0.0f ? juce::MathConstants<float>::pi * std::min (0.4999f, w) : 0.0f;
     float g = std::tan (angle);

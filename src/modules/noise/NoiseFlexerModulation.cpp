@@ -1,9 +1,11 @@
 #include "modules/noise/NoiseFlexerModulation.h"
 
+#include "dsp/InterpolationKernels.h"
 #include "engine/AudioMath.h"
 #include "model/NoiseFlexerState.h"
 #include "modules/noise/NoisePositionProvider.h"
 #include "state/IntBasedState.h"
+#include "tables/OversamplingTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,40 +13,8 @@
 namespace NoiseFlexerModulationDetail
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr int sincTableSize = 1024;
-constexpr double sincTableRange = 18.0 * pi;
 constexpr int sincTaps = 33;
 constexpr double hostRateOfWhiteNoise = 44100.0;
-
-/** sin (x) / x for |x| up to 18 pi, read from a table with linear interpolation. */
-class SincTable
-{
-public:
-    SincTable()
-    {
-        for (int n = 0; n <= sincTableSize; ++n)
-        {
-            const double x = (double) n * sincTableRange / sincTableSize;
-            m_values[(std::size_t) n] = n == 0 ? 1.0f : (float) (std::sin (x) / x);
-        }
-    }
-
-    float operator() (double x) const noexcept
-    {
-        const double position = std::abs (x) * (sincTableSize / sincTableRange);
-        if (position >= (double) sincTableSize)
-            return m_values[(std::size_t) sincTableSize];
-        const int index = (int) position;
-        const float fraction = (float) (position - index);
-        const float a = m_values[(std::size_t) index];
-        return a + fraction * (m_values[(std::size_t) index + 1] - a);
-    }
-
-private:
-    std::array<float, sincTableSize + 1> m_values{};
-};
-
-const SincTable sinc;
 
 /** Catmull-Rom between b and c at f, with a before b and d after c. */
 inline float catmullRom (float a, float b, float c, float d, float f) noexcept
@@ -119,7 +89,7 @@ float NoiseFlexerModulation::gainFactor (float g) noexcept
 
 float NoiseFlexerModulation::cutoffFor (float x) noexcept
 {
-    return 20.60172230705437f * std::exp2 (10.0f * x);
+    return OversamplingTables::lowestScaleFrequencyFloat * std::exp2 (10.0f * x);
 }
 
 double NoiseFlexerModulation::ratioFor (float p) noexcept
@@ -238,6 +208,8 @@ void NoiseFlexerModulation::playSamples (const NoiseFlexerNoiseDefinition& defin
     const bool pitchVaries = ! locked && pitch.isVarying();
     double step = ratioFor (locked ? 0.5f : pitch[0]) * e;
     std::array<float, sincTaps> weights{};
+    // sin (x) / x below 18 pi: the shared narrow kernel table.
+    const auto& sinc = InterpolationKernels::narrow();
     for (int i = 0; i < n; ++i)
     {
         if (pitchVaries)
@@ -256,8 +228,8 @@ void NoiseFlexerModulation::playSamples (const NoiseFlexerNoiseDefinition& defin
             for (int j = 0; j < sincTaps; ++j)
             {
                 const double t = (double) (j - 16) - (double) f;
-                weights[(std::size_t) j] =
-                    (float) b * sinc (pi * b * t) * std::max (0.0f, sinc (2.0 * pi * (t + 1.0) / sincTaps));
+                weights[(std::size_t) j] = (float) b * sinc.at ((float) (pi * b * t))
+                                           * std::max (0.0f, sinc.at ((float) (2.0 * pi * (t + 1.0) / sincTaps)));
             }
             float sumLeft = 0.0f, sumRight = 0.0f;
             const auto first = k - 16;

@@ -269,7 +269,7 @@ TEST (LegacyChunkConverter, AVersion4RecordClearsTheSwitchesThatAChunkConversion
     EXPECT_EQ (byChunk.parameter (600 + 34), 0.25f);
 }
 
-TEST (LegacyBankLoader, TheLeadingNumberClaimsTheBytesAndTheCallersNameWins)
+TEST (LegacyBankStateLoader, TheLeadingNumberClaimsTheBytesAndTheCallersNameWins)
 {
     struct Claim
     {

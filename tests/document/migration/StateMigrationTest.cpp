@@ -177,6 +177,9 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
     static_cast<juce::uint8*> (otherVersion.getData())[0] = 7;
     auto innerMismatch = record;
     static_cast<juce::uint8*> (innerMismatch.getData())[4] = 12;
+    // A record that lost one to three bytes is still longer than a chunk; read as one, every value would shift.
+    const auto cutBy = [&record] (size_t bytes)
+    { return juce::MemoryBlock (record.getData(), record.getSize() - bytes); };
     struct Case
     {
         const char* name;
@@ -188,6 +191,9 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
         { "truncated", truncated, "Legacy document is truncated." },
         { "unused layout", otherVersion, "Legacy document version 7 is not supported." },
         { "inner version differs", innerMismatch, "Legacy document is damaged." },
+        { "record cut by one byte", cutBy (1), "Legacy document is truncated." },
+        { "record cut by two bytes", cutBy (2), "Legacy document is truncated." },
+        { "record cut by three bytes", cutBy (3), "Legacy document is truncated." },
     };
     for (const auto& c : cases)
     {

@@ -2,7 +2,7 @@
 
 #include "model/FilterFlexerState.h"
 #include "modules/BandClientFlexerProcessor.h"
-#include "modules/FilterFlexerModulation.h"
+#include "modules/filter/FilterFlexerModulation.h"
 
 /** The Filter module's processor: per band a filter engine under the band's cutoff and resonance lanes. */
 class FilterFlexerProcessor final : public BandClientFlexerProcessor<FilterFlexerState, FilterFlexerModulation>

@@ -1,4 +1,4 @@
-#include "modules/LiquidFlexerProcessor.h"
+#include "modules/liquid/LiquidFlexerProcessor.h"
 
 LiquidFlexerProcessor::~LiquidFlexerProcessor() = default;
 

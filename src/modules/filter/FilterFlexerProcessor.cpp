@@ -1,4 +1,4 @@
-#include "modules/FilterFlexerProcessor.h"
+#include "modules/filter/FilterFlexerProcessor.h"
 
 #include "engine/AbstractFlexerStateAccess.h"
 

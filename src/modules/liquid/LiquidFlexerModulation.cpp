@@ -1,4 +1,4 @@
-#include "modules/LiquidFlexerModulation.h"
+#include "modules/liquid/LiquidFlexerModulation.h"
 
 LiquidFlexerModulation::LiquidFlexerModulation (const AudioNode* parent,
                                                 StereoPort& audio,

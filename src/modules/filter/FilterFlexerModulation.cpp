@@ -1,4 +1,4 @@
-#include "modules/FilterFlexerModulation.h"
+#include "modules/filter/FilterFlexerModulation.h"
 
 #include "core/ServiceProvider.h"
 #include "engine/SharedObjects.h"

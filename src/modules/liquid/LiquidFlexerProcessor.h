@@ -2,7 +2,7 @@
 
 #include "model/LiquidFlexerState.h"
 #include "modules/BandClientFlexerProcessor.h"
-#include "modules/LiquidFlexerModulation.h"
+#include "modules/liquid/LiquidFlexerModulation.h"
 
 /** The Liquid module's processor: per band a phaser or flanger under the band's Center and Feedback lanes. */
 class LiquidFlexerProcessor final : public BandClientFlexerProcessor<LiquidFlexerState, LiquidFlexerModulation>

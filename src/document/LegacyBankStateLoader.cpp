@@ -1,0 +1,31 @@
+#include "document/LegacyBankStateLoader.h"
+
+#include "document/PluginStateTransmitter.h"
+#include "document/migration/LegacyBankState.h"
+
+#include <algorithm>
+
+LegacyBankStateLoader::LegacyBankStateLoader (PluginStateTransmitter& transmitter,
+                                              const AbstractDocumentConverterWrapper& converter)
+    : m_transmitter (&transmitter)
+    , m_converter (&converter)
+{
+}
+
+bool LegacyBankStateLoader::canLoad (const Source& source) const
+{
+    return source.size > 0 && LegacyBank::mayBeLegacy (source.data, (size_t) source.size);
+}
+
+PluginStateLoader::Result LegacyBankStateLoader::load (const Source& source)
+{
+    LegacyBankState bank;
+    const auto error = LegacyBank::readRecord (source.data, (size_t) std::max (0, source.size), bank, m_converter);
+    if (error.isNotEmpty())
+    {
+        Result result;
+        result.errors.add (error);
+        return result;
+    }
+    return m_transmitter->decodeLegacyBank (bank, source);
+}
