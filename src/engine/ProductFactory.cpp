@@ -5,6 +5,7 @@
 #include "core/FilePathManager.h"
 #include "core/Notifications.h"
 #include "document/PluginStateTransmitter.h"
+#include "document/TransmitTarget.h"
 #include "dsp/FilterAudioMath.h"
 #include "dsp/PitchAudioMath.h"
 #include "dsp/ValueSmootherProcessor.h"
@@ -33,6 +34,8 @@
 #include "engine/StreamCryptFactory.h"
 #include "engine/WaveClipboardService.h"
 #include "engine/WaveRegistryBuilder.h"
+#include "library/PresetManager.h"
+#include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "model/PluginState.h"
 #include "resources/Resources.h"
 #include "state/TypeDescriptorHashCreator.h"
@@ -105,7 +108,18 @@ void ProductFactory::createBaseServices()
     provider.addService (shared, std::move (waveMath));
 
     provider.addService (shared, std::make_unique<StartupPreset> (provider, KestrelonContext::getProductDataFolder()));
-    // Joins here: the custom preset column handler, the preset manager and the download handler.
+    provider.addService<CustomPresetColumnHandler> (shared,
+                                                    std::make_unique<KestrelonCustomPresetColumnHandler> (provider));
+    PresetManager::Settings library;
+    library.databaseFile = KestrelonContext::getProductDataFolder().getChildFile (DatabaseInitializer::getFileName());
+    library.showcasePack = texts().libraryShowcasePresetsPack.value;
+    auto presetManager = std::make_unique<PresetManager> (provider, library);
+    // The program tag follows the message-side state's metadata once that state exists.
+    provider.addServiceListener<TransmitTarget> (ServiceDomain::message,
+                                                 [manager = presetManager.get()] (TransmitTarget& target)
+                                                 { manager->prepareForMetaData (target.getLiveState().getMetaData()); });
+    provider.addService (shared, std::move (presetManager));
+    // Joins here: the download handler.
     provider.addService (shared, std::make_unique<StreamCryptFactory>());
 
     auto context = std::make_unique<KestrelonContext> (provider);

@@ -2,9 +2,13 @@
 
 juce::String LibraryDataFiles::presetDataFilePath (const juce::String& folder, const juce::String& hash)
 {
-    if (hash.length() < 2 || ! hash.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_"))
+    if (! isContentHash (hash))
         return {};
-    return juce::File (folder).getChildFile (hash.substring (0, 2)).getChildFile (hash + ".dat").getFullPathName();
+    return juce::File (folder)
+        .getChildFile (hash.substring (0, 1))
+        .getChildFile (hash.substring (1, 2))
+        .getChildFile (hash + ".dat")
+        .getFullPathName();
 }
 
 juce::String LibraryDataFiles::base64UrlEncode (const void* data, size_t size)

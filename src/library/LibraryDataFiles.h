@@ -6,9 +6,9 @@
     such a hash is made. Any thread. */
 namespace LibraryDataFiles
 {
-/** The storage path of the data file of `hash` below `folder`: a sub-folder named by the hash's first two
-    characters, then the hash with the extension ".dat". Empty for hashes of fewer than two characters and for
-    hashes with characters other than letters, digits, "-" and "_" (they could leave the folder). */
+/** The storage path of the data file of `hash` below `folder`: a sub-folder named by the hash's first character,
+    inside it one named by its second, then the hash with the extension ".dat". Empty for anything but a content
+    hash (32 lower-case hexadecimal digits), so no stored or received name can lead out of the folder. */
 juce::String presetDataFilePath (const juce::String& folder, const juce::String& hash);
 
 /** Base64 with the URL-safe alphabet ("-" and "_" for "+" and "/"), without padding. */

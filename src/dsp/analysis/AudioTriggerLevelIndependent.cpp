@@ -1,5 +1,7 @@
 #include "dsp/analysis/AudioTriggerLevelIndependent.h"
 
+#include "dsp/analysis/LevelFloor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,7 @@
 
 namespace AudioTriggerLevelIndependentDetail
 {
-constexpr float logFloor = -90.0f; // 6 x log2(2^-15)
+constexpr float logFloor = 6.0f * LevelFloor::log2Value;
 
 /** tan(x) by the rational approximation the detection filters use. */
 float rationalTan (float x) noexcept
@@ -54,10 +56,9 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
 {
     using namespace AudioTriggerLevelIndependentDetail;
     const int n = std::clamp (numSamples, 0, maxBlockSize);
-    const float minimum = std::exp2 (-15.0f);
-    // The levels of sample i in the log domain (a level at the floor, as in silence, takes the floor's logarithm
-    // worked out once).
-    const float floorLevel = 6.0f * std::log2 (minimum);
+    const float minimum = LevelFloor::value;
+    // The levels of sample i in the log domain (a level at the floor, as in silence, takes the floor's logarithm).
+    const float floorLevel = logFloor;
     const float k = m_k, g = m_g;
     const float kg = k + g;
     const float denominator = 1.0f + k * g + g * g;

@@ -1,5 +1,7 @@
 #include "dsp/analysis/EnvelopeFollowerCore.h"
 
+#include "dsp/analysis/LevelFloor.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -345,7 +347,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             s[c] = _mm_add_ps (yc, v);
             peak = _mm_max_ps (absLanes (_mm_sub_ps (xc, yc)), peak);
         }
-        _mm_store_ps (values, _mm_max_ps (peak, _mm_set1_ps (0.000030517578125f)));
+        _mm_store_ps (values, _mm_max_ps (peak, _mm_set1_ps (LevelFloor::value)));
         const auto logPeak = gather ([&] (int r) noexcept { return std::log2 (values[r]); });
         const auto above = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (6.0f), logPeak), _mm_set1_ps (90.0f));
         const auto a = _mm_add_ps (_mm_mul_ps (above, absLanes (sl)), _mm_set1_ps (1.0e-7f));
@@ -458,7 +460,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
                 run.s[c] = y + v;
                 peak = std::max (peak, std::abs (x - y));
             }
-            const auto above = 6.0f * std::log2 (std::max (0.000030517578125f, peak)) + 90.0f;
+            const auto above = 6.0f * std::log2 (std::max (LevelFloor::value, peak)) + 90.0f;
             const auto a = above * std::abs (s) + 1.0e-7f;
             const auto knee = a - 0.5f * std::clamp (softClip (2.0f * a), -1.0f, 1.0f);
 

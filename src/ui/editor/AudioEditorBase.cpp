@@ -105,6 +105,8 @@ AudioEditorBase::AudioEditorBase (const ServiceProvider& provider,
     m_mainMenuBuilder = registry.getService<MainMenuBuilder> (ServiceDomain::editor);
     m_openGlHandler = registry.getService<OpenGlHandler> (ServiceDomain::editor);
     m_pluginState = registry.findService<PluginStateBase> (ServiceDomain::editor);
+    // Every component of the editor, and every popup menu opened from one, draws with the product's look-and-feel.
+    setLookAndFeel (registry.findService<BxLookAndFeel> (ServiceDomain::editor));
 
     // The builder lives in the editor domain, which goes with this editor.
     m_mainMenuBuilder->addSectionBuilder (MainMenuBuilder::scaling,
@@ -118,6 +120,7 @@ AudioEditorBase::~AudioEditorBase()
     juce::PopupMenu::dismissAllActiveMenus();
     deleteChildrenLastFirst();
     setEditorOpen (false);
+    setLookAndFeel (nullptr);
     getServiceProvider().clearDomain (ServiceDomain::editor);
     if (m_openGlContext != nullptr)
         m_openGlContext->detach();

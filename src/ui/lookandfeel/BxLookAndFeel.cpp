@@ -346,7 +346,14 @@ void BxLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g,
     }
 
     drawPopupMenuSectionHeader (g, area, item.text);
-    if (item.image == nullptr)
+    drawSectionHeaderIcon (g, area, item);
+}
+
+void BxLookAndFeel::drawSectionHeaderIcon (juce::Graphics& g,
+                                           juce::Rectangle<int> area,
+                                           const juce::PopupMenu::Item& item) const
+{
+    if (item.image == nullptr || item.text.startsWith (menuStyle.spacerTag))
         return;
 
     auto t = item.text;
@@ -457,6 +464,24 @@ void BxLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::String& te
 {
     pickUpAttachments (options);
     getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+
+    // Only JUCE's header rows measure with -1, and they grow the answer (see PendingHeaderSize).
+    if (standardMenuItemHeight == -1 && ! isSeparator)
+    {
+        pendingHeaderSize = PendingHeaderSize{ text, idealWidth, idealHeight };
+        idealWidth = sizeBeforeHeaderGrowth (idealWidth, 4);
+        idealHeight = sizeBeforeHeaderGrowth (idealHeight, 2);
+    }
+}
+
+int BxLookAndFeel::sizeBeforeHeaderGrowth (int wanted, int divisor)
+{
+    if (wanted <= 0)
+        return wanted;
+    auto size = wanted * divisor / (divisor + 1);
+    while (size + size / divisor < wanted)
+        ++size;
+    return size;
 }
 
 bool BxLookAndFeel::shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options& options)
@@ -484,6 +509,12 @@ void BxLookAndFeel::pickUpAttachments (const juce::PopupMenu::Options& options)
 int BxLookAndFeel::getPopupMenuBorderSize()
 {
     return 0;
+}
+
+int BxLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options& options)
+{
+    applyPendingHeaderSize (options);
+    return getPopupMenuBorderSize();
 }
 
 void BxLookAndFeel::drawPopupMenuColumnSeparatorWithOptions (juce::Graphics& g,

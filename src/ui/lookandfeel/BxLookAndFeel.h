@@ -250,6 +250,12 @@ public:
                        juce::Rectangle<int> itemArea,
                        juce::Rectangle<int> textArea) const;
 
+    /** Draws the icon of a section-header item (child 0 of its drawable) beside the header's text in the area. */
+    void drawSectionHeaderIcon (juce::Graphics& g, juce::Rectangle<int> area, const juce::PopupMenu::Item& item) const;
+
+    /** The smallest size that JUCE's header rows grow to at least `wanted` when they add 1/divisor of it. */
+    static int sizeBeforeHeaderGrowth (int wanted, int divisor);
+
     // juce::LookAndFeel
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
@@ -287,6 +293,7 @@ public:
     void preparePopupMenuWindow (juce::Component& window) override;
     bool shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options& options) override;
     int getPopupMenuBorderSize() override;
+    int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options& options) override;
     void drawPopupMenuColumnSeparatorWithOptions (juce::Graphics& g,
                                                   const juce::Rectangle<int>& bounds,
                                                   const juce::PopupMenu::Options& options) override;
@@ -302,6 +309,22 @@ public:
 
 private:
     friend class ColumnHighligther;
+
+    /** JUCE 7.0.5 builds each section-header row around a component of its own that measures through this
+        look-and-feel, then adds half the height and a quarter of the width, and paints without the item's icon. The
+        measurement answers the size that grows closest to the wanted one, and the row is set to the wanted size
+        exactly when JUCE sizes it (its first border query, before the window lays out its rows); a prepared window
+        gets a painter for each header icon. */
+    struct PendingHeaderSize
+    {
+        juce::String text;
+        int width = 0;
+        int height = 0;
+    };
+    void applyPendingHeaderSize (const juce::PopupMenu::Options& options);
+    void addHeaderIconPainters (juce::Component& window);
+
+    std::optional<PendingHeaderSize> pendingHeaderSize;
 
     /** Sets the highlighted column name (a copy), or clears it. */
     void setHighlightedColumnName (const juce::String* name);

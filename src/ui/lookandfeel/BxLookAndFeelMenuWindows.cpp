@@ -214,6 +214,7 @@ void BxLookAndFeel::preparePopupMenuWindow (juce::Component& window)
     }
 
     menuWindowHandler.add (&window);
+    addHeaderIconPainters (window);
 
     if (getPopupMenuBorderSize() < 1)
     {
@@ -229,4 +230,101 @@ void BxLookAndFeel::preparePopupMenuWindow (juce::Component& window)
                                      if (auto* w = safeWindow.getComponent())
                                          w->setWantsKeyboardFocus (true);
                                  });
+}
+
+//==============================================================================
+namespace BxLookAndFeelHeaderRows
+{
+/** JUCE's own component of a section-header row (the row's first child), or null for other rows. */
+juce::PopupMenu::CustomComponent* findHeaderComponent (juce::Component& row)
+{
+    if (row.getNumChildComponents() == 0)
+        return nullptr;
+    auto* header = dynamic_cast<juce::PopupMenu::CustomComponent*> (row.getChildComponent (0));
+    if (header == nullptr || header->getItem() == nullptr || ! header->getItem()->isSectionHeader)
+        return nullptr;
+    return header;
+}
+
+/** The menu window JUCE is building: the newest component named "menu" among the options' parent component's
+    children, or on the desktop when the menu has no parent component. */
+juce::Component* findWindowBeingBuilt (const juce::PopupMenu::Options& options)
+{
+    const auto isMenuWindow = [] (juce::Component* c)
+    { return c != nullptr && c->getName() == "menu" && c->getNumChildComponents() > 0; };
+
+    if (auto* parent = options.getParentComponent())
+    {
+        for (int i = parent->getNumChildComponents(); --i >= 0;)
+            if (isMenuWindow (parent->getChildComponent (i)))
+                return parent->getChildComponent (i);
+        return nullptr;
+    }
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (isMenuWindow (desktop.getComponent (i)))
+            return desktop.getComponent (i);
+    return nullptr;
+}
+
+/** Paints a header row's icon over JUCE's header component, which draws the text only. Owned by that component's
+    properties, so it goes with it. */
+class IconPainter : public juce::Component, public juce::ReferenceCountedObject
+{
+public:
+    IconPainter (BxLookAndFeel& lookAndFeel, const juce::PopupMenu::Item& item)
+        : m_lookAndFeel (lookAndFeel)
+        , m_item (item)
+    {
+        setInterceptsMouseClicks (false, false);
+    }
+
+    void parentSizeChanged() override
+    {
+        if (auto* parent = getParentComponent())
+            setBounds (parent->getLocalBounds());
+    }
+
+    void paint (juce::Graphics& g) override { m_lookAndFeel.drawSectionHeaderIcon (g, getLocalBounds(), m_item); }
+
+private:
+    BxLookAndFeel& m_lookAndFeel;
+    const juce::PopupMenu::Item& m_item;
+};
+
+const juce::Identifier iconPainterProperty{ "BxHeaderIconPainter" };
+} // namespace BxLookAndFeelHeaderRows
+
+void BxLookAndFeel::applyPendingHeaderSize (const juce::PopupMenu::Options& options)
+{
+    using namespace BxLookAndFeelHeaderRows;
+    if (! pendingHeaderSize.has_value())
+        return;
+    const auto pending = *std::exchange (pendingHeaderSize, std::nullopt);
+
+    // The row just measured is the newest child of the window being built; JUCE asks for the border as it sizes it.
+    auto* window = findWindowBeingBuilt (options);
+    if (window == nullptr)
+        return;
+    auto* row = window->getChildComponent (window->getNumChildComponents() - 1);
+    const auto* header = findHeaderComponent (*row);
+    if (header == nullptr || header->getName() != pending.text)
+        return;
+    row->setSize (pending.width, juce::jlimit (1, 600, pending.height));
+}
+
+void BxLookAndFeel::addHeaderIconPainters (juce::Component& window)
+{
+    using namespace BxLookAndFeelHeaderRows;
+    for (auto* row : window.getChildren())
+    {
+        auto* header = findHeaderComponent (*row);
+        if (header == nullptr || header->getItem()->image == nullptr
+            || header->getProperties().contains (iconPainterProperty))
+            continue;
+        auto* painter = new IconPainter (*this, *header->getItem());
+        header->getProperties().set (iconPainterProperty, juce::var (painter));
+        header->addAndMakeVisible (painter);
+        painter->setBounds (header->getLocalBounds());
+    }
 }

@@ -84,6 +84,13 @@ struct KitTestEditor
     };
 
     KitTestEditor()
+        : KitTestEditor (std::make_unique<TestStyles>())
+    {
+    }
+
+    /** The same domain on another style sheet (the product's, for a screen tested with the looks users get);
+        `styles` is then null. */
+    explicit KitTestEditor (std::unique_ptr<StylesBase> sheet)
     {
         provider.addExternalService<AbstractEventDispatcher> (ServiceDomain::editor, dispatcher);
         provider.addExternalService<EventFactory> (ServiceDomain::editor, eventFactory);
@@ -99,9 +106,8 @@ struct KitTestEditor
 
         provider.addService<UiCache> (ServiceDomain::editor, std::make_unique<UiCache>());
         StylesCache::registerIn (provider);
-        auto ownedStyles = std::make_unique<TestStyles>();
-        styles = ownedStyles.get();
-        provider.addService<StylesBase> (ServiceDomain::editor, std::move (ownedStyles));
+        styles = dynamic_cast<TestStyles*> (sheet.get());
+        provider.addService<StylesBase> (ServiceDomain::editor, std::move (sheet));
 
         log = std::make_unique<EventLog> (*dispatcher);
     }
@@ -133,6 +139,32 @@ struct KitTestEditor
     std::unique_ptr<EventLog> log;
 };
 
+/** A mouse event of the main mouse source on a component, at a time, from a press at a place and time. */
+inline juce::MouseEvent makeMouseEvent (juce::Component& component,
+                                        juce::Point<int> position,
+                                        juce::ModifierKeys mods,
+                                        int clicks,
+                                        juce::int64 time,
+                                        juce::Point<int> pressPosition,
+                                        juce::int64 pressTime)
+{
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position.toFloat(),
+             mods,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             juce::Time (time),
+             pressPosition.toFloat(),
+             juce::Time (pressTime),
+             clicks,
+             false };
+}
+
 /** Synthetic mouse events on a component, as JUCE would deliver them to its mouse listeners. */
 struct MouseDriver
 {
@@ -143,21 +175,7 @@ struct MouseDriver
 
     juce::MouseEvent event (juce::Point<int> position, juce::ModifierKeys mods = {}, int clicks = 1) const
     {
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 position.toFloat(),
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &component,
-                 &component,
-                 juce::Time (time),
-                 pressPosition.toFloat(),
-                 juce::Time (pressTime),
-                 clicks,
-                 false };
+        return makeMouseEvent (component, position, mods, clicks, time, pressPosition, pressTime);
     }
 
     void move (juce::Point<int> p)
@@ -233,7 +251,7 @@ private:
 /** Paints a component with the software renderer, as the gallery does. */
 inline juce::Image renderComponent (juce::Component& component)
 {
-    return KitGallery::snapshot (component);
+    return Gallery::snapshot (component);
 }
 
 /** Runs the message loop until the condition holds (JUCE's text editor reports changes through messages); gives up

@@ -22,6 +22,9 @@ struct DialogRig
     explicit DialogRig (bool initialise = true)
     {
         auto owned = std::make_unique<Dialogs> (editor.provider);
+        // The rig's style sheet is a test sheet, not the product's: these dialogs are laid out unstyled (what the
+        // product's dialogs look like is checked through the opened editor).
+        owned->setStyles ({});
         dialogs = owned.get();
         editor.provider.addService<Dialogs> (ServiceDomain::editor, std::move (owned));
         layer = std::make_unique<BxComponent> (editor.provider);

@@ -37,6 +37,9 @@ struct PackDialogRig
     PackDialogRig()
     {
         auto owned = std::make_unique<Dialogs> (editor.provider);
+        // The rig's style sheet is a test sheet, not the product's: these dialogs are laid out unstyled (what the
+        // product's dialogs look like is checked through the opened editor).
+        owned->setStyles ({});
         dialogs = owned.get();
         editor.provider.addService<Dialogs> (ServiceDomain::editor, std::move (owned));
         layer = std::make_unique<BxComponent> (editor.provider);
@@ -215,7 +218,8 @@ TEST (EditPackDialog, AJpegOfTheRightSizeIsStoredOnceAsPngUnderItsHash)
     EXPECT_TRUE (rig.postedErrors().empty());
     const juce::File stored (LibraryDataFiles::presetDataFilePath (rig.data.folder.getFullPathName(), hash));
     ASSERT_TRUE (stored.existsAsFile());
-    EXPECT_EQ (stored.getParentDirectory().getFileName(), hash.substring (0, 2));
+    EXPECT_EQ (stored.getParentDirectory().getFileName(), hash.substring (1, 2));
+    EXPECT_EQ (stored.getParentDirectory().getParentDirectory().getFileName(), hash.substring (0, 1));
     {
         juce::FileInputStream in (stored);
         EXPECT_TRUE (juce::PNGImageFormat().canUnderstand (in)) << "stored as PNG, whatever was chosen";

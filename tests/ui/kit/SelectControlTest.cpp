@@ -3,6 +3,8 @@
 #include "state/IntBasedState.h"
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -125,4 +127,61 @@ TEST (SelectControl, ConverterOutlivingTheControlAnswersEmpty)
     EXPECT_EQ (converter (0), "A");
     select.reset();
     EXPECT_EQ (converter (0), "");
+}
+
+// The control and its real popup draw with the editor's look-and-feel service: the markup sets row heights and
+// colours, and the popup opens with the current value's entry highlighted.
+TEST (SelectControl, PopupDrawsTheMarkupWithTheLookAndFeelServiceAndOpensOnTheCurrentEntry)
+{
+    Gallery::ensureDisplay();
+    KitTestEditor editor;
+    EmbeddedFonts::Scope fonts;
+    auto* lookAndFeel = new BxLookAndFeel (editor.provider);
+    editor.provider.addService<BxLookAndFeel> (ServiceDomain::editor, std::unique_ptr<BxLookAndFeel> (lookAndFeel));
+    lookAndFeel->setAccentColour (juce::Colour (0xff00ff00));
+
+    IntState<3> state (2);
+    juce::Component parent;
+    parent.setSize (400, 300);
+    SelectControl select (editor.provider, state);
+    select.setMenu (menuOf ({ { 1, "#=FFFF0000Red" }, { 2, "#(30)Tall" }, { 3, "Third" } }));
+    select.setBounds (10, 10, 80, 20);
+    parent.addAndMakeVisible (select);
+    EXPECT_EQ (&select.getLookAndFeel(), lookAndFeel);
+
+    const auto options = select.createPopupOptions();
+    EXPECT_EQ (options.getInitiallySelectedItemId(), 3);
+    EXPECT_EQ (options.getTargetComponent(), &select);
+    select.createPopupMenu().showMenuAsync (options.withParentComponent (&parent));
+
+    juce::Component* window = nullptr;
+    for (auto* child : parent.getChildren())
+        if (child->getName() == "menu")
+            window = child;
+    ASSERT_NE (window, nullptr);
+    ASSERT_EQ (window->getNumChildComponents(), 3);
+    EXPECT_EQ (window->getChildComponent (1)->getHeight(), 30);
+
+    juce::Image image (juce::Image::ARGB, window->getWidth(), window->getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        window->paintEntireComponent (g, true);
+    }
+    const auto count = [&] (int row, const std::function<bool (juce::Colour)>& match)
+    {
+        const auto area = window->getChildComponent (row)->getBounds();
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += match (image.getPixelAt (x, y)) ? 1 : 0;
+        return n;
+    };
+    const auto red = [] (juce::Colour c) { return c.getRed() > 0xc0 && c.getGreen() < 0x40 && c.getBlue() < 0x40; };
+    const auto green = [] (juce::Colour c) { return c.getGreen() > 0xc0 && c.getRed() < 0x40 && c.getBlue() < 0x40; };
+    EXPECT_GT (count (0, red), 10) << "the first entry's text colour";
+    EXPECT_GT (count (2, green), 100) << "the current entry is highlighted";
+    EXPECT_EQ (count (0, green), 0);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }

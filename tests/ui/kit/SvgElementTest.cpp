@@ -18,10 +18,20 @@ const BinaryObject svgElementTestIcon{ "svg-element-test.1.svg",
                                        svgElementTestSquare,
                                        (int) sizeof (svgElementTestSquare) - 1 };
 
+/** The colour the drawing's square is filled with now. */
 juce::Colour colourOf (const Svg& svg)
 {
-    const auto found = svg.getIndexedColours().find (0);
-    return found != svg.getIndexedColours().end() ? found->second : juce::Colour();
+    std::function<const juce::DrawableShape*(const juce::Component&)> findShape = [&] (const juce::Component& c)
+    {
+        if (const auto* shape = dynamic_cast<const juce::DrawableShape*> (&c))
+            return shape;
+        for (const auto* child : c.getChildren())
+            if (const auto* shape = findShape (*child))
+                return shape;
+        return static_cast<const juce::DrawableShape*> (nullptr);
+    };
+    const auto* shape = findShape (svg);
+    return shape != nullptr ? shape->getFill().colour : juce::Colour();
 }
 } // namespace
 
@@ -32,6 +42,7 @@ TEST (SvgElement, EveryStateTakesThePaletteOfItsChain)
     AttributeList style;
     style.set (a.NORMAL, Palette{ { 0, juce::Colours::white } });
     style.set (a.ON, Palette{ { 0, juce::Colours::orange } });
+    // Under a single colour every entry recolours the whole drawing in turn: the last one wins.
     style.set (a.DOWN, Palette{ { 0, juce::Colours::grey }, { 5, juce::Colours::pink } });
     SvgElement icon (editor.provider, svgElementTestIcon, {});
     icon.applyStyle ({ style });
@@ -43,14 +54,12 @@ TEST (SvgElement, EveryStateTakesThePaletteOfItsChain)
     };
     const PaletteCase cases[] = {
         { ControlState::NORMAL, juce::Colours::white },   { ControlState::OVER, juce::Colours::white },
-        { ControlState::DOWN, juce::Colours::grey },      { ControlState::ON, juce::Colours::orange },
+        { ControlState::DOWN, juce::Colours::pink },      { ControlState::ON, juce::Colours::orange },
         { ControlState::ON_OVER, juce::Colours::orange }, { ControlState::ON_DOWN, juce::Colours::orange },
         { ControlState::DISABLED, juce::Colours::white },
     };
     for (const auto& c : cases)
         EXPECT_EQ (colourOf (*icon.getSvg (c.state)), c.expected) << getControlStateName (c.state);
-    EXPECT_EQ (icon.getSvg (ControlState::DOWN)->getIndexedColours().count (5), 0u)
-        << "an index outside the single-colour space is ignored";
 }
 
 TEST (SvgElement, FollowsItsOwnersStateAndPlacesTheDrawing)
@@ -101,10 +110,10 @@ TEST (SvgBox, RoundsItsPreferredSizeAndTakesItsPalette)
     }
 
     AttributeList style;
-    style.set (a.PALETTE, Palette{ { 0, juce::Colours::blue }, { 1, juce::Colours::green } });
+    style.set (a.PALETTE, Palette{ { 0, juce::Colours::red }, { 1, juce::Colours::blue } });
     SvgBox box (editor.provider, svgElementTestIcon, {});
     box.applyStyle ({ style });
-    EXPECT_EQ (colourOf (*box.getSvg()), juce::Colours::blue) << "index 1 lies outside the single-colour space";
+    EXPECT_EQ (colourOf (*box.getSvg()), juce::Colours::blue) << "under a single colour the last entry wins";
     box.setSize (30, 30);
     EXPECT_EQ (renderComponent (box).getPixelAt (10, 10).getAlpha(), 255) << "centred: (10, 10) to (20, 20)";
     EXPECT_EQ (renderComponent (box).getPixelAt (9, 9).getAlpha(), 0);

@@ -13,6 +13,9 @@ struct DialogStyles
     StyleWrapper text, textLink, textEmphasis;
     StyleWrapper note, noteLink, noteEmphasis;
     StyleWrapper textEntry, textEntryBack, textEntryHint;
+
+    /** The style sheet's dialog styles: the looks every dialog of the editor gets. */
+    static DialogStyles fromStyleSheet();
 };
 
 /** A dialog drawn inside the editor on the dialog layer. It owns itself: made with `new`, shown once, and deleted

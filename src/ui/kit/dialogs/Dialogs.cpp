@@ -2,6 +2,7 @@
 
 #include "core/EventFactory.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
+#include "ui/styles/BaseStyles.h"
 #include "ui/texts/TextManager.h"
 #include "ui/texts/Texts.h"
 
@@ -17,7 +18,28 @@ const juce::Identifier& directEventFactoryName()
 Dialogs::Dialogs (const ServiceProvider& serviceProvider)
     : ServiceProviderCarrier (serviceProvider)
     , EventResponder (serviceProvider, ServiceDomain::editor)
+    , m_styles (DialogStyles::fromStyleSheet())
 {
+}
+
+DialogStyles DialogStyles::fromStyleSheet()
+{
+    DialogStyles styles;
+    styles.overlay = StyleWrapper (&BaseStyles::createDialogOverlay);
+    styles.frame = StyleWrapper (&BaseStyles::createDialogPanel);
+    styles.title = StyleWrapper (&BaseStyles::createDialogTitle);
+    styles.buttonBack = StyleWrapper (&BaseStyles::createDialogButtonBackground);
+    styles.buttonLabel = StyleWrapper (&BaseStyles::createDialogButtonLabel);
+    styles.text = StyleWrapper (&BaseStyles::createDialogText);
+    styles.textLink = StyleWrapper (&BaseStyles::createDialogTextKinds);
+    styles.textEmphasis = StyleWrapper (&BaseStyles::createDialogTextBoldKind);
+    styles.note = StyleWrapper (&BaseStyles::createDialogInfoText);
+    styles.noteLink = StyleWrapper (&BaseStyles::createDialogInfoTextKinds);
+    styles.noteEmphasis = StyleWrapper (&BaseStyles::createDialogInfoTextBoldKind);
+    styles.textEntry = StyleWrapper (&BaseStyles::createDialogTextField);
+    styles.textEntryBack = StyleWrapper (&BaseStyles::createDialogTextFieldBackground);
+    styles.textEntryHint = StyleWrapper (&BaseStyles::createDialogTextFieldHint);
+    return styles;
 }
 
 Dialogs::~Dialogs()

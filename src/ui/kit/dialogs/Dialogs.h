@@ -42,7 +42,9 @@ public:
     void respond (const Event& event) override;
     void componentBeingDeleted (juce::Component& component) override;
 
-    /** The looks given to every dialog made from now on. */
+    /** The layer the dialogs are placed on; null until `initialize`. */
+    juce::Component* getDialogLayer() const noexcept { return m_dialogLayer; }
+    /** The looks given to every dialog made from now on; the style sheet's dialog styles unless replaced. */
     void setStyles (const DialogStyles& styles) { m_styles = styles; }
     /** Replaces the opener of addresses (the default browser, web addresses only). */
     void setUrlHandler (std::function<void (const juce::String&)> handler) { m_urlHandler = std::move (handler); }

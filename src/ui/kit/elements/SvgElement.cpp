@@ -6,9 +6,13 @@
 
 void applySvgPalette (Svg& svg, const Palette& palette)
 {
+    // A drawing without replaceable colours ignores palettes. Under a single colour every entry recolours the whole
+    // drawing whatever its index, so the last entry wins; the eight-colour spaces take indices 0 to 7 only.
     const auto colours = svg.getColourSpace().getNumColours();
+    if (colours == 0)
+        return;
     for (const auto& entry : palette)
-        if (entry.index >= 0 && entry.index < colours)
+        if (colours == 1 || (entry.index >= 0 && entry.index < colours))
             svg.setIndexedColour (entry.index, entry.colour);
 }
 

@@ -131,8 +131,7 @@ std::unique_ptr<juce::Drawable> MenuBuilder::createIcon (const ItemOptions& opti
         {
             if (const auto* palette = working.get (*palettes[(size_t) row]))
             {
-                for (const auto& entry : *palette)
-                    image->setIndexedColour (entry.index, entry.colour);
+                applySvgPalette (*image, *palette);
                 break;
             }
             if (chain[(size_t) row] == row)

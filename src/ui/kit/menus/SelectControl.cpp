@@ -23,6 +23,9 @@ SelectControl::SelectControl (const ServiceProvider& serviceProvider,
     if (layout != nullptr)
         setLayout (std::move (layout));
     setOnStateFromValue (true);
+    // The popup inherits it: menu markup is read by the product's look-and-feel only.
+    if (auto* lookAndFeel = serviceProvider.findService<BxLookAndFeel> (ServiceDomain::editor))
+        setLookAndFeel (lookAndFeel);
     updateControlState();
     if (SelectControlDetail::hasRealEntries (menu))
         setMenu (std::move (menu));
@@ -188,7 +191,19 @@ juce::PopupMenu SelectControl::createPopupMenu() const
     }
     else
         menu.addItem (1, "No choice", false);
+    menu.setLookAndFeel (&getLookAndFeel());
     return menu;
+}
+
+juce::PopupMenu::Options SelectControl::createPopupOptions()
+{
+    const auto* adapter = getValueAdapter();
+    const auto current = adapter != nullptr ? adapter->getValueIndex() + 1 : 0;
+    return juce::PopupMenu::Options()
+        .withTargetComponent (this)
+        .withMinimumWidth (getWidth())
+        .withInitiallySelectedItem (current)
+        .withItemThatMustBeVisible (current);
 }
 
 void SelectControl::showPopup()
@@ -197,17 +212,9 @@ void SelectControl::showPopup()
     m_popupOpen = true;
 
     auto menu = createPopupMenu();
-    menu.setLookAndFeel (&getLookAndFeel());
     if (auto* absorber = getServiceProvider().findService<PopupCloseClickAbsorber> (ServiceDomain::editor))
         absorber->openFor (this, [] {}, {});
-
-    const auto* adapter = getValueAdapter();
-    const auto current = adapter != nullptr ? adapter->getValueIndex() + 1 : 0;
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withTargetComponent (this)
-                            .withMinimumWidth (getWidth())
-                            .withItemThatMustBeVisible (current),
-                        juce::ModalCallbackFunction::forComponent (menuItemChosen, this));
+    menu.showMenuAsync (createPopupOptions(), juce::ModalCallbackFunction::forComponent (menuItemChosen, this));
 
     if (! wasOpen)
         postStateUpdate();

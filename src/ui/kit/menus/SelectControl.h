@@ -5,7 +5,8 @@
 #include <unordered_map>
 
 /** The drop-down selector: pressing it opens a popup of the choices (entry id = value index + 1) and choosing one
-    sets the value; Return opens it, the arrow keys step to the next enabled choice. Message thread. */
+    sets the value; Return opens it, the arrow keys step to the next enabled choice. It draws itself and its popup
+    with the editor's "BxLookAndFeel" service, which reads the menu markup. Message thread. */
 class SelectControl : public ClickControl
 {
 public:
@@ -35,8 +36,12 @@ public:
     /** The popup's result: hides it and sets value id - 1 unless dismissed (0). */
     static void menuItemChosen (int id, SelectControl* control);
 
-    /** The menu as the popup shows it: the current value's entry ticked, "No choice" for an empty menu. */
+    /** The menu as the popup shows it: the current value's entry ticked, "No choice" for an empty menu, drawn by
+        this control's look-and-feel. */
     juce::PopupMenu createPopupMenu() const;
+    /** How the popup is shown: below this control (above when there is no room), at least as wide as the control,
+        opened on the current value's entry (highlighted and scrolled into view). */
+    juce::PopupMenu::Options createPopupOptions();
     bool isPopupOpen() const noexcept { return m_popupOpen; }
 
     /** The entry's visible text: the menu layout marks removed. */

@@ -1,0 +1,250 @@
+// Times the preset browser's reads on a generated library of 20,000 presets in 200 packs: a change of the pack
+// selection followed by the first page of 20 rows and the count, and a search keystroke (a LIKE on the name)
+// followed by the same. Prints the median and the slowest of each, in milliseconds of wall time and of the
+// thread's CPU time (which a loaded machine's pre-emptions do not inflate).
+
+#include "library/DatabaseInitializer.h"
+#include "library/database/DatabaseRows.h"
+#include "library/filter/KestrelonCustomPresetColumnFilter.h"
+#include "library/filter/PresetFilter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace
+{
+constexpr int presetCount = 20000;
+constexpr int packCount = 200;
+constexpr int presetsPerPack = 120;
+
+juce::String libraryBenchmarkHash (int index)
+{
+    return juce::MD5 (juce::String ("preset " + juce::String (index)).toUTF8()).toHexString();
+}
+
+void generateLibrary (Database& database)
+{
+    static const char* const words[] = { "Kick",  "Pump",  "Tape", "Wobble", "Shimmer", "Gate",  "Crush", "Wide",
+                                         "Drift", "Glass", "Dust", "Sway",   "Haze",    "Bloom", "Grit",  "Pulse" };
+    static const char* const modules[] = { "time",  "pitch",  "drive", "noise",  "filter", "liquid",
+                                           "crush", "volume", "pan",   "reverb", "width",  "dynamics" };
+    juce::Random random (4711);
+    DatabaseMetaView meta (database);
+
+    const auto& presetColumns = TableDescriptor<Preset, juce::String>::instance().getRowColumns();
+    const auto& positionColumns = TableDescriptor<PresetPackPosition, juce::String>::instance().getRowColumns();
+    meta.transaction (
+        [&]
+        {
+            for (int i = 0; i < presetCount; ++i)
+            {
+                Preset preset;
+                preset.hash = libraryBenchmarkHash (i);
+                preset.name = juce::String (words[random.nextInt (16)]) + " " + words[random.nextInt (16)] + " "
+                              + juce::String (i);
+                preset.author =
+                    random.nextInt (10) == 0 ? juce::String() : "Author " + juce::String (random.nextInt (40));
+                preset.liked = random.nextInt (5) == 0;
+                preset.version = 60 + random.nextInt (16);
+                juce::StringArray used;
+                for (int m = 0; m < 12; ++m)
+                    if (random.nextInt (4) == 0)
+                        used.add (modules[m]);
+                preset.custom = used.joinIntoString (",");
+                juce::StringArray values;
+                for (const auto* column : presetColumns)
+                    values.add (column->toSql (preset));
+                meta.execute ("INSERT INTO presets VALUES (" + values.joinIntoString (", ") + ");");
+            }
+            for (int p = 0; p < packCount; ++p)
+            {
+                const auto pack = "Category " + juce::String (p / 10) + "@Pack " + juce::String (p);
+                meta.execute ("INSERT INTO packs VALUES ('" + pack + "', 'Teaser', '');");
+                for (int k = 0; k < presetsPerPack; ++k)
+                {
+                    const PresetPackPosition position{ libraryBenchmarkHash ((p * 100 + k) % presetCount), pack, k };
+                    juce::StringArray values;
+                    for (const auto* column : positionColumns)
+                        values.add (column->toSql (position));
+                    meta.execute ("INSERT INTO pack_positions VALUES (" + values.joinIntoString (", ") + ");");
+                }
+            }
+        });
+}
+
+/** Milliseconds of CPU time of the calling thread, so that a loaded machine's pre-emptions do not count. */
+double libraryBenchmarkCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+struct Figures
+{
+    std::vector<double> page, count, pageCpu, countCpu;
+
+    void print (const char* what)
+    {
+        const auto report = [] (std::vector<double>& values)
+        {
+            std::sort (values.begin(), values.end());
+            return std::make_pair (values[values.size() / 2], values.back());
+        };
+        const auto [pageMedian, pageMax] = report (page);
+        const auto [countMedian, countMax] = report (count);
+        const auto [pageCpuMedian, pageCpuMax] = report (pageCpu);
+        const auto [countCpuMedian, countCpuMax] = report (countCpu);
+        std::printf ("%-36s page of 20: %6.2f ms (max %6.2f), CPU %6.2f ms (max %6.2f) | count: %6.2f ms (max %6.2f), "
+                     "CPU %6.2f ms (max %6.2f)\n",
+                     what,
+                     pageMedian,
+                     pageMax,
+                     pageCpuMedian,
+                     pageCpuMax,
+                     countMedian,
+                     countMax,
+                     countCpuMedian,
+                     countCpuMax);
+    }
+};
+
+template <typename Change>
+Figures measure (DatabaseTableView<Preset>& presets, PresetFilter& filter, int runs, Change&& change)
+{
+    Figures figures;
+    for (int run = 0; run < runs; ++run)
+    {
+        change (run);
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto cpu = libraryBenchmarkCpuMilliseconds();
+        const auto rows = RowsCollector<Preset>::collect (presets, filter, 0, 20);
+        figures.page.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        figures.pageCpu.push_back (libraryBenchmarkCpuMilliseconds() - cpu);
+        start = juce::Time::getMillisecondCounterHiRes();
+        cpu = libraryBenchmarkCpuMilliseconds();
+        const auto count = DatabaseSingleValueCollector<int>::count (presets, filter);
+        figures.count.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        figures.countCpu.push_back (libraryBenchmarkCpuMilliseconds() - cpu);
+        if (! rows.hasValue() || ! count.hasValue())
+            std::printf ("query failed: %s\n", (rows.isError() ? rows.getError().message : juce::String()).toRawUTF8());
+    }
+    return figures;
+}
+} // namespace
+
+int main()
+{
+    const auto file = juce::File::createTempFile (".db");
+    ServiceProvider services;
+    // The product's initializer makes the tables and their indexes; the library is then filled.
+    DatabaseInitializer initializer (services, file);
+    auto& database = initializer.getDatabase();
+    juce::StringArray errors;
+    const auto generateStart = juce::Time::getMillisecondCounterHiRes();
+    generateLibrary (database);
+    std::printf ("Generated %d presets in %d packs (%d pack rows) in %.0f ms, %lld bytes\n",
+                 presetCount,
+                 packCount,
+                 packCount * presetsPerPack,
+                 juce::Time::getMillisecondCounterHiRes() - generateStart,
+                 (long long) file.getSize());
+
+    KestrelonCustomPresetColumnHandler handler (services);
+    SimpleStateModel<juce::String> userName ("Author 3");
+    PresetFilter filter ("Category 0@Pack 0", false, userName);
+    filter.setCustomColumnFilter (handler.createFilter (&filter));
+    filter.initFollowingStates();
+    DatabaseTableView<Preset> presets (database);
+    auto& pack = filter.m_packFilter;
+    const int runs = 40;
+
+    measure (presets,
+             filter,
+             5,
+             [&] (int run) {
+                 pack.set ({ PackFilter::NORMAL, "Category 1@Pack " + juce::String (run) });
+             });
+    if (juce::SystemStats::getEnvironmentVariable ("KESTRELON_PRINT_SQL", {}).isNotEmpty())
+    {
+        for (const auto kind : { PackFilter::ALL, PackFilter::USER, PackFilter::NORMAL, PackFilter::CATEGORY })
+        {
+            pack.set ({ kind, "Category 1" });
+            std::printf ("%s\n", filter.getQuery ("presets", "*").toRawUTF8());
+        }
+        std::printf ("FILE %s\n", file.getFullPathName().toRawUTF8());
+        return 0;
+    }
+
+    measure (presets,
+             filter,
+             runs,
+             [&] (int run) {
+                 pack.set (
+                     { PackFilter::NORMAL, "Category " + juce::String (run % 20) + "@Pack " + juce::String (run * 5) });
+             })
+        .print ("Filter change: one pack");
+    measure (presets,
+             filter,
+             runs,
+             [&] (int run) {
+                 pack.set ({ PackFilter::CATEGORY, "Category " + juce::String (run % 20) });
+             })
+        .print ("Filter change: one category");
+    measure (presets,
+             filter,
+             runs,
+             [&] (int run)
+             {
+                 pack.set (run % 2 == 0 ? PackFilter{ PackFilter::USER, {} }
+                                        : PackFilter{ PackFilter::NORMAL, "Category 2@Pack 20" });
+             })
+        .print ("Filter change: user presets");
+    measure (presets,
+             filter,
+             runs,
+             [&] (int run)
+             {
+                 pack.set ({ PackFilter::ALL, {} });
+                 filter.m_likedOnly.set (run % 2 == 0);
+             })
+        .print ("Filter change: all presets");
+    filter.m_likedOnly.set (false);
+    measure (presets, filter, runs, [&] (int run) { filter.m_showLegacyPresets.set (run % 2 == 0); })
+        .print ("Filter change: legacy on/off");
+    filter.m_showLegacyPresets.set (false);
+    auto* tags = dynamic_cast<KestrelonCustomPresetColumnFilter*> (filter.getCustomColumnFilter());
+    measure (presets,
+             filter,
+             runs,
+             [&] (int run)
+             {
+                 tags->m_requiredFlexers.set (run % 2 == 0 ? FlexerIdSet{ DriveFlexerId }
+                                                           : FlexerIdSet{ FilterFlexerId, NoiseFlexerId });
+             })
+        .print ("Filter change: module tags (all)");
+    tags->m_requiredFlexers.set ({});
+
+    const juce::String typed ("shimmer glass 1");
+    for (const auto kind : { PackFilter::ALL, PackFilter::NORMAL })
+    {
+        pack.set ({ kind, "Category 3@Pack 33" });
+        measure (presets,
+                 filter,
+                 (int) typed.length(),
+                 [&] (int run) { filter.m_searchText.set (typed.substring (0, run + 1)); })
+            .print (kind == PackFilter::ALL ? "Search keystroke: all presets" : "Search keystroke: one pack");
+        filter.m_searchText.set ({});
+    }
+    filter.m_showLegacyPresets.set (true);
+    pack.set ({ PackFilter::ALL, {} });
+    measure (presets,
+             filter,
+             (int) typed.length(),
+             [&] (int run) { filter.m_searchText.set (typed.substring (0, run + 1)); })
+        .print ("Search keystroke: all, legacy shown");
+
+    file.deleteFile();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/Service.h"
+#include "library/database/DatabaseTableView.h"
+#include "library/database/LibraryTables.h"
+
+/** The library views that the editor, the preset browser and the preset manager share, all on the one library
+    database. Owned by the preset manager and registered as "DatabaseController" (shared domain). Message thread for
+    its users; statements take the database's lock. */
+class DatabaseController final : public Service
+{
+public:
+    KESTRELON_SERVICE_IDENTIFIER (DatabaseController)
+
+    explicit DatabaseController (Database& database)
+        : m_database (database)
+        , m_metaView (database)
+        , m_commands (database)
+        , m_presets (database)
+        , m_packs (database)
+        , m_packPositions (database)
+    {
+    }
+
+    Database& getDatabase() const noexcept { return m_database; }
+    DatabaseMetaView& getMetaView() noexcept { return m_metaView; }
+    DatabaseTableView<LibraryCommand>& getCommands() noexcept { return m_commands; }
+    DatabaseTableView<Preset>& getPresets() noexcept { return m_presets; }
+    DatabaseTableView<PackInfo>& getPacks() noexcept { return m_packs; }
+    DatabaseTableView<PresetPackPosition>& getPackPositions() noexcept { return m_packPositions; }
+
+private:
+    Database& m_database;
+    DatabaseMetaView m_metaView;
+    DatabaseTableView<LibraryCommand> m_commands;
+    DatabaseTableView<Preset> m_presets;
+    DatabaseTableView<PackInfo> m_packs;
+    DatabaseTableView<PresetPackPosition> m_packPositions;
+};

@@ -1,0 +1,190 @@
+#include "library/database/Database.h"
+
+#include "library/database/DatabaseView.h"
+
+#include <sqlite3.h>
+
+namespace DatabaseDetail
+{
+int rowCallback (void* target, int columnCount, char** values, char** columnNames)
+{
+    try
+    {
+        static_cast<DatabaseResultCollector*> (target)->addRow (columnCount, values, columnNames);
+        return 0;
+    }
+    catch (...)
+    {
+        // An exception must not cross SQLite's C frames: end the statement (SQLITE_ABORT) instead.
+        return 1;
+    }
+}
+} // namespace DatabaseDetail
+
+juce::String DatabaseResultCollector::readCell (int columnCount, char** values, int column)
+{
+    if (column < 0 || column >= columnCount || values == nullptr || values[column] == nullptr || values[column][0] == 0)
+        return {};
+    return juce::String::fromUTF8 (values[column]);
+}
+
+Database::Database (juce::String path, std::function<void (juce::String)> errorCallback, bool closeOnError)
+    : m_path (std::move (path))
+    , m_errorCallback (std::move (errorCallback))
+    , m_closeOnError (closeOnError)
+{
+    m_random.setSeedRandomly();
+}
+
+Database::~Database()
+{
+    if (m_connection != nullptr)
+    {
+        sqlite3_interrupt (m_connection);
+        sqlite3_close (m_connection);
+        m_connection = nullptr;
+    }
+}
+
+void Database::openIfNeeded (DatabaseStatus& status)
+{
+    if (m_connection != nullptr)
+        return;
+
+    const auto path = m_path.isEmpty() ? juce::String (":memory:") : m_path;
+    sqlite3* handle = nullptr;
+    const int code = sqlite3_open_v2 (path.toRawUTF8(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code != SQLITE_OK)
+    {
+        const auto message = "Can't Open Database\n" + juce::String::fromUTF8 (sqlite3_errmsg (handle)) + "\n";
+        // A failed open still returns a handle (unless memory ran out) that must be closed.
+        sqlite3_close (handle);
+        reportError (message);
+        status.code = code;
+        status.message = {};
+        status.reported = true;
+        return;
+    }
+
+    // Library texts never name another database file, and nothing may rewrite the schema behind SQLite's back.
+    sqlite3_limit (handle, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_db_config (handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // The browser's queries sort their DISTINCT rows in temporary trees: keep those in memory.
+    sqlite3_exec (handle, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
+    m_connection = handle;
+}
+
+void Database::closeConnection()
+{
+    if (m_connection != nullptr)
+    {
+        sqlite3_close (m_connection);
+        m_connection = nullptr;
+    }
+}
+
+DatabaseStatus Database::executeRaw (const juce::String& sql, DatabaseResultCollector* collector)
+{
+    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    DatabaseStatus status;
+    openIfNeeded (status);
+    if (m_connection == nullptr)
+        return status;
+
+    char* error = nullptr;
+    const int code = sqlite3_exec (m_connection,
+                                   sql.toRawUTF8(),
+                                   collector != nullptr ? &DatabaseDetail::rowCallback : nullptr,
+                                   collector,
+                                   &error);
+    if (code != SQLITE_OK)
+    {
+        status.code = code;
+        status.message = error != nullptr ? juce::String::fromUTF8 (error) : juce::String();
+    }
+    if (error != nullptr)
+        sqlite3_free (error);
+    return status;
+}
+
+DatabaseStatus
+Database::executeWithRetry (const DatabaseView& view, const juce::String& sql, DatabaseResultCollector* collector)
+{
+    DatabaseStatus status;
+    for (int attempt = 0; attempt < maximumAttempts; ++attempt)
+    {
+        if (attempt > 0)
+        {
+            waitBeforeRetry();
+            if (collector != nullptr)
+                collector->reset();
+        }
+
+        {
+            const std::lock_guard<std::recursive_mutex> lock (m_lock);
+            status = executeRaw (sql, collector);
+        }
+        if (status.succeeded() || ! view.isRetryable (status))
+            break;
+    }
+    return status;
+}
+
+void Database::reportError (const juce::String& message)
+{
+    if (m_closeOnError)
+    {
+        const std::lock_guard<std::recursive_mutex> lock (m_lock);
+        // Inside a transaction the connection must outlive the rollback: the transaction closes it when it ends.
+        if (m_inTransaction)
+            m_closePending = true;
+        else
+            closeConnection();
+    }
+    if (m_errorCallback)
+        m_errorCallback (message);
+}
+
+void Database::reportFailure (const DatabaseStatus& status)
+{
+    if (! status.succeeded() && ! status.reported)
+        reportError (status.message);
+}
+
+bool Database::hasOpenSqliteTransaction()
+{
+    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    return m_connection != nullptr && sqlite3_get_autocommit (m_connection) == 0;
+}
+
+void Database::setRetryWaiter (std::function<void (int)> waiter)
+{
+    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    m_retryWaiter = std::move (waiter);
+}
+
+void Database::waitBeforeRetry()
+{
+    int milliseconds = 0;
+    std::function<void (int)> waiter;
+    {
+        const std::lock_guard<std::recursive_mutex> lock (m_lock);
+        milliseconds = 100 + m_random.nextInt (250);
+        waiter = m_retryWaiter;
+    }
+    if (waiter)
+        waiter (milliseconds);
+    else
+        juce::Thread::sleep (milliseconds);
+}
+
+void Database::finishTransaction()
+{
+    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    m_inTransaction = false;
+    if (m_closePending)
+    {
+        m_closePending = false;
+        closeConnection();
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "library/database/DatabaseResult.h"
+
+#include <functional>
+#include <mutex>
+
+struct sqlite3;
+class DatabaseView;
+
+/** The receiver of the rows of one statement. Collectors are made per call on the caller's stack. */
+class DatabaseResultCollector
+{
+public:
+    virtual ~DatabaseResultCollector() = default;
+    /** Forgets what earlier rows delivered; called before a statement is repeated. */
+    virtual void reset() = 0;
+    /** One result row: `values` are SQLite's texts (a NULL value is a null pointer). */
+    virtual void addRow (int columnCount, char** values, char** columnNames) = 0;
+
+    /** A cell as text: null and empty give the empty text, anything else is read as UTF-8; a column beyond the
+        row's end reads as empty too. */
+    static juce::String readCell (int columnCount, char** values, int column);
+};
+
+/** The one connection of a plug-in instance to a library database file.
+
+    Opens lazily on the first statement and runs one SQL text at a time under a recursive mutex, so the message
+    thread and the library sync worker can share it. The connection refuses ATTACH and runs in defensive mode.
+    A statement that finds the file busy or locked (another instance's connection) is retried up to 11 times with
+    random waits of 100 to 349 ms. With close-on-error set, reporting an error closes the connection (outside a
+    transaction at once, inside one after its rollback or commit); the next statement opens it again.
+    Any thread (every operation takes the lock). */
+class Database
+{
+public:
+    static constexpr int maximumAttempts = 11;
+
+    /** `path` empty means an in-memory database. */
+    Database (juce::String path, std::function<void (juce::String)> errorCallback, bool closeOnError);
+    virtual ~Database();
+
+    /** Runs one SQL text once; `collector` may be null. A failed open is reported here ("Can't Open Database\n" +
+        SQLite's message + "\n"), its handle closed, and the open's code returned with `reported` set. */
+    DatabaseStatus executeRaw (const juce::String& sql, DatabaseResultCollector* collector);
+
+    /** Runs one SQL text, repeating it while `view` says the failure is retryable (busy, locked), at most 11 times,
+        waiting 100 to 349 ms between attempts and resetting the collector before each repeat. The lock is taken per
+        attempt. Failures are not reported here. */
+    DatabaseStatus
+    executeWithRetry (const DatabaseView& view, const juce::String& sql, DatabaseResultCollector* collector);
+
+    /** Closes the connection when close-on-error is set (deferred to the end of a running transaction) and passes
+        the message to the error callback. */
+    void reportError (const juce::String& message);
+
+    /** Reports a failed status unless its failure was already reported. */
+    void reportFailure (const DatabaseStatus& status);
+
+    /** The recursive mutex held around every use of the connection. */
+    std::recursive_mutex& getLock() noexcept { return m_lock; }
+
+    bool isInTransaction() const noexcept { return m_inTransaction; }
+    /** Whether SQLite has an open transaction on the connection (autocommit off). */
+    bool hasOpenSqliteTransaction();
+    const juce::String& getPath() const noexcept { return m_path; }
+
+    /** Waits between retries. The default sleeps the calling thread; tests replace it to record the waits. */
+    void setRetryWaiter (std::function<void (int milliseconds)> waiter);
+    /** 100 ms plus 0 to 249 ms from the database's random generator, passed to the waiter. */
+    void waitBeforeRetry();
+
+private:
+    friend class DatabaseMetaView;
+
+    void openIfNeeded (DatabaseStatus& status);
+    void closeConnection();
+    /** Called by the transaction when it ends: runs a close that a report inside it asked for. */
+    void finishTransaction();
+
+    juce::Random m_random;
+    std::recursive_mutex m_lock;
+    bool m_inTransaction = false;
+    bool m_closePending = false;
+    sqlite3* m_connection = nullptr;
+    juce::String m_path;
+    std::function<void (juce::String)> m_errorCallback;
+    bool m_closeOnError;
+    std::function<void (int)> m_retryWaiter;
+};

@@ -1,0 +1,184 @@
+#include "library/filter/DatabaseTableFilter.h"
+
+#include "library/database/InternalFormat.h"
+#include "library/database/TableDescriptor.h"
+
+juce::String DatabaseTableFilter::makeQuery (const juce::String& table,
+                                             const juce::String& columns,
+                                             const juce::String& condition,
+                                             const juce::String& order)
+{
+    return Internal::format ("SELECT {:} FROM {:} WHERE {:} {:}",
+                             columns,
+                             table,
+                             condition.isEmpty() ? juce::String ("TRUE") : condition,
+                             order);
+}
+
+juce::String DatabaseTableFilter::getQuery (const juce::String& table, const juce::String& columns) const
+{
+    return makeQuery (table, columns, getCondition(), getOrder());
+}
+
+//==============================================================================
+juce::String DatabaseTableFilterWrapper::getQuery (const juce::String& table, const juce::String& columns) const
+{
+    return m_filter != nullptr ? m_filter->getQuery (table, columns) : makeQuery (table, columns, {}, {});
+}
+
+juce::String DatabaseTableFilterWrapper::getCondition() const
+{
+    return m_filter != nullptr ? m_filter->getCondition() : juce::String();
+}
+
+juce::String DatabaseTableFilterWrapper::getOrder() const
+{
+    return m_filter != nullptr ? m_filter->getOrder() : juce::String();
+}
+
+bool DatabaseTableFilterWrapper::isValidFor (const TableDescriptorBase& table) const
+{
+    return m_filter == nullptr || m_filter->isValidFor (table);
+}
+
+DatabaseTableFilterWrapper DatabaseTableFilterWrapper::operator&& (const DatabaseTableFilterWrapper& other) const
+{
+    return DatabaseBasicFilterFactory::allOf ({ *this, other });
+}
+
+DatabaseTableFilterWrapper DatabaseTableFilterWrapper::operator|| (const DatabaseTableFilterWrapper& other) const
+{
+    return DatabaseTableFilterWrapper (
+        std::make_shared<DatabaseBasicFilterFactory::OperatorFilter> ("",
+                                                                      "OR",
+                                                                      std::vector{ *this, other },
+                                                                      "FALSE",
+                                                                      false));
+}
+
+DatabaseTableFilterWrapper DatabaseTableFilterWrapper::operator!() const
+{
+    return DatabaseBasicFilterFactory::noneOf ({ *this });
+}
+
+//==============================================================================
+bool DatabaseTableCompositeFilter::isValidFor (const TableDescriptorBase& table) const
+{
+    for (const auto& filter : m_filters)
+        if (! filter.isValidFor (table))
+            return false;
+    return true;
+}
+
+DatabaseBasicFilterFactory::OperatorFilter::OperatorFilter (juce::String prefix,
+                                                            juce::String operatorText,
+                                                            std::vector<DatabaseTableFilterWrapper> filters,
+                                                            juce::String emptyResult,
+                                                            bool combineQueries)
+    : DatabaseTableCompositeFilter (std::move (filters))
+    , m_prefix (std::move (prefix))
+    , m_operator (std::move (operatorText))
+    , m_emptyResult (std::move (emptyResult))
+    , m_combineQueries (combineQueries)
+{
+}
+
+juce::String DatabaseBasicFilterFactory::OperatorFilter::getCondition() const
+{
+    if (m_combineQueries)
+        return {};
+
+    const auto count = m_limit ? static_cast<size_t> (std::max (0, m_limit())) : m_filters.size();
+    juce::StringArray kept;
+    for (size_t i = 0; i < count && i < m_filters.size(); ++i)
+    {
+        auto condition = m_filters[i].getCondition();
+        if (condition.isNotEmpty())
+            kept.add (std::move (condition));
+    }
+    if (kept.isEmpty())
+        return m_emptyResult;
+    return m_prefix + "(" + kept.joinIntoString (" " + m_operator + " ") + ")";
+}
+
+juce::String DatabaseBasicFilterFactory::OperatorFilter::getQuery (const juce::String& table,
+                                                                   const juce::String& columns) const
+{
+    if (! m_combineQueries)
+        return DatabaseTableFilter::getQuery (table, columns);
+
+    juce::StringArray queries;
+    for (const auto& filter : m_filters)
+        queries.add (filter.getQuery (table, "*"));
+    return Internal::format ("SELECT {:} FROM (SELECT DISTINCT * FROM ({:}))",
+                             columns,
+                             queries.joinIntoString (" " + m_operator + " "));
+}
+
+DatabaseTableFilterWrapper DatabaseBasicFilterFactory::noFilter()
+{
+    static const DatabaseTableFilterWrapper shared (std::make_shared<DatabaseTableNonFilter>());
+    return shared;
+}
+
+DatabaseTableFilterWrapper DatabaseBasicFilterFactory::allOf (std::vector<DatabaseTableFilterWrapper> filters)
+{
+    return DatabaseTableFilterWrapper (std::make_shared<OperatorFilter> ("", "AND", std::move (filters), "", false));
+}
+
+DatabaseTableFilterWrapper DatabaseBasicFilterFactory::noneOf (std::vector<DatabaseTableFilterWrapper> filters)
+{
+    return DatabaseTableFilterWrapper (
+        std::make_shared<OperatorFilter> ("NOT", "AND", std::move (filters), "FALSE", false));
+}
+
+DatabaseTableFilterWrapper DatabaseBasicFilterFactory::unionOf (std::vector<DatabaseTableFilterWrapper> filters)
+{
+    return DatabaseTableFilterWrapper (
+        std::make_shared<OperatorFilter> ("", "UNION ALL", std::move (filters), "FALSE", true));
+}
+
+//==============================================================================
+juce::String DatabaseTableFilterWithOrder::getOrder() const
+{
+    const auto order = m_orderProvider();
+    return order.isEmpty() ? juce::String() : "ORDER BY " + order;
+}
+
+DatabaseTableJoinFilter::DatabaseTableJoinFilter (DatabaseTableFilterWrapper baseFilter,
+                                                  const DatabaseTableColumnBase& baseColumn,
+                                                  const DatabaseTableColumnBase& joinColumn,
+                                                  DatabaseTableFilterWrapper joinFilter,
+                                                  DatabaseTableFilterWrapper outerFilter,
+                                                  const TableDescriptorBase& joinTable)
+    : m_baseFilter (std::move (baseFilter))
+    , m_baseColumn (&baseColumn)
+    , m_joinColumn (&joinColumn)
+    , m_joinFilter (std::move (joinFilter))
+    , m_outerFilter (std::move (outerFilter))
+    , m_joinTable (&joinTable)
+    , m_joinTableName (joinTable.getTableName())
+{
+}
+
+juce::String DatabaseTableJoinFilter::getQuery (const juce::String& table, const juce::String& columns) const
+{
+    auto condition = m_outerFilter.getCondition();
+    if (condition.isEmpty())
+        condition = "TRUE";
+    const auto inner = Internal::format (
+        "SELECT __base.* FROM ({:}) __base INNER JOIN ({:}) __join ON __base.{:} == __join.{:} WHERE {:} {:}",
+        m_baseFilter.getQuery (table, "*"),
+        m_joinFilter.getQuery (m_joinTableName, "*"),
+        m_baseColumn->getName(),
+        m_joinColumn->getName(),
+        condition,
+        m_outerFilter.getOrder());
+    return Internal::format ("SELECT {:} FROM (SELECT DISTINCT * FROM ({:}))", columns, inner);
+}
+
+bool DatabaseTableJoinFilter::isValidFor (const TableDescriptorBase& table) const
+{
+    return m_baseFilter.isValidFor (table) && m_outerFilter.isValidFor (table)
+           && m_joinFilter.isValidFor (*m_joinTable);
+}

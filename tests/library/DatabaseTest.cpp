@@ -1,0 +1,330 @@
+#include "library/database/DatabaseRows.h"
+#include "library/database/LibraryTables.h"
+#include "library/filter/DatabaseColumnFilters.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace
+{
+/** A library database in a fresh file with the error reports and retry waits recorded. */
+struct DatabaseFixture
+{
+    explicit DatabaseFixture (bool closeOnError = true, juce::String path = {})
+        : file (juce::File::createTempFile (".db"))
+        , database (
+              path.isNotEmpty() ? path : file.getFullPathName(),
+              [this] (juce::String message) { reports.add (message); },
+              closeOnError)
+    {
+        database.setRetryWaiter ([this] (int milliseconds) { waits.push_back (milliseconds); });
+    }
+
+    ~DatabaseFixture() { file.deleteFile(); }
+
+    DatabaseStatus run (const juce::String& sql) { return DatabaseMetaView (database).execute (sql); }
+
+    juce::File file;
+    juce::StringArray reports;
+    std::vector<int> waits;
+    Database database;
+};
+
+/** Counts the rows a statement delivered and how often it was reset. */
+struct CountingCollector final : DatabaseResultCollector
+{
+    void reset() override
+    {
+        ++resets;
+        rows = 0;
+    }
+    void addRow (int, char**, char**) override { ++rows; }
+    int resets = 0;
+    int rows = 0;
+};
+
+/** A second connection to the same file that holds an exclusive lock until it is destroyed. */
+struct ExclusiveLock
+{
+    explicit ExclusiveLock (const juce::File& file)
+    {
+        sqlite3_open (file.getFullPathName().toRawUTF8(), &connection);
+        sqlite3_exec (connection, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+    }
+    ~ExclusiveLock()
+    {
+        sqlite3_exec (connection, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close (connection);
+    }
+    sqlite3* connection = nullptr;
+};
+} // namespace
+
+TEST (Database, AnEmptyPathIsOneInMemoryConnectionForEveryStatement)
+{
+    juce::StringArray reports;
+    Database database (
+        {},
+        [&reports] (juce::String m) { reports.add (m); },
+        true);
+    DatabaseMetaView view (database);
+    ASSERT_TRUE (view.execute ("CREATE TABLE t(a TEXT);").succeeded());
+    ASSERT_TRUE (view.execute ("INSERT INTO t VALUES ('x');").succeeded());
+    juce::String value;
+    DatabaseSingleValueCollector<juce::String> collector (value,
+                                                          DefaultDatabaseStringConverter<juce::String>::instance());
+    EXPECT_TRUE (database.executeRaw ("SELECT a FROM t;", &collector).succeeded());
+    EXPECT_EQ (value, "x");
+    EXPECT_TRUE (reports.isEmpty());
+}
+
+TEST (Database, ABusyFileIsTriedElevenTimesWithRandomWaitsAndReportedOnce)
+{
+    DatabaseFixture fixture;
+    ASSERT_TRUE (fixture.run ("CREATE TABLE t(a TEXT);").succeeded());
+    auto lock = std::make_unique<ExclusiveLock> (fixture.file);
+
+    DatabaseTableView<Preset> view (fixture.database);
+    CountingCollector collector;
+    const auto status = fixture.database.executeWithRetry (view, "SELECT * FROM t;", &collector);
+    EXPECT_EQ (status.code, SQLITE_BUSY);
+    ASSERT_EQ (fixture.waits.size(), 10u) << "eleven attempts, ten waits between them";
+    for (auto wait : fixture.waits)
+    {
+        EXPECT_GE (wait, 100);
+        EXPECT_LE (wait, 349);
+    }
+    EXPECT_EQ (collector.resets, 10) << "the collector is reset before every repeat";
+    EXPECT_TRUE (fixture.reports.isEmpty()) << "retrying reports nothing itself";
+
+    // Through a view the failure is reported exactly once, after the last attempt.
+    fixture.waits.clear();
+    EXPECT_EQ (fixture.run ("INSERT INTO t VALUES ('x');").code, SQLITE_BUSY);
+    EXPECT_EQ (fixture.waits.size(), 10u);
+    EXPECT_EQ (fixture.reports.size(), 1);
+
+    // A failure that is not about locking is tried once.
+    lock.reset();
+    fixture.waits.clear();
+    fixture.reports.clear();
+    EXPECT_EQ (fixture.run ("SELECT * FROM missing;").code, SQLITE_ERROR);
+    EXPECT_TRUE (fixture.waits.empty());
+    EXPECT_EQ (fixture.reports.size(), 1);
+}
+
+TEST (Database, AStatementThatSucceedsAfterBusyDeliversEachRowOnce)
+{
+    DatabaseFixture fixture;
+    ASSERT_TRUE (
+        fixture.run ("CREATE TABLE presets(hash TEXT, name TEXT, author TEXT, liked TEXT, version NUM, custom TEXT);")
+            .succeeded());
+    ASSERT_TRUE (
+        fixture.run ("INSERT INTO presets VALUES ('a', 'A', '', 0, 1, ''), ('b', 'B', '', 0, 1, '');").succeeded());
+    auto lock = std::make_unique<ExclusiveLock> (fixture.file);
+    // The lock goes away during the third wait.
+    fixture.database.setRetryWaiter (
+        [&fixture, &lock] (int milliseconds)
+        {
+            fixture.waits.push_back (milliseconds);
+            if (fixture.waits.size() == 3)
+                lock.reset();
+        });
+
+    DatabaseTableView<Preset> presets (fixture.database);
+    const auto rows = RowsCollector<Preset>::collect (presets, DatabaseBasicFilterFactory::noFilter(), 0, 20);
+    ASSERT_TRUE (rows.hasValue());
+    EXPECT_EQ (rows.getValue().size(), 2u);
+    EXPECT_EQ (fixture.waits.size(), 3u);
+    EXPECT_TRUE (fixture.reports.isEmpty());
+}
+
+TEST (Database, AReportedErrorClosesTheConnectionAndTheNextStatementReopensIt)
+{
+    DatabaseFixture fixture;
+    ASSERT_TRUE (fixture.run ("CREATE TEMP TABLE scratch(a TEXT);").succeeded());
+    EXPECT_FALSE (fixture.run ("SELECT nonsense FROM nowhere;").succeeded());
+    EXPECT_EQ (fixture.reports.size(), 1);
+    // A temporary table lives only as long as its connection: gone means the connection was closed and reopened.
+    EXPECT_FALSE (fixture.run ("SELECT * FROM scratch;").succeeded());
+    EXPECT_TRUE (fixture.run ("CREATE TABLE kept(a TEXT);").succeeded());
+    EXPECT_TRUE (fixture.run ("SELECT * FROM kept;").succeeded());
+}
+
+TEST (Database, AFailedOpenIsReportedOnceAndLeavesNoHandle)
+{
+    const auto folder = juce::File::createTempFile ("").getChildFile ("missing");
+    DatabaseFixture fixture (true, folder.getChildFile ("presets.db").getFullPathName());
+    const auto status = fixture.run ("SELECT 1;");
+    EXPECT_EQ (status.code, SQLITE_CANTOPEN);
+    ASSERT_EQ (fixture.reports.size(), 1) << fixture.reports.joinIntoString ("|");
+    EXPECT_TRUE (fixture.reports[0].startsWith ("Can't Open Database\n"));
+    EXPECT_TRUE (fixture.reports[0].endsWith ("\n"));
+    EXPECT_FALSE (fixture.database.hasOpenSqliteTransaction());
+    int runs = 0;
+    EXPECT_EQ (DatabaseMetaView (fixture.database).transaction ([&runs] { ++runs; }).getError().code, SQLITE_CANTOPEN);
+    EXPECT_EQ (runs, 0);
+    EXPECT_EQ (fixture.reports.size(), 2) << "a transaction that cannot open reports that once too";
+
+    // Once the folder exists the same database opens.
+    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_TRUE (fixture.run ("SELECT 1;").succeeded());
+    folder.deleteRecursively();
+}
+
+TEST (Database, TheConnectionRefusesAttachAndSchemaWrites)
+{
+    DatabaseFixture fixture;
+    const auto other = juce::File::createTempFile (".db");
+    EXPECT_FALSE (fixture.run ("ATTACH DATABASE '" + other.getFullPathName() + "' AS other;").succeeded());
+    EXPECT_FALSE (other.existsAsFile() && other.getSize() > 0);
+    ASSERT_TRUE (fixture.run ("CREATE TABLE t(a TEXT);").succeeded());
+    fixture.run ("PRAGMA writable_schema=ON;");
+    EXPECT_FALSE (fixture.run ("UPDATE sqlite_master SET sql='CREATE TABLE t(b TEXT)' WHERE name='t';").succeeded())
+        << "defensive mode";
+    other.deleteFile();
+}
+
+TEST (DatabaseTransaction, WorkCommitsOnceAndNestedTransactionsJoinTheOuterOne)
+{
+    DatabaseFixture fixture;
+    DatabaseMetaView meta (fixture.database);
+    ASSERT_TRUE (meta.execute ("CREATE TABLE t(a TEXT);").succeeded());
+    int runs = 0;
+    const auto result = meta.transaction (
+        [&]
+        {
+            ++runs;
+            meta.execute ("INSERT INTO t VALUES ('outer');");
+            EXPECT_TRUE (fixture.database.isInTransaction());
+            const auto inner = meta.transaction ([&] { meta.execute ("INSERT INTO t VALUES ('inner');"); });
+            EXPECT_TRUE (inner.isNothing());
+            EXPECT_TRUE (fixture.database.hasOpenSqliteTransaction()) << "the inner one did not commit";
+        });
+    EXPECT_TRUE (result.isNothing());
+    EXPECT_EQ (runs, 1);
+    EXPECT_FALSE (fixture.database.isInTransaction());
+    EXPECT_FALSE (fixture.database.hasOpenSqliteTransaction());
+    DatabaseTableView<Preset> any (fixture.database);
+    int count = 0;
+    DatabaseSingleValueCollector<int> counter (count, DefaultDatabaseStringConverter<int>::instance());
+    fixture.database.executeRaw ("SELECT COUNT(*) FROM t;", &counter);
+    EXPECT_EQ (count, 2);
+}
+
+TEST (DatabaseTransaction, RollbackCodesAndFailuresInsideTheWork)
+{
+    DatabaseFixture fixture;
+    DatabaseMetaView meta (fixture.database);
+    ASSERT_TRUE (meta.execute ("CREATE TABLE t(a TEXT);").succeeded());
+    const auto countRows = [&fixture]
+    {
+        int count = -1;
+        DatabaseSingleValueCollector<int> counter (count, DefaultDatabaseStringConverter<int>::instance());
+        fixture.database.executeRaw ("SELECT COUNT(*) FROM t;", &counter);
+        return count;
+    };
+
+    // -100: roll back and stop.
+    auto result = meta.transaction (
+        [&]
+        {
+            meta.execute ("INSERT INTO t VALUES ('x');");
+            throw DatabaseException (DatabaseException::rollbackAndStop, {});
+        });
+    EXPECT_TRUE (result.isNothing());
+    EXPECT_EQ (countRows(), 0);
+
+    // -101: roll back and run the work again from BEGIN, at once.
+    int runs = 0;
+    result = meta.transaction (
+        [&]
+        {
+            meta.execute ("INSERT INTO t VALUES ('y');");
+            if (++runs == 1)
+                throw DatabaseException (DatabaseException::rollbackAndRetry, {});
+        });
+    EXPECT_TRUE (result.isNothing());
+    EXPECT_EQ (runs, 2);
+    EXPECT_EQ (countRows(), 1);
+    EXPECT_TRUE (fixture.waits.empty());
+
+    // A failing statement throws inside the transaction, which rolls back and returns the error, reported once.
+    result = meta.transaction (
+        [&]
+        {
+            meta.execute ("INSERT INTO t VALUES ('z');");
+            meta.execute ("UPDATE missing SET a = 1");
+            ADD_FAILURE() << "the failing statement throws";
+        });
+    ASSERT_TRUE (result.isError());
+    EXPECT_EQ (result.getError().code, SQLITE_ERROR);
+    EXPECT_EQ (fixture.reports.size(), 1);
+    EXPECT_EQ (countRows(), 1);
+    EXPECT_FALSE (fixture.database.hasOpenSqliteTransaction());
+}
+
+TEST (DatabaseTransaction, AnotherExceptionRollsBackLeavesAutocommitAndPassesOn)
+{
+    DatabaseFixture fixture;
+    DatabaseMetaView meta (fixture.database);
+    ASSERT_TRUE (meta.execute ("CREATE TABLE t(a TEXT);").succeeded());
+    EXPECT_THROW (meta.transaction (
+                      [&]
+                      {
+                          meta.execute ("INSERT INTO t VALUES ('x');");
+                          throw std::runtime_error ("not the database's");
+                      }),
+                  std::runtime_error);
+    EXPECT_FALSE (fixture.database.isInTransaction());
+    EXPECT_FALSE (fixture.database.hasOpenSqliteTransaction());
+    int count = -1;
+    DatabaseSingleValueCollector<int> counter (count, DefaultDatabaseStringConverter<int>::instance());
+    fixture.database.executeRaw ("SELECT COUNT(*) FROM t;", &counter);
+    EXPECT_EQ (count, 0);
+    // The next transaction starts normally.
+    EXPECT_TRUE (meta.transaction ("INSERT INTO t VALUES ('y');").isNothing());
+}
+
+TEST (DatabaseTransaction, AnErrorReportedInsideTheWorkClosesTheConnectionOnlyAfterTheRollback)
+{
+    DatabaseFixture fixture;
+    DatabaseMetaView meta (fixture.database);
+    ASSERT_TRUE (meta.execute ("CREATE TABLE t(a TEXT);").succeeded());
+    DatabaseTableView<Preset> presets (fixture.database);
+    const auto result = meta.transaction (
+        [&]
+        {
+            meta.execute ("INSERT INTO t VALUES ('x');");
+            // A query reports its own failure (the presets table is missing) without throwing.
+            EXPECT_TRUE (RowsCollector<Preset>::collect (presets, DatabaseBasicFilterFactory::noFilter()).isError());
+            EXPECT_TRUE (fixture.database.hasOpenSqliteTransaction()) << "still the same connection";
+            throw DatabaseException (DatabaseException::rollbackAndStop, {});
+        });
+    EXPECT_TRUE (result.isNothing());
+    EXPECT_EQ (fixture.reports.size(), 1);
+    int count = -1;
+    DatabaseSingleValueCollector<int> counter (count, DefaultDatabaseStringConverter<int>::instance());
+    fixture.database.executeRaw ("SELECT COUNT(*) FROM t;", &counter);
+    EXPECT_EQ (count, 0) << "the insert was rolled back, not committed on a reopened connection";
+}
+
+TEST (DatabaseTransaction, ABusyWriteIsRetriedElevenTimesAndTheLastFailureReturned)
+{
+    DatabaseFixture fixture;
+    DatabaseMetaView meta (fixture.database);
+    ASSERT_TRUE (meta.execute ("CREATE TABLE t(a TEXT);").succeeded());
+    ExclusiveLock lock (fixture.file);
+    int runs = 0;
+    const auto result = meta.transaction (
+        [&]
+        {
+            ++runs;
+            meta.execute ("INSERT INTO t VALUES ('x');");
+        });
+    ASSERT_TRUE (result.isError());
+    EXPECT_EQ (result.getError().code, SQLITE_BUSY);
+    EXPECT_EQ (fixture.reports.size(), 1);
+    EXPECT_FALSE (fixture.database.hasOpenSqliteTransaction());
+    EXPECT_FALSE (fixture.database.isInTransaction());
+    EXPECT_EQ (runs, 11) << "BEGIN is deferred: every attempt runs the work, whose write meets the lock";
+}

@@ -1,0 +1,255 @@
+#include "LibraryTestSupport.h"
+
+#include "library/PresetViewState.h"
+#include "library/database/DatabaseRows.h"
+#include "library/filter/KestrelonCustomPresetColumnFilter.h"
+#include "library/filter/PresetFilter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The preset filter as the preset manager builds it, with the module-tag filter, over an in-memory library. */
+struct PresetFilterFixture
+{
+    PresetFilterFixture()
+    {
+        filter.setCustomColumnFilter (handler.createFilter (&filter));
+        filter.initFollowingStates();
+        meta.createTable ("presets", tableOf<Preset>());
+        meta.createTable ("pack_positions", tableOf<PresetPackPosition>());
+    }
+
+    /** The module-tag filter that the preset filter shares. */
+    KestrelonCustomPresetColumnFilter* tags() const
+    {
+        return dynamic_cast<KestrelonCustomPresetColumnFilter*> (filter.getCustomColumnFilter());
+    }
+
+    void addPreset (const Preset& preset)
+    {
+        juce::StringArray values;
+        for (const auto* column : tableOf<Preset>().getRowColumns())
+            values.add (column->toSql (preset));
+        ASSERT_TRUE (meta.execute ("INSERT INTO presets VALUES (" + values.joinIntoString (", ") + ");").succeeded());
+    }
+
+    void addPosition (const juce::String& hash, const juce::String& pack, int position)
+    {
+        ASSERT_TRUE (meta.execute ("INSERT INTO pack_positions VALUES ('" + hash + "', '" + pack + "', "
+                                   + juce::String (position) + ");")
+                         .succeeded());
+    }
+
+    juce::StringArray listed()
+    {
+        juce::StringArray hashes;
+        auto rows = RowsCollector<Preset>::collect (presets, filter, 0, 100);
+        EXPECT_TRUE (rows.hasValue()) << (rows.isError() ? rows.getError().message : juce::String());
+        if (rows.hasValue())
+            for (const auto& row : rows.getValue())
+                hashes.add (row.hash);
+        const auto count = DatabaseSingleValueCollector<int>::count (presets, filter);
+        EXPECT_TRUE (count.hasValue());
+        if (count.hasValue())
+            EXPECT_EQ (count.getValue(), hashes.size()) << "the count agrees with the list";
+        return hashes;
+    }
+
+    ServiceProvider services;
+    KestrelonCustomPresetColumnHandler handler{ services };
+    SimpleStateModel<juce::String> userName{ "Me" };
+    PresetFilter filter{ "Showcase", false, userName };
+    Database database{ {}, {}, true };
+    DatabaseMetaView meta{ database };
+    DatabaseTableView<Preset> presets{ database };
+};
+
+/** Counts the notifications of a dynamic filter. */
+struct CountingListener final : AbstractBroadcaster<DatabaseDynamicFilterListener>::Listener
+{
+    void filterChanged (DatabaseDynamicTableFilter&, int change) override
+    {
+        ++calls;
+        lastChange = change;
+    }
+    int calls = 0;
+    int lastChange = -1;
+};
+
+const juce::String common = "(((version <= 74 AND (name LIKE '%%')) AND (liked == 1 OR liked == 0)))";
+const juce::String userPresets = "(author == '' OR author == 'Me')";
+} // namespace
+
+TEST (PresetFilter, TheQueryOfEveryKindReadsAsDocumented)
+{
+    PresetFilterFixture f;
+    auto& pack = f.filter.m_packFilter;
+
+    EXPECT_EQ (pack.getValue(), (PackFilter{ PackFilter::NORMAL, "Showcase" })) << "the browser opens on the showcase";
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"),
+               "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE " + common
+                   + " ) __base INNER JOIN (SELECT * FROM pack_positions WHERE pack == 'Showcase' ) __join ON "
+                     "__base.hash == __join.preset WHERE TRUE ORDER BY position ASC, name ASC, hash ASC))");
+
+    pack.set ({ PackFilter::CATEGORY, "Lo'Fi" });
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"),
+               "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE " + common
+                   + " ) __base INNER JOIN (SELECT * FROM pack_positions WHERE (pack LIKE 'Lo''Fi@%') ) __join ON "
+                     "__base.hash == __join.preset WHERE TRUE ORDER BY name ASC, hash ASC))");
+
+    pack.set ({ PackFilter::USER, {} });
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"),
+               "SELECT * FROM presets WHERE (" + userPresets + " AND " + common + ") ");
+    EXPECT_EQ (f.filter.getCondition(), "(" + userPresets + " AND " + common + ")");
+
+    pack.set ({ PackFilter::ALL, {} });
+    const auto inAnyPack = "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE "
+                           + common
+                           + " ) __base INNER JOIN (SELECT * FROM pack_positions WHERE TRUE ) __join ON __base.hash == "
+                             "__join.preset WHERE TRUE ))";
+    const auto ownOrPacked = "SELECT * FROM (SELECT DISTINCT * FROM (" + inAnyPack
+                             + " UNION ALL SELECT * FROM presets WHERE (" + userPresets + " AND " + common + ") ))";
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"),
+               "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE " + common
+                   + " ) __base INNER JOIN (" + ownOrPacked + ") __join ON __base.hash == __join.hash WHERE TRUE ))");
+    EXPECT_TRUE (f.filter.getCondition().isEmpty());
+
+    f.filter.m_showLegacyPresets.set (true);
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE " + common + " ");
+    EXPECT_EQ (f.filter.getQuery ("presets", "COUNT(*)"), "SELECT COUNT(*) FROM presets WHERE " + common + " ");
+    EXPECT_EQ (f.filter.getCondition(), common);
+
+    // Search text, liked switch and user name go in as quoted literals; a paged read appends its clause.
+    f.filter.m_searchText.set ("x'); DROP TABLE presets; --");
+    f.filter.m_likedOnly.set (true);
+    EXPECT_EQ (f.filter.getCondition(),
+               "(((version <= 74 AND (name LIKE '%x''); DROP TABLE presets; --%')) AND (liked == 1 OR liked == 1)))");
+    pack.set ({ static_cast<PackFilter::Kind> (7), {} });
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE TRUE ");
+    EXPECT_TRUE (f.filter.getOrder().isEmpty());
+}
+
+TEST (PresetFilter, ModuleTagsAddTheirCondition)
+{
+    PresetFilterFixture f;
+    auto tags = f.handler.createFilter (nullptr);
+    auto* tagFilter = static_cast<KestrelonCustomPresetColumnFilter*> (tags.get());
+    EXPECT_EQ (tagFilter->getCondition(), "");
+    tagFilter->m_requiredFlexers.set ({ DriveFlexerId, FilterFlexerId });
+    tagFilter->m_excludedFlexers.set ({ NoiseFlexerId, DelayFlexerId });
+    EXPECT_EQ (tagFilter->getCondition(),
+               "((( ',' || custom || ',' LIKE'%,drive,%') AND ( ',' || custom || ',' LIKE'%,filter,%')) AND "
+               "(NOT(( ',' || custom || ',' LIKE'%,noise,%'))))");
+}
+
+TEST (PresetFilter, ListsWhatEachSelectionShows)
+{
+    PresetFilterFixture f;
+    // hash, name, author, liked, version, custom
+    f.addPreset ({ "a", "Alpha", "Someone", false, 74, "drive" });
+    f.addPreset ({ "b", "Bravo", "", true, 70, "drive,filter" });
+    f.addPreset ({ "c", "Charlie", "Me", false, 74, "filter" });
+    f.addPreset ({ "d", "Delta", "Someone", false, 74, "noise" }); // in no pack, not the user's: legacy
+    f.addPreset ({ "e", "Echo", "Someone", false, 75, "drive" });  // too new
+    f.addPreset ({ "f", "Fox's", "Someone", true, 74, "xdrive" });
+    f.addPosition ("a", "Drums@Kit", 2);
+    f.addPosition ("b", "Drums@Kit", 1);
+    f.addPosition ("b", "Drums@Kit", 3);
+    f.addPosition ("a", "Drums", 1);
+    f.addPosition ("f", "Drums@Loops", 1);
+    f.addPosition ("e", "Drums@Kit", 0);
+    f.addPosition ("b", "Showcase", 1);
+    f.addPreset ({ "g", "Golf", "Someone", false, 74, "" });
+    f.addPosition ("g", "Drums", 2);
+
+    auto& pack = f.filter.m_packFilter;
+    pack.set ({ PackFilter::NORMAL, "Drums@Kit" });
+    EXPECT_EQ (f.listed(), juce::StringArray ({ "b", "a" })) << "pack order, a preset twice in the pack once";
+    pack.set ({ PackFilter::CATEGORY, "Drums" });
+    EXPECT_EQ (f.listed(), juce::StringArray ({ "a", "b", "f" })) << "by name, not the pack named exactly Drums";
+
+    // The browser's filtered view pages through the filter's current texts.
+    DatabaseFilteredView<Preset> view (f.database, f.filter);
+    EXPECT_EQ (view.getRows (1, 1).getValue().front().hash, "b");
+    EXPECT_EQ (view.getCount().getValue(), 3);
+    pack.set ({ PackFilter::NORMAL, "Drums" });
+    EXPECT_EQ (view.getRows (0, 20).getValue().size(), 2u);
+    pack.set ({ PackFilter::USER, {} });
+    auto all = f.listed();
+    all.sort (false);
+    EXPECT_EQ (all, juce::StringArray ({ "b", "c" }));
+    pack.set ({ PackFilter::ALL, {} });
+    all = f.listed();
+    all.sort (false);
+    EXPECT_EQ (all, juce::StringArray ({ "a", "b", "c", "f", "g" })) << "each once; legacy and too new ones left out";
+    f.filter.m_showLegacyPresets.set (true);
+    all = f.listed();
+    all.sort (false);
+    EXPECT_EQ (all, juce::StringArray ({ "a", "b", "c", "d", "f", "g" }));
+
+    f.filter.m_likedOnly.set (true);
+    all = f.listed();
+    all.sort (false);
+    EXPECT_EQ (all, juce::StringArray ({ "b", "f" }));
+    f.filter.m_likedOnly.set (false);
+
+    f.filter.m_searchText.set ("FOX'");
+    EXPECT_EQ (f.listed(), juce::StringArray ({ "f" })) << "case-insensitive, quote kept";
+    f.filter.m_searchText.set ({});
+
+    auto* tags = f.tags();
+    ASSERT_NE (tags, nullptr);
+    tags->m_requiredFlexers.set ({ DriveFlexerId });
+    all = f.listed();
+    all.sort (false);
+    EXPECT_EQ (all, juce::StringArray ({ "a", "b" })) << "whole items only: xdrive is not drive";
+    tags->m_excludedFlexers.set ({ FilterFlexerId });
+    EXPECT_EQ (f.listed(), juce::StringArray ({ "a" }));
+    tags->m_excludedFlexers.set ({ DriveFlexerId });
+    EXPECT_TRUE (f.listed().isEmpty()) << "required and excluded together select nothing";
+}
+
+TEST (PresetFilter, ChangesDropTheCachedTextsAndNotifyOnlyRealChanges)
+{
+    PresetFilterFixture f;
+    CountingListener listener;
+    f.filter.attach (&listener);
+    auto& pack = f.filter.m_packFilter;
+
+    pack.set ({ PackFilter::ALL, "one" });
+    EXPECT_EQ (listener.calls, 1);
+    EXPECT_EQ (listener.lastChange, 0);
+    pack.set ({ PackFilter::ALL, "two" });
+    EXPECT_EQ (listener.calls, 1) << "ALL ignores the name";
+    pack.set ({ PackFilter::USER, "two" });
+    EXPECT_EQ (listener.calls, 2);
+    pack.set ({ PackFilter::NORMAL, "a" });
+    pack.set ({ PackFilter::NORMAL, "b" });
+    EXPECT_EQ (listener.calls, 4);
+    pack.set ({ PackFilter::NORMAL, "b" }, StateUpdateContext::make (StateUpdateContext::forced));
+    EXPECT_EQ (listener.calls, 5) << "a forced set always notifies";
+
+    for (auto* model : std::initializer_list<StateModel*>{ &f.filter.m_auxiliaryText, &f.filter.m_searchText })
+        static_cast<SimpleStateModel<juce::String>*> (model)->set ("x");
+    f.filter.m_selectionFilter.set (PresetSelectionFilter::ON);
+    f.filter.m_likedOnly.set (true);
+    f.userName.set ("Other");
+    EXPECT_EQ (listener.calls, 10);
+
+    auto* tags = f.tags();
+    ASSERT_NE (tags, nullptr);
+    tags->m_requiredFlexers.set ({ DriveFlexerId });
+    EXPECT_EQ (listener.calls, 11) << "the module tags refresh the preset filter";
+    tags->m_requiredFlexers.set ({ DriveFlexerId });
+    EXPECT_EQ (listener.calls, 11);
+
+    // Texts follow the current values; a new column list rebuilds the query, equal arguments reuse it.
+    const auto rows = f.filter.getQuery ("presets", "*");
+    EXPECT_TRUE (rows.contains ("pack == 'b'"));
+    EXPECT_EQ (f.filter.getQuery ("presets", "COUNT(*)").substring (0, 16), "SELECT COUNT(*) ");
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"), rows);
+    pack.set ({ PackFilter::NORMAL, "c" });
+    EXPECT_TRUE (f.filter.getQuery ("presets", "*").contains ("pack == 'c'"));
+    f.filter.detach (&listener);
+}

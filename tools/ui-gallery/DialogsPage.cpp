@@ -1,0 +1,141 @@
+#include "Gallery.h"
+
+#include "core/EventFactory.h"
+#include "library/LibraryDataFiles.h"
+#include "model/PluginState.h"
+#include "ui/factory/SetupProviders.h"
+#include "ui/kit/dialogs/Dialogs.h"
+#include "ui/kit/dialogs/EditPackDialog.h"
+#include "ui/kit/dialogs/MessageDialogs.h"
+#include "ui/kit/dialogs/MidiSetupDialog.h"
+#include "ui/texts/Texts.h"
+
+// The dialogs page: each of the editor's dialogs opened through the product's dialog service on the editor's
+// dialog layer, pictured over the editor as the user sees it, then dismissed.
+
+namespace DialogsPage
+{
+/** Pictures the editor with the dialog just opened on top, then closes that dialog (its overlay). */
+GalleryPicture take (GallerySession& session, const juce::String& name)
+{
+    GallerySession::runPostedCalls();
+    GalleryPicture picture{ name, Gallery::snapshot (session.getEditor()) };
+    auto& layer = session.getDialogLayer();
+    if (const int count = layer.getNumChildComponents(); count > 0)
+        delete layer.getChildComponent (count - 1);
+    GallerySession::runPostedCalls();
+    return picture;
+}
+
+/** A pack picture stored under its hash in a scratch data folder, as the library stores one. */
+juce::String storePackPicture (const juce::File& folder)
+{
+    juce::Image picture (juce::Image::RGB, EditPackDialog::imageWidth, EditPackDialog::imageHeight, true);
+    {
+        juce::Graphics g (picture);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2b2f5c),
+                                                 0.0f,
+                                                 0.0f,
+                                                 juce::Colour (0xffec7811),
+                                                 156.0f,
+                                                 100.0f,
+                                                 false));
+        g.fillAll();
+    }
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (picture, png);
+    const auto hash = LibraryDataFiles::contentHash (png.getMemoryBlock());
+    const juce::File stored (LibraryDataFiles::presetDataFilePath (folder.getFullPathName(), hash));
+    stored.getParentDirectory().createDirectory();
+    stored.replaceWithData (png.getData(), png.getDataSize());
+    return hash;
+}
+
+std::vector<GalleryPicture> render (GallerySession& session)
+{
+    auto& dialogs = session.getDialogs();
+    const auto& provider = session.getProvider();
+    std::vector<GalleryPicture> pictures;
+
+    // The prompt the main screen's logo opens, with the product's own title and address.
+    const auto* setup = provider.findService<MainScreenSetupProvider> (ServiceDomain::editor);
+    if (setup != nullptr)
+        dialogs.confirmOpenWebsite (setup->getSetup().visitWebsiteTitle, setup->getSetup().visitWebsiteAddress);
+    pictures.push_back (take (session, "website_prompt"));
+
+    dialogs.showMessage ("Preset Saved",
+                         "The preset [Slow Swells|e] was saved in your library.",
+                         "It is in the category Motion.",
+                         juce::StringArray ("OK"));
+    pictures.push_back (take (session, "message"));
+
+    // A user message as the product posts one: a title line, then messages separated by blank lines.
+    postStringEvent (*provider.getService<EventFactory> (ServiceDomain::editor),
+                     "Loading Failed\nThe preset file \"Night Drive.kst\" is damaged and was not loaded."
+                     "\n\nYour current settings are unchanged.");
+    GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
+    pictures.push_back (take (session, "user_messages"));
+
+    if (setup != nullptr && setup->getSetup().helpCallback)
+        setup->getSetup().helpCallback();
+    pictures.push_back (take (session, "help"));
+
+    juce::ValueTree report ("Report");
+    for (const auto& [title, entries] :
+         std::vector<std::pair<juce::String, std::vector<std::pair<juce::String, juce::String>>>>{
+             { "Plug-in", { { "Version", "3.0.0" }, { "Format", "VST3" }, { "Rate", "48000 Hz" } } },
+             { "System", { { "Platform", juce::SystemStats::getOperatingSystemName() }, { "Cores", "8" } } } })
+    {
+        juce::ValueTree section ("Section");
+        section.setProperty ("SectionTitle", title, nullptr);
+        for (const auto& [key, value] : entries)
+            section.setProperty (juce::Identifier (key), value, nullptr);
+        report.appendChild (section, nullptr);
+    }
+    dialogs
+        .createDialog<SystemInformationDialog> (500,
+                                                400,
+                                                "System Information",
+                                                juce::StringArray ("OK", "Copy"),
+                                                report)
+        ->open();
+    pictures.push_back (take (session, "system_information"));
+
+    dialogs.createDialog<SetPresetNameDialog> ("Slow Swells", "Save Preset")->open ([] (const auto&) {});
+    pictures.push_back (take (session, "preset_name"));
+
+    dialogs
+        .createDialog<InputDialog> ("Rename Pack",
+                                    "Enter the pack's new name.",
+                                    "At most 40 characters.",
+                                    juce::StringArray ("Cancel", "OK"),
+                                    "Warm Pads")
+        ->open ([] (const auto&) {});
+    pictures.push_back (take (session, "input"));
+
+    if (auto* state = dynamic_cast<PluginState*> (provider.findService<PluginStateBase> (ServiceDomain::editor)))
+    {
+        auto* midi =
+            dialogs.createDialog<MidiSetupDialogKestrelon> (juce::StringArray ("Keystation 49", "Pad Controller"),
+                                                            state->midi,
+                                                            juce::StringArray ("Filter", "Pitch"),
+                                                            true);
+        new DialogInfoAttachment (*midi, 3, 292, texts().kestrelonDialogMidiSetupInfoText.value);
+        midi->open();
+        pictures.push_back (take (session, "midi_setup"));
+    }
+
+    const juce::TemporaryFile data ("gallery-packs");
+    data.getFile().createDirectory();
+    const auto hash = storePackPicture (data.getFile());
+    EditPackDialog::createForPack (dialogs,
+                                   PackInfo{ "Warm Pads", "Slow swells and soft pads for late nights.", hash },
+                                   data.getFile().getFullPathName())
+        ->open ({});
+    pictures.push_back (take (session, "pack_profile"));
+    data.getFile().deleteRecursively();
+    return pictures;
+}
+} // namespace DialogsPage
+
+KESTRELON_GALLERY_PAGE (dialogs, DialogsPage::render);
