@@ -67,6 +67,8 @@ FlexerLine::FlexerLine (const ServiceProvider& provider, FlexerScreen& screen)
     addChildComponent (add);
     m_addButton = add;
 
+    m_screenAlive = &screen;
+    m_screen.addComponentListener (this);
     if (m_state != nullptr)
     {
         auto bypass = std::make_unique<ChangeListener> ([this] { repaint(); });
@@ -87,6 +89,8 @@ FlexerLine::FlexerLine (const ServiceProvider& provider, FlexerScreen& screen)
 
 FlexerLine::~FlexerLine()
 {
+    if (m_screenAlive != nullptr)
+        m_screenAlive->removeComponentListener (this);
     while (! m_listeners.empty())
         m_listeners.pop_back();
     deleteAllChildren();

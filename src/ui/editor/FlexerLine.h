@@ -14,7 +14,7 @@ class PluginState;
     It turns the buttons' gestures into state changes: selection ("selectedSection"), reordering ("moduleSlots") and
     removal; the add button opens the module screen. It rebuilds itself from the state on every change. Message
     thread. */
-class FlexerLine : public Box, public FlexerButton::Listener
+class FlexerLine : public Box, public FlexerButton::Listener, private juce::ComponentListener
 {
 public:
     static constexpr int originX = 3;
@@ -52,12 +52,14 @@ public:
     void resized() override;
 
 private:
+    void componentVisibilityChanged (juce::Component&) override { updateVisibility(); }
     FlexerId selectedModule() const;
     bool anyInChain() const;
     void selectLastSectionOf (FlexerId id);
 
     PluginState* m_state = nullptr;
     FlexerScreen& m_screen;
+    juce::Component::SafePointer<juce::Component> m_screenAlive;
     std::array<FlexerButton*, 16> m_buttons{};
     std::vector<FlexerId> m_visible;
     ClickControl* m_addButton = nullptr;
