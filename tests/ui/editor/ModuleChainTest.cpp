@@ -179,7 +179,9 @@ TEST_F (ModuleChainFixture, QuickPresetButtonsLoadTheirPresetIntoThatModuleOnlyA
     EXPECT_TRUE (state().width.visible.getValue()) << "the other module stays";
     EXPECT_EQ (state().width.on.getValue(), widthBefore);
     EXPECT_LT (withPresets->presetButtons.front()->getAlpha(), 0.5f);
-    EXPECT_FALSE (withPresets->presetButtons.front()->getInterceptsMouseClicks());
+    bool self = true, children = true;
+    withPresets->presetButtons.front()->getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self) << "a dimmed quick preset ignores clicks";
 }
 
 TEST_F (ModuleChainFixture, LineButtonsFollowTheChainWithTheirWidthsAndTheAddButtonHidesWhenAllAreIn)
