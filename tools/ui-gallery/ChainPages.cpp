@@ -1,0 +1,104 @@
+#include "Gallery.h"
+
+#include "engine/ProcessingOrder.h"
+#include "model/PluginState.h"
+#include "ui/editor/AudioEditor.h"
+#include "ui/editor/FlexerButton.h"
+#include "ui/editor/FlexerLine.h"
+#include "ui/editor/FlexerScreen.h"
+
+// The module chain on screen: the module screen with an empty and a full chain, the module line with 1, 11, 12 and
+// 13 modules (the last with one button dragged half a slot).
+
+namespace ChainPages
+{
+juce::MouseEvent mouseOn (juce::Component& component, juce::Point<int> at, juce::Point<int> pressedAt, juce::ModifierKeys mods)
+{
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             at.toFloat(),
+             mods,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             juce::Time(),
+             pressedAt.toFloat(),
+             juce::Time(),
+             1,
+             false };
+}
+
+void setChain (PluginState& state, int count)
+{
+    const auto ids = ProcessingOrder::getStandardIds();
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        auto* module = state.getFlexerState (ids[i]);
+        module->on.set ((int) i < count, edit);
+        module->visible.set ((int) i < count, edit);
+    }
+    if (count > 0)
+        state.selectedSection.set (ProcessingOrder::getMainSection (ids[0]), edit);
+}
+
+std::vector<GalleryPicture> render (GallerySession& session)
+{
+    auto* editor = dynamic_cast<AudioEditor*> (&session.getEditor());
+    auto* state = dynamic_cast<PluginState*> (session.getProvider().findService<PluginStateBase> (ServiceDomain::editor));
+    if (editor == nullptr || state == nullptr)
+        return {};
+    auto* screen = dynamic_cast<FlexerScreen*> (editor->getModuleScreen());
+    auto* line = dynamic_cast<FlexerLine*> (editor->getModuleLine());
+    if (screen == nullptr || line == nullptr)
+        return {};
+
+    std::vector<GalleryPicture> pictures;
+    const auto settle = [&]
+    {
+        editor->timerCallback();
+        GallerySession::runPostedCalls();
+    };
+
+    setChain (*state, 0);
+    settle();
+    screen->setVisible (true);
+    pictures.push_back ({ "module_screen_empty", Gallery::snapshot (*editor) });
+
+    setChain (*state, 13);
+    settle();
+    screen->setVisible (true);
+    pictures.push_back ({ "module_screen_full", Gallery::snapshot (*editor) });
+    screen->setVisible (false);
+
+    for (const int count : { 1, 11, 12, 13 })
+    {
+        setChain (*state, count);
+        settle();
+        screen->setVisible (false);
+        if (count == 13)
+        {
+            // The second button dragged half a slot to the right, not yet past its neighbour's middle.
+            if (auto* button = line->getButton (ProcessingOrder::getStandardIds()[1]))
+            {
+                const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+                button->mouseDown (mouseOn (*button, { 10, 20 }, { 10, 20 }, mods));
+                button->mouseDrag (mouseOn (*button, { 10 + button->getWidth() / 2 - 4, 20 }, { 10, 20 }, mods));
+                pictures.push_back ({ "module_line_13_dragging", Gallery::snapshot (*editor).getClippedImage ({ 0, 0, 1040, 140 }) });
+                button->mouseUp (mouseOn (*button, { 10 + button->getWidth() / 2 - 4, 20 }, { 10, 20 }, {}));
+                continue;
+            }
+        }
+        pictures.push_back ({ "module_line_" + juce::String (count), Gallery::snapshot (*editor).getClippedImage ({ 0, 0, 1040, 140 }) });
+    }
+
+    setChain (*state, 0);
+    settle();
+    return pictures;
+}
+} // namespace ChainPages
+
+KESTRELON_GALLERY_PAGE_IN ("editor", chainScreens, ChainPages::render);
