@@ -16,6 +16,8 @@
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 
+#include <algorithm>
+
 namespace FlexerScreenDetail
 {
 class ChangeListener final : public StateModel::Broadcaster::Listener, public StateListener
@@ -138,8 +140,18 @@ void FlexerScreen::FlexerBox::addModule (const QuickPresetDescriptor* preset)
     {
         if (preset == nullptr)
         {
+            // Like a quick preset, the module joins the end of the chain and its editor is shown.
+            auto order = ProcessingOrder::getProcessingOrder (*state);
+            order.push_back (id);
+            for (int k = 0; k < numFlexerIds; ++k)
+                if (std::find (order.begin(), order.end(), (FlexerId) k) == order.end())
+                    order.push_back ((FlexerId) k);
             module->on.set (true, userEdit());
             module->visible.set (true, userEdit());
+            for (int k = 0; k < PluginState::numModuleSlots && k < (int) order.size(); ++k)
+                if (state->moduleSlots[k].getValue() != order[(size_t) k])
+                    state->moduleSlots[k].set (order[(size_t) k], userEdit());
+            state->selectedSection.set (m_owner.getLastSection (id), userEdit());
         }
         else
             QuickPresetLoader::loadQuickPresetDocument (*preset, true, false);
