@@ -149,8 +149,8 @@ FlexerButton::FlexerButton (const ServiceProvider& provider, Listener& listener,
         m_on = module->on.getValue();
     }
 
+    // The button follows the pointer itself; the tracker follows it over the two child buttons.
     m_tracker = std::make_unique<MouseTracker> (*this);
-    addMouseListener (m_tracker.get(), false);
     if (m_power != nullptr)
         m_power->addMouseListener (m_tracker.get(), false);
     m_remove->addMouseListener (m_tracker.get(), false);
@@ -166,7 +166,6 @@ FlexerButton::~FlexerButton()
     masterReference.clear();
     while (! m_listeners.empty())
         m_listeners.pop_back();
-    removeMouseListener (m_tracker.get());
     if (m_power != nullptr)
         m_power->removeMouseListener (m_tracker.get());
     if (m_remove != nullptr)
@@ -236,6 +235,18 @@ void FlexerButton::trackMouseExit()
                                      button->repaint();
                                      button->m_highlightStart = 0;
                                  });
+}
+
+void FlexerButton::mouseEnter (const juce::MouseEvent& event)
+{
+    CompositeControl::mouseEnter (event);
+    trackMouseEnter();
+}
+
+void FlexerButton::mouseExit (const juce::MouseEvent& event)
+{
+    CompositeControl::mouseExit (event);
+    trackMouseExit();
 }
 
 void FlexerButton::mouseDown (const juce::MouseEvent& event)

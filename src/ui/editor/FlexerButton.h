@@ -52,6 +52,8 @@ public:
     ClickControl* getRemoveButton() const noexcept { return m_remove; }
     juce::uint32 getHighlightStart() const noexcept { return m_highlightStart; }
 
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
