@@ -60,7 +60,7 @@ std::vector<GalleryPicture> render (GallerySession& session)
     // The prompt the main screen's logo opens, with the product's own title and address.
     const auto* setup = provider.findService<MainScreenSetupProvider> (ServiceDomain::editor);
     if (setup != nullptr)
-        dialogs.confirmOpenWebsite (setup->getSetup().visitWebsiteTitle, setup->getSetup().visitWebsiteAddress);
+        dialogs.confirmOpenWebsite (setup->getSetup().productLinkTitle, setup->getSetup().productLinkUrl);
     pictures.push_back (take (session, "website_prompt"));
 
     dialogs.showMessage ("Preset Saved",
@@ -76,8 +76,8 @@ std::vector<GalleryPicture> render (GallerySession& session)
     GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
     pictures.push_back (take (session, "user_messages"));
 
-    if (setup != nullptr && setup->getSetup().helpCallback)
-        setup->getSetup().helpCallback();
+    if (setup != nullptr && setup->getSetup().helpAction)
+        setup->getSetup().helpAction();
     pictures.push_back (take (session, "help"));
 
     juce::ValueTree report ("Report");

@@ -74,7 +74,7 @@ struct OpenEditor
         }
     }
 
-    juce::Image picture() { return KitGallery::snapshot (*editor); }
+    juce::Image picture() { return Gallery::snapshot (*editor); }
 
     std::unique_ptr<PagesProcessor> processor;
     std::unique_ptr<AudioEditor> editor;
