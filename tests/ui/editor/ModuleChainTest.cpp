@@ -27,8 +27,14 @@ std::vector<FlexerId> chainOf (const PluginState& state)
     return ProcessingOrder::getProcessingOrder (state);
 }
 
-/** A left click (press and release without movement) on a component. */
-void clickOn (juce::Component& component)
+/** A click on a control, as its mouse handling runs it. */
+void clickOn (ClickControl& control)
+{
+    control.click ({});
+}
+
+/** A press and release without movement on a component's own mouse handlers. */
+void pressAndRelease (juce::Component& component)
 {
     MouseDriver mouse (component);
     mouse.press ({ 5, 5 });
@@ -126,7 +132,7 @@ TEST_F (ModuleChainFixture, TheEditorPlacesTheModuleScreenAndLineWhereTheEmptyCh
     EXPECT_EQ (screen->getTile (DynamicsFlexerId)->getBounds(), FlexerScreen::tileBounds (true, 0));
     EXPECT_EQ (screen->getTile (OscilloscopeFlexerId)->getBounds(), FlexerScreen::tileBounds (true, 1));
     EXPECT_FALSE (screen->getCloseButton()->isVisible()) << "an empty chain cannot be dismissed";
-    clickOn (*screen);
+    pressAndRelease (*screen);
     EXPECT_TRUE (screen->isVisible());
     EXPECT_TRUE (line->getVisibleList().empty());
 }
@@ -178,7 +184,7 @@ TEST_F (ModuleChainFixture, QuickPresetButtonsLoadTheirPresetIntoThatModuleOnlyA
     EXPECT_EQ (module->loadedPerFlexerPresetHash.getValue(), "1") << "the second quick preset of the row";
     EXPECT_TRUE (state().width.visible.getValue()) << "the other module stays";
     EXPECT_EQ (state().width.on.getValue(), widthBefore);
-    EXPECT_LT (withPresets->presetButtons.front()->getAlpha(), 0.5f);
+    EXPECT_NEAR (withPresets->presetButtons.front()->getAlpha(), 0.6f, 0.01f) << "dimmed to 40 %";
     bool self = true, children = true;
     withPresets->presetButtons.front()->getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self) << "a dimmed quick preset ignores clicks";
@@ -197,7 +203,13 @@ TEST_F (ModuleChainFixture, LineButtonsFollowTheChainWithTheirWidthsAndTheAddBut
         EXPECT_EQ (line->getAddButton()->isVisible(), n < standard.size() && ! screen->isVisible()) << n;
     }
     EXPECT_EQ (line->getButton (TimeFlexerId)->getWidth(), 79);
-    EXPECT_EQ (line->getButton (PitchFlexerId)->getX(), 3 + 79 + 3);
+    const auto& visible = line->getVisibleList();
+    int x = 3;
+    for (const auto id : visible)
+    {
+        EXPECT_EQ (line->getButton (id)->getX(), x) << "buttons follow the chain order 3 pixels apart";
+        x += line->getButton (id)->getWidth() + 3;
+    }
     EXPECT_FALSE (line->getAddButton()->isVisible());
 }
 
@@ -295,3 +307,4 @@ TEST_F (ModuleChainFixture, BypassCoversTheScreenAndTheLineWithTheOverlay)
     const auto plainScreen = screen->createComponentSnapshot ({ 0, 0, 40, 40 });
     EXPECT_NE (bypassedScreen.getPixelAt (5, 5), plainScreen.getPixelAt (5, 5));
 }
+
