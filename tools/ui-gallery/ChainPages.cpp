@@ -82,7 +82,7 @@ std::vector<GalleryPicture> render (GallerySession& session)
         if (count == 13)
         {
             // The second button dragged half a slot to the right, not yet past its neighbour's middle.
-            if (auto* button = line->getButton (ProcessingOrder::getStandardIds()[1]))
+            if (auto* button = line->getVisibleList().size() > 1 ? line->getButton (line->getVisibleList()[1]) : nullptr)
             {
                 const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
                 button->mouseDown (mouseOn (*button, { 10, 20 }, { 10, 20 }, mods));

@@ -2,6 +2,7 @@
 
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
+#include "ui/editor/StateChangeListener.h"
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/ControlLayout.h"
 #include "ui/kit/UiKeys.h"
@@ -18,19 +19,6 @@ namespace FlexerButtonDetail
 {
 const ElementId flexerIcon ("FLEXER_ICON");
 const ElementId moveIcon ("MOVE_ICON");
-
-class OnListener final : public StateModel::Broadcaster::Listener, public StateListener
-{
-public:
-    explicit OnListener (std::function<void()> function)
-        : m_function (std::move (function))
-    {
-    }
-    void stateChanged (StateUpdateContext, StateModel&) override { m_function(); }
-
-private:
-    std::function<void()> m_function;
-};
 
 const juce::String& tipFor (FlexerId id, bool remove)
 {
@@ -137,8 +125,8 @@ FlexerButton::FlexerButton (const ServiceProvider& provider, Listener& listener,
 
     if (module != nullptr)
     {
-        auto onListener = std::make_unique<OnListener> (
-            [this, module]
+        auto onListener = std::make_unique<StateChangeListener> (
+            [this, module] (StateUpdateContext)
             {
                 m_on = module->on.getValue();
                 reselectStyle();

@@ -7,6 +7,7 @@
 #include "model/FlexerLookups.h"
 #include "model/PluginState.h"
 #include "ui/editor/FlexerScreen.h"
+#include "ui/editor/StateChangeListener.h"
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
@@ -20,19 +21,6 @@
 
 namespace FlexerLineDetail
 {
-class ChangeListener final : public StateModel::Broadcaster::Listener, public StateListener
-{
-public:
-    explicit ChangeListener (std::function<void()> function)
-        : m_function (std::move (function))
-    {
-    }
-    void stateChanged (StateUpdateContext, StateModel&) override { m_function(); }
-
-private:
-    std::function<void()> m_function;
-};
-
 StateUpdateContext userEdit()
 {
     return StateUpdateContext::make (StateUpdateContext::userEdit);
@@ -71,11 +59,11 @@ FlexerLine::FlexerLine (const ServiceProvider& provider, FlexerScreen& screen)
     m_screen.addComponentListener (this);
     if (m_state != nullptr)
     {
-        auto bypass = std::make_unique<ChangeListener> ([this] { repaint(); });
+        auto bypass = std::make_unique<StateChangeListener> ([this] (StateUpdateContext) { repaint(); });
         m_state->bypassed.attach (bypass.get());
         m_listeners.push_back (std::move (bypass));
 
-        auto layout = std::make_unique<ChangeListener> ([this] { updateLayout(); });
+        auto layout = std::make_unique<StateChangeListener> ([this] (StateUpdateContext) { updateLayout(); });
         m_state->selectedSection.attach (layout.get());
         for (int slot = 0; slot < PluginState::numModuleSlots; ++slot)
             m_state->moduleSlots[slot].attach (layout.get());

@@ -4,6 +4,7 @@
 #include "engine/ProcessingOrder.h"
 #include "engine/QuickPresetLoader.h"
 #include "model/PluginState.h"
+#include "ui/editor/StateChangeListener.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/ControlLayout.h"
@@ -20,19 +21,6 @@
 
 namespace FlexerScreenDetail
 {
-class ChangeListener final : public StateModel::Broadcaster::Listener, public StateListener
-{
-public:
-    explicit ChangeListener (std::function<void (StateUpdateContext)> function)
-        : m_function (std::move (function))
-    {
-    }
-    void stateChanged (StateUpdateContext context, StateModel&) override { m_function (context); }
-
-private:
-    std::function<void (StateUpdateContext)> m_function;
-};
-
 StateUpdateContext userEdit()
 {
     return StateUpdateContext::make (StateUpdateContext::userEdit);
@@ -98,7 +86,8 @@ FlexerScreen::FlexerBox::FlexerBox (FlexerScreen& owner, FlexerId flexerId, cons
                          new LabelElement (provider, LabelText (preset->name), StyleWrapper (&ProductStyles::createQuickPresetButtonLabel)));
         button->setTip (preset->description);
         button->setOnClick ([this, preset] { addModule (preset); });
-        sizeToPreferred (*button, 60, 26);
+        // As wide as its name needs, in the label's own font.
+        button->setSize (juce::Font ("Verdana", 12.0f, juce::Font::plain).getStringWidth (preset->name) + 16, 26);
         addAndMakeVisible (button);
         presetButtons.push_back (button);
     }
@@ -110,8 +99,7 @@ void FlexerScreen::FlexerBox::resized()
     int x = 7;
     for (auto* button : presetButtons)
     {
-        const auto preferred = button->getPreferredSize();
-        const int w = preferred.has_value() && preferred->width > 0 ? preferred->width : button->getWidth();
+        const int w = button->getWidth();
         button->setBounds (x, getHeight() - 33, w, 26);
         x += w + 6;
     }
@@ -211,7 +199,7 @@ FlexerScreen::FlexerScreen (const ServiceProvider& provider)
 
     if (m_state != nullptr)
     {
-        auto visible = std::make_unique<ChangeListener> ([this] (StateUpdateContext) { updateModuleBoxes(); });
+        auto visible = std::make_unique<StateChangeListener> ([this] (StateUpdateContext) { updateModuleBoxes(); });
         for (const auto id : ProcessingOrder::getStandardIds())
             if (auto* module = m_state->getFlexerState (id))
                 module->visible.attach (visible.get());
@@ -225,12 +213,12 @@ FlexerScreen::FlexerScreen (const ServiceProvider& provider)
             if (isValidFlexerId (section.flexerId))
                 m_lastSection[(size_t) section.flexerId] = section;
         };
-        auto selected = std::make_unique<ChangeListener> ([storeSection] (StateUpdateContext) { storeSection(); });
+        auto selected = std::make_unique<StateChangeListener> ([storeSection] (StateUpdateContext) { storeSection(); });
         m_state->selectedSection.attach (selected.get());
         m_listeners.push_back (std::move (selected));
         storeSection();
 
-        auto root = std::make_unique<ChangeListener> (
+        auto root = std::make_unique<StateChangeListener> (
             [this] (StateUpdateContext change)
             {
                 if (change.getKind() != 5)
@@ -243,7 +231,7 @@ FlexerScreen::FlexerScreen (const ServiceProvider& provider)
         m_state->attach (root.get());
         m_listeners.push_back (std::move (root));
 
-        auto bypass = std::make_unique<ChangeListener> ([this] (StateUpdateContext) { repaint(); });
+        auto bypass = std::make_unique<StateChangeListener> ([this] (StateUpdateContext) { repaint(); });
         m_state->bypassed.attach (bypass.get());
         m_listeners.push_back (std::move (bypass));
     }
@@ -331,6 +319,13 @@ void FlexerScreen::mouseUp (const juce::MouseEvent& event)
 {
     if (event.eventComponent == this && anyInChain())
         fadeOut();
+}
+
+void FlexerScreen::paint (juce::Graphics& g)
+{
+    // The screen is opaque: its own dark ground under the background picture.
+    g.fillAll (juce::Colour (0xff232327));
+    ImagePanel::paint (g);
 }
 
 void FlexerScreen::paintOverChildren (juce::Graphics& g)

@@ -60,6 +60,7 @@ public:
     bool anyInChain() const;
 
     void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void visibilityChanged() override;
 

@@ -45,6 +45,7 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "kestrelonNotificationNoAudioTriggersDialogMessage", { "flexerNames" } },
     { "kestrelonReverbCustomAvailable", { "file" } },
     { "kestrelonReverbCustomUnavailable", { "file" } },
+    { "kestrelonExportWavesFileError", { "path" } },
 };
 
 std::set<juce::String> declaredNames (const Text& text)
@@ -57,7 +58,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 402u);
+    ASSERT_EQ (members.size(), 403u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.kestrelonPitchGrainSizeCyclic);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
@@ -163,6 +164,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 402u);
+    EXPECT_EQ (texts().getTexts().size(), 403u);
 }
 } // namespace
