@@ -87,7 +87,7 @@ FlexerScreen::FlexerBox::FlexerBox (FlexerScreen& owner, FlexerId flexerId, cons
         button->setTip (preset->description);
         button->setOnClick ([this, preset] { addModule (preset); });
         // As wide as its name needs, in the label's own font.
-        button->setSize (juce::Font ("Verdana", 12.0f, juce::Font::plain).getStringWidth (preset->name) + 16, 26);
+        button->setSize (juce::Font ("Verdana", 13.0f, juce::Font::plain).getStringWidth (preset->name) + 26, 26);
         addAndMakeVisible (button);
         presetButtons.push_back (button);
     }
