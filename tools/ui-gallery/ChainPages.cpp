@@ -1,7 +1,9 @@
 #include "Gallery.h"
 
 #include "engine/ProcessingOrder.h"
+#include "model/BandSplitState.h"
 #include "model/PluginState.h"
+#include "ui/editor/BandsplitControl.h"
 #include "ui/editor/AudioEditor.h"
 #include "ui/editor/FlexerButton.h"
 #include "ui/editor/FlexerLine.h"
@@ -97,6 +99,30 @@ std::vector<GalleryPicture> render (GallerySession& session)
 
     setChain (*state, 0);
     settle();
+
+    // The crossover editor over a 600-pixel spectrum: no splits, both splits at 24 dB, 12 and 6 dB, crowded.
+    struct Crossover
+    {
+        const char* name;
+        float low, high;
+        CrossoverFilterSlope lowSlope, highSlope;
+        Defs::Band selected;
+    };
+    for (const auto& c : { Crossover{ "crossover_default", 0.0f, 1.0f, (CrossoverFilterSlope) 2, (CrossoverFilterSlope) 2, Defs::Band::mid },
+                           Crossover{ "crossover_24_24", 0.2f, 0.9f, (CrossoverFilterSlope) 2, (CrossoverFilterSlope) 2, Defs::Band::mid },
+                           Crossover{ "crossover_12_6", 0.3f, 0.6f, (CrossoverFilterSlope) 1, (CrossoverFilterSlope) 0, Defs::Band::low },
+                           Crossover{ "crossover_crowded", 0.96f, 0.97f, (CrossoverFilterSlope) 2, (CrossoverFilterSlope) 2, Defs::Band::high } })
+    {
+        BandSplitState split;
+        split.lowFrequencyParameter.set (c.low);
+        split.highFrequencyParameter.set (c.high);
+        split.lowSlope.set (c.lowSlope);
+        split.highSlope.set (c.highSlope);
+        split.selectedBand.set (c.selected);
+        BandsplitControl crossover (session.getProvider(), split);
+        crossover.setBounds (0, 0, 600, 120);
+        pictures.push_back ({ c.name, Gallery::snapshotOn (crossover, juce::Colour (0xff232323), 8) });
+    }
     return pictures;
 }
 } // namespace ChainPages
