@@ -12,6 +12,8 @@
 #include "model/PluginState.h"
 #include "tables/ProductIdentity.h"
 #include "ui/editor/EditorMenuEntries.h"
+#include "ui/editor/FlexerLine.h"
+#include "ui/editor/FlexerScreen.h"
 #include "ui/editor/MainMenuBuilder.h"
 #include "ui/editor/MainScreen.h"
 #include "ui/editor/NotificationDisplay.h"
@@ -136,13 +138,12 @@ void AudioEditor::createUi()
     auto& layer = *mainScreen->getTopBarLayer();
     buildMasterMix (layer);
 
-    // Where the module catalogue goes while the chain is empty: an empty, dark module screen for now.
-    auto* screen = new Box (provider, StyleWrapper (&ProductStyles::flexerLineBoxStyle));
+    auto* screen = new FlexerScreen (provider);
     screen->setBounds (0, 92, baseWidth, 517);
     mainScreen->addChildComponent (screen);
     m_moduleScreen = screen;
 
-    auto* line = new Box (provider, StyleWrapper (&ProductStyles::flexerLineBoxStyle));
+    auto* line = new FlexerLine (provider, *screen);
     line->setBounds (0, 44, baseWidth, 48);
     layer.addAndMakeVisible (line);
     m_moduleLine = line;

@@ -14,6 +14,7 @@
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/modules/FlexerControlFactory.h"
+#include "ui/styles/StyleWrapper.h"
 
 namespace
 {

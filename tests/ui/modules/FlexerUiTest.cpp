@@ -13,6 +13,7 @@
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/PitchFlexerUi.h"
 #include "ui/modules/SpectrumView.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 
 namespace
 {

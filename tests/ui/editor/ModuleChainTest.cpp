@@ -1,0 +1,310 @@
+#include "support/MessageLoop.h"
+#include "support/engine/ProductTestInstance.h"
+#include "support/ui/KitTestEditor.h"
+
+#include "engine/ProcessingOrder.h"
+#include "model/PluginState.h"
+#include "ui/editor/AudioEditor.h"
+#include "ui/editor/FlexerButton.h"
+#include "ui/editor/FlexerLine.h"
+#include "ui/editor/FlexerScreen.h"
+#include "ui/kit/ClickControl.h"
+#include "ui/kit/menus/FlipControl.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace ModuleChainTestDetail
+{
+StateUpdateContext userEdit()
+{
+    return StateUpdateContext::make (StateUpdateContext::userEdit);
+}
+
+std::vector<FlexerId> chainOf (const PluginState& state)
+{
+    return ProcessingOrder::getProcessingOrder (state);
+}
+
+/** A click on a control, as its mouse handling runs it. */
+void clickOn (ClickControl& control)
+{
+    control.click ({});
+}
+
+/** A press and release without movement on a component's own mouse handlers. */
+void pressAndRelease (juce::Component& component)
+{
+    MouseDriver mouse (component);
+    mouse.press ({ 5, 5 });
+    mouse.release ({ 5, 5 });
+}
+} // namespace ModuleChainTestDetail
+
+using namespace ModuleChainTestDetail;
+
+TEST (FlexerLineGeometry, ButtonWidthsDropIndicesAndSlotOrders)
+{
+    struct WidthCase
+    {
+        int chain, width;
+    };
+    for (const auto& c : { WidthCase{ 0, 87 }, WidthCase{ 1, 87 }, WidthCase{ 11, 87 }, WidthCase{ 12, 79 }, WidthCase{ 13, 79 } })
+        EXPECT_EQ (FlexerLine::buttonWidthFor (c.chain), c.width) << c.chain << " modules";
+
+    // Stride 90 (87 + 3): a button lands in the next slot once its x passes the middle of that slot.
+    struct DropCase
+    {
+        int x, n, index;
+    };
+    for (const auto& c : { DropCase{ 0, 3, 0 }, DropCase{ 47, 3, 0 }, DropCase{ 48, 3, 1 }, DropCase{ 138, 3, 2 },
+                           DropCase{ 900, 3, 2 }, DropCase{ -40, 3, 0 }, DropCase{ 50, 1, 0 } })
+        EXPECT_EQ (FlexerLine::dropIndexFor (c.x, 90, c.n), c.index) << "x " << c.x << ", " << c.n << " buttons";
+
+    const auto slots = FlexerLine::reorder ({ VolumeFlexerId, PanFlexerId, FilterFlexerId }, VolumeFlexerId, 2);
+    EXPECT_EQ (slots[0], PanFlexerId);
+    EXPECT_EQ (slots[1], FilterFlexerId);
+    EXPECT_EQ (slots[2], VolumeFlexerId);
+    EXPECT_EQ (slots[3], TimeFlexerId) << "then every other id in increasing order";
+    std::set<int> all (slots.begin(), slots.end());
+    EXPECT_EQ (all.size(), 16u) << "every module once";
+}
+
+TEST (FlexerScreenGeometry, TilesFillFourColumnsAndTheToolColumnBesideTheSeparator)
+{
+    struct TileCase
+    {
+        bool tool;
+        int index;
+        juce::Rectangle<int> bounds;
+    };
+    for (const auto& c : { TileCase{ false, 0, { 14, 53, 199, 143 } },
+                           TileCase{ false, 3, { 641, 53, 199, 143 } },
+                           TileCase{ false, 4, { 14, 206, 199, 143 } },
+                           TileCase{ false, 10, { 432, 359, 199, 143 } },
+                           TileCase{ true, 0, { 883, 53, 143, 143 } },
+                           TileCase{ true, 1, { 883, 206, 143, 143 } } })
+        EXPECT_EQ (FlexerScreen::tileBounds (c.tool, c.index), c.bounds) << (c.tool ? "tool " : "module ") << c.index;
+    EXPECT_EQ (FlexerScreen::separatorBounds(), juce::Rectangle<int> (859, 53, 5, 449));
+}
+
+/** The product's editor opened on an instance whose chain is empty. */
+struct ModuleChainFixture : ::testing::Test
+{
+    ModuleChainFixture()
+    {
+        editor = std::make_unique<AudioEditor> (
+            *instance.processor,
+            [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
+        EXPECT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getMainScreen() != nullptr; }));
+        screen = dynamic_cast<FlexerScreen*> (editor->getModuleScreen());
+        line = dynamic_cast<FlexerLine*> (editor->getModuleLine());
+        editor->timerCallback();
+    }
+
+    PluginState& state() const { return instance.message(); }
+
+    void addThroughTile (FlexerId id)
+    {
+        auto* tile = screen->getTile (id);
+        ASSERT_NE (tile, nullptr);
+        clickOn (*tile->addButton);
+        editor->timerCallback();
+    }
+
+    ProductTestInstance instance;
+    std::unique_ptr<AudioEditor> editor;
+    FlexerScreen* screen = nullptr;
+    FlexerLine* line = nullptr;
+};
+
+TEST_F (ModuleChainFixture, TheEditorPlacesTheModuleScreenAndLineWhereTheEmptyChainStoodAndLaysOutThirteenTiles)
+{
+    ASSERT_NE (screen, nullptr);
+    ASSERT_NE (line, nullptr);
+    EXPECT_EQ (screen->getBounds(), juce::Rectangle<int> (0, 92, 1040, 517));
+    EXPECT_EQ (line->getBounds(), juce::Rectangle<int> (0, 44, 1040, 48));
+    EXPECT_TRUE (screen->isVisible());
+    ASSERT_EQ (screen->getTiles().size(), 13u) << "Delay, Shift and Limiter get no tile";
+    EXPECT_EQ (screen->getTile (TimeFlexerId)->getBounds(), FlexerScreen::tileBounds (false, 0));
+    EXPECT_EQ (screen->getTile (WidthFlexerId)->getBounds(), FlexerScreen::tileBounds (false, 10));
+    EXPECT_EQ (screen->getTile (DynamicsFlexerId)->getBounds(), FlexerScreen::tileBounds (true, 0));
+    EXPECT_EQ (screen->getTile (OscilloscopeFlexerId)->getBounds(), FlexerScreen::tileBounds (true, 1));
+    EXPECT_FALSE (screen->getCloseButton()->isVisible()) << "an empty chain cannot be dismissed";
+    pressAndRelease (*screen);
+    EXPECT_TRUE (screen->isVisible());
+    EXPECT_TRUE (line->getVisibleList().empty());
+}
+
+TEST_F (ModuleChainFixture, ClickingATileAddsTheModuleSelectsItAndItSoundsAtTheNextBlock)
+{
+    addThroughTile (PanFlexerId);
+    EXPECT_TRUE (state().pan.visible.getValue());
+    EXPECT_TRUE (state().pan.on.getValue());
+    EXPECT_EQ (chainOf (state()), std::vector<FlexerId> ({ PanFlexerId }));
+    EXPECT_EQ (state().moduleSlots[0].getValue(), PanFlexerId);
+    EXPECT_EQ (state().selectedSection.getValue().flexerId, PanFlexerId);
+    EXPECT_FALSE (screen->isVisible());
+    EXPECT_EQ (editor->getShownModule(), std::optional<FlexerId> (PanFlexerId));
+    EXPECT_EQ (line->getVisibleList(), std::vector<FlexerId> ({ PanFlexerId }));
+
+    instance.run (512);
+    EXPECT_TRUE (instance.audio().pan.visible.getValue()) << "the audio side follows at the next block";
+    EXPECT_TRUE (instance.audio().pan.on.getValue());
+
+    addThroughTile (VolumeFlexerId);
+    EXPECT_EQ (chainOf (state()), std::vector<FlexerId> ({ PanFlexerId, VolumeFlexerId })) << "appended";
+    EXPECT_EQ (state().selectedSection.getValue().flexerId, VolumeFlexerId);
+
+    // A tile of a module in the chain selects it and loads nothing.
+    state().pan.on.set (false, userEdit());
+    screen->setVisible (true);
+    addThroughTile (PanFlexerId);
+    EXPECT_EQ (state().selectedSection.getValue().flexerId, PanFlexerId);
+    EXPECT_FALSE (state().pan.on.getValue()) << "nothing was loaded";
+    EXPECT_EQ (chainOf (state()), std::vector<FlexerId> ({ PanFlexerId, VolumeFlexerId }));
+    EXPECT_FALSE (screen->isVisible());
+}
+
+TEST_F (ModuleChainFixture, QuickPresetButtonsLoadTheirPresetIntoThatModuleOnlyAndDimWhileItIsInTheChain)
+{
+    FlexerScreen::FlexerBox* withPresets = nullptr;
+    for (auto* tile : screen->getTiles())
+        if (! tile->presetButtons.empty())
+            withPresets = tile;
+    ASSERT_NE (withPresets, nullptr) << "some module offers quick presets";
+    state().width.visible.set (true, userEdit());
+    state().width.on.set (true, userEdit());
+    const auto widthBefore = state().width.on.getValue();
+
+    clickOn (*withPresets->presetButtons.front());
+    auto* module = state().getFlexerState (withPresets->id);
+    EXPECT_TRUE (module->visible.getValue());
+    EXPECT_EQ (module->loadedPerFlexerPresetHash.getValue(), "1") << "the second quick preset of the row";
+    EXPECT_TRUE (state().width.visible.getValue()) << "the other module stays";
+    EXPECT_EQ (state().width.on.getValue(), widthBefore);
+    EXPECT_NEAR (withPresets->presetButtons.front()->getAlpha(), 0.6f, 0.01f) << "dimmed to 40 %";
+    bool self = true, children = true;
+    withPresets->presetButtons.front()->getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self) << "a dimmed quick preset ignores clicks";
+}
+
+TEST_F (ModuleChainFixture, LineButtonsFollowTheChainWithTheirWidthsAndTheAddButtonHidesWhenAllAreIn)
+{
+    const auto standard = ProcessingOrder::getStandardIds();
+    for (size_t n = 1; n <= standard.size(); ++n)
+    {
+        state().getFlexerState (standard[n - 1])->visible.set (true, userEdit());
+        ASSERT_EQ (line->getVisibleList().size(), n);
+        const int expected = FlexerLine::buttonWidthFor ((int) n);
+        EXPECT_EQ (line->getButton (TimeFlexerId)->getWidth(), expected) << n << " modules";
+        EXPECT_EQ (line->getButton (DynamicsFlexerId)->getWidth(), FlexerButton::toolWidth);
+        EXPECT_EQ (line->getAddButton()->isVisible(), n < standard.size() && ! screen->isVisible()) << n;
+    }
+    EXPECT_EQ (line->getButton (TimeFlexerId)->getWidth(), 79);
+    const auto& visible = line->getVisibleList();
+    int x = 3;
+    for (const auto id : visible)
+    {
+        EXPECT_EQ (line->getButton (id)->getX(), x) << "buttons follow the chain order 3 pixels apart";
+        x += line->getButton (id)->getWidth() + 3;
+    }
+    EXPECT_FALSE (line->getAddButton()->isVisible());
+}
+
+TEST_F (ModuleChainFixture, DraggingAButtonPastItsNeighboursMiddleSwapsLiveAndTheSoundFollows)
+{
+    for (const auto id : { VolumeFlexerId, PanFlexerId, FilterFlexerId })
+        addThroughTile (id);
+    ASSERT_EQ (line->getVisibleList(), std::vector<FlexerId> ({ VolumeFlexerId, PanFlexerId, FilterFlexerId }));
+    auto* volume = line->getButton (VolumeFlexerId);
+    const auto slotsBefore = chainOf (state());
+
+    MouseDriver mouse (*volume);
+    mouse.press ({ 10, 10 });
+    mouse.drag ({ 50, 10 });
+    EXPECT_EQ (chainOf (state()), slotsBefore) << "not yet past the middle of the neighbour";
+    mouse.drag ({ 60, 10 });
+    EXPECT_EQ (chainOf (state()), std::vector<FlexerId> ({ PanFlexerId, VolumeFlexerId, FilterFlexerId })) << "swapped live";
+    EXPECT_EQ (volume->getX(), 3 + 50) << "the dragged button follows the pointer";
+    mouse.drag ({ 2000, 10 });
+    EXPECT_EQ (volume->getX(), volume->maxX) << "clamped";
+    EXPECT_EQ (chainOf (state()).back(), VolumeFlexerId);
+    mouse.release ({ 2000, 10 });
+    EXPECT_EQ (volume->getX(), 3 + 2 * 90) << "released into its slot";
+
+    instance.run (512);
+    EXPECT_EQ (ProcessingOrder::getProcessingOrder (instance.audio()), chainOf (state())) << "the sound runs in the new order";
+
+    // A drag that comes back to where it started writes nothing.
+    auto* pan = line->getButton (PanFlexerId);
+    int writes = 0;
+    auto counter = state().moduleSlots[0].createFunctionListener ([&writes] { ++writes; });
+    MouseDriver back (*pan);
+    back.press ({ 10, 10 });
+    back.drag ({ 40, 10 });
+    back.drag ({ -20, 10 });
+    back.drag ({ 10, 10 });
+    back.release ({ 10, 10 });
+    EXPECT_EQ (writes, 0);
+    EXPECT_EQ (pan->getX(), 3);
+}
+
+TEST_F (ModuleChainFixture, RemovingSelectsTheNextWrappingAndTheLastEmptiesTheChainToAnInitCleanState)
+{
+    for (const auto id : { VolumeFlexerId, PanFlexerId, FilterFlexerId })
+        addThroughTile (id);
+    // Filter (rightmost) is selected: removing it selects the leftmost.
+    line->removeModule (FilterFlexerId);
+    EXPECT_FALSE (state().filter.visible.getValue());
+    EXPECT_EQ (state().selectedSection.getValue().flexerId, VolumeFlexerId);
+    // Removing an unselected module keeps the selection.
+    line->removeModule (PanFlexerId);
+    EXPECT_EQ (state().selectedSection.getValue().flexerId, VolumeFlexerId);
+    EXPECT_EQ (line->getVisibleList(), std::vector<FlexerId> ({ VolumeFlexerId }));
+
+    line->removeModule (VolumeFlexerId);
+    EXPECT_TRUE (chainOf (state()).empty());
+    EXPECT_EQ (state().metaData.programName.getValue(), "Init");
+    EXPECT_FALSE (state().metaData.pluginStateDirty.getValue());
+    editor->timerCallback();
+    EXPECT_TRUE (screen->isVisible()) << "the empty chain shows the module screen again";
+}
+
+TEST_F (ModuleChainFixture, TheRemoveButtonIgnoresClicksWithinTheGuardTimeAndThePowerSwitchKeepsTheModule)
+{
+    addThroughTile (VolumeFlexerId);
+    auto* button = line->getButton (VolumeFlexerId);
+    MouseDriver hover (*button);
+    hover.enter();
+    ASSERT_TRUE (button->isHighlighted());
+    ASSERT_TRUE (button->getRemoveButton()->isVisible());
+    const auto start = button->getHighlightStart();
+
+    button->handleRemoveClick (start + FlexerButton::removeGuardMs);
+    EXPECT_TRUE (state().volume.visible.getValue()) << "inside the guard time nothing happens";
+
+    clickOn (*button->getPowerSwitch());
+    EXPECT_FALSE (state().volume.on.getValue()) << "the power switch switches the module off";
+    EXPECT_TRUE (state().volume.visible.getValue()) << "and keeps it in the chain";
+
+    button->handleRemoveClick (start + FlexerButton::removeGuardMs + 1);
+    EXPECT_FALSE (state().volume.visible.getValue());
+}
+
+TEST_F (ModuleChainFixture, BypassCoversTheScreenAndTheLineWithTheOverlay)
+{
+    addThroughTile (VolumeFlexerId);
+    const auto before = line->createComponentSnapshot (line->getLocalBounds());
+    state().bypassed.set (true, userEdit());
+    const auto after = line->createComponentSnapshot (line->getLocalBounds());
+    EXPECT_NE (before.getPixelAt (1000, 40), after.getPixelAt (1000, 40)) << "the overlay darkens the line";
+
+    screen->setVisible (true);
+    const auto bypassedScreen = screen->createComponentSnapshot ({ 0, 0, 40, 40 });
+    state().bypassed.set (false, userEdit());
+    const auto plainScreen = screen->createComponentSnapshot ({ 0, 0, 40, 40 });
+    EXPECT_NE (bypassedScreen.getPixelAt (5, 5), plainScreen.getPixelAt (5, 5));
+}
+
