@@ -83,7 +83,8 @@ bool PresetManager::loadPreset (const juce::String& hash, const PackFilter& pack
     return true;
 }
 
-std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (const juce::String& name)
+std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (const juce::String& name,
+                                                                            juce::int64 timestamp)
 {
     auto* transmitter = getServiceProvider().findService<PluginStateTransmitter> (ServiceDomain::shared);
     auto* product = dynamic_cast<AbstractDocumentProduct*> (
@@ -95,7 +96,7 @@ std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (cons
     PluginStateSnapshot snapshot (document);
     snapshot.name = name;
     snapshot.state = product->createPluginState();
-    snapshot.timestamp = juce::Time::currentTimeMillis();
+    snapshot.timestamp = timestamp != 0 ? timestamp : juce::Time::currentTimeMillis();
     transmitter->fillSnapshot (m_target->getLiveState(), snapshot);
     transmitter->writeDocument (snapshot);
     if (document.isEmpty())

@@ -58,8 +58,9 @@ public:
     void setTransmitTarget (TransmitTarget& target);
 
     /** Saves the live state as a library preset named `name`: the document is stored under its content hash as a
-        data file, a row is added to "presets" and the new row is queued for the next sync. Message thread. */
-    std::pair<AddStatus, juce::String> addPreset (const juce::String& name);
+        data file, a row is added to "presets" and the new row is queued for the next sync. The document carries
+        `timestamp` (milliseconds since 1970; 0: now). Message thread. */
+    std::pair<AddStatus, juce::String> addPreset (const juce::String& name, juce::int64 timestamp = 0);
 
     /** Loads the library preset `hash` into the plug-in through the document road (requester "PresetManager") and,
         when that succeeds, records it as the current preset chosen in `packFilter`. A missing row or data file, or a

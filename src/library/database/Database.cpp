@@ -91,6 +91,22 @@ DatabaseStatus Database::executeRaw (const juce::String& sql, DatabaseResultColl
     if (m_connection == nullptr)
         return status;
 
+    // VACUUM copies the file through one attached temporary database: the only statement that may attach one, for
+    // as long as it runs.
+    const bool compacting = sql == "VACUUM;";
+    if (compacting)
+        sqlite3_limit (m_connection, SQLITE_LIMIT_ATTACHED, 1);
+    const struct AttachLimit
+    {
+        sqlite3* connection;
+        bool active;
+        ~AttachLimit()
+        {
+            if (active && connection != nullptr)
+                sqlite3_limit (connection, SQLITE_LIMIT_ATTACHED, 0);
+        }
+    } restore{ m_connection, compacting };
+
     char* error = nullptr;
     const int code = sqlite3_exec (m_connection,
                                    sql.toRawUTF8(),
