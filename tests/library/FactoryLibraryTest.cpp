@@ -135,14 +135,17 @@ TEST (FactoryLibrary, SavingAPresetStoresItsDocumentRowAndQueuedSeriesOnce)
     juce::StringArray series;
     for (const auto& command : commands.getValue())
         series.add (command.command + ":" + command.column + "=" + command.value);
-    EXPECT_EQ (series,
-               juce::StringArray ({ "new__begin:=",
-                                    "new__part:author=",
-                                    "new__part:custom=" + row.custom,
-                                    "new__part:liked=0",
-                                    "new__part:name=It's Warm",
-                                    "new__part:version=74",
-                                    "new__end:=" }));
+    juce::StringArray expected;
+    for (const auto& text : { "new__begin:=",
+                              "new__part:author=",
+                              "new__part:custom=",
+                              "new__part:liked=0",
+                              "new__part:name=It's Warm",
+                              "new__part:version=74",
+                              "new__end:=" })
+        expected.add (text);
+    expected.set (2, expected[2] + row.custom);
+    EXPECT_EQ (series, expected);
 
     // The same document bytes again: known, nothing stored or queued.
     EXPECT_EQ (manager.addPreset ("It's Warm", time), std::make_pair (PresetManager::AddStatus::known, hash));
