@@ -30,8 +30,12 @@ int saveAndLike (const juce::File& file, const juce::String& prefix, int millise
         preset.hash = prefix + juce::String (saves);
         preset.name = "Preset " + preset.hash;
         auto& presets = controller.getPresets();
-        if (! LibraryCommandQueue::insert (presets, presets.getTableName(), preset).succeeded())
+        if (const auto status = LibraryCommandQueue::insert (presets, presets.getTableName(), preset);
+            ! status.succeeded())
+        {
+            std::fprintf (stderr, "insert failed: %d %s\n", status.code, status.message.toRawUTF8());
             return -1;
+        }
         controller.getQueue().putNew (LibraryCommandQueue::presetTarget (preset.hash),
                                       LibraryCommandQueue::columnValues (preset));
         controller.setPresetLiked (preset.hash, true);

@@ -71,6 +71,9 @@ void Database::openIfNeeded (DatabaseStatus& status)
     sqlite3_db_config (handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // The browser's queries sort their DISTINCT rows in temporary trees: keep those in memory.
     sqlite3_exec (handle, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
+    // Other plug-in instances and processes share the file: a statement waits for their write to end before it
+    // reports busy (and the views' retries come on top).
+    sqlite3_busy_timeout (handle, 5000);
     m_connection = handle;
 }
 
