@@ -114,7 +114,6 @@ void ProductFactory::createBaseServices()
     PresetManager::Settings library;
     library.databaseFile = KestrelonContext::getProductDataFolder().getChildFile (DatabaseInitializer::getFileName());
     library.showcasePack = texts().libraryShowcasePresetsPack.value;
-    library.defaultPresetHash = PresetManager::getDefaultPresetHash();
     library.upgrade = [] (Database& database) { return LibraryUpgrade::run (database); };
     auto presetManager = std::make_unique<PresetManager> (provider, library);
     // The program tag follows the message-side state's metadata once that state exists.

@@ -54,6 +54,34 @@ LibraryCommandQueue::LibraryCommandQueue (Database& database)
 {
 }
 
+DatabaseStatus LibraryCommandQueue::readAll (Database& database, std::vector<LibraryCommand>& rows)
+{
+    struct Collector : DatabaseResultCollector
+    {
+        explicit Collector (std::vector<LibraryCommand>& target)
+            : rows (target)
+        {
+        }
+        void reset() override { rows.clear(); }
+        void addRow (int count, char** values, char**) override
+        {
+            LibraryCommand row;
+            row.command = readCell (count, values, 0);
+            row.tableName = readCell (count, values, 1);
+            row.rowKey = readCell (count, values, 2);
+            row.rowSubKey = readCell (count, values, 3);
+            row.column = readCell (count, values, 4);
+            row.value = readCell (count, values, 5);
+            row.state = readCell (count, values, 6) == "1";
+            rows.push_back (row);
+        }
+        std::vector<LibraryCommand>& rows;
+    } collector (rows);
+    return database.executeRaw ("SELECT command,table_name,row_key,row_subkey,column,value,state FROM "
+                                    + LibraryTableNames::queue() + " ORDER BY rowid;",
+                                &collector);
+}
+
 LibraryCommandQueue::Target LibraryCommandQueue::presetTarget (const juce::String& hash)
 {
     return { LibraryTableNames::presets(), hash, {} };

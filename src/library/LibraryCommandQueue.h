@@ -52,6 +52,9 @@ public:
 
     DatabaseTableView<LibraryCommand>& getCommands() noexcept { return m_commands; }
 
+    /** Every queued row in queue order into `rows`; the statement's outcome (not reported). */
+    static DatabaseStatus readAll (Database& database, std::vector<LibraryCommand>& rows);
+
     /** "INSERT INTO table(columns) VALUES(literals);" for `row` through `view`. Inside a transaction a failure
         throws `DatabaseException`. */
     template <typename Row>

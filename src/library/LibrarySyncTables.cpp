@@ -17,23 +17,6 @@ void throwOnFailure (const DatabaseStatus& status)
         throw DatabaseException (status.code, status.message);
 }
 
-/** The rows of the queue in table order. */
-struct CommandCollector : DatabaseResultCollector
-{
-    void reset() override { rows.clear(); }
-    void addRow (int count, char** values, char**) override
-    {
-        LibraryCommand row;
-        row.command = readCell (count, values, 0);
-        row.tableName = readCell (count, values, 1);
-        row.rowKey = readCell (count, values, 2);
-        row.rowSubKey = readCell (count, values, 3);
-        row.column = readCell (count, values, 4);
-        row.value = readCell (count, values, 5);
-        rows.push_back (row);
-    }
-    std::vector<LibraryCommand> rows;
-};
 } // namespace LibrarySyncTablesDetail
 
 const std::vector<LibrarySyncTables::Handler>& LibrarySyncTables::getHandlers()
@@ -162,11 +145,9 @@ DatabaseResult<void> LibrarySyncTables::finalize (Database& database)
     auto result = meta.transaction (
         [&]
         {
-            CommandCollector commands;
-            throwOnFailure (database.executeRaw ("SELECT command,table_name,row_key,row_subkey,column,value FROM "
-                                                     + queue + " ORDER BY rowid;",
-                                                 &commands));
-            for (const auto& command : commands.rows)
+            std::vector<LibraryCommand> commands;
+            throwOnFailure (LibraryCommandQueue::readAll (database, commands));
+            for (const auto& command : commands)
                 dispatcher.apply (command);
             // The copies hold the server's rows: every local edit stays queued until the service accepts it.
             throwOnFailure (meta.execute ("UPDATE " + queue + " SET state = 0"));

@@ -188,7 +188,7 @@ void PresetManager::documentLoaded (StateUpdateContext context)
         if (m_metaData->requester.getValue() == LoadingRequester::Default && m_pendingPresetHash.isNotEmpty())
         {
             const auto pending = std::exchange (m_pendingPresetHash, juce::String());
-            m_metaData->programTag.set (makeProgramTag (pending, PackFilter{}));
+            m_metaData->programTag.set (makeProgramTag (pending, PackFilter{}), context);
         }
         return;
     }

@@ -1,3 +1,4 @@
+#include "LibraryTestSupport.h"
 #include "library/DatabaseController.h"
 #include "library/DatabaseInitializer.h"
 #include "library/LibraryUpgrade.h"
@@ -7,56 +8,17 @@
 
 namespace
 {
-/** A library file with the schema, its controller and every reported error. */
-struct QueueLibrary
+/** The scratch library with the queue's rows and helpers to add presets. */
+struct QueueLibrary : ScratchLibrary
 {
-    QueueLibrary()
-        : database (
-            folder.folder.getChildFile ("presets.db").getFullPathName(),
-            [this] (juce::String message) { errors.add (message); },
-            true)
-    {
-        DatabaseInitializer::createSchema (database);
-    }
-
     std::vector<LibraryCommand> queue()
     {
         std::vector<LibraryCommand> rows;
-        struct Collector : DatabaseResultCollector
-        {
-            void reset() override { rows->clear(); }
-            void addRow (int count, char** values, char**) override
-            {
-                LibraryCommand row;
-                row.command = readCell (count, values, 0);
-                row.tableName = readCell (count, values, 1);
-                row.rowKey = readCell (count, values, 2);
-                row.rowSubKey = readCell (count, values, 3);
-                row.column = readCell (count, values, 4);
-                row.value = readCell (count, values, 5);
-                row.state = readCell (count, values, 6) == "1";
-                rows->push_back (row);
-            }
-            std::vector<LibraryCommand>* rows;
-        } collector;
-        collector.rows = &rows;
-        database.executeRaw (
-            "SELECT command,table_name,row_key,row_subkey,column,value,state FROM queue ORDER BY rowid;",
-            &collector);
+        LibraryCommandQueue::readAll (database, rows);
         return rows;
     }
 
-    juce::StringArray column (const juce::String& sql)
-    {
-        struct Collector : DatabaseResultCollector
-        {
-            void reset() override { texts.clear(); }
-            void addRow (int count, char** values, char**) override { texts.add (readCell (count, values, 0)); }
-            juce::StringArray texts;
-        } collector;
-        database.executeRaw (sql, &collector);
-        return collector.texts;
-    }
+    juce::StringArray column (const juce::String& sql) { return rows (sql); }
 
     void addPreset (const juce::String& hash, const juce::String& name, bool liked = false)
     {
@@ -67,10 +29,6 @@ struct QueueLibrary
         DatabaseTableView<Preset> presets (database);
         ASSERT_TRUE (LibraryCommandQueue::insert (presets, presets.getTableName(), row).succeeded());
     }
-
-    TestSupport::ScratchFolder folder;
-    juce::StringArray errors;
-    Database database;
 };
 
 LibraryCommand command (const char* word, const char* key, const char* column = "", const char* value = "")

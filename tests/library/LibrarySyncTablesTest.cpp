@@ -1,50 +1,13 @@
 #include "library/LibrarySyncTables.h"
+#include "LibraryTestSupport.h"
 #include "library/DatabaseController.h"
 #include "library/DatabaseInitializer.h"
-#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-struct SyncLibrary
-{
-    SyncLibrary()
-        : database (
-            folder.folder.getChildFile ("presets.db").getFullPathName(),
-            [this] (juce::String message) { errors.add (message); },
-            true)
-    {
-        DatabaseInitializer::createSchema (database);
-    }
-
-    juce::StringArray rows (const juce::String& sql)
-    {
-        struct Collector : DatabaseResultCollector
-        {
-            void reset() override { texts.clear(); }
-            void addRow (int count, char** values, char**) override
-            {
-                juce::StringArray cells;
-                for (int i = 0; i < count; ++i)
-                    cells.add (readCell (count, values, i));
-                texts.add (cells.joinIntoString ("|"));
-            }
-            juce::StringArray texts;
-        } collector;
-        database.executeRaw (sql, &collector);
-        return collector.texts;
-    }
-
-    TestSupport::ScratchFolder folder;
-    juce::StringArray errors;
-    Database database;
-};
-} // namespace
-
 TEST (LibrarySyncTables, ReplayingTheQueueOntoFreshCopiesReproducesTheLiveRowsAndKeepsTheQueue)
 {
-    SyncLibrary library;
+    ScratchLibrary library;
     DatabaseController controller (library.database);
     DatabaseTableView<Preset> presets (library.database);
     // The server's state, present both live and in the download.

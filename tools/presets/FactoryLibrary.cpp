@@ -1,6 +1,6 @@
 #include "FactoryLibrary.h"
 
-#include "core/AbstractPreferenceStore.h"
+#include "ToolProductFactory.h"
 #include "document/PluginStateTransmitter.h"
 #include "engine/AudioProcessor.h"
 #include "engine/ProductFactory.h"
@@ -21,29 +21,6 @@
 
 namespace FactoryLibraryDetail
 {
-/** Preferences that stay in the process, so that the user's own settings do not reach the presets. */
-class Preferences : public AbstractPreferenceStore
-{
-public:
-    juce::String getValue (const juce::String&, const juce::String& key) override { return m_values[key]; }
-    void setValue (const juce::String&, const juce::String& key, const juce::String& value) override
-    {
-        m_values[key] = value;
-    }
-
-private:
-    std::map<juce::String, juce::String> m_values;
-};
-
-class Factory : public ProductFactory
-{
-public:
-    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
-
-private:
-    std::shared_ptr<AbstractPreferenceStore> m_store = std::make_shared<Preferences>();
-};
-
 const juce::String author{ "Brellinox" };
 /** The state-document version the presets are written in. */
 constexpr int documentVersion = 74;
@@ -51,7 +28,7 @@ constexpr int documentVersion = 74;
 /** The document of a design (none: the default state), with the keys of its visible modules. */
 std::pair<juce::MemoryBlock, juce::String> write (const FactoryLibrary::Design* design)
 {
-    AudioProcessor processor (std::make_unique<Factory>());
+    AudioProcessor processor (std::make_unique<ToolProductFactory>());
     auto& state = static_cast<PluginState&> (*processor.getReferences().messageState);
     auto& services = processor.getServiceProvider();
     if (design != nullptr)
