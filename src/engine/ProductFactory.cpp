@@ -34,6 +34,7 @@
 #include "engine/StreamCryptFactory.h"
 #include "wave/WaveClipboardService.h"
 #include "engine/WaveRegistryBuilder.h"
+#include "library/LibraryUpgrade.h"
 #include "library/PresetManager.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "model/PluginState.h"
@@ -113,11 +114,12 @@ void ProductFactory::createBaseServices()
     PresetManager::Settings library;
     library.databaseFile = KestrelonContext::getProductDataFolder().getChildFile (DatabaseInitializer::getFileName());
     library.showcasePack = texts().libraryShowcasePresetsPack.value;
+    library.upgrade = [] (Database& database) { return LibraryUpgrade::run (database); };
     auto presetManager = std::make_unique<PresetManager> (provider, library);
     // The program tag follows the message-side state's metadata once that state exists.
     provider.addServiceListener<TransmitTarget> (ServiceDomain::message,
                                                  [manager = presetManager.get()] (TransmitTarget& target)
-                                                 { manager->prepareForMetaData (target.getLiveState().getMetaData()); });
+                                                 { manager->setTransmitTarget (target); });
     provider.addService (shared, std::move (presetManager));
     // Joins here: the download handler.
     provider.addService (shared, std::make_unique<StreamCryptFactory>());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Service.h"
+#include "library/LibraryCommandQueue.h"
 #include "library/database/DatabaseTableView.h"
 #include "library/database/LibraryTables.h"
 
@@ -15,7 +16,7 @@ public:
     explicit DatabaseController (Database& database)
         : m_database (database)
         , m_metaView (database)
-        , m_commands (database)
+        , m_queue (database)
         , m_presets (database)
         , m_packs (database)
         , m_packPositions (database)
@@ -24,15 +25,26 @@ public:
 
     Database& getDatabase() const noexcept { return m_database; }
     DatabaseMetaView& getMetaView() noexcept { return m_metaView; }
-    DatabaseTableView<LibraryCommand>& getCommands() noexcept { return m_commands; }
+    DatabaseTableView<LibraryCommand>& getCommands() noexcept { return m_queue.getCommands(); }
+    LibraryCommandQueue& getQueue() noexcept { return m_queue; }
     DatabaseTableView<Preset>& getPresets() noexcept { return m_presets; }
     DatabaseTableView<PackInfo>& getPacks() noexcept { return m_packs; }
     DatabaseTableView<PresetPackPosition>& getPackPositions() noexcept { return m_packPositions; }
 
+    /** Renames the preset in the table (no write when the name is unchanged) and queues the change. */
+    void setPresetName (const juce::String& hash, const juce::String& name);
+    /** Sets or clears the preset's like mark and queues the change. */
+    void setPresetLiked (const juce::String& hash, bool liked);
+    /** Deletes the preset's row (its pack positions and data file stay) and queues the deletion. */
+    void deletePreset (const juce::String& hash);
+
 private:
+    template <typename T>
+    void setPresetColumn (T Preset::*member, const juce::String& hash, const T& value);
+
     Database& m_database;
     DatabaseMetaView m_metaView;
-    DatabaseTableView<LibraryCommand> m_commands;
+    LibraryCommandQueue m_queue;
     DatabaseTableView<Preset> m_presets;
     DatabaseTableView<PackInfo> m_packs;
     DatabaseTableView<PresetPackPosition> m_packPositions;

@@ -1,8 +1,11 @@
 #include "library/DatabaseInitializer.h"
 
 #include "core/EventFactory.h"
+#include "core/Preferences.h"
 #include "library/database/DatabaseTableView.h"
 #include "library/database/LibraryTables.h"
+#include "resources/Resources.h"
+#include "tables/PreferenceKeys.h"
 
 const juce::String& DatabaseInitializer::getFileName()
 {
@@ -10,23 +13,70 @@ const juce::String& DatabaseInitializer::getFileName()
     return name;
 }
 
-DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services, const juce::File& file)
-    : ServiceProviderCarrier (services)
+bool DatabaseInitializer::isMissingOrEmpty (const juce::File& file)
 {
-    if (file != juce::File())
-        file.getParentDirectory().createDirectory();
-
-    auto* events = services.findService<EventFactory> (ServiceDomain::shared);
-    m_database = std::make_unique<Database> (
+    if (! file.existsAsFile())
+        return true;
+    // A probe that reports nothing: a damaged file is left for the real connection to report.
+    Database probe (
         file.getFullPathName(),
-        [events] (juce::String message)
-        {
-            if (events != nullptr)
-                events->post (StringEvent (2, "SQL Error\n" + message), nullptr);
-        },
+        [] (juce::String) {},
         true);
+    DatabaseView view (probe, false);
+    struct Counter : DatabaseResultCollector
+    {
+        void reset() override { found = false; }
+        void addRow (int columnCount, char** values, char**) override
+        {
+            found = found || (columnCount > 0 && values[0] != nullptr);
+        }
+        bool found = false;
+    } counter;
+    const auto status = probe.executeRaw ("SELECT 1 FROM " + LibraryTableNames::presets() + " LIMIT 1;", &counter);
+    if (! status.succeeded())
+        return status.message.contains ("no such table");
+    return ! counter.found;
+}
 
-    DatabaseMetaView meta (*m_database);
+bool DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder)
+{
+    if (! folder.createDirectory())
+        return false;
+    juce::ZipFile archive (new juce::MemoryInputStream (Resources::presets_zip.data,
+                                                        static_cast<size_t> (Resources::presets_zip.size),
+                                                        false),
+                           true);
+    if (archive.getNumEntries() == 0)
+        return false;
+    // Two instances starting at once may both unpack: each entry goes to a temporary file first and is renamed into
+    // place, so a reader never meets a half-written database or data file.
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        const auto* entry = archive.getEntry (i);
+        const auto target = folder.getChildFile (entry->filename);
+        if (! target.isAChildOf (folder) || entry->filename.endsWithChar ('/'))
+            return false;
+        std::unique_ptr<juce::InputStream> input (archive.createStreamForEntry (i));
+        if (input == nullptr || ! target.getParentDirectory().createDirectory())
+            return false;
+        juce::TemporaryFile temporary (target);
+        {
+            juce::FileOutputStream output (temporary.getFile());
+            if (! output.openedOk() || output.writeFromInputStream (*input, -1) != entry->uncompressedSize)
+                return false;
+            output.flush();
+            if (output.getStatus().failed())
+                return false;
+        }
+        if (! temporary.overwriteTargetFileWithTemporary())
+            return false;
+    }
+    return true;
+}
+
+void DatabaseInitializer::createSchema (Database& database)
+{
+    DatabaseMetaView meta (database);
     meta.transaction (
         [&meta]
         {
@@ -49,6 +99,44 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services, const
             meta.execute (
                 "CREATE INDEX IF NOT EXISTS pack_positions_pack_nocase ON pack_positions(pack COLLATE NOCASE);");
         });
+}
+
+DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services, const juce::File& file, Upgrade upgrade)
+    : ServiceProviderCarrier (services)
+    , m_upgrade (std::move (upgrade))
+{
+    m_newLibrary = file == juce::File() || isMissingOrEmpty (file);
+    if (file != juce::File())
+    {
+        file.getParentDirectory().createDirectory();
+        if (m_newLibrary)
+            unpackFactoryLibrary (file.getParentDirectory());
+    }
+
+    auto* events = services.findService<EventFactory> (ServiceDomain::shared);
+    m_database = std::make_unique<Database> (
+        file.getFullPathName(),
+        [events] (juce::String message)
+        {
+            if (events != nullptr)
+                events->post (StringEvent (2, "SQL Error\n" + message), nullptr);
+        },
+        true);
+
+    createSchema (*m_database);
+    const bool changed = m_upgrade != nullptr && m_upgrade (*m_database);
+
+    DatabaseMetaView meta (*m_database);
+    if (m_newLibrary)
+    {
+        if (auto* preferences = services.findService<Preferences> (ServiceDomain::shared))
+            preferences->setValue (PreferenceKeys::downloadFileDialog(), {});
+        DatabaseTableView<Preset> presets (*m_database);
+        meta.transaction (
+            [&presets] { presets.execute ("UPDATE " + presets.getTableName() + " SET liked = 0 WHERE hash != ''"); });
+    }
+    if (m_newLibrary || changed)
+        meta.vacuum();
 }
 
 DatabaseInitializer::~DatabaseInitializer() = default;

@@ -1,9 +1,15 @@
 #include "library/PresetManager.h"
 
 #include "core/Preferences.h"
+#include "core/ProductFactoryBase.h"
+#include "document/AbstractDocumentState.h"
 #include "document/PluginStateMetaData.h"
+#include "document/PluginStateTransmitter.h"
+#include "document/TransmitTarget.h"
+#include "library/LibraryDataFiles.h"
 #include "library/database/InternalFormat.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
+#include "model/PluginState.h"
 #include "tables/PreferenceKeys.h"
 
 namespace PresetManagerDetail
@@ -17,8 +23,9 @@ juce::String readPreference (const ServiceProvider& services, const PreferenceKe
 
 PresetManager::PresetManager (const ServiceProvider& services, const Settings& settings)
     : ServiceProviderCarrier (services)
+    , m_dataFolder (settings.databaseFile != juce::File() ? settings.databaseFile.getParentDirectory() : juce::File())
     , m_pendingPresetHash (settings.defaultPresetHash)
-    , m_initializer (services, settings.databaseFile)
+    , m_initializer (services, settings.databaseFile, settings.upgrade)
     , m_controller (std::make_unique<DatabaseController> (m_initializer.getDatabase()))
     , m_userName (PresetManagerDetail::readPreference (services, PreferenceKeys::username()))
     , m_currentPresetHash (settings.defaultPresetHash)
@@ -31,6 +38,114 @@ PresetManager::PresetManager (const ServiceProvider& services, const Settings& s
     if (auto* handler = services.findService<CustomPresetColumnHandler> (ServiceDomain::shared))
         m_presetFilter.setCustomColumnFilter (handler->createFilter (&m_presetFilter));
     m_presetFilter.initFollowingStates();
+    m_presetViewState.loadPresetCallback = [this] (const juce::String& hash, const PackFilter& packFilter)
+    { loadPreset (hash, packFilter); };
+}
+
+const juce::String& PresetManager::getDefaultPresetHash()
+{
+    static const juce::String hash{ "5e1f0c3a9b7d4e2f8a6c1b0d3e5f7a9c" };
+    return hash;
+}
+
+void PresetManager::setTransmitTarget (TransmitTarget& target)
+{
+    m_target = &target;
+    prepareForMetaData (target.getLiveState().getMetaData());
+}
+
+bool PresetManager::loadPreset (const juce::String& hash, const PackFilter& packFilter)
+{
+    if (hash.isEmpty())
+        return false;
+    const auto preset = findPresetByHash (m_controller->getPresets(), hash);
+    if (preset.hash.isEmpty())
+        return false;
+    const auto file = presetDataFilePath (m_dataFolder, hash);
+    juce::MemoryBlock document;
+    if (file == juce::File() || ! file.existsAsFile() || ! file.loadFileAsData (document) || document.isEmpty())
+        return false;
+
+    auto* transmitter = getServiceProvider().findService<PluginStateTransmitter> (ServiceDomain::shared);
+    if (transmitter == nullptr)
+        return false;
+    PluginStateTransmitter::Source source;
+    source.data = document.getData();
+    source.size = static_cast<int> (document.getSize());
+    source.name = preset.name;
+    source.requester = LoadingRequester::PresetManager;
+    if (! transmitter->loadAndTransmit (source))
+        return false;
+    if (m_metaData != nullptr)
+        setCurrentPreset (hash, packFilter);
+    else
+        m_currentPresetHash.set (hash);
+    return true;
+}
+
+std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (const juce::String& name,
+                                                                            juce::int64 timestamp)
+{
+    auto* transmitter = getServiceProvider().findService<PluginStateTransmitter> (ServiceDomain::shared);
+    auto* product = dynamic_cast<AbstractDocumentProduct*> (
+        getServiceProvider().findService<ProductFactoryBase> (ServiceDomain::shared));
+    if (m_target == nullptr || transmitter == nullptr || product == nullptr)
+        return { AddStatus::noState, {} };
+
+    juce::MemoryBlock document;
+    PluginStateSnapshot snapshot (document);
+    snapshot.name = name;
+    snapshot.state = product->createPluginState();
+    snapshot.timestamp = timestamp != 0 ? timestamp : juce::Time::currentTimeMillis();
+    transmitter->fillSnapshot (m_target->getLiveState(), snapshot);
+    transmitter->writeDocument (snapshot);
+    if (document.isEmpty())
+        return { AddStatus::writeFailed, {} };
+
+    const auto hash = LibraryDataFiles::contentHash (document);
+    auto& presets = m_controller->getPresets();
+    if (findPresetByHash (presets, hash).hash.isNotEmpty())
+        return { AddStatus::known, hash };
+
+    // The document goes to a temporary file that is renamed into place, so the library never holds a partial one.
+    const auto file = presetDataFilePath (m_dataFolder, hash);
+    if (file == juce::File())
+        return { AddStatus::writeFailed, hash };
+    if (! file.existsAsFile())
+    {
+        file.getParentDirectory().createDirectory();
+        juce::TemporaryFile temporary (file);
+        bool written = false;
+        {
+            juce::FileOutputStream output (temporary.getFile(), 16384);
+            written = output.openedOk() && output.write (document.getData(), document.getSize());
+            output.flush();
+            written = written && output.getStatus().wasOk();
+        }
+        if (! written || ! temporary.overwriteTargetFileWithTemporary())
+            return { AddStatus::writeFailed, hash };
+    }
+
+    Preset row;
+    row.hash = hash;
+    row.name = name;
+    row.version = 74;
+    auto* column = getServiceProvider().findService<CustomPresetColumnHandler> (ServiceDomain::shared);
+    if (auto* state = dynamic_cast<const PluginState*> (snapshot.state.get()); state != nullptr && column != nullptr)
+        row.custom = column->customColumnValue (*state);
+
+    if (! LibraryCommandQueue::insert (presets, presets.getTableName(), row).succeeded())
+        return { AddStatus::insertFailed, hash };
+    if (m_controller->getQueue()
+            .putNew (LibraryCommandQueue::presetTarget (hash), LibraryCommandQueue::columnValues (row))
+            .isError())
+    {
+        // Without its queued series the row would never reach the service: take it back.
+        presets.execute ("DELETE FROM " + presets.getTableName() + " WHERE hash="
+                         + DefaultDatabaseStringConverter<juce::String>::instance().toSqlLiteral (hash) + ";");
+        return { AddStatus::insertFailed, hash };
+    }
+    return { AddStatus::stored, hash };
 }
 
 PresetManager::~PresetManager()
@@ -73,7 +188,7 @@ void PresetManager::documentLoaded (StateUpdateContext context)
         if (m_metaData->requester.getValue() == LoadingRequester::Default && m_pendingPresetHash.isNotEmpty())
         {
             const auto pending = std::exchange (m_pendingPresetHash, juce::String());
-            m_metaData->programTag.set (makeProgramTag (pending, PackFilter{}));
+            m_metaData->programTag.set (makeProgramTag (pending, PackFilter{}), context);
         }
         return;
     }

@@ -8,6 +8,7 @@
 
 class PluginStateMetaData;
 class CustomPresetColumnHandler;
+class TransmitTarget;
 
 /** Keeps the plug-in's state document and the preset library in step: owns the library database, its views, the
     preset filter with the browser's filter states and the view state, and the program tag that a document carries
@@ -28,7 +29,43 @@ public:
         juce::String showcasePack;
         /** The preset the first start's default state names (empty: none). */
         juce::String defaultPresetHash;
+        /** Brings an older library up to date once it is open; true when it changed the database. */
+        std::function<bool (Database&)> upgrade;
     };
+
+    /** The outcome of `addPreset`. */
+    enum class AddStatus : int
+    {
+        /** Stored: data file, row and queued series. */
+        stored = 0,
+        /** The library already holds a preset with these document bytes; nothing was stored. */
+        known = 1,
+        /** The data file could not be written (a partial file is removed); nothing was stored. */
+        writeFailed = 2,
+        /** The row could not be added (reported as a database error); nothing was queued. */
+        insertFailed = 3,
+        /** No live state to save yet. */
+        noState = 4,
+    };
+
+    /** The key of the factory default preset in the shipped library. */
+    static const juce::String& getDefaultPresetHash();
+
+    /** The folder that holds "presets.db" and the presets' data files. */
+    const juce::File& getDataFolder() const noexcept { return m_dataFolder; }
+
+    /** Follows the live state's target: keeps it for saving and follows its metadata. */
+    void setTransmitTarget (TransmitTarget& target);
+
+    /** Saves the live state as a library preset named `name`: the document is stored under its content hash as a
+        data file, a row is added to "presets" and the new row is queued for the next sync. The document carries
+        `timestamp` (milliseconds since 1970; 0: now). Message thread. */
+    std::pair<AddStatus, juce::String> addPreset (const juce::String& name, juce::int64 timestamp = 0);
+
+    /** Loads the library preset `hash` into the plug-in through the document road (requester "PresetManager") and,
+        when that succeeds, records it as the current preset chosen in `packFilter`. A missing row or data file, or a
+        rejected document, leaves the state, the current preset and the metadata untouched. Message thread. */
+    bool loadPreset (const juce::String& hash, const PackFilter& packFilter);
 
     PresetManager (const ServiceProvider& services, const Settings& settings);
     ~PresetManager() override;
@@ -55,7 +92,9 @@ private:
     void documentLoaded (StateUpdateContext context);
     void dirtyFlagChanged();
 
+    TransmitTarget* m_target = nullptr;
     PluginStateMetaData* m_metaData = nullptr;
+    juce::File m_dataFolder;
     juce::String m_pendingPresetHash;
     DatabaseInitializer m_initializer;
     std::unique_ptr<DatabaseController> m_controller;

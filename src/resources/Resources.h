@@ -19,6 +19,9 @@ extern const BinaryObject quick_preset_volume_sidechain_fxb;
 extern const BinaryObject quick_preset_volume_trim_fxb;
 /** The built-in stereo hall impulse response, a WAV file. */
 extern const BinaryObject ir_standard_hall_1_wav;
+/** The factory library: a zip archive with "presets.db" and the presets' data files in the library folder's
+    layout (tools/presets/MakeFactoryLibrary.cpp). */
+extern const BinaryObject presets_zip;
 /** The internal texts file, UTF-8. */
 extern const BinaryObject texts_txt;
 } // namespace Resources

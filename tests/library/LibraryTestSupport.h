@@ -1,6 +1,8 @@
 #pragma once
 
+#include "library/DatabaseInitializer.h"
 #include "library/database/LibraryTables.h"
+#include "support/ScratchFolder.h"
 
 /** The descriptor of a row type's table (one template argument, so that it fits in a test macro). */
 template <typename Row>
@@ -8,3 +10,39 @@ const TableDescriptor<Row, juce::String>& tableOf()
 {
     return TableDescriptor<Row, juce::String>::instance();
 }
+
+/** A library file with every table in a scratch folder, and the errors its database reported. */
+struct ScratchLibrary
+{
+    ScratchLibrary()
+        : database (
+            folder.folder.getChildFile ("presets.db").getFullPathName(),
+            [this] (juce::String message) { errors.add (message); },
+            true)
+    {
+        DatabaseInitializer::createSchema (database);
+    }
+
+    /** The result rows of `sql`, each as its cells joined by "|". */
+    juce::StringArray rows (const juce::String& sql)
+    {
+        struct Collector : DatabaseResultCollector
+        {
+            void reset() override { texts.clear(); }
+            void addRow (int count, char** values, char**) override
+            {
+                juce::StringArray cells;
+                for (int i = 0; i < count; ++i)
+                    cells.add (readCell (count, values, i));
+                texts.add (cells.joinIntoString ("|"));
+            }
+            juce::StringArray texts;
+        } collector;
+        database.executeRaw (sql, &collector);
+        return collector.texts;
+    }
+
+    TestSupport::ScratchFolder folder;
+    juce::StringArray errors;
+    Database database;
+};

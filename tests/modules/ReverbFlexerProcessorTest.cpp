@@ -71,7 +71,22 @@ bool waitForResponse (ProductTestInstance& instance, const SegmentedImpulseRespo
         auto& band = reverbBand (instance.audio(), 1);
         if (band.impulseResponse.hasValue() && band.impulseResponse.getValue().get() != previous
             && band.delayBuffer.hasValue())
-            return true;
+        {
+            // A load for the prepared rate may still be on its way (the loaders follow a rate change on the message
+            // thread): the response counts once it stays the same over a while of blocks and posted calls.
+            const auto* seen = band.impulseResponse.getValue().get();
+            bool settled = true;
+            for (int block = 0; block < 40 && settled; ++block)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+                buffer.clear();
+                instance.processor->processBlock (buffer, midi);
+                settled = band.impulseResponse.hasValue() && band.impulseResponse.getValue().get() == seen;
+            }
+            if (settled)
+                return true;
+            continue;
+        }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
     return false;

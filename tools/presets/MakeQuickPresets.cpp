@@ -12,7 +12,7 @@
 //   quick_preset_volume_trim.fxb       Volume: a plain gain stage, flat at unity in every band
 // Run it after a change of the state format or of a bank's design, then rebuild (the build embeds the banks).
 
-#include "core/AbstractPreferenceStore.h"
+#include "ToolProductFactory.h"
 #include "document/PluginStateTransmitter.h"
 #include "document/PresetBankFile.h"
 #include "engine/AudioProcessor.h"
@@ -32,29 +32,6 @@
 
 namespace
 {
-/** Preferences that stay in the process, so that the user's own settings do not reach the banks. */
-class QuickPresetToolPreferences : public AbstractPreferenceStore
-{
-public:
-    juce::String getValue (const juce::String&, const juce::String& key) override { return m_values[key]; }
-    void setValue (const juce::String&, const juce::String& key, const juce::String& value) override
-    {
-        m_values[key] = value;
-    }
-
-private:
-    std::map<juce::String, juce::String> m_values;
-};
-
-class QuickPresetToolFactory : public ProductFactory
-{
-public:
-    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
-
-private:
-    std::shared_ptr<AbstractPreferenceStore> m_store = std::make_shared<QuickPresetToolPreferences>();
-};
-
 void showModule (PluginState& state, FlexerId id)
 {
     state.getFlexerState (id)->visible.set (true);
@@ -138,7 +115,7 @@ void setUpVolumeTrim (PluginState& state)
 
 bool writeBank (const juce::File& folder, const char* fileName, const std::function<void (PluginState&)>& setUp)
 {
-    AudioProcessor processor (std::make_unique<QuickPresetToolFactory>());
+    AudioProcessor processor (std::make_unique<ToolProductFactory>());
     auto& state = static_cast<PluginState&> (*processor.getReferences().messageState);
     auto* transmitter = processor.getServiceProvider().getService<PluginStateTransmitter> (ServiceDomain::shared);
     setUp (state);

@@ -71,6 +71,9 @@ void Database::openIfNeeded (DatabaseStatus& status)
     sqlite3_db_config (handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // The browser's queries sort their DISTINCT rows in temporary trees: keep those in memory.
     sqlite3_exec (handle, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
+    // Other plug-in instances and processes share the file: a statement waits for their write to end before it
+    // reports busy (and the views' retries come on top).
+    sqlite3_busy_timeout (handle, 5000);
     m_connection = handle;
 }
 
@@ -90,6 +93,22 @@ DatabaseStatus Database::executeRaw (const juce::String& sql, DatabaseResultColl
     openIfNeeded (status);
     if (m_connection == nullptr)
         return status;
+
+    // VACUUM copies the file through one attached temporary database: the only statement that may attach one, for
+    // as long as it runs.
+    const bool compacting = sql == "VACUUM;";
+    if (compacting)
+        sqlite3_limit (m_connection, SQLITE_LIMIT_ATTACHED, 1);
+    const struct AttachLimit
+    {
+        sqlite3* connection;
+        bool active;
+        ~AttachLimit()
+        {
+            if (active && connection != nullptr)
+                sqlite3_limit (connection, SQLITE_LIMIT_ATTACHED, 0);
+        }
+    } restore{ m_connection, compacting };
 
     char* error = nullptr;
     const int code = sqlite3_exec (m_connection,

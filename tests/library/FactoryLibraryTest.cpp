@@ -1,0 +1,164 @@
+#include "FactoryLibrary.h"
+#include "library/LibraryDataFiles.h"
+#include "library/PresetManager.h"
+#include "support/MessageLoop.h"
+#include "support/engine/ProductTestInstance.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+PresetManager& managerOf (ProductTestInstance& instance)
+{
+    return *instance.processor->getServiceProvider().getService<PresetManager> (ServiceDomain::shared);
+}
+
+int presetCount (PresetManager& manager)
+{
+    const auto count = DatabaseSingleValueCollector<int>::count (manager.getDatabaseController().getPresets(),
+                                                                 DatabaseBasicFilterFactory::noFilter());
+    return count.hasValue() ? count.getValue() : -1;
+}
+
+/** The RMS of a second of a 220 Hz sine through the processor, after the loaded state reached the audio side. */
+float rmsOfSine (ProductTestInstance& instance)
+{
+    constexpr int block = 512;
+    double sum = 0.0;
+    int counted = 0;
+    for (int start = 0; start < 48000 * 2; start += block)
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int i = 0; i < block; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel,
+                                  i,
+                                  0.5f
+                                      * std::sin (juce::MathConstants<float>::twoPi * 220.0f
+                                                  * static_cast<float> (start + i) / 48000.0f));
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (buffer, midi);
+        if (start < 48000)
+            continue;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < block; ++i)
+                sum += buffer.getSample (channel, i) * buffer.getSample (channel, i);
+        counted += 2 * block;
+    }
+    return static_cast<float> (std::sqrt (sum / counted));
+}
+
+std::vector<Preset> factoryPresets (PresetManager& manager)
+{
+    const auto rows = RowsCollector<Preset>::collect (manager.getDatabaseController().getPresets(),
+                                                      DatabaseBasicFilterFactory::noFilter(),
+                                                      0,
+                                                      1000);
+    return rows.hasValue() ? rows.getValue() : std::vector<Preset>{};
+}
+} // namespace
+
+TEST (FactoryLibrary, ShippedArchiveIsWhatTheToolBuilds)
+{
+    juce::MemoryBlock rebuilt;
+    ASSERT_EQ (FactoryLibrary::build (rebuilt), juce::String());
+    juce::MemoryBlock shipped;
+    ASSERT_TRUE (
+        juce::File (KESTRELON_SOURCE_DIR).getChildFile ("resources/library/presets.zip").loadFileAsData (shipped));
+    EXPECT_TRUE (rebuilt == shipped) << "rerun kestrelon_factory_library resources/library/presets.zip";
+    EXPECT_GE (FactoryLibrary::getDesigns().size(), 60u);
+}
+
+TEST (FactoryLibrary, FirstStartListsEveryFactoryPresetAndEachLoadsAndSounds)
+{
+    ProductTestInstance instance;
+    auto& manager = managerOf (instance);
+    const auto presets = factoryPresets (manager);
+    ASSERT_EQ (presets.size(), FactoryLibrary::getDesigns().size() + 1);
+
+    for (const auto& preset : presets)
+    {
+        SCOPED_TRACE (preset.name.toStdString());
+        EXPECT_EQ (preset.author, "Brellinox");
+        EXPECT_EQ (preset.version, 74);
+        EXPECT_TRUE (preset.custom.isNotEmpty() || preset.hash == PresetManager::getDefaultPresetHash());
+        ASSERT_TRUE (manager.loadPreset (preset.hash, PackFilter{}));
+        EXPECT_EQ (manager.getCurrentPresetHash().getValue(), preset.hash);
+        EXPECT_EQ (instance.message().getMetaData().programName.getValue(), preset.name);
+        EXPECT_GT (rmsOfSine (instance), 0.01f);
+    }
+}
+
+TEST (FactoryLibrary, MissingDataFileLeavesTheStateUntouched)
+{
+    ProductTestInstance instance;
+    auto& manager = managerOf (instance);
+    const auto presets = factoryPresets (manager);
+    ASSERT_FALSE (presets.empty());
+    const auto& preset = presets.back();
+    presetDataFilePath (manager.getDataFolder(), preset.hash).deleteFile();
+    const auto before = manager.getCurrentPresetHash().getValue();
+    const auto name = instance.message().getMetaData().programName.getValue();
+
+    EXPECT_FALSE (manager.loadPreset (preset.hash, PackFilter{}));
+    EXPECT_FALSE (manager.loadPreset ("00000000000000000000000000000000", PackFilter{}));
+    EXPECT_FALSE (manager.loadPreset ({}, PackFilter{}));
+    EXPECT_EQ (manager.getCurrentPresetHash().getValue(), before);
+    EXPECT_EQ (instance.message().getMetaData().programName.getValue(), name);
+}
+
+TEST (FactoryLibrary, SavingAPresetStoresItsDocumentRowAndQueuedSeriesOnce)
+{
+    ProductTestInstance instance;
+    auto& manager = managerOf (instance);
+    const auto before = presetCount (manager);
+    constexpr juce::int64 time = 1765800000000;
+
+    const auto [status, hash] = manager.addPreset ("It's Warm", time);
+    ASSERT_EQ (status, PresetManager::AddStatus::stored);
+    const auto file = manager.getDataFolder()
+                          .getChildFile (hash.substring (0, 1))
+                          .getChildFile (hash.substring (1, 2))
+                          .getChildFile (hash + ".dat");
+    juce::MemoryBlock document;
+    ASSERT_TRUE (file.loadFileAsData (document));
+    EXPECT_EQ (LibraryDataFiles::contentHash (document), hash);
+    EXPECT_EQ (presetCount (manager), before + 1);
+
+    const auto row = findPresetByHash (manager.getDatabaseController().getPresets(), hash);
+    EXPECT_EQ (row.name, "It's Warm");
+    const auto commands = RowsCollector<LibraryCommand>::collect (manager.getDatabaseController().getCommands(),
+                                                                  DatabaseBasicFilterFactory::noFilter(),
+                                                                  0,
+                                                                  100);
+    ASSERT_TRUE (commands.hasValue());
+    juce::StringArray series;
+    for (const auto& command : commands.getValue())
+        series.add (command.command + ":" + command.column + "=" + command.value);
+    juce::StringArray expected;
+    for (const auto& text : { "new__begin:=",
+                              "new__part:author=",
+                              "new__part:custom=",
+                              "new__part:liked=0",
+                              "new__part:name=It's Warm",
+                              "new__part:version=74",
+                              "new__end:=" })
+        expected.add (text);
+    expected.set (2, expected[2] + row.custom);
+    EXPECT_EQ (series, expected);
+
+    // The same document bytes again: known, nothing stored or queued.
+    EXPECT_EQ (manager.addPreset ("It's Warm", time), std::make_pair (PresetManager::AddStatus::known, hash));
+    EXPECT_EQ (presetCount (manager), before + 1);
+    EXPECT_EQ (RowsCollector<LibraryCommand>::collect (manager.getDatabaseController().getCommands(),
+                                                       DatabaseBasicFilterFactory::noFilter(),
+                                                       0,
+                                                       100)
+                   .getValue()
+                   .size(),
+               7u);
+
+    // The saved preset loads back through the library.
+    EXPECT_TRUE (manager.loadPreset (hash, PackFilter{}));
+    EXPECT_EQ (instance.message().getMetaData().programName.getValue(), "It's Warm");
+}

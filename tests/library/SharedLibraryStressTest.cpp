@@ -1,0 +1,106 @@
+#include "library/DatabaseController.h"
+#include "library/DatabaseInitializer.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+/** One plug-in instance's view of the shared library: its own connection, controller and error list. Saves (a row
+    and its queued series) and likes for `milliseconds`; returns how many saves it made, -1 when an error was
+    reported. */
+int saveAndLike (const juce::File& file, const juce::String& prefix, int milliseconds)
+{
+    std::atomic<int> errors{ 0 };
+    Database database (
+        file.getFullPathName(),
+        [&errors] (juce::String) { ++errors; },
+        true);
+    DatabaseController controller (database);
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    int saves = 0;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        Preset preset;
+        preset.hash = prefix + juce::String (saves);
+        preset.name = "Preset " + preset.hash;
+        auto& presets = controller.getPresets();
+        if (const auto status = LibraryCommandQueue::insert (presets, presets.getTableName(), preset);
+            ! status.succeeded())
+        {
+            std::fprintf (stderr, "insert failed: %d %s\n", status.code, status.message.toRawUTF8());
+            return -1;
+        }
+        controller.getQueue().putNew (LibraryCommandQueue::presetTarget (preset.hash),
+                                      LibraryCommandQueue::columnValues (preset));
+        controller.setPresetLiked (preset.hash, true);
+        ++saves;
+    }
+    return errors == 0 ? saves : -1;
+}
+
+int count (Database& database, const juce::String& sql)
+{
+    struct Collector : DatabaseResultCollector
+    {
+        void reset() override { value = -1; }
+        void addRow (int columns, char** values, char**) override
+        {
+            value = readCell (columns, values, 0).getIntValue();
+        }
+        int value = -1;
+    } collector;
+    database.executeRaw (sql, &collector);
+    return collector.value;
+}
+} // namespace
+
+TEST (SharedLibrary, TwoInstancesAndTwoProcessesSaveAndLikeWithoutALostEditOrAnError)
+{
+    TestSupport::ScratchFolder folder;
+    const auto file = folder.folder.getChildFile ("presets.db");
+    {
+        Database database (
+            file.getFullPathName(),
+            [] (juce::String) {},
+            true);
+        DatabaseInitializer::createSchema (database);
+    }
+    constexpr int milliseconds = 3000;
+
+    // The second process writes its count into a file the parent reads after it ended.
+    const auto childResult = folder.folder.getChildFile ("child.txt");
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        const int saves = saveAndLike (file, "p", milliseconds);
+        childResult.replaceWithText (juce::String (saves));
+        ::_exit (0);
+    }
+
+    int first = 0, second = 0;
+    std::thread other ([&] { second = saveAndLike (file, "b", milliseconds); });
+    first = saveAndLike (file, "a", milliseconds);
+    other.join();
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    const int third = childResult.loadFileAsString().getIntValue();
+
+    ASSERT_GT (first, 0);
+    ASSERT_GT (second, 0);
+    ASSERT_GT (third, 0);
+    Database database (
+        file.getFullPathName(),
+        [] (juce::String) {},
+        true);
+    const int saves = first + second + third;
+    EXPECT_EQ (count (database, "SELECT COUNT(*) FROM presets WHERE liked = 1;"), saves);
+    // Each save queues begin, five parts and end, then one like.
+    EXPECT_EQ (count (database, "SELECT COUNT(*) FROM queue;"), saves * 8);
+}

@@ -1,0 +1,581 @@
+#include "FactoryLibrary.h"
+
+#include "ToolProductFactory.h"
+#include "document/PluginStateTransmitter.h"
+#include "engine/AudioProcessor.h"
+#include "engine/ProductFactory.h"
+#include "library/DatabaseInitializer.h"
+#include "library/LibraryCommandQueue.h"
+#include "library/LibraryDataFiles.h"
+#include "library/PresetManager.h"
+#include "library/filter/KestrelonCustomPresetColumnFilter.h"
+#include "model/FlexerBandStateBase.h"
+#include "model/FlexerSectionState.h"
+#include "model/FlexerStateBase.h"
+#include "model/ModuleDefs.h"
+#include "model/PluginState.h"
+#include "wave/FactoryWaveResources.h"
+#include "wave/WaveStateModelCache.h"
+
+#include <map>
+
+namespace FactoryLibraryDetail
+{
+const juce::String author{ "Brellinox" };
+/** The state-document version the presets are written in. */
+constexpr int documentVersion = 74;
+
+/** The document of a design (none: the default state), with the keys of its visible modules. */
+std::pair<juce::MemoryBlock, juce::String> write (const FactoryLibrary::Design* design)
+{
+    AudioProcessor processor (std::make_unique<ToolProductFactory>());
+    auto& state = static_cast<PluginState&> (*processor.getReferences().messageState);
+    auto& services = processor.getServiceProvider();
+    if (design != nullptr)
+        for (const auto& module : design->modules)
+        {
+            auto* flexer = state.getFlexerState (module.module);
+            flexer->visible.set (true);
+            flexer->on.set (true);
+            const auto points = WaveStateModelCache::getInstance().getWave (*module.wave)->getPointValues();
+            for (int band = 0; band < 3; ++band)
+            {
+                auto* bandState = flexer->getBandState (static_cast<Defs::Band> (band));
+                bandState->mix.set (module.mix);
+                auto& lfo = bandState->getSection (0)->lfo;
+                lfo.timingMode.set (LfoTimingMode::Beat);
+                lfo.length.set (static_cast<Defs::LfoLength> (module.length));
+                lfo.wave.setPointValues (points);
+            }
+        }
+    juce::MemoryBlock document;
+    PluginStateSnapshot snapshot (document);
+    snapshot.name = design != nullptr ? juce::String (design->name) : juce::String ("Init");
+    snapshot.state =
+        dynamic_cast<AbstractDocumentProduct&> (*services.getService<ProductFactoryBase> (ServiceDomain::shared))
+            .createPluginState();
+    auto* transmitter = services.getService<PluginStateTransmitter> (ServiceDomain::shared);
+    transmitter->fillSnapshot (state, snapshot);
+    transmitter->writeDocument (snapshot);
+    auto* column = services.getService<CustomPresetColumnHandler> (ServiceDomain::shared);
+    return { std::move (document), column->customColumnValue (static_cast<PluginState&> (*snapshot.state)) };
+}
+} // namespace FactoryLibraryDetail
+
+const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
+{
+    static const std::vector<Design> designs{
+        { "Rhythm@Gates",
+          "Sixteenth Gate",
+          { { VolumeFlexerId,
+              &FactoryWaveResources::volume_rhythm_0,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          true },
+        { "Rhythm@Gates",
+          "Trance Gate",
+          { { VolumeFlexerId,
+              &FactoryWaveResources::volume_rhythm_3,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Rhythm@Gates",
+          "Half-Bar Chop",
+          { { VolumeFlexerId,
+              &FactoryWaveResources::volume_rhythm_5,
+              static_cast<int> (Defs::LfoLength::half),
+              1.0f } },
+          false },
+        { "Rhythm@Gates",
+          "Gated Hall",
+          { { VolumeFlexerId,
+              &FactoryWaveResources::volume_rhythm_1,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f },
+            { ReverbFlexerId,
+              &FactoryWaveResources::reverb_basic_0,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.5f } },
+          false },
+        { "Rhythm@Gates",
+          "Filtered Gate",
+          { { VolumeFlexerId,
+              &FactoryWaveResources::volume_rhythm_2,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f },
+            { FilterFlexerId,
+              &FactoryWaveResources::filter_rhythm_0,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Rhythm@Pumps",
+          "Ducking Pump",
+          { { VolumeFlexerId,
+              &FactoryWaveResources::volume_ducking_0,
+              static_cast<int> (Defs::LfoLength::quarter),
+              1.0f } },
+          true },
+        { "Rhythm@Pumps",
+          "Soft Pump",
+          { { VolumeFlexerId,
+              &FactoryWaveResources::volume_ducking_2,
+              static_cast<int> (Defs::LfoLength::quarter),
+              0.6f } },
+          false },
+        { "Rhythm@Pumps",
+          "Eighth Pump",
+          { { VolumeFlexerId,
+              &FactoryWaveResources::volume_ducking_1,
+              static_cast<int> (Defs::LfoLength::eighth),
+              1.0f } },
+          false },
+        { "Rhythm@Pumps",
+          "Pumping Verb",
+          { { ReverbFlexerId, &FactoryWaveResources::reverb_pump_0, static_cast<int> (Defs::LfoLength::quarter), 0.7f },
+            { VolumeFlexerId,
+              &FactoryWaveResources::volume_ducking_3,
+              static_cast<int> (Defs::LfoLength::quarter),
+              1.0f } },
+          false },
+        { "Rhythm@Pumps",
+          "Pumped Drive",
+          { { DriveFlexerId, &FactoryWaveResources::drive_1beat_0, static_cast<int> (Defs::LfoLength::quarter), 0.8f },
+            { VolumeFlexerId,
+              &FactoryWaveResources::volume_ducking_4,
+              static_cast<int> (Defs::LfoLength::quarter),
+              1.0f } },
+          false },
+        { "Rhythm@Pans",
+          "Auto Pan",
+          { { PanFlexerId, &FactoryWaveResources::pan_rhythm_0, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+          false },
+        { "Rhythm@Pans",
+          "Ping Pong Pan",
+          { { PanFlexerId, &FactoryWaveResources::pan_edge_0, static_cast<int> (Defs::LfoLength::half), 1.0f } },
+          true },
+        { "Rhythm@Pans",
+          "Wandering Pan",
+          { { PanFlexerId, &FactoryWaveResources::pan_creative_0, static_cast<int> (Defs::LfoLength::twoBars), 1.0f } },
+          false },
+        { "Rhythm@Pans",
+          "Panned Gate",
+          { { PanFlexerId, &FactoryWaveResources::pan_rhythm_2, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
+            { VolumeFlexerId,
+              &FactoryWaveResources::volume_rhythm_4,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Time@Stutters",
+          "Eighth Stutter",
+          { { TimeFlexerId, &FactoryWaveResources::time_stutter_8, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+          true },
+        { "Time@Stutters",
+          "Triplet Stutter",
+          { { TimeFlexerId,
+              &FactoryWaveResources::time_stutter_triplet,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Time@Stutters",
+          "Stutter Pitch",
+          { { TimeFlexerId,
+              &FactoryWaveResources::time_stutter_pitch,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Time@Stutters",
+          "Repeater",
+          { { TimeFlexerId, &FactoryWaveResources::time_repeator, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+          false },
+        { "Time@Stutters",
+          "Syncopes",
+          { { TimeFlexerId,
+              &FactoryWaveResources::time_syncopes_8_move,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Time@Tape",
+          "Tape Stop",
+          { { TimeFlexerId,
+              &FactoryWaveResources::time_tapestop_1,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f } },
+          true },
+        { "Time@Tape",
+          "Tape Wobble",
+          { { TimeFlexerId, &FactoryWaveResources::time_pitch0, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
+            { LiquidFlexerId,
+              &FactoryWaveResources::liquid_sweep_1,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              0.3f } },
+          false },
+        { "Time@Tape",
+          "Backspin",
+          { { TimeFlexerId, &FactoryWaveResources::time_backspin, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+          false },
+        { "Time@Tape",
+          "Reverse Bar",
+          { { TimeFlexerId, &FactoryWaveResources::time_reverse, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+          false },
+        { "Time@Tape",
+          "Scratch",
+          { { TimeFlexerId, &FactoryWaveResources::time_scratch1, static_cast<int> (Defs::LfoLength::half), 1.0f } },
+          false },
+        { "Time@Tape",
+          "Breakdown",
+          { { TimeFlexerId,
+              &FactoryWaveResources::time_breakdown,
+              static_cast<int> (Defs::LfoLength::fourBars),
+              1.0f } },
+          false },
+        { "Lo-Fi@Crush",
+          "Lo-Fi Crush",
+          { { CrushFlexerId, &FactoryWaveResources::crush_bits_1, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+          true },
+        { "Lo-Fi@Crush",
+          "Bit Sweep",
+          { { CrushFlexerId,
+              &FactoryWaveResources::crush_bits_sweep_1,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f } },
+          false },
+        { "Lo-Fi@Crush",
+          "Resampled",
+          { { CrushFlexerId,
+              &FactoryWaveResources::crush_resample_1,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Lo-Fi@Crush",
+          "Crushed Accents",
+          { { CrushFlexerId,
+              &FactoryWaveResources::crush_accent_2,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Lo-Fi@Crush",
+          "Smooth Crunch",
+          { { CrushFlexerId,
+              &FactoryWaveResources::crush_smooth_1,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.5f } },
+          false },
+        { "Lo-Fi@Crush",
+          "Crushed Rhythm",
+          { { CrushFlexerId, &FactoryWaveResources::crush_rhythm_10, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
+            { VolumeFlexerId,
+              &FactoryWaveResources::volume_rhythm_6,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Lo-Fi@Dust",
+          "Old Radio",
+          { { CrushFlexerId,
+              &FactoryWaveResources::crush_resample_2,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.7f },
+            { FilterFlexerId,
+              &FactoryWaveResources::filter_smooth_1,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f },
+            { NoiseFlexerId, &FactoryWaveResources::noise_basic_2, static_cast<int> (Defs::LfoLength::oneBar), 0.2f } },
+          false },
+        { "Lo-Fi@Dust",
+          "Vinyl Dust",
+          { { NoiseFlexerId, &FactoryWaveResources::noise_basic_3, static_cast<int> (Defs::LfoLength::oneBar), 0.3f },
+            { FilterFlexerId,
+              &FactoryWaveResources::filter_smooth_1,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f } },
+          false },
+        { "Lo-Fi@Dust",
+          "It's Warm",
+          { { DriveFlexerId, &FactoryWaveResources::drive_sweep_0, static_cast<int> (Defs::LfoLength::twoBars), 0.4f },
+            { FilterFlexerId,
+              &FactoryWaveResources::filter_smooth_1,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f } },
+          true },
+        { "Lo-Fi@Dust",
+          "Worn Cassette",
+          { { TimeFlexerId, &FactoryWaveResources::time_pitch0, static_cast<int> (Defs::LfoLength::twoBars), 1.0f },
+            { CrushFlexerId,
+              &FactoryWaveResources::crush_smooth_1,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.4f } },
+          false },
+        { "Space@Reverb",
+          "Swelling Hall",
+          { { ReverbFlexerId,
+              &FactoryWaveResources::reverb_sweep_0,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              0.6f } },
+          false },
+        { "Space@Reverb",
+          "Reverb Hits",
+          { { ReverbFlexerId, &FactoryWaveResources::reverb_hit_0, static_cast<int> (Defs::LfoLength::oneBar), 0.7f } },
+          false },
+        { "Space@Reverb",
+          "Rhythmic Verb",
+          { { ReverbFlexerId,
+              &FactoryWaveResources::reverb_rhythm_0,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.6f } },
+          true },
+        { "Space@Reverb",
+          "Pitch-Up Shimmer",
+          { { PitchFlexerId, &FactoryWaveResources::pitch_gentle_0, static_cast<int> (Defs::LfoLength::oneBar), 0.5f },
+            { ReverbFlexerId,
+              &FactoryWaveResources::reverb_basic_1,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.7f } },
+          true },
+        { "Space@Reverb",
+          "Deep Space",
+          { { ReverbFlexerId,
+              &FactoryWaveResources::reverb_basic_2,
+              static_cast<int> (Defs::LfoLength::fourBars),
+              0.8f },
+            { WidthFlexerId, &FactoryWaveResources::width_0, static_cast<int> (Defs::LfoLength::twoBars), 1.0f } },
+          false },
+        { "Space@Echoes",
+          "Echo Throws",
+          { { TimeFlexerId, &FactoryWaveResources::time_repeat_2, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
+            { ReverbFlexerId,
+              &FactoryWaveResources::reverb_basic_4,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.4f } },
+          true },
+        { "Space@Echoes",
+          "Repeat Fade",
+          { { TimeFlexerId,
+              &FactoryWaveResources::time_repeat_2_4_8,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f } },
+          false },
+        { "Space@Echoes",
+          "Dub Repeats",
+          { { TimeFlexerId, &FactoryWaveResources::time_repeator, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
+            { FilterFlexerId,
+              &FactoryWaveResources::filter_creative_1,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f } },
+          false },
+        { "Space@Echoes",
+          "Space Echo",
+          { { TimeFlexerId, &FactoryWaveResources::time_stutter_b1, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
+            { ReverbFlexerId,
+              &FactoryWaveResources::reverb_basic_3,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.4f } },
+          false },
+        { "Motion@Liquid",
+          "Wide Chorus",
+          { { LiquidFlexerId, &FactoryWaveResources::liquid_sweep_1, static_cast<int> (Defs::LfoLength::oneBar), 0.5f },
+            { WidthFlexerId, &FactoryWaveResources::width_1, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+          true },
+        { "Motion@Liquid",
+          "Flanger Sweep",
+          { { LiquidFlexerId,
+              &FactoryWaveResources::liquid_sweep_2,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              0.7f } },
+          false },
+        { "Motion@Liquid",
+          "Stepped Phaser",
+          { { LiquidFlexerId,
+              &FactoryWaveResources::liquid_steps_1,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.7f } },
+          false },
+        { "Motion@Liquid",
+          "Liquid Rhythm",
+          { { LiquidFlexerId,
+              &FactoryWaveResources::liquid_rhythm_1,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.8f } },
+          false },
+        { "Motion@Liquid",
+          "Creative Liquid",
+          { { LiquidFlexerId,
+              &FactoryWaveResources::liquid_creative_1,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              0.8f } },
+          false },
+        { "Motion@Filter",
+          "Filter Sweep",
+          { { FilterFlexerId,
+              &FactoryWaveResources::filter_creative_0,
+              static_cast<int> (Defs::LfoLength::fourBars),
+              1.0f } },
+          true },
+        { "Motion@Filter",
+          "Filter Pattern",
+          { { FilterFlexerId,
+              &FactoryWaveResources::filter_pattern_0,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Motion@Filter",
+          "Wah Rhythm",
+          { { FilterFlexerId,
+              &FactoryWaveResources::filter_rhythm_1,
+              static_cast<int> (Defs::LfoLength::half),
+              1.0f } },
+          false },
+        { "Motion@Filter",
+          "Velvet Morph",
+          { { FilterFlexerId,
+              &FactoryWaveResources::filter_velmor_0,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f } },
+          false },
+        { "Motion@Pitch",
+          "Arpeggiator",
+          { { PitchFlexerId, &FactoryWaveResources::pitch_arp_0, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+          false },
+        { "Motion@Pitch",
+          "Pitch Glide",
+          { { PitchFlexerId,
+              &FactoryWaveResources::pitch_glide_0,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f } },
+          false },
+        { "Motion@Pitch",
+          "Extreme Pitch",
+          { { PitchFlexerId,
+              &FactoryWaveResources::pitch_extreme_0,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Motion@Pitch",
+          "Pitch Pattern",
+          { { PitchFlexerId,
+              &FactoryWaveResources::pitch_pattern_0,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              1.0f } },
+          false },
+        { "Color@Drive",
+          "Drive Hits",
+          { { DriveFlexerId, &FactoryWaveResources::drive_hit_0, static_cast<int> (Defs::LfoLength::quarter), 0.8f } },
+          false },
+        { "Color@Drive",
+          "Drive Sweep",
+          { { DriveFlexerId,
+              &FactoryWaveResources::drive_sweep_1,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              0.7f } },
+          false },
+        { "Color@Drive",
+          "Drive Rhythm",
+          { { DriveFlexerId,
+              &FactoryWaveResources::drive_rhythm_0,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.8f } },
+          false },
+        { "Color@Noise",
+          "Noise Riser",
+          { { NoiseFlexerId,
+              &FactoryWaveResources::noise_pitch_riser_1,
+              static_cast<int> (Defs::LfoLength::fourBars),
+              0.4f } },
+          false },
+        { "Color@Noise",
+          "Noise Hits",
+          { { NoiseFlexerId,
+              &FactoryWaveResources::noise_volume_hits_1,
+              static_cast<int> (Defs::LfoLength::oneBar),
+              0.4f } },
+          false },
+        { "Color@Width",
+          "Width Pulse",
+          { { WidthFlexerId, &FactoryWaveResources::width_2, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+          false },
+        { "Color@Width",
+          "Stereo Widener",
+          { { WidthFlexerId, &FactoryWaveResources::width_3, static_cast<int> (Defs::LfoLength::twoBars), 1.0f } },
+          false },
+    };
+    return designs;
+}
+
+juce::String FactoryLibrary::build (juce::MemoryBlock& zip)
+{
+    using namespace FactoryLibraryDetail;
+    juce::TemporaryFile folderFile;
+    const auto folder = folderFile.getFile();
+    folder.createDirectory();
+    const auto databaseFile = folder.getChildFile (DatabaseInitializer::getFileName());
+    std::vector<juce::String> entries;
+    juce::String error;
+    {
+        Database database (
+            databaseFile.getFullPathName(),
+            [&error] (juce::String message) { error = message; },
+            true);
+        DatabaseInitializer::createSchema (database);
+        DatabaseTableView<Preset> presets (database);
+        DatabaseTableView<PackInfo> packs (database);
+        DatabaseTableView<PresetPackPosition> positions (database);
+        std::map<juce::String, int> packSizes;
+
+        const auto add = [&] (const Design* design, const juce::String& fixedHash)
+        {
+            auto [document, custom] = write (design);
+            if (document.isEmpty())
+                return false;
+            Preset row;
+            row.hash = fixedHash.isNotEmpty() ? fixedHash : LibraryDataFiles::contentHash (document);
+            row.name = design != nullptr ? juce::String (design->name) : juce::String ("Init");
+            row.author = author;
+            row.version = documentVersion;
+            row.custom = custom;
+            const auto file = presetDataFilePath (folder, row.hash);
+            if (! file.getParentDirectory().createDirectory()
+                || ! file.replaceWithData (document.getData(), document.getSize()))
+                return false;
+            entries.push_back (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+            LibraryCommandQueue::insert (presets, presets.getTableName(), row);
+            const auto place = [&] (const juce::String& pack)
+            {
+                if (packSizes.count (pack) == 0)
+                    LibraryCommandQueue::insert (packs, packs.getTableName(), PackInfo{ pack, {}, {} });
+                LibraryCommandQueue::insert (positions,
+                                             positions.getTableName(),
+                                             PresetPackPosition{ row.hash, pack, packSizes[pack]++ });
+            };
+            if (design != nullptr)
+            {
+                place (design->pack);
+                if (design->showcase)
+                    place ("Showcase");
+            }
+            return true;
+        };
+        if (! add (nullptr, PresetManager::getDefaultPresetHash()))
+            return "cannot write the default preset";
+        for (const auto& design : getDesigns())
+            if (! add (&design, {}))
+                return juce::String ("cannot write ") + design.name;
+        DatabaseMetaView (database).vacuum();
+        if (error.isNotEmpty())
+            return error;
+    }
+
+    std::sort (entries.begin(), entries.end());
+    entries.insert (entries.begin(), DatabaseInitializer::getFileName());
+    juce::ZipFile::Builder builder;
+    const juce::Time fixedTime (2026, 0, 1, 0, 0);
+    for (const auto& entry : entries)
+    {
+        juce::MemoryBlock bytes;
+        if (! folder.getChildFile (entry).loadFileAsData (bytes))
+            return "cannot read " + entry;
+        builder.addEntry (new juce::MemoryInputStream (bytes, true), 9, entry, fixedTime);
+    }
+    juce::MemoryOutputStream output (zip, false);
+    if (! builder.writeToStream (output, nullptr))
+        return "cannot pack the library";
+    folder.deleteRecursively();
+    return {};
+}

@@ -1,0 +1,50 @@
+// Developer tool: writes the factory library that a first start unpacks (resources/library/presets.zip).
+//
+//   kestrelon_factory_library ZIPFILE
+//
+// Every preset is a complete state written by the plug-in's own document writer from a fresh instance's state, with
+// the modules it is named for made visible and on and their per-band LFOs set to the factory waves and tempo-synced
+// lengths of its design. The archive holds "presets.db" (presets, packs and pack positions; pack names "category@
+// title" and the showcase pack) and each preset's document at h[0]/h[1]/h.dat, named by its content hash; the
+// default preset ("Init") is stored under the system's fixed default hash. The output is deterministic: a rerun on
+// the same sources gives the same bytes (the library test regenerates it and compares).
+
+#include "FactoryLibrary.h"
+#include "core/AbstractPreferenceStore.h"
+#include "document/PluginStateTransmitter.h"
+#include "engine/AudioProcessor.h"
+#include "engine/ProductFactory.h"
+#include "library/DatabaseInitializer.h"
+#include "library/PresetManager.h"
+#include "model/PluginState.h"
+
+#include <cstdio>
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: kestrelon_factory_library ZIPFILE\n");
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto zip = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    juce::MemoryBlock bytes;
+    const auto error = FactoryLibrary::build (bytes);
+    if (error.isNotEmpty())
+    {
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
+        return 1;
+    }
+    zip.getParentDirectory().createDirectory();
+    if (! zip.replaceWithData (bytes.getData(), bytes.getSize()))
+    {
+        std::fprintf (stderr, "cannot write %s\n", zip.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    std::printf ("%s: %d presets, %d bytes\n",
+                 zip.getFileName().toRawUTF8(),
+                 (int) FactoryLibrary::getDesigns().size(),
+                 (int) bytes.getSize());
+    return 0;
+}
