@@ -24,6 +24,7 @@
 #include "ui/styles/StylesCache.h"
 #include "ui/svg/UiCache.h"
 #include "ui/texts/Texts.h"
+#include "ui/wave/WavePenController.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -76,6 +77,7 @@ const ServiceProvider& AudioEditorBase::buildEditorDomain (const ServiceProvider
     registry.addService (editor, std::make_unique<BxMouse>());
     registry.addService (editor, std::make_unique<UiCache>());
     registry.addService (editor, std::make_unique<TimerSlaves> (registry));
+    registry.addService (editor, std::make_unique<PenProvider>());
     // The cache waits for "StylesBase", which the product's UI services bring next.
     StylesCache::registerIn (registry);
 

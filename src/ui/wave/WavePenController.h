@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PenShape.h"
+#include "core/Service.h"
 #include "ui/wave/WaveCurveSampler.h"
 #include "ui/wave/WaveEdits.h"
 
@@ -29,10 +30,13 @@ private:
     mutable bool m_dirty = true;
 };
 
-/** The pens every wave control draws with, one per pen mode (line, triangle, ducking), built once per editor. */
-class PenProvider
+/** The pens every wave control draws with, one per pen mode (line, triangle, ducking), built once per editor. The editor
+    keeps it in its domain, so it outlives every wave control. */
+class PenProvider : public Service
 {
 public:
+    KESTRELON_SERVICE_IDENTIFIER (PenProvider)
+
     PenProvider();
     const WavePen& getPen (int index) const
     {

@@ -300,7 +300,7 @@ TEST_F (FlexerUiTest, OpeningEditorsWritesNothingToTheState)
         for (const auto& row : getFlexerConfig (id).sections)
         {
             auto& lfo = section (id, row.sectionId.localSectionIndex).lfo;
-            for (StateModel* leaf : std::initializer_list<StateModel*>{ &lfo.speed, &lfo.pitchOffset, &lfo.timingMode, &lfo.length, &lfo.triggerMode, &lfo.triggerSource })
+            for (StateModel* leaf : std::initializer_list<StateModel*>{ &lfo.speed, &lfo.pitchOffset, &lfo.timingMode, &lfo.length, &lfo.triggerMode, &lfo.triggerSource, &lfo.wave, &lfo.oneShotEndPhase, &lfo.smoothing })
                 counters.push_back (std::make_unique<BroadcastCounter> (*leaf));
         }
 
