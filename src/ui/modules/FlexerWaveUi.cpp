@@ -337,8 +337,8 @@ void FlexerWaveUi::createZoomButton()
     m_zoomButton = new FlipControl (sp, ValueAdapterCarrier (zoomState, true));
     const std::tuple<FlexerId, Defs::Band> args{ m_flexerId, m_band };
     m_zoomButton->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::createToolButtonBackground, args)));
-    const auto& zoomIn = UiResources::find ("icon_wave_zoom_in.1a.svg");
-    const auto& zoomOut = UiResources::find ("icon_wave_zoom_out.1a.svg");
+    const auto& zoomIn = UiResources::find ("icon_expand.1a.svg");
+    const auto& zoomOut = UiResources::find ("icon_shrink.1a.svg");
     m_zoomButton->addPart (PartKeys::FRONT,
                            new SvgElement (sp,
                                            { &zoomIn, &zoomIn, &zoomIn, &zoomOut, &zoomOut, &zoomOut, &zoomIn },
