@@ -188,6 +188,40 @@ void BxLookAndFeel::MenuCloseListener::detach()
         onMenuClosed();
 }
 
+namespace BxLookAndFeelMenuFocus
+{
+/** Lets a menu window take keyboard focus a moment after it opens. It lives no longer than its window, so a menu
+    closed (or a plug-in unloaded) before the moment passes leaves nothing pending behind it. */
+class Delay final : private juce::Timer, private juce::ComponentListener
+{
+public:
+    static void start (juce::Component& window) { new Delay (window); }
+
+private:
+    explicit Delay (juce::Component& w) : window (w)
+    {
+        window.addComponentListener (this);
+        startTimer (100);
+    }
+
+    ~Delay() override
+    {
+        stopTimer();
+        window.removeComponentListener (this);
+    }
+
+    void timerCallback() override
+    {
+        window.setWantsKeyboardFocus (true);
+        delete this;
+    }
+
+    void componentBeingDeleted (juce::Component&) override { delete this; }
+
+    juce::Component& window;
+};
+} // namespace BxLookAndFeelMenuFocus
+
 void BxLookAndFeel::preparePopupMenuWindow (juce::Component& window)
 {
     setHighlightedColumnName (nullptr);
@@ -223,13 +257,7 @@ void BxLookAndFeel::preparePopupMenuWindow (juce::Component& window)
         window.setOpaque (background.getAlpha() == 0xff);
     }
 
-    juce::Component::SafePointer<juce::Component> safeWindow (&window);
-    juce::Timer::callAfterDelay (100,
-                                 [safeWindow]
-                                 {
-                                     if (auto* w = safeWindow.getComponent())
-                                         w->setWantsKeyboardFocus (true);
-                                 });
+    BxLookAndFeelMenuFocus::Delay::start (window);
 }
 
 //==============================================================================
