@@ -14,24 +14,6 @@
 
 namespace ChainPages
 {
-juce::MouseEvent mouseOn (juce::Component& component, juce::Point<int> at, juce::Point<int> pressedAt, juce::ModifierKeys mods)
-{
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             at.toFloat(),
-             mods,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             juce::Time(),
-             pressedAt.toFloat(),
-             juce::Time(),
-             1,
-             false };
-}
 
 void setChain (PluginState& state, int count)
 {
@@ -87,10 +69,10 @@ std::vector<GalleryPicture> render (GallerySession& session)
             if (auto* button = line->getVisibleList().size() > 1 ? line->getButton (line->getVisibleList()[1]) : nullptr)
             {
                 const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-                button->mouseDown (mouseOn (*button, { 10, 20 }, { 10, 20 }, mods));
-                button->mouseDrag (mouseOn (*button, { 10 + button->getWidth() / 2 - 4, 20 }, { 10, 20 }, mods));
+                button->mouseDown (Gallery::mouseEvent (*button, { 10, 20 }, { 10, 20 }, mods));
+                button->mouseDrag (Gallery::mouseEvent (*button, { 10 + button->getWidth() / 2 - 4, 20 }, { 10, 20 }, mods));
                 pictures.push_back ({ "module_line_13_dragging", Gallery::snapshot (*editor).getClippedImage ({ 0, 0, 1040, 140 }) });
-                button->mouseUp (mouseOn (*button, { 10 + button->getWidth() / 2 - 4, 20 }, { 10, 20 }, {}));
+                button->mouseUp (Gallery::mouseEvent (*button, { 10 + button->getWidth() / 2 - 4, 20 }, { 10, 20 }, {}));
                 continue;
             }
         }

@@ -178,6 +178,26 @@ int Gallery::writePictures (const juce::String& page,
     return written;
 }
 
+juce::MouseEvent
+Gallery::mouseEvent (juce::Component& component, juce::Point<int> at, juce::Point<int> pressedAt, juce::ModifierKeys mods)
+{
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             at.toFloat(),
+             mods,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             juce::Time (1000),
+             pressedAt.toFloat(),
+             juce::Time (1000),
+             1,
+             false };
+}
+
 bool Gallery::hasVisiblePixels (const juce::Image& image)
 {
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);

@@ -86,6 +86,10 @@ public:
 
     /** True when the picture holds at least one pixel that is not fully transparent. */
     static bool hasVisiblePixels (const juce::Image& image);
+
+    /** A single-click mouse event on the component at `at`, pressed at `pressedAt`, as a page drives a control. */
+    static juce::MouseEvent
+    mouseEvent (juce::Component& component, juce::Point<int> at, juce::Point<int> pressedAt, juce::ModifierKeys mods = {});
 };
 
 /** Registers `renderer` (a function taking GallerySession& and returning std::vector<GalleryPicture>) as the page

@@ -96,21 +96,7 @@ struct Page
 
     juce::MouseEvent event (juce::Point<int> p, juce::ModifierKeys mods = {}) const
     {
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 p.toFloat(),
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 control.get(),
-                 control.get(),
-                 juce::Time (1000),
-                 pressed.toFloat(),
-                 juce::Time (1000),
-                 1,
-                 false };
+        return Gallery::mouseEvent (*control, p, pressed, mods);
     }
 
     void hover (juce::Point<int> p) { control->mouseMove (event (p)); }
