@@ -2,6 +2,8 @@
 
 #include "engine/DawParameterHandler.h"
 #include "engine/SharedObjects.h"
+#include "ui/editor/MenuItemWithHintComponent.h"
+#include "ui/kit/menus/MenuBuilder.h"
 #include "model/PluginState.h"
 #include "state/FloatState.h"
 #include "ui/kit/Box.h"
@@ -677,6 +679,14 @@ FlipControl* FlexerControlFactory::createFlipButton (juce::Rectangle<int> bounds
     if (m_parent != nullptr)
         button->place (*m_parent, BoundsPlacement (bounds));
     return button;
+}
+
+void FlexerControlFactory::addMenuItemWithHint (const HintMenu& menu, int valueIndex, const juce::String& hint)
+{
+    auto* lookAndFeel = menu.lookAndFeel != nullptr ? menu.lookAndFeel : menu.builder.getLookAndFeel();
+    menu.builder.addCustomItem (
+        valueIndex + 1,
+        std::make_unique<MenuItemWithHintComponent> (menu.values.getTextForIndex (valueIndex), hint, lookAndFeel));
 }
 
 //==============================================================================

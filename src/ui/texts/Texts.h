@@ -181,6 +181,7 @@ public:
     Text lfoLoopButton{ *this, "lfoLoopButton" };
     Text lfoLoopButtonKestrelon{ *this, "lfoLoopButtonKestrelon" };
     Text lfoLoopButtonKestrelonOscilloscope{ *this, "lfoLoopButtonKestrelonOscilloscope" };
+    Text lfoTriggerIndicator{ *this, "lfoTriggerIndicator" };
     Text lfoSmoothing{ *this, "lfoSmoothing" };
     Text lfoLinkSettingsKestrelon{ *this, "lfoLinkSettingsKestrelon", { "sectionSpace" } };
     Text envelopeFollowerThreshold{ *this, "envelopeFollowerThreshold" };
