@@ -181,7 +181,6 @@ public:
     Text lfoLoopButton{ *this, "lfoLoopButton" };
     Text lfoLoopButtonKestrelon{ *this, "lfoLoopButtonKestrelon" };
     Text lfoLoopButtonKestrelonOscilloscope{ *this, "lfoLoopButtonKestrelonOscilloscope" };
-    Text lfoTriggerIndicator{ *this, "lfoTriggerIndicator" };
     Text lfoSmoothing{ *this, "lfoSmoothing" };
     Text lfoLinkSettingsKestrelon{ *this, "lfoLinkSettingsKestrelon", { "sectionSpace" } };
     Text envelopeFollowerThreshold{ *this, "envelopeFollowerThreshold" };
@@ -437,6 +436,7 @@ public:
     Text kestrelonPitchFillGaps{ *this, "kestrelonPitchFillGaps" };
     Text kestrelonPitchGrainSizeWsola{ *this, "kestrelonPitchGrainSizeWsola" };
     Text kestrelonPitchGrainSizeCyclic{ *this, "kestrelonPitchGrainSizeCyclic" };
+    Text lfoTriggerIndicator{ *this, "lfoTriggerIndicator" };
 };
 
 /** The process's one text catalogue, built on first use under a one-time guard and destroyed at

@@ -401,3 +401,27 @@ TEST_F (FlexerControlFactoryTest, AttachLayoutFollowsTheLastChildWhileItLives)
     box.addChildComponent (first);
     box.removeAllChildren();
 }
+
+TEST_F (FlexerControlFactoryTest, FlipButtonLabelUsesTheFontOfItsSizeIndex)
+{
+    BoolState flag{ false };
+    for (const auto& [large, height] : { std::pair{ false, 11.0f }, std::pair{ true, 15.0f } })
+    {
+        auto* button = factory->createFlipButton ({ 0, 0, 75, 16 }, Corners{}, 1, flag, large, "MIDI Switch", "tip");
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (button->getParentComponent(), parent.get());
+        auto* label = dynamic_cast<LabelElement*> (button->findPart (PartKeys::LABEL));
+        ASSERT_NE (label, nullptr);
+        EXPECT_FLOAT_EQ (label->getFont().getHeight(), height) << large;
+        EXPECT_EQ (label->getStyle().get (LabelElement::justificationAttribute())->getFlags(), 36);
+        if (! large)
+        {
+            const auto preferred = label->getPreferredSize();
+            ASSERT_TRUE (preferred.has_value());
+            EXPECT_LE (preferred->width, 75) << "the label fits its button";
+        }
+        button->click ({});
+        EXPECT_EQ (flag.getValue(), ! large) << "a click flips the value";
+        delete button;
+    }
+}
