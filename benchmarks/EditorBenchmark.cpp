@@ -151,6 +151,35 @@ int main()
         editor->paintEntireComponent (g, true);
         runningRepaints.push_back (millisecondsSince (start));
     }
+    // Where the frame's time goes: the module editor alone, and its wave panel's layers one by one.
+    std::vector<std::pair<juce::String, double>> parts;
+    const auto paintAlone = [] (juce::Component& component)
+    {
+        juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true,
+                           juce::SoftwareImageType());
+        std::vector<double> times;
+        for (int i = 0; i < 20; ++i)
+        {
+            juce::Graphics g (image);
+            const auto start = Clock::now();
+            component.paintEntireComponent (g, true);
+            times.push_back (millisecondsSince (start));
+        }
+        return median (times);
+    };
+    if (auto* moduleEditor = editor->getFlexerUi())
+    {
+        parts.emplace_back ("module editor", paintAlone (*moduleEditor));
+        for (auto* child : moduleEditor->getChildren())
+            if (child->getHeight() > 300) // the wave panel
+            {
+                for (auto* layer : child->getChildren())
+                    parts.emplace_back (typeid (*layer).name(), paintAlone (*layer));
+                if (auto* area = child->getChildComponent (1))
+                    for (auto* layer : area->getChildren())
+                        parts.emplace_back (juce::String ("  ") + typeid (*layer).name(), paintAlone (*layer));
+            }
+    }
     editor.reset();
     processor.releaseResources();
 
@@ -163,5 +192,7 @@ int main()
     std::printf ("  open and lay out:           %8.2f ms  (target < 250 ms)\n", median (moduleOpens));
     std::printf ("  50 ms tick, wave running:   %8.2f us  (target < 300 us)\n", median (runningTicks) * 1000.0);
     std::printf ("  full repaint, wave running: %8.2f ms  (target < 12 ms, software renderer)\n", median (runningRepaints));
+    for (const auto& [name, ms] : parts)
+        std::printf ("    %-44s %8.2f ms\n", name.toRawUTF8(), ms);
     return 0;
 }
