@@ -53,9 +53,11 @@ std::unique_ptr<AudioEditor> open (::AudioProcessor& processor)
     return editor;
 }
 
-double repaintMs (AudioEditor& editor)
+/** The median time of 20 full paints of a component (with its children) by the software renderer. */
+double repaintMs (juce::Component& editor)
 {
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, std::max (1, editor.getWidth()), std::max (1, editor.getHeight()), true,
+                       juce::SoftwareImageType());
     std::vector<double> times;
     for (int i = 0; i < 20; ++i)
     {
@@ -153,31 +155,17 @@ int main()
     }
     // Where the frame's time goes: the module editor alone, and its wave panel's layers one by one.
     std::vector<std::pair<juce::String, double>> parts;
-    const auto paintAlone = [] (juce::Component& component)
-    {
-        juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true,
-                           juce::SoftwareImageType());
-        std::vector<double> times;
-        for (int i = 0; i < 20; ++i)
-        {
-            juce::Graphics g (image);
-            const auto start = Clock::now();
-            component.paintEntireComponent (g, true);
-            times.push_back (millisecondsSince (start));
-        }
-        return median (times);
-    };
     if (auto* moduleEditor = editor->getFlexerUi())
     {
-        parts.emplace_back ("module editor", paintAlone (*moduleEditor));
+        parts.emplace_back ("module editor", repaintMs (*moduleEditor));
         for (auto* child : moduleEditor->getChildren())
             if (child->getHeight() > 300) // the wave panel
             {
                 for (auto* layer : child->getChildren())
-                    parts.emplace_back (typeid (*layer).name(), paintAlone (*layer));
+                    parts.emplace_back (typeid (*layer).name(), repaintMs (*layer));
                 if (auto* area = child->getChildComponent (1))
                     for (auto* layer : area->getChildren())
-                        parts.emplace_back (juce::String ("  ") + typeid (*layer).name(), paintAlone (*layer));
+                        parts.emplace_back (juce::String ("  ") + typeid (*layer).name(), repaintMs (*layer));
             }
     }
     editor.reset();
