@@ -9,7 +9,6 @@ WavePhaseSlider::WavePhaseSlider (const ServiceProvider& serviceProvider, ValueA
 {
     setAxisMode (1);
     setWheelEnabled (false);
-    setValueSilently (value());
     m_drawn = std::max (1.0f / 32.0f, value());
 }
 
