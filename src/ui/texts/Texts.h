@@ -436,6 +436,7 @@ public:
     Text kestrelonPitchFillGaps{ *this, "kestrelonPitchFillGaps" };
     Text kestrelonPitchGrainSizeWsola{ *this, "kestrelonPitchGrainSizeWsola" };
     Text kestrelonPitchGrainSizeCyclic{ *this, "kestrelonPitchGrainSizeCyclic" };
+    Text lfoTriggerIndicator{ *this, "lfoTriggerIndicator" };
 };
 
 /** The process's one text catalogue, built on first use under a one-time guard and destroyed at

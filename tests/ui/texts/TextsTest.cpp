@@ -59,9 +59,9 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 405u);
+    ASSERT_EQ (members.size(), 406u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
-    EXPECT_EQ (members.back(), &catalogue.kestrelonPitchGrainSizeCyclic);
+    EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
     EXPECT_EQ (members[251]->key, "kestrelonFlexerScreenTeaserOscilloscope");
 
@@ -165,6 +165,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 405u);
+    EXPECT_EQ (texts().getTexts().size(), 406u);
 }
 } // namespace

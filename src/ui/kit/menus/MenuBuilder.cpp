@@ -187,6 +187,13 @@ MenuBuilder& MenuBuilder::addMarker (const char* which)
     return *this;
 }
 
+MenuBuilder& MenuBuilder::addCustomItem (int itemId, std::unique_ptr<juce::PopupMenu::CustomComponent> component)
+{
+    beforeItem();
+    level().current->addCustomItem (itemId, std::move (component));
+    return *this;
+}
+
 MenuBuilder& MenuBuilder::addTopMarker()
 {
     return addMarker ("t");

@@ -37,6 +37,10 @@ public:
                           bool enabled = true,
                           bool ticked = false);
     MenuBuilder& addSectionHeader (const juce::String& text, const ItemOptions& options = {});
+    /** An entry drawn by its own component (a top marker first when the menu has no entry yet). */
+    MenuBuilder& addCustomItem (int itemId, std::unique_ptr<juce::PopupMenu::CustomComponent> component);
+    /** The look-and-feel whose markup the builder writes; null without one. */
+    BxLookAndFeel* getLookAndFeel() const noexcept { return m_lookAndFeel; }
     MenuBuilder& addTopMarker();
     MenuBuilder& addBottomMarker();
     MenuBuilder& addSpacer (int height);
