@@ -310,6 +310,44 @@ TEST_F (EditorShellFixture, SettingsEntriesFollowAndChangeTheirStateAndPreferenc
     EXPECT_EQ (preferences().getValue (PreferenceKeys::useConstantBaseLatency()), "Y");
 }
 
+TEST_F (EditorShellFixture, HighContrastIsStoredForTheNextEditorWhileTheOpenOneKeepsItsColoursAndSaysSo)
+{
+    const auto topBar = [this] { return editor->createComponentSnapshot ({ 0, 0, 1040, 92 }, true, 1.0f); };
+    const auto before = topBar();
+    const auto countDifferences = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return differing;
+    };
+
+    auto menu = buildMainMenu();
+    choose (*menu, "High Contrast");
+    EXPECT_EQ (preferences().getValue (PreferenceKeys::colourMode()), "highContrast");
+    EXPECT_EQ (countDifferences (before, topBar()), 0) << "the open editor keeps its colours";
+
+    auto* layer = editor->getDialogLayer();
+    const auto dialogsBefore = layer->getNumChildComponents();
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            deliverEvents();
+            return layer->getNumChildComponents() > dialogsBefore;
+        }))
+        << "a message says when the new colours come";
+
+    // The next editor of the instance draws the high-contrast palette.
+    editor.reset();
+    editor = std::make_unique<AudioEditor> (
+        *instance.processor,
+        [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getMainScreen() != nullptr; }));
+    screen = editor->getMainScreen();
+    EXPECT_GT (countDifferences (before, topBar()), 500);
+}
+
 TEST_F (EditorShellFixture, HelpSectionFollowsTheHelpScreenAndTheUpdateMessage)
 {
     const auto helpRows = [this]
