@@ -171,7 +171,7 @@ MODULES = [
 # the name's own area.
 TOOLS = ("comp", "scope")
 MODULE_TILE_GLYPH = (133, 16)
-TOOL_TILE_GLYPH = (47.5, 52)
+TOOL_TILE_GLYPH = (47, 52)
 
 
 def module_icons():
