@@ -1,10 +1,13 @@
 // Times the editor: constructing and laying out the whole interface (until its deferred initialisation has run), one
 // full repaint with the software renderer at 100 % and at 200 %, one 50 ms tick with nothing changed, and the
-// resident memory an open editor adds. Prints each figure with its target. Not run by CI.
+// resident memory an open editor adds; first on an empty chain (the module screen shown), then with every offered
+// module in the chain and one module's editor shown. Prints each figure with its target. Not run by CI.
 
 #include "core/Preferences.h"
 #include "engine/AudioProcessor.h"
 #include "engine/MemoryPreferencesProductFactory.h"
+#include "engine/ProcessingOrder.h"
+#include "model/PluginState.h"
 #include "tables/PreferenceKeys.h"
 #include "ui/editor/AudioEditor.h"
 #include "ui/editor/MainScreen.h"
@@ -64,12 +67,17 @@ double repaintMs (AudioEditor& editor)
 }
 } // namespace EditorBenchmark
 
-int main()
+namespace EditorBenchmark
 {
-    using namespace EditorBenchmark;
-    juce::ScopedJuceInitialiser_GUI juce;
-    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
-    auto& preferences = *processor.getProductFactory().getService<Preferences> (ServiceDomain::shared);
+struct Figures
+{
+    double open = 0, at100 = 0, at200 = 0, tickUs = 0, memoryMb = 0;
+};
+
+Figures measure (::AudioProcessor& processor, Preferences& preferences)
+{
+    Figures figures;
+    preferences.setValue (PreferenceKeys::scaling(), "100");
 
     // The first opening, kept open for the memory figure (it includes the texts, fonts and pictures that later
     // openings share, so it is the upper bound).
@@ -77,6 +85,7 @@ int main()
     auto first = open (processor);
     const auto after = residentBytes();
     first.reset();
+    figures.memoryMb = (after - before) / (1024.0 * 1024.0);
 
     std::vector<double> opens;
     for (int i = 0; i < 10; ++i)
@@ -85,10 +94,10 @@ int main()
         auto editor = open (processor);
         opens.push_back (millisecondsSince (start));
     }
+    figures.open = median (opens);
 
     auto editor = open (processor);
-
-    const auto at100 = repaintMs (*editor);
+    figures.at100 = repaintMs (*editor);
     std::vector<double> ticks;
     for (int i = 0; i < 200; ++i)
     {
@@ -96,17 +105,49 @@ int main()
         editor->timerCallback();
         ticks.push_back (millisecondsSince (start));
     }
+    figures.tickUs = median (ticks) * 1000.0;
     editor.reset();
 
     preferences.setValue (PreferenceKeys::scaling(), "200");
     editor = open (processor);
-    const auto at200 = repaintMs (*editor);
+    figures.at200 = repaintMs (*editor);
     editor.reset();
+    preferences.setValue (PreferenceKeys::scaling(), "100");
+    return figures;
+}
 
-    std::printf ("open and lay out the editor: %8.2f ms  (target < 250 ms)\n", median (opens));
-    std::printf ("full repaint at 100 %%:       %8.2f ms  (target < 12 ms, software renderer)\n", at100);
-    std::printf ("full repaint at 200 %%:       %8.2f ms\n", at200);
-    std::printf ("idle 50 ms tick:              %8.2f us  (target < 300 us)\n", median (ticks) * 1000.0);
-    std::printf ("memory an open editor adds:   %8.1f MB  (target < 60 MB)\n", (after - before) / (1024.0 * 1024.0));
+void print (const char* title, const Figures& f)
+{
+    std::printf ("%s\n", title);
+    std::printf ("  open and lay out the editor: %8.2f ms  (target < 250 ms)\n", f.open);
+    std::printf ("  full repaint at 100 %%:       %8.2f ms  (target < 12 ms, software renderer)\n", f.at100);
+    std::printf ("  full repaint at 200 %%:       %8.2f ms\n", f.at200);
+    std::printf ("  idle 50 ms tick:              %8.2f us  (target < 300 us)\n", f.tickUs);
+    std::printf ("  memory an open editor adds:   %8.1f MB  (target < 60 MB)\n", f.memoryMb);
+}
+} // namespace EditorBenchmark
+
+int main()
+{
+    using namespace EditorBenchmark;
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
+    auto& preferences = *processor.getProductFactory().getService<Preferences> (ServiceDomain::shared);
+
+    const auto empty = measure (processor, preferences);
+
+    // Every offered module in the chain, the Filter's editor shown.
+    auto& state = dynamic_cast<PluginState&> (*processor.getProductFactory().getService<PluginStateBase> (ServiceDomain::message));
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    for (const auto id : ProcessingOrder::getStandardIds())
+    {
+        state.getFlexerState (id)->on.set (true, edit);
+        state.getFlexerState (id)->visible.set (true, edit);
+    }
+    state.selectedSection.set (ProcessingOrder::getMainSection (FilterFlexerId), edit);
+    const auto full = measure (processor, preferences);
+
+    print ("empty chain (module screen shown):", empty);
+    print ("13 modules in the chain, the Filter's editor shown:", full);
     return 0;
 }
