@@ -434,3 +434,17 @@ TEST_F (ModuleChainFixture, HoveringATileTellsWhatAClickDoesAndShowsItsTeaserInP
     screen->setVisible (true);
     hoverAndLook ("Pan is in the chain: click to edit it.");
 }
+
+TEST_F (ModuleChainFixture, EveryTeaserFitsOnItsTilesCaptionLine)
+{
+    for (auto* tile : screen->getTiles())
+    {
+        auto* caption = dynamic_cast<LabelElement*> (tile->addButton->findPart (PartKeys::CAPTION));
+        ASSERT_NE (caption, nullptr);
+        const auto text = caption->getCurrentText();
+        EXPECT_TRUE (text.isNotEmpty()) << getFlexerConfig (tile->id).name;
+        // A label draws one line and shortens what does not fit.
+        EXPECT_LE (caption->getFont().getStringWidthFloat (text), (float) caption->getTextArea().getWidth())
+            << getFlexerConfig (tile->id).name << ": " << text;
+    }
+}
