@@ -294,6 +294,14 @@ juce::String KestrelonFileMenuAutoUpdater::fileEntryDisplayName (KestrelonFilePa
     return KestrelonFilePathProvider::makeNiceFileName (user, false, name);
 }
 
+juce::String KestrelonFileMenuAutoUpdater::currentFileDisplayName (KestrelonFilePathProvider& provider,
+                                                                    const juce::String& value)
+{
+    if (provider.isPathOfSource (value, provider.getSettings().sourceName))
+        return value.containsChar ('/') ? value.fromFirstOccurrenceOf ("/", false, false) : juce::String();
+    return fileEntryDisplayName (provider, value);
+}
+
 void KestrelonFileMenuAutoUpdater::updateDisplay()
 {
     auto& control = *m_settings.control;

@@ -53,6 +53,9 @@ public:
     static bool isFileAvailable (KestrelonFilePathProvider& provider, const juce::String& value);
     /** The shown name of a file value: the text after its last "/", in the user or library form of the nice names. */
     static juce::String fileEntryDisplayName (KestrelonFilePathProvider& provider, const juce::String& value);
+    /** The chosen file's name as the module editors' tips give it: a user file by its path below the user folder,
+        anything else as `fileEntryDisplayName` shows it. */
+    static juce::String currentFileDisplayName (KestrelonFilePathProvider& provider, const juce::String& value);
 
     int getNumRebuilds() const noexcept { return m_rebuilds; }
     /** The column headers the look-and-feel highlights under the mouse, shared with the control's properties. */

@@ -1170,6 +1170,10 @@ TEST_F (FileMenuFixture, MenuFollowsTheFoldersBeforeOpeningAndAMissingFileShowsI
     EXPECT_EQ (control.getSelectedStyleIndex(), 1) << "the missing file takes the second style";
     EXPECT_FALSE (KestrelonFileMenuAutoUpdater::isFileAvailable (*provider, file.getValue()));
     EXPECT_EQ (KestrelonFileMenuAutoUpdater::fileEntryDisplayName (*provider, file.getValue()), "Take 00");
+    // Tips name a user file by its path below the user folder, a library file by its shown name.
+    EXPECT_EQ (KestrelonFileMenuAutoUpdater::currentFileDisplayName (*provider, ":custom/Drums/Take 00.wav"), "Drums/Take 00.wav");
+    EXPECT_EQ (KestrelonFileMenuAutoUpdater::currentFileDisplayName (*provider, ":custom"), "");
+    EXPECT_EQ (KestrelonFileMenuAutoUpdater::currentFileDisplayName (*provider, "01 Basic/1 White Noise 110.wav"), "White Noise");
     EXPECT_TRUE (KestrelonFileMenuAutoUpdater::isFileAvailable (*provider, "1 White Noise 110.generated"));
 }
 
