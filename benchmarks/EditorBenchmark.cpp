@@ -1,12 +1,14 @@
 // Times the editor: constructing and laying out the whole interface (until its deferred initialisation has run), one
 // full repaint with the software renderer at 100 % and at 200 %, one 50 ms tick with nothing changed, and the
-// resident memory an open editor adds; then the same with a module editor open (Filter's cutoff lane shown, Reverb
-// and Crush beside it in the chain, so the wave panel draws their waves behind it) while its wave runs: audio blocks
-// between the ticks move the playing position. Prints each figure with its target. Not run by CI.
+// resident memory an open editor adds; first on an empty chain (the module screen shown), then with every offered
+// module in the chain and one module's editor shown; then that module editor while its wave runs (audio blocks between
+// the ticks move the playing position, the other lanes' waves are drawn behind), with where its paint time goes.
+// Prints each figure with its target. Not run by CI.
 
 #include "core/Preferences.h"
 #include "engine/AudioProcessor.h"
 #include "engine/MemoryPreferencesProductFactory.h"
+#include "engine/ProcessingOrder.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "tables/PreferenceKeys.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -70,12 +73,17 @@ double repaintMs (juce::Component& editor)
 }
 } // namespace EditorBenchmark
 
-int main()
+namespace EditorBenchmark
 {
-    using namespace EditorBenchmark;
-    juce::ScopedJuceInitialiser_GUI juce;
-    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
-    auto& preferences = *processor.getProductFactory().getService<Preferences> (ServiceDomain::shared);
+struct Figures
+{
+    double open = 0, at100 = 0, at200 = 0, tickUs = 0, memoryMb = 0;
+};
+
+Figures measure (::AudioProcessor& processor, Preferences& preferences)
+{
+    Figures figures;
+    preferences.setValue (PreferenceKeys::scaling(), "100");
 
     // The first opening, kept open for the memory figure (it includes the texts, fonts and pictures that later
     // openings share, so it is the upper bound).
@@ -83,6 +91,7 @@ int main()
     auto first = open (processor);
     const auto after = residentBytes();
     first.reset();
+    figures.memoryMb = (after - before) / (1024.0 * 1024.0);
 
     std::vector<double> opens;
     for (int i = 0; i < 10; ++i)
@@ -91,10 +100,10 @@ int main()
         auto editor = open (processor);
         opens.push_back (millisecondsSince (start));
     }
+    figures.open = median (opens);
 
     auto editor = open (processor);
-
-    const auto at100 = repaintMs (*editor);
+    figures.at100 = repaintMs (*editor);
     std::vector<double> ticks;
     for (int i = 0; i < 200; ++i)
     {
@@ -102,22 +111,21 @@ int main()
         editor->timerCallback();
         ticks.push_back (millisecondsSince (start));
     }
+    figures.tickUs = median (ticks) * 1000.0;
     editor.reset();
 
     preferences.setValue (PreferenceKeys::scaling(), "200");
     editor = open (processor);
-    const auto at200 = repaintMs (*editor);
+    figures.at200 = repaintMs (*editor);
     editor.reset();
     preferences.setValue (PreferenceKeys::scaling(), "100");
+    return figures;
+}
 
-    // A module editor open, its wave running.
-    auto& state = static_cast<PluginState&> (*processor.getReferences().messageState);
-    for (const auto id : { FilterFlexerId, ReverbFlexerId, CrushFlexerId })
-    {
-        state.getFlexerState (id)->visible.set (true);
-        state.getFlexerState (id)->on.set (true);
-    }
-    state.selectedSection.set (SectionId{ FilterFlexerId, 0 });
+/** The shown module editor while its wave runs: ticks and full repaints with audio between them, and the paint time of
+    the module editor and of its wave panel's layers. */
+void measureRunning (::AudioProcessor& processor)
+{
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
@@ -130,14 +138,7 @@ int main()
         processor.processBlock (buffer, midi);
     };
 
-    std::vector<double> moduleOpens;
-    for (int i = 0; i < 10; ++i)
-    {
-        const auto start = Clock::now();
-        auto opened = open (processor);
-        moduleOpens.push_back (millisecondsSince (start));
-    }
-    editor = open (processor);
+    auto editor = open (processor);
     const auto moduleShown = editor->getFlexerUi() != nullptr;
     std::vector<double> runningTicks, runningRepaints;
     juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
@@ -171,16 +172,47 @@ int main()
     editor.reset();
     processor.releaseResources();
 
-    std::printf ("open and lay out the editor: %8.2f ms  (target < 250 ms)\n", median (opens));
-    std::printf ("full repaint at 100 %%:       %8.2f ms  (target < 12 ms, software renderer)\n", at100);
-    std::printf ("full repaint at 200 %%:       %8.2f ms\n", at200);
-    std::printf ("idle 50 ms tick:              %8.2f us  (target < 300 us)\n", median (ticks) * 1000.0);
-    std::printf ("memory an open editor adds:   %8.1f MB  (target < 60 MB)\n", (after - before) / (1024.0 * 1024.0));
-    std::printf ("with a module editor open%s:\n", moduleShown ? "" : " (NOT SHOWN)");
-    std::printf ("  open and lay out:           %8.2f ms  (target < 250 ms)\n", median (moduleOpens));
-    std::printf ("  50 ms tick, wave running:   %8.2f us  (target < 300 us)\n", median (runningTicks) * 1000.0);
-    std::printf ("  full repaint, wave running: %8.2f ms  (target < 12 ms, software renderer)\n", median (runningRepaints));
+    std::printf ("the module editor with its wave running%s:\n", moduleShown ? "" : " (NOT SHOWN)");
+    std::printf ("  50 ms tick, wave running:     %8.2f us  (target < 300 us)\n", median (runningTicks) * 1000.0);
+    std::printf ("  full repaint, wave running:   %8.2f ms  (target < 12 ms, software renderer)\n",
+                 median (runningRepaints));
     for (const auto& [name, ms] : parts)
         std::printf ("    %-44s %8.2f ms\n", name.toRawUTF8(), ms);
+}
+
+void print (const char* title, const Figures& f)
+{
+    std::printf ("%s\n", title);
+    std::printf ("  open and lay out the editor: %8.2f ms  (target < 250 ms)\n", f.open);
+    std::printf ("  full repaint at 100 %%:       %8.2f ms  (target < 12 ms, software renderer)\n", f.at100);
+    std::printf ("  full repaint at 200 %%:       %8.2f ms\n", f.at200);
+    std::printf ("  idle 50 ms tick:              %8.2f us  (target < 300 us)\n", f.tickUs);
+    std::printf ("  memory an open editor adds:   %8.1f MB  (target < 60 MB)\n", f.memoryMb);
+}
+} // namespace EditorBenchmark
+
+int main()
+{
+    using namespace EditorBenchmark;
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
+    auto& preferences = *processor.getProductFactory().getService<Preferences> (ServiceDomain::shared);
+
+    const auto empty = measure (processor, preferences);
+
+    // Every offered module in the chain, the Filter's editor shown.
+    auto& state = dynamic_cast<PluginState&> (*processor.getProductFactory().getService<PluginStateBase> (ServiceDomain::message));
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    for (const auto id : ProcessingOrder::getStandardIds())
+    {
+        state.getFlexerState (id)->on.set (true, edit);
+        state.getFlexerState (id)->visible.set (true, edit);
+    }
+    state.selectedSection.set (ProcessingOrder::getMainSection (FilterFlexerId), edit);
+    const auto full = measure (processor, preferences);
+
+    print ("empty chain (module screen shown):", empty);
+    print ("13 modules in the chain, the Filter's editor shown:", full);
+    measureRunning (processor);
     return 0;
 }

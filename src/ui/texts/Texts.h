@@ -257,6 +257,7 @@ public:
     Text kestrelonFlexerButtonRemoveCompressor{ *this, "kestrelonFlexerButtonRemoveCompressor" };
     Text kestrelonFlexerButtonRemoveOscilloscope{ *this, "kestrelonFlexerButtonRemoveOscilloscope" };
     Text kestrelonFlexerScreenAdd{ *this, "kestrelonFlexerScreenAdd", { "flexerName" } };
+    Text kestrelonFlexerScreenShow{ *this, "kestrelonFlexerScreenShow", { "flexerName" } };
     Text kestrelonFlexerScreenTeaserTime{ *this, "kestrelonFlexerScreenTeaserTime" };
     Text kestrelonFlexerScreenTeaserCrush{ *this, "kestrelonFlexerScreenTeaserCrush" };
     Text kestrelonFlexerScreenTeaserFilter{ *this, "kestrelonFlexerScreenTeaserFilter" };

@@ -28,6 +28,7 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "wavePosition", { "yLabel", "xValue", "yValue" } },
     { "lfoLinkSettingsKestrelon", { "sectionSpace" } },
     { "kestrelonFlexerScreenAdd", { "flexerName" } },
+    { "kestrelonFlexerScreenShow", { "flexerName" } },
     { "kestrelonPerFlexerMenuEntryRevertToPreset", { "presetName" } },
     { "kestrelonSaveFlexerPresetDialogTitle", { "flexer" } },
     { "kestrelonWaveButtonFavoriteHeadline", { "flexer" } },
@@ -63,7 +64,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
-    EXPECT_EQ (members[251]->key, "kestrelonFlexerScreenTeaserOscilloscope");
+    EXPECT_EQ (members[252]->key, "kestrelonFlexerScreenTeaserOscilloscope");
 
     std::set<juce::String> keys;
     size_t withPlaceholders = 0;

@@ -214,6 +214,13 @@ MenuBuilder& MenuBuilder::addSpacer (int height)
     return *this;
 }
 
+MenuBuilder& MenuBuilder::addColumnBreak()
+{
+    if (level().current->getNumItems() > 0)
+        level().current->addColumnBreak();
+    return *this;
+}
+
 MenuBuilder& MenuBuilder::addTextBlock (const juce::String& text, juce::Colour colour)
 {
     beforeItem();

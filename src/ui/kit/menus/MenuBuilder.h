@@ -44,6 +44,8 @@ public:
     MenuBuilder& addTopMarker();
     MenuBuilder& addBottomMarker();
     MenuBuilder& addSpacer (int height);
+    /** Ends the current column of this level after its last entry (nothing on an empty level). */
+    MenuBuilder& addColumnBreak();
     /** The lines of the text as disabled rows; transparent black means the look-and-feel's default colour. */
     MenuBuilder& addTextBlock (const juce::String& text, juce::Colour colour = {});
     MenuBuilder& beginSubMenu (const juce::String& title);
