@@ -116,10 +116,13 @@ void PresetBrowserControl::createTableHeader()
     m_headerPicture = new ImagePanel (sp);
     m_headerPicture->setImage (UiResources::find ("empty.png"), true);
     m_headerPicture->setBounds (area);
+    // The header lies behind the liked toggle, the search field and the module filter: it takes no clicks.
+    m_headerPicture->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (m_headerPicture);
     m_headerShadow = new ImagePanel (sp);
     m_headerShadow->setImage (UiResources::find ("lib_category_shadow_large.svg"), false);
     m_headerShadow->setBounds (area);
+    m_headerShadow->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (m_headerShadow);
 
     m_titleLabel = new LabelElement (sp, LabelText(), StyleWrapper (&LibraryBaseStyles::createTableHeaderTitle));

@@ -17,6 +17,7 @@
 #include "ui/editor/AudioEditor.h"
 #include "ui/editor/MainMenu.h"
 #include "ui/editor/MainScreen.h"
+#include "ui/kit/EditorControl.h"
 #include "ui/kit/SearchControl.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
 #include "ui/kit/elements/LabelElement.h"
@@ -69,24 +70,29 @@ int countOf (Database& database, const juce::String& sql)
     return value;
 }
 
-/** The first component of type T in the tree, depth first. */
+/** The topmost visible component of type T in the tree (the last child first), depth first. */
 template <typename T>
 T* findIn (juce::Component& root)
 {
+    if (! root.isVisible())
+        return nullptr;
     if (auto* found = dynamic_cast<T*> (&root))
         return found;
-    for (auto* child : root.getChildren())
-        if (auto* found = findIn<T> (*child))
+    for (int i = root.getNumChildComponents(); --i >= 0;)
+        if (auto* found = findIn<T> (*root.getChildComponent (i)))
             return found;
     return nullptr;
 }
 
-/** Types the text into a text field key by key, as the keyboard does. */
-void type (juce::TextEditor& editor, const juce::String& text)
+/** Types the text into a text field key by key, as the keyboard does; the field reports the change through the
+    message loop, which runs for a moment unless `deliverChanges` is false (a dialog's field, read when its button
+    is pressed). */
+void type (juce::TextEditor& editor, const juce::String& text, bool deliverChanges = true)
 {
     for (auto c : text)
         editor.keyPressed (juce::KeyPress (0, juce::ModifierKeys(), c));
-    TestSupport::runMessageLoopUntil ([&] { return false; }, 50);
+    if (deliverChanges)
+        TestSupport::runMessageLoopUntil ([&] { return false; }, 50);
 }
 
 void click (juce::Component& component, juce::Point<int> at = { 3, 3 }, juce::ModifierKeys mods = {})
@@ -108,7 +114,15 @@ struct PresetBrowserFixture : ::testing::Test
             *instance.processor,
             [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
         EXPECT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getLibraryView() != nullptr; }));
+        // Synthetic clicks reach the control that lies under the pointer in a shown editor.
+        editor->setVisible (true);
         view = editor->getLibraryView();
+        // Every test starts from the factory library: rows that earlier tests of this process added go.
+        DatabaseMetaView meta (database());
+        meta.execute ("DELETE FROM presets WHERE author = '' AND (name GLOB 'Gen *' OR name IN ('My Pump', 'Renamed One'));");
+        meta.execute ("DELETE FROM queue;");
+        filter().m_searchText.set ({});
+        filter().m_likedOnly.set (false);
         browser = dynamic_cast<PresetBrowserControlKestrelon*> (view->getBrowser());
         table = browser->getTableView();
     }
@@ -135,6 +149,13 @@ struct PresetBrowserFixture : ::testing::Test
         return names;
     }
 
+    /** Moves the scroll bar; it tells its listener through the message loop. */
+    void scrollTo (double start) const
+    {
+        table->getScrollBar()->setCurrentRangeStart (start);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
     int rowControls() const
     {
         int n = 0;
@@ -143,11 +164,30 @@ struct PresetBrowserFixture : ::testing::Test
         return n;
     }
 
-    /** The open dialog of type D on the dialog layer, or null. */
-    template <typename D>
-    D* openDialog() const
+    /** The text field of the open dialog, or null. */
+    EditorControl* dialogField() const
     {
-        return PresetBrowserTestDetail::findIn<D> (*editor->getDialogLayer());
+        return PresetBrowserTestDetail::findIn<EditorControl> (*editor->getDialogLayer());
+    }
+
+    /** The button of an open dialog with that caption, or null. */
+    ClickControl* dialogButton (const juce::String& caption) const
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        std::function<ClickControl* (juce::Component&)> find = [&] (juce::Component& c) -> ClickControl*
+        {
+            if (! c.isVisible())
+                return nullptr;
+            if (auto* button = dynamic_cast<ClickControl*> (&c))
+                for (auto* part : button->getParts())
+                    if (auto* label = dynamic_cast<LabelElement*> (part); label != nullptr && label->getCurrentText() == caption)
+                        return button;
+            for (int i = c.getNumChildComponents(); --i >= 0;)
+                if (auto* found = find (*c.getChildComponent (i)))
+                    return found;
+            return nullptr;
+        };
+        return find (*editor->getDialogLayer());
     }
 
     ProductTestInstance instance;
@@ -207,15 +247,15 @@ TEST_F (PresetBrowserFixture, TheListKeepsOneRowControlMoreThanFitsAndScrollsFiv
     EXPECT_EQ (shownNames()[0], "Gen 0000");
 
     // Scrolling within a row only moves the rows; crossing rows re-reads one page into the same controls.
-    bar->setCurrentRangeStart (20.0);
+    scrollTo (20.0);
     EXPECT_EQ (table->getRows()[0]->getY(), -20);
     EXPECT_EQ (table->getFirstRow(), 0);
-    bar->setCurrentRangeStart (30.0);
+    scrollTo (30.0);
     EXPECT_EQ (table->getFirstRow(), 1);
     EXPECT_EQ (shownNames()[0], "Gen 0001");
     for (const double start : { 2700.0 * 27.0, 4990.0 * 27.0, bar->getMaximumRangeLimit() })
     {
-        bar->setCurrentRangeStart (start);
+        scrollTo (start);
         EXPECT_EQ (rowControls(), 16);
     }
     // At the end: the last presets, then the end label below the last one.
@@ -225,8 +265,9 @@ TEST_F (PresetBrowserFixture, TheListKeepsOneRowControlMoreThanFitsAndScrollsFiv
     EXPECT_TRUE (table->getEndLabel()->isVisible());
 
     // The wheel goes to the scroll bar.
-    bar->setCurrentRangeStart (0.0);
+    scrollTo (0.0);
     MouseDriver (*table).wheel (-1.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_GT (table->getFirstRow(), 0);
 }
 
@@ -272,6 +313,7 @@ TEST_F (PresetBrowserFixture, TypingNarrowsTheListAndTheCountKeystrokeByKeystrok
 TEST_F (PresetBrowserFixture, TheLikedToggleAndTheModuleDotsNarrowTheListAsTheirConditionsSay)
 {
     generate();
+    view->setLibraryVisible (true);
     PresetBrowserTestDetail::click (*browser->getLikedFilterButton());
     EXPECT_TRUE (filter().m_likedOnly.getValue());
     const auto liked = PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = 1;");
@@ -329,6 +371,7 @@ TEST_F (PresetBrowserFixture, PacksOfTwoCategoriesGiveTwoBlocksAndTheSelectionSu
         meta.execute ("INSERT INTO packs VALUES ('" + juce::String (name) + "', 'Teaser', '');");
     auto* packs = browser->getPackFilter();
     packs->createPackButtons();
+    view->setLibraryVisible (true);
 
     const auto& buttons = packs->getButtons();
     const auto& filters = packs->getButtonFilters();
@@ -415,30 +458,29 @@ TEST_F (PresetBrowserFixture, SaveAddsAndQueuesANewPresetAndKeepsTheDialogOpenFo
     const auto save = [&] (const juce::String& name)
     {
         view->savePreset();
-        auto* dialog = openDialog<SetPresetNameDialog>();
-        EXPECT_NE (dialog, nullptr);
-        if (dialog == nullptr)
-            return (SetPresetNameDialog*) nullptr;
-        auto& field = dialog->getEditor()->getEditor();
-        field.selectAll();
-        PresetBrowserTestDetail::type (field, name);
-        dialog->getButtons()[1]->click ({});
-        return openDialog<SetPresetNameDialog>();
+        auto* field = dialogField();
+        EXPECT_NE (field, nullptr);
+        if (field == nullptr)
+            return false;
+        auto* button = dialogButton ("Save");
+        field->getEditor().setText ({}, false);
+        PresetBrowserTestDetail::type (field->getEditor(), name, false);
+        button->click ({});
+        return dialogButton ("Save") != nullptr;
     };
 
-    EXPECT_EQ (save ("My Pump"), nullptr) << "a stored preset closes the dialog";
+    EXPECT_FALSE (save ("My Pump")) << "a stored preset closes the dialog";
     EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;"), presetsBefore + 1);
     EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets WHERE name = 'My Pump' AND author = '';"), 1);
     EXPECT_GT (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue;"), 0) << "queued for the sync";
 
-    auto* kept = save ("My Pump");
-    ASSERT_NE (kept, nullptr) << "known content keeps the dialog open";
+    ASSERT_TRUE (save ("My Pump")) << "known content keeps the dialog open";
     EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;"), presetsBefore + 1);
-    kept->getButtons()[0]->click ({});
-    EXPECT_EQ (openDialog<SetPresetNameDialog>(), nullptr);
+    dialogButton ("Cancel")->click ({});
+    EXPECT_EQ (dialogButton ("Save"), nullptr);
 
     // An empty name saves nothing.
-    EXPECT_EQ (save (""), nullptr);
+    EXPECT_FALSE (save (""));
     EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;"), presetsBefore + 1);
 }
 
@@ -457,7 +499,8 @@ TEST_F (PresetBrowserFixture, RenameAndDeleteWorkOnlyOnTheUsersOwnPresets)
         browser->fillContextMenu (menu, preset);
         std::vector<std::pair<juce::String, bool>> entries;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            entries.emplace_back (it.getItem().text, it.getItem().isEnabled);
+            if (it.getItem().itemID > 0)
+                entries.emplace_back (it.getItem().text, it.getItem().isEnabled);
         return entries;
     };
     const std::vector<std::pair<juce::String, bool>> disabled{ { "Rename", false }, { "Delete", false } };
@@ -466,28 +509,29 @@ TEST_F (PresetBrowserFixture, RenameAndDeleteWorkOnlyOnTheUsersOwnPresets)
     Preset ownRecord = own->getPreset();
     EXPECT_EQ (entriesOf (ownRecord), enabled);
     browser->deletePreset (factory);
-    EXPECT_EQ (openDialog<ConfirmDialog>(), nullptr) << "another author's preset is never deleted";
+    EXPECT_EQ (dialogButton ("Delete"), nullptr) << "another author's preset is never deleted";
 
     // Rename through the row's own record: the row shows the new name, the table and the queue have it.
     auto& record = const_cast<Preset&> (own->getPreset());
     browser->showRenameDialog (record);
-    auto* rename = openDialog<InputDialog>();
-    ASSERT_NE (rename, nullptr);
-    rename->getEditor()->getEditor().selectAll();
-    PresetBrowserTestDetail::type (rename->getEditor()->getEditor(), "Renamed One");
-    rename->getButtons()[1]->click ({});
+    auto* field = dialogField();
+    ASSERT_NE (field, nullptr);
+    auto* renameButton = dialogButton ("Rename");
+    field->getEditor().setText ({}, false);
+    PresetBrowserTestDetail::type (field->getEditor(), "Renamed One", false);
+    renameButton->click ({});
     EXPECT_EQ (own->getNameLabel()->getCurrentText(), "Renamed One");
     EXPECT_EQ (findPresetByHash (manager().getDatabaseController().getPresets(), record.hash).name, "Renamed One");
-    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue WHERE action = 'update';"), 1);
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue WHERE command = 'update';"), 1);
 
     // Delete keeps the first row and shows the new count.
-    table->getScrollBar()->setCurrentRangeStart (100 * 27.0);
+    scrollTo (100 * 27.0);
     const auto first = table->getFirstRow();
     const auto victim = table->getRows()[0]->getPreset();
     browser->deletePreset (victim);
-    auto* confirm = openDialog<ConfirmDialog>();
+    auto* confirm = dialogButton ("Delete");
     ASSERT_NE (confirm, nullptr);
-    confirm->getButtons()[1]->click ({});
+    confirm->click ({});
     EXPECT_EQ (table->getCount(), PresetBrowserTestDetail::generatedCount - 1);
     EXPECT_EQ (countText(), juce::String (PresetBrowserTestDetail::generatedCount - 1));
     EXPECT_EQ (table->getFirstRow(), first);
@@ -522,7 +566,8 @@ TEST_F (PresetBrowserFixture, MainMenuOffersThePresetAndLibraryEntries)
     CallbackPopupMenu running (registry());
     view->addSyncEntry (running);
     juce::PopupMenu::MenuItemIterator it (running);
-    ASSERT_TRUE (it.next());
+    while (it.next() && it.getItem().itemID <= 0)
+        ;
     EXPECT_EQ (it.getItem().text, "Syncing...");
     EXPECT_FALSE (it.getItem().isEnabled);
     EXPECT_FALSE (view->getSyncButton()->isEnabled());
