@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "library/PresetManager.h"
+#include "library/browser/FlexerTags.h"
 #include "library/browser/LibraryView.h"
 #include "library/browser/PresetBrowserControl.h"
 #include "library/browser/PresetChooser.h"
@@ -50,28 +51,38 @@ std::vector<GalleryPicture> render (GallerySession& session)
         row->mouseExit (Gallery::mouseEvent (*row, { -5, -5 }, { 60, 10 }));
     }
 
-    filter.m_packFilter.set ({ PackFilter::ALL, {} });
+    auto* packs = browser->getPackFilter();
+    const auto choose = [packs] (PackFilter::Kind kind)
+    {
+        for (size_t i = 0; i < packs->getButtonFilters().size(); ++i)
+            if (packs->getButtonFilters()[i].kind == kind)
+            {
+                packs->getButtons()[i]->click ({});
+                return;
+            }
+    };
+    choose (PackFilter::ALL);
     filter.m_searchText.set ("Pump");
     shoot ("library_search");
     filter.m_searchText.set ({});
 
-    auto* packs = browser->getPackFilter();
-    for (size_t i = 0; i < packs->getButtonFilters().size(); ++i)
-        if (packs->getButtonFilters()[i].kind == PackFilter::CATEGORY)
-        {
-            packs->getButtons()[i]->click ({});
-            break;
-        }
+    choose (PackFilter::CATEGORY);
     shoot ("library_category");
 
     if (tags != nullptr)
     {
-        filter.m_packFilter.set ({ PackFilter::ALL, {} });
-        tags->m_requiredFlexers.set ({ DriveFlexerId, FilterFlexerId });
+        // All presets, Drive and Filter chosen, Reverb denied; the pointer over the Pitch dot.
+        choose (PackFilter::ALL);
+        tags->m_requiredFlexers.set ({ DriveFlexerId });
         tags->m_excludedFlexers.set ({ ReverbFlexerId });
-        browser->getLikedFilterButton()->click ({});
+        if (auto* dots = browser->getModuleFilter())
+        {
+            dots->mouseEnter (Gallery::mouseEvent (*dots, { 19, 6 }, { 19, 6 }));
+            dots->mouseMove (Gallery::mouseEvent (*dots, { 19, 6 }, { 19, 6 }));
+        }
         shoot ("library_module_filter");
-        browser->getLikedFilterButton()->click ({});
+        if (auto* dots = browser->getModuleFilter())
+            dots->mouseExit (Gallery::mouseEvent (*dots, { -5, -5 }, { 19, 6 }));
         tags->m_requiredFlexers.set ({});
         tags->m_excludedFlexers.set ({});
     }

@@ -69,8 +69,8 @@ void PresetBrowserControl::createUi()
 void PresetBrowserControl::createTitle()
 {
     auto* title = new LabelElement (getServiceProvider(), LabelText ("PRESETS"), StyleWrapper (&LibraryBaseStyles::createPresetBrowserTitle));
-    const auto width = title->getPreferredSize().value_or (ElementSize{ 120, 20 }).width;
-    title->setBounds (18, 17, width, 20);
+    const auto width = (int) std::ceil (title->getFont().getStringWidthFloat ("PRESETS")) + 4;
+    title->setBounds (18, 17, width, juce::jmax (20, (int) std::ceil (title->getFont().getHeight())));
     addAndMakeVisible (title);
 }
 
@@ -139,8 +139,11 @@ void PresetBrowserControl::createTableHeader()
             m_headerPicture->repaint();
         }
         m_titleLabel->setText (LabelText (m_filter.m_packCaption.getValue()));
-        const auto size = m_titleLabel->getPreferredSize().value_or (ElementSize{ 0, 36 });
-        m_titleLabel->setBounds (33, 30, size.width, size.height);
+        const auto font = m_titleLabel->getFont();
+        m_titleLabel->setBounds (33,
+                                 30,
+                                 (int) std::ceil (font.getStringWidthFloat (m_filter.m_packCaption.getValue())) + 4,
+                                 (int) std::ceil (font.getHeight()) + 4);
         m_titleLabel->repaint();
         m_countLabel->setBounds (m_titleLabel->getRight(),
                                  m_titleLabel->getY(),
@@ -149,6 +152,9 @@ void PresetBrowserControl::createTableHeader()
     };
     m_listeners.push_back (m_filter.m_packCaption.createSimpleListener (update));
     update();
+    // The header is the backdrop of the liked toggle, the search field and the module filter made before it.
+    m_headerShadow->toBack();
+    m_headerPicture->toBack();
 }
 
 void PresetBrowserControl::placeTableView (PresetTableView* view)

@@ -175,7 +175,8 @@ void PresetPackFilterControl::createPackButtons()
                 auto* packLabel = new LabelElement (sp, LabelText (title), StyleWrapper (&LibraryBaseStyles::createSubPackButtonName));
                 packButton->addPart (PartKeys::LABEL, packLabel);
                 packButton->addPart (PartKeys::FRONT, new FrameElement (sp, StyleWrapper (&LibraryBaseStyles::createPackButtonFrame)));
-                const auto width = packLabel->getPreferredSize().value_or (ElementSize{ 40, 25 }).width;
+                // The title's own width between the label's 9-pixel borders.
+                const auto width = (int) std::ceil (packLabel->getFont().getStringWidthFloat (title)) + 2 * 9 + 2;
                 packButton->setBounds (px, y + 17, juce::jmax (width, 30), 25);
                 addAndMakeVisible (packButton);
                 packButton->setTip (row.teaser);

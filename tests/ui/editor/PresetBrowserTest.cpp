@@ -207,6 +207,7 @@ TEST_F (PresetBrowserFixture, BrowserAndChooserSitWhereTheProductSetUpPutsThem)
     EXPECT_EQ (browser->getPackFilter()->getBounds(), juce::Rectangle<int> (0, 55, 605, 456));
     EXPECT_EQ (browser->getSearchControl()->getBounds(), juce::Rectangle<int> (639, 65, 208, 26));
     EXPECT_EQ (browser->getLikedFilterButton()->getPosition(), juce::Point<int> (611, 65));
+    EXPECT_EQ (browser->getLikedFilterButton()->getWidth(), browser->getLikedFilterButton()->getPreferredSize()->width);
     EXPECT_EQ (table->getBounds(), juce::Rectangle<int> (611, 110, 429, 401));
     EXPECT_EQ (browser->getCloseButton()->getPosition(), juce::Point<int> (995, 11));
     EXPECT_EQ (browser->getModuleFilter()->getBounds(), juce::Rectangle<int> (861, 73, 155, 12));
