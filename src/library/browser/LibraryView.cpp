@@ -6,6 +6,7 @@
 #include "library/PresetManager.h"
 #include "library/browser/PresetBrowserControl.h"
 #include "library/browser/PresetChooser.h"
+#include "library/browser/PresetLine.h"
 #include "library/browser/PresetPackFilterControl.h"
 #include "model/PluginStateBase.h"
 #include "tables/PreferenceKeys.h"
@@ -98,15 +99,17 @@ ClickControl* LibraryView::createSyncButton()
     button->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createSyncButtonBackground)));
     button->addPart (0, new SvgElement (sp, UiResources::find ("preset_sync.1a.svg"), StyleWrapper (&LibraryBaseStyles::createSyncButtonIcon)));
     button->addPart (1, new LabelElement (sp, LabelText ("Sync"), StyleWrapper (&LibraryBaseStyles::createSyncButtonLabel)));
-    button->setOnClick ([this] { startSync(); });
-    button->setEnabled (m_status.state == 0);
-    button->setTip (texts().sync.value);
-    if (const auto size = button->getPreferredSize(); size.has_value() && size->width > 0)
-        button->setSize (size->width, size->height);
-    else
-        button->setSize (30, 30);
-    button->place (*this, TopLeft (syncButtonOrigin (m_setup).x, syncButtonOrigin (m_setup).y));
+    setUpSyncButton (*button);
     return button;
+}
+
+void LibraryView::setUpSyncButton (ClickControl& button)
+{
+    button.setOnClick ([this] { startSync(); });
+    button.setEnabled (m_status.state == 0);
+    button.setTip (texts().sync.value);
+    sizeToPartsOr (button, { 30, 30 });
+    button.place (*this, TopLeft (syncButtonOrigin (m_setup).x, syncButtonOrigin (m_setup).y));
 }
 
 void LibraryView::createSyncProgress()
@@ -339,14 +342,7 @@ ClickControl* LibraryViewKestrelon::createSyncButton()
     auto* button = new ClickControl (sp);
     button->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createSyncButtonBackground)));
     button->addPart (PartKeys::FRONT, new SvgElement (sp, UiResources::find ("icon_sync.1a.svg"), StyleWrapper (&LibraryBaseStyles::createSyncButtonIcon)));
-    button->setOnClick ([this] { startSync(); });
-    button->setEnabled (m_status.state == 0);
-    button->setTip (texts().sync.value);
-    if (const auto size = button->getPreferredSize(); size.has_value() && size->width > 0)
-        button->setSize (size->width, size->height);
-    else
-        button->setSize (30, 30);
-    button->place (*this, TopLeft (syncButtonOrigin (m_setup).x, syncButtonOrigin (m_setup).y));
+    setUpSyncButton (*button);
     return button;
 }
 

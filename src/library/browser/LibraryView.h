@@ -86,6 +86,8 @@ protected:
     virtual PresetBrowserControl* createPresetBrowserControl();
     virtual PresetChooser* createPresetChooser();
 
+    /** The sync button's action, enablement, tip, size and place. */
+    void setUpSyncButton (ClickControl& button);
     void toggleVisible();
     void statusChanged (const SyncStatus& status);
     void postStatusMessage (const juce::String& text);

@@ -93,10 +93,7 @@ void PresetBrowserControl::createLikedFilterButton()
                                             UiResources::find ("icon_favorite_preset_search.8a.svg"),
                                             StyleWrapper (&LibraryBaseStyles::createLikedFilterIcon)));
     m_likedButton->setTip (texts().libraryLikedFilterButton.value);
-    if (const auto size = m_likedButton->getPreferredSize(); size.has_value() && size->width > 0)
-        m_likedButton->setSize (size->width, size->height);
-    else
-        m_likedButton->setSize (26, 26);
+    sizeToPartsOr (*m_likedButton, { 26, 26 });
     m_likedButton->setTopLeftPosition (m_layout.width - m_layout.paneWidth + 3, 65);
     addAndMakeVisible (m_likedButton);
 }
@@ -184,10 +181,7 @@ ClickControl* PresetBrowserControl::createCloseButton()
                      new SvgElement (sp,
                                      UiResources::find ("icon_close_preset_browser.1a.svg"),
                                      StyleWrapper (&LibraryBaseStyles::createBrowserCloseButtonIcon)));
-    if (const auto size = button->getPreferredSize(); size.has_value() && size->width > 0)
-        button->setSize (size->width, size->height);
-    else
-        button->setSize (30, 30);
+    sizeToPartsOr (*button, { 30, 30 });
     button->setTopLeftPosition (m_layout.width - 45, 11);
     addAndMakeVisible (button);
     return button;
@@ -319,10 +313,7 @@ void PresetBrowserControlKestrelon::createExtraFilterControl()
                           new SvgElement (sp,
                                           UiResources::find ("button_reset.1a.svg"),
                                           StyleWrapper (&LibraryBaseStyles::createSearchResetButtonIcon)));
-    if (const auto size = m_clearTags->getPreferredSize(); size.has_value() && size->width > 0)
-        m_clearTags->setSize (size->width, size->height);
-    else
-        m_clearTags->setSize (12, 12);
+    sizeToPartsOr (*m_clearTags, { 12, 12 });
     m_clearTags->setTopLeftPosition (m_tags->getRight() + 3, m_tags->getY());
     m_clearTags->setOnClick (
         [&chosen, &denied]

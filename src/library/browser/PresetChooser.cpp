@@ -1,6 +1,7 @@
 #include "library/browser/PresetChooser.h"
 
 #include "library/DatabaseController.h"
+#include "library/browser/PresetLine.h"
 #include "library/browser/PresetTableView.h"
 #include "library/database/DatabaseRows.h"
 #include "state/IntBasedState.h"
@@ -12,18 +13,6 @@
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/texts/Texts.h"
-
-namespace PresetChooserDetail
-{
-void sizeToParts (ClickControl& control, ElementSize fallback)
-{
-    const auto size = control.getPreferredSize();
-    if (size.has_value() && size->width > 0 && size->height > 0)
-        control.setSize (size->width, size->height);
-    else
-        control.setSize (fallback.width, fallback.height);
-}
-} // namespace PresetChooserDetail
 
 PresetChooser::PresetChooser (const ServiceProvider& serviceProvider,
                               PresetViewState& viewState,
@@ -70,7 +59,7 @@ void PresetChooser::createUi (std::function<void()> browseAction)
     m_likeButton->addPart (PartKeys::FRONT,
                            new SvgElement (sp, UiResources::find ("icon_favorite.1a.svg"), StyleWrapper (&LibraryBaseStyles::createPresetChooserLikeIcon)));
     m_likeButton->setTip (texts().presetLike.value);
-    PresetChooserDetail::sizeToParts (*m_likeButton, { 30, 30 });
+    sizeToPartsOr (*m_likeButton, { 30, 30 });
     addAndMakeVisible (m_likeButton);
 
     m_previousButton = new ClickControl (sp);
@@ -82,7 +71,7 @@ void PresetChooser::createUi (std::function<void()> browseAction)
     m_previousButton->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText(), StyleWrapper (&LibraryBaseStyles::createPresetChooserButtonLabel)));
     m_previousButton->setOnClick ([this] { step (-1); });
     m_previousButton->setTip (texts().loadPreviousPreset.value);
-    PresetChooserDetail::sizeToParts (*m_previousButton, { 20, 30 });
+    sizeToPartsOr (*m_previousButton, { 20, 30 });
     addAndMakeVisible (m_previousButton);
 
     m_nextButton = new ClickControl (sp);
@@ -93,7 +82,7 @@ void PresetChooser::createUi (std::function<void()> browseAction)
                                            StyleWrapper (&LibraryBaseStyles::createPresetChooserArrowIcon)));
     m_nextButton->setOnClick ([this] { step (1); });
     m_nextButton->setTip (texts().loadNextPreset.value);
-    PresetChooserDetail::sizeToParts (*m_nextButton, { 20, 30 });
+    sizeToPartsOr (*m_nextButton, { 20, 30 });
     addAndMakeVisible (m_nextButton);
 }
 

@@ -14,6 +14,15 @@
 #include "ui/styles/ProductStyles.h"
 #include "ui/texts/Texts.h"
 
+void sizeToPartsOr (CompositeControl& control, ElementSize fallback)
+{
+    const auto size = control.getPreferredSize();
+    if (size.has_value() && size->width > 0 && size->height > 0)
+        control.setSize (size->width, size->height);
+    else
+        control.setSize (fallback.width, fallback.height);
+}
+
 PresetLine::PresetLine (const ServiceProvider& serviceProvider,
                         PresetBrowserControl& browser,
                         std::unique_ptr<ControlLayout> layout)

@@ -21,6 +21,9 @@ inline const juce::Identifier NAME{ "NAME" };
 inline const juce::Identifier TAGS{ "TAGS" };
 } // namespace PresetLineParts
 
+/** Sizes a browser control to its parts' preferred size, or to `fallback` when they give none. */
+void sizeToPartsOr (CompositeControl& control, ElementSize fallback);
+
 /** One row of the preset list: the like heart, the name and the menu button (the user's own presets only), over a
     background that shows hover and the current preset. Rows are reused: everything shown follows the record last
     given by `setPreset`. A double click loads the preset; a click on the heart stores the like at once.

@@ -1,5 +1,7 @@
 #include "library/browser/PresetSearchControl.h"
 
+#include "library/browser/PresetLine.h"
+
 #include "library/filter/PresetFilter.h"
 #include "ui/kit/SearchControl.h"
 #include "ui/kit/UiKeys.h"
@@ -24,8 +26,7 @@ PresetSearchControl::PresetSearchControl (const ServiceProvider& serviceProvider
                         new SvgElement (serviceProvider,
                                         UiResources::find ("button_reset.1a.svg"),
                                         StyleWrapper (&LibraryBaseStyles::createSearchResetButtonIcon)));
-        if (const auto size = clear->getPreferredSize(); size.has_value() && size->width > 0)
-            clear->setSize (size->width, size->height);
+        sizeToPartsOr (*clear, { clear->getWidth(), clear->getHeight() });
     }
     addAndMakeVisible (m_search);
     registerListeners();
