@@ -265,6 +265,15 @@ TEST_F (PresetBrowserFixture, TheListKeepsOneRowControlMoreThanFitsAndScrollsFiv
     EXPECT_EQ (names[names.size() - 1], "Gen 4999");
     EXPECT_TRUE (table->getEndLabel()->isVisible());
 
+    // A current preset far below the shown rows moves into row control 13 (two above the last one); one above
+    // them becomes the second row.
+    scrollTo (0.0);
+    manager().getCurrentPresetHash().set (PresetBrowserTestDetail::generatedHash (40));
+    EXPECT_EQ (table->getFirstRow(), 40 - 16 + 3);
+    manager().getCurrentPresetHash().set (PresetBrowserTestDetail::generatedHash (10));
+    EXPECT_EQ (table->getFirstRow(), 9);
+    EXPECT_TRUE (table->getRows()[1]->isOn());
+
     // The wheel goes to the scroll bar.
     scrollTo (0.0);
     MouseDriver (*table).wheel (-1.0f);
@@ -561,6 +570,15 @@ TEST_F (PresetBrowserFixture, MainMenuOffersThePresetAndLibraryEntries)
     EXPECT_TRUE (filter().m_showLegacyPresets.getValue());
     view->toggleLegacyPresets();
     EXPECT_FALSE (filter().m_showLegacyPresets.getValue());
+
+    // "Init" closes the browser, loads the default state and records the default preset.
+    view->setLibraryVisible (true);
+    instance.message().masterMix.set (0.25f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    view->resetToDefaultPreset();
+    EXPECT_FALSE (view->isVisible());
+    EXPECT_TRUE (editor->getMainScreen()->isVisible());
+    EXPECT_EQ (manager().getCurrentPresetHash().getValue(), PresetManager::getDefaultPresetHash());
+    EXPECT_NE (instance.message().masterMix.getValue(), 0.25f);
 
     // While a sync runs the entry reads "Syncing..." and is disabled.
     view->getSyncStatus().set ({ "Working", 0.5f, 1 });
