@@ -371,6 +371,22 @@ TEST_F (PresetBrowserFixture, TheLikedToggleAndTheModuleDotsNarrowTheListAsTheir
     browser->getModuleFilterClearButton()->click ({});
     EXPECT_FALSE (browser->getModuleFilterClearButton()->isVisible());
     EXPECT_EQ (table->getCount(), liked);
+
+    // A drag from a chosen press chooses every dot passed; one from a deny press denies them.
+    auto* custom = dynamic_cast<KestrelonCustomPresetColumnFilter*> (filter().getCustomColumnFilter());
+    mouse.enter (dotOf (TimeFlexerId));
+    mouse.move (dotOf (TimeFlexerId));
+    mouse.press (dotOf (TimeFlexerId));
+    mouse.drag (dotOf (NoiseFlexerId));
+    mouse.release (dotOf (NoiseFlexerId));
+    EXPECT_EQ (custom->m_requiredFlexers.getValue(), (FlexerIdSet{ TimeFlexerId, PitchFlexerId, DriveFlexerId, NoiseFlexerId }));
+    mouse.move (dotOf (PitchFlexerId));
+    mouse.press (dotOf (PitchFlexerId), juce::ModifierKeys (juce::ModifierKeys::altModifier));
+    mouse.drag (dotOf (DriveFlexerId), juce::ModifierKeys (juce::ModifierKeys::altModifier));
+    mouse.release (dotOf (DriveFlexerId));
+    EXPECT_EQ (custom->m_requiredFlexers.getValue(), (FlexerIdSet{ TimeFlexerId, NoiseFlexerId }));
+    EXPECT_EQ (custom->m_excludedFlexers.getValue(), (FlexerIdSet{ PitchFlexerId, DriveFlexerId }));
+    browser->getModuleFilterClearButton()->click ({});
 }
 
 TEST_F (PresetBrowserFixture, PacksOfTwoCategoriesGiveTwoBlocksAndTheSelectionSurvivesAnyNumberOfRebuilds)
