@@ -268,7 +268,7 @@ TEST_F (EditorShellFixture, MainMenuShowsItsSectionsInOrderEachFollowedByASpacer
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].header && ! rows[i].text.startsWith ("##"))
             headers.push_back (rows[i].text);
-    EXPECT_EQ (headers, (std::vector<juce::String>{ "PRESET", "NOISE & REVERB FILES", "SCALING", "SETTINGS", "HELP" }));
+    EXPECT_EQ (headers, (std::vector<juce::String>{ "PRESET", "PRESET LIBRARY", "NOISE & REVERB FILES", "SCALING", "SETTINGS", "HELP" }));
 
     // Every section ends in the spacer of height 3, right before the next header (text blocks bring spacers too).
     ASSERT_FALSE (rows.empty());
