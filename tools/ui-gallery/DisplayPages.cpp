@@ -129,7 +129,7 @@ std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
                 product.state().getFlexerState (PanFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
             lfo.triggerMode.set (LfoTriggerMode::Loop);
             lfo.triggerSource.set (LfoTriggerSource::Audio);
-            product.state().audioTriggering.threshold.set (0.3f);
+            product.state().audioTriggering.threshold.set (0.12f);
             product.state().audioTriggering.setupIsVisible.set (true);
             product.play (&kicks, 48000 * 3);
             product.play (&kicks, 19200 / 4);

@@ -224,8 +224,12 @@ void AudioTriggerPanel::createUi (const AudioTriggerGraphData& floatingData, con
 
 void AudioTriggerPanel::switchMonitoringOff()
 {
+    // Only the trigger's own monitoring: an envelope follower's solo started meanwhile stays on.
     auto& mode = m_inputMonitoring.mode;
-    if (mode.getValue() != InputMonitoringMode::off)
+    const auto triggers = mode.getValue() != InputMonitoringMode::off
+                          && m_inputMonitoring.source.getValue() == Defs::InputMonitoringSource::mainInput
+                          && m_inputMonitoring.instanceId.getValue() == 0;
+    if (triggers)
         mode.set (InputMonitoringMode::off, StateUpdateContext::make (mode.getDefaultChangeKind()));
 }
 

@@ -178,14 +178,21 @@ void EnvelopeFollowerKestrelonControls::createUi (EnvelopeFollowerSharedObjects&
         ValueAdapterCarrier (state.useSidechain),
         UiResources::find ("icon_sidechain_envelope.1a.svg"),
         tipFor (module10, text.envelopeFollowerUseSidechainCompressor, text.envelopeFollowerUseSidechainKestrelon));
-    sidechain->place (*m_sidechainBox, TopLeft (m_sidechainBox->getWidth() - 26 - sidechain->getWidth(), 3));
+    const auto atRightEdge = [] (ConfigurableElement& icon, juce::Component& box, int right)
+    {
+        // Right-anchored: the icon takes its own size first.
+        if (const auto size = icon.getPreferredSize())
+            icon.setSize (size->width, size->height);
+        icon.place (box, TopLeft (right - icon.getWidth(), 3));
+    };
+    atRightEdge (*sidechain, *m_sidechainBox, m_sidechainBox->getWidth() - 26);
 
     m_solo = new BoolState (false);
     m_soloButton = m_factory.createFlipIcon (
         ValueAdapterCarrier (m_solo, true),
         UiResources::find ("icon_bands_solo.1a.svg"),
         tipFor (module10, text.envelopeFollowerMonitorInputCompressor, text.envelopeFollowerMonitorInput));
-    m_soloButton->place (*m_sidechainBox, TopLeft (m_sidechainBox->getWidth() - 6 - m_soloButton->getWidth(), 3));
+    atRightEdge (*m_soloButton, *m_sidechainBox, m_sidechainBox->getWidth() - 6);
 
     if (m_row.envelopeFilter)
     {
@@ -228,6 +235,16 @@ void EnvelopeFollowerKestrelonControls::createUi (EnvelopeFollowerSharedObjects&
     m_rowBox->place (
         *this,
         BoundsPlacement ({ m_amountSlider->getRight() + 3, m_sidechainBox->getBottom() + 3, 101, m_height - 62 }));
+    // The choices of a row share its width evenly, so that every name fits.
+    const auto spread = [] (const std::vector<SetControl*>& buttons, int rowWidth)
+    {
+        const auto n = (int) buttons.size();
+        if (n == 0)
+            return;
+        const auto width = (rowWidth - 2 - 2 * (n - 1)) / n;
+        for (int i = 0; i < n; ++i)
+            buttons[(size_t) i]->setBounds (1 + i * (width + 2), 15, width, buttons[(size_t) i]->getHeight());
+    };
     const auto addRow = [this, &sp]
     {
         auto* row = new BxComponent (sp);
@@ -237,13 +254,16 @@ void EnvelopeFollowerKestrelonControls::createUi (EnvelopeFollowerSharedObjects&
     if (m_row.envelopeModeSelector)
     {
         const auto follow = m_row.envelopeModeFollow;
-        m_factory.addOptionRow (*addRow(),
-                                state.mode,
-                                "Mode",
-                                follow ? juce::StringArray{ "Follow", "Duck" } : juce::StringArray{ "Add", "Multiply" },
-                                follow ? std::vector<int>{ 1, 0 } : std::vector<int>{ 0, 1 },
-                                text.envelopeFollowerModeKestrelon.value,
-                                true);
+        auto* modeRow = addRow();
+        spread (m_factory.addOptionRow (*modeRow,
+                                        state.mode,
+                                        "Mode",
+                                        follow ? juce::StringArray{ "Follow", "Duck" }
+                                               : juce::StringArray{ "Add", "Multiply" },
+                                        follow ? std::vector<int>{ 1, 0 } : std::vector<int>{ 0, 1 },
+                                        text.envelopeFollowerModeKestrelon.value,
+                                        true),
+                modeRow->getWidth());
     }
     m_factory.addEnvSlider (*addRow(),
                             state.attack,

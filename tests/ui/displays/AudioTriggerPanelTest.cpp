@@ -121,6 +121,29 @@ TEST_F (AudioTriggerPanelTest, NotesAreNamedFromCMinusTwoAndTheMenuHasAColumnPer
     EXPECT_EQ (panel().getMidiOutMenu()->createStringConverterFromItemValues() (61), "C3");
 }
 
+TEST_F (AudioTriggerPanelTest, TheControlsShowTheirValuesInDecibelsHertzPercentAndMilliseconds)
+{
+    struct Case
+    {
+        ValueAdapter& value;
+        float normalised;
+        const char* text;
+    };
+    auto& t = trigger();
+    for (const auto& c : { Case{ t.threshold, 0.0f, "-Inf" },
+                           Case{ t.threshold, 0.5f, "-6.00dB" },
+                           Case{ t.threshold, 0.25f, "-12.0dB" },
+                           Case{ t.hpCutoff, 0.0f, "Off" },
+                           Case{ t.lpCutoff, 1.0f, "Off" },
+                           Case{ t.detail, 0.5f, "50%" } })
+        EXPECT_EQ (c.value.getTextForNormalised (c.normalised), c.text) << c.normalised;
+
+    // 20.6 Hz x 1024 at the top of the filter's range; the shift spans -4 ms to +4 ms.
+    EXPECT_TRUE (t.hpCutoff.getTextForNormalised (1.0f).startsWith ("21.1")) << t.hpCutoff.getTextForNormalised (1.0f);
+    EXPECT_TRUE (t.delay.getTextForNormalised (0.0f).startsWith ("-4")) << t.delay.getTextForNormalised (0.0f);
+    EXPECT_TRUE (t.delay.getTextForNormalised (1.0f).startsWith ("4")) << t.delay.getTextForNormalised (1.0f);
+}
+
 TEST_F (AudioTriggerPanelTest, SoloMonitorsTheTriggerInOneChangeAndEndsWhenThePanelHides)
 {
     auto& monitoring = state().inputMonitoring;
@@ -147,6 +170,21 @@ TEST_F (AudioTriggerPanelTest, SoloMonitorsTheTriggerInOneChangeAndEndsWhenThePa
     EXPECT_EQ (monitoring.getMode(), 2);
     editor.reset();
     EXPECT_EQ (monitoring.getMode(), 0) << "closing the editor ends the solo";
+
+    // A follower's solo started after the trigger's is not the panel's to end.
+    auto reopened = std::unique_ptr<juce::AudioProcessorEditor> (instance.processor->createEditorIfNeeded());
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&reopened] { return dynamic_cast<AudioEditor&> (*reopened).getContent() != nullptr; }));
+    auto& again = *dynamic_cast<AudioEditor&> (*reopened).getAudioTriggerPanel();
+    trigger().setupIsVisible.set (true);
+    click (*again.getSoloSwitch());
+    monitoring.source.set (Defs::InputMonitoringSource::envelopeFollowers);
+    monitoring.instanceId.set (0x090100);
+    click (*again.getSoloSwitch());
+    trigger().setupIsVisible.set (false);
+    EXPECT_EQ (monitoring.getMode(), 2);
+    reopened.reset();
+    EXPECT_EQ (monitoring.getMode(), 2);
 }
 
 TEST_F (AudioTriggerPanelTest, BothGraphsDrawTheThresholdWhereverItIsSet)
