@@ -7,6 +7,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "tables/PreferenceKeys.h"
+#include "ui/displays/AudioTriggerGraphs.h"
 #include "ui/displays/AudioTriggerPanel.h"
 #include "ui/displays/EnvelopeFollowerKestrelonControls.h"
 #include "ui/displays/OscilloscopeView.h"
@@ -133,6 +134,10 @@ std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
             product.state().audioTriggering.setupIsVisible.set (true);
             product.play (&kicks, 48000 * 3);
             product.play (&kicks, 19200 / 4);
+            // The snapshot's frame flashes on each trigger and fades by half at each repaint: let it settle.
+            if (auto* snapshot = product.shell->getAudioTriggerPanel()->getSnapshotGraph())
+                for (int i = 0; i < 8; ++i)
+                    Gallery::snapshot (*snapshot);
             pictures.push_back ({ "audio trigger panel", product.picture ({ 0, 44, 1040, 170 }) });
             pictures.push_back ({ "audio trigger panel in the editor", product.picture ({ 0, 0, 1040, 635 }) });
         }

@@ -23,6 +23,8 @@
 #include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 
+#include <numeric>
+
 namespace EnvelopeFollowerControlsDetail
 {
 using S = ProductStyles;
@@ -197,20 +199,25 @@ void EnvelopeFollowerKestrelonControls::createUi (EnvelopeFollowerSharedObjects&
     if (m_row.envelopeFilter)
     {
         const auto& tip = tipFor (module10, text.envelopeFollowerFilterFreeCompressor, text.envelopeFollowerFilterFree);
-        m_factory.createSmallSelector (*m_sidechainBox,
-                                       TopLeft (5, 21),
-                                       ValueAdapterCarrier (state.filterSetupIsFree),
-                                       0,
-                                       "Band",
-                                       tip,
-                                       true);
-        m_factory.createSmallSelector (*m_sidechainBox,
-                                       TopLeft (38, 21),
-                                       ValueAdapterCarrier (state.filterSetupIsFree),
-                                       1,
-                                       "Free",
-                                       tip,
-                                       true);
+        auto* band = m_factory.createSmallSelector (*m_sidechainBox,
+                                                    TopLeft (5, 21),
+                                                    ValueAdapterCarrier (state.filterSetupIsFree),
+                                                    0,
+                                                    "Band",
+                                                    tip,
+                                                    true);
+        auto* free = m_factory.createSmallSelector (*m_sidechainBox,
+                                                    TopLeft (38, 21),
+                                                    ValueAdapterCarrier (state.filterSetupIsFree),
+                                                    1,
+                                                    "Free",
+                                                    tip,
+                                                    true);
+        // Each as wide as its name needs, the second right after the first.
+        for (auto* choice : { band, free })
+            if (auto* label = dynamic_cast<LabelElement*> (choice->findPart (PartKeys::FRONT)))
+                if (const auto size = label->getPreferredSize())
+                    choice->setBounds (choice == band ? 5 : band->getRight() + 2, 21, size->width + 2, 16);
         m_bandSlider = m_factory.addEnvBandSlider (*m_sidechainBox, state.lpCutoff, state.hpCutoff, true);
         m_bandSlider->setTip (
             tipFor (module10, text.envelopeFollowerBandSliderCompressor, text.envelopeFollowerBandSlider));
@@ -235,15 +242,36 @@ void EnvelopeFollowerKestrelonControls::createUi (EnvelopeFollowerSharedObjects&
     m_rowBox->place (
         *this,
         BoundsPlacement ({ m_amountSlider->getRight() + 3, m_sidechainBox->getBottom() + 3, 101, m_height - 62 }));
-    // The choices of a row share its width evenly, so that every name fits.
+    // The choices of a row take the width their names need (scaled down together when the row is too narrow),
+    // the first at the left edge, the last at the right edge, the rest evenly between.
     const auto spread = [] (const std::vector<SetControl*>& buttons, int rowWidth)
     {
         const auto n = (int) buttons.size();
         if (n == 0)
             return;
-        const auto width = (rowWidth - 2 - 2 * (n - 1)) / n;
+        std::vector<int> widths;
+        int total = 0;
+        for (auto* button : buttons)
+        {
+            auto* label = dynamic_cast<LabelElement*> (button->findPart (PartKeys::FRONT));
+            const auto size = label != nullptr ? label->getPreferredSize() : std::nullopt;
+            widths.push_back (std::max (size.has_value() ? size->width + 4 : 0, 12));
+            total += widths.back();
+        }
+        const auto room = rowWidth - 2 - (n - 1);
+        if (total > room)
+            for (auto& width : widths)
+                width = width * room / total;
+        const auto used = std::accumulate (widths.begin(), widths.end(), 0);
+        const auto gap = n > 1 ? (double) (rowWidth - 2 - used) / (double) (n - 1) : 0.0;
+        auto x = 1.0;
         for (int i = 0; i < n; ++i)
-            buttons[(size_t) i]->setBounds (1 + i * (width + 2), 15, width, buttons[(size_t) i]->getHeight());
+        {
+            const auto width = widths[(size_t) i];
+            const auto left = i == n - 1 ? rowWidth - 1 - width : (int) x;
+            buttons[(size_t) i]->setBounds (left, 15, width, 16);
+            x += width + gap;
+        }
     };
     const auto addRow = [this, &sp]
     {
@@ -299,8 +327,14 @@ void EnvelopeFollowerKestrelonControls::createUi (EnvelopeFollowerSharedObjects&
         for (const auto factor : m_row.multipliers)
             names.add (juce::String (factor) + "x");
         auto* depthRow = addRow();
-        m_factory
-            .addOptionRow (*depthRow, state.depth, "Depth", names, { 0, 1, 2 }, text.envelopeFollowerDepth.value, true);
+        spread (m_factory.addOptionRow (*depthRow,
+                                        state.depth,
+                                        "Depth",
+                                        names,
+                                        { 0, 1, 2 },
+                                        text.envelopeFollowerDepth.value,
+                                        true),
+                depthRow->getWidth());
     }
     stackRows();
     layout (false);

@@ -282,3 +282,4 @@ TEST_F (EnvelopeFollowerControlsTest, TheSmoothingFilterShowsTheLayerOnlyWhenAud
         EXPECT_EQ (EnvelopeFollowerFlexerWaveUi::smoothingAudible (c.smoothing, c.hertz), c.audible)
             << c.smoothing << " " << c.hertz;
 }
+
