@@ -137,6 +137,7 @@ void EnvelopeFollowerFlexerWaveUi::updateEnvelopeFollowerUi()
             m_waveControl->setBounds (m_waveArea->getLocalBounds());
         if (m_xLabels != nullptr)
             m_xLabels->setSize (m_waveArea->getWidth(), m_xLabels->getHeight());
+        layoutZeroBreakpointMarker();
     }
     layoutOneShotSlider();
     m_controls->setTopLeftPosition (getWidth() - m_controls->getWidth(), 0);

@@ -175,11 +175,20 @@ void FlexerWaveUi::createZeroBreakpointMarker()
     using namespace FlexerWaveUiDetail;
     m_zeroMarker = new ZeroBreakpointMarkerLine (getServiceProvider(), *m_waveControl, m_lfo->wave);
     m_zeroMarker->setStyle (StyleWrapper (&S::createZeroBreakpointMarkerLine, { m_flexerId, m_band }));
+    layoutZeroBreakpointMarker();
+    m_waveArea->addAndMakeVisible (m_zeroMarker);
+}
+
+void FlexerWaveUi::layoutZeroBreakpointMarker()
+{
+    using namespace FlexerWaveUiDetail;
+    if (m_zeroMarker == nullptr || m_waveArea == nullptr)
+        return;
+    // A strip along the bottom edge of the wave area, over its full width (which a follower panel narrows).
     const auto W = m_waveArea->getWidth();
     const auto H = m_waveArea->getHeight();
     const auto m = std::min (H, insetBottom);
     m_zeroMarker->setBounds (0, H - m, W, m);
-    m_waveArea->addAndMakeVisible (m_zeroMarker);
 }
 
 FlexerLfoState* FlexerWaveUi::lfoOf (FlexerId module, int localIndex, int band) const

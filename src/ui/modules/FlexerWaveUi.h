@@ -56,6 +56,8 @@ public:
 
     virtual void createWaveStack();
     virtual void createZeroBreakpointMarker();
+    /** Places the zero-breakpoint strip along the bottom of the wave area as it now stands. */
+    void layoutZeroBreakpointMarker();
     virtual void createOneShotSlider();
     virtual void createWaveButtons();
     virtual void createLfoPanel();
