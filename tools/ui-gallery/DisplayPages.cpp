@@ -123,7 +123,7 @@ juce::Image spectrumPanel (GallerySession& session, float low, float high, int s
 {
     static std::array<float, SharedObjects::spectrumSize> magnitudes{};
     for (size_t i = 0; i < magnitudes.size() / 2; ++i)
-        magnitudes[i] = 30.0f / (1.0f + (float) i * 0.05f) * (1.0f + 0.3f * std::sin ((float) i * 0.11f));
+        magnitudes[i] = 0.08f / (1.0f + (float) i * 0.02f) * (1.0f + 0.6f * std::sin ((float) i * 0.07f));
     BandSplitState split;
     split.lowFrequencyParameter.set (low);
     split.highFrequencyParameter.set (high);

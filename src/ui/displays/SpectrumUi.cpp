@@ -61,6 +61,12 @@ void SpectrumUi::resized()
 
     m_label = new LabelElement (sp, LabelText ("Bands"), StyleWrapper (&ProductStyles::createCaptionLabel, { (juce::Justification::Flags) 33 }));
     m_label->place (*this, TopCenterHeight ((w - 44) / 2, h - 21, 21));
+    // The measured glyphs can come out a pixel short of what drawing the text needs: never cut the caption.
+    if (const int needed = m_label->getFont().getStringWidth ("Bands") + 2; m_label->getWidth() < needed)
+    {
+        m_label->setSize (needed, m_label->getHeight());
+        TopCenterHeight ((w - 44) / 2, h - 21, 21).apply (*m_label);
+    }
 
     m_solo = new FlipControl (sp, ValueAdapterCarrier (m_split.soloSelectedBand));
     m_solo->addPart (PartKeys::BACK, new BackgroundElement (sp, {}));

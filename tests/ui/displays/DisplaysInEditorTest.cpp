@@ -3,6 +3,7 @@
 #include "support/engine/ModuleTestHelpers.h"
 #include "support/ui/KitTestEditor.h"
 
+#include "dsp/FftPffft.h"
 #include "dsp/SegmentedImpulseResponse.h"
 #include "engine/ImpulseResponseSource.h"
 #include "engine/SharedObjects.h"
@@ -255,4 +256,38 @@ TEST_F (DisplaysInEditor, SpectrumPanelHoldsTheCrossoverWhoseSelectorsAndBandsCh
     EXPECT_FALSE (crossover->getFrequencyDisplay (0).isVisible());
 
     moduleArea.removeChildComponent (ui);
+}
+
+TEST_F (DisplaysInEditor, ImpulseResponseEnvelopeOfAShortMonoResponse)
+{
+    // Ten samples of a mono response over a view 100 columns wide: one sample per column, the rest empty.
+    juce::AudioBuffer<float> samples (1, 10);
+    for (int i = 0; i < 10; ++i)
+        samples.setSample (0, i, i % 2 == 0 ? 0.5f : -0.25f);
+    ImpulseResponseView::ResponseState response;
+    response.set (std::make_shared<const SegmentedImpulseResponseStereo> (std::make_unique<FftPffft> (1024), samples, 2.0f, 10));
+    OscilloscopeTrace tail;
+    tail.init (true);
+    AtomicPeakValue level;
+    ImpulseResponseView view (services(), response, tail, level);
+    view.setBounds (0, 0, 99, 40); // the style's borders widen the inner area by one pixel
+    paintOnce (view);
+    const auto& envelope = view.getEnvelope();
+    ASSERT_EQ (envelope.size(), 100u);
+    EXPECT_EQ (envelope[0], std::make_pair (1.0f, 1.0f)) << "the display gain applies; a maximum below the minimum is raised";
+    EXPECT_EQ (envelope[1], std::make_pair (-0.5f, -0.5f));
+    EXPECT_EQ (envelope[10], std::make_pair (0.0f, 0.0f));
+
+    // The audio side takes the size; a Volume peak of 0 flattens the tail onto the centre line.
+    tail.m_clear = false;
+    level.reset (0.0f);
+    paintOnce (view);
+    EXPECT_FALSE (view.getTailPath().isEmpty());
+    EXPECT_EQ (view.getLastLevelScale(), 0.0f);
+
+    // A new response marks the envelope for rebuilding.
+    response.set (nullptr);
+    EXPECT_TRUE (view.isRedrawPending());
+    paintOnce (view);
+    EXPECT_TRUE (view.getEnvelope().empty());
 }
