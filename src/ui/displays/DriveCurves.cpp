@@ -260,15 +260,30 @@ std::pair<bool, Columns> getColumns (const juce::Rectangle<int>& bounds, Span sp
     return { true, columns };
 }
 
+namespace
+{
+/** Walks a curve over the columns, left to right (starting the sub-path) or right to left (continuing it). */
+void walkCurve (juce::Path& path, const Columns& columns, const Curve& curve, bool backwards)
+{
+    const auto point = [&] (int i) { return juce::Point<float> ((float) i, columns.yAt (curve (columns.inputAt (i)))); };
+    if (backwards)
+    {
+        for (int i = columns.end - 1; i >= columns.start; --i)
+            path.lineTo (point (i));
+        return;
+    }
+    path.startNewSubPath (point (columns.start));
+    for (int i = columns.start + 1; i < columns.end; ++i)
+        path.lineTo (point (i));
+}
+} // namespace
+
 juce::Path makeCurvePath (const juce::Rectangle<int>& bounds, Span span, const Curve& curve)
 {
     juce::Path path;
     const auto [valid, columns] = getColumns (bounds, span);
-    if (! valid || columns.isEmpty())
-        return path;
-    path.startNewSubPath ((float) columns.start, columns.yAt (curve (columns.inputAt (columns.start))));
-    for (int i = columns.start + 1; i < columns.end; ++i)
-        path.lineTo ((float) i, columns.yAt (curve (columns.inputAt (i))));
+    if (valid && ! columns.isEmpty())
+        walkCurve (path, columns, curve, false);
     return path;
 }
 
@@ -325,14 +340,9 @@ void fillBetweenDriveCurves (juce::Graphics& g,
     g.setColour (colour);
     if (columns.isEmpty())
         return;
-    const Curve a (style, driveA, grip, push, accent);
-    const Curve b (style, driveB, grip, push, accent);
     juce::Path path;
-    path.startNewSubPath ((float) columns.start, columns.yAt (a (columns.inputAt (columns.start))));
-    for (int i = columns.start + 1; i < columns.end; ++i)
-        path.lineTo ((float) i, columns.yAt (a (columns.inputAt (i))));
-    for (int i = columns.end - 1; i >= columns.start; --i)
-        path.lineTo ((float) i, columns.yAt (b (columns.inputAt (i))));
+    walkCurve (path, columns, Curve (style, driveA, grip, push, accent), false);
+    walkCurve (path, columns, Curve (style, driveB, grip, push, accent), true);
     path.closeSubPath();
     g.fillPath (path);
 }
