@@ -67,8 +67,9 @@ struct DisplaysInEditor : ModuleEditorFixture
                      });
     }
 
-    /** Blocks of a sine of the given amplitude in both channels. */
-    void runSine (int blocks, float amplitude)
+    /** Blocks of a sine of the given amplitude (and step in radians per sample) in both channels; the RMS of the
+        last block's output. */
+    float runSine (int blocks, float amplitude, float step = 0.05f)
     {
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer (2, 512);
@@ -76,10 +77,25 @@ struct DisplaysInEditor : ModuleEditorFixture
         {
             for (int i = 0; i < 512; ++i)
                 for (int c = 0; c < 2; ++c)
-                    buffer.setSample (c, i, amplitude * std::sin (0.05f * (float) (phase + i)));
+                    buffer.setSample (c, i, amplitude * std::sin (step * (float) (phase + i)));
             phase += 512;
             instance.processor->processBlock (buffer, midi);
         }
+        return buffer.getRMSLevel (0, 0, 512);
+    }
+
+    /** A module's editor as the shell builds it, in the module area, after one tick. */
+    FlexerUiBandSplitted* openEditor (FlexerId id)
+    {
+        const auto& config = getFlexerConfig (id);
+        std::unique_ptr<FlexerUi> base (config.createUi (contextFor (id)));
+        auto* ui = dynamic_cast<FlexerUiBandSplitted*> (base.get());
+        if (ui == nullptr)
+            return nullptr;
+        base.release();
+        moduleArea.addAndMakeVisible (ui); // deleted with the module area's children
+        ui->updateIfNeeded();
+        return ui;
     }
 
     int phase = 0;
@@ -194,13 +210,9 @@ TEST_F (DisplaysInEditor, ReverbViewShowsTheResponseAndTheLiveTailOnceTheAudioSi
 
 TEST_F (DisplaysInEditor, SpectrumPanelHoldsTheCrossoverWhoseSelectorsAndBandsChangeTheState)
 {
-    const auto& config = getFlexerConfig (FilterFlexerId);
-    state().selectedSection.set (SectionId{ FilterFlexerId, config.mainSectionIndex });
-    std::unique_ptr<FlexerUi> base (config.createUi (contextFor (FilterFlexerId)));
-    auto* ui = dynamic_cast<FlexerUiBandSplitted*> (base.get());
+    state().selectedSection.set (SectionId{ FilterFlexerId, getFlexerConfig (FilterFlexerId).mainSectionIndex });
+    auto* ui = openEditor (FilterFlexerId);
     ASSERT_NE (ui, nullptr);
-    moduleArea.addAndMakeVisible (ui);
-    ui->updateIfNeeded();
 
     auto* panel = ui->getSpectrumUi();
     ASSERT_NE (panel, nullptr);
@@ -254,8 +266,37 @@ TEST_F (DisplaysInEditor, SpectrumPanelHoldsTheCrossoverWhoseSelectorsAndBandsCh
     EXPECT_EQ (split.selectedBand.getValue(), Defs::Band::mid);
     EXPECT_EQ (panel->getDisplayedBand(), 1);
     EXPECT_FALSE (crossover->getFrequencyDisplay (0).isVisible());
+}
 
-    moduleArea.removeChildComponent (ui);
+TEST_F (DisplaysInEditor, ClickingABandWithSoloOnChangesWhatIsHeard)
+{
+    // Volume alone, low split at 0.5 (about 660 Hz, 24 dB per octave); a 5 kHz sine lies three octaves above it.
+    showModule (VolumeFlexerId, 0, 0.5f, 1.0f);
+    auto* ui = openEditor (VolumeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* panel = ui->getSpectrumUi();
+    ASSERT_NE (panel, nullptr);
+    auto& crossover = *panel->getCrossover();
+    const float step = juce::MathConstants<float>::twoPi * 5000.0f / 48000.0f;
+    const float open = runSine (8, 0.5f, step);
+    EXPECT_GT (open, 0.1f);
+
+    MouseDriver low (crossover.getBand (0));
+    low.press ({ 5, 5 });
+    low.release ({ 5, 5 });
+    panel->getSoloToggle()->click ({});
+    EXPECT_TRUE (state().getFlexerState (VolumeFlexerId)->split.soloSelectedBand.getValue());
+    const float soloLow = runSine (8, 0.5f, step);
+    EXPECT_LT (soloLow, 0.2f * open) << "only the low band is heard: the sine three octaves above its split fades";
+
+    // The low slope's selector set to "24dB": the same three octaves now take the sine far further down.
+    SelectControl::menuItemChosen (3, &crossover.getSlopeSelector (0));
+    EXPECT_LT (runSine (8, 0.5f, step), 0.1f * soloLow);
+
+    MouseDriver mid (crossover.getBand (1));
+    mid.press ({ 5, 5 });
+    mid.release ({ 5, 5 });
+    EXPECT_NEAR (runSine (8, 0.5f, step), open, 0.1f * open) << "the mid band holds the sine";
 }
 
 TEST_F (DisplaysInEditor, ImpulseResponseEnvelopeOfAShortMonoResponse)
