@@ -5,6 +5,7 @@
 #include "ui/editor/StateChangeListener.h"
 #include "ui/kit/CompositeControl.h"
 #include "ui/kit/ControlLayout.h"
+#include "ui/kit/ControlElement.h"
 #include "ui/kit/MouseMovable.h"
 #include "ui/kit/MouseMovableStateAdapter.h"
 #include "ui/kit/TipClient.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/lookandfeel/UiResources.h"
+#include "ui/modules/FlexerControlFactory.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
@@ -98,11 +100,11 @@ private:
 };
 
 /** The grip of one split: a dashed line; it leaves the editor's edges and the middle between close handles free. */
-class BandsplitControl::Handle final : public ConfigurableElement, public Control
+class BandsplitControl::Handle final : public ControlElement, public Control
 {
 public:
     Handle (const ServiceProvider& provider, BandsplitControl& owner, int index)
-        : ConfigurableElement (provider)
+        : ControlElement (provider)
         , Control (provider, this)
         , m_owner (owner)
         , m_index (index)
@@ -361,6 +363,11 @@ BandsplitControl::BandsplitControl (const ServiceProvider& provider, BandSplitSt
     split.lowSlope.attach (relayout.get());
     split.highSlope.attach (relayout.get());
     m_listeners.push_back (std::move (relayout));
+
+    // Each handle is linked to its split's host parameter (the marker the host's automation shows).
+    FlexerControlFactory factory (provider, flexerId, Defs::Band::mid, this);
+    factory.attachParameter (*m_handles[0], &split.lowFrequencyParameter, TopLeft (19, 2));
+    factory.attachParameter (*m_handles[1], &split.highFrequencyParameter, TopLeft (10, 2));
 
     addMouseListener (this, true);
     updateHandleStates();

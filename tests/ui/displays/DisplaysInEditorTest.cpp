@@ -227,6 +227,14 @@ TEST_F (DisplaysInEditor, SpectrumPanelHoldsTheCrossoverWhoseSelectorsAndBandsCh
     EXPECT_EQ (label->getHeight(), 21);
     EXPECT_EQ (panel->getSoloToggle()->getPosition(), juce::Point<int> (label->getRight() + 3, label->getY() + 2));
 
+    // Each handle carries the marker of its split's host parameter.
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto markers = parameterMarkersOf (crossover->getHandle (i));
+        ASSERT_EQ (markers.size(), 1u);
+        EXPECT_EQ (markers[0]->getPosition(), i == 0 ? juce::Point<int> (19, 2) : juce::Point<int> (10, 2));
+    }
+
     auto& split = state().filter.split;
     auto& audioSplit = instance.audio().filter.split;
     EXPECT_FALSE (crossover->getSlopeSelector (0).isVisible()) << "no low band: no slope selector";
