@@ -15,6 +15,7 @@
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/SpectrumView.h"
+#include "ui/displays/ModuleReadouts.h"
 #include "ui/displays/SpectrumUi.h"
 #include "ui/editor/BandsplitControl.h"
 #include "ui/styles/ProductStyles.h"
@@ -295,8 +296,14 @@ void FlexerUiBandSplitted::updateControlsUi()
     }
 }
 
-void FlexerUiBandSplitted::createControls (Box&, FlexerControlFactory&, AttachLayout&, StateListenerList&)
+void FlexerUiBandSplitted::createControls (Box& parent, FlexerControlFactory&, AttachLayout&, StateListenerList&)
 {
+    // The module's read-out of the band, at the left of the controls.
+    if (auto* readout = createModuleReadout (getServiceProvider(), m_flexerId, m_controlBand))
+    {
+        const auto size = getModuleReadoutSize (m_flexerId);
+        readout->place (parent, Bounds (0, 0, size.width, std::min (size.height, parent.getHeight())));
+    }
 }
 
 void FlexerUiBandSplitted::addMixControl (Box& parent, FlexerControlFactory& factory)

@@ -340,3 +340,49 @@ TEST_F (DisplaysInEditor, ImpulseResponseEnvelopeOfAShortMonoResponse)
     paintOnce (view);
     EXPECT_TRUE (view.getEnvelope().empty());
 }
+
+TEST_F (DisplaysInEditor, FilterDriveAndReverbEditorsShowTheirReadoutBesideTheControls)
+{
+    auto holds = [] (juce::Component& root, auto* typed) -> juce::Component*
+    {
+        using T = std::remove_pointer_t<decltype (typed)>;
+        std::function<juce::Component*(juce::Component&)> find = [&] (juce::Component& c) -> juce::Component*
+        {
+            if (dynamic_cast<T*> (&c) != nullptr)
+                return &c;
+            for (auto* child : c.getChildren())
+                if (auto* found = find (*child))
+                    return found;
+            return nullptr;
+        };
+        return find (root);
+    };
+    for (const auto id : { FilterFlexerId, DriveFlexerId, ReverbFlexerId, VolumeFlexerId })
+    {
+        SCOPED_TRACE (getFlexerConfig (id).name.toStdString());
+        state().selectedSection.set (SectionId{ id, getFlexerConfig (id).mainSectionIndex });
+        auto* ui = openEditor (id);
+        ASSERT_NE (ui, nullptr);
+        ASSERT_NE (ui->getControlBox(), nullptr);
+        auto& controls = *ui->getControlBox();
+        juce::Component* readout = nullptr;
+        if (id == FilterFlexerId)
+            readout = holds (controls, (FilterTransferFunctionDisplay*) nullptr);
+        else if (id == DriveFlexerId)
+            readout = holds (controls, (DriveTransferCurveDisplay*) nullptr);
+        else if (id == ReverbFlexerId)
+            readout = holds (controls, (ImpulseResponseView*) nullptr);
+        else
+        {
+            EXPECT_EQ (holds (controls, (FilterTransferFunctionDisplay*) nullptr), nullptr);
+            EXPECT_EQ (holds (controls, (DriveTransferCurveDisplay*) nullptr), nullptr);
+            EXPECT_EQ (holds (controls, (ImpulseResponseView*) nullptr), nullptr);
+            continue;
+        }
+        ASSERT_NE (readout, nullptr);
+        EXPECT_TRUE (readout->isVisible());
+        EXPECT_EQ (readout->getHeight(), 102);
+        EXPECT_EQ (readout->getPosition(), juce::Point<int>());
+        paintOnce (*ui);
+    }
+}
