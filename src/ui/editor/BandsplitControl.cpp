@@ -212,6 +212,7 @@ class BandsplitControl::SplitMovable final : public MouseMovable
 public:
     SplitMovable (const ServiceProvider& provider, juce::Component& component, BandsplitControl& owner, bool low)
         : MouseMovable (provider, component)
+        , m_component (component)
         , m_owner (owner)
         , m_low (low)
     {
@@ -229,6 +230,7 @@ public:
 
     void onDragStarted() override
     {
+        m_pressScreenPosition = m_component.getScreenPosition();
         m_owner.m_splitDrag = true;
         m_owner.updateHandleStates();
     }
@@ -239,9 +241,17 @@ public:
         m_owner.updateHandleStates();
     }
 
+    /** The pointer reappears where it was pressed, moved as far as the handle or band moved. */
+    void adjustReleasePosition (juce::Point<float>& position) override
+    {
+        position += (m_component.getScreenPosition() - m_pressScreenPosition).toFloat();
+    }
+
 private:
+    juce::Component& m_component;
     BandsplitControl& m_owner;
     bool m_low;
+    juce::Point<int> m_pressScreenPosition;
 };
 
 /** Drags the middle band: both splits move together, each as one gesture. */
@@ -250,6 +260,7 @@ class BandsplitControl::CentreMovable final : public MouseMovable
 public:
     CentreMovable (const ServiceProvider& provider, juce::Component& component, BandsplitControl& owner)
         : MouseMovable (provider, component)
+        , m_band (component)
         , m_owner (owner)
     {
         setAxisMode (1);
@@ -262,6 +273,7 @@ public:
     void onDragStarted() override
     {
         auto& split = m_owner.getSplit();
+        m_bandAtPress = m_band.getScreenBounds();
         setValueSilently (0.5f);
         m_startLow = split.lowFrequencyParameter.getValue();
         m_startHigh = split.highFrequencyParameter.getValue();
@@ -304,8 +316,20 @@ public:
         onDragEnded();
     }
 
+    /** The pointer reappears over the same share of the middle band as at the press. */
+    void adjustReleasePosition (juce::Point<float>& position) override
+    {
+        if (m_bandAtPress.getWidth() <= 0)
+            return;
+        const float ratio = (position.x - (float) m_bandAtPress.getX()) / (float) m_bandAtPress.getWidth();
+        const auto now = m_band.getScreenBounds();
+        position.x = (float) now.getX() + ratio * (float) now.getWidth();
+    }
+
 private:
+    juce::Component& m_band;
     BandsplitControl& m_owner;
+    juce::Rectangle<int> m_bandAtPress;
     float m_startLow = 0.0f;
     float m_startHigh = 1.0f;
 };
