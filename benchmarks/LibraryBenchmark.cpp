@@ -1,9 +1,13 @@
-// Times the preset browser's reads on a generated library of 20,000 presets in 200 packs: a change of the pack
-// selection followed by the first page of 20 rows and the count, and a search keystroke (a LIKE on the name)
-// followed by the same. Prints the median and the slowest of each, in milliseconds of wall time and of the
-// thread's CPU time (which a loaded machine's pre-emptions do not inflate).
+// Times the preset browser's reads on a generated library of 20,000 presets (or the number given as the first
+// argument) in 200 packs: a change of the pack selection followed by the first page of 20 rows and the count, and a
+// search keystroke (a LIKE on the name) followed by the same. Prints the median and the slowest of each, in
+// milliseconds of wall time and of the thread's CPU time (which a loaded machine's pre-emptions do not inflate).
+// Then the whole list update the browser runs after every keystroke and filter change: the count, the current
+// preset's position in the list and one page of 16 rows.
 
 #include "library/DatabaseInitializer.h"
+#include "library/PresetViewState.h"
+#include "library/browser/PresetTableView.h"
 #include "library/database/DatabaseRows.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "library/filter/PresetFilter.h"
@@ -14,7 +18,7 @@
 
 namespace
 {
-constexpr int presetCount = 20000;
+int presetCount = 20000;
 constexpr int packCount = 200;
 constexpr int presetsPerPack = 120;
 
@@ -134,8 +138,10 @@ Figures measure (DatabaseTableView<Preset>& presets, PresetFilter& filter, int r
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    if (argc > 1)
+        presetCount = juce::jmax (1000, juce::String (argv[1]).getIntValue());
     const auto file = juce::File::createTempFile (".db");
     ServiceProvider services;
     // The product's initializer makes the tables and their indexes; the library is then filled.
@@ -244,6 +250,69 @@ int main()
              (int) typed.length(),
              [&] (int run) { filter.m_searchText.set (typed.substring (0, run + 1)); })
         .print ("Search keystroke: all, legacy shown");
+
+    // The browser's list update: count, row position of the current preset, one page of the visible rows.
+    filter.m_showLegacyPresets.set (false);
+    filter.m_searchText.set ({});
+    DatabaseFilteredView<Preset> view (database, filter);
+    const auto current = libraryBenchmarkHash (presetCount / 2);
+    std::vector<double> update, updateCpu;
+    const auto listUpdate = [&]
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto cpu = libraryBenchmarkCpuMilliseconds();
+        const auto count = view.getCount();
+        const auto row = findCurrentRowIndex (view, current);
+        const auto page = view.getRows (juce::jmax (0, row - 1), 16);
+        update.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        updateCpu.push_back (libraryBenchmarkCpuMilliseconds() - cpu);
+        if (! count.hasValue() || ! page.hasValue())
+            std::printf ("list update failed\n");
+    };
+    const auto printUpdate = [&] (const char* what)
+    {
+        std::sort (update.begin(), update.end());
+        std::sort (updateCpu.begin(), updateCpu.end());
+        std::printf ("%-36s list update: %6.2f ms (max %6.2f), CPU %6.2f ms (max %6.2f)\n",
+                     what,
+                     update[update.size() / 2],
+                     update.back(),
+                     updateCpu[updateCpu.size() / 2],
+                     updateCpu.back());
+        update.clear();
+        updateCpu.clear();
+    };
+    for (const auto kind : { PackFilter::ALL, PackFilter::USER, PackFilter::CATEGORY })
+    {
+        pack.set ({ kind, "Category 3" });
+        for (int run = 0; run < (int) typed.length(); ++run)
+        {
+            filter.m_searchText.set (typed.substring (0, run + 1));
+            listUpdate();
+        }
+        filter.m_searchText.set ({});
+        printUpdate (kind == PackFilter::ALL ? "Keystroke: all presets" : (kind == PackFilter::USER ? "Keystroke: user presets" : "Keystroke: one category"));
+    }
+    for (int run = 0; run < runs; ++run)
+    {
+        filter.m_likedOnly.set (run % 2 == 0);
+        listUpdate();
+    }
+    filter.m_likedOnly.set (false);
+    printUpdate ("Filter change: liked on/off");
+    for (int run = 0; run < runs; ++run)
+    {
+        tags->m_requiredFlexers.set (run % 2 == 0 ? FlexerIdSet{ DriveFlexerId } : FlexerIdSet{});
+        tags->m_excludedFlexers.set (run % 3 == 0 ? FlexerIdSet{ ReverbFlexerId } : FlexerIdSet{});
+        listUpdate();
+    }
+    printUpdate ("Filter change: module tags");
+    for (int run = 0; run < runs; ++run)
+    {
+        pack.set ({ run % 2 == 0 ? PackFilter::NORMAL : PackFilter::ALL, "Category " + juce::String (run % 20) + "@Pack " + juce::String (run * 5) });
+        listUpdate();
+    }
+    printUpdate ("Filter change: pack / all");
 
     file.deleteFile();
     return 0;

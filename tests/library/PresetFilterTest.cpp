@@ -77,7 +77,7 @@ struct CountingListener final : AbstractBroadcaster<DatabaseDynamicFilterListene
     int lastChange = -1;
 };
 
-const juce::String common = "(((version <= 74 AND (name LIKE '%%')) AND (liked == 1 OR liked == 0)))";
+const juce::String common = "(((version <= 74 AND (name LIKE '%%' ESCAPE '\\')) AND (liked == 1 OR liked == 0)))";
 const juce::String userPresets = "(author == '' OR author == 'Me')";
 } // namespace
 
@@ -124,7 +124,7 @@ TEST (PresetFilter, TheQueryOfEveryKindReadsAsDocumented)
     f.filter.m_searchText.set ("x'); DROP TABLE presets; --");
     f.filter.m_likedOnly.set (true);
     EXPECT_EQ (f.filter.getCondition(),
-               "(((version <= 74 AND (name LIKE '%x''); DROP TABLE presets; --%')) AND (liked == 1 OR liked == 1)))");
+               "(((version <= 74 AND (name LIKE '%x''); DROP TABLE presets; --%' ESCAPE '\\')) AND (liked == 1 OR liked == 1)))");
     pack.set ({ static_cast<PackFilter::Kind> (7), {} });
     EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE TRUE ");
     EXPECT_TRUE (f.filter.getOrder().isEmpty());

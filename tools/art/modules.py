@@ -165,13 +165,26 @@ MODULES = [
 ]
 
 
+# The big icon fills its tile on the module screen from the tile's top-left corner, so its drawing carries the
+# place of the glyph: beside the name (top-left, 31 px) in a 199 x 143 module tile, under the name (centred-top,
+# 21 px) in a 143 x 143 tool tile, clear of the quick-preset buttons along the bottom (y 110 and below) and of
+# the name's own area.
+TOOLS = ("comp", "scope")
+MODULE_TILE_GLYPH = (133, 16)
+TOOL_TILE_GLYPH = (47, 52)
+
+
 def module_icons():
     out = []
     for key, title, draw in MODULES:
         for big in (False, True):
             size = BIG if big else SMALL
             name = "flexer_icon_%s%s.1a.svg" % ("big_" if big else "", key)
-            d = Drawing(size, size, title, view=(24, 24))
+            if big:
+                x, y = TOOL_TILE_GLYPH if key in TOOLS else MODULE_TILE_GLYPH
+                d = Drawing(x + size, y + size, title, view=(24, 24), frame=(x, y, size, size))
+            else:
+                d = Drawing(size, size, title, view=(24, 24))
             d.name = name
             draw(d, big, 1.2 if big else 1.8)
             out.append(d)

@@ -30,11 +30,12 @@ def backgrounds():
     d = new("background_preset_browser.svg", 1040, 635, "Preset library", opaque=True)
     screen_background(d, 1040, 635, "#1a1b20", "#101114", "#b8c8ff")
     out.append(d)
-    d = new("background_small.svg", 560, 360, "Module picker", opaque=True)
-    d.gradient_rect(0, 0, 560, 360, [(0, "#24242a", 1), (1, "#18181c", 1)])
-    d.gradient_rect(0, 0, 560, 360, [(0, "#ffffff", 0.05), (1, "#ffffff", 0)], radial=(280, -40, 300))
-    d.rect(0.5, 0.5, 559, 359, width=1, colour="#ffffff", opacity=0.08)
-    d.rect(0, 0, 560, 1, colour="#ffffff", opacity=0.06, filled=True)
+    # The module screen: the whole area under the module line (the screen takes its size from this drawing).
+    w, h = 1040, 517
+    d = new("background_small.svg", w, h, "Module picker", opaque=True)
+    d.gradient_rect(0, 0, w, h, [(0, "#24242a", 1), (1, "#18181c", 1)])
+    d.gradient_rect(0, 0, w, h, [(0, "#ffffff", 0.05), (1, "#ffffff", 0)], radial=(w / 2, -60, 430))
+    d.rect(0, 0, w, 1, colour="#ffffff", opacity=0.06, filled=True)
     out.append(d)
     return out
 
@@ -149,12 +150,17 @@ def logos():
     d.circle(13, 7.3, 1.55, filled=True)
     wordmark(d, "KESTRELON", 34, 5.5, 13, 2.1, 4.3)
     out.append(d)
-    # The maker: a folded ribbon mark and a lighter name.
-    d = new("logo_brellinox.1.svg", 112, 16, "Brellinox")
-    d.fill("M1 3L8 0.5 15 3 8 5.5Z")
-    d.fill("M1 6.2L8 8.7 15 6.2V9.6L8 12.1 1 9.6Z", opacity=1)
-    d.fill("M1 12.8L8 15.3 15 12.8", opacity=1)
-    wordmark(d, "BRELLINOX", 22, 3, 10, 1.5, 3.4)
+    # The maker: a folded ribbon mark over a small name, stacked so that it fits the 60 px between its place in
+    # the top bar (x 980) and the editor's right edge.
+    width = 56
+    d = new("logo_brellinox.1.svg", width, 25, "Brellinox")
+    mark = (width - 16) / 2
+    d.fill("M%s 3L%s 0.5 %s 3 %s 5.5Z" % tuple(num(mark + v) for v in (1, 8, 15, 8)))
+    d.fill("M%s 6.2L%s 8.7 %s 6.2V9.6L%s 12.1 %s 9.6Z" % tuple(num(mark + v) for v in (1, 8, 15, 8, 1)))
+    d.fill("M%s 12.8L%s 15.3 %s 12.8" % tuple(num(mark + v) for v in (1, 8, 15)))
+    cap, spacing = 5, 1.6
+    name_width = sum(LETTERS[c][0] * cap / 10 + spacing for c in "BRELLINOX") - spacing
+    wordmark(d, "BRELLINOX", (width - name_width) / 2, 18.5, cap, 1.1, spacing)
     out.append(d)
     return out
 

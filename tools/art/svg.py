@@ -26,11 +26,14 @@ def eight_colour(index, red=0xf0, green=0xf0, blue=0xf0):
 class Drawing:
     """One SVG document: a size (the drawing's bounds), a title and its shapes in painting order."""
 
-    def __init__(self, width, height, title, opaque=False, view=None):
+    def __init__(self, width, height, title, opaque=False, view=None, frame=None):
         """width and height are the drawing's size in pixels; view, the (width, height) of the user space that the
-        shapes are drawn in, when it differs from the size (a family drawn once and shown at several sizes)."""
+        shapes are drawn in, when it differs from the size (a family drawn once and shown at several sizes); frame,
+        (x, y, width, height) of the area of the drawing that the view fills, when it is not the whole drawing (art
+        that sits at a fixed place of the element it fills)."""
         self.width, self.height, self.title, self.opaque = width, height, title, opaque
         self.view = view or (width, height)
+        self.frame = frame
         self.defs = []
         self.items = []
         self.gradients = 0
@@ -123,8 +126,11 @@ class Drawing:
         if self.defs:
             body.append("<defs>" + "".join(self.defs) + "</defs>")
         items = self.items
-        if self.view != (self.width, self.height):
-            # The view box stays the drawing's size (its bounds, as the editor reads them); the shapes are scaled.
-            items = ['<g transform="scale(%s %s)">' % (num(self.width / self.view[0]), num(self.height / self.view[1]))]
+        x, y, w, h = self.frame or (0, 0, self.width, self.height)
+        if self.view != (w, h) or (x, y) != (0, 0):
+            # The view box stays the drawing's size (its bounds, as the editor reads them); the shapes are scaled
+            # (and moved into their frame).
+            move = "translate(%s %s) " % (num(x), num(y)) if (x, y) != (0, 0) else ""
+            items = ['<g transform="%sscale(%s %s)">' % (move, num(w / self.view[0]), num(h / self.view[1]))]
             items += self.items + ["</g>"]
         return head + "\n" + "\n".join(body + items) + "\n</svg>\n"

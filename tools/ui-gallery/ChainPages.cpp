@@ -8,6 +8,8 @@
 #include "ui/editor/FlexerButton.h"
 #include "ui/editor/FlexerLine.h"
 #include "ui/editor/FlexerScreen.h"
+#include "ui/kit/TipClient.h"
+#include "ui/kit/menus/FlipControl.h"
 
 // The module chain on screen: the module screen with an empty and a full chain, the module line with 1, 11, 12 and
 // 13 modules (the last with one button dragged half a slot).
@@ -51,6 +53,22 @@ std::vector<GalleryPicture> render (GallerySession& session)
     settle();
     screen->setVisible (true);
     pictures.push_back ({ "module_screen_empty", Gallery::snapshot (*editor) });
+
+    // The mouse over the Pan tile: its teaser and the plus in place of the icon, its tip in the tip strip.
+    if (auto* tile = screen->getTile (PanFlexerId))
+    {
+        auto& button = *tile->addButton;
+        button.mouseEnter (Gallery::mouseEvent (button, { 60, 60 }, { 60, 60 }));
+        if (auto* tip = button.getTipClient())
+            tip->mouseEnter (Gallery::mouseEvent (button, { 60, 60 }, { 60, 60 }));
+        // The processor's own timer delivers the tip to the strip, whose task shows it.
+        const auto until = juce::Time::getMillisecondCounter() + 400;
+        while (juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        settle();
+        pictures.push_back ({ "module_screen_hover", Gallery::snapshot (*editor) });
+        button.mouseExit (Gallery::mouseEvent (button, { -5, -5 }, { 60, 60 }));
+    }
 
     setChain (*state, 13);
     settle();

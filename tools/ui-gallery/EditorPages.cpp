@@ -1,5 +1,3 @@
-#include "EditorPages.h"
-
 #include "Gallery.h"
 
 #include "core/EventFactory.h"
@@ -80,16 +78,6 @@ struct OpenEditor
     std::unique_ptr<AudioEditor> editor;
 };
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    if (! image.isValid())
-        return false;
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out);
-}
-
 /** A popup menu painted item by item through the look-and-feel, as JUCE's menu window paints it (the gallery
     runs without a window manager, so no real menu window is made). */
 juce::Image paintMenu (const juce::PopupMenu& menu, BxLookAndFeel& lookAndFeel)
@@ -155,104 +143,102 @@ juce::Image withMainMenuOpen (OpenEditor& open)
     g.drawImageAt (menuImage, at.x, at.y + 2);
     return combined;
 }
+
+/** The empty chain at 100 % and 150 %, bypassed, and with the main menu open. */
+std::vector<GalleryPicture> renderShell (GallerySession& session)
+{
+    const auto highContrast = session.isHighContrast();
+    std::vector<GalleryPicture> pictures;
+    for (const auto scale : { 100, 150 })
+    {
+        OpenEditor open (highContrast, scale);
+        pictures.push_back ({ "empty_chain_" + juce::String (scale), open.picture() });
+    }
+    {
+        OpenEditor open (highContrast, 100);
+        auto& state = dynamic_cast<PluginState&> (*open.registry().getService<PluginStateBase> (ServiceDomain::message));
+        state.bypassed.set (true, StateUpdateContext::make (StateUpdateContext::userEdit));
+        open.deliver();
+        pictures.push_back ({ "bypassed", open.picture() });
+    }
+    {
+        OpenEditor open (highContrast, 100);
+        pictures.push_back ({ "main_menu", withMainMenuOpen (open) });
+    }
+    return pictures;
+}
+
+/** Every dialog the shell opens, each over a fresh editor. */
+std::vector<GalleryPicture> renderDialogs (GallerySession& session)
+{
+    struct DialogPage
+    {
+        const char* name;
+        std::function<void (OpenEditor&)> open;
+    };
+    const DialogPage dialogs[] = {
+        { "dialog_help",
+          [] (OpenEditor& o)
+          {
+              if (auto* setup = o.registry().findService<MainScreenSetupProvider> (ServiceDomain::editor))
+                  setup->getSetup().helpAction();
+          } },
+        { "dialog_system_information", [] (OpenEditor& o) { o.editor->getMainScreen()->showSystemInformation(); } },
+        { "dialog_visit_website",
+          [] (OpenEditor& o)
+          { o.dialogs().confirmOpenWebsite (texts().dialogVisitWebsiteTitleBrellinox.value, MainScreen::getMakerHomePage()); } },
+        { "dialog_user_message",
+          [] (OpenEditor& o)
+          {
+              o.registry().getService<EventFactory> (ServiceDomain::editor)->post (
+                  StringEvent (EventIds::errorText,
+                               texts().kestrelonColourModeDialogTitle.value + "\n" + texts().kestrelonColourModeDialogMessage.value),
+                  nullptr);
+          } },
+        { "dialog_midi_setup",
+          [] (OpenEditor& o) { o.registry().getService<EventFactory> (ServiceDomain::editor)->post (ActionEvent (EventIds::triggerAction), nullptr); } },
+        { "dialog_new_update",
+          [] (OpenEditor& o)
+          {
+              o.dialogs()
+                  .createDialog<MessageDialog> (400,
+                                                "New Update",
+                                                "Kestrelon 3.7 is available.",
+                                                "Hint: This message will not be shown again.",
+                                                juce::StringArray{ "OK" })
+                  ->open();
+          } },
+    };
+    std::vector<GalleryPicture> pictures;
+    for (const auto& page : dialogs)
+    {
+        OpenEditor open (session.isHighContrast(), 100);
+        page.open (open);
+        open.deliver();
+        pictures.push_back ({ page.name, open.picture() });
+    }
+    return pictures;
+}
+
+/** Each notification in the top bar, and the help screen. */
+std::vector<GalleryPicture> renderNotices (GallerySession& session)
+{
+    std::vector<GalleryPicture> pictures;
+    for (int id = 0; id < 5; ++id)
+    {
+        OpenEditor open (session.isHighContrast(), 100);
+        open.registry().getService<EventFactory> (ServiceDomain::message)->post (IntEvent (EventIds::raiseNotification, id), nullptr);
+        open.deliver();
+        pictures.push_back ({ "notification_" + juce::String (id), open.picture().getClippedImage ({ 0, 0, 1040, 92 }) });
+    }
+    OpenEditor open (session.isHighContrast(), 100);
+    open.editor->getMainScreen()->setHelpScreen (UiResources::find ("help_screen.png"));
+    open.editor->getMainScreen()->toggleHelpScreen();
+    pictures.push_back ({ "help_screen", open.picture() });
+    return pictures;
+}
 } // namespace EditorPagesDetail
 
-int writeEditorPages (const juce::File& folder)
-{
-    using namespace EditorPagesDetail;
-    if (! folder.isDirectory() && ! folder.createDirectory())
-        return -1;
-
-    int written = 0;
-    const auto write = [&] (const juce::Image& image, const juce::String& name)
-    {
-        if (written >= 0)
-            written = writePng (image, folder.getChildFile (name + ".png")) ? written + 1 : -1;
-    };
-
-    for (const auto highContrast : { false, true })
-    {
-        const juce::String palette = highContrast ? "_high_contrast" : "";
-        for (const auto scale : { 100, 150 })
-        {
-            OpenEditor open (highContrast, scale);
-            write (open.picture(), "empty_chain_" + juce::String (scale) + palette);
-        }
-
-        {
-            OpenEditor open (highContrast, 100);
-            auto& state = dynamic_cast<PluginState&> (*open.registry().getService<PluginStateBase> (ServiceDomain::message));
-            state.bypassed.set (true, StateUpdateContext::make (StateUpdateContext::userEdit));
-            open.deliver();
-            write (open.picture(), "bypassed" + palette);
-        }
-
-        {
-            OpenEditor open (highContrast, 100);
-            write (withMainMenuOpen (open), "main_menu" + palette);
-        }
-
-        struct DialogPage
-        {
-            const char* name;
-            std::function<void (OpenEditor&)> open;
-        };
-        const DialogPage dialogs[] = {
-            { "dialog_help",
-              [] (OpenEditor& o)
-              {
-                  if (auto* setup = o.registry().findService<MainScreenSetupProvider> (ServiceDomain::editor))
-                      setup->getSetup().helpAction();
-              } },
-            { "dialog_system_information", [] (OpenEditor& o) { o.editor->getMainScreen()->showSystemInformation(); } },
-            { "dialog_visit_website",
-              [] (OpenEditor& o)
-              { o.dialogs().confirmOpenWebsite (texts().dialogVisitWebsiteTitleBrellinox.value, MainScreen::getMakerHomePage()); } },
-            { "dialog_user_message",
-              [] (OpenEditor& o)
-              {
-                  o.registry().getService<EventFactory> (ServiceDomain::editor)->post (
-                      StringEvent (EventIds::errorText,
-                                   texts().kestrelonColourModeDialogTitle.value + "\n"
-                                       + texts().kestrelonColourModeDialogMessage.value),
-                      nullptr);
-              } },
-            { "dialog_midi_setup",
-              [] (OpenEditor& o) { o.registry().getService<EventFactory> (ServiceDomain::editor)->post (ActionEvent (EventIds::triggerAction), nullptr); } },
-            { "dialog_new_update",
-              [] (OpenEditor& o)
-              {
-                  o.dialogs()
-                      .createDialog<MessageDialog> (400,
-                                                    "New Update",
-                                                    "Kestrelon 3.7 is available.",
-                                                    "Hint: This message will not be shown again.",
-                                                    juce::StringArray{ "OK" })
-                      ->open();
-              } },
-        };
-        for (const auto& page : dialogs)
-        {
-            OpenEditor open (highContrast, 100);
-            page.open (open);
-            open.deliver();
-            write (open.picture(), page.name + palette);
-        }
-
-        for (int id = 0; id < 5; ++id)
-        {
-            OpenEditor open (highContrast, 100);
-            open.registry().getService<EventFactory> (ServiceDomain::message)->post (IntEvent (EventIds::raiseNotification, id), nullptr);
-            open.deliver();
-            write (open.picture().getClippedImage ({ 0, 0, 1040, 92 }), "notification_" + juce::String (id) + palette);
-        }
-
-        {
-            OpenEditor open (highContrast, 100);
-            open.editor->getMainScreen()->setHelpScreen (UiResources::find ("help_screen.png"));
-            open.editor->getMainScreen()->toggleHelpScreen();
-            write (open.picture(), "help_screen" + palette);
-        }
-    }
-    return written;
-}
+KESTRELON_GALLERY_PAGE_IN ("editor", editorShellScreens, EditorPagesDetail::renderShell);
+KESTRELON_GALLERY_PAGE_IN ("editor", editorShellDialogs, EditorPagesDetail::renderDialogs);
+KESTRELON_GALLERY_PAGE_IN ("editor", editorShellNotices, EditorPagesDetail::renderNotices);

@@ -1,4 +1,3 @@
-#include "EditorPages.h"
 #include "Gallery.h"
 
 #include <iostream>
@@ -46,18 +45,6 @@ int main (int argc, char** argv)
             }
             written += count;
         }
-    }
-
-    // The assembled editor's screens: the empty chain, the open main menu, every dialog and notification.
-    if (wanted.isEmpty() || wanted.contains ("editor"))
-    {
-        const auto pages = writeEditorPages (folder.getChildFile ("editor"));
-        if (pages < 0)
-        {
-            std::cerr << "cannot write the editor's screens into " << folder.getFullPathName() << "\n";
-            return 1;
-        }
-        written += pages;
     }
 
     std::cout << written << " images written to " << folder.getFullPathName() << "\n";

@@ -69,7 +69,7 @@ void loadFactoryWaves (PluginState& state, FlexerId id)
     }
 }
 
-juce::Image renderModule (FlexerId id, bool highContrast)
+juce::Image renderModule (FlexerId id, bool highContrast, const std::function<void (PluginState&)>& prepare)
 {
     ::AudioProcessor processor (std::make_unique<GalleryProductFactory>());
     const auto& registry = processor.getProductFactory();
@@ -93,6 +93,8 @@ juce::Image renderModule (FlexerId id, bool highContrast)
     }
     state.selectedSection.set (SectionId{ id, config.mainSectionIndex });
     loadFactoryWaves (state, id);
+    if (prepare)
+        prepare (state);
     playSound (processor);
 
     // The palette's background behind the module area, as the main screen lays it.
@@ -128,8 +130,18 @@ std::vector<std::pair<FlexerId, juce::Image>> ModuleEditorPages::render (bool hi
     std::vector<std::pair<FlexerId, juce::Image>> pages;
     for (const auto id : getStandardFlexerIds())
         if (getFlexerConfig (id).available)
-            pages.emplace_back (id, ModuleEditorPagesDetail::renderModule (id, highContrast));
+            pages.emplace_back (id, ModuleEditorPagesDetail::renderModule (id, highContrast, {}));
     return pages;
+}
+
+void ModuleEditorPages::loadFactoryWaves (PluginState& state, FlexerId id)
+{
+    ModuleEditorPagesDetail::loadFactoryWaves (state, id);
+}
+
+juce::Image ModuleEditorPages::renderModule (FlexerId id, bool highContrast, const std::function<void (PluginState&)>& prepare)
+{
+    return ModuleEditorPagesDetail::renderModule (id, highContrast, prepare);
 }
 
 namespace ModuleEditorPagesDetail

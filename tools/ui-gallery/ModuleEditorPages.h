@@ -3,6 +3,8 @@
 #include "core/JuceHeaders.h"
 #include "model/FlexerId.h"
 
+class PluginState;
+
 /** The module editors as the product's editor shows them: for each offered module a product processor of its own
     (preferences in memory, the palette chosen through "ColourMode") opens its editor, a little sound runs through
     it so that the spectrum shows, and the module's editor is built through the catalogue's `createUi`, updated as
@@ -12,5 +14,12 @@ namespace ModuleEditorPages
 /** One picture per offered module, in the standard order; an entry's image is invalid when the editor could not
     be built. */
 std::vector<std::pair<FlexerId, juce::Image>> render (bool highContrast);
+
+/** One module's editor drawn as `render` draws it, after `prepare` (may be empty) has set up the plug-in state
+    further (which lane is shown, which other modules are in the chain, their waves). */
+juce::Image renderModule (FlexerId id, bool highContrast, const std::function<void (PluginState&)>& prepare);
+
+/** Gives every lane of a module a wave from its factory library, a different one per band. */
+void loadFactoryWaves (PluginState& state, FlexerId id);
 
 } // namespace ModuleEditorPages

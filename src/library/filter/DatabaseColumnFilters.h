@@ -110,24 +110,28 @@ private:
 };
 
 /** Compares a text column with a pattern text: "(column op 'text')", the text quoted but otherwise unchanged, so
-    "%" and "_" in it act as LIKE wildcards. */
+    "%" and "_" in it act as LIKE wildcards. With an escape character the condition ends in "ESCAPE 'c'", so that
+    the pattern can hold them literally (escaped). */
 template <typename Row>
 class DatabaseTableColumnStringFilter final : public DatabaseTableFilter
 {
 public:
     DatabaseTableColumnStringFilter (juce::String Row::*member,
                                      juce::String operatorText,
-                                     std::function<juce::String()> valueProvider)
+                                     std::function<juce::String()> valueProvider,
+                                     juce::String escapeCharacter = {})
         : m_column (&TableDescriptor<Row, juce::String>::instance().getColumnFor (member))
         , m_operator (std::move (operatorText))
         , m_valueProvider (std::move (valueProvider))
+        , m_escape (std::move (escapeCharacter))
     {
     }
 
     juce::String getCondition() const override
     {
+        const auto escape = m_escape.isEmpty() ? juce::String() : " ESCAPE " + m_column->getConverter().toSqlLiteral (m_escape);
         return "(" + m_column->getName() + " " + m_operator + " "
-               + m_column->getConverter().toSqlLiteral (m_valueProvider()) + ")";
+               + m_column->getConverter().toSqlLiteral (m_valueProvider()) + escape + ")";
     }
     juce::String getOrder() const override { return {}; }
     bool isValidFor (const TableDescriptorBase& table) const override
@@ -139,6 +143,7 @@ private:
     const DatabaseTableColumn<Row, juce::String>* m_column;
     juce::String m_operator;
     std::function<juce::String()> m_valueProvider;
+    juce::String m_escape;
 };
 
 /** Whether a text column holding a separated list (such as "drive,filter") holds one whole item:
@@ -181,13 +186,19 @@ template <typename Row>
 class DatabaseTableFilterFactory : public DatabaseBasicFilterFactory, public DatabaseTableColumnFilterRelation
 {
 public:
-    /** "(column LIKE '%v%')": a case-insensitive (ASCII) substring search. */
+    /** "(column LIKE '%v%' ESCAPE '\\')": a case-insensitive (ASCII) substring search in which "%", "_" and the
+        backslash of the text match themselves. */
     static DatabaseTableFilterWrapper containsIgnoreCase (juce::String Row::*member, std::function<juce::String()> text)
     {
         return DatabaseTableFilterWrapper (std::make_shared<DatabaseTableColumnStringFilter<Row>> (
             member,
             like(),
-            [text = std::move (text)] { return "%" + text() + "%"; }));
+            [text = std::move (text)]
+            {
+                const auto literal = text().replace ("\\", "\\\\").replace ("%", "\\%").replace ("_", "\\_");
+                return "%" + literal + "%";
+            },
+            "\\"));
     }
 
     static DatabaseTableFilterWrapper containsIgnoreCase (juce::String Row::*member, const juce::String& text)

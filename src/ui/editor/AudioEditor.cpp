@@ -1,5 +1,7 @@
 #include "ui/editor/AudioEditor.h"
 
+#include "library/browser/LibraryView.h"
+
 #include "ui/modules/FlexerUi.h"
 #include "ui/modules/FlexerUiContext.h"
 
@@ -157,6 +159,16 @@ void AudioEditor::createUi()
     topBar->setOpaque (true);
     m_topBar = topBar;
 
+    auto* library = new LibraryViewKestrelon (provider);
+    m_libraryView = library;
+    library->createUi();
+    library->registerListeners();
+    library->setImage (UiResources::find ("background_preset_browser.svg"), false);
+    library->setBounds (0, 92, library->getWidth(), library->getHeight());
+    library->attachTo (*mainScreen);
+    library->moveSyncControlsTo (layer, true, true);
+    library->setVisible (false);
+
     auto* power = new FlipControl (provider, ValueAdapterCarrier (AudioEditorDetail::pluginStateOf (m_pluginState)->bypassed));
     power->addPart (PartKeys::BACK,
                     new SvgElement (provider,
@@ -197,8 +209,7 @@ void AudioEditor::createUi()
 void AudioEditor::addMenuBuilders()
 {
     EditorMenuEntries::addTo (*this, *m_mainMenuBuilder, m_fileChooser);
-    // The preset browser is not part of this editor yet: the preset-file entries stand alone in the PRESET section.
-    m_mainMenuBuilder->addSectionBuilder (MainMenuBuilder::preset, m_mainScreen->addFxpMenuEntriesToPresetMenuSection());
+    // The preset library view adds its PRESET entries and the preset-file entries after them when it attaches.
 }
 
 void AudioEditor::buildMasterMix (juce::Component& layer)

@@ -8,6 +8,7 @@
 #include <optional>
 
 class Box;
+class LibraryView;
 class BxComponent;
 class FlipControl;
 class MainScreen;
@@ -57,6 +58,7 @@ public:
     std::optional<FlexerId> getShownModule() const noexcept { return m_shownModule; }
     bool isRefreshPending() const noexcept { return m_refreshPending; }
     Box* getTopBar() const noexcept { return m_topBar; }
+    LibraryView* getLibraryView() const noexcept { return m_libraryView; }
     FlipControl* getPowerButton() const noexcept { return m_powerButton; }
     MoveControl* getMasterMixSlider() const noexcept { return m_masterMix; }
     juce::Component* getNotificationStrip() const noexcept { return m_notificationStrip; }
@@ -83,6 +85,7 @@ private:
     std::vector<std::unique_ptr<StateListener>> m_stateListeners;
     juce::Component* m_moduleLine = nullptr;
     Box* m_topBar = nullptr;
+    LibraryView* m_libraryView = nullptr;
     Box* m_masterMixBox = nullptr;
     MoveControl* m_masterMix = nullptr;
     FlipControl* m_powerButton = nullptr;

@@ -16,6 +16,8 @@
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
+#include "ui/texts/TextManager.h"
+#include "ui/texts/Texts.h"
 
 #include <algorithm>
 
@@ -110,6 +112,9 @@ void FlexerScreen::FlexerBox::setInChain (bool inChain)
     if (auto* adapter = addButton->getValueAdapter())
         if (auto* flag = dynamic_cast<BoolState*> (adapter); flag != nullptr && flag->getValue() != inChain)
             flag->set (inChain);
+    // The tip says what a click does: add the module, or show the one already in the chain.
+    const auto& tip = inChain ? texts().kestrelonFlexerScreenShow : texts().kestrelonFlexerScreenAdd;
+    addButton->setTip (TextManager::format (tip, { { "flexerName", getFlexerConfig (id).name } }));
     for (auto* button : presetButtons)
     {
         button->setAlpha (inChain ? 153.0f / 255.0f : 1.0f);

@@ -5,6 +5,7 @@
 #include "engine/KestrelonFilePathProvider.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/styles/StyleWrapper.h"
 
@@ -12,8 +13,9 @@ namespace KestrelonFileMenuAutoUpdaterDetail
 {
 using Entry = FilePathProvider::Entry;
 
-/** The layout of the file menus: library folders as sections (their sub-folders as sub-sections or submenus), the
-    user's entries under the user header up to the limit, the rest in a submenu. */
+/** The layout of the file menus: each library folder a column with its header (its sub-folders as sub-sections
+    or submenus), the user's entries under the user header up to the limit, the rest in a submenu. Library entries
+    that are not on disk yet are greyed, and bring the text that explains them once. */
 class Structorizer
 {
 public:
@@ -28,15 +30,20 @@ public:
     {
         if (&entry == m_userRoot)
             addUserRoot (entry);
+        else if (isMissing (entry))
+        {
+            // Its children are not listed: nothing below it can be chosen yet.
+            m_builder.addItem (entry.name, KestrelonFileMenuAutoUpdater::missingItemId, {}, false, false);
+            missingSeen = true;
+        }
         else if (entry.index >= 0)
             m_builder.addItem (entry.name, itemId (entry), {}, true, false);
         else if (! entry.children.empty())
         {
-            m_builder.addBottomMarker();
-            m_builder.addSectionHeader (entry.name);
+            startSection (entry.name);
             for (const auto* child : entry.children)
             {
-                if (child->children.empty())
+                if (child->children.empty() || isMissing (*child))
                 {
                     addEntry (*child);
                     continue;
@@ -45,17 +52,61 @@ public:
                     m_builder.addSectionHeader (child->name);
                 for (const auto* grandchild : child->children)
                 {
-                    if (grandchild->children.empty())
+                    if (grandchild->children.empty() || isMissing (*grandchild))
                         addEntry (*grandchild);
                     else
                         addSubMenu (*grandchild);
                 }
             }
+            m_builder.addBottomMarker();
         }
     }
 
+    /** After the last entry: the info text, unless the user section brought it already. */
+    void finish()
+    {
+        if (missingSeen && ! infoBlockAdded)
+            addInfoBlock();
+    }
+
+    bool missingSeen = false;
+    bool infoBlockAdded = false;
+
 private:
     static int itemId (const Entry& entry) { return KestrelonFileMenuAutoUpdater::firstItemId + entry.index; }
+
+    /** A library file not downloaded yet, or a library folder with nothing downloaded below it. */
+    static bool isMissing (const Entry& entry)
+    {
+        if (entry.isFile())
+            return entry.index < 0;
+        return ! entry.children.empty() && ! hasPickableFile (entry);
+    }
+
+    static bool hasPickableFile (const Entry& entry)
+    {
+        for (const auto* child : entry.children)
+            if ((child->isFile() && child->index >= 0) || hasPickableFile (*child))
+                return true;
+        return false;
+    }
+
+    /** Closes the current section and starts the next one in a column of its own. */
+    void startSection (const juce::String& title)
+    {
+        m_builder.addBottomMarker();
+        if (m_sectionStarted)
+            m_builder.addColumnBreak();
+        m_sectionStarted = true;
+        m_builder.addSectionHeader (title);
+    }
+
+    void addInfoBlock()
+    {
+        m_builder.addSpacer (19);
+        m_builder.addTextBlock (m_settings.missingInfoText, m_settings.missingInfoColour);
+        infoBlockAdded = true;
+    }
 
     /** A folder as a submenu of its entries (files as items, folders as further submenus). */
     void addSubMenu (const Entry& folder)
@@ -78,8 +129,9 @@ private:
 
     void addUserRoot (const Entry& root)
     {
-        m_builder.addBottomMarker();
-        m_builder.addSectionHeader (m_settings.userTitle);
+        if (missingSeen && ! infoBlockAdded)
+            addInfoBlock();
+        startSection (m_settings.userTitle);
         m_builder.addSpacer (m_settings.spacer);
         int left = m_settings.userLimit;
         std::vector<const Entry*> more;
@@ -106,6 +158,7 @@ private:
     MenuBuilder& m_builder;
     const KestrelonFileMenuAutoUpdater::Settings& m_settings;
     const Entry* m_userRoot;
+    bool m_sectionStarted = false;
 };
 } // namespace KestrelonFileMenuAutoUpdaterDetail
 
@@ -114,6 +167,7 @@ KestrelonFileMenuAutoUpdater::KestrelonFileMenuAutoUpdater (const ServiceProvide
     , m_settings (std::move (settings))
 {
     jassert (m_settings.control != nullptr && m_settings.fileState != nullptr && m_settings.pathProvider != nullptr);
+    m_highlighter = new BxLookAndFeel::ColumnHighligther();
     m_settings.control->m_beforeOpen = [this] { refreshBeforeOpen(); };
     if (m_settings.pathProvider->rescanFiles())
         reannounceFile();
@@ -125,7 +179,10 @@ KestrelonFileMenuAutoUpdater::KestrelonFileMenuAutoUpdater (const ServiceProvide
 KestrelonFileMenuAutoUpdater::~KestrelonFileMenuAutoUpdater()
 {
     if (m_settings.control != nullptr)
+    {
         m_settings.control->m_beforeOpen = nullptr;
+        m_settings.control->getProperties().remove (columnHighlighterKey());
+    }
     while (! m_listeners.empty())
         m_listeners.pop_back();
 }
@@ -159,8 +216,54 @@ void KestrelonFileMenuAutoUpdater::rebuildMenu()
         Structorizer structorizer (builder, m_settings, provider.findSource (provider.getSettings().sourceName));
         for (const auto* child : root.children)
             structorizer.addEntry (*child);
+        structorizer.finish();
     }
-    m_settings.control->setMenu (builder.takeMenu(), { { 0, "No id" } });
+    auto menu = builder.takeMenu();
+    publishColumns (menu);
+    m_settings.control->setMenu (std::move (menu), { { 0, "No id" } });
+    limitStepButtons();
+}
+
+juce::Identifier KestrelonFileMenuAutoUpdater::columnHighlighterKey()
+{
+    return BxLookAndFeel::MenuStyle().columnHighlighterId;
+}
+
+void KestrelonFileMenuAutoUpdater::publishColumns (const juce::PopupMenu& menu)
+{
+    m_settings.control->getProperties().set (columnHighlighterKey(), m_highlighter.get());
+    const auto layoutTag = BxLookAndFeel::MenuStyle().spacerTag;
+    auto& columns = m_highlighter->columns;
+    columns.clear();
+    int column = 0;
+    int position = 0;
+    bool headerFound = false;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++position)
+    {
+        const auto& item = it.getItem();
+        // Markers and spacers are header rows too, but they are layout, not titles.
+        if (item.isSectionHeader && ! headerFound && ! item.text.startsWith (layoutTag))
+        {
+            columns.push_back ({ column, position, item.text, 0, 0, nullptr });
+            headerFound = true;
+        }
+        if (item.shouldBreakAfter)
+        {
+            ++column;
+            headerFound = false;
+        }
+    }
+}
+
+void KestrelonFileMenuAutoUpdater::limitStepButtons()
+{
+    // Entry 0 is no file: stepping moves between entries 1 and n - 1 only.
+    auto& control = *m_settings.control;
+    const auto* adapter = control.getValueAdapter();
+    const auto n = std::max (1, adapter != nullptr ? adapter->getNumChoices() : 1);
+    for (const auto& side : { PartKeys::LEFT, PartKeys::RIGHT })
+        if (auto* arrow = dynamic_cast<FlipControl*> (control.findPart (side)))
+            arrow->setStepRange (1, n - 1);
 }
 
 bool KestrelonFileMenuAutoUpdater::isFileAvailable (KestrelonFilePathProvider& provider, const juce::String& value)
@@ -189,6 +292,14 @@ juce::String KestrelonFileMenuAutoUpdater::fileEntryDisplayName (KestrelonFilePa
     const auto name = value.containsChar ('/') ? value.fromLastOccurrenceOf ("/", false, false) : value;
     const bool user = value.isNotEmpty() && value[0] == provider.getMarkerChar();
     return KestrelonFilePathProvider::makeNiceFileName (user, false, name);
+}
+
+juce::String KestrelonFileMenuAutoUpdater::currentFileDisplayName (KestrelonFilePathProvider& provider,
+                                                                    const juce::String& value)
+{
+    if (provider.isPathOfSource (value, provider.getSettings().sourceName))
+        return value.containsChar ('/') ? value.fromFirstOccurrenceOf ("/", false, false) : juce::String();
+    return fileEntryDisplayName (provider, value);
 }
 
 void KestrelonFileMenuAutoUpdater::updateDisplay()

@@ -3,6 +3,7 @@
 #include "core/ServiceProviderCarrier.h"
 #include "state/StateModel.h"
 #include "ui/kit/menus/FilePathMenuBuilder.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
 
 class FileStateModel;
 class KestrelonFilePathProvider;
@@ -28,10 +29,15 @@ public:
         int spacer = 11;
         std::function<juce::String()> availableTip;
         std::function<juce::String()> missingTip;
+        /** Explains the greyed entries of a menu that lists entries not yet downloaded. */
+        juce::String missingInfoText;
+        juce::Colour missingInfoColour{ 0xff8a8a90 };
     };
 
     /** The first item id of a file; ids 0 and 1 are never a file's. */
     static constexpr int firstItemId = 2;
+    /** The id of the greyed row of an entry that is not on disk yet: never a choice. */
+    static constexpr int missingItemId = (1 << 30) - 1;
 
     KestrelonFileMenuAutoUpdater (const ServiceProvider& provider, Settings settings);
     ~KestrelonFileMenuAutoUpdater();
@@ -47,14 +53,23 @@ public:
     static bool isFileAvailable (KestrelonFilePathProvider& provider, const juce::String& value);
     /** The shown name of a file value: the text after its last "/", in the user or library form of the nice names. */
     static juce::String fileEntryDisplayName (KestrelonFilePathProvider& provider, const juce::String& value);
+    /** The chosen file's name as the module editors' tips give it: a user file by its path below the user folder,
+        anything else as `fileEntryDisplayName` shows it. */
+    static juce::String currentFileDisplayName (KestrelonFilePathProvider& provider, const juce::String& value);
 
     int getNumRebuilds() const noexcept { return m_rebuilds; }
+    /** The column headers the look-and-feel highlights under the mouse, shared with the control's properties. */
+    BxLookAndFeel::ColumnHighligther& getColumnHighlighter() const noexcept { return *m_highlighter; }
 
 private:
     void reannounceFile();
+    static juce::Identifier columnHighlighterKey();
+    void publishColumns (const juce::PopupMenu& menu);
+    void limitStepButtons();
 
     Settings m_settings;
     std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> m_listeners;
+    BxLookAndFeel::ColumnHighligther::Ptr m_highlighter;
     int m_rebuilds = 0;
 
     JUCE_DECLARE_NON_COPYABLE (KestrelonFileMenuAutoUpdater)

@@ -165,7 +165,10 @@ void MainScreen::buildTipView (juce::Component& layer)
     tip->setStyle (StyleWrapper (&BaseStyles::createTipView));
     tip->addPart (PartKeys::BACK_ELEMENT,
                   new BackgroundElement (provider, StyleWrapper (&BaseStyles::createTransparentBackground)));
-    tip->addPart (PartKeys::TEXT_ELEMENT, new TextElement (provider, StyleWrapper (&BaseStyles::createScreenText)));
+    auto* text = new TextElement (provider, StyleWrapper (&BaseStyles::createScreenText));
+    // A tip may stress words with "[word|e]": they are drawn in the tip's bold emphasis.
+    text->setKindStyle ("e", StyleWrapper (&BaseStyles::createScreenTextKinds).resolve (provider));
+    tip->addPart (PartKeys::TEXT_ELEMENT, text);
     tip->addPart (PartKeys::LEFT_GRADIENT_ELEMENT,
                   new GradientElement (provider, GradientElement::toLeft(), StyleWrapper (&BaseStyles::createFadeGradient)));
     tip->addPart (PartKeys::RIGHT_GRADIENT_ELEMENT,

@@ -37,6 +37,8 @@ void ImagePanel::setImage (const BinaryObject& resource, bool halfSize)
             m_image = {};
             const auto bounds = svg->getContentBounds();
             m_drawable = svg.release();
+            // A background never changes: drawn once into an image at the screen's scale, then only copied.
+            m_drawable->setBufferedToImage (true);
             m_drawable->setVisible (true);
             addChildComponent (m_drawable, 0);
             setSize (bounds.getWidth(), bounds.getHeight());

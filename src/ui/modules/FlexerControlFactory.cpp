@@ -2,6 +2,8 @@
 
 #include "engine/DawParameterHandler.h"
 #include "engine/SharedObjects.h"
+#include "ui/editor/MenuItemWithHintComponent.h"
+#include "ui/kit/menus/MenuBuilder.h"
 #include "model/PluginState.h"
 #include "state/FloatState.h"
 #include "ui/kit/Box.h"
@@ -670,13 +672,21 @@ FlipControl* FlexerControlFactory::createFlipButton (juce::Rectangle<int> bounds
     attachParameter (*button, nullptr, TopLeft (2, 2));
     styleLabelPart (*button, true);
     AttributeList overrides;
-    overrides.set (LabelElement::fontAttribute(), largeText ? 4 : 1);
+    overrides.set (LabelElement::fontAttribute(), fontForSize (largeText ? 4 : 1));
     overrides.set (LabelElement::justificationAttribute(), juce::Justification (36));
     text->applyStyleWithOverrides (FlexerControlFactoryDetail::single (std::move (overrides)));
     button->setTip (hint);
     if (m_parent != nullptr)
         button->place (*m_parent, BoundsPlacement (bounds));
     return button;
+}
+
+void FlexerControlFactory::addMenuItemWithHint (const HintMenu& menu, int valueIndex, const juce::String& hint)
+{
+    auto* lookAndFeel = menu.lookAndFeel != nullptr ? menu.lookAndFeel : menu.builder.getLookAndFeel();
+    menu.builder.addCustomItem (
+        valueIndex + 1,
+        std::make_unique<MenuItemWithHintComponent> (menu.values.getTextForIndex (valueIndex), hint, lookAndFeel));
 }
 
 //==============================================================================

@@ -9,6 +9,8 @@
 
 class BoolState;
 class Box;
+class BxLookAndFeel;
+class MenuBuilder;
 class CompositeControl;
 class ControlElement;
 class DawParameterHandler;
@@ -213,6 +215,18 @@ public:
     RangeSliderControl* addEnvBandSlider (juce::Component& parent, FloatState& high, FloatState& low, bool withHandles);
     /** The handle centres (low, high) of a range slider for its values and its style's sizes and borders. */
     static std::pair<int, int> rangeHandlePositions (const RangeSliderControl& slider);
+
+    /** A menu whose entries carry hint texts: its builder, the enumeration whose texts the entries show, and the
+        look-and-feel the entries measure and draw with (null: the builder's). */
+    struct HintMenu
+    {
+        MenuBuilder& builder;
+        const ValueAdapter& values;
+        BxLookAndFeel* lookAndFeel = nullptr;
+    };
+    /** Adds the entry of a value index (result id index + 1) to the builder's current menu: the enumeration's text
+        with the hint under it, after the top marker when the menu has no entry yet. */
+    static void addMenuItemWithHint (const HintMenu& menu, int valueIndex, const juce::String& hint);
 
     /** Whether `addMenu` adds the two step arrows (on unless the creator turns it off). */
     bool withStepButtons = true;

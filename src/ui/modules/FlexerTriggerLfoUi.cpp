@@ -91,7 +91,10 @@ void FlexerTriggerLfoUi::createUi()
 
     m_indicatorLamp = new CompositeControl (sp, {});
     m_indicatorLamp->setBounds (0, 0, 14, 5);
-    m_indicatorLamp->setInterceptsMouseClicks (false, false);
+    // The lamp takes the mouse for its tip only (its boxes take none); it lies on the selected mode button, whose
+    // click would choose what is already chosen.
+    m_indicatorLamp->setInterceptsMouseClicks (true, false);
+    m_indicatorLamp->setTip (texts().lfoTriggerIndicator.value);
     auto* lampBack = new Box (sp, StyleWrapper (&S::createTriggerIndicatorBack));
     lampBack->setBounds (0, 0, 14, 5);
     auto* lampLight = new Box (sp, StyleWrapper (&S::createTriggerIndicatorLight, { m_flexerId, m_band }));

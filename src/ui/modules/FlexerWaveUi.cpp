@@ -2,6 +2,7 @@
 
 #include "core/EventFactory.h"
 #include "dsp/LfoLength.h"
+#include "engine/AudioMath.h"
 #include "engine/KestrelonContext.h"
 #include "model/PluginState.h"
 #include "state/MultiStateListener.h"
@@ -24,6 +25,7 @@
 #include "ui/wave/WaveAxisLabels.h"
 #include "ui/wave/WaveButtons.h"
 #include "ui/wave/WaveControl.h"
+#include "ui/wave/WaveCurve.h"
 #include "ui/wave/WavePhaseSlider.h"
 #include "ui/wave/WaveToolButtons.h"
 #include "wave/WaveStateModel.h"
@@ -68,6 +70,7 @@ FlexerWaveUi::FlexerWaveUi (const FlexerUiContext& context,
 {
     m_pluginState = dynamic_cast<PluginState*> (getServiceProvider().findService<PluginStateBase> (ServiceDomain::editor));
     m_pens = getServiceProvider().findService<PenProvider> (ServiceDomain::editor);
+    m_audioMath = getServiceProvider().findService<AudioMath> (ServiceDomain::shared);
     if (m_pluginState != nullptr)
         if (auto* module = m_pluginState->getFlexerState (m_flexerId))
             if (auto* bandState = module->getBandState (m_band))
@@ -90,6 +93,8 @@ void FlexerWaveUi::place (juce::Component& parent, const Placement& placement)
 {
     BxComponent::place (parent, placement);
     createUi();
+    for (const auto module : getStandardFlexerIds())
+        updateBackgroundWaves (module);
     registerStateListeners();
 }
 
@@ -105,6 +110,8 @@ void FlexerWaveUi::createUi()
 
     if (m_lfo != nullptr && m_pluginState != nullptr && m_pens != nullptr)
     {
+        createWaveStack();
+
         m_waveControl = new WaveControl (sp, m_lfo->wave, m_pluginState->waveSettings, *m_pens);
         m_waveControl->popupSetup.withOscilloscopeSection = true;
         m_waveControl->popupSetup.isPitch = m_flexerId == PitchFlexerId;
@@ -133,6 +140,8 @@ void FlexerWaveUi::createUi()
         addAndMakeVisible (m_yLabels);
         m_yLabels->toBehind (m_waveArea);
 
+        if (m_row.wrapLane)
+            createZeroBreakpointMarker();
         createOneShotSlider();
         createWaveButtons();
     }
@@ -141,6 +150,119 @@ void FlexerWaveUi::createUi()
     if (m_row.smoothing)
         createSmoothingControl();
     createZoomButton();
+}
+
+void FlexerWaveUi::createWaveStack()
+{
+    m_waveStack = new WaveStack (getServiceProvider());
+    for (int m = 0; m < numFlexerIds; ++m)
+    {
+        const auto module = static_cast<FlexerId> (m);
+        for (const auto& row : getFlexerConfig (module).sections)
+            for (int band = 0; band < 3; ++band)
+                if (auto* lfo = lfoOf (module, row.sectionId.localSectionIndex, band))
+                    m_waveStack->addWave (lfo->wave.getId(), lfo->wave);
+    }
+    new Padding (*m_waveStack, insetLeft, insetTop, insetRight, insetBottom);
+    m_waveArea->addAndMakeVisible (m_waveStack);
+}
+
+void FlexerWaveUi::createZeroBreakpointMarker()
+{
+    using namespace FlexerWaveUiDetail;
+    m_zeroMarker = new ZeroBreakpointMarkerLine (getServiceProvider(), *m_waveControl, m_lfo->wave);
+    m_zeroMarker->setStyle (StyleWrapper (&S::createZeroBreakpointMarkerLine, { m_flexerId, m_band }));
+    const auto W = m_waveArea->getWidth();
+    const auto H = m_waveArea->getHeight();
+    const auto m = std::min (H, insetBottom);
+    m_zeroMarker->setBounds (0, H - m, W, m);
+    m_waveArea->addAndMakeVisible (m_zeroMarker);
+}
+
+FlexerLfoState* FlexerWaveUi::lfoOf (FlexerId module, int localIndex, int band) const
+{
+    if (m_pluginState == nullptr)
+        return nullptr;
+    if (auto* state = m_pluginState->getFlexerState (module))
+        if (auto* bandState = state->getBandState (static_cast<Defs::Band> (band)))
+            if (auto* section = bandState->getSection (localIndex))
+                return &section->lfo;
+    return nullptr;
+}
+
+double FlexerWaveUi::laneFrequency (const FlexerLfoState& lfo, double tempo)
+{
+    switch (lfo.timingMode.getValue())
+    {
+        case LfoTimingMode::Beat:
+            return tempo / (getLfoLength ((int) lfo.length.getValue()).quarterNotes() * 60.0);
+        case LfoTimingMode::Hz:
+            return 0.02 * std::exp2 (18.0 * (double) lfo.speed.getValue());
+        case LfoTimingMode::Note:
+            return 440.0 * std::exp2 ((60.0 - 69.0 + (double) lfo.pitchOffset.getValue()) / 12.0);
+    }
+    return 1.0;
+}
+
+double FlexerWaveUi::ownFrequency() const
+{
+    const auto tempo = m_audioMath != nullptr ? m_audioMath->getTempo() : AudioMath::defaultTempo;
+    return m_lfo != nullptr ? laneFrequency (*m_lfo, tempo) : 1.0;
+}
+
+void FlexerWaveUi::updateBackgroundWaves (FlexerId module)
+{
+    using namespace FlexerWaveUiDetail;
+    auto* state = m_pluginState != nullptr ? m_pluginState->getFlexerState (module) : nullptr;
+    if (m_waveStack == nullptr || state == nullptr)
+        return;
+    const auto shown = state->visible.getValue() && state->on.getValue();
+    const auto low = state->split.lowFrequencyParameter.getValue() > 0.0f;
+    const auto high = state->split.highFrequencyParameter.getValue() < 1.0f;
+    const auto own = m_row.sectionId.localSectionIndex;
+    const auto tempo = m_audioMath != nullptr ? m_audioMath->getTempo() : AudioMath::defaultTempo;
+    const auto b = ownFrequency();
+
+    for (const auto& row : getFlexerConfig (module).sections)
+    {
+        const auto index = row.sectionId.localSectionIndex;
+        for (int band = 0; band < 3; ++band)
+        {
+            if (module == m_flexerId && index == own && band == (int) m_band)
+                continue;
+            auto* lfo = lfoOf (module, index, band);
+            if (lfo == nullptr)
+                continue;
+            const auto id = lfo->wave.getId();
+            const auto bandExists = band == 1 || (band == 0 && low) || (band == 2 && high);
+            if (! (shown && bandExists))
+            {
+                m_waveStack->removeWaveCurve (id);
+                continue;
+            }
+            if (const auto a = laneFrequency (*lfo, tempo); a > 0.0)
+                m_waveStack->setWaveStretch (id, (float) (b / a));
+            auto curve = m_waveStack->createOrGetWaveCurve (id);
+            const std::tuple<FlexerId, Defs::Band> args{ module, static_cast<Defs::Band> (band) };
+            if (module == m_flexerId && index == own)
+                curve->setStyle (StyleWrapper (&S::createSiblingBandWaveCurve, args));
+            else if (module == m_flexerId)
+                curve->setStyle (StyleWrapper (&S::createSiblingLaneWaveCurve, args));
+            else
+                curve->setStyle (StyleWrapper (&S::createForeignWaveCurve, args));
+        }
+    }
+}
+
+void FlexerWaveUi::updateBackgroundWaveScale (FlexerId module, int localIndex, int band)
+{
+    auto* lfo = lfoOf (module, localIndex, band);
+    if (m_waveStack == nullptr || lfo == nullptr)
+        return;
+    const auto tempo = m_audioMath != nullptr ? m_audioMath->getTempo() : AudioMath::defaultTempo;
+    const auto a = laneFrequency (*lfo, tempo);
+    if (a > 0.0)
+        m_waveStack->setWaveStretch (lfo->wave.getId(), (float) (ownFrequency() / a));
 }
 
 void FlexerWaveUi::layoutYLabels()
@@ -236,6 +358,70 @@ void FlexerWaveUi::registerStateListeners()
     if (m_lfo == nullptr || m_waveControl == nullptr || m_pluginState == nullptr)
         return;
     auto& lfo = *m_lfo;
+
+    // The background waves: each module's lanes appear and vanish with the module and its bands; each other lane's
+    // time ratio follows both lanes' timing. None of these runs now: placing the panel showed the waves.
+    struct Lane
+    {
+        FlexerId module;
+        int index;
+        int band;
+    };
+    std::vector<Lane> others;
+    for (const auto module : getStandardFlexerIds())
+    {
+        auto* state = m_pluginState->getFlexerState (module);
+        if (state == nullptr)
+            continue;
+        m_listeners.push_back (makeMultiStateListener ([this, module] { updateBackgroundWaves (module); },
+                                                       state->visible,
+                                                       state->on,
+                                                       state->split.selectedBand));
+        // A crossover matters only when its band begins or ceases to exist.
+        const auto crossover = [this, module] (FloatState& frequency, float edge)
+        {
+            auto last = std::make_shared<float> (frequency.getValue());
+            return makeMultiStateListener (
+                [this, module, &frequency, edge, last]
+                {
+                    const auto value = frequency.getValue();
+                    if (value != *last && (value == edge || *last == edge))
+                        updateBackgroundWaves (module);
+                    *last = value;
+                },
+                frequency);
+        };
+        m_listeners.push_back (crossover (state->split.lowFrequencyParameter, 0.0f));
+        m_listeners.push_back (crossover (state->split.highFrequencyParameter, 1.0f));
+
+        for (const auto& row : getFlexerConfig (module).sections)
+            for (int band = 0; band < 3; ++band)
+            {
+                const auto index = row.sectionId.localSectionIndex;
+                if (module == m_flexerId && index == m_row.sectionId.localSectionIndex && band == (int) m_band)
+                    continue;
+                auto* other = lfoOf (module, index, band);
+                if (other == nullptr)
+                    continue;
+                others.push_back ({ module, index, band });
+                m_listeners.push_back (makeMultiStateListener ([this, module, index, band]
+                                                               { updateBackgroundWaveScale (module, index, band); },
+                                                               other->timingMode,
+                                                               other->length,
+                                                               other->speed,
+                                                               other->pitchOffset));
+            }
+    }
+    m_listeners.push_back (makeMultiStateListener (
+        [this, others]
+        {
+            for (const auto& other : others)
+                updateBackgroundWaveScale (other.module, other.index, other.band);
+        },
+        lfo.timingMode,
+        lfo.length,
+        lfo.speed,
+        lfo.pitchOffset));
 
     const auto timing = [this, &lfo]
     {

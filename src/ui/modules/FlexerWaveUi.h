@@ -8,6 +8,7 @@
 #include "ui/kit/BxComponent.h"
 #include "ui/modules/FlexerUiContext.h"
 
+class AudioMath;
 class Box;
 class FlexerLfoState;
 class FlexerTriggerLfoUi;
@@ -19,11 +20,15 @@ class WaveButtons;
 class WaveControl;
 class WavePhaseSlider;
 class WaveToolButtonsKestrelon;
+class WaveStack;
 class WaveXLabels;
 class WaveYLabels;
+class ZeroBreakpointMarkerLine;
 
 /** The lower area of every module editor for one lane (one section of the module in one band): the wave editor with
-    its time and value labels, tool bar, action bar and one-shot end slider, the strip of wave buttons, the lane's
+    the other lanes' waves behind it (each drawn at its LFO rate relative to this lane's), its time and value labels,
+    the zero-breakpoint strip of lanes that fold at the wave's bottom, tool bar, action bar and one-shot end slider,
+    the strip of wave buttons, the lane's
     trigger and LFO strip, the smoothing control of smoothed lanes and the zoom button that switches the
     module editor between the normal and the big-wave layout. Built when placed; never
     changes its lane (the module editor builds a new panel instead). Message thread. */
@@ -48,6 +53,8 @@ public:
     /** Places the panel, then builds it. */
     void place (juce::Component& parent, const Placement& placement) override;
 
+    virtual void createWaveStack();
+    virtual void createZeroBreakpointMarker();
     virtual void createOneShotSlider();
     virtual void createWaveButtons();
     virtual void createLfoPanel();
@@ -59,6 +66,17 @@ public:
     virtual void registerStateListeners();
     virtual void layoutYLabels();
 
+    /** Shows the curves of every other lane of the module while the module is shown and switched on and the lane's
+        band exists, each at its time ratio to this lane and in the style of its kinship to this lane; hides them
+        otherwise. */
+    void updateBackgroundWaves (FlexerId module);
+    /** Recomputes one other lane's time ratio (this lane's LFO frequency over that lane's); nothing while that
+        lane's frequency is not above 0. Never makes a curve. */
+    void updateBackgroundWaveScale (FlexerId module, int localIndex, int band);
+    /** A lane's LFO frequency in hertz by the audio side's laws: bars from the tempo and the length, free rate
+        0.02 x 2^(18 x speed), note timing from middle C transposed by the pitch offset (the message side knows no
+        triggering note; between two note lanes only their offsets count). */
+    static double laneFrequency (const FlexerLfoState& lfo, double tempo);
     Defs::Band getBand() const noexcept { return m_band; }
     const FlexerSectionConfig& getRow() const noexcept { return m_row; }
     bool isBigWave() const noexcept { return m_bigWave; }
@@ -68,6 +86,9 @@ public:
     WaveControl* getWaveControl() const noexcept { return m_waveControl; }
     WaveXLabels* getXLabels() const noexcept { return m_xLabels; }
     WaveYLabels* getYLabels() const noexcept { return m_yLabels; }
+    WaveStack* getWaveStack() const noexcept { return m_waveStack; }
+    /** The zero-breakpoint strip; null for lanes without it. Module editors may show or hide it. */
+    ZeroBreakpointMarkerLine* getZeroBreakpointMarker() const noexcept { return m_zeroMarker; }
     WavePhaseSlider* getOneShotSlider() const noexcept { return m_oneShot; }
     WaveToolButtonsKestrelon* getToolBar() const noexcept { return m_toolBar; }
     WaveToolButtonsKestrelon* getActionBar() const noexcept { return m_actionBar; }
@@ -84,6 +105,8 @@ public:
 
 protected:
     void createSmoothingControl();
+    FlexerLfoState* lfoOf (FlexerId module, int localIndex, int band) const;
+    double ownFrequency() const;
 
     FlexerUiContext m_context;
     PluginState* m_pluginState = nullptr;
@@ -95,6 +118,9 @@ protected:
     FlexerLfoState* m_lfo = nullptr;
     Box* m_waveArea = nullptr;
     const PenProvider* m_pens = nullptr;
+    AudioMath* m_audioMath = nullptr;
+    WaveStack* m_waveStack = nullptr;
+    ZeroBreakpointMarkerLine* m_zeroMarker = nullptr;
     WaveControl* m_waveControl = nullptr;
     WaveXLabels* m_xLabels = nullptr;
     WaveYLabels* m_yLabels = nullptr;

@@ -127,6 +127,8 @@ public:
 
     // The product's preset browser additions.
     AttributeList createPresetChooserBox() const;
+    /** Radius-3 corners on one side only (background and box): the preset chooser's rounded ends. */
+    AttributeList createChooserEndCorners (Corners::Target side) const;
     AttributeList createModuleFilterLabel() const;
     AttributeList createPresetLineFlexerTags() const;
     AttributeList createFlexerTagFilter() const;

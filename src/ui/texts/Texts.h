@@ -257,6 +257,7 @@ public:
     Text kestrelonFlexerButtonRemoveCompressor{ *this, "kestrelonFlexerButtonRemoveCompressor" };
     Text kestrelonFlexerButtonRemoveOscilloscope{ *this, "kestrelonFlexerButtonRemoveOscilloscope" };
     Text kestrelonFlexerScreenAdd{ *this, "kestrelonFlexerScreenAdd", { "flexerName" } };
+    Text kestrelonFlexerScreenShow{ *this, "kestrelonFlexerScreenShow", { "flexerName" } };
     Text kestrelonFlexerScreenTeaserTime{ *this, "kestrelonFlexerScreenTeaserTime" };
     Text kestrelonFlexerScreenTeaserCrush{ *this, "kestrelonFlexerScreenTeaserCrush" };
     Text kestrelonFlexerScreenTeaserFilter{ *this, "kestrelonFlexerScreenTeaserFilter" };
@@ -436,6 +437,7 @@ public:
     Text kestrelonPitchFillGaps{ *this, "kestrelonPitchFillGaps" };
     Text kestrelonPitchGrainSizeWsola{ *this, "kestrelonPitchGrainSizeWsola" };
     Text kestrelonPitchGrainSizeCyclic{ *this, "kestrelonPitchGrainSizeCyclic" };
+    Text lfoTriggerIndicator{ *this, "lfoTriggerIndicator" };
 };
 
 /** The process's one text catalogue, built on first use under a one-time guard and destroyed at

@@ -12,6 +12,7 @@
 #include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/elements/WaveElement.h"
 #include "ui/lookandfeel/UiResources.h"
+#include "ui/modules/FlexerControlFactory.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/texts/Texts.h"
 #include "ui/wave/WaveCurveSampler.h"
@@ -562,9 +563,13 @@ juce::String WaveButtons::sectionName (FlexerId module, int sectionIndex, Defs::
 void WaveButtons::createUi()
 {
     auto& sp = getServiceProvider();
+    FlexerControlFactory factory (sp, m_module, m_band, this);
     for (int s = 0; s < PluginState::numUserWaves; ++s)
     {
         auto* button = new UserWaveButton (*this, s, m_pluginState.userWaves.get (s));
+        // The user buttons stand for the section's host-automatable wave choice: the host's menus on a button reach
+        // that parameter, and the marker shows it while Ctrl, Alt and Cmd are held.
+        factory.attachParameter (*button, &m_lfo->automatedWaveButton, TopLeft (2, 2));
         button->setWave (button->getWave());
         button->place (*this, 550 + 54 * s, 22);
         userButtons.push_back (button);
@@ -581,26 +586,23 @@ void WaveButtons::createUi()
     });
     addAndMakeVisible (midiSetupButton);
 
-    midiSwitchButton = new FlipControl (sp, ValueAdapterCarrier (m_pluginState.fireWavesViaMidi));
-    midiSwitchButton->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&ProductStyles::createWaveEditorButtonBackground)));
-    midiSwitchButton->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText ("MIDI Switch"), StyleWrapper (&ProductStyles::createWaveButtonLabel)));
-    midiSwitchButton->setTip (texts().kestrelonWaveButtonsMidiSwitch.value);
-    midiSwitchButton->setBounds (midiSetupButton->getX() - 77, 3, 75, 16);
-    addAndMakeVisible (midiSwitchButton);
+    FlexerControlFactory plainFactory (sp, NoFlexerId, Defs::Band::mid, this);
+    midiSwitchButton = plainFactory.createFlipButton ({ midiSetupButton->getX() - 77, 3, 75, 16 },
+                                                      Corners{ 3.0f, true, true, true, true },
+                                                      1,
+                                                      m_pluginState.fireWavesViaMidi,
+                                                      false,
+                                                      "MIDI Switch",
+                                                      texts().kestrelonWaveButtonsMidiSwitch.value);
 
+    // The tabs: one per factory category, then the favourites, each starting where the previous one ends.
     const auto categories = m_factoryWaves.getNumCategories (m_module, m_section.localSectionIndex);
     int x = 7;
     const auto addTab = [&] (int value, const juce::String& label, const juce::String& tip)
     {
-        auto* tab = new SetControl (sp, ValueAdapterCarrier (tabState), nullptr, value);
-        tab->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&ProductStyles::createWaveEditorButtonBackground)));
-        tab->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText (label), StyleWrapper (&ProductStyles::createWaveButtonLabel)));
-        tab->setTip (tip);
-        const auto width = juce::roundToInt (juce::Font (11.0f).getStringWidthFloat (label)) + 14;
-        tab->setBounds (x, 3, width, 16);
-        addAndMakeVisible (tab);
+        auto* tab = factory.createIconSelector (*this, TopLeft (x, 3), ValueAdapterCarrier (tabState), value, label, tip, true);
         tabs.push_back (tab);
-        x += width + 2;
+        x = tab->getRight();
     };
     for (int i = 0; i < categories; ++i)
         addTab (i, m_factoryWaves.getCategory (m_module, m_section.localSectionIndex, i).name, {});

@@ -427,10 +427,28 @@ std::shared_ptr<WaveCurve> WaveStack::createOrGetWaveCurve (int waveId)
         if (entry.curve->stretch != 1.0f)
             entry.curve->updatePaths();
         entry.curve->setBounds (entry.curve->getX(), entry.curve->getY(), getWidth(), getHeight());
-        entry.curve->pathsChanged = [this] { m_needsRender = true; };
+        entry.curve->pathsChanged = [this] { changed(); };
     }
-    m_needsRender = true;
+    changed();
     return entry.curve;
+}
+
+WaveCurve* WaveStack::getWaveCurve (int waveId) const
+{
+    const auto found = m_entries.find (waveId);
+    return found != m_entries.end() ? found->second.curve.get() : nullptr;
+}
+
+float WaveStack::getWaveStretch (int waveId) const
+{
+    const auto found = m_entries.find (waveId);
+    return found != m_entries.end() ? found->second.stretch : 0.0f;
+}
+
+void WaveStack::changed()
+{
+    m_needsRender = true;
+    repaint();
 }
 
 void WaveStack::setWaveStretch (int waveId, float ratio)
@@ -442,7 +460,7 @@ void WaveStack::setWaveStretch (int waveId, float ratio)
     entry.stretch = ratio;
     if (entry.curve == nullptr)
         return;
-    m_needsRender = true;
+    changed();
     const auto clamped = juce::jlimit (0.02f, 50.0f, ratio);
     if (clamped != entry.curve->stretch)
     {
@@ -454,9 +472,10 @@ void WaveStack::setWaveStretch (int waveId, float ratio)
 void WaveStack::removeWaveCurve (int waveId)
 {
     auto found = m_entries.find (waveId);
-    if (found != m_entries.end())
-        found->second.curve.reset();
-    m_needsRender = true;
+    if (found == m_entries.end() || found->second.curve == nullptr)
+        return;
+    found->second.curve.reset();
+    changed();
 }
 
 void WaveStack::resized()

@@ -116,6 +116,12 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The entry's curve (null while the lane is hidden or the entry is missing). */
+    WaveCurve* getWaveCurve (int waveId) const;
+    /** The entry's stored time ratio (-1 until one is set); 0 for a missing entry. */
+    float getWaveStretch (int waveId) const;
+    int getNumWaves() const noexcept { return (int) m_order.size(); }
+
     bool needsRender() const noexcept { return m_needsRender; }
     bool isRendering() const noexcept { return m_workGraphics != nullptr; }
     const juce::Image& getFinishedImage() const noexcept { return m_finished; }
@@ -125,6 +131,8 @@ public:
     std::function<double()> clock;
 
 private:
+    /** Marks the image for a new render and asks for a paint. */
+    void changed();
     struct Entry
     {
         int waveId = 0;

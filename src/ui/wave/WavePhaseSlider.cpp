@@ -5,7 +5,10 @@
 
 WavePhaseSlider::WavePhaseSlider (const ServiceProvider& serviceProvider, ValueAdapterCarrier adapter)
     : ReactiveControl (serviceProvider, std::move (adapter))
+    , MoveControlBase (serviceProvider, *this)
 {
+    setAxisMode (1);
+    setWheelEnabled (false);
     m_drawn = std::max (1.0f / 32.0f, value());
 }
 
@@ -29,6 +32,8 @@ void WavePhaseSlider::layOut()
     {
         m_minX = m_inner.getX();
         m_maxX = m_inner.getX() + m_inner.getWidth();
+        // Dragging across the inner width changes the value by 1.
+        setSensitivity (1.0f / m_inner.getWidth(), 1.0f / m_inner.getWidth());
     }
     else
     {
@@ -117,32 +122,17 @@ void WavePhaseSlider::paint (juce::Graphics& g)
             g.fillRect (handle.getX() + dx, handle.getY() + 3.0f, 1.0f, handle.getHeight() - 6.0f);
 }
 
-void WavePhaseSlider::mouseDown (const juce::MouseEvent& e)
+void WavePhaseSlider::onDragStarted()
 {
-    ReactiveControl::mouseDown (e);
-    if (! isEnabled() || m_inner.getWidth() <= 0.0f)
-        return;
-    m_dragging = true;
-    m_dragStartValue = value();
-    if (auto* adapter = getValueAdapter())
-        adapter->beginGesture();
+    m_pressMarker = getMarkerPosition();
+    MoveControlBase::onDragStarted();
 }
 
-void WavePhaseSlider::mouseDrag (const juce::MouseEvent& e)
+void WavePhaseSlider::adjustReleasePosition (juce::Point<float>& screenPosition)
 {
-    if (! m_dragging)
-        return;
-    const auto next = juce::jlimit (0.0f, 1.0f, m_dragStartValue + (float) e.getDistanceFromDragStartX() / m_inner.getWidth());
-    if (auto* adapter = getValueAdapter())
-        adapter->setValueNormalised ({}, next);
-}
-
-void WavePhaseSlider::mouseUp (const juce::MouseEvent& e)
-{
-    ReactiveControl::mouseUp (e);
-    if (! m_dragging)
-        return;
-    m_dragging = false;
-    if (auto* adapter = getValueAdapter())
-        adapter->endGesture();
+    MoveControlBase::adjustReleasePosition (screenPosition);
+    const auto y = (float) getHandleBounds().getCentreY();
+    const auto now = localPointToGlobal (juce::Point<float> ((float) getMarkerPosition(), y));
+    const auto then = localPointToGlobal (juce::Point<float> ((float) m_pressMarker, y));
+    screenPosition.x += now.x - then.x;
 }

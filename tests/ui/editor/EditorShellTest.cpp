@@ -1,3 +1,4 @@
+#include "Gallery.h"
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
 
@@ -22,6 +23,7 @@
 #include "ui/kit/TipView.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/elements/TextElement.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/PopupCloseClickAbsorber.h"
@@ -184,6 +186,56 @@ TEST_F (EditorShellFixture, TheProductEditorShowsItsTopBarAtItsCoordinatesAndNev
     EXPECT_EQ (registry().findService<PopupCloseClickAbsorber> (ServiceDomain::editor), screen->getAbsorber());
 }
 
+TEST_F (EditorShellFixture, TipsStressTheirMarkedWordsInTheBoldEmphasis)
+{
+    auto* tip = screen->getTipView();
+    ASSERT_NE (tip, nullptr);
+    auto* text = dynamic_cast<TextElement*> (tip->findPart (PartKeys::TEXT_ELEMENT));
+    ASSERT_NE (text, nullptr);
+    registry().getService<EventFactory> (ServiceDomain::message)
+        ->post (StringEvent (EventIds::statusText, "Hold [Shift|e] for fine steps."), nullptr);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            deliverEvents();
+            return text->getText().isNotEmpty();
+        }));
+
+    text->ensureLayout();
+    const auto& regions = text->getRegions();
+    const auto stressed = std::find_if (regions.begin(), regions.end(), [] (const auto& r) { return r.kind == "e"; });
+    ASSERT_NE (stressed, regions.end());
+    EXPECT_EQ (stressed->text, "Shift");
+    const juce::String shown ("Hold Shift for fine steps.");
+    std::map<juce::String, bool> boldByWord;
+    for (const auto& line : text->getLayout())
+        for (const auto* run : line.runs)
+            for (const auto& word : juce::StringArray::fromTokens (
+                     shown.substring (run->stringRange.getStart(), run->stringRange.getEnd()), " ", ""))
+                boldByWord[word] = run->font.isBold();
+    EXPECT_TRUE (boldByWord["Shift"]) << "the stressed word is bold";
+    EXPECT_FALSE (boldByWord["Hold"]);
+    EXPECT_TRUE (tip->isVisible());
+
+    // Drawn: the stressed word's pixels differ from the same text without the stress.
+    const auto picture = [&] { return tip->createComponentSnapshot (tip->getLocalBounds(), true, 1.0f); };
+    const auto stressedPicture = picture();
+    registry().getService<EventFactory> (ServiceDomain::message)
+        ->post (StringEvent (EventIds::statusText, "Hold Shift for fine steps."), nullptr);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            deliverEvents();
+            return text->getText() == "Hold Shift for fine steps.";
+        }));
+    const auto plain = picture();
+    int differing = 0;
+    for (int y = 0; y < plain.getHeight(); ++y)
+        for (int x = 0; x < plain.getWidth(); ++x)
+            differing += plain.getPixelAt (x, y) != stressedPicture.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 20);
+}
+
 TEST_F (EditorShellFixture, PowerSwitchBypassesThePluginAndGreysTheLogoAndTheMasterMix)
 {
     auto* power = editor->getPowerButton();
@@ -216,7 +268,7 @@ TEST_F (EditorShellFixture, MainMenuShowsItsSectionsInOrderEachFollowedByASpacer
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].header && ! rows[i].text.startsWith ("##"))
             headers.push_back (rows[i].text);
-    EXPECT_EQ (headers, (std::vector<juce::String>{ "PRESET", "NOISE & REVERB FILES", "SCALING", "SETTINGS", "HELP" }));
+    EXPECT_EQ (headers, (std::vector<juce::String>{ "PRESET", "PRESET LIBRARY", "NOISE & REVERB FILES", "SCALING", "SETTINGS", "HELP" }));
 
     // Every section ends in the spacer of height 3, right before the next header (text blocks bring spacers too).
     ASSERT_FALSE (rows.empty());
@@ -256,6 +308,44 @@ TEST_F (EditorShellFixture, SettingsEntriesFollowAndChangeTheirStateAndPreferenc
     EXPECT_EQ (preferences().getValue (PreferenceKeys::colourMode()), "default");
     choose (*menu, latency);
     EXPECT_EQ (preferences().getValue (PreferenceKeys::useConstantBaseLatency()), "Y");
+}
+
+TEST_F (EditorShellFixture, HighContrastIsStoredForTheNextEditorWhileTheOpenOneKeepsItsColoursAndSaysSo)
+{
+    const auto topBar = [this] { return editor->createComponentSnapshot ({ 0, 0, 1040, 92 }, true, 1.0f); };
+    const auto before = topBar();
+    const auto countDifferences = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return differing;
+    };
+
+    auto menu = buildMainMenu();
+    choose (*menu, "High Contrast");
+    EXPECT_EQ (preferences().getValue (PreferenceKeys::colourMode()), "highContrast");
+    EXPECT_EQ (countDifferences (before, topBar()), 0) << "the open editor keeps its colours";
+
+    auto* layer = editor->getDialogLayer();
+    const auto dialogsBefore = layer->getNumChildComponents();
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            deliverEvents();
+            return layer->getNumChildComponents() > dialogsBefore;
+        }))
+        << "a message says when the new colours come";
+
+    // The next editor of the instance draws the high-contrast palette.
+    editor.reset();
+    editor = std::make_unique<AudioEditor> (
+        *instance.processor,
+        [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getMainScreen() != nullptr; }));
+    screen = editor->getMainScreen();
+    EXPECT_GT (countDifferences (before, topBar()), 500);
 }
 
 TEST_F (EditorShellFixture, HelpSectionFollowsTheHelpScreenAndTheUpdateMessage)
@@ -1000,6 +1090,7 @@ struct FileMenuFixture : EditorShellFixture
         userFolder.createDirectory();
         auto owned = std::make_unique<FakeDownloadableFiles>();
         owned->folders["noise"] = base.getChildFile ("downloads").getFullPathName();
+        downloads = owned.get();
         services.addService (ServiceDomain::shared, std::move (owned));
     }
 
@@ -1020,6 +1111,7 @@ struct FileMenuFixture : EditorShellFixture
         juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("file-menus", {}, false);
     juce::File userFolder = base.getChildFile ("User Noises");
     ServiceProvider services;
+    FakeDownloadableFiles* downloads = nullptr;
 };
 
 TEST_F (FileMenuFixture, UserFilesBeyondTheLimitGoIntoMoreAndEmptyFoldersDoNotCount)
@@ -1078,5 +1170,184 @@ TEST_F (FileMenuFixture, MenuFollowsTheFoldersBeforeOpeningAndAMissingFileShowsI
     EXPECT_EQ (control.getSelectedStyleIndex(), 1) << "the missing file takes the second style";
     EXPECT_FALSE (KestrelonFileMenuAutoUpdater::isFileAvailable (*provider, file.getValue()));
     EXPECT_EQ (KestrelonFileMenuAutoUpdater::fileEntryDisplayName (*provider, file.getValue()), "Take 00");
+    // Tips name a user file by its path below the user folder, a library file by its shown name.
+    EXPECT_EQ (KestrelonFileMenuAutoUpdater::currentFileDisplayName (*provider, ":custom/Drums/Take 00.wav"), "Drums/Take 00.wav");
+    EXPECT_EQ (KestrelonFileMenuAutoUpdater::currentFileDisplayName (*provider, ":custom"), "");
+    EXPECT_EQ (KestrelonFileMenuAutoUpdater::currentFileDisplayName (*provider, "01 Basic/1 White Noise 110.wav"), "White Noise");
     EXPECT_TRUE (KestrelonFileMenuAutoUpdater::isFileAvailable (*provider, "1 White Noise 110.generated"));
+}
+
+namespace EditorShellTestDetail
+{
+/** A library of two folders: "Basic" with two of its three noises downloaded, "Textures" with none. */
+void fillLibrary (FakeDownloadableFiles& downloads)
+{
+    downloads.rows["noise"] = { { "01 Basic/1 White Noise 110.wav", true },
+                                { "01 Basic/2 Pink Noise 110.wav", true },
+                                { "01 Basic/3 Brown Noise 110.wav", false },
+                                { "02 Textures/1 Rain 110.wav", false },
+                                { "02 Textures/2 Vinyl 110.wav", false } };
+}
+
+int indexOfRow (const std::vector<Row>& rows, const juce::String& text)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].text == text)
+            return (int) i;
+    return -1;
+}
+
+int countRows (const std::vector<Row>& rows, const juce::String& text)
+{
+    return (int) std::count_if (rows.begin(), rows.end(), [&] (const Row& row) { return row.text.endsWith (text); });
+}
+} // namespace EditorShellTestDetail
+
+TEST_F (FileMenuFixture, EntriesNotDownloadedAreGreyedAndTheInfoTextComesOnceBeforeTheUserFilesOrAtTheEnd)
+{
+    using namespace EditorShellTestDetail;
+    fillLibrary (*downloads);
+    const juce::String info = "Greyed-out entries have not been downloaded yet.";
+    for (const bool withUserFiles : { true, false })
+    {
+        if (withUserFiles)
+            addUserFiles (2);
+        else
+            userFolder.deleteRecursively();
+        auto provider = makeProvider (false);
+        FileStateModel file ({}, provider->getSettings().id);
+        SelectControl control (registry(), ValueAdapterCarrier (file));
+        KestrelonFileMenuAutoUpdater::Settings settings{ &control, &file, provider.get() };
+        settings.missingInfoText = info;
+        KestrelonFileMenuAutoUpdater updater (registry(), settings);
+        const auto rows = rowsOf (control.getMenu());
+        const auto context = withUserFiles ? "with user files" : "without user files";
+
+        const auto white = indexOfRow (rows, "White Noise");
+        ASSERT_GE (white, 0) << context;
+        EXPECT_TRUE (rows[(size_t) white].enabled);
+        const auto brown = indexOfRow (rows, "Brown Noise");
+        ASSERT_GE (brown, 0) << "a noise not downloaded is listed, greyed";
+        EXPECT_FALSE (rows[(size_t) brown].enabled);
+        EXPECT_EQ (rows[(size_t) brown].itemId, KestrelonFileMenuAutoUpdater::missingItemId);
+
+        const auto textures = indexOfRow (rows, "Textures");
+        ASSERT_GE (textures, 0) << "a folder with nothing downloaded is one greyed row";
+        EXPECT_FALSE (rows[(size_t) textures].header);
+        EXPECT_FALSE (rows[(size_t) textures].enabled);
+        EXPECT_EQ (rows[(size_t) textures].itemId, KestrelonFileMenuAutoUpdater::missingItemId);
+        EXPECT_EQ (indexOfRow (rows, "Rain"), -1) << "its noises are not listed";
+
+        EXPECT_EQ (countRows (rows, info), 1) << context;
+        const auto infoRow = (int) (std::find_if (rows.begin(), rows.end(), [&] (const Row& r) { return r.text.endsWith (info); })
+                                    - rows.begin());
+        EXPECT_GT (infoRow, textures);
+        const auto user = indexOfRow (rows, "User");
+        if (withUserFiles)
+        {
+            ASSERT_GE (user, 0);
+            EXPECT_LT (infoRow, user) << "the text comes before the user's files";
+        }
+        else
+        {
+            EXPECT_EQ (user, -1);
+            for (size_t i = (size_t) infoRow + 1; i < rows.size(); ++i)
+                EXPECT_TRUE (rows[i].text.startsWith ("##")) << "only layout rows follow the text at the end: " << rows[i].text;
+        }
+    }
+}
+
+TEST_F (FileMenuFixture, EachSectionIsAColumnWhoseHeaderTheOpenMenuHighlightsUnderTheMouse)
+{
+    using namespace EditorShellTestDetail;
+    fillLibrary (*downloads);
+    downloads->rows["noise"].push_back ({ "03 Tones/1 Hum 110.wav", true });
+    addUserFiles (2);
+    auto provider = makeProvider (false);
+    FileStateModel file ({}, provider->getSettings().id);
+    SelectControl control (registry(), ValueAdapterCarrier (file));
+    auto updater = std::make_unique<KestrelonFileMenuAutoUpdater> (registry(), KestrelonFileMenuAutoUpdater::Settings{ &control, &file, provider.get() });
+
+    // The control carries the highlighter the look-and-feel picks up when its menu opens.
+    auto& lookAndFeel = *registry().findService<BxLookAndFeel> (ServiceDomain::editor);
+    const auto* attached = control.getProperties().getVarPointer (lookAndFeel.getMenuStyle().columnHighlighterId);
+    ASSERT_NE (attached, nullptr);
+    auto& highlighter = updater->getColumnHighlighter();
+    EXPECT_EQ (attached->getObject(), &highlighter);
+
+    const std::vector<juce::String> titles{ "Basic", "Tones", "User" };
+    ASSERT_EQ (highlighter.columns.size(), titles.size());
+    std::vector<juce::PopupMenu::Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (control.getMenu()); it.next();)
+        items.push_back (it.getItem());
+    for (size_t c = 0; c < titles.size(); ++c)
+    {
+        const auto& column = highlighter.columns[c];
+        EXPECT_EQ (column.columnId, (int) c);
+        EXPECT_EQ (column.columnName, titles[c]);
+        ASSERT_LT ((size_t) column.columnKey, items.size());
+        EXPECT_TRUE (items[(size_t) column.columnKey].isSectionHeader);
+        EXPECT_EQ (items[(size_t) column.columnKey].text, titles[c]) << "the key is the header's position";
+        const auto breaks = std::count_if (items.begin(), items.begin() + column.columnKey, [] (const auto& i) { return i.shouldBreakAfter; });
+        EXPECT_EQ ((size_t) breaks, c) << "the header opens its column";
+    }
+
+    // The real menu: three columns side by side, the one under the mouse highlighted.
+    Gallery::ensureDisplay();
+    juce::Component parent;
+    parent.setSize (1000, 700);
+    control.setBounds (20, 20, 200, 24);
+    parent.addAndMakeVisible (control);
+    auto menu = control.createPopupMenu();
+    menu.showMenuAsync (control.createPopupOptions().withParentComponent (&parent));
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return highlighter.menuWindow != nullptr; }));
+    for (const auto& column : highlighter.columns)
+        EXPECT_NE (column.headerItem, nullptr) << column.columnName;
+    const auto& user = highlighter.columns.back();
+    EXPECT_GT (user.minX, highlighter.columns.front().maxX) << "the user column stands right of the first";
+    highlighter.isTopmost = true;
+    highlighter.updateHighlight (juce::Point<int> ((user.minX + user.maxX) / 2, 40));
+    ASSERT_NE (lookAndFeel.getHighlightedColumnName(), nullptr);
+    EXPECT_EQ (*lookAndFeel.getHighlightedColumnName(), "User");
+    highlighter.updateHighlight (juce::Point<int> (5, 40));
+    EXPECT_EQ (*lookAndFeel.getHighlightedColumnName(), "Basic");
+    juce::PopupMenu::dismissAllActiveMenus();
+    TestSupport::runMessageLoopUntil ([&] { return highlighter.menuWindow == nullptr; });
+    parent.removeChildComponent (&control);
+
+    updater.reset();
+    EXPECT_EQ (control.getProperties().getVarPointer (lookAndFeel.getMenuStyle().columnHighlighterId), nullptr)
+        << "the updater takes its highlighter with it";
+}
+
+TEST_F (FileMenuFixture, StepButtonsNeverReachTheEntryThatIsNoFile)
+{
+    EditorShellTestDetail::fillLibrary (*downloads);
+    auto provider = makeProvider (false);
+    provider->rescanFiles();
+    FileStateModel file ({}, provider->getSettings().id);
+    file.setProvider (provider.get());
+    auto* adapter = &static_cast<ValueAdapter&> (file);
+    SelectControl control (registry(), ValueAdapterCarrier (file));
+    auto* left = new FlipControl (registry(), {}, {}, 1, false);
+    auto* right = new FlipControl (registry(), {}, {}, 0, false);
+    control.addPart (PartKeys::LEFT, left);
+    control.addPart (PartKeys::RIGHT, right);
+    KestrelonFileMenuAutoUpdater updater (registry(), { &control, &file, provider.get() });
+    const auto n = adapter->getNumChoices();
+    ASSERT_GE (n, 3) << "no file, White Noise, Pink Noise";
+
+    adapter->setValueIndex (1, {});
+    EXPECT_FALSE (left->isEnabled()) << "at the first file";
+    EXPECT_TRUE (right->isEnabled());
+    left->click ({});
+    EXPECT_EQ (adapter->getValueIndex(), 1) << "a click on the disabled step selects nothing";
+    right->click ({});
+    EXPECT_EQ (adapter->getValueIndex(), 2);
+    EXPECT_TRUE (left->isEnabled());
+
+    adapter->setValueIndex (n - 1, {});
+    EXPECT_FALSE (right->isEnabled()) << "at the last file";
+    right->click ({});
+    EXPECT_EQ (adapter->getValueIndex(), n - 1) << "no wrapping round to entry 0";
 }

@@ -10,6 +10,12 @@
 #include "ui/editor/FlexerScreen.h"
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/menus/FlipControl.h"
+#include "ui/editor/MainScreen.h"
+#include "ui/kit/TipView.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/elements/TextElement.h"
+#include "ui/texts/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +33,36 @@ std::vector<FlexerId> chainOf (const PluginState& state)
     return ProcessingOrder::getProcessingOrder (state);
 }
 
-/** A click on a control, as its mouse handling runs it. */
-void clickOn (ClickControl& control)
+/** The mouse moved onto a point of the editor, pressed and released there without moving, as JUCE hands the events
+    to the component under the point (the deepest one that takes clicks). The hover state that component's control
+    showed before the press is returned. */
+MouseState clickInEditor (juce::Component& editor, juce::Point<int> at)
 {
-    control.click ({});
+    auto* target = editor.getComponentAt (at);
+    if (target == nullptr)
+        return MouseState::NONE;
+    const auto local = target->getLocalPoint (&editor, at);
+    MouseDriver mouse (*target);
+    mouse.enter (local);
+    mouse.move (local);
+    auto hovered = MouseState::NONE;
+    for (auto* c = target; c != nullptr; c = c->getParentComponent())
+        if (auto* control = dynamic_cast<ControlElement*> (c); control != nullptr && control->getMouseStateHandler() != nullptr)
+        {
+            hovered = control->getMouseState();
+            break;
+        }
+    mouse.press (local);
+    mouse.release (local);
+    mouse.exit ({ -5, -5 });
+    return hovered;
+}
+
+/** A click with the mouse in the middle of a control of the editor. */
+void clickOn (juce::Component& editor, ClickControl& control)
+{
+    const auto centre = editor.getLocalPoint (&control, control.getLocalBounds().getCentre());
+    EXPECT_EQ (clickInEditor (editor, centre), MouseState::OVER) << "the control under the mouse shows its hover";
 }
 
 /** A press and release without movement on a component's own mouse handlers. */
@@ -98,6 +130,7 @@ struct ModuleChainFixture : ::testing::Test
             *instance.processor,
             [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
         EXPECT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getMainScreen() != nullptr; }));
+        editor->setVisible (true); // as the host's window shows it
         screen = dynamic_cast<FlexerScreen*> (editor->getModuleScreen());
         line = dynamic_cast<FlexerLine*> (editor->getModuleLine());
         editor->timerCallback();
@@ -109,7 +142,14 @@ struct ModuleChainFixture : ::testing::Test
     {
         auto* tile = screen->getTile (id);
         ASSERT_NE (tile, nullptr);
-        clickOn (*tile->addButton);
+        if (! screen->isVisible())
+        {
+            // The module line's add button opens the screen, as a user does.
+            ASSERT_TRUE (line->getAddButton()->isVisible());
+            clickOn (*editor, *line->getAddButton());
+            ASSERT_TRUE (screen->isVisible());
+        }
+        clickOn (*editor, *tile->addButton);
         editor->timerCallback();
     }
 
@@ -178,7 +218,7 @@ TEST_F (ModuleChainFixture, QuickPresetButtonsLoadTheirPresetIntoThatModuleOnlyA
     state().width.on.set (true, userEdit());
     const auto widthBefore = state().width.on.getValue();
 
-    clickOn (*withPresets->presetButtons.front());
+    clickOn (*editor, *withPresets->presetButtons.front());
     auto* module = state().getFlexerState (withPresets->id);
     EXPECT_TRUE (module->visible.getValue());
     EXPECT_EQ (module->loadedPerFlexerPresetHash.getValue(), "1") << "the second quick preset of the row";
@@ -285,7 +325,7 @@ TEST_F (ModuleChainFixture, TheRemoveButtonIgnoresClicksWithinTheGuardTimeAndThe
     button->handleRemoveClick (start + FlexerButton::removeGuardMs);
     EXPECT_TRUE (state().volume.visible.getValue()) << "inside the guard time nothing happens";
 
-    clickOn (*button->getPowerSwitch());
+    clickOn (*editor, *button->getPowerSwitch());
     EXPECT_FALSE (state().volume.on.getValue()) << "the power switch switches the module off";
     EXPECT_TRUE (state().volume.visible.getValue()) << "and keeps it in the chain";
 
@@ -308,3 +348,103 @@ TEST_F (ModuleChainFixture, BypassCoversTheScreenAndTheLineWithTheOverlay)
     EXPECT_NE (bypassedScreen.getPixelAt (5, 5), plainScreen.getPixelAt (5, 5));
 }
 
+
+namespace ModuleChainTestDetail
+{
+/** The bounds of the drawn (not fully transparent) pixels of a part, in its parent's coordinates. */
+juce::Rectangle<int> drawnBounds (juce::Component& part)
+{
+    const auto image = part.createComponentSnapshot (part.getLocalBounds(), false, 1.0f);
+    juce::Rectangle<int> drawn;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 8)
+                drawn = drawn.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : drawn.getUnion ({ x, y, 1, 1 });
+    return drawn + part.getPosition();
+}
+
+/** The text the tip strip of the main screen shows. */
+juce::String shownTip (AudioEditor& editor)
+{
+    auto* text = dynamic_cast<TextElement*> (editor.getMainScreen()->getTipView()->findPart (PartKeys::TEXT_ELEMENT));
+    return text != nullptr ? text->getText() : juce::String();
+}
+} // namespace ModuleChainTestDetail
+
+TEST_F (ModuleChainFixture, EveryTilesIconNameAndQuickPresetsStandApart)
+{
+    for (auto* tile : screen->getTiles())
+    {
+        const auto& name = getFlexerConfig (tile->id).name;
+        auto* icon = tile->addButton->findPart (PartKeys::FRONT);
+        auto* label = tile->addButton->findPart (PartKeys::LABEL);
+        ASSERT_NE (icon, nullptr) << name;
+        ASSERT_NE (label, nullptr) << name;
+        const auto iconArea = drawnBounds (*icon);
+        const auto labelArea = drawnBounds (*label);
+        ASSERT_FALSE (iconArea.isEmpty()) << name << ": the icon is drawn";
+        ASSERT_FALSE (labelArea.isEmpty()) << name << ": the name is drawn";
+        EXPECT_FALSE (iconArea.intersects (labelArea)) << name << ": icon " << iconArea.toString() << ", name " << labelArea.toString();
+        EXPECT_TRUE (tile->getLocalBounds().contains (iconArea)) << name;
+        for (auto* preset : tile->presetButtons)
+            EXPECT_FALSE (preset->getBounds().intersects (iconArea)) << name << ": quick preset under the icon";
+    }
+}
+
+TEST_F (ModuleChainFixture, HoveringATileTellsWhatAClickDoesAndShowsItsTeaserInPlaceOfTheIcon)
+{
+    auto* tile = screen->getTile (PanFlexerId);
+    ASSERT_NE (tile, nullptr);
+    auto& button = *tile->addButton;
+    auto* caption = dynamic_cast<LabelElement*> (button.findPart (PartKeys::CAPTION));
+    ASSERT_NE (caption, nullptr);
+    EXPECT_EQ (caption->getCurrentText(), texts().kestrelonFlexerScreenTeaserPan.value);
+    EXPECT_TRUE (caption->getCurrentText().isNotEmpty());
+
+    const auto hoverAndLook = [&] (const juce::String& expectedTip)
+    {
+        MouseDriver mouse (button);
+        if (auto* tip = button.getTipClient())
+            mouse.listeners.push_back (tip);
+        mouse.enter ({ 60, 60 });
+        mouse.move ({ 60, 60 });
+        const auto tipShown = TestSupport::runMessageLoopUntil (
+            [&]
+            {
+                instance.processor->timerCallback();
+                return shownTip (*editor) == expectedTip;
+            });
+        EXPECT_TRUE (tipShown) << "shown: " << shownTip (*editor) << ", expected: " << expectedTip;
+        const auto hovered = tile->createComponentSnapshot (tile->getLocalBounds(), false, 1.0f);
+        mouse.exit();
+        return hovered;
+    };
+
+    const auto normal = tile->createComponentSnapshot (tile->getLocalBounds(), false, 1.0f);
+    EXPECT_TRUE (drawnBounds (*caption).isEmpty()) << "the teaser is hidden until the mouse comes";
+    const auto hovered = hoverAndLook ("Add Pan to the chain.");
+    const auto captionArea = caption->getBounds();
+    int changed = 0;
+    for (int y = captionArea.getY(); y < captionArea.getBottom(); ++y)
+        for (int x = captionArea.getX(); x < captionArea.getRight(); ++x)
+            changed += normal.getPixelAt (x, y) != hovered.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (changed, 200) << "the teaser is drawn on hover";
+
+    addThroughTile (PanFlexerId);
+    screen->setVisible (true);
+    hoverAndLook ("Pan is in the chain: click to edit it.");
+}
+
+TEST_F (ModuleChainFixture, EveryTeaserFitsOnItsTilesCaptionLine)
+{
+    for (auto* tile : screen->getTiles())
+    {
+        auto* caption = dynamic_cast<LabelElement*> (tile->addButton->findPart (PartKeys::CAPTION));
+        ASSERT_NE (caption, nullptr);
+        const auto text = caption->getCurrentText();
+        EXPECT_TRUE (text.isNotEmpty()) << getFlexerConfig (tile->id).name;
+        // A label draws one line and shortens what does not fit.
+        EXPECT_LE (caption->getFont().getStringWidthFloat (text), (float) caption->getTextArea().getWidth())
+            << getFlexerConfig (tile->id).name << ": " << text;
+    }
+}

@@ -144,7 +144,7 @@ TEST (MoveControl, HostChordIgnoresTheWholeGesture)
 {
     SliderRig rig (0.5f);
     const juce::ModifierKeys hostChord (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier
-                                    | juce::ModifierKeys::commandModifier);
+                                        | juce::ModifierKeys::commandModifier);
     rig.mouse->press ({ 20, 50 }, hostChord);
     rig.mouse->drag ({ 20, 10 }, hostChord);
     rig.mouse->release ({ 20, 10 }, hostChord);

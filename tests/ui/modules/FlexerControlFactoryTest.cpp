@@ -11,7 +11,9 @@
 #include "ui/kit/elements/BarElement.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/SvgElement.h"
+#include "ui/editor/MenuItemWithHintComponent.h"
 #include "ui/kit/menus/FlipControl.h"
+#include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/styles/StyleWrapper.h"
@@ -338,4 +340,88 @@ TEST_F (FlexerControlFactoryTest, RangeHandlesKeepTheirDistanceAndTriggerSliderH
     own.set (0.0f);
     trigger.layOutParts();
     EXPECT_EQ (boundsOf (trigger, PartKeys::HANDLE).getY(), track.getBottom() - 1 - 6);
+}
+
+TEST_F (FlexerControlFactoryTest, MenuItemsWithHintsShowTheEnumerationsTextOverTheHint)
+{
+    auto& mode = state().pitch.mode;
+    {
+        // Without a look-and-feel of its own the entries measure with the builder's (the editor's).
+        MenuBuilder builder (services(), {});
+        ASSERT_NE (builder.getLookAndFeel(), nullptr);
+        const FlexerControlFactory::HintMenu menu{ builder, mode, nullptr };
+        const juce::StringArray hints{ "first hint", "second hint", "third hint", "fourth hint" };
+        for (int i = 0; i < hints.size(); ++i)
+            FlexerControlFactory::addMenuItemWithHint (menu, i, hints[i]);
+        const auto popup = builder.takeMenu();
+
+        std::vector<const juce::PopupMenu::Item*> items;
+        for (juce::PopupMenu::MenuItemIterator it (popup); it.next();)
+            items.push_back (&it.getItem());
+        ASSERT_EQ (items.size(), 6u) << "top marker, four entries, bottom marker";
+        EXPECT_EQ (items.front()->customComponent, nullptr) << "the marker comes before the first entry";
+        for (int i = 0; i < hints.size(); ++i)
+        {
+            const auto& item = *items[(size_t) i + 1];
+            EXPECT_EQ (item.itemID, i + 1);
+            auto* entry = dynamic_cast<MenuItemWithHintComponent*> (item.customComponent.get());
+            ASSERT_NE (entry, nullptr);
+            EXPECT_EQ (entry->getLabel(), mode.getTextForIndex (i));
+            EXPECT_EQ (entry->getHint(), hints[i]);
+            int width = 0, height = 16; // offered the height of a plain entry
+            entry->getIdealSize (width, height);
+            EXPECT_GT (width, 0);
+            EXPECT_EQ (height, 2 * 16 + 8) << "two lines";
+        }
+    }
+}
+
+TEST_F (FlexerControlFactoryTest, AttachLayoutFollowsTheLastChildWhileItLives)
+{
+    juce::Component box;
+    box.setSize (300, 100);
+    juce::Component first, second;
+    box.addChildComponent (first);
+    {
+        AttachLayout layout (box);
+        EXPECT_EQ (layout.lastChild, &first) << "the last child at the start";
+        EXPECT_EQ (layout.gapX, 10);
+        EXPECT_EQ (layout.initialWidth, 300);
+        box.addChildComponent (second);
+        EXPECT_EQ (layout.lastChild, &second);
+        box.removeAllChildren();
+        // A module editor places the next control right of the last one.
+        auto* slider = factory->addVerticalSlider ({ 0, 0, 77, 102 }, Corners{}, 0, own, false, "A", "tip");
+        parent->removeChildComponent (slider);
+        box.addAndMakeVisible (slider);
+        EXPECT_EQ (layout.lastChild, slider);
+        box.deleteAllChildren();
+    }
+    // Gone, it no longer listens: changing the children afterwards touches nothing (the address sanitizer's check).
+    box.addChildComponent (first);
+    box.removeAllChildren();
+}
+
+TEST_F (FlexerControlFactoryTest, FlipButtonLabelUsesTheFontOfItsSizeIndex)
+{
+    BoolState flag{ false };
+    for (const auto& [large, height] : { std::pair{ false, 11.0f }, std::pair{ true, 15.0f } })
+    {
+        auto* button = factory->createFlipButton ({ 0, 0, 75, 16 }, Corners{}, 1, flag, large, "MIDI Switch", "tip");
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (button->getParentComponent(), parent.get());
+        auto* label = dynamic_cast<LabelElement*> (button->findPart (PartKeys::LABEL));
+        ASSERT_NE (label, nullptr);
+        EXPECT_FLOAT_EQ (label->getFont().getHeight(), height) << large;
+        EXPECT_EQ (label->getStyle().get (LabelElement::justificationAttribute())->getFlags(), 36);
+        if (! large)
+        {
+            const auto preferred = label->getPreferredSize();
+            ASSERT_TRUE (preferred.has_value());
+            EXPECT_LE (preferred->width, 75) << "the label fits its button";
+        }
+        button->click ({});
+        EXPECT_EQ (flag.getValue(), ! large) << "a click flips the value";
+        delete button;
+    }
 }

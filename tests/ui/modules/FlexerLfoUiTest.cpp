@@ -7,7 +7,9 @@
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
+#include "ui/kit/TipClient.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
+#include "ui/texts/Texts.h"
 
 namespace
 {
@@ -490,4 +492,18 @@ TEST_F (FlexerLfoUiTest, MidiSetupButtonOpensTheDialogOnlyWhenMidiApplies)
     }
     TestSupport::runMessageLoopUntil ([] { return false; }, 200);
     EXPECT_EQ (responder.count, 2);
+}
+
+TEST_F (FlexerLfoUiTest, TriggerLampTellsWhatItShowsOnHover)
+{
+    auto panel = makePanel();
+    auto* lamp = panel->getIndicatorLamp();
+    ASSERT_NE (lamp, nullptr);
+    ASSERT_NE (lamp->getTipClient(), nullptr);
+    EXPECT_EQ (lamp->getTipClient()->getTip(), texts().lfoTriggerIndicator.value);
+    EXPECT_TRUE (lamp->getTipClient()->getTip().isNotEmpty());
+    bool clicks = false, childClicks = true;
+    lamp->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_TRUE (clicks) << "the pointer reaches the lamp, so its tip shows";
+    EXPECT_FALSE (childClicks);
 }

@@ -5,8 +5,16 @@
 #include "ui/modules/FlexerUi.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/wave/WaveAxisLabels.h"
+#include "engine/DawParameterHandler.h"
+#include "model/FlexerBandStateBase.h"
+#include "model/FlexerSectionState.h"
+#include "ui/kit/EditorServices.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/wave/WaveButtons.h"
 #include "ui/wave/WaveControl.h"
+#include "ui/wave/WaveCurve.h"
 #include "ui/wave/WavePhaseSlider.h"
 #include "ui/wave/WaveToolButtons.h"
 
@@ -139,6 +147,208 @@ TEST_F (FlexerWaveUiTest, TimingDrivesGridLabelsHoverTipAndOneShotSlider)
 
     lfo.timingMode.set (LfoTimingMode::Beat);
     EXPECT_TRUE (slider->isVisible());
+}
+
+namespace FlexerWaveUiTestDetail
+{
+/** The colour a curve of the stack draws with (no running light): the style's mark of its kinship to the lane. */
+juce::Colour curveColour (const AttributeList& style)
+{
+    const auto* colour = style.get (WaveCurveAttributes::get().WAVE_NO_PHASE);
+    return colour != nullptr ? *colour : juce::Colour();
+}
+
+/** The number of pixels with any opacity. */
+int inkedPixels (const juce::Image& image)
+{
+    int count = 0;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            count += pixels.getPixelColour (x, y).getAlpha() > 0 ? 1 : 0;
+    return count;
+}
+
+void setPoints (WaveStateModel& wave, const std::vector<WavePoint>& points)
+{
+    WaveStateModel source;
+    for (const auto& p : points)
+        source.getWaveModifier().addPoint (p, {});
+    StateUpdateContext context;
+    wave.getWaveModifier().assign (source, context);
+}
+} // namespace FlexerWaveUiTestDetail
+
+TEST_F (FlexerWaveUiTest, OtherLanesWavesAppearBehindWithTheirKinshipAndRateRatio)
+{
+    using FlexerWaveUiTestDetail::curveColour;
+    auto& filter = *state().getFlexerState (FilterFlexerId);
+    filter.split.lowFrequencyParameter.set (0.3f);
+    filter.split.highFrequencyParameter.set (0.7f);
+    filter.split.selectedBand.set (Defs::Band::mid);
+    auto* panel = show (FilterFlexerId, 0);
+    ASSERT_NE (panel, nullptr);
+    ASSERT_EQ (panel->getBand(), Defs::Band::mid);
+    auto* stack = panel->getWaveStack();
+    ASSERT_NE (stack, nullptr);
+    EXPECT_EQ (stack->getParentComponent(), panel->getWaveArea());
+    EXPECT_EQ (stack->getBounds(), panel->getWaveArea()->getLocalBounds().withTrimmedLeft (12).withTrimmedTop (16).withTrimmedRight (13).withTrimmedBottom (11));
+    EXPECT_LT (panel->getWaveArea()->getIndexOfChildComponent (stack),
+               panel->getWaveArea()->getIndexOfChildComponent (panel->getWaveControl()))
+        << "behind the edited wave";
+
+    // Every lane of every module kind is registered, each under its own wave's id.
+    int lanes = 0;
+    for (int m = 0; m < numFlexerIds; ++m)
+        lanes += 3 * (int) getFlexerConfig (static_cast<FlexerId> (m)).sections.size();
+    EXPECT_EQ (stack->getNumWaves(), lanes);
+
+    const auto curveOf = [&] (FlexerId id, int index, Defs::Band band)
+    { return stack->getWaveCurve (section (id, index, band).lfo.wave.getId()); };
+    const auto* styles = dynamic_cast<const ProductStyles*> (services().findService<StylesBase> (ServiceDomain::editor));
+    ASSERT_NE (styles, nullptr);
+
+    // Shown: the module's other lanes, in the style of their kinship; never the edited lane itself; nothing of a
+    // hidden module.
+    EXPECT_EQ (curveOf (FilterFlexerId, 0, Defs::Band::mid), nullptr);
+    ASSERT_NE (curveOf (FilterFlexerId, 0, Defs::Band::low), nullptr);
+    EXPECT_EQ (curveColour (curveOf (FilterFlexerId, 0, Defs::Band::low)->getStyle()),
+               curveColour (styles->createSiblingBandWaveCurve (FilterFlexerId, Defs::Band::low)));
+    ASSERT_NE (curveOf (FilterFlexerId, 1, Defs::Band::high), nullptr);
+    EXPECT_EQ (curveColour (curveOf (FilterFlexerId, 1, Defs::Band::high)->getStyle()),
+               curveColour (styles->createSiblingLaneWaveCurve (FilterFlexerId, Defs::Band::high)));
+    EXPECT_EQ (curveOf (CrushFlexerId, 0, Defs::Band::mid), nullptr);
+
+    // Another module comes with its lanes in the foreign style, goes when switched off and comes back on.
+    ProductTestInstance::show (state(), CrushFlexerId, true, true);
+    ASSERT_NE (curveOf (CrushFlexerId, 1, Defs::Band::mid), nullptr);
+    EXPECT_EQ (curveColour (curveOf (CrushFlexerId, 1, Defs::Band::mid)->getStyle()),
+               curveColour (styles->createForeignWaveCurve (CrushFlexerId, Defs::Band::mid)));
+    state().getFlexerState (CrushFlexerId)->on.set (false);
+    EXPECT_EQ (curveOf (CrushFlexerId, 1, Defs::Band::mid), nullptr);
+    state().getFlexerState (CrushFlexerId)->on.set (true);
+    EXPECT_NE (curveOf (CrushFlexerId, 1, Defs::Band::mid), nullptr);
+
+    // A band exists while its crossover is off the end of the scale.
+    filter.split.lowFrequencyParameter.set (0.0f);
+    EXPECT_EQ (curveOf (FilterFlexerId, 1, Defs::Band::low), nullptr);
+    EXPECT_NE (curveOf (FilterFlexerId, 1, Defs::Band::mid), nullptr);
+    filter.split.lowFrequencyParameter.set (0.1f);
+    EXPECT_NE (curveOf (FilterFlexerId, 1, Defs::Band::low), nullptr);
+    filter.split.highFrequencyParameter.set (1.0f);
+    EXPECT_EQ (curveOf (FilterFlexerId, 0, Defs::Band::high), nullptr);
+
+    // The ratio is the other lane's period over the edited lane's; the curve draws it within 0.02 .. 50.
+    auto& own = section (FilterFlexerId, 0).lfo;
+    auto& other = section (FilterFlexerId, 1).lfo;
+    own.timingMode.set (LfoTimingMode::Hz);
+    own.speed.set (0.5f);
+    other.timingMode.set (LfoTimingMode::Hz);
+    other.speed.set (0.5f - 1.0f / 18.0f); // half the frequency
+    const auto otherId = other.wave.getId();
+    EXPECT_NEAR (stack->getWaveStretch (otherId), 2.0f, 1.0e-4f);
+    EXPECT_NEAR (curveOf (FilterFlexerId, 1, Defs::Band::mid)->stretch, 2.0f, 1.0e-4f);
+    own.speed.set (0.5f + 1.0f / 18.0f); // the edited lane twice as fast: the other lane's period is four of its own
+    EXPECT_NEAR (stack->getWaveStretch (otherId), 4.0f, 1.0e-3f);
+    own.speed.set (1.0f);
+    other.speed.set (0.0f);
+    EXPECT_NEAR (stack->getWaveStretch (otherId), std::exp2 (18.0f), 1.0f) << "the stored ratio keeps the exact value";
+    EXPECT_FLOAT_EQ (curveOf (FilterFlexerId, 1, Defs::Band::mid)->stretch, 50.0f);
+    other.timingMode.set (LfoTimingMode::Beat);
+    other.length.set (Defs::LfoLength (15)); // one bar at the tempo: 0.5 Hz at 120 bpm
+    EXPECT_NEAR (stack->getWaveStretch (otherId), FlexerWaveUi::laneFrequency (own, 120.0) / 0.5, 1.0f);
+
+    // What is shown is drawn: the stack renders the visible curves into its image.
+    own.speed.set (0.5f);
+    other.timingMode.set (LfoTimingMode::Hz);
+    other.speed.set (0.5f);
+    FlexerWaveUiTestDetail::setPoints (other.wave, { { 0, 1.0f, 1 }, { 4096, -1.0f, 1 } });
+    stack->budgetMillis = 1.0e9;
+    curveOf (FilterFlexerId, 1, Defs::Band::mid)->tick(); // a curve takes a wave change on the editor's tick
+    EXPECT_TRUE (stack->needsRender());
+    renderComponent (*stack);
+    ASSERT_TRUE (stack->getFinishedImage().isValid());
+    EXPECT_GT (FlexerWaveUiTestDetail::inkedPixels (stack->getFinishedImage()), stack->getWidth())
+        << "at least one curve across the width";
+}
+
+TEST_F (FlexerWaveUiTest, TheZeroBreakpointStripRunsUnderTheWaveOfLanesThatFoldThere)
+{
+    auto* panel = show (ReverbFlexerId, 1);
+    ASSERT_NE (panel, nullptr);
+    ASSERT_TRUE (panel->getRow().wrapLane);
+    auto* strip = panel->getZeroBreakpointMarker();
+    ASSERT_NE (strip, nullptr);
+    const auto area = panel->getWaveArea()->getLocalBounds();
+    EXPECT_EQ (strip->getParentComponent(), panel->getWaveArea());
+    EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (0, area.getHeight() - 11, area.getWidth(), 11));
+    EXPECT_TRUE (strip->isVisible());
+    bool clicks = true, childClicks = true;
+    strip->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+
+    // It follows the lane's wave: one dot per run of bottom hard corners.
+    FlexerWaveUiTestDetail::setPoints (section (ReverbFlexerId, 1, panel->getBand()).lfo.wave,
+                                       { { 0, 1.0f, 3 }, { 2000, -1.0f, 3 }, { 4000, 1.0f, 1 }, { 6000, -1.0f, 3 } });
+    EXPECT_EQ (strip->getPositions(), (std::vector<int>{ 2000, 6000 }));
+    EXPECT_GT (FlexerWaveUiTestDetail::inkedPixels (renderComponent (*strip)), 0);
+
+    auto* plain = show (ReverbFlexerId, 0);
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (plain->getZeroBreakpointMarker(), nullptr) << "a lane that does not fold has no strip";
+}
+
+TEST_F (FlexerWaveUiTest, WaveStripTabsAreSelectorsAndUserButtonsStandForTheWaveParameter)
+{
+    auto* panel = show (FilterFlexerId, 0);
+    ASSERT_NE (panel, nullptr);
+    auto* strip = panel->getWaveButtons();
+    ASSERT_NE (strip, nullptr);
+
+    // The tabs: selectors side by side from (7, 3), the favourites last; a click chooses the module's group.
+    ASSERT_GE (strip->tabs.size(), 2u);
+    EXPECT_EQ (strip->tabs.front()->getPosition(), juce::Point<int> (7, 3));
+    for (size_t i = 1; i < strip->tabs.size(); ++i)
+    {
+        EXPECT_EQ (strip->tabs[i]->getX(), strip->tabs[i - 1]->getRight()) << i;
+        EXPECT_EQ (strip->tabs[i]->getY(), 3);
+    }
+    auto* favourites = dynamic_cast<SetControl*> (strip->tabs.back());
+    ASSERT_NE (favourites, nullptr);
+    auto* caption = dynamic_cast<LabelElement*> (favourites->findPart (PartKeys::FRONT));
+    ASSERT_NE (caption, nullptr);
+    EXPECT_EQ (caption->getCurrentText(), "Favorites");
+    favourites->click ({});
+    EXPECT_EQ (state().getFlexerState (FilterFlexerId)->selectedWaveGroup.getValue(), WaveButtons::favouritesTab);
+    EXPECT_TRUE (favourites->isOn());
+    EXPECT_TRUE (strip->favouritesContainer->isVisible());
+
+    // Each user button is linked to the section's wave parameter, which the host's menus reach through it, and
+    // carries the marker that Ctrl, Alt and Cmd show.
+    auto& lfo = section (FilterFlexerId, 0, panel->getBand()).lfo;
+    const auto* handler = services().findService<DawParameterHandler> (ServiceDomain::audio);
+    ASSERT_NE (handler, nullptr);
+    const auto parameter = handler->findParameterForModelId (lfo.automatedWaveButton.getId());
+    ASSERT_TRUE (parameter.has_value());
+    auto& modifiers = *services().findService<UiModifierState> (ServiceDomain::editor);
+    for (auto* button : strip->userButtons)
+    {
+        EXPECT_EQ (button->getParameterIndex(), parameter);
+        EXPECT_EQ (shell->getControlParameterIndex (*button), *parameter);
+        const auto markers = parameterMarkersOf (*button);
+        ASSERT_EQ (markers.size(), 1u);
+        EXPECT_EQ (markers[0]->getPosition(), juce::Point<int> (2, 2));
+        EXPECT_FALSE (markers[0]->isVisible());
+        modifiers.chord.set (true);
+        EXPECT_TRUE (markers[0]->isVisible());
+        modifiers.chord.set (false);
+    }
+    // The MIDI switch is the factory's flip button on the plug-in's switch.
+    ASSERT_NE (strip->midiSwitchButton, nullptr);
+    EXPECT_EQ (strip->midiSwitchButton->getBounds(), juce::Rectangle<int> (strip->midiSetupButton->getX() - 77, 3, 75, 16));
+    const auto before = state().fireWavesViaMidi.getValue();
+    strip->midiSwitchButton->click ({});
+    EXPECT_NE (state().fireWavesViaMidi.getValue(), before);
 }
 
 TEST (FlexerWaveUiTimeText, FormatsEachTiming)

@@ -28,6 +28,7 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "wavePosition", { "yLabel", "xValue", "yValue" } },
     { "lfoLinkSettingsKestrelon", { "sectionSpace" } },
     { "kestrelonFlexerScreenAdd", { "flexerName" } },
+    { "kestrelonFlexerScreenShow", { "flexerName" } },
     { "kestrelonPerFlexerMenuEntryRevertToPreset", { "presetName" } },
     { "kestrelonSaveFlexerPresetDialogTitle", { "flexer" } },
     { "kestrelonWaveButtonFavoriteHeadline", { "flexer" } },
@@ -59,11 +60,11 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 405u);
+    ASSERT_EQ (members.size(), 406u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
-    EXPECT_EQ (members.back(), &catalogue.kestrelonPitchGrainSizeCyclic);
+    EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
-    EXPECT_EQ (members[251]->key, "kestrelonFlexerScreenTeaserOscilloscope");
+    EXPECT_EQ (members[252]->key, "kestrelonFlexerScreenTeaserOscilloscope");
 
     std::set<juce::String> keys;
     size_t withPlaceholders = 0;
@@ -165,6 +166,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 405u);
+    EXPECT_EQ (texts().getTexts().size(), 406u);
 }
 } // namespace

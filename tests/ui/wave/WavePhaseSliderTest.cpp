@@ -49,17 +49,49 @@ TEST (WavePhaseSlider, TheHandleStandsAtTheEndAndNeverBelowOneThirtySecond)
     EXPECT_EQ (rig.slider->getMarkerPosition(), 0) << "an empty track puts the marker at 0";
 }
 
-TEST (WavePhaseSlider, ADragAcrossTheTrackMovesTheValueByItsShare)
+TEST (WavePhaseSlider, ADragAcrossTheTrackMovesTheValueByItsShareAndThePointerReturnsOntoTheHandle)
 {
-    SliderRig rig;
-    rig.end().set (0.5f);
-    const auto at = rig.slider->getHandleBounds().getCentre();
-    MouseDriver mouse (*rig.slider);
-    mouse.press (at);
-    mouse.drag (at + juce::Point<int> (98, 0));
-    EXPECT_NEAR (rig.end().getValue(), 0.75f, 1.0e-5f);
-    mouse.drag (at + juce::Point<int> (1000, 40));
-    EXPECT_FLOAT_EQ (rig.end().getValue(), 1.0f);
-    mouse.release (at + juce::Point<int> (1000, 40));
-    EXPECT_EQ (rig.slider->getMarkerPosition(), 392);
+    // At the editor's scales 100 % and 200 %: the pointer reappears on the handle where it is drawn, in screen pixels.
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        SliderRig rig;
+        juce::Component editor;
+        editor.setTransform (juce::AffineTransform::scale (scale));
+        editor.setBounds (0, 0, 400, 60);
+        editor.addAndMakeVisible (*rig.slider);
+
+        rig.end().set (0.5f);
+        const auto at = rig.slider->getHandleBounds().getCentre();
+        const auto screenAt = rig.slider->localPointToGlobal (at.toFloat());
+        rig.services.mouse->pointer = screenAt;
+        MouseDriver mouse (*rig.slider);
+        mouse.listeners.push_back (&rig.slider->getMouseListener());
+        mouse.press (at);
+        mouse.drag (at + juce::Point<int> (1, 0)); // the first movement starts the drag
+        // A quarter of the track's width on screen moves the value by a quarter.
+        mouse.drag (at + juce::Point<int> (1 + juce::roundToInt (98.0f / scale), 0));
+        EXPECT_NEAR (rig.end().getValue(), 0.75f, 1.0e-5f);
+        EXPECT_TRUE (rig.services.mouse->hidden) << "the pointer hides while dragging";
+        mouse.release (at + juce::Point<int> (1 + juce::roundToInt (98.0f / scale), 0));
+        EXPECT_EQ (rig.slider->getMarkerPosition(), 294);
+        ASSERT_FALSE (rig.services.mouse->warps.empty());
+        EXPECT_FLOAT_EQ (rig.services.mouse->warps.back().x, screenAt.x + 98.0f * scale) << "on the handle, 98 pixels on";
+        EXPECT_FLOAT_EQ (rig.services.mouse->warps.back().y, screenAt.y);
+
+        // Below 1/32 the handle is drawn at 1/32, and the pointer lands there, not where the value would put it.
+        rig.services.mouse->warps.clear();
+        const auto from = rig.slider->getHandleBounds().getCentre();
+        const auto screenFrom = rig.slider->localPointToGlobal (from.toFloat());
+        rig.services.mouse->pointer = screenFrom;
+        mouse.press (from);
+        mouse.drag (from + juce::Point<int> (-1, 0));
+        mouse.drag (from + juce::Point<int> (-390, 0));
+        EXPECT_FLOAT_EQ (rig.end().getValue(), 0.0f);
+        mouse.release (from + juce::Point<int> (-390, 0));
+        EXPECT_EQ (rig.slider->getMarkerPosition(), 12);
+        ASSERT_FALSE (rig.services.mouse->warps.empty());
+        EXPECT_FLOAT_EQ (rig.services.mouse->warps.back().x, screenFrom.x - (294.0f - 12.0f) * scale);
+        editor.removeChildComponent (rig.slider.get());
+    }
 }

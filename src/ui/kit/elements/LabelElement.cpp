@@ -91,8 +91,9 @@ std::optional<ElementSize> LabelElement::getPreferredSize() const
     const auto bounds = glyphs.getBoundingBox (0, -1, false);
     const auto* borders = getStyle().get (bordersAttribute());
     const auto b = borders != nullptr ? *borders : juce::BorderSize<float>();
-    return ElementSize{ (int) (bounds.getWidth() + b.getLeft() + b.getRight()),
-                        (int) (bounds.getHeight() + b.getTop() + b.getBottom()) };
+    // Rounded up: a text area a fraction of a pixel narrower than the text makes the paint shorten it with "...".
+    return ElementSize{ (int) std::ceil (bounds.getWidth() + b.getLeft() + b.getRight()),
+                        (int) std::ceil (bounds.getHeight() + b.getTop() + b.getBottom()) };
 }
 
 //==============================================================================

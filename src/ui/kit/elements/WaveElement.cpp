@@ -32,6 +32,7 @@ const ConfigurableClass& WaveElement::getConfigurableClass() const
 void WaveElement::setOutline (juce::Path outline)
 {
     m_outline = std::move (outline);
+    m_mask = {};
     repaint();
 }
 
@@ -69,7 +70,26 @@ void WaveElement::paint (juce::Graphics& g)
     if (! drawable)
         return;
 
+    // The stroke of a whole period (thousands of segments) is rendered once into a mask at the physical pixel scale;
+    // paints (hover, highlight, the strip's repaints) only fill it with the state's colour.
+    const auto thickness = getThickness();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto size = getLocalBounds().getBottomRight();
+    if (! m_mask.isValid() || thickness != m_maskThickness || scale != m_maskScale || size != m_maskSize)
+    {
+        m_maskThickness = thickness;
+        m_maskScale = scale;
+        m_maskSize = size;
+        m_mask = juce::Image (juce::Image::SingleChannel,
+                              std::max (1, (int) std::ceil ((float) size.x * scale)),
+                              std::max (1, (int) std::ceil ((float) size.y * scale)),
+                              true,
+                              juce::SoftwareImageType());
+        juce::Graphics mask (m_mask);
+        mask.addTransform (juce::AffineTransform::scale (scale));
+        mask.setColour (juce::Colours::white);
+        mask.strokePath (m_outline, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
     g.setColour (stateValue (colours()));
-    g.strokePath (m_outline,
-                  juce::PathStrokeType (getThickness(), juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.drawImageTransformed (m_mask, juce::AffineTransform::scale (1.0f / scale), true);
 }

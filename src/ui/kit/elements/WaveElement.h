@@ -26,4 +26,8 @@ public:
 
 private:
     juce::Path m_outline;
+    juce::Image m_mask;
+    float m_maskThickness = -1.0f;
+    float m_maskScale = 0.0f;
+    juce::Point<int> m_maskSize;
 };

@@ -18,8 +18,24 @@ FlipControl::FlipControl (const ServiceProvider& serviceProvider,
 
 void FlipControl::clicked (juce::ModifierKeys)
 {
-    if (auto* adapter = getValueAdapter())
-        adapter->setValueIndex (m_direction == 0 ? adapter->getNextIndex() : adapter->getPreviousIndex(), {});
+    auto* adapter = getValueAdapter();
+    if (adapter == nullptr)
+        return;
+    const auto next = m_direction == 0 ? adapter->getNextIndex() : adapter->getPreviousIndex();
+    if (m_stepRange.has_value())
+    {
+        const auto current = adapter->getValueIndex();
+        // Inside the range only, and no wrapping round from one end to the other.
+        if (next < m_stepRange->first || next > m_stepRange->second || (m_direction == 0) != (next > current))
+            return;
+    }
+    adapter->setValueIndex (next, {});
+}
+
+void FlipControl::setStepRange (int lowest, int highest)
+{
+    m_stepRange = std::make_pair (lowest, highest);
+    updateEnablement();
 }
 
 void FlipControl::setOwnerControl (ControlElement* owner)
@@ -44,8 +60,9 @@ void FlipControl::updateEnablement()
     if (adapter == nullptr)
         return;
     const auto c = adapter->getValueIndex();
-    const auto n = adapter->getNumChoices();
-    setEnabled (m_direction == 0 ? c < n - 1 : c > 0);
+    const auto lowest = m_stepRange.has_value() ? m_stepRange->first : 0;
+    const auto highest = m_stepRange.has_value() ? m_stepRange->second : adapter->getNumChoices() - 1;
+    setEnabled (m_direction == 0 ? c < highest : c > lowest);
 }
 
 //==============================================================================

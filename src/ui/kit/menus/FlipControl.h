@@ -13,6 +13,10 @@ public:
                  int direction = 0,
                  bool keepEnabled = true);
 
+    /** Keeps steps between two value indices (a step that would leave them does nothing); a step button without
+        `keepEnabled` is enabled only while a step inside them is possible. */
+    void setStepRange (int lowest, int highest);
+
     void setOwnerControl (ControlElement* owner) override;
     void valueChanged (ValueAdapter& adapter, StateUpdateContext context) override;
 
@@ -24,6 +28,7 @@ private:
 
     int m_direction;
     bool m_keepEnabled;
+    std::optional<std::pair<int, int>> m_stepRange;
 };
 
 /** Sets a choice value to one fixed index and is on while the value is that index. Message thread. */

@@ -187,6 +187,13 @@ MenuBuilder& MenuBuilder::addMarker (const char* which)
     return *this;
 }
 
+MenuBuilder& MenuBuilder::addCustomItem (int itemId, std::unique_ptr<juce::PopupMenu::CustomComponent> component)
+{
+    beforeItem();
+    level().current->addCustomItem (itemId, std::move (component));
+    return *this;
+}
+
 MenuBuilder& MenuBuilder::addTopMarker()
 {
     return addMarker ("t");
@@ -204,6 +211,13 @@ MenuBuilder& MenuBuilder::addSpacer (int height)
     item.isSectionHeader = true;
     level().current->addItem (std::move (item));
     level().markerPending = true;
+    return *this;
+}
+
+MenuBuilder& MenuBuilder::addColumnBreak()
+{
+    if (level().current->getNumItems() > 0)
+        level().current->addColumnBreak();
     return *this;
 }
 

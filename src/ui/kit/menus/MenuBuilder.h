@@ -37,9 +37,15 @@ public:
                           bool enabled = true,
                           bool ticked = false);
     MenuBuilder& addSectionHeader (const juce::String& text, const ItemOptions& options = {});
+    /** An entry drawn by its own component (a top marker first when the menu has no entry yet). */
+    MenuBuilder& addCustomItem (int itemId, std::unique_ptr<juce::PopupMenu::CustomComponent> component);
+    /** The look-and-feel whose markup the builder writes; null without one. */
+    BxLookAndFeel* getLookAndFeel() const noexcept { return m_lookAndFeel; }
     MenuBuilder& addTopMarker();
     MenuBuilder& addBottomMarker();
     MenuBuilder& addSpacer (int height);
+    /** Ends the current column of this level after its last entry (nothing on an empty level). */
+    MenuBuilder& addColumnBreak();
     /** The lines of the text as disabled rows; transparent black means the look-and-feel's default colour. */
     MenuBuilder& addTextBlock (const juce::String& text, juce::Colour colour = {});
     MenuBuilder& beginSubMenu (const juce::String& title);

@@ -270,6 +270,13 @@ AttributeList ProductStyles::createPresetChooserBox() const
     return { { BoxAttributes::get().BACK, m_colours.chooserButtonBack } };
 }
 
+AttributeList ProductStyles::createChooserEndCorners (Corners::Target side) const
+{
+    const bool left = side == Corners::Target::left;
+    const Corners corners{ 3.0f, left, ! left, ! left, left };
+    return { { BackgroundElementAttributes::get().CORNERS, corners }, { BoxAttributes::get().CORNERS, corners } };
+}
+
 AttributeList ProductStyles::createModuleFilterLabel() const
 {
     const auto& label = LabelElementAttributes::get();

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "library/PresetViewState.h"
+#include "ui/kit/ConfigurableElement.h"
+
+class DatabaseController;
+class LabelElement;
+class PresetBrowserControl;
+class PresetLine;
+
+/** The 0-based position of the preset `hash` in the filtered list, numbered over the list's own query in the
+    list's order; -1 when it is not in the list or the query fails. Message thread. */
+int findCurrentRowIndex (DatabaseFilteredView<Preset>& presets, const juce::String& hash);
+
+/** The scrolling preset list: a fixed set of row controls (one more than fit into its height) filled page by page
+    (LIMIT and OFFSET) as the list scrolls, so that no number of presets builds more controls. Keeps the current
+    preset in view, re-counts and reloads when the filter changes, and writes the count into the browser's count
+    label. Message thread. */
+class PresetTableView : public ConfigurableElement, public juce::ScrollBar::Listener
+{
+public:
+    static constexpr int rowPitch = 27;
+    static constexpr int rowHeight = 26;
+
+    PresetTableView (const ServiceProvider& serviceProvider,
+                     DatabaseFilteredView<Preset>& presets,
+                     SimpleStateModel<juce::String>& currentPreset,
+                     PresetBrowserControl& browser,
+                     LabelElement& countLabel,
+                     bool createChildren);
+    ~PresetTableView() override;
+
+    /** Creates the end label and the scroll bar and applies the view's style. */
+    void createUi();
+
+    const ConfigurableClass& getConfigurableClass() const override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void resized() override;
+    void styleChanged() override;
+    void scrollBarMoved (juce::ScrollBar* scrollBar, double newRangeStart) override;
+
+    /** Re-counts and reloads; `keepFirstRow` keeps the first row (clamped), else the current preset goes second. */
+    void refresh (bool keepFirstRow);
+
+    /** Makes one row control; the caller adds it. */
+    virtual PresetLine* createPresetLine();
+
+    const std::vector<PresetLine*>& getRows() const noexcept { return m_rows; }
+    int getCount() const noexcept { return m_count; }
+    int getFirstRow() const noexcept { return m_firstRow; }
+    juce::ScrollBar* getScrollBar() const noexcept { return m_scrollBar; }
+    LabelElement* getEndLabel() const noexcept { return m_endLabel; }
+
+protected:
+    PresetBrowserControl& m_browser;
+
+private:
+    class FilterListener;
+
+    int largestFirstRow() const;
+    void scrollToFirstRow();
+    void loadRows();
+    void placeRows();
+    void currentPresetChanged();
+
+    DatabaseController& m_controller;
+    DatabaseFilteredView<Preset>& m_presets;
+    SimpleStateModel<juce::String>& m_currentPreset;
+    LabelElement& m_countLabel;
+    int m_count = -1;
+    int m_rowCount = 0;
+    int m_firstRow = 0;
+    std::vector<PresetLine*> m_rows;
+    LabelElement* m_endLabel = nullptr;
+    juce::ScrollBar* m_scrollBar = nullptr;
+    int m_pixelOffset = 0;
+    std::unique_ptr<FilterListener> m_filterListener;
+    std::unique_ptr<StateListener> m_currentPresetListener;
+};
+
+/** The product's list: rows with module dots. */
+class PresetTableViewKestrelon : public PresetTableView
+{
+public:
+    using PresetTableView::PresetTableView;
+    PresetLine* createPresetLine() override;
+};

@@ -1,0 +1,90 @@
+// Opens the editor of each built bundle in JUCE's hosting classes, as a host shows it in its own window, and looks
+// at what reaches the screen. Needs an X display with a window manager (ctest runs these under a virtual one);
+// skipped without.
+
+#include "PluginLoader.h"
+#include "ScreenPixels.h"
+#include "support/BuiltPlugins.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace PluginEditorTestDetail
+{
+/** Pixels of the product logo's orange in the area: strong red, middling green, little blue. */
+int countLogoOrange (const std::vector<std::uint32_t>& pixels)
+{
+    int count = 0;
+    for (const auto pixel : pixels)
+    {
+        const auto r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+        count += (r > 180 && g > 70 && g < 170 && b < 90) ? 1 : 0;
+    }
+    return count;
+}
+
+/** The host window's own X window. */
+unsigned long windowOf (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+
+/** What the host's window shows in the area, read from the screen once the plug-in has drawn into it. */
+std::vector<std::uint32_t> readWhenDrawn (juce::Component& window, juce::Rectangle<int> area)
+{
+    std::vector<std::uint32_t> pixels;
+    TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            pixels = ScreenPixels::read (windowOf (window), area.getX(), area.getY(), area.getWidth(), area.getHeight());
+            return countLogoOrange (pixels) > 0;
+        });
+    return pixels;
+}
+} // namespace PluginEditorTestDetail
+
+class PluginEditorTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (! ScreenPixels::displayAvailable())
+            GTEST_SKIP() << "no X display with a window manager: ctest runs this test under a virtual one";
+    }
+};
+
+TEST_P (PluginEditorTest, TheHostOpensTheProductsEditorAtItsSizeAndItDrawsTheTopBar)
+{
+    const auto vst3 = GetParam();
+    juce::String error;
+    auto plugin = PluginLoader::load (vst3 ? BuiltPlugins::getVst3Bundle() : BuiltPlugins::getLv2Bundle(), 48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    ASSERT_TRUE (plugin->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr) << "the plug-in offers its own editor; a host shows its generic one only without";
+    EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+    TestSupport::runMessageLoopUntil ([&] { return editor->getWidth() == 1040 && editor->getHeight() == 635; });
+    EXPECT_EQ (editor->getWidth(), 1040) << "the product's editor, not a generic parameter list";
+    EXPECT_EQ (editor->getHeight(), 635);
+
+    // Shown in a window of the host's, the plug-in draws its top bar: the product logo in the accent orange at
+    // (45, 7), 164 x 24.
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    const auto logo = PluginEditorTestDetail::readWhenDrawn (*editor, { 45, 7, 164, 24 });
+    ASSERT_FALSE (logo.empty()) << "the screen could be read";
+    EXPECT_GT (PluginEditorTestDetail::countLogoOrange (logo), 150) << "the product logo is drawn in the top bar";
+    const auto below = ScreenPixels::read (PluginEditorTestDetail::windowOf (*editor), 45, 300, 164, 24);
+    EXPECT_LT (PluginEditorTestDetail::countLogoOrange (below), 150) << "and not everywhere";
+
+    editor.reset();
+    TestSupport::runMessageLoopUntil ([] { return false; }, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          PluginEditorTest,
+                          ::testing::Values (true, false),
+                          [] (const auto& testInfo) { return std::string (testInfo.param ? "VST3" : "LV2"); });

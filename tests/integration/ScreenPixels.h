@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+/** Reads the pixels of a host's window as the X display's screen shows them (the plug-in's own
+    window embedded in it included), through a connection of its own to the display named by DISPLAY. Kept free of
+    JUCE so that the X headers stay in their own unit. */
+namespace ScreenPixels
+{
+/** True when an X display with a window manager can be opened (JUCE's windows need the atoms a window manager
+    makes: it looks them up without making them). */
+bool displayAvailable();
+
+/** Row-major 0xRRGGBB values of an area of a window as the screen shows it (the windows embedded in it included),
+    in the window's own coordinates; empty when the window is not (yet) on the screen or the area cannot be read. */
+std::vector<std::uint32_t> read (unsigned long window, int x, int y, int width, int height);
+} // namespace ScreenPixels

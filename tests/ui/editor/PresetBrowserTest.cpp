@@ -1,0 +1,609 @@
+#include "support/MessageLoop.h"
+#include "support/engine/ProductTestInstance.h"
+#include "support/ui/KitTestEditor.h"
+
+#include "library/PresetManager.h"
+#include "library/browser/FlexerTags.h"
+#include "library/browser/LibraryView.h"
+#include "library/browser/PresetBrowserControl.h"
+#include "library/browser/PresetChooser.h"
+#include "library/browser/PresetLine.h"
+#include "library/browser/PresetPackFilterControl.h"
+#include "library/browser/PresetSearchControl.h"
+#include "library/browser/PresetTableView.h"
+#include "library/database/DatabaseCollectors.h"
+#include "library/filter/KestrelonCustomPresetColumnFilter.h"
+#include "model/FlexerCatalogue.h"
+#include "ui/editor/AudioEditor.h"
+#include "ui/editor/MainMenu.h"
+#include "ui/editor/MainScreen.h"
+#include "ui/kit/EditorControl.h"
+#include "ui/kit/SearchControl.h"
+#include "ui/kit/dialogs/MessageDialogs.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/menus/CallbackPopupMenu.h"
+#include "ui/kit/menus/FlipControl.h"
+
+#include <gtest/gtest.h>
+
+namespace PresetBrowserTestDetail
+{
+constexpr int generatedCount = 5000;
+
+juce::String generatedHash (int index)
+{
+    return juce::MD5 (juce::String ("generated preset " + juce::String (index)).toUTF8()).toHexString();
+}
+
+/** 5,000 presets of the user (empty author) with names "Gen 0000" to "Gen 4999", every third liked, and a module
+    list that cycles through the modules. */
+void generateLibrary (Database& database)
+{
+    static const char* const modules[] = { "time", "pitch", "drive", "noise", "filter", "liquid",
+                                           "crush", "volume", "pan", "reverb", "width", "dynamics" };
+    DatabaseMetaView meta (database);
+    const auto& columns = TableDescriptor<Preset, juce::String>::instance().getRowColumns();
+    meta.transaction (
+        [&]
+        {
+            for (int i = 0; i < generatedCount; ++i)
+            {
+                Preset preset;
+                preset.hash = generatedHash (i);
+                preset.name = "Gen " + juce::String (i).paddedLeft ('0', 4);
+                preset.liked = i % 3 == 0;
+                preset.version = 70;
+                preset.custom = juce::String (modules[i % 12]) + "," + modules[(i / 12) % 12];
+                juce::StringArray values;
+                for (const auto* column : columns)
+                    values.add (column->toSql (preset));
+                meta.execute ("INSERT INTO presets VALUES (" + values.joinIntoString (", ") + ");");
+            }
+        });
+}
+
+int countOf (Database& database, const juce::String& sql)
+{
+    int value = -1;
+    DatabaseSingleValueCollector<int> collector (value, DefaultDatabaseStringConverter<int>::instance());
+    database.executeRaw (sql, &collector);
+    return value;
+}
+
+/** The topmost visible component of type T in the tree (the last child first), depth first. */
+template <typename T>
+T* findIn (juce::Component& root)
+{
+    if (! root.isVisible())
+        return nullptr;
+    if (auto* found = dynamic_cast<T*> (&root))
+        return found;
+    for (int i = root.getNumChildComponents(); --i >= 0;)
+        if (auto* found = findIn<T> (*root.getChildComponent (i)))
+            return found;
+    return nullptr;
+}
+
+/** Types the text into a text field key by key, as the keyboard does; the field reports the change through the
+    message loop, which runs for a moment unless `deliverChanges` is false (a dialog's field, read when its button
+    is pressed). */
+void type (juce::TextEditor& editor, const juce::String& text, bool deliverChanges = true)
+{
+    for (auto c : text)
+        editor.keyPressed (juce::KeyPress (0, juce::ModifierKeys(), c));
+    if (deliverChanges)
+        TestSupport::runMessageLoopUntil ([&] { return false; }, 50);
+}
+
+void click (juce::Component& component, juce::Point<int> at = { 3, 3 }, juce::ModifierKeys mods = {})
+{
+    MouseDriver mouse (component);
+    mouse.enter (at);
+    mouse.move (at);
+    mouse.press (at, mods);
+    mouse.release (at, mods);
+}
+} // namespace PresetBrowserTestDetail
+
+/** The product editor with its preset browser, on the factory library. */
+struct PresetBrowserFixture : ::testing::Test
+{
+    PresetBrowserFixture()
+    {
+        editor = std::make_unique<AudioEditor> (
+            *instance.processor,
+            [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
+        EXPECT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getLibraryView() != nullptr; }));
+        // Synthetic clicks reach the control that lies under the pointer in a shown editor.
+        editor->setVisible (true);
+        view = editor->getLibraryView();
+        // Every test starts from the factory library: rows that earlier tests of this process added go.
+        DatabaseMetaView meta (database());
+        meta.execute ("DELETE FROM presets WHERE author = '' AND (name GLOB 'Gen *' OR name IN ('My Pump', 'Renamed One'));");
+        meta.execute ("DELETE FROM queue;");
+        filter().m_searchText.set ({});
+        filter().m_likedOnly.set (false);
+        browser = dynamic_cast<PresetBrowserControlKestrelon*> (view->getBrowser());
+        table = browser->getTableView();
+    }
+
+    const ServiceProvider& registry() const { return instance.processor->getProductFactory(); }
+    PresetManager& manager() const { return *registry().getService<PresetManager> (ServiceDomain::shared); }
+    Database& database() const { return manager().getDatabase(); }
+    PresetFilter& filter() const { return manager().getPresetFilter(); }
+    juce::String countText() const { return browser->getCountLabel()->getCurrentText(); }
+
+    void generate()
+    {
+        PresetBrowserTestDetail::generateLibrary (database());
+        filter().m_packFilter.set ({ PackFilter::USER, {} });
+    }
+
+    /** The names the visible rows show, top to bottom. */
+    juce::StringArray shownNames() const
+    {
+        juce::StringArray names;
+        for (auto* row : table->getRows())
+            if (row->isVisible())
+                names.add (row->getPreset().name);
+        return names;
+    }
+
+    /** Moves the scroll bar; it tells its listener through the message loop. */
+    void scrollTo (double start) const
+    {
+        table->getScrollBar()->setCurrentRangeStart (start);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    int rowControls() const
+    {
+        int n = 0;
+        for (auto* child : table->getChildren())
+            n += dynamic_cast<PresetLine*> (child) != nullptr ? 1 : 0;
+        return n;
+    }
+
+    /** The text field of the open dialog, or null. */
+    EditorControl* dialogField() const
+    {
+        return PresetBrowserTestDetail::findIn<EditorControl> (*editor->getDialogLayer());
+    }
+
+    /** The button of an open dialog with that caption, or null. */
+    ClickControl* dialogButton (const juce::String& caption) const
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        std::function<ClickControl* (juce::Component&)> find = [&] (juce::Component& c) -> ClickControl*
+        {
+            if (! c.isVisible())
+                return nullptr;
+            if (auto* button = dynamic_cast<ClickControl*> (&c))
+                for (auto* part : button->getParts())
+                    if (auto* label = dynamic_cast<LabelElement*> (part); label != nullptr && label->getCurrentText() == caption)
+                        return button;
+            for (int i = c.getNumChildComponents(); --i >= 0;)
+                if (auto* found = find (*c.getChildComponent (i)))
+                    return found;
+            return nullptr;
+        };
+        return find (*editor->getDialogLayer());
+    }
+
+    ProductTestInstance instance;
+    std::unique_ptr<AudioEditor> editor;
+    LibraryView* view = nullptr;
+    PresetBrowserControlKestrelon* browser = nullptr;
+    PresetTableView* table = nullptr;
+};
+
+TEST_F (PresetBrowserFixture, BrowserAndChooserSitWhereTheProductSetUpPutsThem)
+{
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (view->getParentComponent(), editor.get());
+    EXPECT_EQ (view->getPosition(), juce::Point<int> (0, 92));
+    EXPECT_FALSE (view->isVisible()) << "the main screen shows first";
+    EXPECT_EQ (browser->getBounds(), juce::Rectangle<int> (0, 3, 1040, 511));
+    EXPECT_EQ (browser->getPackFilter()->getBounds(), juce::Rectangle<int> (0, 55, 605, 456));
+    EXPECT_EQ (browser->getSearchControl()->getBounds(), juce::Rectangle<int> (639, 65, 208, 26));
+    EXPECT_EQ (browser->getLikedFilterButton()->getPosition(), juce::Point<int> (611, 65));
+    EXPECT_EQ (browser->getLikedFilterButton()->getWidth(), browser->getLikedFilterButton()->getPreferredSize()->width);
+    EXPECT_EQ (table->getBounds(), juce::Rectangle<int> (611, 110, 429, 401));
+    EXPECT_EQ (browser->getCloseButton()->getPosition(), juce::Point<int> (995, 11));
+    EXPECT_EQ (browser->getModuleFilter()->getBounds(), juce::Rectangle<int> (861, 73, 155, 12));
+    auto* search = browser->getSearchControl()->getSearchControl();
+    EXPECT_EQ (search->getBounds(), juce::Rectangle<int> (3, 0, 205, 26));
+
+    auto* chooser = view->getPresetChooser();
+    ASSERT_NE (chooser, nullptr);
+    EXPECT_EQ (chooser->getParentComponent(), editor->getMainScreen()->getTopBarLayer());
+    EXPECT_EQ (chooser->getBounds(), juce::Rectangle<int> (391, 7, 219, 30));
+    EXPECT_EQ (chooser->getLikeButton()->getX(), 0);
+    EXPECT_EQ (chooser->getNextButton()->getRight(), 219 - 4);
+    EXPECT_EQ (chooser->getPreviousButton()->getRight(), chooser->getNextButton()->getX());
+    EXPECT_EQ (chooser->getNameControl()->getBounds(),
+               juce::Rectangle<int> (chooser->getLikeButton()->getRight(), 0, chooser->getPreviousButton()->getX() - chooser->getLikeButton()->getRight(), 30));
+    EXPECT_EQ (view->getSyncButton()->getPosition(), juce::Point<int> (616, 7));
+
+    // The name opens the browser over the main screen, the close button closes it.
+    PresetBrowserTestDetail::click (*chooser->getNameControl());
+    EXPECT_TRUE (view->isVisible());
+    EXPECT_FALSE (editor->getMainScreen()->isVisible());
+    PresetBrowserTestDetail::click (*browser->getCloseButton());
+    EXPECT_FALSE (view->isVisible());
+    EXPECT_TRUE (editor->getMainScreen()->isVisible());
+}
+
+TEST_F (PresetBrowserFixture, TheListKeepsOneRowControlMoreThanFitsAndScrollsFiveThousandPresetsThroughThem)
+{
+    generate();
+    ASSERT_EQ (table->getCount(), PresetBrowserTestDetail::generatedCount);
+    EXPECT_EQ (countText(), "5000");
+    ASSERT_EQ (table->getRows().size(), 16u) << "ceil (401 / 27) + 1";
+    for (auto* row : table->getRows())
+        EXPECT_EQ (row->getBounds().withY (0), juce::Rectangle<int> (0, 0, 414, 26));
+    auto* bar = table->getScrollBar();
+    EXPECT_EQ (bar->getBounds(), juce::Rectangle<int> (419, 0, 10, 401));
+    EXPECT_EQ (bar->getMaximumRangeLimit(), (5000 + 1) * 27.0);
+    EXPECT_EQ (shownNames()[0], "Gen 0000");
+
+    // Scrolling within a row only moves the rows; crossing rows re-reads one page into the same controls.
+    scrollTo (20.0);
+    EXPECT_EQ (table->getRows()[0]->getY(), -20);
+    EXPECT_EQ (table->getFirstRow(), 0);
+    scrollTo (30.0);
+    EXPECT_EQ (table->getFirstRow(), 1);
+    EXPECT_EQ (shownNames()[0], "Gen 0001");
+    for (const double start : { 2700.0 * 27.0, 4990.0 * 27.0, bar->getMaximumRangeLimit() })
+    {
+        scrollTo (start);
+        EXPECT_EQ (rowControls(), 16);
+    }
+    // At the end: the last presets, then the end label below the last one.
+    const auto names = shownNames();
+    ASSERT_FALSE (names.isEmpty());
+    EXPECT_EQ (names[names.size() - 1], "Gen 4999");
+    EXPECT_TRUE (table->getEndLabel()->isVisible());
+
+    // A current preset far below the shown rows moves into row control 13 (two above the last one); one above
+    // them becomes the second row.
+    scrollTo (0.0);
+    manager().getCurrentPresetHash().set (PresetBrowserTestDetail::generatedHash (40));
+    EXPECT_EQ (table->getFirstRow(), 40 - 16 + 3);
+    manager().getCurrentPresetHash().set (PresetBrowserTestDetail::generatedHash (10));
+    EXPECT_EQ (table->getFirstRow(), 9);
+    EXPECT_TRUE (table->getRows()[1]->isOn());
+
+    // The wheel goes to the scroll bar.
+    scrollTo (0.0);
+    MouseDriver (*table).wheel (-1.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_GT (table->getFirstRow(), 0);
+}
+
+TEST_F (PresetBrowserFixture, TypingNarrowsTheListAndTheCountKeystrokeByKeystroke)
+{
+    generate();
+    auto* search = browser->getSearchControl()->getSearchControl();
+    auto& field = search->getEditor()->getEditor();
+    const struct
+    {
+        const char* typed;
+        const char* contains;
+    } steps[] = { { "4", "4" }, { "9", "49" }, { "9", "499" }, { "8", "4998" } };
+    for (const auto& step : steps)
+    {
+        PresetBrowserTestDetail::type (field, step.typed);
+        const auto expected = PresetBrowserTestDetail::countOf (
+            database(),
+            "SELECT COUNT(*) FROM presets WHERE author = '' AND version <= 74 AND name LIKE '%" + juce::String (step.contains) + "%';");
+        EXPECT_EQ (filter().m_searchText.getValue(), step.contains);
+        EXPECT_EQ (table->getCount(), expected) << step.contains;
+        EXPECT_EQ (countText(), juce::String (expected));
+        for (const auto& name : shownNames())
+            EXPECT_TRUE (name.contains (step.contains)) << name;
+    }
+    EXPECT_EQ (shownNames(), juce::StringArray ("Gen 4998"));
+    EXPECT_TRUE (search->getClearButton()->isVisible());
+
+    // Characters outside the name set never arrive; "%" and "_" set from elsewhere match themselves.
+    PresetBrowserTestDetail::type (field, "*");
+    EXPECT_EQ (filter().m_searchText.getValue(), "4998");
+    filter().m_searchText.set ("%");
+    EXPECT_EQ (table->getCount(), 0);
+    filter().m_searchText.set ("Gen_");
+    EXPECT_EQ (table->getCount(), 0);
+
+    search->getClearButton()->click ({});
+    TestSupport::runMessageLoopUntil ([&] { return filter().m_searchText.getValue().isEmpty(); });
+    EXPECT_EQ (table->getCount(), PresetBrowserTestDetail::generatedCount);
+    EXPECT_FALSE (search->getClearButton()->isVisible());
+}
+
+TEST_F (PresetBrowserFixture, TheLikedToggleAndTheModuleDotsNarrowTheListAsTheirConditionsSay)
+{
+    generate();
+    view->setLibraryVisible (true);
+    PresetBrowserTestDetail::click (*browser->getLikedFilterButton());
+    EXPECT_TRUE (filter().m_likedOnly.getValue());
+    const auto liked = PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = 1;");
+    EXPECT_EQ (table->getCount(), liked);
+    EXPECT_EQ (liked, (PresetBrowserTestDetail::generatedCount + 2) / 3);
+
+    // Drive chosen with a click on its dot, Reverb denied with a right click.
+    auto* tags = browser->getModuleFilter();
+    const auto dotOf = [] (FlexerId id)
+    {
+        const auto& shown = FlexerTagsLayout::getShownFlexers();
+        const auto index = (int) (std::find (shown.begin(), shown.end(), id) - shown.begin());
+        return juce::Point<int> (2 + 13 * index + 4, 6);
+    };
+    EXPECT_FALSE (browser->getModuleFilterClearButton()->isVisible());
+    MouseDriver mouse (*tags);
+    mouse.enter (dotOf (DriveFlexerId));
+    mouse.move (dotOf (DriveFlexerId));
+    EXPECT_EQ (browser->getModuleFilterLabel()->getCurrentText(), getFlexerConfig (DriveFlexerId).name);
+    mouse.press (dotOf (DriveFlexerId));
+    mouse.release (dotOf (DriveFlexerId));
+    mouse.move (dotOf (ReverbFlexerId));
+    mouse.press (dotOf (ReverbFlexerId), juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    mouse.release (dotOf (ReverbFlexerId));
+    mouse.exit();
+    EXPECT_TRUE (browser->getModuleFilterLabel()->getCurrentText().isEmpty());
+    EXPECT_TRUE (browser->getModuleFilterClearButton()->isVisible());
+
+    const auto drive = getFlexerConfig (DriveFlexerId).key;
+    const auto reverb = getFlexerConfig (ReverbFlexerId).key;
+    const auto expected = PresetBrowserTestDetail::countOf (
+        database(),
+        "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = 1 AND (',' || custom || ',') LIKE '%," + drive
+            + ",%' AND NOT (',' || custom || ',') LIKE '%," + reverb + ",%';");
+    EXPECT_GT (expected, 0);
+    EXPECT_EQ (table->getCount(), expected);
+    for (auto* row : table->getRows())
+        if (row->isVisible())
+        {
+            auto* dots = dynamic_cast<PresetLineKestrelon*> (row)->getTags();
+            EXPECT_TRUE (dots->m_active[(size_t) DriveFlexerId]);
+            EXPECT_FALSE (dots->m_active[(size_t) ReverbFlexerId]);
+        }
+
+    browser->getModuleFilterClearButton()->click ({});
+    EXPECT_FALSE (browser->getModuleFilterClearButton()->isVisible());
+    EXPECT_EQ (table->getCount(), liked);
+
+    // A drag from a chosen press chooses every dot passed; one from a deny press denies them.
+    auto* custom = dynamic_cast<KestrelonCustomPresetColumnFilter*> (filter().getCustomColumnFilter());
+    mouse.enter (dotOf (TimeFlexerId));
+    mouse.move (dotOf (TimeFlexerId));
+    mouse.press (dotOf (TimeFlexerId));
+    mouse.drag (dotOf (NoiseFlexerId));
+    mouse.release (dotOf (NoiseFlexerId));
+    EXPECT_EQ (custom->m_requiredFlexers.getValue(), (FlexerIdSet{ TimeFlexerId, PitchFlexerId, DriveFlexerId, NoiseFlexerId }));
+    mouse.move (dotOf (PitchFlexerId));
+    mouse.press (dotOf (PitchFlexerId), juce::ModifierKeys (juce::ModifierKeys::altModifier));
+    mouse.drag (dotOf (DriveFlexerId), juce::ModifierKeys (juce::ModifierKeys::altModifier));
+    mouse.release (dotOf (DriveFlexerId));
+    EXPECT_EQ (custom->m_requiredFlexers.getValue(), (FlexerIdSet{ TimeFlexerId, NoiseFlexerId }));
+    EXPECT_EQ (custom->m_excludedFlexers.getValue(), (FlexerIdSet{ PitchFlexerId, DriveFlexerId }));
+    browser->getModuleFilterClearButton()->click ({});
+}
+
+TEST_F (PresetBrowserFixture, PacksOfTwoCategoriesGiveTwoBlocksAndTheSelectionSurvivesAnyNumberOfRebuilds)
+{
+    DatabaseMetaView meta (database());
+    meta.execute ("DELETE FROM packs;");
+    for (const auto* name : { "A@x", "A@y", "B@z", "NoCategory" })
+        meta.execute ("INSERT INTO packs VALUES ('" + juce::String (name) + "', 'Teaser', '');");
+    auto* packs = browser->getPackFilter();
+    packs->createPackButtons();
+    view->setLibraryVisible (true);
+
+    const auto& buttons = packs->getButtons();
+    const auto& filters = packs->getButtonFilters();
+    ASSERT_EQ (buttons.size(), 3u + 2u + 3u);
+    const std::vector<PackFilter> expected{ { PackFilter::CATEGORY, "A" }, { PackFilter::NORMAL, "A@x" }, { PackFilter::NORMAL, "A@y" },
+                                            { PackFilter::CATEGORY, "B" }, { PackFilter::NORMAL, "B@z" } };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE (filters[3 + i] == expected[i]) << i;
+    const auto fixedBottom = buttons[0]->getBottom();
+    EXPECT_EQ (buttons[3]->getY(), fixedBottom + 27);
+    EXPECT_EQ (buttons[6]->getY(), buttons[3]->getY() + 53);
+    EXPECT_EQ (buttons[4]->getY(), buttons[3]->getY() + 17);
+
+    // Selecting pack y, then many rebuilds (as many syncs would make): its button stays marked.
+    PresetBrowserTestDetail::click (*buttons[5], { 5, 5 });
+    EXPECT_TRUE (filter().m_packFilter.getValue() == (PackFilter{ PackFilter::NORMAL, "A@y" }));
+    EXPECT_EQ (filter().m_packCaption.getValue(), "y");
+    for (int rebuild = 0; rebuild < 40; ++rebuild)
+        filter().m_packFilter.set (filter().m_packFilter.getValue(), StateUpdateContext::make (5));
+    ASSERT_EQ (packs->getButtons().size(), 8u);
+    EXPECT_TRUE (packs->getButtons()[5]->isOn());
+    for (size_t i = 0; i < packs->getButtons().size(); ++i)
+        if (i != 5)
+            EXPECT_FALSE (packs->getButtons()[i]->isOn()) << i;
+    EXPECT_EQ (browser->getTitleLabel()->getCurrentText(), "y");
+}
+
+TEST_F (PresetBrowserFixture, DoubleClickLoadsAPresetAndTheChooserStepsThroughTheListWithoutWrapping)
+{
+    // The showcase pack of the factory library, in its own order.
+    auto& presets = manager().getPresetViewState().getPresets();
+    const auto rows = presets.getRows (0, 1000);
+    ASSERT_TRUE (rows.hasValue());
+    const auto& list = rows.getValue();
+    ASSERT_GE (list.size(), 3u);
+    auto* chooser = view->getPresetChooser();
+    auto& hash = manager().getCurrentPresetHash();
+
+    const auto before = instance.run (2048);
+    view->setLibraryVisible (true);
+    MouseDriver (*table->getRows()[1]).doubleClick ({ 40, 10 });
+    EXPECT_EQ (hash.getValue(), list[1].hash);
+    EXPECT_EQ (chooser->getNameLabel()->getCurrentText(), list[1].name);
+    EXPECT_TRUE (table->getRows()[1]->isOn());
+    EXPECT_FALSE (table->getRows()[0]->isOn());
+    bool anyVisible = false;
+    for (const auto id : getStandardFlexerIds())
+        if (auto* module = instance.message().getFlexerState (id))
+            anyVisible = anyVisible || module->visible.getValue();
+    EXPECT_TRUE (anyVisible) << "the preset's modules are in the chain";
+    (void) instance.run (48000);
+    const auto after = instance.run (2048);
+    bool differs = false;
+    for (int i = 0; i < after.getNumSamples(); ++i)
+        differs = differs || std::abs (after.getSample (0, i) - before.getSample (0, i) - (float) (50048) / 10000.0f) > 1.0e-3f;
+    EXPECT_TRUE (differs) << "the preset changes the sound";
+
+    const auto step = [&] (ClickControl* button) { PresetBrowserTestDetail::click (*button); };
+    step (chooser->getNextButton());
+    EXPECT_EQ (hash.getValue(), list[2].hash);
+    step (chooser->getPreviousButton());
+    step (chooser->getPreviousButton());
+    EXPECT_EQ (hash.getValue(), list[0].hash);
+    step (chooser->getPreviousButton());
+    EXPECT_EQ (hash.getValue(), list[0].hash) << "previous on the first row reloads the first";
+
+    manager().loadPreset (list.back().hash, filter().m_packFilter.getValue());
+    step (chooser->getNextButton());
+    EXPECT_EQ (hash.getValue(), list.back().hash) << "next on the last row does nothing";
+
+    // An edit marks the name; the like heart stores the current preset's like.
+    instance.message().masterMix.set (0.25f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    TestSupport::runMessageLoopUntil ([&] { return chooser->getNameLabel()->getCurrentText().endsWith (" *"); });
+    EXPECT_EQ (chooser->getNameLabel()->getCurrentText(), list.back().name + " *");
+    const auto wasLiked = findPresetByHash (manager().getDatabaseController().getPresets(), list.back().hash).liked;
+    step (chooser->getLikeButton());
+    EXPECT_EQ (findPresetByHash (manager().getDatabaseController().getPresets(), list.back().hash).liked, ! wasLiked);
+}
+
+TEST_F (PresetBrowserFixture, SaveAddsAndQueuesANewPresetAndKeepsTheDialogOpenForKnownContent)
+{
+    view->m_saveTime = [] { return juce::int64 (1700000000000); };
+    const auto presetsBefore = PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;");
+    const auto save = [&] (const juce::String& name)
+    {
+        view->savePreset();
+        auto* field = dialogField();
+        EXPECT_NE (field, nullptr);
+        if (field == nullptr)
+            return false;
+        auto* button = dialogButton ("Save");
+        field->getEditor().setText ({}, false);
+        PresetBrowserTestDetail::type (field->getEditor(), name, false);
+        button->click ({});
+        return dialogButton ("Save") != nullptr;
+    };
+
+    EXPECT_FALSE (save ("My Pump")) << "a stored preset closes the dialog";
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;"), presetsBefore + 1);
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets WHERE name = 'My Pump' AND author = '';"), 1);
+    EXPECT_GT (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue;"), 0) << "queued for the sync";
+
+    ASSERT_TRUE (save ("My Pump")) << "known content keeps the dialog open";
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;"), presetsBefore + 1);
+    dialogButton ("Cancel")->click ({});
+    EXPECT_EQ (dialogButton ("Save"), nullptr);
+
+    // An empty name saves nothing.
+    EXPECT_FALSE (save (""));
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;"), presetsBefore + 1);
+}
+
+TEST_F (PresetBrowserFixture, RenameAndDeleteWorkOnlyOnTheUsersOwnPresets)
+{
+    generate();
+    auto* own = table->getRows()[0];
+    Preset factory;
+    factory.hash = "00000000000000000000000000000000";
+    factory.name = "Factory";
+    factory.author = "Brellinox";
+
+    const auto entriesOf = [&] (Preset& preset)
+    {
+        CallbackPopupMenu menu (registry());
+        browser->fillContextMenu (menu, preset);
+        std::vector<std::pair<juce::String, bool>> entries;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID > 0)
+                entries.emplace_back (it.getItem().text, it.getItem().isEnabled);
+        return entries;
+    };
+    const std::vector<std::pair<juce::String, bool>> disabled{ { "Rename", false }, { "Delete", false } };
+    const std::vector<std::pair<juce::String, bool>> enabled{ { "Rename", true }, { "Delete", true } };
+    EXPECT_EQ (entriesOf (factory), disabled);
+    Preset ownRecord = own->getPreset();
+    EXPECT_EQ (entriesOf (ownRecord), enabled);
+    browser->deletePreset (factory);
+    EXPECT_EQ (dialogButton ("Delete"), nullptr) << "another author's preset is never deleted";
+
+    // Rename through the row's own record: the row shows the new name, the table and the queue have it.
+    auto& record = const_cast<Preset&> (own->getPreset());
+    browser->showRenameDialog (record);
+    auto* field = dialogField();
+    ASSERT_NE (field, nullptr);
+    auto* renameButton = dialogButton ("Rename");
+    field->getEditor().setText ({}, false);
+    PresetBrowserTestDetail::type (field->getEditor(), "Renamed One", false);
+    renameButton->click ({});
+    EXPECT_EQ (own->getNameLabel()->getCurrentText(), "Renamed One");
+    EXPECT_EQ (findPresetByHash (manager().getDatabaseController().getPresets(), record.hash).name, "Renamed One");
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue WHERE command = 'update';"), 1);
+
+    // Delete keeps the first row and shows the new count.
+    scrollTo (100 * 27.0);
+    const auto first = table->getFirstRow();
+    const auto victim = table->getRows()[0]->getPreset();
+    browser->deletePreset (victim);
+    auto* confirm = dialogButton ("Delete");
+    ASSERT_NE (confirm, nullptr);
+    confirm->click ({});
+    EXPECT_EQ (table->getCount(), PresetBrowserTestDetail::generatedCount - 1);
+    EXPECT_EQ (countText(), juce::String (PresetBrowserTestDetail::generatedCount - 1));
+    EXPECT_EQ (table->getFirstRow(), first);
+    EXPECT_TRUE (findPresetByHash (manager().getDatabaseController().getPresets(), victim.hash).hash.isEmpty());
+}
+
+TEST_F (PresetBrowserFixture, MainMenuOffersThePresetAndLibraryEntries)
+{
+    CallbackPopupMenu menu (registry());
+    editor->getMainScreen()->getMainMenu()->buildMenu (menu);
+    juce::StringArray texts;
+    const juce::PopupMenu::Item* legacy = nullptr;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        texts.add (it.getItem().text);
+        if (it.getItem().text == "Show Legacy Presets")
+            legacy = &it.getItem();
+    }
+    for (const auto* entry : { "Init", "Save", "Sync Presets", "Show Legacy Presets" })
+        EXPECT_TRUE (texts.contains (entry)) << entry;
+    EXPECT_LT (texts.indexOf ("Save"), texts.indexOf ("Load FXP"));
+    ASSERT_NE (legacy, nullptr);
+    EXPECT_FALSE (legacy->isTicked);
+
+    view->toggleLegacyPresets();
+    EXPECT_TRUE (filter().m_showLegacyPresets.getValue());
+    view->toggleLegacyPresets();
+    EXPECT_FALSE (filter().m_showLegacyPresets.getValue());
+
+    // "Init" closes the browser, loads the default state and records the default preset.
+    view->setLibraryVisible (true);
+    instance.message().masterMix.set (0.25f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    view->resetToDefaultPreset();
+    EXPECT_FALSE (view->isVisible());
+    EXPECT_TRUE (editor->getMainScreen()->isVisible());
+    EXPECT_EQ (manager().getCurrentPresetHash().getValue(), PresetManager::getDefaultPresetHash());
+    EXPECT_NE (instance.message().masterMix.getValue(), 0.25f);
+
+    // While a sync runs the entry reads "Syncing..." and is disabled.
+    view->getSyncStatus().set ({ "Working", 0.5f, 1 });
+    CallbackPopupMenu running (registry());
+    view->addSyncEntry (running);
+    juce::PopupMenu::MenuItemIterator it (running);
+    while (it.next() && it.getItem().itemID <= 0)
+        ;
+    EXPECT_EQ (it.getItem().text, "Syncing...");
+    EXPECT_FALSE (it.getItem().isEnabled);
+    EXPECT_FALSE (view->getSyncButton()->isEnabled());
+}
