@@ -1,160 +1,193 @@
 #include "Gallery.h"
+#include "GalleryProduct.h"
 
-#include "dsp/FftPffft.h"
-#include "dsp/SegmentedImpulseResponse.h"
-#include "dsp/analysis/OscilloscopeTrace.h"
-#include "engine/SharedObjects.h"
-#include "model/BandSplitState.h"
-#include "model/DriveFlexerState.h"
-#include "model/FilterFlexerState.h"
+#include "core/Preferences.h"
+#include "engine/AudioProcessor.h"
+#include "model/EnvelopeFollowerKestrelonState.h"
+#include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
-#include "ui/displays/DriveTransferCurveDisplay.h"
-#include "ui/displays/FilterTransferFunctionDisplay.h"
-#include "ui/displays/ImpulseResponseView.h"
-#include "ui/displays/SpectrumUi.h"
-#include "ui/editor/BandsplitControl.h"
-#include "ui/kit/Box.h"
+#include "tables/PreferenceKeys.h"
+#include "ui/displays/AudioTriggerGraphs.h"
+#include "ui/displays/AudioTriggerPanel.h"
+#include "ui/displays/EnvelopeFollowerKestrelonControls.h"
+#include "ui/displays/OscilloscopeView.h"
+#include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/styles/ProductStyles.h"
-#include "ui/styles/StyleWrapper.h"
+#include "wave/WaveStateModel.h"
 
-// The module read-outs fed with fixed signals: filter curves, drive curves with swept lanes and input peaks, the
-// impulse response with a live tail, and the spectrum panel with its crossover editor. Both palettes.
+// The trigger panel with kicks in its graphs, the envelope follower's controls collapsed and expanded beside a
+// scope, and the oscilloscope view of a fixed sine in its three view modes, drawn in the opened product editor.
 
-namespace DisplayPages
+namespace DisplayPagesDetail
 {
-/** Stores a value as the audio side would after one block. */
-void offer (AtomicPeakValue& record, float value)
+/** The product processor with its message-side timer reachable. */
+class PagesProcessor : public ::AudioProcessor
 {
-    record.reset (value);
-}
+public:
+    using ::AudioProcessor::AudioProcessor;
+    using ::AudioProcessor::timerCallback;
+};
 
-juce::Image filterCurves (GallerySession& session, PluginState& state)
+/** A fresh instance with its editor open in the palette asked for. */
+struct OpenProduct
 {
-    std::array<AtomicPeakValue, 4> records;
-    juce::Image sheet (juce::Image::ARGB, 4 * 230 + 50, 110, true);
-    juce::Graphics g (sheet);
-    g.fillAll (juce::Colour (0xff232323));
-    struct Curve
+    explicit OpenProduct (bool highContrast)
     {
-        int type;
-        float cutoff, resonance;
-    };
-    const std::array<Curve, 4> curves{ { { 1, 0.45f, 0.0f }, { 4, 0.5f, 0.7f }, { 10, 0.55f, 0.5f }, { 14, 0.4f, 0.3f } } };
-    auto& band = *state.filter.getBand (Defs::Band::mid);
-    const auto storedType = band.typeWithoutBypass.getValue();
-    for (size_t i = 0; i < curves.size(); ++i)
-    {
-        band.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (curves[i].type));
-        offer (records[SharedObjects::cutoffLower], -curves[i].cutoff);
-        offer (records[SharedObjects::cutoffUpper], curves[i].cutoff);
-        offer (records[SharedObjects::resonanceLower], -curves[i].resonance);
-        offer (records[SharedObjects::resonanceUpper], curves[i].resonance);
-        FilterTransferFunctionDisplay display (session.getProvider(), band, FilterFlexerId, Defs::Band::mid, records);
-        display.setBounds (0, 0, 220, 90);
-        g.drawImageAt (Gallery::snapshot (display), 10 + (int) i * 232, 10);
+        processor = std::make_unique<PagesProcessor> (std::make_unique<GalleryProductFactory>());
+        if (auto* preferences = processor->getProductFactory().findService<Preferences> (ServiceDomain::shared))
+            preferences->setValue (PreferenceKeys::colourMode(), highContrast ? "highContrast" : "default");
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        editor.reset (processor->createEditorIfNeeded());
+        shell = waitForEditorInterface (editor.get());
     }
-    band.typeWithoutBypass.set (storedType);
-    return sheet;
-}
 
-juce::Image driveCurves (GallerySession& session, PluginState& state)
-{
-    std::array<AtomicPeakValue, 4> meters;
-    auto& band = *state.drive.getBand (Defs::Band::mid);
-    const auto storedStyle = band.style.getValue();
-    const float storedGrip = band.grip.getValue(), storedPush = band.push.getValue();
-    const int columns = 6;
-    juce::Image sheet (juce::Image::ARGB, columns * 112 + 10, 2 * 112 + 10, true);
-    juce::Graphics g (sheet);
-    g.fillAll (juce::Colour (0xff232323));
-    for (int style = 0; style < 12; ++style)
+    ~OpenProduct()
     {
-        band.style.set (static_cast<Defs::DriveStyle> (style));
-        band.grip.set (style == 3 ? 0.4f : 0.0f);
-        band.push.set (style >= 5 ? 0.3f : 0.0f);
-        // The Drive lane swept from 0.2 to 0.6, the input between -0.5 and 0.7.
-        offer (meters[0], -0.2f);
-        offer (meters[1], style % 2 == 0 ? 0.6f : 0.25f);
-        offer (meters[2], 0.5f);
-        offer (meters[3], 0.7f);
-        DriveTransferCurveDisplay display (session.getProvider(), band, Defs::Band::mid, meters);
-        display.setBounds (0, 0, 102, 102);
-        g.drawImageAt (Gallery::snapshot (display), 10 + (style % columns) * 112, 10 + (style / columns) * 112);
+        editor.reset();
+        processor.reset();
     }
-    band.style.set (storedStyle);
-    band.grip.set (storedGrip);
-    band.push.set (storedPush);
-    return sheet;
-}
 
-juce::Image impulseResponse (GallerySession& session)
-{
-    constexpr int length = 48000;
-    juce::AudioBuffer<float> samples (2, length);
-    juce::Random random (3);
-    for (int i = 0; i < length; ++i)
-        for (int c = 0; c < 2; ++c)
-            samples.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.6f * std::exp (-5.0f * (float) i / (float) length));
-    ImpulseResponseView::ResponseState response;
-    response.set (std::make_shared<const SegmentedImpulseResponseStereo> (std::make_unique<FftPffft> (1024), samples, 1.0f, length));
+    PluginState& state() const { return static_cast<PluginState&> (*processor->getReferences().messageState); }
 
-    OscilloscopeTrace tail;
-    tail.init (true);
-    AtomicPeakValue level;
-    ImpulseResponseView view (session.getProvider(), response, tail, level);
-    view.setBounds (0, 0, 320, 80);
-    Gallery::snapshot (view); // asks for the columns
-    // The audio side takes the size and has swept a decaying tone through the columns.
-    const int columns = tail.getNumColumns();
-    for (int c = 0; c < columns; ++c)
+    /** Plays a signal (sample index to value) on both channels, then lets the editor tick. */
+    void play (const std::function<float (int)>& signal, int samples)
     {
-        const float age = (float) c / (float) columns;
-        const float amplitude = 0.9f * (0.3f + 0.7f * age);
-        tail.m_left[(size_t) c].set (-amplitude, amplitude, 1.0f);
-        tail.m_right[(size_t) c].set (-amplitude * 0.8f, amplitude * 0.9f, 1.0f);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < samples; start += 512)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int i = 0; i < 512; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, i, signal (played + i));
+            processor->processBlock (buffer, midi);
+            played += 512;
+            if ((start / 512) % 4 == 0)
+                tick();
+        }
+        tick();
     }
-    tail.m_writeHead = 0;
-    tail.m_clear = false;
-    offer (level, 1.4f);
-    return Gallery::snapshotOn (view, juce::Colour (0xff232323), 10);
+
+    void tick()
+    {
+        processor->timerCallback();
+        static_cast<juce::Timer&> (*shell).timerCallback();
+    }
+
+    /** Shows only module `id` with a ducking wave on its lanes. */
+    void show (FlexerId id)
+    {
+        for (int other = 0; other < numFlexerIds; ++other)
+            if (auto* module = state().getFlexerState ((FlexerId) other))
+            {
+                module->visible.set (other == id);
+                module->on.set (other == id);
+            }
+        state().selectedSection.set (SectionId{ id, getFlexerConfig (id).mainSectionIndex });
+        if (auto* module = state().getFlexerState (id))
+            for (int band = 0; band < 3; ++band)
+                if (auto* section = module->getBandState ((Defs::Band) band)->getSection (0))
+                    section->lfo.wave.setPointValues ({ { 0, 0.8f, 3 }, { 900, -0.5f, 1 }, { 6144, 0.6f, 1 } });
+        play ([] (int) { return 0.0f; }, 512);
+    }
+
+    juce::Image picture (juce::Rectangle<int> area) { return Gallery::snapshot (*shell).getClippedImage (area); }
+
+    std::unique_ptr<PagesProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    AudioEditor* shell = nullptr;
+    int played = 0;
+};
+
+float kicks (int i)
+{
+    const auto t = i % 19200;
+    const auto s = (float) t / 48000.0f;
+    const auto pi2 = juce::MathConstants<float>::twoPi;
+    const auto body = std::exp (-s / 0.06f) * std::sin (pi2 * 55.0f * s);
+    const auto click = std::exp (-s / 0.004f) * std::sin (pi2 * 2600.0f * s);
+    const auto hat = (i % 9600 > 4800 && (i % 9600) < 5200) ? 0.08f * std::sin ((float) i * 1.7f) : 0.0f;
+    return 0.85f * (0.75f * body + 0.25f * click) + hat;
 }
 
-juce::Image spectrumPanel (GallerySession& session, float low, float high, int selected)
+std::function<float (int)> sine (float amplitude, float hertz)
 {
-    static std::array<float, SharedObjects::spectrumSize> magnitudes{};
-    for (size_t i = 0; i < magnitudes.size() / 2; ++i)
-        magnitudes[i] = 0.08f / (1.0f + (float) i * 0.02f) * (1.0f + 0.6f * std::sin ((float) i * 0.07f));
-    BandSplitState split;
-    split.lowFrequencyParameter.set (low);
-    split.highFrequencyParameter.set (high);
-    split.lowSlope.set ((CrossoverFilterSlope) 2);
-    split.highSlope.set ((CrossoverFilterSlope) 1);
-    split.selectedBand.set ((Defs::Band) selected);
-    Box box (session.getProvider(), StyleWrapper (&ProductStyles::createFlexerPanelBox));
-    box.setBounds (0, 0, 360, 122);
-    auto* panel = new SpectrumUi (session.getProvider(), split, FilterFlexerId, { magnitudes.data(), (int) magnitudes.size() }, [] {});
-    panel->registerListeners();
-    panel->place (box, Bounds (10, 10, 340, 102));
-    // The pointer over the editor: slope selectors and the selected band's slope shape show.
-    auto& crossover = *panel->getCrossover();
-    crossover.mouseEnter (Gallery::mouseEvent (crossover, { 120, 20 }, { 120, 20 }, {}));
-    crossover.getSpectrumView().tick();
-    return Gallery::snapshotOn (box, juce::Colour (0xff101012), 8);
+    return [amplitude, hertz] (int i)
+    { return amplitude * std::sin (juce::MathConstants<float>::twoPi * hertz * (float) i / 48000.0f); };
 }
 
-std::vector<GalleryPicture> render (GallerySession& session)
+std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
 {
-    auto* state = dynamic_cast<PluginState*> (session.getProvider().findService<PluginStateBase> (ServiceDomain::editor));
-    if (state == nullptr)
-        return {};
     std::vector<GalleryPicture> pictures;
-    pictures.push_back ({ "readout_filter_curves", filterCurves (session, *state) });
-    pictures.push_back ({ "readout_drive_curves", driveCurves (session, *state) });
-    pictures.push_back ({ "readout_impulse_response", impulseResponse (session) });
-    pictures.push_back ({ "spectrum_panel_three_bands", spectrumPanel (session, 0.3f, 0.7f, 0) });
-    pictures.push_back ({ "spectrum_panel_mid_only", spectrumPanel (session, 0.0f, 1.0f, 1) });
+    const auto highContrast = session.isHighContrast();
+
+    {
+        OpenProduct product (highContrast);
+        if (product.shell != nullptr && product.shell->getAudioTriggerPanel() != nullptr)
+        {
+            product.show (PanFlexerId);
+            auto& lfo =
+                product.state().getFlexerState (PanFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
+            lfo.triggerMode.set (LfoTriggerMode::Loop);
+            lfo.triggerSource.set (LfoTriggerSource::Audio);
+            product.state().audioTriggering.threshold.set (0.12f);
+            product.state().audioTriggering.setupIsVisible.set (true);
+            product.play (&kicks, 48000 * 3);
+            product.play (&kicks, 19200 / 4);
+            // The snapshot's frame flashes on each trigger and fades by half at each repaint: let it settle.
+            if (auto* snapshot = product.shell->getAudioTriggerPanel()->getSnapshotGraph())
+                for (int i = 0; i < 8; ++i)
+                    Gallery::snapshot (*snapshot);
+            pictures.push_back ({ "audio trigger panel", product.picture ({ 0, 44, 1040, 170 }) });
+            pictures.push_back ({ "audio trigger panel in the editor", product.picture ({ 0, 0, 1040, 635 }) });
+        }
+    }
+
+    for (const auto expanded : { false, true })
+    {
+        OpenProduct product (highContrast);
+        if (product.shell == nullptr)
+            continue;
+        auto* follower = product.state()
+                             .getFlexerState (DriveFlexerId)
+                             ->getBandState (Defs::Band::mid)
+                             ->getSection (0)
+                             ->getEnvelopeFollowerState();
+        if (follower == nullptr)
+            continue;
+        follower->active.set (true);
+        follower->expanded.set (expanded);
+        follower->threshold.set (0.35f);
+        product.show (DriveFlexerId);
+        product.play (sine (0.7f, 330.0f), 48000);
+        product.play (
+            [] (int i)
+            { return (i / 6000) % 2 == 0 ? 0.8f * std::sin ((float) i * 0.05f) : 0.1f * std::sin ((float) i * 0.05f); },
+            24000);
+        pictures.push_back ({ expanded ? "envelope follower controls expanded" : "envelope follower controls collapsed",
+                              product.picture ({ 0, 92 + 122, 1040, 395 }) });
+    }
+
+    for (const auto mode : { 0, 1, 2 })
+    {
+        OpenProduct product (highContrast);
+        if (product.shell == nullptr)
+            continue;
+        product.state().waveSettings.oscilloscopeViewMode.set ((OscilloscopeViewMode) mode);
+        product.show (PanFlexerId);
+        product.play (
+            [] (int i)
+            {
+                const auto t = (float) i / 48000.0f;
+                const auto swell = 0.5f + 0.4f * std::sin (juce::MathConstants<float>::twoPi * 0.5f * t);
+                return swell * std::sin (juce::MathConstants<float>::twoPi * 110.0f * t);
+            },
+            48000 * 2);
+        pictures.push_back (
+            { "oscilloscope view mode " + juce::String (mode), product.picture ({ 0, 92 + 122, 1040, 395 }) });
+    }
     return pictures;
 }
-} // namespace DisplayPages
+} // namespace DisplayPagesDetail
 
-KESTRELON_GALLERY_PAGE_IN ("editor", moduleReadouts, DisplayPages::render);
+KESTRELON_GALLERY_PAGE_IN ("editor", displays, DisplayPagesDetail::renderDisplayPictures);

@@ -84,7 +84,6 @@ namespace DriveCurves
 {
 Curve::Curve (int style, float drive, float grip, float push, float accent) noexcept
     : m_style (style)
-    , m_drive (drive)
     , m_push (style >= 5 ? push : 0.0f)
 {
     using namespace DriveCurvesDetail;

@@ -37,7 +37,7 @@ private:
     float shape (float s) const noexcept;
 
     int m_style = -1;
-    float m_drive = 0.0f, m_push = 0.0f;
+    float m_push = 0.0f;
     float m_d = 0.0f;
     float m_n = 1.0f;
     // Per-style constants: a gain, a bias or offset and the output of the reference input.

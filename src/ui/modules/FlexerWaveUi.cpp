@@ -18,6 +18,7 @@
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
+#include "ui/modules/FlexerWaveOscilloscope.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
@@ -139,6 +140,8 @@ void FlexerWaveUi::createUi()
         layoutYLabels();
         addAndMakeVisible (m_yLabels);
         m_yLabels->toBehind (m_waveArea);
+
+        m_oscilloscope = FlexerWaveOscilloscope::create (sp, m_flexerId, m_band, *m_waveControl);
 
         if (m_row.wrapLane)
             createZeroBreakpointMarker();
@@ -358,6 +361,8 @@ void FlexerWaveUi::registerStateListeners()
     if (m_lfo == nullptr || m_waveControl == nullptr || m_pluginState == nullptr)
         return;
     auto& lfo = *m_lfo;
+    if (m_oscilloscope != nullptr)
+        FlexerWaveOscilloscope::registerListeners (*m_oscilloscope, *m_pluginState, m_flexerId, m_listeners);
 
     // The background waves: each module's lanes appear and vanish with the module and its bands; each other lane's
     // time ratio follows both lanes' timing. None of these runs now: placing the panel showed the waves.
