@@ -140,6 +140,10 @@ public:
     };
     std::array<AtomicPeakValue, 4> filterPeakHold;
 
+    /** The Drive module's records per band for the transfer-curve display: the Drive lane's negated minimum and its
+        maximum, the band input's negated minimum and its maximum. Written by each band's client once per block. */
+    std::array<std::array<AtomicPeakValue, 4>, numBands> drivePeakHold;
+
 private:
     AlignedBuffer<float, 64> m_spectrum;
     int m_spectrumSize = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
+#include "engine/SharedObjects.h"
 #include "model/DriveFlexerState.h"
 
 DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
@@ -11,9 +12,17 @@ DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
                                             ModulePorts& modulePorts)
     : FlexerProcessor (parent, ports, config, state, true)
 {
-    for (auto& bandMeters : m_meters)
-        for (auto& meter : bandMeters)
-            meter.set (0.0f, 1);
+    // The editor reads the shared records; a processor built without the shared objects keeps its own.
+    if (auto* shared = getServiceProvider().findService<SharedObjects> (ServiceDomain::shared))
+        for (size_t band = 0; band < 3; ++band)
+            m_meters[band] = &shared->drivePeakHold[band];
+    for (size_t band = 0; band < 3; ++band)
+    {
+        if (m_meters[band] == nullptr)
+            m_meters[band] = &m_ownMeters[band];
+        for (auto& meter : *m_meters[band])
+            meter.reset (0.0f);
+    }
 
     const auto& audioMath = *getServiceProvider().getService<AudioMath> (ServiceDomain::shared);
     for (int band = 0; band < 3; ++band)
@@ -35,7 +44,7 @@ DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
         m_clients[(size_t) band] = std::make_unique<DriveFlexerModulation> (this,
                                                                             bandPorts,
                                                                             bandState.style,
-                                                                            m_meters[(size_t) band],
+                                                                            *m_meters[(size_t) band],
                                                                             audioMath);
     }
 

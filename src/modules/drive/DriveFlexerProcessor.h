@@ -36,11 +36,12 @@ public:
     int getHalfLatency() const noexcept;
 
     DriveFlexerModulation& getBandClient (int band) noexcept { return *m_clients[(size_t) band]; }
-    /** The editor's meters of a band (see `DriveFlexerModulation::Meters`). */
-    DriveFlexerModulation::Meters& getMeters (int band) noexcept { return m_meters[(size_t) band]; }
+    /** The editor's meters of a band (see `DriveFlexerModulation::Meters`): the shared objects' `drivePeakHold`. */
+    DriveFlexerModulation::Meters& getMeters (int band) noexcept { return *m_meters[(size_t) band]; }
 
 private:
-    std::array<DriveFlexerModulation::Meters, 3> m_meters;
+    std::array<DriveFlexerModulation::Meters*, 3> m_meters{};
+    std::array<DriveFlexerModulation::Meters, 3> m_ownMeters;
     std::array<std::unique_ptr<DriveFlexerModulation>, 3> m_clients;
     std::unique_ptr<LatencyCompensationDelay> m_preDelay;
     std::unique_ptr<LatencyCompensationDelay> m_postDelay;

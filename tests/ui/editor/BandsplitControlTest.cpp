@@ -3,6 +3,7 @@
 #include "model/BandSplitState.h"
 #include "ui/editor/BandsplitControl.h"
 #include "ui/kit/MouseMovable.h"
+#include "ui/styles/ProductStyles.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ struct Rig
         mouse.release ({ begin + dx, 20 });
     }
 
-    KitTestEditor editor;
+    KitTestEditor editor{ std::make_unique<ProductStyles> (std::make_unique<Colours> (Colours::Default{})) };
     BandSplitState split;
     std::unique_ptr<BandsplitControl> control;
 };
@@ -70,6 +71,9 @@ TEST (BandsplitControl, HandleDragMovesItsSplitAsOneGestureAndStopsBeforeTheOthe
     GestureLog log (rig.split.lowFrequencyParameter);
     rig.drag (rig.control->getHandle (0), rig.control->getSplitMovable (0), 0, 60);
     EXPECT_NEAR (rig.split.lowFrequencyParameter.getValue(), 0.3f, 1e-4f) << "1/600 per pixel";
+    ASSERT_FALSE (rig.editor.mouse->warps.empty());
+    EXPECT_EQ (rig.editor.mouse->warps.back(), juce::Point<float> (104.0f + 10.0f + 60.0f, 20.0f))
+        << "the pointer reappears at the press point moved as far as the handle";
     EXPECT_EQ (log.begins, 1);
     EXPECT_EQ (log.ends, 1);
 
@@ -93,6 +97,8 @@ TEST (BandsplitControl, MiddleBandDragMovesBothSplitsAndAClickSelectsABand)
     EXPECT_EQ (high.begins, 1);
     EXPECT_EQ (high.ends, 1);
     EXPECT_FALSE (rig.control->isCentreDragging());
+    // Pressed 10 pixels into a middle band 420 wide; released over the same share of it, now 360 wide at 240.
+    EXPECT_NEAR (rig.editor.mouse->warps.back().x, 240.0f + 10.0f / 420.0f * 360.0f, 0.01f);
 
     MouseDriver band (rig.control->getBand (2));
     rig.split.highFrequencyParameter.set (0.8f);
@@ -102,6 +108,11 @@ TEST (BandsplitControl, MiddleBandDragMovesBothSplitsAndAClickSelectsABand)
     band.press ({ 5, 5 });
     band.release ({ 5, 5 });
     EXPECT_EQ (rig.split.selectedBand.getValue(), Defs::Band::high);
+    // The spectrum panel marks the selected band; its slope shape shows while the pointer is over the editor.
+    rig.control->showSelectedBand (2);
+    EXPECT_FALSE (rig.control->getSlope (2).isVisible());
+    MouseDriver over (*rig.control);
+    over.enter ({ 300, 20 });
     EXPECT_TRUE (rig.control->getSlope (2).isVisible()) << "the selected band shows its slope shape";
     EXPECT_FALSE (rig.control->getSlope (0).isVisible());
 }
