@@ -132,6 +132,11 @@ std::vector<std::pair<FlexerId, juce::Image>> ModuleEditorPages::render (bool hi
     return pages;
 }
 
+juce::Image ModuleEditorPages::renderEditor (FlexerId id, bool highContrast)
+{
+    return ModuleEditorPagesDetail::renderModule (id, highContrast);
+}
+
 namespace ModuleEditorPagesDetail
 {
 std::vector<GalleryPicture> renderModuleEditorPictures (GallerySession& session)

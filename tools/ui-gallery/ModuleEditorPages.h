@@ -13,4 +13,8 @@ namespace ModuleEditorPages
     be built. */
 std::vector<std::pair<FlexerId, juce::Image>> render (bool highContrast);
 
+/** The editor of one module, offered or not (a module that is not offered shows its editor as a build offering it
+    would); invalid when it could not be built. */
+juce::Image renderEditor (FlexerId id, bool highContrast);
+
 } // namespace ModuleEditorPages
