@@ -670,7 +670,7 @@ FlipControl* FlexerControlFactory::createFlipButton (juce::Rectangle<int> bounds
     attachParameter (*button, nullptr, TopLeft (2, 2));
     styleLabelPart (*button, true);
     AttributeList overrides;
-    overrides.set (LabelElement::fontAttribute(), largeText ? 4 : 1);
+    overrides.set (LabelElement::fontAttribute(), fontForSize (largeText ? 4 : 1));
     overrides.set (LabelElement::justificationAttribute(), juce::Justification (36));
     text->applyStyleWithOverrides (FlexerControlFactoryDetail::single (std::move (overrides)));
     button->setTip (hint);

@@ -90,6 +90,7 @@ protected:
 
     KestrelonContext* m_kestrelonContext = nullptr;
     std::unique_ptr<KestrelonFileMenuAutoUpdater> m_updater;
+    std::unique_ptr<StateListener> m_fileNameListener;
 };
 
 /** Noise: the noise menu, the HP/LP range, the volume and pitch lanes, "Trim", "Mono\nNoise" and "Noise\nOnly". */

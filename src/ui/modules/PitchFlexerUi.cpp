@@ -49,7 +49,7 @@ juce::PopupMenu PitchFlexerUi::createModeMenu (const ServiceProvider& provider, 
     MenuBuilder builder (provider, {}, menu);
     builder.addTopMarker();
     for (int value = 0; value < 4; ++value)
-        menu.addCustomItem (value + 1, std::make_unique<MenuItemWithHintComponent> (modes.getTextForIndex (value), hints[value]->value), nullptr);
+        menu.addCustomItem (value + 1, std::make_unique<MenuItemWithHintComponent> (modes.getTextForIndex (value), hints[value]->value), nullptr, modes.getTextForIndex (value));
     builder.addSpacer (8);
     menu.addSeparator();
     builder.addSpacer (4);

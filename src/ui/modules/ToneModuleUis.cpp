@@ -46,11 +46,13 @@ FileMenuFlexerUi::FileMenuFlexerUi (const FlexerUiContext& context)
 
 FileMenuFlexerUi::~FileMenuFlexerUi()
 {
+    m_fileNameListener.reset();
     m_updater.reset();
 }
 
 void FileMenuFlexerUi::removeControlsUi()
 {
+    m_fileNameListener.reset();
     m_updater.reset();
     FlexerUiBandSplitted::removeControlsUi();
 }
@@ -64,6 +66,7 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
                                             const Text& customAvailable,
                                             const Text& customMissing)
 {
+    m_fileNameListener.reset();
     m_updater.reset();
     KestrelonFileMenuAutoUpdater::Settings settings;
     settings.control = &menu;
@@ -84,6 +87,20 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
     settings.availableTip = [tip, &available, &customAvailable] { return tip (available, customAvailable); };
     settings.missingTip = [tip, &missing, &customMissing] { return tip (missing, customMissing); };
     m_updater = std::make_unique<KestrelonFileMenuAutoUpdater> (getServiceProvider(), std::move (settings));
+
+    // The chosen file's name in the menu, from the content folders (the file state's own list may be unbound).
+    auto* menuPointer = &menu;
+    m_fileNameListener = ModuleStateListener::callNow (
+        [menuPointer, &file, &provider]
+        {
+            const auto value = file.getValue();
+            if (! KestrelonFileMenuAutoUpdater::isFileAvailable (provider, value))
+                return;
+            if (auto* label = dynamic_cast<LabelElement*> (menuPointer->findPart (PartKeys::VALUE)))
+                label->setText (LabelText (KestrelonFileMenuAutoUpdater::fileEntryDisplayName (provider, value)));
+            menuPointer->repaint();
+        },
+        { &file });
 }
 
 //==============================================================================

@@ -569,6 +569,10 @@ TEST_F (ModuleEditorsTest, ReadOutsAndLooksFollowTheirStates)
         EXPECT_EQ (valueOf (*find (*ui, "Bits")), "4.00");
         setWave (bits, { { 0, 1.0f, 1 }, { 4096, 1.0f, 1 }, { 6000, 0.99999f, 1 } });
         EXPECT_NE (valueOf (*find (*ui, "Bits")), "Max") << "a wave that moves shows a number at its top too";
+        // Button captions are written in the factory's small text (11 px), not a one-pixel font.
+        auto* dither = dynamic_cast<LabelElement*> (find (*ui, "Dither")->findPart (PartKeys::LABEL));
+        ASSERT_NE (dither, nullptr);
+        EXPECT_FLOAT_EQ (dither->getFont().getHeight(), 11.0f);
         setWave (section (CrushFlexerId, 1).lfo.wave, { { 0, 1.0f, 1 } });
         EXPECT_EQ (valueOf (*find (*ui, "Resample")), "44.1kHz");
     }
@@ -606,6 +610,7 @@ TEST_F (ModuleEditorsTest, ReadOutsAndLooksFollowTheirStates)
     // Noise: the pitch lane looks active only for a pitchable sample; none is loaded yet.
     {
         auto* ui = show (NoiseFlexerId);
+        EXPECT_EQ (valueOf (*find (*ui, "Type")), "Off");
         auto& definition = state().noise.getBand (Defs::Band::mid)->noiseDefinition;
         definition.set (nullptr);
         const auto dimmed = captionColour (*find (*ui, "Pitch"));
@@ -659,6 +664,8 @@ TEST_F (ModuleEditorsTest, PitchModeRebuildsTheControlsAndMovesTheSelectionOffTh
     auto* menu = dynamic_cast<SelectControl*> (find (*ui, "Mode"));
     ASSERT_NE (menu, nullptr);
     EXPECT_EQ (itemsOf (menu->createPopupMenu()).size(), 4u);
+    EXPECT_EQ (valueOf (*menu), mode.getValueText()) << "the menu names the mode";
+    EXPECT_FALSE (valueOf (*menu).isEmpty());
     SelectControl::menuItemChosen (1, menu); // WSOLA
     ui->updateIfNeeded();
     EXPECT_EQ (state().selectedSection.getValue(), (SectionId{ PitchFlexerId, 0 }));

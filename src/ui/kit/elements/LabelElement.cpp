@@ -91,8 +91,9 @@ std::optional<ElementSize> LabelElement::getPreferredSize() const
     const auto bounds = glyphs.getBoundingBox (0, -1, false);
     const auto* borders = getStyle().get (bordersAttribute());
     const auto b = borders != nullptr ? *borders : juce::BorderSize<float>();
-    return ElementSize{ (int) (bounds.getWidth() + b.getLeft() + b.getRight()),
-                        (int) (bounds.getHeight() + b.getTop() + b.getBottom()) };
+    // Rounded up: a box cut to the whole pixel below the text's width would cut the text short.
+    return ElementSize{ (int) std::ceil (bounds.getWidth() + b.getLeft() + b.getRight()),
+                        (int) std::ceil (bounds.getHeight() + b.getTop() + b.getBottom()) };
 }
 
 //==============================================================================
