@@ -5,6 +5,8 @@
 #include "state/ValueTexts.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/MoveControl.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
@@ -77,6 +79,16 @@ void WidthFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, 
 }
 
 //==============================================================================
+juce::String PanFlexerUi::haasShareText (float m)
+{
+    return juce::String ((int) (100.0f * std::min (1.0f, 2.0f * m))) + "%";
+}
+
+juce::String PanFlexerUi::panShareText (float m)
+{
+    return juce::String ((int) (100.0f * std::min (1.0f, 2.0f - 2.0f * m))) + "%";
+}
+
 void PanFlexerUi::removeControlsUi()
 {
     m_scope = nullptr;
@@ -110,8 +122,32 @@ void PanFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, At
         builder.addItem (band->panMode.getTextForIndex (4), 5);
         law->setMenu (builder.takeMenu());
     }
-    auto* mix = factory.addHorizontalSlider (row.below (150, 46), rowCorners (true, true, true, true), 0, band->haasMix, false, "Pan / Haas", texts().kestrelonPanHaasMix.value);
-    juce::ignoreUnused (mix);
+    // The Pan/Haas mix: the Haas share at the bottom right, the panning share at the bottom left, "Haas" over it.
+    auto* mix = factory.addHorizontalSlider (row.below (150, 46), rowCorners (true, true, true, true), 0, band->haasMix, false, "Pan", texts().kestrelonPanHaasMix.value);
+    if (auto* value = dynamic_cast<LabelElement*> (mix->findPart (PartKeys::VALUE)))
+        value->setText (LabelText (std::function<juce::String (float)> (&PanFlexerUi::haasShareText)));
+    auto addLabel = [&] (const juce::String& text, juce::Rectangle<int> bounds, juce::Justification justification, bool caption)
+    {
+        auto* label = new LabelElement (getServiceProvider(), LabelText (text),
+                                        caption ? StyleWrapper (&ProductStyles::createControlCaption, { m_flexerId, factory.getBand(), true })
+                                                : StyleWrapper (&ProductStyles::createControlValue, { m_flexerId, factory.getBand(), true }));
+        AttributeList overrides;
+        overrides.set (LabelElement::justificationAttribute(), justification);
+        label->applyStyleWithOverrides ({ overrides });
+        label->setInterceptsMouseClicks (false, false);
+        label->setBounds (bounds);
+        mix->addAndMakeVisible (label);
+        return label;
+    };
+    addLabel ("Haas", { 0, 5, mix->getWidth() - 7, 13 }, juce::Justification::topRight, true);
+    auto* panShare = addLabel ({}, { 7, mix->getHeight() - 20, mix->getWidth() / 2, 16 }, juce::Justification::bottomLeft, false);
+    listeners.push_back (ModuleStateListener::callNow (
+        [panShare, band]
+        {
+            panShare->setText (LabelText (panShareText (band->haasMix.getValue())));
+            panShare->repaint();
+        },
+        { &band->haasMix }));
     auto* range = factory.addVerticalSlider (row.column (74), rowCorners (true, true, true, true), 1, band->haasTime, false, "Haas Range", texts().kestrelonPanHaasTime.value);
 
     // At Haas Mix 1 no level panning remains, at 0 no Haas delay: the law and the range look inactive then.

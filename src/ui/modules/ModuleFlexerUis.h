@@ -49,6 +49,11 @@ public:
     void removeControlsUi() override;
     VectorScopeView* getVectorScope() const noexcept { return m_scope; }
 
+    /** The mix slider's two shares of a Haas Mix m: the Haas delay's, trunc(100 min(1, 2m)) %, and the level
+        panning's, trunc(100 min(1, 2 - 2m)) %. */
+    static juce::String haasShareText (float m);
+    static juce::String panShareText (float m);
+
 private:
     VectorScopeView* m_scope = nullptr;
 };

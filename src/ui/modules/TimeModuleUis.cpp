@@ -187,7 +187,22 @@ private:
         if (m_yLabels == nullptr)
             return;
         const auto gainDb = 48.0f * scope.gain.getValue() - 12.0f;
-        const auto labels = OscilloscopeFlexerUi::makeLabels (gainDb, scope.viewMode.getValueIndex() == 2, m_minimumDistance);
+        const auto split = scope.viewMode.getValueIndex() == 2;
+        const auto labels = OscilloscopeFlexerUi::makeLabels (gainDb, split, m_minimumDistance);
+        // Positions -1 .. 1 within a display area, mapped to the labels' height: one area over the whole height, or
+        // an upper and a lower one (B = H / 4 - 2 from each centre to its edges).
+        const auto h = (float) std::max (1, m_yLabels->getHeight());
+        const auto b = 0.25f * h - 2.0f;
+        m_yLabels->position = [positions = labels.positions, split, h, b] (int i)
+        {
+            const auto n = (int) positions.size();
+            if (n == 0)
+                return 0.5f;
+            const auto q = positions[(size_t) (i % n)];
+            if (! split)
+                return 0.5f + q * (0.5f * h - 1.0f) / h;
+            return (b / h) * q + (i < n / 2 ? b / h : (h - b - 1.0f) / h);
+        };
         m_yLabels->setLabels (labels.texts);
         m_yLabels->repaint();
     }

@@ -53,12 +53,14 @@ juce::Component* controlsOf (FlexerUiBandSplitted& ui)
     return box != nullptr && box->getNumChildComponents() > 0 ? box->getChildComponent (0) : nullptr;
 }
 
-/** The control of the row whose caption is `text` (the first in placing order). */
+/** The control of the row whose caption is `text`, the first in placing order ("text#2": the second). */
 CompositeControl* find (FlexerUiBandSplitted& ui, const juce::String& text)
 {
+    const auto caption = text.upToFirstOccurrenceOf ("#", false, false);
+    auto skip = text.contains ("#") ? text.fromFirstOccurrenceOf ("#", false, false).getIntValue() - 1 : 0;
     if (auto* box = controlsOf (ui))
         for (auto* child : box->getChildren())
-            if (textOf (*child) == text)
+            if (textOf (*child) == caption && skip-- == 0)
                 return dynamic_cast<CompositeControl*> (child);
     return nullptr;
 }
@@ -345,7 +347,7 @@ TEST_F (ModuleEditorsTest, EveryControlMovesItsStateAndHostParameter)
         { WidthFlexerId, "Gain", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.width.getBand (Defs::Band::mid)->gain; } },
         { PanFlexerId, "Pan", G::lane, {} },
         { PanFlexerId, "Law", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.pan.getBand (Defs::Band::mid)->panMode; } },
-        { PanFlexerId, "Pan / Haas", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.pan.getBand (Defs::Band::mid)->haasMix; } },
+        { PanFlexerId, "Pan#2", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.pan.getBand (Defs::Band::mid)->haasMix; } },
         { PanFlexerId, "Haas Range", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.pan.getBand (Defs::Band::mid)->haasTime; } },
         { CrushFlexerId, "Bits", G::lane, {} },
         { CrushFlexerId, "Push", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.crush.getBand (Defs::Band::mid)->bitsDcOffset; } },
@@ -638,6 +640,28 @@ TEST_F (ModuleEditorsTest, ReadOutsAndLooksFollowTheirStates)
         band.style.setValueIndex (6, {});
         EXPECT_FALSE (ui->isSectionAtRest());
         EXPECT_EQ (valueOf (*find (*ui, "Drive")), "0%");
+    }
+    // Pan: the mix slider shows both shares; at Haas Mix 1 no level panning remains (the law looks inactive), at 0
+    // no Haas delay (the range looks inactive).
+    {
+        auto* ui = show (PanFlexerId);
+        auto& mix = state().pan.getBand (Defs::Band::mid)->haasMix;
+        mix.set (0.5f);
+        const auto activeLaw = captionColour (*find (*ui, "Law"));
+        const auto activeRange = captionColour (*find (*ui, "Haas Range"));
+        mix.set (1.0f);
+        EXPECT_EQ (valueOf (*find (*ui, "Pan#2")), "100%");
+        EXPECT_NE (captionColour (*find (*ui, "Law")), activeLaw);
+        EXPECT_EQ (captionColour (*find (*ui, "Haas Range")), activeRange);
+        mix.set (0.0f);
+        EXPECT_EQ (valueOf (*find (*ui, "Pan#2")), "0%");
+        EXPECT_EQ (captionColour (*find (*ui, "Law")), activeLaw);
+        EXPECT_NE (captionColour (*find (*ui, "Haas Range")), activeRange);
+        EXPECT_EQ (PanFlexerUi::panShareText (1.0f), "0%");
+        EXPECT_EQ (PanFlexerUi::panShareText (0.5f), "100%");
+        const auto law = dynamic_cast<SelectControl*> (find (*ui, "Law"))->createPopupMenu();
+        EXPECT_EQ (groupsOf (law), (std::vector<std::pair<juce::String, int>>{ { "STEREO BALANCE", 4 }, { "STEREO COMBINED", 1 } }));
+        EXPECT_EQ (itemsOf (law).back(), (std::pair<int, juce::String>{ 5, "Combined" }));
     }
     // Width: "Mono" at 0, twice the percentage above.
     {
