@@ -792,7 +792,7 @@ TEST (DriveBandProcessing, MetersKeepTheRunningExtremes)
     EXPECT_FLOAT_EQ (band.meters[3].value.load(), 0.4f);
     band.band->reset();
     EXPECT_EQ (band.meters[3].value.load(), 0.0f);
-    EXPECT_EQ (band.meters[3].count.load(), 1u);
+    EXPECT_EQ (band.meters[3].count.load(), 1);
 }
 
 TEST (DriveBandProcessing, HardClipAtFullDriveKeepsAliasesBelowTheStopBand)

@@ -41,7 +41,8 @@ void OscilloscopeLayerProcessor::writeBlock (
     if (m_trace.m_left == nullptr)
         return;
 
-    if (m_trace.m_clear.load (std::memory_order_relaxed))
+    // The editor stores the column count before it raises the request: acquire pairs with its release.
+    if (m_trace.m_clear.load (std::memory_order_acquire))
     {
         m_numColumns = m_trace.getNumColumns();
         m_position = wrap (m_position, static_cast<float> (m_numColumns));

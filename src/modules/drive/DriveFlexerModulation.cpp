@@ -508,8 +508,8 @@ void DriveFlexerModulation::reset() noexcept
     m_dcState = {};
     clearPathHistories (2);
     clearPathHistories (4);
-    m_meters[2].set (0.0f, 1);
-    m_meters[3].set (0.0f, 1);
+    m_meters[2].reset (0.0f);
+    m_meters[3].reset (0.0f);
 }
 
 void DriveFlexerModulation::clearPathHistories (int factor) noexcept
@@ -819,10 +819,10 @@ void DriveFlexerModulation::process (int numSamples) noexcept
                 inMax = std::max (inMax, x[i]);
             }
         }
-        m_meters[0].offer (-laneMin);
-        m_meters[1].offer (laneMax);
-        m_meters[2].offer (-inMin);
-        m_meters[3].offer (inMax);
+        m_meters[0].update (-laneMin);
+        m_meters[1].update (laneMax);
+        m_meters[2].update (-inMin);
+        m_meters[3].update (inMax);
     }
 
     // Input gain: 0 gives x0.25, 0.5 unity, 1 gives x64.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AudioClient.h"
+#include "engine/SharedObjects.h"
 #include "model/ModuleEnumTraits.h"
 #include "state/IntBasedState.h"
 
@@ -9,31 +10,6 @@
 #include <cstdint>
 
 class AudioMath;
-
-/** A level meter shared between the audio thread and the editor: the running maximum since the editor last took it.
-    The audio thread offers values; the editor reads the value and sets the count back to 0. Relaxed atomics: the
-    two fields are independent readings, never a pair that must match. */
-struct DriveMeter
-{
-    std::atomic<float> value{ 0.0f };
-    std::atomic<std::uint32_t> count{ 1 };
-
-    /** Audio thread: keeps `v` when the editor has taken the last value or `v` is larger. */
-    void offer (float v) noexcept
-    {
-        if (count.load (std::memory_order_relaxed) == 0 || v > value.load (std::memory_order_relaxed))
-        {
-            value.store (v, std::memory_order_relaxed);
-            count.fetch_add (1, std::memory_order_relaxed);
-        }
-    }
-
-    void set (float v, std::uint32_t c) noexcept
-    {
-        value.exchange (v, std::memory_order_relaxed);
-        count.exchange (c, std::memory_order_relaxed);
-    }
-};
 
 /** The Drive module's per-band client: input gain, oversampling (four times below 88.2 kHz, twice below 176.4 kHz,
     none above), one shaping kernel of the band's style, decimation, a tone stage, a 10 Hz DC blocker and the output
@@ -60,7 +36,7 @@ public:
 
     /** Meters: [0] negated minimum and [1] maximum of the drive lane, [2] negated minimum and [3] maximum of the
         band's input. */
-    using Meters = std::array<DriveMeter, 4>;
+    using Meters = std::array<AtomicPeakValue, 4>;
 
     /** The oversampling factor of a path: 4, 2 or 1 (native rate). */
     static int getOversamplingFactor (double sampleRate) noexcept;

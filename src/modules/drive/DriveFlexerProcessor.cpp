@@ -13,7 +13,7 @@ DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
 {
     for (auto& bandMeters : m_meters)
         for (auto& meter : bandMeters)
-            meter.set (0.0f, 1);
+            meter.reset (0.0f);
 
     const auto& audioMath = *getServiceProvider().getService<AudioMath> (ServiceDomain::shared);
     for (int band = 0; band < 3; ++band)

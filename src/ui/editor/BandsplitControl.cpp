@@ -3,68 +3,118 @@
 #include "model/BandSplitState.h"
 #include "ui/editor/BandsplitGeometry.h"
 #include "ui/editor/StateChangeListener.h"
+#include "ui/kit/CompositeControl.h"
+#include "ui/kit/ControlLayout.h"
+#include "ui/kit/ControlElement.h"
 #include "ui/kit/MouseMovable.h"
 #include "ui/kit/MouseMovableStateAdapter.h"
+#include "ui/kit/TipClient.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/elements/SvgElement.h"
+#include "ui/kit/menus/MenuBuilder.h"
+#include "ui/kit/menus/SelectControl.h"
+#include "ui/lookandfeel/UiResources.h"
+#include "ui/modules/FlexerControlFactory.h"
+#include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/StyleWrapper.h"
+#include "ui/texts/Texts.h"
 
 namespace BandsplitControlDetail
 {
+using S = ProductStyles;
+
 bool isHostChord (const juce::ModifierKeys& mods)
 {
     return mods.isCtrlDown() && mods.isAltDown() && mods.isCommandDown();
 }
+
+constexpr int readoutWidth = 46;
+constexpr int readoutHeight = 15;
 } // namespace BandsplitControlDetail
 
-/** One band: its caption and underline; a click selects it. */
-class BandsplitControl::Band final : public BxComponent
+/** One band: its caption and underline, a hover shape; a click selects it. */
+class BandsplitControl::Band final : public ConfigurableElement, public Control
 {
 public:
     Band (const ServiceProvider& provider, BandsplitControl& owner, int index)
-        : BxComponent (provider)
+        : ConfigurableElement (provider)
+        , Control (provider, this)
         , m_owner (owner)
         , m_index (index)
     {
         static const std::array<const char*, 3> captions{ "Low", "Mid", "High" };
         m_caption = captions[(size_t) index];
+        setTip (index == 0 ? texts().kestrelonBandLow.value : (index == 1 ? texts().kestrelonBandMid.value : texts().kestrelonBandHigh.value));
+        setStyle (StyleWrapper (&BandsplitControlDetail::S::createBandsplitBand, { owner.getFlexerId(), (Defs::Band) index }));
+        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     }
+
+    const ConfigurableClass& getConfigurableClass() const override { return BandsplitBandAttributes::getEffectiveClass(); }
 
     void mouseDown (const juce::MouseEvent& event) override
     {
         if (BandsplitControlDetail::isHostChord (event.mods))
             return;
-        m_owner.getSplit().selectedBand.set ((Defs::Band) m_index, StateUpdateContext::make (StateUpdateContext::userEdit));
+        auto& selected = m_owner.getSplit().selectedBand;
+        selected.set ((Defs::Band) m_index, StateUpdateContext::make (StateUpdateContext::userEdit));
+    }
+
+    void resized() override
+    {
+        const juce::Rectangle<int> inner (3, 0, std::max (m_owner.getWidth() - 6, 0), std::max (m_owner.getHeight(), 0));
+        m_softLeft = ! inner.contains (getX(), getY());
+        m_softRight = ! inner.contains (getRight(), getY());
     }
 
     void paint (juce::Graphics& g) override
     {
-        const bool active = (int) m_owner.getSplit().selectedBand.getValue() == m_index;
+        const auto& attributes = BandsplitBandAttributes::get();
+        const auto& style = getStyle();
+        g.setColour (style.getOrFallback (active ? attributes.UNDERLINE_ACTIVE : attributes.UNDERLINE));
+        g.fillRect (0, getHeight() - 9, getWidth(), 4);
+        g.setColour (style.getOrFallback (active ? attributes.TEXT_ACTIVE : attributes.TEXT));
+        if (const auto* font = style.get (attributes.FONT); font != nullptr && font->has_value())
+            g.setFont (**font);
+        const auto* indentValue = style.get (attributes.INDENT);
+        const int indent = indentValue != nullptr ? (int) *indentValue : 8;
+        g.drawText (m_caption, juce::Rectangle<int> (indent, 10, 100, 14), juce::Justification::topLeft, false);
         if (isMouseOverOrDragging())
         {
-            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
-            g.fillRect (0, 0, getWidth(), getHeight() - 5);
+            juce::Path hover;
+            hover.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight() - 5.0f, 3.0f, 3.0f, m_softLeft, m_softRight, false, false);
+            g.setColour (style.getOrFallback (attributes.HOVER));
+            g.fillPath (hover);
         }
-        g.setColour (active ? juce::Colour (0xffec7811) : juce::Colour (0xff000000));
-        g.fillRect (0, getHeight() - 9, getWidth(), 4);
-        g.setColour (active ? juce::Colour (0xffafafb2) : juce::Colour (0xff7e7e82));
-        g.setFont (juce::Font ("Verdana", 11.0f, juce::Font::plain));
-        g.drawText (m_caption, juce::Rectangle<int> (8, 10, 100, 14), juce::Justification::topLeft, false);
     }
+
+    bool active = false;
 
 private:
     BandsplitControl& m_owner;
     int m_index;
+    bool m_softLeft = false;
+    bool m_softRight = false;
     juce::String m_caption;
 };
 
 /** The grip of one split: a dashed line; it leaves the editor's edges and the middle between close handles free. */
-class BandsplitControl::Handle final : public BxComponent
+class BandsplitControl::Handle final : public ControlElement, public Control
 {
 public:
     Handle (const ServiceProvider& provider, BandsplitControl& owner, int index)
-        : BxComponent (provider)
+        : ControlElement (provider)
+        , Control (provider, this)
         , m_owner (owner)
         , m_index (index)
     {
+        setTip (index == 0 ? texts().kestrelonBandsplitLowFreq.value : texts().kestrelonBandsplitHighFreq.value);
+        setStyle (StyleWrapper (&BandsplitControlDetail::S::createBandsplitHandle));
+        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     }
+
+    const ConfigurableClass& getConfigurableClass() const override { return ReactiveControlAttributes::getEffectiveClass(); }
 
     bool hitTest (int x, int y) override
     {
@@ -74,14 +124,34 @@ public:
 
     void paint (juce::Graphics& g) override
     {
+        const auto& attributes = ReactiveControlAttributes::get();
+        const auto& style = getStyle();
+        const bool down = pressedLook || isMouseButtonDown();
+        if (! down && isMouseOver())
+        {
+            const auto sibling = m_owner.getHandle (1 - m_index).getBounds();
+            for (int x = 0; x < getWidth(); ++x)
+                if (BandsplitGeometry::handleHits (getBounds(), sibling, m_owner.getWidth(), getHeight(), x, 0))
+                {
+                    int end = x;
+                    while (end < getWidth() && BandsplitGeometry::handleHits (getBounds(), sibling, m_owner.getWidth(), getHeight(), end, 0))
+                        ++end;
+                    g.setColour (style.getOrFallback (attributes.FILL_OVER));
+                    g.fillRect (x, 0, end - x, std::max (getHeight(), 9) - 9);
+                    break;
+                }
+        }
         const float length = (float) getHeight() - 5.0f;
         if (length < 0.1f)
             return;
-        g.setColour (isMouseButtonDown() ? juce::Colours::white : (isMouseOver() ? juce::Colour (0xffd2d2d2) : juce::Colour (0xffafafb2)));
+        g.setColour (style.getOrFallback (down ? attributes.OUTLINE_DOWN : (isMouseOver() ? attributes.OUTLINE_OVER : attributes.OUTLINE)));
         const float x = std::floor ((float) getWidth() * 0.5f);
         const float dashes[] = { 4.0f, 5.0f };
         g.drawDashedLine (juce::Line<float> (x, 1.0f, x, (float) getHeight() - 4.0f), dashes, 2, 2.0f);
     }
+
+    /** Forced while the middle band or the outer band next to this handle is dragged. */
+    bool pressedLook = false;
 
 private:
     BandsplitControl& m_owner;
@@ -89,10 +159,17 @@ private:
 };
 
 /** The translucent response of a band with its filter slopes. */
-class BandsplitControl::Slope final : public BxComponent
+class BandsplitControl::Slope final : public ConfigurableElement
 {
 public:
-    using BxComponent::BxComponent;
+    Slope (const ServiceProvider& provider, FlexerId id, int index)
+        : ConfigurableElement (provider)
+    {
+        setStyle (StyleWrapper (&BandsplitControlDetail::S::createBandsplitSlope, { id, (Defs::Band) index }));
+        setInterceptsMouseClicks (false, false);
+    }
+
+    const ConfigurableClass& getConfigurableClass() const override { return BandsplitSlopeAttributes::getEffectiveClass(); }
 
     void paint (juce::Graphics& g) override
     {
@@ -121,7 +198,7 @@ public:
             path.lineTo (x2, 0.0f);
         path.lineTo (end, h);
         path.closeSubPath();
-        g.setColour (juce::Colour (0xffec7811).withAlpha ((juce::uint8) 0x0d));
+        g.setColour (getStyle().getOrFallback (BandsplitSlopeAttributes::get().SLOPE));
         g.fillPath (path);
     }
 
@@ -133,9 +210,9 @@ public:
 class BandsplitControl::SplitMovable final : public MouseMovable
 {
 public:
-    SplitMovable (const ServiceProvider& provider, juce::Component& component, BandSplitState& split, bool low)
+    SplitMovable (const ServiceProvider& provider, juce::Component& component, BandsplitControl& owner, bool low)
         : MouseMovable (provider, component)
-        , m_split (split)
+        , m_owner (owner)
         , m_low (low)
     {
         setAxisMode (1);
@@ -145,12 +222,25 @@ public:
 
     float constrain (float value) override
     {
-        const float other = m_low ? m_split.highFrequencyParameter.getValue() : m_split.lowFrequencyParameter.getValue();
+        const auto& split = m_owner.getSplit();
+        const float other = m_low ? split.highFrequencyParameter.getValue() : split.lowFrequencyParameter.getValue();
         return BandsplitGeometry::constrainSplit (m_low, value, other);
     }
 
+    void onDragStarted() override
+    {
+        m_owner.m_splitDrag = true;
+        m_owner.updateHandleStates();
+    }
+
+    void onDragEnded() override
+    {
+        m_owner.m_splitDrag = false;
+        m_owner.updateHandleStates();
+    }
+
 private:
-    BandSplitState& m_split;
+    BandsplitControl& m_owner;
     bool m_low;
 };
 
@@ -178,6 +268,7 @@ public:
         split.lowFrequencyParameter.beginGesture();
         split.highFrequencyParameter.beginGesture();
         m_owner.m_centreDrag = true;
+        m_owner.updateHandleStates();
     }
 
     void onValueChanged (float value) override
@@ -200,6 +291,7 @@ public:
         split.lowFrequencyParameter.endGesture();
         split.highFrequencyParameter.endGesture();
         setValueSilently (0.5f);
+        m_owner.updateHandleStates();
     }
 
     void resetToDefault (float) override
@@ -218,17 +310,21 @@ private:
     float m_startHigh = 1.0f;
 };
 
-BandsplitControl::BandsplitControl (const ServiceProvider& provider, BandSplitState& split)
+BandsplitControl::BandsplitControl (const ServiceProvider& provider, BandSplitState& split, FlexerId flexerId, SpectrumView::Source spectrum)
     : BxComponent (provider)
     , m_split (split)
+    , m_flexerId (flexerId)
 {
+    // From the bottom: slope shapes, spectrum, bands, handles, then the read-outs always on top.
     for (int i = 0; i < 3; ++i)
     {
-        auto* slope = new Slope (provider);
-        slope->setInterceptsMouseClicks (false, false);
+        auto* slope = new Slope (provider, flexerId, i);
         addChildComponent (slope);
         m_slopes[(size_t) i] = slope;
     }
+    m_spectrum = new SpectrumView (provider, spectrum);
+    m_spectrum->setStyle (StyleWrapper (&BandsplitControlDetail::S::createBandsplitSpectrum));
+    addAndMakeVisible (m_spectrum);
     for (int i = 0; i < 3; ++i)
     {
         auto* band = new Band (provider, *this, i);
@@ -241,13 +337,15 @@ BandsplitControl::BandsplitControl (const ServiceProvider& provider, BandSplitSt
         addAndMakeVisible (handle);
         m_handles[(size_t) i] = handle;
     }
+    createSelectors();
+    createFrequencyDisplays();
 
     const std::array<std::pair<juce::Component*, bool>, 4> dragged{
         { { m_handles[0], true }, { m_bands[0], true }, { m_handles[1], false }, { m_bands[2], false } }
     };
     for (const auto& [component, low] : dragged)
     {
-        auto movable = std::make_unique<SplitMovable> (provider, *component, split, low);
+        auto movable = std::make_unique<SplitMovable> (provider, *component, *this, low);
         new MouseMovableStateAdapter (provider, low ? (FloatState&) split.lowFrequencyParameter : (FloatState&) split.highFrequencyParameter, *movable);
         m_splitMovables.push_back (std::move (movable));
     }
@@ -256,6 +354,7 @@ BandsplitControl::BandsplitControl (const ServiceProvider& provider, BandSplitSt
     auto relayout = std::make_unique<StateChangeListener> (
         [this] (StateUpdateContext)
         {
+            updateHandleStates();
             layoutBands();
             repaint();
         });
@@ -263,17 +362,91 @@ BandsplitControl::BandsplitControl (const ServiceProvider& provider, BandSplitSt
     split.highFrequencyParameter.attach (relayout.get());
     split.lowSlope.attach (relayout.get());
     split.highSlope.attach (relayout.get());
-    split.selectedBand.attach (relayout.get());
     m_listeners.push_back (std::move (relayout));
+
+    // Each handle is linked to its split's host parameter (the marker the host's automation shows).
+    FlexerControlFactory factory (provider, flexerId, Defs::Band::mid, this);
+    factory.attachParameter (*m_handles[0], &split.lowFrequencyParameter, TopLeft (19, 2));
+    factory.attachParameter (*m_handles[1], &split.highFrequencyParameter, TopLeft (10, 2));
+
+    addMouseListener (this, true);
+    updateHandleStates();
 }
 
 BandsplitControl::~BandsplitControl()
 {
+    removeMouseListener (this);
     while (! m_listeners.empty())
         m_listeners.pop_back();
     m_centreMovable.reset();
     m_splitMovables.clear();
     deleteAllChildren();
+}
+
+void BandsplitControl::createSelectors()
+{
+    using namespace BandsplitControlDetail;
+    const auto& sp = getServiceProvider();
+    const std::array<EnumState<CrossoverFilterSlope>*, 2> slopes{ &m_split.lowSlope, &m_split.highSlope };
+    const std::array<juce::String, 2> tips{ texts().kestrelonBandsplitLowSlope.value, texts().kestrelonBandsplitHighSlope.value };
+    for (size_t i = 0; i < 2; ++i)
+    {
+        auto layout = std::make_unique<LambdaControlLayout> (
+            [] (LambdaControlLayout& self)
+            {
+                auto* control = self.getControl();
+                if (control == nullptr)
+                    return;
+                const int w = control->getWidth(), h = control->getHeight();
+                const int m = std::min (w, 13);
+                if (auto* back = control->findPart (PartKeys::BACK))
+                    back->setBounds (0, 0, w, h);
+                if (auto* value = control->findPart (PartKeys::VALUE))
+                    value->setBounds (5, 0, std::max (w - 5, 0), h);
+                if (auto* front = control->findPart (PartKeys::FRONT))
+                    front->setBounds (w - m + 2, 0, m, h);
+            });
+        auto* selector = new SelectControl (sp, ValueAdapterCarrier (*slopes[i]), std::move (layout));
+        {
+            MenuBuilder builder (sp, {});
+            builder.addSectionHeader ("BAND SPLIT");
+            for (int value = 0; value < 3; ++value)
+                builder.addItem (slopes[i]->getTextForIndex (value), value + 1);
+            selector->setMenu (builder.takeMenu());
+        }
+        selector->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::createBandsplitSelectorBack)));
+        selector->addPart (PartKeys::VALUE,
+                           new LabelElement (sp, LabelText (selector->createStringConverterFromItemValues()), StyleWrapper (&S::createBandsplitSelectorValue)));
+        const auto& down = UiResources::find ("icon_crossover_drop_arrow_down.1a.svg");
+        const auto& up = UiResources::find ("icon_crossover_drop_arrow_up.1a.svg");
+        selector->addPart (PartKeys::FRONT, new SvgElement (sp, { &down, &down, &down, &up, &up, &up, &down }, StyleWrapper (&S::createBandsplitSelectorArrow)));
+        selector->setTip (tips[i]);
+        selector->setAlwaysOnTop (true);
+        selector->place (*this, Bounds (0, 0, readoutWidth, readoutHeight));
+        selector->setVisible (false);
+        selector->m_controlStateCallback = [this] (ControlState) { updateHandleStates(); };
+        m_selectors[i] = selector;
+    }
+}
+
+void BandsplitControl::createFrequencyDisplays()
+{
+    using namespace BandsplitControlDetail;
+    const auto& sp = getServiceProvider();
+    const std::array<FloatState*, 2> splits{ &m_split.lowFrequencyParameter, &m_split.highFrequencyParameter };
+    for (size_t i = 0; i < 2; ++i)
+    {
+        auto* display = new CompositeControl (sp, ValueAdapterCarrier (*splits[i]));
+        display->setInterceptsMouseClicks (false, false);
+        display->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::createBandsplitFrequencyBack)));
+        display->addPart (PartKeys::VALUE,
+                          new LabelElement (sp, LabelText (std::function<juce::String (float)>()), StyleWrapper (&S::createBandsplitFrequencyValue)));
+        display->m_relayoutOnValueChange = true;
+        display->setAlwaysOnTop (true);
+        display->place (*this, Bounds (0, 0, readoutWidth, readoutHeight));
+        display->setVisible (false);
+        m_frequencyDisplays[i] = display;
+    }
 }
 
 juce::Component& BandsplitControl::getBand (int index) const
@@ -291,6 +464,11 @@ juce::Component& BandsplitControl::getSlope (int index) const
     return *m_slopes[(size_t) index];
 }
 
+bool BandsplitControl::isBandActive (int index) const
+{
+    return m_bands[(size_t) index]->active;
+}
+
 void BandsplitControl::resized()
 {
     layoutBands();
@@ -298,26 +476,108 @@ void BandsplitControl::resized()
         movable->setSensitivity (1.0f / (float) juce::jmax (getWidth(), 200), 0.005f);
 }
 
+bool BandsplitControl::isPointerInside() const
+{
+    const auto pointer = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().toInt();
+    return isShowing() && getScreenBounds().contains (pointer);
+}
+
+void BandsplitControl::mouseEnter (const juce::MouseEvent&)
+{
+    m_hover = true;
+    updateHandleStates();
+    layoutBands();
+}
+
+void BandsplitControl::mouseMove (const juce::MouseEvent&)
+{
+    m_hover = true;
+    updateHandleStates();
+}
+
+void BandsplitControl::mouseExit (const juce::MouseEvent&)
+{
+    juce::Component::SafePointer<BandsplitControl> safe (this);
+    juce::Timer::callAfterDelay (30,
+                                 [safe]
+                                 {
+                                     if (safe == nullptr)
+                                         return;
+                                     safe->m_hover = safe->isPointerInside();
+                                     safe->updateHandleStates();
+                                     safe->layoutBands();
+                                 });
+}
+
+void BandsplitControl::updateHandleStates()
+{
+    const bool lowActive = m_split.lowFrequencyParameter.getValue() > 0.0f;
+    const bool highActive = m_split.highFrequencyParameter.getValue() < 1.0f;
+    const bool inside = m_hover && ! m_splitDrag && ! m_centreDrag;
+    const std::array<bool, 2> active{ lowActive, highActive };
+    for (size_t i = 0; i < 2; ++i)
+    {
+        // An open popup keeps its selector.
+        m_selectors[i]->setVisible (active[i] && (inside || m_selectors[i]->isPopupOpen()));
+        m_frequencyDisplays[i]->setVisible (active[i]);
+        const bool pressed = m_centreDrag || m_bands[i == 0 ? 0 : 2]->isMouseButtonDown();
+        if (m_handles[i]->pressedLook != pressed)
+        {
+            m_handles[i]->pressedLook = pressed;
+            m_handles[i]->repaint();
+        }
+    }
+}
+
+void BandsplitControl::showSelectedBand (int band)
+{
+    m_displayedBand = band;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_bands[(size_t) i]->active = i == band;
+        m_bands[(size_t) i]->repaint();
+    }
+    layoutBands();
+}
+
 void BandsplitControl::layoutBands()
 {
-    const auto layout = BandsplitGeometry::layOut (m_split.lowFrequencyParameter.getValue(),
-                                                   m_split.highFrequencyParameter.getValue(),
-                                                   (int) m_split.lowSlope.getValue(),
-                                                   (int) m_split.highSlope.getValue(),
-                                                   getWidth(),
-                                                   getHeight());
-    if (getWidth() <= 0 || getHeight() <= 0)
+    const int w = getWidth(), h = getHeight();
+    if (w <= 0 || h <= 0)
         return;
-    const bool anyActive = m_split.lowFrequencyParameter.getValue() > 0.0f || m_split.highFrequencyParameter.getValue() < 1.0f;
-    const int selected = (int) m_split.selectedBand.getValue();
+    const float low = m_split.lowFrequencyParameter.getValue(), high = m_split.highFrequencyParameter.getValue();
+    const auto layout = BandsplitGeometry::layOut (low, high, (int) m_split.lowSlope.getValue(), (int) m_split.highSlope.getValue(), w, h);
+    m_spectrum->setBounds (0, 0, w, h - 9);
+    const bool anyActive = low > 0.0f || high < 1.0f;
     for (size_t i = 0; i < 3; ++i)
     {
         m_slopes[i]->left = layout.leftSlope[i];
         m_slopes[i]->right = layout.rightSlope[i];
         m_slopes[i]->setBounds (layout.slopes[i]);
-        m_slopes[i]->setVisible (anyActive && (int) i == selected);
+        m_slopes[i]->setVisible (anyActive && (int) i == m_displayedBand && isHovered());
+        m_slopes[i]->repaint();
         m_bands[i]->setBounds (layout.bands[i]);
     }
+
+    std::vector<std::pair<int, int>> intervals;
+    std::vector<size_t> splits;
+    const std::array<bool, 2> active{ low > 0.0f, high < 1.0f };
     for (size_t i = 0; i < 2; ++i)
+    {
         m_handles[i]->setBounds (layout.handles[i]);
+        m_handles[i]->repaint();
+        if (! active[i])
+            continue;
+        const int sw = m_selectors[i]->getWidth();
+        const int start = layout.splitX[i] - sw / 2;
+        intervals.push_back ({ start, std::max (start, start + sw + 2) });
+        splits.push_back (i);
+    }
+    intervals = BandsplitGeometry::spreadIntervals (std::move (intervals), w);
+    for (size_t k = 0; k < splits.size(); ++k)
+    {
+        const auto i = splits[k];
+        m_selectors[i]->setTopLeftPosition (intervals[k].first, h / 2 - m_selectors[i]->getHeight() / 2);
+        m_frequencyDisplays[i]->setTopLeftPosition (intervals[k].first, h - 30);
+    }
 }

@@ -82,4 +82,40 @@ std::pair<float, float> dragCentre (float startLow, float startHigh, float value
     const float d = (value - 0.5f) * 2.0f;
     return { juce::jmin (juce::jmax (startLow + d, 0.0f), 0.95f), juce::jmin (juce::jmax (startHigh + d, 0.05f), 1.0f) };
 }
+
+std::vector<std::pair<int, int>> spreadIntervals (std::vector<std::pair<int, int>> intervals, int width)
+{
+    auto moveTo = [] (std::pair<int, int>& interval, int start)
+    {
+        interval.second += start - interval.first;
+        interval.first = start;
+    };
+    for (size_t i = 1; i < intervals.size(); ++i)
+    {
+        auto& first = intervals[i - 1];
+        auto& second = intervals[i];
+        if (first.second > second.first)
+        {
+            const int middle = (first.second + second.first) / 2;
+            moveTo (first, middle - (first.second - first.first));
+            moveTo (second, middle);
+        }
+    }
+    int bound = 1;
+    for (auto& interval : intervals)
+    {
+        if (interval.first < bound)
+            moveTo (interval, bound);
+        bound = interval.second;
+    }
+    bound = width + 1;
+    for (auto it = intervals.rbegin(); it != intervals.rend(); ++it)
+    {
+        if (it->second <= bound)
+            break;
+        moveTo (*it, bound - (it->second - it->first));
+        bound = it->first;
+    }
+    return intervals;
+}
 } // namespace BandsplitGeometry

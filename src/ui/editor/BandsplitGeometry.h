@@ -3,6 +3,7 @@
 #include "core/JuceHeaders.h"
 
 #include <array>
+#include <vector>
 
 /** The geometry of the crossover editor: where its three bands, two handles and three slope shapes go for given
     split values and slopes, which part of a handle takes the mouse, and how the splits follow a drag. Splits are
@@ -37,6 +38,11 @@ Layout layOut (float low, float high, int lowSlope, int highSlope, int width, in
     handle gives up what lies within 12 pixels of it, and two close handles share the space up to 12 pixels around
     their midpoint, which belongs to the middle band. */
 bool handleHits (juce::Rectangle<int> handle, juce::Rectangle<int> sibling, int editorWidth, int iconTop, int x, int y) noexcept;
+
+/** The read-outs of the active splits (intervals [start, end) in split order) moved apart so they do not overlap
+    (both meet at the middle of their overlap), then right so the first starts at 1 or later, then left so the last
+    ends at width + 1 or earlier. */
+std::vector<std::pair<int, int>> spreadIntervals (std::vector<std::pair<int, int>> intervals, int width);
 
 /** A split dragged to `value`: the low split stays 0.05 below the high one, the high one 0.05 above the low one. */
 float constrainSplit (bool lowSplit, float value, float otherSplit) noexcept;

@@ -27,21 +27,6 @@ class ValueAdapterCarrier;
 struct AtomicPeakValue;
 struct BinaryObject;
 
-/** Sets a component's bounds and keeps them (a placement by rectangle). */
-class BoundsPlacement : public Placement
-{
-public:
-    explicit BoundsPlacement (juce::Rectangle<int> bounds) noexcept
-        : m_bounds (bounds)
-    {
-    }
-
-    void apply (juce::Component& component) const override { component.setBounds (m_bounds); }
-
-private:
-    juce::Rectangle<int> m_bounds;
-};
-
 /** A placing cursor over one component while a module editor builds its controls: it remembers the component's
     last child, whose bounds tell where the next control goes. Registered as the component's listener from
     construction to destruction. Message thread. */

@@ -15,6 +15,8 @@
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/SpectrumView.h"
+#include "ui/displays/SpectrumUi.h"
+#include "ui/editor/BandsplitControl.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleWrapper.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
@@ -135,8 +137,9 @@ FlexerUiBandSplitted::FlexerUiBandSplitted (const FlexerUiContext& context)
     m_editorListeners.push_back (makeMultiStateListener (
         [this]
         {
+            // The spectrum panel restyles itself; the controls and the wave panel are rebuilt for the band.
             if (getEffectiveBand() != m_controlBand)
-                markDirty (true, true, true);
+                markDirty (false, true, true);
         },
         m_split->selectedBand,
         m_split->lowFrequencyParameter,
@@ -234,6 +237,7 @@ void FlexerUiBandSplitted::updateSpectrumUi()
         removeChildComponent (m_spectrumBox);
         delete m_spectrumBox;
         m_spectrumBox = nullptr;
+        m_spectrumUi = nullptr;
         m_spectrumView = nullptr;
     }
     if (m_bigWave)
@@ -242,11 +246,16 @@ void FlexerUiBandSplitted::updateSpectrumUi()
     const auto& sp = getServiceProvider();
     m_spectrumBox = new Box (sp, StyleWrapper (&FlexerUiDetail::S::createFlexerPanelBox));
     m_spectrumBox->place (*this, BoundsPlacement ({ 0, 0, spectrumWidth, stripHeight }));
-    m_spectrumView = new SpectrumView (sp, { m_context.spectrum, m_context.spectrumSize });
-    m_spectrumView->setStyle (StyleWrapper (&FlexerUiDetail::S::createSpectrumView, { m_flexerId, getEffectiveBand() }));
-    m_spectrumView->setAlwaysOnTop (true);
-    m_spectrumView->setBounds (m_spectrumBox->getLocalBounds().reduced (10));
-    m_spectrumBox->addAndMakeVisible (m_spectrumView);
+    auto safe = juce::Component::SafePointer<FlexerUiBandSplitted> (this);
+    m_spectrumUi = new SpectrumUi (sp, *m_split, m_flexerId, { m_context.spectrum, m_context.spectrumSize }, [safe]
+                                   {
+                                       if (safe != nullptr)
+                                           safe->markDirty (false, true, true);
+                                   });
+    m_spectrumUi->registerListeners();
+    m_spectrumUi->setAlwaysOnTop (true);
+    m_spectrumUi->place (*m_spectrumBox, BoundsPlacement (m_spectrumBox->getLocalBounds().reduced (10)));
+    m_spectrumView = &m_spectrumUi->getCrossover()->getSpectrumView();
 }
 
 void FlexerUiBandSplitted::removeControlsUi()

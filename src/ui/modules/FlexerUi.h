@@ -20,6 +20,7 @@ class PluginState;
 class SetControl;
 class SharedObjects;
 class SpectrumView;
+class SpectrumUi;
 
 using StateListenerList = std::vector<std::unique_ptr<StateListener>>;
 
@@ -124,6 +125,7 @@ public:
     const FlexerSectionConfig& getSelectedSectionConfig() const noexcept { return *m_selectedSectionConfig; }
     Box* getSpectrumBox() const noexcept { return m_spectrumBox; }
     SpectrumView* getSpectrumView() const noexcept { return m_spectrumView; }
+    SpectrumUi* getSpectrumUi() const noexcept { return m_spectrumUi; }
     Box* getControlBox() const noexcept { return m_controlBox; }
     FlexerWaveUi* getWaveUi() const noexcept { return m_waveUi; }
     FlexerControlFactory* getFactory() const noexcept { return m_factory.get(); }
@@ -141,6 +143,7 @@ protected:
     BandSplitState* m_split = nullptr;
     Box* m_spectrumBox = nullptr;
     SpectrumView* m_spectrumView = nullptr;
+    SpectrumUi* m_spectrumUi = nullptr;
     Box* m_controlBox = nullptr;
     Defs::Band m_controlBand = Defs::Band::mid;
     const FlexerSectionConfig* m_selectedSectionConfig = nullptr;

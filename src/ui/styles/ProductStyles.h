@@ -284,6 +284,18 @@ public:
     /** The live spectrum behind a module's crossover: a translucent fill and a thin outline in the band's colour. */
     AttributeList createSpectrumView (FlexerId id, Defs::Band band) const;
 
+    // Crossover editor and its spectrum panel.
+    AttributeList createBandsplitBand (FlexerId id, Defs::Band band) const;
+    AttributeList createBandsplitHandle() const;
+    AttributeList createBandsplitHandleFront() const;
+    AttributeList createBandsplitSlope (FlexerId id, Defs::Band band) const;
+    AttributeList createBandsplitSpectrum() const;
+    AttributeList createBandsplitFrequencyBack() const;
+    AttributeList createBandsplitFrequencyValue() const;
+    AttributeList createBandsplitSelectorBack() const;
+    AttributeList createBandsplitSelectorValue() const;
+    AttributeList createBandsplitSelectorArrow() const;
+
     // Audio-trigger panel and master slider.
     AttributeList createAudioTriggerPanelTitle() const;
     AttributeList createAudioTriggerGraphBox() const;

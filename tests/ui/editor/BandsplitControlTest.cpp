@@ -3,6 +3,7 @@
 #include "model/BandSplitState.h"
 #include "ui/editor/BandsplitControl.h"
 #include "ui/kit/MouseMovable.h"
+#include "ui/styles/ProductStyles.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ struct Rig
         mouse.release ({ begin + dx, 20 });
     }
 
-    KitTestEditor editor;
+    KitTestEditor editor{ std::make_unique<ProductStyles> (std::make_unique<Colours> (Colours::Default{})) };
     BandSplitState split;
     std::unique_ptr<BandsplitControl> control;
 };
@@ -102,6 +103,11 @@ TEST (BandsplitControl, MiddleBandDragMovesBothSplitsAndAClickSelectsABand)
     band.press ({ 5, 5 });
     band.release ({ 5, 5 });
     EXPECT_EQ (rig.split.selectedBand.getValue(), Defs::Band::high);
+    // The spectrum panel marks the selected band; its slope shape shows while the pointer is over the editor.
+    rig.control->showSelectedBand (2);
+    EXPECT_FALSE (rig.control->getSlope (2).isVisible());
+    MouseDriver over (*rig.control);
+    over.enter ({ 300, 20 });
     EXPECT_TRUE (rig.control->getSlope (2).isVisible()) << "the selected band shows its slope shape";
     EXPECT_FALSE (rig.control->getSlope (0).isVisible());
 }

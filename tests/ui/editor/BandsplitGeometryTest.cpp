@@ -88,3 +88,21 @@ TEST (BandsplitGeometry, SplitDragsKeepHalfAnOctaveApartAndTheCentreDragMovesBot
     EXPECT_FLOAT_EQ (lowBack, 0.0f);
     EXPECT_FLOAT_EQ (highBack, 0.05f);
 }
+
+TEST (BandsplitGeometry, SplitReadoutsAreSpreadApartAndKeptInsideTheEditor)
+{
+    using Intervals = std::vector<std::pair<int, int>>;
+    struct Case
+    {
+        const char* name;
+        Intervals given, expected;
+    };
+    for (const auto& c : {
+             Case{ "apart: unchanged", { { 50, 98 }, { 200, 248 } }, { { 50, 98 }, { 200, 248 } } },
+             Case{ "overlapping: both meet in the middle", { { 100, 148 }, { 120, 168 } }, { { 86, 134 }, { 134, 182 } } },
+             Case{ "past the left edge: moved to 1", { { -23, 25 } }, { { 1, 49 } } },
+             Case{ "past the right edge: moved left", { { 580, 628 } }, { { 553, 601 } } },
+             Case{ "both crowded at the right edge", { { 570, 618 }, { 575, 623 } }, { { 505, 553 }, { 553, 601 } } },
+         })
+        EXPECT_EQ (BandsplitGeometry::spreadIntervals (c.given, 600), c.expected) << c.name;
+}

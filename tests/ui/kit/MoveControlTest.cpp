@@ -143,11 +143,11 @@ TEST (MoveControl, CtrlPressResetsInsideTheGestureAndDoubleClickResets)
 TEST (MoveControl, HostChordIgnoresTheWholeGesture)
 {
     SliderRig rig (0.5f);
-    const juce::ModifierKeys chord (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier
+    const juce::ModifierKeys hostChord (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier
                                     | juce::ModifierKeys::commandModifier);
-    rig.mouse->press ({ 20, 50 }, chord);
-    rig.mouse->drag ({ 20, 10 }, chord);
-    rig.mouse->release ({ 20, 10 }, chord);
+    rig.mouse->press ({ 20, 50 }, hostChord);
+    rig.mouse->drag ({ 20, 10 }, hostChord);
+    rig.mouse->release ({ 20, 10 }, hostChord);
     EXPECT_FLOAT_EQ (rig.state.getValueNormalised(), 0.5f);
     EXPECT_EQ (rig.log->begins, 0);
     EXPECT_EQ (rig.log->ends, 0);

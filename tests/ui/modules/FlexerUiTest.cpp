@@ -13,6 +13,7 @@
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/PitchFlexerUi.h"
 #include "ui/modules/SpectrumView.h"
+#include "ui/displays/SpectrumUi.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 
 namespace
@@ -83,8 +84,11 @@ TEST_F (FlexerUiTest, EveryOfferedModuleOpensInTheFrameAndTogglesBigWave)
 
         ASSERT_NE (ui->getSpectrumBox(), nullptr);
         EXPECT_EQ (ui->getSpectrumBox()->getBounds(), juce::Rectangle<int> (0, 0, 360, 122));
+        // The spectrum panel fills the box less 10 pixels; its crossover editor lies over the spectrum.
+        ASSERT_NE (ui->getSpectrumUi(), nullptr);
+        EXPECT_EQ (ui->getSpectrumUi()->getBounds(), juce::Rectangle<int> (10, 10, 340, 102));
         ASSERT_NE (ui->getSpectrumView(), nullptr);
-        EXPECT_EQ (ui->getSpectrumView()->getBounds(), juce::Rectangle<int> (10, 10, 340, 102));
+        EXPECT_EQ (ui->getSpectrumView()->getBounds(), juce::Rectangle<int> (0, 0, 340, 86 - 9));
         ASSERT_NE (ui->getControlBox(), nullptr);
         EXPECT_EQ (ui->getControlBox()->getBounds(), juce::Rectangle<int> (360, 0, 680, 122));
         ASSERT_NE (findMixSlider (*ui), nullptr);

@@ -1,0 +1,342 @@
+#include "ui/modules/ModuleEditorFixture.h"
+
+#include "support/engine/ModuleTestHelpers.h"
+#include "support/ui/KitTestEditor.h"
+
+#include "dsp/FftPffft.h"
+#include "dsp/SegmentedImpulseResponse.h"
+#include "engine/ImpulseResponseSource.h"
+#include "engine/SharedObjects.h"
+#include "model/BandSplitState.h"
+#include "model/DriveFlexerState.h"
+#include "model/FilterFlexerState.h"
+#include "model/ReverbFlexerState.h"
+#include "modules/drive/DriveFlexerProcessor.h"
+#include "ui/displays/DriveTransferCurveDisplay.h"
+#include "ui/displays/FilterTransferFunctionDisplay.h"
+#include "ui/displays/ImpulseResponseView.h"
+#include "ui/displays/SpectrumUi.h"
+#include "ui/editor/BandsplitControl.h"
+#include "ui/kit/CompositeControl.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/menus/FlipControl.h"
+#include "ui/kit/menus/SelectControl.h"
+#include "ui/modules/FlexerUi.h"
+
+namespace DisplaysInEditorTestDetail
+{
+using ModuleTestHelpers::inBothTrees;
+
+/** Paints a component into an image, as the editor's repaint would. */
+void paintOnce (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false);
+}
+
+/** The pixel column where the drawn level first falls below `level` (the width when it never does). */
+int firstColumnBelow (const FilterTransferFunctionDisplay& display, float level)
+{
+    const auto& levels = display.getColumnLevels();
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (levels[i] < level)
+            return (int) i;
+    return (int) levels.size();
+}
+} // namespace DisplaysInEditorTestDetail
+
+using namespace DisplaysInEditorTestDetail;
+
+struct DisplaysInEditor : ModuleEditorFixture
+{
+    SharedObjects& shared() const
+    {
+        return *instance.processor->getServiceProvider().getService<SharedObjects> (ServiceDomain::shared);
+    }
+
+    /** One module alone in the chain, its section shown in the open editor. */
+    void showModule (FlexerId id, int section, float lowSplit = 0.0f, float highSplit = 1.0f)
+    {
+        ModuleTestHelpers::showAlone (instance, id, lowSplit, highSplit);
+        inBothTrees (instance,
+                     [&] (PluginState& s)
+                     {
+                         s.getMetaData().editorOpen.set (true);
+                         s.selectedSection.set (SectionId{ id, section });
+                     });
+    }
+
+    /** Blocks of a sine of the given amplitude (and step in radians per sample) in both channels; the RMS of the
+        last block's output. */
+    float runSine (int blocks, float amplitude, float step = 0.05f)
+    {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, amplitude * std::sin (step * (float) (phase + i)));
+            phase += 512;
+            instance.processor->processBlock (buffer, midi);
+        }
+        return buffer.getRMSLevel (0, 0, 512);
+    }
+
+    /** A module's editor as the shell builds it, in the module area, after one tick. */
+    FlexerUiBandSplitted* openEditor (FlexerId id)
+    {
+        const auto& config = getFlexerConfig (id);
+        std::unique_ptr<FlexerUi> base (config.createUi (contextFor (id)));
+        auto* ui = dynamic_cast<FlexerUiBandSplitted*> (base.get());
+        if (ui == nullptr)
+            return nullptr;
+        base.release();
+        moduleArea.addAndMakeVisible (ui); // deleted with the module area's children
+        ui->updateIfNeeded();
+        return ui;
+    }
+
+    int phase = 0;
+};
+
+TEST_F (DisplaysInEditor, FilterCurveFollowsTheModulatedCutoff)
+{
+    showModule (FilterFlexerId, 0);
+    auto& audioBand = *instance.audio().filter.getBand (Defs::Band::mid);
+    auto& band = *state().filter.getBand (Defs::Band::mid);
+    band.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (1)); // Clean LP 12dB
+    ModuleTestHelpers::drawConstantWave (instance, audioBand.resonance.lfo, -1.0f);
+    ModuleTestHelpers::drawConstantWave (instance, audioBand.cutoff.lfo, 2.0f * 0.3f - 1.0f);
+    runSine (8, 0.5f);
+
+    FilterTransferFunctionDisplay display (services(), band, FilterFlexerId, Defs::Band::mid, shared().filterPeakHold);
+    display.setBounds (0, 0, 300, 100);
+    paintOnce (display); // the editor's tick takes the records as they stand
+    runSine (2, 0.5f);
+    paintOnce (display);
+    EXPECT_NEAR (display.getLastCutoff(), 0.3f, 1e-3f);
+    EXPECT_NEAR (display.getLastResonance(), 0.0f, 1e-3f);
+    const int low = firstColumnBelow (display, -6.0f);
+    // The -6 dB point of a 12 dB lowpass without resonance is its cutoff: 20.6 Hz x 2^3.
+    const float lowHz = FilterTransferFunctionDisplay::columnFrequency (low, 300) * 44100.0f;
+    EXPECT_NEAR (std::log2 (lowHz / (20.6017f * 8.0f)), 0.0f, 0.05f);
+
+    paintOnce (display);
+    EXPECT_NEAR (display.getLastCutoff(), 0.3f, 1e-3f) << "no block since the last paint: the curve stays";
+
+    ModuleTestHelpers::drawConstantWave (instance, audioBand.cutoff.lfo, 2.0f * 0.6f - 1.0f);
+    runSine (8, 0.5f);
+    paintOnce (display);
+    EXPECT_NEAR (display.getLastCutoff(), 0.6f, 1e-3f);
+    const int high = firstColumnBelow (display, -6.0f);
+    EXPECT_NEAR ((float) (high - low), 3.0f / 10.1f * 300.0f, 4.0f) << "three octaves further right";
+}
+
+TEST_F (DisplaysInEditor, DriveDisplayPeaksFollowTheInputLevel)
+{
+    showModule (DriveFlexerId, 0);
+    auto* drive = ModuleTestHelpers::processorOf<DriveFlexerProcessor> (instance, DriveFlexerId);
+    ASSERT_NE (drive, nullptr);
+    auto& band = *state().drive.getBand (Defs::Band::mid);
+    DriveTransferCurveDisplay display (services(), band, Defs::Band::mid, drive->getMeters (1));
+    display.setBounds (0, 0, 102, 102);
+
+    // Each paint takes the block's extremes and then lets the held peaks fall back by 0.05.
+    paintOnce (display);
+    runSine (4, 0.3f);
+    paintOnce (display);
+    EXPECT_NEAR (display.getInputHigh(), 0.25f, 0.01f);
+    EXPECT_NEAR (display.getInputLow(), -0.25f, 0.01f);
+
+    runSine (4, 0.8f);
+    paintOnce (display);
+    EXPECT_NEAR (display.getInputHigh(), 0.75f, 0.01f);
+
+    // Silence: the held peaks keep falling back 0.05 per paint.
+    runSine (2, 0.0f);
+    paintOnce (display);
+    EXPECT_NEAR (display.getInputHigh(), 0.70f, 0.011f);
+    runSine (1, 0.0f);
+    paintOnce (display);
+    EXPECT_NEAR (display.getInputHigh(), 0.65f, 0.011f);
+
+    // A constant Drive lane draws one curve in each colour; a swept one the shaded band (six calls).
+    EXPECT_EQ (display.getLastCurveCalls(), 2);
+    display.m_driveActive = false;
+    paintOnce (display);
+    EXPECT_EQ (display.getLastCurveCalls(), 2) << "the grip stage alone";
+}
+
+TEST_F (DisplaysInEditor, ReverbViewShowsTheResponseAndTheLiveTailOnceTheAudioSideTookTheSize)
+{
+    showModule (ReverbFlexerId, 0);
+    auto& message = *static_cast<ReverbFlexerState*> (state().getFlexerState (ReverbFlexerId))->getBand (Defs::Band::mid);
+    auto& audio = *static_cast<ReverbFlexerState*> (instance.audio().getFlexerState (ReverbFlexerId))->getBand (Defs::Band::mid);
+    message.impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName, StateUpdateContext::make (StateUpdateContext::userEdit));
+    bool loaded = false;
+    for (int attempt = 0; attempt < 3000 && ! loaded; ++attempt)
+    {
+        runSine (1, 0.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        loaded = message.impulseResponse.hasValue() && audio.impulseResponse.hasValue();
+    }
+    ASSERT_TRUE (loaded);
+
+    auto& trace = shared().traces[SharedObjects::reverbDisplayTrace];
+    for (const int width : { 400, 1200 })
+    {
+        ImpulseResponseView view (services(), message.impulseResponse, trace, shared().reverbPeakHold);
+        view.setBounds (0, 0, width, 80);
+        paintOnce (view);
+        const int columns = std::min (view.getInnerArea().getWidth(), OscilloscopeTrace::maxColumns);
+        ASSERT_EQ ((int) view.getEnvelope().size(), columns) << "one envelope column per pixel, at most the trace's";
+        EXPECT_EQ (trace.getNumColumns(), columns);
+        EXPECT_TRUE (trace.m_clear.load()) << "the size is asked for";
+        EXPECT_TRUE (view.getTailPath().isEmpty()) << "no tail until the audio side has taken the size";
+        const auto strongest = std::max_element (view.getEnvelope().begin(),
+                                                 view.getEnvelope().end(),
+                                                 [] (auto a, auto b) { return a.second - a.first < b.second - b.first; });
+        EXPECT_GT (strongest->second - strongest->first, 0.0f) << "the loaded response is drawn";
+
+        runSine (6, 0.5f);
+        EXPECT_FALSE (trace.m_clear.load());
+        paintOnce (view);
+        EXPECT_FALSE (view.getTailPath().isEmpty()) << "the live tail";
+        EXPECT_GT (view.getLastLevelScale(), 0.0f);
+    }
+}
+
+TEST_F (DisplaysInEditor, SpectrumPanelHoldsTheCrossoverWhoseSelectorsAndBandsChangeTheState)
+{
+    state().selectedSection.set (SectionId{ FilterFlexerId, getFlexerConfig (FilterFlexerId).mainSectionIndex });
+    auto* ui = openEditor (FilterFlexerId);
+    ASSERT_NE (ui, nullptr);
+
+    auto* panel = ui->getSpectrumUi();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (10, 10, 340, 102)) << "inside the spectrum box";
+    auto* crossover = panel->getCrossover();
+    ASSERT_NE (crossover, nullptr);
+    EXPECT_EQ (crossover->getBounds(), juce::Rectangle<int> (0, 0, 340, 86));
+    EXPECT_EQ (ui->getSpectrumView(), &crossover->getSpectrumView());
+    auto* label = panel->getBandsLabel();
+    EXPECT_EQ (label->getX() + label->getWidth() / 2, 148);
+    EXPECT_EQ (label->getY(), 81);
+    EXPECT_EQ (label->getHeight(), 21);
+    EXPECT_EQ (panel->getSoloToggle()->getPosition(), juce::Point<int> (label->getRight() + 3, label->getY() + 2));
+
+    // Each handle carries the marker of its split's host parameter.
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto markers = parameterMarkersOf (crossover->getHandle (i));
+        ASSERT_EQ (markers.size(), 1u);
+        EXPECT_EQ (markers[0]->getPosition(), i == 0 ? juce::Point<int> (19, 2) : juce::Point<int> (10, 2));
+    }
+
+    auto& split = state().filter.split;
+    auto& audioSplit = instance.audio().filter.split;
+    EXPECT_FALSE (crossover->getSlopeSelector (0).isVisible()) << "no low band: no slope selector";
+    EXPECT_FALSE (crossover->getFrequencyDisplay (0).isVisible());
+
+    // The low split appears; its frequency shows under it, its selector while the pointer is over the editor.
+    split.lowFrequencyParameter.set (0.3f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    EXPECT_TRUE (crossover->getFrequencyDisplay (0).isVisible());
+    EXPECT_FALSE (crossover->getSlopeSelector (0).isVisible());
+    MouseDriver over (*crossover);
+    over.enter ({ 50, 20 });
+    EXPECT_TRUE (crossover->getSlopeSelector (0).isVisible());
+    const int splitX = (int) (0.3f * 340.0f);
+    EXPECT_EQ (crossover->getSlopeSelector (0).getX(), splitX - 23);
+    EXPECT_EQ (crossover->getFrequencyDisplay (0).getY(), 86 - 30);
+
+    // Choosing "6dB" in the low selector's menu sets the slope, and the audio side follows at the next block.
+    SelectControl::menuItemChosen (1, &crossover->getSlopeSelector (0));
+    EXPECT_EQ ((int) split.lowSlope.getValue(), 0);
+    runSine (1, 0.1f);
+    EXPECT_EQ ((int) audioSplit.lowSlope.getValue(), 0);
+    EXPECT_NEAR (audioSplit.lowFrequencyParameter.getValue(), 0.3f, 1e-6f);
+
+    // A click on the low band selects it: the panel marks it, restyles the solo toggle and rebuilds the controls.
+    MouseDriver low (crossover->getBand (0));
+    low.press ({ 5, 5 });
+    low.release ({ 5, 5 });
+    EXPECT_EQ (split.selectedBand.getValue(), Defs::Band::low);
+    EXPECT_TRUE (crossover->isBandActive (0));
+    EXPECT_FALSE (crossover->isBandActive (1));
+    EXPECT_EQ (panel->getDisplayedBand(), 0);
+    EXPECT_TRUE (ui->isControlsDirty());
+    EXPECT_TRUE (crossover->getSlope (0).isVisible()) << "the selected band's slope shape while hovered";
+
+    // Removing the low band falls back to the mid band, written into the state.
+    split.lowFrequencyParameter.set (0.0f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    EXPECT_EQ (split.selectedBand.getValue(), Defs::Band::mid);
+    EXPECT_EQ (panel->getDisplayedBand(), 1);
+    EXPECT_FALSE (crossover->getFrequencyDisplay (0).isVisible());
+}
+
+TEST_F (DisplaysInEditor, ClickingABandWithSoloOnChangesWhatIsHeard)
+{
+    // Volume alone, low split at 0.5 (about 660 Hz, 24 dB per octave); a 5 kHz sine lies three octaves above it.
+    showModule (VolumeFlexerId, 0, 0.5f, 1.0f);
+    auto* ui = openEditor (VolumeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* panel = ui->getSpectrumUi();
+    ASSERT_NE (panel, nullptr);
+    auto& crossover = *panel->getCrossover();
+    const float step = juce::MathConstants<float>::twoPi * 5000.0f / 48000.0f;
+    const float open = runSine (8, 0.5f, step);
+    EXPECT_GT (open, 0.1f);
+
+    MouseDriver low (crossover.getBand (0));
+    low.press ({ 5, 5 });
+    low.release ({ 5, 5 });
+    panel->getSoloToggle()->click ({});
+    EXPECT_TRUE (state().getFlexerState (VolumeFlexerId)->split.soloSelectedBand.getValue());
+    const float soloLow = runSine (8, 0.5f, step);
+    EXPECT_LT (soloLow, 0.2f * open) << "only the low band is heard: the sine three octaves above its split fades";
+
+    // The low slope's selector set to "24dB": the same three octaves now take the sine far further down.
+    SelectControl::menuItemChosen (3, &crossover.getSlopeSelector (0));
+    EXPECT_LT (runSine (8, 0.5f, step), 0.1f * soloLow);
+
+    MouseDriver mid (crossover.getBand (1));
+    mid.press ({ 5, 5 });
+    mid.release ({ 5, 5 });
+    EXPECT_NEAR (runSine (8, 0.5f, step), open, 0.1f * open) << "the mid band holds the sine";
+}
+
+TEST_F (DisplaysInEditor, ImpulseResponseEnvelopeOfAShortMonoResponse)
+{
+    // Ten samples of a mono response over a view 100 columns wide: one sample per column, the rest empty.
+    juce::AudioBuffer<float> samples (1, 10);
+    for (int i = 0; i < 10; ++i)
+        samples.setSample (0, i, i % 2 == 0 ? 0.5f : -0.25f);
+    ImpulseResponseView::ResponseState response;
+    response.set (std::make_shared<const SegmentedImpulseResponseStereo> (std::make_unique<FftPffft> (1024), samples, 2.0f, 10));
+    OscilloscopeTrace tail;
+    tail.init (true);
+    AtomicPeakValue level;
+    ImpulseResponseView view (services(), response, tail, level);
+    view.setBounds (0, 0, 99, 40); // the style's borders widen the inner area by one pixel
+    paintOnce (view);
+    const auto& envelope = view.getEnvelope();
+    ASSERT_EQ (envelope.size(), 100u);
+    EXPECT_EQ (envelope[0], std::make_pair (1.0f, 1.0f)) << "the display gain applies; a maximum below the minimum is raised";
+    EXPECT_EQ (envelope[1], std::make_pair (-0.5f, -0.5f));
+    EXPECT_EQ (envelope[10], std::make_pair (0.0f, 0.0f));
+
+    // The audio side takes the size; a Volume peak of 0 flattens the tail onto the centre line.
+    tail.m_clear = false;
+    level.reset (0.0f);
+    paintOnce (view);
+    EXPECT_FALSE (view.getTailPath().isEmpty());
+    EXPECT_EQ (view.getLastLevelScale(), 0.0f);
+
+    // A new response marks the envelope for rebuilding.
+    response.set (nullptr);
+    EXPECT_TRUE (view.isRedrawPending());
+    paintOnce (view);
+    EXPECT_TRUE (view.getEnvelope().empty());
+}
