@@ -88,8 +88,9 @@ void AudioTriggerProcessor::sampleRateChanged (double sampleRate)
         return;
     m_sampleRate = sampleRate;
     m_alignment = static_cast<int> (std::round (0.004 * sampleRate));
-    m_floatingAggregator.setCount (static_cast<int> (0.007 * sampleRate));
-    m_snapshotAggregator.setCount (static_cast<int> (0.0004 * sampleRate));
+    // Single precision, as the graphs' time axes assume: 308 and 17 samples at 44.1 kHz, 336 and 19 at 48 kHz.
+    m_floatingAggregator.setCount (static_cast<int> (0.007f * static_cast<float> (sampleRate)));
+    m_snapshotAggregator.setCount (static_cast<int> (0.0004f * static_cast<float> (sampleRate)));
 
     // The smallest power of two above ceil (0.024 x sr) + 511.
     const auto length = juce::nextPowerOfTwo (static_cast<int> (std::ceil (0.024 * sampleRate)) + 512);

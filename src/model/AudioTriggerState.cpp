@@ -3,6 +3,13 @@
 AudioTriggerState::AudioTriggerState() = default;
 AudioTriggerState::~AudioTriggerState() = default;
 
+juce::String AudioTriggerState::thresholdToText (float x)
+{
+    if (x == 0.0f)
+        return "-Inf";
+    return toStringWithSignificantDigits (3, 6.0f * std::log2 (std::abs (x))) + "dB";
+}
+
 const TypeDescriptor& AudioTriggerState::getStaticDescriptor()
 {
     using Self = AudioTriggerState;

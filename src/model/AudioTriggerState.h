@@ -4,6 +4,8 @@
 #include "state/ComplexStateModel.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
+#include "state/StateStringConverters.h"
+#include "state/ValueTexts.h"
 
 #include <numbers>
 
@@ -34,14 +36,17 @@ public:
 
     BoolState active{ false };
     BoolState useSidechain{ false };
-    FloatState hpCutoff{ 0.0f };
-    FloatState lpCutoff{ 1.0f };
+    FloatState hpCutoff{ 0.0f, StringConverterFactory::createForFloat (&frequencyOffAtMinToText) };
+    FloatState lpCutoff{ 1.0f, StringConverterFactory::createForFloat (&frequencyOffAtMaxToText) };
+    /** "-Inf" at 0, else the level in dB (6 per doubling) with three significant digits ("-6dB" at 0.5). */
+    static juce::String thresholdToText (float x);
+
     /** The float nearest to sqrt (2) / 16 (-21 dB): dividing by a power of two is exact. */
     static constexpr float defaultThreshold = std::numbers::sqrt2_v<float> / 16.0f;
 
-    FloatState threshold{ defaultThreshold };
-    FloatState detail{ 0.5f };
-    FloatState delay{ 0.5f };
+    FloatState threshold{ defaultThreshold, StringConverterFactory::createForFloat (&thresholdToText) };
+    FloatState detail{ 0.5f, StringConverterFactory::createForFloat (&percentToText) };
+    FloatState delay{ 0.5f, StringConverterFactory::createForFloat (&offsetPlusMinus4msToText) };
     EnumState<AudioTriggerProcessorAlgorithm> algorithm{ AudioTriggerProcessorAlgorithm::general };
     IntState<129> midiOutNote{ 0 };
     BoolState setupIsVisible{ false };

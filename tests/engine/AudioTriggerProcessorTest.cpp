@@ -151,9 +151,20 @@ TEST (AudioTriggerProcessor, ActiveTriggeringAddsWindowAndAlignmentToTheLatency)
 
 TEST (AudioTriggerProcessor, GraphStreamsAggregateSevenAndFourTenthsMilliseconds)
 {
-    TriggerInstance instance;
-    EXPECT_EQ (instance.trigger().getGraphAggregation (true), 336);
-    EXPECT_EQ (instance.trigger().getGraphAggregation (false), 19);
+    // trunc (0.007f x rate) and trunc (0.0004f x rate) in single precision.
+    struct Case
+    {
+        double rate;
+        int floating, snapshot;
+    };
+    for (const auto& c : { Case{ 44100.0, 308, 17 }, Case{ 48000.0, 336, 19 }, Case{ 96000.0, 672, 38 } })
+    {
+        SCOPED_TRACE (c.rate);
+        TriggerInstance instance;
+        instance.processor.prepareToPlay (c.rate, 1024);
+        EXPECT_EQ (instance.trigger().getGraphAggregation (true), c.floating);
+        EXPECT_EQ (instance.trigger().getGraphAggregation (false), c.snapshot);
+    }
 }
 
 TEST (AudioTriggerProcessor, EachBurstSendsNoteSixtyAndItsNoteOffATenthOfASecondLater)

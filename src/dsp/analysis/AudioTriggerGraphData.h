@@ -69,13 +69,9 @@ public:
     {
     }
 
-    /** A new run length; the run in progress starts again. */
-    void setCount (int count) noexcept
-    {
-        m_count = count < 1 ? 1 : count;
-        m_accumulated = {};
-        m_collected = 0;
-    }
+    /** A new run length. The run in progress keeps what it folded, so a run that already holds at least the new
+        length is written with its next element. */
+    void setCount (int count) noexcept { m_count = count < 1 ? 1 : count; }
 
     int getCount() const noexcept { return m_count; }
 

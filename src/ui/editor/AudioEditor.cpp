@@ -5,12 +5,14 @@
 
 #include "core/EventFactory.h"
 #include "core/Preferences.h"
+#include "engine/AbstractAudioTriggerProcessor.h"
 #include "engine/AbstractMidiPortsProcessor.h"
 #include "engine/AudioProcessorBase.h"
 #include "engine/ProductFactory.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "tables/ProductIdentity.h"
+#include "ui/displays/AudioTriggerPanel.h"
 #include "ui/editor/EditorMenuEntries.h"
 #include "ui/editor/FlexerLine.h"
 #include "ui/editor/FlexerScreen.h"
@@ -128,6 +130,7 @@ void AudioEditor::createUi()
     mainScreen->setImage (UiResources::find ("background.svg"), true);
 
     addMenuBuilders();
+    buildAudioTriggerPanel();
 
     auto* area = new BxComponent (provider);
     area->setBounds (0, 92, baseWidth, 517);
@@ -272,6 +275,7 @@ void AudioEditor::registerStateListeners()
     bypass->listenTo (state->bypassed);
     m_stateListeners.push_back (std::move (bypass));
     applyBypass (state->bypassed.getValue());
+    registerAudioTriggerPanelListener();
 }
 
 void AudioEditor::applyBypass (bool bypassed)
@@ -299,6 +303,44 @@ void AudioEditor::applyBypass (bool bypassed)
             if (list < front->getNumStyles() && list != front->getSelectedStyleIndex())
                 front->selectStyle (list);
         }
+
+    if (m_triggerPanel != nullptr)
+        m_triggerPanel->setBypassOverlay (bypassed);
+}
+
+void AudioEditor::buildAudioTriggerPanel()
+{
+    auto* state = AudioEditorDetail::pluginStateOf (m_pluginState);
+    auto* trigger = getServiceProvider().findService<AbstractAudioTriggerProcessor> (ServiceDomain::audio);
+    if (state == nullptr || trigger == nullptr)
+        return;
+    m_triggerPanel = new AudioTriggerPanel (getServiceProvider(), state->audioTriggering, state->inputMonitoring);
+    m_triggerPanel->createUi (trigger->getFloatingGraphData(), trigger->getSnapshotGraphData());
+    m_triggerPanel->setBounds (0, 44, baseWidth, 170);
+    addChildComponent (m_triggerPanel);
+}
+
+void AudioEditor::registerAudioTriggerPanelListener()
+{
+    auto* state = AudioEditorDetail::pluginStateOf (m_pluginState);
+    if (state == nullptr || m_triggerPanel == nullptr)
+        return;
+    auto& setup = state->audioTriggering.setupIsVisible;
+    const auto apply = [this, &setup]
+    {
+        const auto visible = setup.getValue();
+        const auto wasVisible = m_triggerPanel->isVisible();
+        m_triggerPanel->setVisible (visible);
+        auto* flexerUi = dynamic_cast<FlexerUi*> (m_flexerUi);
+        if (flexerUi != nullptr)
+            flexerUi->setSelectorsVisible (! visible);
+        if (visible && ! wasVisible && flexerUi != nullptr)
+            flexerUi->collapseWaveUi();
+    };
+    auto listener = std::make_unique<AudioEditorDetail::ChangeListener> (apply);
+    listener->listenTo (setup);
+    m_stateListeners.push_back (std::move (listener));
+    apply();
 }
 
 void AudioEditor::postWelcomeText()

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class AudioTriggerPanel;
 class Box;
 class BxComponent;
 class FlipControl;
@@ -58,6 +59,8 @@ public:
     bool isRefreshPending() const noexcept { return m_refreshPending; }
     Box* getTopBar() const noexcept { return m_topBar; }
     FlipControl* getPowerButton() const noexcept { return m_powerButton; }
+    /** The audio trigger's set-up panel (shown while "setupIsVisible" is on); null without a trigger processor. */
+    AudioTriggerPanel* getAudioTriggerPanel() const noexcept { return m_triggerPanel; }
     MoveControl* getMasterMixSlider() const noexcept { return m_masterMix; }
     juce::Component* getNotificationStrip() const noexcept { return m_notificationStrip; }
     const std::vector<PenShape>& getPenShapes() const noexcept { return m_penShapes; }
@@ -71,6 +74,8 @@ private:
     void addMenuBuilders();
     void buildMasterMix (juce::Component& layer);
     void applyBypass (bool bypassed);
+    void buildAudioTriggerPanel();
+    void registerAudioTriggerPanelListener();
     void postWelcomeText();
 
     juce::Component* m_flexerUi = nullptr;
@@ -86,6 +91,7 @@ private:
     Box* m_masterMixBox = nullptr;
     MoveControl* m_masterMix = nullptr;
     FlipControl* m_powerButton = nullptr;
+    AudioTriggerPanel* m_triggerPanel = nullptr;
     juce::Component* m_notificationStrip = nullptr;
     std::unique_ptr<juce::FileChooser> m_fileChooser;
 

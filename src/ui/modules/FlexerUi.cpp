@@ -12,6 +12,7 @@
 #include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/lookandfeel/UiResources.h"
+#include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/SpectrumView.h"
@@ -317,6 +318,8 @@ void FlexerUiBandSplitted::addMixControl (Box& parent, FlexerControlFactory& fac
 
 FlexerWaveUi* FlexerUiBandSplitted::createWaveUi (StateListenerList&, const std::function<void()>& toggleBigWave)
 {
+    if (m_selectedSectionConfig->hasEnvelopeFollower)
+        return new EnvelopeFollowerFlexerWaveUi (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
     return new FlexerWaveUi (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
 }
 

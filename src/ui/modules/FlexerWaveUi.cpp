@@ -17,6 +17,7 @@
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
+#include "ui/modules/FlexerWaveOscilloscope.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
@@ -133,6 +134,8 @@ void FlexerWaveUi::createUi()
         addAndMakeVisible (m_yLabels);
         m_yLabels->toBehind (m_waveArea);
 
+        m_oscilloscope = FlexerWaveOscilloscope::create (sp, m_flexerId, m_band, *m_waveControl);
+
         createOneShotSlider();
         createWaveButtons();
     }
@@ -236,6 +239,8 @@ void FlexerWaveUi::registerStateListeners()
     if (m_lfo == nullptr || m_waveControl == nullptr || m_pluginState == nullptr)
         return;
     auto& lfo = *m_lfo;
+    if (m_oscilloscope != nullptr)
+        FlexerWaveOscilloscope::registerListeners (*m_oscilloscope, *m_pluginState, m_flexerId, m_listeners);
 
     const auto timing = [this, &lfo]
     {

@@ -13,6 +13,7 @@ class FlexerLfoState;
 class FlexerTriggerLfoUi;
 class FlipControl;
 class MoveControl;
+class OscilloscopeView;
 class PenProvider;
 class PluginState;
 class WaveButtons;
@@ -75,6 +76,8 @@ public:
     FlexerTriggerLfoUi* getLfoPanel() const noexcept { return m_lfoPanel; }
     MoveControl* getSmoothingControl() const noexcept { return m_smoothing; }
     FlipControl* getZoomButton() const noexcept { return m_zoomButton; }
+    /** The oscilloscope under the drawn wave; null without the shared traces. */
+    OscilloscopeView* getOscilloscope() const noexcept { return m_oscilloscope; }
 
     /** The smoothing value's text: "Off" at exactly 0, else the whole percent ("0%" for 0.004). */
     static juce::String smoothingText (float value);
@@ -105,5 +108,6 @@ protected:
     FlexerTriggerLfoUi* m_lfoPanel = nullptr;
     MoveControl* m_smoothing = nullptr;
     FlipControl* m_zoomButton = nullptr;
+    OscilloscopeView* m_oscilloscope = nullptr;
     std::vector<std::unique_ptr<StateListener>> m_listeners;
 };

@@ -237,3 +237,87 @@ TEST (AudioTriggerGraphs, RunsFoldIntoOneElementAndAFullStreamDropsTheRest)
     EXPECT_EQ (stream.read (taken.data(), 1100), 1023);
     EXPECT_EQ (stream.read (taken.data(), 1), 0);
 }
+
+TEST (AudioTriggerGraphs, StreamKeepsOrderAcrossTheWrapAndIgnoresEmptyRequests)
+{
+    AudioTriggerGraphData stream;
+    AudioTriggerGraphData::Element one{ 1.0f, 1.0f };
+    EXPECT_EQ (stream.write (&one, 0), 0);
+    EXPECT_EQ (stream.write (&one, -3), 0);
+    EXPECT_EQ (stream.read (&one, 0), 0);
+    EXPECT_EQ (one.level, 1.0f);
+
+    // Fill to 1,023, take one, and the stream takes exactly one more; everything comes out in order.
+    int next = 0, expected = 0;
+    const auto push = [&stream, &next]
+    {
+        const AudioTriggerGraphData::Element e{ (float) next, 0.0f };
+        const auto stored = stream.write (&e, 1);
+        next += stored;
+        return stored;
+    };
+    for (int i = 0; i < 1023; ++i)
+        ASSERT_EQ (push(), 1);
+    EXPECT_EQ (push(), 0);
+    for (int round = 0; round < 1500; ++round)
+    {
+        AudioTriggerGraphData::Element out;
+        ASSERT_EQ (stream.read (&out, 1), 1);
+        ASSERT_EQ (out.level, (float) expected++) << round;
+        ASSERT_EQ (push(), 1);
+        ASSERT_EQ (push(), 0);
+    }
+}
+
+TEST (AudioTriggerGraphs, WindowsFoldLevelsAndOnsetsAsTheGraphsRead)
+{
+    struct Case
+    {
+        std::vector<AudioTriggerGraphData::Element> window;
+        float level, value;
+    };
+    const std::vector<Case> cases{
+        { { { 0.1f, -0.2f } }, 0.1f, -0.2f },
+        { { { 0.1f, -0.2f }, { 0.7f, 0.0f }, { 0.4f, -0.5f } }, 0.7f, -0.5f },
+        { { { 0.0f, -0.5f }, { 0.0f, 0.3f }, { 0.0f, 0.1f } }, 0.0f, 0.3f },
+        { { { 0.0f, 0.0f }, { 0.0f, 0.0f } }, 0.0f, 0.0f },
+        // A period of 1 passes elements through, except that a negative level becomes 0.
+        { { { -0.3f, -0.25f } }, 0.0f, -0.25f },
+    };
+    for (const auto& c : cases)
+    {
+        AudioTriggerGraphData stream;
+        AudioTriggerGraphAggregator aggregator (stream, (int) c.window.size());
+        for (const auto& e : c.window)
+            aggregator.push (e);
+        // The next window starts from zero again.
+        for (size_t i = 0; i < c.window.size(); ++i)
+            aggregator.push ({ 0.0f, 0.0f });
+        AudioTriggerGraphData::Element out[3];
+        ASSERT_EQ (stream.read (out, 3), 2);
+        EXPECT_FLOAT_EQ (out[0].level, c.level);
+        EXPECT_FLOAT_EQ (out[0].value, c.value);
+        EXPECT_EQ (out[1].level, 0.0f);
+        EXPECT_EQ (out[1].value, 0.0f);
+    }
+}
+
+TEST (AudioTriggerGraphs, ARunLongerThanANewPeriodIsWrittenWithItsNextElement)
+{
+    AudioTriggerGraphData stream;
+    AudioTriggerGraphAggregator aggregator (stream, 336);
+    for (int i = 0; i < 320; ++i)
+        aggregator.push ({ i == 10 ? 0.9f : 0.1f, 0.0f });
+    aggregator.setCount (308);
+    AudioTriggerGraphData::Element out;
+    EXPECT_EQ (stream.read (&out, 1), 0);
+    aggregator.push ({ 0.2f, 0.0f });
+    ASSERT_EQ (stream.read (&out, 1), 1);
+    EXPECT_FLOAT_EQ (out.level, 0.9f);
+    // From then on every 308 elements make one.
+    for (int i = 0; i < 307; ++i)
+        aggregator.push ({ 0.1f, 0.0f });
+    EXPECT_EQ (stream.read (&out, 1), 0);
+    aggregator.push ({ 0.1f, 0.0f });
+    EXPECT_EQ (stream.read (&out, 1), 1);
+}

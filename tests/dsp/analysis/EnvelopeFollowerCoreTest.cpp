@@ -183,3 +183,23 @@ TEST (EnvelopeFollowerCore, HoldBelowOneSampleUsesNoWindowAndClearTailStartsAnEm
     rig.core->reset();
     EXPECT_FLOAT_EQ (rig.run (0.25f, 1), 0.25f); // the old 1.0 is gone from the new window
 }
+
+TEST (EnvelopeFollowerCore, ProportionalReleaseCoefficientsComeFromTheReleaseItsQuarterAndHalfASecondMore)
+{
+    // Coefficient of a time t at 48 kHz: 1 - 2^((K / 3) / (t x 48000)), K = -8.653334.
+    const auto coefficientOf = [] (float seconds)
+    { return 1.0f - std::exp2 ((-8.653334f / 3.0f) / (seconds * 48000.0f)); };
+    struct Case
+    {
+        float release, fast, slow;
+    };
+    using P = EnvelopeFollowerCoreProportional;
+    for (const auto& c : { Case{ 0.002f, 0.001f, 0.502f }, Case{ 0.1f, 0.025f, 0.6f }, Case{ 1.0f, 0.25f, 1.5f } })
+    {
+        SCOPED_TRACE (c.release);
+        CoreRig<P> rig (48000.0, 0.01f, c.release);
+        EXPECT_NEAR (rig.core->getCoefficient (P::release), coefficientOf (c.release), 1.0e-6f);
+        EXPECT_NEAR (rig.core->getCoefficient (P::fastRelease), coefficientOf (c.fast), 1.0e-6f);
+        EXPECT_NEAR (rig.core->getCoefficient (P::slowRelease), coefficientOf (c.slow), 1.0e-6f);
+    }
+}

@@ -7,6 +7,8 @@
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/menus/FlipControl.h"
+#include "ui/displays/EnvelopeFollowerKestrelonControls.h"
+#include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
 #include "ui/modules/FlexerUi.h"
@@ -96,7 +98,11 @@ TEST_F (FlexerUiTest, EveryOfferedModuleOpensInTheFrameAndTogglesBigWave)
         EXPECT_EQ (ui->getWaveUi()->getBounds(), juce::Rectangle<int> (0, 122, 1040, 395));
         ASSERT_NE (ui->getWaveUi()->getLfoPanel(), nullptr);
         EXPECT_EQ (ui->getWaveUi()->getLfoPanel()->getPosition(), juce::Point<int> (52, 395 - 90));
-        EXPECT_EQ (ui->getWaveUi()->getWaveArea()->getBounds(), juce::Rectangle<int> (42, 0, 998, 305));
+        // A lane with an envelope follower gives the follower's controls the panel's right edge.
+        auto* follower = dynamic_cast<EnvelopeFollowerFlexerWaveUi*> (ui->getWaveUi());
+        EXPECT_EQ (follower != nullptr, ui->getWaveUi()->getRow().hasEnvelopeFollower);
+        const auto controls = follower != nullptr && follower->getControls() != nullptr ? follower->getControls()->getWidth() : 0;
+        EXPECT_EQ (ui->getWaveUi()->getWaveArea()->getBounds(), juce::Rectangle<int> (42, 0, 998 - controls, 305));
 
         // The zoom button asks for big wave; the rebuild waits for the tick.
         auto* zoom = ui->getWaveUi()->getZoomButton();

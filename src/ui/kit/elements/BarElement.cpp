@@ -348,3 +348,9 @@ void MeterElement::paint (juce::Graphics& g)
         g.fillRect (second);
     }
 }
+
+void MeterElement::setGeometry (Geometry geometry)
+{
+    m_geometry = std::move (geometry);
+    repaint();
+}

@@ -83,6 +83,9 @@ public:
     void resized() override;
     void styleChanged() override;
 
+    /** Draws the level with another geometry from the next paint on. */
+    void setGeometry (Geometry geometry);
+
 private:
     ValueProvider m_provider;
     Geometry m_geometry;

@@ -1,0 +1,263 @@
+#include "DisplaysFixture.h"
+
+#include "dsp/analysis/OscilloscopeTrace.h"
+#include "ui/displays/OscilloscopeView.h"
+#include "ui/styles/OscilloscopeFader.h"
+#include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/StyleWrapper.h"
+#include "wave/WaveSettingsState.h"
+
+namespace
+{
+/** A view with one layer on its own two-channel trace, the layer white. */
+struct ScopeRig
+{
+    explicit ScopeRig (const ServiceProvider& services, int width = 300, int height = 100)
+        : view (services)
+    {
+        trace.init (true);
+        auto& layer = view.addLayer (trace, StyleWrapper());
+        setLayerColourAttribute (layer.getSelectedList(), LayerAttributes::get().COLOUR, juce::Colours::white);
+        view.setDrawLeftChannel (true);
+        view.setDrawRightChannel (true);
+        view.setBounds (0, 0, width, height);
+        trace.m_clear = false;
+        view.tick();
+    }
+
+    /** Every column of both channels at (lo, hi), fully bright. */
+    void fill (float lo, float hi)
+    {
+        for (int i = 0; i < OscilloscopeTrace::maxColumns; ++i)
+        {
+            trace.m_left[(size_t) i].set (lo, hi, 1.0f);
+            trace.m_right[(size_t) i].set (lo, hi, 1.0f);
+        }
+    }
+
+    juce::Image paint()
+    {
+        juce::Image image (juce::Image::ARGB, std::max (1, view.getWidth()), std::max (1, view.getHeight()), true);
+        juce::Graphics g (image);
+        view.paint (g);
+        return image;
+    }
+
+    OscilloscopeTrace trace;
+    OscilloscopeView view;
+};
+} // namespace
+
+using OscilloscopeViewTest = DisplaysFixture;
+
+TEST_F (OscilloscopeViewTest, DisplayColumnsStartAtTheWriteHeadOnlyWhenNotLooped)
+{
+    struct Case
+    {
+        int x, columns, head;
+        bool looped;
+        int expected;
+    };
+    for (const auto& c : { Case{ 0, 301, 120, false, 120 },
+                           Case{ 0, 301, 120, true, 0 },
+                           Case{ 181, 301, 120, false, 0 },
+                           Case{ 5, 301, -3, false, 303 % 301 },
+                           Case{ 300, 301, 0, true, 300 } })
+        EXPECT_EQ (OscilloscopeView::traceColumnFor (c.x, c.columns, c.head, c.looped), c.expected)
+            << c.x << " " << c.head << " " << c.looped;
+
+    // 0 dB at the top and -60 dB at the bottom, within the fast logarithm's error.
+    EXPECT_NEAR (OscilloscopeView::decibelPosition (1.0f), 1.0f, 0.002f);
+    EXPECT_NEAR (OscilloscopeView::decibelPosition (std::pow (2.0f, -10.0f)), 0.0f, 0.002f);
+    EXPECT_NEAR (OscilloscopeView::decibelPosition (0.5f), 0.9f, 0.002f);
+}
+
+TEST_F (OscilloscopeViewTest, LineLayersFadeBelowTenHertzOnly)
+{
+    struct Case
+    {
+        float hertz;
+        float factorPerPaint;
+    };
+    for (const auto& c : { Case{ 12.0f, 1.0f }, Case{ 10.0f, 0.5f }, Case{ 2.0f, 0.9f } })
+    {
+        SCOPED_TRACE (c.hertz);
+        ScopeRig rig (services());
+        rig.view.getLayer (0).m_lineMode = true;
+        rig.fill (0.2f, 0.4f);
+        rig.trace.m_frequency = c.hertz;
+        rig.paint();
+        EXPECT_NEAR (rig.trace.m_left[10].intensity.load(), c.factorPerPaint, 1.0e-6f);
+        rig.paint();
+        EXPECT_NEAR (rig.trace.m_left[10].intensity.load(), c.factorPerPaint * c.factorPerPaint, 1.0e-6f);
+    }
+}
+
+TEST_F (OscilloscopeViewTest, SilentColumnsDrawNothingUnlessTheLayerAsksForALine)
+{
+    ScopeRig rig (services());
+    rig.view.setViewMode (1);
+    rig.fill (0.0f, 0.0f);
+    EXPECT_EQ (paintedPixels (rig.paint(), { 0, 0, 300, 100 }), 0);
+
+    rig.view.getLayer (0).getSelectedList().set (LayerAttributes::get().DRAW_LINE_WHEN_CLEAR, true);
+    const auto image = rig.paint();
+    // A one-pixel line at the lane centre (50), nothing far from it.
+    EXPECT_GT (paintedPixels (image, { 0, 49, 300, 2 }), 250);
+    EXPECT_EQ (paintedPixels (image, { 0, 0, 300, 45 }), 0);
+    EXPECT_EQ (paintedPixels (image, { 0, 55, 300, 45 }), 0);
+}
+
+TEST_F (OscilloscopeViewTest, ViewModesPlaceTheChannelsInTheirLanes)
+{
+    ScopeRig rig (services(), 300, 200);
+    for (int i = 0; i < OscilloscopeTrace::maxColumns; ++i)
+    {
+        rig.trace.m_left[(size_t) i].set (0.5f, 0.9f, 1.0f);    // above the lane centre
+        rig.trace.m_right[(size_t) i].set (-0.9f, -0.5f, 1.0f); // below it
+    }
+    // Two lanes: the first channel above 50 (upper lane centre), the second below 150.
+    auto image = rig.paint();
+    EXPECT_GT (paintedPixels (image, { 0, 10, 300, 35 }), 3000);
+    EXPECT_GT (paintedPixels (image, { 0, 155, 300, 35 }), 3000);
+    EXPECT_EQ (paintedPixels (image, { 0, 60, 300, 80 }), 0);
+
+    // Only the first channel: one lane centred at 100, even in view mode 0.
+    rig.view.setDrawRightChannel (false);
+    image = rig.paint();
+    EXPECT_GT (paintedPixels (image, { 0, 15, 300, 35 }), 5000);
+    EXPECT_EQ (paintedPixels (image, { 0, 105, 300, 95 }), 0);
+
+    // Envelope: both channels' peak (0.9) filled from the bottom.
+    rig.view.setDrawRightChannel (true);
+    rig.view.setViewMode (2);
+    image = rig.paint();
+    EXPECT_GT (paintedPixels (image, { 0, 30, 300, 170 }), 300 * 160);
+    EXPECT_EQ (paintedPixels (image, { 0, 0, 300, 15 }), 0);
+}
+
+TEST_F (OscilloscopeViewTest, AResizeAsksForAColumnPerPixelAndAClearWithinTheTraceCapacity)
+{
+    struct Case
+    {
+        int width;
+        int columns;
+    };
+    for (const auto& c :
+         { Case{ 300, 301 }, Case{ 400, 401 }, Case{ 1018, 1019 }, Case{ 1500, 1019 }, Case{ 2080, 1019 } })
+    {
+        SCOPED_TRACE (c.width);
+        ScopeRig rig (services(), 100);
+        rig.fill (-0.5f, 0.5f);
+        rig.view.setSize (c.width, 120);
+        EXPECT_EQ (rig.trace.m_numColumns.load(), c.columns);
+        EXPECT_TRUE (rig.trace.m_clear.load());
+
+        // Until the audio side clears the trace, an area layer draws nothing.
+        EXPECT_EQ (paintedPixels (rig.paint(), rig.view.getLocalBounds()), 0);
+
+        // Cleared: the columns it has spread over the whole width, reading none past the trace.
+        rig.trace.m_clear = false;
+        const auto image = rig.paint();
+        EXPECT_GT (paintedPixels (image, { c.width - 20, 0, 20, 120 }), 20 * 20) << "the right edge is drawn";
+    }
+}
+
+TEST_F (OscilloscopeViewTest, TheFaderRecoloursTheLayersItHas)
+{
+    ScopeRig rig (services());
+    auto* styles = dynamic_cast<ProductStyles*> (services().findService<StylesBase> (ServiceDomain::editor));
+    ASSERT_NE (styles, nullptr);
+    const auto before = rig.view.getLayer (0).getStyle().getOrFallback (LayerAttributes::get().COLOUR).colour;
+    styles->createOscFader (PanFlexerId, Defs::Band::mid) (&rig.view, 1.0f, 0.0f);
+    EXPECT_NE (rig.view.getLayer (0).getStyle().getOrFallback (LayerAttributes::get().COLOUR).colour, before);
+}
+
+TEST_F (OscilloscopeViewTest, TheWavePanelShowsASinesTraceUnderItsWave)
+{
+    auto* panel = openModule (PanFlexerId);
+    ASSERT_NE (panel, nullptr);
+    auto* view = panel->getOscilloscope();
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (view->getNumLayers(), 5);
+    EXPECT_EQ (view->getBounds(),
+               panel->getWaveControl()
+                   ->getLocalBounds()
+                   .withTrimmedLeft (12)
+                   .withTrimmedTop (16)
+                   .withTrimmedRight (13)
+                   .withTrimmedBottom (11));
+    EXPECT_FALSE (view->getLayer (2).m_visible) << "the sidechain layer starts hidden";
+    EXPECT_TRUE (view->getLayer (4).m_lineMode);
+
+    play (sine (0.8f, 1000.0f), 48000);
+    tickEditor();
+    const auto& input = shared().traces[0];
+    float peak = 0.0f;
+    for (int i = 0; i < input.getNumColumns(); ++i)
+        peak = std::max (peak, input.m_left[(size_t) i].max.load());
+    EXPECT_GT (peak, 0.6f) << "the band input trace holds the sine";
+    EXPECT_LT (peak, 1.0f);
+
+    ASSERT_TRUE (view->isDrawing());
+    const auto image = render (*view);
+    EXPECT_GT (paintedPixels (image, view->getLocalBounds()), view->getWidth() * 20) << "the trace is drawn";
+}
+
+TEST_F (OscilloscopeViewTest, TheWavePanelFollowsTheViewModeAndTheSidechainFlag)
+{
+    struct Case
+    {
+        FlexerId id;
+        OscilloscopeViewMode stored;
+        int shown;
+    };
+    for (const auto& c : { Case{ PanFlexerId, OscilloscopeViewMode::byModule, 0 },
+                           Case{ VolumeFlexerId, OscilloscopeViewMode::byModule, 1 },
+                           Case{ DriveFlexerId, OscilloscopeViewMode::byModule, 2 },
+                           Case{ DriveFlexerId, (OscilloscopeViewMode) 1, 1 } })
+    {
+        SCOPED_TRACE (getFlexerConfig (c.id).name.toStdString());
+        state().waveSettings.oscilloscopeViewMode.set (c.stored);
+        auto* panel = openModule (c.id);
+        ASSERT_NE (panel, nullptr);
+        ASSERT_NE (panel->getOscilloscope(), nullptr);
+        EXPECT_EQ (panel->getOscilloscope()->getViewMode(), c.shown);
+    }
+
+    auto* view = openModule (PanFlexerId)->getOscilloscope();
+    state().waveSettings.oscilloscopeViewMode.set ((OscilloscopeViewMode) 2);
+    EXPECT_EQ (view->getViewMode(), 2);
+    EXPECT_FALSE (view->getLayer (3).m_visible);
+    state().showFilteredSidechain.set (true);
+    EXPECT_TRUE (view->getLayer (3).m_visible);
+    state().showFilteredSidechain.set (false);
+    EXPECT_FALSE (view->getLayer (3).m_visible);
+}
+
+TEST_F (OscilloscopeViewTest, AWideScaledEditorNeverMakesEitherSideIndexPastTheTraces)
+{
+    shell->applyScale (200);
+    auto* panel = openModule (PanFlexerId);
+    ASSERT_NE (panel, nullptr);
+    auto* view = panel->getOscilloscope();
+    ASSERT_NE (view, nullptr);
+
+    // Wider than the traces' 1,019 columns: both the audio side and the drawing stay inside the arrays (the address
+    // sanitizer build checks every access).
+    for (const auto width : { 1200, 2100 })
+    {
+        view->setSize (width, view->getHeight());
+        for (const auto& trace : shared().traces)
+            EXPECT_LE (trace.m_numColumns.load(), OscilloscopeTrace::maxColumns);
+        for (const auto mode : { 0, 1, 2 })
+        {
+            view->setViewMode (mode);
+            play (sine (1.2f), 9600);
+            tickEditor();
+            const auto image = render (*view);
+            EXPECT_GT (paintedPixels (image, view->getLocalBounds()), 0);
+        }
+    }
+}
