@@ -4,6 +4,7 @@
 #include "ui/modules/FlexerUi.h"
 
 class DriveFlexerBandState;
+class DriveTransferCurveDisplay;
 class FileStateModel;
 class FlipControl;
 class KestrelonFilePathProvider;
@@ -154,10 +155,18 @@ public:
     static juce::PopupMenu createStyleMenu (const ServiceProvider& provider, const ValueAdapter& styles);
     /** Whether the drive lane's read-out says "Off" at 0 (the band is entirely at rest). */
     bool isSectionAtRest() const noexcept { return m_atRest; }
+    DriveTransferCurveDisplay* getCurveDisplay() const noexcept { return m_display; }
+    void removeControlsUi() override
+    {
+        m_display = nullptr;
+        m_sectionControl = nullptr;
+        FlexerUiBandSplitted::removeControlsUi();
+    }
 
 private:
     void updateActivity (DriveFlexerBandState& band);
     MoveControl* m_sectionControl = nullptr;
+    DriveTransferCurveDisplay* m_display = nullptr;
     bool m_atRest = false;
 };
 

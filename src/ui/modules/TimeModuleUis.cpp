@@ -13,7 +13,9 @@
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/lookandfeel/UiResources.h"
+#include "ui/displays/OscilloscopeView.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
+#include "ui/wave/WaveControl.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/ModuleControlRow.h"
 #include "ui/styles/ProductStyles.h"
@@ -154,11 +156,51 @@ public:
         m_factory.createFlipButton ({ x, top, 74, 31 }, all, 0, scope.frozen, false, "Freeze", texts().kestrelonOscilloscopeFreeze.value);
     }
 
+    void createUi() override
+    {
+        FlexerWaveUi::createUi();
+        // The scope replaces the drawn wave: band output (with clipping) and sidechain; no band input, no detector.
+        if (m_waveControl != nullptr)
+            m_waveControl->getCurve().setVisible (false);
+        if (m_oscilloscope != nullptr && m_oscilloscope->getNumLayers() >= 4)
+        {
+            const auto& layer = LayerAttributes::get();
+            m_oscilloscope->getLayer (0).m_visible = false;
+            m_oscilloscope->getLayer (3).m_visible = false;
+            m_oscilloscope->getLayer (1).getSelectedList().set (layer.DRAW_CLIPPING, true);
+            m_oscilloscope->getLayer (1).getSelectedList().set (layer.DRAW_LINE_WHEN_CLEAR, true);
+            m_oscilloscope->getLayer (2).getSelectedList().set (layer.DRAW_LINE_WHEN_CLEAR, true);
+            m_oscilloscope->setLooped (false);
+        }
+    }
+
     void registerStateListeners() override
     {
         FlexerWaveUi::registerStateListeners();
         auto& scope = m_pluginState->oscilloscope;
         m_listeners.push_back (ModuleStateListener::callNow ([this, &scope] { updateLabels (scope); }, { &scope.viewMode, &scope.gain }));
+        if (auto* view = m_oscilloscope)
+        {
+            m_listeners.push_back (ModuleStateListener::callNow (
+                [view, &scope]
+                {
+                    const auto m = scope.viewMode.getValueIndex();
+                    view->setDrawLeftChannel (m != 3);
+                    view->setDrawRightChannel (m != 0);
+                    view->setViewMode (m == 1 ? 1 : 0);
+                    const auto h = (float) view->getHeight();
+                    const auto b = 0.25f * h - 2.0f;
+                    view->m_leftCentre = b;
+                    view->m_rightCentre = h - b - 1.0f;
+                    view->m_laneScale = b;
+                    view->m_gain = std::pow (2.0f, (48.0f * scope.gain.getValue() - 12.0f) / 6.0f);
+                    view->m_frozen = scope.frozen.getValue();
+                    if (view->getNumLayers() > 2)
+                        view->getLayer (2).m_visible = scope.showSidechain.getValue();
+                    view->repaint();
+                },
+                { &scope.viewMode, &scope.gain, &scope.frozen, &scope.showSidechain }));
+        }
 
         // Any change of the sweep's timing or of the band split unfreezes the display, and so does opening it.
         auto unfreeze = [&scope]

@@ -1,6 +1,8 @@
 #include "ui/modules/ModuleFlexerUis.h"
 
 #include "engine/KestrelonContext.h"
+#include "engine/SharedObjects.h"
+#include "modules/drive/DriveFlexerProcessor.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
 #include "model/PluginState.h"
 #include "state/ValueTexts.h"
@@ -13,6 +15,9 @@
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/lookandfeel/UiResources.h"
+#include "ui/displays/DriveTransferCurveDisplay.h"
+#include "ui/displays/FilterTransferFunctionDisplay.h"
+#include "ui/displays/ImpulseResponseView.h"
 #include "ui/modules/ModuleControlRow.h"
 #include "ui/styles/StyleWrapper.h"
 #include "ui/texts/TextManager.h"
@@ -175,20 +180,28 @@ void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
                              texts().kestrelonReverbUnavailable,
                              texts().kestrelonReverbCustomAvailable,
                              texts().kestrelonReverbCustomUnavailable);
-    auto* decay = factory.addHorizontalSlider (row.below (100, 46), rowCorners (true, false, false, true), 0, band->decayTime, false, "Decay",
-                                               texts().kestrelonReverbDecayTime.value);
-    factory.createFlipButton (row.beside (50, 46), rowCorners (false, true, true, false), 0, band->gatedMode, false, "Gate", texts().kestrelonReverbGatedMode.value);
-    listeners.push_back (ModuleStateListener::callNow ([decay] { decay->repaint(); }, { &band->gatedMode }));
+    // The band's impulse response with its live tail, under the menu.
+    if (m_sharedObjects != nullptr)
+    {
+        auto* view = new ImpulseResponseView (getServiceProvider(), band->impulseResponse, m_sharedObjects->traces[SharedObjects::reverbDisplayTrace],
+                                              m_sharedObjects->reverbPeakHold);
+        view->setBounds (row.below (150, 46));
+        parent.addAndMakeVisible (view);
+    }
+    else
+        factory.addStyledBox (row.below (150, 46), all);
 
     addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, all, 0, 1, false, sectionValueText (&percentToText),
                       texts().kestrelonReverbSectionOut.value, false);
-    factory.addHorizontalSlider (row.besideGap (74, 46), all, 0, band->stretchFactor, false, "Size", texts().kestrelonReverbSize.value);
+    auto* decay = factory.addHorizontalSlider (row.besideGap (74, 46), all, 0, band->decayTime, false, "Decay", texts().kestrelonReverbDecayTime.value);
+    factory.createFlipButton (row.below (74, 46), all, 0, band->gatedMode, false, "Gate", texts().kestrelonReverbGatedMode.value);
+    listeners.push_back (ModuleStateListener::callNow ([decay] { decay->repaint(); }, { &band->gatedMode }));
+    factory.addHorizontalSlider ({ row.last().getRight() + row.gapX(), 0, 74, 46 }, all, 0, band->stretchFactor, false, "Size", texts().kestrelonReverbSize.value);
     factory.addHorizontalSlider (row.below (74, 46), all, 0, band->width, false, "Width", texts().kestrelonReverbWidth.value);
     factory.addHorizontalSlider ({ row.last().getRight() + row.gapX(), 0, 74, 46 }, all, 0, band->delayTime, false, "Pre-Delay",
                                  texts().kestrelonReverbDelayTime.value);
     factory.createFlipButton (row.below (74, 46), all, 0, band->clearTailAtZeroOutput, false, "Clear Tails",
                               texts().kestrelonReverbClearAtZeroOutput.value);
-    juce::ignoreUnused (parent);
 }
 
 //==============================================================================
@@ -243,7 +256,16 @@ void FilterFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
 
     auto* type = factory.addMenu (row.beside (150, 46), all, band->typeWithoutBypass, "Filter Type", texts().kestrelonFilterType.value);
     type->setMenu (createTypeMenu (getServiceProvider(), band->typeWithoutBypass));
-    factory.addStyledBox (row.below (150, 46), all);
+    // The band's transfer function under the menu, following what the lanes sweep.
+    if (m_sharedObjects != nullptr)
+    {
+        auto* display = new FilterTransferFunctionDisplay (getServiceProvider(), *band, m_flexerId, factory.getBand(), m_sharedObjects->filterPeakHold);
+        display->setTip (texts().kestrelonFilterType.value);
+        display->setBounds (row.below (150, 46));
+        parent.addAndMakeVisible (display);
+    }
+    else
+        factory.addStyledBox (row.below (150, 46), all);
 
     addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, rowCorners (true, false, false, true), 0, 0, false,
                       sectionValueText (&frequencyWithUnitToText), texts().kestrelonFilterSectionCutoff.value, false);
@@ -270,7 +292,6 @@ void FilterFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
             dist->repaint();
         },
         { &band->typeWithoutBypass }));
-    juce::ignoreUnused (parent);
 }
 
 //==============================================================================
@@ -353,6 +374,11 @@ void DriveFlexerUi::updateActivity (DriveFlexerBandState& band)
         moving = moving || point->y != points.front()->y;
     const auto envelope = band.drive.envelopeFollower.active.getValue();
     m_atRest = ! (busy || moving || envelope);
+    if (m_display != nullptr)
+    {
+        m_display->m_driveActive = ! m_atRest;
+        m_display->repaint();
+    }
     if (m_sectionControl != nullptr)
     {
         const auto value = (SliderWaveConnector::levelOf (band.drive.lfo.wave) + 1.0f) * 0.5f;
@@ -362,7 +388,7 @@ void DriveFlexerUi::updateActivity (DriveFlexerBandState& band)
     }
 }
 
-void DriveFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
+void DriveFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
 {
     m_sectionControl = nullptr;
     auto* band = m_pluginState->drive.getBand (factory.getBand());
@@ -395,7 +421,16 @@ void DriveFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
     factory.addHorizontalSlider (row.below (64, 46), all, 0, band->accent, false, "Accent", texts().kestrelonDriveAccent.value);
     factory.addHorizontalSlider (row.besideGap (64, 46), all, 0, band->tone, true, "Tone", texts().kestrelonDriveTone.value);
     factory.addVerticalSlider (row.column (50), rowCorners (true, false, false, true), 1, band->inputGain, false, "Input", texts().kestrelonDriveInputGain.value);
-    factory.addStyledBox (row.beside (102), rowCorners (false, false, false, false));
+    // The transfer curves of the band, with the swept lane and the input's peaks.
+    m_display = nullptr;
+    if (auto* processor = dynamic_cast<DriveFlexerProcessor*> (m_context.processor))
+    {
+        m_display = new DriveTransferCurveDisplay (getServiceProvider(), *band, factory.getBand(), processor->getMeters ((int) factory.getBand()));
+        m_display->setBounds (row.beside (102));
+        parent.addAndMakeVisible (m_display);
+    }
+    else
+        factory.addStyledBox (row.beside (102), rowCorners (false, false, false, false));
     factory.addVerticalSlider (row.beside (50), rowCorners (false, true, true, false), 1, band->outputGain, false, "Output", texts().kestrelonDriveOutputGain.value);
 
     // The drive lane's read-out says "Off" at 0 only while the band is entirely at rest.

@@ -15,6 +15,7 @@
 #include "ui/modules/ModuleFlexerUis.h"
 #include "ui/modules/PitchFlexerUi.h"
 #include "ui/modules/VectorScopeView.h"
+#include "ui/texts/Texts.h"
 #include "ui/wave/WaveAxisLabels.h"
 #include "wave/WaveStateModel.h"
 
