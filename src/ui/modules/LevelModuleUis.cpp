@@ -38,16 +38,8 @@ void VolumeFlexerUi::createControls (Box&, FlexerControlFactory& factory, Attach
     if (band == nullptr)
         return;
     ModuleControlRow row (layout);
-    addSectionSlider (row.column (77).getPosition(),
-                      { 77, row.height() },
-                      rowCorners (true, false, false, true),
-                      0,
-                      0,
-                      false,
-                      sectionValueText (&percentToText),
-                      texts().kestrelonVolumeSectionVolume.value,
-                      false);
-    factory.addVerticalSlider (row.beside (58), rowCorners (false, true, true, false), 1, band->gain, true, "Trim", texts().kestrelonVolumeGain.value);
+    addLaneWithKnob (*this, factory, row, 0, sectionValueText (&percentToText), texts().kestrelonVolumeSectionVolume.value, band->gain, true, "Trim",
+                     texts().kestrelonVolumeGain.value);
     factory.createFlipButton (row.besideGap (74, 46),
                               rowCorners (true, true, true, true),
                               0,
@@ -65,16 +57,8 @@ void WidthFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, 
     if (band == nullptr)
         return;
     ModuleControlRow row (layout);
-    addSectionSlider (row.column (77).getPosition(),
-                      { 77, row.height() },
-                      rowCorners (true, false, false, true),
-                      0,
-                      0,
-                      false,
-                      sectionValueText (&widthPercentToText),
-                      texts().kestrelonWidthSectionWidth.value,
-                      false);
-    factory.addVerticalSlider (row.beside (58), rowCorners (false, true, true, false), 1, band->gain, true, "Gain", texts().kestrelonWidthLevel.value);
+    addLaneWithKnob (*this, factory, row, 0, sectionValueText (&widthPercentToText), texts().kestrelonWidthSectionWidth.value, band->gain, true, "Gain",
+                     texts().kestrelonWidthLevel.value);
     m_scope = LevelModuleUisDetail::addVectorScope (parent, m_context, m_flexerId, factory.getBand(), row.column (2 * row.height() - 24));
 }
 

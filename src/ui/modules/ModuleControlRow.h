@@ -3,6 +3,7 @@
 #include "ui/kit/SliderWaveConnector.h"
 #include "state/StateListener.h"
 #include "ui/modules/FlexerControlFactory.h"
+#include "ui/modules/FlexerUi.h"
 
 /** The placing rules of the module editors' control rows, over the editor's `AttachLayout`: each rule takes the
     bounds of the control placed last (the layout's last child; the layout's origin and the row's full height when
@@ -87,3 +88,22 @@ public:
 private:
     std::function<void()> m_function;
 };
+
+/** A lane's section slider in a new column (77 wide, the row's height, rounded on the left) joined on its right by a
+    knob on `knob` (rounded on the right, the row's height); returns the knob. */
+inline MoveControl* addLaneWithKnob (FlexerUiBandSplitted& editor,
+                                     FlexerControlFactory& factory,
+                                     const ModuleControlRow& row,
+                                     int section,
+                                     SliderWaveConnector::DisplayFunction laneText,
+                                     const juce::String& laneTip,
+                                     FloatState& knob,
+                                     bool knobFromCentre,
+                                     const juce::String& caption,
+                                     const juce::String& knobTip,
+                                     int knobWidth = 58)
+{
+    editor.addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, rowCorners (true, false, false, true), 0, section, false,
+                             std::move (laneText), laneTip, false);
+    return factory.addVerticalSlider (row.beside (knobWidth), rowCorners (false, true, true, false), 1, knob, knobFromCentre, caption, knobTip);
+}

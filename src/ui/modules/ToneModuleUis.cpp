@@ -139,9 +139,8 @@ void NoiseFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
     filter->setLowTip (texts().kestrelonNoiseFilterHP.value);
     filter->setHighTip (texts().kestrelonNoiseFilterLP.value);
 
-    addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, rowCorners (true, false, false, true), 0, 0, false,
-                      sectionValueText (&linearGainToDecibelText), texts().kestrelonNoiseVolumeTile.value, false);
-    factory.addVerticalSlider (row.beside (58), rowCorners (false, true, true, false), 1, band->gain, false, "Trim", texts().kestrelonNoiseGainSlider.value);
+    addLaneWithKnob (*this, factory, row, 0, sectionValueText (&linearGainToDecibelText), texts().kestrelonNoiseVolumeTile.value, band->gain, false,
+                     "Trim", texts().kestrelonNoiseGainSlider.value);
     auto [pitch, pitchSelector] = addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, all, 0, 1, true,
                                                      sectionValueText (&semitonesToText), texts().kestrelonNoisePitchTile.value, false);
     juce::ignoreUnused (pitchSelector);
@@ -267,14 +266,10 @@ void FilterFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
     else
         factory.addStyledBox (row.below (150, 46), all);
 
-    addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, rowCorners (true, false, false, true), 0, 0, false,
-                      sectionValueText (&frequencyWithUnitToText), texts().kestrelonFilterSectionCutoff.value, false);
-    factory.addVerticalSlider (row.beside (58), rowCorners (false, true, true, false), 1, band->stereoOffset, true, "Stereo",
-                               texts().kestrelonFilterStereoOffset.value);
-    addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, rowCorners (true, false, false, true), 0, 1, false,
-                      sectionValueText (&percentToText), texts().kestrelonFilterSectionResonance.value, false);
-    auto* dist = factory.addVerticalSlider (row.beside (58), rowCorners (false, true, true, false), 1, band->drive, false, "Dist",
-                                            texts().kestrelonFilterResDrive.value);
+    addLaneWithKnob (*this, factory, row, 0, sectionValueText (&frequencyWithUnitToText), texts().kestrelonFilterSectionCutoff.value,
+                     band->stereoOffset, true, "Stereo", texts().kestrelonFilterStereoOffset.value);
+    auto* dist = addLaneWithKnob (*this, factory, row, 1, sectionValueText (&percentToText), texts().kestrelonFilterSectionResonance.value, band->drive,
+                                  false, "Dist", texts().kestrelonFilterResDrive.value);
     auto* safe = factory.createFlipButton (row.besideGap (64, 46), rowCorners (true, true, false, false), 0, band->safeResonance, false, "Safe\nRes",
                                            texts().kestrelonFilterSafeResonance.value);
     factory.addStyledBox (row.under (64, row.height() - 92), rowCorners (false, false, false, false));
@@ -312,10 +307,8 @@ void LiquidFlexerUi::createControls (Box&, FlexerControlFactory& factory, Attach
     auto* mode = factory.createFlipButton (row.beside (40), rowCorners (false, true, true, false), 0, band->mode, true, "+", texts().kestrelonLiquidPolarity.value);
     auto* stages = factory.addHorizontalValuesSlider ({ 0, row.last().getBottom() + row.gapY(), 147, 46 }, rowCorners (true, true, true, true), 1,
                                                       band->phaserStages, { "4", "8", "12", "16" }, "Stages", texts().kestrelonLiquidStages.value);
-    addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, rowCorners (true, false, false, true), 0, 0, false,
-                      sectionValueText (&frequencyWithUnitToText), texts().kestrelonLiquidSectionCenter.value, false);
-    factory.addVerticalSlider (row.beside (50), rowCorners (false, true, true, false), 1, band->stereoOffset, true, "Stereo",
-                               texts().kestrelonLiquidStereoOffset.value);
+    addLaneWithKnob (*this, factory, row, 0, sectionValueText (&frequencyWithUnitToText), texts().kestrelonLiquidSectionCenter.value,
+                     band->stereoOffset, true, "Stereo", texts().kestrelonLiquidStereoOffset.value, 50);
     addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, rowCorners (true, true, true, true), 0, 1, false,
                       sectionValueText (&percentToText), texts().kestrelonLiquidSectionFeedback.value, false);
 
