@@ -10,6 +10,8 @@
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
+#include "ui/displays/OscilloscopeView.h"
+#include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/ModuleControlRow.h"
 #include "ui/modules/VectorScopeView.h"
 #include "ui/styles/ProductStyles.h"
@@ -29,6 +31,27 @@ VectorScopeView* addVectorScope (Box& parent, const FlexerUiContext& context, Fl
     view->repaint();
     return view;
 }
+
+/** The Volume wave panel: its scope's sidechain layer follows the module's "showSidechain". */
+class VolumeFlexerWaveUi final : public FlexerWaveUi
+{
+public:
+    using FlexerWaveUi::FlexerWaveUi;
+
+    void registerStateListeners() override
+    {
+        FlexerWaveUi::registerStateListeners();
+        auto& show = m_pluginState->volume.showSidechain;
+        if (auto* view = m_oscilloscope; view != nullptr && view->getNumLayers() > 2)
+            m_listeners.push_back (ModuleStateListener::callNow (
+                [view, &show]
+                {
+                    view->getLayer (2).m_visible = show.getValue();
+                    view->repaint();
+                },
+                { &show }));
+    }
+};
 } // namespace LevelModuleUisDetail
 
 //==============================================================================
@@ -47,6 +70,11 @@ void VolumeFlexerUi::createControls (Box&, FlexerControlFactory& factory, Attach
                               false,
                               "Show Ext.\nSidechain",
                               texts().kestrelonVolumeShowSidechain.value);
+}
+
+FlexerWaveUi* VolumeFlexerUi::createWaveUi (StateListenerList&, const std::function<void()>& toggleBigWave)
+{
+    return new LevelModuleUisDetail::VolumeFlexerWaveUi (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
 }
 
 //==============================================================================

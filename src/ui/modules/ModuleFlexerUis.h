@@ -27,6 +27,8 @@ class VolumeFlexerUi : public FlexerUiBandSplitted
 public:
     using FlexerUiBandSplitted::FlexerUiBandSplitted;
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
+    /** The wave panel whose scope shows the external sidechain while "showSidechain" is on. */
+    FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
 };
 
 /** Width: the width lane, the "Gain" knob and the vector scope of the module's output. */

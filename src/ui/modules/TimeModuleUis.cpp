@@ -195,8 +195,11 @@ public:
                     view->m_laneScale = b;
                     view->m_gain = std::pow (2.0f, (48.0f * scope.gain.getValue() - 12.0f) / 6.0f);
                     view->m_frozen = scope.frozen.getValue();
-                    if (view->getNumLayers() > 2)
+                    if (view->getNumLayers() > 3)
+                    {
                         view->getLayer (2).m_visible = scope.showSidechain.getValue();
+                        view->getLayer (3).m_visible = false;
+                    }
                     view->repaint();
                 },
                 { &scope.viewMode, &scope.gain, &scope.frozen, &scope.showSidechain }));

@@ -4,6 +4,7 @@
 #include "engine/DawParameterHandler.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
 #include "model/FlexerCatalogue.h"
+#include "ui/displays/OscilloscopeView.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/RangeSliderControl.h"
@@ -816,6 +817,37 @@ TEST_F (ModuleEditorsTest, TimeAxisAndReadOutAgreeWithTheProcessing)
         if (auto* label = dynamic_cast<LabelElement*> (child))
             noticeShown = noticeShown || (label->isVisible() && label->getCurrentText() == texts().kestrelonTimeBypassedWhilePlaybackStopped.value);
     EXPECT_TRUE (noticeShown) << "no host block has played yet";
+}
+
+TEST_F (ModuleEditorsTest, ShowSidechainSwitchesTheScopesSidechainTrace)
+{
+    // Volume's "Show Ext.\nSidechain" and the Oscilloscope's "Show SC" show the sidechain layer of their scope.
+    auto& volume = state().volume.showSidechain;
+    volume.set (false);
+    auto* ui = show (VolumeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* scope = ui->getWaveUi()->getOscilloscope();
+    ASSERT_NE (scope, nullptr);
+    EXPECT_FALSE (scope->getLayer (2).m_visible);
+    act (*find (*ui, "Show Ext.\nSidechain"), Gesture::click);
+    EXPECT_TRUE (volume.getValue());
+    EXPECT_TRUE (scope->getLayer (2).m_visible);
+
+    auto& oscilloscope = state().oscilloscope;
+    oscilloscope.showSidechain.set (true);
+    ui = show (OscilloscopeFlexerId);
+    scope = ui->getWaveUi()->getOscilloscope();
+    ASSERT_NE (scope, nullptr);
+    EXPECT_TRUE (scope->getLayer (2).m_visible);
+    EXPECT_FALSE (scope->getLayer (0).m_visible) << "no band input";
+    oscilloscope.showSidechain.set (false);
+    EXPECT_FALSE (scope->getLayer (2).m_visible);
+    oscilloscope.viewMode.setValueIndex (1, {});
+    EXPECT_EQ (scope->getViewMode(), 1);
+    oscilloscope.viewMode.setValueIndex (3, {});
+    EXPECT_EQ (scope->getViewMode(), 0);
+    oscilloscope.gain.set (0.5f);
+    EXPECT_FLOAT_EQ (scope->m_gain, 4.0f) << "+12 dB";
 }
 
 TEST_F (ModuleEditorsTest, DelayLabelNamesTheCentreTime)
