@@ -127,6 +127,8 @@ class FilterFlexerUi : public FlexerUiBandSplitted
 public:
     using FlexerUiBandSplitted::FlexerUiBandSplitted;
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
+    /** The resonance lane's panel marks the top 5 % where a warm type rings by itself ("selfOscillationStrip"). */
+    FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
 
     /** The engine types (type without bypass + 1) of the warm model, and those of it that ring by themselves. */
     static bool isWarmType (int engineType) noexcept;

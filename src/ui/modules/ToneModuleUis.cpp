@@ -18,7 +18,10 @@
 #include "ui/displays/DriveTransferCurveDisplay.h"
 #include "ui/displays/FilterTransferFunctionDisplay.h"
 #include "ui/displays/ImpulseResponseView.h"
+#include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/modules/ModuleControlRow.h"
+#include "ui/styles/ProductStyles.h"
+#include "ui/wave/WaveControl.h"
 #include "ui/styles/StyleWrapper.h"
 #include "ui/texts/TextManager.h"
 #include "ui/texts/Texts.h"
@@ -40,6 +43,72 @@ void styleButton (FlexerControlFactory& factory, FlipControl& button, bool activ
     factory.styleLabelPart (button, active);
     button.setAlpha (active ? 1.0f : 0.6f);
 }
+
+/** The top of the resonance lane where a warm filter rings by itself, as a faint band over the wave. */
+class SelfOscillationStrip final : public juce::Component
+{
+public:
+    explicit SelfOscillationStrip (juce::Colour colour)
+        : m_colour (colour)
+    {
+        setComponentID ("selfOscillationStrip");
+        setInterceptsMouseClicks (false, false);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (m_colour); }
+
+private:
+    juce::Colour m_colour;
+};
+
+/** The Filter's wave panel: on the resonance lane, the strip shows while the type oscillates by itself and "Safe
+    Res" is off. */
+class FilterFlexerWaveUi final : public EnvelopeFollowerFlexerWaveUi
+{
+public:
+    using EnvelopeFollowerFlexerWaveUi::EnvelopeFollowerFlexerWaveUi;
+
+    void createUi() override
+    {
+        EnvelopeFollowerFlexerWaveUi::createUi();
+        if (m_row.sectionId.localSectionIndex != 1 || m_waveControl == nullptr)
+            return;
+        auto colour = juce::Colours::white;
+        if (auto* styles = dynamic_cast<ProductStyles*> (getServiceProvider().findService<StylesBase> (ServiceDomain::editor)))
+            colour = styles->getModuleBandColour (m_flexerId, m_band);
+        m_strip = std::make_unique<SelfOscillationStrip> (colour.withAlpha ((juce::uint8) 0x1a));
+        const auto inner = m_waveControl->getLocalBounds().withTrimmedTop (insetTop).withTrimmedLeft (insetLeft).withTrimmedRight (insetRight).withTrimmedBottom (insetBottom);
+        m_strip->setBounds (inner.withHeight ((int) (0.05f * (float) inner.getHeight())));
+        m_waveControl->addAndMakeVisible (*m_strip);
+        m_strip->toBack();
+    }
+
+    void registerStateListeners() override
+    {
+        EnvelopeFollowerFlexerWaveUi::registerStateListeners();
+        auto* band = m_pluginState->filter.getBand (m_band);
+        if (m_strip == nullptr || band == nullptr)
+            return;
+        auto* strip = m_strip.get();
+        m_listeners.push_back (ModuleStateListener::callNow (
+            [strip, band]
+            {
+                const auto engineType = band->typeWithoutBypass.getValueIndex() + 1;
+                strip->setVisible (FilterFlexerUi::isSelfOscillatingType (engineType) && ! band->safeResonance.getValue());
+            },
+            { &band->typeWithoutBypass, &band->safeResonance }));
+    }
+
+    ~FilterFlexerWaveUi() override
+    {
+        for (auto i = m_listeners.size(); i > 0; --i)
+            m_listeners[i - 1].reset();
+        m_strip.reset();
+    }
+
+private:
+    std::unique_ptr<SelfOscillationStrip> m_strip;
+};
 } // namespace ToneModuleUisDetail
 
 //==============================================================================
@@ -287,6 +356,11 @@ void FilterFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
             dist->repaint();
         },
         { &band->typeWithoutBypass }));
+}
+
+FlexerWaveUi* FilterFlexerUi::createWaveUi (StateListenerList&, const std::function<void()>& toggleBigWave)
+{
+    return new ToneModuleUisDetail::FilterFlexerWaveUi (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
 }
 
 //==============================================================================

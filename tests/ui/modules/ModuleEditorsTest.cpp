@@ -17,6 +17,7 @@
 #include "ui/modules/PitchFlexerUi.h"
 #include "ui/modules/VectorScopeView.h"
 #include "ui/texts/Texts.h"
+#include "ui/wave/WaveControl.h"
 #include "ui/wave/WaveAxisLabels.h"
 #include "wave/WaveStateModel.h"
 
@@ -848,6 +849,29 @@ TEST_F (ModuleEditorsTest, ShowSidechainSwitchesTheScopesSidechainTrace)
     EXPECT_EQ (scope->getViewMode(), 0);
     oscilloscope.gain.set (0.5f);
     EXPECT_FLOAT_EQ (scope->m_gain, 4.0f) << "+12 dB";
+}
+
+TEST_F (ModuleEditorsTest, ResonanceLaneMarksWhereAWarmFilterRingsByItself)
+{
+    auto& band = *state().filter.getBand (Defs::Band::mid);
+    band.typeWithoutBypass.setValueIndex (4, {}); // "Warm LP 24dB"
+    band.safeResonance.set (false);
+    auto* ui = show (FilterFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto strip = [ui] { return ui->getWaveUi()->getWaveControl()->findChildWithID ("selfOscillationStrip"); };
+    EXPECT_EQ (strip(), nullptr) << "not on the Cutoff lane";
+
+    state().selectedSection.set (SectionId{ FilterFlexerId, 1 });
+    ui->updateIfNeeded();
+    ASSERT_NE (strip(), nullptr);
+    EXPECT_TRUE (strip()->isVisible());
+    const auto area = ui->getWaveUi()->getWaveControl()->getHeight() - FlexerWaveUi::insetTop - FlexerWaveUi::insetBottom;
+    EXPECT_EQ (strip()->getHeight(), (int) (0.05f * (float) area));
+    band.safeResonance.set (true);
+    EXPECT_FALSE (strip()->isVisible());
+    band.safeResonance.set (false);
+    band.typeWithoutBypass.setValueIndex (17, {}); // "Warm Notch 24dB" does not ring by itself
+    EXPECT_FALSE (strip()->isVisible());
 }
 
 TEST_F (ModuleEditorsTest, DelayLabelNamesTheCentreTime)
