@@ -7,6 +7,7 @@
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
+#include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/modules/ModuleControlRow.h"
 #include "ui/texts/Texts.h"
 
@@ -104,4 +105,41 @@ void PitchFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
             },
             { &band->linkFormant }));
     }
+}
+
+namespace PitchFlexerUiDetail
+{
+/** Swaps the global snap setting with the Pitch module's own for the life of the panel. */
+template <typename Base>
+class PitchFlexerWaveUi final : public Base
+{
+public:
+    PitchFlexerWaveUi (const FlexerUiContext& context, Defs::Band band, const FlexerSectionConfig& row, bool bigWave, const std::function<void()>& toggle)
+        : Base (context, band, row, bigWave, toggle)
+        , m_global (this->m_pluginState->waveSettings.isSnapped)
+        , m_own (this->m_pluginState->pitch.waveIsSnapped)
+        , m_saved (m_global.getValue())
+    {
+        m_global.set (m_own.getValue(), StateUpdateContext::make (m_global.getDefaultChangeKind()));
+    }
+
+    ~PitchFlexerWaveUi() override
+    {
+        m_own.set (m_global.getValue(), StateUpdateContext::make (m_own.getDefaultChangeKind()));
+        m_global.set (m_saved, StateUpdateContext::make (m_global.getDefaultChangeKind()));
+    }
+
+private:
+    BoolState& m_global;
+    BoolState& m_own;
+    bool m_saved;
+};
+} // namespace PitchFlexerUiDetail
+
+FlexerWaveUi* PitchFlexerUi::createWaveUi (StateListenerList&, const std::function<void()>& toggleBigWave)
+{
+    using PitchFlexerUiDetail::PitchFlexerWaveUi;
+    if (m_selectedSectionConfig->hasEnvelopeFollower)
+        return new PitchFlexerWaveUi<EnvelopeFollowerFlexerWaveUi> (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
+    return new PitchFlexerWaveUi<FlexerWaveUi> (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
 }

@@ -874,6 +874,22 @@ TEST_F (ModuleEditorsTest, ResonanceLaneMarksWhereAWarmFilterRingsByItself)
     EXPECT_FALSE (strip()->isVisible());
 }
 
+TEST_F (ModuleEditorsTest, PitchWavePanelKeepsASnapSettingOfItsOwn)
+{
+    auto& global = state().waveSettings.isSnapped;
+    auto& own = state().pitch.waveIsSnapped;
+    global.set (true);
+    own.set (true);
+    show (PitchFlexerId);
+    EXPECT_TRUE (global.getValue());
+    global.set (false); // the user turns snapping off while the Pitch wave is shown
+    show (VolumeFlexerId);
+    EXPECT_TRUE (global.getValue()) << "leaving the Pitch module restores the global setting";
+    EXPECT_FALSE (own.getValue());
+    show (PitchFlexerId);
+    EXPECT_FALSE (global.getValue()) << "coming back restores the Pitch module's own";
+}
+
 TEST_F (ModuleEditorsTest, DelayLabelNamesTheCentreTime)
 {
     EXPECT_EQ (DelayFlexerUi::centreTimeLabel (6), "1/8");
