@@ -211,12 +211,14 @@ public:
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
 };
 
-/** Limiter (hidden): "Lookahead", "Release", "Auto" release, "Trans Atk" and the "Clip" menu. */
+/** Limiter (hidden): "Lookahead", "Release", "Auto" release, "Trans Atk" and the "Clip" menu; its wave panel shows
+    the scope in dynamics mode beside the large "Thres" slider instead of a drawn wave. */
 class LimiterFlexerUi : public FlexerUiBandSplitted
 {
 public:
     using FlexerUiBandSplitted::FlexerUiBandSplitted;
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
+    FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
 };
 
 /** Oscilloscope: always in the big wave view; its wave panel carries the display gain, the channel view, "Show SC"

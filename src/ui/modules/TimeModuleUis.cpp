@@ -1,6 +1,7 @@
 #include "ui/modules/ModuleFlexerUis.h"
 
 #include "engine/AudioMath.h"
+#include "engine/SharedObjects.h"
 #include "model/PluginState.h"
 #include "state/ValueTexts.h"
 #include "ui/kit/Box.h"
@@ -9,6 +10,7 @@
 #include "ui/kit/TimerSlaves.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/elements/BarElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
@@ -256,6 +258,67 @@ private:
     float m_minimumDistance = 0.08f;
 };
 
+/** The Limiter's wave panel: no drawn wave, wave buttons or LFO panel; the scope in dynamics mode over the panel and
+    the large "Thres" slider on the band's threshold in the 58 columns at its right. */
+class LimitFlexerWaveUi final : public FlexerWaveUi
+{
+public:
+    static constexpr int sliderWidth = 58;
+
+    LimitFlexerWaveUi (const FlexerUiContext& context, Defs::Band band, const FlexerSectionConfig& row, bool bigWave, const std::function<void()>& toggle)
+        : FlexerWaveUi (context, band, row, bigWave, toggle)
+        , m_factory (*context.serviceProvider, LimiterFlexerId, band, this)
+    {
+    }
+
+    void createWaveButtons() override {}
+    void createLfoPanel() override {}
+
+    void createUi() override
+    {
+        FlexerWaveUi::createUi();
+        auto* band = m_pluginState->limiter.getBand (m_band);
+        if (m_waveArea == nullptr || band == nullptr)
+            return;
+        const auto area = m_waveArea->getBounds();
+        const auto w = std::max (0, area.getWidth() + 12);
+        const auto s = std::min (w, sliderWidth);
+        const auto h = std::max (0, getHeight() - area.getY());
+        m_waveArea->setBounds (area.getX() - 12, area.getY(), w - s, h);
+        if (m_waveControl != nullptr)
+        {
+            m_waveControl->getCurve().setVisible (false);
+            m_waveControl->setInterceptsMouseClicks (false, false);
+            m_waveControl->setEnabled (false);
+        }
+        if (m_oscilloscope != nullptr)
+            m_oscilloscope->setDynamicsMode();
+        if (m_zoomButton != nullptr)
+            m_zoomButton->setVisible (false);
+
+        // Two peak values shared by every Limiter panel: nothing writes them yet.
+        static AtomicPeakValue peaks[2];
+        auto* slider = m_factory.createLargeEnvSlider ("Thres",
+                                                       ValueAdapterCarrier (band->threshold),
+                                                       MeterElement::verticalWithAbove (0.0f, 1.0f),
+                                                       peaks[0],
+                                                       &peaks[1],
+                                                       StyleWrapper (&S::createEnvFollowerMeter, { LimiterFlexerId, m_band, true, true }),
+                                                       StyleWrapper (&S::createEnvFollowerMeter, { LimiterFlexerId, m_band, true, false }),
+                                                       false,
+                                                       true);
+        slider->setTip ({});
+        slider->place (*this, BoundsPlacement ({ area.getX() - 12 + w - s, area.getY(), std::min (s, sliderWidth), h }));
+        m_threshold = slider;
+    }
+
+    MoveControl* getThresholdSlider() const noexcept { return m_threshold; }
+
+private:
+    FlexerControlFactory m_factory;
+    MoveControl* m_threshold = nullptr;
+};
+
 /** The name of the wave panel's centre-time label. */
 class DelayCentreLabel final : public LabelElement
 {
@@ -476,6 +539,11 @@ void LimiterFlexerUi::createControls (Box&, FlexerControlFactory& factory, Attac
     };
     listeners.push_back (ModuleStateListener::callNow ([=] { alpha (*release, band->autoRelease.getValue()); }, { &band->autoRelease }));
     listeners.push_back (ModuleStateListener::callNow ([=] { alpha (*attack, band->transientBoost.getValueIndex() == 0); }, { &band->transientBoost }));
+}
+
+FlexerWaveUi* LimiterFlexerUi::createWaveUi (StateListenerList&, const std::function<void()>& toggleBigWave)
+{
+    return new TimeModuleUisDetail::LimitFlexerWaveUi (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
 }
 
 //==============================================================================

@@ -461,6 +461,25 @@ TEST_F (ModuleEditorsTest, HiddenModulesAreNotOfferedButTheirEditorsAreComplete)
         ASSERT_NE (ui, nullptr);
         EXPECT_GT (controlsOf (*ui)->getNumChildComponents(), 5);
     }
+    // The Limiter's wave panel: the large "Thres" slider on the band's threshold at its right, no drawn wave.
+    {
+        auto* limiter = openHidden (LimiterFlexerId);
+        auto* wave = limiter->getWaveUi();
+        ASSERT_NE (wave, nullptr);
+        CompositeControl* threshold = nullptr;
+        for (auto* child : wave->getChildren())
+            if (textOf (*child) == "Thres")
+                threshold = dynamic_cast<CompositeControl*> (child);
+        ASSERT_NE (threshold, nullptr);
+        EXPECT_EQ (threshold->getWidth(), 58);
+        EXPECT_EQ (threshold->getRight(), wave->getWaveArea()->getRight() + 58);
+        EXPECT_FALSE (wave->getWaveControl()->getCurve().isVisible());
+        EXPECT_EQ (wave->getLfoPanel(), nullptr);
+        auto& value = state().limiter.getBand (Defs::Band::mid)->threshold;
+        const auto before = value.getValueNormalised();
+        act (*threshold, Gesture::wheel);
+        EXPECT_NE (value.getValueNormalised(), before);
+    }
     // The Limiter dims "Release" under auto release and "Trans Atk" while the clip mode is "Off".
     auto* ui = openHidden (LimiterFlexerId);
     auto& band = *state().limiter.getBand (Defs::Band::mid);
