@@ -144,6 +144,11 @@ juce::Image ModuleEditorPages::renderModule (FlexerId id, bool highContrast, con
     return ModuleEditorPagesDetail::renderModule (id, highContrast, prepare);
 }
 
+juce::Image ModuleEditorPages::renderEditor (FlexerId id, bool highContrast)
+{
+    return ModuleEditorPagesDetail::renderModule (id, highContrast, {});
+}
+
 namespace ModuleEditorPagesDetail
 {
 std::vector<GalleryPicture> renderModuleEditorPictures (GallerySession& session)

@@ -22,4 +22,8 @@ juce::Image renderModule (FlexerId id, bool highContrast, const std::function<vo
 /** Gives every lane of a module a wave from its factory library, a different one per band. */
 void loadFactoryWaves (PluginState& state, FlexerId id);
 
+/** The editor of one module, offered or not (a module that is not offered shows its editor as a build offering it
+    would); invalid when it could not be built. */
+juce::Image renderEditor (FlexerId id, bool highContrast);
+
 } // namespace ModuleEditorPages

@@ -10,4 +10,16 @@ class PitchFlexerUi : public FlexerUiBandSplitted
 public:
     explicit PitchFlexerUi (const FlexerUiContext& context);
     ~PitchFlexerUi() override;
+
+    /** The mode menu, "Formant\nLink" and "Density" (PSOLA modes), the grain size (WSOLA: three steps; cyclic:
+        continuous), the pitch lane and, in the PSOLA modes, the formant lane. */
+    void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
+    /** The wave panel keeps a snap setting of the Pitch module's own ("waveIsSnapped") while it is shown: the global
+        "isSnapped" takes it on creation and gets its own value back when the panel goes. */
+    FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
+
+    /** The pitch lane's read-out: whole semitones while every point of the wave sits on one, else two decimals. */
+    static juce::String pitchText (const WaveStateModel& wave);
+    /** The mode menu: four entries with hint texts (ids value + 1) and the closing hint. */
+    static juce::PopupMenu createModeMenu (const ServiceProvider& provider, const ValueAdapter& modes);
 };

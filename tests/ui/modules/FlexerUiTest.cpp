@@ -32,10 +32,17 @@ T* findChild (juce::Component& root)
     return nullptr;
 }
 
-/** The mix slider: the vertical slider at the right edge of the controls area. */
+/** The mix slider: the vertical slider at the right edge of the controls area, placed after the module's own. */
 MoveControl* findMixSlider (FlexerUiBandSplitted& ui)
 {
-    return ui.getControlBox() != nullptr ? findChild<MoveControl> (*ui.getControlBox()) : nullptr;
+    auto* box = ui.getControlBox();
+    if (box == nullptr || box->getNumChildComponents() == 0)
+        return nullptr;
+    auto* inner = box->getChildComponent (0);
+    for (int i = inner->getNumChildComponents(); --i >= 0;)
+        if (auto* slider = dynamic_cast<MoveControl*> (inner->getChildComponent (i)))
+            return slider;
+    return nullptr;
 }
 
 juce::String captionOf (CompositeControl& control)
@@ -69,6 +76,8 @@ TEST_F (FlexerUiTest, EveryOfferedModuleOpensInTheFrameAndTogglesBigWave)
 {
     for (const auto id : getStandardFlexerIds())
     {
+        if (id == OscilloscopeFlexerId)
+            continue; // always in the big wave view (ModuleEditorsTest)
         SCOPED_TRACE (getFlexerConfig (id).name.toStdString());
         auto ui = open (id);
         ASSERT_NE (ui, nullptr);
@@ -172,6 +181,8 @@ TEST_F (FlexerUiTest, MixSliderCaptionsAndHostParameterMarker)
 {
     for (const auto id : getStandardFlexerIds())
     {
+        if (id == OscilloscopeFlexerId)
+            continue; // always in the big wave view: no controls strip
         auto ui = open (id);
         auto* mix = findMixSlider (*ui);
         ASSERT_NE (mix, nullptr);
@@ -247,9 +258,10 @@ TEST_F (FlexerUiTest, SectionSelectorsSelectTheirSectionAndFollowTheSelection)
     state().selectedSection.set (SectionId{ CrushFlexerId, 0 });
     ui->updateIfNeeded();
     auto& factory = *ui->getFactory();
+    const auto own = ui->getSelectorButtons().size(); // the Crush editor's own two lanes
     const auto [first, firstSelector] = ui->addSectionSlider ({ 0, 0 }, { 60, 102 }, Corners{}, 0, 0, false, {}, "first", false);
     const auto [second, secondSelector] = ui->addSectionSlider ({ 70, 0 }, { 60, 102 }, Corners{}, 0, 1, false, {}, "second", false);
-    ASSERT_EQ (ui->getSelectorButtons().size(), 2u);
+    ASSERT_EQ (ui->getSelectorButtons().size(), own + 2u);
     EXPECT_EQ (first->getParentComponent(), factory.getParent());
     // Below the slider's centre, at the controls area's bottom edge less 10.
     const auto centre = ui->getLocalArea (first->getParentComponent(), first->getBounds()).getCentreX();

@@ -20,9 +20,11 @@ TEST (ModuleEditorPages, EveryOfferedModuleShowsItsFrameInBothPalettes)
             SCOPED_TRACE (getFlexerConfig (id).name.toStdString() + (highContrast ? " high contrast" : ""));
             ASSERT_TRUE (image.isValid());
             EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 1040, 517));
-            // The strip and the wave area differ from each other, and the wave area holds the lane's wave in the
-            // module's colour somewhere along its middle column.
-            EXPECT_NE (image.getPixelAt (700, 60), image.getPixelAt (700, 300));
+            // The strip (right of the mix slider, where no control sits) and the wave area differ from each other,
+            // and the wave area holds the lane's wave in the module's colour somewhere along its middle column. The
+            // Oscilloscope always shows its scope over the whole editor.
+            if (id != OscilloscopeFlexerId)
+                EXPECT_NE (image.getPixelAt (1035, 60), image.getPixelAt (700, 300));
             std::set<juce::uint32> waveColumn;
             for (int y = 130; y < 420; ++y)
                 waveColumn.insert (image.getPixelAt (520, y).getARGB());

@@ -1,0 +1,507 @@
+#include "ui/modules/ModuleFlexerUis.h"
+
+#include "engine/KestrelonContext.h"
+#include "engine/SharedObjects.h"
+#include "modules/drive/DriveFlexerProcessor.h"
+#include "engine/NoiseFlexerNoiseDefinition.h"
+#include "model/PluginState.h"
+#include "state/ValueTexts.h"
+#include "ui/kit/Box.h"
+#include "ui/kit/MoveControl.h"
+#include "ui/kit/RangeSliderControl.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/menus/FlipControl.h"
+#include "ui/kit/menus/MenuBuilder.h"
+#include "ui/kit/menus/SelectControl.h"
+#include "ui/lookandfeel/UiResources.h"
+#include "ui/displays/DriveTransferCurveDisplay.h"
+#include "ui/displays/FilterTransferFunctionDisplay.h"
+#include "ui/displays/ImpulseResponseView.h"
+#include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
+#include "ui/modules/ModuleControlRow.h"
+#include "ui/styles/ProductStyles.h"
+#include "ui/wave/WaveControl.h"
+#include "ui/styles/StyleWrapper.h"
+#include "ui/texts/TextManager.h"
+#include "ui/texts/Texts.h"
+
+namespace ToneModuleUisDetail
+{
+/** The same icon in every state of a menu entry. */
+MenuBuilder::ItemOptions headerIcon (const char* name)
+{
+    MenuBuilder::ItemOptions options;
+    const auto* icon = &UiResources::find (name);
+    options.icons = std::array<const BinaryObject*, 8>{ icon, icon, icon, icon, icon, icon, icon, icon };
+    return options;
+}
+
+/** A plain flip button's looks: its label in the active or the inactive band style. */
+void styleButton (FlexerControlFactory& factory, FlipControl& button, bool active)
+{
+    factory.styleLabelPart (button, active);
+    button.setAlpha (active ? 1.0f : 0.6f);
+}
+
+/** The top of the resonance lane where a warm filter rings by itself, as a faint band over the wave. */
+class SelfOscillationStrip final : public juce::Component
+{
+public:
+    explicit SelfOscillationStrip (juce::Colour colour)
+        : m_colour (colour)
+    {
+        setComponentID ("selfOscillationStrip");
+        setInterceptsMouseClicks (false, false);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (m_colour); }
+
+private:
+    juce::Colour m_colour;
+};
+
+/** The Filter's wave panel: on the resonance lane, the strip shows while the type oscillates by itself and "Safe
+    Res" is off. */
+class FilterFlexerWaveUi final : public EnvelopeFollowerFlexerWaveUi
+{
+public:
+    using EnvelopeFollowerFlexerWaveUi::EnvelopeFollowerFlexerWaveUi;
+
+    void createUi() override
+    {
+        EnvelopeFollowerFlexerWaveUi::createUi();
+        if (m_row.sectionId.localSectionIndex != 1 || m_waveControl == nullptr)
+            return;
+        auto colour = juce::Colours::white;
+        if (auto* styles = dynamic_cast<ProductStyles*> (getServiceProvider().findService<StylesBase> (ServiceDomain::editor)))
+            colour = styles->getModuleBandColour (m_flexerId, m_band);
+        m_strip = std::make_unique<SelfOscillationStrip> (colour.withAlpha ((juce::uint8) 0x1a));
+        const auto inner = m_waveControl->getLocalBounds().withTrimmedTop (insetTop).withTrimmedLeft (insetLeft).withTrimmedRight (insetRight).withTrimmedBottom (insetBottom);
+        m_strip->setBounds (inner.withHeight ((int) (0.05f * (float) inner.getHeight())));
+        m_waveControl->addAndMakeVisible (*m_strip);
+        m_strip->toBack();
+    }
+
+    void registerStateListeners() override
+    {
+        EnvelopeFollowerFlexerWaveUi::registerStateListeners();
+        auto* band = m_pluginState->filter.getBand (m_band);
+        if (m_strip == nullptr || band == nullptr)
+            return;
+        auto* strip = m_strip.get();
+        m_listeners.push_back (ModuleStateListener::callNow (
+            [strip, band]
+            {
+                const auto engineType = band->typeWithoutBypass.getValueIndex() + 1;
+                strip->setVisible (FilterFlexerUi::isSelfOscillatingType (engineType) && ! band->safeResonance.getValue());
+            },
+            { &band->typeWithoutBypass, &band->safeResonance }));
+    }
+
+    ~FilterFlexerWaveUi() override
+    {
+        for (auto i = m_listeners.size(); i > 0; --i)
+            m_listeners[i - 1].reset();
+        m_strip.reset();
+    }
+
+private:
+    std::unique_ptr<SelfOscillationStrip> m_strip;
+};
+} // namespace ToneModuleUisDetail
+
+//==============================================================================
+FileMenuFlexerUi::FileMenuFlexerUi (const FlexerUiContext& context)
+    : FlexerUiBandSplitted (context)
+    , m_kestrelonContext (getServiceProvider().findService<KestrelonContext> (ServiceDomain::shared))
+{
+}
+
+FileMenuFlexerUi::~FileMenuFlexerUi()
+{
+    m_fileNameListener.reset();
+    m_updater.reset();
+}
+
+void FileMenuFlexerUi::removeControlsUi()
+{
+    m_fileNameListener.reset();
+    m_updater.reset();
+    FlexerUiBandSplitted::removeControlsUi();
+}
+
+void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
+                                            FileStateModel& file,
+                                            KestrelonFilePathProvider& provider,
+                                            int userLimit,
+                                            const Text& available,
+                                            const Text& missing,
+                                            const Text& customAvailable,
+                                            const Text& customMissing)
+{
+    m_fileNameListener.reset();
+    m_updater.reset();
+    KestrelonFileMenuAutoUpdater::Settings settings;
+    settings.control = &menu;
+    settings.fileState = &file;
+    settings.pathProvider = &provider;
+    settings.userTitle = "User";
+    settings.moreTitle = "More...";
+    settings.userLimit = userLimit;
+    settings.spacer = 11;
+    // A file of the user folder is named in its tip (its path inside the folder: the text after the first "/").
+    auto tip = [&file, &provider] (const Text& fixed, const Text& custom)
+    {
+        const auto path = file.getValue();
+        if (! provider.isPathOfSource (path, "User"))
+            return fixed.value;
+        return TextManager::format (custom, { { "file", path.fromFirstOccurrenceOf ("/", false, false) } });
+    };
+    settings.availableTip = [tip, &available, &customAvailable] { return tip (available, customAvailable); };
+    settings.missingTip = [tip, &missing, &customMissing] { return tip (missing, customMissing); };
+    m_updater = std::make_unique<KestrelonFileMenuAutoUpdater> (getServiceProvider(), std::move (settings));
+
+    // The chosen file's name in the menu, from the content folders (the file state's own list may be unbound).
+    auto* menuPointer = &menu;
+    m_fileNameListener = ModuleStateListener::callNow (
+        [menuPointer, &file, &provider]
+        {
+            const auto value = file.getValue();
+            if (! KestrelonFileMenuAutoUpdater::isFileAvailable (provider, value))
+                return;
+            if (auto* label = dynamic_cast<LabelElement*> (menuPointer->findPart (PartKeys::VALUE)))
+                label->setText (LabelText (KestrelonFileMenuAutoUpdater::fileEntryDisplayName (provider, value)));
+            menuPointer->repaint();
+        },
+        { &file });
+}
+
+//==============================================================================
+bool NoiseFlexerUi::isPitchable (const NoiseFlexerBandState& band)
+{
+    const auto& definition = band.noiseDefinition.getValue();
+    return definition != nullptr && definition->getSamples() != nullptr && ! definition->basic;
+}
+
+void NoiseFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
+{
+    auto* band = m_pluginState->noise.getBand (factory.getBand());
+    if (band == nullptr)
+        return;
+    ModuleControlRow row (layout);
+    const auto all = rowCorners (true, true, true, true);
+
+    auto* menu = factory.addMenu (row.beside (150, 46), all, band->file, "Type", {});
+    if (m_kestrelonContext != nullptr)
+        makeFileMenuUpdater (*menu,
+                             band->file,
+                             m_kestrelonContext->getNoiseFiles(),
+                             40,
+                             texts().kestrelonNoiseAvailable,
+                             texts().kestrelonNoiseUnavailable,
+                             texts().kestrelonNoiseCustomAvailable,
+                             texts().kestrelonNoiseCustomUnavailable);
+
+    auto* filter = factory.addHorizontalBandSlider (row.below (150, 46), all, {}, band->hpCutoff, "HP", band->lpCutoff, "LP", texts().kestrelonNoiseFilterSlider.value);
+    factory.attachParameter (*filter, &band->hpCutoff, TopLeft (2, 2));
+    filter->setLowTip (texts().kestrelonNoiseFilterHP.value);
+    filter->setHighTip (texts().kestrelonNoiseFilterLP.value);
+
+    addLaneWithKnob (*this, factory, row, 0, sectionValueText (&linearGainToDecibelText), texts().kestrelonNoiseVolumeTile.value, band->gain, false,
+                     "Trim", texts().kestrelonNoiseGainSlider.value);
+    auto [pitch, pitchSelector] = addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, all, 0, 1, true,
+                                                     sectionValueText (&semitonesToText), texts().kestrelonNoisePitchTile.value, false);
+    juce::ignoreUnused (pitchSelector);
+    factory.createFlipButton (row.besideGap (64, 46), all, 0, band->isMono, false, "Mono\nNoise", texts().kestrelonNoiseMonoButton.value);
+    factory.createFlipButton (row.below (64, 46), all, 0, band->solo, false, "Noise\nOnly", texts().kestrelonNoiseNoiseOnlyButton.value);
+
+    // The pitch lane looks active only for a noise that follows it: a sample that is not one of the fixed ones.
+    auto* slider = pitch;
+    listeners.push_back (ModuleStateListener::callNow (
+        [&factory, slider, band]
+        {
+            factory.styleSlider (*slider, 0, isPitchable (*band));
+            slider->repaint();
+        },
+        { &band->noiseDefinition }));
+}
+
+//==============================================================================
+void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
+{
+    auto* band = m_pluginState->reverb.getBand (factory.getBand());
+    if (band == nullptr)
+        return;
+    ModuleControlRow row (layout);
+    const auto all = rowCorners (true, true, true, true);
+
+    addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, all, 0, 0, false, sectionValueText (&percentToText),
+                      texts().kestrelonReverbSectionIn.value, false);
+    auto* menu = factory.addMenu (row.besideGap (150, 46), all, band->impulseResponseFile, "Reverb", {});
+    if (m_kestrelonContext != nullptr)
+        makeFileMenuUpdater (*menu,
+                             band->impulseResponseFile,
+                             m_kestrelonContext->getReverbFiles(),
+                             32,
+                             texts().kestrelonReverbAvailable,
+                             texts().kestrelonReverbUnavailable,
+                             texts().kestrelonReverbCustomAvailable,
+                             texts().kestrelonReverbCustomUnavailable);
+    // The band's impulse response with its live tail, under the menu.
+    if (m_sharedObjects != nullptr)
+    {
+        auto* view = new ImpulseResponseView (getServiceProvider(), band->impulseResponse, m_sharedObjects->traces[SharedObjects::reverbDisplayTrace],
+                                              m_sharedObjects->reverbPeakHold);
+        view->setBounds (row.below (150, 46));
+        parent.addAndMakeVisible (view);
+    }
+    else
+        factory.addStyledBox (row.below (150, 46), all);
+
+    addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, all, 0, 1, false, sectionValueText (&percentToText),
+                      texts().kestrelonReverbSectionOut.value, false);
+    auto* decay = factory.addHorizontalSlider (row.besideGap (74, 46), all, 0, band->decayTime, false, "Decay", texts().kestrelonReverbDecayTime.value);
+    factory.createFlipButton (row.below (74, 46), all, 0, band->gatedMode, false, "Gate", texts().kestrelonReverbGatedMode.value);
+    listeners.push_back (ModuleStateListener::callNow ([decay] { decay->repaint(); }, { &band->gatedMode }));
+    factory.addHorizontalSlider ({ row.last().getRight() + row.gapX(), 0, 74, 46 }, all, 0, band->stretchFactor, false, "Size", texts().kestrelonReverbSize.value);
+    factory.addHorizontalSlider (row.below (74, 46), all, 0, band->width, false, "Width", texts().kestrelonReverbWidth.value);
+    factory.addHorizontalSlider ({ row.last().getRight() + row.gapX(), 0, 74, 46 }, all, 0, band->delayTime, false, "Pre-Delay",
+                                 texts().kestrelonReverbDelayTime.value);
+    factory.createFlipButton (row.below (74, 46), all, 0, band->clearTailAtZeroOutput, false, "Clear Tails",
+                              texts().kestrelonReverbClearAtZeroOutput.value);
+}
+
+//==============================================================================
+bool FilterFlexerUi::isWarmType (int engineType) noexcept
+{
+    switch (engineType)
+    {
+        case 3: case 5: case 8: case 10: case 12: case 14: case 16: case 18: return true;
+        default: return false;
+    }
+}
+
+bool FilterFlexerUi::isSelfOscillatingType (int engineType) noexcept
+{
+    return isWarmType (engineType) && engineType <= 14;
+}
+
+juce::PopupMenu FilterFlexerUi::createTypeMenu (const ServiceProvider& provider, const ValueAdapter& types)
+{
+    using ToneModuleUisDetail::headerIcon;
+    struct Group
+    {
+        const char* header;
+        const char* icon;
+        int first;
+        int end;
+    };
+    static constexpr Group groups[] = { { "LOW-PASS", "menu_icon_lp.1a.svg", 0, 5 },
+                                        { "HIGH-PASS", "menu_icon_hp.1a.svg", 5, 10 },
+                                        { "BAND-PASS", "menu_icon_bp.1a.svg", 10, 14 },
+                                        { "NOTCH", "menu_icon_notch.1a.svg", 14, 18 },
+                                        { "PEAK", "menu_icon_peak.1a.svg", 18, 20 } };
+    MenuBuilder builder (provider, {});
+    for (const auto& group : groups)
+    {
+        builder.addSectionHeader (group.header, headerIcon (group.icon));
+        // Item id = type + 1, so that the first type ("Clean LP 6dB") has a valid id too.
+        for (int value = group.first; value < group.end; ++value)
+            builder.addItem (types.getTextForIndex (value), value + 1);
+    }
+    return builder.takeMenu();
+}
+
+void FilterFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
+{
+    using ToneModuleUisDetail::styleButton;
+    auto* band = m_pluginState->filter.getBand (factory.getBand());
+    if (band == nullptr)
+        return;
+    ModuleControlRow row (layout);
+    const auto all = rowCorners (true, true, true, true);
+
+    auto* type = factory.addMenu (row.beside (150, 46), all, band->typeWithoutBypass, "Filter Type", texts().kestrelonFilterType.value);
+    type->setMenu (createTypeMenu (getServiceProvider(), band->typeWithoutBypass));
+    // The band's transfer function under the menu, following what the lanes sweep.
+    if (m_sharedObjects != nullptr)
+    {
+        auto* display = new FilterTransferFunctionDisplay (getServiceProvider(), *band, m_flexerId, factory.getBand(), m_sharedObjects->filterPeakHold);
+        display->setTip (texts().kestrelonFilterType.value);
+        display->setBounds (row.below (150, 46));
+        parent.addAndMakeVisible (display);
+    }
+    else
+        factory.addStyledBox (row.below (150, 46), all);
+
+    addLaneWithKnob (*this, factory, row, 0, sectionValueText (&frequencyWithUnitToText), texts().kestrelonFilterSectionCutoff.value,
+                     band->stereoOffset, true, "Stereo", texts().kestrelonFilterStereoOffset.value);
+    auto* dist = addLaneWithKnob (*this, factory, row, 1, sectionValueText (&percentToText), texts().kestrelonFilterSectionResonance.value, band->drive,
+                                  false, "Dist", texts().kestrelonFilterResDrive.value);
+    auto* safe = factory.createFlipButton (row.besideGap (64, 46), rowCorners (true, true, false, false), 0, band->safeResonance, false, "Safe\nRes",
+                                           texts().kestrelonFilterSafeResonance.value);
+    factory.addStyledBox (row.under (64, row.height() - 92), rowCorners (false, false, false, false));
+    auto* hard = factory.createFlipButton (row.under (64, 46), rowCorners (false, false, true, true), 0, band->clippingCurve, false, "Hard\nDist",
+                                           texts().kestrelonFilterClippingCurve.value);
+
+    // The warm-only controls look active only for the warm types; they stay usable.
+    listeners.push_back (ModuleStateListener::callNow (
+        [&factory, band, dist, safe, hard]
+        {
+            const auto engineType = band->typeWithoutBypass.getValueIndex() + 1;
+            factory.styleSlider (*dist, 1, isWarmType (engineType));
+            styleButton (factory, *safe, isSelfOscillatingType (engineType));
+            styleButton (factory, *hard, isWarmType (engineType));
+            dist->repaint();
+        },
+        { &band->typeWithoutBypass }));
+}
+
+FlexerWaveUi* FilterFlexerUi::createWaveUi (StateListenerList&, const std::function<void()>& toggleBigWave)
+{
+    return new ToneModuleUisDetail::FilterFlexerWaveUi (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
+}
+
+//==============================================================================
+void LiquidFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
+{
+    using ToneModuleUisDetail::styleButton;
+    auto* band = m_pluginState->liquid.getBand (factory.getBand());
+    if (band == nullptr)
+        return;
+    ModuleControlRow row (layout);
+
+    auto* type = factory.addMenu (row.beside (107, 46), rowCorners (true, false, false, true), band->typeWithBypass, "Type", texts().kestrelonLiquidType.value);
+    {
+        MenuBuilder builder (getServiceProvider(), {});
+        builder.addValueItems (band->typeWithBypass);
+        type->setMenu (builder.takeMenu());
+    }
+    auto* mode = factory.createFlipButton (row.beside (40), rowCorners (false, true, true, false), 0, band->mode, true, "+", texts().kestrelonLiquidPolarity.value);
+    auto* stages = factory.addHorizontalValuesSlider ({ 0, row.last().getBottom() + row.gapY(), 147, 46 }, rowCorners (true, true, true, true), 1,
+                                                      band->phaserStages, { "4", "8", "12", "16" }, "Stages", texts().kestrelonLiquidStages.value);
+    addLaneWithKnob (*this, factory, row, 0, sectionValueText (&frequencyWithUnitToText), texts().kestrelonLiquidSectionCenter.value,
+                     band->stereoOffset, true, "Stereo", texts().kestrelonLiquidStereoOffset.value, 50);
+    addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, rowCorners (true, true, true, true), 0, 1, false,
+                      sectionValueText (&percentToText), texts().kestrelonLiquidSectionFeedback.value, false);
+
+    // The polarity shows "+" or "-"; "Mode" looks active unless the effect is off, "Stages" only for the phaser.
+    listeners.push_back (ModuleStateListener::callNow (
+        [band, mode]
+        {
+            if (auto* label = dynamic_cast<LabelElement*> (mode->findPart (PartKeys::LABEL)))
+                label->setText (LabelText (juce::String ("Mode\n") + (band->mode.getValueIndex() == 0 ? "+" : "-")));
+            mode->repaint();
+        },
+        { &band->mode }));
+    listeners.push_back (ModuleStateListener::callNow (
+        [&factory, band, mode, stages]
+        {
+            const auto effect = band->typeWithBypass.getValueIndex();
+            factory.styleSliderParts (*stages, true, effect == 2);
+            styleButton (factory, *mode, effect != 0);
+            stages->repaint();
+        },
+        { &band->typeWithBypass }));
+}
+
+//==============================================================================
+bool DriveFlexerUi::isBusy (const DriveFlexerBandState& band)
+{
+    const auto style = band.style.getValueIndex();
+    return band.inputGain.getValue() != 0.5f || band.grip.getValue() > 0.0f || (style >= 5 && style <= 11 && band.push.getValue() > 0.0f);
+}
+
+juce::PopupMenu DriveFlexerUi::createStyleMenu (const ServiceProvider& provider, const ValueAdapter& styles)
+{
+    struct Group
+    {
+        const char* header;
+        int first;
+        int end;
+    };
+    static constexpr Group groups[] = { { "CLIP", 0, 3 }, { "SQUARE", 3, 5 }, { "RECTIFY", 5, 7 }, { "WAVEFOLDING", 7, 12 } };
+    MenuBuilder builder (provider, {});
+    for (const auto& group : groups)
+    {
+        builder.addSectionHeader (group.header);
+        for (int value = group.first; value < group.end; ++value)
+            builder.addItem (styles.getTextForIndex (value), value + 1);
+    }
+    return builder.takeMenu();
+}
+
+void DriveFlexerUi::updateActivity (DriveFlexerBandState& band)
+{
+    const auto busy = isBusy (band);
+    const auto& points = band.drive.lfo.wave.getPoints();
+    auto moving = false;
+    for (const auto& point : points)
+        moving = moving || point->y != points.front()->y;
+    const auto envelope = band.drive.envelopeFollower.active.getValue();
+    m_atRest = ! (busy || moving || envelope);
+    if (m_display != nullptr)
+    {
+        m_display->m_driveActive = ! m_atRest;
+        m_display->repaint();
+    }
+    if (m_sectionControl != nullptr)
+    {
+        const auto value = (SliderWaveConnector::levelOf (band.drive.lfo.wave) + 1.0f) * 0.5f;
+        if (auto* label = dynamic_cast<LabelElement*> (m_sectionControl->findPart (PartKeys::VALUE)))
+            label->setText (LabelText (m_atRest ? percentOrOffToText (value) : percentToText (value)));
+        m_sectionControl->repaint();
+    }
+}
+
+void DriveFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
+{
+    m_sectionControl = nullptr;
+    auto* band = m_pluginState->drive.getBand (factory.getBand());
+    if (band == nullptr)
+        return;
+    ModuleControlRow row (layout);
+    const auto all = rowCorners (true, true, true, true);
+
+    auto text = [this] (const WaveStateModel& wave, const BoolState*)
+    {
+        const auto value = (SliderWaveConnector::levelOf (wave) + 1.0f) * 0.5f;
+        return m_atRest ? percentOrOffToText (value) : percentToText (value);
+    };
+    m_sectionControl = addSectionSlider (row.beside (77).getPosition(), { 77, row.height() }, rowCorners (true, false, false, true), 0, 0, false, text,
+                                         texts().kestrelonDriveSectionDrive.value, false)
+                           .first;
+    factory.addVerticalSlider (row.beside (50), rowCorners (false, false, false, false), 1, band->grip, false, "Grip", texts().kestrelonDriveGrip.value);
+    auto* push = factory.addVerticalSlider (row.beside (50), rowCorners (false, true, true, false), 1, band->push, false, "Push", texts().kestrelonDrivePush.value);
+    listeners.push_back (ModuleStateListener::callNow (
+        [&factory, band, push]
+        {
+            const auto style = band->style.getValueIndex();
+            factory.styleSlider (*push, 1, style >= 5 && style <= 11);
+            push->repaint();
+        },
+        { &band->style }));
+
+    auto* style = factory.addMenu (row.besideGap (138, 46), all, band->style, "Style", texts().kestrelonDriveStyle.value);
+    style->setMenu (createStyleMenu (getServiceProvider(), band->style));
+    factory.addHorizontalSlider (row.below (64, 46), all, 0, band->accent, false, "Accent", texts().kestrelonDriveAccent.value);
+    factory.addHorizontalSlider (row.besideGap (64, 46), all, 0, band->tone, true, "Tone", texts().kestrelonDriveTone.value);
+    factory.addVerticalSlider (row.column (50), rowCorners (true, false, false, true), 1, band->inputGain, false, "Input", texts().kestrelonDriveInputGain.value);
+    // The transfer curves of the band, with the swept lane and the input's peaks.
+    m_display = nullptr;
+    if (auto* processor = dynamic_cast<DriveFlexerProcessor*> (m_context.processor))
+    {
+        m_display = new DriveTransferCurveDisplay (getServiceProvider(), *band, factory.getBand(), processor->getMeters ((int) factory.getBand()));
+        m_display->setBounds (row.beside (102));
+        parent.addAndMakeVisible (m_display);
+    }
+    else
+        factory.addStyledBox (row.beside (102), rowCorners (false, false, false, false));
+    factory.addVerticalSlider (row.beside (50), rowCorners (false, true, true, false), 1, band->outputGain, false, "Output", texts().kestrelonDriveOutputGain.value);
+
+    // The drive lane's read-out says "Off" at 0 only while the band is entirely at rest.
+    listeners.push_back (ModuleStateListener::callNow ([this, band] { updateActivity (*band); },
+                                                       { &band->style, &band->inputGain, &band->grip, &band->push, &band->drive.envelopeFollower.active,
+                                                         &band->drive.lfo.wave }));
+}

@@ -1,0 +1,945 @@
+#include "ModuleEditorFixture.h"
+#include "support/ui/KitTestEditor.h"
+
+#include "engine/DawParameterHandler.h"
+#include "engine/NoiseFlexerNoiseDefinition.h"
+#include "model/FlexerCatalogue.h"
+#include "ui/displays/OscilloscopeView.h"
+#include "ui/kit/Box.h"
+#include "ui/kit/MoveControl.h"
+#include "ui/kit/RangeSliderControl.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/menus/FlipControl.h"
+#include "ui/kit/menus/SelectControl.h"
+#include "ui/modules/FlexerWaveUi.h"
+#include "ui/modules/ModuleFlexerUis.h"
+#include "ui/modules/PitchFlexerUi.h"
+#include "ui/modules/VectorScopeView.h"
+#include "ui/texts/Texts.h"
+#include "ui/wave/WaveControl.h"
+#include "ui/wave/WaveAxisLabels.h"
+#include "wave/WaveStateModel.h"
+
+namespace
+{
+/** The caption of a control (its "CAPTION" part, or the "LABEL" of a button); empty for anything else. */
+juce::String textOf (juce::Component& component)
+{
+    if (auto* control = dynamic_cast<CompositeControl*> (&component))
+        for (const auto& key : { PartKeys::CAPTION, PartKeys::LABEL })
+            if (auto* label = dynamic_cast<LabelElement*> (control->findPart (key)))
+                return label->getCurrentText();
+    return {};
+}
+
+/** The value read-out of a control (its "VALUE" part). */
+juce::String valueOf (CompositeControl& control)
+{
+    auto* label = dynamic_cast<LabelElement*> (control.findPart (PartKeys::VALUE));
+    return label != nullptr ? label->getCurrentText() : juce::String();
+}
+
+/** The colour of a control's caption (or button label) in its normal state: what its active or inactive look sets. */
+juce::Colour captionColour (CompositeControl& control)
+{
+    for (const auto& key : { PartKeys::CAPTION, PartKeys::LABEL })
+        if (auto* label = dynamic_cast<LabelElement*> (control.findPart (key)))
+            return label->stateValue (ControlState::NORMAL, LabelElement::colours()).withMultipliedAlpha (control.getAlpha());
+    return {};
+}
+
+/** The box that holds the module's controls. */
+juce::Component* controlsOf (FlexerUiBandSplitted& ui)
+{
+    auto* box = ui.getControlBox();
+    return box != nullptr && box->getNumChildComponents() > 0 ? box->getChildComponent (0) : nullptr;
+}
+
+/** The control of the row whose caption is `text`, the first in placing order ("text#2": the second). */
+CompositeControl* find (FlexerUiBandSplitted& ui, const juce::String& text)
+{
+    const auto caption = text.upToFirstOccurrenceOf ("#", false, false);
+    auto skip = text.contains ("#") ? text.fromFirstOccurrenceOf ("#", false, false).getIntValue() - 1 : 0;
+    if (auto* box = controlsOf (ui))
+        for (auto* child : box->getChildren())
+            if (textOf (*child) == caption && skip-- == 0)
+                return dynamic_cast<CompositeControl*> (child);
+    return nullptr;
+}
+
+template <typename T>
+T* findOfType (FlexerUiBandSplitted& ui)
+{
+    if (auto* box = controlsOf (ui))
+        for (auto* child : box->getChildren())
+            if (auto* found = dynamic_cast<T*> (child))
+                return found;
+    return nullptr;
+}
+
+/** The item ids of a popup menu with their texts, sub-menus included. */
+std::vector<std::pair<int, juce::String>> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<std::pair<int, juce::String>> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().itemID > 0 && it.getItem().isEnabled)
+            items.emplace_back (it.getItem().itemID, it.getItem().text);
+    return items;
+}
+
+/** The section headers of a popup menu and the number of items under each. */
+std::vector<std::pair<juce::String, int>> groupsOf (const juce::PopupMenu& menu)
+{
+    std::vector<std::pair<juce::String, int>> groups;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader && ! item.text.startsWith ("##"))
+            groups.emplace_back (item.text, 0);
+        else if (item.itemID > 0 && ! groups.empty())
+            ++groups.back().second;
+    }
+    return groups;
+}
+
+/** Replaces a lane's points as an edit elsewhere (a preset, the host) does: listeners hear of it. */
+void setWave (WaveStateModel& wave, std::vector<WavePoint> points)
+{
+    wave.setPointValues (std::move (points));
+    wave.notifyListeners (StateUpdateContext{});
+}
+
+double rms (const juce::AudioBuffer<float>& buffer)
+{
+    double sum = 0.0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
+    return std::sqrt (sum / std::max (1, buffer.getNumChannels() * buffer.getNumSamples()));
+}
+
+/** What the mouse does to a control in the table below. */
+enum class Gesture
+{
+    wheel,  // a slider: one wheel step up
+    click,  // a button: a click
+    choose, // a menu: a click opens the popup, the user picks another entry
+    lane    // a section slider: one wheel step moves the lane's wave
+};
+
+struct ControlCase
+{
+    FlexerId id;
+    const char* text;
+    Gesture gesture;
+    /** The state the control edits (null for a lane). */
+    std::function<ValueAdapter*(PluginState&)> state;
+};
+
+} // namespace
+
+struct ModuleEditorsTest : ModuleEditorFixture
+{
+    void SetUp() override
+    {
+        ModuleEditorFixture::SetUp();
+        // As a host shows it (without a window): the mouse finds the controls under its position.
+        editor->setVisible (true);
+        moduleArea.setVisible (true);
+    }
+
+    /** The module shown in the product editor, as selecting it on the module line shows it. */
+    FlexerUiBandSplitted* show (FlexerId id)
+    {
+        ProductTestInstance::showOnly (state(), id);
+        state().selectedSection.set (SectionId{ id, getFlexerConfig (id).mainSectionIndex });
+        shell->timerCallback();
+        auto* ui = dynamic_cast<FlexerUiBandSplitted*> (shell->getFlexerUi());
+        if (ui != nullptr)
+            ui->updateIfNeeded();
+        return ui;
+    }
+
+    /** A hidden module's editor, built through its catalogue record as a build that offered it would. */
+    FlexerUiBandSplitted* openHidden (FlexerId id)
+    {
+        state().selectedSection.set (SectionId{ id, getFlexerConfig (id).mainSectionIndex });
+        hidden.reset (getFlexerConfig (id).createUi (contextFor (id)));
+        moduleArea.addAndMakeVisible (hidden.get());
+        hidden->updateIfNeeded();
+        return dynamic_cast<FlexerUiBandSplitted*> (hidden.get());
+    }
+
+    FlexerUiBandSplitted* open (FlexerId id) { return getFlexerConfig (id).available ? show (id) : openHidden (id); }
+
+    void TearDown() override
+    {
+        hidden.reset();
+        ModuleEditorFixture::TearDown();
+    }
+
+    /** One gesture of the table on a control. */
+    static void act (CompositeControl& control, Gesture gesture)
+    {
+        MouseDriver mouse (control);
+        switch (gesture)
+        {
+            case Gesture::wheel:
+            case Gesture::lane:
+            {
+                // Up, unless the value is at the top already.
+                auto* movable = dynamic_cast<MoveControl*> (&control);
+                if (movable == nullptr)
+                    break;
+                mouse.listeners.push_back (&movable->getMouseListener());
+                mouse.wheel (movable->getValueAdapter()->getValueNormalised() > 0.9f ? -0.5f : 0.5f);
+                break;
+            }
+            case Gesture::click:
+                mouse.enter();
+                mouse.press ({ 5, 5 });
+                mouse.release ({ 5, 5 });
+                break;
+            case Gesture::choose:
+            {
+                auto& menu = dynamic_cast<SelectControl&> (control);
+                const auto current = menu.getValueAdapter() != nullptr ? menu.getValueAdapter()->getValueIndex() : 0;
+                const auto items = itemsOf (menu.createPopupMenu());
+                for (const auto& [id, text] : items)
+                    if (id - 1 != current)
+                    {
+                        SelectControl::menuItemChosen (id, &menu);
+                        break;
+                    }
+                break;
+            }
+        }
+    }
+
+    /** The output level of a second of two sines through the processor. */
+    double renderLevel (int blocks = 24)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        double level = 0.0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto t = (double) (b * 512 + i) / 48000.0;
+                const auto v = (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
+                                        + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 5300.0 * t));
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, 0.6f * v);
+            }
+            instance.processor->processBlock (buffer, midi);
+            if (b >= blocks / 2)
+                level += rms (buffer);
+        }
+        return level / (blocks - blocks / 2);
+    }
+
+    std::unique_ptr<FlexerUi> hidden;
+};
+
+//==============================================================================
+TEST_F (ModuleEditorsTest, ControlsSitAtTheirRectangles)
+{
+    struct Case
+    {
+        FlexerId id;
+        const char* text;
+        juce::Rectangle<int> bounds;
+    };
+    const Case cases[] = {
+        // Noise and Liquid: the rectangles their layout rules give in a row 102 high.
+        { NoiseFlexerId, "Type", { 0, 0, 150, 46 } },
+        { NoiseFlexerId, "Volume", { 160, 0, 77, 102 } },
+        { NoiseFlexerId, "Trim", { 237, 0, 58, 102 } },
+        { NoiseFlexerId, "Pitch", { 305, 0, 77, 102 } },
+        { NoiseFlexerId, "Mono\nNoise", { 392, 0, 64, 46 } },
+        { NoiseFlexerId, "Noise\nOnly", { 392, 56, 64, 46 } },
+        { LiquidFlexerId, "Type", { 0, 0, 107, 46 } },
+        { LiquidFlexerId, "Mode\n+", { 107, 0, 40, 46 } },
+        { LiquidFlexerId, "Stages", { 0, 56, 147, 46 } },
+        { LiquidFlexerId, "Center", { 157, 0, 77, 102 } },
+        { LiquidFlexerId, "Stereo", { 234, 0, 50, 102 } },
+        { LiquidFlexerId, "Feedback", { 294, 0, 77, 102 } },
+        // Drive: the style menu over Accent and Tone, Input, the curve display and Output as one group.
+        { DriveFlexerId, "Drive", { 0, 0, 77, 102 } },
+        { DriveFlexerId, "Grip", { 77, 0, 50, 102 } },
+        { DriveFlexerId, "Push", { 127, 0, 50, 102 } },
+        { DriveFlexerId, "Style", { 187, 0, 138, 46 } },
+        { DriveFlexerId, "Accent", { 187, 56, 64, 46 } },
+        { DriveFlexerId, "Tone", { 261, 56, 64, 46 } },
+        { DriveFlexerId, "Input", { 335, 0, 50, 102 } },
+        { DriveFlexerId, "Output", { 487, 0, 50, 102 } },
+        // Volume, Width, Pan, Time, Pitch.
+        { VolumeFlexerId, "Volume", { 0, 0, 77, 102 } },
+        { VolumeFlexerId, "Trim", { 77, 0, 58, 102 } },
+        { VolumeFlexerId, "Show Ext.\nSidechain", { 145, 0, 74, 46 } },
+        { WidthFlexerId, "Width", { 0, 0, 77, 102 } },
+        { WidthFlexerId, "Gain", { 77, 0, 58, 102 } },
+        { TimeFlexerId, "Time Range", { 0, 0, 150, 46 } },
+        { TimeFlexerId, "Step Mode", { 160, 0, 125, 46 } },
+        { PitchFlexerId, "Mode", { 0, 0, 138, 46 } },
+        { PitchFlexerId, "Grain Size", { 0, 56, 138, 46 } },
+        { PitchFlexerId, "Pitch", { 148, 0, 77, 102 } },
+        // The hidden modules.
+        { LimiterFlexerId, "Lookahead", { 10, 0, 58, 102 } },
+        { LimiterFlexerId, "Release", { 78, 0, 58, 102 } },
+        { LimiterFlexerId, "Auto", { 136, 0, 40, 46 } },
+        { LimiterFlexerId, "Trans Atk", { 186, 0, 58, 102 } },
+        { LimiterFlexerId, "Clip", { 244, 0, 107, 46 } },
+        { ShiftFlexerId, "Stages", { 0, 0, 138, 46 } },
+        { ShiftFlexerId, "Range", { 0, 56, 138, 46 } },
+        { ShiftFlexerId, "Shift", { 148, 0, 77, 102 } },
+        { ShiftFlexerId, "Spread", { 225, 0, 60, 46 } },
+        { ShiftFlexerId, "Anti-alias", { 225, 56, 60, 46 } },
+        { ShiftFlexerId, "Feedback", { 295, 0, 77, 102 } },
+        { ShiftFlexerId, "Delay", { 372, 0, 80, 46 } },
+        { ShiftFlexerId, "Sync on trigger", { 462, 0, 104, 46 } },
+        { DelayFlexerId, "Time Center", { 0, 0, 125, 46 } },
+        { DelayFlexerId, "Stereo Offset", { 135, 0, 74, 46 } },
+        { DelayFlexerId, "Ping-Pong", { 135, 56, 74, 46 } },
+        { DelayFlexerId, "Time", { 219, 0, 77, 102 } },
+        { DelayFlexerId, "Send", { 306, 0, 77, 102 } },
+        { DelayFlexerId, "Volume", { 393, 0, 77, 102 } },
+        { DelayFlexerId, "Mod. Depth", { 480, 0, 74, 46 } },
+        { DelayFlexerId, "Feedback", { 480, 56, 74, 46 } },
+    };
+    state().pitch.mode.setValueIndex (0, {});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (getFlexerConfig (c.id).name + " " + c.text);
+        auto* ui = open (c.id);
+        ASSERT_NE (ui, nullptr);
+        auto* control = find (*ui, c.text);
+        ASSERT_NE (control, nullptr);
+        EXPECT_EQ (control->getBounds(), c.bounds);
+        // Nothing of the row reaches under the mix slider at the right edge.
+        EXPECT_LE (control->getRight(), controlsOf (*ui)->getWidth() - 77);
+    }
+
+    // The range sliders sit under the menu they belong to, at its size.
+    for (const auto& [id, bounds] : { std::pair{ NoiseFlexerId, juce::Rectangle<int> (0, 56, 150, 46) },
+                                      std::pair{ DelayFlexerId, juce::Rectangle<int> (0, 56, 125, 46) } })
+    {
+        auto* range = findOfType<RangeSliderControl> (*open (id));
+        ASSERT_NE (range, nullptr);
+        EXPECT_EQ (range->getBounds(), bounds);
+    }
+
+    // Width's vector scope: after the gap, as tall as the row and twice as wide less 24.
+    auto* width = dynamic_cast<WidthFlexerUi*> (open (WidthFlexerId));
+    ASSERT_NE (width, nullptr);
+    ASSERT_NE (width->getVectorScope(), nullptr);
+    EXPECT_EQ (width->getVectorScope()->getBounds(), juce::Rectangle<int> (145, 0, 180, 102));
+    EXPECT_EQ (width->getVectorScope()->getDrawingBox(), juce::Rectangle<float> (12.0f, 12.0f, 156.0f, 78.0f));
+}
+
+TEST_F (ModuleEditorsTest, EveryControlMovesItsStateAndHostParameter)
+{
+    using G = Gesture;
+    const ControlCase cases[] = {
+        { VolumeFlexerId, "Volume", G::lane, {} },
+        { VolumeFlexerId, "Trim", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.volume.getBand (Defs::Band::mid)->gain; } },
+        { VolumeFlexerId, "Show Ext.\nSidechain", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.volume.showSidechain; } },
+        { WidthFlexerId, "Width", G::lane, {} },
+        { WidthFlexerId, "Gain", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.width.getBand (Defs::Band::mid)->gain; } },
+        { PanFlexerId, "Pan", G::lane, {} },
+        { PanFlexerId, "Law", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.pan.getBand (Defs::Band::mid)->panMode; } },
+        { PanFlexerId, "Pan#2", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.pan.getBand (Defs::Band::mid)->haasMix; } },
+        { PanFlexerId, "Haas Range", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.pan.getBand (Defs::Band::mid)->haasTime; } },
+        { CrushFlexerId, "Bits", G::lane, {} },
+        { CrushFlexerId, "Push", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.crush.getBand (Defs::Band::mid)->bitsDcOffset; } },
+        { CrushFlexerId, "Dither", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.crush.getBand (Defs::Band::mid)->dither; } },
+        { CrushFlexerId, "Resample", G::lane, {} },
+        { CrushFlexerId, "Jitter", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.crush.getBand (Defs::Band::mid)->jitter; } },
+        { CrushFlexerId, "Pre\nFilter", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.crush.getBand (Defs::Band::mid)->damp; } },
+        { CrushFlexerId, "Treble", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.crush.getBand (Defs::Band::mid)->treble; } },
+        { NoiseFlexerId, "Volume", G::lane, {} },
+        { NoiseFlexerId, "Trim", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.noise.getBand (Defs::Band::mid)->gain; } },
+        { NoiseFlexerId, "Pitch", G::lane, {} },
+        { NoiseFlexerId, "Mono\nNoise", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.noise.getBand (Defs::Band::mid)->isMono; } },
+        { NoiseFlexerId, "Noise\nOnly", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.noise.getBand (Defs::Band::mid)->solo; } },
+        { FilterFlexerId, "Filter Type", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.filter.getBand (Defs::Band::mid)->typeWithoutBypass; } },
+        { FilterFlexerId, "Cutoff", G::lane, {} },
+        { FilterFlexerId, "Stereo", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.filter.getBand (Defs::Band::mid)->stereoOffset; } },
+        { FilterFlexerId, "Resonance", G::lane, {} },
+        { FilterFlexerId, "Dist", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.filter.getBand (Defs::Band::mid)->drive; } },
+        { FilterFlexerId, "Safe\nRes", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.filter.getBand (Defs::Band::mid)->safeResonance; } },
+        { FilterFlexerId, "Hard\nDist", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.filter.getBand (Defs::Band::mid)->clippingCurve; } },
+        { LiquidFlexerId, "Type", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.liquid.getBand (Defs::Band::mid)->typeWithBypass; } },
+        { LiquidFlexerId, "Mode\n+", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.liquid.getBand (Defs::Band::mid)->mode; } },
+        { LiquidFlexerId, "Stages", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.liquid.getBand (Defs::Band::mid)->phaserStages; } },
+        { LiquidFlexerId, "Center", G::lane, {} },
+        { LiquidFlexerId, "Stereo", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.liquid.getBand (Defs::Band::mid)->stereoOffset; } },
+        { LiquidFlexerId, "Feedback", G::lane, {} },
+        { ReverbFlexerId, "Reverb Send", G::lane, {} },
+        { ReverbFlexerId, "Decay", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.reverb.getBand (Defs::Band::mid)->decayTime; } },
+        { ReverbFlexerId, "Gate", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.reverb.getBand (Defs::Band::mid)->gatedMode; } },
+        { ReverbFlexerId, "Reverb Volume", G::lane, {} },
+        { ReverbFlexerId, "Size", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.reverb.getBand (Defs::Band::mid)->stretchFactor; } },
+        { ReverbFlexerId, "Width", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.reverb.getBand (Defs::Band::mid)->width; } },
+        { ReverbFlexerId, "Pre-Delay", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.reverb.getBand (Defs::Band::mid)->delayTime; } },
+        { ReverbFlexerId, "Clear Tails", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.reverb.getBand (Defs::Band::mid)->clearTailAtZeroOutput; } },
+        { DriveFlexerId, "Drive", G::lane, {} },
+        { DriveFlexerId, "Grip", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.drive.getBand (Defs::Band::mid)->grip; } },
+        { DriveFlexerId, "Push", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.drive.getBand (Defs::Band::mid)->push; } },
+        { DriveFlexerId, "Style", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.drive.getBand (Defs::Band::mid)->style; } },
+        { DriveFlexerId, "Accent", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.drive.getBand (Defs::Band::mid)->accent; } },
+        { DriveFlexerId, "Tone", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.drive.getBand (Defs::Band::mid)->tone; } },
+        { DriveFlexerId, "Input", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.drive.getBand (Defs::Band::mid)->inputGain; } },
+        { DriveFlexerId, "Output", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.drive.getBand (Defs::Band::mid)->outputGain; } },
+        { TimeFlexerId, "Time Range", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.time.getBand (Defs::Band::mid)->delayTimeMax; } },
+        { TimeFlexerId, "Step Mode", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.time.getBand (Defs::Band::mid)->stepMode; } },
+        { PitchFlexerId, "Grain Size", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.pitch.getBand (Defs::Band::mid)->grainSizeWsola; } },
+        { PitchFlexerId, "Pitch", G::lane, {} },
+        { PitchFlexerId, "Mode", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.pitch.mode; } },
+        // The hidden modules, in the editor a build that offers them shows (no host parameters there).
+        { DelayFlexerId, "Time Center", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.delay.getBand (Defs::Band::mid)->delayTimeCenter; } },
+        { DelayFlexerId, "Stereo Offset", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.delay.getBand (Defs::Band::mid)->stereoOffset; } },
+        { DelayFlexerId, "Ping-Pong", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.delay.getBand (Defs::Band::mid)->pingPong; } },
+        { DelayFlexerId, "Mod. Depth", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.delay.getBand (Defs::Band::mid)->modulationIntensity; } },
+        { DelayFlexerId, "Feedback", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.delay.getBand (Defs::Band::mid)->feedback; } },
+        { DelayFlexerId, "Time", G::lane, {} },
+        { ShiftFlexerId, "Stages", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.shift.getBand (Defs::Band::mid)->numStages; } },
+        { ShiftFlexerId, "Range", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.shift.getBand (Defs::Band::mid)->shiftRange; } },
+        { ShiftFlexerId, "Spread", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.shift.getBand (Defs::Band::mid)->spread; } },
+        { ShiftFlexerId, "Anti-alias", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.shift.getBand (Defs::Band::mid)->antiAlias; } },
+        { ShiftFlexerId, "Delay", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.shift.getBand (Defs::Band::mid)->delayTime; } },
+        { ShiftFlexerId, "Sync on trigger", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.shift.getBand (Defs::Band::mid)->syncOnTrigger; } },
+        { LimiterFlexerId, "Lookahead", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.limiter.getBand (Defs::Band::mid)->lookahead; } },
+        { LimiterFlexerId, "Release", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.limiter.getBand (Defs::Band::mid)->release; } },
+        { LimiterFlexerId, "Auto", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.limiter.getBand (Defs::Band::mid)->autoRelease; } },
+        { LimiterFlexerId, "Trans Atk", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.limiter.getBand (Defs::Band::mid)->transientAttack; } },
+        { LimiterFlexerId, "Clip", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.limiter.getBand (Defs::Band::mid)->transientBoost; } },
+    };
+    auto* handler = services().findService<DawParameterHandler> (ServiceDomain::audio);
+    ASSERT_NE (handler, nullptr);
+    state().pitch.mode.setValueIndex (0, {});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (getFlexerConfig (c.id).name + " " + juce::String (c.text).replace ("\n", " "));
+        auto* ui = open (c.id);
+        ASSERT_NE (ui, nullptr);
+        auto* control = find (*ui, c.text);
+        ASSERT_NE (control, nullptr);
+        if (c.gesture == Gesture::lane)
+        {
+            // A lane's slider shifts the section's wave: its level follows the wheel.
+            auto* slider = dynamic_cast<MoveControl*> (control);
+            ASSERT_NE (slider, nullptr);
+            const auto before = slider->getValueAdapter()->getValueNormalised();
+            act (*control, c.gesture);
+            EXPECT_NE (slider->getValueAdapter()->getValueNormalised(), before);
+            continue;
+        }
+        auto* adapter = c.state (state());
+        const auto before = adapter->getValueNormalised();
+        act (*control, c.gesture);
+        const auto after = adapter->getValueNormalised();
+        EXPECT_NE (after, before);
+        // The host sees the same value through the control's parameter, where the module offers one.
+        const auto parameter = handler->findParameterForModel (*adapter);
+        if (! getFlexerConfig (c.id).available)
+            EXPECT_FALSE (parameter.has_value()) << "a module that is not offered declares no host parameters";
+        if (parameter.has_value())
+            EXPECT_FLOAT_EQ (instance.processor->getParameters()[*parameter]->getValue(), after);
+    }
+}
+
+TEST_F (ModuleEditorsTest, HiddenModulesAreNotOfferedButTheirEditorsAreComplete)
+{
+    for (const auto id : { DelayFlexerId, ShiftFlexerId, LimiterFlexerId })
+    {
+        SCOPED_TRACE (getFlexerConfig (id).name);
+        EXPECT_FALSE (getFlexerConfig (id).available);
+        auto* ui = openHidden (id);
+        ASSERT_NE (ui, nullptr);
+        EXPECT_GT (controlsOf (*ui)->getNumChildComponents(), 5);
+    }
+    // The Limiter's wave panel: the large "Thres" slider on the band's threshold at its right, no drawn wave.
+    {
+        auto* limiter = openHidden (LimiterFlexerId);
+        auto* wave = limiter->getWaveUi();
+        ASSERT_NE (wave, nullptr);
+        CompositeControl* threshold = nullptr;
+        for (auto* child : wave->getChildren())
+            if (textOf (*child) == "Thres")
+                threshold = dynamic_cast<CompositeControl*> (child);
+        ASSERT_NE (threshold, nullptr);
+        EXPECT_EQ (threshold->getWidth(), 58);
+        EXPECT_EQ (threshold->getRight(), wave->getWaveArea()->getRight() + 58);
+        EXPECT_FALSE (wave->getWaveControl()->getCurve().isVisible());
+        EXPECT_EQ (wave->getLfoPanel(), nullptr);
+        auto& value = state().limiter.getBand (Defs::Band::mid)->threshold;
+        const auto before = value.getValueNormalised();
+        act (*threshold, Gesture::wheel);
+        EXPECT_NE (value.getValueNormalised(), before);
+    }
+    // The Limiter dims "Release" under auto release and "Trans Atk" while the clip mode is "Off".
+    auto* ui = openHidden (LimiterFlexerId);
+    auto& band = *state().limiter.getBand (Defs::Band::mid);
+    band.autoRelease.set (true);
+    band.transientBoost.setValueIndex (0, {});
+    EXPECT_NEAR (find (*ui, "Release")->getAlpha(), 0.5f, 0.01f);
+    EXPECT_NEAR (find (*ui, "Trans Atk")->getAlpha(), 0.5f, 0.01f);
+    band.autoRelease.set (false);
+    band.transientBoost.setValueIndex (2, {});
+    EXPECT_EQ (find (*ui, "Release")->getAlpha(), 1.0f);
+    EXPECT_EQ (find (*ui, "Trans Atk")->getAlpha(), 1.0f);
+}
+
+TEST_F (ModuleEditorsTest, FilterTypeMenuOffersEveryTypeAndTheSoundFollowsEachChoice)
+{
+    auto* ui = show (FilterFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* menu = dynamic_cast<SelectControl*> (find (*ui, "Filter Type"));
+    ASSERT_NE (menu, nullptr);
+    const auto popup = menu->createPopupMenu();
+    EXPECT_EQ (groupsOf (popup), (std::vector<std::pair<juce::String, int>>{ { "LOW-PASS", 5 }, { "HIGH-PASS", 5 }, { "BAND-PASS", 4 }, { "NOTCH", 4 }, { "PEAK", 2 } }));
+    const auto items = itemsOf (popup);
+    ASSERT_EQ (items.size(), 20u);
+    EXPECT_EQ (items.front(), (std::pair<int, juce::String>{ 1, "Clean LP 6dB" }));
+    EXPECT_EQ (items.back(), (std::pair<int, juce::String>{ 20, "Clean Peak 24dB" }));
+
+    // Cutoff low and resonance high, so that every type sounds different on two sines (220 Hz and 5.3 kHz).
+    auto& band = *state().filter.getBand (Defs::Band::mid);
+    setWave (band.cutoff.lfo.wave, { { 0, -0.2f, 1 } });
+    setWave (band.resonance.lfo.wave, { { 0, 0.3f, 1 } });
+    band.typeWithoutBypass.setValueIndex (19, {});
+    menu = dynamic_cast<SelectControl*> (find (*ui, "Filter Type"));
+    auto previous = renderLevel();
+    for (const auto& [id, text] : items)
+    {
+        SCOPED_TRACE (text);
+        SelectControl::menuItemChosen (id, menu);
+        EXPECT_EQ (band.typeWithoutBypass.getValueIndex(), id - 1);
+        EXPECT_EQ (menu->getValueAdapter()->getValueText(), text);
+        const auto level = renderLevel();
+        EXPECT_GT (std::abs (level - previous), 1.0e-4) << "the sound changes with the type";
+        previous = level;
+    }
+}
+
+TEST_F (ModuleEditorsTest, DriveStyleMenuOffersTwelveStylesAndTheSoundFollowsEachChoice)
+{
+    auto* ui = show (DriveFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* menu = dynamic_cast<SelectControl*> (find (*ui, "Style"));
+    ASSERT_NE (menu, nullptr);
+    const auto popup = menu->createPopupMenu();
+    EXPECT_EQ (groupsOf (popup), (std::vector<std::pair<juce::String, int>>{ { "CLIP", 3 }, { "SQUARE", 2 }, { "RECTIFY", 2 }, { "WAVEFOLDING", 5 } }));
+    const auto items = itemsOf (popup);
+    ASSERT_EQ (items.size(), 12u);
+    EXPECT_EQ (items[0], (std::pair<int, juce::String>{ 1, "Soft Clip" }));
+    EXPECT_EQ (items[6], (std::pair<int, juce::String>{ 7, "Hard Rectify" }));
+
+    auto& band = *state().drive.getBand (Defs::Band::mid);
+    setWave (band.drive.lfo.wave, { { 0, 0.4f, 1 } });
+    band.push.set (0.4f);
+    band.style.setValueIndex (11, {});
+    auto previous = renderLevel();
+    for (const auto& [id, text] : items)
+    {
+        SCOPED_TRACE (text);
+        SelectControl::menuItemChosen (id, menu);
+        EXPECT_EQ (band.style.getValueIndex(), id - 1);
+        const auto level = renderLevel();
+        EXPECT_GT (std::abs (level - previous), 1.0e-4) << "the sound changes with the style";
+        previous = level;
+    }
+}
+
+TEST_F (ModuleEditorsTest, ControlsShapeTheSoundOfTheirModule)
+{
+    // One control per module whose effect a level measurement shows, moved by the mouse.
+    struct Case
+    {
+        FlexerId id;
+        const char* text;
+        Gesture gesture;
+        int steps;
+    };
+    for (const auto& c : { Case{ VolumeFlexerId, "Trim", Gesture::wheel, 6 }, Case{ WidthFlexerId, "Gain", Gesture::wheel, 6 },
+                           Case{ DriveFlexerId, "Output", Gesture::wheel, 6 },
+                           Case{ FilterFlexerId, "Stereo", Gesture::wheel, 6 } })
+    {
+        SCOPED_TRACE (getFlexerConfig (c.id).name + " " + c.text);
+        auto* ui = show (c.id);
+        ASSERT_NE (ui, nullptr);
+        for (int section = 0; section < (int) getFlexerConfig (c.id).sections.size(); ++section)
+            setWave (this->section (c.id, section).lfo.wave, { { 0, 0.0f, 1 } });
+        ui->updateIfNeeded();
+        const auto before = renderLevel();
+        for (int i = 0; i < c.steps; ++i)
+            act (*find (*ui, c.text), c.gesture);
+        EXPECT_GT (std::abs (renderLevel() - before), 1.0e-4);
+    }
+}
+
+TEST_F (ModuleEditorsTest, ReadOutsAndLooksFollowTheirStates)
+{
+    // Crush: "Max" for a flat full-depth wave, a number of bits otherwise; the resampling lane in hertz.
+    {
+        auto* ui = show (CrushFlexerId);
+        auto& bits = section (CrushFlexerId, 0).lfo.wave;
+        setWave (bits, { { 0, 1.0f, 1 } });
+        EXPECT_EQ (valueOf (*find (*ui, "Bits")), "Max");
+        setWave (bits, { { 0, 0.0f, 1 } });
+        EXPECT_EQ (valueOf (*find (*ui, "Bits")), "4.00");
+        setWave (bits, { { 0, 1.0f, 1 }, { 4096, 1.0f, 1 }, { 6000, 0.99999f, 1 } });
+        EXPECT_NE (valueOf (*find (*ui, "Bits")), "Max") << "a wave that moves shows a number at its top too";
+        // Button captions are written in the factory's small text (11 px), not a one-pixel font.
+        auto* dither = dynamic_cast<LabelElement*> (find (*ui, "Dither")->findPart (PartKeys::LABEL));
+        ASSERT_NE (dither, nullptr);
+        EXPECT_FLOAT_EQ (dither->getFont().getHeight(), 11.0f);
+        setWave (section (CrushFlexerId, 1).lfo.wave, { { 0, 1.0f, 1 } });
+        EXPECT_EQ (valueOf (*find (*ui, "Resample")), "44.1kHz");
+    }
+    // Filter: the warm-only controls look active only for the warm types.
+    {
+        auto* ui = show (FilterFlexerId);
+        auto& type = state().filter.getBand (Defs::Band::mid)->typeWithoutBypass;
+        type.setValueIndex (1, {}); // "Clean LP 12dB"
+        const auto inactiveDist = captionColour (*find (*ui, "Dist"));
+        const auto inactiveSafe = captionColour (*find (*ui, "Safe\nRes"));
+        type.setValueIndex (17, {}); // "Warm Notch 24dB": warm, not self-oscillating
+        EXPECT_NE (captionColour (*find (*ui, "Dist")), inactiveDist);
+        EXPECT_NE (captionColour (*find (*ui, "Hard\nDist")), inactiveSafe);
+        EXPECT_EQ (captionColour (*find (*ui, "Safe\nRes")), inactiveSafe);
+        type.setValueIndex (4, {}); // "Warm LP 24dB": self-oscillating
+        EXPECT_NE (captionColour (*find (*ui, "Safe\nRes")), inactiveSafe);
+    }
+    // Liquid: "Off" dims Mode and Stages, "Flanger" only Stages, "Phaser" neither.
+    {
+        auto* ui = show (LiquidFlexerId);
+        auto& type = state().liquid.getBand (Defs::Band::mid)->typeWithBypass;
+        type.setValueIndex (2, {});
+        const auto activeMode = captionColour (*find (*ui, "Mode\n+"));
+        const auto activeStages = captionColour (*find (*ui, "Stages"));
+        type.setValueIndex (1, {});
+        EXPECT_EQ (captionColour (*find (*ui, "Mode\n+")), activeMode);
+        EXPECT_NE (captionColour (*find (*ui, "Stages")), activeStages);
+        type.setValueIndex (0, {});
+        EXPECT_NE (captionColour (*find (*ui, "Mode\n+")), activeMode);
+        state().liquid.getBand (Defs::Band::mid)->mode.setValueIndex (1, {});
+        EXPECT_NE (find (*ui, "Mode\n-"), nullptr);
+        const auto popup = dynamic_cast<SelectControl*> (find (*ui, "Type"))->createPopupMenu();
+        EXPECT_EQ (itemsOf (popup), (std::vector<std::pair<int, juce::String>>{ { 1, "Off" }, { 2, "Flanger" }, { 3, "Phaser" } }));
+    }
+    // Noise: the pitch lane looks active only for a pitchable sample; none is loaded yet.
+    {
+        auto* ui = show (NoiseFlexerId);
+        EXPECT_EQ (valueOf (*find (*ui, "Type")), "Off");
+        auto& definition = state().noise.getBand (Defs::Band::mid)->noiseDefinition;
+        definition.set (nullptr);
+        const auto dimmed = captionColour (*find (*ui, "Pitch"));
+        auto sample = std::make_shared<NoiseFlexerNoiseDefinition>();
+        sample->source = NoiseFlexerNoiseDefinition::Samples{};
+        definition.set (sample);
+        EXPECT_NE (captionColour (*find (*ui, "Pitch")), dimmed);
+        auto basic = std::make_shared<NoiseFlexerNoiseDefinition>();
+        basic->source = NoiseFlexerNoiseDefinition::Samples{};
+        basic->basic = true;
+        definition.set (basic);
+        EXPECT_EQ (captionColour (*find (*ui, "Pitch")), dimmed);
+    }
+    // Drive: "Off" at a drive of 0 only while the band is entirely at rest.
+    {
+        auto* ui = dynamic_cast<DriveFlexerUi*> (show (DriveFlexerId));
+        auto& band = *state().drive.getBand (Defs::Band::mid);
+        setWave (band.drive.lfo.wave, { { 0, -1.0f, 1 } });
+        band.inputGain.set (0.5f);
+        band.grip.set (0.0f);
+        band.push.set (0.3f);
+        band.style.setValueIndex (2, {});
+        EXPECT_TRUE (ui->isSectionAtRest());
+        EXPECT_EQ (valueOf (*find (*ui, "Drive")), "Off");
+        band.style.setValueIndex (6, {});
+        EXPECT_FALSE (ui->isSectionAtRest());
+        EXPECT_EQ (valueOf (*find (*ui, "Drive")), "0%");
+    }
+    // Pan: the mix slider shows both shares; at Haas Mix 1 no level panning remains (the law looks inactive), at 0
+    // no Haas delay (the range looks inactive).
+    {
+        auto* ui = show (PanFlexerId);
+        auto& mix = state().pan.getBand (Defs::Band::mid)->haasMix;
+        mix.set (0.5f);
+        const auto activeLaw = captionColour (*find (*ui, "Law"));
+        const auto activeRange = captionColour (*find (*ui, "Haas Range"));
+        mix.set (1.0f);
+        EXPECT_EQ (valueOf (*find (*ui, "Pan#2")), "100%");
+        EXPECT_NE (captionColour (*find (*ui, "Law")), activeLaw);
+        EXPECT_EQ (captionColour (*find (*ui, "Haas Range")), activeRange);
+        mix.set (0.0f);
+        EXPECT_EQ (valueOf (*find (*ui, "Pan#2")), "0%");
+        EXPECT_EQ (captionColour (*find (*ui, "Law")), activeLaw);
+        EXPECT_NE (captionColour (*find (*ui, "Haas Range")), activeRange);
+        EXPECT_EQ (PanFlexerUi::panShareText (1.0f), "0%");
+        EXPECT_EQ (PanFlexerUi::panShareText (0.5f), "100%");
+        const auto law = dynamic_cast<SelectControl*> (find (*ui, "Law"))->createPopupMenu();
+        EXPECT_EQ (groupsOf (law), (std::vector<std::pair<juce::String, int>>{ { "STEREO BALANCE", 4 }, { "STEREO COMBINED", 1 } }));
+        EXPECT_EQ (itemsOf (law).back(), (std::pair<int, juce::String>{ 5, "Combined" }));
+    }
+    // Width: "Mono" at 0, twice the percentage above.
+    {
+        auto* ui = show (WidthFlexerId);
+        setWave (section (WidthFlexerId, 0).lfo.wave, { { 0, -1.0f, 1 } });
+        EXPECT_EQ (valueOf (*find (*ui, "Width")), "Mono");
+        setWave (section (WidthFlexerId, 0).lfo.wave, { { 0, 0.0f, 1 } });
+        EXPECT_EQ (valueOf (*find (*ui, "Width")), "100%");
+    }
+}
+
+TEST_F (ModuleEditorsTest, PitchModeRebuildsTheControlsAndMovesTheSelectionOffTheFormantLane)
+{
+    auto& mode = state().pitch.mode;
+    mode.setValueIndex (1, {});
+    auto* ui = show (PitchFlexerId);
+    ASSERT_NE (ui, nullptr);
+    state().selectedSection.set (SectionId{ PitchFlexerId, 1 });
+    ui->updateIfNeeded();
+    EXPECT_NE (find (*ui, "Formant\nLink"), nullptr);
+    EXPECT_NE (find (*ui, "Density"), nullptr);
+    EXPECT_NE (find (*ui, "Formant"), nullptr);
+
+    auto* menu = dynamic_cast<SelectControl*> (find (*ui, "Mode"));
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (itemsOf (menu->createPopupMenu()).size(), 4u);
+    EXPECT_EQ (valueOf (*menu), mode.getValueText()) << "the menu names the mode";
+    EXPECT_FALSE (valueOf (*menu).isEmpty());
+    SelectControl::menuItemChosen (1, menu); // WSOLA
+    ui->updateIfNeeded();
+    EXPECT_EQ (state().selectedSection.getValue(), (SectionId{ PitchFlexerId, 0 }));
+    EXPECT_EQ (find (*ui, "Formant"), nullptr);
+    EXPECT_EQ (find (*ui, "Density"), nullptr);
+    auto* grain = find (*ui, "Grain Size");
+    ASSERT_NE (grain, nullptr);
+    EXPECT_EQ (grain->getIndexedParts().size(), 3u) << "Short, Med, Long";
+
+    mode.setValueIndex (3, {});
+    ui->updateIfNeeded();
+    grain = find (*ui, "Grain Size");
+    ASSERT_NE (grain, nullptr);
+    EXPECT_TRUE (grain->getIndexedParts().empty()) << "the cyclic grain size is continuous";
+
+    // Whole semitones while every point sits on one, two decimals once one does not.
+    auto& pitch = section (PitchFlexerId, 0).lfo.wave;
+    setWave (pitch, { { 0, 7.0f / 24.0f, 1 } });
+    EXPECT_EQ (valueOf (*find (*ui, "Pitch")), "+7st");
+    setWave (pitch, { { 0, 7.0f / 24.0f, 1 }, { 4000, 7.3f / 24.0f, 1 } });
+    EXPECT_TRUE (valueOf (*find (*ui, "Pitch")).endsWith ("st"));
+    EXPECT_TRUE (valueOf (*find (*ui, "Pitch")).contains ("."));
+}
+
+TEST (OscilloscopeLabels, FollowTheDisplayGainAndTheSplitView)
+{
+    struct Case
+    {
+        float gainDb;
+        float minimumDistance;
+        std::vector<juce::String> texts;
+        std::vector<float> positions;
+    };
+    const auto r = 0.70710678f;
+    const Case cases[] = {
+        { 0.0f, 0.08f, { "0\n[dB]", "-6", "-12", "-18", "-Inf", "-18", "-12", "-6", "0" }, { -1.0f, -0.5f, -0.25f, -0.125f, 0.0f, 0.125f, 0.25f, 0.5f, 1.0f } },
+        { 12.0f, 0.08f, { "-12\n[dB]", "-18", "-24", "-30", "-Inf", "-30", "-24", "-18", "-12" }, { -1.0f, -0.5f, -0.25f, -0.125f, 0.0f, 0.125f, 0.25f, 0.5f, 1.0f } },
+        { 3.0f, 0.08f, { "-6\n[dB]", "-12", "-18", "-24", "-Inf", "-24", "-18", "-12", "-6" },
+          { -r, -r / 2, -r / 4, -r / 8, 0.0f, r / 8, r / 4, r / 2, r } },
+        { -9.0f, 0.1f, { "6\n[dB]", "0", "-6", "-Inf", "-6", "0", "6" }, { -r, -r / 2, -r / 4, 0.0f, r / 4, r / 2, r } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.gainDb);
+        const auto labels = OscilloscopeFlexerUi::makeLabels (c.gainDb, false, c.minimumDistance);
+        EXPECT_EQ (std::vector<juce::String> (labels.texts.begin(), labels.texts.end()), c.texts);
+        ASSERT_EQ (labels.positions.size(), c.positions.size());
+        for (size_t i = 0; i < c.positions.size(); ++i)
+            EXPECT_NEAR (labels.positions[i], c.positions[i], 1.0e-4f);
+    }
+    // "Split": the labels twice, the unit only on the first.
+    const auto split = OscilloscopeFlexerUi::makeLabels (0.0f, true, 0.08f);
+    ASSERT_EQ (split.texts.size(), 18);
+    EXPECT_EQ (split.texts[9], "0");
+    EXPECT_EQ (split.texts[0], "0\n[dB]");
+    EXPECT_FLOAT_EQ (split.positions[8], 0.99f);
+    EXPECT_FLOAT_EQ (split.positions[9], -0.98f);
+}
+
+TEST_F (ModuleEditorsTest, OscilloscopeEditorStaysInTheScopeViewAndUnfreezes)
+{
+    auto& scope = state().oscilloscope;
+    scope.frozen.set (true);
+    auto* ui = show (OscilloscopeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    EXPECT_TRUE (ui->isBigWave());
+    EXPECT_FALSE (scope.frozen.getValue()) << "opening the editor unfreezes";
+    ui->collapseWaveUi();
+    EXPECT_TRUE (ui->isBigWave());
+
+    scope.frozen.set (true);
+    scope.getBand (Defs::Band::high)->oscilloscope.lfo.speed.set (0.3f);
+    EXPECT_FALSE (scope.frozen.getValue()) << "a change of the sweep's timing unfreezes";
+    scope.frozen.set (true);
+    scope.split.lowFrequencyParameter.set (0.2f);
+    EXPECT_FALSE (scope.frozen.getValue()) << "moving a crossover unfreezes";
+
+    // The row of the wave panel: display gain, the four views, "Show SC" and "Freeze".
+    auto* wave = ui->getWaveUi();
+    ASSERT_NE (wave, nullptr);
+    juce::StringArray texts;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        if (auto* control = dynamic_cast<CompositeControl*> (&c))
+            if (auto* label = dynamic_cast<LabelElement*> (control->findPart (PartKeys::FRONT)))
+                texts.add (label->getCurrentText());
+        texts.add (textOf (c));
+        for (auto* child : c.getChildren())
+            walk (*child);
+    };
+    walk (*wave);
+    for (const auto* text : { "Left", "Both", "Split", "Right", "Show SC", "Freeze" })
+        EXPECT_TRUE (texts.contains (text)) << text;
+
+    // The value labels follow the display gain.
+    scope.gain.set (0.5f);
+    ASSERT_NE (wave->getYLabels(), nullptr);
+}
+
+TEST_F (ModuleEditorsTest, TimeAxisAndReadOutAgreeWithTheProcessing)
+{
+    // The millisecond ranges delay by up to 2t at the bottom of the wave (5 ms for "2.5ms"); the axis says so.
+    struct Case
+    {
+        int range;
+        juce::StringArray texts;
+    };
+    for (const auto& c : { Case{ 1, { "0", "-2/4", "-4/4" } }, Case{ 2, { "0", "-4/4", "-8/4" } }, Case{ 3, { "0", "-2 B", "-4 B" } },
+                           Case{ 4, { "0", "-4 B", "-8 B" } }, Case{ 5, { "0\n[ms]", "-2.5", "-5" } }, Case{ 6, { "0\n[ms]", "-10", "-20" } },
+                           Case{ 7, { "0\n[ms]", "-20", "-40" } } })
+        EXPECT_EQ (TimeFlexerUi::valueAxisTexts (c.range, {}, {}), c.texts) << c.range;
+    EXPECT_EQ (TimeFlexerUi::valueAxisTexts (0, {}, {}), juce::StringArray ("0"));
+    EXPECT_EQ (TimeFlexerUi::millisecondReadout (5, 0.0f), "-5.000ms");
+    EXPECT_EQ (TimeFlexerUi::millisecondReadout (5, 1.0f), "0.000ms");
+
+    // The wave panel shows them, and the notice while the transport is stopped.
+    auto* ui = show (TimeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    state().time.getBand (Defs::Band::mid)->delayTimeMax.setValueIndex (6, {});
+    ASSERT_NE (ui->getWaveUi(), nullptr);
+    bool noticeShown = false;
+    for (auto* child : ui->getWaveUi()->getChildren())
+        if (auto* label = dynamic_cast<LabelElement*> (child))
+            noticeShown = noticeShown || (label->isVisible() && label->getCurrentText() == texts().kestrelonTimeBypassedWhilePlaybackStopped.value);
+    EXPECT_TRUE (noticeShown) << "no host block has played yet";
+}
+
+TEST_F (ModuleEditorsTest, ShowSidechainSwitchesTheScopesSidechainTrace)
+{
+    // Volume's "Show Ext.\nSidechain" and the Oscilloscope's "Show SC" show the sidechain layer of their scope.
+    auto& volume = state().volume.showSidechain;
+    volume.set (false);
+    auto* ui = show (VolumeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* scope = ui->getWaveUi()->getOscilloscope();
+    ASSERT_NE (scope, nullptr);
+    EXPECT_FALSE (scope->getLayer (2).m_visible);
+    act (*find (*ui, "Show Ext.\nSidechain"), Gesture::click);
+    EXPECT_TRUE (volume.getValue());
+    EXPECT_TRUE (scope->getLayer (2).m_visible);
+
+    auto& oscilloscope = state().oscilloscope;
+    oscilloscope.showSidechain.set (true);
+    ui = show (OscilloscopeFlexerId);
+    scope = ui->getWaveUi()->getOscilloscope();
+    ASSERT_NE (scope, nullptr);
+    EXPECT_TRUE (scope->getLayer (2).m_visible);
+    EXPECT_FALSE (scope->getLayer (0).m_visible) << "no band input";
+    oscilloscope.showSidechain.set (false);
+    EXPECT_FALSE (scope->getLayer (2).m_visible);
+    oscilloscope.viewMode.setValueIndex (1, {});
+    EXPECT_EQ (scope->getViewMode(), 1);
+    oscilloscope.viewMode.setValueIndex (3, {});
+    EXPECT_EQ (scope->getViewMode(), 0);
+    oscilloscope.gain.set (0.5f);
+    EXPECT_FLOAT_EQ (scope->m_gain, 4.0f) << "+12 dB";
+}
+
+TEST_F (ModuleEditorsTest, ResonanceLaneMarksWhereAWarmFilterRingsByItself)
+{
+    auto& band = *state().filter.getBand (Defs::Band::mid);
+    band.typeWithoutBypass.setValueIndex (4, {}); // "Warm LP 24dB"
+    band.safeResonance.set (false);
+    auto* ui = show (FilterFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto strip = [ui] { return ui->getWaveUi()->getWaveControl()->findChildWithID ("selfOscillationStrip"); };
+    EXPECT_EQ (strip(), nullptr) << "not on the Cutoff lane";
+
+    state().selectedSection.set (SectionId{ FilterFlexerId, 1 });
+    ui->updateIfNeeded();
+    ASSERT_NE (strip(), nullptr);
+    EXPECT_TRUE (strip()->isVisible());
+    const auto area = ui->getWaveUi()->getWaveControl()->getHeight() - FlexerWaveUi::insetTop - FlexerWaveUi::insetBottom;
+    EXPECT_EQ (strip()->getHeight(), (int) (0.05f * (float) area));
+    band.safeResonance.set (true);
+    EXPECT_FALSE (strip()->isVisible());
+    band.safeResonance.set (false);
+    band.typeWithoutBypass.setValueIndex (17, {}); // "Warm Notch 24dB" does not ring by itself
+    EXPECT_FALSE (strip()->isVisible());
+}
+
+TEST_F (ModuleEditorsTest, PitchWavePanelKeepsASnapSettingOfItsOwn)
+{
+    auto& global = state().waveSettings.isSnapped;
+    auto& own = state().pitch.waveIsSnapped;
+    global.set (true);
+    own.set (true);
+    show (PitchFlexerId);
+    EXPECT_TRUE (global.getValue());
+    global.set (false); // the user turns snapping off while the Pitch wave is shown
+    show (VolumeFlexerId);
+    EXPECT_TRUE (global.getValue()) << "leaving the Pitch module restores the global setting";
+    EXPECT_FALSE (own.getValue());
+    show (PitchFlexerId);
+    EXPECT_FALSE (global.getValue()) << "coming back restores the Pitch module's own";
+}
+
+TEST_F (ModuleEditorsTest, DelayLabelNamesTheCentreTime)
+{
+    EXPECT_EQ (DelayFlexerUi::centreTimeLabel (6), "1/8");
+    EXPECT_EQ (DelayFlexerUi::centreTimeLabel (20), "");
+    auto* ui = openHidden (DelayFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto& centre = state().delay.getBand (Defs::Band::mid)->delayTimeCenter;
+    centre.setValueIndex (6, {});
+    EXPECT_EQ (centre.getValueText(), "2/16");
+    bool found = false;
+    for (auto* child : ui->getWaveUi()->getChildren())
+        if (auto* label = dynamic_cast<LabelElement*> (child))
+            found = found || label->getCurrentText() == "1/8";
+    EXPECT_TRUE (found);
+}
+
+TEST_F (ModuleEditorsTest, VectorScopeFadesItsHitsAsItPaints)
+{
+    auto* ui = dynamic_cast<WidthFlexerUi*> (show (WidthFlexerId));
+    ASSERT_NE (ui, nullptr);
+    auto* scope = ui->getVectorScope();
+    ASSERT_NE (scope, nullptr);
+    auto* grid = reinterpret_cast<float*> (contextFor (WidthFlexerId).vectorScope);
+    ASSERT_NE (grid, nullptr);
+    grid[50 * VectorScopeView::columns + 100] = 1.0f;
+    juce::Image image (juce::Image::ARGB, scope->getWidth(), scope->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        scope->paint (g);
+    }
+    EXPECT_FLOAT_EQ (grid[50 * VectorScopeView::columns + 100], 0.8f);
+    EXPECT_EQ (scope->getImage().getPixelAt (100, 50).getAlpha(), 255);
+    grid[50 * VectorScopeView::columns + 100] = 0.0f;
+}
