@@ -21,6 +21,7 @@
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/ModuleControlRow.h"
 #include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 #include "ui/wave/WaveAxisLabels.h"
@@ -58,7 +59,6 @@ public:
     TimeFlexerWaveUi (const FlexerUiContext& context, Defs::Band band, const FlexerSectionConfig& row, bool bigWave, const std::function<void()>& toggle)
         : FlexerWaveUi (context, band, row, bigWave, toggle)
         , TimerSlave (*context.serviceProvider)
-        , m_audioMath (context.serviceProvider->findService<AudioMath> (ServiceDomain::shared))
     {
     }
 
@@ -112,7 +112,6 @@ private:
         m_yLabels->repaint();
     }
 
-    AudioMath* m_audioMath = nullptr;
     LabelElement* m_notice = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 #include "ui/wave/WaveCurveSampler.h"
 #include "ui/wave/WaveEdits.h"
