@@ -907,17 +907,14 @@ TEST (AudioThread, SoundingNoiseAllocatesAndFreesNothing)
 
 namespace
 {
-/** Changes every value of a tree that a user or a document can change (the MIDI device choices aside): each stepped
-    value to its next step, each continuous one to another value, each text (the modules' file names) to a new text;
-    counts what it changed. */
+/** Changes every value of a tree that a user or a document can change: each stepped value to its next step, each
+    continuous one to another value, each text (the modules' file names) to a new text; counts what it changed. The
+    MIDI device choices are among them: the audio side records a new choice and the message thread opens it. */
 class ChangeEveryValue final : public StateModelVisitor
 {
 public:
     bool enter (StateModel& member, const juce::String& name, const AbstractMember*) override
     {
-        // The MIDI device choices open devices of the computer when they change: not part of this measure.
-        if (name == "midi")
-            return false;
         if (auto* text = dynamic_cast<SimpleStateModel<juce::String>*> (&member))
         {
             // Made at run time, as a document's texts are: nothing shares them.
