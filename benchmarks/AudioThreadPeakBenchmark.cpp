@@ -2,10 +2,10 @@
 // 333 microseconds: Pitch mode changes (every band shifted, split into three bands), resets of the whole plug-in with
 // the Reverb shown (every band convolving the built-in hall; controller 123 resets every offered module) and the
 // Reverb's own reset when it is switched back on, and resets of the whole plug-in with every offered module shown, each
-// against a quarter of a block. A reset's figure is its worst block until it completes. For each it prints the blocks of plain running
-// (median and worst) and the blocks in which the change or the reset takes effect (the least and the worst over
-// several), in microseconds of the processing thread's CPU time; the least is the figure a loaded machine disturbs
-// least.
+// against a quarter of a block. A reset's figure is its worst block until it completes. For each it prints the blocks
+// of plain running (median and worst) and the blocks in which the change or the reset takes effect (the least and the
+// worst over several), in microseconds of the processing thread's CPU time; the least is the figure a loaded machine
+// disturbs least.
 
 #include "PitchShiftSetUp.h"
 

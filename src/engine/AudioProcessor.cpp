@@ -467,7 +467,10 @@ void AudioProcessor::onFullBypassStarted() noexcept
     m_events.clear();
 }
 
-void AudioProcessor::processBypassedChunk (juce::AudioBuffer<float>&, juce::MidiBuffer&, int offset, int length) noexcept
+void AudioProcessor::processBypassedChunk (juce::AudioBuffer<float>&,
+                                           juce::MidiBuffer&,
+                                           int offset,
+                                           int length) noexcept
 {
     if (offset > 0)
         m_chunkStartTicks = juce::Time::getHighResolutionTicks();

@@ -16,9 +16,9 @@
 namespace
 {
 /** The modules whose histories and smoothers outlast their input: delays, filters, envelopes, the pitch engines. */
-constexpr FlexerId resetSpreadModules[] = { TimeFlexerId,     FilterFlexerId, DriveFlexerId, DynamicsFlexerId,
-                                            LiquidFlexerId,   CrushFlexerId,  WidthFlexerId, PanFlexerId,
-                                            VolumeFlexerId,   PitchFlexerId };
+constexpr FlexerId resetSpreadModules[] = { TimeFlexerId,   FilterFlexerId, DriveFlexerId, DynamicsFlexerId,
+                                            LiquidFlexerId, CrushFlexerId,  WidthFlexerId, PanFlexerId,
+                                            VolumeFlexerId, PitchFlexerId };
 
 struct ResetSpreadRig
 {
@@ -165,8 +165,8 @@ TEST (ProcessorResetSpread, AHostResetBetweenBlocksAndAFullBypassRestartEveryMod
     auto* bypass = rig.instance.findParameter ("Bypass");
     ASSERT_NE (bypass, nullptr);
     bypass->setValueNotifyingHost (1.0f);
-    for (int k = 0; k < 4000 && (! rig.instance.processor->isFullBypassActive()
-                                 || rig.instance.processor->isRestartingModules());
+    for (int k = 0;
+         k < 4000 && (! rig.instance.processor->isFullBypassActive() || rig.instance.processor->isRestartingModules());
          ++k)
         rig.block (1);
     EXPECT_TRUE (rig.instance.processor->isFullBypassActive());

@@ -233,7 +233,8 @@ juce::MemoryBlock saveDocumentWithAudioTriggerNotes (int note)
 
 /** What a host stores for the instance when the plug-in's state is `document`: for the VST3 the component state
     that JUCE's host keeps, for the LV2 the instance's own saved state with the plug-in's state string in place. */
-juce::MemoryBlock hostStateCarrying (Format format, juce::AudioPluginInstance& plugin, const juce::MemoryBlock& document)
+juce::MemoryBlock
+hostStateCarrying (Format format, juce::AudioPluginInstance& plugin, const juce::MemoryBlock& document)
 {
     juce::MemoryBlock hostState;
     if (format == Format::vst3)
@@ -263,7 +264,8 @@ float kickSample (int index, double rate)
     const auto beat = static_cast<int> (0.5 * rate);
     const auto t = static_cast<double> (index % beat) / rate;
     const auto frequency = 50.0 + 100.0 * std::exp (-t / 0.03);
-    return static_cast<float> (0.9 * std::exp (-t / 0.05) * std::sin (juce::MathConstants<double>::twoPi * frequency * t));
+    return static_cast<float> (0.9 * std::exp (-t / 0.05)
+                               * std::sin (juce::MathConstants<double>::twoPi * frequency * t));
 }
 } // namespace
 
