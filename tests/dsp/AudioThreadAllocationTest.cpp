@@ -74,7 +74,7 @@ struct CountAllocations
     ~CountAllocations() { counting = false; }
 };
 
-void* countedAllocate (std::size_t size, std::size_t alignment = 0) noexcept
+[[maybe_unused]] void* countedAllocate (std::size_t size, std::size_t alignment = 0) noexcept
 {
     if (counting)
         ++allocations;
@@ -86,14 +86,14 @@ void* countedAllocate (std::size_t size, std::size_t alignment = 0) noexcept
     return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
 }
 
-void* countedAllocateOrThrow (std::size_t size, std::size_t alignment = 0)
+[[maybe_unused]] void* countedAllocateOrThrow (std::size_t size, std::size_t alignment = 0)
 {
     if (void* p = countedAllocate (size, alignment))
         return p;
     throw std::bad_alloc();
 }
 
-void countedFree (void* p) noexcept
+[[maybe_unused]] void countedFree (void* p) noexcept
 {
     if (p == nullptr)
         return;
@@ -104,6 +104,15 @@ void countedFree (void* p) noexcept
 } // namespace
 
 // clang-format off
+// The thread sanitizer's runtime defines every form of these operators itself (clang 14 links it whole), so its
+// build cannot replace them: there the tests run their audio paths for the race checks, and only the normal and
+// address-sanitizer builds count.
+#if ! defined(__has_feature)
+#define KESTRELON_COUNTS_ALLOCATIONS 1
+#elif ! __has_feature(thread_sanitizer)
+#define KESTRELON_COUNTS_ALLOCATIONS 1
+#endif
+#if KESTRELON_COUNTS_ALLOCATIONS
 void* operator new (std::size_t size) { return countedAllocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return countedAllocateOrThrow (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocate (size); }
@@ -125,6 +134,7 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { counted
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { countedFree (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree (p); }
+#endif
 // clang-format on
 
 TEST (AudioThread, LfoSmoothersDelaysAndWaveUpdatesAllocateNothing)
