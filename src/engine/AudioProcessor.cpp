@@ -593,6 +593,7 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     if (m_restartsPending && continueModuleRestarts (length))
     {
         chain.setConstant (0.0f);
+        m_silentOutputCount = addSaturating (m_silentOutputCount, length);
         writePortsToOutput (buffer, offset, length);
         consumeEvents (length);
         return;

@@ -134,6 +134,9 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { counted
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { countedFree (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree (p); }
+#define KESTRELON_SKIP_UNLESS_COUNTED()
+#else
+#define KESTRELON_SKIP_UNLESS_COUNTED() GTEST_SKIP() << "this build cannot count allocations"
 #endif
 // clang-format on
 
@@ -844,6 +847,7 @@ TEST (AudioThread, PitchBlocksAndModeChangesAllocateNothing)
 
 TEST (AudioThread, DroppedConvolutionPartitionsAreParkedNotFreed)
 {
+    KESTRELON_SKIP_UNLESS_COUNTED(); // it expects the message thread's frees to be counted
     TransportInputs transport;
     transport.sampleRate = 48000.0;
     StereoPort port;

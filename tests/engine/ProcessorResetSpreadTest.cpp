@@ -107,15 +107,15 @@ TEST (ProcessorResetSpread, AfterAWholePluginResetTheSoundIsThatOfAFreshlyResetP
     {
         SCOPED_TRACE (juce::String (c.rate) + " Hz, blocks of " + juce::String (c.block));
 
-        // One processor has played loud noise for a second; the other only silence.
+        // One processor has played loud noise for a second; the other only a moment of silence (short of the second
+        // after which it would suspend itself).
         ResetSpreadRig played (c.rate, c.block);
         ResetSpreadRig quiet (c.rate, c.block);
         const int second = static_cast<int> (c.rate / c.block);
         for (int k = 0; k < second; ++k)
-        {
             played.block (1);
+        for (int k = 0; k < second / 4; ++k)
             quiet.block (0);
-        }
         ASSERT_GT (played.block (1).getMagnitude (0, c.block), 0.0f);
 
         const auto [playedSilent, playedBlocks] = played.resetAndWait();
