@@ -70,7 +70,8 @@ struct ResetSpreadRig
         return { silent, blocks };
     }
 
-    /** The output of a run of silence and then a sine, `seconds` long. */
+    /** The output of a sine from its start, `seconds` long: what the histories still hold sounds in its first
+        samples. */
     std::vector<float> listen (double seconds)
     {
         std::vector<float> out;
@@ -78,7 +79,7 @@ struct ResetSpreadRig
         position = 0;
         for (int k = 0; k < blocks; ++k)
         {
-            const auto buffer = block (k < blocks / 4 ? 0 : 2);
+            const auto buffer = block (2);
             for (int channel = 0; channel < 2; ++channel)
                 out.insert (out.end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + blockSize);
         }
@@ -125,7 +126,7 @@ TEST (ProcessorResetSpread, AfterAWholePluginResetTheSoundIsThatOfAFreshlyResetP
         EXPECT_LT (playedBlocks, 100) << "the reset completes";
         EXPECT_FALSE (played.instance.processor->isRestartingModules());
 
-        // Silence, then a sine: no trace of the noise (tails, envelopes, pitch histories), sample for sample the
+        // A sine: no trace of the noise (filter and delay states, envelopes, pitch histories), sample for sample the
         // sound of the processor that never heard it.
         const auto afterNoise = played.listen (0.25);
         const auto afterSilence = quiet.listen (0.25);
