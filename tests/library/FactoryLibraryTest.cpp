@@ -92,80 +92,6 @@ TEST (FactoryLibrary, FirstStartListsEveryFactoryPresetAndEachLoadsAndSounds)
     }
 }
 
-TEST (FactoryLibrary, MissingDataFileLeavesTheStateUntouched)
-{
-    ProductTestInstance instance;
-    auto& manager = managerOf (instance);
-    const auto presets = factoryPresets (manager);
-    ASSERT_FALSE (presets.empty());
-    const auto& preset = presets.back();
-    presetDataFilePath (manager.getDataFolder(), preset.hash).deleteFile();
-    const auto before = manager.getCurrentPresetHash().getValue();
-    const auto name = instance.message().getMetaData().programName.getValue();
-
-    EXPECT_FALSE (manager.loadPreset (preset.hash, PackFilter{}));
-    EXPECT_FALSE (manager.loadPreset ("00000000000000000000000000000000", PackFilter{}));
-    EXPECT_FALSE (manager.loadPreset ({}, PackFilter{}));
-    EXPECT_EQ (manager.getCurrentPresetHash().getValue(), before);
-    EXPECT_EQ (instance.message().getMetaData().programName.getValue(), name);
-}
-
-TEST (FactoryLibrary, SavingAPresetStoresItsDocumentRowAndQueuedSeriesOnce)
-{
-    ProductTestInstance instance;
-    auto& manager = managerOf (instance);
-    const auto before = presetCount (manager);
-    constexpr juce::int64 time = 1765800000000;
-
-    const auto [status, hash] = manager.addPreset ("It's Warm", time);
-    ASSERT_EQ (status, PresetManager::AddStatus::stored);
-    const auto file = manager.getDataFolder()
-                          .getChildFile (hash.substring (0, 1))
-                          .getChildFile (hash.substring (1, 2))
-                          .getChildFile (hash + ".dat");
-    juce::MemoryBlock document;
-    ASSERT_TRUE (file.loadFileAsData (document));
-    EXPECT_EQ (LibraryDataFiles::contentHash (document), hash);
-    EXPECT_EQ (presetCount (manager), before + 1);
-
-    const auto row = findPresetByHash (manager.getDatabaseController().getPresets(), hash);
-    EXPECT_EQ (row.name, "It's Warm");
-    const auto commands = RowsCollector<LibraryCommand>::collect (manager.getDatabaseController().getCommands(),
-                                                                  DatabaseBasicFilterFactory::noFilter(),
-                                                                  0,
-                                                                  100);
-    ASSERT_TRUE (commands.hasValue());
-    juce::StringArray series;
-    for (const auto& command : commands.getValue())
-        series.add (command.command + ":" + command.column + "=" + command.value);
-    juce::StringArray expected;
-    for (const auto& text : { "new__begin:=",
-                              "new__part:author=",
-                              "new__part:custom=",
-                              "new__part:liked=0",
-                              "new__part:name=It's Warm",
-                              "new__part:version=74",
-                              "new__end:=" })
-        expected.add (text);
-    expected.set (2, expected[2] + row.custom);
-    EXPECT_EQ (series, expected);
-
-    // The same document bytes again: known, nothing stored or queued.
-    EXPECT_EQ (manager.addPreset ("It's Warm", time), std::make_pair (PresetManager::AddStatus::known, hash));
-    EXPECT_EQ (presetCount (manager), before + 1);
-    EXPECT_EQ (RowsCollector<LibraryCommand>::collect (manager.getDatabaseController().getCommands(),
-                                                       DatabaseBasicFilterFactory::noFilter(),
-                                                       0,
-                                                       100)
-                   .getValue()
-                   .size(),
-               7u);
-
-    // The saved preset loads back through the library.
-    EXPECT_TRUE (manager.loadPreset (hash, PackFilter{}));
-    EXPECT_EQ (instance.message().getMetaData().programName.getValue(), "It's Warm");
-}
-
 namespace
 {
 /** The RMS of the processor's output over `seconds` of silence that follows two seconds of a 220 Hz sine (one bar at
@@ -239,4 +165,78 @@ TEST (FactoryLibrary, ReverbPresetsRingOnAndNoisePresetsCarryTheirNoise)
     }
     EXPECT_GE (reverbs, 8);
     EXPECT_GE (noises, 4);
+}
+
+TEST (FactoryLibrary, MissingDataFileLeavesTheStateUntouched)
+{
+    ProductTestInstance instance;
+    auto& manager = managerOf (instance);
+    const auto presets = factoryPresets (manager);
+    ASSERT_FALSE (presets.empty());
+    const auto& preset = presets.back();
+    presetDataFilePath (manager.getDataFolder(), preset.hash).deleteFile();
+    const auto before = manager.getCurrentPresetHash().getValue();
+    const auto name = instance.message().getMetaData().programName.getValue();
+
+    EXPECT_FALSE (manager.loadPreset (preset.hash, PackFilter{}));
+    EXPECT_FALSE (manager.loadPreset ("00000000000000000000000000000000", PackFilter{}));
+    EXPECT_FALSE (manager.loadPreset ({}, PackFilter{}));
+    EXPECT_EQ (manager.getCurrentPresetHash().getValue(), before);
+    EXPECT_EQ (instance.message().getMetaData().programName.getValue(), name);
+}
+
+TEST (FactoryLibrary, SavingAPresetStoresItsDocumentRowAndQueuedSeriesOnce)
+{
+    ProductTestInstance instance;
+    auto& manager = managerOf (instance);
+    const auto before = presetCount (manager);
+    constexpr juce::int64 time = 1765800000000;
+
+    const auto [status, hash] = manager.addPreset ("It's Warm", time);
+    ASSERT_EQ (status, PresetManager::AddStatus::stored);
+    const auto file = manager.getDataFolder()
+                          .getChildFile (hash.substring (0, 1))
+                          .getChildFile (hash.substring (1, 2))
+                          .getChildFile (hash + ".dat");
+    juce::MemoryBlock document;
+    ASSERT_TRUE (file.loadFileAsData (document));
+    EXPECT_EQ (LibraryDataFiles::contentHash (document), hash);
+    EXPECT_EQ (presetCount (manager), before + 1);
+
+    const auto row = findPresetByHash (manager.getDatabaseController().getPresets(), hash);
+    EXPECT_EQ (row.name, "It's Warm");
+    const auto commands = RowsCollector<LibraryCommand>::collect (manager.getDatabaseController().getCommands(),
+                                                                  DatabaseBasicFilterFactory::noFilter(),
+                                                                  0,
+                                                                  100);
+    ASSERT_TRUE (commands.hasValue());
+    juce::StringArray series;
+    for (const auto& command : commands.getValue())
+        series.add (command.command + ":" + command.column + "=" + command.value);
+    juce::StringArray expected;
+    for (const auto& text : { "new__begin:=",
+                              "new__part:author=",
+                              "new__part:custom=",
+                              "new__part:liked=0",
+                              "new__part:name=It's Warm",
+                              "new__part:version=74",
+                              "new__end:=" })
+        expected.add (text);
+    expected.set (2, expected[2] + row.custom);
+    EXPECT_EQ (series, expected);
+
+    // The same document bytes again: known, nothing stored or queued.
+    EXPECT_EQ (manager.addPreset ("It's Warm", time), std::make_pair (PresetManager::AddStatus::known, hash));
+    EXPECT_EQ (presetCount (manager), before + 1);
+    EXPECT_EQ (RowsCollector<LibraryCommand>::collect (manager.getDatabaseController().getCommands(),
+                                                       DatabaseBasicFilterFactory::noFilter(),
+                                                       0,
+                                                       100)
+                   .getValue()
+                   .size(),
+               7u);
+
+    // The saved preset loads back through the library.
+    EXPECT_TRUE (manager.loadPreset (hash, PackFilter{}));
+    EXPECT_EQ (instance.message().getMetaData().programName.getValue(), "It's Warm");
 }
