@@ -1,16 +1,18 @@
 // Times single audio-thread operations of the whole plug-in at 192 kHz in blocks of 64 samples, where a block lasts
 // 333 microseconds: Pitch mode changes (every band shifted, split into three bands), resets of the whole plug-in with
 // the Reverb shown (every band convolving the built-in hall; controller 123 resets every offered module) and the
-// Reverb's own reset when it is switched back on, each against a quarter of a block. For each it prints the blocks of plain running
-// (median and worst) and the blocks in which the change or the reset takes effect (the least and the worst over
-// several), in microseconds of the processing thread's CPU time; the least is the figure a loaded machine disturbs
-// least.
+// Reverb's own reset when it is switched back on, and resets of the whole plug-in with every offered module shown, each
+// against a quarter of a block. A reset's figure is its worst block until it completes. For each it prints the blocks
+// of plain running (median and worst) and the blocks in which the change or the reset takes effect (the least and the
+// worst over several), in microseconds of the processing thread's CPU time; the least is the figure a loaded machine
+// disturbs least.
 
 #include "PitchShiftSetUp.h"
 
 #include "core/JuceHeaders.h"
 #include "engine/AudioProcessor.h"
 #include "engine/ImpulseResponseSource.h"
+#include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 
 #include <algorithm>
@@ -131,9 +133,51 @@ void pitchModeChanges()
     printRunning ("Pitch, the blocks after it", after);
 }
 
-void reverbResets()
+/** Controller 123 (all notes off) resets the whole plug-in inside the block call; the modules' resets are spread
+    over the blocks that follow. Returns, for each of 16 resets, the worst block from the one with the controller to
+    the one that completes the reset, and prints how many blocks a reset spans at most. */
+std::vector<double> wholePluginResets (PeakRig& rig)
 {
-    PeakRig rig (ReverbFlexerId);
+    std::vector<double> resets;
+    int longest = 0;
+    for (int reset = 0; reset < 16; ++reset)
+    {
+        int lastRestarting = 32;
+        const auto times = rig.run (64,
+                                    [&rig, &lastRestarting] (int k)
+                                    {
+                                        if (k == 32)
+                                            rig.midi.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), 0);
+                                        else if (k > 32 && rig.processor.isRestartingModules())
+                                            lastRestarting = k; // block k carries on the reset
+                                    });
+        resets.push_back (*std::max_element (times.begin() + 32, times.begin() + lastRestarting + 1));
+
+        longest = std::max (longest, lastRestarting - 32 + 1);
+    }
+    auto sorted = resets;
+    std::sort (sorted.begin(), sorted.end());
+    std::printf ("%-34s a reset spans at most %d block(s); its worst block, median over the resets %.1f us\n",
+                 "",
+                 longest,
+                 sorted[sorted.size() / 2]);
+
+    // A host's reset call between blocks: what it does at once, before the blocks carry on the modules' resets.
+    std::vector<double> calls;
+    for (int reset = 0; reset < 16; ++reset)
+    {
+        rig.run (32);
+        const double start = peakThreadCpuSeconds();
+        rig.processor.reset();
+        calls.push_back ((peakThreadCpuSeconds() - start) * 1.0e6);
+    }
+    rig.run (32);
+    printEvents ("  the host's reset call itself", calls);
+    return resets;
+}
+
+void bindStandardHall (PeakRig& rig)
+{
     for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
         rig.message().reverb.getBand (band)->impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName);
     for (int wait = 0; wait < 100 && rig.processor.getAudioState().reverb.getBand (Defs::Band::mid)
@@ -143,21 +187,33 @@ void reverbResets()
     if (rig.processor.getAudioState().reverb.getBand (Defs::Band::mid)->impulseResponse.getValue() == nullptr)
         std::printf ("warning: the Reverb bands had no impulse response\n");
     rig.settle (10);
+}
+
+void everyModuleResets()
+{
+    // Every module the product offers shown and on, each split into three bands, Pitch shifting: the most a reset of
+    // the whole plug-in has to start afresh.
+    PeakRig rig (NoFlexerId);
+    for (auto* state : { &rig.message(), &rig.processor.getAudioState() })
+        for (int id = 0; id < numFlexerIds; ++id)
+            if (auto* flexer = state->getFlexerState (static_cast<FlexerId> (id)))
+            {
+                flexer->visible.set (getFlexerConfig (static_cast<FlexerId> (id)).available);
+                flexer->on.set (getFlexerConfig (static_cast<FlexerId> (id)).available);
+            }
+    shiftEveryPitchBandByAFifth (rig.processor);
+    bindStandardHall (rig);
+    printRunning ("Every module, running", rig.run (500));
+    printEvents ("Plug-in reset, every module shown", wholePluginResets (rig));
+}
+
+void reverbResets()
+{
+    PeakRig rig (ReverbFlexerId);
+    bindStandardHall (rig);
     printRunning ("Reverb, running", rig.run (2000));
 
-    // Controller 123 (all notes off) resets the processor inside the block call.
-    std::vector<double> resets;
-    for (int reset = 0; reset < 16; ++reset)
-    {
-        const auto times = rig.run (64,
-                                    [&rig] (int k)
-                                    {
-                                        if (k == 32)
-                                            rig.midi.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), 0);
-                                    });
-        resets.push_back (times[32]);
-    }
-    printEvents ("Plug-in reset, Reverb shown", resets);
+    printEvents ("Plug-in reset, Reverb shown", wholePluginResets (rig));
 
     // The module alone starts afresh when it is switched back on: its convolutions' reset.
     std::vector<double> restarts;
@@ -179,5 +235,6 @@ int main()
     std::printf ("Plug-in at 192 kHz, blocks of 64\n");
     pitchModeChanges();
     reverbResets();
+    everyModuleResets();
     return 0;
 }

@@ -263,6 +263,7 @@ void AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     // Any host thread: everything below is audio-side, kept from the block call and the timer by the callback lock.
     const juce::ScopedLock lock (getCallbackLock());
     AudioProcessorBase::prepareToPlay (sampleRate, maximumBlockSize);
+    m_restartCosts.fill (0.0); // histories are sized by the rate: the modules' reset times are taken afresh
     allocateDelayLines();
     if (auto* monitoring = dynamic_cast<InputMonitoringProcessor*> (getReferences().inputMonitoring))
         monitoring->prepare (getBusesLayout(), sampleRate, maximumBlockSize);
@@ -271,6 +272,7 @@ void AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    m_chunkStartTicks = juce::Time::getHighResolutionTicks();
     m_processedSinceReset = true;
     AudioProcessorBase::processBlock (buffer, midi);
 }
@@ -293,11 +295,98 @@ void AudioProcessor::allocateDelayLines()
     m_pad.allocate (this, m_ports->getStereoPort (AllPorts::chainPort), span);
 }
 
-void AudioProcessor::resetModules() noexcept
+void AudioProcessor::scheduleModuleRestarts (PendingRestart kind) noexcept
 {
-    for (const auto id : ProcessingOrder::getStandardIds())
-        if (auto* processor = m_flexers->get (id))
-            processor->reset();
+    if (m_flexers == nullptr)
+        return;
+    for (int id = 0; id < numFlexerIds; ++id)
+        if (m_flexers->get (id) != nullptr)
+        {
+            auto& pending = m_pendingRestarts[static_cast<size_t> (id)];
+            pending = std::max (pending, kind);
+            m_restartsPending = true;
+        }
+}
+
+double AudioProcessor::expectedRestartCost (FlexerId id) const noexcept
+{
+    // Until a module's reset has been timed it is expected to cost what the largest histories cost at this rate
+    // (they grow with the rate): about 100 us at 192 kHz.
+    const auto measured = m_restartCosts[static_cast<size_t> (id)];
+    if (measured > 0.0)
+        return measured;
+    const auto rate = getReferences().audioMath != nullptr ? getReferences().audioMath->getSampleRate() : 48000.0;
+    return 100.0e-6 * juce::jmax (1.0, rate) / 192000.0;
+}
+
+void AudioProcessor::restartModule (FlexerId id) noexcept
+{
+    auto& pending = m_pendingRestarts[static_cast<size_t> (id)];
+    const auto kind = pending;
+    pending = PendingRestart::none;
+    auto* processor = m_flexers->get (id);
+    if (processor == nullptr || kind == PendingRestart::none)
+        return;
+    const auto start = juce::Time::getHighResolutionTicks();
+    if (kind == PendingRestart::restart)
+        processor->resetProcessing(); // by default a reset; Pitch also arms its cyclic engines' input fade-in
+    else
+        processor->reset();
+    m_restartCosts[static_cast<size_t> (id)] =
+        juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+}
+
+bool AudioProcessor::continueModuleRestarts (int length) noexcept
+{
+    // A quarter of the chunk's time is the most an audio-thread operation may take; the resets take at most a fifth,
+    // leaving the block's other work its share. The engine's histories and each module's reset are one step each:
+    // the first always runs, the next only where its expected cost still fits.
+    const auto rate = getReferences().audioMath != nullptr ? getReferences().audioMath->getSampleRate() : 48000.0;
+    const auto budget = 0.2 * static_cast<double> (juce::jmax (1, length)) / juce::jmax (1.0, rate);
+    // Counted from the chunk's start: in a block with controller 123 the reset's immediate part counts too.
+    const auto start = m_chunkStartTicks;
+    bool doneAny = false;
+    const auto fits = [&] (FlexerId id)
+    {
+        const auto spent = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        return ! doneAny || spent + expectedRestartCost (id) <= budget;
+    };
+
+    // The engine's own histories first: the output pad, the scope traces, the audio trigger's look-ahead delays.
+    if (m_engineResetPending)
+    {
+        m_engineResetPending = false;
+        m_pad.clear();
+        if (m_oscilloscope != nullptr)
+            m_oscilloscope->clearTraces();
+        if (m_audioTrigger != nullptr)
+            m_audioTrigger->reset();
+        doneAny = true;
+    }
+
+    // The active modules first, in the order they sound: the output waits for them.
+    bool activeWaiting = false;
+    for (int index = 0; index < m_processingOrderSize; ++index)
+    {
+        const auto id = m_processingOrder[static_cast<size_t> (index)];
+        if (m_pendingRestarts[static_cast<size_t> (id)] == PendingRestart::none || ! isActive (*m_state, id))
+            continue;
+        if (! fits (id))
+        {
+            activeWaiting = true;
+            break;
+        }
+        restartModule (id);
+        doneAny = true;
+    }
+
+    // The modules out of the chain owe nothing: a module that joins the chain is reset as it joins.
+    if (! activeWaiting)
+        m_pendingRestarts.fill (PendingRestart::none);
+    m_restartsPending = activeWaiting;
+    // A chunk that carried resets out stays silent as well, so that no block has both the resets and the modules'
+    // processing.
+    return activeWaiting || doneAny;
 }
 
 void AudioProcessor::reset()
@@ -306,15 +395,15 @@ void AudioProcessor::reset()
     if (! m_processedSinceReset)
         return;
     m_processedSinceReset = false;
-    m_pad.clear();
-    if (m_oscilloscope != nullptr)
-        m_oscilloscope->clearTraces();
-    if (m_audioTrigger != nullptr)
-        m_audioTrigger->reset();
     m_events.clear();
     m_silentOutputCount = 0;
     m_suspendCount = 0;
-    resetModules();
+    // Clearing every history together takes longer than a short block at a high rate: the engine's own and the
+    // modules' resets are spread over the following chunks, which stay silent until the active modules have started
+    // afresh.
+    m_engineResetPending = true;
+    m_restartsPending = true;
+    scheduleModuleRestarts (PendingRestart::reset);
 }
 
 void AudioProcessor::handleActionEvent (int actionId) noexcept
@@ -370,13 +459,23 @@ void AudioProcessor::postNotification (bool show, int notificationType) noexcept
 
 void AudioProcessor::onFullBypassStarted() noexcept
 {
-    // Every module restarts (by default a reset; Pitch also arms its cyclic engines' input fade-in).
-    for (const auto id : ProcessingOrder::getStandardIds())
-        if (auto* processor = m_flexers->get (id))
-            processor->resetProcessing();
+    // Every module restarts (by default a reset; Pitch also arms its cyclic engines' input fade-in), spread over the
+    // bypassed chunks that follow.
+    scheduleModuleRestarts (PendingRestart::restart);
     if (m_audioTrigger != nullptr)
         m_audioTrigger->reset();
     m_events.clear();
+}
+
+void AudioProcessor::processBypassedChunk (juce::AudioBuffer<float>&,
+                                           juce::MidiBuffer&,
+                                           int offset,
+                                           int length) noexcept
+{
+    if (offset > 0)
+        m_chunkStartTicks = juce::Time::getHighResolutionTicks();
+    if (m_restartsPending)
+        continueModuleRestarts (length);
 }
 
 void AudioProcessor::handleMidiInput (juce::MidiBuffer& midi, int) noexcept
@@ -486,6 +585,19 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     auto& input = m_ports->getStereoPort (AllPorts::inputPort);
     auto& sidechain = m_ports->getStereoPort (AllPorts::sidechainPort);
     auto& chain = m_ports->getStereoPort (AllPorts::chainPort);
+
+    // After a reset of the whole plug-in the modules start afresh a few per chunk; until the active ones have, the
+    // chunk is silent and its events lapse.
+    if (offset > 0)
+        m_chunkStartTicks = juce::Time::getHighResolutionTicks();
+    if (m_restartsPending && continueModuleRestarts (length))
+    {
+        chain.setConstant (0.0f);
+        m_silentOutputCount = addSaturating (m_silentOutputCount, length);
+        writePortsToOutput (buffer, offset, length);
+        consumeEvents (length);
+        return;
+    }
     makeConstantWhenSilent (input, length);
     makeConstantWhenSilent (sidechain, length);
 
@@ -898,6 +1010,7 @@ void AudioProcessor::updateActiveFlexer (FlexerId id)
             m_activeFlexers[static_cast<size_t> (m_numActiveFlexers++)] = id;
             if (processor != nullptr)
             {
+                m_pendingRestarts[static_cast<size_t> (id)] = PendingRestart::none; // done here
                 processor->reset();
                 for (const auto& section : processor->getSections())
                     for (auto& slot : section->bands)

@@ -58,6 +58,9 @@ public:
     int getPadDelay() const noexcept { return m_padAmount; }
     /** Consecutive output samples at or below 1e-12 (saturating). */
     std::uint32_t getSilentOutputCount() const noexcept { return m_silentOutputCount; }
+    /** Whether modules are still starting afresh after a reset of the whole plug-in (a host reset, controller 123)
+        or a full bypass: a few modules restart per chunk, and while an active one waits the output is silent. */
+    bool isRestartingModules() const noexcept { return m_restartsPending; }
     /** Whether the "no MIDI triggers" (midi true) or "no audio triggers" notification is shown. */
     bool isTriggerNotificationShown (bool midi) const noexcept;
 
@@ -84,6 +87,10 @@ public:
 
 protected:
     void onFullBypassStarted() noexcept override;
+    void processBypassedChunk (juce::AudioBuffer<float>& buffer,
+                               juce::MidiBuffer& midi,
+                               int offset,
+                               int length) noexcept override;
     void latencyChanged() noexcept override;
     void handleMidiInput (juce::MidiBuffer& midi, int numSamples) noexcept override;
     void
@@ -115,7 +122,24 @@ private:
     /** Triggered LFOs (and note-timed ones) back to phase 0, waiting for their next trigger. */
     void resetTriggeredLfos() noexcept;
     void allocateDelayLines();
-    void resetModules() noexcept;
+    /** What a module still owes of a restart of the whole plug-in; a later kind includes the earlier ones (a
+        restart is a reset that also arms the module's fade-in). */
+    enum class PendingRestart : std::uint8_t
+    {
+        none,
+        reset,
+        restart
+    };
+    /** Marks every module for a reset or restart, which the next chunks carry out a few modules at a time. */
+    void scheduleModuleRestarts (PendingRestart kind) noexcept;
+    /** Carries out pending resets, the engine's own first and then the active modules' in processing order, as many
+        as the chunk's share of time allows (at least one); true when the chunk is to be silent: an active module
+        still waits, or the chunk carried resets out. Audio thread. */
+    bool continueModuleRestarts (int length) noexcept;
+    /** Carries out one module's pending reset and notes how long it took. */
+    void restartModule (FlexerId id) noexcept;
+    /** The time a module's reset is expected to take, in seconds. */
+    double expectedRestartCost (FlexerId id) const noexcept;
     void consumeEvents (int numSamples) noexcept;
     /** The auto-suspend level this chunk asks for, or -1 to leave the stored level as it is. Audio thread. */
     int decideAutoSuspendLevel() const noexcept;
@@ -141,6 +165,15 @@ private:
     int m_padAmount = 0;
     bool m_padApplies = false;
     bool m_processedSinceReset = true;
+    /** Module resets still to do after a reset of the whole plug-in or a full bypass, and what each module's last
+        reset took (seconds; 0 until it has been timed). */
+    std::array<PendingRestart, numFlexerIds> m_pendingRestarts{};
+    std::array<double, numFlexerIds> m_restartCosts{};
+    bool m_restartsPending = false;
+    /** The output pad, scope traces and audio trigger wait to be cleared by the next chunk. */
+    bool m_engineResetPending = false;
+    /** When the current chunk (the first: its block) started, in high-resolution ticks. */
+    juce::int64 m_chunkStartTicks = 0;
     /** The analyser behind the editors' spectrum displays; fed while an editor is open. */
     std::unique_ptr<SpectrumProcessor> m_spectrum;
     /** Show "no audio triggers" / "no MIDI triggers" when triggering is on, the transport plays and nothing

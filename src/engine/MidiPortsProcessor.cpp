@@ -36,6 +36,7 @@ MidiPortsProcessor::MidiPortsProcessor (const ServiceProvider& services,
 
 MidiPortsProcessor::~MidiPortsProcessor()
 {
+    cancelPendingUpdate();
     // The device is stopped first, so no message arrives while the rest is torn down.
     if (m_midiInput != nullptr)
         m_midiInput->stop();
@@ -55,7 +56,17 @@ void MidiPortsProcessor::setInputCallback (std::unique_ptr<MidiInputCallback> ca
 
 void MidiPortsProcessor::addMidiInStates (SimpleStateModel<int>& device, SimpleStateModel<int>& channel)
 {
-    m_listeners.push_back (device.createSimpleListener ([this] (const int& value) { selectMidiInDevice (value); }));
+    // Later choices only record themselves here (any thread, the audio thread included) and open on the message
+    // thread; a forced broadcast of the same choice reopens the device there too.
+    m_listeners.push_back (device.createSimpleListener (
+        [this] (const int& value)
+        {
+            m_requestedIn = value;
+            m_inDeviceIndex = value;
+            m_inputOpen = false;
+            m_inPending = true;
+            triggerAsyncUpdate();
+        }));
     selectMidiInDevice (device.getValue());
 
     auto applyChannel = [this] (const int& value)
@@ -69,16 +80,34 @@ void MidiPortsProcessor::addMidiInStates (SimpleStateModel<int>& device, SimpleS
 
 void MidiPortsProcessor::addMidiOutStates (SimpleStateModel<int>& device, SimpleStateModel<int>& channel)
 {
-    m_listeners.push_back (device.createSimpleListener ([this] (const int& value) { selectMidiOutDevice (value); }));
+    m_listeners.push_back (device.createSimpleListener (
+        [this] (const int& value)
+        {
+            m_requestedOut = value;
+            m_outDeviceIndex = value;
+            m_outputOpen = false;
+            m_outPending = true;
+            triggerAsyncUpdate();
+        }));
     selectMidiOutDevice (device.getValue());
 
     m_listeners.push_back (channel.createSimpleListener ([this] (const int& value) { m_outChannel = value; }));
     m_outChannel = channel.getValue();
 }
 
+void MidiPortsProcessor::handleAsyncUpdate()
+{
+    // Every pending choice opens, the latest of each kind; a forced broadcast reopens the same device.
+    if (m_inPending.exchange (false))
+        selectMidiInDevice (m_requestedIn.load());
+    if (m_outPending.exchange (false))
+        selectMidiOutDevice (m_requestedOut.load());
+}
+
 void MidiPortsProcessor::selectMidiInDevice (int n)
 {
     m_inDeviceIndex = n;
+    m_inputOpen = false;
 
     if (m_midiInput != nullptr)
         m_midiInput->stop();
@@ -101,29 +130,35 @@ void MidiPortsProcessor::selectMidiInDevice (int n)
     m_midiInput = std::move (opened);
 
     if (m_midiInput != nullptr)
+    {
         m_midiInput->start();
+        m_inputOpen = true;
+    }
     else
         postOpenFailed();
 }
 
 void MidiPortsProcessor::selectMidiOutDevice (int n)
 {
-    m_outDeviceIndex = n;
-
-    if (n == 0)
+    std::unique_ptr<AbstractMidiOutputDevice> opened;
+    if (n != 0)
     {
-        m_midiOutput.reset();
-        return;
+        const auto identifier = identifierAt (m_devices->getOutputDevices(), n);
+        if (identifier.isNotEmpty())
+            opened = m_devices->openOutput (identifier);
     }
 
-    std::unique_ptr<AbstractMidiOutputDevice> opened;
-    const auto identifier = identifierAt (m_devices->getOutputDevices(), n);
-    if (identifier.isNotEmpty())
-        opened = m_devices->openOutput (identifier);
+    // The audio thread sends only while it holds the lock; the old device closes after the swap, outside it.
+    const bool open = opened != nullptr;
+    {
+        const juce::SpinLock::ScopedLockType lock (m_outputLock);
+        std::swap (m_midiOutput, opened);
+        m_outDeviceIndex = n;
+        m_outputOpen = open;
+    }
+    opened.reset();
 
-    m_midiOutput = std::move (opened);
-
-    if (m_midiOutput == nullptr)
+    if (n != 0 && ! open)
         postOpenFailed();
 }
 
@@ -157,27 +192,32 @@ void MidiPortsProcessor::dropDeviceInput (juce::MidiBuffer& midi) noexcept
 void MidiPortsProcessor::sendMidiMessage (juce::MidiBuffer& midi, const juce::MidiMessage& message, int samplePosition)
 {
     if (isMidiOutToHost())
+    {
         midi.addEvent (message, samplePosition);
-    else if (isMidiOutDeviceValid())
+        return;
+    }
+    // While the message thread swaps the device the message is dropped, as it is while no device is open.
+    const juce::SpinLock::ScopedTryLockType lock (m_outputLock);
+    if (lock.isLocked() && m_midiOutput != nullptr && m_outDeviceIndex.load() != 0)
         m_midiOutput->sendMessageNow (message);
 }
 
 bool MidiPortsProcessor::isMidiInFromHost() const noexcept
 {
-    return m_midiInput == nullptr && m_inDeviceIndex == 0;
+    return ! m_inputOpen.load() && m_inDeviceIndex.load() == 0;
 }
 
 bool MidiPortsProcessor::isMidiOutToHost() const noexcept
 {
-    return m_midiOutput == nullptr && m_outDeviceIndex == 0;
+    return ! m_outputOpen.load() && m_outDeviceIndex.load() == 0;
 }
 
 bool MidiPortsProcessor::isMidiInDeviceValid() const noexcept
 {
-    return (m_inDeviceIndex == 0) == (m_midiInput == nullptr);
+    return (m_inDeviceIndex.load() == 0) != m_inputOpen.load();
 }
 
 bool MidiPortsProcessor::isMidiOutDeviceValid() const noexcept
 {
-    return (m_outDeviceIndex == 0) == (m_midiOutput == nullptr);
+    return (m_outDeviceIndex.load() == 0) != m_outputOpen.load();
 }

@@ -6,16 +6,21 @@
 #include "engine/MidiInputCallback.h"
 #include "state/StateListener.h"
 
+#include <atomic>
+
 class EventFactory;
 
 /** Chooses the source of the plug-in's MIDI: the host's block MIDI, or one MIDI input device opened by the
     plug-in and filtered by channel. A device's messages replace the host's MIDI at the start of each block, so
     everything downstream reads one buffer.
 
-    Device and channel changes run on the thread that changes the audio-side state (the audio thread while it
-    drains its queue, or the message thread doing that work); the block operations run on the audio thread.
+    Channel changes apply on the thread that changes the audio-side state. Opening a device scans the system's
+    list and allocates, so a device choice that changes there (a host restore drains on the audio thread) is only
+    recorded: the device opens on the message thread soon after (`applyPendingDeviceChoices`), and until it has,
+    MIDI comes from neither the host nor the old device. The block operations run on the audio thread; they reach
+    the output device only through a lock they never wait for.
 */
-class MidiPortsProcessor : public AudioNode, public AbstractMidiPortsProcessor
+class MidiPortsProcessor : public AudioNode, public AbstractMidiPortsProcessor, private juce::AsyncUpdater
 {
 public:
     /** Reads the device names once. A null device list means the system's (through JUCE). */
@@ -37,26 +42,42 @@ public:
     bool isMidiOutToHost() const noexcept override;
     bool isMidiInDeviceValid() const noexcept override;
     bool isMidiOutDeviceValid() const noexcept override;
-    int getMidiOutChannel() const noexcept override { return m_outChannel; }
+    int getMidiOutChannel() const noexcept override { return m_outChannel.load(); }
 
-    /** Opens input device n (0 the host); a device that cannot be opened posts "errorMidiOpenDeviceFailed". */
+    /** Opens input device n (0 the host); a device that cannot be opened posts "errorMidiOpenDeviceFailed".
+        Message thread. */
     void selectMidiInDevice (int n);
 
-    /** Opens output device n (0 the host), with the same error. */
+    /** Opens output device n (0 the host), with the same error. Message thread. */
     void selectMidiOutDevice (int n);
+
+    /** Opens now the devices chosen since the last time (the posted call does the same). Message thread. */
+    void applyPendingDeviceChoices() { handleUpdateNowIfNeeded(); }
 
 private:
     void postOpenFailed();
+    void handleAsyncUpdate() override;
 
     std::shared_ptr<AbstractMidiDeviceList> m_devices;
     EventFactory* m_eventFactory = nullptr;
     std::unique_ptr<MidiInputCallback> m_inputCallback;
     juce::StringArray m_inDeviceNames;
     juce::StringArray m_outDeviceNames;
-    int m_inDeviceIndex = 0;
+    // The chosen device numbers (set where the state changes) and whether a device is open (set on the message
+    // thread); the audio thread reads them.
+    std::atomic<int> m_inDeviceIndex{ 0 };
+    std::atomic<int> m_outDeviceIndex{ 0 };
+    std::atomic<bool> m_inputOpen{ false };
+    std::atomic<bool> m_outputOpen{ false };
+    // The choices the message thread opens next.
+    std::atomic<int> m_requestedIn{ 0 };
+    std::atomic<int> m_requestedOut{ 0 };
+    std::atomic<bool> m_inPending{ false };
+    std::atomic<bool> m_outPending{ false };
     std::unique_ptr<AbstractMidiInputDevice> m_midiInput;
-    int m_outDeviceIndex = 0;
     std::unique_ptr<AbstractMidiOutputDevice> m_midiOutput;
-    int m_outChannel = 0;
+    // Held by the message thread while it swaps the output device; the audio thread only tries it.
+    juce::SpinLock m_outputLock;
+    std::atomic<int> m_outChannel{ 0 };
     std::vector<std::unique_ptr<StateListener>> m_listeners;
 };

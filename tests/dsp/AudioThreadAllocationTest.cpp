@@ -74,7 +74,7 @@ struct CountAllocations
     ~CountAllocations() { counting = false; }
 };
 
-void* countedAllocate (std::size_t size, std::size_t alignment = 0) noexcept
+[[maybe_unused]] void* countedAllocate (std::size_t size, std::size_t alignment = 0) noexcept
 {
     if (counting)
         ++allocations;
@@ -86,14 +86,14 @@ void* countedAllocate (std::size_t size, std::size_t alignment = 0) noexcept
     return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
 }
 
-void* countedAllocateOrThrow (std::size_t size, std::size_t alignment = 0)
+[[maybe_unused]] void* countedAllocateOrThrow (std::size_t size, std::size_t alignment = 0)
 {
     if (void* p = countedAllocate (size, alignment))
         return p;
     throw std::bad_alloc();
 }
 
-void countedFree (void* p) noexcept
+[[maybe_unused]] void countedFree (void* p) noexcept
 {
     if (p == nullptr)
         return;
@@ -104,6 +104,15 @@ void countedFree (void* p) noexcept
 } // namespace
 
 // clang-format off
+// The thread sanitizer's runtime defines every form of these operators itself (clang 14 links it whole), so its
+// build cannot replace them: there the tests run their audio paths for the race checks, and only the normal and
+// address-sanitizer builds count.
+#if ! defined(__has_feature)
+#define KESTRELON_COUNTS_ALLOCATIONS 1
+#elif ! __has_feature(thread_sanitizer)
+#define KESTRELON_COUNTS_ALLOCATIONS 1
+#endif
+#if KESTRELON_COUNTS_ALLOCATIONS
 void* operator new (std::size_t size) { return countedAllocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return countedAllocateOrThrow (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocate (size); }
@@ -125,6 +134,10 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { counted
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { countedFree (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree (p); }
+#define KESTRELON_SKIP_UNLESS_COUNTED()
+#else
+#define KESTRELON_SKIP_UNLESS_COUNTED() GTEST_SKIP() << "this build cannot count allocations"
+#endif
 // clang-format on
 
 TEST (AudioThread, LfoSmoothersDelaysAndWaveUpdatesAllocateNothing)
@@ -834,6 +847,7 @@ TEST (AudioThread, PitchBlocksAndModeChangesAllocateNothing)
 
 TEST (AudioThread, DroppedConvolutionPartitionsAreParkedNotFreed)
 {
+    KESTRELON_SKIP_UNLESS_COUNTED(); // it expects the message thread's frees to be counted
     TransportInputs transport;
     transport.sampleRate = 48000.0;
     StereoPort port;
@@ -907,17 +921,14 @@ TEST (AudioThread, SoundingNoiseAllocatesAndFreesNothing)
 
 namespace
 {
-/** Changes every value of a tree that a user or a document can change (the MIDI device choices aside): each stepped
-    value to its next step, each continuous one to another value, each text (the modules' file names) to a new text;
-    counts what it changed. */
+/** Changes every value of a tree that a user or a document can change: each stepped value to its next step, each
+    continuous one to another value, each text (the modules' file names) to a new text; counts what it changed. The
+    MIDI device choices are among them: the audio side records a new choice and the message thread opens it. */
 class ChangeEveryValue final : public StateModelVisitor
 {
 public:
     bool enter (StateModel& member, const juce::String& name, const AbstractMember*) override
     {
-        // The MIDI device choices open devices of the computer when they change: not part of this measure.
-        if (name == "midi")
-            return false;
         if (auto* text = dynamic_cast<SimpleStateModel<juce::String>*> (&member))
         {
             // Made at run time, as a document's texts are: nothing shares them.

@@ -36,6 +36,9 @@ struct MidiPorts : ::testing::Test
         ports->addMidiInStates (inDevice, inChannel);
     }
 
+    /** Opens on the message thread what the states chose since. */
+    void apply() { ports->applyPendingDeviceChoices(); }
+
     std::vector<juce::String> errors()
     {
         services.drain();
@@ -184,9 +187,12 @@ TEST_F (MidiPorts, ForcedBroadcastOfTheSameDeviceReopensIt)
     ASSERT_EQ (devices->openedInputs.size(), 1u);
 
     inDevice.set (1); // unchanged: nothing happens
+    apply();
     EXPECT_EQ (devices->openedInputs.size(), 1u);
 
     inDevice.set (1, StateUpdateContext::make (StateUpdateContext::forced));
+    EXPECT_EQ (devices->openedInputs.size(), 1u) << "opened on the message thread, not where the state changed";
+    apply();
     ASSERT_EQ (devices->openedInputs.size(), 2u);
     EXPECT_FALSE (devices->openedInputs[0]->open);
     EXPECT_TRUE (devices->openedInputs[1]->open);
@@ -194,6 +200,7 @@ TEST_F (MidiPorts, ForcedBroadcastOfTheSameDeviceReopensIt)
 
     // Back to the host closes the device without an error.
     inDevice.set (0);
+    apply();
     EXPECT_FALSE (devices->openedInputs[1]->open);
     EXPECT_TRUE (ports->isMidiInFromHost());
     EXPECT_TRUE (errors().empty());
@@ -221,12 +228,14 @@ TEST_F (MidiPorts, OutputGoesToTheHostUnlessADeviceIsOpen)
     EXPECT_EQ (eventsOf (midi)[0].first, 9);
 
     outDevice.set (1);
+    apply();
     midi.clear();
     ports->sendMidiMessage (midi, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), 9);
     EXPECT_TRUE (midi.isEmpty());
     EXPECT_EQ (devices->sentToOutput.size(), 1u);
 
     outDevice.set (4); // no such output: dropped, error posted
+    apply();
     ports->sendMidiMessage (midi, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), 9);
     EXPECT_TRUE (midi.isEmpty());
     EXPECT_EQ (devices->sentToOutput.size(), 1u);
@@ -289,6 +298,7 @@ TEST (MidiPortsSystemDevices, SystemListNamesItsDevicesAndRefusesAValuePastTheEn
     EXPECT_TRUE (ports.isMidiInFromHost());
 
     device.set (available.size() + 1);
+    ports.applyPendingDeviceChoices();
     EXPECT_FALSE (ports.isMidiInDeviceValid());
     services.drain();
     EXPECT_EQ (services.errors->texts.size(), 1u);

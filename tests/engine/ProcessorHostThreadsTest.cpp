@@ -20,15 +20,20 @@ struct LockingHostListener final : juce::AudioProcessorListener
 
     void take()
     {
-        if (lock.try_lock_for (std::chrono::seconds (3)))
+        // Tried until a deadline rather than with a timed lock, whose clock-based wait the thread sanitizer cannot
+        // follow (it then reports the unlock as one of a mutex nobody holds).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        while (! lock.try_lock())
         {
-            ++taken;
-            lock.unlock();
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                ++timedOut;
+                return;
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
-        else
-        {
-            ++timedOut;
-        }
+        ++taken;
+        lock.unlock();
     }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { take(); }

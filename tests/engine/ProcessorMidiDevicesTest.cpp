@@ -1,6 +1,8 @@
 #include "support/engine/FakeMidiDeviceList.h"
 #include "support/engine/ProductTestInstance.h"
 
+#include "engine/AbstractMidiPortsProcessor.h"
+
 #include "model/AllFlexerStates.h"
 #include "model/FlexerLfoState.h"
 #include "model/FlexerSectionState.h"
@@ -53,6 +55,14 @@ struct DeviceInstance
         return midi;
     }
 
+    /** Lets the message thread open what the audio side chose (the posted call runs there). */
+    void runMessageThread()
+    {
+        for (int wait = 0; wait < 50 && devices->openedInputs.empty(); ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
     std::shared_ptr<CoreMemoryPreferenceStore> store = std::make_shared<CoreMemoryPreferenceStore>();
     std::shared_ptr<FakeMidiDeviceList> devices = std::make_shared<FakeMidiDeviceList>();
     std::unique_ptr<TestableProcessor> processor;
@@ -71,6 +81,11 @@ TEST (ProcessorMidiDevices, AChosenDeviceIsOpenedAndItsNotesReplaceTheHostsMidi)
 
     midi.inChannel.set (0);
     midi.inDevice.set (2);
+    // A restore changes the audio side on the audio thread: the device is opened (a scan, allocations) only on the
+    // message thread, and the host's MIDI is no longer taken meanwhile.
+    EXPECT_TRUE (instance.devices->openedInputs.empty()) << "not opened where the audio side changed";
+    EXPECT_FALSE (instance.processor->getReferences().midiPorts->isMidiInFromHost());
+    instance.runMessageThread();
     auto* input = instance.devices->lastInput();
     ASSERT_NE (input, nullptr);
     EXPECT_EQ (input->identifier, "pads-id");
@@ -85,8 +100,10 @@ TEST (ProcessorMidiDevices, AChosenDeviceIsOpenedAndItsNotesReplaceTheHostsMidi)
     instance.runWithHostNote();
     EXPECT_EQ (instance.triggers, 1);
 
-    // Back to the host: the device closes.
+    // Back to the host: the host's MIDI at once, the device closes on the message thread.
     midi.inDevice.set (0);
+    EXPECT_TRUE (instance.processor->getReferences().midiPorts->isMidiInFromHost());
+    instance.runMessageThread();
     EXPECT_FALSE (input->open);
     instance.triggers = 0;
     instance.runWithHostNote();
@@ -103,6 +120,8 @@ TEST (ProcessorMidiDevices, TheAudioTriggersNotesReachTheHostAlsoWhileADeviceFee
     lfo.triggerSource.set (LfoTriggerSource::Audio);
     ASSERT_TRUE (state.audioTriggering.active.getValue());
     state.midi.inDevice.set (2);
+    instance.runMessageThread();
+    ASSERT_NE (instance.devices->lastInput(), nullptr);
     instance.devices->play (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90));
 
     int notes = 0;

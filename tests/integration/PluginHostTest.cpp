@@ -3,6 +3,11 @@
 #include "PluginLoader.h"
 #include "support/BuiltPlugins.h"
 #include "support/MessageLoop.h"
+#include "support/engine/ProductTestInstance.h"
+
+#include "model/AllFlexerStates.h"
+#include "model/FlexerLfoState.h"
+#include "model/FlexerSectionState.h"
 
 #include <gtest/gtest.h>
 
@@ -184,8 +189,8 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
 
 TEST_P (PluginHostTest, DeclaresItsMidiOutputAndTheMidiItSendsReachesTheHost)
 {
-    // The audio trigger's notes leave through the block's MIDI buffer, as the host's own notes pass through it: both
-    // reach the host only when the format declares a MIDI output.
+    // The block's MIDI buffer carries what the plug-in sends, as the host's own notes pass through it: it reaches the
+    // host only when the format declares a MIDI output.
     auto plugin = loadOrFail (GetParam(), 48000.0, 512);
     ASSERT_NE (plugin, nullptr);
     EXPECT_TRUE (plugin->producesMidi());
@@ -206,6 +211,121 @@ TEST_P (PluginHostTest, DeclaresItsMidiOutputAndTheMidiItSendsReachesTheHost)
     }
     EXPECT_EQ (notes, 4);
     plugin->releaseResources();
+}
+
+namespace
+{
+/** A document the product saves itself: the Volume module shown, its mid lane looping on audio triggers, and the
+    audio trigger sending MIDI note `note`. */
+juce::MemoryBlock saveDocumentWithAudioTriggerNotes (int note)
+{
+    ProductTestInstance product;
+    auto& state = product.message();
+    ProductTestInstance::showOnly (state, VolumeFlexerId);
+    auto& lfo = state.volume.getBand (Defs::Band::mid)->getSection (0)->lfo;
+    lfo.triggerMode.set (LfoTriggerMode::Loop);
+    lfo.triggerSource.set (LfoTriggerSource::Audio);
+    state.audioTriggering.midiOutNote.set (note + 1);
+    juce::MemoryBlock saved;
+    product.processor->getStateInformation (saved);
+    return saved;
+}
+
+/** What a host stores for the instance when the plug-in's state is `document`: for the VST3 the component state
+    that JUCE's host keeps, for the LV2 the instance's own saved state with the plug-in's state string in place. */
+juce::MemoryBlock
+hostStateCarrying (Format format, juce::AudioPluginInstance& plugin, const juce::MemoryBlock& document)
+{
+    juce::MemoryBlock hostState;
+    if (format == Format::vst3)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (document.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (state, hostState);
+        return hostState;
+    }
+
+    // The LV2 state keeps the plug-in's state string under the plug-in's "StateString" key.
+    plugin.getStateInformation (hostState);
+    const auto text = hostState.toString();
+    const auto key = text.indexOf ("StateString>");
+    const auto open = key < 0 ? -1 : text.indexOfChar (key, '"');
+    const auto close = open < 0 ? -1 : text.indexOfChar (open + 1, '"');
+    EXPECT_GT (close, open) << text;
+    if (close <= open)
+        return {};
+    const auto replaced = text.substring (0, open + 1) + document.toBase64Encoding() + text.substring (close);
+    return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+}
+
+/** A kick drum at 120 BPM: a falling 150 to 50 Hz sine decaying over 150 ms every half second. */
+float kickSample (int index, double rate)
+{
+    const auto beat = static_cast<int> (0.5 * rate);
+    const auto t = static_cast<double> (index % beat) / rate;
+    const auto frequency = 50.0 + 100.0 * std::exp (-t / 0.03);
+    return static_cast<float> (0.9 * std::exp (-t / 0.05)
+                               * std::sin (juce::MathConstants<double>::twoPi * frequency * t));
+}
+} // namespace
+
+TEST_P (PluginHostTest, RestoresASavedAudioTriggerAndItsNotesReachTheHost)
+{
+    // The audio trigger's own notes, not the host's passing through: the host sends no MIDI at all.
+    constexpr int note = 60;
+    const auto document = saveDocumentWithAudioTriggerNotes (note);
+    ASSERT_GT (document.getSize(), 0u);
+
+    auto plugin = loadOrFail (GetParam(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto hostState = hostStateCarrying (GetParam(), *plugin, document);
+    ASSERT_GT (hostState.getSize(), 0u);
+    plugin->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (juce::jmax (2, plugin->getTotalNumInputChannels()), 512);
+    int notes = 0, otherMessages = 0, silentNotes = 0;
+    for (int block = 0, index = 0; block < 4 * 94; ++block) // four seconds, eight kicks
+    {
+        buffer.clear();
+        for (int i = 0; i < 512; ++i, ++index)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, kickSample (index, 48000.0));
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+        for (const auto metadata : midi)
+        {
+            const auto message = metadata.getMessage();
+            if (message.isNoteOn() && message.getNoteNumber() == note)
+                ++notes;
+            else if (! message.isNoteOff() || message.getNoteNumber() != note)
+                ++otherMessages;
+        }
+        // The state the wrapper restored reaches the audio side through the message thread.
+        if (block == 0)
+            TestSupport::runMessageLoopUntil ([] { return false; }, 50);
+    }
+    plugin->releaseResources();
+
+    // A kick every half second for four seconds: one note each, the first perhaps missed while the restore settles.
+    EXPECT_GE (notes, 7);
+    EXPECT_LE (notes, 8);
+    EXPECT_EQ (otherMessages, 0);
+
+    // Without the document the same kicks send nothing.
+    auto plain = loadOrFail (GetParam(), 48000.0, 512);
+    ASSERT_NE (plain, nullptr);
+    plain->prepareToPlay (48000.0, 512);
+    for (int block = 0, index = 0; block < 94; ++block)
+    {
+        for (int i = 0; i < 512; ++i, ++index)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, kickSample (index, 48000.0));
+        juce::MidiBuffer midi;
+        plain->processBlock (buffer, midi);
+        silentNotes += midi.getNumEvents();
+    }
+    EXPECT_EQ (silentNotes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats,

@@ -4,6 +4,9 @@
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
 
+#include "engine/NoiseDefinitionLoader.h"
+#include "model/AllFlexerStates.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -87,6 +90,81 @@ TEST (FactoryLibrary, FirstStartListsEveryFactoryPresetAndEachLoadsAndSounds)
         EXPECT_EQ (instance.message().getMetaData().programName.getValue(), preset.name);
         EXPECT_GT (rmsOfSine (instance), 0.01f);
     }
+}
+
+namespace
+{
+/** The RMS of the processor's output over `seconds` of silence that follows two seconds of a 220 Hz sine (one bar at
+    the default tempo, so every lane has played through): a reverb's tail. */
+float rmsAfterTheSoundStops (ProductTestInstance& instance, double seconds)
+{
+    constexpr int block = 512;
+    const int soundEnd = 2 * 48000;
+    const int end = soundEnd + static_cast<int> (seconds * 48000.0);
+    double sum = 0.0;
+    int counted = 0;
+    for (int start = 0; start < end; start += block)
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int i = 0; i < block; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel,
+                                  i,
+                                  start + i >= soundEnd ? 0.0f
+                                                        : 0.5f
+                                                              * std::sin (juce::MathConstants<float>::twoPi * 220.0f
+                                                                          * static_cast<float> (start + i) / 48000.0f));
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (buffer, midi);
+        if (start < soundEnd + 2048) // past the chain's latency
+            continue;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < block; ++i)
+                sum += buffer.getSample (channel, i) * buffer.getSample (channel, i);
+        counted += 2 * block;
+    }
+    return counted > 0 ? static_cast<float> (std::sqrt (sum / counted)) : 0.0f;
+}
+} // namespace
+
+TEST (FactoryLibrary, ReverbPresetsRingOnAndNoisePresetsCarryTheirNoise)
+{
+    // A Reverb without a response and a Noise without a file are silent: a preset named for them carries a response
+    // that rings on after the sound and a noise that reaches the audio side.
+    ProductTestInstance instance;
+    auto& manager = managerOf (instance);
+    int reverbs = 0, noises = 0;
+    for (const auto& preset : factoryPresets (manager))
+    {
+        SCOPED_TRACE (preset.name.toStdString());
+        ASSERT_TRUE (manager.loadPreset (preset.hash, PackFilter{}));
+        const auto& state = instance.message();
+        const bool reverb = state.reverb.visible.getValue() && state.reverb.on.getValue();
+        const bool noise = state.noise.visible.getValue() && state.noise.on.getValue();
+        if (! reverb && ! noise)
+            continue;
+        // The responses and noises are prepared off the audio thread: wait until the audio side holds them.
+        TestSupport::runMessageLoopUntil (
+            [&]
+            {
+                juce::AudioBuffer<float> buffer (2, 512);
+                buffer.clear();
+                juce::MidiBuffer midi;
+                instance.processor->processBlock (buffer, midi);
+                const auto& audio = instance.audio();
+                return (! reverb || audio.reverb.getBand (Defs::Band::mid)->impulseResponse.getValue() != nullptr)
+                       && (! noise || audio.noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() != nullptr);
+            });
+        if (noise)
+            EXPECT_NE (state.noise.getBand (Defs::Band::mid)->file.getValue(),
+                       juce::String (NoiseDefinitionLoader::offName));
+        if (reverb)
+            EXPECT_GT (rmsAfterTheSoundStops (instance, 0.5), 1.0e-3f) << "the reverb stops with the sound";
+        reverbs += reverb ? 1 : 0;
+        noises += noise ? 1 : 0;
+    }
+    EXPECT_GE (reverbs, 8);
+    EXPECT_GE (noises, 4);
 }
 
 TEST (FactoryLibrary, MissingDataFileLeavesTheStateUntouched)

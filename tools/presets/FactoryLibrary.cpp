@@ -9,11 +9,13 @@
 #include "library/LibraryDataFiles.h"
 #include "library/PresetManager.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
+#include "model/AllFlexerStates.h"
 #include "model/FlexerBandStateBase.h"
 #include "model/FlexerSectionState.h"
 #include "model/FlexerStateBase.h"
 #include "model/ModuleDefs.h"
 #include "model/PluginState.h"
+#include "tables/FilePathProviderIds.h"
 #include "wave/FactoryWaveResources.h"
 #include "wave/WaveStateModelCache.h"
 
@@ -24,6 +26,247 @@ namespace FactoryLibraryDetail
 const juce::String author{ "Brellinox" };
 /** The state-document version the presets are written in. */
 constexpr int documentVersion = 74;
+
+/** A lane held at one level (0..1) in every band: a flat wave, as a user sets a lane that does not move. */
+template <class Band>
+void holdLane (Band& band, int section, float level)
+{
+    if (auto* state = band.getSection (section))
+        state->lfo.wave.setPointValues ({ { 0, 2.0f * level - 1.0f, WavePoint::hard } });
+}
+
+/** Calls `function` with each of the module's three bands. */
+template <class Module, class Function>
+void forEachBand (Module& module, Function&& function)
+{
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        function (*module.getBand (band));
+}
+
+/** The filter types as the Filter module lists them ("Clean LP 6dB" is 0). */
+enum FilterType
+{
+    warmLp12 = 2,
+    cleanLp24 = 3,
+    warmLp24 = 4,
+    warmBp12 = 11,
+    cleanBp24 = 12
+};
+
+void setFilter (PluginState& state, int type, float resonance, float drive = -1.0f)
+{
+    forEachBand (state.filter,
+                 [&] (FilterFlexerBandState& band)
+                 {
+                     band.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (type));
+                     holdLane (band, 1, resonance);
+                     if (drive >= 0.0f)
+                         band.drive.set (drive);
+                 });
+}
+
+/** The built-in hall in every band, with its decay, width and pre-delay. */
+void setHall (PluginState& state,
+              float decay,
+              float width,
+              Defs::ReverbDelaySync preDelay = Defs::ReverbDelaySync::free,
+              bool gated = false)
+{
+    forEachBand (state.reverb,
+                 [&] (ReverbFlexerBandState& band)
+                 {
+                     band.impulseResponseFile.set (FilePathProviderIds::reverbStandardHallEntry);
+                     band.decayTime.set (decay);
+                     band.width.set (width);
+                     band.delaySync.set (preDelay);
+                     band.gatedMode.set (gated);
+                 });
+}
+
+void setDrive (PluginState& state, Defs::DriveStyle style, float push, float tone, float outputGain)
+{
+    forEachBand (state.drive,
+                 [&] (DriveFlexerBandState& band)
+                 {
+                     band.style.set (style);
+                     band.push.set (push);
+                     band.tone.set (tone);
+                     band.outputGain.set (outputGain);
+                 });
+}
+
+/** White noise in every band, band-limited between the two cutoffs (0..1), at a gain (0..1). */
+void setNoise (PluginState& state, float highPass, float lowPass, float gain)
+{
+    forEachBand (state.noise,
+                 [&] (NoiseFlexerBandState& band)
+                 {
+                     band.file.set (FilePathProviderIds::noiseWhiteEntry);
+                     band.hpCutoff.set (highPass);
+                     band.lpCutoff.set (lowPass);
+                     band.gain.set (gain);
+                 });
+}
+
+void setCrush (PluginState& state, bool dither, bool damp, float treble, float jitter = 0.0f)
+{
+    forEachBand (state.crush,
+                 [&] (CrushFlexerBandState& band)
+                 {
+                     band.dither.set (dither);
+                     band.damp.set (damp);
+                     band.treble.set (treble);
+                     band.jitter.set (jitter);
+                 });
+}
+
+void setLiquid (PluginState& state, LiquidFlexerTypeWithByPass type, float feedback, float stereoOffset)
+{
+    forEachBand (state.liquid,
+                 [&] (LiquidFlexerBandState& band)
+                 {
+                     band.typeWithBypass.set (type);
+                     holdLane (band, 1, feedback);
+                     band.stereoOffset.set (stereoOffset);
+                 });
+}
+
+void setTime (PluginState& state,
+              Defs::TimeStepMode steps,
+              Defs::TimeMaxOffset reach = Defs::TimeMaxOffset::asLfoLength)
+{
+    forEachBand (state.time,
+                 [&] (TimeFlexerBandState& band)
+                 {
+                     band.stepMode.set (steps);
+                     band.delayTimeMax.set (reach);
+                 });
+}
+
+void setPanMode (PluginState& state, PanFlexerModulationMode mode)
+{
+    forEachBand (state.pan, [&] (PanFlexerBandState& band) { band.panMode.set (mode); });
+}
+
+/** Each design's own module settings beyond its waves: what makes it sound as it is named (the built-in hall for a
+    reverb, white noise for dust, a low-pass for a sweep, hard steps for a stutter and so on). */
+void tune (const juce::String& name, PluginState& state)
+{
+    using Sync = Defs::ReverbDelaySync;
+    using Style = Defs::DriveStyle;
+    using Steps = Defs::TimeStepMode;
+    using Reach = Defs::TimeMaxOffset;
+    using Liquid = LiquidFlexerTypeWithByPass;
+
+    // Rhythm
+    if (name == "Gated Hall")
+        setHall (state, 0.55f, 0.7f, Sync::free, true);
+    else if (name == "Filtered Gate")
+        setFilter (state, warmLp24, 0.35f);
+    else if (name == "Pumping Verb")
+        setHall (state, 0.8f, 0.8f, Sync::sixteenth);
+    else if (name == "Pumped Drive")
+        setDrive (state, Style::smoothClip, 0.4f, 0.55f, 0.45f);
+    else if (name == "Ping Pong Pan")
+        setPanMode (state, PanFlexerModulationMode::dB6);
+    else if (name == "Wandering Pan")
+        setPanMode (state, PanFlexerModulationMode::dB4_5);
+    // Time
+    else if (name == "Eighth Stutter" || name == "Triplet Stutter" || name == "Repeater" || name == "Syncopes")
+        setTime (state, Steps::instant);
+    else if (name == "Tape Wobble")
+    {
+        setTime (state, Steps::smooth, Reach::tenMs);
+        setLiquid (state, Liquid::Flanger, 0.3f, 0.6f);
+    }
+    else if (name == "Worn Cassette")
+    {
+        setTime (state, Steps::smooth, Reach::tenMs);
+        setCrush (state, true, true, 0.3f, 0.1f);
+    }
+    // Lo-Fi
+    else if (name == "Lo-Fi Crush")
+        setCrush (state, false, true, 0.4f);
+    else if (name == "Resampled")
+        setCrush (state, false, false, 0.5f, 0.2f);
+    else if (name == "Smooth Crunch")
+        setCrush (state, true, true, 0.3f);
+    else if (name == "Crushed Rhythm")
+        setCrush (state, false, true, 0.45f);
+    else if (name == "Old Radio")
+    {
+        setFilter (state, cleanBp24, 0.3f);
+        setCrush (state, false, true, 0.3f);
+        setNoise (state, 0.5f, 0.6f, 0.35f);
+    }
+    else if (name == "Vinyl Dust")
+    {
+        setNoise (state, 0.6f, 0.75f, 0.3f);
+        setFilter (state, warmLp12, 0.15f);
+    }
+    else if (name == "It's Warm")
+    {
+        setDrive (state, Style::softClip, 0.3f, 0.4f, 0.5f);
+        setFilter (state, warmLp12, 0.2f);
+    }
+    // Space
+    else if (name == "Swelling Hall")
+        setHall (state, 1.0f, 0.8f);
+    else if (name == "Reverb Hits")
+        setHall (state, 0.7f, 0.6f);
+    else if (name == "Rhythmic Verb")
+        setHall (state, 0.75f, 0.7f, Sync::sixteenth);
+    else if (name == "Pitch-Up Shimmer")
+        setHall (state, 1.0f, 1.0f, Sync::eighth);
+    else if (name == "Deep Space")
+    {
+        setHall (state, 1.0f, 1.0f, Sync::eighth);
+        forEachBand (state.reverb, [] (ReverbFlexerBandState& band) { band.stretchFactor.set (0.8f); });
+    }
+    else if (name == "Echo Throws")
+        setHall (state, 0.5f, 0.8f, Sync::eighth);
+    else if (name == "Space Echo")
+        setHall (state, 0.6f, 0.9f, Sync::threeSixteenths);
+    else if (name == "Dub Repeats")
+        setFilter (state, warmBp12, 0.4f);
+    // Motion
+    else if (name == "Wide Chorus")
+        setLiquid (state, Liquid::Flanger, 0.1f, 0.85f);
+    else if (name == "Flanger Sweep")
+        setLiquid (state, Liquid::Flanger, 0.7f, 0.55f);
+    else if (name == "Stepped Phaser" || name == "Liquid Rhythm")
+        setLiquid (state, Liquid::Phaser, name == "Stepped Phaser" ? 0.5f : 0.4f, 0.6f);
+    else if (name == "Creative Liquid")
+        setLiquid (state, Liquid::Flanger, 0.6f, 0.7f);
+    else if (name == "Filter Sweep")
+        setFilter (state, warmLp24, 0.45f);
+    else if (name == "Filter Pattern")
+        setFilter (state, cleanLp24, 0.35f);
+    else if (name == "Wah Rhythm")
+        setFilter (state, warmBp12, 0.6f);
+    else if (name == "Velvet Morph")
+        setFilter (state, warmLp12, 0.25f, 0.3f);
+    // Color
+    else if (name == "Drive Hits")
+        setDrive (state, Style::hardClip, 0.5f, 0.6f, 0.4f);
+    else if (name == "Drive Sweep")
+        setDrive (state, Style::softClip, 0.3f, 0.5f, 0.45f);
+    else if (name == "Drive Rhythm")
+        setDrive (state, Style::softSquare, 0.35f, 0.5f, 0.42f);
+    else if (name == "Noise Riser")
+        setNoise (state, 0.3f, 1.0f, 0.6f);
+    else if (name == "Noise Hits")
+        setNoise (state, 0.55f, 1.0f, 0.6f);
+
+    // A reverb or noise module that every design above left without its sound still gets one.
+    if (state.reverb.visible.getValue()
+        && state.reverb.getBand (Defs::Band::mid)->impulseResponseFile.getValue()
+               == FilePathProviderIds::reverbOffEntry)
+        setHall (state, 0.8f, 0.7f);
+    if (state.noise.visible.getValue()
+        && state.noise.getBand (Defs::Band::mid)->file.getValue() == FilePathProviderIds::noiseOffEntry)
+        setNoise (state, 0.4f, 1.0f, 0.5f);
+}
 
 /** The document of a design (none: the default state), with the keys of its visible modules. */
 std::pair<juce::MemoryBlock, juce::String> write (const FactoryLibrary::Design* design)
@@ -48,6 +291,8 @@ std::pair<juce::MemoryBlock, juce::String> write (const FactoryLibrary::Design* 
                 lfo.wave.setPointValues (points);
             }
         }
+    if (design != nullptr)
+        tune (design->name, state);
     juce::MemoryBlock document;
     PluginStateSnapshot snapshot (document);
     snapshot.name = design != nullptr ? juce::String (design->name) : juce::String ("Init");
