@@ -72,6 +72,8 @@ private:
     void buildMasterMix (juce::Component& layer);
     void applyBypass (bool bypassed);
     void postWelcomeText();
+    /** Shows a running library sync in the notification strip. */
+    void followLibrarySync();
 
     juce::Component* m_flexerUi = nullptr;
     juce::Component* m_moduleScreen = nullptr;
@@ -87,6 +89,7 @@ private:
     MoveControl* m_masterMix = nullptr;
     FlipControl* m_powerButton = nullptr;
     juce::Component* m_notificationStrip = nullptr;
+    bool m_downloadCheckDone = false;
     std::unique_ptr<juce::FileChooser> m_fileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEditor)
