@@ -14,14 +14,8 @@ public:
     {
         setScenario (scenario);
         const auto ready = m_folder.folder.getChildFile ("port");
-        juce::StringArray command{ "python3",
-                                   KESTRELON_LOOPBACK_SERVER,
-                                   "--config",
-                                   configFile().getFullPathName(),
-                                   "--log",
-                                   logFile().getFullPathName(),
-                                   "--ready",
-                                   ready.getFullPathName() };
+        juce::StringArray command{ "python3", KESTRELON_LOOPBACK_SERVER,   "--config", configFile().getFullPathName(),
+                                   "--log",   logFile().getFullPathName(), "--ready",  ready.getFullPathName() };
         if (! m_process.start (command, 0))
             ADD_FAILURE() << "the loopback server did not start";
         const auto end = juce::Time::getMillisecondCounter() + 30000;

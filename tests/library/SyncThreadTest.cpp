@@ -1,10 +1,10 @@
+#include "library/sync/SyncThread.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackServer.h"
 #include "core/Preferences.h"
 #include "library/DatabaseController.h"
 #include "library/LibraryDataFiles.h"
 #include "library/sync/DownloadHandler.h"
-#include "library/sync/SyncThread.h"
 #include "support/MessageLoop.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
 #include "support/core/CoreSharedServices.h"
@@ -56,7 +56,8 @@ struct SyncFixture : CoreSharedServices
             provider.addService (ServiceDomain::shared, std::move (handler));
         }
         sync = addWorker (endpoint);
-        listener = sync->getStatus().createSimpleListener ([this] (const SyncStatus& status) { seen.push_back (status); });
+        listener =
+            sync->getStatus().createSimpleListener ([this] (const SyncStatus& status) { seen.push_back (status); });
     }
 
     ~SyncFixture() { workerHandler->stopAllWorkers(); }
@@ -110,7 +111,10 @@ struct SyncFixture : CoreSharedServices
         return all;
     }
 
-    void execute (const juce::String& sql) { EXPECT_TRUE (library.database.executeRaw (sql, nullptr).succeeded()) << sql; }
+    void execute (const juce::String& sql)
+    {
+        EXPECT_TRUE (library.database.executeRaw (sql, nullptr).succeeded()) << sql;
+    }
 
     ProductInfo info;
     std::shared_ptr<CoreMemoryPreferenceStore> store = std::make_shared<CoreMemoryPreferenceStore>();
@@ -180,9 +184,8 @@ TEST (SyncThread, AFullPassUploadsImportsFetchesAndSwapsInTheServersLibraryWithT
     LoopbackServer server;
     // A user preset saved here before the pass: the service accepts it and lists it in its dump.
     const auto userPreset = makePreset (90000);
-    serverLibrary.dump = serverLibrary.dump.replace (
-        "#table:packs",
-        userPreset.hash + "#My Warm Pad##0#74#drive\n#table:packs");
+    serverLibrary.dump =
+        serverLibrary.dump.replace ("#table:packs", userPreset.hash + "#My Warm Pad##0#74#drive\n#table:packs");
     juce::MemoryBlock sound;
     for (int i = 0; i < 12000; ++i)
         sound.append (&i, 1);
@@ -195,7 +198,8 @@ TEST (SyncThread, AFullPassUploadsImportsFetchesAndSwapsInTheServersLibraryWithT
 
     SyncFixture fixture (server.endpoint());
     fixture.preferences->setValue (SyncThread::mailKey(), "owl@night@example.org");
-    fixture.execute ("INSERT INTO files1(kind, path, downloaded) VALUES('noise', 'noise/01 Rain Outside 48k.wav', '0');");
+    fixture.execute (
+        "INSERT INTO files1(kind, path, downloaded) VALUES('noise', 'noise/01 Rain Outside 48k.wav', '0');");
     // The library as an earlier pass left it: the first ten presets, 1,880 of their data files.
     for (int i = 0; i < 10; ++i)
         fixture.execute ("INSERT INTO presets(hash, name, author, liked, version, custom) VALUES('"
@@ -211,7 +215,8 @@ TEST (SyncThread, AFullPassUploadsImportsFetchesAndSwapsInTheServersLibraryWithT
     user.custom = "drive";
     auto& presets = controller.getPresets();
     ASSERT_TRUE (LibraryCommandQueue::insert (presets, presets.getTableName(), user).succeeded());
-    controller.getQueue().putNew (LibraryCommandQueue::presetTarget (user.hash), LibraryCommandQueue::columnValues (user));
+    controller.getQueue().putNew (LibraryCommandQueue::presetTarget (user.hash),
+                                  LibraryCommandQueue::columnValues (user));
     {
         const auto bytes = WebProtocol::base64UrlDecode (userPreset.line);
         const auto file = presetDataFilePath (fixture.dataFolder(), user.hash);
@@ -254,8 +259,9 @@ TEST (SyncThread, AFullPassUploadsImportsFetchesAndSwapsInTheServersLibraryWithT
     EXPECT_EQ (fixture.library.rows ("SELECT COUNT(*) FROM pack_positions;"), juce::StringArray ("2000"));
     EXPECT_EQ (fixture.library.rows ("SELECT teaser FROM packs WHERE name = 'Mood@Pack 7';"),
                juce::StringArray ("It's pack 7"));
-    EXPECT_EQ (fixture.library.rows ("SELECT name, liked FROM presets WHERE hash = '" + serverLibrary.presets[0].hash + "';"),
-               juce::StringArray ("Server 0|0"))
+    EXPECT_EQ (
+        fixture.library.rows ("SELECT name, liked FROM presets WHERE hash = '" + serverLibrary.presets[0].hash + "';"),
+        juce::StringArray ("Server 0|0"))
         << "an accepted edit is the service's to keep";
     EXPECT_EQ (fixture.library.rows ("SELECT name FROM presets WHERE hash = '" + serverLibrary.presets[2].hash + "';"),
                juce::StringArray ("Renamed During"));
@@ -275,9 +281,16 @@ TEST (SyncThread, AFullPassUploadsImportsFetchesAndSwapsInTheServersLibraryWithT
     EXPECT_EQ (sizes, (std::vector<int>{ 50, 50, 20 }));
     for (int i = 1880; i < 2000; ++i)
     {
-        const auto file = presetDataFilePath (fixture.dataFolder(), serverLibrary.presets[static_cast<size_t> (i)].hash);
+        const auto file =
+            presetDataFilePath (fixture.dataFolder(), serverLibrary.presets[static_cast<size_t> (i)].hash);
         ASSERT_TRUE (file.existsAsFile()) << i;
-        EXPECT_EQ (LibraryDataFiles::contentHash ([&] { juce::MemoryBlock b; file.loadFileAsData (b); return b; }()),
+        EXPECT_EQ (LibraryDataFiles::contentHash (
+                       [&]
+                       {
+                           juce::MemoryBlock b;
+                           file.loadFileAsData (b);
+                           return b;
+                       }()),
                    serverLibrary.presets[static_cast<size_t> (i)].hash);
     }
 
@@ -347,11 +360,21 @@ TEST (SyncThread, FaultsLeaveTheLiveTablesAndFilesAsTheyWereWithAClearError)
     const auto noConnection = texts().errorInternetNoConnection.value;
     const Case cases[]{
         { "the service stops in the middle of a pass",
-          [&] (LoopbackServer& server) { return serverLibrary.scenario (server, object ({ { "die_on", juce::var (juce::Array<juce::var> { "get_files" }) } })); },
+          [&] (LoopbackServer& server)
+          {
+              return serverLibrary.scenario (
+                  server,
+                  object ({ { "die_on", juce::var (juce::Array<juce::var>{ "get_files" }) } }));
+          },
           {},
           { noConnection } },
         { "a reply cut short",
-          [&] (LoopbackServer& server) { return serverLibrary.scenario (server, object ({ { "cut_short", juce::var (juce::Array<juce::var> { "get_db" }) } })); },
+          [&] (LoopbackServer& server)
+          {
+              return serverLibrary.scenario (
+                  server,
+                  object ({ { "cut_short", juce::var (juce::Array<juce::var>{ "get_db" }) } }));
+          },
           {},
           { texts().errorInternetConnectionTimeout.value } },
         { "a dump naming a data file outside the library",
@@ -366,7 +389,9 @@ TEST (SyncThread, FaultsLeaveTheLiveTablesAndFilesAsTheyWereWithAClearError)
           [&] (LoopbackServer& server)
           {
               return serverLibrary.scenario (
-                  server, object ({ { "file_urls", object ({ { "noise|noise/01 Rain Outside 48k.wav", "file:///etc/hostname" } }) } }));
+                  server,
+                  object ({ { "file_urls",
+                              object ({ { "noise|noise/01 Rain Outside 48k.wav", "file:///etc/hostname" } }) } }));
           },
           "noise/01 Rain Outside 48k.wav",
           { texts().errorInternetProtocolError.value } },
@@ -418,7 +443,8 @@ TEST (SyncThread, DumpValuesAreStoredAsTheyAreNeverRunAsSql)
     EXPECT_TRUE (fixture.errors->texts.empty());
     EXPECT_EQ (fixture.library.rows ("SELECT name FROM presets WHERE hash = '" + serverLibrary.presets[1].hash + "';"),
                juce::StringArray ("x'); DROP TABLE presets; --"));
-    EXPECT_EQ (fixture.library.rows ("SELECT COUNT(*) FROM presets;"), juce::StringArray ("3")) << "empty lines add no rows";
+    EXPECT_EQ (fixture.library.rows ("SELECT COUNT(*) FROM presets;"), juce::StringArray ("3"))
+        << "empty lines add no rows";
     EXPECT_EQ (fixture.library.rows ("SELECT teaser FROM packs WHERE name = 'Mood@Pack 2';"),
                juce::StringArray ("O'Brien's \"pack\""));
 }
@@ -442,4 +468,28 @@ TEST (SyncThread, StoppingAPassInTheMiddleEndsItQuicklyWithoutTouchingTheLibrary
     // The posted status and timer calls of the stopped pass find nothing and do nothing.
     TestSupport::runMessageLoopUntil ([] { return false; }, 200);
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u);
+}
+
+#include "library/PresetManager.h"
+#include "support/engine/ProductTestInstance.h"
+
+TEST (SyncThread, ClosingThePluginInTheMiddleOfAPassStopsTheWorkerBeforeTheLibraryCloses)
+{
+    LoopbackServer server (object ({ { "hold", object ({ { "get_file", 1000 } }) } }));
+    auto store = std::make_shared<CoreMemoryPreferenceStore>();
+    store->setValue (ProductFactory::makeProductInfo().productIdentifier, "ServiceAddress", server.endpoint());
+    auto processor = std::make_unique<TestableProcessor> (std::make_unique<MemoryPreferencesFactory> (store));
+    auto* manager = processor->getProductFactory().getService<PresetManager> (ServiceDomain::shared);
+    auto* sync = manager->getSyncThread();
+    ASSERT_NE (sync, nullptr);
+    EXPECT_EQ (sync->getEndpoint(), server.endpoint()) << "the service address is a setting";
+
+    // The library's sound files are not in this home: the pass asks for the first one, then the service keeps it
+    // waiting.
+    ASSERT_TRUE (sync->startSync());
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! server.log().empty(); }));
+    const auto started = juce::Time::getMillisecondCounter();
+    processor.reset();
+    TestSupport::runMessageLoopUntil ([] { return false; }, 200);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
 }

@@ -62,9 +62,8 @@ juce::var list (std::initializer_list<juce::var> values)
     return juce::var (juce::Array<juce::var> (values));
 }
 
-WebThread::Result request (JobWebThread& worker,
-                           const juce::String& action,
-                           const WebProtocol::Parameters& parameters = {})
+WebThread::Result
+request (JobWebThread& worker, const juce::String& action, const WebProtocol::Parameters& parameters = {})
 {
     WebThread::Result result;
     worker.runJob ([&] (JobWebThread& self) { result = self.performRequest (action, parameters); });
@@ -80,10 +79,7 @@ TEST (WebProtocol, Base64UrlUsesTheUrlSafeAlphabetWithoutPaddingBothWays)
         const char* text;
     };
     const Case cases[]{
-        { { 0xfb, 0xef, 0xff }, "--__" },
-        { { 0xfb, 0xff }, "-_8" },
-        { { 0xff }, "_w" },
-        { {}, "" },
+        { { 0xfb, 0xef, 0xff }, "--__" },     { { 0xfb, 0xff }, "-_8" }, { { 0xff }, "_w" }, { {}, "" },
         { { 'M', 'a', 'n', 'M' }, "TWFuTQ" },
     };
     for (const auto& c : cases)
@@ -121,7 +117,10 @@ TEST (WebProtocol, RepliesAreReadByTheirStatusLineAndADigestOverTheWholeText)
         { good.upToFirstOccurrenceOf ("\n", false, false), Outcome::incomplete },
         { {}, Outcome::incomplete },
         { good + "\n", Outcome::broken }, // the digest line then holds a character outside the alphabet
-        { good.dropLastCharacters (1) + (good.getLastCharacter() == 'A' ? "B" : "A"), Outcome::broken },
+        { good.upToFirstOccurrenceOf ("\n", true, false)
+              + (good.fromFirstOccurrenceOf ("\n", false, false)[0] == 'A' ? "B" : "A")
+              + good.fromFirstOccurrenceOf ("\n", false, false).substring (1),
+          Outcome::broken },
         { "x!!!!\n" + good.fromFirstOccurrenceOf ("\n", false, false), Outcome::broken },
         { WebProtocol::makeReplyBody ("ok", ""), Outcome::protocol },
         { WebProtocol::makeReplyBody ("OK ", ""), Outcome::protocol },
@@ -174,9 +173,14 @@ TEST (WebThread, FailuresEndInTheirTextsAfterThreeRetries)
     };
     const Case cases[]{
         { "corrupted digest", scenario ({ { "corrupt_digest", true } }), texts().errorInternetConnectionBroken, 4 },
-        { "reply cut short", scenario ({ { "cut_short", list ({ "get_username" }) } }), texts().errorInternetConnectionTimeout, 4 },
-        { "service error", scenario ({ { "error", scenario ({ { "get_username", "No account" } }) } }),
-          texts().errorInternetServerError, 1 },
+        { "reply cut short",
+          scenario ({ { "cut_short", list ({ "get_username" }) } }),
+          texts().errorInternetConnectionTimeout,
+          4 },
+        { "service error",
+          scenario ({ { "error", scenario ({ { "get_username", "No account" } }) } }),
+          texts().errorInternetServerError,
+          1 },
     };
     for (const auto& c : cases)
     {
@@ -209,7 +213,8 @@ TEST (WebThread, FailuresEndInTheirTextsAfterThreeRetries)
 TEST (WebThread, WaitingRepliesArePolledWithTheLastIdUpToABoundAndAStopEndsTheWait)
 {
     CoreSharedServices services;
-    LoopbackServer server (scenario ({ { "hold", scenario ({ { "check_for_update", 2 } }) }, { "update", "3.7 is out" } }));
+    LoopbackServer server (
+        scenario ({ { "hold", scenario ({ { "check_for_update", 2 } }) }, { "update", "3.7 is out" } }));
     JobWebThread worker (services.provider, server.endpoint());
     const auto result = request (worker, "check_for_update");
     EXPECT_EQ (result.status, WebThread::Result::success);
@@ -240,7 +245,8 @@ TEST (WebThread, WaitingRepliesArePolledWithTheLastIdUpToABoundAndAStopEndsTheWa
     timing.holdWait = 600000;
     waiting.setTiming (timing);
     std::atomic<int> status{ -1 };
-    std::thread runner ([&] { waiting.runJob ([&] (JobWebThread& self) { status = self.performRequest ("get_db", {}).status; }); });
+    std::thread runner (
+        [&] { waiting.runJob ([&] (JobWebThread& self) { status = self.performRequest ("get_db", {}).status; }); });
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return slow.log().size() == 1; }));
     const auto asked = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (waiting.stop (TestSupport::generousWaitMs));
@@ -326,8 +332,9 @@ struct UpdateCheckFixture : CoreSharedServices
 
     UpdateCheckFixture()
     {
-        provider.addService (ServiceDomain::shared,
-                             std::make_unique<Preferences> (provider, info, std::make_shared<CoreMemoryPreferenceStore>()));
+        provider.addService (
+            ServiceDomain::shared,
+            std::make_unique<Preferences> (provider, info, std::make_shared<CoreMemoryPreferenceStore>()));
         preferences = provider.getService<Preferences> (ServiceDomain::shared);
         events = std::make_unique<Events> (*dispatcher);
     }

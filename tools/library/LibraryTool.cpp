@@ -71,7 +71,10 @@ int sync (const ServiceProvider& provider, const juce::String& server)
     auto listener = worker->getStatus().createSimpleListener (
         [] (const SyncStatus& status)
         {
-            std::printf ("%s\t%.2f\t%d\n", status.message.toRawUTF8(), static_cast<double> (status.progress), status.state);
+            std::printf ("%s\t%.2f\t%d\n",
+                         status.message.toRawUTF8(),
+                         static_cast<double> (status.progress),
+                         status.state);
             std::fflush (stdout);
         });
     if (! worker->startSync())
@@ -162,8 +165,8 @@ int main (int argc, char* argv[])
         std::unique_ptr<ErrorPrinter> printer;
         if (dispatcher != nullptr)
             printer = std::make_unique<ErrorPrinter> (*dispatcher);
-        if (auto* collecting = dynamic_cast<CollectingEventFactory*> (
-                provider.findService<EventFactory> (ServiceDomain::shared)))
+        if (auto* collecting =
+                dynamic_cast<CollectingEventFactory*> (provider.findService<EventFactory> (ServiceDomain::shared)))
             collecting->flushCollected();
 
         if (command == "sync")

@@ -43,8 +43,8 @@ std::vector<DownloadableFile> DownloadHandler::rows (const DatabaseTableFilter& 
 
 void DownloadHandler::setDownloaded (const DownloadableFile& row, bool downloaded)
 {
-    const auto filter = DatabaseTableColumnFilter<DownloadableFile, juce::String>::byText (&DownloadableFile::kind, row.kind)
-                        && DatabaseTableColumnFilter<DownloadableFile, juce::String>::byText (&DownloadableFile::path,
-                                                                                          row.path);
+    const auto filter =
+        DatabaseTableColumnFilter<DownloadableFile, juce::String>::byText (&DownloadableFile::kind, row.kind)
+        && DatabaseTableColumnFilter<DownloadableFile, juce::String>::byText (&DownloadableFile::path, row.path);
     m_view.updateWhere (filter, { DownloadableFile::assignment (downloaded) });
 }

@@ -344,11 +344,11 @@ bool SyncThread::runUpload()
         std::vector<QueuedRow> rows;
     } collector;
     DatabaseView view (m_database, false);
-    const auto read = m_database.executeWithRetry (
-        view,
-        "SELECT rowid, command, table_name, row_key, row_subkey, column, value FROM " + queue
-            + " WHERE state == 1 ORDER BY rowid LIMIT 2147483647;",
-        &collector);
+    const auto read =
+        m_database.executeWithRetry (view,
+                                     "SELECT rowid, command, table_name, row_key, row_subkey, column, value FROM "
+                                         + queue + " WHERE state == 1 ORDER BY rowid LIMIT 2147483647;",
+                                     &collector);
     if (! read.succeeded())
         return true;
 
@@ -481,8 +481,8 @@ bool SyncThread::runImport()
                 names.add (column->getName());
                 marks.add ("?");
             }
-            import.statement = "INSERT INTO " + handler.temporaryName + "(" + names.joinIntoString (", ")
-                               + ") VALUES(" + marks.joinIntoString (", ") + ");";
+            import.statement = "INSERT INTO " + handler.temporaryName + "(" + names.joinIntoString (", ") + ") VALUES("
+                               + marks.joinIntoString (", ") + ");";
             current = std::move (import);
             pending.push_back ({ current->statement, {} });
             continue;

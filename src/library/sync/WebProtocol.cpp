@@ -134,7 +134,7 @@ std::optional<juce::MemoryBlock> WebProtocol::inflate (const void* data, size_t 
 }
 
 std::vector<std::pair<juce::String, juce::String>> WebProtocol::requestFields (const juce::String& action,
-                                                                                const Parameters& parameters)
+                                                                               const Parameters& parameters)
 {
     const auto text = requestText (action, parameters);
     const auto* utf8 = text.toRawUTF8();

@@ -28,7 +28,7 @@ juce::String requestText (const juce::String& action, const Parameters& paramete
 
 /** The two form fields of a request, in the order they are sent: `crc1`, then `data2`. */
 std::vector<std::pair<juce::String, juce::String>> requestFields (const juce::String& action,
-                                                                   const Parameters& parameters);
+                                                                  const Parameters& parameters);
 
 /** The base URL with every entry of the three maps added as a parameter, in map order. */
 juce::URL withUrlParameters (const juce::URL& base,

@@ -52,10 +52,10 @@ bool WebThread::waitAndCheckStop (int milliseconds)
 }
 
 std::unique_ptr<juce::InputStream>
-    WebThread::openStream (const juce::URL& url, int& statusCode, bool parametersInAddress)
+WebThread::openStream (const juce::URL& url, int& statusCode, bool parametersInAddress)
 {
-    const auto handling = parametersInAddress ? juce::URL::ParameterHandling::inAddress
-                                              : juce::URL::ParameterHandling::inPostData;
+    const auto handling =
+        parametersInAddress ? juce::URL::ParameterHandling::inAddress : juce::URL::ParameterHandling::inPostData;
     auto options = juce::URL::InputStreamOptions (handling)
                        .withConnectionTimeoutMs (m_timing.connectionTimeout)
                        .withNumRedirectsToFollow (5)
@@ -107,6 +107,13 @@ WebThread::Result WebThread::performRequest (const juce::String& action, const W
         }
         else if (isStopRequested())
             return { Result::stopped, {} };
+        else if (statusCode > 0)
+        {
+            // The service answered, but the transfer broke off before the stream could be handed over: a reply cut
+            // short, like one that arrives incomplete.
+            connected = true;
+            outcome = Outcome::incomplete;
+        }
 
         switch (outcome)
         {
@@ -178,12 +185,14 @@ WebThread::Result WebThread::download (const juce::URL& url, const juce::File& t
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return { Result::failed,
-                 TextManager::format (texts().errorCouldNotCreateDirectory, { { "directory", folder.getFullPathName() } }) };
+                 TextManager::format (texts().errorCouldNotCreateDirectory,
+                                      { { "directory", folder.getFullPathName() } }) };
 
     const auto failed = [&target]
     {
         return Result{ Result::failed,
-                       TextManager::format (texts().errorCouldNotCreateFile, { { "file", target.getFullPathName() } }) };
+                       TextManager::format (texts().errorCouldNotCreateFile,
+                                            { { "file", target.getFullPathName() } }) };
     };
     if (body.isEmpty())
     {

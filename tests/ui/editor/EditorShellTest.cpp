@@ -1119,27 +1119,24 @@ TEST_F (EditorShellFixture, MissingSoundFilesAreOfferedOnceAndARefusalIsRemember
                      .executeRaw ("INSERT INTO files1(kind, path, downloaded) VALUES('noise', 'noise/01 Rain Outside 48k.wav', '0');",
                                   nullptr)
                      .succeeded());
-    const auto confirms = [&]
-    {
-        int count = 0;
-        for (auto* child : layer->getChildren())
-            count += dynamic_cast<ConfirmDialog*> (child) != nullptr ? 1 : 0;
-        return count;
-    };
+    // Each dialog the service opens puts one overlay on its layer.
+    const int before = layer->getNumChildComponents();
+    const auto opened = [&] { return layer->getNumChildComponents() - before; };
 
     preferences().setValue (PreferenceKeys::downloadFileDialog(), "123");
     LibraryDownloadCheck::run (registry());
-    EXPECT_EQ (confirms(), 1) << "the first check of an instance asks even after a refusal";
+    EXPECT_EQ (opened(), 1) << "the first check of an instance asks even after a refusal";
 
-    const auto before = juce::Time::currentTimeMillis() / 60000;
+    const auto minutes = juce::Time::currentTimeMillis() / 60000;
     LibraryDownloadCheck::answer (registry(), 0);
+    EXPECT_EQ (opened(), 2) << "the refusal is confirmed by a message";
     const auto stored = preferences().getValue (PreferenceKeys::downloadFileDialog()).getLargeIntValue();
-    EXPECT_GE (stored, before);
+    EXPECT_GE (stored, minutes);
     EXPECT_LE (stored, juce::Time::currentTimeMillis() / 60000);
 
     LibraryDownloadCheck::run (registry());
-    EXPECT_EQ (confirms(), 1) << "a later check of the same instance respects the refusal";
+    EXPECT_EQ (opened(), 2) << "a later check of the same instance respects the refusal";
     preferences().setValue (PreferenceKeys::downloadFileDialog(), "");
     LibraryDownloadCheck::run (registry());
-    EXPECT_EQ (confirms(), 2);
+    EXPECT_EQ (opened(), 3);
 }
