@@ -127,15 +127,7 @@ std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (cons
     if (! file.existsAsFile())
     {
         file.getParentDirectory().createDirectory();
-        juce::TemporaryFile temporary (file);
-        bool written = false;
-        {
-            juce::FileOutputStream output (temporary.getFile(), 16384);
-            written = output.openedOk() && output.write (document.getData(), document.getSize());
-            output.flush();
-            written = written && output.getStatus().wasOk();
-        }
-        if (! written || ! temporary.overwriteTargetFileWithTemporary())
+        if (! LibraryDataFiles::writeWhole (file, document.getData(), document.getSize()))
             return { AddStatus::writeFailed, hash };
     }
 

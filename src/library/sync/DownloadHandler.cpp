@@ -41,6 +41,21 @@ std::vector<DownloadableFile> DownloadHandler::rows (const DatabaseTableFilter& 
     return result.hasValue() ? result.getValue() : std::vector<DownloadableFile>{};
 }
 
+void DownloadHandler::recheckDownloadedFiles()
+{
+    for (const auto& row : rows (m_check))
+    {
+        const auto file = localFile (row);
+        if (! file || ! file->existsAsFile())
+            setDownloaded (row, false);
+        else if (file->getSize() < minimumFileSize)
+        {
+            setDownloaded (row, false);
+            file->deleteFile();
+        }
+    }
+}
+
 void DownloadHandler::setDownloaded (const DownloadableFile& row, bool downloaded)
 {
     const auto filter =

@@ -38,6 +38,10 @@ public:
     /** The rows of a filter (empty on a database error). */
     std::vector<DownloadableFile> rows (const DatabaseTableFilter& filter);
 
+    /** Checks the rows marked downloaded against the disk: a file that is gone, a folder or shorter than the minimum
+        size is marked not downloaded (a short file is deleted), so the next sync fetches it again. */
+    void recheckDownloadedFiles();
+
     /** Sets the downloaded mark of one row. */
     void setDownloaded (const DownloadableFile& row, bool downloaded);
 

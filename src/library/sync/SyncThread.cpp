@@ -86,21 +86,6 @@ const std::map<juce::String, std::optional<FileColumn>>& fileColumns()
     return columns;
 }
 
-bool writeWhole (const juce::File& target, const void* data, size_t size)
-{
-    if (! target.getParentDirectory().createDirectory().wasOk())
-        return false;
-    juce::TemporaryFile temporary (target);
-    bool written = false;
-    {
-        juce::FileOutputStream output (temporary.getFile(), 8192);
-        written = output.openedOk() && (size == 0 || output.write (data, size));
-        output.flush();
-        written = written && output.getStatus().wasOk();
-    }
-    return written && temporary.overwriteTargetFileWithTemporary();
-}
-
 /** "Rain Outside" for "noise/01 Rain Outside 48k.wav": the file name without its first and last words. */
 juce::String soundFileTitle (const juce::String& path)
 {
@@ -260,17 +245,7 @@ bool SyncThread::runSoundFiles()
         return true;
 
     status ("Download sound files", 0.0f, SyncStatusInWorkerWrapper::keepState);
-    for (const auto& row : handler->rows (handler->checkFilter()))
-    {
-        const auto file = handler->localFile (row);
-        if (! file || ! file->existsAsFile())
-            handler->setDownloaded (row, false);
-        else if (file->getSize() < DownloadHandler::minimumFileSize)
-        {
-            handler->setDownloaded (row, false);
-            file->deleteFile();
-        }
-    }
+    handler->recheckDownloadedFiles();
 
     auto counted = DatabaseSingleValueCollector<int>::count (handler->getView(), handler->fetchFilter());
     const int total = counted.hasValue() && counted.getValue() >= 2 ? counted.getValue() : 1;
@@ -563,7 +538,8 @@ bool SyncThread::runPresetFiles()
             if (expected.isEmpty() || digest != expected || ! bytes)
                 return fail (texts().errorInternetConnectionBroken.value);
             // A file that cannot be written stays missing and is asked for again in the next pass.
-            SyncThreadDetail::writeWhole (missing[index].file, bytes->data(), bytes->size());
+            missing[index].file.getParentDirectory().createDirectory();
+            LibraryDataFiles::writeWhole (missing[index].file, bytes->data(), bytes->size());
         }
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "core/Preferences.h"
 #include "core/ServiceProvider.h"
+#include "library/LibraryDataFiles.h"
 #include "ui/texts/Texts.h"
 
 namespace WebThreadDetail
@@ -200,15 +201,5 @@ WebThread::Result WebThread::download (const juce::URL& url, const juce::File& t
         return target.create().wasOk() ? Result{} : failed();
     }
 
-    juce::TemporaryFile temporary (target);
-    bool written = false;
-    {
-        juce::FileOutputStream output (temporary.getFile(), 8192);
-        written = output.openedOk() && output.write (body.getData(), body.getSize());
-        output.flush();
-        written = written && output.getStatus().wasOk();
-    }
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
-        return failed();
-    return {};
+    return LibraryDataFiles::writeWhole (target, body.getData(), body.getSize()) ? Result{} : failed();
 }

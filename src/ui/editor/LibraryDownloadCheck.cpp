@@ -33,17 +33,7 @@ void LibraryDownloadCheck::run (const ServiceProvider& provider)
     {
         handler->m_firstCheckDone = true;
         // A file marked downloaded that is gone or cut short is fetched again; what is on disk is kept.
-        for (const auto& row : handler->rows (handler->checkFilter()))
-        {
-            const auto file = handler->localFile (row);
-            if (! file || ! file->existsAsFile())
-                handler->setDownloaded (row, false);
-            else if (file->getSize() < DownloadHandler::minimumFileSize)
-            {
-                handler->setDownloaded (row, false);
-                file->deleteFile();
-            }
-        }
+        handler->recheckDownloadedFiles();
     }
 
     if (! RowsCollector<DownloadableFile>::collectFirst (handler->getView(), handler->fetchFilter(), 0).hasValue())
