@@ -223,6 +223,9 @@ TEST (SyncThread, AFullPassUploadsImportsFetchesAndSwapsInTheServersLibraryWithT
         file.getParentDirectory().createDirectory();
         file.replaceWithData (bytes->data(), bytes->size());
     }
+    // A row for a table this library does not synchronise is neither sent nor in the way of the others.
+    fixture.execute ("INSERT INTO queue(command, table_name, row_key, row_subkey, column, value, state) "
+                     "VALUES('update', 'bogus', 'k', '', 'name', 'x', '0');");
     controller.setPresetName (serverLibrary.presets[0].hash, "Renamed Before");
     controller.setPresetLiked (serverLibrary.presets[1].hash, true);
 
@@ -268,7 +271,7 @@ TEST (SyncThread, AFullPassUploadsImportsFetchesAndSwapsInTheServersLibraryWithT
     EXPECT_EQ (fixture.library.rows ("SELECT liked FROM presets WHERE hash = '" + serverLibrary.presets[3].hash + "';"),
                juce::StringArray ("1"));
     EXPECT_EQ (fixture.library.rows ("SELECT command, column, value FROM queue ORDER BY rowid;"),
-               juce::StringArray ({ "update|name|Renamed During", "update|liked|1" }));
+               juce::StringArray ({ "update|name|x", "update|name|Renamed During", "update|liked|1" }));
     EXPECT_EQ (fixture.library.rows ("SELECT name FROM presets WHERE hash = '" + user.hash + "';"),
                juce::StringArray ("My Warm Pad"));
 
@@ -324,13 +327,24 @@ TEST (SyncThread, ASecondInstanceWithinTwoSecondsOfAHeartbeatIsRefused)
     SyncFixture fixture (server.endpoint(), false);
     auto* second = fixture.addWorker (server.endpoint());
 
+    auto timing = WebThread::Timing{};
+    timing.holdWait = 1500;
+    fixture.sync->setTiming (timing);
     ASSERT_TRUE (fixture.sync->startSync());
     EXPECT_FALSE (second->startSync());
     fixture.drain();
     EXPECT_EQ (fixture.errors->texts, (std::vector<juce::String>{ texts().syncMessageOtherInstance.value }));
     EXPECT_EQ (second->getStatus().getValue().state, 0) << "the refused instance shows nothing";
     EXPECT_FALSE (second->isRunning());
+    // The running pass renews its heartbeat every 500 ms, and stops doing so once it ended.
+    const auto heartbeat = [&] { return fixture.preferences->getValue (PreferenceKeys::sync()); };
+    const auto first = heartbeat();
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return heartbeat() != first; }));
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! fixture.sync->isRunning(); }));
+    TestSupport::runMessageLoopUntil ([] { return false; }, 600);
+    const auto last = heartbeat();
+    TestSupport::runMessageLoopUntil ([] { return false; }, 1100);
+    EXPECT_EQ (heartbeat(), last);
 
     // 2000 ms after the last heartbeat another instance may start.
     fixture.preferences->setValue (PreferenceKeys::sync(), juce::String (juce::Time::currentTimeMillis() - 2100));

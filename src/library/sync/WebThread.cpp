@@ -71,10 +71,11 @@ WebThread::Result WebThread::performRequest (const juce::String& action, const W
     using Outcome = WebProtocol::Reply::Outcome;
     const auto buildUrl = [this] (const juce::String& name, const WebProtocol::Parameters& values)
     {
-        auto url = juce::URL (m_endpoint);
+        WebProtocol::Parameters fields;
         for (const auto& [field, value] : WebProtocol::requestFields (name, values))
-            url = url.withParameter (field, value);
-        return url;
+            fields[field] = value;
+        // In key order: "crc1", then "data2".
+        return WebProtocol::withUrlParameters (juce::URL (m_endpoint), fields);
     };
 
     // Only the web: JUCE would read a "file:" address from the disk.
