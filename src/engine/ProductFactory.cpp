@@ -36,6 +36,10 @@
 #include "engine/WaveRegistryBuilder.h"
 #include "library/LibraryUpgrade.h"
 #include "library/PresetManager.h"
+#include "core/Preferences.h"
+#include "core/Worker.h"
+#include "library/sync/DownloadHandler.h"
+#include "library/sync/UpdateCheck.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "model/PluginState.h"
 #include "resources/Resources.h"
@@ -115,13 +119,28 @@ void ProductFactory::createBaseServices()
     library.databaseFile = KestrelonContext::getProductDataFolder().getChildFile (DatabaseInitializer::getFileName());
     library.showcasePack = texts().libraryShowcasePresetsPack.value;
     library.upgrade = [] (Database& database) { return LibraryUpgrade::run (database); };
+    library.defaultPresetHash = PresetManager::getDefaultPresetHash();
     auto presetManager = std::make_unique<PresetManager> (provider, library);
+    auto* libraryDatabase = &presetManager->getDatabase();
     // The program tag follows the message-side state's metadata once that state exists.
     provider.addServiceListener<TransmitTarget> (ServiceDomain::message,
                                                  [manager = presetManager.get()] (TransmitTarget& target)
                                                  { manager->setTransmitTarget (target); });
     provider.addService (shared, std::move (presetManager));
-    // Joins here: the download handler.
+    const auto dataFolder = KestrelonContext::getProductDataFolder();
+    auto downloads = std::make_unique<DownloadHandler> (
+        *libraryDatabase,
+        std::map<juce::String, juce::File>{ { "noise", dataFolder.getChildFile ("files") },
+                                            { "reverb", dataFolder.getChildFile ("files_reverb") } });
+    provider.addService (shared, std::move (downloads));
+    // The update check belongs to the worker handler; the editor starts it.
+    if (auto* workers = provider.findService<WorkerHandler> (shared))
+    {
+        auto* check = workers->addWorker (std::make_unique<UpdateCheck> (
+            provider,
+            WebThread::endpointFrom (provider.findService<Preferences> (shared))));
+        provider.addExternalService (shared, static_cast<UpdateCheck*> (check));
+    }
     provider.addService (shared, std::make_unique<StreamCryptFactory>());
 
     auto context = std::make_unique<KestrelonContext> (provider);

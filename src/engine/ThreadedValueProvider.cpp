@@ -59,15 +59,15 @@ bool ThreadedValueProvider::stop (int timeoutMilliseconds)
 
 void ThreadedValueProvider::run()
 {
-    while (! threadShouldExit())
+    while (! isStopping())
     {
         {
             std::unique_lock<std::mutex> lock (m_mutex);
             m_wakeUp.wait_for (lock,
                                std::chrono::milliseconds (idleWaitMilliseconds),
-                               [this] { return m_requests > 0 || threadShouldExit(); });
+                               [this] { return m_requests > 0 || isStopping(); });
         }
-        if (threadShouldExit())
+        if (isStopping())
             break;
 
         // The work lock first, as removeContext takes them: a context is never removed during its pass.
@@ -83,7 +83,7 @@ void ThreadedValueProvider::run()
 
         for (auto* context : contexts)
         {
-            if (threadShouldExit())
+            if (isStopping())
                 break;
             context->work();
         }

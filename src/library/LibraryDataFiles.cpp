@@ -28,3 +28,16 @@ bool LibraryDataFiles::isContentHash (const juce::String& hash)
 {
     return hash.length() == 32 && hash.containsOnly ("0123456789abcdef");
 }
+
+bool LibraryDataFiles::writeWhole (const juce::File& target, const void* data, size_t size)
+{
+    juce::TemporaryFile temporary (target);
+    bool written = false;
+    {
+        juce::FileOutputStream output (temporary.getFile(), 16384);
+        written = output.openedOk() && (size == 0 || output.write (data, size));
+        output.flush();
+        written = written && output.getStatus().wasOk();
+    }
+    return written && temporary.overwriteTargetFileWithTemporary();
+}

@@ -18,6 +18,10 @@ juce::String base64UrlEncode (const void* data, size_t size);
     text. */
 juce::String contentHash (const juce::MemoryBlock& data);
 
+/** Writes `size` bytes to `target` through a temporary file beside it that is renamed into place, so the target is
+    whole or untouched (a partial temporary file is removed). The parent folder must exist. False on failure. */
+bool writeWhole (const juce::File& target, const void* data, size_t size);
+
 /** Whether `hash` has the form of a content hash: exactly 32 lower-case hexadecimal digits. */
 bool isContentHash (const juce::String& hash);
 } // namespace LibraryDataFiles

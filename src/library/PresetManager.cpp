@@ -9,6 +9,7 @@
 #include "library/LibraryDataFiles.h"
 #include "library/database/InternalFormat.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
+#include "library/sync/SyncThread.h"
 #include "model/PluginState.h"
 #include "tables/PreferenceKeys.h"
 
@@ -40,6 +41,18 @@ PresetManager::PresetManager (const ServiceProvider& services, const Settings& s
     m_presetFilter.initFollowingStates();
     m_presetViewState.loadPresetCallback = [this] (const juce::String& hash, const PackFilter& packFilter)
     { loadPreset (hash, packFilter); };
+
+    // The sync worker belongs to the worker handler, which stops every worker at shut-down; this manager stops it
+    // too, before the database it uses closes.
+    if (auto* workers = services.findService<WorkerHandler> (ServiceDomain::shared))
+    {
+        const auto address = settings.serviceAddress.isNotEmpty()
+                                 ? settings.serviceAddress
+                                 : WebThread::endpointFrom (services.findService<Preferences> (ServiceDomain::shared));
+        auto sync = std::make_unique<SyncThread> (services, m_initializer.getDatabase(), m_dataFolder, address);
+        sync->setOwner ({ &m_userName });
+        m_syncThread = static_cast<SyncThread*> (workers->addWorker (std::move (sync)));
+    }
 }
 
 const juce::String& PresetManager::getDefaultPresetHash()
@@ -114,15 +127,7 @@ std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (cons
     if (! file.existsAsFile())
     {
         file.getParentDirectory().createDirectory();
-        juce::TemporaryFile temporary (file);
-        bool written = false;
-        {
-            juce::FileOutputStream output (temporary.getFile(), 16384);
-            written = output.openedOk() && output.write (document.getData(), document.getSize());
-            output.flush();
-            written = written && output.getStatus().wasOk();
-        }
-        if (! written || ! temporary.overwriteTargetFileWithTemporary())
+        if (! LibraryDataFiles::writeWhole (file, document.getData(), document.getSize()))
             return { AddStatus::writeFailed, hash };
     }
 
@@ -150,6 +155,14 @@ std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (cons
 
 PresetManager::~PresetManager()
 {
+    // The handler may have let go of its workers at shut-down already; only a worker it still holds is ours to stop.
+    if (auto* workers = getServiceProvider().findService<WorkerHandler> (ServiceDomain::shared); workers != nullptr)
+        for (int i = 0; i < workers->getNumWorkers(); ++i)
+            if (workers->getWorker (i) == m_syncThread)
+            {
+                m_syncThread->stop (WorkerHandler::defaultStopMilliseconds);
+                m_syncThread->setOwner ({});
+            }
     while (! m_listeners.empty())
         m_listeners.pop_back();
 }

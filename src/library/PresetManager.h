@@ -9,6 +9,7 @@
 class PluginStateMetaData;
 class CustomPresetColumnHandler;
 class TransmitTarget;
+class SyncThread;
 
 /** Keeps the plug-in's state document and the preset library in step: owns the library database, its views, the
     preset filter with the browser's filter states and the view state, and the program tag that a document carries
@@ -31,6 +32,8 @@ public:
         juce::String defaultPresetHash;
         /** Brings an older library up to date once it is open; true when it changed the database. */
         std::function<bool (Database&)> upgrade;
+        /** The web service's address for the library sync; empty: the preference, else the product's address. */
+        juce::String serviceAddress;
     };
 
     /** The outcome of `addPreset`. */
@@ -87,6 +90,8 @@ public:
     PresetViewState& getPresetViewState() noexcept { return m_presetViewState; }
     SimpleStateModel<juce::String>& getCurrentPresetHash() noexcept { return m_currentPresetHash; }
     SimpleStateModel<juce::String>& getUserName() noexcept { return m_userName; }
+    /** The library sync worker (owned by the worker handler); null when the plug-in has no worker handler. */
+    SyncThread* getSyncThread() const noexcept { return m_syncThread; }
 
 private:
     void documentLoaded (StateUpdateContext context);
@@ -103,4 +108,5 @@ private:
     PresetFilter m_presetFilter;
     PresetViewState m_presetViewState;
     std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> m_listeners;
+    SyncThread* m_syncThread = nullptr;
 };

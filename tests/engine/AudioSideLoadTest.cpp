@@ -3,6 +3,7 @@
 #include "engine/KestrelonFilePathProvider.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
+#include "library/PresetManager.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
@@ -187,7 +188,10 @@ TEST (AudioSideLoad, ALoadedNoiseFileGivesTheAudioBandItsDefinition)
     loaded.run();
     const auto* before = loaded.audio().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue().get();
     loaded.restore (saved);
-    EXPECT_FALSE (loaded.message().getMetaData().pluginStateDirty.getValue()) << "a hand-over is no edit";
+    // The saved document is the default preset with an edit: it comes back marked changed, as its program tag says.
+    const auto& metaData = loaded.message().getMetaData();
+    EXPECT_TRUE (metaData.programTag.getValue().startsWith ("*|" + PresetManager::getDefaultPresetHash() + "|"));
+    EXPECT_TRUE (metaData.pluginStateDirty.getValue());
     loaded.run();
 
     const auto& definition = loaded.audio().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue();
@@ -195,7 +199,7 @@ TEST (AudioSideLoad, ALoadedNoiseFileGivesTheAudioBandItsDefinition)
     EXPECT_NE (definition.get(), before);
     EXPECT_EQ (definition->getGeneratedKind(), NoiseFlexerNoiseDefinition::generatedWhite);
     EXPECT_EQ (definition, loaded.message().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue());
-    EXPECT_FALSE (loaded.message().getMetaData().pluginStateDirty.getValue());
+    EXPECT_TRUE (metaData.pluginStateDirty.getValue()) << "the audio side's hand-over is no further change";
 }
 
 TEST (AudioSideLoad, ALoadedUserImpulseResponseReachesTheAudioSide)

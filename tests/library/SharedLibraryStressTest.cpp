@@ -60,7 +60,7 @@ int count (Database& database, const juce::String& sql)
 }
 } // namespace
 
-TEST (SharedLibrary, TwoInstancesAndTwoProcessesSaveAndLikeWithoutALostEditOrAnError)
+TEST (SharedLibrary, TwoInstancesAndTwoMoreProcessesSaveAndLikeForTenSecondsWithoutALostEditOrAnError)
 {
     TestSupport::ScratchFolder folder;
     const auto file = folder.folder.getChildFile ("presets.db");
@@ -71,35 +71,45 @@ TEST (SharedLibrary, TwoInstancesAndTwoProcessesSaveAndLikeWithoutALostEditOrAnE
             true);
         DatabaseInitializer::createSchema (database);
     }
-    constexpr int milliseconds = 3000;
+    constexpr int milliseconds = 10000;
 
-    // The second process writes its count into a file the parent reads after it ended.
-    const auto childResult = folder.folder.getChildFile ("child.txt");
-    const pid_t child = ::fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
+    // Two more processes, each writing its count into a file the parent reads after it ended.
+    std::vector<pid_t> children;
+    for (const auto* prefix : { "p", "q" })
     {
-        const int saves = saveAndLike (file, "p", milliseconds);
-        childResult.replaceWithText (juce::String (saves));
-        ::_exit (0);
+        const auto result = folder.folder.getChildFile (juce::String (prefix) + ".txt");
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            const int saves = saveAndLike (file, prefix, milliseconds);
+            result.replaceWithText (juce::String (saves));
+            ::_exit (0);
+        }
+        children.push_back (child);
     }
 
     int first = 0, second = 0;
     std::thread other ([&] { second = saveAndLike (file, "b", milliseconds); });
     first = saveAndLike (file, "a", milliseconds);
     other.join();
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    const int third = childResult.loadFileAsString().getIntValue();
+    for (const auto child : children)
+    {
+        int status = 0;
+        ::waitpid (child, &status, 0);
+    }
+    const int third = folder.folder.getChildFile ("p.txt").loadFileAsString().getIntValue();
+    const int fourth = folder.folder.getChildFile ("q.txt").loadFileAsString().getIntValue();
 
     ASSERT_GT (first, 0);
     ASSERT_GT (second, 0);
     ASSERT_GT (third, 0);
+    ASSERT_GT (fourth, 0);
     Database database (
         file.getFullPathName(),
         [] (juce::String) {},
         true);
-    const int saves = first + second + third;
+    const int saves = first + second + third + fourth;
     EXPECT_EQ (count (database, "SELECT COUNT(*) FROM presets WHERE liked = 1;"), saves);
     // Each save queues begin, five parts and end, then one like.
     EXPECT_EQ (count (database, "SELECT COUNT(*) FROM queue;"), saves * 8);

@@ -126,6 +126,42 @@ DatabaseStatus Database::executeRaw (const juce::String& sql, DatabaseResultColl
     return status;
 }
 
+DatabaseStatus Database::executeBound (const juce::String& sql, const std::vector<juce::StringArray>& rows)
+{
+    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    DatabaseStatus status;
+    openIfNeeded (status);
+    if (m_connection == nullptr)
+        return status;
+
+    const auto fail = [this, &status] (int code)
+    {
+        status.code = code;
+        status.message = juce::String::fromUTF8 (sqlite3_errmsg (m_connection));
+        return status;
+    };
+    sqlite3_stmt* statement = nullptr;
+    if (const int code = sqlite3_prepare_v2 (m_connection, sql.toRawUTF8(), -1, &statement, nullptr); code != SQLITE_OK)
+        return fail (code);
+    const std::unique_ptr<sqlite3_stmt, int (*) (sqlite3_stmt*)> owner (statement, &sqlite3_finalize);
+    const int parameters = sqlite3_bind_parameter_count (statement);
+    for (const auto& row : rows)
+    {
+        for (int i = 0; i < parameters; ++i)
+        {
+            const auto value = i < row.size() ? row[i] : juce::String();
+            if (const int code = sqlite3_bind_text (statement, i + 1, value.toRawUTF8(), -1, SQLITE_TRANSIENT);
+                code != SQLITE_OK)
+                return fail (code);
+        }
+        if (const int code = sqlite3_step (statement); code != SQLITE_DONE && code != SQLITE_ROW)
+            return fail (code);
+        sqlite3_reset (statement);
+        sqlite3_clear_bindings (statement);
+    }
+    return status;
+}
+
 DatabaseStatus
 Database::executeWithRetry (const DatabaseView& view, const juce::String& sql, DatabaseResultCollector* collector)
 {

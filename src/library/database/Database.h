@@ -44,6 +44,11 @@ public:
         SQLite's message + "\n"), its handle closed, and the open's code returned with `reported` set. */
     DatabaseStatus executeRaw (const juce::String& sql, DatabaseResultCollector* collector);
 
+    /** Runs one statement with "?" placeholders once per row of `rows`, each value bound as text, so outside values
+        never become SQL. Runs once, without retries: meant for the inside of a transaction. Stops at the first
+        failure and returns it (not reported here). */
+    DatabaseStatus executeBound (const juce::String& sql, const std::vector<juce::StringArray>& rows);
+
     /** Runs one SQL text, repeating it while `view` says the failure is retryable (busy, locked), at most 11 times,
         waiting 100 to 349 ms between attempts and resetting the collector before each repeat. The lock is taken per
         attempt. Failures are not reported here. */

@@ -18,6 +18,10 @@
 #include "ui/editor/EditorMenuEntries.h"
 #include "ui/editor/FlexerLine.h"
 #include "ui/editor/FlexerScreen.h"
+#include "ui/editor/LibraryDownloadCheck.h"
+#include "library/PresetManager.h"
+#include "library/sync/SyncThread.h"
+#include "library/sync/UpdateCheck.h"
 #include "ui/editor/MainMenuBuilder.h"
 #include "ui/editor/MainScreen.h"
 #include "ui/editor/NotificationDisplay.h"
@@ -102,6 +106,7 @@ AudioEditor::AudioEditor (AudioProcessorBase& owner, DisplayAreaLookup displays)
             startTimer (tickIntervalMs);
             getServiceProvider().addExternalService<AudioEditorBase> (ServiceDomain::editor, this);
             postWelcomeText();
+            followLibrarySync();
         });
 }
 
@@ -368,9 +373,32 @@ void AudioEditor::postWelcomeText()
     m_eventFactory->post (StringEvent (EventIds::statusText, text), nullptr);
 }
 
+void AudioEditor::followLibrarySync()
+{
+    const auto& provider = getServiceProvider();
+    auto* manager = provider.findService<PresetManager> (ServiceDomain::shared);
+    auto* sync = manager != nullptr ? manager->getSyncThread() : nullptr;
+    auto* strip = dynamic_cast<NotificationDisplay*> (m_notificationStrip);
+    if (sync == nullptr || strip == nullptr)
+        return;
+    const auto show = [strip] (const SyncStatus& status)
+    { strip->showSyncStatus (status.message, status.progress, status.state); };
+    m_stateListeners.push_back (sync->getStatus().createSimpleListener (show));
+    show (sync->getStatus().getValue());
+}
+
 void AudioEditor::timerCallback()
 {
     AudioEditorBase::timerCallback();
+    // The web service is asked, and the sound-file question put, once the user can see the editor: one update check
+    // per plug-in instance (the main menu shows its answer), one download check per editor.
+    if (! m_downloadCheckDone && isShowing())
+    {
+        m_downloadCheckDone = true;
+        if (auto* updateCheck = getServiceProvider().findService<UpdateCheck> (ServiceDomain::shared))
+            updateCheck->startOnce();
+        LibraryDownloadCheck::run (getServiceProvider());
+    }
     if (m_refreshPending)
     {
         m_refreshPending = false;

@@ -79,6 +79,8 @@ private:
     void buildAudioTriggerPanel();
     void registerAudioTriggerPanelListener();
     void postWelcomeText();
+    /** Shows a running library sync in the notification strip. */
+    void followLibrarySync();
 
     juce::Component* m_flexerUi = nullptr;
     juce::Component* m_moduleScreen = nullptr;
@@ -96,6 +98,7 @@ private:
     FlipControl* m_powerButton = nullptr;
     AudioTriggerPanel* m_triggerPanel = nullptr;
     juce::Component* m_notificationStrip = nullptr;
+    bool m_downloadCheckDone = false;
     std::unique_ptr<juce::FileChooser> m_fileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEditor)

@@ -1350,4 +1350,63 @@ TEST_F (FileMenuFixture, StepButtonsNeverReachTheEntryThatIsNoFile)
     EXPECT_FALSE (right->isEnabled()) << "at the last file";
     right->click ({});
     EXPECT_EQ (adapter->getValueIndex(), n - 1) << "no wrapping round to entry 0";
+
+#include "library/PresetManager.h"
+#include "library/sync/SyncThread.h"
+#include "ui/editor/LibraryDownloadCheck.h"
+#include "ui/kit/dialogs/Dialogs.h"
+#include "ui/kit/dialogs/MessageDialogs.h"
+
+TEST_F (EditorShellFixture, NotificationStripShowsARunningLibrarySyncInsteadOfTheNotifications)
+{
+    auto* strip = dynamic_cast<NotificationDisplay*> (editor->getNotificationStrip());
+    ASSERT_NE (strip, nullptr);
+    auto* manager = registry().getService<PresetManager> (ServiceDomain::shared);
+    ASSERT_NE (manager->getSyncThread(), nullptr);
+    auto& status = manager->getSyncThread()->getStatus();
+    const auto label = [&]
+    { return dynamic_cast<LabelElement*> (strip->getControl()->findPart (PartKeys::LABEL))->getCurrentText(); };
+
+    registry().getService<EventFactory> (ServiceDomain::message)->post (IntEvent (EventIds::raiseNotification, 1), nullptr);
+    deliverEvents();
+    status.set ({ "Get file 51/120", 0.42f, 3 });
+    ASSERT_TRUE (strip->getControl()->isVisible());
+    EXPECT_EQ (label(), "Get file 51/120  42 %");
+    EXPECT_FALSE (strip->getControl()->findPart (PartKeys::FRONT)->isVisible()) << "the sync line takes no clicks";
+
+    status.set ({ "", 0.0f, 4 });
+    EXPECT_EQ (label(), "Library sync  0 %");
+    status.set ({ "", 0.0f, 0 });
+    EXPECT_EQ (label(), texts().kestrelonNotificationNoMidiTriggersMessage.value) << "the notification is back";
+}
+
+TEST_F (EditorShellFixture, MissingSoundFilesAreOfferedOnceAndARefusalIsRemembered)
+{
+    auto* layer = registry().getService<Dialogs> (ServiceDomain::editor)->getDialogLayer();
+    ASSERT_NE (layer, nullptr);
+    auto* manager = registry().getService<PresetManager> (ServiceDomain::shared);
+    ASSERT_TRUE (manager->getDatabase()
+                     .executeRaw ("INSERT INTO files1(kind, path, downloaded) VALUES('noise', 'noise/01 Rain Outside 48k.wav', '0');",
+                                  nullptr)
+                     .succeeded());
+    // Each dialog the service opens puts one overlay on its layer.
+    const int before = layer->getNumChildComponents();
+    const auto opened = [&] { return layer->getNumChildComponents() - before; };
+
+    preferences().setValue (PreferenceKeys::downloadFileDialog(), "123");
+    LibraryDownloadCheck::run (registry());
+    EXPECT_EQ (opened(), 1) << "the first check of an instance asks even after a refusal";
+
+    const auto minutes = juce::Time::currentTimeMillis() / 60000;
+    LibraryDownloadCheck::answer (registry(), 0);
+    EXPECT_EQ (opened(), 2) << "the refusal is confirmed by a message";
+    const auto stored = preferences().getValue (PreferenceKeys::downloadFileDialog()).getLargeIntValue();
+    EXPECT_GE (stored, minutes);
+    EXPECT_LE (stored, juce::Time::currentTimeMillis() / 60000);
+
+    LibraryDownloadCheck::run (registry());
+    EXPECT_EQ (opened(), 2) << "a later check of the same instance respects the refusal";
+    preferences().setValue (PreferenceKeys::downloadFileDialog(), "");
+    LibraryDownloadCheck::run (registry());
+    EXPECT_EQ (opened(), 3);
 }

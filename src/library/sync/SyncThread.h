@@ -1,0 +1,87 @@
+#pragma once
+
+#include "library/SyncStatus.h"
+#include "library/sync/SyncStatusInWorkerWrapper.h"
+#include "library/sync/WebThread.h"
+
+class Database;
+class Preferences;
+class PreferenceKey;
+
+/** Brings the local preset library in line with the web service, one pass per start on its own thread: it checks
+    and fetches the sound files, asks for the user's name, uploads the queued local edits, imports the server's table
+    dump into the "_tmp" copies, fetches the preset data files they name, and replays the edits still queued onto the
+    copies and swaps them in within one transaction. The live tables change only in that last step, so a pass that
+    fails or is stopped leaves them as they were. While a pass runs a heartbeat in the preference "Sync" keeps other
+    plug-in instances from starting one.
+
+    Owned by the worker handler; its preset manager stops it before the database closes. Everything it posts to the
+    message thread checks that its target still exists. */
+class SyncThread : public WebThread, private juce::Timer
+{
+public:
+    /** The preference that holds the account's e-mail address. */
+    static const PreferenceKey& mailKey();
+
+    /** What the pass hands to its owner on the message thread: the user's display name. */
+    struct Owner
+    {
+        SimpleStateModel<juce::String>* userName = nullptr;
+    };
+
+    SyncThread (const ServiceProvider& services, Database& database, juce::File dataFolder, juce::String endpoint);
+    ~SyncThread() override;
+
+    /** Starts a pass unless another instance's heartbeat is younger than 2000 ms (then it posts
+        "syncMessageOtherInstance" and returns false). Message thread. */
+    bool startSync();
+
+    /** The progress of the current or last pass. Message thread. */
+    SimpleStateModel<SyncStatus>& getStatus() noexcept { return m_statusModel; }
+
+    /** Where the user's display name goes (the preset manager's state). Message thread, before a pass. */
+    void setOwner (Owner owner);
+
+    /** The account e-mail that every request carries. Any thread. */
+    juce::String getAccountEmail() const;
+    void setAccountEmail (const juce::String& email);
+
+    /** Sends an action with the account e-mail added; a failure's text is posted as an error event. Worker thread. */
+    Result sendRequest (const juce::String& action, const WebProtocol::Parameters& parameters);
+
+    /** Fetches a sound file; a failure's text is posted as an error event. Worker thread. */
+    Result download (const juce::URL& url, const juce::File& target, int minimumSize) override;
+
+    /** One pass. Worker thread. */
+    void run() override;
+
+    /** The steps of a pass, each true on success. Worker thread. */
+    bool runSoundFiles();
+    bool runUserName();
+    bool runUpload();
+    bool runImport();
+    bool runPresetFiles();
+    bool runFinalize();
+
+private:
+    void timerCallback() override;
+    void status (const juce::String& message, float progress, int state);
+    void postToMessageThread (std::function<void()> call);
+    /** Marks an import as broken with a clear text (a row naming an invalid data file). */
+    bool fail (const juce::String& text);
+
+    struct Alive
+    {
+        SyncThread* thread;
+    };
+
+    Database& m_database;
+    juce::File m_dataFolder;
+    Preferences* m_preferences = nullptr;
+    SimpleStateModel<SyncStatus> m_statusModel;
+    SyncStatusInWorkerWrapper m_status;
+    Owner m_owner;
+    mutable std::mutex m_emailLock;
+    juce::String m_accountEmail;
+    std::shared_ptr<Alive> m_alive;
+};

@@ -1,0 +1,206 @@
+#include "library/sync/WebThread.h"
+
+#include "core/Preferences.h"
+#include "core/ServiceProvider.h"
+#include "library/LibraryDataFiles.h"
+#include "ui/texts/Texts.h"
+
+namespace WebThreadDetail
+{
+juce::String originOf (const juce::URL& url)
+{
+    return url.getScheme() + "://" + url.getDomain() + ":" + juce::String (url.getPort());
+}
+} // namespace WebThreadDetail
+
+const PreferenceKey& WebThread::endpointKey()
+{
+    static const PreferenceKey key{ "ServiceAddress" };
+    return key;
+}
+
+const juce::String& WebThread::defaultEndpoint()
+{
+    static const juce::String address{ "https://library.brellinox.com/connect_2022/v1.py" };
+    return address;
+}
+
+juce::String WebThread::endpointFrom (const Preferences* preferences)
+{
+    const auto stored = preferences != nullptr ? preferences->getValue (endpointKey()).trim() : juce::String();
+    return stored.isNotEmpty() ? stored : defaultEndpoint();
+}
+
+WebThread::WebThread (const ServiceProvider& services, const juce::String& threadName, juce::String endpoint)
+    : Worker (services, threadName)
+    , m_endpoint (std::move (endpoint))
+    , m_handler (services.findService<WorkerHandler> (ServiceDomain::shared))
+{
+}
+
+WebThread::~WebThread() = default;
+
+bool WebThread::isStopRequested() const
+{
+    return threadShouldExit() || (m_handler != nullptr && m_handler->isStopping());
+}
+
+bool WebThread::waitAndCheckStop (int milliseconds)
+{
+    if (! isStopRequested() && milliseconds > 0)
+        getThread().wait (milliseconds);
+    return isStopRequested();
+}
+
+std::unique_ptr<juce::InputStream>
+WebThread::openStream (const juce::URL& url, int& statusCode, bool parametersInAddress)
+{
+    const auto handling =
+        parametersInAddress ? juce::URL::ParameterHandling::inAddress : juce::URL::ParameterHandling::inPostData;
+    auto options = juce::URL::InputStreamOptions (handling)
+                       .withConnectionTimeoutMs (m_timing.connectionTimeout)
+                       .withNumRedirectsToFollow (5)
+                       .withStatusCode (&statusCode)
+                       .withHttpRequestCmd (parametersInAddress ? "GET" : "POST")
+                       .withProgressCallback ([this] (int, int) { return ! isStopRequested(); });
+    return url.createInputStream (options);
+}
+
+WebThread::Result WebThread::performRequest (const juce::String& action, const WebProtocol::Parameters& parameters)
+{
+    using Outcome = WebProtocol::Reply::Outcome;
+    const auto buildUrl = [this] (const juce::String& name, const WebProtocol::Parameters& values)
+    {
+        WebProtocol::Parameters fields;
+        for (const auto& [field, value] : WebProtocol::requestFields (name, values))
+            fields[field] = value;
+        // In key order: "crc1", then "data2".
+        return WebProtocol::withUrlParameters (juce::URL (m_endpoint), fields);
+    };
+
+    // Only the web: JUCE would read a "file:" address from the disk.
+    const auto scheme = juce::URL (m_endpoint).getScheme();
+    if (scheme != "https" && scheme != "http")
+        return { Result::failed, texts().errorInternetNoConnection.value };
+
+    auto url = buildUrl (action, parameters);
+    int budget = m_timing.retries;
+    int holds = 0;
+    for (;;)
+    {
+        if (isStopRequested())
+            return { Result::stopped, {} };
+
+        // No connection at all is retried like a broken reply, but fails with its own text.
+        int statusCode = 0;
+        bool connected = false;
+        auto outcome = Outcome::broken;
+        juce::String payload;
+        if (auto stream = openStream (url, statusCode, false))
+        {
+            connected = true;
+            juce::MemoryBlock body;
+            stream->readIntoMemoryBlock (body);
+            if (isStopRequested())
+                return { Result::stopped, {} };
+            const auto reply = WebProtocol::parseReply (body);
+            outcome = reply.outcome;
+            payload = reply.payload;
+        }
+        else if (isStopRequested())
+            return { Result::stopped, {} };
+        else if (statusCode > 0)
+        {
+            // The service answered, but the transfer broke off before the stream could be handed over: a reply cut
+            // short, like one that arrives incomplete.
+            connected = true;
+            outcome = Outcome::incomplete;
+        }
+
+        switch (outcome)
+        {
+            case Outcome::ok:
+                return { Result::success, payload };
+            case Outcome::error:
+                return { Result::failed,
+                         TextManager::format (texts().errorInternetServerError, { { "serverResponse", payload } }) };
+            case Outcome::hold:
+                if (++holds > m_timing.maximumHolds)
+                    return { Result::failed, texts().errorInternetConnectionTimeout.value };
+                url = buildUrl ("get_request", { { "request_id", payload } });
+                budget = m_timing.retries;
+                if (waitAndCheckStop (m_timing.holdWait))
+                    return { Result::stopped, {} };
+                continue;
+            case Outcome::incomplete:
+            case Outcome::broken:
+            case Outcome::protocol:
+                break;
+        }
+
+        if (budget == 0)
+        {
+            if (! connected)
+                return { Result::failed, texts().errorInternetNoConnection.value };
+            if (outcome == Outcome::incomplete)
+                return { Result::failed, texts().errorInternetConnectionTimeout.value };
+            if (outcome == Outcome::protocol)
+                return { Result::failed, texts().errorInternetProtocolError.value };
+            return { Result::failed, texts().errorInternetConnectionBroken.value };
+        }
+        --budget;
+        if (waitAndCheckStop (outcome == Outcome::incomplete ? m_timing.incompleteWait : m_timing.retryWait))
+            return { Result::stopped, {} };
+    }
+}
+
+bool WebThread::isAcceptedDownloadAddress (const juce::URL& url) const
+{
+    const auto scheme = url.getScheme();
+    if (scheme == "https")
+        return url.getDomain().isNotEmpty();
+    const juce::URL service (m_endpoint);
+    return scheme == "http" && service.getScheme() == "http"
+           && WebThreadDetail::originOf (url) == WebThreadDetail::originOf (service);
+}
+
+WebThread::Result WebThread::download (const juce::URL& url, const juce::File& target, int minimumSize)
+{
+    if (! isAcceptedDownloadAddress (url))
+        return { Result::failed, texts().errorInternetProtocolError.value };
+
+    int statusCode = 0;
+    auto stream = openStream (url, statusCode, true);
+    if (statusCode == 404)
+        return { Result::failed, texts().errorInternet404.value };
+    if (stream == nullptr)
+        return { Result::failed, texts().errorInternetNoConnection.value };
+
+    const auto announced = stream->getTotalLength();
+    juce::MemoryBlock body;
+    stream->readIntoMemoryBlock (body);
+    if (announced < 0 || static_cast<juce::int64> (body.getSize()) != announced || statusCode / 100 != 2)
+        return { Result::failed, texts().errorInternetNoConnection.value };
+    if (announced < minimumSize)
+        return { Result::failed, texts().errorInternetUnknownError.value };
+
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+        return { Result::failed,
+                 TextManager::format (texts().errorCouldNotCreateDirectory,
+                                      { { "directory", folder.getFullPathName() } }) };
+
+    const auto failed = [&target]
+    {
+        return Result{ Result::failed,
+                       TextManager::format (texts().errorCouldNotCreateFile,
+                                            { { "file", target.getFullPathName() } }) };
+    };
+    if (body.isEmpty())
+    {
+        target.deleteFile();
+        return target.create().wasOk() ? Result{} : failed();
+    }
+
+    return LibraryDataFiles::writeWhole (target, body.getData(), body.getSize()) ? Result{} : failed();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/Worker.h"
+#include "library/sync/WebProtocol.h"
+
+class Preferences;
+class PreferenceKey;
+
+/** The base of the workers that talk to the web service (the library sync and the update check): one request at a
+    time on the worker's own thread, with the service's retries and waiting replies, and file downloads written whole
+    or not at all. Network and server failures never throw: they end in a `Result` whose text is one of the
+    catalogue's. Worker thread only, apart from construction.
+
+    The service is reached over HTTPS with libcurl's certificate checks. Plain HTTP is used only for an address that
+    is configured with "http://" (a local test service); a secure address never falls back to it. */
+class WebThread : public Worker
+{
+public:
+    struct Result
+    {
+        enum Status
+        {
+            success = 0,
+            stopped = 1,
+            failed = 2,
+        };
+
+        int status = success;
+        /** The reply payload on success (empty for a download); the message to show on failure. */
+        juce::String text;
+
+        bool succeeded() const noexcept { return status == success; }
+    };
+
+    /** The waits of a request, in milliseconds, and the bound on consecutive waiting replies. */
+    struct Timing
+    {
+        int retryWait = 1000;
+        int incompleteWait = 4000;
+        int holdWait = 10000;
+        /** Retries of one request between two waiting replies (so up to four attempts). */
+        int retries = 3;
+        /** How many "HOLD" replies in a row a request follows before it gives up (about ten minutes). */
+        int maximumHolds = 60;
+        int connectionTimeout = 30000;
+    };
+
+    /** The preference that holds the service's address; empty means `defaultEndpoint`. */
+    static const PreferenceKey& endpointKey();
+    static const juce::String& defaultEndpoint();
+    /** The address the preferences name, or the default. */
+    static juce::String endpointFrom (const Preferences* preferences);
+
+    WebThread (const ServiceProvider& services, const juce::String& threadName, juce::String endpoint);
+    ~WebThread() override;
+
+    /** Sends `action` with `parameters` and returns the decoded reply's payload. Worker thread. */
+    virtual Result performRequest (const juce::String& action, const WebProtocol::Parameters& parameters);
+
+    /** Fetches `url` into `target`, which is written through a temporary file beside it and renamed, so it is
+        whole or untouched. A reply shorter than `minimumSize`, or one that does not deliver the length it announced,
+        fails. Only an https address (or one on the configured service's own plain-HTTP origin) is fetched. Worker
+        thread. */
+    virtual Result download (const juce::URL& url, const juce::File& target, int minimumSize);
+
+    /** Whether `url` may be fetched: https, or the same scheme, host and port as a plain-HTTP service address. */
+    bool isAcceptedDownloadAddress (const juce::URL& url) const;
+
+    const juce::String& getEndpoint() const noexcept { return m_endpoint; }
+    void setTiming (const Timing& timing) noexcept { m_timing = timing; }
+
+    /** True once the worker was asked to stop or the plug-in shuts down. Any thread. */
+    bool isStopRequested() const;
+
+protected:
+    /** Waits on the worker thread's wake-up event (a stop ends it early); true when a stop is requested after. */
+    bool waitAndCheckStop (int milliseconds);
+
+    /** Opens one HTTP exchange: a POST with the form fields in its body, or a GET with the parameters in the address.
+        Null when no connection was made. */
+    std::unique_ptr<juce::InputStream> openStream (const juce::URL& url, int& statusCode, bool parametersInAddress);
+
+private:
+    juce::String m_endpoint;
+    Timing m_timing;
+    WorkerHandler* m_handler = nullptr;
+};

@@ -1,0 +1,91 @@
+#include "ui/editor/LibraryDownloadCheck.h"
+
+#include "core/Preferences.h"
+#include "core/ServiceProvider.h"
+#include "library/PresetManager.h"
+#include "library/database/DatabaseRows.h"
+#include "library/sync/DownloadHandler.h"
+#include "library/sync/SyncThread.h"
+#include "tables/PreferenceKeys.h"
+#include "ui/kit/dialogs/Dialogs.h"
+#include "ui/kit/dialogs/MessageDialogs.h"
+#include "ui/texts/Texts.h"
+
+namespace LibraryDownloadCheckDetail
+{
+SyncThread* syncThreadOf (const ServiceProvider& provider)
+{
+    auto* manager = provider.findService<PresetManager> (ServiceDomain::shared);
+    return manager != nullptr ? manager->getSyncThread() : nullptr;
+}
+} // namespace LibraryDownloadCheckDetail
+
+void LibraryDownloadCheck::run (const ServiceProvider& provider)
+{
+    using namespace LibraryDownloadCheckDetail;
+    auto* handler = provider.findService<DownloadHandler> (ServiceDomain::shared);
+    auto* preferences = provider.findService<Preferences> (ServiceDomain::shared);
+    if (handler == nullptr || preferences == nullptr)
+        return;
+
+    const bool firstRun = ! handler->m_firstCheckDone;
+    if (firstRun)
+    {
+        handler->m_firstCheckDone = true;
+        // A file marked downloaded that is gone or cut short is fetched again; what is on disk is kept.
+        handler->recheckDownloadedFiles();
+    }
+
+    if (! RowsCollector<DownloadableFile>::collectFirst (handler->getView(), handler->fetchFilter(), 0).hasValue())
+        return;
+    auto* sync = syncThreadOf (provider);
+    if (sync == nullptr || sync->isRunning())
+        return;
+    if (! firstRun && preferences->getValue (PreferenceKeys::downloadFileDialog()).isNotEmpty())
+        return;
+
+    auto* dialogs = provider.findService<Dialogs> (ServiceDomain::editor);
+    if (dialogs == nullptr)
+        return;
+    const auto* services = &provider;
+    dialogs
+        ->createDialog<ConfirmDialog> (416,
+                                       texts().downloadFilesDialogTitle.value,
+                                       texts().downloadFilesDialogQuestionKestrelon.value,
+                                       texts().downloadFilesDialogHintKestrelon.value,
+                                       juce::StringArray{ texts().downloadFilesDialogButtonCancel.value,
+                                                          texts().downloadFilesDialogButtonDownload.value })
+        ->open ([services] (const int& choice) { answer (*services, choice); });
+}
+
+void LibraryDownloadCheck::answer (const ServiceProvider& provider, int choice)
+{
+    using namespace LibraryDownloadCheckDetail;
+    auto* dialogs = provider.findService<Dialogs> (ServiceDomain::editor);
+    if (choice == 1)
+    {
+        auto* sync = syncThreadOf (provider);
+        if (sync != nullptr && ! sync->isRunning() && sync->startSync() && dialogs != nullptr)
+            dialogs
+                ->createDialog<MessageDialog> (416,
+                                               texts().downloadFilesConfirmedTitle.value,
+                                               texts().downloadFilesConfirmedMessageKestrelon.value,
+                                               texts().downloadFilesConfirmedHintKestrelon.value,
+                                               juce::StringArray{ texts().downloadFilesConfirmedButton.value })
+                ->open();
+    }
+    else if (choice == 0)
+    {
+        if (dialogs != nullptr)
+            dialogs
+                ->createDialog<MessageDialog> (416,
+                                               texts().downloadFilesCancelledTitle.value,
+                                               texts().downloadFilesCancelledMessageKestrelon.value,
+                                               texts().downloadFilesCancelledHint.value,
+                                               juce::StringArray{ texts().downloadFilesCancelledButton.value })
+                ->open();
+        if (auto* preferences = provider.findService<Preferences> (ServiceDomain::shared))
+            preferences->setValue (PreferenceKeys::downloadFileDialog(),
+                                   juce::String (juce::Time::currentTimeMillis() / 60000));
+    }
+}

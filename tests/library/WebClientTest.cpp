@@ -1,0 +1,406 @@
+#include "LoopbackServer.h"
+#include "core/Preferences.h"
+#include "library/sync/UpdateCheck.h"
+#include "library/sync/WebThread.h"
+#include "support/MessageLoop.h"
+#include "support/core/CoreMemoryPreferenceStore.h"
+#include "support/core/CoreSharedServices.h"
+#include "tables/PreferenceKeys.h"
+#include "ui/texts/Texts.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+/** A web worker whose job is a function, so a test can drive requests on the worker's own thread. */
+class JobWebThread : public WebThread
+{
+public:
+    JobWebThread (const ServiceProvider& services, const juce::String& endpoint)
+        : WebThread (services, "WebTest", endpoint)
+    {
+        WebThread::Timing timing;
+        timing.retryWait = 20;
+        timing.incompleteWait = 40;
+        timing.holdWait = 30;
+        setTiming (timing);
+    }
+
+    ~JobWebThread() override { stop (30000); }
+
+    /** Runs `job` on the worker thread and waits for it. */
+    void runJob (std::function<void (JobWebThread&)> job)
+    {
+        m_job = std::move (job);
+        start();
+        while (isRunning())
+            juce::Thread::sleep (2);
+    }
+
+    void run() override
+    {
+        if (m_job)
+            m_job (*this);
+    }
+
+private:
+    std::function<void (JobWebThread&)> m_job;
+};
+
+juce::var scenario (std::initializer_list<std::pair<const char*, juce::var>> entries)
+{
+    auto* object = new juce::DynamicObject();
+    for (const auto& [key, value] : entries)
+        object->setProperty (key, value);
+    return juce::var (object);
+}
+
+juce::var list (std::initializer_list<juce::var> values)
+{
+    return juce::var (juce::Array<juce::var> (values));
+}
+
+WebThread::Result
+request (JobWebThread& worker, const juce::String& action, const WebProtocol::Parameters& parameters = {})
+{
+    WebThread::Result result;
+    worker.runJob ([&] (JobWebThread& self) { result = self.performRequest (action, parameters); });
+    return result;
+}
+} // namespace
+
+TEST (WebProtocol, Base64UrlUsesTheUrlSafeAlphabetWithoutPaddingBothWays)
+{
+    struct Case
+    {
+        std::vector<juce::uint8> bytes;
+        const char* text;
+    };
+    const Case cases[]{
+        { { 0xfb, 0xef, 0xff }, "--__" },     { { 0xfb, 0xff }, "-_8" }, { { 0xff }, "_w" }, { {}, "" },
+        { { 'M', 'a', 'n', 'M' }, "TWFuTQ" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (WebProtocol::base64UrlEncode (c.bytes.data(), c.bytes.size()), c.text);
+        const auto decoded = WebProtocol::base64UrlDecode (c.text);
+        ASSERT_TRUE (decoded.has_value()) << c.text;
+        EXPECT_EQ (std::vector<juce::uint8> (decoded->begin(), decoded->end()), c.bytes) << c.text;
+    }
+    // Characters outside the alphabet (standard base64's, padding, a line feed, non-ASCII) make the text unreadable.
+    for (const auto* bad : { "+w", "/w", "_w==", "_w\n", "\xc3\xa9w" })
+        EXPECT_FALSE (WebProtocol::base64UrlDecode (juce::String::fromUTF8 (bad)).has_value()) << bad;
+}
+
+TEST (WebProtocol, RepliesAreReadByTheirStatusLineAndADigestOverTheWholeText)
+{
+    using Outcome = WebProtocol::Reply::Outcome;
+    const auto body = [] (const juce::String& text)
+    {
+        const auto mb = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return mb;
+    };
+    const auto good = WebProtocol::makeReplyBody ("OK", "payload\nsecond line");
+    const auto ok = WebProtocol::parseReply (body (good));
+    EXPECT_EQ (ok.outcome, Outcome::ok);
+    EXPECT_EQ (ok.payload, "payload\nsecond line");
+
+    struct Case
+    {
+        juce::String body;
+        Outcome expected;
+    };
+    const auto accented = WebProtocol::makeReplyBody ("OK", juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x82\xac"));
+    const Case cases[]{
+        { good.upToFirstOccurrenceOf ("\n", false, false), Outcome::incomplete },
+        { {}, Outcome::incomplete },
+        { good + "\n", Outcome::broken }, // the digest line then holds a character outside the alphabet
+        { good.upToFirstOccurrenceOf ("\n", true, false)
+              + (good.fromFirstOccurrenceOf ("\n", false, false)[0] == 'A' ? "B" : "A")
+              + good.fromFirstOccurrenceOf ("\n", false, false).substring (1),
+          Outcome::broken },
+        { "x!!!!\n" + good.fromFirstOccurrenceOf ("\n", false, false), Outcome::broken },
+        { WebProtocol::makeReplyBody ("ok", ""), Outcome::protocol },
+        { WebProtocol::makeReplyBody ("OK ", ""), Outcome::protocol },
+        { WebProtocol::makeReplyBody ("OK", ""), Outcome::ok },
+        { WebProtocol::makeReplyBody ("HOLD", "17"), Outcome::hold },
+        { WebProtocol::makeReplyBody ("Error", "no"), Outcome::error },
+        { accented, Outcome::ok },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (WebProtocol::parseReply (body (c.body)).outcome, c.expected) << c.body;
+    EXPECT_EQ (WebProtocol::parseReply (body (accented)).payload, juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x82\xac"));
+}
+
+TEST (WebThread, RequestsReachTheServiceDecodedWithTheActionFirstAndAMatchingDigest)
+{
+    CoreSharedServices services;
+    LoopbackServer server (scenario ({ { "username", "Night Owl" } }));
+    JobWebThread worker (services.provider, server.endpoint());
+
+    const auto result = request (
+        worker,
+        "get_username",
+        { { "zeta", "last" }, { "email", "me@example.org" }, { "alpha", juce::String::fromUTF8 ("caf\xc3\xa9") } });
+    EXPECT_EQ (result.status, WebThread::Result::success);
+    EXPECT_EQ (result.text, "Night Owl");
+
+    const auto log = server.log();
+    ASSERT_EQ (log.size(), 1u);
+    const auto& entry = log.front();
+    EXPECT_EQ (juce::JSON::toString (entry["fields"], true), R"(["crc1", "data2"])");
+    EXPECT_EQ (juce::JSON::toString (entry["keys"], true), R"(["action", "alpha", "email", "zeta"])");
+    EXPECT_TRUE (static_cast<bool> (entry["digest_ok"]));
+    EXPECT_TRUE (static_cast<bool> (entry["zero_byte"]));
+    EXPECT_EQ (entry["request"]["alpha"].toString(), juce::String::fromUTF8 ("caf\xc3\xa9"));
+    // JUCE's multi-line form, pure ASCII.
+    EXPECT_TRUE (entry["text"].toString().containsChar ('\n'));
+    EXPECT_TRUE (entry["text"].toString().containsOnly (
+        juce::String::charToString (' ') + "\n\t\r!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+        + "abcdefghijklmnopqrstuvwxyz{|}~"));
+}
+
+TEST (WebThread, FailuresEndInTheirTextsAfterThreeRetries)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var scenario;
+        const Text& expected;
+        size_t requests;
+    };
+    const Case cases[]{
+        { "corrupted digest", scenario ({ { "corrupt_digest", true } }), texts().errorInternetConnectionBroken, 4 },
+        { "reply cut short",
+          scenario ({ { "cut_short", list ({ "get_username" }) } }),
+          texts().errorInternetConnectionTimeout,
+          4 },
+        { "service error",
+          scenario ({ { "error", scenario ({ { "get_username", "No account" } }) } }),
+          texts().errorInternetServerError,
+          1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CoreSharedServices services;
+        LoopbackServer server (c.scenario);
+        JobWebThread worker (services.provider, server.endpoint());
+        const auto result = request (worker, "get_username");
+        EXPECT_EQ (result.status, WebThread::Result::failed);
+        if (&c.expected == &texts().errorInternetServerError)
+            EXPECT_EQ (result.text, TextManager::format (c.expected, { { "serverResponse", "No account" } }));
+        else
+            EXPECT_EQ (result.text, c.expected.value);
+        EXPECT_EQ (server.log().size(), c.requests);
+    }
+
+    // Nobody listening: no connection, after the same retries.
+    CoreSharedServices services;
+    juce::String endpoint;
+    {
+        LoopbackServer gone;
+        endpoint = gone.endpoint();
+    }
+    JobWebThread worker (services.provider, endpoint);
+    const auto result = request (worker, "get_username");
+    EXPECT_EQ (result.status, WebThread::Result::failed);
+    EXPECT_EQ (result.text, texts().errorInternetNoConnection.value);
+}
+
+TEST (WebThread, WaitingRepliesArePolledWithTheLastIdUpToABoundAndAStopEndsTheWait)
+{
+    CoreSharedServices services;
+    LoopbackServer server (
+        scenario ({ { "hold", scenario ({ { "check_for_update", 2 } }) }, { "update", "3.7 is out" } }));
+    JobWebThread worker (services.provider, server.endpoint());
+    const auto result = request (worker, "check_for_update");
+    EXPECT_EQ (result.status, WebThread::Result::success);
+    EXPECT_EQ (result.text, "3.7 is out");
+    const auto polls = server.requests ("get_request");
+    ASSERT_EQ (polls.size(), 2u);
+    EXPECT_EQ (polls[0]["request"]["request_id"].toString(), "check_for_update-1");
+    EXPECT_EQ (polls[1]["request"]["request_id"].toString(), "check_for_update-1+");
+    EXPECT_EQ (juce::JSON::toString (polls[0]["keys"], true), R"(["action", "request_id"])");
+
+    // A service that never stops waiting is given up after the bound.
+    {
+        LoopbackServer endless (scenario ({ { "hold", scenario ({ { "get_db", 1000 } }) } }));
+        JobWebThread bounded (services.provider, endless.endpoint());
+        auto timing = WebThread::Timing{};
+        timing.holdWait = 5;
+        timing.maximumHolds = 3;
+        bounded.setTiming (timing);
+        const auto gaveUp = request (bounded, "get_db");
+        EXPECT_EQ (gaveUp.status, WebThread::Result::failed);
+        EXPECT_EQ (endless.requests ("get_request").size(), 3u);
+    }
+
+    // A stop request ends a long wait at once.
+    LoopbackServer slow (scenario ({ { "hold", scenario ({ { "get_db", 5 } }) } }));
+    JobWebThread waiting (services.provider, slow.endpoint());
+    auto timing = WebThread::Timing{};
+    timing.holdWait = 600000;
+    waiting.setTiming (timing);
+    std::atomic<int> status{ -1 };
+    std::thread runner (
+        [&] { waiting.runJob ([&] (JobWebThread& self) { status = self.performRequest ("get_db", {}).status; }); });
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return slow.log().size() == 1; }));
+    const auto asked = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (waiting.stop (TestSupport::generousWaitMs));
+    runner.join();
+    EXPECT_EQ (status.load(), WebThread::Result::stopped);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - asked, static_cast<juce::uint32> (TestSupport::generousWaitMs));
+}
+
+TEST (WebThread, DownloadsAreWholeOrNothingAndOnlyFromTheServicesOrigin)
+{
+    CoreSharedServices services;
+    juce::MemoryBlock sound;
+    for (int i = 0; i < 20000; ++i)
+        sound.append (&i, 1);
+    auto downloads = scenario ({ { "sound.wav", juce::Base64::toBase64 (sound.getData(), sound.getSize()) },
+                                 { "tiny.wav", juce::Base64::toBase64 ("abc", 3) } });
+    LoopbackServer server (scenario ({ { "downloads", downloads } }));
+    JobWebThread worker (services.provider, server.endpoint());
+    const auto target = server.folder().getChildFile ("out/noise/sound.wav");
+
+    const auto fetch = [&] (const juce::String& url, const juce::File& file, int minimum)
+    {
+        WebThread::Result result;
+        worker.runJob ([&] (JobWebThread& self) { result = self.download (juce::URL (url), file, minimum); });
+        return result;
+    };
+
+    // A folder that does not exist is made first; the file arrives whole.
+    EXPECT_TRUE (fetch (server.origin() + "/dl/sound.wav", target, 10240).succeeded());
+    EXPECT_EQ (target.getSize(), 20000);
+
+    struct Case
+    {
+        const char* name;
+        juce::String url;
+        int minimum;
+        const Text& expected;
+    };
+    const Case cases[]{
+        { "below the minimum", server.origin() + "/dl/tiny.wav", 10240, texts().errorInternetUnknownError },
+        { "missing", server.origin() + "/dl/none.wav", 0, texts().errorInternet404 },
+        { "a local file", "file:///etc/hostname", 0, texts().errorInternetProtocolError },
+        { "another origin", "http://127.0.0.2:9/dl/sound.wav", 0, texts().errorInternetProtocolError },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = fetch (c.url, target, c.minimum);
+        EXPECT_EQ (result.status, WebThread::Result::failed) << c.name;
+        EXPECT_EQ (result.text, c.expected.value) << c.name;
+        EXPECT_EQ (target.getSize(), 20000) << c.name << ": the earlier file stays";
+    }
+
+    // A transfer that ends before the length it announced leaves the target as it was.
+    server.setScenario (scenario ({ { "downloads", downloads }, { "short_downloads", true } }));
+    const auto fresh = server.folder().getChildFile ("out/other.wav");
+    const auto cut = fetch (server.origin() + "/dl/sound.wav", fresh, 0);
+    EXPECT_EQ (cut.status, WebThread::Result::failed);
+    EXPECT_EQ (cut.text, texts().errorInternetNoConnection.value);
+    EXPECT_FALSE (fresh.exists());
+    EXPECT_EQ (fresh.getParentDirectory().findChildFiles (juce::File::findFiles, false).size(), 0)
+        << "no temporary file is left behind";
+}
+
+namespace
+{
+/** Shared services with a preferences store and a responder for the update event. */
+struct UpdateCheckFixture : CoreSharedServices
+{
+    struct Events : EventResponder
+    {
+        explicit Events (AbstractEventDispatcher& dispatcher)
+            : EventResponder (&dispatcher)
+        {
+            dispatcher.addResponder (this, EventIds::updateCheckFinished);
+        }
+        void respond (const Event& event) override
+        {
+            if (event.kind == Event::actionKind)
+                ++count;
+        }
+        int count = 0;
+    };
+
+    UpdateCheckFixture()
+    {
+        provider.addService (
+            ServiceDomain::shared,
+            std::make_unique<Preferences> (provider, info, std::make_shared<CoreMemoryPreferenceStore>()));
+        preferences = provider.getService<Preferences> (ServiceDomain::shared);
+        events = std::make_unique<Events> (*dispatcher);
+    }
+
+    /** One run of a fresh check, as a new plug-in instance would make it. */
+    void check (const juce::String& endpoint)
+    {
+        UpdateCheck updateCheck (provider, endpoint);
+        updateCheck.start();
+        while (updateCheck.isRunning())
+            juce::Thread::sleep (2);
+        message = updateCheck.getMessage();
+        drain();
+    }
+
+    ProductInfo info;
+    Preferences* preferences = nullptr;
+    std::unique_ptr<Events> events;
+    juce::String message;
+};
+} // namespace
+
+TEST (UpdateCheck, StoresItsAnswerAnnouncesAChangeAndDoesNotAskAgainWithinItsInterval)
+{
+    UpdateCheckFixture fixture;
+    LoopbackServer server (scenario ({ { "update", "Version 3.7 is available" } }));
+    const auto before = juce::Time::currentTimeMillis() / 1000;
+
+    fixture.check (server.endpoint());
+    EXPECT_EQ (server.requests ("check_for_update").size(), 1u);
+    EXPECT_EQ (fixture.message, "Version 3.7 is available");
+    EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheckMessage()), "Version 3.7 is available");
+    EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheckWorked()), "Y");
+    EXPECT_GE (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheck()).getLargeIntValue(), before);
+    EXPECT_EQ (fixture.events->count, 1);
+
+    // Within 48 hours of a check that worked nothing is asked.
+    fixture.check (server.endpoint());
+    EXPECT_EQ (server.requests ("check_for_update").size(), 1u);
+    EXPECT_EQ (fixture.message, "Version 3.7 is available") << "the stored message is the new instance's";
+
+    // 48 hours later it asks; the same answer is stored as working but announced no more.
+    const auto daysAgo = juce::String (juce::Time::currentTimeMillis() / 1000 - 172800);
+    fixture.preferences->setValue (PreferenceKeys::lastUpdateCheck(), daysAgo);
+    fixture.check (server.endpoint());
+    EXPECT_EQ (server.requests ("check_for_update").size(), 2u);
+    EXPECT_EQ (fixture.events->count, 1);
+
+    // A refused check counts as not working: 30 minutes later it asks again, and the message stays.
+    server.setScenario (scenario ({ { "error", scenario ({ { "check_for_update", "busy" } }) } }));
+    fixture.preferences->setValue (PreferenceKeys::lastUpdateCheck(), daysAgo);
+    fixture.check (server.endpoint());
+    EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheckWorked()), "N");
+    EXPECT_EQ (fixture.message, "Version 3.7 is available");
+    fixture.preferences->setValue (PreferenceKeys::lastUpdateCheck(),
+                                   juce::String (juce::Time::currentTimeMillis() / 1000 - 1700));
+    fixture.check (server.endpoint());
+    EXPECT_EQ (server.requests ("check_for_update").size(), 3u);
+    fixture.preferences->setValue (PreferenceKeys::lastUpdateCheck(),
+                                   juce::String (juce::Time::currentTimeMillis() / 1000 - 1800));
+
+    // An empty answer clears the message and is announced.
+    server.setScenario (scenario ({ { "update", "" } }));
+    fixture.check (server.endpoint());
+    EXPECT_EQ (server.requests ("check_for_update").size(), 4u);
+    EXPECT_EQ (fixture.message, "");
+    EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheckMessage()), "");
+    EXPECT_EQ (fixture.events->count, 2);
+}

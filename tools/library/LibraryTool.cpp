@@ -1,0 +1,182 @@
+// Developer tool: runs the preset library's code without an editor, for tests and for anyone checking a server.
+//
+//   kestrelon_library sync --server URL [--config DIR]
+//   kestrelon_library check-update --server URL [--config DIR]
+//   kestrelon_library list [--config DIR] [--search TEXT]
+//
+// DIR stands for the application-data folder (the library lives in DIR/Brellinox/Kestrelon3); without it the user's
+// own folder is used. "sync" runs one pass and prints its status lines; "check-update" runs the update check (which
+// asks at most every 48 hours) and prints the update message; "list" prints the presets the browser's filter gives
+// for all packs, as hash, name and author separated by tabs. Each exits non-zero with the system's error text on a
+// failure.
+
+#include "core/EventDispatcher.h"
+#include "core/EventFactory.h"
+#include "core/Preferences.h"
+#include "engine/AudioProcessor.h"
+#include "engine/KestrelonContext.h"
+#include "library/PresetManager.h"
+#include "library/database/DatabaseRows.h"
+#include "library/sync/SyncThread.h"
+#include "library/sync/UpdateCheck.h"
+#include "tables/PreferenceKeys.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace LibraryTool
+{
+int usage()
+{
+    std::fprintf (stderr,
+                  "usage: kestrelon_library sync --server URL [--config DIR]\n"
+                  "       kestrelon_library check-update --server URL [--config DIR]\n"
+                  "       kestrelon_library list [--config DIR] [--search TEXT]\n");
+    return 2;
+}
+
+/** Prints every error text the instance posts, and counts them. */
+struct ErrorPrinter : EventResponder
+{
+    explicit ErrorPrinter (AbstractEventDispatcher& dispatcher)
+        : EventResponder (&dispatcher)
+    {
+        dispatcher.addResponder (this, EventIds::errorText);
+    }
+
+    void respond (const Event& event) override
+    {
+        std::fprintf (stderr, "%s\n", event.getStringValue().toRawUTF8());
+        ++count;
+    }
+
+    int count = 0;
+};
+
+void runLoopWhile (const std::function<bool()>& busy)
+{
+    while (busy())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+int sync (const ServiceProvider& provider, const juce::String& server)
+{
+    auto* manager = provider.findService<PresetManager> (ServiceDomain::shared);
+    auto* workers = provider.findService<WorkerHandler> (ServiceDomain::shared);
+    if (manager == nullptr || workers == nullptr)
+        return 1;
+    auto* worker = static_cast<SyncThread*> (workers->addWorker (
+        std::make_unique<SyncThread> (provider, manager->getDatabase(), manager->getDataFolder(), server)));
+    auto listener = worker->getStatus().createSimpleListener (
+        [] (const SyncStatus& status)
+        {
+            std::printf ("%s\t%.2f\t%d\n",
+                         status.message.toRawUTF8(),
+                         static_cast<double> (status.progress),
+                         status.state);
+            std::fflush (stdout);
+        });
+    if (! worker->startSync())
+        return 1;
+    runLoopWhile ([worker] { return worker->isRunning() || worker->getStatus().getValue().state != 0; });
+    return 0;
+}
+
+int checkUpdate (const ServiceProvider& provider, const juce::String& server)
+{
+    auto* workers = provider.findService<WorkerHandler> (ServiceDomain::shared);
+    auto* preferences = provider.findService<Preferences> (ServiceDomain::shared);
+    if (workers == nullptr || preferences == nullptr)
+        return 1;
+    const auto before = preferences->getValue (PreferenceKeys::lastUpdateCheck());
+    auto* check = static_cast<UpdateCheck*> (workers->addWorker (std::make_unique<UpdateCheck> (provider, server)));
+    check->start();
+    runLoopWhile ([check] { return check->isRunning(); });
+    if (preferences->getValue (PreferenceKeys::lastUpdateCheck()) == before)
+        std::printf ("not due: the last check was at %s\n", before.toRawUTF8());
+    else if (preferences->getValue (PreferenceKeys::lastUpdateCheckWorked()) != "Y")
+    {
+        std::fprintf (stderr, "the update check did not work\n");
+        return 1;
+    }
+    std::printf ("%s\n", check->getMessage().toRawUTF8());
+    return 0;
+}
+
+int list (const ServiceProvider& provider, const juce::String& search)
+{
+    auto* manager = provider.findService<PresetManager> (ServiceDomain::shared);
+    if (manager == nullptr)
+        return 1;
+    auto& filter = manager->getPresetFilter();
+    filter.m_packFilter.set ({ PackFilter::Kind::ALL, {} });
+    filter.m_searchText.set (search);
+    DatabaseTableView<Preset> view (manager->getDatabase());
+    auto rows = RowsCollector<Preset>::collect (view, filter);
+    if (rows.isError())
+        return 1;
+    for (const auto& preset : rows.getValue())
+        std::printf ("%s\t%s\t%s\n", preset.hash.toRawUTF8(), preset.name.toRawUTF8(), preset.author.toRawUTF8());
+    return 0;
+}
+} // namespace LibraryTool
+
+int main (int argc, char* argv[])
+{
+    using namespace LibraryTool;
+    if (argc < 2)
+        return usage();
+    const juce::String command (argv[1]);
+    juce::String server, config, search;
+    for (int i = 2; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+        if (i + 1 >= argc)
+            return usage();
+        if (argument == "--server")
+            server = argv[++i];
+        else if (argument == "--config")
+            config = argv[++i];
+        else if (argument == "--search")
+            search = argv[++i];
+        else
+            return usage();
+    }
+    if ((command == "sync" || command == "check-update") && server.isEmpty())
+        return usage();
+    if (command != "sync" && command != "check-update" && command != "list")
+        return usage();
+    // The application-data folder is where the system looks for it; the preferences live beside it.
+    if (config.isNotEmpty())
+    {
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (config);
+        folder.createDirectory();
+        ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    int result = 1;
+    int errors = 0;
+    {
+        ::AudioProcessor processor;
+        const ServiceProvider& provider = processor.getProductFactory();
+        auto* dispatcher = provider.findService<AbstractEventDispatcher> (ServiceDomain::shared);
+        std::unique_ptr<ErrorPrinter> printer;
+        if (dispatcher != nullptr)
+            printer = std::make_unique<ErrorPrinter> (*dispatcher);
+        if (auto* collecting =
+                dynamic_cast<CollectingEventFactory*> (provider.findService<EventFactory> (ServiceDomain::shared)))
+            collecting->flushCollected();
+
+        if (command == "sync")
+            result = sync (provider, server);
+        else if (command == "check-update")
+            result = checkUpdate (provider, server);
+        else
+            result = list (provider, search);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        errors = printer != nullptr ? printer->count : 0;
+    }
+    return result != 0 ? result : (errors > 0 ? 1 : 0);
+}
