@@ -1350,6 +1350,7 @@ TEST_F (FileMenuFixture, StepButtonsNeverReachTheEntryThatIsNoFile)
     EXPECT_FALSE (right->isEnabled()) << "at the last file";
     right->click ({});
     EXPECT_EQ (adapter->getValueIndex(), n - 1) << "no wrapping round to entry 0";
+}
 
 #include "library/PresetManager.h"
 #include "library/sync/SyncThread.h"
