@@ -108,6 +108,9 @@ std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (cons
     juce::MemoryBlock document;
     PluginStateSnapshot snapshot (document);
     snapshot.name = name;
+    // A stored preset carries no program tag: the instance's tag names the preset it came from and whether it was
+    // changed, which would make the new preset load as that old one, changed.
+    snapshot.tag = juce::String();
     snapshot.state = product->createPluginState();
     snapshot.timestamp = timestamp != 0 ? timestamp : juce::Time::currentTimeMillis();
     transmitter->fillSnapshot (m_target->getLiveState(), snapshot);

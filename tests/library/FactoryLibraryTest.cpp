@@ -240,3 +240,33 @@ TEST (FactoryLibrary, SavingAPresetStoresItsDocumentRowAndQueuedSeriesOnce)
     EXPECT_TRUE (manager.loadPreset (hash, PackFilter{}));
     EXPECT_EQ (instance.message().getMetaData().programName.getValue(), "It's Warm");
 }
+
+TEST (FactoryLibrary, APresetSavedFromAChangedPresetLoadsAsItselfUnchanged)
+{
+    ProductTestInstance instance;
+    auto& manager = managerOf (instance);
+    const auto presets = factoryPresets (manager);
+    ASSERT_GE (presets.size(), 2u);
+    auto& metaData = instance.message().getMetaData();
+
+    // A factory preset loaded and then edited: the instance's tag now names that preset, changed.
+    ASSERT_TRUE (manager.loadPreset (presets[1].hash, PackFilter{}));
+    metaData.pluginStateDirty.set (true);
+    ASSERT_TRUE (metaData.programTag.getValue().startsWithChar ('*'));
+
+    const auto [status, hash] = manager.addPreset ("Mine", 1765800000000);
+    ASSERT_EQ (status, PresetManager::AddStatus::stored);
+    ASSERT_TRUE (manager.loadPreset (presets[0].hash, PackFilter{}));
+    ASSERT_TRUE (manager.loadPreset (hash, PackFilter{}));
+    EXPECT_EQ (manager.getCurrentPresetHash().getValue(), hash) << "not the preset it was saved from";
+    EXPECT_FALSE (metaData.pluginStateDirty.getValue());
+    EXPECT_EQ (metaData.programName.getValue(), "Mine");
+
+    // Every shipped document names no preset of its own either.
+    for (const auto& preset : presets)
+    {
+        ASSERT_TRUE (manager.loadPreset (preset.hash, PackFilter{})) << preset.name;
+        EXPECT_EQ (manager.getCurrentPresetHash().getValue(), preset.hash) << preset.name;
+        EXPECT_FALSE (metaData.pluginStateDirty.getValue()) << preset.name;
+    }
+}

@@ -296,6 +296,7 @@ std::pair<juce::MemoryBlock, juce::String> write (const FactoryLibrary::Design* 
     juce::MemoryBlock document;
     PluginStateSnapshot snapshot (document);
     snapshot.name = design != nullptr ? juce::String (design->name) : juce::String ("Init");
+    snapshot.tag = juce::String(); // a library document names no preset of its own
     snapshot.state =
         dynamic_cast<AbstractDocumentProduct&> (*services.getService<ProductFactoryBase> (ServiceDomain::shared))
             .createPluginState();
