@@ -11,14 +11,16 @@
 
 namespace PluginEditorTestDetail
 {
-/** Pixels of the product logo's orange in the area: strong red, middling green, little blue. */
+/** Pixels of the product logo's orange in the area: red well above green, green above blue. The hue is what counts,
+    not the brightness: on a fresh instance the editor soon puts its sound-file question over everything, and the
+    dialog's overlay darkens the logo to a seventh without changing its hue. */
 int countLogoOrange (const std::vector<std::uint32_t>& pixels)
 {
     int count = 0;
     for (const auto pixel : pixels)
     {
-        const auto r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
-        count += (r > 180 && g > 70 && g < 170 && b < 90) ? 1 : 0;
+        const auto r = (int) ((pixel >> 16) & 0xff), g = (int) ((pixel >> 8) & 0xff), b = (int) (pixel & 0xff);
+        count += (r >= 24 && 4 * r > 5 * g && 5 * g > 6 * b && r > 2 * b) ? 1 : 0;
     }
     return count;
 }
