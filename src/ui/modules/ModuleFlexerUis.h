@@ -118,6 +118,8 @@ class ReverbFlexerUi : public FileMenuFlexerUi
 public:
     using FileMenuFlexerUi::FileMenuFlexerUi;
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
+    /** The Volume lane's zero-breakpoint strip shows only while the band clears its tails at zero output. */
+    void placeWaveUi (StateListenerList& listeners) override;
 };
 
 /** Filter: the type menu, the Cutoff and Resonance lanes, "Stereo", "Dist", "Safe\nRes" and "Hard\nDist", whose
@@ -218,6 +220,15 @@ class LimiterFlexerUi : public FlexerUiBandSplitted
 public:
     using FlexerUiBandSplitted::FlexerUiBandSplitted;
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
+    FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
+};
+
+/** Dynamics: no controls in the row (the envelope follower's are the module's); its wave panel shows the scope in
+    dynamics mode instead of a drawn wave, with the follower's controls always expanded beside it. */
+class DynamicsFlexerUi : public FlexerUiBandSplitted
+{
+public:
+    using FlexerUiBandSplitted::FlexerUiBandSplitted;
     FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
 };
 
