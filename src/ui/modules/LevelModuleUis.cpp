@@ -65,7 +65,6 @@ public:
             m_oscilloscope->setDynamicsMode();
         if (m_zoomButton != nullptr)
             m_zoomButton->setVisible (false);
-        layoutYLabels();
         if (m_yLabels != nullptr)
         {
             m_yLabels->setSize (std::max (0, m_yLabels->getWidth() - 9), m_yLabels->getHeight());

@@ -245,9 +245,26 @@ public:
     struct Labels
     {
         juce::StringArray texts;
+        /** Where the labels sit: the grid lines' positions, two moved apart where the split view's areas meet. */
         std::vector<float> positions;
+        /** The horizontal grid lines, one under each label. */
+        std::vector<float> lines;
     };
     /** The labels for a display gain in dB, one display area or two ("Split"), with the least distance of a label
         from the centre. */
     static Labels makeLabels (float gainDb, bool split, float minimumDistance);
+
+    /** The geometry of the display areas as fractions of the scope's height H: one area centred with half-height
+        `scale` = (H/2 - 1) / H, or, split, two of half-height B / H (B = H/4 - 2) centred at B / H and
+        (H - B - 1) / H. */
+    struct Areas
+    {
+        explicit Areas (float height);
+        /** Where a label (or grid line) of index i of `positions` sits, 0 top .. 1 bottom. */
+        float map (const std::vector<float>& positions, int i, bool split) const;
+        /** The edges of the display areas drawn as frame lines; none when the first grid line is exactly 1. */
+        std::vector<float> frameLines (const std::vector<float>& lines, bool split) const;
+
+        float centre = 0.5f, scale = 0.0f, upperCentre = 0.0f, lowerCentre = 0.0f, halfScale = 0.0f;
+    };
 };

@@ -1059,3 +1059,59 @@ TEST_F (ModuleEditorsTest, PitchPanelsSnapAndLabelInSemitones)
     auto& plain = volume->getWaveUi()->getWaveControl()->getGrid();
     EXPECT_EQ (std::make_tuple (plain.m1, plain.m2, plain.m3), std::make_tuple (1, 4, 4));
 }
+
+TEST_F (ModuleEditorsTest, OscilloscopeDrawsItsOwnGridUnderItsLabelsAndFramesItsAreas)
+{
+    auto& scope = state().oscilloscope;
+    scope.gain.set (0.25f); // 0 dB
+    scope.viewMode.setValueIndex (1, {}); // "Both"
+    auto* ui = show (OscilloscopeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* panel = ui->getWaveUi();
+    ASSERT_NE (panel->getOscilloscope(), nullptr);
+    auto& grid = panel->getWaveControl()->getGridComponent();
+    const auto H = (float) panel->getOscilloscope()->getHeight();
+    const auto rows = grid.getHeight() - grid.margins.getTop() - grid.margins.getBottom() - 1;
+    const auto left = grid.margins.getLeft();
+    const auto inner = grid.getWidth() - grid.margins.getLeft() - grid.margins.getRight();
+    ASSERT_GT (H, 100.0f);
+    ASSERT_GT (inner, 100);
+
+    const auto paint = [&grid]
+    {
+        juce::Image image (juce::Image::ARGB, grid.getWidth(), grid.getHeight(), true);
+        juce::Graphics g (image);
+        grid.paintEntireComponent (g, false);
+        return image;
+    };
+    // Between two vertical lines (every sixteenth), so only horizontal lines show there.
+    const auto between = left + inner / 32;
+    const auto rowAt = [&] (float mapped) { return grid.margins.getTop() + (int) (mapped * (float) rows); };
+
+    // One display area: a line under each label, at 0.5 + q (H/2 - 1) / H, and nothing between them.
+    auto image = paint();
+    const auto scale = (0.5f * H - 1.0f) / H;
+    for (const auto q : { -1.0f, -0.5f, -0.25f, -0.125f, 0.0f, 0.125f, 0.25f, 0.5f, 1.0f })
+        EXPECT_GT (image.getPixelAt (between, rowAt (0.5f + q * scale)).getAlpha(), 0) << q;
+    for (const auto q : { -0.75f, -0.375f, 0.375f, 0.75f })
+        EXPECT_EQ (image.getPixelAt (between, rowAt (0.5f + q * scale)).getAlpha(), 0) << q;
+    EXPECT_GT (image.getPixelAt (left, (int) (0.5f * H)).getAlpha(), 0) << "a vertical line through the middle";
+
+    // "Split": two areas, each framed; the gap between them stays clear of the vertical lines.
+    scope.viewMode.setValueIndex (2, {});
+    image = paint();
+    const auto b = 0.25f * H - 2.0f;
+    const auto upper = b / H, lower = (H - b - 1.0f) / H, half = b / H;
+    for (const auto frame : { upper - half, upper + half, lower - half, lower + half })
+        EXPECT_GT (image.getPixelAt (between, rowAt (frame)).getAlpha(), 0) << frame;
+    EXPECT_EQ (image.getPixelAt (left, (int) (0.5f * H)).getAlpha(), 0) << "no vertical line between the areas";
+    EXPECT_GT (image.getPixelAt (left, (int) (upper * H)).getAlpha(), 0);
+    EXPECT_GT (image.getPixelAt (between, rowAt (lower)).getAlpha(), 0) << "the lower area's -Inf line";
+
+    // The labels sit on the grid's lines; in the split view the meeting pair is moved apart, the lines are not.
+    const auto labels = OscilloscopeFlexerUi::makeLabels (0.0f, true, 0.08f);
+    ASSERT_EQ (labels.lines.size(), labels.positions.size());
+    EXPECT_FLOAT_EQ (labels.lines[8], 1.0f);
+    EXPECT_FLOAT_EQ (labels.lines[9], -1.0f);
+    EXPECT_FLOAT_EQ (labels.positions[8], 0.99f);
+}
