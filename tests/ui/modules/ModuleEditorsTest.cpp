@@ -955,6 +955,8 @@ TEST_F (ModuleEditorsTest, ReverbVolumeLaneShowsItsZeroBreakpointsOnlyWhileTails
     clear.set (false);
     auto* ui = show (ReverbFlexerId);
     ASSERT_NE (ui, nullptr);
+    state().selectedSection.set (SectionId{ ReverbFlexerId, 0 });
+    ui->updateIfNeeded();
     EXPECT_EQ (ui->getWaveUi()->getZeroBreakpointMarker(), nullptr) << "the Send lane does not fold";
 
     state().selectedSection.set (SectionId{ ReverbFlexerId, 1 });
@@ -989,7 +991,13 @@ TEST_F (ModuleEditorsTest, DynamicsPanelShowsTheScopeBesideTheFollowerKeptExpand
     ASSERT_NE (wave, nullptr);
     EXPECT_FALSE (wave->getCurve().isVisible());
     EXPECT_FALSE (wave->isEnabled());
-    EXPECT_FALSE (wave->getInterceptsMouseClicks());
+    const auto takesClicks = [] (juce::Component& c)
+    {
+        bool self = false, children = false;
+        c.getInterceptsMouseClicks (self, children);
+        return self || children;
+    };
+    EXPECT_FALSE (takesClicks (*wave));
     EXPECT_EQ (panel->getWaveButtons(), nullptr);
     EXPECT_EQ (panel->getLfoPanel(), nullptr);
     ASSERT_NE (panel->getZoomButton(), nullptr);
@@ -1011,7 +1019,7 @@ TEST_F (ModuleEditorsTest, DynamicsPanelShowsTheScopeBesideTheFollowerKeptExpand
     {
         auto* controls = panel->getControls();
         return controls != nullptr && controls->getWidth() == EnvelopeFollowerKestrelonControls::expandedWidth
-            && ! controls->getExpandButton()->getInterceptsMouseClicks() && panel->getAdapter() != nullptr
+            && ! takesClicks (*controls->getExpandButton()) && panel->getAdapter() != nullptr
             && panel->getAdapter()->keepHighlight;
     };
     EXPECT_TRUE (expandedEverywhere());
