@@ -3,6 +3,7 @@
 
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
+#include "wave/WaveStateModel.h"
 
 namespace ModuleWavePanelPagesDetail
 {
@@ -15,7 +16,11 @@ std::vector<GalleryPicture> render (GallerySession& session)
     pictures.push_back ({ "Reverb Volume lane, Clear Tails",
                           ModuleEditorPages::renderModule (ReverbFlexerId, hc, [] (PluginState& state)
                                                            {
-                                                               state.reverb.getBand (Defs::Band::mid)->clearTailAtZeroOutput.set (true);
+                                                               auto& band = *state.reverb.getBand (Defs::Band::mid);
+                                                               band.clearTailAtZeroOutput.set (true);
+                                                               // Gated swells: the output closes twice a cycle.
+                                                               band.getSection (1)->lfo.wave.setPointValues (
+                                                                   { { 0, 1.0f, 3 }, { 2000, -1.0f, 3 }, { 4000, 1.0f, 1 }, { 6000, -1.0f, 3 } });
                                                                state.selectedSection.set (SectionId{ ReverbFlexerId, 1 });
                                                            }) });
     pictures.push_back ({ "Pitch formant lane",
