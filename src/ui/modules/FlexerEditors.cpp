@@ -26,7 +26,7 @@ FlexerUi* createFlexerEditor (FlexerId id, const FlexerUiContext& context)
         case LimiterFlexerId: return new LimiterFlexerUi (withId);
         case PitchFlexerId: return new PitchFlexerUi (withId);
         // The compressor's controls are its envelope follower's, in its wave panel.
-        case DynamicsFlexerId:
+        case DynamicsFlexerId: return new DynamicsFlexerUi (withId);
         case NoFlexerId:
         default: return new FlexerUiBandSplitted (withId);
     }

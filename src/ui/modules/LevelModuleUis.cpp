@@ -11,7 +11,12 @@
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/displays/OscilloscopeView.h"
+#include "ui/displays/EnvelopeFollowerKestrelonControls.h"
+#include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/modules/FlexerWaveUi.h"
+#include "ui/wave/WaveAxisLabels.h"
+#include "ui/wave/WaveControl.h"
+#include "ui/wave/WaveCurve.h"
 #include "ui/modules/ModuleControlRow.h"
 #include "ui/modules/VectorScopeView.h"
 #include "ui/styles/ProductStyles.h"
@@ -20,6 +25,81 @@
 
 namespace LevelModuleUisDetail
 {
+/** The compressor's wave panel: no drawn wave, wave buttons or LFO panel; the scope in dynamics mode reaches down
+    over the strip those would take, beside the follower's controls, which stay expanded. */
+class DynamicsFlexerWaveUi final : public EnvelopeFollowerFlexerWaveUi
+{
+public:
+    /** How far the scope reaches into the strip under the wave area. */
+    static constexpr int extraHeight = 52;
+
+    using EnvelopeFollowerFlexerWaveUi::EnvelopeFollowerFlexerWaveUi;
+
+    void createWaveButtons() override {}
+    void createLfoPanel() override {}
+
+    void layoutYLabels() override
+    {
+        FlexerWaveUi::layoutYLabels();
+        if (m_yLabels != nullptr)
+            m_yLabels->setSize (m_yLabels->getWidth(), std::max (0, getHeight() - 6));
+    }
+
+    void createUi() override
+    {
+        EnvelopeFollowerFlexerWaveUi::createUi();
+        if (m_waveArea == nullptr)
+            return;
+        const auto area = m_waveArea->getBounds();
+        m_waveArea->setBounds (area.getX() - 12, area.getY(), area.getWidth(), area.getHeight() + extraHeight + 32);
+        if (m_waveControl != nullptr)
+        {
+            m_waveControl->setBounds (m_waveArea->getLocalBounds());
+            m_waveControl->getCurve().setVisible (false);
+            m_waveControl->setEnabled (false);
+            m_waveControl->setInterceptsMouseClicks (false, false);
+        }
+        if (m_waveStack != nullptr)
+            m_waveStack->setVisible (false);
+        if (m_oscilloscope != nullptr)
+            m_oscilloscope->setDynamicsMode();
+        if (m_zoomButton != nullptr)
+            m_zoomButton->setVisible (false);
+        if (m_yLabels != nullptr)
+        {
+            m_yLabels->setSize (std::max (0, m_yLabels->getWidth() - 9), m_yLabels->getHeight());
+            m_yLabels->setStyle (StyleWrapper (&ProductStyles::createDisplayWaveYLabels));
+        }
+        if (m_xLabels != nullptr)
+        {
+            m_xLabels->setSize (m_waveArea->getWidth(), m_xLabels->getHeight());
+            m_xLabels->setStyle (StyleWrapper (&ProductStyles::createDisplayWaveXLabels));
+        }
+        layoutZeroBreakpointMarker();
+    }
+
+    void layoutEnvelopeFollowerControls (bool) override
+    {
+        auto* controls = getControls();
+        if (controls == nullptr)
+            return;
+        // Built again whenever the follower is switched: each new set is expanded once and kept so.
+        if (! controls->m_layoutLocked)
+        {
+            if (auto* header = controls->getExpandButton())
+            {
+                if (auto* icon = header->findPart (PartKeys::FRONT))
+                    icon->setVisible (false);
+                header->setInterceptsMouseClicks (false, false);
+            }
+            controls->layout (true);
+            controls->m_layoutLocked = true;
+        }
+        if (auto* adapter = getAdapter())
+            adapter->keepHighlight = true;
+    }
+};
+
 /** The vector scope of Pan or Width on the editor's hit grid, placed at `bounds`. */
 VectorScopeView* addVectorScope (Box& parent, const FlexerUiContext& context, FlexerId id, Defs::Band band, juce::Rectangle<int> bounds)
 {
@@ -214,4 +294,10 @@ void CrushFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
            texts().kestrelonCrushJitter.value, band->damp, "Pre\nFilter", texts().kestrelonCrushDamp.value);
     auto anchor = row.last();
     factory.addHorizontalSlider ({ anchor.getRight() + row.gapX(), 0, 74, 46 }, rowCorners (true, true, true, true), 0, band->treble, false, "Treble", texts().kestrelonCrushTreble.value);
+}
+
+//==============================================================================
+FlexerWaveUi* DynamicsFlexerUi::createWaveUi (StateListenerList&, const std::function<void()>& toggleBigWave)
+{
+    return new LevelModuleUisDetail::DynamicsFlexerWaveUi (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
 }

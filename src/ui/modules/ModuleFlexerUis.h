@@ -118,6 +118,8 @@ class ReverbFlexerUi : public FileMenuFlexerUi
 public:
     using FileMenuFlexerUi::FileMenuFlexerUi;
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
+    /** The Volume lane's zero-breakpoint strip shows only while the band clears its tails at zero output. */
+    void placeWaveUi (StateListenerList& listeners) override;
 };
 
 /** Filter: the type menu, the Cutoff and Resonance lanes, "Stereo", "Dist", "Safe\nRes" and "Hard\nDist", whose
@@ -221,6 +223,15 @@ public:
     FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
 };
 
+/** Dynamics: no controls in the row (the envelope follower's are the module's); its wave panel shows the scope in
+    dynamics mode instead of a drawn wave, with the follower's controls always expanded beside it. */
+class DynamicsFlexerUi : public FlexerUiBandSplitted
+{
+public:
+    using FlexerUiBandSplitted::FlexerUiBandSplitted;
+    FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
+};
+
 /** Oscilloscope: always in the big wave view; its wave panel carries the display gain, the channel view, "Show SC"
     and "Freeze", and any change of the sweep's timing or of the band split unfreezes the display. */
 class OscilloscopeFlexerUi : public FlexerUiBandSplitted
@@ -234,9 +245,26 @@ public:
     struct Labels
     {
         juce::StringArray texts;
+        /** Where the labels sit: the grid lines' positions, two moved apart where the split view's areas meet. */
         std::vector<float> positions;
+        /** The horizontal grid lines, one under each label. */
+        std::vector<float> lines;
     };
     /** The labels for a display gain in dB, one display area or two ("Split"), with the least distance of a label
         from the centre. */
     static Labels makeLabels (float gainDb, bool split, float minimumDistance);
+
+    /** The geometry of the display areas as fractions of the scope's height H: one area centred with half-height
+        `scale` = (H/2 - 1) / H, or, split, two of half-height B / H (B = H/4 - 2) centred at B / H and
+        (H - B - 1) / H. */
+    struct Areas
+    {
+        explicit Areas (float height);
+        /** Where a label (or grid line) of index i of `positions` sits, 0 top .. 1 bottom. */
+        float map (const std::vector<float>& positions, int i, bool split) const;
+        /** The edges of the display areas drawn as frame lines; none when the first grid line is exactly 1. */
+        std::vector<float> frameLines (const std::vector<float>& lines, bool split) const;
+
+        float centre = 0.5f, scale = 0.0f, upperCentre = 0.0f, lowerCentre = 0.0f, halfScale = 0.0f;
+    };
 };

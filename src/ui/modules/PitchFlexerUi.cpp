@@ -10,6 +10,9 @@
 #include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/modules/ModuleControlRow.h"
 #include "ui/texts/Texts.h"
+#include "ui/wave/WaveAxisLabels.h"
+#include "ui/wave/WaveControl.h"
+#include "ui/wave/WaveCurve.h"
 
 PitchFlexerUi::PitchFlexerUi (const FlexerUiContext& context)
     : FlexerUiBandSplitted (context)
@@ -129,6 +132,29 @@ public:
         m_global.set (m_saved, StateUpdateContext::make (m_global.getDefaultChangeKind()));
     }
 
+    /** The pitch and formant lanes show semitones: a grid line per semitone, a stronger one every octave, and the
+        value labels at the octaves. */
+    void createUi() override
+    {
+        Base::createUi();
+        const auto lane = this->m_row.sectionId.localSectionIndex;
+        auto* wave = this->m_waveControl;
+        if ((lane != 0 && lane != 1) || wave == nullptr)
+            return;
+        auto& grid = wave->getGrid();
+        grid.m1 = 1;
+        grid.m2 = 4;
+        grid.m3 = 12;
+        wave->getGridComponent().repaint();
+        if (auto* labels = this->m_yLabels)
+        {
+            juce::StringArray texts;
+            for (int i = 0; i <= 4; ++i)
+                texts.add (PitchFlexerUi::semitoneLabel (1.0f - (float) i / 4.0f));
+            labels->setLabels (texts);
+        }
+    }
+
 private:
     BoolState& m_global;
     BoolState& m_own;
@@ -142,4 +168,12 @@ FlexerWaveUi* PitchFlexerUi::createWaveUi (StateListenerList&, const std::functi
     if (m_selectedSectionConfig->hasEnvelopeFollower)
         return new PitchFlexerWaveUi<EnvelopeFollowerFlexerWaveUi> (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
     return new PitchFlexerWaveUi<FlexerWaveUi> (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
+}
+
+juce::String PitchFlexerUi::semitoneLabel (float v)
+{
+    auto text = juce::String (48.0f * v - 24.0f, 1);
+    if (text.endsWith (".0"))
+        text = text.dropLastCharacters (2);
+    return text == "-0" ? juce::String ("0") : text;
 }

@@ -18,6 +18,10 @@ public:
         "isSnapped" takes it on creation and gets its own value back when the panel goes. */
     FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
 
+    /** A value label of the pitch and formant panels: the semitones 48 v - 24 with one decimal, a trailing ".0"
+        dropped ("12" at 0.75, "0.5" at 0.5104). */
+    static juce::String semitoneLabel (float v);
+
     /** The pitch lane's read-out: whole semitones while every point of the wave sits on one, else two decimals. */
     static juce::String pitchText (const WaveStateModel& wave);
     /** The mode menu: four entries with hint texts (ids value + 1) and the closing hint. */

@@ -25,6 +25,7 @@
 #include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 #include "ui/wave/WaveAxisLabels.h"
+#include "ui/wave/WaveCurve.h"
 
 namespace TimeModuleUisDetail
 {
@@ -173,6 +174,8 @@ public:
             m_oscilloscope->getLayer (2).getSelectedList().set (layer.DRAW_LINE_WHEN_CLEAR, true);
             m_oscilloscope->setLooped (false);
         }
+        if (m_waveControl != nullptr)
+            m_waveControl->getGridComponent().setPaintFunction ([this] (WaveGrid* grid, juce::Graphics& g) { paintGrid (*grid, g); });
     }
 
     void registerStateListeners() override
@@ -228,33 +231,90 @@ public:
     }
 
 private:
+    float scopeHeight() const
+    {
+        if (m_oscilloscope != nullptr)
+            return (float) std::max (1, m_oscilloscope->getHeight());
+        return (float) std::max (1, m_yLabels != nullptr ? m_yLabels->getHeight() : 1);
+    }
+
     void updateLabels (OscilloscopeFlexerState& scope)
     {
-        if (m_yLabels == nullptr)
-            return;
         const auto gainDb = 48.0f * scope.gain.getValue() - 12.0f;
-        const auto split = scope.viewMode.getValueIndex() == 2;
-        const auto labels = OscilloscopeFlexerUi::makeLabels (gainDb, split, m_minimumDistance);
-        // Positions -1 .. 1 within a display area, mapped to the labels' height: one area over the whole height, or
-        // an upper and a lower one (B = H / 4 - 2 from each centre to its edges).
-        const auto h = (float) std::max (1, m_yLabels->getHeight());
-        const auto b = 0.25f * h - 2.0f;
-        m_yLabels->position = [positions = labels.positions, split, h, b] (int i)
+        m_split = scope.viewMode.getValueIndex() == 2;
+        auto labels = OscilloscopeFlexerUi::makeLabels (gainDb, m_split, m_minimumDistance);
+        // Positions -1 .. 1 within a display area, mapped onto the scope's height: one area over the whole height,
+        // or an upper and a lower one.
+        m_areas = OscilloscopeFlexerUi::Areas (scopeHeight());
+        m_labelPositions = std::move (labels.positions);
+        m_linePositions = std::move (labels.lines);
+        m_frameLines = m_areas.frameLines (m_linePositions, m_split);
+        if (m_yLabels != nullptr)
         {
-            const auto n = (int) positions.size();
-            if (n == 0)
-                return 0.5f;
-            const auto q = positions[(size_t) (i % n)];
-            if (! split)
-                return 0.5f + q * (0.5f * h - 1.0f) / h;
-            return (b / h) * q + (i < n / 2 ? b / h : (h - b - 1.0f) / h);
+            m_yLabels->position = [this] (int i) { return m_areas.map (m_labelPositions, i, m_split); };
+            m_yLabels->setLabels (labels.texts);
+            m_yLabels->repaint();
+        }
+        if (m_waveControl != nullptr)
+            m_waveControl->getGridComponent().repaint();
+    }
+
+    /** The scope's own grid: in each display area a vertical line at every quarter and a fainter one at every
+        sixteenth of the width, a horizontal line under each value label and the display areas' frame lines. */
+    void paintGrid (WaveGrid& grid, juce::Graphics& g) const
+    {
+        const auto& a = WaveGridAttributes::get();
+        const auto& style = grid.getStyle();
+        const auto colour = [&style] (const ColourAttribute& attribute, int alpha)
+        {
+            const auto* value = style.get (attribute);
+            return value != nullptr ? *value : juce::Colour ((juce::uint8) 255, 255, 255, (juce::uint8) alpha);
         };
-        m_yLabels->setLabels (labels.texts);
-        m_yLabels->repaint();
+        const auto& margins = grid.margins;
+        const auto h = scopeHeight();
+        const auto left = margins.getLeft();
+        const auto inner = grid.getWidth() - margins.getLeft() - margins.getRight();
+        std::vector<std::pair<float, float>> areas;
+        if (m_split)
+        {
+            areas.push_back ({ m_areas.upperCentre - m_areas.halfScale, m_areas.upperCentre + m_areas.halfScale });
+            areas.push_back ({ m_areas.lowerCentre - m_areas.halfScale, m_areas.lowerCentre + m_areas.halfScale });
+        }
+        else
+        {
+            areas.push_back ({ m_areas.centre - m_areas.scale, m_areas.centre + m_areas.scale });
+        }
+        const auto verticals = [&] (int count, int top, int bottom)
+        {
+            for (int i = 0; i <= count; ++i)
+                g.fillRect (left + (int) ((float) inner * (float) i / (float) count), top, 1, bottom - top);
+        };
+        for (const auto& [from, to] : areas)
+        {
+            const auto top = (int) (from * h);
+            const auto bottom = (int) (to * h);
+            if (bottom <= top || inner <= 0)
+                continue;
+            g.setColour (colour (a.MEDIUM, 13));
+            verticals (16, top, bottom);
+            g.setColour (colour (a.WIDE_VERTICAL, 20));
+            verticals (4, top, bottom);
+        }
+        const auto rows = grid.getHeight() - margins.getTop() - margins.getBottom() - 1;
+        const auto width = std::max (0, inner + 1);
+        const auto row = [&] (float mapped) { g.fillRect (left, margins.getTop() + (int) (mapped * (float) rows), width, 1); };
+        g.setColour (colour (a.WIDE_HORIZONTAL, 20));
+        for (int i = 0; i < (int) m_linePositions.size(); ++i)
+            row (m_areas.map (m_linePositions, i, m_split));
+        for (const auto frame : m_frameLines)
+            row (frame);
     }
 
     FlexerControlFactory m_factory;
     float m_minimumDistance = 0.08f;
+    bool m_split = false;
+    OscilloscopeFlexerUi::Areas m_areas{ 1.0f };
+    std::vector<float> m_labelPositions, m_linePositions, m_frameLines;
 };
 
 /** The Limiter's wave panel: no drawn wave, wave buttons or LFO panel; the scope in dynamics mode over the panel and
@@ -591,12 +651,14 @@ OscilloscopeFlexerUi::Labels OscilloscopeFlexerUi::makeLabels (float gainDb, boo
             {
                 labels.texts.add ("-Inf");
                 labels.positions.push_back (d);
+                labels.lines.push_back (d);
                 continue;
             }
             if (std::abs (d) > 1.0f || std::abs (d) < minimumDistance)
                 continue;
             labels.texts.add (juce::String (entry.db - base));
             labels.positions.push_back (d);
+            labels.lines.push_back (d);
         }
         if (firstPass && ! labels.texts.isEmpty())
             labels.texts.set (0, labels.texts[0] + "\n[dB]");
@@ -613,4 +675,34 @@ OscilloscopeFlexerUi::Labels OscilloscopeFlexerUi::makeLabels (float gainDb, boo
         }
     }
     return labels;
+}
+
+OscilloscopeFlexerUi::Areas::Areas (float height)
+{
+    const auto h = std::max (1.0f, height);
+    const auto b = 0.25f * h - 2.0f;
+    scale = (0.5f * h - 1.0f) / h;
+    upperCentre = b / h;
+    lowerCentre = (h - b - 1.0f) / h;
+    halfScale = b / h;
+}
+
+float OscilloscopeFlexerUi::Areas::map (const std::vector<float>& positions, int i, bool split) const
+{
+    const auto n = (int) positions.size();
+    if (n == 0)
+        return centre;
+    const auto q = positions[(size_t) (i % n)];
+    if (! split)
+        return centre + q * scale;
+    return halfScale * q + (i < n / 2 ? upperCentre : lowerCentre);
+}
+
+std::vector<float> OscilloscopeFlexerUi::Areas::frameLines (const std::vector<float>& lines, bool split) const
+{
+    if (! lines.empty() && lines.front() == 1.0f)
+        return {};
+    if (split)
+        return { upperCentre - halfScale, upperCentre + halfScale, lowerCentre - halfScale, lowerCentre + halfScale };
+    return { centre - scale, centre + scale };
 }

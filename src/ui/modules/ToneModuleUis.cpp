@@ -21,6 +21,7 @@
 #include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/modules/ModuleControlRow.h"
 #include "ui/styles/ProductStyles.h"
+#include "ui/wave/WaveAxisLabels.h"
 #include "ui/wave/WaveControl.h"
 #include "ui/styles/StyleWrapper.h"
 #include "ui/texts/TextManager.h"
@@ -270,6 +271,23 @@ void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
                                  texts().kestrelonReverbDelayTime.value);
     factory.createFlipButton (row.below (74, 46), all, 0, band->clearTailAtZeroOutput, false, "Clear Tails",
                               texts().kestrelonReverbClearAtZeroOutput.value);
+}
+
+void ReverbFlexerUi::placeWaveUi (StateListenerList& listeners)
+{
+    FlexerUiBandSplitted::placeWaveUi (listeners);
+    auto* band = m_pluginState->reverb.getBand (m_controlBand);
+    if (m_waveUi == nullptr || band == nullptr || m_waveUi->getZeroBreakpointMarker() == nullptr)
+        return;
+    // The strip marks where the output lane reaches zero: only meaningful while the tails are cleared there.
+    auto marker = juce::Component::SafePointer<juce::Component> (m_waveUi->getZeroBreakpointMarker());
+    listeners.push_back (ModuleStateListener::callNow (
+        [marker, band]
+        {
+            if (marker != nullptr)
+                marker->setVisible (band->clearTailAtZeroOutput.getValue());
+        },
+        { &band->clearTailAtZeroOutput }));
 }
 
 //==============================================================================

@@ -96,6 +96,8 @@ TEST_F (FlexerUiTest, EveryOfferedModuleOpensInTheFrameAndTogglesBigWave)
         ASSERT_NE (findMixSlider (*ui), nullptr);
         ASSERT_NE (ui->getWaveUi(), nullptr);
         EXPECT_EQ (ui->getWaveUi()->getBounds(), juce::Rectangle<int> (0, 122, 1040, 395));
+        if (id == DynamicsFlexerId)
+            continue; // its panel is the scope beside the follower, without LFO strip or zoom (ModuleEditorsTest)
         ASSERT_NE (ui->getWaveUi()->getLfoPanel(), nullptr);
         EXPECT_EQ (ui->getWaveUi()->getLfoPanel()->getPosition(), juce::Point<int> (52, 395 - 90));
         // A lane with an envelope follower gives the follower's controls the panel's right edge.

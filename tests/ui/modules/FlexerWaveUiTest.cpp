@@ -274,6 +274,7 @@ TEST_F (FlexerWaveUiTest, OtherLanesWavesAppearBehindWithTheirKinshipAndRateRati
 
 TEST_F (FlexerWaveUiTest, TheZeroBreakpointStripRunsUnderTheWaveOfLanesThatFoldThere)
 {
+    state().reverb.getBand (Defs::Band::mid)->clearTailAtZeroOutput.set (true); // the Reverb shows it only then
     auto* panel = show (ReverbFlexerId, 1);
     ASSERT_NE (panel, nullptr);
     ASSERT_TRUE (panel->getRow().wrapLane);

@@ -4,6 +4,8 @@
 #include "engine/DawParameterHandler.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
 #include "model/FlexerCatalogue.h"
+#include "model/EnvelopeFollowerKestrelonState.h"
+#include "ui/displays/EnvelopeFollowerKestrelonControls.h"
 #include "ui/displays/OscilloscopeView.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/MoveControl.h"
@@ -12,7 +14,10 @@
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
+#include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/modules/FlexerWaveUi.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/wave/WaveCurve.h"
 #include "ui/modules/ModuleFlexerUis.h"
 #include "ui/modules/PitchFlexerUi.h"
 #include "ui/modules/VectorScopeView.h"
@@ -942,4 +947,179 @@ TEST_F (ModuleEditorsTest, VectorScopeFadesItsHitsAsItPaints)
     EXPECT_FLOAT_EQ (grid[50 * VectorScopeView::columns + 100], 0.8f);
     EXPECT_EQ (scope->getImage().getPixelAt (100, 50).getAlpha(), 255);
     grid[50 * VectorScopeView::columns + 100] = 0.0f;
+}
+
+TEST_F (ModuleEditorsTest, ReverbVolumeLaneShowsItsZeroBreakpointsOnlyWhileTailsAreCleared)
+{
+    auto& clear = state().reverb.getBand (Defs::Band::mid)->clearTailAtZeroOutput;
+    clear.set (false);
+    auto* ui = show (ReverbFlexerId);
+    ASSERT_NE (ui, nullptr);
+    state().selectedSection.set (SectionId{ ReverbFlexerId, 0 });
+    ui->updateIfNeeded();
+    EXPECT_EQ (ui->getWaveUi()->getZeroBreakpointMarker(), nullptr) << "the Send lane does not fold";
+
+    state().selectedSection.set (SectionId{ ReverbFlexerId, 1 });
+    ui->updateIfNeeded();
+    auto* marker = ui->getWaveUi()->getZeroBreakpointMarker();
+    ASSERT_NE (marker, nullptr);
+    EXPECT_FALSE (marker->isVisible()) << "hidden from the start while the tails ring on";
+
+    // The user presses "Clear Tails" in the controls row: the strip follows at once, both ways.
+    auto* button = find (*ui, "Clear Tails");
+    ASSERT_NE (button, nullptr);
+    act (*button, Gesture::click);
+    ASSERT_TRUE (clear.getValue());
+    EXPECT_TRUE (marker->isVisible());
+    clear.set (false);
+    EXPECT_FALSE (marker->isVisible());
+}
+
+TEST_F (ModuleEditorsTest, DynamicsPanelShowsTheScopeBesideTheFollowerKeptExpanded)
+{
+    auto& follower = *state().dynamics.getBand (Defs::Band::mid)->dynamics.getEnvelopeFollowerState();
+    follower.expanded.set (false);
+    follower.active.set (true);
+    auto* ui = show (DynamicsFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* panel = dynamic_cast<EnvelopeFollowerFlexerWaveUi*> (ui->getWaveUi());
+    ASSERT_NE (panel, nullptr);
+    ASSERT_NE (panel->getControls(), nullptr);
+
+    // The scope replaces the drawn wave: nothing to draw on, no wave buttons, LFO strip or zoom.
+    auto* wave = panel->getWaveControl();
+    ASSERT_NE (wave, nullptr);
+    EXPECT_FALSE (wave->getCurve().isVisible());
+    EXPECT_FALSE (wave->isEnabled());
+    const auto takesClicks = [] (juce::Component& c)
+    {
+        bool self = false, children = false;
+        c.getInterceptsMouseClicks (self, children);
+        return self || children;
+    };
+    EXPECT_FALSE (takesClicks (*wave));
+    EXPECT_EQ (panel->getWaveButtons(), nullptr);
+    EXPECT_EQ (panel->getLfoPanel(), nullptr);
+    ASSERT_NE (panel->getZoomButton(), nullptr);
+    EXPECT_FALSE (panel->getZoomButton()->isVisible());
+    ASSERT_NE (panel->getOscilloscope(), nullptr);
+    const auto* dynamicsMode = panel->getOscilloscope()->getStyle().get (OscilloscopeViewAttributes::get().DYNAMICS_MODE);
+    ASSERT_NE (dynamicsMode, nullptr);
+    EXPECT_TRUE (*dynamicsMode);
+
+    // The scope reaches down over the strip the LFO panel would take, up to the follower's controls.
+    const auto area = panel->getWaveArea()->getBounds();
+    EXPECT_EQ (area.getX(), 30);
+    EXPECT_EQ (area.getBottom(), panel->getHeight() - 6);
+    EXPECT_EQ (wave->getBounds(), panel->getWaveArea()->getLocalBounds());
+    EXPECT_EQ (area.getRight(), panel->getControls()->getX());
+
+    // Expanded whatever the follower's own setting says, also after the follower is switched off and on.
+    const auto expandedEverywhere = [&]
+    {
+        auto* controls = panel->getControls();
+        return controls != nullptr && controls->getWidth() == EnvelopeFollowerKestrelonControls::expandedWidth
+            && ! takesClicks (*controls->getExpandButton()) && panel->getAdapter() != nullptr
+            && panel->getAdapter()->keepHighlight;
+    };
+    EXPECT_TRUE (expandedEverywhere());
+    follower.expanded.set (true);
+    follower.expanded.set (false);
+    EXPECT_TRUE (expandedEverywhere());
+    follower.active.set (false);
+    follower.active.set (true);
+    EXPECT_TRUE (expandedEverywhere());
+    EXPECT_EQ (panel->getWaveArea()->getRight(), panel->getControls()->getX());
+}
+
+TEST_F (ModuleEditorsTest, PitchPanelsSnapAndLabelInSemitones)
+{
+    struct Case
+    {
+        float v;
+        const char* text;
+    };
+    for (const auto& c : { Case{ 1.0f, "24" }, Case{ 0.75f, "12" }, Case{ 0.5f, "0" }, Case{ 0.5104f, "0.5" },
+                           Case{ 0.4999f, "0" }, Case{ 0.25f, "-12" }, Case{ 0.0f, "-24" } })
+        EXPECT_EQ (PitchFlexerUi::semitoneLabel (c.v), c.text) << c.v;
+
+    state().waveSettings.showNoteGrid.set (false);
+    state().pitch.mode.setValueIndex (1, {}); // a PSOLA mode: both the pitch and the formant lane
+    auto* ui = show (PitchFlexerId);
+    ASSERT_NE (ui, nullptr);
+    for (const int lane : { 0, 1 })
+    {
+        state().selectedSection.set (SectionId{ PitchFlexerId, lane });
+        ui->updateIfNeeded();
+        auto* wave = ui->getWaveUi()->getWaveControl();
+        ASSERT_NE (wave, nullptr);
+        auto& grid = wave->getGrid();
+        EXPECT_EQ (std::make_tuple (grid.m1, grid.m2, grid.m3), std::make_tuple (1, 4, 12)) << lane;
+        // A drawn point lands on a whole semitone (y spans -1..1, 24 semitones each way).
+        EXPECT_FLOAT_EQ (grid.snapY (7.4f / 24.0f), 7.0f / 24.0f) << lane;
+        EXPECT_FLOAT_EQ (grid.snapY (-11.6f / 24.0f), -12.0f / 24.0f) << lane;
+        EXPECT_EQ (ui->getWaveUi()->getYLabels()->labels, juce::StringArray ({ "24", "12", "0", "-12", "-24" })) << lane;
+    }
+
+    // Other modules keep the plain value grid.
+    auto* volume = show (VolumeFlexerId);
+    ASSERT_NE (volume, nullptr);
+    auto& plain = volume->getWaveUi()->getWaveControl()->getGrid();
+    EXPECT_EQ (std::make_tuple (plain.m1, plain.m2, plain.m3), std::make_tuple (1, 4, 4));
+}
+
+TEST_F (ModuleEditorsTest, OscilloscopeDrawsItsOwnGridUnderItsLabelsAndFramesItsAreas)
+{
+    auto& scope = state().oscilloscope;
+    scope.gain.set (0.25f); // 0 dB
+    scope.viewMode.setValueIndex (1, {}); // "Both"
+    auto* ui = show (OscilloscopeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* panel = ui->getWaveUi();
+    ASSERT_NE (panel->getOscilloscope(), nullptr);
+    auto& grid = panel->getWaveControl()->getGridComponent();
+    const auto H = (float) panel->getOscilloscope()->getHeight();
+    const auto rows = grid.getHeight() - grid.margins.getTop() - grid.margins.getBottom() - 1;
+    const auto left = grid.margins.getLeft();
+    const auto inner = grid.getWidth() - grid.margins.getLeft() - grid.margins.getRight();
+    ASSERT_GT (H, 100.0f);
+    ASSERT_GT (inner, 100);
+
+    const auto paint = [&grid]
+    {
+        juce::Image image (juce::Image::ARGB, grid.getWidth(), grid.getHeight(), true);
+        juce::Graphics g (image);
+        grid.paintEntireComponent (g, false);
+        return image;
+    };
+    // Between two vertical lines (every sixteenth), so only horizontal lines show there.
+    const auto between = left + inner / 32;
+    const auto rowAt = [&] (float mapped) { return grid.margins.getTop() + (int) (mapped * (float) rows); };
+
+    // One display area: a line under each label, at 0.5 + q (H/2 - 1) / H, and nothing between them.
+    auto image = paint();
+    const auto scale = (0.5f * H - 1.0f) / H;
+    for (const auto q : { -1.0f, -0.5f, -0.25f, -0.125f, 0.0f, 0.125f, 0.25f, 0.5f, 1.0f })
+        EXPECT_GT (image.getPixelAt (between, rowAt (0.5f + q * scale)).getAlpha(), 0) << q;
+    for (const auto q : { -0.75f, -0.375f, 0.375f, 0.75f })
+        EXPECT_EQ (image.getPixelAt (between, rowAt (0.5f + q * scale)).getAlpha(), 0) << q;
+    EXPECT_GT (image.getPixelAt (left, (int) (0.5f * H)).getAlpha(), 0) << "a vertical line through the middle";
+
+    // "Split": two areas, each framed; the gap between them stays clear of the vertical lines.
+    scope.viewMode.setValueIndex (2, {});
+    image = paint();
+    const auto b = 0.25f * H - 2.0f;
+    const auto upper = b / H, lower = (H - b - 1.0f) / H, half = b / H;
+    for (const auto frame : { upper - half, upper + half, lower - half, lower + half })
+        EXPECT_GT (image.getPixelAt (between, rowAt (frame)).getAlpha(), 0) << frame;
+    EXPECT_EQ (image.getPixelAt (left, (int) (0.5f * H)).getAlpha(), 0) << "no vertical line between the areas";
+    EXPECT_GT (image.getPixelAt (left, (int) (upper * H)).getAlpha(), 0);
+    EXPECT_GT (image.getPixelAt (between, rowAt (lower)).getAlpha(), 0) << "the lower area's -Inf line";
+
+    // The labels sit on the grid's lines; in the split view the meeting pair is moved apart, the lines are not.
+    const auto labels = OscilloscopeFlexerUi::makeLabels (0.0f, true, 0.08f);
+    ASSERT_EQ (labels.lines.size(), labels.positions.size());
+    EXPECT_FLOAT_EQ (labels.lines[8], 1.0f);
+    EXPECT_FLOAT_EQ (labels.lines[9], -1.0f);
+    EXPECT_FLOAT_EQ (labels.positions[8], 0.99f);
 }
