@@ -2,6 +2,7 @@
 // at what reaches the screen. Needs an X display with a window manager (ctest runs these under a virtual one);
 // skipped without.
 
+#include "LogoPixels.h"
 #include "PluginLoader.h"
 #include "ScreenPixels.h"
 #include "support/BuiltPlugins.h"
@@ -11,20 +12,6 @@
 
 namespace PluginEditorTestDetail
 {
-/** Pixels of the product logo's orange in the area: red well above green, green above blue. The hue is what counts,
-    not the brightness: on a fresh instance the editor soon puts its sound-file question over everything, and the
-    dialog's overlay darkens the logo to a seventh without changing its hue. */
-int countLogoOrange (const std::vector<std::uint32_t>& pixels)
-{
-    int count = 0;
-    for (const auto pixel : pixels)
-    {
-        const auto r = (int) ((pixel >> 16) & 0xff), g = (int) ((pixel >> 8) & 0xff), b = (int) (pixel & 0xff);
-        count += (r >= 24 && 4 * r > 5 * g && 5 * g > 6 * b && r > 2 * b) ? 1 : 0;
-    }
-    return count;
-}
-
 /** The host window's own X window. */
 unsigned long windowOf (juce::Component& window)
 {
@@ -40,7 +27,7 @@ std::vector<std::uint32_t> readWhenDrawn (juce::Component& window, juce::Rectang
         [&]
         {
             pixels = ScreenPixels::read (windowOf (window), area.getX(), area.getY(), area.getWidth(), area.getHeight());
-            return countLogoOrange (pixels) > 0;
+            return LogoPixels::countOrange (pixels) > 0;
         });
     return pixels;
 }
@@ -76,11 +63,11 @@ TEST_P (PluginEditorTest, TheHostOpensTheProductsEditorAtItsSizeAndItDrawsTheTop
     editor->setTopLeftPosition (40, 40);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    const auto logo = PluginEditorTestDetail::readWhenDrawn (*editor, { 45, 7, 164, 24 });
+    const auto logo = PluginEditorTestDetail::readWhenDrawn (*editor, { LogoPixels::x, LogoPixels::y, LogoPixels::width, LogoPixels::height });
     ASSERT_FALSE (logo.empty()) << "the screen could be read";
-    EXPECT_GT (PluginEditorTestDetail::countLogoOrange (logo), 150) << "the product logo is drawn in the top bar";
-    const auto below = ScreenPixels::read (PluginEditorTestDetail::windowOf (*editor), 45, 300, 164, 24);
-    EXPECT_LT (PluginEditorTestDetail::countLogoOrange (below), 150) << "and not everywhere";
+    EXPECT_GT (LogoPixels::countOrange (logo), LogoPixels::drawnCount) << "the product logo is drawn in the top bar";
+    const auto below = ScreenPixels::read (PluginEditorTestDetail::windowOf (*editor), LogoPixels::x, 300, LogoPixels::width, LogoPixels::height);
+    EXPECT_LT (LogoPixels::countOrange (below), LogoPixels::drawnCount) << "and not everywhere";
 
     editor.reset();
     TestSupport::runMessageLoopUntil ([] { return false; }, 200);

@@ -3,9 +3,11 @@
 #include "ScreenPixels.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace ScreenPixels
 {
@@ -55,5 +57,87 @@ std::vector<std::uint32_t> read (unsigned long window, int x, int y, int width, 
     XSetErrorHandler (previous);
     XCloseDisplay (display);
     return pixels;
+}
+namespace
+{
+/** The text property (of any encoding: JUCE writes UTF-8 names) equals `text`. */
+bool propertyEquals (Display* display, ::Window window, const char* property, const char* text)
+{
+    const auto atom = XInternAtom (display, property, True);
+    if (atom == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty (display, window, atom, 0, 1024, False, AnyPropertyType, &type, &format, &count, &remaining,
+                            &value) != Success || value == nullptr)
+        return false;
+    const auto equals = format == 8 && std::strlen (text) == count && std::memcmp (value, text, count) == 0;
+    XFree (value);
+    return equals;
+}
+
+/** The window's name (_NET_WM_NAME or WM_NAME) is `name`. */
+bool hasName (Display* display, ::Window window, const char* name)
+{
+    return propertyEquals (display, window, "_NET_WM_NAME", name) || propertyEquals (display, window, "WM_NAME", name);
+}
+
+/** The process that made the window (_NET_WM_PID), -1 when it does not say. */
+long processOf (Display* display, ::Window window)
+{
+    long processId = -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* value = nullptr;
+    const auto pidAtom = XInternAtom (display, "_NET_WM_PID", True);
+    if (pidAtom != None
+        && XGetWindowProperty (display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining, &value) == Success
+        && value != nullptr)
+    {
+        if (format == 32 && count == 1)
+            processId = *reinterpret_cast<long*> (value); // 32-bit properties come back as longs
+        XFree (value);
+    }
+    return processId;
+}
+
+FoundWindow search (Display* display, ::Window window, const char* name, long processId)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable
+        && processOf (display, window) == processId && hasName (display, window, name))
+        return { window, attributes.width, attributes.height };
+
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    FoundWindow found;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count && found.id == 0; ++i)
+            found = search (display, children[i], name, processId);
+        if (children != nullptr)
+            XFree (children);
+    }
+    return found;
+}
+} // namespace
+
+FoundWindow findWindow (const char* name, long processId)
+{
+    FoundWindow found;
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return found;
+    // Windows may come and go during the walk: a vanished one is not an error that ends the process.
+    const auto previous = XSetErrorHandler (ignoreErrors);
+    found = search (display, DefaultRootWindow (display), name, processId);
+    XSync (display, False);
+    XSetErrorHandler (previous);
+    XCloseDisplay (display);
+    return found;
 }
 } // namespace ScreenPixels

@@ -15,4 +15,16 @@ bool displayAvailable();
 /** Row-major 0xRRGGBB values of an area of a window as the screen shows it (the windows embedded in it included),
     in the window's own coordinates; empty when the window is not (yet) on the screen or the area cannot be read. */
 std::vector<std::uint32_t> read (unsigned long window, int x, int y, int width, int height);
+
+/** A window on the screen: its X id and its size (0 when there is none). */
+struct FoundWindow
+{
+    unsigned long id = 0;
+    int width = 0;
+    int height = 0;
+};
+
+/** The viewable window of the process `processId` (its _NET_WM_PID) named `name`, searched through the whole tree
+    (a window manager reparents the top-level windows into frames of its own); none while it is not on the screen. */
+FoundWindow findWindow (const char* name, long processId);
 } // namespace ScreenPixels

@@ -19,4 +19,9 @@ juce::File getLv2Bundle()
 {
     return artefacts().getChildFile ("LV2/Kestrelon 3.lv2");
 }
+
+juce::File getStandaloneExecutable()
+{
+    return artefacts().getChildFile ("Standalone/Kestrelon 3");
+}
 } // namespace BuiltPlugins

@@ -7,4 +7,5 @@ namespace BuiltPlugins
 {
 juce::File getVst3Bundle();
 juce::File getLv2Bundle();
+juce::File getStandaloneExecutable();
 } // namespace BuiltPlugins
