@@ -8,6 +8,7 @@
 #include "library/browser/PresetChooser.h"
 #include "library/browser/PresetLine.h"
 #include "library/browser/PresetPackFilterControl.h"
+#include "library/sync/SyncThread.h"
 #include "model/PluginStateBase.h"
 #include "tables/PreferenceKeys.h"
 #include "ui/editor/MainMenuBuilder.h"
@@ -61,9 +62,7 @@ LibraryView::LibraryView (const ServiceProvider& serviceProvider)
     , m_menuBuilder (*serviceProvider.getService<MainMenuBuilder> (ServiceDomain::editor))
     , m_pluginState (*serviceProvider.getService<PluginStateBase> (ServiceDomain::editor))
     , m_setup (serviceProvider.getService<LibraryViewSetupProvider> (ServiceDomain::editor)->getSetup())
-    , m_ownSyncStatus (std::make_unique<SimpleStateModel<SyncStatus>>())
 {
-    m_syncStatus = m_ownSyncStatus.get();
     serviceProvider.addExternalService<LibraryView> (ServiceDomain::editor, this);
 }
 
@@ -163,8 +162,12 @@ void LibraryView::registerListeners()
             if (m_browser != nullptr && m_browser->getPackFilter() != nullptr)
                 m_browser->getPackFilter()->createPackButtons();
         } });
-    m_listeners.push_back (m_syncStatus->createSimpleListener ([this] (const SyncStatus& status) { statusChanged (status); }));
-    statusChanged (m_syncStatus->getValue());
+    // Without a worker handler (a bare test set-up) there is no sync worker: the view stays idle.
+    auto* sync = m_presetManager.getSyncThread();
+    if (sync == nullptr)
+        return;
+    m_listeners.push_back (sync->getStatus().createSimpleListener ([this] (const SyncStatus& status) { statusChanged (status); }));
+    statusChanged (sync->getStatus().getValue());
 }
 
 void LibraryView::statusChanged (const SyncStatus& status)
@@ -318,8 +321,12 @@ void LibraryView::startSync()
 {
     if (m_status.state != 0)
         return;
+    auto* sync = m_presetManager.getSyncThread();
+    if (sync == nullptr)
+        return;
     m_mainScreen.setEnabled (false);
-    // The library sync worker is not part of this build yet: its status stays idle and nothing is sent.
+    // A refusal (another instance is synchronising) is reported by the worker itself.
+    sync->startSync();
     m_mainScreen.setEnabled (true);
 }
 

@@ -53,7 +53,7 @@ public:
     void resetToDefaultPreset();
     /** "Save": asks for a name and adds the live state to the library. */
     void savePreset();
-    /** "Sync Presets" and the sync button: nothing while a sync runs. */
+    /** "Sync Presets" and the sync button: starts a pass of the library's sync worker; nothing while one runs. */
     void startSync();
     /** "Show Legacy Presets". */
     void toggleLegacyPresets();
@@ -69,7 +69,6 @@ public:
     ProgressBar* getSyncProgress() const noexcept { return m_progress; }
     LabelElement* getSyncLabel() const noexcept { return m_statusLabel; }
     const SyncStatus& getStatus() const noexcept { return m_status; }
-    SimpleStateModel<SyncStatus>& getSyncStatus() noexcept { return *m_syncStatus; }
 
     /** The set-up's rectangles and points, by their meaning. */
     static juce::Rectangle<int> chooserBounds (const LibraryViewSetup& setup);
@@ -118,9 +117,6 @@ protected:
     SyncStatus m_status;
 
 private:
-    // Stands for the library sync's status until the sync worker exists: always idle.
-    std::unique_ptr<SimpleStateModel<SyncStatus>> m_ownSyncStatus;
-    SimpleStateModel<SyncStatus>* m_syncStatus = nullptr;
     std::unique_ptr<SyncStatusDisplay> m_statusDisplay;
 };
 

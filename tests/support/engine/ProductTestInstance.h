@@ -46,14 +46,17 @@ public:
     bool playing = true;
 };
 
-/** One product processor with in-memory preferences, prepared at the given rate (48 kHz unless said) for blocks of
-    up to 512 samples. */
+/** One product processor with in-memory preferences (`preferences`: key and value pairs stored before the processor
+    is built), prepared at the given rate (48 kHz unless said) for blocks of up to 512 samples. */
 struct ProductTestInstance
 {
     explicit ProductTestInstance (const juce::String& constantBaseLatency = {},
                                   double sampleRate = 48000.0,
-                                  int maximumBlockSize = 512)
+                                  int maximumBlockSize = 512,
+                                  std::initializer_list<std::pair<juce::String, juce::String>> preferences = {})
     {
+        for (const auto& [key, value] : preferences)
+            store->setValue (ProductFactory::makeProductInfo().productIdentifier, key, value);
         if (constantBaseLatency.isNotEmpty())
             store->setValue (ProductFactory::makeProductInfo().productIdentifier,
                              "UseConstantBaseLatency",

@@ -11,6 +11,7 @@
 #include "library/browser/PresetPackFilterControl.h"
 #include "library/browser/PresetSearchControl.h"
 #include "library/browser/PresetTableView.h"
+#include "library/sync/SyncThread.h"
 #include "library/database/DatabaseCollectors.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "model/FlexerCatalogue.h"
@@ -597,7 +598,8 @@ TEST_F (PresetBrowserFixture, MainMenuOffersThePresetAndLibraryEntries)
     EXPECT_NE (instance.message().masterMix.getValue(), 0.25f);
 
     // While a sync runs the entry reads "Syncing..." and is disabled.
-    view->getSyncStatus().set ({ "Working", 0.5f, 1 });
+    ASSERT_NE (manager().getSyncThread(), nullptr);
+    manager().getSyncThread()->getStatus().set ({ "Working", 0.5f, 1 });
     CallbackPopupMenu running (registry());
     view->addSyncEntry (running);
     juce::PopupMenu::MenuItemIterator it (running);

@@ -1,0 +1,250 @@
+#include "library/LoopbackServer.h"
+#include "support/MessageLoop.h"
+#include "support/engine/ProductTestInstance.h"
+#include "support/ui/KitTestEditor.h"
+
+#include "library/LibraryDataFiles.h"
+#include "library/LibrarySyncTables.h"
+#include "library/PresetManager.h"
+#include "library/browser/LibraryView.h"
+#include "library/browser/PresetBrowserControl.h"
+#include "library/browser/PresetLine.h"
+#include "library/browser/PresetTableView.h"
+#include "library/sync/DownloadHandler.h"
+#include "library/sync/SyncThread.h"
+#include "library/sync/WebProtocol.h"
+#include "ui/editor/AudioEditor.h"
+#include "ui/kit/SearchControl.h"
+#include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/menus/CallbackPopupMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace LibrarySyncTestDetail
+{
+juce::var object (std::initializer_list<std::pair<juce::String, juce::var>> entries)
+{
+    auto* result = new juce::DynamicObject();
+    for (const auto& [key, value] : entries)
+        result->setProperty (juce::Identifier (key), value);
+    return juce::var (result);
+}
+
+/** The cells of every row of `sql`. */
+std::vector<juce::StringArray> cellsOf (Database& database, const juce::String& sql)
+{
+    struct Collector : DatabaseResultCollector
+    {
+        void reset() override { rows.clear(); }
+        void addRow (int count, char** values, char**) override
+        {
+            juce::StringArray cells;
+            for (int i = 0; i < count; ++i)
+                cells.add (readCell (count, values, i));
+            rows.push_back (cells);
+        }
+        std::vector<juce::StringArray> rows;
+    } collector;
+    database.executeRaw (sql, &collector);
+    return collector.rows;
+}
+
+/** The service's dump of the library as it stands, plus `extra` rows per table (cells by column name): the pass
+    then keeps every preset the other tests of this process rely on. */
+juce::String dumpOf (Database& database, const std::map<juce::String, std::map<juce::String, juce::String>>& extra)
+{
+    juce::String dump;
+    for (const auto& handler : LibrarySyncTables::getHandlers())
+    {
+        const auto& table = handler.descriptor->getTableName();
+        juce::StringArray names;
+        for (const auto* column : handler.descriptor->getColumns())
+            names.add (column->getName());
+        dump << "#table:" << table << "#" << names.joinIntoString ("#") << "\n";
+        for (const auto& row : cellsOf (database, "SELECT " + names.joinIntoString (", ") + " FROM " + table + ";"))
+        {
+            for (const auto& cell : row)
+                EXPECT_FALSE (cell.containsAnyOf ("#\r\n")) << cell;
+            dump << row.joinIntoString ("#") << "\n";
+        }
+        if (const auto added = extra.find (table); added != extra.end())
+        {
+            juce::StringArray cells;
+            for (const auto& name : names)
+            {
+                const auto cell = added->second.find (name);
+                cells.add (cell != added->second.end() ? cell->second : juce::String());
+            }
+            dump << cells.joinIntoString ("#") << "\n";
+        }
+    }
+    return dump;
+}
+
+void click (juce::Component& component)
+{
+    const juce::Point<int> at{ component.getWidth() / 2, component.getHeight() / 2 };
+    MouseDriver mouse (component);
+    mouse.enter (at);
+    mouse.move (at);
+    mouse.press (at);
+    mouse.release (at);
+}
+
+/** The text and enablement of the "PRESET LIBRARY" sync entry as the main menu shows it now. */
+std::pair<juce::String, bool> syncEntry (const ServiceProvider& registry, LibraryView& view)
+{
+    CallbackPopupMenu menu (registry);
+    view.addSyncEntry (menu);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().itemID > 0)
+            return { it.getItem().text, it.getItem().isEnabled };
+    return {};
+}
+} // namespace LibrarySyncTestDetail
+
+/** The product editor whose library syncs with the loopback service. */
+struct LibrarySyncFixture : ::testing::Test
+{
+    LibrarySyncFixture()
+    {
+        editor = std::make_unique<AudioEditor> (
+            *instance.processor,
+            [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
+        EXPECT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getLibraryView() != nullptr; }));
+        editor->setVisible (true);
+        view = editor->getLibraryView();
+        table = view->getBrowser()->getTableView();
+    }
+
+    ~LibrarySyncFixture() override
+    {
+        // The service's preset leaves the library the other tests of this process share.
+        DatabaseMetaView meta (database());
+        meta.execute ("DELETE FROM presets WHERE hash = '" + arrivalHash + "';");
+        meta.execute ("DELETE FROM pack_positions WHERE preset = '" + arrivalHash + "';");
+        meta.execute ("DELETE FROM queue;");
+        if (arrivalHash.isNotEmpty())
+            juce::File (presetDataFilePath (manager().getDataFolder().getFullPathName(), arrivalHash)).deleteFile();
+        manager().getPresetFilter().m_searchText.set ({});
+        // So do the sound files the pass fetched.
+        for (const auto& row : soundFiles)
+        {
+            if (const auto file = downloads().localFile (row))
+                file->deleteFile();
+            downloads().setDownloaded (row, false);
+        }
+    }
+
+    DownloadHandler& downloads() const { return *registry().getService<DownloadHandler> (ServiceDomain::shared); }
+
+    /** The library has its sound files already (placeholders of the smallest size), so a pass goes straight on to
+        the presets; the fetching of sound files is the sync worker's own tests' concern. */
+    void placeSoundFiles()
+    {
+        const juce::MemoryBlock bytes (DownloadHandler::minimumFileSize, true);
+        for (const auto& row : downloads().rows (downloads().fetchFilter()))
+        {
+            const auto file = downloads().localFile (row);
+            ASSERT_TRUE (file && ! file->exists()) << row.path;
+            soundFiles.push_back (row);
+            ASSERT_TRUE (file->getParentDirectory().createDirectory());
+            ASSERT_TRUE (file->replaceWithData (bytes.getData(), bytes.getSize()));
+            downloads().setDownloaded (row, true);
+        }
+    }
+
+    const ServiceProvider& registry() const { return instance.processor->getProductFactory(); }
+    PresetManager& manager() const { return *registry().getService<PresetManager> (ServiceDomain::shared); }
+    Database& database() const { return manager().getDatabase(); }
+
+    juce::StringArray shownNames() const
+    {
+        juce::StringArray names;
+        for (auto* row : table->getRows())
+            if (row->isVisible())
+                names.add (row->getPreset().name);
+        return names;
+    }
+
+    LoopbackServer server;
+    ProductTestInstance instance{ {}, 48000.0, 512, { { "ServiceAddress", server.endpoint() } } };
+    std::unique_ptr<AudioEditor> editor;
+    LibraryView* view = nullptr;
+    PresetTableView* table = nullptr;
+    std::vector<DownloadableFile> soundFiles;
+    juce::String arrivalLine;
+    juce::String arrivalHash;
+};
+
+TEST_F (LibrarySyncFixture, TheSyncButtonRunsAPassAndThePresetTheServiceAddsAppearsInTheList)
+{
+    using namespace LibrarySyncTestDetail;
+    auto* sync = manager().getSyncThread();
+    ASSERT_NE (sync, nullptr);
+    EXPECT_EQ (sync->getEndpoint(), server.endpoint());
+
+    placeSoundFiles();
+    // The service's library is the local one plus one new preset in one of its packs, whose data file it serves.
+    const juce::String document ("<kestrelon preset=\"loopback arrival\"/>");
+    arrivalLine = WebProtocol::base64UrlEncode (document.toRawUTF8(), document.getNumBytesAsUTF8());
+    arrivalHash = juce::MD5 (arrivalLine.toUTF8()).toHexString().toLowerCase();
+    const auto packs = cellsOf (database(), "SELECT name FROM packs ORDER BY name LIMIT 1;");
+    ASSERT_EQ (packs.size(), 1u);
+    const auto pack = packs[0][0];
+    const auto dumpFile = server.folder().getChildFile ("dump.txt");
+    dumpFile.replaceWithText (dumpOf (
+        database(),
+        { { "presets",
+            { { "hash", arrivalHash }, { "name", "Loopback Arrival" }, { "author", "Brellinox" }, { "liked", "0" },
+              { "version", "74" }, { "custom", "drive" } } },
+          { "pack_positions", { { "preset", arrivalHash }, { "pack", pack }, { "position", "999" } } } }));
+    const auto filesFile = server.folder().getChildFile ("files.json");
+    filesFile.replaceWithText (juce::JSON::toString (object ({ { arrivalHash, arrivalLine } })));
+    server.setScenario (object ({ { "db_file", dumpFile.getFullPathName() },
+                                  { "files_file", filesFile.getFullPathName() } }));
+
+    manager().getPresetFilter().m_packFilter.set ({ PackFilter::ALL, {} });
+    manager().getPresetFilter().m_searchText.set ("Loopback Arrival");
+    TestSupport::runMessageLoopUntil ([] { return false; }, 50);
+    ASSERT_EQ (table->getCount(), 0);
+    EXPECT_EQ (syncEntry (registry(), *view), std::make_pair (juce::String ("Sync Presets"), true));
+
+    auto* button = view->getSyncButton();
+    // The button sits in the editor's top bar, shown.
+    ASSERT_TRUE (button->isVisible() && editor->isParentOf (button));
+    click (*button);
+
+    // From the click on the pass is requested: the entry reads "Syncing..." and neither it nor the button starts
+    // another.
+    EXPECT_EQ (view->getStatus().state, 1);
+    EXPECT_EQ (syncEntry (registry(), *view), std::make_pair (juce::String ("Syncing..."), false));
+    EXPECT_FALSE (button->isEnabled());
+    EXPECT_TRUE (view->getSyncProgress()->isVisible());
+    click (*button);
+    view->startSync();
+
+    // What the menu offers at every status of the running pass (the view hears the status first).
+    std::set<juce::String> whileRunning;
+    const auto watch = sync->getStatus().createSimpleListener (
+        [&] (const SyncStatus& status)
+        {
+            if (status.state == 2 || status.state == 3)
+                whileRunning.insert (syncEntry (registry(), *view).first);
+        });
+    ASSERT_TRUE (
+        TestSupport::runMessageLoopUntil ([&] { return ! sync->isRunning() && view->getStatus().state == 0; }));
+
+    // One pass reached the service, and its table swap refreshed the list without the filter being touched.
+    EXPECT_EQ (server.requests ("get_username").size(), 1u);
+    EXPECT_EQ (server.requests ("get_db").size(), 1u);
+    EXPECT_EQ (whileRunning, std::set<juce::String>{ "Syncing..." });
+    EXPECT_EQ (table->getCount(), 1);
+    EXPECT_TRUE (shownNames().contains ("Loopback Arrival")) << shownNames().joinIntoString (", ");
+    EXPECT_EQ (syncEntry (registry(), *view), std::make_pair (juce::String ("Sync Presets"), true));
+    EXPECT_TRUE (button->isEnabled());
+    EXPECT_FALSE (view->getSyncProgress()->isVisible());
+    EXPECT_FALSE (view->getSyncLabel()->isVisible());
+}
