@@ -94,6 +94,8 @@ struct Figures
     double nsPerFrame = std::numeric_limits<double>::max();
     double worstBlockNs = std::numeric_limits<double>::max();
     double meanBlockNs = std::numeric_limits<double>::max();
+    /** The index of the worst block among the timed blocks. */
+    int worstBlockIndex = -1;
 };
 
 //==============================================================================
@@ -197,6 +199,7 @@ Figures timeCase (const Case& test)
     const int length = (int) benchmarkRate * test.seconds;
     double processingSeconds = 0.0;
     double worstBlock = 0.0;
+    int worstIndex = -1;
     int blocks = 0;
     for (int start = -8 * benchmarkBlock; start < length; start += benchmarkBlock)
     {
@@ -213,7 +216,11 @@ Figures timeCase (const Case& test)
         if (start >= 0) // the first blocks apply the edits and settle the smoothers
         {
             processingSeconds += spent;
-            worstBlock = std::max (worstBlock, spent);
+            if (spent > worstBlock)
+            {
+                worstBlock = spent;
+                worstIndex = blocks;
+            }
             ++blocks;
         }
     }
@@ -227,6 +234,7 @@ Figures timeCase (const Case& test)
     figures.nsPerFrame = processingSeconds * 1.0e9 / ((double) blocks * benchmarkBlock);
     figures.meanBlockNs = processingSeconds * 1.0e9 / juce::jmax (1, blocks);
     figures.worstBlockNs = worstBlock * 1.0e9;
+    figures.worstBlockIndex = worstIndex;
     return figures;
 }
 
@@ -354,11 +362,12 @@ double targetOf (const std::string& module)
 
 void printLine (const std::string& label, const Figures& f, double none)
 {
-    std::printf ("  %-28s %8.1f ns/frame %+8.1f beyond none   worst block %5.1fx mean\n",
+    std::printf ("  %-28s %8.1f ns/frame %+8.1f beyond none   worst block %5.1fx mean (block %d)\n",
                  label.c_str(),
                  f.nsPerFrame,
                  f.nsPerFrame - none,
-                 f.worstBlockNs / juce::jmax (1.0, f.meanBlockNs));
+                 f.worstBlockNs / juce::jmax (1.0, f.meanBlockNs),
+                 f.worstBlockIndex);
 }
 
 struct Options
@@ -423,7 +432,11 @@ int main (int argc, char** argv)
             auto& b = best[c];
             b.nsPerFrame = std::min (b.nsPerFrame, f.nsPerFrame);
             b.meanBlockNs = std::min (b.meanBlockNs, f.meanBlockNs);
-            b.worstBlockNs = std::min (b.worstBlockNs, f.worstBlockNs);
+            if (f.worstBlockNs < b.worstBlockNs)
+            {
+                b.worstBlockNs = f.worstBlockNs;
+                b.worstBlockIndex = f.worstBlockIndex;
+            }
         }
 
     std::printf ("Plug-in at 48 kHz, blocks of 512; ns of CPU per stereo frame, minimum of %d run%s\n",
