@@ -207,7 +207,7 @@ Figures timeCase (const Case& test)
             for (int i = 0; i < benchmarkBlock; ++i)
                 block.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
         if (test.stress)
-            stressMidi (midi, blocks);
+            stressMidi (midi, start / benchmarkBlock + 8);
 
         const double before = threadCpuSeconds();
         processor->processBlock (block, midi);
@@ -228,6 +228,15 @@ Figures timeCase (const Case& test)
     const bool timesNoise = std::find (test.modules.begin(), test.modules.end(), NoiseFlexerId) != test.modules.end();
     if (timesNoise && processor->getAudioState().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() == nullptr)
         std::printf ("warning: the Noise bands had no noise to play\n");
+    // The spike run only counts when the lanes played the sweeping wave.
+    if (test.stress && test.modules.size() > 3)
+    {
+        const auto* module = processor->getAudioState().getFlexerState (test.modules[3]);
+        const auto* band = module != nullptr ? module->getBandState (Defs::Band::mid) : nullptr;
+        const auto* section = band != nullptr ? band->getSection (0) : nullptr;
+        if (section == nullptr || section->lfo.wave.getPointValues() != sweepingWave())
+            std::printf ("warning: the lanes did not sweep\n");
+    }
     processor->releaseResources();
 
     Figures figures;
