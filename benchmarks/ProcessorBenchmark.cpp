@@ -1,5 +1,5 @@
-// Times the full plug-in instance at 48 kHz in 512-sample blocks, in nanoseconds of the processing thread's CPU time per
-// stereo frame (so that a loaded machine's pre-emptions count less), each figure also beyond the plug-in without a
+// Times the full plug-in instance at 48 kHz in 512-sample blocks, in nanoseconds of the processing thread's CPU time
+// per stereo frame (so that a loaded machine's pre-emptions count less), each figure also beyond the plug-in without a
 // module ("none"):
 // - each offered module alone (shown, on, split into three bands at 0.3 and 0.7) at its default settings, then at the
 //   set-ups that cost it most (every Filter type, every Liquid effect, each Pitch mode, each Drive style, ...), then
@@ -269,8 +269,7 @@ void addFilterCases (std::vector<Case>& cases, const std::string& group)
                            "type " + std::to_string (type),
                            { FilterFlexerId },
                            everyBand (
-                               [type] (PluginState& state, Defs::Band band)
-                               {
+                               [type] (PluginState& state, Defs::Band band) {
                                    state.filter.getBand (band)->typeWithoutBypass.set (
                                        static_cast<FilterWrapperTypeWithoutByPass> (type));
                                }) });
@@ -317,18 +316,19 @@ AudioSetUp pitchModeSetUp (int mode)
 void addPitchCases (std::vector<Case>& cases, const std::string& group)
 {
     for (int mode = 0; mode < EnumValueCount<PitchFlexerMode>::value; ++mode)
-        cases.push_back ({ group, "mode " + std::to_string (mode) + " a fifth up", { PitchFlexerId }, pitchModeSetUp (mode) });
+        cases.push_back (
+            { group, "mode " + std::to_string (mode) + " a fifth up", { PitchFlexerId }, pitchModeSetUp (mode) });
 }
 
 void addDriveCases (std::vector<Case>& cases, const std::string& group)
 {
     for (int style = 0; style < Defs::numDriveStyles; ++style)
-        cases.push_back ({ group,
-                           "style " + std::to_string (style),
-                           { DriveFlexerId },
-                           everyBand (
-                               [style] (PluginState& state, Defs::Band band)
-                               { state.drive.getBand (band)->style.set (static_cast<Defs::DriveStyle> (style)); }) });
+        cases.push_back (
+            { group,
+              "style " + std::to_string (style),
+              { DriveFlexerId },
+              everyBand ([style] (PluginState& state, Defs::Band band)
+                         { state.drive.getBand (band)->style.set (static_cast<Defs::DriveStyle> (style)); }) });
 }
 
 /** The costliest set-ups of a module, printed under its heading after its default. */
@@ -361,8 +361,8 @@ void allOfferedSetUp (AudioProcessor& processor)
 double targetOf (const std::string& module)
 {
     static const std::map<std::string, double> targets = {
-        { "Pitch", 200.0 },  { "Filter", 60.0 },      { "Liquid", 60.0 }, { "Drive", 60.0 }, { "Compressor", 60.0 },
-        { "Reverb", 100.0 }, { "Crush", 40.0 },       { "Noise", 40.0 },  { "Time", 15.0 },  { "Volume", 15.0 },
+        { "Pitch", 200.0 },  { "Filter", 60.0 },       { "Liquid", 60.0 }, { "Drive", 60.0 }, { "Compressor", 60.0 },
+        { "Reverb", 100.0 }, { "Crush", 40.0 },        { "Noise", 40.0 },  { "Time", 15.0 },  { "Volume", 15.0 },
         { "Width", 15.0 },   { "Oscilloscope", 15.0 }, { "Pan", 15.0 },
     };
     const auto found = targets.find (module);
@@ -388,8 +388,7 @@ struct Options
 
 bool wanted (const Options& options, const std::string& group)
 {
-    return options.only.empty()
-           || std::find (options.only.begin(), options.only.end(), group) != options.only.end();
+    return options.only.empty() || std::find (options.only.begin(), options.only.end(), group) != options.only.end();
 }
 } // namespace
 
@@ -430,8 +429,7 @@ int main (int argc, char** argv)
     if (wanted (options, "all offered"))
         cases.push_back ({ "all offered", "all offered", offered, allOfferedSetUp, true, false, 10 });
     if (wanted (options, "spikes"))
-        cases.push_back ({ "spikes", "lanes sweep, MIDI waves, loop", offered, allOfferedSetUp,
-                           true, true, 16 });
+        cases.push_back ({ "spikes", "lanes sweep, MIDI waves, loop", offered, allOfferedSetUp, true, true, 16 });
 
     std::vector<Figures> best (cases.size());
     for (int run = 0; run < options.runs; ++run)

@@ -60,9 +60,11 @@ inline void addVarying (StereoPort& dest, const StereoPort& src, int numSamples)
     VectorOps::add (dest.getChannel (0), src.getChannel (0), n);
     VectorOps::add (dest.getChannel (1), src.getChannel (1), n);
 }
+
 /** dest = (a + b) + c in one pass when all three are varying (the sum `copy` then two `addVarying` calls give, with
     the same rounding); otherwise those three steps. dest must not be one of the sources. */
-inline void sumOfThree (StereoPort& dest, const StereoPort& a, const StereoPort& b, const StereoPort& c, int numSamples) noexcept
+inline void
+sumOfThree (StereoPort& dest, const StereoPort& a, const StereoPort& b, const StereoPort& c, int numSamples) noexcept
 {
     const int n = std::clamp (numSamples, 0, maxBlockSize);
     if (! (a.isVarying() && b.isVarying() && c.isVarying()))
