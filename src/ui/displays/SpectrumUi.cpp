@@ -1,6 +1,8 @@
 #include "ui/displays/SpectrumUi.h"
 
 #include "model/BandSplitState.h"
+#include "model/FlexerStateBase.h"
+#include "model/PluginState.h"
 #include "state/MultiStateListener.h"
 #include "ui/editor/BandsplitControl.h"
 #include "ui/kit/UiKeys.h"
@@ -81,10 +83,30 @@ void SpectrumUi::resized()
 
 void SpectrumUi::registerListeners()
 {
-    m_listeners.push_back (makeMultiStateListener ([this] { updateSelectedBand(); },
-                                                   m_split.selectedBand,
-                                                   m_split.lowFrequencyParameter,
-                                                   m_split.highFrequencyParameter));
+    // A loaded document (kind 5) is followed once, through the module's own state, not leaf by leaf; the gesture
+    // notices of a drag carry no new value.
+    m_listeners.push_back (makeMultiStateListener (
+        [this] (StateUpdateContext context)
+        {
+            const auto phase = context.getPhase();
+            if (context.getKind() == StateUpdateContext::forced
+                || (phase >= StateUpdateContext::gestureBegin && phase <= StateUpdateContext::sliderDragEnd))
+                return;
+            updateSelectedBand();
+        },
+        m_split.selectedBand,
+        m_split.lowFrequencyParameter,
+        m_split.highFrequencyParameter));
+
+    auto* state =
+        dynamic_cast<PluginState*> (getServiceProvider().findService<PluginStateBase> (ServiceDomain::editor));
+    if (auto* module = state != nullptr ? state->getFlexerState (m_flexerId) : nullptr)
+        m_listeners.push_back (module->createFunctionListener (
+            [this, module] (StateUpdateContext context)
+            {
+                if (context.getKind() == StateUpdateContext::forced && module->on.getValue())
+                    updateSelectedBand();
+            }));
 }
 
 void SpectrumUi::updateSelectedBand()

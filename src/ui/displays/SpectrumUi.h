@@ -32,7 +32,8 @@ public:
 
     void resized() override;
 
-    /** Follows "selectedBand" and both split values. */
+    /** Follows "selectedBand" and both split values as they are edited, and a whole document loaded into the
+        module (once, and only while the module is on). */
     void registerListeners();
     /** The effective band, written back to mid when the selected band does not exist; on a change restyles and
         calls the module editor back. */

@@ -21,6 +21,9 @@
 #include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 
+#include <limits>
+#include <optional>
+
 namespace BandsplitControlDetail
 {
 using S = ProductStyles;
@@ -34,16 +37,19 @@ constexpr int readoutWidth = 46;
 constexpr int readoutHeight = 15;
 } // namespace BandsplitControlDetail
 
-/** One band: its caption and underline, a hover shape; a click selects it. */
-class BandsplitControl::Band final : public ConfigurableElement, public Control
+/** One band: its caption and underline, a hover shape; a click selects it. While it is dragged it stays hovered
+    wherever the hidden pointer goes. */
+class BandsplitControl::Band final : public ControlElement, public Control
 {
 public:
     Band (const ServiceProvider& provider, BandsplitControl& owner, int index)
-        : ConfigurableElement (provider)
+        : ControlElement (provider)
         , Control (provider, this)
         , m_owner (owner)
         , m_index (index)
     {
+        installMouseStateHandler();
+        getMouseStateHandler()->m_keepOverWhileDragging = true;
         static const std::array<const char*, 3> captions{ "Low", "Mid", "High" };
         m_caption = captions[(size_t) index];
         setTip (index == 0 ? texts().kestrelonBandLow.value : (index == 1 ? texts().kestrelonBandMid.value : texts().kestrelonBandHigh.value));
@@ -55,6 +61,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override
     {
+        ControlElement::mouseDown (event);
         if (BandsplitControlDetail::isHostChord (event.mods))
             return;
         auto& selected = m_owner.getSplit().selectedBand;
@@ -80,13 +87,30 @@ public:
         const auto* indentValue = style.get (attributes.INDENT);
         const int indent = indentValue != nullptr ? (int) *indentValue : 8;
         g.drawText (m_caption, juce::Rectangle<int> (indent, 10, 100, 14), juce::Justification::topLeft, false);
-        if (isMouseOverOrDragging())
+        if (showsHover())
         {
             juce::Path hover;
             hover.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight() - 5.0f, 3.0f, 3.0f, m_softLeft, m_softRight, false, false);
             g.setColour (style.getOrFallback (attributes.HOVER));
             g.fillPath (hover);
         }
+    }
+
+    /** The hover shape shows while the mouse is over the band or presses it, and while its state is forced. */
+    bool showsHover() const
+    {
+        const auto state = getMouseState();
+        return state == MouseState::OVER || state == MouseState::DOWN;
+    }
+
+    /** Holds the band in its hovered look (the middle band while both splits are dragged), or lets it follow the
+        mouse again. */
+    void forceOver (bool force)
+    {
+        auto* handler = getMouseStateHandler();
+        handler->m_forcedState = force ? std::optional<MouseState> (MouseState::OVER) : std::nullopt;
+        handler->update();
+        repaint();
     }
 
     bool active = false;
@@ -99,7 +123,8 @@ private:
     juce::String m_caption;
 };
 
-/** The grip of one split: a dashed line; it leaves the editor's edges and the middle between close handles free. */
+/** The grip of one split: a dashed line with the grip icon at its foot; it leaves the editor's edges and the middle
+    between close handles free, the icon always takes the mouse. While it is dragged it stays hovered. */
 class BandsplitControl::Handle final : public ControlElement, public Control
 {
 public:
@@ -109,25 +134,64 @@ public:
         , m_owner (owner)
         , m_index (index)
     {
+        installMouseStateHandler();
+        getMouseStateHandler()->m_keepOverWhileDragging = true;
         setTip (index == 0 ? texts().kestrelonBandsplitLowFreq.value : texts().kestrelonBandsplitHighFreq.value);
         setStyle (StyleWrapper (&BandsplitControlDetail::S::createBandsplitHandle));
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        m_icon = new SvgElement (provider,
+                                 UiResources::find ("icon_crossover_handle.1a.svg"),
+                                 StyleWrapper (&BandsplitControlDetail::S::createBandsplitHandleFront));
+        m_icon->setOwnerControl (this);
+        addAndMakeVisible (m_icon);
     }
 
     const ConfigurableClass& getConfigurableClass() const override { return ReactiveControlAttributes::getEffectiveClass(); }
 
+    /** The icon at its own size, centred and standing on the handle's foot. */
+    void resized() override
+    {
+        const auto size = m_icon->getPreferredSize().value_or (ElementSize{});
+        m_icon->setBounds ((getWidth() - size.width) / 2, getHeight() - size.height, size.width, size.height);
+        m_iconTop = m_icon->getY();
+    }
+
     bool hitTest (int x, int y) override
     {
+        if (y >= m_iconTop)
+            return true;
         const auto& sibling = m_owner.getHandle (1 - m_index);
         return BandsplitGeometry::handleHits (getBounds(), sibling.getBounds(), m_owner.getWidth(), getHeight(), x, y);
     }
+
+    void controlStateChanged() override
+    {
+        ControlElement::controlStateChanged();
+        m_icon->controlStateChanged();
+    }
+
+    /** The pressed look, forced while the middle band or the outer band next to this handle is dragged. */
+    void forceDown (bool force)
+    {
+        auto* handler = getMouseStateHandler();
+        const std::optional<MouseState> forced = force ? std::optional<MouseState> (MouseState::DOWN) : std::nullopt;
+        if (handler->m_forcedState == forced)
+            return;
+        handler->m_forcedState = forced;
+        handler->update();
+        repaint();
+    }
+
+    const SvgElement& getIcon() const noexcept { return *m_icon; }
 
     void paint (juce::Graphics& g) override
     {
         const auto& attributes = ReactiveControlAttributes::get();
         const auto& style = getStyle();
-        const bool down = pressedLook || isMouseButtonDown();
-        if (! down && isMouseOver())
+        const auto state = getMouseState();
+        const bool down = state == MouseState::DOWN;
+        const bool over = state == MouseState::OVER;
+        if (over)
         {
             const auto sibling = m_owner.getHandle (1 - m_index).getBounds();
             for (int x = 0; x < getWidth(); ++x)
@@ -144,18 +208,18 @@ public:
         const float length = (float) getHeight() - 5.0f;
         if (length < 0.1f)
             return;
-        g.setColour (style.getOrFallback (down ? attributes.OUTLINE_DOWN : (isMouseOver() ? attributes.OUTLINE_OVER : attributes.OUTLINE)));
+        g.setColour (style.getOrFallback (down ? attributes.OUTLINE_DOWN
+                                               : (over ? attributes.OUTLINE_OVER : attributes.OUTLINE)));
         const float x = std::floor ((float) getWidth() * 0.5f);
         const float dashes[] = { 4.0f, 5.0f };
         g.drawDashedLine (juce::Line<float> (x, 1.0f, x, (float) getHeight() - 4.0f), dashes, 2, 2.0f);
     }
 
-    /** Forced while the middle band or the outer band next to this handle is dragged. */
-    bool pressedLook = false;
-
 private:
     BandsplitControl& m_owner;
     int m_index;
+    SvgElement* m_icon = nullptr;
+    int m_iconTop = std::numeric_limits<int>::max();
 };
 
 /** The translucent response of a band with its filter slopes. */
@@ -231,15 +295,19 @@ public:
     void onDragStarted() override
     {
         m_pressScreenPosition = m_component.getScreenPosition();
+        m_pressed = true;
         m_owner.m_splitDrag = true;
         m_owner.updateHandleStates();
     }
 
     void onDragEnded() override
     {
+        m_pressed = false;
         m_owner.m_splitDrag = false;
         m_owner.updateHandleStates();
     }
+
+    bool isPressed() const noexcept { return m_pressed; }
 
     /** The pointer reappears where it was pressed, moved as far as the handle or band moved. */
     void adjustReleasePosition (juce::Point<float>& position) override
@@ -251,6 +319,7 @@ private:
     juce::Component& m_component;
     BandsplitControl& m_owner;
     bool m_low;
+    bool m_pressed = false;
     juce::Point<int> m_pressScreenPosition;
 };
 
@@ -280,6 +349,7 @@ public:
         split.lowFrequencyParameter.beginGesture();
         split.highFrequencyParameter.beginGesture();
         m_owner.m_centreDrag = true;
+        m_owner.m_bands[1]->forceOver (true);
         m_owner.updateHandleStates();
     }
 
@@ -298,6 +368,7 @@ public:
     {
         if (! m_owner.m_centreDrag)
             return;
+        m_owner.m_bands[1]->forceOver (false);
         m_owner.m_centreDrag = false;
         auto& split = m_owner.getSplit();
         split.lowFrequencyParameter.endGesture();
@@ -544,12 +615,11 @@ void BandsplitControl::updateHandleStates()
         // An open popup keeps its selector.
         m_selectors[i]->setVisible (active[i] && (inside || m_selectors[i]->isPopupOpen()));
         m_frequencyDisplays[i]->setVisible (active[i]);
-        const bool pressed = m_centreDrag || m_bands[i == 0 ? 0 : 2]->isMouseButtonDown();
-        if (m_handles[i]->pressedLook != pressed)
-        {
-            m_handles[i]->pressedLook = pressed;
-            m_handles[i]->repaint();
-        }
+        // The movables run in the order low handle, low band, high handle, high band.
+        const bool outerBandPressed =
+            m_splitMovables.size() == 4
+            && static_cast<const SplitMovable&> (*m_splitMovables[i == 0 ? 1 : 3]).isPressed();
+        m_handles[i]->forceDown (m_centreDrag || outerBandPressed);
     }
 }
 

@@ -87,9 +87,13 @@ NotificationDisplay::NotificationDisplay (const ServiceProvider& provider)
             const auto f = frontVisible (l) ? front.width : 0;
             const auto b = labelBorder (l);
             const auto h = std::max (label.height, front.height);
-            l.setPartBounds (PartKeys::LABEL, { 0, 0, label.width, h });
-            l.setPartBounds (PartKeys::FRONT, { label.width - b, 0, front.width, h });
-            l.setPartBounds (PartKeys::BACK, { 0, 0, label.width + f, h });
+            // A message longer than the strip gets the room the control was given, less the icon: the label then
+            // shortens it with an ellipsis instead of running past the strip's edge.
+            const auto labelWidth =
+                std::max (0, std::min (label.width, l.getControlArea().getWidth() - (f > 0 ? f - b : 0)));
+            l.setPartBounds (PartKeys::LABEL, { 0, 0, labelWidth, h });
+            l.setPartBounds (PartKeys::FRONT, { labelWidth - b, 0, front.width, h });
+            l.setPartBounds (PartKeys::BACK, { 0, 0, labelWidth + f, h });
         },
         [] (const LambdaControlLayout& l) -> std::optional<ElementSize>
         {
@@ -173,7 +177,9 @@ void NotificationDisplay::update()
         label->repaint();
     }
 
-    const auto size = m_control->getPreferredSize().value_or (ElementSize{ getWidth(), getHeight() });
+    auto size = m_control->getPreferredSize().value_or (ElementSize{ getWidth(), getHeight() });
+    // Never wider than the strip: the control's layout fits the message into what is left.
+    size.width = std::min (size.width, getWidth());
     int x = 0;
     int y = (getHeight() - size.height) / 2;
     if (const auto* justification = getStyle().get (NotificationDisplayAttributes::get().JUSTIFICATION))

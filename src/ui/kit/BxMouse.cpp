@@ -7,6 +7,10 @@ juce::Point<float> BxMouse::getPointerPosition() const
 
 void BxMouse::setPointerPosition (juce::Point<float> screenPosition)
 {
+    // Without a window on screen (an editor drawn off screen, a process without a windowing system) the pointer is
+    // not ours to move, and the platform may have no display to move it on.
+    if (juce::ComponentPeer::getNumPeers() == 0)
+        return;
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     if (source.canDoUnboundedMovement())
         source.setScreenPosition (screenPosition);

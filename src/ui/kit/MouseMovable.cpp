@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace MouseMovableDetail
 {
@@ -38,8 +39,9 @@ juce::Rectangle<int> findAllowedArea (const juce::Array<juce::Rectangle<int>>& d
         }
     }
 
+    // No display known (no windowing system): nothing bounds the pointer, so no edge ever re-anchors the drag.
     if (chosen == nullptr)
-        return {};
+        return { -(1 << 28), -(1 << 28), 1 << 29, 1 << 29 };
 
     return { chosen->getX() + displayInset,
              chosen->getY() + displayInset,
@@ -219,6 +221,7 @@ void MouseMovable::MouseListener::mouseDown (const juce::MouseEvent& event)
     m_atPressPoint = true;
     m_timeGate = event.eventTime.toMilliseconds();
     m_lastTotal = 0.0f;
+    m_movedFromStart = false;
     m_movable.m_lastDelta = 0.0f;
 }
 
@@ -290,7 +293,21 @@ void MouseMovable::MouseListener::mouseDrag (const juce::MouseEvent& event)
 
     const auto n = m_horizontal ? dx : dy;
     if (n == 0 && m_allowedArea.contains (p))
+    {
+        // Back where the drag started: the value returns to its start value, so a drag out and back leaves nothing
+        // changed (the pixel before the start would otherwise stay applied).
+        if (std::exchange (m_movedFromStart, false))
+        {
+            m_movable.m_lastDelta = -m_lastTotal;
+            m_lastTotal = 0.0f;
+            const auto back = event.mods.isAltDown() || m_movable.m_snapEnabled
+                                  ? m_movable.findSnapPoint (0, m_startValue)
+                                  : m_startValue;
+            m_movable.setValue (back);
+        }
         return;
+    }
+    m_movedFromStart = true;
 
     auto c = (float) n * m_dragSensitivity;
     if (m_fine)
@@ -341,6 +358,7 @@ void MouseMovable::MouseListener::reanchor (Reanchor kind, bool horizontal, floa
     m_offset = {};
     m_lastPosition = m_anchor;
     m_lastTotal = 0.0f;
+    m_movedFromStart = false;
     m_movable.m_lastDelta = 0.0f;
     m_mouse.setPointerPosition (m_anchor.toFloat());
     m_timeGate = m_mouse.getCurrentTimeMillis() + 1;

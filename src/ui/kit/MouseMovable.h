@@ -77,6 +77,8 @@ public:
         bool m_ignoreGesture = false;
         float m_startValue = 0.0f;
         float m_lastTotal = 0.0f;
+        /** The value moved away from the start value since the drag began or was re-anchored. */
+        bool m_movedFromStart = false;
         int m_axisMode = 0;
         juce::Point<float> m_direction;
         bool m_horizontal = false;

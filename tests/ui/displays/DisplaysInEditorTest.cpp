@@ -276,6 +276,49 @@ TEST_F (DisplaysInEditor, SpectrumPanelHoldsTheCrossoverWhoseSelectorsAndBandsCh
     EXPECT_FALSE (crossover->getFrequencyDisplay (0).isVisible());
 }
 
+TEST_F (DisplaysInEditor, SpectrumPanelFollowsALoadedDocumentOnceThroughItsModuleAndOnlyWhileTheModuleIsOn)
+{
+    state().selectedSection.set (SectionId{ FilterFlexerId, getFlexerConfig (FilterFlexerId).mainSectionIndex });
+    auto& module = state().filter;
+    auto& split = module.split;
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    const auto forced = StateUpdateContext::make (StateUpdateContext::forced);
+    module.on.set (true, edit);
+    split.lowFrequencyParameter.set (0.3f, edit);
+    split.selectedBand.set (Defs::Band::low, edit);
+    auto* ui = openEditor (FilterFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* panel = ui->getSpectrumUi();
+    ASSERT_NE (panel, nullptr);
+    ASSERT_EQ (panel->getDisplayedBand(), 0);
+
+    // A load replaces the leaves one by one (kind 5): the panel waits for the module's own broadcast.
+    split.lowFrequencyParameter.set (0.0f, forced);
+    EXPECT_EQ (panel->getDisplayedBand(), 0) << "a single replaced leaf is not followed";
+    EXPECT_EQ (split.selectedBand.getValue(), Defs::Band::low);
+    module.getDirectModifier()->notify (forced);
+    EXPECT_EQ (panel->getDisplayedBand(), 1) << "the loaded module: its low band is gone";
+    EXPECT_EQ (split.selectedBand.getValue(), Defs::Band::mid);
+    EXPECT_TRUE (panel->getCrossover()->isBandActive (1));
+
+    // The same load into a module switched off leaves the panel alone until the module is on.
+    module.on.set (false, edit);
+    split.lowFrequencyParameter.set (0.4f, forced);
+    split.selectedBand.set (Defs::Band::low, forced);
+    module.getDirectModifier()->notify (forced);
+    EXPECT_EQ (panel->getDisplayedBand(), 1);
+    module.on.set (true, edit);
+    module.getDirectModifier()->notify (forced);
+    EXPECT_EQ (panel->getDisplayedBand(), 0);
+
+    // The gesture notices of a drag carry no value and change nothing; an edit is followed at once.
+    split.lowFrequencyParameter.beginGesture();
+    split.lowFrequencyParameter.endGesture();
+    EXPECT_EQ (panel->getDisplayedBand(), 0);
+    split.lowFrequencyParameter.set (0.0f, edit);
+    EXPECT_EQ (panel->getDisplayedBand(), 1);
+}
+
 TEST_F (DisplaysInEditor, ClickingABandWithSoloOnChangesWhatIsHeard)
 {
     // Volume alone, low split at 0.5 (about 660 Hz, 24 dB per octave); a 5 kHz sine lies three octaves above it.

@@ -465,6 +465,71 @@ TEST_F (EditorShellFixture, NotificationStripShowsTheMostImportantAndClearsAsThe
     EXPECT_FALSE (strip->getControl()->isVisible());
 }
 
+TEST_F (EditorShellFixture, EveryNotificationFitsTheStripAndALongerOneIsShortenedWithAnEllipsisBeforeItsIcon)
+{
+    auto* strip = dynamic_cast<NotificationDisplay*> (editor->getNotificationStrip());
+    ASSERT_NE (strip, nullptr);
+    auto* events = registry().getService<EventFactory> (ServiceDomain::message);
+    auto* control = strip->getControl();
+    auto* label = dynamic_cast<LabelElement*> (control->findPart (PartKeys::LABEL));
+    auto* icon = control->findPart (PartKeys::FRONT);
+    ASSERT_NE (label, nullptr);
+    const auto inStrip = [&] (juce::Component& c)
+    { return strip->getLocalArea (c.getParentComponent(), c.getBounds()); };
+
+    // The product's own messages are written to fit: each one shows whole, its icon beside it.
+    for (int id = 0; id < 5; ++id)
+    {
+        events->post (IntEvent (EventIds::raiseNotification, id), nullptr);
+        deliverEvents();
+        ASSERT_TRUE (control->isVisible()) << id;
+        EXPECT_EQ (label->getWidth(), label->getPreferredSize()->width) << "shown whole: " << label->getCurrentText();
+        EXPECT_TRUE (strip->getLocalBounds().contains (control->getBounds())) << label->getCurrentText();
+        if (icon->isVisible())
+            EXPECT_TRUE (strip->getLocalBounds().contains (inStrip (*icon))) << label->getCurrentText();
+        events->post (IntEvent (EventIds::clearNotification, id), nullptr);
+        deliverEvents();
+    }
+
+    // A translation from the user's texts file may run longer than the strip's 244 pixels.
+    auto& text = texts().kestrelonNotificationNoMidiTriggersMessage;
+    const auto original = text.value;
+    text.value = "Keine MIDI-Noten empfangen. Klicken Sie hier, um die MIDI-Ausloesung einzurichten.";
+    events->post (IntEvent (EventIds::raiseNotification, 1), nullptr);
+    deliverEvents();
+    text.value = original;
+    ASSERT_TRUE (control->isVisible());
+    ASSERT_TRUE (icon->isVisible());
+    const auto message = label->getCurrentText();
+    ASSERT_GT (label->getFont().getStringWidthFloat (message), (float) strip->getWidth())
+        << "the case needs a long text";
+
+    EXPECT_TRUE (strip->getLocalBounds().contains (control->getBounds()));
+    EXPECT_TRUE (strip->getLocalBounds().contains (inStrip (*label))) << inStrip (*label).toString();
+    EXPECT_TRUE (strip->getLocalBounds().contains (inStrip (*icon)))
+        << "the info icon stays in sight: " << inStrip (*icon).toString();
+    EXPECT_LE (label->getRight(), icon->getX() + 5) << "the label ends where the icon begins (less the label's border)";
+
+    // What the label draws in its text area: the message cut short, ending in an ellipsis inside the area.
+    const auto area = label->getTextArea();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (label->getFont(),
+                          message,
+                          (float) area.getX(),
+                          (float) area.getY(),
+                          (float) area.getWidth(),
+                          (float) area.getHeight(),
+                          juce::Justification::centredLeft,
+                          1,
+                          1.0f);
+    juce::String drawn;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        drawn << juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+    EXPECT_TRUE (drawn.endsWith ("...")) << drawn;
+    EXPECT_TRUE (message.startsWith (drawn.dropLastCharacters (3).trimEnd())) << drawn;
+    EXPECT_LE (glyphs.getBoundingBox (0, -1, true).getRight(), (float) area.getRight() + 0.01f);
+}
+
 TEST_F (EditorShellFixture, TheClickThatDismissesAPopupIsSwallowedAboveEveryControl)
 {
     editor->setVisible (true);

@@ -4,17 +4,22 @@
 
 #include "engine/ProcessingOrder.h"
 #include "model/PluginState.h"
+#include "ui/displays/SpectrumUi.h"
 #include "ui/editor/AudioEditor.h"
+#include "ui/editor/BandsplitControl.h"
 #include "ui/editor/FlexerButton.h"
 #include "ui/editor/FlexerLine.h"
 #include "ui/editor/FlexerScreen.h"
-#include "ui/kit/ClickControl.h"
-#include "ui/kit/menus/FlipControl.h"
 #include "ui/editor/MainScreen.h"
+#include "ui/kit/ClickControl.h"
+#include "ui/kit/MouseMovable.h"
 #include "ui/kit/TipView.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/elements/TextElement.h"
+#include "ui/kit/menus/FlipControl.h"
+#include "ui/modules/FlexerUi.h"
 #include "ui/texts/Texts.h"
 
 #include <gtest/gtest.h>
@@ -447,4 +452,204 @@ TEST_F (ModuleChainFixture, EveryTeaserFitsOnItsTilesCaptionLine)
         EXPECT_LE (caption->getFont().getStringWidthFloat (text), (float) caption->getTextArea().getWidth())
             << getFlexerConfig (tile->id).name << ": " << text;
     }
+}
+
+namespace ModuleChainTestDetail
+{
+/** The left button held, recorded where JUCE records a real press for the editor's mouse service (an editor without
+    a window of its own reads the buttons from there); released when it goes. */
+struct HeldLeftButton
+{
+    HeldLeftButton()
+        : saved (juce::ModifierKeys::currentModifiers)
+    {
+        juce::ModifierKeys::currentModifiers = saved.withFlags (juce::ModifierKeys::leftButtonModifier);
+    }
+    ~HeldLeftButton() { juce::ModifierKeys::currentModifiers = saved; }
+    juce::ModifierKeys saved;
+};
+
+/** Counts a host parameter's gestures and value changes, as a host hears them. */
+struct HostLog : juce::AudioProcessorListener
+{
+    explicit HostLog (int watched)
+        : index (watched)
+    {
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameter, float) override
+    {
+        changes += parameter == index ? 1 : 0;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameter) override
+    {
+        begins += parameter == index ? 1 : 0;
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameter) override
+    {
+        ends += parameter == index ? 1 : 0;
+    }
+    int index;
+    int changes = 0, begins = 0, ends = 0;
+};
+
+/** A press on a part of the crossover at `press`, drags through the x positions given and a release at the last
+    (all in the crossover's coordinates, at the press's y: the pointer's path, whatever the part does meanwhile),
+    delivered as JUCE delivers them: to the part, in its own coordinates at that moment, to the drag behaviour
+    listening on it and to the crossover, which listens to all its children. `during` runs before the release. */
+void dragAcross (BandsplitControl& crossover,
+                 juce::Component& part,
+                 MouseMovable& movable,
+                 juce::Point<int> press,
+                 std::initializer_list<int> xs,
+                 const std::function<void()>& during = {})
+{
+    MouseDriver mouse (part);
+    mouse.listeners = { &movable.getMouseListener(), &crossover };
+    const auto local = [&] (int x) { return part.getLocalPoint (&crossover, juce::Point<int> (x, press.y)); };
+    mouse.enter (local (press.x));
+    int x = press.x;
+    {
+        HeldLeftButton held;
+        mouse.press (local (press.x));
+        for (const auto next : xs)
+            mouse.drag (local (x = next));
+        if (during)
+            during();
+    }
+    mouse.release (local (x));
+}
+} // namespace ModuleChainTestDetail
+
+TEST_F (ModuleChainFixture, CrossoverHandleDragInTheEditorMovesTheSplitTheHostAndTheSoundSee)
+{
+    addThroughTile (FilterFlexerId);
+    auto* ui = dynamic_cast<FlexerUiBandSplitted*> (editor->getFlexerUi());
+    ASSERT_NE (ui, nullptr);
+    auto* crossover = ui->getSpectrumUi()->getCrossover();
+    ASSERT_NE (crossover, nullptr);
+    auto& split = state().filter.split;
+    split.lowFrequencyParameter.set (0.3f, userEdit());
+    const int w = crossover->getWidth();
+    auto& handle = dynamic_cast<ControlElement&> (crossover->getHandle (0));
+    EXPECT_EQ (handle.getBounds().getCentreX(), (int) (0.3f * (float) w)) << "the handle stands on the split";
+
+    const auto index = handle.getParameterIndex();
+    ASSERT_TRUE (index.has_value()) << "the handle is linked to the split's host parameter";
+    auto* parameter = instance.processor->getParameters()[*index];
+    HostLog host (*index);
+    instance.processor->addListener (&host);
+
+    // 34 pixels to the right past the first movement: a tenth of the 340-pixel editor.
+    auto x0 = handle.getBounds().getCentreX();
+    dragAcross (*crossover, handle, crossover->getSplitMovable (0), { x0, 20 }, { x0 + 1, x0 + 1 + 34 });
+    EXPECT_NEAR (split.lowFrequencyParameter.getValue(), 0.4f, 1e-4f);
+    EXPECT_NEAR (parameter->getValue(), split.lowFrequencyParameter.getValue(), 1e-6f) << "the host sees the new split";
+    EXPECT_EQ (host.begins, 1);
+    EXPECT_EQ (host.ends, 1);
+    EXPECT_GT (host.changes, 0);
+    EXPECT_EQ (crossover->getHandle (0).getBounds().getCentreX(), (int) (0.4f * (float) w)) << "the handle follows";
+    instance.run (512);
+    EXPECT_NEAR (instance.audio().filter.split.lowFrequencyParameter.getValue(), 0.4f, 1e-4f)
+        << "and so does the sound";
+
+    // Out and back to where the drag began: the split ends exactly where it started, for the host too.
+    const float start = split.lowFrequencyParameter.getValue();
+    x0 = handle.getBounds().getCentreX();
+    dragAcross (*crossover, handle, crossover->getSplitMovable (0), { x0, 20 }, { x0 + 1, x0 + 31, x0 - 12, x0 + 1 });
+    EXPECT_EQ (split.lowFrequencyParameter.getValue(), start);
+    EXPECT_NEAR (parameter->getValue(), start, 1e-6f);
+
+    // A press and release without moving writes no value.
+    const int changesBefore = host.changes;
+    int writes = 0;
+    auto counter = split.lowFrequencyParameter.createFunctionListener (
+        [&writes] (StateUpdateContext context)
+        { writes += context.getPhase() == StateUpdateContext::ordinary ? 1 : 0; });
+    dragAcross (*crossover, handle, crossover->getSplitMovable (0), { handle.getBounds().getCentreX(), 20 }, {});
+    EXPECT_EQ (writes, 0);
+    EXPECT_EQ (host.changes, changesBefore);
+    instance.processor->removeListener (&host);
+}
+
+TEST_F (ModuleChainFixture, CrossoverCentreDragHoldsTheMiddleBandHoveredAndTheHandlesPressed)
+{
+    addThroughTile (FilterFlexerId);
+    auto* ui = dynamic_cast<FlexerUiBandSplitted*> (editor->getFlexerUi());
+    ASSERT_NE (ui, nullptr);
+    auto* crossover = ui->getSpectrumUi()->getCrossover();
+    auto& split = state().filter.split;
+    split.lowFrequencyParameter.set (0.2f, userEdit());
+    split.highFrequencyParameter.set (0.6f, userEdit());
+    const auto stateOf = [&] (juce::Component& c) { return dynamic_cast<ControlElement&> (c).getMouseState(); };
+
+    auto& middle = crossover->getBand (1);
+    bool checked = false;
+    // Four pixels of threshold, then 17 pixels (0.0025 a pixel, doubled: both splits move 0.085); the last event
+    // lies far outside the band, where the hidden pointer may well be.
+    const int m0 = middle.getX() + 20;
+    dragAcross (*crossover,
+                middle,
+                crossover->getCentreMovable(),
+                { m0, 20 },
+                { m0 + 5, m0 + 5 + 17, 900 },
+                [&]
+                {
+                    checked = true;
+                    EXPECT_TRUE (crossover->isCentreDragging());
+                    EXPECT_EQ (stateOf (middle), MouseState::OVER) << "hovered, not pressed, wherever the pointer is";
+                    EXPECT_EQ (stateOf (crossover->getHandle (0)), MouseState::DOWN);
+                    EXPECT_EQ (stateOf (crossover->getHandle (1)), MouseState::DOWN);
+                });
+    EXPECT_TRUE (checked);
+    EXPECT_FALSE (crossover->isCentreDragging());
+    EXPECT_NE (stateOf (middle), MouseState::OVER) << "released outside: the forcing is lifted";
+    EXPECT_NE (stateOf (crossover->getHandle (0)), MouseState::DOWN);
+    EXPECT_GT (split.lowFrequencyParameter.getValue(), 0.2f);
+
+    // Dragging the low band presses the low handle's look only.
+    dragAcross (*crossover,
+                crossover->getBand (0),
+                crossover->getSplitMovable (1),
+                { 10, 20 },
+                { 11 },
+                [&]
+                {
+                    EXPECT_EQ (stateOf (crossover->getHandle (0)), MouseState::DOWN);
+                    EXPECT_NE (stateOf (crossover->getHandle (1)), MouseState::DOWN);
+                });
+}
+
+TEST_F (ModuleChainFixture, CrossoverHandleIconStandsOnItsFootAndAlwaysTakesTheMouse)
+{
+    addThroughTile (FilterFlexerId);
+    auto* ui = dynamic_cast<FlexerUiBandSplitted*> (editor->getFlexerUi());
+    ASSERT_NE (ui, nullptr);
+    auto* crossover = ui->getSpectrumUi()->getCrossover();
+    // Low split off: its handle stands centred on the editor's left edge, at x = -16.
+    auto& handle = crossover->getHandle (0);
+    ASSERT_EQ (handle.getX(), -16);
+    const int h = handle.getHeight();
+    juce::Component* icon = nullptr;
+    for (auto* child : handle.getChildren())
+        if (dynamic_cast<SvgElement*> (child) != nullptr)
+            icon = child;
+    ASSERT_NE (icon, nullptr) << "the grip icon";
+    ASSERT_TRUE (icon->isVisible());
+    EXPECT_EQ (icon->getBottom(), h) << "touching the foot";
+    EXPECT_EQ (icon->getBounds().getCentreX(), handle.getWidth() / 2);
+    const int iconTop = icon->getY();
+
+    struct HitCase
+    {
+        int x, y;
+        bool hit;
+    };
+    // The 12 pixels at the editor's edge (local x below 15) are left to the band, except in the icon's rows.
+    for (const auto& c : { HitCase{ 12, iconTop - 2, false },
+                           HitCase{ 15, iconTop - 2, true },
+                           HitCase{ 12, iconTop, true },
+                           HitCase{ 12, h - 1, true },
+                           HitCase{ 20, h - 5, true } })
+        EXPECT_EQ (handle.hitTest (c.x, c.y), c.hit) << c.x << ", " << c.y;
 }

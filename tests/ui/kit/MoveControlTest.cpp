@@ -115,6 +115,23 @@ TEST (MoveControl, ReachingTheTopReanchorsSoReversingActsAtOnce)
     rig.mouse->release ({ 100, 110 });
 }
 
+TEST (MoveControl, DraggingBackToWhereTheDragBeganRestoresTheStartValue)
+{
+    SliderRig rig (0.5f);
+    rig.pressAndArm();
+    rig.mouse->drag ({ 20, 29 });
+    EXPECT_NEAR (rig.state.getValueNormalised(), 0.6f, 1.0e-5f);
+    rig.mouse->drag ({ 20, 49 });
+    EXPECT_EQ (rig.state.getValueNormalised(), 0.5f) << "back at the arming point: exactly the start value";
+    rig.mouse->drag ({ 20, 49 });
+    EXPECT_EQ (rig.log->values.size(), 2u) << "staying there writes nothing more";
+    rig.mouse->drag ({ 20, 69 });
+    EXPECT_NEAR (rig.state.getValueNormalised(), 0.4f, 1.0e-5f) << "and the drag goes on from there";
+    rig.mouse->release ({ 20, 69 });
+    EXPECT_EQ (rig.log->begins, 1);
+    EXPECT_EQ (rig.log->ends, 1);
+}
+
 TEST (MoveControl, PressWithoutMovementWritesNothingButBracketsAGesture)
 {
     SliderRig rig (0.4f);
