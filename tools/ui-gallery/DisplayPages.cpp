@@ -3,6 +3,7 @@
 
 #include "core/Preferences.h"
 #include "engine/AudioProcessor.h"
+#include "library/browser/LibraryView.h"
 #include "model/EnvelopeFollowerKestrelonState.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
@@ -11,12 +12,14 @@
 #include "ui/displays/AudioTriggerPanel.h"
 #include "ui/displays/EnvelopeFollowerKestrelonControls.h"
 #include "ui/displays/OscilloscopeView.h"
+#include "ui/kit/EditorServices.h"
 #include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/styles/ProductStyles.h"
 #include "wave/WaveStateModel.h"
 
-// The trigger panel with kicks in its graphs, the envelope follower's controls collapsed and expanded beside a
-// scope, and the oscilloscope view of a fixed sine in its three view modes, drawn in the opened product editor.
+// The trigger panel with kicks in its graphs (also opened from the preset browser), the envelope follower's controls
+// collapsed and expanded beside a scope (and with their parameter markers shown), and the oscilloscope view of a fixed
+// sine in its three view modes, drawn in the opened product editor.
 
 namespace DisplayPagesDetail
 {
@@ -143,6 +146,21 @@ std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
         }
     }
 
+    {
+        // Opened while the preset browser is shown: the browser gives way to the main screen and the module editor.
+        OpenProduct product (highContrast);
+        if (product.shell != nullptr && product.shell->getLibraryView() != nullptr)
+        {
+            product.show (FilterFlexerId);
+            product.play (sine (0.5f, 220.0f), 24000);
+            product.shell->getLibraryView()->setLibraryVisible (true);
+            product.state().audioTriggering.setupIsVisible.set (true);
+            product.play (&kicks, 48000);
+            pictures.push_back (
+                { "audio trigger set-up opened from the preset browser", product.picture ({ 0, 0, 1040, 635 }) });
+        }
+    }
+
     for (const auto expanded : { false, true })
     {
         OpenProduct product (highContrast);
@@ -166,6 +184,16 @@ std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
             24000);
         pictures.push_back ({ expanded ? "envelope follower controls expanded" : "envelope follower controls collapsed",
                               product.picture ({ 0, 92 + 122, 1040, 395 }) });
+        if (expanded)
+            if (auto* modifiers =
+                    product.shell->getServiceProvider().findService<UiModifierState> (ServiceDomain::editor))
+            {
+                // Ctrl, Alt and Cmd held: the host-parameter markers, the Depth row's among them.
+                modifiers->chord.set (true);
+                pictures.push_back ({ "envelope follower controls with their parameter markers",
+                                      product.picture ({ 1040 - 212, 92 + 122, 212, 343 }) });
+                modifiers->chord.set (false);
+            }
     }
 
     for (const auto mode : { 0, 1, 2 })
