@@ -94,6 +94,15 @@ struct OpenProduct
         play ([] (int) { return 0.0f; }, 512);
     }
 
+    /** The module's mid lane fired by the audio trigger, with a threshold the gallery's kicks pass. */
+    void fireByAudioTrigger (FlexerId id)
+    {
+        auto& lfo = state().getFlexerState (id)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
+        lfo.triggerMode.set (LfoTriggerMode::Loop);
+        lfo.triggerSource.set (LfoTriggerSource::Audio);
+        state().audioTriggering.threshold.set (0.12f);
+    }
+
     juce::Image picture (juce::Rectangle<int> area) { return Gallery::snapshot (*shell).getClippedImage (area); }
 
     std::unique_ptr<PagesProcessor> processor;
@@ -129,11 +138,7 @@ std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
         if (product.shell != nullptr && product.shell->getAudioTriggerPanel() != nullptr)
         {
             product.show (PanFlexerId);
-            auto& lfo =
-                product.state().getFlexerState (PanFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
-            lfo.triggerMode.set (LfoTriggerMode::Loop);
-            lfo.triggerSource.set (LfoTriggerSource::Audio);
-            product.state().audioTriggering.threshold.set (0.12f);
+            product.fireByAudioTrigger (PanFlexerId);
             product.state().audioTriggering.setupIsVisible.set (true);
             product.play (&kicks, 48000 * 3);
             product.play (&kicks, 19200 / 4);
@@ -152,6 +157,7 @@ std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
         if (product.shell != nullptr && product.shell->getLibraryView() != nullptr)
         {
             product.show (FilterFlexerId);
+            product.fireByAudioTrigger (FilterFlexerId);
             product.play (sine (0.5f, 220.0f), 24000);
             product.shell->getLibraryView()->setLibraryVisible (true);
             product.state().audioTriggering.setupIsVisible.set (true);
