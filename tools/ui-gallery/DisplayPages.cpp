@@ -103,6 +103,15 @@ struct OpenProduct
         state().audioTriggering.threshold.set (0.12f);
     }
 
+    /** The snapshot's frame flashes on each trigger and fades by half at each repaint: lets it settle. */
+    void settleTriggerFlash()
+    {
+        if (auto* panel = shell->getAudioTriggerPanel())
+            if (auto* snapshot = panel->getSnapshotGraph())
+                for (int i = 0; i < 8; ++i)
+                    Gallery::snapshot (*snapshot);
+    }
+
     juce::Image picture (juce::Rectangle<int> area) { return Gallery::snapshot (*shell).getClippedImage (area); }
 
     std::unique_ptr<PagesProcessor> processor;
@@ -142,10 +151,7 @@ std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
             product.state().audioTriggering.setupIsVisible.set (true);
             product.play (&kicks, 48000 * 3);
             product.play (&kicks, 19200 / 4);
-            // The snapshot's frame flashes on each trigger and fades by half at each repaint: let it settle.
-            if (auto* snapshot = product.shell->getAudioTriggerPanel()->getSnapshotGraph())
-                for (int i = 0; i < 8; ++i)
-                    Gallery::snapshot (*snapshot);
+            product.settleTriggerFlash();
             pictures.push_back ({ "audio trigger panel", product.picture ({ 0, 44, 1040, 170 }) });
             pictures.push_back ({ "audio trigger panel in the editor", product.picture ({ 0, 0, 1040, 635 }) });
         }
@@ -162,6 +168,7 @@ std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
             product.shell->getLibraryView()->setLibraryVisible (true);
             product.state().audioTriggering.setupIsVisible.set (true);
             product.play (&kicks, 48000);
+            product.settleTriggerFlash();
             pictures.push_back (
                 { "audio trigger set-up opened from the preset browser", product.picture ({ 0, 0, 1040, 635 }) });
         }
