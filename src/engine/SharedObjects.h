@@ -13,11 +13,12 @@
 /** A meter value written by the audio thread and read by the editor. A writer stores its value only when the count
     is 0 (the reader took the last one) or the new value beats the stored one, then increments the count; the reader
     takes the value and sets the count back to 0 with a compare-and-swap from the count it read. Relaxed atomics:
-    only the value itself is shared. */
+    only the value itself is shared. A new record holds nothing yet (count 0), so the first value offered is taken
+    whatever its sign: records that keep a negated minimum would otherwise hold a made-up 0 until the first read. */
 struct AtomicPeakValue
 {
     std::atomic<float> value{ 0.0f };
-    std::atomic<std::int32_t> count{ 1 };
+    std::atomic<std::int32_t> count{ 0 };
 
     /** Keeps the largest value since the last read. Audio thread. */
     void updateMaximum (float candidate) noexcept
@@ -36,10 +37,18 @@ struct AtomicPeakValue
     /** The same as updateMaximum. */
     void update (float candidate) noexcept { updateMaximum (candidate); }
 
+    /** Holds `initial` as if it had been offered: only a value that beats it replaces it before the next read. */
     void reset (float initial) noexcept
     {
         value.exchange (initial, std::memory_order_relaxed);
         count.store (1, std::memory_order_relaxed);
+    }
+
+    /** Back to a new record: value 0 and nothing offered, so the next value offered is taken. Audio thread. */
+    void clear() noexcept
+    {
+        value.store (0.0f, std::memory_order_relaxed);
+        count.store (0, std::memory_order_relaxed);
     }
 
     /** The extreme value since the previous read. Message thread. */

@@ -19,7 +19,7 @@ TEST (SharedObjectsTest, StartsWithTheLayoutTheDisplaysRead)
     for (const auto& meter : shared.meters)
     {
         EXPECT_FLOAT_EQ (meter.value.load(), 0.0f);
-        EXPECT_EQ (meter.count.load(), 1);
+        EXPECT_EQ (meter.count.load(), 0) << "nothing offered yet";
     }
     EXPECT_EQ (shared.getSpectrumSize(), 0);
 
@@ -35,12 +35,37 @@ TEST (SharedObjectsTest, AMeterTakesLargerValuesAndAnyValueOnceRead)
     meter.update (0.5f);
     meter.update (0.25f);
     EXPECT_FLOAT_EQ (meter.value.load(), 0.5f);
+    EXPECT_EQ (meter.count.load(), 1);
+    meter.update (0.75f);
     EXPECT_EQ (meter.count.load(), 2);
 
-    meter.count = 0; // the reader took it
+    EXPECT_FLOAT_EQ (meter.read(), 0.75f);
+    EXPECT_EQ (meter.count.load(), 0) << "the reader took it";
     meter.update (0.1f);
     EXPECT_FLOAT_EQ (meter.value.load(), 0.1f);
     EXPECT_EQ (meter.count.load(), 1);
+}
+
+TEST (SharedObjectsTest, ANewOrClearedMeterTakesTheFirstValueWhateverItsSign)
+{
+    // A negated minimum is below 0 for a lane above 0: a new record must not keep a 0 that nobody offered.
+    for (const auto first : { -0.3f, 0.0f, 0.4f })
+    {
+        AtomicPeakValue meter;
+        meter.update (first);
+        EXPECT_FLOAT_EQ (meter.read(), first);
+
+        meter.update (0.9f);
+        meter.clear();
+        meter.updateMinimum (first);
+        EXPECT_FLOAT_EQ (meter.read(), first) << "cleared";
+    }
+
+    // A reset value stands until a value beats it or it is read: the follower's -120 floor.
+    AtomicPeakValue floor;
+    floor.reset (-120.0f);
+    floor.updateMaximum (-200.0f);
+    EXPECT_FLOAT_EQ (floor.read(), -120.0f);
 }
 
 TEST (SharedObjectsTest, EnvelopeMetersAreMadeOnFirstRequestWithTheirInitialValues)

@@ -792,7 +792,17 @@ TEST (DriveBandProcessing, MetersKeepTheRunningExtremes)
     EXPECT_FLOAT_EQ (band.meters[3].value.load(), 0.4f);
     band.band->reset();
     EXPECT_EQ (band.meters[3].value.load(), 0.0f);
-    EXPECT_EQ (band.meters[3].count.load(), 1);
+    EXPECT_EQ (band.meters[3].count.load(), 0) << "a reset record holds nothing";
+
+    // So the next block's extremes are taken whatever their sign: an input below 0 throughout.
+    for (int i = 0; i < 64; ++i)
+    {
+        band.signal.getChannel (0)[i] = -0.2f;
+        band.signal.getChannel (1)[i] = -0.3f;
+    }
+    band.band->process (64);
+    EXPECT_FLOAT_EQ (band.meters[3].value.load(), -0.2f);
+    EXPECT_FLOAT_EQ (band.meters[2].value.load(), 0.3f);
 }
 
 TEST (DriveBandProcessing, HardClipAtFullDriveKeepsAliasesBelowTheStopBand)

@@ -3,6 +3,7 @@
 
 #include "core/Preferences.h"
 #include "engine/AudioProcessor.h"
+#include "library/browser/LibraryView.h"
 #include "model/EnvelopeFollowerKestrelonState.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
@@ -11,12 +12,14 @@
 #include "ui/displays/AudioTriggerPanel.h"
 #include "ui/displays/EnvelopeFollowerKestrelonControls.h"
 #include "ui/displays/OscilloscopeView.h"
+#include "ui/kit/EditorServices.h"
 #include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/styles/ProductStyles.h"
 #include "wave/WaveStateModel.h"
 
-// The trigger panel with kicks in its graphs, the envelope follower's controls collapsed and expanded beside a
-// scope, and the oscilloscope view of a fixed sine in its three view modes, drawn in the opened product editor.
+// The trigger panel with kicks in its graphs (also opened from the preset browser), the envelope follower's controls
+// collapsed and expanded beside a scope (and with their parameter markers shown), and the oscilloscope view of a fixed
+// sine in its three view modes, drawn in the opened product editor.
 
 namespace DisplayPagesDetail
 {
@@ -91,6 +94,24 @@ struct OpenProduct
         play ([] (int) { return 0.0f; }, 512);
     }
 
+    /** The module's mid lane fired by the audio trigger, with a threshold the gallery's kicks pass. */
+    void fireByAudioTrigger (FlexerId id)
+    {
+        auto& lfo = state().getFlexerState (id)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
+        lfo.triggerMode.set (LfoTriggerMode::Loop);
+        lfo.triggerSource.set (LfoTriggerSource::Audio);
+        state().audioTriggering.threshold.set (0.12f);
+    }
+
+    /** The snapshot's frame flashes on each trigger and fades by half at each repaint: lets it settle. */
+    void settleTriggerFlash()
+    {
+        if (auto* panel = shell->getAudioTriggerPanel())
+            if (auto* snapshot = panel->getSnapshotGraph())
+                for (int i = 0; i < 8; ++i)
+                    Gallery::snapshot (*snapshot);
+    }
+
     juce::Image picture (juce::Rectangle<int> area) { return Gallery::snapshot (*shell).getClippedImage (area); }
 
     std::unique_ptr<PagesProcessor> processor;
@@ -126,20 +147,30 @@ std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
         if (product.shell != nullptr && product.shell->getAudioTriggerPanel() != nullptr)
         {
             product.show (PanFlexerId);
-            auto& lfo =
-                product.state().getFlexerState (PanFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
-            lfo.triggerMode.set (LfoTriggerMode::Loop);
-            lfo.triggerSource.set (LfoTriggerSource::Audio);
-            product.state().audioTriggering.threshold.set (0.12f);
+            product.fireByAudioTrigger (PanFlexerId);
             product.state().audioTriggering.setupIsVisible.set (true);
             product.play (&kicks, 48000 * 3);
             product.play (&kicks, 19200 / 4);
-            // The snapshot's frame flashes on each trigger and fades by half at each repaint: let it settle.
-            if (auto* snapshot = product.shell->getAudioTriggerPanel()->getSnapshotGraph())
-                for (int i = 0; i < 8; ++i)
-                    Gallery::snapshot (*snapshot);
+            product.settleTriggerFlash();
             pictures.push_back ({ "audio trigger panel", product.picture ({ 0, 44, 1040, 170 }) });
             pictures.push_back ({ "audio trigger panel in the editor", product.picture ({ 0, 0, 1040, 635 }) });
+        }
+    }
+
+    {
+        // Opened while the preset browser is shown: the browser gives way to the main screen and the module editor.
+        OpenProduct product (highContrast);
+        if (product.shell != nullptr && product.shell->getLibraryView() != nullptr)
+        {
+            product.show (FilterFlexerId);
+            product.fireByAudioTrigger (FilterFlexerId);
+            product.play (sine (0.5f, 220.0f), 24000);
+            product.shell->getLibraryView()->setLibraryVisible (true);
+            product.state().audioTriggering.setupIsVisible.set (true);
+            product.play (&kicks, 48000);
+            product.settleTriggerFlash();
+            pictures.push_back (
+                { "audio trigger set-up opened from the preset browser", product.picture ({ 0, 0, 1040, 635 }) });
         }
     }
 
@@ -166,6 +197,16 @@ std::vector<GalleryPicture> renderDisplayPictures (GallerySession& session)
             24000);
         pictures.push_back ({ expanded ? "envelope follower controls expanded" : "envelope follower controls collapsed",
                               product.picture ({ 0, 92 + 122, 1040, 395 }) });
+        if (expanded)
+            if (auto* modifiers =
+                    product.shell->getServiceProvider().findService<UiModifierState> (ServiceDomain::editor))
+            {
+                // Ctrl, Alt and Cmd held: the host-parameter markers, the Depth row's among them.
+                modifiers->chord.set (true);
+                pictures.push_back ({ "envelope follower controls with their parameter markers",
+                                      product.picture ({ 1040 - 212, 92 + 122, 212, 343 }) });
+                modifiers->chord.set (false);
+            }
     }
 
     for (const auto mode : { 0, 1, 2 })

@@ -508,8 +508,8 @@ void DriveFlexerModulation::reset() noexcept
     m_dcState = {};
     clearPathHistories (2);
     clearPathHistories (4);
-    m_meters[2].reset (0.0f);
-    m_meters[3].reset (0.0f);
+    m_meters[2].clear();
+    m_meters[3].clear();
 }
 
 void DriveFlexerModulation::clearPathHistories (int factor) noexcept

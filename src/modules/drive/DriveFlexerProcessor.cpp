@@ -21,7 +21,7 @@ DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
         if (m_meters[band] == nullptr)
             m_meters[band] = &m_ownMeters[band];
         for (auto& meter : *m_meters[band])
-            meter.reset (0.0f);
+            meter.clear();
     }
 
     const auto& audioMath = *getServiceProvider().getService<AudioMath> (ServiceDomain::shared);

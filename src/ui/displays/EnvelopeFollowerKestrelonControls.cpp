@@ -8,6 +8,7 @@
 #include "state/MultiStateListener.h"
 #include "ui/displays/OscilloscopeView.h"
 #include "ui/kit/Box.h"
+#include "ui/kit/ControlElement.h"
 #include "ui/kit/ControlLayout.h"
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/RangeSliderControl.h"
@@ -326,15 +327,20 @@ void EnvelopeFollowerKestrelonControls::createUi (EnvelopeFollowerSharedObjects&
         juce::StringArray names;
         for (const auto factor : m_row.multipliers)
             names.add (juce::String (factor) + "x");
-        auto* depthRow = addRow();
-        spread (m_factory.addOptionRow (*depthRow,
+        // The row stands for the depth host parameter as a whole: it carries the link the host asks for over its
+        // caption, and the marker.
+        m_depthRow = new ControlElement (sp);
+        m_depthRow->setInterceptsMouseClicks (true, true);
+        m_depthRow->place (*m_rowBox, BoundsPlacement ({ 0, 0, 91, 32 }));
+        spread (m_factory.addOptionRow (*m_depthRow,
                                         state.depth,
                                         "Depth",
                                         names,
                                         { 0, 1, 2 },
                                         text.envelopeFollowerDepth.value,
                                         true),
-                depthRow->getWidth());
+                m_depthRow->getWidth());
+        m_factory.attachParameter (*m_depthRow, &state.depth, TopLeft (2, 2));
     }
     stackRows();
     layout (false);

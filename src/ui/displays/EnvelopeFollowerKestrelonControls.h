@@ -69,6 +69,8 @@ public:
     FlipControl* getSoloButton() const noexcept { return m_soloButton; }
     RangeSliderControl* getBandSlider() const noexcept { return m_bandSlider; }
     RangeSliderControl* getBandRangeSlider() const noexcept { return m_bandRangeSlider; }
+    /** The Depth row (null in the compressor layout), linked to the depth host parameter. */
+    ControlElement* getDepthRow() const noexcept { return m_depthRow; }
     int getMonitoringId() const noexcept { return m_monitoringId; }
 
 private:
@@ -95,6 +97,7 @@ private:
     RangeSliderControl* m_bandSlider = nullptr;
     FloatState m_fixedEdge{ 0.0f };
     RangeSliderControl* m_bandRangeSlider = nullptr;
+    ControlElement* m_depthRow = nullptr;
     std::vector<std::unique_ptr<StateListener>> m_listeners;
 };
 

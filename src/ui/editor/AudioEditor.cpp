@@ -350,8 +350,17 @@ void AudioEditor::registerAudioTriggerPanelListener()
         auto* flexerUi = dynamic_cast<FlexerUi*> (m_flexerUi);
         if (flexerUi != nullptr)
             flexerUi->setSelectorsVisible (! visible);
-        if (visible && ! wasVisible && flexerUi != nullptr)
+        if (! visible || wasVisible)
+            return;
+        // Opening the set-up brings the main screen back with the module editor under the panel.
+        if (flexerUi != nullptr)
             flexerUi->collapseWaveUi();
+        if (m_libraryView != nullptr)
+            m_libraryView->setLibraryVisible (false);
+        if (m_mainScreen != nullptr)
+            m_mainScreen->setVisible (true);
+        if (m_moduleScreen != nullptr)
+            m_moduleScreen->setVisible (false);
     };
     auto listener = std::make_unique<AudioEditorDetail::ChangeListener> (apply);
     listener->listenTo (setup);

@@ -113,6 +113,7 @@ void EnvelopeFollowerFlexerWaveUi::updateEnvelopeFollowerUi()
         m_controls->createUi (meters, *m_follower);
         m_controls->registerStateListeners (*m_follower);
         addAndMakeVisible (m_controls);
+        m_controls->addMouseListener (this, true);
         if (m_oscilloscope != nullptr)
         {
             OscilloscopeFader fader;

@@ -4,6 +4,7 @@
 #include "model/PluginState.h"
 #include "state/MultiStateListener.h"
 #include "ui/displays/OscilloscopeView.h"
+#include "ui/kit/EditorServices.h"
 #include "ui/kit/Padding.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/styles/ProductStyles.h"
@@ -20,6 +21,10 @@ OscilloscopeView* FlexerWaveOscilloscope::create (const ServiceProvider& service
         return nullptr;
 
     auto* view = new OscilloscopeView (serviceProvider);
+    // Drawn through a cached image, like the wave editor it lies in: a repaint of the wave editor over it reuses the
+    // scope's last picture, and the scope's own repaints (its tick, a resize) draw it anew.
+    if (auto* buffered = serviceProvider.findService<BufferedImageHandler> (ServiceDomain::editor))
+        buffered->add (*view);
     view->setViewMode (0);
     view->setDrawLeftChannel (true);
     view->setDrawRightChannel (true);

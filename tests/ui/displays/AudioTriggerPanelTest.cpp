@@ -1,13 +1,17 @@
 #include "DisplaysFixture.h"
 
+#include "library/browser/LibraryView.h"
 #include "model/AudioTriggerState.h"
 #include "model/InputMonitoringStateModel.h"
 #include "ui/displays/AudioTriggerGraphs.h"
 #include "ui/displays/AudioTriggerPanel.h"
+#include "ui/editor/FlexerLine.h"
+#include "ui/editor/MainScreen.h"
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
+#include "ui/modules/FlexerUi.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 
 namespace
@@ -75,6 +79,51 @@ TEST_F (AudioTriggerPanelTest, TheEditorShowsThePanelWhileItsSetUpIsOpenAndTheCl
     EXPECT_EQ (panel().getCloseButton()->getBounds(), juce::Rectangle<int> (998, 10, 30, 30));
     EXPECT_EQ (panel().getFloatingGraph()->getParentComponent()->getBounds(), juce::Rectangle<int> (81, 66, 726, 96));
     EXPECT_EQ (panel().getSnapshotGraph()->getParentComponent()->getBounds(), juce::Rectangle<int> (817, 66, 216, 96));
+}
+
+TEST_F (AudioTriggerPanelTest, OpeningTheSetUpBringsBackTheMainScreenWithTheModuleEditorUnderThePanel)
+{
+    auto* library = shell->getLibraryView();
+    ASSERT_NE (library, nullptr);
+    auto& screen = *shell->getModuleScreen();
+    auto& mainScreen = *shell->getMainScreen();
+
+    // From the preset browser, with the module screen open (the module line's add button), for a lane that the
+    // audio trigger fires.
+    useAudioTrigger();
+    openModule (PanFlexerId);
+    auto* line = dynamic_cast<FlexerLine*> (shell->getModuleLine());
+    ASSERT_NE (line, nullptr);
+    ASSERT_TRUE (line->getAddButton()->isVisible());
+    click (*line->getAddButton());
+    ASSERT_TRUE (screen.isVisible());
+    library->setLibraryVisible (true);
+    ASSERT_FALSE (mainScreen.isVisible());
+
+    trigger().setupIsVisible.set (true);
+    EXPECT_TRUE (panel().isVisible());
+    EXPECT_FALSE (library->isVisible());
+    EXPECT_TRUE (mainScreen.isVisible());
+    EXPECT_FALSE (screen.isVisible());
+    auto* flexerUi = dynamic_cast<FlexerUiBandSplitted*> (shell->getFlexerUi());
+    ASSERT_NE (flexerUi, nullptr);
+    EXPECT_TRUE (flexerUi->isVisible()) << "the module editor shows under the panel";
+
+    // While the panel is open the browser may be opened over it; that leaves the panel alone.
+    library->setLibraryVisible (true);
+    EXPECT_TRUE (panel().isVisible());
+    library->setLibraryVisible (false);
+
+    // From a big wave view: opening the set-up collapses it.
+    trigger().setupIsVisible.set (false);
+    flexerUi->toggleBigWave();
+    flexerUi->updateIfNeeded();
+    ASSERT_TRUE (flexerUi->isBigWave());
+    trigger().setupIsVisible.set (true);
+    flexerUi->updateIfNeeded();
+    EXPECT_FALSE (flexerUi->isBigWave());
+    EXPECT_TRUE (trigger().setupIsVisible.getValue());
+    EXPECT_TRUE (panel().isVisible());
 }
 
 TEST_F (AudioTriggerPanelTest, NotesAreNamedFromCMinusTwoAndTheMenuHasAColumnPerOctave)

@@ -134,6 +134,50 @@ TEST_F (DisplaysInEditor, FilterCurveFollowsTheModulatedCutoff)
     EXPECT_NEAR ((float) (high - low), 3.0f / 10.1f * 300.0f, 4.0f) << "three octaves further right";
 }
 
+TEST_F (DisplaysInEditor, FilterAndDriveCurvesAreRightOnTheFirstPaintAfterTheEditorOpens)
+{
+    // Both keep the negated minimum of a lane: for a lane above 0 the first value offered is below 0, and a record
+    // that started with a made-up 0 kept it until its first read, drawing the lane's centre at half its value.
+    struct Case
+    {
+        FlexerId id;
+        float lane;
+    };
+    for (const auto& c : { Case{ FilterFlexerId, 0.3f }, Case{ DriveFlexerId, 0.4f } })
+    {
+        SCOPED_TRACE (getFlexerConfig (c.id).name.toStdString());
+        showModule (c.id, 0);
+        auto& lfo = c.id == FilterFlexerId ? instance.audio().filter.getBand (Defs::Band::mid)->cutoff.lfo
+                                           : instance.audio().drive.getBand (Defs::Band::mid)->drive.lfo;
+        ModuleTestHelpers::drawConstantWave (instance, lfo, 2.0f * c.lane - 1.0f);
+        static_cast<juce::Timer&> (*shell).timerCallback(); // the editor's tick builds the module's editor
+        auto* ui = shell->getFlexerUi();
+        ASSERT_NE (ui, nullptr);
+        runSine (2, 0.5f);
+
+        std::function<juce::Component*(juce::Component&)> find = [&] (juce::Component& root) -> juce::Component*
+        {
+            if (dynamic_cast<FilterTransferFunctionDisplay*> (&root) != nullptr
+                || dynamic_cast<DriveTransferCurveDisplay*> (&root) != nullptr)
+                return &root;
+            for (auto* child : root.getChildren())
+                if (auto* found = find (*child))
+                    return found;
+            return nullptr;
+        };
+        auto* readout = find (*ui);
+        ASSERT_NE (readout, nullptr);
+        paintOnce (*readout);
+        if (auto* filter = dynamic_cast<FilterTransferFunctionDisplay*> (readout))
+            EXPECT_NEAR (filter->getLastCutoff(), c.lane, 1e-3f);
+        else if (auto* drive = dynamic_cast<DriveTransferCurveDisplay*> (readout))
+        {
+            EXPECT_NEAR (drive->getDriveLow(), c.lane, 1e-3f);
+            EXPECT_NEAR (drive->getDriveHigh(), c.lane, 1e-3f);
+        }
+    }
+}
+
 TEST_F (DisplaysInEditor, DriveDisplayPeaksFollowTheInputLevel)
 {
     showModule (DriveFlexerId, 0);

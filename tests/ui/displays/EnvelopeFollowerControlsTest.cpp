@@ -1,10 +1,12 @@
 #include "DisplaysFixture.h"
 
+#include "engine/DawParameterHandler.h"
 #include "model/EnvelopeFollowerKestrelonState.h"
 #include "model/InputMonitoringStateModel.h"
 #include "ui/displays/EnvelopeFollowerKestrelonControls.h"
 #include "ui/displays/OscilloscopeView.h"
 #include "ui/kit/Box.h"
+#include "ui/kit/EditorServices.h"
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/RangeSliderControl.h"
 #include "ui/kit/UiKeys.h"
@@ -110,6 +112,48 @@ TEST_F (EnvelopeFollowerControlsTest, MetersMatchTheLayoutAndTheMode)
     EXPECT_TRUE (centreShown (*controls->getAmountSlider()));
     follower (DriveFlexerId).mode.set (EnvelopeFollowerKestrelonMode::Multiply);
     EXPECT_FALSE (centreShown (*controls->getAmountSlider()));
+}
+
+TEST_F (EnvelopeFollowerControlsTest, TheDepthRowStandsForItsHostParameterWithTheMarker)
+{
+    follower (DriveFlexerId).expanded.set (true);
+    auto* panel = dynamic_cast<EnvelopeFollowerFlexerWaveUi*> (openModule (DriveFlexerId));
+    ASSERT_NE (panel, nullptr);
+    auto* row = panel->getControls()->getDepthRow();
+    ASSERT_NE (row, nullptr);
+    ASSERT_EQ (row->getParentComponent(), panel->getControls()->getRowBox());
+
+    const auto* handler = services().findService<DawParameterHandler> (ServiceDomain::audio);
+    ASSERT_NE (handler, nullptr);
+    const auto parameter = handler->findParameterForModelId (follower (DriveFlexerId).depth.getId());
+    ASSERT_TRUE (parameter.has_value());
+    EXPECT_TRUE (instance.processor->getParameters()[*parameter]->getName (100).endsWith ("Depth"));
+
+    // A host that asks which parameter is under the pointer gets the depth over the caption and over each choice.
+    auto* underCaption = row->getComponentAt (juce::Point<int> (20, 8));
+    ASSERT_NE (underCaption, nullptr);
+    EXPECT_EQ (shell->getControlParameterIndex (*underCaption), *parameter);
+    int choices = 0;
+    for (auto* child : row->getChildren())
+        if (auto* choice = dynamic_cast<SetControl*> (child))
+        {
+            ++choices;
+            EXPECT_EQ (shell->getControlParameterIndex (*choice), *parameter);
+        }
+    EXPECT_EQ (choices, 3);
+
+    // The marker sits at the row's top left and shows while Ctrl, Alt and Cmd are held.
+    const auto markers = parameterMarkersOf (*row);
+    ASSERT_EQ (markers.size(), 1u);
+    EXPECT_EQ (markers[0]->getPosition(), juce::Point<int> (2, 2));
+    EXPECT_FALSE (markers[0]->isVisible());
+    auto& modifiers = *services().findService<UiModifierState> (ServiceDomain::editor);
+    modifiers.chord.set (true);
+    EXPECT_TRUE (markers[0]->isVisible());
+    modifiers.chord.set (false);
+
+    // The compressor layout has no Depth row.
+    EXPECT_EQ (build (DynamicsFlexerId)->getDepthRow(), nullptr);
 }
 
 TEST_F (EnvelopeFollowerControlsTest, TheFilterSetUpChoosesBetweenTheBandSliderAndTheRangeDisplay)

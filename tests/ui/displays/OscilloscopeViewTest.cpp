@@ -205,6 +205,42 @@ TEST_F (OscilloscopeViewTest, TheWavePanelShowsASinesTraceUnderItsWave)
     EXPECT_GT (paintedPixels (image, view->getLocalBounds()), view->getWidth() * 20) << "the trace is drawn";
 }
 
+TEST_F (OscilloscopeViewTest, TheWavePanelsScopeIsDrawnThroughACachedImageThatEveryTickRenews)
+{
+    auto* panel = openModule (PanFlexerId);
+    ASSERT_NE (panel, nullptr);
+    auto* view = panel->getOscilloscope();
+    ASSERT_NE (view, nullptr);
+    EXPECT_NE (view->getCachedComponentImage(), nullptr) << "the editor draws the scope through a cached image";
+
+    // The picture the user sees is the wave editor's, itself cached, with the scope in it.
+    auto& waveEditor = *panel->getWaveControl();
+    const auto scopeArea = view->getBounds();
+    const auto scopePixels = [&]
+    {
+        const auto image = render (waveEditor);
+        std::vector<juce::Colour> pixels;
+        for (int y = scopeArea.getY(); y < scopeArea.getBottom(); ++y)
+            for (int x = scopeArea.getX(); x < scopeArea.getRight(); ++x)
+                pixels.push_back (image.getPixelAt (x, y));
+        return pixels;
+    };
+
+    play (sine (0.8f, 1000.0f), 48000);
+    tickEditor();
+    const auto loud = scopePixels();
+    EXPECT_EQ (scopePixels(), loud) << "no tick, the same picture";
+
+    play (sine (0.05f, 1000.0f), 48000);
+    tickEditor();
+    const auto quiet = scopePixels();
+    ASSERT_EQ (quiet.size(), loud.size());
+    int changed = 0;
+    for (size_t i = 0; i < loud.size(); ++i)
+        changed += quiet[i] != loud[i] ? 1 : 0;
+    EXPECT_GT (changed, scopeArea.getWidth() * 10) << "each tick draws the scope anew through both cached images";
+}
+
 TEST_F (OscilloscopeViewTest, TheWavePanelFollowsTheViewModeAndTheSidechainFlag)
 {
     struct Case
