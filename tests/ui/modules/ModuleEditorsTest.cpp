@@ -1679,6 +1679,20 @@ TEST_F (ModuleEditorsTest, OscilloscopePanelTakesTheWholeEditorDownToItsControls
     EXPECT_EQ (panel->getYLabels()->getY(), 0);
     EXPECT_EQ (panel->getYLabels()->getBottom(), h - 39);
 
+    // The hidden wave shows no points either: the panel looks the same with and without them.
+    auto& wave = section (OscilloscopeFlexerId, 0).lfo.wave;
+    auto* control = panel->getWaveControl();
+    const auto snapshot = [control] { return control->createComponentSnapshot (control->getLocalBounds(), false); };
+    editWave (wave, {});
+    const auto without = snapshot();
+    editWave (wave, { { 0, 0.5f, 3 }, { 4096, -0.5f, 3 } });
+    const auto with = snapshot();
+    int differing = 0;
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+            differing += with.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+
     // The controls row: the gain 104 right of the LFO panel, the four views edge to edge, "Show SC" and "Freeze".
     std::vector<juce::Rectangle<int>> row;
     for (auto* child : panel->getChildren())
