@@ -902,6 +902,11 @@ void AudioProcessor::registerStateListeners()
         keep (module.on.createFunctionListener (active));
         active();
     }
+    // Only lanes in use get their tables rendered, and a load marks those of the modules shown then: a module shown
+    // later marks its own, so that its lanes follow their waves from the next block on.
+    for (const auto id : ProcessingOrder::getStandardIds())
+        keep (state.getFlexerState (id)->visible.createFunctionListener ([this, id] { markLanesInUse (id); }));
+
     // Both the MIDI and the audio triggering depend on which modules are active.
     for (const auto id : ProcessingOrder::getStandardIds())
     {
@@ -994,6 +999,18 @@ void AudioProcessor::updateAudioTriggeringActive()
     auto& flag = m_state->audioTriggering.active;
     flag.set (active,
               StateUpdateContext::make (flag.getDefaultChangeKind()).withFlags (StateUpdateContext::noDirtyBit));
+}
+
+void AudioProcessor::markLanesInUse (FlexerId id)
+{
+    auto* module = m_state->getFlexerState (id);
+    if (module == nullptr || ! module->visible.getValue())
+        return;
+    for (const auto& row : getFlexerConfig (id).sections)
+        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            if (auto* bandState = module->getBandState (band))
+                if (auto* section = bandState->getSection (row.sectionId.localSectionIndex))
+                    section->lfo.waveData.getData().inUse = true;
 }
 
 void AudioProcessor::updateActiveFlexer (FlexerId id)

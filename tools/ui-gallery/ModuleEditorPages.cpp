@@ -10,6 +10,7 @@
 #include "model/PluginState.h"
 #include "tables/PreferenceKeys.h"
 #include "ui/editor/AudioEditor.h"
+#include "ui/kit/TimerSlaves.h"
 #include "ui/modules/FlexerUi.h"
 #include "ui/styles/ProductStyles.h"
 #include "wave/WaveStateModel.h"
@@ -35,6 +36,31 @@ void playSound (::AudioProcessor& processor)
             value += 0.01 * (random.nextDouble() * 2.0 - 1.0);
             buffer.setSample (0, i, (float) value);
             buffer.setSample (1, i, (float) value);
+        }
+        processor.processBlock (buffer, midi);
+    }
+}
+
+/** Two seconds of a chord struck four times a second that decays between the strikes: a signal whose level moves,
+    for the scopes and the followers. */
+void playBeat (::AudioProcessor& processor)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < (int) (2.0 * rate); start += block)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const auto t = (double) (start + i) / rate;
+            const auto sinceStrike = std::fmod (t, 0.25);
+            const auto envelope = 0.05 + 0.95 * std::exp (-sinceStrike * 14.0);
+            auto value = 0.0;
+            for (const auto f : { 82.4, 164.8, 247.0, 392.0 })
+                value += 0.18 * std::sin (juce::MathConstants<double>::twoPi * f * t);
+            buffer.setSample (0, i, (float) (envelope * value));
+            buffer.setSample (1, i, (float) (envelope * value * 0.9));
         }
         processor.processBlock (buffer, midi);
     }
@@ -109,6 +135,11 @@ juce::Image renderModule (FlexerId id, bool highContrast, const std::function<vo
         return {};
     area.addAndMakeVisible (ui.get());
     ui->updateIfNeeded();
+    // Sizing the editor's scopes cleared their traces: a beat of chords fills them again, so that the scope behind
+    // the wave (and the Dynamics follower's detector) shows the signal moving, then the editor's tick draws it.
+    playBeat (processor);
+    if (auto* timers = shell->getServiceProvider().findService<TimerSlaves> (ServiceDomain::editor))
+        timers->tickAll();
     juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
     {
         juce::Graphics g (image);

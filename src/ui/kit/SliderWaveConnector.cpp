@@ -56,7 +56,8 @@ float SliderWaveConnector::levelOf (const WaveStateModel& wave)
 
 float SliderWaveConnector::snapOffset (float offset) const
 {
-    if (! m_snap || m_snapStep <= 0.0f || m_slider->getMouseListener().isFine())
+    // Only a drag snaps: a wheel step or a reset moves the level by exactly what it asks.
+    if (! m_snap || ! m_dragging || m_snapStep <= 0.0f || m_slider->getMouseListener().isFine())
         return offset;
     // std::round rounds halves away from zero.
     return std::round (offset / m_snapStep) * m_snapStep;

@@ -681,6 +681,48 @@ FlipControl* FlexerControlFactory::createFlipButton (juce::Rectangle<int> bounds
     return button;
 }
 
+FlipControl* FlexerControlFactory::addIconBoolOption (juce::Rectangle<int> bounds,
+                                                      const Corners& corners,
+                                                      ValueAdapter& adapter,
+                                                      const juce::String& caption,
+                                                      const BinaryObject& offIcon,
+                                                      const BinaryObject& onIcon,
+                                                      const juce::String& hint)
+{
+    const auto& sp = getServiceProvider();
+    auto* option = new FlipControl (sp,
+                                    ValueAdapterCarrier (adapter),
+                                    std::make_unique<LambdaControlLayout> (
+                                        [] (LambdaControlLayout& layout)
+                                        {
+                                            const auto area = layout.getControlArea();
+                                            layout.setPartBounds (PartKeys::BACK, area);
+                                            layout.setPartBounds (PartKeys::CAPTION, { area.getX(), area.getY() + 5, area.getWidth(), 16 });
+                                            layout.setPartBounds (PartKeys::FRONT,
+                                                                  { area.getX(), area.getY() + 18, area.getWidth(), std::max (0, area.getHeight() - 18) });
+                                        }));
+    addBackgroundWithCorners (*option, corners, 0);
+    addLabelPart (*option, caption, true);
+    // The off icon in the states of value 0, the on icon in those of value 1.
+    const std::array<const BinaryObject*, controlStateCount> icons{ &offIcon, &offIcon, &offIcon, &onIcon, &onIcon, &onIcon, &offIcon };
+    option->addPart (PartKeys::FRONT, new SvgElement (sp, icons, {}));
+    attachParameter (*option, nullptr, TopLeft (2, 2));
+    styleIconBoolOption (*option, true);
+    option->setTip (hint);
+    if (m_parent != nullptr)
+        option->place (*m_parent, BoundsPlacement (bounds));
+    return option;
+}
+
+void FlexerControlFactory::styleIconBoolOption (CompositeControl& option, bool active) const
+{
+    using namespace FlexerControlFactoryDetail;
+    const std::tuple<FlexerId, Defs::Band, bool> args{ m_moduleId, m_band, active };
+    restyle (option, PartKeys::CAPTION, StyleWrapper (&S::createControlCaption, args));
+    restyle (option, PartKeys::FRONT, StyleWrapper (&S::createFlipIconButtonIcon, args));
+    option.repaint();
+}
+
 void FlexerControlFactory::addMenuItemWithHint (const HintMenu& menu, int valueIndex, const juce::String& hint)
 {
     auto* lookAndFeel = menu.lookAndFeel != nullptr ? menu.lookAndFeel : menu.builder.getLookAndFeel();

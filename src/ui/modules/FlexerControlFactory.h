@@ -108,6 +108,18 @@ public:
                                    const juce::String& label,
                                    const juce::String& hint);
 
+    /** A two-state option showing its caption over an icon: `offIcon` while the value is 0, `onIcon` while it is 1;
+        placed at bounds, linked to its host parameter, in its active look. */
+    FlipControl* addIconBoolOption (juce::Rectangle<int> bounds,
+                                    const Corners& corners,
+                                    ValueAdapter& adapter,
+                                    const juce::String& caption,
+                                    const BinaryObject& offIcon,
+                                    const BinaryObject& onIcon,
+                                    const juce::String& hint);
+    /** The caption and icon of an icon option in their active or inactive look. */
+    void styleIconBoolOption (CompositeControl& option, bool active) const;
+
     // Parts.
     /** The parts of a value slider: background with corners, slot, bar, value text, caption and handle (centred and
         with the kind's large handle when vertical), and the host-parameter marker at (2, 2). */

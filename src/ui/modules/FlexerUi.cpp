@@ -370,7 +370,8 @@ std::pair<MoveControl*, SetControl*> FlexerUiBandSplitted::addSectionSlider (
     bool fromCentre,
     std::function<juce::String (const WaveStateModel&, const BoolState*)> display,
     const juce::String& hint,
-    bool snap)
+    bool snap,
+    float snapStep)
 {
     jassert (m_factory != nullptr && sectionIndex >= 0 && sectionIndex < (int) m_sections.size());
     auto& factory = *m_factory;
@@ -401,7 +402,7 @@ std::pair<MoveControl*, SetControl*> FlexerUiBandSplitted::addSectionSlider (
         if (auto* sectionState = bandState->getSection (section.sectionId.localSectionIndex))
         {
             slider->setDefaultValue (0.5f);
-            new SliderWaveConnector (*slider, sectionState->lfo.wave, nullptr, std::move (display), 0.0f, snap);
+            new SliderWaveConnector (*slider, sectionState->lfo.wave, nullptr, std::move (display), snapStep, snap);
         }
 
     auto* selector = addSelector (*slider, section);

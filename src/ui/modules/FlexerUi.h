@@ -104,7 +104,9 @@ public:
     /** Enters or leaves big-wave mode (the wave panel's zoom button); the areas are rebuilt on the next tick. */
     void toggleBigWave();
 
-    /** A section's slider with its selector button (placed in the editor below the slider). */
+    /** A section's slider with its selector button (placed in the editor below the slider). With `snap` and a
+        `snapStep` above 0, a drag moves the lane's level in whole steps (of the wave's -1..1 range) unless the
+        slider's fine mode is on. */
     std::pair<MoveControl*, SetControl*> addSectionSlider (juce::Point<int> position,
                                                            juce::Point<int> size,
                                                            const Corners& corners,
@@ -113,7 +115,8 @@ public:
                                                            bool fromCentre,
                                                            std::function<juce::String (const WaveStateModel&, const BoolState*)> display,
                                                            const juce::String& hint,
-                                                           bool snap);
+                                                           bool snap,
+                                                           float snapStep = 0.0f);
     /** The selector button of a section slider: on while the section is selected; a click selects it. */
     SetControl* addSelector (MoveControl& slider, const FlexerSectionConfig& section);
 

@@ -16,6 +16,8 @@ class KestrelonContext;
 class MoveControl;
 class SelectControl;
 class VectorScopeView;
+class WaveTimeOffset;
+enum class LfoTimingMode : std::int32_t;
 
 /** The module editors: each fills the controls row of the frame (`FlexerUiBandSplitted`) with its module's own
     controls for the shown band, built with the control factory and bound to the band's states and host parameters.
@@ -180,15 +182,35 @@ private:
 class TimeFlexerUi : public FlexerUiBandSplitted
 {
 public:
-    using FlexerUiBandSplitted::FlexerUiBandSplitted;
+    explicit TimeFlexerUi (const FlexerUiContext& context);
+    ~TimeFlexerUi() override;
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
     FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
+    void removeControlsUi() override;
+
+    /** The time-offset read-out under the two menus (null while the controls are not shown). */
+    WaveTimeOffset* getTimeOffset() const noexcept { return m_timeOffset; }
+    /** Gives the time-offset read-out and the wave panel's time background the ratio of the LFO cycle to the span
+        the wave reaches at its bottom (-1: none). */
+    void setTimeRatio (float ratio);
+
+    /** The ratio of the LFO cycle to the delay the bottom of the wave stands for, as the processing computes both;
+        -1 where the cycle has no length in time (the note-following timing). */
+    static float timeRatio (int delayTimeMax, LfoTimingMode timing, int lengthValue, float speed, double tempo);
+    /** The wave's value read-out "Time Offset" at v (0 bottom, 1 top). */
+    static juce::String offsetReadout (int delayTimeMax, LfoTimingMode timing, int lengthValue, float speed, double tempo, float v);
 
     /** The three value-axis texts (top, middle, bottom) of the wave panel for a range; for "As LFO Length" the
         LFO's own length texts, given as `lfoHalf` and `lfoFull` (empty when the timing has none). */
     static juce::StringArray valueAxisTexts (int delayTimeMax, const juce::String& lfoHalf, const juce::String& lfoFull);
     /** The time read-out of a millisecond range at the wave value v (0 bottom, 1 top), as the processing delays. */
     static juce::String millisecondReadout (int delayTimeMax, float v);
+
+    struct OffsetFeed;
+
+private:
+    WaveTimeOffset* m_timeOffset = nullptr;
+    std::unique_ptr<OffsetFeed> m_feed;
 };
 
 /** Delay (hidden): "Time Center", the feedback HP/LP range, "Stereo Offset", "Ping-Pong", the Time, Send and

@@ -90,7 +90,8 @@ void PitchFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
 
     const auto pitchX = std::max (anchor.getRight(), row.last().getRight()) + row.gapX();
     addSectionSlider ({ pitchX, 0 }, { 77, row.height() }, all, 0, 0, true,
-                      [] (const WaveStateModel& wave, const BoolState*) { return pitchText (wave); }, texts().kestrelonPitchSectionPitch.value, false);
+                      [] (const WaveStateModel& wave, const BoolState*) { return pitchText (wave); }, texts().kestrelonPitchSectionPitch.value, true,
+                      pitchDragStep);
     if (psola)
     {
         auto* formant = addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, all, 0, 1, true, sectionValueText (&semitonesToText),

@@ -18,6 +18,9 @@ public:
         "isSnapped" takes it on creation and gets its own value back when the panel goes. */
     FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave) override;
 
+    /** The pitch lane's drag step: one semitone (the wave's -1..1 spans -24..24 semitones). */
+    static constexpr float pitchDragStep = 1.0f / 24.0f;
+
     /** A value label of the pitch and formant panels: the semitones 48 v - 24 with one decimal, a trailing ".0"
         dropped ("12" at 0.75, "0.5" at 0.5104). */
     static juce::String semitoneLabel (float v);

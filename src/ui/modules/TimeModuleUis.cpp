@@ -1,6 +1,8 @@
 #include "ui/modules/ModuleFlexerUis.h"
 
 #include "engine/AudioMath.h"
+#include "engine/NoteLengthText.h"
+#include "dsp/LfoLength.h"
 #include "engine/SharedObjects.h"
 #include "model/PluginState.h"
 #include "state/ValueTexts.h"
@@ -9,6 +11,8 @@
 #include "ui/kit/RangeSliderControl.h"
 #include "ui/kit/TimerSlaves.h"
 #include "ui/kit/UiKeys.h"
+#include "ui/kit/EditorServices.h"
+#include "ui/kit/Padding.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/BarElement.h"
 #include "ui/kit/menus/FlipControl.h"
@@ -52,22 +56,146 @@ juce::String axisMilliseconds (double ms)
     return text;
 }
 
-/** The Time wave panel: its value axis follows the range and the LFO timing, and a notice says that the module is
-    bypassed while the host transport is stopped. */
+/** The half-span t of a bar range in beats (2, 4, 8, 16 for "1 Bar" to "8 Bars"); 0 for the others. */
+double barHalfSpanBeats (int delayTimeMax) noexcept
+{
+    return delayTimeMax >= 1 && delayTimeMax <= 4 ? 2.0 * (double) (1 << (delayTimeMax - 1)) : 0.0;
+}
+
+/** The LFO cycle in seconds at the hertz timing. */
+double hertzCycleSeconds (float speed) noexcept
+{
+    return 1.0 / (0.02 * std::pow (2.0, 18.0 * (double) speed));
+}
+
+/** A fraction x of a length of `bars` bars: the note length, then the time at the tempo in superscript brackets. */
+juce::String gridText (LfoLengthFraction length, double tempo, float x)
+{
+    const auto seconds = (double) x * length.quarterNotes() * 60.0 / std::max (1.0, tempo);
+    return formatNoteLengthText (length, 4, 2, x) + " ^[" + timeToText ((float) seconds) + "^]";
+}
+
+} // namespace TimeModuleUisDetail
+
+/** The live values of the time-offset read-out, kept current on the editor's tick: the playing phase and the pointer
+    speed (the LFO rate in hertz) of the shown section, the Time lane's value and its one-shot-finished flag that the
+    processor publishes, and the band output's scope columns. Owned by the Time editor, so that the read-out and the
+    wave panel, which are rebuilt apart, always find it. */
+struct TimeFlexerUi::OffsetFeed final : private TimerSlave
+{
+    OffsetFeed (const FlexerUiContext& context, PluginState* pluginState)
+        : TimerSlave (*context.serviceProvider)
+        , m_context (context)
+        , m_pluginState (pluginState)
+        , m_audioMath (context.serviceProvider->findService<AudioMath> (ServiceDomain::shared))
+    {
+        tick();
+    }
+
+    void tick() override
+    {
+        if (m_context.playbackPosition != nullptr)
+            phase = *m_context.playbackPosition;
+        if (m_context.playbackRate != nullptr)
+            speed = std::abs (*m_context.playbackRate);
+        if (auto* shared = m_context.sharedObjects)
+        {
+            offset = shared->timeLaneValue.load (std::memory_order_relaxed);
+            hidden = shared->timeOneShotFinished.load (std::memory_order_relaxed);
+        }
+    }
+
+    /** The band output's columns, copied for the read-out: live while the module is on. */
+    const WaveTimeOffset::Trace* readTrace()
+    {
+        auto* shared = m_context.sharedObjects;
+        if (shared == nullptr)
+            return nullptr;
+        auto& source = shared->traces[1];
+        const auto on = m_pluginState == nullptr || m_pluginState->time.on.getValue();
+        m_trace.enabled = on && source.m_left != nullptr;
+        m_trace.resetPending = source.m_clear.load (std::memory_order_relaxed);
+        m_trace.count = 0;
+        if (! m_trace.enabled)
+            return &m_trace;
+        const auto n = source.getNumColumns();
+        for (auto& column : m_columns)
+            column.resize ((size_t) n);
+        const auto* right = source.m_right != nullptr ? source.m_right.get() : source.m_left.get();
+        for (size_t k = 0; k < (size_t) n; ++k)
+        {
+            m_columns[0][k] = source.m_left[k].min.load (std::memory_order_relaxed);
+            m_columns[1][k] = source.m_left[k].max.load (std::memory_order_relaxed);
+            m_columns[2][k] = right[k].min.load (std::memory_order_relaxed);
+            m_columns[3][k] = right[k].max.load (std::memory_order_relaxed);
+        }
+        m_trace.minima[0] = m_columns[0].data();
+        m_trace.maxima[0] = m_columns[1].data();
+        m_trace.minima[1] = m_columns[2].data();
+        m_trace.maxima[1] = m_columns[3].data();
+        m_trace.count = n;
+        return &m_trace;
+    }
+
+    void connect (WaveTimeOffset& display)
+    {
+        display.phase = &phase;
+        display.offset = &offset;
+        display.speed = &speed;
+        display.pointersHidden = &hidden;
+        display.ratio = ratio;
+        display.isPlaying = [audioMath = m_audioMath] { return audioMath != nullptr && audioMath->isPlaying(); };
+        display.trace = [this] { return readTrace(); };
+    }
+
+    float phase = 0.0f, offset = 1.0f, speed = 0.0f, ratio = -1.0f;
+    bool hidden = false;
+
+private:
+    FlexerUiContext m_context;
+    PluginState* m_pluginState;
+    AudioMath* m_audioMath;
+    WaveTimeOffset::Trace m_trace;
+    std::array<std::vector<float>, 4> m_columns;
+};
+
+namespace TimeModuleUisDetail
+{
+/** The Time wave panel: its value axis, value read-out and hatched time background follow the range, the LFO timing
+    and the tempo, and a notice says that the module is bypassed while the host transport is stopped. */
 class TimeFlexerWaveUi final : public FlexerWaveUi, private TimerSlave
 {
 public:
-    TimeFlexerWaveUi (const FlexerUiContext& context, Defs::Band band, const FlexerSectionConfig& row, bool bigWave, const std::function<void()>& toggle)
+    TimeFlexerWaveUi (TimeFlexerUi& editor, const FlexerUiContext& context, Defs::Band band, const FlexerSectionConfig& row, bool bigWave,
+                      const std::function<void()>& toggle)
         : FlexerWaveUi (context, band, row, bigWave, toggle)
         , TimerSlave (*context.serviceProvider)
+        , m_editor (editor)
     {
     }
 
     ~TimeFlexerWaveUi() override { delete m_notice; }
 
+    WaveTimeBackground* getTimeBackground() const noexcept { return m_background; }
+
     void createUi() override
     {
         FlexerWaveUi::createUi();
+        if (m_waveControl != nullptr)
+        {
+            // Behind the grid and the curve, over the scope.
+            m_background = new WaveTimeBackground (getServiceProvider());
+            m_background->setStyle (StyleWrapper (&S::createWaveTimeBackground));
+            m_background->setInterceptsMouseClicks (false, false);
+            m_background->setBounds (juce::BorderSize<int> (insetTop, insetLeft, insetBottom, insetRight).subtractedFrom (m_waveControl->getLocalBounds()));
+            m_waveControl->addAndMakeVisible (m_background);
+            new Padding (*m_background, insetLeft, insetTop, insetRight, insetBottom);
+            m_background->toBack();
+            if (m_oscilloscope != nullptr)
+                m_oscilloscope->toBack();
+            if (auto* buffered = getServiceProvider().findService<BufferedImageHandler> (ServiceDomain::editor))
+                buffered->add (*m_background);
+        }
         m_notice = new LabelElement (getServiceProvider(), LabelText (texts().kestrelonTimeBypassedWhilePlaybackStopped.value),
                                      StyleWrapper (&S::createControlValue, { m_flexerId, m_band, true }));
         const auto width = 360;
@@ -98,22 +226,37 @@ public:
 private:
     void updateLabels (TimeFlexerBandState& band)
     {
-        if (m_yLabels == nullptr)
-            return;
         const auto mode = m_lfo->timingMode.getValue();
         const auto length = (int) m_lfo->length.getValue();
         const auto speed = m_lfo->speed.getValue();
-        juce::String half, full;
-        if (mode != LfoTimingMode::Note)
+        const auto range = band.delayTimeMax.getValueIndex();
+        if (m_yLabels != nullptr)
         {
-            half = timeText (0.5f, mode, length, speed);
-            full = timeText (1.0f, mode, length, speed);
+            juce::String half, full;
+            if (mode != LfoTimingMode::Note)
+            {
+                half = timeText (0.5f, mode, length, speed);
+                full = timeText (1.0f, mode, length, speed);
+            }
+            m_yLabels->setLabels (TimeFlexerUi::valueAxisTexts (range, half, full));
+            m_yLabels->repaint();
         }
-        m_yLabels->setLabels (TimeFlexerUi::valueAxisTexts (band.delayTimeMax.getValueIndex(), half, full));
-        m_yLabels->repaint();
+        // The read-out reads the tempo each time it converts; the ratio keeps the tempo of this computation.
+        auto* audioMath = m_audioMath;
+        const auto tempo = [audioMath] { return audioMath != nullptr ? audioMath->getTempo() : 120.0; };
+        if (m_waveControl != nullptr)
+            m_waveControl->setYFormatter ("Time Offset",
+                                          [range, mode, length, speed, tempo] (float v)
+                                          { return TimeFlexerUi::offsetReadout (range, mode, length, speed, tempo(), v); });
+        const auto ratio = TimeFlexerUi::timeRatio (range, mode, length, speed, tempo());
+        if (m_background != nullptr)
+            m_background->setRatio (ratio);
+        m_editor.setTimeRatio (ratio);
     }
 
+    TimeFlexerUi& m_editor;
     LabelElement* m_notice = nullptr;
+    WaveTimeBackground* m_background = nullptr;
 };
 
 /** The Oscilloscope wave panel: the scope's controls row beside the LFO panel (display gain, channel view, "Show
@@ -127,6 +270,7 @@ public:
     {
         const auto setup = m_pluginState->audioTriggering.setupIsVisible.getValue();
         m_minimumDistance = setup ? 0.1f : 0.08f;
+        m_topOffset = setup ? 122 : 0;
     }
 
     void createOneShotSlider() override {}
@@ -135,11 +279,13 @@ public:
 
     void createLfoPanel() override
     {
-        FlexerWaveUi::createLfoPanel();
+        // The compact LFO panel at the bottom-left corner, the scope's controls row to its right.
+        m_lfoPanel = new FlexerTriggerLfoUi (getServiceProvider(), m_row, m_band, false);
+        m_lfoPanel->place (*this, TopLeft (24, getHeight() - 38));
         auto& scope = m_pluginState->oscilloscope;
         const auto all = rowCorners (true, true, true, true);
-        const auto top = getHeight() - bottomStrip + 4;
-        auto x = m_lfoPanel != nullptr ? m_lfoPanel->getRight() + 20 : 560;
+        const auto top = m_lfoPanel->getY();
+        auto x = m_lfoPanel->getRight() + 104;
         auto* gain = m_factory.addIconSlider ({ x, top, 90, 31 }, all, scope.gain, UiResources::find ("icon_magnify_glass.1a.svg"),
                                               texts().kestrelonOscilloscopeGain.value);
         m_factory.attachParameter (*gain, &scope.gain, TopLeft (2, 2));
@@ -161,9 +307,33 @@ public:
     void createUi() override
     {
         FlexerWaveUi::createUi();
+        // The scope takes the panel down to the controls row (below the trigger set-up when that is open).
+        if (m_waveArea != nullptr)
+        {
+            const auto area = m_waveArea->getBounds();
+            m_waveArea->setBounds (area.getX() - 30, area.getY() + m_topOffset, area.getWidth() + 18, std::max (0, area.getHeight() - m_topOffset + 52));
+            if (m_waveControl != nullptr)
+                m_waveControl->setBounds (m_waveArea->getLocalBounds());
+            if (m_xLabels != nullptr)
+                m_xLabels->setBounds (0, 4, m_waveArea->getWidth(), 10);
+        }
+        if (m_waveStack != nullptr)
+            m_waveStack->setVisible (false);
+        if (m_xLabels != nullptr)
+            m_xLabels->setStyle (StyleWrapper (&S::createDisplayWaveXLabels));
+        if (m_yLabels != nullptr)
+        {
+            m_yLabels->setStyle (StyleWrapper (&S::createDisplayWaveYLabels));
+            const auto width = m_waveArea != nullptr ? FlexerWaveUi::insetLeft + m_waveArea->getX() - 7 : m_yLabels->getWidth();
+            m_yLabels->setBounds (0, m_topOffset, std::max (0, width - 27 + 30), std::max (0, getHeight() - m_topOffset - 39));
+        }
         // The scope replaces the drawn wave: band output (with clipping) and sidechain; no band input, no detector.
         if (m_waveControl != nullptr)
+        {
             m_waveControl->getCurve().setVisible (false);
+            // The clicks go through to the panel; the control stays enabled.
+            m_waveControl->setInterceptsMouseClicks (false, false);
+        }
         if (m_oscilloscope != nullptr && m_oscilloscope->getNumLayers() >= 4)
         {
             const auto& layer = LayerAttributes::get();
@@ -311,6 +481,7 @@ private:
     }
 
     FlexerControlFactory m_factory;
+    int m_topOffset = 0;
     float m_minimumDistance = 0.08f;
     bool m_split = false;
     OscilloscopeFlexerUi::Areas m_areas{ 1.0f };
@@ -447,11 +618,88 @@ void TimeFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachLa
         builder.addValueItems (band->stepMode);
         step->setMenu (builder.takeMenu());
     }
+
+    // The time-offset read-out under the two menus.
+    auto* offset = new WaveTimeOffset (getServiceProvider());
+    offset->setStyle (StyleWrapper (&ProductStyles::createWaveTimeOffset));
+    offset->setTip (texts().kestrelonTimeOffsetView.value);
+    if (m_feed != nullptr)
+        m_feed->connect (*offset);
+    if (auto* parent = factory.getParent())
+    {
+        const auto top = range->getBottom() + row.gapY();
+        offset->setBounds (range->getX(), top, 150 + 125 + row.gapY(), 46);
+        parent->addAndMakeVisible (offset);
+    }
+    if (auto* buffered = getServiceProvider().findService<BufferedImageHandler> (ServiceDomain::editor))
+        buffered->add (*offset);
+    m_timeOffset = offset;
+}
+
+TimeFlexerUi::TimeFlexerUi (const FlexerUiContext& context)
+    : FlexerUiBandSplitted (context)
+    , m_feed (std::make_unique<OffsetFeed> (context, m_pluginState))
+{
+}
+
+TimeFlexerUi::~TimeFlexerUi()
+{
+    m_timeOffset = nullptr;
+}
+
+void TimeFlexerUi::removeControlsUi()
+{
+    // The box deletes the read-out.
+    m_timeOffset = nullptr;
+    FlexerUiBandSplitted::removeControlsUi();
+}
+
+void TimeFlexerUi::setTimeRatio (float ratio)
+{
+    if (m_feed != nullptr)
+        m_feed->ratio = ratio;
+    if (m_timeOffset != nullptr && m_timeOffset->ratio != ratio)
+    {
+        m_timeOffset->ratio = ratio;
+        m_timeOffset->repaint();
+    }
+}
+
+float TimeFlexerUi::timeRatio (int delayTimeMax, LfoTimingMode timing, int lengthValue, float speed, double tempo)
+{
+    using namespace TimeModuleUisDetail;
+    if (timing != LfoTimingMode::Beat && timing != LfoTimingMode::Hz)
+        return -1.0f;
+    if (delayTimeMax == 0)
+        return 1.0f;
+    // The cycle and the span the bottom of the wave reaches (twice the half-span), both in seconds.
+    const auto beatSeconds = 60.0 / std::max (1.0, tempo);
+    const auto cycle = timing == LfoTimingMode::Beat ? getLfoLength (lengthValue).quarterNotes() * beatSeconds : hertzCycleSeconds (speed);
+    const auto span = delayTimeMax <= 4 ? 2.0 * barHalfSpanBeats (delayTimeMax) * beatSeconds : 2.0 * (double) millisecondHalfSpan (delayTimeMax);
+    if (! (span > 0.0) || ! std::isfinite (cycle))
+        return -1.0f;
+    return (float) (cycle / span);
+}
+
+juce::String TimeFlexerUi::offsetReadout (int delayTimeMax, LfoTimingMode timing, int lengthValue, float speed, double tempo, float v)
+{
+    using namespace TimeModuleUisDetail;
+    const auto back = 1.0f - v;
+    const auto sign = v >= 1.0f ? juce::String() : juce::String ("-");
+    if (delayTimeMax >= 1 && delayTimeMax <= 4)
+        return sign + gridText ({ 1 << (delayTimeMax - 1), 1 }, tempo, back);
+    if (delayTimeMax >= 5)
+        return millisecondReadout (delayTimeMax, v);
+    if (timing == LfoTimingMode::Beat)
+        return sign + gridText (getLfoLength (lengthValue), tempo, back);
+    if (timing == LfoTimingMode::Hz)
+        return sign + timeToText ((float) ((double) back * hertzCycleSeconds (speed)));
+    return juce::String ((double) (v - 1.0f), 3);
 }
 
 FlexerWaveUi* TimeFlexerUi::createWaveUi (StateListenerList&, const std::function<void()>& toggleBigWave)
 {
-    return new TimeModuleUisDetail::TimeFlexerWaveUi (m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
+    return new TimeModuleUisDetail::TimeFlexerWaveUi (*this, m_context, m_controlBand, *m_selectedSectionConfig, m_bigWave, toggleBigWave);
 }
 
 //==============================================================================

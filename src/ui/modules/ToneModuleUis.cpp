@@ -384,7 +384,6 @@ FlexerWaveUi* FilterFlexerUi::createWaveUi (StateListenerList&, const std::funct
 //==============================================================================
 void LiquidFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
 {
-    using ToneModuleUisDetail::styleButton;
     auto* band = m_pluginState->liquid.getBand (factory.getBand());
     if (band == nullptr)
         return;
@@ -396,7 +395,8 @@ void LiquidFlexerUi::createControls (Box&, FlexerControlFactory& factory, Attach
         builder.addValueItems (band->typeWithBypass);
         type->setMenu (builder.takeMenu());
     }
-    auto* mode = factory.createFlipButton (row.beside (40), rowCorners (false, true, true, false), 0, band->mode, true, "+", texts().kestrelonLiquidPolarity.value);
+    auto* mode = factory.addIconBoolOption (row.beside (40), rowCorners (false, true, true, false), band->mode, "Mode", UiResources::find ("icon_plus.1a.svg"),
+                                            UiResources::find ("icon_minus.1a.svg"), texts().kestrelonLiquidPolarity.value);
     auto* stages = factory.addHorizontalValuesSlider ({ 0, row.last().getBottom() + row.gapY(), 147, 46 }, rowCorners (true, true, true, true), 1,
                                                       band->phaserStages, { "4", "8", "12", "16" }, "Stages", texts().kestrelonLiquidStages.value);
     addLaneWithKnob (*this, factory, row, 0, sectionValueText (&frequencyWithUnitToText), texts().kestrelonLiquidSectionCenter.value,
@@ -404,21 +404,13 @@ void LiquidFlexerUi::createControls (Box&, FlexerControlFactory& factory, Attach
     addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, rowCorners (true, true, true, true), 0, 1, false,
                       sectionValueText (&percentToText), texts().kestrelonLiquidSectionFeedback.value, false);
 
-    // The polarity shows "+" or "-"; "Mode" looks active unless the effect is off, "Stages" only for the phaser.
-    listeners.push_back (ModuleStateListener::callNow (
-        [band, mode]
-        {
-            if (auto* label = dynamic_cast<LabelElement*> (mode->findPart (PartKeys::LABEL)))
-                label->setText (LabelText (juce::String ("Mode\n") + (band->mode.getValueIndex() == 0 ? "+" : "-")));
-            mode->repaint();
-        },
-        { &band->mode }));
+    // "Mode" looks active unless the effect is off, "Stages" only for the phaser; both stay usable.
     listeners.push_back (ModuleStateListener::callNow (
         [&factory, band, mode, stages]
         {
             const auto effect = band->typeWithBypass.getValueIndex();
             factory.styleSliderParts (*stages, true, effect == 2);
-            styleButton (factory, *mode, effect != 0);
+            factory.styleIconBoolOption (*mode, effect != 0);
             stages->repaint();
         },
         { &band->typeWithBypass }));

@@ -530,7 +530,8 @@ void WaveControl::paintOverChildren (juce::Graphics& g)
     }
 
     const auto penActive = penTakesMouse (m_geometry.getRealtimeModifiers());
-    if (isEnabled() && ! penActive)
+    // Points belong to a drawn curve: a panel that hides the curve (the scope) shows none.
+    if (isEnabled() && m_curve != nullptr && m_curve->isVisible() && ! penActive)
     {
         const auto* popupTarget = points.getPopupTarget().get();
         const auto* highlighted = popupTarget != nullptr ? popupTarget : hovered;

@@ -211,6 +211,14 @@ TEST (SliderWaveConnector, SnappingMovesInStepsUnlessFine)
     EXPECT_GT (fine.ys()[0], 0.0f) << "fine mode moves freely";
     EXPECT_LT (fine.ys()[0], 0.25f);
     fine.release();
+
+    // A wheel step is smaller than a snapping step and still moves the wave.
+    ConnectorRig wheel ({ 0.0f, 0.0f }, true, 0.25f);
+    juce::MouseWheelDetails details{};
+    details.deltaY = 0.5f;
+    wheel.slider->getMouseListener().mouseWheelMove (wheel.mouse->event ({ 20, 50 }), details);
+    EXPECT_GT (wheel.ys()[0], 0.0f);
+    EXPECT_LT (wheel.ys()[0], 0.25f);
 }
 
 TEST (SliderWaveConnector, AnEditDuringTheDragRestartsFromTheEditedWave)

@@ -2,7 +2,10 @@
 #include "support/ui/KitTestEditor.h"
 
 #include "engine/DawParameterHandler.h"
+#include "engine/SharedObjects.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
+#include "engine/NoiseDefinitionLoader.h"
+#include "tables/FilePathProviderIds.h"
 #include "model/FlexerCatalogue.h"
 #include "model/EnvelopeFollowerKestrelonState.h"
 #include "ui/displays/EnvelopeFollowerKestrelonControls.h"
@@ -10,11 +13,15 @@
 #include "ui/kit/Box.h"
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/RangeSliderControl.h"
+#include "ui/kit/SliderWaveConnector.h"
+#include "ui/kit/TimerSlaves.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
+#include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
+#include "ui/modules/FlexerTriggerLfoUi.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/wave/WaveCurve.h"
@@ -23,6 +30,7 @@
 #include "ui/modules/VectorScopeView.h"
 #include "ui/texts/Texts.h"
 #include "ui/wave/WaveControl.h"
+#include "ui/wave/WavePointsController.h"
 #include "ui/wave/WaveAxisLabels.h"
 #include "wave/WaveStateModel.h"
 
@@ -245,6 +253,45 @@ struct ModuleEditorsTest : ModuleEditorFixture
         return level / (blocks - blocks / 2);
     }
 
+    /** The sources a module's sound needs: white noise for the Noise module, the standard hall for the Reverb
+        (which its worker prepares while blocks run). */
+    void prepareSources (FlexerId id)
+    {
+        if (id == NoiseFlexerId)
+            for (auto* tree : { &state(), &instance.audio() })
+                tree->noise.getBand (Defs::Band::mid)->noiseDefinition.set (NoiseDefinitionLoader::makeGenerated (NoiseDefinitionLoader::whiteName));
+        if (id != ReverbFlexerId)
+            return;
+        state().reverb.getBand (Defs::Band::mid)->impulseResponseFile.set (FilePathProviderIds::reverbStandardHallEntry,
+                                                                            StateUpdateContext::make (StateUpdateContext::userEdit));
+        awaitResponse();
+    }
+
+    /** Runs silent blocks and the message loop until the Reverb's mid band holds a response its worker prepared
+        (one other than `previous` when that is given) and the response stays the same for a while. */
+    void awaitResponse (const void* previous = nullptr)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        auto& band = *instance.audio().reverb.getBand (Defs::Band::mid);
+        const void* last = nullptr;
+        int unchanged = 0;
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+            [&]
+            {
+                buffer.clear();
+                instance.processor->processBlock (buffer, midi);
+                if (! band.impulseResponse.hasValue() || ! band.delayBuffer.hasValue())
+                    return false;
+                const void* current = band.impulseResponse.getValue().get();
+                if (previous != nullptr && current == previous)
+                    return false;
+                unchanged = current == last ? unchanged + 1 : 0;
+                last = current;
+                return unchanged >= 40;
+            }));
+    }
+
     std::unique_ptr<FlexerUi> hidden;
 };
 
@@ -266,7 +313,7 @@ TEST_F (ModuleEditorsTest, ControlsSitAtTheirRectangles)
         { NoiseFlexerId, "Mono\nNoise", { 392, 0, 64, 46 } },
         { NoiseFlexerId, "Noise\nOnly", { 392, 56, 64, 46 } },
         { LiquidFlexerId, "Type", { 0, 0, 107, 46 } },
-        { LiquidFlexerId, "Mode\n+", { 107, 0, 40, 46 } },
+        { LiquidFlexerId, "Mode", { 107, 0, 40, 46 } },
         { LiquidFlexerId, "Stages", { 0, 56, 147, 46 } },
         { LiquidFlexerId, "Center", { 157, 0, 77, 102 } },
         { LiquidFlexerId, "Stereo", { 234, 0, 50, 102 } },
@@ -377,7 +424,7 @@ TEST_F (ModuleEditorsTest, EveryControlMovesItsStateAndHostParameter)
         { FilterFlexerId, "Safe\nRes", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.filter.getBand (Defs::Band::mid)->safeResonance; } },
         { FilterFlexerId, "Hard\nDist", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.filter.getBand (Defs::Band::mid)->clippingCurve; } },
         { LiquidFlexerId, "Type", G::choose, [] (PluginState& s) -> ValueAdapter* { return &s.liquid.getBand (Defs::Band::mid)->typeWithBypass; } },
-        { LiquidFlexerId, "Mode\n+", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.liquid.getBand (Defs::Band::mid)->mode; } },
+        { LiquidFlexerId, "Mode", G::click, [] (PluginState& s) -> ValueAdapter* { return &s.liquid.getBand (Defs::Band::mid)->mode; } },
         { LiquidFlexerId, "Stages", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.liquid.getBand (Defs::Band::mid)->phaserStages; } },
         { LiquidFlexerId, "Center", G::lane, {} },
         { LiquidFlexerId, "Stereo", G::wheel, [] (PluginState& s) -> ValueAdapter* { return &s.liquid.getBand (Defs::Band::mid)->stereoOffset; } },
@@ -624,15 +671,37 @@ TEST_F (ModuleEditorsTest, ReadOutsAndLooksFollowTheirStates)
         auto* ui = show (LiquidFlexerId);
         auto& type = state().liquid.getBand (Defs::Band::mid)->typeWithBypass;
         type.setValueIndex (2, {});
-        const auto activeMode = captionColour (*find (*ui, "Mode\n+"));
+        const auto activeMode = captionColour (*find (*ui, "Mode"));
         const auto activeStages = captionColour (*find (*ui, "Stages"));
         type.setValueIndex (1, {});
-        EXPECT_EQ (captionColour (*find (*ui, "Mode\n+")), activeMode);
+        EXPECT_EQ (captionColour (*find (*ui, "Mode")), activeMode);
         EXPECT_NE (captionColour (*find (*ui, "Stages")), activeStages);
         type.setValueIndex (0, {});
-        EXPECT_NE (captionColour (*find (*ui, "Mode\n+")), activeMode);
-        state().liquid.getBand (Defs::Band::mid)->mode.setValueIndex (1, {});
-        EXPECT_NE (find (*ui, "Mode\n-"), nullptr);
+        EXPECT_NE (captionColour (*find (*ui, "Mode")), activeMode);
+        // The polarity shows a plus icon for value 0 and a minus icon for value 1: a cross as tall as it is wide,
+        // then a flat bar.
+        auto& polarity = state().liquid.getBand (Defs::Band::mid)->mode;
+        auto* option = find (*ui, "Mode");
+        auto* icon = dynamic_cast<SvgElement*> (option->findPart (PartKeys::FRONT));
+        ASSERT_NE (icon, nullptr);
+        EXPECT_EQ (icon->getBounds(), juce::Rectangle<int> (0, 18, 40, 28));
+        const auto inkHeight = [&] (int value)
+        {
+            polarity.setValueIndex (value, {});
+            const auto image = icon->createComponentSnapshot (icon->getLocalBounds(), false);
+            int top = image.getHeight(), bottom = -1;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > 64)
+                    {
+                        top = std::min (top, y);
+                        bottom = std::max (bottom, y);
+                    }
+            return bottom - top + 1;
+        };
+        EXPECT_GE (inkHeight (0), 6) << "plus";
+        EXPECT_LE (inkHeight (1), 3) << "minus";
+        EXPECT_EQ (textOf (*option), "Mode");
         const auto popup = dynamic_cast<SelectControl*> (find (*ui, "Type"))->createPopupMenu();
         EXPECT_EQ (itemsOf (popup), (std::vector<std::pair<int, juce::String>>{ { 1, "Off" }, { 2, "Flanger" }, { 3, "Phaser" } }));
     }
@@ -1123,3 +1192,548 @@ TEST_F (ModuleEditorsTest, OscilloscopeDrawsItsOwnGridUnderItsLabelsAndFramesIts
     EXPECT_FLOAT_EQ (labels.lines[9], -1.0f);
     EXPECT_FLOAT_EQ (labels.positions[8], 0.99f);
 }
+
+namespace
+{
+/** The signals the sound table feeds: two sines (220 Hz and 5.3 kHz, the right channel at 0.6 of the left), the
+    same cut off after 20 blocks so that what follows is the module's tail (a second in all), or the same on both
+    channels. */
+enum class Signal
+{
+    tones,
+    burst,
+    monoTones
+};
+
+/** What the sound table measures, in decibels, over the second half of the run (the tail for a burst). */
+enum class Figure
+{
+    level,      // the output's level
+    sideToMid,  // the level of L - R against L + R
+    balance,    // the right channel's level against the left's
+    brightness, // the level of the sample-to-sample difference against the signal: high against low frequencies
+    change      // the level of the difference from the output before the control moved, against that output
+};
+
+constexpr int soundBlocks = 32;
+constexpr int burstBlocks = 20;
+/** A burst runs longer: its figure reads 0.2 to 0.8 s after the signal stops. */
+constexpr int burstRunBlocks = 96;
+
+int blocksOf (Signal signal)
+{
+    return signal == Signal::burst ? burstRunBlocks : soundBlocks;
+}
+
+double decibels (double ratio)
+{
+    return 20.0 * std::log10 (std::max (ratio, 1.0e-12));
+}
+
+/** The region of a run that a figure reads. */
+std::pair<int, int> regionOf (Signal signal)
+{
+    if (signal == Signal::burst)
+        return { (burstBlocks + 20) * 512, burstRunBlocks * 512 };
+    return { soundBlocks / 2 * 512, soundBlocks * 512 };
+}
+
+double figureOf (Figure figure, Signal signal, const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& reference)
+{
+    const auto [from, to] = regionOf (signal);
+    double l = 0.0, r = 0.0, side = 0.0, mid = 0.0, diff = 0.0, delta = 0.0, ref = 0.0;
+    for (int i = from; i < to; ++i)
+    {
+        const double a = out.getSample (0, i), b = out.getSample (1, i);
+        l += a * a;
+        r += b * b;
+        side += (a - b) * (a - b);
+        mid += (a + b) * (a + b);
+        if (i > from)
+            for (int c = 0; c < 2; ++c)
+            {
+                const double d = (double) out.getSample (c, i) - out.getSample (c, i - 1);
+                diff += d * d;
+            }
+        for (int c = 0; c < 2; ++c)
+        {
+            const double e = (double) out.getSample (c, i) - reference.getSample (c, i);
+            delta += e * e;
+            ref += (double) reference.getSample (c, i) * reference.getSample (c, i);
+        }
+    }
+    const auto n = (double) std::max (1, to - from);
+    switch (figure)
+    {
+        case Figure::level: return decibels (std::sqrt ((l + r) / (2.0 * n)));
+        case Figure::sideToMid: return decibels (std::sqrt (side / std::max (mid, 1.0e-24)));
+        case Figure::balance: return decibels (std::sqrt (r / std::max (l, 1.0e-24)));
+        case Figure::brightness: return decibels (std::sqrt (diff / std::max (l + r, 1.0e-24)));
+        case Figure::change: return decibels (std::sqrt (delta / std::max (ref, 1.0e-24)));
+    }
+    return 0.0;
+}
+
+/** One row of the sound table: a module's control, moved through the editor (`steps` wheel steps, up when
+    positive; a click; a menu choice) or, where noted, through its state; the signal; the figure; and what the
+    figure must do: equal `expected (v)` (v the control's value afterwards) within `tolerance`, or move by at least
+    `least` in the direction of its sign (for `change`: reach `least` dB). */
+struct SoundCase
+{
+    FlexerId id;
+    const char* control;
+    Gesture gesture;
+    int steps;
+    Signal signal;
+    Figure figure;
+    double least;
+    std::function<void (PluginState&)> prepare = {};
+    std::function<ValueAdapter*(PluginState&)> value = {};
+    std::function<double (float)> expected = {};
+    double tolerance = 0.05;
+    /** The figure may move either way, by at least `least`. */
+    bool eitherWay = false;
+    /** Moves the control's state instead (a control outside the controls row). */
+    std::function<void (PluginState&)> viaState = {};
+};
+
+/** Replaces a lane's points through the wave's modifier, as an edit in the editor does: the audio side follows. */
+void editWave (WaveStateModel& wave, const std::vector<WavePoint>& points)
+{
+    auto& modifier = wave.getWaveModifier();
+    modifier.clear ({});
+    for (const auto& point : points)
+        modifier.addPoint (point, {});
+}
+
+/** The mid band's state of a module. */
+template <typename Module>
+auto& mid (Module& module)
+{
+    return *module.getBand (Defs::Band::mid);
+}
+
+/** The signal through the processor from a reset, every output sample kept. */
+juce::AudioBuffer<float> renderOutput (juce::AudioProcessor& processor, Signal signal)
+{
+    processor.reset();
+    juce::AudioBuffer<float> out (2, blocksOf (signal) * 512), buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocksOf (signal); ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto t = (double) (b * 512 + i) / 48000.0;
+            const auto on = signal != Signal::burst || b < burstBlocks;
+            const auto v = on ? (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
+                                         + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 5300.0 * t))
+                              : 0.0f;
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, signal == Signal::monoTones ? v : 0.6f * v);
+        }
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, b * 512, buffer, c, 0, 512);
+    }
+    return out;
+}
+
+/** Wheel steps on a slider through the mouse, up when positive. */
+void wheel (CompositeControl& control, int steps)
+{
+    auto* movable = dynamic_cast<MoveControl*> (&control);
+    ASSERT_NE (movable, nullptr);
+    MouseDriver mouse (control);
+    mouse.listeners.push_back (&movable->getMouseListener());
+    for (int i = 0; i < std::abs (steps); ++i)
+        mouse.wheel (steps > 0 ? 0.5f : -0.5f);
+}
+} // namespace
+
+TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
+{
+    using G = Gesture;
+    using F = Figure;
+    using S = Signal;
+    const auto flat = [] (WaveStateModel& wave, float y) { editWave (wave, { { 0, y, 1 } }); };
+    const SoundCase cases[] = {
+        // Volume: the lane is the band's gain, the trim (2v - 1) x 24 dB.
+        { VolumeFlexerId, "Volume", G::lane, 12, S::tones, F::level, 1.0 },
+        { VolumeFlexerId, "Trim", G::wheel, 6, S::tones, F::level, 0.0, {}, [] (PluginState& s) -> ValueAdapter* { return &mid (s.volume).gain; },
+          [] (float v) { return (2.0 * v - 1.0) * 24.0; } },
+        // Width: the lane widens (the signal's sides differ), the gain is (2v - 1) x 12 dB.
+        { WidthFlexerId, "Width", G::lane, 12, S::tones, F::sideToMid, 1.0 },
+        { WidthFlexerId, "Gain", G::wheel, 6, S::tones, F::level, 0.0, {}, [] (PluginState& s) -> ValueAdapter* { return &mid (s.width).gain; },
+          [] (float v) { return (2.0 * v - 1.0) * 12.0; } },
+        // Pan: the lane moves the image to a side; the law and the Haas effect reshape it.
+        { PanFlexerId, "Pan", G::lane, 6, S::monoTones, F::balance, 1.0, {}, {}, {}, 0.0, true },
+        { PanFlexerId, "Law", G::choose, 1, S::monoTones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.pan).pan.lfo.wave, 0.5f); } },
+        { PanFlexerId, "Pan#2", G::wheel, 6, S::monoTones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.pan).pan.lfo.wave, 0.5f); } },
+        { PanFlexerId, "Haas Range", G::wheel, 6, S::monoTones, F::change, -40.0,
+          [=] (PluginState& s)
+          {
+              flat (mid (s.pan).pan.lfo.wave, 0.5f);
+              mid (s.pan).haasMix.set (1.0f);
+          } },
+        // Crush: fewer bits and a lower rate change the wave; push, dither and jitter change the reduced signal;
+        // the pre-filter and the treble change its brightness.
+        { CrushFlexerId, "Bits", G::lane, -6, S::tones, F::change, -40.0 },
+        { CrushFlexerId, "Push", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).bits.lfo.wave, -0.6f); } },
+        { CrushFlexerId, "Dither", G::click, 1, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).bits.lfo.wave, -0.6f); } },
+        { CrushFlexerId, "Resample", G::lane, -6, S::tones, F::change, -40.0 },
+        { CrushFlexerId, "Jitter", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
+        { CrushFlexerId, "Pre\nFilter", G::click, 1, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
+        { CrushFlexerId, "Treble", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
+        // Noise: the volume lane and the trim add noise; mono noise has no sides; "Noise Only" drops the signal.
+        // (The pitch lane plays a pitchable sample faster or slower; generated noise has no pitch to move.)
+        { NoiseFlexerId, "Volume", G::lane, 20, S::burst, F::level, 1.0 },
+        { NoiseFlexerId, "Trim", G::wheel, -6, S::burst, F::level, -1.0, [=] (PluginState& s) { flat (mid (s.noise).volume.lfo.wave, 0.8f); } },
+        { NoiseFlexerId, "Mono\nNoise", G::click, 1, S::burst, F::sideToMid, 10.0,
+          [=] (PluginState& s)
+          {
+              flat (mid (s.noise).volume.lfo.wave, 0.8f);
+              mid (s.noise).isMono.set (true);
+          } },
+        { NoiseFlexerId, "Noise\nOnly", G::click, 1, S::tones, F::level, -1.0, [=] (PluginState& s) { flat (mid (s.noise).volume.lfo.wave, -0.6f); } },
+        // Filter: a lower cut-off of a low-pass takes the upper tone away; resonance, distortion and their switches reshape the wave.
+        { FilterFlexerId, "Cutoff", G::lane, -20, S::tones, F::level, -1.0,
+          [=] (PluginState& s)
+          {
+              mid (s.filter).typeWithoutBypass.setValueIndex (2, {});
+              flat (mid (s.filter).resonance.lfo.wave, -1.0f);
+          } },
+        { FilterFlexerId, "Resonance", G::lane, 6, S::tones, F::change, -40.0 },
+        { FilterFlexerId, "Dist", G::wheel, 6, S::tones, F::change, -40.0, [] (PluginState& s) { mid (s.filter).typeWithoutBypass.setValueIndex (4, {}); } },
+        { FilterFlexerId, "Safe\nRes", G::click, 1, S::tones, F::change, -40.0,
+          [=] (PluginState& s)
+          {
+              mid (s.filter).typeWithoutBypass.setValueIndex (4, {});
+              flat (mid (s.filter).resonance.lfo.wave, 1.0f);
+          } },
+        { FilterFlexerId, "Hard\nDist", G::click, 1, S::tones, F::change, -40.0,
+          [=] (PluginState& s)
+          {
+              mid (s.filter).typeWithoutBypass.setValueIndex (4, {});
+              mid (s.filter).drive.set (0.8f);
+          } },
+        // Liquid: every control of the flanger and phaser changes the combed signal.
+        { LiquidFlexerId, "Type", G::choose, 1, S::tones, F::change, -40.0 },
+        { LiquidFlexerId, "Mode", G::click, 1, S::tones, F::change, -40.0,
+          [=] (PluginState& s)
+          {
+              mid (s.liquid).typeWithBypass.setValueIndex (2, {});
+              flat (mid (s.liquid).feedback.lfo.wave, 0.6f);
+          } },
+        { LiquidFlexerId, "Stages", G::wheel, 2, S::tones, F::change, -40.0, [] (PluginState& s) { mid (s.liquid).typeWithBypass.setValueIndex (2, {}); } },
+        { LiquidFlexerId, "Center", G::lane, 6, S::tones, F::change, -40.0 },
+        { LiquidFlexerId, "Stereo", G::wheel, 6, S::monoTones, F::sideToMid, 3.0 },
+        { LiquidFlexerId, "Feedback", G::lane, 6, S::tones, F::change, -40.0 },
+        // Reverb: the send and volume lanes set the reverb's level, decay and gate its tail, size, width and
+        // pre-delay its shape.
+        { ReverbFlexerId, "Reverb Send", G::lane, -20, S::burst, F::level, -1.0 },
+        { ReverbFlexerId, "Decay", G::wheel, -40, S::burst, F::level, -0.3 },
+        { ReverbFlexerId, "Gate", G::click, 1, S::burst, F::change, -40.0, [] (PluginState& s) { mid (s.reverb).decayTime.set (0.05f); } },
+        { ReverbFlexerId, "Reverb Volume", G::lane, -20, S::burst, F::level, -1.0 },
+        { ReverbFlexerId, "Size", G::wheel, 6, S::burst, F::change, -40.0 },
+        { ReverbFlexerId, "Width", G::wheel, -6, S::burst, F::sideToMid, -1.0 },
+        { ReverbFlexerId, "Pre-Delay", G::wheel, 6, S::burst, F::change, -40.0 },
+        // Drive: more drive adds harmonics; grip, push, accent, tone and input reshape the curve's work.
+        { DriveFlexerId, "Drive", G::lane, 6, S::tones, F::change, -40.0 },
+        { DriveFlexerId, "Grip", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
+        { DriveFlexerId, "Push", G::wheel, 6, S::tones, F::change, -40.0,
+          [=] (PluginState& s)
+          {
+              flat (mid (s.drive).drive.lfo.wave, 0.4f);
+              mid (s.drive).style.setValueIndex (7, {});
+          } },
+        { DriveFlexerId, "Accent", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
+        { DriveFlexerId, "Tone", G::wheel, -6, S::tones, F::brightness, -0.5, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
+        { DriveFlexerId, "Input", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
+        // Time (the transport plays): the range and the lane move the replayed audio; the step mode changes how
+        // a jump of the lane sounds.
+        { TimeFlexerId, "Time Range", G::choose, 1, S::tones, F::change, -40.0,
+          [=] (PluginState& s)
+          {
+              mid (s.time).delayTimeMax.setValueIndex (7, {}); // "20ms": the menu's first other entry plays 1.5 s late
+              flat (mid (s.time).time.lfo.wave, -0.5f);
+          } },
+        { TimeFlexerId, "Step Mode", G::choose, 1, S::tones, F::change, -40.0,
+          [] (PluginState& s)
+          {
+              mid (s.time).delayTimeMax.setValueIndex (7, {});
+              editWave (mid (s.time).time.lfo.wave, { { 0, 1.0f, 3 }, { 2048, 1.0f, 3 }, { 2049, -1.0f, 3 }, { 6144, -1.0f, 3 }, { 6145, 1.0f, 3 } });
+              mid (s.time).time.lfo.timingMode.setValueIndex (1, {});
+              mid (s.time).time.lfo.speed.set (0.5f);
+          } },
+        // Pitch: the lane shifts the pitch up (brighter); the grain size and the mode change the shifted sound.
+        { PitchFlexerId, "Pitch", G::lane, 6, S::tones, F::change, -40.0 },
+        { PitchFlexerId, "Grain Size", G::wheel, 2, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.pitch).pitch.lfo.wave, 0.5f); } },
+        { PitchFlexerId, "Mode", G::choose, 1, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.pitch).pitch.lfo.wave, 0.5f); } },
+        // Dynamics (the follower's controls beside the wave, moved through their states): with the follower on, a
+        // lower threshold and a higher ratio compress the signal, the makeup raises it.
+        { DynamicsFlexerId, "Thresh", G::wheel, 0, S::tones, F::level, -1.0, [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.active.set (true); }, {}, {}, 0.0, false,
+          [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.threshold.set (0.4f); } },
+        { DynamicsFlexerId, "Ratio", G::wheel, 0, S::tones, F::level, -1.0,
+          [] (PluginState& s)
+          {
+              auto& follower = mid (s.dynamics).dynamics.envelopeFollower;
+              follower.active.set (true);
+              follower.threshold.set (0.5f);
+              follower.amount.set (0.9f);
+          },
+          {}, {}, 0.0, false, [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.amount.set (0.1f); } },
+        // The makeup is 48 m - 24 dB.
+        { DynamicsFlexerId, "Makeup", G::wheel, 0, S::tones, F::level, 0.0,
+          [] (PluginState& s)
+          {
+              auto& follower = mid (s.dynamics).dynamics.envelopeFollower;
+              follower.active.set (true);
+              follower.autoMakeup.set (false);
+              follower.makeup.set (0.5f);
+          },
+          [] (PluginState& s) -> ValueAdapter* { return &mid (s.dynamics).dynamics.envelopeFollower.makeup; }, [] (float v) { return 48.0 * v - 24.0; }, 0.05, false,
+          [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.makeup.set (0.8f); } },
+        // Every module's band mix: the mix of a module that changes the sound moves it back toward the input.
+        { DriveFlexerId, "Mix", G::wheel, -6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.6f); } },
+    };
+
+    TestPlayHead playHead;
+    instance.processor->setPlayHead (&playHead);
+    state().pitch.mode.setValueIndex (0, {});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (getFlexerConfig (c.id).name + " " + juce::String (c.control).replace ("\n", " "));
+        // A fresh chain: every lane of the module flat in the middle, then the row's own set-up.
+        auto* ui = show (c.id);
+        ASSERT_NE (ui, nullptr);
+        for (int s = 0; s < (int) getFlexerConfig (c.id).sections.size(); ++s)
+            editWave (section (c.id, s).lfo.wave, { { 0, 0.0f, 1 } });
+        if (c.prepare)
+            c.prepare (state());
+        prepareSources (c.id);
+        ui->updateIfNeeded();
+        const auto before = renderOutput (*instance.processor, c.signal);
+        const auto* response = instance.audio().reverb.getBand (Defs::Band::mid)->impulseResponse.getValue().get();
+        if (c.viaState)
+            c.viaState (state());
+        else
+        {
+            auto* control = find (*ui, c.control);
+            ASSERT_NE (control, nullptr);
+            if (c.gesture == Gesture::choose || c.gesture == Gesture::click)
+                act (*control, c.gesture);
+            else
+                wheel (*control, c.steps);
+        }
+        ui->updateIfNeeded();
+        // Decay, gate and size make the Reverb's worker prepare a new response.
+        const auto reshapes = juce::StringArray ({ "Decay", "Gate", "Size" }).contains (c.control);
+        if (c.id == ReverbFlexerId)
+            awaitResponse (reshapes ? response : nullptr);
+        const auto after = renderOutput (*instance.processor, c.signal);
+        if (c.figure == Figure::change)
+        {
+            EXPECT_GE (figureOf (Figure::change, c.signal, after, before), c.least);
+            continue;
+        }
+        const auto moved = figureOf (c.figure, c.signal, after, before) - figureOf (c.figure, c.signal, before, before);
+        if (c.expected)
+        {
+            const auto v = c.value (state())->getValueNormalised();
+            EXPECT_NEAR (moved, c.expected (v), c.tolerance) << "at " << v;
+        }
+        else if (c.eitherWay)
+            EXPECT_GE (std::abs (moved), c.least);
+        else if (c.least >= 0.0)
+            EXPECT_GE (moved, c.least);
+        else
+            EXPECT_LE (moved, c.least);
+    }
+    instance.processor->setPlayHead (nullptr);
+}
+
+TEST (TimeOffsetRatio, IsTheLfoCycleOverTheSpanTheBottomOfTheWaveReaches)
+{
+    // 15 is an LFO length of one bar; at 120 BPM a bar lasts 2 s. A speed s runs the LFO at 0.02 x 2^(18 s) Hz.
+    const auto speedFor = [] (double hertz) { return (float) (std::log2 (hertz / 0.02) / 18.0); };
+    struct Case
+    {
+        int range;
+        LfoTimingMode timing;
+        float speed;
+        float ratio;
+    };
+    const Case cases[] = {
+        { 0, LfoTimingMode::Beat, 0.5f, 1.0f },                  // "As LFO Length": the span is the cycle
+        { 0, LfoTimingMode::Hz, 0.5f, 1.0f },
+        { 0, LfoTimingMode::Note, 0.5f, -1.0f },                 // no cycle in time: no ratio
+        { 1, LfoTimingMode::Beat, 0.5f, 1.0f },                  // a bar's LFO over "1 Bar"
+        { 3, LfoTimingMode::Beat, 0.5f, 0.25f },                 // ... over "4 Bars"
+        { 1, LfoTimingMode::Hz, speedFor (0.5), 1.0f },          // a 2 s cycle over a 2 s bar
+        { 4, LfoTimingMode::Hz, speedFor (2.0), 1.0f / 32.0f },  // a 0.5 s cycle over 16 s
+        { 6, LfoTimingMode::Hz, speedFor (50.0), 1.0f },         // "10ms" reaches 20 ms, a 50 Hz cycle
+        { 5, LfoTimingMode::Beat, 0.5f, 400.0f },                // "2.5ms" reaches 5 ms; a bar is 2 s
+        { 7, LfoTimingMode::Note, 0.5f, -1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (TimeFlexerUi::timeRatio (c.range, c.timing, 15, c.speed, 120.0), c.ratio, std::abs (c.ratio) * 1.0e-3f)
+            << c.range << " " << (int) c.timing;
+
+    // The value read-out: plain numbers without a cycle, the processing's milliseconds, note lengths with their
+    // time at the tempo, no sign at the top.
+    EXPECT_EQ (TimeFlexerUi::offsetReadout (0, LfoTimingMode::Note, 15, 0.5f, 120.0, 0.0f), "-1.000");
+    EXPECT_EQ (TimeFlexerUi::offsetReadout (0, LfoTimingMode::Note, 15, 0.5f, 120.0, 1.0f), "0.000");
+    EXPECT_EQ (TimeFlexerUi::offsetReadout (5, LfoTimingMode::Beat, 15, 0.5f, 120.0, 0.0f), "-5.000ms");
+    // Half of "1 Bar" at 120 BPM: two quarters, one second.
+    const auto bar = TimeFlexerUi::offsetReadout (1, LfoTimingMode::Beat, 15, 0.5f, 120.0, 0.5f);
+    EXPECT_EQ (bar, "-2.00/4 ^[1.00s^]");
+    EXPECT_FALSE (TimeFlexerUi::offsetReadout (1, LfoTimingMode::Beat, 15, 0.5f, 120.0, 1.0f).startsWith ("-"));
+    EXPECT_NE (TimeFlexerUi::offsetReadout (1, LfoTimingMode::Beat, 15, 0.5f, 60.0, 0.5f), bar) << "the time follows the tempo";
+}
+
+TEST_F (ModuleEditorsTest, TimeEditorShowsTheOffsetReadOutAndTheTimeBackground)
+{
+    auto& band = *state().time.getBand (Defs::Band::mid);
+    auto& lfo = band.time.lfo;
+    lfo.timingMode.setValueIndex (0, {});
+    lfo.length.set (static_cast<Defs::LfoLength> (15));
+    band.delayTimeMax.setValueIndex (3, {}); // "4 Bars" under a one-bar LFO: a quarter
+    auto* ui = dynamic_cast<TimeFlexerUi*> (show (TimeFlexerId));
+    ASSERT_NE (ui, nullptr);
+    auto* offset = ui->getTimeOffset();
+    ASSERT_NE (offset, nullptr);
+    EXPECT_EQ (offset->getBounds(), juce::Rectangle<int> (0, 56, 285, 46)) << "under the two menus, as wide as both and the gap";
+    EXPECT_EQ (offset->getTipClient()->getTip(), texts().kestrelonTimeOffsetView.value);
+    EXPECT_FLOAT_EQ (offset->ratio, 0.25f);
+
+    auto* panel = ui->getWaveUi();
+    ASSERT_NE (panel, nullptr);
+    WaveTimeBackground* background = nullptr;
+    for (auto* child : panel->getWaveControl()->getChildren())
+        if (auto* found = dynamic_cast<WaveTimeBackground*> (child))
+            background = found;
+    ASSERT_NE (background, nullptr);
+    EXPECT_FLOAT_EQ (background->getRatio(), 0.25f);
+    EXPECT_EQ (background->getBounds(), juce::BorderSize<int> (FlexerWaveUi::insetTop, FlexerWaveUi::insetLeft, FlexerWaveUi::insetBottom, FlexerWaveUi::insetRight)
+                                            .subtractedFrom (panel->getWaveControl()->getLocalBounds()));
+
+    // A change of the range or of the LFO reaches both at once.
+    band.delayTimeMax.setValueIndex (1, {});
+    EXPECT_FLOAT_EQ (offset->ratio, 1.0f);
+    EXPECT_FLOAT_EQ (background->getRatio(), 1.0f);
+    lfo.timingMode.setValueIndex (2, {});
+    EXPECT_FLOAT_EQ (offset->ratio, -1.0f);
+    EXPECT_FLOAT_EQ (background->getRatio(), -1.0f);
+    lfo.timingMode.setValueIndex (0, {});
+
+    // The wave's value read-out names the time offset.
+    auto& points = panel->getWaveControl()->getPointsController();
+    EXPECT_EQ (points.yLabel, "Time Offset");
+    ASSERT_TRUE (points.yFormatter != nullptr);
+    EXPECT_FALSE (points.yFormatter (1.0f).startsWith ("-"));
+
+    // The read-out follows what the processor publishes: the lane's value, its one-shot state and the trace.
+    auto* shared = services().findService<SharedObjects> (ServiceDomain::shared);
+    ASSERT_NE (shared, nullptr);
+    shared->timeLaneValue.store (0.25f);
+    shared->timeOneShotFinished.store (true);
+    services().findService<TimerSlaves> (ServiceDomain::editor)->tickAll();
+    ASSERT_NE (offset->offset, nullptr);
+    EXPECT_FLOAT_EQ (*offset->offset, 0.25f);
+    ASSERT_NE (offset->pointersHidden, nullptr);
+    EXPECT_TRUE (*offset->pointersHidden);
+    shared->timeOneShotFinished.store (false);
+    services().findService<TimerSlaves> (ServiceDomain::editor)->tickAll();
+    EXPECT_FALSE (*offset->pointersHidden);
+
+    // Big-wave mode removes the controls: the editor forgets the read-out, and the ratio still reaches the panel.
+    ui->toggleBigWave();
+    ui->updateIfNeeded();
+    EXPECT_EQ (ui->getTimeOffset(), nullptr);
+    band.delayTimeMax.setValueIndex (3, {});
+    ui->toggleBigWave();
+    ui->updateIfNeeded();
+    ASSERT_NE (ui->getTimeOffset(), nullptr);
+    EXPECT_FLOAT_EQ (ui->getTimeOffset()->ratio, 0.25f) << "a rebuilt read-out starts with the current ratio";
+}
+
+TEST_F (ModuleEditorsTest, OscilloscopePanelTakesTheWholeEditorDownToItsControlsRow)
+{
+    state().audioTriggering.setupIsVisible.set (false);
+    auto* ui = show (OscilloscopeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* panel = ui->getWaveUi();
+    ASSERT_NE (panel, nullptr);
+    const auto w = panel->getWidth(), h = panel->getHeight();
+    ASSERT_EQ (h, FlexerUi::height);
+    ASSERT_NE (panel->getLfoPanel(), nullptr);
+    EXPECT_EQ (panel->getLfoPanel()->getPosition(), juce::Point<int> (24, h - 38));
+    EXPECT_EQ (panel->getWaveArea()->getBounds(), juce::Rectangle<int> (12, 0, w - 24, h - 38));
+    EXPECT_EQ (panel->getWaveControl()->getBounds(), panel->getWaveArea()->getLocalBounds());
+    EXPECT_FALSE (panel->getWaveStack()->isVisible());
+    bool selfClicks = true, childClicks = true;
+    panel->getWaveControl()->getInterceptsMouseClicks (selfClicks, childClicks);
+    EXPECT_FALSE (selfClicks);
+    EXPECT_FALSE (childClicks);
+    EXPECT_TRUE (panel->getWaveControl()->isEnabled());
+    EXPECT_EQ (panel->getYLabels()->getY(), 0);
+    EXPECT_EQ (panel->getYLabels()->getBottom(), h - 39);
+
+    // The hidden wave shows no points either: the panel looks the same with and without them.
+    auto& wave = section (OscilloscopeFlexerId, 0).lfo.wave;
+    auto* control = panel->getWaveControl();
+    const auto snapshot = [control] { return control->createComponentSnapshot (control->getLocalBounds(), false); };
+    editWave (wave, {});
+    const auto without = snapshot();
+    editWave (wave, { { 0, 0.5f, 3 }, { 4096, -0.5f, 3 } });
+    const auto with = snapshot();
+    int differing = 0;
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+            differing += with.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+
+    // The controls row: the gain 104 right of the LFO panel, the four views edge to edge, "Show SC" and "Freeze".
+    std::vector<juce::Rectangle<int>> row;
+    for (auto* child : panel->getChildren())
+        if (dynamic_cast<CompositeControl*> (child) != nullptr && child->getY() == h - 38 && child->getX() > panel->getLfoPanel()->getRight())
+            row.push_back (child->getBounds());
+    std::sort (row.begin(), row.end(), [] (auto a, auto b) { return a.getX() < b.getX(); });
+    const auto x = panel->getLfoPanel()->getRight() + 104;
+    const auto y = h - 38;
+    EXPECT_EQ (row, (std::vector<juce::Rectangle<int>>{ { x, y, 90, 31 },
+                                                        { x + 110, y, 54, 31 },
+                                                        { x + 164, y, 54, 31 },
+                                                        { x + 218, y, 54, 31 },
+                                                        { x + 272, y, 54, 31 },
+                                                        { x + 346, y, 88, 31 },
+                                                        { x + 454, y, 74, 31 } }));
+    EXPECT_LE (row.back().getRight(), w);
+
+    // With the trigger set-up open the scope starts 122 lower.
+    state().audioTriggering.setupIsVisible.set (true);
+    ui->updateIfNeeded();
+    panel = ui->getWaveUi();
+    EXPECT_EQ (panel->getWaveArea()->getY(), 122);
+    EXPECT_EQ (panel->getYLabels()->getY(), 122);
+    state().audioTriggering.setupIsVisible.set (false);
+}
+
+TEST_F (ModuleEditorsTest, DelayStereoOffsetCaptionFitsItsSlider)
+{
+    auto* ui = openHidden (DelayFlexerId);
+    ASSERT_NE (ui, nullptr);
+    auto* slider = find (*ui, "Stereo Offset");
+    ASSERT_NE (slider, nullptr);
+    EXPECT_EQ (slider->getWidth(), 74);
+    auto* caption = dynamic_cast<LabelElement*> (slider->findPart (PartKeys::CAPTION));
+    ASSERT_NE (caption, nullptr);
+    const auto area = caption->getTextArea().toFloat();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (caption->getFont(), caption->getCurrentText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          juce::Justification::centredLeft, 1, LabelElement::minimumHorizontalScale);
+    ASSERT_GT (glyphs.getNumGlyphs(), 0);
+    EXPECT_EQ (glyphs.getGlyph (glyphs.getNumGlyphs() - 1).getCharacter(), 't') << "not shortened with an ellipsis";
+    EXPECT_LE (glyphs.getBoundingBox (0, -1, true).getRight(), area.getRight() + 0.5f);
+}
+

@@ -67,11 +67,12 @@ void LabelElement::paint (juce::Graphics& g)
     const auto* justification = getStyle().get (justificationAttribute());
     g.setColour (stateValue (colours()));
     g.setFont (getFont());
+    // A text a little too wide for its area is narrowed (down to minimumHorizontalScale) before it is shortened.
     g.drawFittedText (getCurrentText(),
                       getTextArea(),
                       justification != nullptr ? *justification : juce::Justification (juce::Justification::centred),
                       1,
-                      1.0f);
+                      minimumHorizontalScale);
 }
 
 std::optional<ElementSize> LabelElement::getPreferredSize() const

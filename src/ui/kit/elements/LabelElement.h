@@ -14,6 +14,9 @@ public:
     static const JustificationAttribute& justificationAttribute();
     static const BordersAttribute& bordersAttribute();
 
+    /** How far a line too wide for its area is narrowed before it is shortened with an ellipsis. */
+    static constexpr float minimumHorizontalScale = 0.85f;
+
     LabelElement (const ServiceProvider& serviceProvider, const LabelText& text, const StyleWrapper& style);
 
     const ConfigurableClass& getConfigurableClass() const override;
