@@ -17,9 +17,16 @@
 #include "ui/kit/SearchControl.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
+#include "ui/kit/menus/SelectControl.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/modules/FlexerUi.h"
+#include "engine/NoiseFlexerNoiseDefinition.h"
+#include "model/FlexerCatalogue.h"
+#include "model/PluginState.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace LibrarySyncTestDetail
@@ -247,4 +254,145 @@ TEST_F (LibrarySyncFixture, TheSyncButtonRunsAPassAndThePresetTheServiceAddsAppe
     EXPECT_TRUE (button->isEnabled());
     EXPECT_FALSE (view->getSyncProgress()->isVisible());
     EXPECT_FALSE (view->getSyncLabel()->isVisible());
+}
+
+//==============================================================================
+namespace LibrarySyncTestDetail
+{
+/** A mono 16-bit WAV of a 1 kHz sine at half scale, `frames` long at 48 kHz. */
+juce::MemoryBlock sineWav (int frames)
+{
+    juce::MemoryBlock bytes;
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, 1, 16, {}, 0));
+    juce::AudioBuffer<float> buffer (1, frames);
+    for (int i = 0; i < frames; ++i)
+        buffer.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 48000.0f));
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    writer.reset();
+    return bytes;
+}
+
+/** The control of a module editor's controls strip whose caption is `caption`. */
+SelectControl* fileMenuOf (juce::Component* moduleUi, const juce::String& caption)
+{
+    auto* ui = dynamic_cast<FlexerUiBandSplitted*> (moduleUi);
+    if (ui == nullptr || ui->getControlBox() == nullptr || ui->getControlBox()->getNumChildComponents() == 0)
+        return nullptr;
+    for (auto* child : ui->getControlBox()->getChildComponent (0)->getChildren())
+        if (auto* menu = dynamic_cast<SelectControl*> (child))
+            if (auto* label = dynamic_cast<LabelElement*> (menu->findPart (PartKeys::CAPTION));
+                label != nullptr && label->getCurrentText() == caption)
+                return menu;
+    return nullptr;
+}
+
+struct MenuRow
+{
+    int id = 0;
+    bool enabled = false;
+};
+
+/** The items of a menu by their text, sub-menus included, and its section headers in order. */
+std::map<juce::String, MenuRow> menuItems (const juce::PopupMenu& menu, juce::StringArray* headers = nullptr)
+{
+    std::map<juce::String, MenuRow> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader && headers != nullptr && ! item.text.startsWith ("##"))
+            headers->add (item.text);
+        else if (item.itemID > 0)
+            items[item.text] = { item.itemID, item.isEnabled };
+    }
+    return items;
+}
+} // namespace LibrarySyncTestDetail
+
+TEST_F (LibrarySyncFixture, TheNoiseMenuListsTheLibrarysFilesAndOneASyncFetchedCanBeChosenAndLoads)
+{
+    using namespace LibrarySyncTestDetail;
+    const juce::String wind ("2 TEXTURE/03 Field/10 Wind 48k.wav");
+    // The Noise module alone in the chain, its editor shown as the module line shows it.
+    ProductTestInstance::showOnly (instance.message(), NoiseFlexerId);
+    instance.message().selectedSection.set (SectionId{ NoiseFlexerId, getFlexerConfig (NoiseFlexerId).mainSectionIndex });
+    editor->timerCallback();
+    auto* menu = fileMenuOf (editor->getFlexerUi(), "Type");
+    ASSERT_NE (menu, nullptr);
+    ASSERT_TRUE (menu->m_beforeOpen);
+
+    // A new library: the generated noises can be chosen, the files are listed but not yet on disk.
+    juce::StringArray headers;
+    auto items = menuItems (menu->getMenu(), &headers);
+    EXPECT_TRUE (headers.contains ("NOISE") && headers.contains ("Basic")) << headers.joinIntoString (", ");
+    EXPECT_TRUE (items["Off"].enabled && items["White Noise"].enabled);
+    EXPECT_FALSE (items["Pink Noise"].enabled) << "listed, greyed until downloaded";
+    EXPECT_FALSE (items["TEXTURE"].enabled) << "a folder with nothing downloaded is one greyed row";
+    EXPECT_EQ (items.count ("Wind"), 0u);
+    EXPECT_EQ (menu->getSelectedStyleIndex(), 0) << "the default noise is available";
+
+    // Every sound file but the wind is on disk already; opening the menu shows them.
+    placeSoundFiles();
+    DownloadableFile windRow{ "noise", wind, true };
+    downloads().setDownloaded (windRow, false);
+    ASSERT_TRUE (downloads().localFile (windRow)->deleteFile());
+    menu->m_beforeOpen();
+    items = menuItems (menu->getMenu());
+    EXPECT_TRUE (items["Light Rain"].enabled);
+    ASSERT_EQ (items.count ("Wind"), 1u);
+    EXPECT_FALSE (items["Wind"].enabled);
+
+    // A pass fetches it from the service (the library otherwise as it is).
+    const auto bytes = sineWav (24000);
+    const auto dumpFile = server.folder().getChildFile ("dump.txt");
+    dumpFile.replaceWithText (dumpOf (database(), {}));
+    server.setScenario (object ({ { "db_file", dumpFile.getFullPathName() },
+                                  { "downloads", object ({ { wind, juce::Base64::toBase64 (bytes.getData(), bytes.getSize()) } }) } }));
+    view->startSync();
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&] { return ! manager().getSyncThread()->isRunning() && view->getStatus().state == 0; }));
+    const auto fetches = server.requests ("get_file");
+    ASSERT_EQ (fetches.size(), 1u);
+    EXPECT_EQ (fetches[0]["request"]["path"].toString(), wind);
+    const auto windFile = downloads().localFile (windRow);
+    ASSERT_TRUE (windFile && windFile->existsAsFile());
+    EXPECT_EQ (windFile->getSize(), (juce::int64) bytes.getSize());
+
+    // Opening the menu again offers it; choosing it loads the file into the band.
+    menu->m_beforeOpen();
+    items = menuItems (menu->getMenu());
+    ASSERT_TRUE (items["Wind"].enabled);
+    SelectControl::menuItemChosen (items["Wind"].id, menu);
+    auto& band = *instance.message().noise.getBand (Defs::Band::mid);
+    EXPECT_EQ (band.file.getValue(), wind);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&] { return band.noiseDefinition.getValue() != nullptr && band.noiseDefinition.getValue()->getSamples() != nullptr; }));
+    const auto* samples = band.noiseDefinition.getValue()->getSamples();
+    ASSERT_EQ (samples->channels.size(), 1u);
+    EXPECT_EQ (samples->channels[0].length, 24000);
+    EXPECT_EQ (samples->sampleRate, 48000.0);
+    EXPECT_FALSE (band.noiseDefinition.getValue()->basic);
+    EXPECT_EQ (menu->getSelectedStyleIndex(), 0);
+    auto* value = dynamic_cast<LabelElement*> (menu->findPart (PartKeys::VALUE));
+    ASSERT_NE (value, nullptr);
+    EXPECT_EQ (value->getCurrentText(), "Wind");
+}
+
+TEST_F (LibrarySyncFixture, TheReverbMenuListsTheLibrarysImpulseResponses)
+{
+    using namespace LibrarySyncTestDetail;
+    ProductTestInstance::showOnly (instance.message(), ReverbFlexerId);
+    instance.message().selectedSection.set (SectionId{ ReverbFlexerId, getFlexerConfig (ReverbFlexerId).mainSectionIndex });
+    editor->timerCallback();
+    juce::Component* ui = editor->getFlexerUi();
+    auto* menu = fileMenuOf (ui, "Reverb");
+    ASSERT_NE (menu, nullptr);
+    juce::StringArray headers;
+    auto items = menuItems (menu->getMenu(), &headers);
+    for (const auto* header : { "HALL", "Standard" })
+        EXPECT_TRUE (headers.contains (header)) << headers.joinIntoString (", ");
+    EXPECT_TRUE (items["Off"].enabled && items["Standard Hall 1"].enabled) << "the generated ones are always there";
+    EXPECT_FALSE (items["Standard Hall 2"].enabled);
+    EXPECT_FALSE (items["EPIC"].enabled);
 }
