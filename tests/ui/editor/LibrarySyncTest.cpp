@@ -20,6 +20,7 @@
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/modules/FlexerUi.h"
+#include "ui/texts/Texts.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
@@ -331,6 +332,10 @@ TEST_F (LibrarySyncFixture, TheNoiseMenuListsTheLibrarysFilesAndOneASyncFetchedC
     EXPECT_FALSE (items["TEXTURE"].enabled) << "a folder with nothing downloaded is one greyed row";
     EXPECT_EQ (items.count ("Wind"), 0u);
     EXPECT_EQ (menu->getSelectedStyleIndex(), 0) << "the default noise is available";
+    int infoTexts = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu->getMenu(), true); it.next();)
+        infoTexts += it.getItem().text.endsWith (texts().kestrelonNoiseMissingMenuInfo.value) ? 1 : 0;
+    EXPECT_EQ (infoTexts, 1) << "the menu says why entries are greyed";
 
     // Every sound file but the wind is on disk already; opening the menu shows them.
     placeSoundFiles();
