@@ -20,6 +20,7 @@
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/modules/FlexerUi.h"
+#include "engine/KestrelonFilePathProvider.h"
 #include "ui/texts/Texts.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
 #include "model/FlexerCatalogue.h"
@@ -382,6 +383,21 @@ TEST_F (LibrarySyncFixture, TheNoiseMenuListsTheLibrarysFilesAndOneASyncFetchedC
     auto* value = dynamic_cast<LabelElement*> (menu->findPart (PartKeys::VALUE));
     ASSERT_NE (value, nullptr);
     EXPECT_EQ (value->getCurrentText(), "Wind");
+    ASSERT_NE (menu->getTipClient(), nullptr);
+    EXPECT_EQ (menu->getTipClient()->getTip(), texts().kestrelonNoiseAvailable.value);
+
+    // A file of the user's own noise folder joins the menu under "User"; its tip names it inside the folder.
+    const auto userFile = juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Noises")).getChildFile ("Field/Rain.wav");
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (userFile.replaceWithData (bytes.getData(), bytes.getSize()));
+    menu->m_beforeOpen();
+    items = menuItems (menu->getMenu());
+    ASSERT_TRUE (items["Rain"].enabled);
+    SelectControl::menuItemChosen (items["Rain"].id, menu);
+    EXPECT_EQ (band.file.getValue(), ":custom/Field/Rain.wav");
+    EXPECT_EQ (menu->getTipClient()->getTip(),
+               TextManager::format (texts().kestrelonNoiseCustomAvailable, { { "file", "Field/Rain.wav" } }));
+    userFile.getParentDirectory().getParentDirectory().deleteRecursively();
 }
 
 TEST_F (LibrarySyncFixture, TheReverbMenuListsTheLibrarysImpulseResponses)
