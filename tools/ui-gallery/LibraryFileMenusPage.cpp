@@ -3,29 +3,14 @@
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "ui/editor/AudioEditor.h"
-#include "ui/kit/UiKeys.h"
-#include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/SelectControl.h"
-#include "ui/modules/FlexerUi.h"
+#include "ui/modules/ModuleFlexerUis.h"
 
 // The Noise and the Reverb editor with their file menu open over the editor, on a new library: the library's sound
 // files in their columns, the ones not yet downloaded greyed with the text that explains them.
 
 namespace LibraryFileMenusPage
 {
-SelectControl* fileMenu (juce::Component* moduleUi, const juce::String& caption)
-{
-    auto* ui = dynamic_cast<FlexerUiBandSplitted*> (moduleUi);
-    if (ui == nullptr || ui->getControlBox() == nullptr || ui->getControlBox()->getNumChildComponents() == 0)
-        return nullptr;
-    for (auto* child : ui->getControlBox()->getChildComponent (0)->getChildren())
-        if (auto* menu = dynamic_cast<SelectControl*> (child))
-            if (auto* label = dynamic_cast<LabelElement*> (menu->findPart (PartKeys::CAPTION));
-                label != nullptr && label->getCurrentText() == caption)
-                return menu;
-    return nullptr;
-}
-
 std::vector<GalleryPicture> render (GallerySession& session)
 {
     auto* editor = dynamic_cast<AudioEditor*> (&session.getEditor());
@@ -35,8 +20,7 @@ std::vector<GalleryPicture> render (GallerySession& session)
     Gallery::ensureDisplay();
 
     std::vector<GalleryPicture> pictures;
-    for (const auto& [id, caption, name] : { std::tuple{ NoiseFlexerId, "Type", "file_menu_noise" },
-                                             std::tuple{ ReverbFlexerId, "Reverb", "file_menu_reverb" } })
+    for (const auto& [id, name] : { std::pair{ NoiseFlexerId, "file_menu_noise" }, std::pair{ ReverbFlexerId, "file_menu_reverb" } })
     {
         for (int other = 0; other < numFlexerIds; ++other)
         {
@@ -46,7 +30,8 @@ std::vector<GalleryPicture> render (GallerySession& session)
         state->selectedSection.set (SectionId{ id, getFlexerConfig (id).mainSectionIndex });
         editor->timerCallback();
         GallerySession::runPostedCalls();
-        auto* menu = fileMenu (editor->getFlexerUi(), caption);
+        auto* ui = dynamic_cast<FileMenuFlexerUi*> (editor->getFlexerUi());
+        auto* menu = ui != nullptr && ui->getFileMenuUpdater() != nullptr ? ui->getFileMenuUpdater()->getControl() : nullptr;
         if (menu == nullptr)
             continue;
         if (menu->m_beforeOpen)

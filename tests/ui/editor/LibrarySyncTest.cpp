@@ -19,7 +19,7 @@
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/kit/UiKeys.h"
-#include "ui/modules/FlexerUi.h"
+#include "ui/modules/ModuleFlexerUis.h"
 #include "engine/KestrelonFilePathProvider.h"
 #include "ui/texts/Texts.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
@@ -276,18 +276,11 @@ juce::MemoryBlock sineWav (int frames)
     return bytes;
 }
 
-/** The control of a module editor's controls strip whose caption is `caption`. */
-SelectControl* fileMenuOf (juce::Component* moduleUi, const juce::String& caption)
+/** The file menu a Noise or Reverb editor keeps up to date. */
+SelectControl* fileMenuOf (juce::Component* moduleUi)
 {
-    auto* ui = dynamic_cast<FlexerUiBandSplitted*> (moduleUi);
-    if (ui == nullptr || ui->getControlBox() == nullptr || ui->getControlBox()->getNumChildComponents() == 0)
-        return nullptr;
-    for (auto* child : ui->getControlBox()->getChildComponent (0)->getChildren())
-        if (auto* menu = dynamic_cast<SelectControl*> (child))
-            if (auto* label = dynamic_cast<LabelElement*> (menu->findPart (PartKeys::CAPTION));
-                label != nullptr && label->getCurrentText() == caption)
-                return menu;
-    return nullptr;
+    auto* ui = dynamic_cast<FileMenuFlexerUi*> (moduleUi);
+    return ui != nullptr && ui->getFileMenuUpdater() != nullptr ? ui->getFileMenuUpdater()->getControl() : nullptr;
 }
 
 struct MenuRow
@@ -320,7 +313,7 @@ TEST_F (LibrarySyncFixture, TheNoiseMenuListsTheLibrarysFilesAndOneASyncFetchedC
     ProductTestInstance::showOnly (instance.message(), NoiseFlexerId);
     instance.message().selectedSection.set (SectionId{ NoiseFlexerId, getFlexerConfig (NoiseFlexerId).mainSectionIndex });
     editor->timerCallback();
-    auto* menu = fileMenuOf (editor->getFlexerUi(), "Type");
+    auto* menu = fileMenuOf (editor->getFlexerUi());
     ASSERT_NE (menu, nullptr);
     ASSERT_TRUE (menu->m_beforeOpen);
 
@@ -406,8 +399,7 @@ TEST_F (LibrarySyncFixture, TheReverbMenuListsTheLibrarysImpulseResponses)
     ProductTestInstance::showOnly (instance.message(), ReverbFlexerId);
     instance.message().selectedSection.set (SectionId{ ReverbFlexerId, getFlexerConfig (ReverbFlexerId).mainSectionIndex });
     editor->timerCallback();
-    juce::Component* ui = editor->getFlexerUi();
-    auto* menu = fileMenuOf (ui, "Reverb");
+    auto* menu = fileMenuOf (editor->getFlexerUi());
     ASSERT_NE (menu, nullptr);
     juce::StringArray headers;
     auto items = menuItems (menu->getMenu(), &headers);
