@@ -20,6 +20,7 @@
 #include "engine/Flexers.h"
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/KestrelonContext.h"
+#include "engine/LibraryDownloadableFiles.h"
 #include "engine/KestrelonPluginStateConsistencyService.h"
 #include "engine/KestrelonStateTransmitter.h"
 #include "engine/KestrelonSystemInformationService.h"
@@ -132,7 +133,10 @@ void ProductFactory::createBaseServices()
         *libraryDatabase,
         std::map<juce::String, juce::File>{ { "noise", dataFolder.getChildFile ("files") },
                                             { "reverb", dataFolder.getChildFile ("files_reverb") } });
+    auto* handler = downloads.get();
     provider.addService (shared, std::move (downloads));
+    // The noise and impulse-response folders list the library's sound files through it.
+    provider.addService<AbstractDownloadableFiles> (shared, std::make_unique<LibraryDownloadableFiles> (*handler));
     // The update check belongs to the worker handler; the editor starts it.
     if (auto* workers = provider.findService<WorkerHandler> (shared))
     {

@@ -115,12 +115,16 @@ extern const BinaryObject lib_all_large_png;
 extern const BinaryObject lib_arrow_1a_svg;
 extern const BinaryObject lib_category_color_png;
 extern const BinaryObject lib_category_color_large_png;
+extern const BinaryObject lib_category_lofi_png;
+extern const BinaryObject lib_category_lofi_large_png;
 extern const BinaryObject lib_category_mixing_png;
 extern const BinaryObject lib_category_mixing_large_png;
 extern const BinaryObject lib_category_motion_png;
 extern const BinaryObject lib_category_motion_large_png;
 extern const BinaryObject lib_category_pitch_n_time_png;
 extern const BinaryObject lib_category_pitch_n_time_large_png;
+extern const BinaryObject lib_category_rhythm_png;
+extern const BinaryObject lib_category_rhythm_large_png;
 extern const BinaryObject lib_category_rhythmic_png;
 extern const BinaryObject lib_category_rhythmic_large_png;
 extern const BinaryObject lib_category_shadow_svg;
@@ -129,6 +133,10 @@ extern const BinaryObject lib_category_sidechain_png;
 extern const BinaryObject lib_category_sidechain_large_png;
 extern const BinaryObject lib_category_sound_design_png;
 extern const BinaryObject lib_category_sound_design_large_png;
+extern const BinaryObject lib_category_space_png;
+extern const BinaryObject lib_category_space_large_png;
+extern const BinaryObject lib_category_time_png;
+extern const BinaryObject lib_category_time_large_png;
 extern const BinaryObject lib_showcase_png;
 extern const BinaryObject lib_showcase_large_png;
 extern const BinaryObject lib_user_png;
@@ -264,12 +272,16 @@ extern const BinaryObject user_wave_save_1a_svg;
     X (lib_arrow_1a_svg) \
     X (lib_category_color_png) \
     X (lib_category_color_large_png) \
+    X (lib_category_lofi_png) \
+    X (lib_category_lofi_large_png) \
     X (lib_category_mixing_png) \
     X (lib_category_mixing_large_png) \
     X (lib_category_motion_png) \
     X (lib_category_motion_large_png) \
     X (lib_category_pitch_n_time_png) \
     X (lib_category_pitch_n_time_large_png) \
+    X (lib_category_rhythm_png) \
+    X (lib_category_rhythm_large_png) \
     X (lib_category_rhythmic_png) \
     X (lib_category_rhythmic_large_png) \
     X (lib_category_shadow_svg) \
@@ -278,6 +290,10 @@ extern const BinaryObject user_wave_save_1a_svg;
     X (lib_category_sidechain_large_png) \
     X (lib_category_sound_design_png) \
     X (lib_category_sound_design_large_png) \
+    X (lib_category_space_png) \
+    X (lib_category_space_large_png) \
+    X (lib_category_time_png) \
+    X (lib_category_time_large_png) \
     X (lib_showcase_png) \
     X (lib_showcase_large_png) \
     X (lib_user_png) \

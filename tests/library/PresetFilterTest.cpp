@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace
 {
 /** The preset filter as the preset manager builds it, with the module-tag filter, over an in-memory library. */
@@ -103,17 +105,12 @@ TEST (PresetFilter, TheQueryOfEveryKindReadsAsDocumented)
                "SELECT * FROM presets WHERE (" + userPresets + " AND " + common + ") ");
     EXPECT_EQ (f.filter.getCondition(), "(" + userPresets + " AND " + common + ")");
 
+    // All presets without the legacy ones: those in some pack or the user's own, looked up in the pack positions.
     pack.set ({ PackFilter::ALL, {} });
-    const auto inAnyPack = "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE "
-                           + common
-                           + " ) __base INNER JOIN (SELECT * FROM pack_positions WHERE TRUE ) __join ON __base.hash == "
-                             "__join.preset WHERE TRUE ))";
-    const auto ownOrPacked = "SELECT * FROM (SELECT DISTINCT * FROM (" + inAnyPack
-                             + " UNION ALL SELECT * FROM presets WHERE (" + userPresets + " AND " + common + ") ))";
-    EXPECT_EQ (f.filter.getQuery ("presets", "*"),
-               "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE " + common
-                   + " ) __base INNER JOIN (" + ownOrPacked + ") __join ON __base.hash == __join.hash WHERE TRUE ))");
-    EXPECT_TRUE (f.filter.getCondition().isEmpty());
+    const auto known = "(" + common + " AND (hash IN (SELECT preset FROM pack_positions WHERE TRUE) OR " + userPresets + "))";
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE " + known + " ORDER BY hash ASC");
+    EXPECT_EQ (f.filter.getCondition(), known);
+    EXPECT_EQ (f.filter.getOrder(), "ORDER BY hash ASC");
 
     f.filter.m_showLegacyPresets.set (true);
     EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE " + common + " ");
@@ -252,4 +249,73 @@ TEST (PresetFilter, ChangesDropTheCachedTextsAndNotifyOnlyRealChanges)
     pack.set ({ PackFilter::NORMAL, "c" });
     EXPECT_TRUE (f.filter.getQuery ("presets", "*").contains ("pack == 'c'"));
     f.filter.detach (&listener);
+}
+
+TEST (PresetFilter, AllPresetsListsWhatTheJoinOfPackedAndOwnPresetsListedInTheSameOrder)
+{
+    // A library where every kind of preset occurs: in one pack or several (or one twice), the user's own, another
+    // author's outside any pack (legacy), too new, liked or not.
+    PresetFilterFixture f;
+    juce::Random random (47);
+    const char* const authors[] = { "", "Me", "Someone", "Other" };
+    for (int i = 0; i < 400; ++i)
+    {
+        const auto hash = juce::String::toHexString (i).paddedLeft ('0', 32);
+        f.addPreset ({ hash, "Preset " + juce::String (random.nextInt (60)), authors[random.nextInt (4)], random.nextBool(),
+                       70 + random.nextInt (6), random.nextBool() ? "drive" : "filter" });
+        for (int p = random.nextInt (4) - 1; p > 0; --p)
+            f.addPosition (hash, "Cat " + juce::String (random.nextInt (3)) + "@Pack " + juce::String (random.nextInt (5)), random.nextInt (9));
+    }
+
+    // The statement the list used to read: presets joined with the union of the packed and the user's own ones.
+    const auto joined = [&f]
+    {
+        const auto base = f.filter.getCondition().upToFirstOccurrenceOf (" AND (hash IN", false, false).substring (1);
+        const auto user = "(author == '' OR author == '" + f.userName.getValue() + "')";
+        const auto inAnyPack = "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE " + base
+                               + " ) __base INNER JOIN (SELECT * FROM pack_positions WHERE TRUE ) __join ON __base.hash == "
+                                 "__join.preset WHERE TRUE ))";
+        const auto ownOrPacked = "SELECT * FROM (SELECT DISTINCT * FROM (" + inAnyPack + " UNION ALL SELECT * FROM presets WHERE (" + user
+                                 + " AND " + base + ") ))";
+        struct Collector : DatabaseResultCollector
+        {
+            void reset() override { hashes.clear(); }
+            void addRow (int count, char** values, char**) override { hashes.add (readCell (count, values, 0)); }
+            juce::StringArray hashes;
+        } collector;
+        f.database.executeRaw ("SELECT hash FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE " + base
+                                   + " ) __base INNER JOIN (" + ownOrPacked + ") __join ON __base.hash == __join.hash WHERE TRUE ));",
+                               &collector);
+        return collector.hashes;
+    };
+    const auto list = [&f]
+    {
+        juce::StringArray hashes;
+        const auto rows = RowsCollector<Preset>::collect (f.presets, f.filter, 0, 1000);
+        EXPECT_TRUE (rows.hasValue());
+        if (rows.hasValue())
+            for (const auto& row : rows.getValue())
+                hashes.add (row.hash);
+        EXPECT_EQ (DatabaseSingleValueCollector<int>::count (f.presets, f.filter).getValue(), hashes.size());
+        return hashes;
+    };
+
+    f.filter.m_packFilter.set ({ PackFilter::ALL, {} });
+    for (const auto& [search, liked, user] : { std::tuple{ "", false, "Me" }, std::tuple{ "1", false, "Me" }, std::tuple{ "", true, "Someone" },
+                                               std::tuple{ "Preset 4", true, "" }, std::tuple{ "nothing", false, "Me" } })
+    {
+        f.filter.m_searchText.set (search);
+        f.filter.m_likedOnly.set (liked);
+        f.userName.set (user);
+        const auto expected = joined();
+        SCOPED_TRACE (juce::String (search) + (liked ? " liked " : " ") + user);
+        EXPECT_EQ (list(), expected);
+        if (juce::String (search) != "nothing")
+            EXPECT_GT (expected.size(), 0);
+    }
+    f.filter.m_searchText.set ({});
+    f.filter.m_likedOnly.set (false);
+    f.userName.set ("Me");
+    f.filter.m_showLegacyPresets.set (true);
+    EXPECT_GT (list().size(), joined().size()) << "the legacy presets come in only when asked for";
 }

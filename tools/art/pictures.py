@@ -137,6 +137,66 @@ def sound_design(s):
     s.stroke("M" + " L".join(points), 2.2, colour="#c9a8ff")
 
 
+def rhythm(s):
+    # A step sequencer: three lanes of sixteen steps, the played steps lit, the playhead on the sixth.
+    lanes = ((40, [1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 1, 0, 1, 0]),
+             (76, [0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0]),
+             (112, [1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1]))
+    for y, steps in lanes:
+        for i, on in enumerate(steps):
+            x = 44 + i * 18.5
+            if on:
+                s.bar(x - 5, y - 9, 10, 18, opacity=0.95 if i == 5 else 0.75)
+            else:
+                s.dot(x, y, 2.2, opacity=0.3, glow=False)
+    s.stroke("M136.5 24V128", 1.6, colour="#fff2c8", opacity=0.8)
+    s.stroke("M30 140H330", 1, opacity=0.25, glow=False)
+
+
+def time_echoes(s):
+    # A delay: one strong tap and its echoes, each fainter and softer, under a clock sweep.
+    for i in range(7):
+        x = 40 + i * 44
+        height = 96 * 0.72 ** i
+        width = 2.8 - i * 0.25
+        s.stroke("M%s 132V%s" % (num(x), num(132 - height)), width, opacity=1.0 - i * 0.12)
+        s.dot(x, 132 - height, 3.2 - i * 0.3, opacity=1.0 - i * 0.12)
+    s.stroke("M40 132H336", 1.2, opacity=0.3, glow=False)
+    s.stroke("M296 30m-20 0a20 20 0 1 0 40 0a20 20 0 1 0 -40 0", 1.8, colour="#bfe6ff", opacity=0.85)
+    s.stroke("M296 30V16M296 30L306 36", 1.8, colour="#bfe6ff", opacity=0.85)
+
+
+def lofi(s):
+    # A sine crushed into steps, with the dust of an old record around it.
+    rng = random.Random(11)
+    for _ in range(46):
+        s.dot(rng.uniform(14, 346), rng.uniform(14, 150), rng.uniform(0.6, 1.8), colour="#f4e3c4",
+              opacity=rng.uniform(0.2, 0.6), glow=False)
+    s.stroke(wave(14, 346, 78, 44, 1.5), 1.2, colour="#f4e3c4", opacity=0.35, glow=False)
+    levels = 6
+    d = ""
+    for i in range(25):
+        x0 = 14 + i * (332 / 25)
+        value = math.sin(2 * math.pi * 1.5 * ((i + 0.5) / 25))
+        y = 78 - 44 * round(value * levels / 2) / (levels / 2)
+        d += ("M%s %s H%s" % (num(x0), num(y), num(x0 + 332 / 25))) if i == 0 else (" V%s H%s" % (num(y), num(x0 + 332 / 25)))
+    s.stroke(d, 3)
+
+
+def space(s):
+    # A reverb: a sound dropped into a wide room, its reflections spreading in rings that thin out into the dark.
+    rng = random.Random(5)
+    for _ in range(40):
+        x, y = rng.uniform(12, 348), rng.uniform(10, 60)
+        s.dot(x, y, rng.uniform(0.5, 1.5), colour="#d9defc", opacity=rng.uniform(0.2, 0.7), glow=rng.random() < 0.25)
+    for i, rx in enumerate((16, 40, 70, 106, 148, 196)):
+        ry = rx * 0.32
+        s.stroke("M%s %sa%s %s 0 1 0 %s 0a%s %s 0 1 0 %s 0" % (num(180 - rx), num(104), num(rx), num(ry), num(2 * rx),
+                                                               num(rx), num(ry), num(-2 * rx)),
+                 2.6 - i * 0.32, opacity=0.95 - i * 0.14)
+    s.dot(180, 104, 4, colour="#e8ebff")
+
+
 def showcase(s):
     for i in range(18):
         a = math.radians(-80 + i * 160 / 17)
@@ -178,6 +238,10 @@ PICTURES = [
     ("lib_category_pitch_n_time", "Pitch and time", "#4d8dff", "#0c1c3c", pitch_n_time),
     ("lib_category_mixing", "Mixing", "#5ad16a", "#0e2e14", mixing),
     ("lib_category_sound_design", "Sound design", "#9b5cff", "#1e1038", sound_design),
+    ("lib_category_rhythm", "Rhythm", "#ffb020", "#3a2806", rhythm),
+    ("lib_category_time", "Time", "#3fb8ff", "#082838", time_echoes),
+    ("lib_category_lofi", "Lo-Fi", "#e0a464", "#33220f", lofi),
+    ("lib_category_space", "Space", "#7a8cff", "#10163a", space),
     ("lib_showcase", "Showcase", "#ffc24a", "#382a0a", showcase),
     ("lib_all", "All presets", "#cfd6e0", "#1c2028", all_presets),
     ("lib_user", "My presets", "#9fb4c8", "#18222c", user),

@@ -745,6 +745,95 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
     return designs;
 }
 
+const std::vector<juce::String>& FactoryLibrary::getNoisePaths()
+{
+    static const std::vector<juce::String> paths{
+        "1 NOISE/1 Basic/0 Off 0.generated",
+        "1 NOISE/1 Basic/1 White Noise 110.generated",
+        "1 NOISE/1 Basic/2 Pink Noise 110.wav",
+        "1 NOISE/1 Basic/3 Brown Noise 110.wav",
+        "1 NOISE/1 Basic/4 Blue Noise 110.wav",
+        "1 NOISE/1 Basic/5 Violet Noise 110.wav",
+        "1 NOISE/1 Basic/6 Grey Noise 110.wav",
+        "1 NOISE/1 Basic/7 Velvet Noise 110.wav",
+        "1 NOISE/2 Filtered/00 Air Band 110.wav",
+        "1 NOISE/2 Filtered/01 Low Rumble 110.wav",
+        "1 NOISE/2 Filtered/02 Mid Hiss 110.wav",
+        "1 NOISE/2 Filtered/03 Telephone 110.wav",
+        "1 NOISE/2 Filtered/04 Narrow Band 1 110.wav",
+        "1 NOISE/2 Filtered/05 Narrow Band 2 110.wav",
+        "1 NOISE/2 Filtered/06 Comb Noise 110.wav",
+        "1 NOISE/2 Filtered/07 Formant Noise 110.wav",
+        "1 NOISE/3 Digital/00 Bit Noise 110.wav",
+        "1 NOISE/3 Digital/01 Sample Hold 110.wav",
+        "1 NOISE/3 Digital/02 Crackle 110.wav",
+        "1 NOISE/3 Digital/03 Dust 110.wav",
+        "1 NOISE/3 Digital/04 Glitch Noise 110.wav",
+        "1 NOISE/3 Digital/05 Static 110.wav",
+        "2 TEXTURE/01 Vinyl/00 Vinyl Crackle 1 48k.wav",
+        "2 TEXTURE/01 Vinyl/00 Vinyl Crackle 2 48k.wav",
+        "2 TEXTURE/01 Vinyl/00 Vinyl Crackle 3 48k.wav",
+        "2 TEXTURE/01 Vinyl/10 Vinyl Hiss 48k.wav",
+        "2 TEXTURE/01 Vinyl/20 Run Out Groove 48k.wav",
+        "2 TEXTURE/01 Vinyl/30 Dusty Shellac 48k.wav",
+        "2 TEXTURE/01 Vinyl/40 Needle Drop 48k.wav",
+        "2 TEXTURE/01 Vinyl/50 Warped Record 48k.wav",
+        "2 TEXTURE/02 Tape/00 Tape Hiss 1 48k.wav",
+        "2 TEXTURE/02 Tape/00 Tape Hiss 2 48k.wav",
+        "2 TEXTURE/02 Tape/10 Cassette Hiss 48k.wav",
+        "2 TEXTURE/02 Tape/20 Reel Motor 48k.wav",
+        "2 TEXTURE/02 Tape/30 Tape Flutter 48k.wav",
+        "2 TEXTURE/02 Tape/40 Dropouts 48k.wav",
+        "2 TEXTURE/02 Tape/50 Head Hum 48k.wav",
+        "2 TEXTURE/02 Tape/60 Rewind 48k.wav",
+        "2 TEXTURE/03 Field/00 Light Rain 48k.wav",
+        "2 TEXTURE/03 Field/00 Heavy Rain 48k.wav",
+        "2 TEXTURE/03 Field/10 Wind 48k.wav",
+        "2 TEXTURE/03 Field/20 Ocean Waves 48k.wav",
+        "2 TEXTURE/03 Field/30 Forest Night 48k.wav",
+        "2 TEXTURE/03 Field/40 City Street 48k.wav",
+        "2 TEXTURE/03 Field/50 Crowd Murmur 48k.wav",
+        "2 TEXTURE/03 Field/60 Fireplace 48k.wav",
+        "2 TEXTURE/03 Field/70 Creek 48k.wav",
+        "2 TEXTURE/03 Field/80 Distant Thunder 48k.wav",
+        "2 TEXTURE/04 Machine/00 Air Conditioner 48k.wav",
+        "2 TEXTURE/04 Machine/10 Fridge Hum 48k.wav",
+        "2 TEXTURE/04 Machine/20 Desk Fan 48k.wav",
+        "2 TEXTURE/04 Machine/30 Server Room 48k.wav",
+        "2 TEXTURE/04 Machine/40 Engine Idle 48k.wav",
+        "2 TEXTURE/04 Machine/50 Train Interior 48k.wav",
+        "2 TEXTURE/04 Machine/60 Airplane Cabin 48k.wav",
+        "2 TEXTURE/04 Machine/70 Printer 48k.wav",
+        "3 TONAL/01 Drone/00 Dark Drone 48k.wav",
+        "3 TONAL/01 Drone/00 Bright Drone 48k.wav",
+        "3 TONAL/01 Drone/10 Choir Pad 48k.wav",
+        "3 TONAL/01 Drone/20 Organ Drone 48k.wav",
+        "3 TONAL/01 Drone/30 String Drone 48k.wav",
+        "3 TONAL/01 Drone/40 Metal Drone 48k.wav",
+        "3 TONAL/01 Drone/50 Glass Drone 48k.wav",
+        "3 TONAL/01 Drone/60 Sub Drone 48k.wav",
+        "3 TONAL/02 Hum/00 Mains Hum 50Hz 48k.wav",
+        "3 TONAL/02 Hum/00 Mains Hum 60Hz 48k.wav",
+        "3 TONAL/02 Hum/10 Amp Buzz 48k.wav",
+        "3 TONAL/02 Hum/20 Ground Loop 48k.wav",
+        "3 TONAL/02 Hum/30 Transformer Hum 48k.wav",
+        "3 TONAL/02 Hum/40 Neon Buzz 48k.wav",
+        "3 TONAL/03 Radio/00 AM Static 48k.wav",
+        "3 TONAL/03 Radio/10 Between Stations 48k.wav",
+        "3 TONAL/03 Radio/20 Shortwave 48k.wav",
+        "3 TONAL/03 Radio/30 Radio Tuning 48k.wav",
+        "3 TONAL/03 Radio/40 Morse Noise 48k.wav",
+        "3 TONAL/03 Radio/50 Interference 48k.wav",
+        "3 TONAL/04 Sweep/00 White Riser 48k.wav",
+        "3 TONAL/04 Sweep/00 Pink Riser 48k.wav",
+        "3 TONAL/04 Sweep/10 Downlifter 48k.wav",
+        "3 TONAL/04 Sweep/20 Swoosh Up 48k.wav",
+        "3 TONAL/04 Sweep/30 Swoosh Down 48k.wav",
+        "3 TONAL/04 Sweep/40 Filter Sweep 48k.wav",
+    };
+    return paths;
+}
+
 juce::String FactoryLibrary::build (juce::MemoryBlock& zip)
 {
     using namespace FactoryLibraryDetail;
@@ -798,6 +887,12 @@ juce::String FactoryLibrary::build (juce::MemoryBlock& zip)
             }
             return true;
         };
+        // The noise library: the generated noises are there at once, the files come with the first sync.
+        DatabaseTableView<DownloadableFile> files (database);
+        for (const auto& path : getNoisePaths())
+            LibraryCommandQueue::insert (files,
+                                         files.getTableName(),
+                                         DownloadableFile{ "noise", path, path.endsWith (FilePathProviderIds::generatedSuffix) });
         if (! add (nullptr, PresetManager::getDefaultPresetHash()))
             return "cannot write the default preset";
         for (const auto& design : getDesigns())

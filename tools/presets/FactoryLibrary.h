@@ -31,6 +31,10 @@ struct Design
 
 const std::vector<Design>& getDesigns();
 
+/** The noise library the archive lists (82 rows, "folder/section/file" below the noise download folder): the two
+    generated noises first, which need no file, then the sound files a sync downloads. */
+const std::vector<juce::String>& getNoisePaths();
+
 /** Writes the archive into `zip`; an error text, empty on success. */
 juce::String build (juce::MemoryBlock& zip);
 } // namespace FactoryLibrary

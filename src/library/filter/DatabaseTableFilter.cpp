@@ -182,3 +182,32 @@ bool DatabaseTableJoinFilter::isValidFor (const TableDescriptorBase& table) cons
     return m_baseFilter.isValidFor (table) && m_outerFilter.isValidFor (table)
            && m_joinFilter.isValidFor (*m_joinTable);
 }
+
+//==============================================================================
+DatabaseTableInFilter::DatabaseTableInFilter (const DatabaseTableColumnBase& baseColumn,
+                                              const DatabaseTableColumnBase& joinColumn,
+                                              DatabaseTableFilterWrapper joinFilter,
+                                              const TableDescriptorBase& joinTable)
+    : m_baseColumn (&baseColumn)
+    , m_joinColumn (&joinColumn)
+    , m_joinFilter (std::move (joinFilter))
+    , m_joinTable (&joinTable)
+{
+}
+
+juce::String DatabaseTableInFilter::getCondition() const
+{
+    auto condition = m_joinFilter.getCondition();
+    if (condition.isEmpty())
+        condition = "TRUE";
+    return Internal::format ("{:} IN (SELECT {:} FROM {:} WHERE {:})",
+                             m_baseColumn->getName(),
+                             m_joinColumn->getName(),
+                             m_joinTable->getTableName(),
+                             condition);
+}
+
+bool DatabaseTableInFilter::isValidFor (const TableDescriptorBase& table) const
+{
+    return table.getColumn (m_baseColumn->getName()) != nullptr && m_joinFilter.isValidFor (*m_joinTable);
+}

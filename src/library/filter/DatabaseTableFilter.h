@@ -200,6 +200,28 @@ private:
     juce::String m_joinTableName;
 };
 
+/** Rows of the queried table whose column value is among those of a column of a second table's selected rows:
+    the condition "a IN (SELECT b FROM joined WHERE condition)". Unlike the join, it keeps the queried table's own
+    query plain (no copy of the rows, no DISTINCT), so a condition on top of it reads through the table once. */
+class DatabaseTableInFilter final : public DatabaseTableFilter
+{
+public:
+    DatabaseTableInFilter (const DatabaseTableColumnBase& baseColumn,
+                           const DatabaseTableColumnBase& joinColumn,
+                           DatabaseTableFilterWrapper joinFilter,
+                           const TableDescriptorBase& joinTable);
+
+    juce::String getCondition() const override;
+    juce::String getOrder() const override { return {}; }
+    bool isValidFor (const TableDescriptorBase& table) const override;
+
+private:
+    const DatabaseTableColumnBase* m_baseColumn;
+    const DatabaseTableColumnBase* m_joinColumn;
+    DatabaseTableFilterWrapper m_joinFilter;
+    const TableDescriptorBase* m_joinTable;
+};
+
 /** Chooses, on every call, one of several filters by a live key; a key without a case uses the default (the
     no-filter unless an entry without key replaces it). The first entry for a key wins. */
 template <typename T>

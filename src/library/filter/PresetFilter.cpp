@@ -115,16 +115,19 @@ DatabaseTableFilterWrapper PresetFilter::createFilter()
     const auto nameOrder = DatabaseTableFilterWrapper (
         std::make_shared<DatabaseTableFilterWithOrder> (makeProvider<juce::String> ("name ASC, hash ASC"), noFilter()));
 
-    const auto inAnyPack = inPackFilter (common, noFilter(), noFilter());
-    const auto ownOrPacked = unionOf ({ inAnyPack, userPresets && common });
+    // Presets in some pack or the user's own. The condition reads the presets once and looks each hash up in the
+    // pack positions' index, where a join of the table with a union of its own copies took many times longer.
     const auto& presets = TableDescriptor<Preset, juce::String>::instance();
-    const auto knownPresets =
-        DatabaseTableFilterWrapper (std::make_shared<DatabaseTableJoinFilter> (common,
-                                                                               *presets.getKeyColumn(),
-                                                                               *presets.getKeyColumn(),
-                                                                               ownOrPacked,
-                                                                               DatabaseTableFilterWrapper(),
-                                                                               presets));
+    const auto& positions = TableDescriptor<PresetPackPosition, juce::String>::instance();
+    const auto inAnyPack = DatabaseTableFilterWrapper (
+        std::make_shared<DatabaseTableInFilter> (*presets.getKeyColumn(),
+                                                 positions.getColumnFor (&PresetPackPosition::preset),
+                                                 noFilter(),
+                                                 positions));
+    // In the order of the hashes, as the distinct rows of the join came.
+    const auto knownPresets = DatabaseTableFilterWrapper (
+        std::make_shared<DatabaseTableFilterWithOrder> (makeProvider<juce::String> ("hash ASC"),
+                                                        common && (inAnyPack || userPresets)));
 
     using LegacySelection = DatabaseTableSelectionFilter<bool>;
     const auto allPresets = DatabaseTableFilterWrapper (std::make_shared<LegacySelection> (

@@ -35,6 +35,14 @@ std::optional<juce::File> DownloadHandler::localFile (const DownloadableFile& ro
     return file;
 }
 
+std::optional<juce::File> DownloadHandler::folderOf (const juce::String& kind) const
+{
+    const auto folder = m_folders.find (kind);
+    if (folder == m_folders.end())
+        return std::nullopt;
+    return folder->second;
+}
+
 std::vector<DownloadableFile> DownloadHandler::rows (const DatabaseTableFilter& filter)
 {
     auto result = RowsCollector<DownloadableFile>::collect (m_view, filter);

@@ -35,6 +35,9 @@ public:
         that is empty, absolute or leads out of the folder. */
     std::optional<juce::File> localFile (const DownloadableFile& row) const;
 
+    /** The folder the files of a kind are downloaded into; none for a kind the handler does not know. */
+    std::optional<juce::File> folderOf (const juce::String& kind) const;
+
     /** The rows of a filter (empty on a database error). */
     std::vector<DownloadableFile> rows (const DatabaseTableFilter& filter);
 

@@ -58,6 +58,8 @@ public:
     static juce::String currentFileDisplayName (KestrelonFilePathProvider& provider, const juce::String& value);
 
     int getNumRebuilds() const noexcept { return m_rebuilds; }
+    /** The menu it keeps. */
+    SelectControl* getControl() const noexcept { return m_settings.control; }
     /** The column headers the look-and-feel highlights under the mouse, shared with the control's properties. */
     BxLookAndFeel::ColumnHighligther& getColumnHighlighter() const noexcept { return *m_highlighter; }
 

@@ -75,6 +75,11 @@ LibraryViewSetup ProductUiFactory::makeLibraryViewSetup()
         { "Pitch & Time", &lib_category_pitch_n_time_png, &lib_category_pitch_n_time_large_png },
         { "Mixing", &lib_category_mixing_png, &lib_category_mixing_large_png },
         { "Sound Design", &lib_category_sound_design_png, &lib_category_sound_design_large_png },
+        // The factory library's own categories.
+        { "Rhythm", &lib_category_rhythm_png, &lib_category_rhythm_large_png },
+        { "Time", &lib_category_time_png, &lib_category_time_large_png },
+        { "Lo-Fi", &lib_category_lofi_png, &lib_category_lofi_large_png },
+        { "Space", &lib_category_space_png, &lib_category_space_large_png },
     };
     return setup;
 }

@@ -2,6 +2,8 @@
 
 #include "ui/editor/KestrelonFileMenuAutoUpdater.h"
 #include "ui/modules/FlexerUi.h"
+#include "ui/styles/AttributeList.h"
+#include "ui/styles/ConfigurableAttribute.h"
 
 class DriveFlexerBandState;
 class DriveTransferCurveDisplay;
@@ -14,6 +16,7 @@ class ValueAdapter;
 class WaveStateModel;
 class KestrelonContext;
 class MoveControl;
+class ProductStyles;
 class SelectControl;
 class VectorScopeView;
 class WaveTimeOffset;
@@ -88,7 +91,8 @@ public:
 protected:
     /** Makes the updater of `menu` over `file` of `provider`, replacing (and deleting) the previous one. The tips
         are the catalogue texts `available`/`missing` or, for a file of the user folder, `customAvailable`/
-        `customMissing` with its name. */
+        `customMissing` with its name. A menu listing library files not yet downloaded carries `missingInfo` in the
+        colour `hint` of the module editor's style (`hintStyle` of the product styles). */
     void makeFileMenuUpdater (SelectControl& menu,
                               FileStateModel& file,
                               KestrelonFilePathProvider& provider,
@@ -96,7 +100,10 @@ protected:
                               const Text& available,
                               const Text& missing,
                               const Text& customAvailable,
-                              const Text& customMissing);
+                              const Text& customMissing,
+                              const Text& missingInfo,
+                              AttributeList (ProductStyles::*hintStyle)() const,
+                              const ColourAttribute& hint);
 
     KestrelonContext* m_kestrelonContext = nullptr;
     std::unique_ptr<KestrelonFileMenuAutoUpdater> m_updater;

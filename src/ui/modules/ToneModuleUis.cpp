@@ -139,7 +139,10 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
                                             const Text& available,
                                             const Text& missing,
                                             const Text& customAvailable,
-                                            const Text& customMissing)
+                                            const Text& customMissing,
+                                            const Text& missingInfo,
+                                            AttributeList (ProductStyles::*hintStyle)() const,
+                                            const ColourAttribute& hint)
 {
     m_fileNameListener.reset();
     m_updater.reset();
@@ -151,11 +154,15 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
     settings.moreTitle = "More...";
     settings.userLimit = userLimit;
     settings.spacer = 11;
+    settings.missingInfoText = missingInfo.value;
+    if (auto* styles = dynamic_cast<ProductStyles*> (getServiceProvider().findService<StylesBase> (ServiceDomain::editor)))
+        if (const auto* colour = (styles->*hintStyle)().get (hint))
+            settings.missingInfoColour = *colour;
     // A file of the user folder is named in its tip (its path inside the folder: the text after the first "/").
     auto tip = [&file, &provider] (const Text& fixed, const Text& custom)
     {
         const auto path = file.getValue();
-        if (! provider.isPathOfSource (path, "User"))
+        if (! provider.isPathOfSource (path, provider.getSettings().sourceName))
             return fixed.value;
         return TextManager::format (custom, { { "file", path.fromFirstOccurrenceOf ("/", false, false) } });
     };
@@ -202,7 +209,10 @@ void NoiseFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
                              texts().kestrelonNoiseAvailable,
                              texts().kestrelonNoiseUnavailable,
                              texts().kestrelonNoiseCustomAvailable,
-                             texts().kestrelonNoiseCustomUnavailable);
+                             texts().kestrelonNoiseCustomUnavailable,
+                             texts().kestrelonNoiseMissingMenuInfo,
+                             &ProductStyles::createNoiseFlexerUi,
+                             NoiseFlexerUiAttributes::get().MISSING_NOISE_HINT);
 
     auto* filter = factory.addHorizontalBandSlider (row.below (150, 46), all, {}, band->hpCutoff, "HP", band->lpCutoff, "LP", texts().kestrelonNoiseFilterSlider.value);
     factory.attachParameter (*filter, &band->hpCutoff, TopLeft (2, 2));
@@ -248,7 +258,10 @@ void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
                              texts().kestrelonReverbAvailable,
                              texts().kestrelonReverbUnavailable,
                              texts().kestrelonReverbCustomAvailable,
-                             texts().kestrelonReverbCustomUnavailable);
+                             texts().kestrelonReverbCustomUnavailable,
+                             texts().kestrelonReverbMissingMenuInfo,
+                             &ProductStyles::createReverbFlexerUi,
+                             ReverbFlexerUiAttributes::get().MISSING_REVERB_HINT);
     // The band's impulse response with its live tail, under the menu.
     if (m_sharedObjects != nullptr)
     {

@@ -17,9 +17,18 @@
 #include "ui/kit/SearchControl.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
+#include "ui/kit/menus/SelectControl.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/modules/ModuleFlexerUis.h"
+#include "engine/KestrelonFilePathProvider.h"
+#include "ui/texts/Texts.h"
+#include "engine/NoiseFlexerNoiseDefinition.h"
+#include "model/FlexerCatalogue.h"
+#include "model/PluginState.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace LibrarySyncTestDetail
@@ -247,4 +256,156 @@ TEST_F (LibrarySyncFixture, TheSyncButtonRunsAPassAndThePresetTheServiceAddsAppe
     EXPECT_TRUE (button->isEnabled());
     EXPECT_FALSE (view->getSyncProgress()->isVisible());
     EXPECT_FALSE (view->getSyncLabel()->isVisible());
+}
+
+//==============================================================================
+namespace LibrarySyncTestDetail
+{
+/** A mono 16-bit WAV of a 1 kHz sine at half scale, `frames` long at 48 kHz. */
+juce::MemoryBlock sineWav (int frames)
+{
+    juce::MemoryBlock bytes;
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, 1, 16, {}, 0));
+    juce::AudioBuffer<float> buffer (1, frames);
+    for (int i = 0; i < frames; ++i)
+        buffer.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 48000.0f));
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    writer.reset();
+    return bytes;
+}
+
+/** The file menu a Noise or Reverb editor keeps up to date. */
+SelectControl* fileMenuOf (juce::Component* moduleUi)
+{
+    auto* ui = dynamic_cast<FileMenuFlexerUi*> (moduleUi);
+    return ui != nullptr && ui->getFileMenuUpdater() != nullptr ? ui->getFileMenuUpdater()->getControl() : nullptr;
+}
+
+struct MenuRow
+{
+    int id = 0;
+    bool enabled = false;
+};
+
+/** The items of a menu by their text, sub-menus included, and its section headers in order. */
+std::map<juce::String, MenuRow> menuItems (const juce::PopupMenu& menu, juce::StringArray* headers = nullptr)
+{
+    std::map<juce::String, MenuRow> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader && headers != nullptr && ! item.text.startsWith ("##"))
+            headers->add (item.text);
+        else if (item.itemID > 0)
+            items[item.text] = { item.itemID, item.isEnabled };
+    }
+    return items;
+}
+} // namespace LibrarySyncTestDetail
+
+TEST_F (LibrarySyncFixture, TheNoiseMenuListsTheLibrarysFilesAndOneASyncFetchedCanBeChosenAndLoads)
+{
+    using namespace LibrarySyncTestDetail;
+    const juce::String wind ("2 TEXTURE/03 Field/10 Wind 48k.wav");
+    // The Noise module alone in the chain, its editor shown as the module line shows it.
+    ProductTestInstance::showOnly (instance.message(), NoiseFlexerId);
+    instance.message().selectedSection.set (SectionId{ NoiseFlexerId, getFlexerConfig (NoiseFlexerId).mainSectionIndex });
+    editor->timerCallback();
+    auto* menu = fileMenuOf (editor->getFlexerUi());
+    ASSERT_NE (menu, nullptr);
+    ASSERT_TRUE (menu->m_beforeOpen);
+
+    // A new library: the generated noises can be chosen, the files are listed but not yet on disk.
+    juce::StringArray headers;
+    auto items = menuItems (menu->getMenu(), &headers);
+    EXPECT_TRUE (headers.contains ("NOISE") && headers.contains ("Basic")) << headers.joinIntoString (", ");
+    EXPECT_TRUE (items["Off"].enabled && items["White Noise"].enabled);
+    EXPECT_FALSE (items["Pink Noise"].enabled) << "listed, greyed until downloaded";
+    EXPECT_FALSE (items["TEXTURE"].enabled) << "a folder with nothing downloaded is one greyed row";
+    EXPECT_EQ (items.count ("Wind"), 0u);
+    EXPECT_EQ (menu->getSelectedStyleIndex(), 0) << "the default noise is available";
+    int infoTexts = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu->getMenu(), true); it.next();)
+        infoTexts += it.getItem().text.endsWith (texts().kestrelonNoiseMissingMenuInfo.value) ? 1 : 0;
+    EXPECT_EQ (infoTexts, 1) << "the menu says why entries are greyed";
+
+    // Every sound file but the wind is on disk already; opening the menu shows them.
+    placeSoundFiles();
+    DownloadableFile windRow{ "noise", wind, true };
+    downloads().setDownloaded (windRow, false);
+    ASSERT_TRUE (downloads().localFile (windRow)->deleteFile());
+    menu->m_beforeOpen();
+    items = menuItems (menu->getMenu());
+    EXPECT_TRUE (items["Light Rain"].enabled);
+    ASSERT_EQ (items.count ("Wind"), 1u);
+    EXPECT_FALSE (items["Wind"].enabled);
+
+    // A pass fetches it from the service (the library otherwise as it is).
+    const auto bytes = sineWav (24000);
+    const auto dumpFile = server.folder().getChildFile ("dump.txt");
+    dumpFile.replaceWithText (dumpOf (database(), {}));
+    server.setScenario (object ({ { "db_file", dumpFile.getFullPathName() },
+                                  { "downloads", object ({ { wind, juce::Base64::toBase64 (bytes.getData(), bytes.getSize()) } }) } }));
+    view->startSync();
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&] { return ! manager().getSyncThread()->isRunning() && view->getStatus().state == 0; }));
+    const auto fetches = server.requests ("get_file");
+    ASSERT_EQ (fetches.size(), 1u);
+    EXPECT_EQ (fetches[0]["request"]["path"].toString(), wind);
+    const auto windFile = downloads().localFile (windRow);
+    ASSERT_TRUE (windFile && windFile->existsAsFile());
+    EXPECT_EQ (windFile->getSize(), (juce::int64) bytes.getSize());
+
+    // Opening the menu again offers it; choosing it loads the file into the band.
+    menu->m_beforeOpen();
+    items = menuItems (menu->getMenu());
+    ASSERT_TRUE (items["Wind"].enabled);
+    SelectControl::menuItemChosen (items["Wind"].id, menu);
+    auto& band = *instance.message().noise.getBand (Defs::Band::mid);
+    EXPECT_EQ (band.file.getValue(), wind);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&] { return band.noiseDefinition.getValue() != nullptr && band.noiseDefinition.getValue()->getSamples() != nullptr; }));
+    const auto* samples = band.noiseDefinition.getValue()->getSamples();
+    ASSERT_EQ (samples->channels.size(), 1u);
+    EXPECT_EQ (samples->channels[0].length, 24000);
+    EXPECT_EQ (samples->sampleRate, 48000.0);
+    EXPECT_FALSE (band.noiseDefinition.getValue()->basic);
+    EXPECT_EQ (menu->getSelectedStyleIndex(), 0);
+    auto* value = dynamic_cast<LabelElement*> (menu->findPart (PartKeys::VALUE));
+    ASSERT_NE (value, nullptr);
+    EXPECT_EQ (value->getCurrentText(), "Wind");
+    ASSERT_NE (menu->getTipClient(), nullptr);
+    EXPECT_EQ (menu->getTipClient()->getTip(), texts().kestrelonNoiseAvailable.value);
+
+    // A file of the user's own noise folder joins the menu under "User"; its tip names it inside the folder.
+    const auto userFile = juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Noises")).getChildFile ("Field/Rain.wav");
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (userFile.replaceWithData (bytes.getData(), bytes.getSize()));
+    menu->m_beforeOpen();
+    items = menuItems (menu->getMenu());
+    ASSERT_TRUE (items["Rain"].enabled);
+    SelectControl::menuItemChosen (items["Rain"].id, menu);
+    EXPECT_EQ (band.file.getValue(), ":custom/Field/Rain.wav");
+    EXPECT_EQ (menu->getTipClient()->getTip(),
+               TextManager::format (texts().kestrelonNoiseCustomAvailable, { { "file", "Field/Rain.wav" } }));
+    userFile.getParentDirectory().getParentDirectory().deleteRecursively();
+}
+
+TEST_F (LibrarySyncFixture, TheReverbMenuListsTheLibrarysImpulseResponses)
+{
+    using namespace LibrarySyncTestDetail;
+    ProductTestInstance::showOnly (instance.message(), ReverbFlexerId);
+    instance.message().selectedSection.set (SectionId{ ReverbFlexerId, getFlexerConfig (ReverbFlexerId).mainSectionIndex });
+    editor->timerCallback();
+    auto* menu = fileMenuOf (editor->getFlexerUi());
+    ASSERT_NE (menu, nullptr);
+    juce::StringArray headers;
+    auto items = menuItems (menu->getMenu(), &headers);
+    for (const auto* header : { "HALL", "Standard" })
+        EXPECT_TRUE (headers.contains (header)) << headers.joinIntoString (", ");
+    EXPECT_TRUE (items["Off"].enabled && items["Standard Hall 1"].enabled) << "the generated ones are always there";
+    EXPECT_FALSE (items["Standard Hall 2"].enabled);
+    EXPECT_FALSE (items["EPIC"].enabled);
 }

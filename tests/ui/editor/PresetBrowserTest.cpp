@@ -24,8 +24,12 @@
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/kit/menus/FlipControl.h"
+#include "ui/factory/SetupProviders.h"
+#include "resources/BinaryObject.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace PresetBrowserTestDetail
 {
@@ -608,4 +612,151 @@ TEST_F (PresetBrowserFixture, MainMenuOffersThePresetAndLibraryEntries)
     EXPECT_EQ (it.getItem().text, "Syncing...");
     EXPECT_FALSE (it.getItem().isEnabled);
     EXPECT_FALSE (view->getSyncButton()->isEnabled());
+}
+
+//==============================================================================
+namespace PresetBrowserTestDetail
+{
+/** The colour a row draws at a point of its background, over the browser's dark panel colour. */
+juce::Colour rowBackgroundAt (PresetLine& row, juce::Point<int> at)
+{
+    juce::Image image (juce::Image::ARGB, row.getWidth(), row.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff1e1e22));
+        row.paintEntireComponent (g, false);
+    }
+    return image.getPixelAt (at.x, at.y);
+}
+} // namespace PresetBrowserTestDetail
+
+TEST_F (PresetBrowserFixture, HoverShowsTheHeartAndTheMenuOfOwnRowsAndTheRowStaysPressedWhileItsMenuIsOpen)
+{
+    using namespace PresetBrowserTestDetail;
+    generate();
+    view->setLibraryVisible (true);
+    auto* liked = table->getRows()[0];
+    auto* row = table->getRows()[1];
+    ASSERT_EQ (liked->getPreset().name, "Gen 0000");
+    ASSERT_TRUE (liked->getPreset().liked);
+    ASSERT_EQ (row->getPreset().name, "Gen 0001");
+    ASSERT_FALSE (row->getPreset().liked);
+    // A point of the row's background, between the name and the menu button.
+    const juce::Point<int> background{ row->getMenuButton()->getX() - 2, 2 };
+
+    EXPECT_TRUE (liked->getLikeToggle()->isVisible()) << "a liked row shows its heart at all times";
+    EXPECT_FALSE (liked->getMenuButton()->isVisible());
+    EXPECT_FALSE (row->getLikeToggle()->isVisible());
+    EXPECT_FALSE (row->getMenuButton()->isVisible());
+    const auto plain = rowBackgroundAt (*row, background);
+
+    MouseDriver mouse (*row);
+    mouse.enter ({ 60, 10 });
+    mouse.move ({ 60, 10 });
+    EXPECT_TRUE (row->getLikeToggle()->isVisible());
+    EXPECT_TRUE (row->getMenuButton()->isVisible()) << "the user's own preset offers its menu";
+    const auto hovered = rowBackgroundAt (*row, background);
+    EXPECT_GT (hovered.getBrightness(), plain.getBrightness()) << "the row lights up under the mouse";
+
+    // The menu button opens the row's menu; the row keeps its pressed look until the menu closes.
+    Gallery::ensureDisplay();
+    MouseDriver button (*row->getMenuButton());
+    button.enter ({ 3, 3 });
+    button.press ({ 3, 3 });
+    button.release ({ 3, 3 });
+    EXPECT_EQ (row->getMouseState(), MouseState::DOWN);
+    mouse.exit();
+    EXPECT_EQ (row->getMouseState(), MouseState::DOWN) << "leaving the row while the menu is open keeps it pressed";
+    EXPECT_TRUE (row->getMenuButton()->isVisible());
+    const auto pressed = rowBackgroundAt (*row, background);
+    EXPECT_GT (pressed.getBrightness(), hovered.getBrightness());
+
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }))
+        << "the row's menu was open";
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return row->getMouseState() == MouseState::NONE; }));
+    EXPECT_FALSE (row->getLikeToggle()->isVisible()) << "closed with the mouse elsewhere: no hover";
+    EXPECT_FALSE (row->getMenuButton()->isVisible());
+    EXPECT_EQ (rowBackgroundAt (*row, background), plain);
+
+    // Another author's preset never shows the menu button, hovered or not.
+    auto other = row->getPreset();
+    other.author = "Brellinox";
+    row->setPreset (other);
+    mouse.enter ({ 60, 10 });
+    EXPECT_TRUE (row->getLikeToggle()->isVisible());
+    EXPECT_FALSE (row->getMenuButton()->isVisible());
+    ASSERT_NE (row->getTipClient(), nullptr);
+    EXPECT_EQ (row->getTipClient()->getTip(), "By Brellinox");
+    mouse.exit();
+}
+
+TEST_F (PresetBrowserFixture, TheSyncStatusLabelCountsItsDotsAndTheProgressBarFillsToTheStatusProgress)
+{
+    using namespace PresetBrowserTestDetail;
+    auto* sync = manager().getSyncThread();
+    ASSERT_NE (sync, nullptr);
+    view->setLibraryVisible (true);
+    auto* label = view->getSyncLabel();
+    auto* bar = view->getSyncProgress();
+
+    // Requested: the bar and the label show, the button waits.
+    sync->getStatus().set ({ {}, 0.0f, SyncStatus::running });
+    EXPECT_TRUE (bar->isVisible());
+    EXPECT_TRUE (label->isVisible());
+    EXPECT_FALSE (view->getSyncButton()->isEnabled());
+
+    // Working: each tick of the editor moves the dots on, one more every ten ticks, none again after eighty.
+    sync->getStatus().set ({ "Download sound files", 0.4f, 2 });
+    juce::StringArray shown;
+    for (int tick = 1; tick <= 81; ++tick)
+    {
+        view->tick();
+        shown.add (label->getCurrentText());
+    }
+    const auto dots = [] (int n) { return "Download sound files" + juce::String::repeatedString (".", n); };
+    for (const auto& [tick, count] : std::vector<std::pair<int, int>>{ { 1, 0 }, { 9, 0 }, { 10, 1 }, { 19, 1 }, { 20, 2 }, { 69, 6 }, { 70, 7 }, { 79, 7 }, { 80, 0 }, { 81, 0 } })
+        EXPECT_EQ (shown[tick - 1], dots (count)) << "tick " << tick;
+
+    // The bar: accent colour over the done part of its width, nothing over the rest.
+    EXPECT_EQ (bar->getBounds(), juce::Rectangle<int> (0, 42, 1040, 2));
+    const auto image = renderComponent (*bar);
+    const auto accent = image.getPixelAt (10, 0);
+    EXPECT_GT (accent.getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt ((int) (0.4f * 1040) - 2, 1), accent);
+    EXPECT_EQ (image.getPixelAt ((int) (0.4f * 1040) + 2, 1).getAlpha(), 0);
+    sync->getStatus().set ({ "Download sound files", 0.75f, 2 });
+    EXPECT_EQ (renderComponent (*bar).getPixelAt ((int) (0.75f * 1040) - 2, 1), accent);
+
+    // A pass at its end: the bar goes at a progress of 1, the label with the finished state; ticks change nothing.
+    sync->getStatus().set ({ "Download sound files", 1.0f, 2 });
+    EXPECT_FALSE (bar->isVisible());
+    sync->getStatus().set ({ {}, 0.0f, SyncStatus::finished });
+    EXPECT_FALSE (label->isVisible());
+    EXPECT_TRUE (view->getSyncButton()->isEnabled());
+    const auto last = label->getCurrentText();
+    view->tick();
+    EXPECT_EQ (label->getCurrentText(), last);
+    sync->getStatus().set ({ {}, 0.0f, 0 });
+}
+
+TEST_F (PresetBrowserFixture, EveryCategoryOfTheFactoryLibraryHasAPictureOfItsOwn)
+{
+    struct Collector : DatabaseResultCollector
+    {
+        void reset() override { names.clear(); }
+        void addRow (int count, char** values, char**) override { names.add (readCell (count, values, 0)); }
+        juce::StringArray names;
+    } categories;
+    database().executeRaw ("SELECT DISTINCT substr(pack, 1, instr(pack, '@') - 1) FROM pack_positions WHERE instr(pack, '@') > 0;",
+                           &categories);
+    ASSERT_GE (categories.names.size(), 4);
+    const auto& setup = registry().getService<LibraryViewSetupProvider> (ServiceDomain::editor)->getSetup();
+    std::set<const BinaryObject*> pictures;
+    for (const auto& category : categories.names)
+    {
+        const auto entry = std::find_if (setup.categories.begin(), setup.categories.end(), [&] (const auto& c) { return c.name == category; });
+        ASSERT_NE (entry, setup.categories.end()) << category;
+        EXPECT_TRUE (pictures.insert (entry->largeImage).second) << category << " shares its picture";
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (entry->smallImage->data, (size_t) entry->smallImage->size).isValid()) << category;
+    }
 }

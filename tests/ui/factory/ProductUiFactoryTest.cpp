@@ -108,7 +108,7 @@ TEST (ProductUiFactory, LibraryCategoriesComeInTheirOrder)
     EXPECT_EQ (
         names,
         (std::vector<
-            juce::String>{ "Rhythmic", "Motion", "Sidechain", "Color", "Pitch & Time", "Mixing", "Sound Design" }));
+            juce::String>{ "Rhythmic", "Motion", "Sidechain", "Color", "Pitch & Time", "Mixing", "Sound Design", "Rhythm", "Time", "Lo-Fi", "Space" }));
     EXPECT_EQ (setup.categories[4].largeImage->name, "lib_category_pitch_n_time_large.png");
     EXPECT_EQ (setup.first, (std::array<int, 4>{ 0, 391, 7, 219 }));
 }

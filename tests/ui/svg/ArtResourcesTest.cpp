@@ -67,8 +67,8 @@ TEST (ArtResources, EveryRecordIsEmbeddedUnderItsFileNameAndFoundByIt)
         else
             bitmaps += resource->name.endsWith (".png") ? 1 : 0;
     }
-    EXPECT_EQ (names.size(), 145u);
-    EXPECT_EQ (bitmaps, 21);
+    EXPECT_EQ (names.size(), 153u);
+    EXPECT_EQ (bitmaps, 29);
     using Space = Svg::IndexedColourSpace;
     EXPECT_EQ (drawingsBySpace[&Space::SINGLE_JOIN_ALPHA()], 103);
     EXPECT_EQ (drawingsBySpace[&Space::EIGHT_JOIN_ALPHA()], 7);
