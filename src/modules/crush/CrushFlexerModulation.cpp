@@ -397,16 +397,41 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
             filterOut[k] = pair (l.filterOut[k], r.filterOut[k]);
             filterState[k] = pair (l.filterState[k], r.filterState[k]);
         }
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
-    // The hold clock runs here, beside the filters, so that its chain of dependent steps overlaps theirs; both
-    // channels share it.
-    __m128 clock = _mm_set_ss (l.phase);
+    const __m128 one = _mm_set1_ps (1.0f);
     const __m128 trebleG = _mm_set1_ps (trebleGain);
     const __m128 dcG = _mm_set1_ps (dcGain);
     const float lastLeft = n > 0 ? left[n - 1] : 0.0f;
     const float lastRight = n > 0 ? right[n - 1] : 0.0f;
 
-    for (int i = 0; i < n; ++i)
+    // The hold clock, shared by both channels, runs first: the phase is the fractional part of phase + e, which lies
+    // in 0..2 (2 itself when rounding reaches it). The samples where it crosses 1 are listed with how far into the
+    // sample the crossing lies; only there does the held value change.
+    int numCrossings = 0;
+    if constexpr (holdActive)
+    {
+        const __m128 zero = _mm_setzero_ps(), two = _mm_set1_ps (2.0f);
+        __m128 clock = _mm_set_ss (l.phase);
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128 e = _mm_load_ss (lanes.holdStep.data() + i);
+            const __m128 advanced = _mm_add_ss (clock, e);
+            if (_mm_comige_ss (advanced, one) == 0)
+            {
+                clock = advanced;
+                continue;
+            }
+            const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), zero, one);
+            const __m128 wraps = select4 (_mm_cmpge_ss (advanced, two), two, one);
+            clock = _mm_sub_ss (advanced, wraps);
+            m_crossings.index[(size_t) numCrossings] = i;
+            m_crossings.at[(size_t) numCrossings] = _mm_cvtss_f32 (at);
+            ++numCrossings;
+        }
+        l.phase = r.phase = leftOf (clock);
+    }
+
+    // The memory chains run sample by sample, the hold's between crossings only following its input.
+    const auto sample = [&]<bool crosses> (int i, float crossingAt) noexcept
     {
         const auto index = (size_t) i;
         __m128 x = pair (left[i], right[i]);
@@ -427,21 +452,15 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
                     filtered = out;
                 }
             }
-            // The clock: the phase is the fractional part of phase + e, which lies in 0..2 (2 itself when
-            // rounding reaches it), so its floor is 0, 1 or 2. At a crossing the held value changes within the
-            // sample; elsewhere it stays.
-            const __m128 e = _mm_load_ss (lanes.holdStep.data() + index);
-            const __m128 advanced = _mm_add_ss (clock, e);
-            const __m128 crossesHere = _mm_cmpge_ss (advanced, one);
-            const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), zero, one);
-            const __m128 wraps = select4 (_mm_cmpge_ss (advanced, two), two, _mm_and_ps (crossesHere, one));
-            clock = _mm_sub_ss (advanced, wraps);
-            const __m128 crosses = _mm_shuffle_ps (crossesHere, crossesHere, 0);
-            const __m128 u = _mm_and_ps (crosses, _mm_shuffle_ps (at, at, 0));
-            const __m128 next = _mm_add_ps (previousInput, _mm_mul_ps (_mm_sub_ps (filtered, previousInput), u));
-            const __m128 sampleHeld =
-                select4 (crosses, _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next)), held);
-            held = select4 (crosses, next, held);
+            // At a crossing the held value changes within the sample; elsewhere it stays.
+            __m128 sampleHeld = held;
+            if constexpr (crosses)
+            {
+                const __m128 u = _mm_set1_ps (crossingAt);
+                const __m128 next = _mm_add_ps (previousInput, _mm_mul_ps (_mm_sub_ps (filtered, previousInput), u));
+                sampleHeld = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next));
+                held = next;
+            }
             x = _mm_add_ps (sampleHeld,
                             _mm_mul_ps (_mm_sub_ps (filtered, sampleHeld), _mm_set1_ps (lanes.fade[index])));
             previousInput = filtered;
@@ -463,7 +482,18 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
         x = _mm_sub_ps (x, lp);
         left[i] = leftOf (x);
         right[i] = rightOf (x);
+    };
+
+    int i = 0;
+    for (int c = 0; c < numCrossings; ++c)
+    {
+        const int crossing = m_crossings.index[(size_t) c];
+        for (; i < crossing; ++i)
+            sample.template operator()<false> (i, 0.0f);
+        sample.template operator()<true> (i++, m_crossings.at[(size_t) c]);
     }
+    for (; i < n; ++i)
+        sample.template operator()<false> (i, 0.0f);
 
     l.trebleState = leftOf (trebleState);
     r.trebleState = rightOf (trebleState);
@@ -471,7 +501,6 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
     r.dcState = rightOf (dcState);
     if constexpr (holdActive)
     {
-        l.phase = r.phase = leftOf (clock);
         l.held = leftOf (held);
         r.held = rightOf (held);
         l.previousInput = leftOf (previousInput);

@@ -100,8 +100,16 @@ private:
         std::array<float, maxBlockSize> fade{};
     };
 
+    /** The samples of a block where the hold clock crosses, and how far into each the crossing lies. */
+    struct Crossings
+    {
+        std::array<int, maxBlockSize> index{};
+        std::array<float, maxBlockSize> at{};
+    };
+
     BandPorts m_bandPorts;
     LaneValues m_laneValues;
+    Crossings m_crossings;
     const BoolState& m_dither;
     const BoolState& m_damp;
     const AudioMath& m_audioMath;
