@@ -345,6 +345,21 @@ void addDriveCases (std::vector<Case>& cases, const std::string& group)
                          { state.drive.getBand (band)->style.set (static_cast<Defs::DriveStyle> (style)); }) });
 }
 
+void addCrushCases (std::vector<Case>& cases, const std::string& group)
+{
+    cases.push_back ({ group,
+                       "dither, pre-filter, jitter",
+                       { CrushFlexerId },
+                       everyBand (
+                           [] (PluginState& state, Defs::Band band)
+                           {
+                               auto& b = *state.crush.getBand (band);
+                               b.dither.set (true);
+                               b.damp.set (true);
+                               b.jitter.set (0.7f);
+                           }) });
+}
+
 /** The costliest set-ups of a module, printed under its heading after its default. */
 void addCostliestCases (std::vector<Case>& cases, FlexerId id, const std::string& group)
 {
@@ -356,6 +371,8 @@ void addCostliestCases (std::vector<Case>& cases, FlexerId id, const std::string
         addPitchCases (cases, group);
     else if (id == DriveFlexerId)
         addDriveCases (cases, group);
+    else if (id == CrushFlexerId)
+        addCrushCases (cases, group);
 }
 
 /** The set-up "all offered" has always been timed with: Filter a 24 dB warm low-pass, Liquid a 16-stage phaser. */

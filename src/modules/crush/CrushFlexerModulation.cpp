@@ -65,13 +65,20 @@ inline __m128 floor4 (__m128 v) noexcept
     return select4 (fractional, t, v);
 }
 
-/** One quantiser stage's band-limited staircase for four consecutive samples: `value` and `inv` at each sample,
-    `previous` and `previousInv` at the sample before. A sample whose floor stays where it was gives floor x inv;
-    one that crosses steps gives the staircase averaged over the straight path from the previous value. */
-inline __m128 staircase4 (__m128 value, __m128 previous, __m128 inv, __m128 previousInv) noexcept
+/** The floors of the samples before four consecutive ones: the last of the previous four's, then the first three of
+    these. */
+inline __m128 floorsBefore (__m128 previousFloors, __m128 floors) noexcept
 {
-    const __m128 f = floor4 (value);
-    const __m128 fPrevious = floor4 (previous);
+    const __m128 lastAndFirst = _mm_shuffle_ps (previousFloors, floors, _MM_SHUFFLE (0, 0, 3, 3));
+    return _mm_shuffle_ps (lastAndFirst, floors, _MM_SHUFFLE (2, 1, 2, 0));
+}
+
+/** One quantiser stage's band-limited staircase for four consecutive samples: `value`, its floor `f` and `inv` at
+    each sample, `previous`, its floor and `previousInv` at the sample before. A sample whose floor stays where it
+    was gives floor x inv; one that crosses steps gives the staircase averaged over the straight path from the
+    previous value. */
+inline __m128 staircase4 (__m128 value, __m128 previous, __m128 f, __m128 fPrevious, __m128 inv, __m128 previousInv) noexcept
+{
     const __m128 onStep = _mm_mul_ps (f, inv);
     const __m128 moved = _mm_cmpneq_ps (f, fPrevious);
     if (_mm_movemask_ps (moved) == 0)
@@ -345,15 +352,31 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
     const bool offsetSteady = ! dither && ! m_bandPorts.push->isVarying() && n > 0 && offsets[0] == offsets[1];
     const __m128 steadyFloor = _mm_set1_ps (std::floor (offsets[0]));
     const __m128 fullResolution = _mm_set1_ps (32768.0f);
+    // Each floor is taken once: the floors of the previous four samples give the next four their predecessors'.
+    __m128 offsetFloors = floor4 (_mm_set1_ps (offsets[0]));
+    __m128 signalFloors = floor4 (_mm_set1_ps (scaled[0]));
     for (int i = 0; i < n; i += 4)
     {
         const __m128 inv = _mm_loadu_ps (lanes.inv.data() + 1 + i);
         const __m128 previousInv = _mm_loadu_ps (lanes.inv.data() + i);
-        const __m128 offsetPart =
-            offsetSteady ? _mm_mul_ps (steadyFloor, inv)
-                         : staircase4 (_mm_loadu_ps (offsets + 1 + i), _mm_loadu_ps (offsets + i), inv, previousInv);
-        const __m128 signalPart =
-            staircase4 (_mm_loadu_ps (scaled + 1 + i), _mm_loadu_ps (scaled + i), inv, previousInv);
+        __m128 offsetPart = _mm_mul_ps (steadyFloor, inv);
+        if (! offsetSteady)
+        {
+            const __m128 value = _mm_loadu_ps (offsets + 1 + i);
+            const __m128 floors = floor4 (value);
+            offsetPart = staircase4 (value,
+                                     _mm_loadu_ps (offsets + i),
+                                     floors,
+                                     floorsBefore (offsetFloors, floors),
+                                     inv,
+                                     previousInv);
+            offsetFloors = floors;
+        }
+        const __m128 value = _mm_loadu_ps (scaled + 1 + i);
+        const __m128 floors = floor4 (value);
+        const __m128 signalPart = staircase4 (
+            value, _mm_loadu_ps (scaled + i), floors, floorsBefore (signalFloors, floors), inv, previousInv);
+        signalFloors = floors;
         const __m128 x = _mm_loadu_ps (samples + i);
         const __m128 quantised = select4 (_mm_cmpneq_ps (_mm_loadu_ps (lanes.steps.data() + i), fullResolution),
                                           _mm_sub_ps (signalPart, offsetPart),
