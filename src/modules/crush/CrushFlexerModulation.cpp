@@ -154,14 +154,6 @@ float CrushFlexerModulation::holdStepFor (float decimateLane, float sampleRate) 
     return std::max (1e-12f, std::exp (5.240677f * t + 5.4586487f) - 225.96f) / sampleRate;
 }
 
-inline void CrushFlexerModulation::draw (std::uint32_t& state, float& u1, float& u2) noexcept
-{
-    state = 214013u * state + 2531011u;
-    u1 = static_cast<float> (static_cast<std::int32_t> (state)) * (1.0f / 2147483648.0f);
-    state = 214013u * state + 2531011u;
-    u2 = static_cast<float> (static_cast<std::int32_t> (state)) * (1.0f / 2147483648.0f);
-}
-
 std::uint32_t CrushFlexerModulation::skipDraws (std::uint32_t state, int draws) noexcept
 {
     // Two generator steps per draw; k steps of s -> a s + c compose to s -> A s + C, built by squaring.
@@ -177,6 +169,36 @@ std::uint32_t CrushFlexerModulation::skipDraws (std::uint32_t state, int draws) 
         a *= a;
     }
     return multiplier * state + increment;
+}
+
+void CrushFlexerModulation::drawSums (std::uint32_t& state, float* sums, int n) noexcept
+{
+    // The generator's steps run as four interleaved chains, each four steps at a time (s -> A4 s + C4), so that
+    // their multiplications overlap; every state is the one the steps one by one give. Each draw takes two
+    // consecutive states.
+    constexpr std::uint32_t a = 214013u, c = 2531011u;
+    constexpr std::uint32_t a4 = a * a * a * a;
+    constexpr std::uint32_t c4 = c * (a * a * a + a * a + a + 1u);
+    constexpr float scale = 1.0f / 2147483648.0f;
+    const auto uniform = [] (std::uint32_t v) noexcept
+    { return static_cast<float> (static_cast<std::int32_t> (v)) * scale; };
+    std::uint32_t s0 = a * state + c;
+    std::uint32_t s1 = a * s0 + c;
+    std::uint32_t s2 = a * s1 + c;
+    std::uint32_t s3 = a * s2 + c;
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        sums[i] = uniform (s0) + uniform (s1);
+        sums[i + 1] = uniform (s2) + uniform (s3);
+        s0 = a4 * s0 + c4;
+        s1 = a4 * s1 + c4;
+        s2 = a4 * s2 + c4;
+        s3 = a4 * s3 + c4;
+    }
+    if (i < n)
+        sums[i] = uniform (s0) + uniform (s1);
+    state = skipDraws (state, std::max (0, n));
 }
 
 void CrushFlexerModulation::computeLanes (int n, bool holdActive, bool trebleActive, bool damp, float rate) noexcept
@@ -290,13 +312,13 @@ void CrushFlexerModulation::computeClockSteps (int n) noexcept
     }
     else
     {
+        float* sums = lanes.draws.data();
+        drawSums (holdSeed, sums, n);
         for (int i = 0; i < n; ++i)
         {
             const float jitterValue = jitter.isVarying() ? jitter[i] : jitter[0];
             const float j = jitterValue * jitterValue;
-            float u1, u2;
-            draw (holdSeed, u1, u2);
-            const float r = (u1 + u2) * 0.5f;
+            const float r = sums[i] * 0.5f;
             steps[i] = std::clamp (steps[i] * (1.0f + 10.0f * (j * r - 0.27182817f * j * j)), 0.0f, 1.0f);
         }
     }
@@ -329,12 +351,10 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
     lanes.inv[0] = channel.signalStage.inv; // both stages always record the same inverse
     if (dither)
     {
+        const float* sums = lanes.draws.data();
+        drawSums (channel.quantiserSeed, lanes.draws.data(), n);
         for (int i = 0; i < n; ++i)
-        {
-            float u1, u2;
-            draw (channel.quantiserSeed, u1, u2);
-            offsets[i + 1] = lanes.offset[(size_t) i] + (u1 + u2) * 0.25f;
-        }
+            offsets[i + 1] = lanes.offset[(size_t) i] + sums[i] * 0.25f;
     }
     else
     {
