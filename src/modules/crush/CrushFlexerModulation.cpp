@@ -473,8 +473,9 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
         l.phase = r.phase = leftOf (clock);
     }
 
-    // The memory chains run sample by sample, the hold's between crossings only following its input.
-    const auto sample = [&]<bool crosses> (int i, float crossingAt) noexcept
+    // The memory chains run sample by sample, the hold's between crossings only following its input. The
+    // pre-filter's stage outputs are kept at the last sample only (`last`), which leaves registers to the states.
+    const auto sample = [&]<bool crosses, bool last> (int i, float crossingAt) noexcept
     {
         const auto index = (size_t) i;
         __m128 x = pair (left[i], right[i]);
@@ -491,7 +492,8 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
                     const __m128 v = _mm_mul_ps (_mm_sub_ps (filtered, filterState[k]), g);
                     const __m128 out = _mm_add_ps (filterState[k], v);
                     filterState[k] = _mm_add_ps (out, v);
-                    filterOut[k] = out;
+                    if constexpr (last)
+                        filterOut[k] = out;
                     filtered = out;
                 }
             }
@@ -532,11 +534,16 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
     {
         const int crossing = m_crossings.index[(size_t) c];
         for (; i < crossing; ++i)
-            sample.template operator()<false> (i, 0.0f);
-        sample.template operator()<true> (i++, m_crossings.at[(size_t) c]);
+            sample.template operator()<false, false> (i, 0.0f);
+        if (i == n - 1)
+            sample.template operator()<true, true> (i++, m_crossings.at[(size_t) c]);
+        else
+            sample.template operator()<true, false> (i++, m_crossings.at[(size_t) c]);
     }
-    for (; i < n; ++i)
-        sample.template operator()<false> (i, 0.0f);
+    for (; i < n - 1; ++i)
+        sample.template operator()<false, false> (i, 0.0f);
+    if (i == n - 1)
+        sample.template operator()<false, true> (i++, 0.0f);
 
     l.trebleState = leftOf (trebleState);
     r.trebleState = rightOf (trebleState);
