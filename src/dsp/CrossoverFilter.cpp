@@ -1,5 +1,6 @@
 #include "dsp/CrossoverFilter.h"
 
+#include "dsp/LanePair.h"
 #include "dsp/TransportInputs.h"
 #include "state/ValueAdapter.h"
 
@@ -57,12 +58,13 @@ void CrossoverFilter::clear() noexcept
 
 namespace CrossoverFilterDetail
 {
-/** One topology-preserving one-pole step on a state held in a register: returns the lowpass output. The same
-    operations as `OnePole::lowpass`. */
-inline float onePoleStep (float& state, float x, float G) noexcept
+/** One topology-preserving one-pole step on a state held in a register (a float, or both channels' as a
+    `LanePair`): returns the lowpass output. The same operations as `OnePole::lowpass`. */
+template <typename V>
+inline V onePoleStep (V& state, V x, V G) noexcept
 {
-    const float t = (x - state) * G;
-    const float lp = state + t;
+    const V t = (x - state) * G;
+    const V lp = state + t;
     state = lp + t;
     return lp;
 }
@@ -344,43 +346,43 @@ void CrossoverFilter::runOnePoles (int n) noexcept
     const auto rate = static_cast<float> (m_transport.sampleRate);
     float G = onePoleCoefficient (position[0], rate);
 
-    // Both channels step together from register copies of the states: their recursions overlap.
-    float state[numPoles][2];
-    float lastInput[numPoles][2];
-    float lastOutput[numPoles][2];
+    // Both channels step together as the lanes of one vector, from register copies of the states; each lane does
+    // exactly its channel's steps.
+    using Pair = LanePair::Of<float>;
+    Pair state[numPoles], lastInput[numPoles], lastOutput[numPoles];
     for (int p = 0; p < numPoles; ++p)
-        for (int c = 0; c < 2; ++c)
-        {
-            state[p][c] = m_onePoles[p].state[c];
-            lastInput[p][c] = m_onePoles[p].lastInput[c];
-            lastOutput[p][c] = m_onePoles[p].lastOutput[c];
-        }
-
-    float* samples[2] = { audio.getChannel (0), audio.getChannel (1) };
+    {
+        const auto& pole = m_onePoles[p];
+        state[p] = Pair{ pole.state[0], pole.state[1] };
+        lastInput[p] = Pair{ pole.lastInput[0], pole.lastInput[1] };
+        lastOutput[p] = Pair{ pole.lastOutput[0], pole.lastOutput[1] };
+    }
+    float* left = audio.getChannel (0);
+    float* right = audio.getChannel (1);
+    Pair g = LanePair::splat<Pair> (G);
+    const Pair two = LanePair::splat<Pair> (2.0f);
     for (int i = 0; i < n; ++i)
     {
         if constexpr (Moving)
-            G = onePoleCoefficient (position[i], rate);
+            g = LanePair::splat<Pair> (onePoleCoefficient (position[i], rate));
 
-        for (int c = 0; c < 2; ++c)
+        Pair x{ left[i], right[i] };
+        for (int s = 0; s < NumStages; ++s)
         {
-            float x = samples[c][i];
-            for (int s = 0; s < NumStages; ++s)
-            {
-                lastInput[s][c] = x;
-                const float lp = onePoleStep (state[s][c], x, G);
-                lastOutput[s][c] = lp;
-                x = Low ? lp : x - lp;
-            }
-            if constexpr (WithAllpass)
-            {
-                lastInput[2][c] = x;
-                const float lp = onePoleStep (state[2][c], x, G);
-                lastOutput[2][c] = lp;
-                x = Low ? 2.0f * lp - x : x - 2.0f * lp;
-            }
-            samples[c][i] = x;
+            lastInput[s] = x;
+            const Pair lp = onePoleStep (state[s], x, g);
+            lastOutput[s] = lp;
+            x = Low ? lp : x - lp;
         }
+        if constexpr (WithAllpass)
+        {
+            lastInput[2] = x;
+            const Pair lp = onePoleStep (state[2], x, g);
+            lastOutput[2] = lp;
+            x = Low ? two * lp - x : x - two * lp;
+        }
+        left[i] = x[0];
+        right[i] = x[1];
     }
 
     for (int p = 0; p < numPoles; ++p)
