@@ -77,7 +77,8 @@ inline __m128 floorsBefore (__m128 previousFloors, __m128 floors) noexcept
     each sample, `previous`, its floor and `previousInv` at the sample before. A sample whose floor stays where it
     was gives floor x inv; one that crosses steps gives the staircase averaged over the straight path from the
     previous value. */
-inline __m128 staircase4 (__m128 value, __m128 previous, __m128 f, __m128 fPrevious, __m128 inv, __m128 previousInv) noexcept
+inline __m128
+staircase4 (__m128 value, __m128 previous, __m128 f, __m128 fPrevious, __m128 inv, __m128 previousInv) noexcept
 {
     const __m128 onStep = _mm_mul_ps (f, inv);
     const __m128 moved = _mm_cmpneq_ps (f, fPrevious);
@@ -394,8 +395,12 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
         }
         const __m128 value = _mm_loadu_ps (scaled + 1 + i);
         const __m128 floors = floor4 (value);
-        const __m128 signalPart = staircase4 (
-            value, _mm_loadu_ps (scaled + i), floors, floorsBefore (signalFloors, floors), inv, previousInv);
+        const __m128 signalPart = staircase4 (value,
+                                              _mm_loadu_ps (scaled + i),
+                                              floors,
+                                              floorsBefore (signalFloors, floors),
+                                              inv,
+                                              previousInv);
         signalFloors = floors;
         const __m128 x = _mm_loadu_ps (samples + i);
         const __m128 quantised = select4 (_mm_cmpneq_ps (_mm_loadu_ps (lanes.steps.data() + i), fullResolution),
