@@ -34,6 +34,16 @@
 #include <string>
 #include <vector>
 
+// Under callgrind each case's timed blocks go to a profile of their own (the requests do nothing elsewhere).
+#if __has_include(<valgrind/callgrind.h>)
+    #include <valgrind/callgrind.h>
+    #define KESTRELON_PROFILE_START() CALLGRIND_ZERO_STATS
+    #define KESTRELON_PROFILE_DUMP(name) CALLGRIND_DUMP_STATS_AT (name)
+#else
+    #define KESTRELON_PROFILE_START()
+    #define KESTRELON_PROFILE_DUMP(name)
+#endif
+
 namespace
 {
 constexpr double benchmarkRate = 48000.0;
@@ -208,6 +218,8 @@ Figures timeCase (const Case& test)
                 block.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
         if (test.stress)
             stressMidi (midi, start / benchmarkBlock + 8);
+        if (start == 0)
+            KESTRELON_PROFILE_START();
 
         const double before = threadCpuSeconds();
         processor->processBlock (block, midi);
@@ -224,6 +236,8 @@ Figures timeCase (const Case& test)
             ++blocks;
         }
     }
+    const std::string profileName = test.group + ": " + test.name;
+    KESTRELON_PROFILE_DUMP (profileName.c_str());
     // The Noise figure only counts when the noise sounded: the loader must have handed each band its definition.
     const bool timesNoise = std::find (test.modules.begin(), test.modules.end(), NoiseFlexerId) != test.modules.end();
     if (timesNoise && processor->getAudioState().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() == nullptr)
@@ -331,6 +345,21 @@ void addDriveCases (std::vector<Case>& cases, const std::string& group)
                          { state.drive.getBand (band)->style.set (static_cast<Defs::DriveStyle> (style)); }) });
 }
 
+void addCrushCases (std::vector<Case>& cases, const std::string& group)
+{
+    cases.push_back ({ group,
+                       "dither, pre-filter, jitter",
+                       { CrushFlexerId },
+                       everyBand (
+                           [] (PluginState& state, Defs::Band band)
+                           {
+                               auto& b = *state.crush.getBand (band);
+                               b.dither.set (true);
+                               b.damp.set (true);
+                               b.jitter.set (0.7f);
+                           }) });
+}
+
 /** The costliest set-ups of a module, printed under its heading after its default. */
 void addCostliestCases (std::vector<Case>& cases, FlexerId id, const std::string& group)
 {
@@ -342,6 +371,8 @@ void addCostliestCases (std::vector<Case>& cases, FlexerId id, const std::string
         addPitchCases (cases, group);
     else if (id == DriveFlexerId)
         addDriveCases (cases, group);
+    else if (id == CrushFlexerId)
+        addCrushCases (cases, group);
 }
 
 /** The set-up "all offered" has always been timed with: Filter a 24 dB warm low-pass, Liquid a 16-stage phaser. */
@@ -382,6 +413,8 @@ void printLine (const std::string& label, const Figures& f, double none)
 struct Options
 {
     int runs = 5;
+    /** With a value above 0, every case plays this many seconds (short runs under a profiler). */
+    int seconds = 0;
     /** Module names (or "none", "all offered", "spikes") to time alone; empty: everything. */
     std::vector<std::string> only;
 };
@@ -392,9 +425,9 @@ bool wanted (const Options& options, const std::string& group)
 }
 } // namespace
 
-// Usage: kestrelon_benchmark [--runs N] [NAME ...]. NAME is a module's name ("Filter", "Compressor"), "none",
-// "all offered" or "spikes"; with names only those groups are timed (and "none", which the others are measured
-// against).
+// Usage: kestrelon_benchmark [--runs N] [--seconds S] [NAME ...]. NAME is a module's name ("Filter", "Compressor"),
+// "none", "all offered" or "spikes"; with names only those groups are timed (and "none", which the others are measured
+// against). `--seconds` plays every case for S seconds instead of its own length (for a run under a profiler).
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -405,6 +438,8 @@ int main (int argc, char** argv)
         const std::string text (argv[arg]);
         if (text == "--runs" && arg + 1 < argc)
             options.runs = juce::jmax (1, std::atoi (argv[++arg]));
+        else if (text == "--seconds" && arg + 1 < argc)
+            options.seconds = juce::jmax (1, std::atoi (argv[++arg]));
         else
             options.only.push_back (text);
     }
@@ -430,6 +465,10 @@ int main (int argc, char** argv)
         cases.push_back ({ "all offered", "all offered", offered, allOfferedSetUp, true, false, 10 });
     if (wanted (options, "spikes"))
         cases.push_back ({ "spikes", "lanes sweep, MIDI waves, loop", offered, allOfferedSetUp, true, true, 16 });
+
+    if (options.seconds > 0)
+        for (auto& test : cases)
+            test.seconds = options.seconds;
 
     std::vector<Figures> best (cases.size());
     for (int run = 0; run < options.runs; ++run)

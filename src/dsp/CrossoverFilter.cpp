@@ -1,10 +1,12 @@
 #include "dsp/CrossoverFilter.h"
 
+#include "dsp/LanePair.h"
 #include "dsp/TransportInputs.h"
 #include "state/ValueAdapter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 CrossoverFilter::CrossoverFilter (const AudioNode* parent,
                                   const TransportInputs& transport,
@@ -56,12 +58,13 @@ void CrossoverFilter::clear() noexcept
 
 namespace CrossoverFilterDetail
 {
-/** One topology-preserving one-pole step on a state held in a register: returns the lowpass output. The same
-    operations as `OnePole::lowpass`. */
-inline float onePoleStep (float& state, float x, float G) noexcept
+/** One topology-preserving one-pole step on a state held in a register (a float, or both channels' as a
+    `LanePair`): returns the lowpass output. The same operations as `OnePole::lowpass`. */
+template <typename V>
+inline V onePoleStep (V& state, V x, V G) noexcept
 {
-    const float t = (x - state) * G;
-    const float lp = state + t;
+    const V t = (x - state) * G;
+    const V lp = state + t;
     state = lp + t;
     return lp;
 }
@@ -173,36 +176,83 @@ void runSixDbSplit (SixDbSplit& split, int n) noexcept
     using Quad = float __attribute__ ((vector_size (16)));
     Quad first{ lanes.state[0][0], lanes.state[0][1], lanes.state[2][0], lanes.state[2][1] };
     Quad second{ lanes.state[1][0], lanes.state[1][1], lanes.state[3][0], lanes.state[3][1] };
-    for (int i = 0; i < n - 1; ++i)
+    const auto coefficients = [&] (int i, Quad& firstG, Quad& secondG) noexcept
     {
         if constexpr (LowMoving)
             Gl = CrossoverFilter::onePoleCoefficient (split.lowPosition[i], split.rate);
         if constexpr (HighMoving)
             Gh = CrossoverFilter::onePoleCoefficient (split.highPosition[i], split.rate);
-        const Quad firstG{ Gl, Gl, Gh, Gh };
-        const Quad secondG{ Gh, Gh, Gl, Gl };
-        const float left = split.in[0][i];
-        const float right = split.in[1][i];
-        const Quad x{ left, right, left, right };
-
+        firstG = Quad{ Gl, Gl, Gh, Gh };
+        secondG = Quad{ Gh, Gh, Gl, Gl };
+    };
+    // One sample, x = { left, right, left, right }: gives { low left, low right, high left, high right }.
+    const auto step = [&] (Quad x, Quad firstG, Quad secondG) noexcept
+    {
         const Quad t1 = (x - first) * firstG;
         const Quad lp1 = first + t1;
         first = lp1 + t1;
         const Quad highpassed = x - lp1;
-
-        const Quad input{ lp1[0], lp1[1], highpassed[2], highpassed[3] };
+        const Quad input = __builtin_shufflevector (lp1, highpassed, 0, 1, 6, 7);
         const Quad t2 = (input - second) * secondG;
         const Quad lp2 = second + t2;
         second = lp2 + t2;
-        const Quad high = input - lp2; // lanes 2 and 3
-        const Quad aboveLow = x - lp2; // lanes 0 and 1
+        const Quad high = input - lp2;
+        return __builtin_shufflevector (lp2, high, 0, 1, 6, 7);
+    };
+    const auto load = [] (const float* from) noexcept
+    {
+        Quad v;
+        std::memcpy (&v, from, sizeof (v));
+        return v;
+    };
+    const auto store = [] (float* to, Quad v) noexcept { std::memcpy (to, &v, sizeof (v)); };
 
-        split.low[0][i] = lp2[0];
-        split.low[1][i] = lp2[1];
-        split.high[0][i] = high[2];
-        split.high[1][i] = high[3];
-        split.mid[0][i] = aboveLow[0] - high[2];
-        split.mid[1][i] = aboveLow[1] - high[3];
+    // Four samples at a time: the channels are read and the bands written four samples to a vector, the samples
+    // gathered into and out of the filters' lanes by shuffles. The mid band is (x - low) - high as below.
+    Quad firstG = Quad{ Gl, Gl, Gh, Gh }, secondG = Quad{ Gh, Gh, Gl, Gl };
+    int i = 0;
+    for (; i + 4 <= n - 1; i += 4)
+    {
+        const Quad left = load (split.in[0] + i);
+        const Quad right = load (split.in[1] + i);
+        const Quad front = __builtin_shufflevector (left, right, 0, 4, 1, 5);
+        const Quad back = __builtin_shufflevector (left, right, 2, 6, 3, 7);
+        coefficients (i, firstG, secondG);
+        const Quad r0 = step (__builtin_shufflevector (front, front, 0, 1, 0, 1), firstG, secondG);
+        coefficients (i + 1, firstG, secondG);
+        const Quad r1 = step (__builtin_shufflevector (front, front, 2, 3, 2, 3), firstG, secondG);
+        coefficients (i + 2, firstG, secondG);
+        const Quad r2 = step (__builtin_shufflevector (back, back, 0, 1, 0, 1), firstG, secondG);
+        coefficients (i + 3, firstG, secondG);
+        const Quad r3 = step (__builtin_shufflevector (back, back, 2, 3, 2, 3), firstG, secondG);
+
+        const Quad lowPairs = __builtin_shufflevector (r0, r1, 0, 4, 1, 5);
+        const Quad lowPairsBack = __builtin_shufflevector (r2, r3, 0, 4, 1, 5);
+        const Quad highPairs = __builtin_shufflevector (r0, r1, 2, 6, 3, 7);
+        const Quad highPairsBack = __builtin_shufflevector (r2, r3, 2, 6, 3, 7);
+        const Quad lowLeft = __builtin_shufflevector (lowPairs, lowPairsBack, 0, 1, 4, 5);
+        const Quad lowRight = __builtin_shufflevector (lowPairs, lowPairsBack, 2, 3, 6, 7);
+        const Quad highLeft = __builtin_shufflevector (highPairs, highPairsBack, 0, 1, 4, 5);
+        const Quad highRight = __builtin_shufflevector (highPairs, highPairsBack, 2, 3, 6, 7);
+        store (split.low[0] + i, lowLeft);
+        store (split.low[1] + i, lowRight);
+        store (split.high[0] + i, highLeft);
+        store (split.high[1] + i, highRight);
+        store (split.mid[0] + i, (left - lowLeft) - highLeft);
+        store (split.mid[1] + i, (right - lowRight) - highRight);
+    }
+    for (; i < n - 1; ++i)
+    {
+        const float left = split.in[0][i];
+        const float right = split.in[1][i];
+        coefficients (i, firstG, secondG);
+        const Quad r = step (Quad{ left, right, left, right }, firstG, secondG);
+        split.low[0][i] = r[0];
+        split.low[1][i] = r[1];
+        split.high[0][i] = r[2];
+        split.high[1][i] = r[3];
+        split.mid[0][i] = (left - r[0]) - r[2];
+        split.mid[1][i] = (right - r[1]) - r[3];
     }
     for (int c = 0; c < 2; ++c)
     {
@@ -296,43 +346,43 @@ void CrossoverFilter::runOnePoles (int n) noexcept
     const auto rate = static_cast<float> (m_transport.sampleRate);
     float G = onePoleCoefficient (position[0], rate);
 
-    // Both channels step together from register copies of the states: their recursions overlap.
-    float state[numPoles][2];
-    float lastInput[numPoles][2];
-    float lastOutput[numPoles][2];
+    // Both channels step together as the lanes of one vector, from register copies of the states; each lane does
+    // exactly its channel's steps.
+    using Pair = LanePair::Of<float>;
+    Pair state[numPoles], lastInput[numPoles], lastOutput[numPoles];
     for (int p = 0; p < numPoles; ++p)
-        for (int c = 0; c < 2; ++c)
-        {
-            state[p][c] = m_onePoles[p].state[c];
-            lastInput[p][c] = m_onePoles[p].lastInput[c];
-            lastOutput[p][c] = m_onePoles[p].lastOutput[c];
-        }
-
-    float* samples[2] = { audio.getChannel (0), audio.getChannel (1) };
+    {
+        const auto& pole = m_onePoles[p];
+        state[p] = Pair{ pole.state[0], pole.state[1] };
+        lastInput[p] = Pair{ pole.lastInput[0], pole.lastInput[1] };
+        lastOutput[p] = Pair{ pole.lastOutput[0], pole.lastOutput[1] };
+    }
+    float* left = audio.getChannel (0);
+    float* right = audio.getChannel (1);
+    Pair g = LanePair::splat<Pair> (G);
+    const Pair two = LanePair::splat<Pair> (2.0f);
     for (int i = 0; i < n; ++i)
     {
         if constexpr (Moving)
-            G = onePoleCoefficient (position[i], rate);
+            g = LanePair::splat<Pair> (onePoleCoefficient (position[i], rate));
 
-        for (int c = 0; c < 2; ++c)
+        Pair x{ left[i], right[i] };
+        for (int s = 0; s < NumStages; ++s)
         {
-            float x = samples[c][i];
-            for (int s = 0; s < NumStages; ++s)
-            {
-                lastInput[s][c] = x;
-                const float lp = onePoleStep (state[s][c], x, G);
-                lastOutput[s][c] = lp;
-                x = Low ? lp : x - lp;
-            }
-            if constexpr (WithAllpass)
-            {
-                lastInput[2][c] = x;
-                const float lp = onePoleStep (state[2][c], x, G);
-                lastOutput[2][c] = lp;
-                x = Low ? 2.0f * lp - x : x - 2.0f * lp;
-            }
-            samples[c][i] = x;
+            lastInput[s] = x;
+            const Pair lp = onePoleStep (state[s], x, g);
+            lastOutput[s] = lp;
+            x = Low ? lp : x - lp;
         }
+        if constexpr (WithAllpass)
+        {
+            lastInput[2] = x;
+            const Pair lp = onePoleStep (state[2], x, g);
+            lastOutput[2] = lp;
+            x = Low ? two * lp - x : x - two * lp;
+        }
+        left[i] = x[0];
+        right[i] = x[1];
     }
 
     for (int p = 0; p < numPoles; ++p)

@@ -39,6 +39,29 @@
 #include "tables/PreferenceKeys.h"
 
 #include <cmath>
+#include <emmintrin.h>
+
+namespace AudioProcessorDetail
+{
+/** Whether no sample's magnitude exceeds the threshold (NaN does not), eight samples to a test. */
+bool isQuiet (const float* samples, int n, float threshold) noexcept
+{
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 limit = _mm_set1_ps (threshold);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128 a = _mm_and_ps (_mm_loadu_ps (samples + i), magnitude);
+        const __m128 b = _mm_and_ps (_mm_loadu_ps (samples + i + 4), magnitude);
+        if (_mm_movemask_ps (_mm_or_ps (_mm_cmpgt_ps (a, limit), _mm_cmpgt_ps (b, limit))) != 0)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (std::abs (samples[i]) > threshold)
+            return false;
+    return true;
+}
+} // namespace AudioProcessorDetail
 
 namespace
 {
@@ -53,14 +76,9 @@ void makeConstantWhenSilent (StereoPort& port, int length) noexcept
 {
     if (length <= 0 || ! port.isVarying())
         return;
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        const auto* samples = port.getChannel (channel);
-        for (int i = 0; i < length; ++i)
-            if (std::abs (samples[i]) > 1.0e-9f)
-                return;
-    }
-    port.setConstant (0.0f);
+    if (AudioProcessorDetail::isQuiet (port.getChannel (0), length, 1.0e-9f)
+        && AudioProcessorDetail::isQuiet (port.getChannel (1), length, 1.0e-9f))
+        port.setConstant (0.0f);
 }
 
 /** Whether a band of a module can carry signal: the low band only above a low split of 0, the high band only below
@@ -662,17 +680,8 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
         m_pad.process (chain, length, m_padAmount);
 
     chain.expand (length);
-    bool silent = true;
-    for (int channel = 0; channel < 2 && silent; ++channel)
-    {
-        const auto* samples = chain.getChannel (channel);
-        for (int i = 0; i < length; ++i)
-            if (std::abs (samples[i]) > 1.0e-12f)
-            {
-                silent = false;
-                break;
-            }
-    }
+    const bool silent = AudioProcessorDetail::isQuiet (chain.getChannel (0), length, 1.0e-12f)
+                        && AudioProcessorDetail::isQuiet (chain.getChannel (1), length, 1.0e-12f);
     m_silentOutputCount = silent ? addSaturating (m_silentOutputCount, length) : 0;
 
     // The editor's lane display follows the selected section's oscillator in the selected (or the mid) band.

@@ -336,6 +336,37 @@ TEST (AudioProcessorTest, OneSecondOfSilenceWithNothingMovingSuspendsAndSignalWa
     EXPECT_EQ (instance.processor->getSilentOutputCount(), 0u);
 }
 
+TEST (AudioProcessorTest, OneAudibleSampleAnywhereInABlockEndsTheSilentOutput)
+{
+    // The silence tests read the block several samples at a time: a lone sample just above the input's silence must
+    // count wherever it lies, in either channel, in the blocks' middle or in a tail shorter than a group.
+    Instance instance;
+    for (int id = 0; id < numFlexerIds; ++id)
+        show (instance.audio(), static_cast<FlexerId> (id), false, false);
+
+    struct Case
+    {
+        int channel, position;
+    };
+    constexpr int blockLength = 509;
+    const Case cases[] = { { 0, 0 }, { 1, 7 }, { 0, 8 }, { 1, 255 }, { 0, 503 }, { 1, 504 }, { 0, 508 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "channel " << c.channel << " at " << c.position);
+        runSilence (instance, 1024);
+        ASSERT_GT (instance.processor->getSilentOutputCount(), 0u);
+        juce::AudioBuffer<float> buffer (2, blockLength);
+        buffer.clear();
+        buffer.setSample (c.channel, c.position, 2.0e-9f);
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (buffer, midi);
+        // The output may lag the input by the plug-in's latency: the sample ends the count in this block or the next.
+        buffer.clear();
+        instance.processor->processBlock (buffer, midi);
+        EXPECT_LE (instance.processor->getSilentOutputCount(), (unsigned) blockLength);
+    }
+}
+
 TEST (AudioProcessorTest, ALaneThatKeepsMovingHoldsTheLevelAboutToSuspend)
 {
     struct Case

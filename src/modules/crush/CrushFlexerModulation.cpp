@@ -65,13 +65,21 @@ inline __m128 floor4 (__m128 v) noexcept
     return select4 (fractional, t, v);
 }
 
-/** One quantiser stage's band-limited staircase for four consecutive samples: `value` and `inv` at each sample,
-    `previous` and `previousInv` at the sample before. A sample whose floor stays where it was gives floor x inv;
-    one that crosses steps gives the staircase averaged over the straight path from the previous value. */
-inline __m128 staircase4 (__m128 value, __m128 previous, __m128 inv, __m128 previousInv) noexcept
+/** The floors of the samples before four consecutive ones: the last of the previous four's, then the first three of
+    these. */
+inline __m128 floorsBefore (__m128 previousFloors, __m128 floors) noexcept
 {
-    const __m128 f = floor4 (value);
-    const __m128 fPrevious = floor4 (previous);
+    const __m128 lastAndFirst = _mm_shuffle_ps (previousFloors, floors, _MM_SHUFFLE (0, 0, 3, 3));
+    return _mm_shuffle_ps (lastAndFirst, floors, _MM_SHUFFLE (2, 1, 2, 0));
+}
+
+/** One quantiser stage's band-limited staircase for four consecutive samples: `value`, its floor `f` and `inv` at
+    each sample, `previous`, its floor and `previousInv` at the sample before. A sample whose floor stays where it
+    was gives floor x inv; one that crosses steps gives the staircase averaged over the straight path from the
+    previous value. */
+inline __m128
+staircase4 (__m128 value, __m128 previous, __m128 f, __m128 fPrevious, __m128 inv, __m128 previousInv) noexcept
+{
     const __m128 onStep = _mm_mul_ps (f, inv);
     const __m128 moved = _mm_cmpneq_ps (f, fPrevious);
     if (_mm_movemask_ps (moved) == 0)
@@ -147,14 +155,6 @@ float CrushFlexerModulation::holdStepFor (float decimateLane, float sampleRate) 
     return std::max (1e-12f, std::exp (5.240677f * t + 5.4586487f) - 225.96f) / sampleRate;
 }
 
-inline void CrushFlexerModulation::draw (std::uint32_t& state, float& u1, float& u2) noexcept
-{
-    state = 214013u * state + 2531011u;
-    u1 = static_cast<float> (static_cast<std::int32_t> (state)) * (1.0f / 2147483648.0f);
-    state = 214013u * state + 2531011u;
-    u2 = static_cast<float> (static_cast<std::int32_t> (state)) * (1.0f / 2147483648.0f);
-}
-
 std::uint32_t CrushFlexerModulation::skipDraws (std::uint32_t state, int draws) noexcept
 {
     // Two generator steps per draw; k steps of s -> a s + c compose to s -> A s + C, built by squaring.
@@ -170,6 +170,36 @@ std::uint32_t CrushFlexerModulation::skipDraws (std::uint32_t state, int draws) 
         a *= a;
     }
     return multiplier * state + increment;
+}
+
+void CrushFlexerModulation::drawSums (std::uint32_t& state, float* sums, int n) noexcept
+{
+    // The generator's steps run as four interleaved chains, each four steps at a time (s -> A4 s + C4), so that
+    // their multiplications overlap; every state is the one the steps one by one give. Each draw takes two
+    // consecutive states.
+    constexpr std::uint32_t a = 214013u, c = 2531011u;
+    constexpr std::uint32_t a4 = a * a * a * a;
+    constexpr std::uint32_t c4 = c * (a * a * a + a * a + a + 1u);
+    constexpr float scale = 1.0f / 2147483648.0f;
+    const auto uniform = [] (std::uint32_t v) noexcept
+    { return static_cast<float> (static_cast<std::int32_t> (v)) * scale; };
+    std::uint32_t s0 = a * state + c;
+    std::uint32_t s1 = a * s0 + c;
+    std::uint32_t s2 = a * s1 + c;
+    std::uint32_t s3 = a * s2 + c;
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        sums[i] = uniform (s0) + uniform (s1);
+        sums[i + 1] = uniform (s2) + uniform (s3);
+        s0 = a4 * s0 + c4;
+        s1 = a4 * s1 + c4;
+        s2 = a4 * s2 + c4;
+        s3 = a4 * s3 + c4;
+    }
+    if (i < n)
+        sums[i] = uniform (s0) + uniform (s1);
+    state = skipDraws (state, std::max (0, n));
 }
 
 void CrushFlexerModulation::computeLanes (int n, bool holdActive, bool trebleActive, bool damp, float rate) noexcept
@@ -283,13 +313,13 @@ void CrushFlexerModulation::computeClockSteps (int n) noexcept
     }
     else
     {
+        float* sums = lanes.draws.data();
+        drawSums (holdSeed, sums, n);
         for (int i = 0; i < n; ++i)
         {
             const float jitterValue = jitter.isVarying() ? jitter[i] : jitter[0];
             const float j = jitterValue * jitterValue;
-            float u1, u2;
-            draw (holdSeed, u1, u2);
-            const float r = (u1 + u2) * 0.5f;
+            const float r = sums[i] * 0.5f;
             steps[i] = std::clamp (steps[i] * (1.0f + 10.0f * (j * r - 0.27182817f * j * j)), 0.0f, 1.0f);
         }
     }
@@ -322,12 +352,10 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
     lanes.inv[0] = channel.signalStage.inv; // both stages always record the same inverse
     if (dither)
     {
+        const float* sums = lanes.draws.data();
+        drawSums (channel.quantiserSeed, lanes.draws.data(), n);
         for (int i = 0; i < n; ++i)
-        {
-            float u1, u2;
-            draw (channel.quantiserSeed, u1, u2);
-            offsets[i + 1] = lanes.offset[(size_t) i] + (u1 + u2) * 0.25f;
-        }
+            offsets[i + 1] = lanes.offset[(size_t) i] + sums[i] * 0.25f;
     }
     else
     {
@@ -345,15 +373,35 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
     const bool offsetSteady = ! dither && ! m_bandPorts.push->isVarying() && n > 0 && offsets[0] == offsets[1];
     const __m128 steadyFloor = _mm_set1_ps (std::floor (offsets[0]));
     const __m128 fullResolution = _mm_set1_ps (32768.0f);
+    // Each floor is taken once: the floors of the previous four samples give the next four their predecessors'.
+    __m128 offsetFloors = floor4 (_mm_set1_ps (offsets[0]));
+    __m128 signalFloors = floor4 (_mm_set1_ps (scaled[0]));
     for (int i = 0; i < n; i += 4)
     {
         const __m128 inv = _mm_loadu_ps (lanes.inv.data() + 1 + i);
         const __m128 previousInv = _mm_loadu_ps (lanes.inv.data() + i);
-        const __m128 offsetPart =
-            offsetSteady ? _mm_mul_ps (steadyFloor, inv)
-                         : staircase4 (_mm_loadu_ps (offsets + 1 + i), _mm_loadu_ps (offsets + i), inv, previousInv);
-        const __m128 signalPart =
-            staircase4 (_mm_loadu_ps (scaled + 1 + i), _mm_loadu_ps (scaled + i), inv, previousInv);
+        __m128 offsetPart = _mm_mul_ps (steadyFloor, inv);
+        if (! offsetSteady)
+        {
+            const __m128 value = _mm_loadu_ps (offsets + 1 + i);
+            const __m128 floors = floor4 (value);
+            offsetPart = staircase4 (value,
+                                     _mm_loadu_ps (offsets + i),
+                                     floors,
+                                     floorsBefore (offsetFloors, floors),
+                                     inv,
+                                     previousInv);
+            offsetFloors = floors;
+        }
+        const __m128 value = _mm_loadu_ps (scaled + 1 + i);
+        const __m128 floors = floor4 (value);
+        const __m128 signalPart = staircase4 (value,
+                                              _mm_loadu_ps (scaled + i),
+                                              floors,
+                                              floorsBefore (signalFloors, floors),
+                                              inv,
+                                              previousInv);
+        signalFloors = floors;
         const __m128 x = _mm_loadu_ps (samples + i);
         const __m128 quantised = select4 (_mm_cmpneq_ps (_mm_loadu_ps (lanes.steps.data() + i), fullResolution),
                                           _mm_sub_ps (signalPart, offsetPart),
@@ -397,16 +445,42 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
             filterOut[k] = pair (l.filterOut[k], r.filterOut[k]);
             filterState[k] = pair (l.filterState[k], r.filterState[k]);
         }
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
-    // The hold clock runs here, beside the filters, so that its chain of dependent steps overlaps theirs; both
-    // channels share it.
-    __m128 clock = _mm_set_ss (l.phase);
+    const __m128 one = _mm_set1_ps (1.0f);
     const __m128 trebleG = _mm_set1_ps (trebleGain);
     const __m128 dcG = _mm_set1_ps (dcGain);
     const float lastLeft = n > 0 ? left[n - 1] : 0.0f;
     const float lastRight = n > 0 ? right[n - 1] : 0.0f;
 
-    for (int i = 0; i < n; ++i)
+    // The hold clock, shared by both channels, runs first: the phase is the fractional part of phase + e, which lies
+    // in 0..2 (2 itself when rounding reaches it). The samples where it crosses 1 are listed with how far into the
+    // sample the crossing lies; only there does the held value change.
+    int numCrossings = 0;
+    if constexpr (holdActive)
+    {
+        const __m128 zero = _mm_setzero_ps(), two = _mm_set1_ps (2.0f);
+        __m128 clock = _mm_set_ss (l.phase);
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128 e = _mm_load_ss (lanes.holdStep.data() + i);
+            const __m128 advanced = _mm_add_ss (clock, e);
+            if (_mm_comige_ss (advanced, one) == 0)
+            {
+                clock = advanced;
+                continue;
+            }
+            const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), zero, one);
+            const __m128 wraps = select4 (_mm_cmpge_ss (advanced, two), two, one);
+            clock = _mm_sub_ss (advanced, wraps);
+            m_crossings.index[(size_t) numCrossings] = i;
+            m_crossings.at[(size_t) numCrossings] = _mm_cvtss_f32 (at);
+            ++numCrossings;
+        }
+        l.phase = r.phase = leftOf (clock);
+    }
+
+    // The memory chains run sample by sample, the hold's between crossings only following its input. The
+    // pre-filter's stage outputs are kept at the last sample only (`last`), which leaves registers to the states.
+    const auto sample = [&]<bool crosses, bool last> (int i, float crossingAt) noexcept
     {
         const auto index = (size_t) i;
         __m128 x = pair (left[i], right[i]);
@@ -423,25 +497,20 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
                     const __m128 v = _mm_mul_ps (_mm_sub_ps (filtered, filterState[k]), g);
                     const __m128 out = _mm_add_ps (filterState[k], v);
                     filterState[k] = _mm_add_ps (out, v);
-                    filterOut[k] = out;
+                    if constexpr (last)
+                        filterOut[k] = out;
                     filtered = out;
                 }
             }
-            // The clock: the phase is the fractional part of phase + e, which lies in 0..2 (2 itself when
-            // rounding reaches it), so its floor is 0, 1 or 2. At a crossing the held value changes within the
-            // sample; elsewhere it stays.
-            const __m128 e = _mm_load_ss (lanes.holdStep.data() + index);
-            const __m128 advanced = _mm_add_ss (clock, e);
-            const __m128 crossesHere = _mm_cmpge_ss (advanced, one);
-            const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), zero, one);
-            const __m128 wraps = select4 (_mm_cmpge_ss (advanced, two), two, _mm_and_ps (crossesHere, one));
-            clock = _mm_sub_ss (advanced, wraps);
-            const __m128 crosses = _mm_shuffle_ps (crossesHere, crossesHere, 0);
-            const __m128 u = _mm_and_ps (crosses, _mm_shuffle_ps (at, at, 0));
-            const __m128 next = _mm_add_ps (previousInput, _mm_mul_ps (_mm_sub_ps (filtered, previousInput), u));
-            const __m128 sampleHeld =
-                select4 (crosses, _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next)), held);
-            held = select4 (crosses, next, held);
+            // At a crossing the held value changes within the sample; elsewhere it stays.
+            __m128 sampleHeld = held;
+            if constexpr (crosses)
+            {
+                const __m128 u = _mm_set1_ps (crossingAt);
+                const __m128 next = _mm_add_ps (previousInput, _mm_mul_ps (_mm_sub_ps (filtered, previousInput), u));
+                sampleHeld = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next));
+                held = next;
+            }
             x = _mm_add_ps (sampleHeld,
                             _mm_mul_ps (_mm_sub_ps (filtered, sampleHeld), _mm_set1_ps (lanes.fade[index])));
             previousInput = filtered;
@@ -463,7 +532,23 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
         x = _mm_sub_ps (x, lp);
         left[i] = leftOf (x);
         right[i] = rightOf (x);
+    };
+
+    int i = 0;
+    for (int c = 0; c < numCrossings; ++c)
+    {
+        const int crossing = m_crossings.index[(size_t) c];
+        for (; i < crossing; ++i)
+            sample.template operator()<false, false> (i, 0.0f);
+        if (i == n - 1)
+            sample.template operator()<true, true> (i++, m_crossings.at[(size_t) c]);
+        else
+            sample.template operator()<true, false> (i++, m_crossings.at[(size_t) c]);
     }
+    for (; i < n - 1; ++i)
+        sample.template operator()<false, false> (i, 0.0f);
+    if (i == n - 1)
+        sample.template operator()<false, true> (i++, 0.0f);
 
     l.trebleState = leftOf (trebleState);
     r.trebleState = rightOf (trebleState);
@@ -471,7 +556,6 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
     r.dcState = rightOf (dcState);
     if constexpr (holdActive)
     {
-        l.phase = r.phase = leftOf (clock);
         l.held = leftOf (held);
         r.held = rightOf (held);
         l.previousInput = leftOf (previousInput);

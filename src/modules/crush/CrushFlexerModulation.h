@@ -68,7 +68,8 @@ private:
         float dcState = 0.0f;
     };
 
-    static void draw (std::uint32_t& state, float& u1, float& u2) noexcept;
+    /** Per sample, the sum u1 + u2 of one draw of two uniform values in -1..1; moves the generator on by n draws. */
+    static void drawSums (std::uint32_t& state, float* sums, int n) noexcept;
     static std::uint32_t skipDraws (std::uint32_t state, int draws) noexcept;
 
     /** What the lanes set at each sample of the block, for both channels. */
@@ -98,10 +99,20 @@ private:
         std::array<float, maxBlockSize + 4> offsets{};
         // The hold's fade to the input at each sample.
         std::array<float, maxBlockSize> fade{};
+        // Sums of the generators' draws.
+        std::array<float, maxBlockSize> draws{};
+    };
+
+    /** The samples of a block where the hold clock crosses, and how far into each the crossing lies. */
+    struct Crossings
+    {
+        std::array<int, maxBlockSize> index{};
+        std::array<float, maxBlockSize> at{};
     };
 
     BandPorts m_bandPorts;
     LaneValues m_laneValues;
+    Crossings m_crossings;
     const BoolState& m_dither;
     const BoolState& m_damp;
     const AudioMath& m_audioMath;

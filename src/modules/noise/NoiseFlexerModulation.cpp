@@ -1,6 +1,7 @@
 #include "modules/noise/NoiseFlexerModulation.h"
 
 #include "dsp/InterpolationKernels.h"
+#include "dsp/LanePair.h"
 #include "engine/AudioMath.h"
 #include "model/NoiseFlexerState.h"
 #include "modules/noise/NoisePositionProvider.h"
@@ -447,7 +448,47 @@ void NoiseFlexerModulation::highPass (int n) noexcept
         }
         m_highPass = stages;
     };
-    runNoiseFilter (run, m_channels, varies);
+    // Both channels step side by side in the lanes of one vector, each lane exactly its channel's steps.
+    const auto runPair = [&]<int Channels, bool Varies>() noexcept
+    {
+        if constexpr (Channels == 1)
+            run.template operator()<1, Varies>();
+        else
+        {
+            using Pair = LanePair::Of<float>;
+            Pair first{ m_highPass[0][0].z, m_highPass[1][0].z };
+            Pair second{ m_highPass[0][1].z, m_highPass[1][1].z };
+            float* left = m_noise.getChannel (0);
+            float* right = m_noise.getChannel (1);
+            Pair kk = LanePair::splat<Pair> (k), tt = LanePair::splat<Pair> (t);
+            for (int i = 0; i < n; ++i)
+            {
+                if constexpr (Varies)
+                {
+                    kk = LanePair::splat<Pair> (coefficientFor (hp[i], rate));
+                    tt = LanePair::splat<Pair> (highPassBypass (hp[i]));
+                }
+                const Pair in{ left[i], right[i] };
+                const Pair v1 = (in - first) * kk;
+                const Pair y1 = first + v1;
+                first = y1 + v1;
+                const Pair h1 = in - y1;
+                const Pair v2 = (h1 - second) * kk;
+                const Pair y2 = second + v2;
+                second = y2 + v2;
+                const Pair h2 = h1 - y2;
+                const Pair out = h2 + tt * (in - h2);
+                left[i] = out[0];
+                right[i] = out[1];
+            }
+            for (int c = 0; c < 2; ++c)
+            {
+                m_highPass[(std::size_t) c][0].z = first[c];
+                m_highPass[(std::size_t) c][1].z = second[c];
+            }
+        }
+    };
+    runNoiseFilter (runPair, m_channels, varies);
 }
 
 void NoiseFlexerModulation::output (bool active, int n) noexcept
