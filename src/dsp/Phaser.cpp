@@ -116,6 +116,33 @@ struct Phaser::ChainPair
         previousOutput = channelQuad (left.previousOutput, right.previousOutput);
     }
 
+    /** Two bands' chains: lanes 0 and 1 the first band's, 2 and 3 the second's. */
+    ChainPair (const PhaserAllpassChain& left,
+               const PhaserAllpassChain& right,
+               const PhaserAllpassChain& secondLeft,
+               const PhaserAllpassChain& secondRight) noexcept
+    {
+        for (int i = 0; i < 16; ++i)
+            states[i] = V{ left.states[i], right.states[i], secondLeft.states[i], secondRight.states[i] };
+        previousOutput =
+            V{ left.previousOutput, right.previousOutput, secondLeft.previousOutput, secondRight.previousOutput };
+    }
+
+    void store (PhaserAllpassChain& left,
+                PhaserAllpassChain& right,
+                PhaserAllpassChain& secondLeft,
+                PhaserAllpassChain& secondRight) const noexcept
+    {
+        store (left, right);
+        for (int i = 0; i < 16; ++i)
+        {
+            secondLeft.states[i] = states[i][2];
+            secondRight.states[i] = states[i][3];
+        }
+        secondLeft.previousOutput = previousOutput[2];
+        secondRight.previousOutput = previousOutput[3];
+    }
+
     void store (PhaserAllpassChain& left, PhaserAllpassChain& right) const noexcept
     {
         for (int i = 0; i < 16; ++i)
@@ -264,18 +291,42 @@ float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float
 }
 
 template <int Stages, int Mode, typename V>
-V Phaser::stepSample (ChainPair& chains, V x, float k, const ChainPowers<V>& powers) noexcept
+V Phaser::stepSample (ChainPair& chains, V x, V k, const ChainPowers<V>& powers) noexcept
 {
     using LanePair::splat;
-    const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
-    const V y = processChain<Stages> (chains, splat<V> (inputScale) * x, powers.a, powers, splat<V> (k));
+    const V inputScale = Mode == 0 ? splat<V> (1.0f) - splat<V> (0.5f) * k * k : splat<V> (1.0f);
+    const V y = processChain<Stages> (chains, inputScale * x, powers.a, powers, k);
     if constexpr (Mode == 1)
     {
-        const float wet = 0.5f * (1.0f + k * k);
-        return splat<V> (wet) * y + splat<V> (0.5f) * x;
+        const V wet = splat<V> (0.5f) * (splat<V> (1.0f) + k * k);
+        return wet * y + splat<V> (0.5f) * x;
     }
     else
         return y;
+}
+
+template <int Mode, int Factor>
+void Phaser::collectFrames (int frames, FrameValues& values) noexcept
+{
+    FilterLaws::runStreamChunk (
+        m_ports,
+        frames,
+        frames * Factor,
+        false,
+        [&] (auto linked, float l, float r) noexcept
+        {
+            values.leftValue = l;
+            values.rightValue = decltype (linked)::value ? l : r;
+            ++values.coefficientUpdates;
+        },
+        [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
+        [&] (int i, auto) noexcept
+        {
+            values.left[i] = values.leftValue;
+            values.right[i] = values.rightValue;
+            values.feedback[i] = m_feedback;
+            values.framesRun = i + 1;
+        });
 }
 
 template <int Stages, int Mode, int Factor>
@@ -292,32 +343,14 @@ void Phaser::runChains (int frames) noexcept
     float leftValues[maxBlockSize];
     float rightValues[maxBlockSize];
     float feedback[maxBlockSize];
-    float leftValue = 0.0f;
-    float rightValue = 0.0f;
-    int coefficientUpdates = 0;
-    int framesRun = 0;
-    FilterLaws::runStreamChunk (
-        m_ports,
-        frames,
-        frames * Factor,
-        false,
-        [&] (auto linked, float l, float r) noexcept
-        {
-            leftValue = l;
-            rightValue = decltype (linked)::value ? l : r;
-            ++coefficientUpdates;
-        },
-        [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
-        [&] (int i, auto) noexcept
-        {
-            leftValues[i] = leftValue;
-            rightValues[i] = rightValue;
-            feedback[i] = m_feedback;
-            framesRun = i + 1;
-        });
+    FrameValues values;
+    values.left = leftValues;
+    values.right = rightValues;
+    values.feedback = feedback;
+    collectFrames<Mode, Factor> (frames, values);
+    const int framesRun = values.framesRun;
 
-    // Once per frame when the cutoff or the stereo offset varies (then there is more than one frame), else once.
-    const bool varying = coefficientUpdates > 1 && framesRun > 0;
+    const bool varying = values.varying();
     V coefficients[maxBlockSize];
     V a{};
     if (varying)
@@ -327,8 +360,8 @@ void Phaser::runChains (int frames) noexcept
         a = coefficients[framesRun - 1];
     }
     else
-        a = allpassCoefficients (leftValue, rightValue, phi, warp);
-    if (coefficientUpdates > 0)
+        a = allpassCoefficients (values.leftValue, values.rightValue, phi, warp);
+    if (values.coefficientUpdates > 0)
     {
         m_aL = a[0];
         m_aR = a[1];
@@ -343,7 +376,7 @@ void Phaser::runChains (int frames) noexcept
     {
         if (varying)
             chainPowers<Stages> (coefficients[i], powers);
-        const float k = feedback[i];
+        const V k = LanePair::splat<V> (feedback[i]);
         for (int s = i * Factor; s < (i + 1) * Factor; ++s)
         {
             const V y = stepSample<Stages, Mode> (chains, channelQuad (left[s], right[s]), k, powers);
@@ -352,6 +385,126 @@ void Phaser::runChains (int frames) noexcept
         }
     }
     chains.store (m_left, m_right);
+}
+
+template <int Stages, int Mode, int Count>
+void Phaser::runChainsTogether (BandRun* bands, int n) noexcept
+{
+    using V = ChannelQuad;
+    // Bands 0 and 1 share the first register (lanes 0, 1 and 2, 3); band 2 fills the second, twice over, so that
+    // every lane holds an ordinary value.
+    float leftValues[maxBlockSize];
+    float rightValues[maxBlockSize];
+    float feedback[Count][maxBlockSize];
+    // Per band and channel the coefficient of every frame (filled only when some band's coefficients vary).
+    float coefficients[Count][2][maxBlockSize];
+    V constants[Count];
+    bool bandVaries[Count];
+    bool varying = false;
+    for (int b = 0; b < Count; ++b)
+    {
+        auto& phaser = *bands[b].phaser;
+        FrameValues values;
+        values.left = leftValues;
+        values.right = rightValues;
+        values.feedback = feedback[b];
+        phaser.collectFrames<Mode, 1> (n, values);
+
+        const double phi = phaser.m_filterAudioMath->getW0();
+        bandVaries[b] = values.varying();
+        varying = varying || bandVaries[b];
+        V a{};
+        if (bandVaries[b])
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const V q = allpassCoefficients (leftValues[i], rightValues[i], phi, 1.0f);
+                coefficients[b][0][i] = q[0];
+                coefficients[b][1][i] = q[1];
+            }
+            a = allpassCoefficients (leftValues[n - 1], rightValues[n - 1], phi, 1.0f);
+        }
+        else
+            a = allpassCoefficients (values.leftValue, values.rightValue, phi, 1.0f);
+        constants[b] = a;
+        if (values.coefficientUpdates > 0)
+        {
+            phaser.m_aL = a[0];
+            phaser.m_aR = a[1];
+        }
+    }
+    if (varying)
+        for (int b = 0; b < Count; ++b)
+            if (! bandVaries[b])
+                for (int c = 0; c < 2; ++c)
+                    std::fill_n (coefficients[b][c], n, constants[b][c]);
+
+    const auto& b0 = bands[0];
+    const auto& b1 = bands[1];
+    const auto& b2 = bands[Count - 1];
+    ChainPair first (b0.phaser->m_left, b0.phaser->m_right, b1.phaser->m_left, b1.phaser->m_right);
+    ChainPair second (b2.phaser->m_left, b2.phaser->m_right, b2.phaser->m_left, b2.phaser->m_right);
+    ChainPowers<V> firstPowers, secondPowers;
+    chainPowers<Stages> (V{ constants[0][0], constants[0][1], constants[1][0], constants[1][1] }, firstPowers);
+    chainPowers<Stages> (constants[Count - 1], secondPowers);
+    for (int i = 0; i < n; ++i)
+    {
+        if (varying)
+            chainPowers<Stages> (
+                V{ coefficients[0][0][i], coefficients[0][1][i], coefficients[1][0][i], coefficients[1][1][i] },
+                firstPowers);
+        const V x0 = V{ b0.input[0][i], b0.input[1][i], b1.input[0][i], b1.input[1][i] };
+        const V k0 = V{ feedback[0][i], feedback[0][i], feedback[1][i], feedback[1][i] };
+        const V y0 = stepSample<Stages, Mode> (first, x0, k0, firstPowers);
+        b0.output[0][i] = y0[0];
+        b0.output[1][i] = y0[1];
+        b1.output[0][i] = y0[2];
+        b1.output[1][i] = y0[3];
+        if constexpr (Count > 2)
+        {
+            if (varying)
+                chainPowers<Stages> (channelQuad (coefficients[Count - 1][0][i], coefficients[Count - 1][1][i]),
+                                     secondPowers);
+            const V x1 = channelQuad (b2.input[0][i], b2.input[1][i]);
+            const V y1 =
+                stepSample<Stages, Mode> (second, x1, LanePair::splat<V> (feedback[Count - 1][i]), secondPowers);
+            b2.output[0][i] = y1[0];
+            b2.output[1][i] = y1[1];
+        }
+    }
+    first.store (b0.phaser->m_left, b0.phaser->m_right, b1.phaser->m_left, b1.phaser->m_right);
+    if constexpr (Count > 2)
+        second.store (b2.phaser->m_left, b2.phaser->m_right);
+}
+
+bool Phaser::runTogether (BandRun* bands, int count, int n, int stages, int mode) noexcept
+{
+    if (bands == nullptr || (count != 2 && count != 3) || n < 1 || n > maxBlockSize || (mode != 0 && mode != 1))
+        return false;
+    const auto run = [&]<int Stages>() noexcept
+    {
+        if (count == 3)
+            mode == 1 ? runChainsTogether<Stages, 1, 3> (bands, n) : runChainsTogether<Stages, 0, 3> (bands, n);
+        else
+            mode == 1 ? runChainsTogether<Stages, 1, 2> (bands, n) : runChainsTogether<Stages, 0, 2> (bands, n);
+    };
+    switch (stages)
+    {
+        case 4:
+            run.template operator()<4>();
+            return true;
+        case 8:
+            run.template operator()<8>();
+            return true;
+        case 12:
+            run.template operator()<12>();
+            return true;
+        case 16:
+            run.template operator()<16>();
+            return true;
+        default:
+            return false;
+    }
 }
 
 template <int Factor>
