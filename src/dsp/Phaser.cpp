@@ -62,6 +62,70 @@ inline ChannelQuad allpassCoefficients (float left, float right, double phi, flo
     const auto t = numerator / denominator;
     return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
 }
+
+typedef std::int32_t IntegerQuad __attribute__ ((vector_size (16)));
+
+/** The all-pass coefficients of four cutoff values at once (two frames of both channels), in single precision
+    throughout, for a cutoff that moves every frame: 2^(10 v) as 2^n times e^(f ln 2) with n the integer nearest to
+    10 v (limited to +-100, where the angle's limits already hold) and the exponential's Taylor series up to the 7th
+    power (relative error below 1e-8), then the angle's limits, the rational tangent and the coefficient as
+    `allpassCoefficients` takes them. Within a few units of the last place of the double law. */
+inline ChannelQuad sweptCoefficients (ChannelQuad values, float phi, float warp) noexcept
+{
+    ChannelQuad e = values * 10.0f;
+    e = e < -100.0f ? ChannelQuad{} - 100.0f : e;
+    e = e > 100.0f ? ChannelQuad{} + 100.0f : e;
+    // Adding 1.5 x 2^23 rounds to an integer, which then sits in the low bits of the sum.
+    constexpr float roundingShift = 12582912.0f;
+    const ChannelQuad shifted = e + roundingShift;
+    const ChannelQuad n = shifted - roundingShift;
+    const ChannelQuad x = (e - n) * 0.693147181f;
+    ChannelQuad p = x * (1.0f / 5040.0f) + (1.0f / 720.0f);
+    p = p * x + (1.0f / 120.0f);
+    p = p * x + (1.0f / 24.0f);
+    p = p * x + (1.0f / 6.0f);
+    p = p * x + 0.5f;
+    p = p * x + 1.0f;
+    p = p * x + 1.0f;
+    const IntegerQuad exponent = ((IntegerQuad) shifted - (IntegerQuad) (ChannelQuad{} + roundingShift)) + 127;
+    ChannelQuad theta = p * (ChannelQuad) (exponent << 23) * phi;
+    theta = theta < 0.0f ? ChannelQuad{} : theta;
+    theta = theta > 1.5704821675295375f ? ChannelQuad{} + 1.5704821675295375f : theta;
+    const auto w = theta * warp;
+    const auto w2 = w * w;
+    const auto numerator = (((w2 - 378.0f) * w2 + 17325.0f) * w2 - 135135.0f) * w;
+    const auto denominator = ((28.0f * w2 - 3150.0f) * w2 + 62370.0f) * w2 - 135135.0f;
+    const auto t = numerator / denominator;
+    return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
+}
+
+/** `sweptCoefficients` of every frame: the left and right coefficients of frame i into left[i] and right[i]. */
+inline void sweptCoefficients (const float* leftValues,
+                               const float* rightValues,
+                               int frames,
+                               double phi,
+                               float warp,
+                               float* left,
+                               float* right) noexcept
+{
+    const auto phase = static_cast<float> (phi);
+    int i = 0;
+    for (; i + 2 <= frames; i += 2)
+    {
+        const auto q = sweptCoefficients (
+            ChannelQuad{ leftValues[i], rightValues[i], leftValues[i + 1], rightValues[i + 1] }, phase, warp);
+        left[i] = q[0];
+        right[i] = q[1];
+        left[i + 1] = q[2];
+        right[i + 1] = q[3];
+    }
+    if (i < frames)
+    {
+        const auto q = sweptCoefficients (channelQuad (leftValues[i], rightValues[i]), phase, warp);
+        left[i] = q[0];
+        right[i] = q[1];
+    }
+}
 } // namespace
 
 Phaser::Phaser (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
@@ -250,8 +314,8 @@ V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V 
         const V input = groupInputs[group / 4];
         const V s0 = states[group], s1 = states[group + 1], s2 = states[group + 2];
         outputs[group] = a * input + s0;
-        outputs[group + 1] = a2 * input + (a * s0 + s1);
-        outputs[group + 2] = a3 * input + ((a2 * s0 + a * s1) + s2);
+        outputs[group + 1] = a * outputs[group] + s1;
+        outputs[group + 2] = a * outputs[group + 1] + s2;
         outputs[group + 3] = a4 * input + groupSums[group / 4];
     }
     outputs[Stages - 1] = y;
@@ -351,13 +415,13 @@ void Phaser::runChains (int frames) noexcept
     const int framesRun = values.framesRun;
 
     const bool varying = values.varying();
-    V coefficients[maxBlockSize];
+    // The swept coefficients overwrite the cutoff values they are made of; the last frame's, which the read-outs
+    // show, follows the scalar law to the bit.
     V a{};
     if (varying)
     {
-        for (int i = 0; i < framesRun; ++i)
-            coefficients[i] = allpassCoefficients (leftValues[i], rightValues[i], phi, warp);
-        a = coefficients[framesRun - 1];
+        a = allpassCoefficients (leftValues[framesRun - 1], rightValues[framesRun - 1], phi, warp);
+        sweptCoefficients (leftValues, rightValues, framesRun, phi, warp, leftValues, rightValues);
     }
     else
         a = allpassCoefficients (values.leftValue, values.rightValue, phi, warp);
@@ -375,7 +439,7 @@ void Phaser::runChains (int frames) noexcept
     for (int i = 0; i < framesRun; ++i)
     {
         if (varying)
-            chainPowers<Stages> (coefficients[i], powers);
+            chainPowers<Stages> (channelQuad (leftValues[i], rightValues[i]), powers);
         const V k = LanePair::splat<V> (feedback[i]);
         for (int s = i * Factor; s < (i + 1) * Factor; ++s)
         {
@@ -416,12 +480,7 @@ void Phaser::runChainsTogether (BandRun* bands, int n) noexcept
         V a{};
         if (bandVaries[b])
         {
-            for (int i = 0; i < n; ++i)
-            {
-                const V q = allpassCoefficients (leftValues[i], rightValues[i], phi, 1.0f);
-                coefficients[b][0][i] = q[0];
-                coefficients[b][1][i] = q[1];
-            }
+            sweptCoefficients (leftValues, rightValues, n, phi, 1.0f, coefficients[b][0], coefficients[b][1]);
             a = allpassCoefficients (leftValues[n - 1], rightValues[n - 1], phi, 1.0f);
         }
         else
