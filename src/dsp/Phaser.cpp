@@ -21,19 +21,42 @@ inline ChannelQuad channelQuad (float left, float right) noexcept
 typedef double DoublePair __attribute__ ((vector_size (16)));
 typedef std::int64_t IntegerPair __attribute__ ((vector_size (16)));
 
+/** 10 v limited to +-limit, split into the integer n nearest to it, held in the low bits of `shifted` (n plus the
+    rounding shift, 1.5 x 2^52 in double or 1.5 x 2^23 in single precision), and the remainder times ln 2, x. */
+template <typename V, typename S>
+inline void splitExponent (V values, S limit, S roundingShift, V& shifted, V& x) noexcept
+{
+    V e = values * static_cast<S> (10);
+    e = e < -limit ? V{} - limit : e;
+    e = e > limit ? V{} + limit : e;
+    shifted = e + roundingShift;
+    const V n = shifted - roundingShift;
+    x = (e - n) * static_cast<S> (0.6931471805599453);
+}
+
+/** The all-pass coefficients (t - 1) / (t + 1) of warped angles w, t their rational tangent. */
+inline ChannelQuad coefficientsOfAngles (ChannelQuad w) noexcept
+{
+    const auto x = w * w;
+    const auto numerator = (((x - 378.0f) * x + 17325.0f) * x - 135135.0f) * w;
+    const auto denominator = ((28.0f * x - 3150.0f) * x + 62370.0f) * x - 135135.0f;
+    const auto t = numerator / denominator;
+    return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
+}
+
 /** exp (v ln 1024) = 2^(10 v) for two cutoff values at once, in double: 2^n times 2^f, n the integer nearest to 10 v
     (limited to +-1000) and |f| <= 0.5, with 2^f = e^(f ln 2) from its Taylor series up to the 13th power. The
     relative error stays below 1e-15, far under the single-precision rounding that the angle goes through next. */
 inline DoublePair cutoffRatios (float left, float right) noexcept
 {
-    DoublePair e = DoublePair{ static_cast<double> (left), static_cast<double> (right) } * 10.0;
-    e = e < -1000.0 ? DoublePair{} - 1000.0 : e;
-    e = e > 1000.0 ? DoublePair{} + 1000.0 : e;
     // Adding 1.5 x 2^52 rounds to an integer, which then sits in the low bits of the sum.
     constexpr double roundingShift = 6755399441055744.0;
-    const DoublePair shifted = e + roundingShift;
-    const DoublePair n = shifted - roundingShift;
-    const DoublePair x = (e - n) * 0.6931471805599453;
+    DoublePair shifted, x;
+    splitExponent (DoublePair{ static_cast<double> (left), static_cast<double> (right) },
+                   1000.0,
+                   roundingShift,
+                   shifted,
+                   x);
     // The sum of x^j / j! for j = 0 .. 13 in pairs, then pairs of pairs (Estrin), so that few steps wait on each other.
     const DoublePair x2 = x * x;
     const DoublePair x4 = x2 * x2;
@@ -55,12 +78,7 @@ inline ChannelQuad allpassCoefficients (float left, float right, double phi, flo
     DoublePair theta = cutoffRatios (left, right) * phi;
     theta = theta < 0.0 ? DoublePair{} : theta;
     theta = theta > 1.5704821675295375 ? DoublePair{} + 1.5704821675295375 : theta;
-    const auto w = channelQuad (static_cast<float> (theta[0]), static_cast<float> (theta[1])) * warp;
-    const auto x = w * w;
-    const auto numerator = (((x - 378.0f) * x + 17325.0f) * x - 135135.0f) * w;
-    const auto denominator = ((28.0f * x - 3150.0f) * x + 62370.0f) * x - 135135.0f;
-    const auto t = numerator / denominator;
-    return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
+    return coefficientsOfAngles (channelQuad (static_cast<float> (theta[0]), static_cast<float> (theta[1])) * warp);
 }
 
 typedef std::int32_t IntegerQuad __attribute__ ((vector_size (16)));
@@ -72,14 +90,9 @@ typedef std::int32_t IntegerQuad __attribute__ ((vector_size (16)));
     `allpassCoefficients` takes them. Within a few units of the last place of the double law. */
 inline ChannelQuad sweptCoefficients (ChannelQuad values, float phi, float warp) noexcept
 {
-    ChannelQuad e = values * 10.0f;
-    e = e < -100.0f ? ChannelQuad{} - 100.0f : e;
-    e = e > 100.0f ? ChannelQuad{} + 100.0f : e;
-    // Adding 1.5 x 2^23 rounds to an integer, which then sits in the low bits of the sum.
     constexpr float roundingShift = 12582912.0f;
-    const ChannelQuad shifted = e + roundingShift;
-    const ChannelQuad n = shifted - roundingShift;
-    const ChannelQuad x = (e - n) * 0.693147181f;
+    ChannelQuad shifted, x;
+    splitExponent (values, 100.0f, roundingShift, shifted, x);
     ChannelQuad p = x * (1.0f / 5040.0f) + (1.0f / 720.0f);
     p = p * x + (1.0f / 120.0f);
     p = p * x + (1.0f / 24.0f);
@@ -91,12 +104,7 @@ inline ChannelQuad sweptCoefficients (ChannelQuad values, float phi, float warp)
     ChannelQuad theta = p * (ChannelQuad) (exponent << 23) * phi;
     theta = theta < 0.0f ? ChannelQuad{} : theta;
     theta = theta > 1.5704821675295375f ? ChannelQuad{} + 1.5704821675295375f : theta;
-    const auto w = theta * warp;
-    const auto w2 = w * w;
-    const auto numerator = (((w2 - 378.0f) * w2 + 17325.0f) * w2 - 135135.0f) * w;
-    const auto denominator = ((28.0f * w2 - 3150.0f) * w2 + 62370.0f) * w2 - 135135.0f;
-    const auto t = numerator / denominator;
-    return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
+    return coefficientsOfAngles (theta * warp);
 }
 
 /** `sweptCoefficients` of every frame: the left and right coefficients of frame i into left[i] and right[i]. */
@@ -112,8 +120,10 @@ inline void sweptCoefficients (const float* leftValues,
     int i = 0;
     for (; i + 2 <= frames; i += 2)
     {
-        const auto q = sweptCoefficients (
-            ChannelQuad{ leftValues[i], rightValues[i], leftValues[i + 1], rightValues[i + 1] }, phase, warp);
+        const auto q =
+            sweptCoefficients (ChannelQuad{ leftValues[i], rightValues[i], leftValues[i + 1], rightValues[i + 1] },
+                               phase,
+                               warp);
         left[i] = q[0];
         right[i] = q[1];
         left[i + 1] = q[2];
