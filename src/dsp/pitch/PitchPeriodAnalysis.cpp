@@ -154,36 +154,21 @@ int PitchPeriodAnalysis::pickPeaks (const float* y,
         peaks[(size_t) count++] = { (double) lag, (double) value };
     };
 
-    // Each positive region's highest local maximum (the first of equal ones). The choice within a region is made
-    // without branching on the values: the tests feed selects, so that a noisy curve costs no mispredictions.
-    int best = -1;
-    float bestValue = 0.0f;
-    bool inRegion = false;
-    for (; t < half; ++t)
+    while (t < half)
     {
-        const float v = y[t];
-        if (! (v > 0.0f))
+        // One positive region.
+        int best = -1;
+        while (t < half && y[t] > 0.0f)
         {
-            if (inRegion)
-                record (best);
-            inRegion = false;
-            continue;
+            const bool localMaximum = t < half - 1 && y[t] > y[t - 1] && y[t] >= y[t + 1];
+            if (localMaximum && (best < 0 || y[t] > y[best]))
+                best = t;
+            ++t;
         }
-        if (! inRegion)
-        {
-            best = -1;
-            bestValue = 0.0f;
-            inRegion = true;
-        }
-        // best < 0 or v > y[best]: a positive v is above the region's start value 0.
-        // The last lag has no right neighbour (the index stays in the curve; the comparison's result is unused).
-        const bool localMaximum = (t < half - 1) & (v > y[t - 1]) & (v >= y[std::min (t + 1, half - 1)]);
-        const bool higher = localMaximum & (v > bestValue);
-        best = higher ? t : best;
-        bestValue = higher ? v : bestValue;
-    }
-    if (inRegion)
         record (best);
+        while (t < half && ! (y[t] > 0.0f))
+            ++t;
+    }
     return count;
 }
 
