@@ -1,6 +1,7 @@
 #include "dsp/Phaser.h"
 
 #include "core/ServiceProvider.h"
+#include "dsp/CutoffRatios.h"
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
 
@@ -18,22 +19,6 @@ inline ChannelQuad channelQuad (float left, float right) noexcept
     return ChannelQuad{ left, right, left, right };
 }
 
-typedef double DoublePair __attribute__ ((vector_size (16)));
-typedef std::int64_t IntegerPair __attribute__ ((vector_size (16)));
-
-/** 10 v limited to +-limit, split into the integer n nearest to it, held in the low bits of `shifted` (n plus the
-    rounding shift, 1.5 x 2^52 in double or 1.5 x 2^23 in single precision), and the remainder times ln 2, x. */
-template <typename V, typename S>
-inline void splitExponent (V values, S limit, S roundingShift, V& shifted, V& x) noexcept
-{
-    V e = values * static_cast<S> (10);
-    e = e < -limit ? V{} - limit : e;
-    e = e > limit ? V{} + limit : e;
-    shifted = e + roundingShift;
-    const V n = shifted - roundingShift;
-    x = (e - n) * static_cast<S> (0.6931471805599453);
-}
-
 /** The all-pass coefficients (t - 1) / (t + 1) of warped angles w, t their rational tangent. */
 inline ChannelQuad coefficientsOfAngles (ChannelQuad w) noexcept
 {
@@ -44,40 +29,13 @@ inline ChannelQuad coefficientsOfAngles (ChannelQuad w) noexcept
     return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
 }
 
-/** exp (v ln 1024) = 2^(10 v) for two cutoff values at once, in double: 2^n times 2^f, n the integer nearest to 10 v
-    (limited to +-1000) and |f| <= 0.5, with 2^f = e^(f ln 2) from its Taylor series up to the 13th power. The
-    relative error stays below 1e-15, far under the single-precision rounding that the angle goes through next. */
-inline DoublePair cutoffRatios (float left, float right) noexcept
-{
-    // Adding 1.5 x 2^52 rounds to an integer, which then sits in the low bits of the sum.
-    constexpr double roundingShift = 6755399441055744.0;
-    DoublePair shifted, x;
-    splitExponent (DoublePair{ static_cast<double> (left), static_cast<double> (right) },
-                   1000.0,
-                   roundingShift,
-                   shifted,
-                   x);
-    // The sum of x^j / j! for j = 0 .. 13 in pairs, then pairs of pairs (Estrin), so that few steps wait on each other.
-    const DoublePair x2 = x * x;
-    const DoublePair x4 = x2 * x2;
-    const DoublePair x8 = x4 * x4;
-    const DoublePair q0 = 1.0 + x, q1 = 0.5 + x * (1.0 / 6.0), q2 = 1.0 / 24.0 + x * (1.0 / 120.0),
-                     q3 = 1.0 / 720.0 + x * (1.0 / 5040.0), q4 = 1.0 / 40320.0 + x * (1.0 / 362880.0),
-                     q5 = 1.0 / 3628800.0 + x * (1.0 / 39916800.0), q6 = 1.0 / 479001600.0 + x * (1.0 / 6227020800.0);
-    const DoublePair low = (q0 + q1 * x2) + (q2 + q3 * x2) * x4;
-    const DoublePair high = (q4 + q5 * x2) + q6 * x4;
-    const DoublePair p = low + high * x8;
-    const IntegerPair exponent = ((IntegerPair) shifted - (IntegerPair) (DoublePair{} + roundingShift)) + 1023;
-    return p * (DoublePair) (exponent << 52);
-}
-
 /** The all-pass coefficients of the left and right cutoff values, as `Phaser::allpassCoefficient` computes each,
     in the lanes of one register. */
 inline ChannelQuad allpassCoefficients (float left, float right, double phi, float warp) noexcept
 {
-    DoublePair theta = cutoffRatios (left, right) * phi;
-    theta = theta < 0.0 ? DoublePair{} : theta;
-    theta = theta > 1.5704821675295375 ? DoublePair{} + 1.5704821675295375 : theta;
+    CutoffRatios::DoublePair theta = CutoffRatios::of (left, right) * phi;
+    theta = theta < 0.0 ? CutoffRatios::DoublePair{} : theta;
+    theta = theta > 1.5704821675295375 ? CutoffRatios::DoublePair{} + 1.5704821675295375 : theta;
     return coefficientsOfAngles (channelQuad (static_cast<float> (theta[0]), static_cast<float> (theta[1])) * warp);
 }
 
@@ -92,7 +50,7 @@ inline ChannelQuad sweptCoefficients (ChannelQuad values, float phi, float warp)
 {
     constexpr float roundingShift = 12582912.0f;
     ChannelQuad shifted, x;
-    splitExponent (values, 100.0f, roundingShift, shifted, x);
+    CutoffRatios::splitExponent (values, 100.0f, roundingShift, shifted, x);
     ChannelQuad p = x * (1.0f / 5040.0f) + (1.0f / 720.0f);
     p = p * x + (1.0f / 120.0f);
     p = p * x + (1.0f / 24.0f);
