@@ -1,5 +1,8 @@
 #include "dsp/CombFilter.h"
 
+#include "dsp/CutoffRatios.h"
+#include "dsp/LanePair.h"
+
 #include <cstring>
 
 CombFilter::CombFilter (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
@@ -63,6 +66,58 @@ float CombFilter::tickChannel (float x, float delay, CombDelayLine& line, Dampin
     return out;
 }
 
+template <bool Positive>
+void CombFilter::tickBoth (float& left, float& right) noexcept
+{
+    using V = LanePair::Of<float>;
+    using LanePair::choose;
+    using LanePair::splat;
+    CombDelayLine* lines[2] = { &m_lineLeft, &m_lineRight };
+    const V delay{ m_delayLeft, m_delayRight };
+    V a0{}, a1{}, whole{};
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& line = *lines[c];
+        const int w = line.writePosition;
+        const int i = static_cast<int> (delay[c]);
+        const int j = std::min (i + 1, line.size - 1);
+        a0[c] = line.storage[(w - i) & line.mask];
+        a1[c] = line.storage[(w - j) & line.mask];
+        whole[c] = static_cast<float> (i);
+    }
+    const V y = a1 + (a0 - a1) * (whole - delay + splat<V> (1.0f));
+
+    const V state{ m_dampingLeft.state, m_dampingRight.state };
+    const V v = splat<V> (m_dampingCoefficient) * (y - state);
+    const V q = state + v;
+    const V newState = q + v;
+    const V h = y - q;
+    m_dampingLeft = { y[0], q[0], newState[0] };
+    m_dampingRight = { y[1], q[1], newState[1] };
+
+    const V x{ left, right };
+    const V gain = splat<V> (m_feedbackGain);
+    const V e = Positive ? x + gain * h : x - gain * h;
+    const V out = (Positive ? e + h : e - h) * splat<V> (m_outputGain);
+
+    // FilterLaws::halfSoftClip lane by lane.
+    const V limited = choose (e < splat<V> (-3.0f), splat<V> (-3.0f), choose (e > splat<V> (3.0f), splat<V> (3.0f), e));
+    V clipped =
+        limited * (limited * limited + splat<V> (27.0f)) / (splat<V> (9.0f) * limited * limited + splat<V> (27.0f));
+    clipped = choose (clipped < splat<V> (-1.0f),
+                      splat<V> (-1.0f),
+                      choose (clipped > splat<V> (1.0f), splat<V> (1.0f), clipped));
+    const V written = splat<V> (0.5f) * clipped + splat<V> (0.5f) * e;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& line = *lines[c];
+        line.storage[line.writePosition] = written[c];
+        line.writePosition = (line.writePosition + 1) & line.mask;
+    }
+    left = out[0];
+    right = out[1];
+}
+
 void CombFilter::tickPositiveFeedback (float& left, float& right) noexcept
 {
     left = tickChannel<true> (left, m_delayLeft, m_lineLeft, m_dampingLeft);
@@ -95,11 +150,14 @@ void CombFilter::run (int frames, float sampleRate) noexcept
     const float longest = static_cast<float> (std::min (m_lineLeft.size, m_lineRight.size) - 2);
     const float streamRate = static_cast<float> (Factor) * sampleRate;
 
-    auto delayOf = [streamRate, longest] (float v) noexcept
+    // Both channels' frequencies from one pair of ratios (the library's exponential to within 1e-15).
+    auto delaysOf =
+        [streamRate, longest] (float leftValue, float rightValue, float& leftDelay, float& rightDelay) noexcept
     {
-        const auto f =
-            static_cast<float> (FilterLaws::cutoffRatio (FilterLaws::clampUnit (v)) * FilterLaws::baseFrequency);
-        return std::min (longest, std::max (1.0f, streamRate / f));
+        const auto ratios = CutoffRatios::of (FilterLaws::clampUnit (leftValue), FilterLaws::clampUnit (rightValue))
+                            * FilterLaws::baseFrequency;
+        leftDelay = std::min (longest, std::max (1.0f, streamRate / static_cast<float> (ratios[0])));
+        rightDelay = std::min (longest, std::max (1.0f, streamRate / static_cast<float> (ratios[1])));
     };
     float* left = audio.getChannel (0);
     float* right = audio.getChannel (1);
@@ -111,10 +169,7 @@ void CombFilter::run (int frames, float sampleRate) noexcept
         frames * Factor,
         true,
         [&] (auto, float leftValue, float rightValue) noexcept
-        {
-            m_delayLeft = delayOf (leftValue);
-            m_delayRight = delayOf (rightValue);
-        },
+        { delaysOf (leftValue, rightValue, m_delayLeft, m_delayRight); },
         [&] (float r) noexcept
         {
             m_feedbackGain = std::sqrt (FilterLaws::clampUnit (r)) * 0.99f;
@@ -124,10 +179,7 @@ void CombFilter::run (int frames, float sampleRate) noexcept
         {
             for (int s = i * Factor; s < (i + 1) * Factor; ++s)
             {
-                if constexpr (Positive)
-                    tickPositiveFeedback (left[s], right[s]);
-                else
-                    tickNegativeFeedback (left[s], right[s]);
+                tickBoth<Positive> (left[s], right[s]);
             }
         });
 }

@@ -69,6 +69,10 @@ private:
 
     template <bool Positive>
     float tickChannel (float x, float delay, CombDelayLine& line, Damping& damping) noexcept;
+    /** `tickChannel` of both channels side by side in the lanes of one register (the line reads and writes per
+        channel), each lane's bits the single channel's. */
+    template <bool Positive>
+    void tickBoth (float& left, float& right) noexcept;
 
     FilterLaws::FilterModelPorts m_ports;
     CombDelayLine m_lineLeft;

@@ -230,18 +230,47 @@ void Delay::process (int numSamples) noexcept
         const int delays[2] = { offsetsOn ? wholeSamples ((double) d * (1.0 + leftOffset)) : d,
                                 offsetsOn ? wholeSamples ((double) d * (1.0 + rightOffset)) : d };
         const float* channels[2] = { ring.getLeft(), ring.getRight() };
-        for (int j = 0; j < n; ++j)
+        if (! feedbackNow)
         {
+            // Without feedback nothing written in the loop is read back: each channel is a silent start (the frames
+            // before the ring's last restart) and then a contiguous run of the ring, split where the ring wraps.
             for (int c = 0; c < 2; ++c)
             {
-                const bool silent = delays[c] > maxDelay || channels[c] == nullptr || ! ring.holds (n - j + delays[c]);
-                outputs[c][j] = silent ? 0.0f : channels[c][(ring.writePosition - n - delays[c] + j) & mask];
+                float* output = outputs[c];
+                const int delay = delays[c];
+                if (delay > maxDelay || channels[c] == nullptr)
+                {
+                    std::fill_n (output, n, 0.0f);
+                    continue;
+                }
+                const int silent = std::clamp (n + delay - ring.validFrames, 0, n);
+                std::fill_n (output, silent, 0.0f);
+                int index = (ring.writePosition - n - delay + silent) & mask;
+                for (int j = silent; j < n;)
+                {
+                    const int run = std::min (n - j, mask + 1 - index);
+                    std::copy_n (channels[c] + index, run, output + j);
+                    j += run;
+                    index = (index + run) & mask;
+                }
             }
-            if (feedbackNow)
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
             {
-                const int instant = (ring.writePosition - (n - j)) & mask;
                 for (int c = 0; c < 2; ++c)
-                    addFeedback (c, instant, outputs[c][j] * feedback, pingPong);
+                {
+                    const bool silent =
+                        delays[c] > maxDelay || channels[c] == nullptr || ! ring.holds (n - j + delays[c]);
+                    outputs[c][j] = silent ? 0.0f : channels[c][(ring.writePosition - n - delays[c] + j) & mask];
+                }
+                if (feedbackNow)
+                {
+                    const int instant = (ring.writePosition - (n - j)) & mask;
+                    for (int c = 0; c < 2; ++c)
+                        addFeedback (c, instant, outputs[c][j] * feedback, pingPong);
+                }
             }
         }
     }

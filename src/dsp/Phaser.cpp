@@ -1,6 +1,7 @@
 #include "dsp/Phaser.h"
 
 #include "core/ServiceProvider.h"
+#include "dsp/CutoffRatios.h"
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
 
@@ -18,49 +19,80 @@ inline ChannelQuad channelQuad (float left, float right) noexcept
     return ChannelQuad{ left, right, left, right };
 }
 
-typedef double DoublePair __attribute__ ((vector_size (16)));
-typedef std::int64_t IntegerPair __attribute__ ((vector_size (16)));
-
-/** exp (v ln 1024) = 2^(10 v) for two cutoff values at once, in double: 2^n times 2^f, n the integer nearest to 10 v
-    (limited to +-1000) and |f| <= 0.5, with 2^f = e^(f ln 2) from its Taylor series up to the 13th power. The
-    relative error stays below 1e-15, far under the single-precision rounding that the angle goes through next. */
-inline DoublePair cutoffRatios (float left, float right) noexcept
+/** The all-pass coefficients (t - 1) / (t + 1) of warped angles w, t their rational tangent. */
+inline ChannelQuad coefficientsOfAngles (ChannelQuad w) noexcept
 {
-    DoublePair e = DoublePair{ static_cast<double> (left), static_cast<double> (right) } * 10.0;
-    e = e < -1000.0 ? DoublePair{} - 1000.0 : e;
-    e = e > 1000.0 ? DoublePair{} + 1000.0 : e;
-    // Adding 1.5 x 2^52 rounds to an integer, which then sits in the low bits of the sum.
-    constexpr double roundingShift = 6755399441055744.0;
-    const DoublePair shifted = e + roundingShift;
-    const DoublePair n = shifted - roundingShift;
-    const DoublePair x = (e - n) * 0.6931471805599453;
-    // The sum of x^j / j! for j = 0 .. 13 in pairs, then pairs of pairs (Estrin), so that few steps wait on each other.
-    const DoublePair x2 = x * x;
-    const DoublePair x4 = x2 * x2;
-    const DoublePair x8 = x4 * x4;
-    const DoublePair q0 = 1.0 + x, q1 = 0.5 + x * (1.0 / 6.0), q2 = 1.0 / 24.0 + x * (1.0 / 120.0),
-                     q3 = 1.0 / 720.0 + x * (1.0 / 5040.0), q4 = 1.0 / 40320.0 + x * (1.0 / 362880.0),
-                     q5 = 1.0 / 3628800.0 + x * (1.0 / 39916800.0), q6 = 1.0 / 479001600.0 + x * (1.0 / 6227020800.0);
-    const DoublePair low = (q0 + q1 * x2) + (q2 + q3 * x2) * x4;
-    const DoublePair high = (q4 + q5 * x2) + q6 * x4;
-    const DoublePair p = low + high * x8;
-    const IntegerPair exponent = ((IntegerPair) shifted - (IntegerPair) (DoublePair{} + roundingShift)) + 1023;
-    return p * (DoublePair) (exponent << 52);
+    const auto x = w * w;
+    const auto numerator = (((x - 378.0f) * x + 17325.0f) * x - 135135.0f) * w;
+    const auto denominator = ((28.0f * x - 3150.0f) * x + 62370.0f) * x - 135135.0f;
+    const auto t = numerator / denominator;
+    return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
 }
 
 /** The all-pass coefficients of the left and right cutoff values, as `Phaser::allpassCoefficient` computes each,
     in the lanes of one register. */
 inline ChannelQuad allpassCoefficients (float left, float right, double phi, float warp) noexcept
 {
-    DoublePair theta = cutoffRatios (left, right) * phi;
-    theta = theta < 0.0 ? DoublePair{} : theta;
-    theta = theta > 1.5704821675295375 ? DoublePair{} + 1.5704821675295375 : theta;
-    const auto w = channelQuad (static_cast<float> (theta[0]), static_cast<float> (theta[1])) * warp;
-    const auto x = w * w;
-    const auto numerator = (((x - 378.0f) * x + 17325.0f) * x - 135135.0f) * w;
-    const auto denominator = ((28.0f * x - 3150.0f) * x + 62370.0f) * x - 135135.0f;
-    const auto t = numerator / denominator;
-    return (2.0f * t - 2.0f) / (2.0f * t + 2.0f);
+    CutoffRatios::DoublePair theta = CutoffRatios::of (left, right) * phi;
+    theta = theta < 0.0 ? CutoffRatios::DoublePair{} : theta;
+    theta = theta > 1.5704821675295375 ? CutoffRatios::DoublePair{} + 1.5704821675295375 : theta;
+    return coefficientsOfAngles (channelQuad (static_cast<float> (theta[0]), static_cast<float> (theta[1])) * warp);
+}
+
+typedef std::int32_t IntegerQuad __attribute__ ((vector_size (16)));
+
+/** The all-pass coefficients of four cutoff values at once (two frames of both channels), in single precision
+    throughout, for a cutoff that moves every frame: 2^(10 v) as 2^n times e^(f ln 2) with n the integer nearest to
+    10 v (limited to +-100, where the angle's limits already hold) and the exponential's Taylor series up to the 7th
+    power (relative error below 1e-8), then the angle's limits, the rational tangent and the coefficient as
+    `allpassCoefficients` takes them. Within a few units of the last place of the double law. */
+inline ChannelQuad sweptCoefficients (ChannelQuad values, float phi, float warp) noexcept
+{
+    constexpr float roundingShift = 12582912.0f;
+    ChannelQuad shifted, x;
+    CutoffRatios::splitExponent (values, 100.0f, roundingShift, shifted, x);
+    ChannelQuad p = x * (1.0f / 5040.0f) + (1.0f / 720.0f);
+    p = p * x + (1.0f / 120.0f);
+    p = p * x + (1.0f / 24.0f);
+    p = p * x + (1.0f / 6.0f);
+    p = p * x + 0.5f;
+    p = p * x + 1.0f;
+    p = p * x + 1.0f;
+    const IntegerQuad exponent = ((IntegerQuad) shifted - (IntegerQuad) (ChannelQuad{} + roundingShift)) + 127;
+    ChannelQuad theta = p * (ChannelQuad) (exponent << 23) * phi;
+    theta = theta < 0.0f ? ChannelQuad{} : theta;
+    theta = theta > 1.5704821675295375f ? ChannelQuad{} + 1.5704821675295375f : theta;
+    return coefficientsOfAngles (theta * warp);
+}
+
+/** `sweptCoefficients` of every frame: the left and right coefficients of frame i into left[i] and right[i]. */
+inline void sweptCoefficients (const float* leftValues,
+                               const float* rightValues,
+                               int frames,
+                               double phi,
+                               float warp,
+                               float* left,
+                               float* right) noexcept
+{
+    const auto phase = static_cast<float> (phi);
+    int i = 0;
+    for (; i + 2 <= frames; i += 2)
+    {
+        const auto q =
+            sweptCoefficients (ChannelQuad{ leftValues[i], rightValues[i], leftValues[i + 1], rightValues[i + 1] },
+                               phase,
+                               warp);
+        left[i] = q[0];
+        right[i] = q[1];
+        left[i + 1] = q[2];
+        right[i + 1] = q[3];
+    }
+    if (i < frames)
+    {
+        const auto q = sweptCoefficients (channelQuad (leftValues[i], rightValues[i]), phase, warp);
+        left[i] = q[0];
+        right[i] = q[1];
+    }
 }
 } // namespace
 
@@ -114,6 +146,33 @@ struct Phaser::ChainPair
         for (int i = 0; i < 16; ++i)
             states[i] = channelQuad (left.states[i], right.states[i]);
         previousOutput = channelQuad (left.previousOutput, right.previousOutput);
+    }
+
+    /** Two bands' chains: lanes 0 and 1 the first band's, 2 and 3 the second's. */
+    ChainPair (const PhaserAllpassChain& left,
+               const PhaserAllpassChain& right,
+               const PhaserAllpassChain& secondLeft,
+               const PhaserAllpassChain& secondRight) noexcept
+    {
+        for (int i = 0; i < 16; ++i)
+            states[i] = V{ left.states[i], right.states[i], secondLeft.states[i], secondRight.states[i] };
+        previousOutput =
+            V{ left.previousOutput, right.previousOutput, secondLeft.previousOutput, secondRight.previousOutput };
+    }
+
+    void store (PhaserAllpassChain& left,
+                PhaserAllpassChain& right,
+                PhaserAllpassChain& secondLeft,
+                PhaserAllpassChain& secondRight) const noexcept
+    {
+        store (left, right);
+        for (int i = 0; i < 16; ++i)
+        {
+            secondLeft.states[i] = states[i][2];
+            secondRight.states[i] = states[i][3];
+        }
+        secondLeft.previousOutput = previousOutput[2];
+        secondRight.previousOutput = previousOutput[3];
     }
 
     void store (PhaserAllpassChain& left, PhaserAllpassChain& right) const noexcept
@@ -223,8 +282,8 @@ V Phaser::processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V 
         const V input = groupInputs[group / 4];
         const V s0 = states[group], s1 = states[group + 1], s2 = states[group + 2];
         outputs[group] = a * input + s0;
-        outputs[group + 1] = a2 * input + (a * s0 + s1);
-        outputs[group + 2] = a3 * input + ((a2 * s0 + a * s1) + s2);
+        outputs[group + 1] = a * outputs[group] + s1;
+        outputs[group + 2] = a * outputs[group + 1] + s2;
         outputs[group + 3] = a4 * input + groupSums[group / 4];
     }
     outputs[Stages - 1] = y;
@@ -264,18 +323,42 @@ float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float
 }
 
 template <int Stages, int Mode, typename V>
-V Phaser::stepSample (ChainPair& chains, V x, float k, const ChainPowers<V>& powers) noexcept
+V Phaser::stepSample (ChainPair& chains, V x, V k, const ChainPowers<V>& powers) noexcept
 {
     using LanePair::splat;
-    const float inputScale = Mode == 0 ? 1.0f - 0.5f * k * k : 1.0f;
-    const V y = processChain<Stages> (chains, splat<V> (inputScale) * x, powers.a, powers, splat<V> (k));
+    const V inputScale = Mode == 0 ? splat<V> (1.0f) - splat<V> (0.5f) * k * k : splat<V> (1.0f);
+    const V y = processChain<Stages> (chains, inputScale * x, powers.a, powers, k);
     if constexpr (Mode == 1)
     {
-        const float wet = 0.5f * (1.0f + k * k);
-        return splat<V> (wet) * y + splat<V> (0.5f) * x;
+        const V wet = splat<V> (0.5f) * (splat<V> (1.0f) + k * k);
+        return wet * y + splat<V> (0.5f) * x;
     }
     else
         return y;
+}
+
+template <int Mode, int Factor>
+void Phaser::collectFrames (int frames, FrameValues& values) noexcept
+{
+    FilterLaws::runStreamChunk (
+        m_ports,
+        frames,
+        frames * Factor,
+        false,
+        [&] (auto linked, float l, float r) noexcept
+        {
+            values.leftValue = l;
+            values.rightValue = decltype (linked)::value ? l : r;
+            ++values.coefficientUpdates;
+        },
+        [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
+        [&] (int i, auto) noexcept
+        {
+            values.left[i] = values.leftValue;
+            values.right[i] = values.rightValue;
+            values.feedback[i] = m_feedback;
+            values.framesRun = i + 1;
+        });
 }
 
 template <int Stages, int Mode, int Factor>
@@ -292,43 +375,25 @@ void Phaser::runChains (int frames) noexcept
     float leftValues[maxBlockSize];
     float rightValues[maxBlockSize];
     float feedback[maxBlockSize];
-    float leftValue = 0.0f;
-    float rightValue = 0.0f;
-    int coefficientUpdates = 0;
-    int framesRun = 0;
-    FilterLaws::runStreamChunk (
-        m_ports,
-        frames,
-        frames * Factor,
-        false,
-        [&] (auto linked, float l, float r) noexcept
-        {
-            leftValue = l;
-            rightValue = decltype (linked)::value ? l : r;
-            ++coefficientUpdates;
-        },
-        [&] (float r) noexcept { m_feedback = feedbackAmount (r, Mode); },
-        [&] (int i, auto) noexcept
-        {
-            leftValues[i] = leftValue;
-            rightValues[i] = rightValue;
-            feedback[i] = m_feedback;
-            framesRun = i + 1;
-        });
+    FrameValues values;
+    values.left = leftValues;
+    values.right = rightValues;
+    values.feedback = feedback;
+    collectFrames<Mode, Factor> (frames, values);
+    const int framesRun = values.framesRun;
 
-    // Once per frame when the cutoff or the stereo offset varies (then there is more than one frame), else once.
-    const bool varying = coefficientUpdates > 1 && framesRun > 0;
-    V coefficients[maxBlockSize];
+    const bool varying = values.varying();
+    // The swept coefficients overwrite the cutoff values they are made of; the last frame's, which the read-outs
+    // show, follows the scalar law to the bit.
     V a{};
     if (varying)
     {
-        for (int i = 0; i < framesRun; ++i)
-            coefficients[i] = allpassCoefficients (leftValues[i], rightValues[i], phi, warp);
-        a = coefficients[framesRun - 1];
+        a = allpassCoefficients (leftValues[framesRun - 1], rightValues[framesRun - 1], phi, warp);
+        sweptCoefficients (leftValues, rightValues, framesRun, phi, warp, leftValues, rightValues);
     }
     else
-        a = allpassCoefficients (leftValue, rightValue, phi, warp);
-    if (coefficientUpdates > 0)
+        a = allpassCoefficients (values.leftValue, values.rightValue, phi, warp);
+    if (values.coefficientUpdates > 0)
     {
         m_aL = a[0];
         m_aR = a[1];
@@ -342,8 +407,8 @@ void Phaser::runChains (int frames) noexcept
     for (int i = 0; i < framesRun; ++i)
     {
         if (varying)
-            chainPowers<Stages> (coefficients[i], powers);
-        const float k = feedback[i];
+            chainPowers<Stages> (channelQuad (leftValues[i], rightValues[i]), powers);
+        const V k = LanePair::splat<V> (feedback[i]);
         for (int s = i * Factor; s < (i + 1) * Factor; ++s)
         {
             const V y = stepSample<Stages, Mode> (chains, channelQuad (left[s], right[s]), k, powers);
@@ -352,6 +417,121 @@ void Phaser::runChains (int frames) noexcept
         }
     }
     chains.store (m_left, m_right);
+}
+
+template <int Stages, int Mode, int Count>
+void Phaser::runChainsTogether (BandRun* bands, int n) noexcept
+{
+    using V = ChannelQuad;
+    // Bands 0 and 1 share the first register (lanes 0, 1 and 2, 3); band 2 fills the second, twice over, so that
+    // every lane holds an ordinary value.
+    float leftValues[maxBlockSize];
+    float rightValues[maxBlockSize];
+    float feedback[Count][maxBlockSize];
+    // Per band and channel the coefficient of every frame (filled only when some band's coefficients vary).
+    float coefficients[Count][2][maxBlockSize];
+    V constants[Count];
+    bool bandVaries[Count];
+    bool varying = false;
+    for (int b = 0; b < Count; ++b)
+    {
+        auto& phaser = *bands[b].phaser;
+        FrameValues values;
+        values.left = leftValues;
+        values.right = rightValues;
+        values.feedback = feedback[b];
+        phaser.collectFrames<Mode, 1> (n, values);
+
+        const double phi = phaser.m_filterAudioMath->getW0();
+        bandVaries[b] = values.varying();
+        varying = varying || bandVaries[b];
+        V a{};
+        if (bandVaries[b])
+        {
+            sweptCoefficients (leftValues, rightValues, n, phi, 1.0f, coefficients[b][0], coefficients[b][1]);
+            a = allpassCoefficients (leftValues[n - 1], rightValues[n - 1], phi, 1.0f);
+        }
+        else
+            a = allpassCoefficients (values.leftValue, values.rightValue, phi, 1.0f);
+        constants[b] = a;
+        if (values.coefficientUpdates > 0)
+        {
+            phaser.m_aL = a[0];
+            phaser.m_aR = a[1];
+        }
+    }
+    if (varying)
+        for (int b = 0; b < Count; ++b)
+            if (! bandVaries[b])
+                for (int c = 0; c < 2; ++c)
+                    std::fill_n (coefficients[b][c], n, constants[b][c]);
+
+    const auto& b0 = bands[0];
+    const auto& b1 = bands[1];
+    const auto& b2 = bands[Count - 1];
+    ChainPair first (b0.phaser->m_left, b0.phaser->m_right, b1.phaser->m_left, b1.phaser->m_right);
+    ChainPair second (b2.phaser->m_left, b2.phaser->m_right, b2.phaser->m_left, b2.phaser->m_right);
+    ChainPowers<V> firstPowers, secondPowers;
+    chainPowers<Stages> (V{ constants[0][0], constants[0][1], constants[1][0], constants[1][1] }, firstPowers);
+    chainPowers<Stages> (constants[Count - 1], secondPowers);
+    for (int i = 0; i < n; ++i)
+    {
+        if (varying)
+            chainPowers<Stages> (
+                V{ coefficients[0][0][i], coefficients[0][1][i], coefficients[1][0][i], coefficients[1][1][i] },
+                firstPowers);
+        const V x0 = V{ b0.input[0][i], b0.input[1][i], b1.input[0][i], b1.input[1][i] };
+        const V k0 = V{ feedback[0][i], feedback[0][i], feedback[1][i], feedback[1][i] };
+        const V y0 = stepSample<Stages, Mode> (first, x0, k0, firstPowers);
+        b0.output[0][i] = y0[0];
+        b0.output[1][i] = y0[1];
+        b1.output[0][i] = y0[2];
+        b1.output[1][i] = y0[3];
+        if constexpr (Count > 2)
+        {
+            if (varying)
+                chainPowers<Stages> (channelQuad (coefficients[Count - 1][0][i], coefficients[Count - 1][1][i]),
+                                     secondPowers);
+            const V x1 = channelQuad (b2.input[0][i], b2.input[1][i]);
+            const V y1 =
+                stepSample<Stages, Mode> (second, x1, LanePair::splat<V> (feedback[Count - 1][i]), secondPowers);
+            b2.output[0][i] = y1[0];
+            b2.output[1][i] = y1[1];
+        }
+    }
+    first.store (b0.phaser->m_left, b0.phaser->m_right, b1.phaser->m_left, b1.phaser->m_right);
+    if constexpr (Count > 2)
+        second.store (b2.phaser->m_left, b2.phaser->m_right);
+}
+
+bool Phaser::runTogether (BandRun* bands, int count, int n, int stages, int mode) noexcept
+{
+    if (bands == nullptr || (count != 2 && count != 3) || n < 1 || n > maxBlockSize || (mode != 0 && mode != 1))
+        return false;
+    const auto run = [&]<int Stages>() noexcept
+    {
+        if (count == 3)
+            mode == 1 ? runChainsTogether<Stages, 1, 3> (bands, n) : runChainsTogether<Stages, 0, 3> (bands, n);
+        else
+            mode == 1 ? runChainsTogether<Stages, 1, 2> (bands, n) : runChainsTogether<Stages, 0, 2> (bands, n);
+    };
+    switch (stages)
+    {
+        case 4:
+            run.template operator()<4>();
+            return true;
+        case 8:
+            run.template operator()<8>();
+            return true;
+        case 12:
+            run.template operator()<12>();
+            return true;
+        case 16:
+            run.template operator()<16>();
+            return true;
+        default:
+            return false;
+    }
 }
 
 template <int Factor>

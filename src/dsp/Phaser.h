@@ -37,6 +37,22 @@ public:
     /** Both chains and their previous outputs back to zero; the coefficients and feedback stay. */
     void reset() noexcept;
 
+    /** One band's phaser in `runTogether`: its input channels and where its output goes (the same buffers for a
+        band filtered in place). The ports of the phaser (cutoff, offset, feedback, and its audio port, which is
+        expanded) are read as `run` reads them. */
+    struct BandRun
+    {
+        Phaser* phaser = nullptr;
+        const float* input[2]{};
+        float* output[2]{};
+    };
+
+    /** `run` of two or three phasers with the same stage count and mode over the same n (1..512) samples, their
+        chains stepped side by side in the lanes of two registers: every phaser's output, chains, coefficients and
+        feedback come out exactly as its own `run` would leave them. Any other count or n runs nothing and returns
+        false. Audio thread. */
+    static bool runTogether (BandRun* bands, int count, int n, int stages, int mode) noexcept;
+
     /** One sample through a chain of 4, 8, 12 or 16 stages sharing coefficient a, with feedback amount k (0 or
         more, as `feedbackAmount` gives it); returns the chain's output. */
     static float processChain4 (PhaserAllpassChain& chain, float x, float a, float k) noexcept;
@@ -74,6 +90,30 @@ private:
     /** Both channels' chains side by side in one register: lane 0 left, lane 1 right. */
     struct ChainPair;
 
+    /** What a chunk's parameter frames hand the chains: per frame the left and right cutoff values (in the arrays
+        the caller gives) and the feedback amount, the last values, how often the coefficients were updated and how
+        many frames ran. */
+    struct FrameValues
+    {
+        float* left = nullptr;
+        float* right = nullptr;
+        float* feedback = nullptr;
+        float leftValue = 0.0f;
+        float rightValue = 0.0f;
+        int coefficientUpdates = 0;
+        int framesRun = 0;
+
+        /** Once per frame when the cutoff or the stereo offset varies (then there is more than one frame). */
+        bool varying() const noexcept { return coefficientUpdates > 1 && framesRun > 0; }
+    };
+
+    /** Reads the ports over `frames` frames into `values` (its arrays hold maxBlockSize values). */
+    template <int Mode, int Factor>
+    void collectFrames (int frames, FrameValues& values) noexcept;
+
+    template <int Stages, int Mode, int Count>
+    static void runChainsTogether (BandRun* bands, int n) noexcept;
+
     template <int Stages, typename V>
     static void chainPowers (V a, ChainPowers<V>& powers) noexcept;
 
@@ -89,8 +129,10 @@ private:
     template <typename V>
     static void feedbackGainFraction (V p, V q, V& numerator, V& denominator) noexcept;
 
+    /** One sample of a mode through chains whose lanes may belong to different bands: k holds each lane's
+        feedback amount. */
     template <int Stages, int Mode, typename V>
-    V stepSample (ChainPair& chains, V x, float k, const ChainPowers<V>& powers) noexcept;
+    static V stepSample (ChainPair& chains, V x, V k, const ChainPowers<V>& powers) noexcept;
 
     template <int Stages, int Mode, int Factor>
     void runChains (int frames) noexcept;

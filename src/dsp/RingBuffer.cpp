@@ -84,8 +84,24 @@ void RingBuffer::write (const StereoPort& block, int numSamples) noexcept
         if (channels[c] == nullptr)
             continue;
         const float* source = block.getChannel (c);
-        for (int i = 0; i < n; ++i)
-            channels[c][(writePosition + i) & m_mask] = varying ? source[i] : 0.0f;
+        if (n > m_size)
+        {
+            for (int i = 0; i < n; ++i)
+                channels[c][(writePosition + i) & m_mask] = varying ? source[i] : 0.0f;
+            continue;
+        }
+        // At most two runs: up to the ring's end, then from its start.
+        const int first = std::min (n, m_size - writePosition);
+        if (varying)
+        {
+            std::copy_n (source, first, channels[c] + writePosition);
+            std::copy_n (source + first, n - first, channels[c]);
+        }
+        else
+        {
+            std::fill_n (channels[c] + writePosition, first, 0.0f);
+            std::fill_n (channels[c], n - first, 0.0f);
+        }
     }
     if (varying)
         silentCount = 0;

@@ -280,3 +280,66 @@ TEST (ModulatedFiltering, SweptLanesMoveTheSoundWithoutClicks)
         EXPECT_LT (steps[1], 2.0f * steps[0]) << c.name << ": unswept " << steps[0] << ", swept " << steps[1];
     }
 }
+
+// In the plug-in, the bands that run one phaser type step their phasers together; a band of another type, a band the
+// split leaves out, or a band whose follower rewrites its lanes just before it runs, runs alone.
+TEST (LiquidModule, BandsOfOnePhaserTypeStepTogether)
+{
+    struct Case
+    {
+        const char* name;
+        float lowSplit, highSplit;
+        LiquidFlexerTypeWithByPass highEffect;
+        int lowStages;
+        bool highFollower;
+        int groupSize;
+    };
+    const Case cases[] = {
+        { "three 16-stage phasers", 0.3f, 0.7f, LiquidFlexerTypeWithByPass::Phaser, 3, false, 3 },
+        { "a flanger in the high band", 0.3f, 0.7f, LiquidFlexerTypeWithByPass::Flanger, 3, false, 2 },
+        { "8 stages in the low band", 0.3f, 0.7f, LiquidFlexerTypeWithByPass::Phaser, 1, false, 2 },
+        { "a follower on the high band", 0.3f, 0.7f, LiquidFlexerTypeWithByPass::Phaser, 3, true, 2 },
+        { "no split", 0.0f, 1.0f, LiquidFlexerTypeWithByPass::Phaser, 3, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProductTestInstance instance;
+        ModuleTestHelpers::showAlone (instance, LiquidFlexerId, c.lowSplit, c.highSplit);
+        ModuleTestHelpers::inBothTrees (
+            instance,
+            [&] (PluginState& state)
+            {
+                for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+                {
+                    auto& bandState = *state.liquid.getBand (band);
+                    const bool high = band == Defs::Band::high;
+                    bandState.typeWithBypass.set (high ? c.highEffect : LiquidFlexerTypeWithByPass::Phaser);
+                    bandState.phaserStages.set (
+                        static_cast<LiquidFlexerPhaserStages> (band == Defs::Band::low ? c.lowStages : 3));
+                    bandState.center.envelopeFollower.active.set (high && c.highFollower);
+                }
+            });
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random random (3);
+        for (int block = 0; block < 4; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+            instance.processor->processBlock (buffer, midi);
+        }
+        auto* processor = ModuleTestHelpers::processorOf<LiquidFlexerProcessor> (instance, LiquidFlexerId);
+        ASSERT_NE (processor, nullptr);
+        EXPECT_EQ (processor->getLastGroupSize(), c.groupSize);
+        float energy = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 512; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+                energy += buffer.getSample (channel, i) * buffer.getSample (channel, i);
+            }
+        EXPECT_GT (energy, 1.0f) << "the module sounds";
+    }
+}

@@ -207,3 +207,121 @@ TEST (Flanger, FullFeedbackRingsButStaysBounded)
     for (float s : output)
         ASSERT_TRUE (std::isfinite (s) && std::abs (s) < 20.0f);
 }
+
+// The bands of a Liquid module step their phasers together: each band's output, chains and coefficients must be
+// what its own run gives, to the bit, whatever mixes of swept and constant ports the bands bring, over chunks of
+// several lengths, for two and three bands, both modes and every chain length.
+TEST (Phaser, PhasersSteppedTogetherGiveEachPhasersOwnRunBitForBit)
+{
+    constexpr int length = 512 + 37 + 1 + 300;
+    const int chunks[] = { 512, 37, 1, 300 };
+    for (int count : { 2, 3 })
+        for (int type : { 21, 22, 23, 24, 25, 26, 27, 28 })
+        {
+            SCOPED_TRACE (testing::Message() << count << " bands, type " << type);
+            const int mode = type <= 24 ? 1 : 0;
+            const int stages = 4 * ((type - 21) % 4 + 1);
+            std::unique_ptr<FilterEngineRig> alone[3], together[3];
+            std::vector<float> inputs[3][2];
+            for (int b = 0; b < count; ++b)
+            {
+                for (auto* rig : { &alone[b], &together[b] })
+                {
+                    *rig = std::make_unique<FilterEngineRig> (48000.0);
+                    (*rig)->setType (type);
+                }
+                for (int c = 0; c < 2; ++c)
+                    inputs[b][c] = sine (150.0 * (b + 1) + 40.0 * c, 48000.0, length, 0.6f);
+            }
+
+            std::size_t start = 0;
+            for (int n : chunks)
+            {
+                Phaser::BandRun runs[3];
+                float separate[3][2][512];
+                for (int b = 0; b < count; ++b)
+                    for (auto* rig : { alone[b].get(), together[b].get() })
+                    {
+                        // Band 0 sweeps its cutoff and feedback, band 1 holds them, band 2 moves its stereo offset.
+                        rig->cutoff.setConstant (0.45f);
+                        rig->resonance.setConstant (0.7f);
+                        rig->stereoOffset.setConstant (b == 1 ? 0.5f : 0.8f);
+                        for (int i = 0; i < n; ++i)
+                        {
+                            const float t = (float) (start + (std::size_t) i) / (float) length;
+                            if (b == 0)
+                            {
+                                rig->cutoff[i] = 0.2f + 0.6f * t;
+                                rig->resonance[i] = 0.95f - 0.9f * t;
+                            }
+                            if (b == 2)
+                                rig->stereoOffset[i] = 0.1f + 0.8f * t;
+                        }
+                        rig->cutoff.setVarying (b == 0);
+                        rig->resonance.setVarying (b == 0);
+                        rig->stereoOffset.setVarying (b == 2);
+                        rig->audio.setVarying (true);
+                        for (int c = 0; c < 2; ++c)
+                            std::copy_n (inputs[b][c].data() + start, n, rig->audio.getChannel (c));
+                    }
+                for (int b = 0; b < count; ++b)
+                {
+                    alone[b]->wrapper->process (n);
+                    auto& run = runs[b];
+                    run.phaser = &together[b]->wrapper->getPhaser();
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        run.input[c] = together[b]->audio.getChannel (c);
+                        // The first band in place, as the chain's first band runs; the others into buffers of
+                        // their own.
+                        run.output[c] = b == 0 ? together[b]->audio.getChannel (c) : separate[b][c];
+                    }
+                }
+                ASSERT_TRUE (Phaser::runTogether (runs, count, n, stages, mode));
+
+                for (int b = 0; b < count; ++b)
+                {
+                    const auto& own = alone[b]->wrapper->getPhaser();
+                    const auto& grouped = together[b]->wrapper->getPhaser();
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ (runs[b].output[c][i], alone[b]->audio.getChannel (c)[i])
+                                << "band " << b << " channel " << c << " sample " << start + (std::size_t) i;
+                    EXPECT_EQ (grouped.getLeftCoefficient(), own.getLeftCoefficient()) << "band " << b;
+                    EXPECT_EQ (grouped.getRightCoefficient(), own.getRightCoefficient()) << "band " << b;
+                    EXPECT_EQ (grouped.getFeedback(), own.getFeedback()) << "band " << b;
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        for (int s = 0; s < 16; ++s)
+                            ASSERT_EQ (grouped.getChain (c).states[s], own.getChain (c).states[s])
+                                << "band " << b << " channel " << c << " stage " << s;
+                        EXPECT_EQ (grouped.getChain (c).previousOutput, own.getChain (c).previousOutput);
+                    }
+                    // The next chunk goes on from what each band's chains hold.
+                    if (b > 0)
+                        for (int c = 0; c < 2; ++c)
+                            std::copy_n (separate[b][c], n, together[b]->audio.getChannel (c));
+                }
+                start += (std::size_t) n;
+            }
+        }
+}
+
+TEST (Phaser, OnlyTwoOrThreePhasersOfAChainLengthAndModeOverAWholeChunkRunTogether)
+{
+    FilterEngineRig rigs[3];
+    Phaser::BandRun runs[3];
+    for (int b = 0; b < 3; ++b)
+    {
+        runs[b].phaser = &rigs[b].wrapper->getPhaser();
+        for (int c = 0; c < 2; ++c)
+            runs[b].input[c] = runs[b].output[c] = rigs[b].audio.getChannel (c);
+    }
+    EXPECT_FALSE (Phaser::runTogether (runs, 1, 64, 16, 0));
+    EXPECT_FALSE (Phaser::runTogether (runs, 4, 64, 16, 0));
+    EXPECT_FALSE (Phaser::runTogether (runs, 3, 0, 16, 0));
+    EXPECT_FALSE (Phaser::runTogether (runs, 3, 513, 16, 0));
+    EXPECT_FALSE (Phaser::runTogether (runs, 3, 64, 6, 0));
+    EXPECT_FALSE (Phaser::runTogether (runs, 3, 64, 16, 2));
+    EXPECT_FALSE (Phaser::runTogether (nullptr, 3, 64, 16, 0));
+}

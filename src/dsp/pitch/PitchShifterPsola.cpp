@@ -72,7 +72,10 @@ void PitchShifterPsola::sampleRateChanged (double sampleRate)
     m_window = m_detector->getHostFrameLength();
     m_minimumPeriod = r / 5512.5f;
     m_defaultPeriod = (float) (m_window / 2);
-    m_detectionInterval = std::max (1, (int) (m_minimumPeriod * 4.0f));
+    // A fresh period estimate at most every 10 ms (and never closer than four of the shortest periods): the 46 ms frame
+    // barely moves in less, and high voices and unvoiced sound, whose marks come close together, would otherwise pay
+    // for an analysis at nearly every mark.
+    m_detectionInterval = std::max (1, std::max ((int) (m_minimumPeriod * 4.0f), (int) (r * 0.01f)));
     m_fallbackPeriod = r * 0.02f;
     m_onsetLead = (int) (r * 0.003f);
 

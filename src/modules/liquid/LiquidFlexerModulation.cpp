@@ -1,5 +1,9 @@
 #include "modules/liquid/LiquidFlexerModulation.h"
 
+#include "engine/EnvelopeFollowerProcessorKestrelon.h"
+
+#include <algorithm>
+
 LiquidFlexerModulation::LiquidFlexerModulation (const AudioNode* parent,
                                                 StereoPort& audio,
                                                 LiquidFlexerBandState& band,
@@ -44,15 +48,134 @@ int LiquidFlexerModulation::engineTypeFor (int effect, int mode, int stages) noe
     }
 }
 
-void LiquidFlexerModulation::process (int numSamples) noexcept
+int LiquidFlexerModulation::currentEngineType() const noexcept
 {
-    const auto type = engineTypeFor (static_cast<int> (m_band.typeWithBypass.getValue()),
-                                     static_cast<int> (m_band.mode.getValue()),
-                                     static_cast<int> (m_band.phaserStages.getValue()));
-    m_filterType.set (static_cast<FilterWrapperType> (type),
+    return engineTypeFor (static_cast<int> (m_band.typeWithBypass.getValue()),
+                          static_cast<int> (m_band.mode.getValue()),
+                          static_cast<int> (m_band.phaserStages.getValue()));
+}
+
+void LiquidFlexerModulation::beginChunk (int numSamples) noexcept
+{
+    m_filterType.set (static_cast<FilterWrapperType> (currentEngineType()),
                       StateUpdateContext::make (m_filterType.getDefaultChangeKind()));
     m_ports.audio->expand (numSamples);
+}
+
+void LiquidFlexerModulation::process (int numSamples) noexcept
+{
+    if (m_group != nullptr && m_group->process (m_bandIndex, numSamples))
+        return;
+    beginChunk (numSamples);
     m_filter->process (numSamples);
+}
+
+void LiquidBandGroup::setClient (int band, LiquidFlexerModulation* client) noexcept
+{
+    if (band < 0 || band > 2)
+        return;
+    m_clients[(size_t) band] = client;
+    if (client != nullptr)
+    {
+        client->m_group = this;
+        client->m_bandIndex = band;
+    }
+}
+
+void LiquidBandGroup::disarm() noexcept
+{
+    m_armed = {};
+    m_made = {};
+    m_count = 0;
+    m_ran = false;
+}
+
+void LiquidBandGroup::arm (bool lowOn, bool highOn, const EnvelopeFollowerBandSlot* followers) noexcept
+{
+    disarm();
+    const bool runs[3] = { lowOn, true, highOn };
+    int types[3] = { 0, 0, 0 };
+    for (int band = 0; band < 3; ++band)
+    {
+        auto* client = m_clients[(size_t) band];
+        if (runs[band] && client != nullptr && client->getFilter().getKernelSelector() == 0)
+            types[band] = client->currentEngineType();
+    }
+
+    // The phaser types 21..24 (mode 1) and 25..28 (mode 0), 4 to 16 stages; the first type two bands share.
+    for (int first = 0; first < 3 && m_count < 2; ++first)
+    {
+        const int type = types[first];
+        if (type < 21 || type > 28)
+            continue;
+        m_armed = {};
+        m_count = 0;
+        for (int band = first; band < 3; ++band)
+        {
+            if (types[band] != type)
+                continue;
+            bool followed = false;
+            if (followers != nullptr && band != first)
+                for (const auto& follower : followers->getFollowers (band))
+                    followed = followed || follower->isActive();
+            if (followed)
+                continue;
+            m_armed[(size_t) band] = true;
+            ++m_count;
+        }
+        m_stages = 4 * ((type - 21) % 4 + 1);
+        m_mode = type <= 24 ? 1 : 0;
+    }
+    if (m_count < 2)
+        disarm();
+}
+
+bool LiquidBandGroup::process (int band, int n) noexcept
+{
+    if (band < 0 || band > 2 || ! m_armed[(size_t) band])
+        return false;
+    auto& client = *m_clients[(size_t) band];
+    if (m_ran)
+    {
+        if (! m_made[(size_t) band] || n != m_samples)
+            return false;
+        // The block made with the group's first band (which set the band's type too).
+        auto& audio = *client.m_ports.audio;
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (client.m_groupOutput.getChannel (c), n, audio.getChannel (c));
+        audio.setVarying (true);
+        return true;
+    }
+
+    // The first call of the chunk: this band and the armed bands after it (a band before it is not run this chunk).
+    m_ran = true;
+    m_samples = n;
+    Phaser::BandRun runs[3];
+    int count = 0;
+    for (int b = band; b < 3; ++b)
+    {
+        if (! m_armed[(size_t) b])
+            continue;
+        auto& member = *m_clients[(size_t) b];
+        member.beginChunk (n);
+        auto& audio = *member.m_ports.audio;
+        auto& run = runs[count++];
+        run.phaser = &member.getFilter().getPhaser();
+        for (int c = 0; c < 2; ++c)
+        {
+            run.input[c] = audio.getChannel (c);
+            run.output[c] = b == band ? audio.getChannel (c) : member.m_groupOutput.getChannel (c);
+        }
+    }
+    if (count < 2 || ! Phaser::runTogether (runs, count, n, m_stages, m_mode))
+    {
+        // Nothing made together: every band runs alone.
+        m_armed = {};
+        return false;
+    }
+    for (int b = band; b < 3; ++b)
+        m_made[(size_t) b] = m_armed[(size_t) b];
+    return true;
 }
 
 void LiquidFlexerModulation::reset() noexcept

@@ -4,14 +4,28 @@
 #include "modules/BandClientFlexerProcessor.h"
 #include "modules/liquid/LiquidFlexerModulation.h"
 
-/** The Liquid module's processor: per band a phaser or flanger under the band's Center and Feedback lanes. */
+/** The Liquid module's processor: per band a phaser or flanger under the band's Center and Feedback lanes. Bands
+    that run the same phaser type step their phasers together (`LiquidBandGroup`). */
 class LiquidFlexerProcessor final : public BandClientFlexerProcessor<LiquidFlexerState, LiquidFlexerModulation>
 {
 public:
-    using BandClientFlexerProcessor::BandClientFlexerProcessor;
+    LiquidFlexerProcessor (const AudioNode* parent,
+                           const Ports& ports,
+                           const FlexerConfig& config,
+                           LiquidFlexerState& state,
+                           bool runsWhenDry = true);
     ~LiquidFlexerProcessor() override;
+
+    void processAudio (int numSamples) noexcept override;
 
     /** Drops the hold windows of the bands' envelope followers (the module leaves the chain); the phaser chains and
         comb lines stay until the module's reset. Audio thread. */
     void clearTail() noexcept override;
+
+    /** How many bands the last chunk's group held (0: every band ran alone). */
+    int getLastGroupSize() const noexcept { return m_lastGroupSize; }
+
+private:
+    LiquidBandGroup m_group;
+    int m_lastGroupSize = 0;
 };

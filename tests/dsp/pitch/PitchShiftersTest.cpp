@@ -406,3 +406,108 @@ TEST (PitchShifterCyclic, ArmedFadeInRaisesTheInputOverTwoMilliseconds)
     for (size_t t = (size_t) delay + 1; t < (size_t) delay + 88; ++t)
         EXPECT_GE (output[t] + 1.0e-3f, output[t - 1]) << t;
 }
+
+namespace
+{
+/** The lag (with parabolic refinement) in minLag..maxLag at which `window` samples from `start` best match
+    themselves, by their normalised squared difference; 0 when no lag is a local minimum. */
+double bestLag (const std::vector<float>& x, size_t start, int window, int minLag, int maxLag)
+{
+    std::vector<double> d ((size_t) maxLag + 2, 0.0);
+    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+    {
+        double difference = 0.0, energy = 0.0;
+        for (int i = 0; i < window; ++i)
+        {
+            const double a = x[start + (size_t) i], b = x[start + (size_t) (i + lag)];
+            difference += (a - b) * (a - b);
+            energy += a * a + b * b;
+        }
+        d[(size_t) lag] = difference / std::max (1.0e-12, energy);
+    }
+    int best = -1;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (d[(size_t) lag] <= d[(size_t) lag - 1] && d[(size_t) lag] <= d[(size_t) lag + 1]
+            && (best < 0 || d[(size_t) lag] < d[(size_t) best]))
+            best = lag;
+    if (best < 0)
+        return 0.0;
+    const double a = d[(size_t) best - 1], b = d[(size_t) best], c = d[(size_t) best + 1];
+    return best + (a - 2.0 * b + c != 0.0 ? 0.5 * (a - c) / (a - 2.0 * b + c) : 0.0);
+}
+} // namespace
+
+// A sung line shifted a fifth up must follow the voice's own pitch movement: the period estimate is refreshed while
+// the pitch moves, so vibrato, a glide and a note change come out a fifth up, the change within a few windows.
+TEST (PitchShifterPsola, MovingVoicePitchComesOutAFifthUp)
+{
+    constexpr double rate = 48000.0;
+    struct Voice
+    {
+        const char* name;
+        double (*f0) (double seconds);
+        double meanCents, worstCents;
+        int windowsOff;
+    };
+    const Voice voices[] = {
+        { "vibrato", [] (double t) { return 200.0 * std::pow (2.0, 0.5 / 12.0 * std::sin (2.0 * M_PI * 5.5 * t)); },
+          3.0, 8.0, 0 },
+        { "glide",
+          [] (double t)
+          { return 150.0 * std::pow (2.0, t / 3.0 * std::log2 (400.0 / 150.0) + 0.3 / 12.0 * std::sin (12.0 * M_PI * t)); },
+          3.0, 8.0, 0 },
+        { "note change", [] (double t) { return t < 1.5 ? 200.0 : 250.0; }, 10.0, 1200.0, 3 },
+    };
+    const double fifth = std::pow (2.0, 7.0 / 12.0);
+    for (const auto& voice : voices)
+        for (const bool linked : { false, true })
+        {
+            SCOPED_TRACE (std::string (voice.name) + (linked ? ", formant linked" : ", formant held"));
+            EngineInputs in;
+            in.linkFormant.set (linked);
+            in.pitch.setConstant ((float) fifth);
+            PitchShifterPsola::Inputs inputs{ &in.band,        &in.pitch,    &in.formant,
+                                              &in.linkFormant, &in.fillGaps, &in.transients };
+            PitchShifterPsola engine (testRoot(), inputs, rate);
+            engine.setLookAhead (480);
+            engine.setTransientHandling (false);
+            engine.setFormantBoundGrainRate (true);
+            engine.reset();
+
+            // Twelve harmonics with a raised third and fourth, as a vowel has.
+            std::vector<float> input ((size_t) (3.0 * rate));
+            double phase = 0.0;
+            for (size_t t = 0; t < input.size(); ++t)
+            {
+                phase += voice.f0 ((double) t / rate) / rate;
+                double sum = 0.0;
+                for (int h = 1; h <= 12; ++h)
+                    sum += std::sin (2.0 * M_PI * h * phase) / h * (h == 3 || h == 4 ? 1.6 : 1.0);
+                input[t] = (float) (0.2 * sum);
+            }
+            const auto output = run (engine, in, input, 512);
+
+            const int R = engine.getLatency();
+            double total = 0.0, worst = 0.0;
+            int windows = 0, off = 0;
+            for (size_t s = (size_t) R + 9600; s + 2048 + 400 < output.size(); s += 480)
+            {
+                const double expected = voice.f0 ((double) (s + 512 - (size_t) R) / rate) * fifth;
+                const int nominal = (int) (rate / expected);
+                const double lag = bestLag (output, s, 1024, nominal * 3 / 4, nominal * 4 / 3);
+                ++windows;
+                if (lag <= 0.0) // no period near the expected one
+                {
+                    ++off;
+                    continue;
+                }
+                const double cents = std::abs (1200.0 * std::log2 (rate / lag / expected));
+                total += cents;
+                worst = std::max (worst, cents);
+                off += cents > 20.0 ? 1 : 0;
+            }
+            EXPECT_LT (total / (windows - off), voice.meanCents);
+            EXPECT_LT (worst, voice.worstCents);
+            EXPECT_LE (off, voice.windowsOff) << "10 ms windows more than 20 cents off";
+        }
+}
