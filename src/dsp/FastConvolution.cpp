@@ -71,16 +71,16 @@ bool FastConvolution::hasTail() const noexcept
 
 void FastConvolution::clearBuffers() noexcept
 {
-    // The input is zeroed whatever its flag: tiny samples below the silence threshold may linger in it. Only the
-    // lengths in use are touched (a longer binding zeroes the rest when it comes).
-    m_input.zero (m_fftSize);
-    for (auto* buffer : { &m_accumulator, &m_output })
-        if (buffer->dirty)
-            buffer->zero (m_fftSize);
-    if (m_overlap.dirty)
-        m_overlap.zero (m_blockSize);
-    // A partition is read only while flagged and written whole before it is flagged again: forgetting its flag is
-    // as good as zeroing it, and takes no time for responses of seconds.
+    // A reset must be short at any block size (a whole plug-in of convolutions resets inside one block): nothing
+    // but the input samples taken since the last block closed is zeroed. The spectra, the running sums and the
+    // overlap count only while flagged and are written whole before they are flagged again, so dropping a flag is as
+    // good as zeroing its buffer. The input is zeroed whatever its flag: tiny samples below the silence threshold
+    // may linger in it, and the transform reads the whole of it.
+    m_input.zero (m_inputEnd);
+    m_inputEnd = 0;
+    m_accumulator.dirty = false;
+    m_output.dirty = false;
+    m_overlap.dirty = false;
     for (auto& partition : m_partitions)
         partition.dirty = false;
     m_current = 0;
@@ -197,21 +197,21 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
     if (m_fill >= block)
     {
         m_current = (m_current + 1) % segments;
-        m_partitions[(size_t) m_current].zero();
-        m_overlap.zero();
-        m_input.zero();
+        m_partitions[(size_t) m_current].dirty = false;
+        m_overlap.dirty = false;
+        m_input.zero (m_inputEnd);
+        m_inputEnd = 0;
         m_fill = 0;
     }
 
+    // A longer block reads the running sum and the overlap further: what the shorter one left there is silence.
+    // (The input is zero past the samples taken, and the output is written whole by every pass before it is read.)
     if (previousBlock < block)
     {
-        for (auto* buffer : { &m_input, &m_accumulator, &m_output })
-            if (previousFft < maxFftSize)
-                std::memset (buffer->data() + previousFft, 0, sizeof (float) * (size_t) (maxFftSize - previousFft));
-        if (previousBlock < maxBlockLength)
-            std::memset (m_overlap.data() + previousBlock,
-                         0,
-                         sizeof (float) * (size_t) (maxBlockLength - previousBlock));
+        if (m_accumulator.dirty)
+            std::memset (m_accumulator.data() + previousFft, 0, sizeof (float) * (size_t) (fftSize - previousFft));
+        if (m_overlap.dirty)
+            std::memset (m_overlap.data() + previousBlock, 0, sizeof (float) * (size_t) (block - previousBlock));
     }
 }
 
@@ -219,18 +219,13 @@ void FastConvolution::closeBlock() noexcept
 {
     const int B = m_blockSize;
     if (m_output.dirty)
-    {
         std::memcpy (m_overlap.data(), m_output.data() + B, sizeof (float) * (size_t) B);
-        m_overlap.dirty = true;
-    }
-    else if (m_overlap.dirty)
-    {
-        m_overlap.zero (B);
-    }
-    m_input.zero (B);
+    m_overlap.dirty = m_output.dirty;
+    m_input.zero (m_inputEnd);
+    m_inputEnd = 0;
     m_fill = 0;
     m_current = (m_current + 1) % m_segmentCount;
-    m_partitions[(size_t) m_current].zero (m_fftSize);
+    m_partitions[(size_t) m_current].dirty = false;
 }
 
 void FastConvolution::process (float* samples, int numSamples) noexcept
@@ -272,6 +267,7 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
             if (std::abs (pass[k]) > 1.0e-6f)
                 m_input.dirty = true;
         }
+        m_inputEnd = std::max (m_inputEnd, m_fill + m);
         auto& currentPartition = m_partitions[(size_t) m_current];
         if (m_input.dirty)
         {
@@ -281,12 +277,15 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
 
         if (m_fill == 0)
         {
-            m_accumulator.zero (N);
+            // The older partitions' sum, zeroed only when there is one to form.
+            m_accumulator.dirty = false;
             for (int k = 1; k < P; ++k)
             {
                 const auto& older = m_partitions[(size_t) ((m_current - k + P) % P)];
                 if (older.dirty)
                 {
+                    if (! m_accumulator.dirty)
+                        m_accumulator.zero (N);
                     m_fft->multiplySpectra (m_response->getSegment (k).spectrum.get(),
                                             older.data(),
                                             m_accumulator.data(),
@@ -307,22 +306,19 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
                                         m_output.data(),
                                         FftPffft::unordered);
         }
+        else if (currentPartition.dirty)
+        {
+            m_output.zero (N);
+            m_fft->multiplySpectra (m_response->getSegment (0).spectrum.get(),
+                                    currentPartition.data(),
+                                    m_output.data(),
+                                    FftPffft::unordered);
+            m_output.dirty = true;
+        }
         else
         {
-            if (m_output.dirty)
-                m_output.zero (N);
-            if (currentPartition.dirty)
-            {
-                m_fft->multiplySpectra (m_response->getSegment (0).spectrum.get(),
-                                        currentPartition.data(),
-                                        m_output.data(),
-                                        FftPffft::unordered);
-                m_output.dirty = true;
-            }
-            else if (! m_overlap.dirty)
-            {
-                unchanged = true;
-            }
+            m_output.dirty = false;
+            unchanged = ! m_overlap.dirty;
         }
 
         if (m_output.dirty)
@@ -333,10 +329,13 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
 
         if (! unchanged)
         {
-            const float* output = m_output.data();
-            const float* overlap = m_overlap.data();
-            for (int k = 0; k < m; ++k)
-                pass[k] = output[m_fill + k] + overlap[m_fill + k];
+            const float* output = m_output.data() + m_fill;
+            const float* overlap = m_overlap.data() + m_fill;
+            if (m_output.dirty && m_overlap.dirty)
+                for (int k = 0; k < m; ++k)
+                    pass[k] = output[k] + overlap[k];
+            else
+                std::copy_n (m_output.dirty ? output : overlap, m, pass);
         }
 
         bool restarted = false;

@@ -108,6 +108,10 @@ private:
     int m_fadeMode = 0;
     int m_fadeLength = 1;
     int m_fadeRemaining = 0;
+    /** One past the last input sample written since the input was last zeroed. */
+    int m_inputEnd = 0;
+    /** The time-domain input block, zero past the samples taken. The other buffers count only while flagged (a
+        buffer's flag set means its contents are the figures; clear, it stands for zeros whatever it holds). */
     DisposableBuffer m_input{ maxFftSize };
     DisposableBuffer m_accumulator{ maxFftSize };
     DisposableBuffer m_output{ maxFftSize };
