@@ -209,6 +209,15 @@ void everyModuleResets()
     printRunning ("Every module, running", rig.run (500));
     printEvents ("Plug-in reset, every module shown", wholePluginResets (rig));
 
+    // The same without Pitch, whose own reset is the largest single step.
+    for (auto* state : { &rig.message(), &rig.processor.getAudioState() })
+        state->pitch.on.set (false);
+    rig.run (500);
+    printEvents ("Plug-in reset, all but Pitch", wholePluginResets (rig));
+    for (auto* state : { &rig.message(), &rig.processor.getAudioState() })
+        state->pitch.on.set (true);
+    rig.run (500);
+
     // Each module's own reset, the one step a reset of the whole plug-in cannot split, timed after a while of
     // playing: the least and the worst over eight.
     auto* flexers = rig.processor.getServiceProvider().getService<Flexers> (ServiceDomain::shared);

@@ -79,6 +79,8 @@ void FastConvolution::clearBuffers() noexcept
     m_input.zero (m_inputEnd);
     m_inputEnd = 0;
     m_accumulator.dirty = false;
+    m_nextAccumulator.dirty = false;
+    m_nextTerms = 0;
     m_output.dirty = false;
     m_overlap.dirty = false;
     for (auto& partition : m_partitions)
@@ -139,7 +141,6 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
     }
 
     const int previousBlock = m_blockSize;
-    const int previousFft = m_fftSize;
     const auto* previous = m_response;
     const int block = response->getSegmentLength();
     const int fftSize = response->getFftSize();
@@ -156,6 +157,10 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
             dropPartition (partition, previous);
         m_partitions.clear();
         m_current = 0;
+        // The sums are spectra of the other transform size: the tail stops with the input spectra.
+        m_accumulator.dirty = false;
+        m_nextAccumulator.dirty = false;
+        m_nextTerms = 0;
     }
 
     const int count = (int) m_partitions.size();
@@ -204,15 +209,10 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
         m_fill = 0;
     }
 
-    // A longer block reads the running sum and the overlap further: what the shorter one left there is silence.
-    // (The input is zero past the samples taken, and the output is written whole by every pass before it is read.)
-    if (previousBlock < block)
-    {
-        if (m_accumulator.dirty)
-            std::memset (m_accumulator.data() + previousFft, 0, sizeof (float) * (size_t) (fftSize - previousFft));
-        if (m_overlap.dirty)
-            std::memset (m_overlap.data() + previousBlock, 0, sizeof (float) * (size_t) (block - previousBlock));
-    }
+    // A longer block reads the overlap further: what the shorter one left there is silence. (The input is zero past
+    // the samples taken, the output is written whole by every pass before it is read, and the sums were dropped.)
+    if (previousBlock < block && m_overlap.dirty)
+        std::memset (m_overlap.data() + previousBlock, 0, sizeof (float) * (size_t) (block - previousBlock));
 }
 
 void FastConvolution::closeBlock() noexcept
@@ -277,22 +277,24 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
 
         if (m_fill == 0)
         {
-            // The older partitions' sum, zeroed only when there is one to form.
-            m_accumulator.dirty = false;
-            for (int k = 1; k < P; ++k)
-            {
-                const auto& older = m_partitions[(size_t) ((m_current - k + P) % P)];
-                if (older.dirty)
+            // The older partitions' sum: the terms of the second-newest partition and older ones were formed over
+            // the previous block's passes (all of them here after a reset or a new binding), the newest finished
+            // partition's term is added now.
+            addOlderTerms (P - 2, (m_current - 1 + P) % P);
+            m_accumulator.swap (m_nextAccumulator);
+            m_nextAccumulator.dirty = false;
+            m_nextTerms = 0;
+            if (P > 1)
+                if (const auto& newest = m_partitions[(size_t) ((m_current - 1 + P) % P)]; newest.dirty)
                 {
                     if (! m_accumulator.dirty)
                         m_accumulator.zero (N);
-                    m_fft->multiplySpectra (m_response->getSegment (k).spectrum.get(),
-                                            older.data(),
+                    m_fft->multiplySpectra (m_response->getSegment (1).spectrum.get(),
+                                            newest.data(),
                                             m_accumulator.data(),
                                             FftPffft::unordered);
                     m_accumulator.dirty = true;
                 }
-            }
         }
 
         bool unchanged = false;
@@ -361,7 +363,32 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
             continue; // the block starts over from the cleared state
 
         m_fill += m;
+        // The next block's older terms, spread over this block's passes in proportion to the samples taken: a
+        // response of hundreds of partitions costs every pass a share rather than one pass in a block all of them.
+        addOlderTerms ((int) (((juce::int64) std::max (0, P - 2) * m_fill + B - 1) / B), m_current);
         if (m_fill >= B)
             closeBlock();
+    }
+}
+
+void FastConvolution::addOlderTerms (int count, int block) noexcept
+{
+    // Term i of the sum of the block after `block` (the ring position of its input) is partition k = i + 2 of the
+    // response times the input spectrum k - 1 blocks before `block`.
+    const int P = m_segmentCount;
+    const int end = std::min (count, P - 2);
+    for (; m_nextTerms < end; ++m_nextTerms)
+    {
+        const int k = m_nextTerms + 2;
+        const auto& older = m_partitions[(size_t) ((block - (k - 1) + P) % P)];
+        if (! older.dirty)
+            continue;
+        if (! m_nextAccumulator.dirty)
+            m_nextAccumulator.zero (m_fftSize);
+        m_fft->multiplySpectra (m_response->getSegment (k).spectrum.get(),
+                                older.data(),
+                                m_nextAccumulator.data(),
+                                FftPffft::unordered);
+        m_nextAccumulator.dirty = true;
     }
 }

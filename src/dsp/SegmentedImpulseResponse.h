@@ -52,6 +52,8 @@ private:
     std::vector<Segment> m_segments;
     /** Taken over once by the binding convolution; the samples and spectra never change. */
     mutable std::vector<Spectrum> m_spares;
+    /** No slot below this one is empty. */
+    mutable int m_firstEmpty = 0;
 };
 
 /** The prepared stereo impulse response that a Reverb band's convolution binds: the FFT of its partition size, the
