@@ -98,7 +98,8 @@ void FastConvolution::reset() noexcept
 void FastConvolution::dropPartition (DisposableBuffer& partition, const SegmentedImpulseResponse* boundFor) noexcept
 {
     if (boundFor != nullptr)
-        if (auto buffer = partition.take(); buffer != nullptr && ! boundFor->returnSpare (buffer))
+        // The buffer came from a response of the block size it was bound for: it holds that response's FFT size.
+        if (auto buffer = partition.take(); buffer != nullptr && ! boundFor->returnSpare (buffer, boundFor->getFftSize()))
             partition = DisposableBuffer (m_disposer, std::move (buffer));
     partition.release();
 }
@@ -169,7 +170,7 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
         for (int i = count; i < segments; ++i)
         {
             auto spare = response->takeSpare (i);
-            if (spare == nullptr || spare->size() < fftSize)
+            if (spare == nullptr)
                 break; // handed over before: bind with the spectra there are
             m_partitions.emplace_back (m_disposer, std::move (spare));
         }

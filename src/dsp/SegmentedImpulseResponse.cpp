@@ -61,9 +61,9 @@ SegmentedImpulseResponse::Spectrum SegmentedImpulseResponse::takeSpare (int inde
     return std::exchange (m_spares[(size_t) index], {});
 }
 
-bool SegmentedImpulseResponse::returnSpare (Spectrum& spare) const noexcept
+bool SegmentedImpulseResponse::returnSpare (Spectrum& spare, int size) const noexcept
 {
-    if (spare == nullptr || spare->size() < getFftSize())
+    if (spare == nullptr || size < getFftSize())
         return false;
     // Every slot below the first empty one is full: a convolution giving back hundreds of partitions, one after the
     // other, scans the slots once in all rather than once per partition.
