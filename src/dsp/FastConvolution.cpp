@@ -287,15 +287,7 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
             m_nextTerms = 0;
             if (P > 1)
                 if (const auto& newest = m_partitions[(size_t) ((m_current - 1 + P) % P)]; newest.dirty)
-                {
-                    if (! m_accumulator.dirty)
-                        m_accumulator.zero (N);
-                    m_fft->multiplySpectra (m_response->getSegment (1).spectrum.get(),
-                                            newest.data(),
-                                            m_accumulator.data(),
-                                            FftPffft::unordered);
-                    m_accumulator.dirty = true;
-                }
+                    addTerm (m_accumulator, 1, newest);
         }
 
         bool unchanged = false;
@@ -381,15 +373,18 @@ void FastConvolution::addOlderTerms (int count, int block) noexcept
     for (; m_nextTerms < end; ++m_nextTerms)
     {
         const int k = m_nextTerms + 2;
-        const auto& older = m_partitions[(size_t) ((block - (k - 1) + P) % P)];
-        if (! older.dirty)
-            continue;
-        if (! m_nextAccumulator.dirty)
-            m_nextAccumulator.zero (m_fftSize);
-        m_fft->multiplySpectra (m_response->getSegment (k).spectrum.get(),
-                                older.data(),
-                                m_nextAccumulator.data(),
-                                FftPffft::unordered);
-        m_nextAccumulator.dirty = true;
+        if (const auto& older = m_partitions[(size_t) ((block - (k - 1) + P) % P)]; older.dirty)
+            addTerm (m_nextAccumulator, k, older);
     }
+}
+
+void FastConvolution::addTerm (DisposableBuffer& sum, int segment, const DisposableBuffer& input) noexcept
+{
+    if (! sum.dirty)
+        sum.zero (m_fftSize);
+    m_fft->multiplySpectra (m_response->getSegment (segment).spectrum.get(),
+                            input.data(),
+                            sum.data(),
+                            FftPffft::unordered);
+    sum.dirty = true;
 }

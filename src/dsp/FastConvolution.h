@@ -99,6 +99,8 @@ private:
     /** Adds the older-partition terms of the block after ring position `block` up to `count` (of the segment count
         less two) to its sum. */
     void addOlderTerms (int count, int block) noexcept;
+    /** Adds the response's segment times an input spectrum to a sum, which starts from zero while unflagged. */
+    void addTerm (DisposableBuffer& sum, int segment, const DisposableBuffer& input) noexcept;
 
     const TransportInputs& m_transport;
     Disposer* m_disposer;
