@@ -11,11 +11,14 @@
 
 #include "core/JuceHeaders.h"
 #include "engine/AudioProcessor.h"
+#include "engine/FlexerProcessor.h"
+#include "engine/Flexers.h"
 #include "engine/ImpulseResponseSource.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -205,6 +208,33 @@ void everyModuleResets()
     bindStandardHall (rig);
     printRunning ("Every module, running", rig.run (500));
     printEvents ("Plug-in reset, every module shown", wholePluginResets (rig));
+
+    // The same without Pitch, whose own reset is the largest single step.
+    for (auto* state : { &rig.message(), &rig.processor.getAudioState() })
+        state->pitch.on.set (false);
+    rig.run (500);
+    printEvents ("Plug-in reset, all but Pitch", wholePluginResets (rig));
+    for (auto* state : { &rig.message(), &rig.processor.getAudioState() })
+        state->pitch.on.set (true);
+    rig.run (500);
+
+    // Each module's own reset, the one step a reset of the whole plug-in cannot split, timed after a while of
+    // playing: the least and the worst over eight.
+    auto* flexers = rig.processor.getServiceProvider().getService<Flexers> (ServiceDomain::shared);
+    for (int id = 0; flexers != nullptr && id < numFlexerIds; ++id)
+        if (auto* module = flexers->get (id); module != nullptr && getFlexerConfig (static_cast<FlexerId> (id)).available)
+        {
+            std::vector<double> resets;
+            for (int reset = 0; reset < 8; ++reset)
+            {
+                rig.run (16);
+                const double start = peakThreadCpuSeconds();
+                module->reset();
+                resets.push_back ((peakThreadCpuSeconds() - start) * 1.0e6);
+            }
+            const auto what = "  reset of " + getFlexerConfig (static_cast<FlexerId> (id)).key;
+            printEvents (what.toRawUTF8(), resets);
+        }
 }
 
 void reverbResets()
@@ -226,6 +256,50 @@ void reverbResets()
         restarts.push_back (rig.run (64).front());
     }
     printEvents ("Reverb, block switching it on", restarts);
+
+    // A new impulse response for every band: the stretch re-prepares the hall (off the audio thread) at another length
+    // and so another partition size; each block that binds one or more of them is timed.
+    std::vector<double> changes;
+    const auto bound = [&rig]
+    {
+        std::array<const void*, 3> responses{};
+        for (int band = 0; band < 3; ++band)
+            responses[(size_t) band] = rig.processor.getAudioState()
+                                           .reverb.getBand (static_cast<Defs::Band> (band))
+                                           ->impulseResponse.getValue()
+                                           .get();
+        return responses;
+    };
+    int missed = 0;
+    for (int change = 0; change < 16; ++change)
+    {
+        const auto before = bound();
+        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            rig.message().reverb.getBand (band)->stretchFactor.set (
+                change % 2 == 0 ? 0.1f : 0.9f, StateUpdateContext::make (StateUpdateContext::userEdit));
+        int arrived = 0;
+        for (int wait = 0; wait < 2000 && arrived < 3; ++wait)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+            const auto last = bound();
+            const auto times = rig.run (1);
+            const auto now = bound();
+            int count = 0;
+            for (size_t band = 0; band < 3; ++band)
+                count += now[band] != last[band] ? 1 : 0;
+            if (count > 0)
+                changes.push_back (times.front());
+            arrived = 0;
+            for (size_t band = 0; band < 3; ++band)
+                arrived += now[band] != before[band] ? 1 : 0;
+        }
+        missed += 3 - arrived;
+        rig.run (200);
+    }
+    if (missed > 0)
+        std::printf ("warning: %d band responses did not reach the audio side\n", missed);
+    if (! changes.empty())
+        printEvents ("Reverb, block of an impulse change", changes);
 }
 } // namespace
 

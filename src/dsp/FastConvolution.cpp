@@ -71,16 +71,18 @@ bool FastConvolution::hasTail() const noexcept
 
 void FastConvolution::clearBuffers() noexcept
 {
-    // The input is zeroed whatever its flag: tiny samples below the silence threshold may linger in it. Only the
-    // lengths in use are touched (a longer binding zeroes the rest when it comes).
-    m_input.zero (m_fftSize);
-    for (auto* buffer : { &m_accumulator, &m_output })
-        if (buffer->dirty)
-            buffer->zero (m_fftSize);
-    if (m_overlap.dirty)
-        m_overlap.zero (m_blockSize);
-    // A partition is read only while flagged and written whole before it is flagged again: forgetting its flag is
-    // as good as zeroing it, and takes no time for responses of seconds.
+    // A reset must be short at any block size (a whole plug-in of convolutions resets inside one block): nothing
+    // but the input samples taken since the last block closed is zeroed. The spectra, the running sums and the
+    // overlap count only while flagged and are written whole before they are flagged again, so dropping a flag is as
+    // good as zeroing its buffer. The input is zeroed whatever its flag: tiny samples below the silence threshold
+    // may linger in it, and the transform reads the whole of it.
+    m_input.zero (m_inputEnd);
+    m_inputEnd = 0;
+    m_accumulator.dirty = false;
+    m_nextAccumulator.dirty = false;
+    m_nextTerms = 0;
+    m_output.dirty = false;
+    m_overlap.dirty = false;
     for (auto& partition : m_partitions)
         partition.dirty = false;
     m_current = 0;
@@ -96,7 +98,8 @@ void FastConvolution::reset() noexcept
 void FastConvolution::dropPartition (DisposableBuffer& partition, const SegmentedImpulseResponse* boundFor) noexcept
 {
     if (boundFor != nullptr)
-        if (auto buffer = partition.take(); buffer != nullptr && ! boundFor->returnSpare (buffer))
+        // The buffer came from a response of the block size it was bound for: it holds that response's FFT size.
+        if (auto buffer = partition.take(); buffer != nullptr && ! boundFor->returnSpare (buffer, boundFor->getFftSize()))
             partition = DisposableBuffer (m_disposer, std::move (buffer));
     partition.release();
 }
@@ -139,7 +142,6 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
     }
 
     const int previousBlock = m_blockSize;
-    const int previousFft = m_fftSize;
     const auto* previous = m_response;
     const int block = response->getSegmentLength();
     const int fftSize = response->getFftSize();
@@ -156,6 +158,10 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
             dropPartition (partition, previous);
         m_partitions.clear();
         m_current = 0;
+        // The sums are spectra of the other transform size: the tail stops with the input spectra.
+        m_accumulator.dirty = false;
+        m_nextAccumulator.dirty = false;
+        m_nextTerms = 0;
     }
 
     const int count = (int) m_partitions.size();
@@ -164,7 +170,7 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
         for (int i = count; i < segments; ++i)
         {
             auto spare = response->takeSpare (i);
-            if (spare == nullptr || spare->size() < fftSize)
+            if (spare == nullptr)
                 break; // handed over before: bind with the spectra there are
             m_partitions.emplace_back (m_disposer, std::move (spare));
         }
@@ -197,40 +203,30 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
     if (m_fill >= block)
     {
         m_current = (m_current + 1) % segments;
-        m_partitions[(size_t) m_current].zero();
-        m_overlap.zero();
-        m_input.zero();
+        m_partitions[(size_t) m_current].dirty = false;
+        m_overlap.dirty = false;
+        m_input.zero (m_inputEnd);
+        m_inputEnd = 0;
         m_fill = 0;
     }
 
-    if (previousBlock < block)
-    {
-        for (auto* buffer : { &m_input, &m_accumulator, &m_output })
-            if (previousFft < maxFftSize)
-                std::memset (buffer->data() + previousFft, 0, sizeof (float) * (size_t) (maxFftSize - previousFft));
-        if (previousBlock < maxBlockLength)
-            std::memset (m_overlap.data() + previousBlock,
-                         0,
-                         sizeof (float) * (size_t) (maxBlockLength - previousBlock));
-    }
+    // A longer block reads the overlap further: what the shorter one left there is silence. (The input is zero past
+    // the samples taken, the output is written whole by every pass before it is read, and the sums were dropped.)
+    if (previousBlock < block && m_overlap.dirty)
+        std::memset (m_overlap.data() + previousBlock, 0, sizeof (float) * (size_t) (block - previousBlock));
 }
 
 void FastConvolution::closeBlock() noexcept
 {
     const int B = m_blockSize;
     if (m_output.dirty)
-    {
         std::memcpy (m_overlap.data(), m_output.data() + B, sizeof (float) * (size_t) B);
-        m_overlap.dirty = true;
-    }
-    else if (m_overlap.dirty)
-    {
-        m_overlap.zero (B);
-    }
-    m_input.zero (B);
+    m_overlap.dirty = m_output.dirty;
+    m_input.zero (m_inputEnd);
+    m_inputEnd = 0;
     m_fill = 0;
     m_current = (m_current + 1) % m_segmentCount;
-    m_partitions[(size_t) m_current].zero (m_fftSize);
+    m_partitions[(size_t) m_current].dirty = false;
 }
 
 void FastConvolution::process (float* samples, int numSamples) noexcept
@@ -272,6 +268,7 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
             if (std::abs (pass[k]) > 1.0e-6f)
                 m_input.dirty = true;
         }
+        m_inputEnd = std::max (m_inputEnd, m_fill + m);
         auto& currentPartition = m_partitions[(size_t) m_current];
         if (m_input.dirty)
         {
@@ -281,19 +278,16 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
 
         if (m_fill == 0)
         {
-            m_accumulator.zero (N);
-            for (int k = 1; k < P; ++k)
-            {
-                const auto& older = m_partitions[(size_t) ((m_current - k + P) % P)];
-                if (older.dirty)
-                {
-                    m_fft->multiplySpectra (m_response->getSegment (k).spectrum.get(),
-                                            older.data(),
-                                            m_accumulator.data(),
-                                            FftPffft::unordered);
-                    m_accumulator.dirty = true;
-                }
-            }
+            // The older partitions' sum: the terms of the second-newest partition and older ones were formed over
+            // the previous block's passes (all of them here after a reset or a new binding), the newest finished
+            // partition's term is added now.
+            addOlderTerms (P - 2, (m_current - 1 + P) % P);
+            m_accumulator.swap (m_nextAccumulator);
+            m_nextAccumulator.dirty = false;
+            m_nextTerms = 0;
+            if (P > 1)
+                if (const auto& newest = m_partitions[(size_t) ((m_current - 1 + P) % P)]; newest.dirty)
+                    addTerm (m_accumulator, 1, newest);
         }
 
         bool unchanged = false;
@@ -307,22 +301,19 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
                                         m_output.data(),
                                         FftPffft::unordered);
         }
+        else if (currentPartition.dirty)
+        {
+            m_output.zero (N);
+            m_fft->multiplySpectra (m_response->getSegment (0).spectrum.get(),
+                                    currentPartition.data(),
+                                    m_output.data(),
+                                    FftPffft::unordered);
+            m_output.dirty = true;
+        }
         else
         {
-            if (m_output.dirty)
-                m_output.zero (N);
-            if (currentPartition.dirty)
-            {
-                m_fft->multiplySpectra (m_response->getSegment (0).spectrum.get(),
-                                        currentPartition.data(),
-                                        m_output.data(),
-                                        FftPffft::unordered);
-                m_output.dirty = true;
-            }
-            else if (! m_overlap.dirty)
-            {
-                unchanged = true;
-            }
+            m_output.dirty = false;
+            unchanged = ! m_overlap.dirty;
         }
 
         if (m_output.dirty)
@@ -333,10 +324,13 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
 
         if (! unchanged)
         {
-            const float* output = m_output.data();
-            const float* overlap = m_overlap.data();
-            for (int k = 0; k < m; ++k)
-                pass[k] = output[m_fill + k] + overlap[m_fill + k];
+            const float* output = m_output.data() + m_fill;
+            const float* overlap = m_overlap.data() + m_fill;
+            if (m_output.dirty && m_overlap.dirty)
+                for (int k = 0; k < m; ++k)
+                    pass[k] = output[k] + overlap[k];
+            else
+                std::copy_n (m_output.dirty ? output : overlap, m, pass);
         }
 
         bool restarted = false;
@@ -362,7 +356,35 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
             continue; // the block starts over from the cleared state
 
         m_fill += m;
+        // The next block's older terms, spread over this block's passes in proportion to the samples taken: a
+        // response of hundreds of partitions costs every pass a share rather than one pass in a block all of them.
+        addOlderTerms ((int) (((juce::int64) std::max (0, P - 2) * m_fill + B - 1) / B), m_current);
         if (m_fill >= B)
             closeBlock();
     }
+}
+
+void FastConvolution::addOlderTerms (int count, int block) noexcept
+{
+    // Term i of the sum of the block after `block` (the ring position of its input) is partition k = i + 2 of the
+    // response times the input spectrum k - 1 blocks before `block`.
+    const int P = m_segmentCount;
+    const int end = std::min (count, P - 2);
+    for (; m_nextTerms < end; ++m_nextTerms)
+    {
+        const int k = m_nextTerms + 2;
+        if (const auto& older = m_partitions[(size_t) ((block - (k - 1) + P) % P)]; older.dirty)
+            addTerm (m_nextAccumulator, k, older);
+    }
+}
+
+void FastConvolution::addTerm (DisposableBuffer& sum, int segment, const DisposableBuffer& input) noexcept
+{
+    if (! sum.dirty)
+        sum.zero (m_fftSize);
+    m_fft->multiplySpectra (m_response->getSegment (segment).spectrum.get(),
+                            input.data(),
+                            sum.data(),
+                            FftPffft::unordered);
+    sum.dirty = true;
 }

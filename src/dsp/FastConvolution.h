@@ -54,7 +54,8 @@ private:
 };
 
 /** One channel of a uniformly partitioned FFT convolution without added latency: every pass recomputes the current
-    block's contribution from the samples taken so far, the older partitions' sum is formed once per block. Silent
+    block's contribution from the samples taken so far; the older partitions' sum is formed over the previous block's
+    passes, but for the newest finished partition, so that no pass carries all of a long response. Silent
     input skips transforms. Binding a response with the same block size and segment count keeps the past input
     spectra, so a changed response continues without a gap. Audio thread: no allocation, no lock (partition entries
     come ready-made with the response; dropped ones go to the disposer). */
@@ -95,6 +96,11 @@ private:
         disposer. */
     void dropPartition (DisposableBuffer& partition, const SegmentedImpulseResponse* boundFor) noexcept;
     void closeBlock() noexcept;
+    /** Adds the older-partition terms of the block after ring position `block` up to `count` (of the segment count
+        less two) to its sum. */
+    void addOlderTerms (int count, int block) noexcept;
+    /** Adds the response's segment times an input spectrum to a sum, which starts from zero while unflagged. */
+    void addTerm (DisposableBuffer& sum, int segment, const DisposableBuffer& input) noexcept;
 
     const TransportInputs& m_transport;
     Disposer* m_disposer;
@@ -108,8 +114,15 @@ private:
     int m_fadeMode = 0;
     int m_fadeLength = 1;
     int m_fadeRemaining = 0;
+    /** One past the last input sample written since the input was last zeroed. */
+    int m_inputEnd = 0;
+    /** How many of the next block's older-partition terms `m_nextAccumulator` holds. */
+    int m_nextTerms = 0;
+    /** The time-domain input block, zero past the samples taken. The other buffers count only while flagged (a
+        buffer's flag set means its contents are the figures; clear, it stands for zeros whatever it holds). */
     DisposableBuffer m_input{ maxFftSize };
     DisposableBuffer m_accumulator{ maxFftSize };
+    DisposableBuffer m_nextAccumulator{ maxFftSize };
     DisposableBuffer m_output{ maxFftSize };
     DisposableBuffer m_overlap{ maxBlockLength };
     std::vector<DisposableBuffer> m_partitions;

@@ -42,31 +42,39 @@ SegmentedImpulseResponse::SegmentedImpulseResponse (FftPffft& fft, const float* 
         fft.forward (segment.spectrum.get(), segment.spectrum.get());
         m_segments.push_back (std::move (segment));
     }
+    m_firstEmpty = count;
 }
 
 SegmentedImpulseResponse::Spectrum SegmentedImpulseResponse::takeSpare (int index) const noexcept
 {
     if (index < 0 || index >= (int) m_spares.size())
         return {};
-    if (m_spares[(size_t) index] != nullptr)
-        return std::exchange (m_spares[(size_t) index], {});
-    // The spares are alike: one given back in another slot serves as well.
-    for (auto& slot : m_spares)
-        if (slot != nullptr)
-            return std::exchange (slot, {});
-    return {};
+    if (m_spares[(size_t) index] == nullptr)
+    {
+        // The spares are alike: one given back in another slot serves as well.
+        const auto found = std::find_if (m_spares.begin(), m_spares.end(), [] (const auto& slot) { return slot != nullptr; });
+        if (found == m_spares.end())
+            return {};
+        index = (int) (found - m_spares.begin());
+    }
+    m_firstEmpty = std::min (m_firstEmpty, index);
+    return std::exchange (m_spares[(size_t) index], {});
 }
 
-bool SegmentedImpulseResponse::returnSpare (Spectrum& spare) const noexcept
+bool SegmentedImpulseResponse::returnSpare (Spectrum& spare, int size) const noexcept
 {
-    if (spare == nullptr || spare->size() < getFftSize())
+    if (spare == nullptr || size < getFftSize())
         return false;
-    for (auto& slot : m_spares)
-        if (slot == nullptr)
+    // Every slot below the first empty one is full: a convolution giving back hundreds of partitions, one after the
+    // other, scans the slots once in all rather than once per partition.
+    for (auto index = (size_t) m_firstEmpty; index < m_spares.size(); ++index)
+        if (m_spares[index] == nullptr)
         {
-            slot = std::move (spare);
+            m_spares[index] = std::move (spare);
+            m_firstEmpty = (int) index + 1;
             return true;
         }
+    m_firstEmpty = (int) m_spares.size();
     return false;
 }
 

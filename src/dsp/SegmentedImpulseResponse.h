@@ -36,14 +36,16 @@ public:
     FftPffft& getFft() const noexcept { return *m_fft; }
 
     /** Hands over the spare spectrum of segment `index` (or any other left) to the convolution that binds this
-        response (its input spectra); null when every one was handed over. Audio thread: no allocation. */
+        response (its input spectra), of at least the FFT size; null when every one was handed over. Audio thread: no
+        allocation. */
     Spectrum takeSpare (int index) const noexcept;
-    /** Takes back a spectrum buffer of at least the FFT size that a convolution lets go of, into the first slot that
-        was handed over (the buffer then leaves `spare`); false, leaving `spare` as it is, when every slot is full or
-        the buffer is too small. Its contents count for nothing:
+    /** Takes back a spectrum buffer of `size` floats that a convolution lets go of, into the first slot that was
+        handed over (the buffer then leaves `spare`); false, leaving `spare` as it is, when every slot is full or the
+        buffer is smaller than the FFT size. The caller states the size it knows (a convolution giving back hundreds
+        of partitions does not read each buffer again). Its contents count for nothing:
         the convolution that takes it again writes before it reads. So a response bound again after being let go
         of, or after a shorter one, binds with all its segments. Audio thread: no allocation. */
-    bool returnSpare (Spectrum& spare) const noexcept;
+    bool returnSpare (Spectrum& spare, int size) const noexcept;
 
 private:
     FftPffft* m_fft;
@@ -52,6 +54,8 @@ private:
     std::vector<Segment> m_segments;
     /** Taken over once by the binding convolution; the samples and spectra never change. */
     mutable std::vector<Spectrum> m_spares;
+    /** No slot below this one is empty. */
+    mutable int m_firstEmpty = 0;
 };
 
 /** The prepared stereo impulse response that a Reverb band's convolution binds: the FFT of its partition size, the

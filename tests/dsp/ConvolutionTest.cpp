@@ -434,3 +434,64 @@ TEST (FastConvolution, ALongResponseBoundAgainAfterAShorterOneOrAfterNoneKeepsAl
             ASSERT_NEAR (out[i], longSamples[i], 1.0e-4f) << i;
     }
 }
+
+TEST (FastConvolution, AfterAResetAnywhereInABlockItSoundsLikeAFreshConvolution)
+{
+    // A reset drops the running sums, the overlap and the input spectra by their flags alone, whatever they hold: the
+    // sound afterwards must not differ from a convolution that never heard anything. The history ends inside a block,
+    // after a fade restarted the convolution, or on another partition size, and the response bound afterwards may be
+    // longer, so that the buffers are read further than the history wrote them.
+    struct Case
+    {
+        const char* what;
+        int historyFft;
+        int historyLength;
+        std::vector<int> passes;
+        bool fadeAtTheEnd;
+        int fft;
+    };
+    const std::vector<Case> cases{
+        { "ends inside a block", 1024, 3000, { 512 }, false, 1024 },
+        { "odd passes", 4096, 5000, { 7, 300 }, false, 4096 },
+        { "a fade restarted it", 2048, 4500, { 64 }, true, 2048 },
+        { "a longer block afterwards", 1024, 2900, { 512, 100 }, false, 16384 },
+        { "a shorter block afterwards", 16384, 20000, { 512 }, false, 1024 },
+    };
+    const auto transport = convolutionTransport (48000.0);
+    auto after = convolutionNoise (300, 41, 0.5f);
+    after.resize (21000, 0.0f);
+    after[9000] = 1.0f; // an impulse well after the burst, past a closed block
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto historyResponse = makeStereoResponse (convolutionNoise (12000, 5, 0.1f), c.historyFft);
+        const auto response = makeStereoResponse (convolutionNoise (12000, 6, 0.1f), c.fft);
+        const auto freshResponse = makeStereoResponse (convolutionNoise (12000, 6, 0.1f), c.fft);
+
+        FastConvolution heard (testRoot(), transport, nullptr);
+        heard.setImpulseResponse (&historyResponse->getLeft());
+        convolveInPasses (heard, convolutionNoise ((std::size_t) c.historyLength, 7), c.passes);
+        if (c.fadeAtTheEnd)
+        {
+            heard.startFade (true);
+            convolveInPasses (heard, convolutionNoise (200, 8), { 200 }); // past the 144-sample fade-out, fading in
+        }
+        ASSERT_TRUE (heard.hasTail());
+        heard.reset();
+        EXPECT_FALSE (heard.hasTail());
+        heard.setImpulseResponse (&response->getLeft());
+
+        FastConvolution fresh (testRoot(), transport, nullptr);
+        fresh.setImpulseResponse (&freshResponse->getLeft());
+
+        const auto out = convolveInPasses (heard, after, c.passes);
+        const auto expected = convolveInPasses (fresh, after, c.passes);
+        float peak = 0.0f;
+        for (std::size_t i = 0; i < out.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (expected[i]));
+            ASSERT_EQ (out[i], expected[i]) << "sample " << i;
+        }
+        EXPECT_GT (peak, 0.01f);
+    }
+}

@@ -18,6 +18,8 @@ struct DatabaseFixture
               closeOnError)
     {
         database.setRetryWaiter ([this] (int milliseconds) { waits.push_back (milliseconds); });
+        // SQLite's own wait for a lock comes before each retry: what the tests check is the retries around it.
+        database.setBusyTimeout (20);
     }
 
     ~DatabaseFixture() { file.deleteFile(); }

@@ -403,3 +403,45 @@ TEST (ReverbFlexerProcessor, HiddenAndShownAgainTheReverbPlaysItsResponse)
     visible.set (true);
     EXPECT_GT (impulseResponseOf (instance, 4096).getMagnitude (0, 4096), 0.01f);
 }
+
+TEST (ReverbFlexerProcessor, AfterAWholePluginResetInTheMiddleOfNoiseTheHallAnswersAnImpulseAsIfFresh)
+{
+    ProductTestInstance instance;
+    showReverbAlone (instance, 1.0f, 0.0f, ImpulseResponseSourceFunction::standardHallName);
+    ASSERT_TRUE (waitForResponse (instance));
+    const auto response = reverbBand (instance.audio(), 1).impulseResponse.getValue();
+
+    // A second of loud noise fills every convolution buffer; the hall would ring on for seconds.
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::Random random (17);
+    for (int block = 0; block < 94; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        instance.processor->processBlock (buffer, midi);
+    }
+    ASSERT_TRUE (reverbOf (instance)->hasTail());
+
+    // Controller 123 resets the whole plug-in; the modules restart over the next blocks.
+    juce::MidiBuffer reset;
+    reset.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    buffer.clear();
+    instance.processor->processBlock (buffer, reset);
+    for (int block = 0; block < 100 && instance.processor->isRestartingModules(); ++block)
+    {
+        buffer.clear();
+        instance.processor->processBlock (buffer, midi);
+    }
+    ASSERT_FALSE (instance.processor->isRestartingModules());
+    EXPECT_FALSE (reverbOf (instance)->hasTail());
+
+    // Nothing of the noise is heard before or under the impulse's answer, which is the prepared response itself.
+    const auto& lanes = reverbPorts (instance).band (1);
+    const float gain = lanes.sections[0]->lane[0] * lanes.sections[1]->lane[0];
+    const int latency = instance.processor->getLatencySamples();
+    const int length = 6000;
+    const auto out = impulseResponseOf (instance, latency + length);
+    EXPECT_LT (worstDifference (out, *response, latency, gain, length), 1.0e-4f);
+}

@@ -73,7 +73,7 @@ void Database::openIfNeeded (DatabaseStatus& status)
     sqlite3_exec (handle, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
     // Other plug-in instances and processes share the file: a statement waits for their write to end before it
     // reports busy (and the views' retries come on top).
-    sqlite3_busy_timeout (handle, 5000);
+    sqlite3_busy_timeout (handle, m_busyTimeout);
     m_connection = handle;
 }
 
@@ -216,6 +216,14 @@ void Database::setRetryWaiter (std::function<void (int)> waiter)
 {
     const std::lock_guard<std::recursive_mutex> lock (m_lock);
     m_retryWaiter = std::move (waiter);
+}
+
+void Database::setBusyTimeout (int milliseconds)
+{
+    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    m_busyTimeout = milliseconds;
+    if (m_connection != nullptr)
+        sqlite3_busy_timeout (m_connection, milliseconds);
 }
 
 void Database::waitBeforeRetry()

@@ -74,6 +74,9 @@ public:
     void setRetryWaiter (std::function<void (int milliseconds)> waiter);
     /** 100 ms plus 0 to 249 ms from the database's random generator, passed to the waiter. */
     void waitBeforeRetry();
+    /** How long one statement waits for another connection's write to end before it reports busy (5,000 ms; the
+        retries come on top). Tests of the retries shorten it. */
+    void setBusyTimeout (int milliseconds);
 
 private:
     friend class DatabaseMetaView;
@@ -92,4 +95,5 @@ private:
     std::function<void (juce::String)> m_errorCallback;
     bool m_closeOnError;
     std::function<void (int)> m_retryWaiter;
+    int m_busyTimeout = 5000;
 };
