@@ -147,6 +147,68 @@ void Chamberlin12Db::runStream (Response response, int frames, int factor) noexc
     factor == 4 ? runStreamResponse<4> (response, frames) : runStreamResponse<2> (response, frames);
 }
 
+bool Chamberlin12Db::hasConstantPorts() const noexcept
+{
+    return ! m_ports.cutoff->isVarying() && ! m_ports.stereoOffset->isVarying() && ! m_ports.resonance->isVarying();
+}
+
+template <Chamberlin12Db::Response R>
+void Chamberlin12Db::runCascadeResponse (Chamberlin12Db& second, int n) noexcept
+{
+    if (n > maxBlockSize || ! hasConstantPorts() || ! second.hasConstantPorts() || m_ports.audio != second.m_ports.audio)
+    {
+        run<R, 1> (n);
+        second.run<R, 1> (n);
+        return;
+    }
+
+    // Constant ports: each stage's chunk frame sets its coefficients and damping once, before its first sample, so
+    // a frame of no samples leaves them as a whole chunk would; the samples then run here, both stages per sample,
+    // with the channel records in locals.
+    m_ports.audio->expand (n);
+    run<R, 1> (0);
+    second.run<R, 1> (0);
+
+    const float g1L = m_gL, g1R = m_gR, r1 = m_damping;
+    const float g2L = second.m_gL, g2R = second.m_gR, r2 = second.m_damping;
+    Channel left1 = m_left, right1 = m_right, left2 = second.m_left, right2 = second.m_right;
+    float* left = m_ports.audio->getChannel (0);
+    float* right = m_ports.audio->getChannel (1);
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = tick<R> (left[i], g1L, r1, left1);
+        const float r = tick<R> (right[i], g1R, r1, right1);
+        left[i] = tick<R> (l, g2L, r2, left2);
+        right[i] = tick<R> (r, g2R, r2, right2);
+    }
+    m_left = left1;
+    m_right = right1;
+    second.m_left = left2;
+    second.m_right = right2;
+}
+
+void Chamberlin12Db::runCascade (Response response, Chamberlin12Db& second, int n) noexcept
+{
+    switch (response)
+    {
+        case Response::lowPass:
+            runCascadeResponse<Response::lowPass> (second, n);
+            break;
+        case Response::highPass:
+            runCascadeResponse<Response::highPass> (second, n);
+            break;
+        case Response::bandPass:
+            runCascadeResponse<Response::bandPass> (second, n);
+            break;
+        case Response::notch:
+            runCascadeResponse<Response::notch> (second, n);
+            break;
+        case Response::peak:
+            runCascadeResponse<Response::peak> (second, n);
+            break;
+    }
+}
+
 void Chamberlin12Db::runLowPass (int n) noexcept
 {
     run<Response::lowPass, 1> (n);

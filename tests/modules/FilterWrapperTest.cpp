@@ -182,9 +182,9 @@ TEST (FilterWrapper, TwentyFourDecibelTypesAreTwoStagesOfTheirTwelveDecibelType)
         int single;
         float secondStageResonance; // the port value the second single stage needs
     };
-    // The clean low-pass cascades into a second stage of fixed resonance 0.2; the clean notch into one that follows
-    // the band's resonance.
-    const Case cases[] = { { 4, 2, 0.2f }, { 17, 15, 0.2f } };
+    // The clean low-, high- and band-pass cascade into a second stage of fixed resonance 0.2; the clean notch into one
+    // that follows the band's resonance.
+    const Case cases[] = { { 4, 2, 0.2f }, { 9, 7, 0.2f }, { 13, 11, 0.2f }, { 17, 15, 0.2f } };
     const auto input = noise (2048, 2);
     for (const auto& c : cases)
     {
