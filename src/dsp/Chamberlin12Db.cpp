@@ -28,10 +28,29 @@ float Chamberlin12Db::saturation (float b) noexcept
 
 void Chamberlin12Db::subStep (float x, float g, float r, Channel& state) noexcept
 {
+    // The loop h = ((a - 2K) s1 + (x - s2)) / (2 g K + l) with the saturation K of the band-pass state b (see
+    // saturation), solved with one division. K = 2 - N / D: with y = b / 2 inside |y| <= 3, N = y^2 + 27 and
+    // D = 9 y^2 + 27 (K = 1 at b = 0); beyond, the curve is at its limit and N = 2, D = |b|. Multiplying through by D,
+    // h = ((a - 4) D + 2 N) s1 + (x - s2) D) / ((4 g + l) D - 2 g N); inside, both sums are linear in y^2, so the
+    // division waits only on y^2 (the feedback chain of the step is what limits the filter's speed).
     const float a = (-g - 2.0f * r) + 2.0f;
     const float l = (g * g + (2.0f * r - 2.0f) * g) + 1.0f;
-    const float k = saturation (state.bp);
-    const float h = ((a - 2.0f * k) * state.s1 + (x - state.s2)) / (2.0f * g * k + l);
+    const float b = state.bp;
+    const float w = x - state.s2;
+    float h;
+    if (std::abs (b) <= 6.0f)
+    {
+        const float yy = (0.25f * b) * b;
+        const float d = 9.0f * yy + 27.0f;
+        const float numerator = ((9.0f * (a - 4.0f) + 2.0f) * yy + (27.0f * (a - 4.0f) + 54.0f)) * state.s1 + w * d;
+        const float e = 4.0f * g + l;
+        h = numerator / ((9.0f * e - 2.0f * g) * yy + (27.0f * e - 54.0f * g));
+    }
+    else
+    {
+        const float d = std::abs (b);
+        h = (((a - 4.0f) * d + 4.0f) * state.s1 + w * d) / ((4.0f * g + l) * d - 4.0f * g);
+    }
     const float v = g * h;
     const float p = state.s1 + v;
     state.s1 = v + p;
@@ -91,10 +110,17 @@ void Chamberlin12Db::run (int frames) noexcept
     float* left = m_ports.audio->getChannel (0);
     float* right = m_ports.audio->getChannel (1);
 
+    // At the host rate with constant ports the chunk frame only sets the coefficients and the damping, once, before
+    // the first sample (a frame of no samples does just that); the samples then run in the loop below, on copies of
+    // the channel records that the compiler can keep in registers.
+    const bool constantPorts = Factor == 1 && frames > 0 && frames <= maxBlockSize && hasConstantPorts();
+    if (constantPorts)
+        m_ports.audio->expand (frames);
+
     FilterLaws::runStreamChunk (
         m_ports,
-        frames,
-        frames * Factor,
+        constantPorts ? 0 : frames,
+        constantPorts ? 0 : frames * Factor,
         false,
         FilterLaws::warpedCoefficients (phi, FilterLaws::streamWarp (Factor), m_gL, m_gR),
         [&] (float r) noexcept { m_damping = damping (r, notch); },
@@ -117,6 +143,19 @@ void Chamberlin12Db::run (int frames) noexcept
                 }
             }
         });
+
+    if (constantPorts)
+    {
+        const float gL = m_gL, gR = m_gR, damping = m_damping;
+        auto leftState = m_left, rightState = m_right;
+        for (int i = 0; i < frames; ++i)
+        {
+            left[i] = tick<R> (left[i], gL, damping, leftState);
+            right[i] = tick<R> (right[i], gR, damping, rightState);
+        }
+        m_left = leftState;
+        m_right = rightState;
+    }
 }
 
 template <int Factor>
