@@ -1,9 +1,17 @@
-// Times the full plug-in instance at 48 kHz in 512-sample blocks: each offered module alone (shown, on, split into
-// three bands at 0.3 and 0.7), then every offered module together, and prints nanoseconds per stereo frame and the
-// real-time factor (seconds of audio processed per second of CPU). The host transport plays (Time works only then) and
-// every Noise band plays white noise, so the Noise module is timed sounding; Filter runs a 24 dB warm low-pass and
-// Liquid a 16-stage phaser in every band. The time counted is the thread's CPU time, so that a machine busy with other
-// work inflates the figures less.
+// Times the full plug-in instance at 48 kHz in 512-sample blocks, in nanoseconds of the processing thread's CPU time
+// per stereo frame (so that a loaded machine's pre-emptions count less), each figure also beyond the plug-in without a
+// module ("none"):
+// - each offered module alone (shown, on, split into three bands at 0.3 and 0.7) at its default settings, then at the
+//   set-ups that cost it most (every Filter type, every Liquid effect, each Pitch mode, each Drive style, ...), then
+//   with its splits off (one band), beside its three bands;
+// - every offered module together ("all offered": Filter as a 24 dB warm low-pass, Liquid as a 16-stage phaser, the
+//   set-up the chain has always been timed with);
+// - the spike run: every offered module together while every lane sweeps a drawn wave, MIDI notes switch lanes to user
+//   waves and the host transport loops, where the worst block counts.
+// Every Noise band plays white noise, so the Noise module is timed sounding; the host transport plays.
+// Each run times every case once; with `--runs N` the cases alternate N times and each figure is the minimum over the
+// runs (so a machine busy elsewhere shows less). Next to each mean the worst block of the run is printed, as a
+// multiple of the mean block.
 
 #include "PitchShiftSetUp.h"
 
@@ -14,10 +22,15 @@
 #include "engine/NoiseDefinitionLoader.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
+#include "model/UserWaveStateModel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,56 +49,146 @@ double threadCpuSeconds()
     return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
 }
 
-/** A host transport that plays from the start at 120 BPM. */
+PluginState& messageState (AudioProcessor& processor)
+{
+    return static_cast<PluginState&> (*processor.getReferences().messageState);
+}
+
+/** A host transport that plays from the start at 120 BPM; with a loop length it jumps back to the start every
+    `loopBeats` quarter notes, as a host looping two bars does. The benchmark moves it block by block. */
 struct PlayingTransport final : juce::AudioPlayHead
 {
+    double loopBeats = 0.0;
+    juce::int64 sample = 0;
+
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
         info.setIsPlaying (true);
         info.setBpm (120.0);
+        const double beats = 2.0 * (double) sample / benchmarkRate;
+        info.setPpqPosition (loopBeats > 0.0 ? std::fmod (beats, loopBeats) : beats);
+        info.setTimeInSeconds ((double) sample / benchmarkRate);
+        info.setTimeInSamples (sample);
         return info;
     }
 };
 
-/** Seconds of CPU that `seconds` of noise take through a processor with the given modules shown and on; `setUp` runs
-    on the prepared processor before the first block. */
-double timeModules (const std::vector<FlexerId>& modules, int seconds, const AudioSetUp& setUp = {})
+/** One timed set-up. */
+struct Case
+{
+    /** The heading it is printed under (the module's name, or the chain's). */
+    std::string group;
+    std::string name;
+    std::vector<FlexerId> modules;
+    AudioSetUp setUp;
+    bool threeBands = true;
+    /** Lanes sweep, MIDI switches waves, the transport loops. */
+    bool stress = false;
+    int seconds = 5;
+};
+
+/** A run's figures of a case. */
+struct Figures
+{
+    double nsPerFrame = std::numeric_limits<double>::max();
+    double worstBlockNs = std::numeric_limits<double>::max();
+    double meanBlockNs = std::numeric_limits<double>::max();
+    /** The index of the worst block among the timed blocks. */
+    int worstBlockIndex = -1;
+};
+
+//==============================================================================
+// The stress run's set-up.
+
+/** A drawn wave that sweeps its lane from bottom to top and back within a cycle, with a hard edge in the middle. */
+std::vector<WavePoint> sweepingWave()
+{
+    return { { 0, 0.0f, WavePoint::soft },
+             { 2048, 1.0f, WavePoint::soft },
+             { 4096, 0.2f, WavePoint::hard },
+             { 6144, 0.9f, WavePoint::medium } };
+}
+
+/** Every lane of every band of the given modules plays the sweeping wave; user waves 0..2 (a slow ramp, a square, a
+    flat line) go to the first lane of the mid band of the first three modules, and MIDI notes fire them. */
+void makeLanesSweep (AudioProcessor& processor, const std::vector<FlexerId>& modules)
+{
+    auto& state = messageState (processor);
+    StateUpdateContext context;
+    WaveStateModel sweep;
+    sweep.setPointValues (sweepingWave());
+    for (auto id : modules)
+        if (auto* module = state.getFlexerState (id))
+            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+                if (auto* bandState = module->getBandState (band))
+                    for (auto* section : bandState->getSections())
+                        section->lfo.wave.getWaveModifier().assign (sweep, context);
+
+    const std::vector<WavePoint> userWaves[] = {
+        { { 0, 0.0f, WavePoint::soft }, { 8191, 1.0f, WavePoint::soft } },
+        { { 0, 1.0f, WavePoint::hard }, { 4096, 0.0f, WavePoint::hard } },
+        { { 0, 0.5f, WavePoint::soft } },
+    };
+    state.fireWavesViaMidi.set (true);
+    for (int slot = 0; slot < 3 && slot < (int) modules.size(); ++slot)
+    {
+        auto& user = state.userWaves.get (slot);
+        WaveStateModel stored;
+        stored.setPointValues (userWaves[slot]);
+        user.waveStateModel.getWaveModifier().assign (stored, context);
+        user.targetedWaveStatus.set ({ modules[(size_t) slot], 0, Defs::Band::mid });
+    }
+}
+
+/** The MIDI of a stress block: every fourth block a note-on that fires one of user waves 1..3 (pitch classes 1..3)
+    and, two blocks later, its note-off. */
+void stressMidi (juce::MidiBuffer& midi, int blockIndex)
+{
+    midi.clear();
+    const int note = 61 + (blockIndex / 4) % 3;
+    if (blockIndex % 4 == 0)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 37);
+    if (blockIndex % 4 == 2)
+        midi.addEvent (juce::MidiMessage::noteOff (1, note), 200);
+}
+
+//==============================================================================
+/** Times one case once: the processor is built, set up and settled, then `seconds` of noise go through it. */
+Figures timeCase (const Case& test)
 {
     PlayingTransport transport;
+    if (test.stress)
+        transport.loopBeats = 8.0; // two bars: the transport jumps back every four seconds
     auto processor = std::make_unique<AudioProcessor>();
     processor->setPlayHead (&transport);
     processor->setRateAndBufferSizeDetails (benchmarkRate, benchmarkBlock);
     processor->prepareToPlay (benchmarkRate, benchmarkBlock);
 
     // The edits reach the audio side at the next block.
-    auto& state = static_cast<PluginState&> (*processor->getReferences().messageState);
+    auto& state = messageState (*processor);
     for (int id = 0; id < numFlexerIds; ++id)
     {
         auto* module = state.getFlexerState (static_cast<FlexerId> (id));
         if (module == nullptr)
             continue;
-        const bool wanted = std::find (modules.begin(), modules.end(), static_cast<FlexerId> (id)) != modules.end();
+        const bool wanted =
+            std::find (test.modules.begin(), test.modules.end(), static_cast<FlexerId> (id)) != test.modules.end();
         module->visible.set (wanted);
         module->on.set (wanted);
-        if (wanted)
+        if (wanted && test.threeBands)
         {
             module->split.lowFrequencyParameter.set (0.3f);
             module->split.highFrequencyParameter.set (0.7f);
         }
     }
     for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
-    {
         state.noise.getBand (band)->file.set (NoiseDefinitionLoader::whiteName,
                                               StateUpdateContext::make (StateUpdateContext::userEdit));
-        // Filter is timed as a 24 dB warm low-pass, Liquid as a 16-stage phaser.
-        state.filter.getBand (band)->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (4));
-        state.liquid.getBand (band)->typeWithBypass.set (LiquidFlexerTypeWithByPass::Phaser);
-        state.liquid.getBand (band)->phaserStages.set (static_cast<LiquidFlexerPhaserStages> (3));
-    }
-
-    if (setUp)
-        setUp (*processor);
+    if (test.stress)
+        makeLanesSweep (*processor, test.modules);
+    if (test.setUp)
+        test.setUp (*processor);
 
     juce::AudioBuffer<float> block (
         juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()),
@@ -93,35 +196,109 @@ double timeModules (const std::vector<FlexerId>& modules, int seconds, const Aud
     juce::MidiBuffer midi;
     juce::Random random (1);
 
-    const int length = (int) benchmarkRate * seconds;
+    const int length = (int) benchmarkRate * test.seconds;
     double processingSeconds = 0.0;
+    double worstBlock = 0.0;
+    int worstIndex = -1;
+    int blocks = 0;
     for (int start = -8 * benchmarkBlock; start < length; start += benchmarkBlock)
     {
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < benchmarkBlock; ++i)
                 block.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+        if (test.stress)
+            stressMidi (midi, start / benchmarkBlock + 8);
 
         const double before = threadCpuSeconds();
         processor->processBlock (block, midi);
+        const double spent = threadCpuSeconds() - before;
+        transport.sample += benchmarkBlock;
         if (start >= 0) // the first blocks apply the edits and settle the smoothers
-            processingSeconds += threadCpuSeconds() - before;
+        {
+            processingSeconds += spent;
+            if (spent > worstBlock)
+            {
+                worstBlock = spent;
+                worstIndex = blocks;
+            }
+            ++blocks;
+        }
     }
     // The Noise figure only counts when the noise sounded: the loader must have handed each band its definition.
-    const bool timesNoise = std::find (modules.begin(), modules.end(), NoiseFlexerId) != modules.end();
+    const bool timesNoise = std::find (test.modules.begin(), test.modules.end(), NoiseFlexerId) != test.modules.end();
     if (timesNoise && processor->getAudioState().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() == nullptr)
         std::printf ("warning: the Noise bands had no noise to play\n");
+    // The spike run only counts when the lanes played the sweeping wave.
+    if (test.stress && test.modules.size() > 3)
+    {
+        const auto* module = processor->getAudioState().getFlexerState (test.modules[3]);
+        const auto* band = module != nullptr ? module->getBandState (Defs::Band::mid) : nullptr;
+        const auto* section = band != nullptr ? band->getSection (0) : nullptr;
+        if (section == nullptr || section->lfo.wave.getPointValues() != sweepingWave())
+            std::printf ("warning: the lanes did not sweep\n");
+    }
     processor->releaseResources();
-    return processingSeconds;
+
+    Figures figures;
+    figures.nsPerFrame = processingSeconds * 1.0e9 / ((double) blocks * benchmarkBlock);
+    figures.meanBlockNs = processingSeconds * 1.0e9 / juce::jmax (1, blocks);
+    figures.worstBlockNs = worstBlock * 1.0e9;
+    figures.worstBlockIndex = worstIndex;
+    return figures;
 }
 
-void report (const char* name, const std::vector<FlexerId>& modules, int seconds, const AudioSetUp& setUp = {})
+//==============================================================================
+// The set-ups that cost each module most, one function per module.
+
+/** Sets a band enum of a module on every band of both states. */
+template <typename Apply>
+AudioSetUp everyBand (Apply apply)
 {
-    const double cpu = timeModules (modules, seconds, setUp);
-    const double frames = benchmarkRate * seconds;
-    std::printf ("%-14s %8.1f ns per stereo frame, real-time factor %7.1f\n",
-                 name,
-                 cpu * 1.0e9 / frames,
-                 seconds / juce::jmax (cpu, 1.0e-9));
+    return [apply] (AudioProcessor& processor)
+    {
+        auto& state = messageState (processor);
+        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            apply (state, band);
+    };
+}
+
+void addFilterCases (std::vector<Case>& cases, const std::string& group)
+{
+    for (int type = 0; type < EnumValueCount<FilterWrapperTypeWithoutByPass>::value; ++type)
+        cases.push_back ({ group,
+                           "type " + std::to_string (type),
+                           { FilterFlexerId },
+                           everyBand (
+                               [type] (PluginState& state, Defs::Band band) {
+                                   state.filter.getBand (band)->typeWithoutBypass.set (
+                                       static_cast<FilterWrapperTypeWithoutByPass> (type));
+                               }) });
+}
+
+void addLiquidCases (std::vector<Case>& cases, const std::string& group)
+{
+    const auto liquid = [] (LiquidFlexerTypeWithByPass type, int mode, int stages)
+    {
+        return everyBand (
+            [=] (PluginState& state, Defs::Band band)
+            {
+                auto& b = *state.liquid.getBand (band);
+                b.typeWithBypass.set (type);
+                b.mode.set (static_cast<LiquidFlexerMode> (mode));
+                b.phaserStages.set (static_cast<LiquidFlexerPhaserStages> (stages));
+            });
+    };
+    for (int mode = 0; mode < 2; ++mode)
+        cases.push_back ({ group,
+                           "flanger mode " + std::to_string (mode),
+                           { LiquidFlexerId },
+                           liquid (LiquidFlexerTypeWithByPass::Flanger, mode, 0) });
+    for (int mode = 0; mode < 2; ++mode)
+        for (int stages = 0; stages < EnumValueCount<LiquidFlexerPhaserStages>::value; ++stages)
+            cases.push_back ({ group,
+                               "phaser mode " + std::to_string (mode) + " stages " + std::to_string (stages),
+                               { LiquidFlexerId },
+                               liquid (LiquidFlexerTypeWithByPass::Phaser, mode, stages) });
 }
 
 /** Puts the Pitch module in a mode with every band shifted by +7 semitones (a constant wave played on the pitch
@@ -130,54 +307,199 @@ AudioSetUp pitchModeSetUp (int mode)
 {
     return [mode] (AudioProcessor& processor)
     {
-        for (auto* state :
-             { static_cast<PluginState*> (processor.getReferences().messageState), &processor.getAudioState() })
+        for (auto* state : { &messageState (processor), &processor.getAudioState() })
             state->pitch.mode.set (static_cast<PitchFlexerMode> (mode));
         shiftEveryPitchBandByAFifth (processor);
     };
 }
 
-void reportPitchMode (int mode)
+void addPitchCases (std::vector<Case>& cases, const std::string& group)
 {
-    const auto name = "Pitch mode " + std::to_string (mode);
-    report (name.c_str(), { PitchFlexerId }, 10, pitchModeSetUp (mode));
+    for (int mode = 0; mode < EnumValueCount<PitchFlexerMode>::value; ++mode)
+        cases.push_back (
+            { group, "mode " + std::to_string (mode) + " a fifth up", { PitchFlexerId }, pitchModeSetUp (mode) });
+}
+
+void addDriveCases (std::vector<Case>& cases, const std::string& group)
+{
+    for (int style = 0; style < Defs::numDriveStyles; ++style)
+        cases.push_back (
+            { group,
+              "style " + std::to_string (style),
+              { DriveFlexerId },
+              everyBand ([style] (PluginState& state, Defs::Band band)
+                         { state.drive.getBand (band)->style.set (static_cast<Defs::DriveStyle> (style)); }) });
+}
+
+/** The costliest set-ups of a module, printed under its heading after its default. */
+void addCostliestCases (std::vector<Case>& cases, FlexerId id, const std::string& group)
+{
+    if (id == FilterFlexerId)
+        addFilterCases (cases, group);
+    else if (id == LiquidFlexerId)
+        addLiquidCases (cases, group);
+    else if (id == PitchFlexerId)
+        addPitchCases (cases, group);
+    else if (id == DriveFlexerId)
+        addDriveCases (cases, group);
+}
+
+/** The set-up "all offered" has always been timed with: Filter a 24 dB warm low-pass, Liquid a 16-stage phaser. */
+void allOfferedSetUp (AudioProcessor& processor)
+{
+    auto& state = messageState (processor);
+    for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        state.filter.getBand (band)->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (4));
+        state.liquid.getBand (band)->typeWithBypass.set (LiquidFlexerTypeWithByPass::Phaser);
+        state.liquid.getBand (band)->phaserStages.set (static_cast<LiquidFlexerPhaserStages> (3));
+    }
+}
+
+//==============================================================================
+/** The target of a module's three bands beyond "none", in ns per frame (0: none stated). */
+double targetOf (const std::string& module)
+{
+    static const std::map<std::string, double> targets = {
+        { "Pitch", 200.0 },  { "Filter", 60.0 },       { "Liquid", 60.0 }, { "Drive", 60.0 }, { "Compressor", 60.0 },
+        { "Reverb", 100.0 }, { "Crush", 40.0 },        { "Noise", 40.0 },  { "Time", 15.0 },  { "Volume", 15.0 },
+        { "Width", 15.0 },   { "Oscilloscope", 15.0 }, { "Pan", 15.0 },
+    };
+    const auto found = targets.find (module);
+    return found != targets.end() ? found->second : 0.0;
+}
+
+void printLine (const std::string& label, const Figures& f, double none)
+{
+    std::printf ("  %-28s %8.1f ns/frame %+8.1f beyond none   worst block %5.1fx mean (block %d)\n",
+                 label.c_str(),
+                 f.nsPerFrame,
+                 f.nsPerFrame - none,
+                 f.worstBlockNs / juce::jmax (1.0, f.meanBlockNs),
+                 f.worstBlockIndex);
+}
+
+struct Options
+{
+    int runs = 5;
+    /** Module names (or "none", "all offered", "spikes") to time alone; empty: everything. */
+    std::vector<std::string> only;
+};
+
+bool wanted (const Options& options, const std::string& group)
+{
+    return options.only.empty() || std::find (options.only.begin(), options.only.end(), group) != options.only.end();
 }
 } // namespace
 
-// With module names as arguments ("Crush Compressor"), only those modules are timed, each alone; "none" times the
-// plug-in with no module on; "Pitch mode N" times the Pitch module in mode N.
+// Usage: kestrelon_benchmark [--runs N] [NAME ...]. NAME is a module's name ("Filter", "Compressor"), "none",
+// "all offered" or "spikes"; with names only those groups are timed (and "none", which the others are measured
+// against).
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    Options options;
+    for (int arg = 1; arg < argc; ++arg)
+    {
+        const std::string text (argv[arg]);
+        if (text == "--runs" && arg + 1 < argc)
+            options.runs = juce::jmax (1, std::atoi (argv[++arg]));
+        else
+            options.only.push_back (text);
+    }
 
     std::vector<FlexerId> offered;
     for (int id = 0; id < numFlexerIds; ++id)
         if (getFlexerConfig (static_cast<FlexerId> (id)).available)
             offered.push_back (static_cast<FlexerId> (id));
 
-    if (argc > 1)
+    // The case list, in printing order; "none" first, as every other figure is told beyond it.
+    std::vector<Case> cases;
+    cases.push_back ({ "none", "no module", {}, {} });
+    for (auto id : offered)
     {
-        for (int arg = 1; arg < argc; ++arg)
+        const std::string name = getFlexerConfig (id).name.toStdString();
+        if (! wanted (options, name))
+            continue;
+        cases.push_back ({ name, "default, three bands", { id }, {} });
+        cases.push_back ({ name, "default, one band", { id }, {}, false });
+        addCostliestCases (cases, id, name);
+    }
+    if (wanted (options, "all offered"))
+        cases.push_back ({ "all offered", "all offered", offered, allOfferedSetUp, true, false, 10 });
+    if (wanted (options, "spikes"))
+        cases.push_back ({ "spikes", "lanes sweep, MIDI waves, loop", offered, allOfferedSetUp, true, true, 16 });
+
+    std::vector<Figures> best (cases.size());
+    for (int run = 0; run < options.runs; ++run)
+        for (size_t c = 0; c < cases.size(); ++c)
         {
-            const juce::String name (argv[arg]);
-            if (name == "none")
-                report ("none", {}, 10);
-            if (name.startsWith ("Pitch mode "))
-                reportPitchMode (name.getTrailingIntValue());
-            for (auto id : offered)
-                if (getFlexerConfig (id).name == juce::String (argv[arg]))
-                    report (argv[arg], { id }, 10);
+            const auto f = timeCase (cases[c]);
+            auto& b = best[c];
+            b.nsPerFrame = std::min (b.nsPerFrame, f.nsPerFrame);
+            b.meanBlockNs = std::min (b.meanBlockNs, f.meanBlockNs);
+            if (f.worstBlockNs < b.worstBlockNs)
+            {
+                b.worstBlockNs = f.worstBlockNs;
+                b.worstBlockIndex = f.worstBlockIndex;
+            }
         }
-        return 0;
+
+    std::printf ("Plug-in at 48 kHz, blocks of 512; ns of CPU per stereo frame, minimum of %d run%s\n",
+                 options.runs,
+                 options.runs == 1 ? "" : "s");
+    const double none = best[0].nsPerFrame;
+    std::string group;
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        if (cases[c].group != group)
+        {
+            group = cases[c].group;
+            std::printf ("%s\n", group.c_str());
+        }
+        printLine (cases[c].name, best[c], none);
     }
 
-    std::printf ("Plug-in at 48 kHz, blocks of 512, three bands per module\n");
-    report ("none", {}, 10);
+    // The summary: per module its default and costliest three-band figure against its target, and one band against
+    // three.
+    std::printf ("\nSummary (beyond none)           default  costliest  target   one band / three bands\n");
     for (auto id : offered)
-        report (getFlexerConfig (id).name.toRawUTF8(), { id }, 10);
-    report ("all offered", offered, 20);
-
-    for (int mode = 0; mode < 4; ++mode)
-        reportPitchMode (mode);
+    {
+        const std::string name = getFlexerConfig (id).name.toStdString();
+        double three = 0.0, one = 0.0, costliest = 0.0;
+        std::string costliestName;
+        bool found = false;
+        for (size_t c = 0; c < cases.size(); ++c)
+        {
+            if (cases[c].group != name)
+                continue;
+            found = true;
+            const double beyond = best[c].nsPerFrame - none;
+            if (cases[c].name == "default, three bands")
+                three = beyond;
+            else if (cases[c].name == "default, one band")
+                one = beyond;
+            if (cases[c].threeBands && beyond >= costliest)
+            {
+                costliest = beyond;
+                costliestName = cases[c].name;
+            }
+        }
+        if (! found)
+            continue;
+        const double target = targetOf (name);
+        std::printf ("  %-28s %7.1f %8.1f  %6.0f%s   %5.2f  (%s)\n",
+                     name.c_str(),
+                     three,
+                     costliest,
+                     target,
+                     target > 0.0 && costliest > target ? " over" : "     ",
+                     one / juce::jmax (1.0e-9, three),
+                     costliestName.c_str());
+    }
+    for (size_t c = 0; c < cases.size(); ++c)
+        if (cases[c].group == "all offered")
+            std::printf ("  all offered %8.1f ns/frame (target 310)\n", best[c].nsPerFrame);
     return 0;
 }

@@ -60,4 +60,29 @@ inline void addVarying (StereoPort& dest, const StereoPort& src, int numSamples)
     VectorOps::add (dest.getChannel (0), src.getChannel (0), n);
     VectorOps::add (dest.getChannel (1), src.getChannel (1), n);
 }
+
+/** dest = (a + b) + c in one pass when all three are varying (the sum `copy` then two `addVarying` calls give, with
+    the same rounding); otherwise those three steps. dest must not be one of the sources. */
+inline void
+sumOfThree (StereoPort& dest, const StereoPort& a, const StereoPort& b, const StereoPort& c, int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (! (a.isVarying() && b.isVarying() && c.isVarying()))
+    {
+        copy (dest, a, n);
+        addVarying (dest, b, n);
+        addVarying (dest, c, n);
+        return;
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* __restrict d = dest.getChannel (ch);
+        const float* __restrict x = a.getChannel (ch);
+        const float* __restrict y = b.getChannel (ch);
+        const float* __restrict z = c.getChannel (ch);
+        for (int i = 0; i < n; ++i)
+            d[i] = (x[i] + y[i]) + z[i];
+    }
+    dest.setVarying (true);
+}
 } // namespace BandPortOps

@@ -60,17 +60,25 @@ void DryWet::process (int numSamples) noexcept
     }
     const int latency = m_client.getLatency();
 
-    BandPortOps::copy (m_dry, *band, n);
-    if (m_latencyDelay != nullptr)
+    // Fully wet (the band mix constant at 1 and the master mix constant at 1 or above, under a law that then gives
+    // wet x 1 + dry x 0): the wet signal is the band's output as it is, so the dry copy and the mix are skipped.
+    const bool fullyWet = m_latencyDelay == nullptr && m_mode != Mode::additive && ! m_mix.isVarying()
+                          && m_mix[0] == 1.0f && ! m_mixScale.isVarying() && m_mixScale[0] >= 1.0f;
+    if (! fullyWet)
     {
-        m_latencyDelay->setDelays (latency, latency);
-        LatencyCompensationDelay::processPort (*m_latencyDelay, m_dry, n);
+        BandPortOps::copy (m_dry, *band, n);
+        if (m_latencyDelay != nullptr)
+        {
+            m_latencyDelay->setDelays (latency, latency);
+            LatencyCompensationDelay::processPort (*m_latencyDelay, m_dry, n);
+        }
     }
 
     if (m_follower != nullptr)
         m_follower->processBand (m_band, *band, n);
     m_client.process (n);
-    mix (*band, m_dry, n);
+    if (! fullyWet)
+        mix (*band, m_dry, n);
 }
 
 namespace DryWetDetail

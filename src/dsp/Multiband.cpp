@@ -55,6 +55,15 @@ void Multiband::process (int numSamples) noexcept
         m_follower->prepareBands (bands, n);
     }
 
+    if (lowOn && highOn && ! isGated (0) && ! isGated (1) && ! isGated (2))
+    {
+        // The clients work on their own band buffers only, so the three bands are summed in one pass at the end.
+        for (int band = 0; band < 3; ++band)
+            m_bandClients (band).process (n);
+        BandPortOps::sumOfThree (out, m_split.bands[0], m_split.bands[1], m_split.bands[2], n);
+        return;
+    }
+
     if (lowOn)
     {
         m_bandClients (0).process (n);

@@ -111,6 +111,21 @@ void TriggerSmootherAudio::process (int numSamples, bool triggerSmoothing, int a
     const double sampleRate = m_transport.sampleRate;
     float* left = m_audio.getChannel (0);
     float* right = m_audio.getChannel (1);
+
+    // Neither declicking nor starting to in this range: the audio passes untouched and only the last two samples
+    // are remembered.
+    if (! m_active && startAt < 0)
+    {
+        float* samples[2] = { left, right };
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& channel = m_channels[c];
+            channel.older = n >= 2 ? samples[c][n - 2] : channel.last;
+            channel.last = samples[c][n - 1];
+        }
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         if (i == startAt)

@@ -277,11 +277,25 @@ void AudioMath::syncToHost (const juce::Optional<juce::AudioPlayHead::PositionIn
     for (auto* ring : { &m_ppqHistory, &m_timeHistory })
         ring->readIndex = ring->writeIndex;
 
-    for (int k = 0; k < count; ++k)
+    // Each ring is written in at most two contiguous runs (before and after its wrap), so that the loops are plain
+    // strided arithmetic the compiler vectorises; every entry is still start + k x step.
+    const auto fill = [count] (HistoryRing& ring, double start, double step) noexcept
     {
-        m_ppqHistory.entry (m_ppqHistory.writeIndex + k) = m_ppqPosition + k * beatsPerSample;
-        m_timeHistory.entry (m_timeHistory.writeIndex + k) = m_timeSeconds + k * secondsPerSample;
-    }
+        double* values = ring.values.data();
+        const int size = ring.size();
+        int index = ring.writeIndex & ring.mask;
+        for (int k = 0; k < count;)
+        {
+            const int run = juce::jmin (count - k, size - index);
+            double* out = values + index;
+            for (int j = 0; j < run; ++j)
+                out[j] = start + static_cast<double> (k + j) * step;
+            k += run;
+            index = 0;
+        }
+    };
+    fill (m_ppqHistory, m_ppqPosition, beatsPerSample);
+    fill (m_timeHistory, m_timeSeconds, secondsPerSample);
 
     for (auto* ring : { &m_ppqHistory, &m_timeHistory })
         ring->writeIndex = (ring->writeIndex + numSamples) & ring->mask;

@@ -60,10 +60,17 @@ bool sameWave (const WaveStateModel& a, const WaveStateModel& b) noexcept
     return true;
 }
 
+/** Copies a range of samples into a range of a varying target; a constant source (whose element 0 stands for every
+    sample) fills the range with its value. */
 void copyRange (const StereoPort& source, int sourceStart, StereoPort& target, int targetStart, int n) noexcept
 {
     for (int c = 0; c < 2; ++c)
-        std::copy_n (source.getChannel (c) + sourceStart, n, target.getChannel (c) + targetStart);
+    {
+        if (source.isVarying())
+            std::copy_n (source.getChannel (c) + sourceStart, n, target.getChannel (c) + targetStart);
+        else
+            std::fill_n (target.getChannel (c) + targetStart, n, source.getChannel (c)[0]);
+    }
     target.setVarying (true);
 }
 } // namespace

@@ -34,8 +34,25 @@ void OutputPad::process (StereoPort& port, int numSamples, int amount) noexcept
     port.expand (n);
     auto* left = port.getChannel (0);
     auto* right = port.getChannel (1);
-    // Each sample is delayed by the larger of this block's amount and the amount 16 samples before; the samples
-    // that share a delay go through the ring together.
+    // Each sample is delayed by the larger of this block's amount and the amount 16 samples before. Settled (none of
+    // the last 16 amounts above this one), every sample takes this amount, in one run.
+    bool settled = n > 0;
+    for (int k = 1; k <= holdSamples && settled; ++k)
+        settled = static_cast<int> (m_history[static_cast<size_t> ((m_write - k) & m_mask)]) <= amount;
+    if (settled)
+    {
+        const auto value = static_cast<float> (amount);
+        for (int i = 0; i < n; ++i)
+        {
+            m_history[static_cast<size_t> (m_write)] = value;
+            m_write = (m_write + 1) & m_mask;
+        }
+        m_delay->setDelays (amount, amount);
+        LatencyCompensationDelay::processInPlace (*m_delay, left, right, n);
+        return;
+    }
+
+    // Otherwise the samples that share a delay go through the ring together.
     for (int i = 0; i < n;)
     {
         int delay = 0;

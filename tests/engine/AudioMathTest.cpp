@@ -295,6 +295,38 @@ TEST_F (ClockFixture, HistoryHoldsTheBlockItsForecastAndThePast)
     EXPECT_EQ (clock.getSampleCounter(), 200);
 }
 
+// The ring's end lies inside a block's forecast: the entries on both sides of it are the position and time of
+// their samples, to the bit.
+TEST_F (ClockFixture, HistoryWritesTheBlockAndForecastAcrossTheEndOfTheRing)
+{
+    prepare (48000.0, 512);
+    const auto& ppq = clock.getPpqHistory();
+    const auto& time = clock.getTimeHistory();
+    const int block = 500;
+    const double step = beatsPerSample();
+    const double secondsStep = 1.0 / 48000.0;
+
+    // Blocks that follow the host until the next block and its forecast reach past the ring's end.
+    clock.syncToHost (hostPosition (true, 0.0, 0.0), block);
+    clock.advanceChunk (block);
+    while (ppq.writeIndex + 2 * block <= ppq.size())
+    {
+        clock.syncToHost (hostPosition (true, clock.getPpqPosition(), clock.getTimeSeconds()), block);
+        clock.advanceChunk (block);
+    }
+    ASSERT_GT (ppq.writeIndex + 2 * block, ppq.size());
+
+    clock.syncToHost (hostPosition (true, clock.getPpqPosition(), clock.getTimeSeconds()), block);
+    const double start = clock.getPpqPosition();
+    const double seconds = clock.getTimeSeconds();
+    for (int k = 0; k < 2 * block; ++k)
+    {
+        ASSERT_EQ (ppq.at (k), start + k * step) << k;
+        ASSERT_EQ (time.at (k), seconds + k * secondsStep) << k;
+    }
+    EXPECT_EQ (ppq.writeIndex, (ppq.readIndex + block) & ppq.mask);
+}
+
 TEST_F (ClockFixture, TransportInputsReadThePastFromTheHistory)
 {
     prepare (48000.0, 512);

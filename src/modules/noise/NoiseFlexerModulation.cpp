@@ -55,6 +55,16 @@ inline float at (const MonoPort& port, int index) noexcept
 {
     return port.isVarying() ? port[index] : port[0];
 }
+
+/** Runs a filter loop templated on the channel count (1 or 2) and on whether its cut-off varies. */
+template <typename Run>
+inline void runNoiseFilter (Run& run, int channels, bool varies) noexcept
+{
+    if (channels == 1)
+        varies ? run.template operator()<1, true>() : run.template operator()<1, false>();
+    else
+        varies ? run.template operator()<2, true>() : run.template operator()<2, false>();
+}
 } // namespace NoiseFlexerModulationDetail
 
 NoiseFlexerModulation::NoiseFlexerModulation (const AudioNode* parent,
@@ -378,25 +388,30 @@ void NoiseFlexerModulation::lowPass (int n) noexcept
     const float k = coefficientFor (x, rate);
     const float t = lowPassBypass (x);
 
-    for (int c = 0; c < m_channels; ++c)
+    const auto run = [&]<int Channels, bool Varies>() noexcept
     {
-        auto stages = m_lowPass[(std::size_t) c];
-        float* samples = m_noise.getChannel (c);
+        // Register copies of the stages; with two channels both recursions step together and overlap.
+        auto stages = m_lowPass;
+        float* samples[2] = { m_noise.getChannel (0), m_noise.getChannel (1) };
         for (int i = 0; i < n; ++i)
         {
             float ki = k, ti = t;
-            if (varies)
+            if constexpr (Varies)
             {
                 const float xi = std::max (at (lp, i), at (hp, i));
                 ki = coefficientFor (xi, rate);
                 ti = lowPassBypass (xi);
             }
-            const float in = samples[i];
-            const float y = stages[1].lowPass (stages[0].lowPass (in, ki), ki);
-            samples[i] = y + ti * (in - y);
+            for (int c = 0; c < Channels; ++c)
+            {
+                const float in = samples[c][i];
+                const float y = stages[(std::size_t) c][1].lowPass (stages[(std::size_t) c][0].lowPass (in, ki), ki);
+                samples[c][i] = y + ti * (in - y);
+            }
         }
-        m_lowPass[(std::size_t) c] = stages;
-    }
+        m_lowPass = stages;
+    };
+    runNoiseFilter (run, m_channels, varies);
 }
 
 void NoiseFlexerModulation::highPass (int n) noexcept
@@ -409,25 +424,30 @@ void NoiseFlexerModulation::highPass (int n) noexcept
     const float k = coefficientFor (hp[0], rate);
     const float t = highPassBypass (hp[0]);
 
-    for (int c = 0; c < m_channels; ++c)
+    const auto run = [&]<int Channels, bool Varies>() noexcept
     {
-        auto stages = m_highPass[(std::size_t) c];
-        float* samples = m_noise.getChannel (c);
+        auto stages = m_highPass;
+        float* samples[2] = { m_noise.getChannel (0), m_noise.getChannel (1) };
         for (int i = 0; i < n; ++i)
         {
             float ki = k, ti = t;
-            if (varies)
+            if constexpr (Varies)
             {
                 ki = coefficientFor (hp[i], rate);
                 ti = highPassBypass (hp[i]);
             }
-            const float in = samples[i];
-            const float h1 = in - stages[0].lowPass (in, ki);
-            const float h2 = h1 - stages[1].lowPass (h1, ki);
-            samples[i] = h2 + ti * (in - h2);
+            for (int c = 0; c < Channels; ++c)
+            {
+                auto& stage = stages[(std::size_t) c];
+                const float in = samples[c][i];
+                const float h1 = in - stage[0].lowPass (in, ki);
+                const float h2 = h1 - stage[1].lowPass (h1, ki);
+                samples[c][i] = h2 + ti * (in - h2);
+            }
         }
-        m_highPass[(std::size_t) c] = stages;
-    }
+        m_highPass = stages;
+    };
+    runNoiseFilter (run, m_channels, varies);
 }
 
 void NoiseFlexerModulation::output (bool active, int n) noexcept
