@@ -1,13 +1,11 @@
 #include "dsp/analysis/EnvelopeFollowerCore.h"
 
-#include "dsp/analysis/DetectorMath.h"
 #include "dsp/analysis/LevelFloor.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -251,7 +249,8 @@ inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 relea
 template <int count, bool withExtras, bool varyingPorts>
 void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) noexcept
 {
-    // The cores sit in lanes 0 .. count - 1; the other lanes run on silence and are never read.
+    // The cores sit in lanes 0 .. count - 1; the other lanes run on silence and are never read. exp2 and log2 stay
+    // the library's scalar functions, lane by lane.
     using namespace EnvelopeFollowerCoreDetail;
     alignas (16) float lanes[4]{};
     const auto load = [&] (auto member) noexcept
@@ -334,7 +333,8 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         const auto exponent =
             _mm_div_ps (_mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (-0.02f), level), _mm_set1_ps (90.0f)), t),
                         _mm_set1_ps (6.0f));
-        const auto gain = DetectorMath::exp2Lanes (exponent);
+        _mm_store_ps (values, exponent);
+        const auto gain = gather ([&] (int r) noexcept { return std::exp2 (values[r]); });
 
         auto peak = _mm_setzero_ps();
         for (int c = 0; c < 2; ++c)
@@ -347,7 +347,8 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             s[c] = _mm_add_ps (yc, v);
             peak = _mm_max_ps (absLanes (_mm_sub_ps (xc, yc)), peak);
         }
-        const auto logPeak = DetectorMath::log2Lanes (_mm_max_ps (peak, _mm_set1_ps (LevelFloor::value)));
+        _mm_store_ps (values, _mm_max_ps (peak, _mm_set1_ps (LevelFloor::value)));
+        const auto logPeak = gather ([&] (int r) noexcept { return std::log2 (values[r]); });
         const auto above = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (6.0f), logPeak), _mm_set1_ps (90.0f));
         const auto a = _mm_add_ps (_mm_mul_ps (above, absLanes (sl)), _mm_set1_ps (1.0e-7f));
         // above >= 0 (the log is of 2^-15 or more), so a >= 1e-7 or NaN: 2a and its soft clip never reach the lower
@@ -387,10 +388,10 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             // Off the feedback chain: these overlap with the next sample's steps.
             const auto negated = _mm_xor_ps (out, sign);
             least = _mm_min_ps (negated, least);
-            _mm_store_ps (values, DetectorMath::exp2Lanes (_mm_div_ps (negated, _mm_set1_ps (6.0f))));
+            _mm_store_ps (values, _mm_div_ps (negated, _mm_set1_ps (6.0f)));
             for (int r = 0; r < count; ++r)
                 if (auto* lane = extras[r].gainLane)
-                    lane[i] *= values[r];
+                    lane[i] *= std::exp2 (values[r]);
         }
     }
 
@@ -447,7 +448,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             }
             const auto t = run.threshold[i & run.thresholdMask];
             const auto s = run.slope[i & run.slopeMask];
-            const auto gain = DetectorMath::exp2 ((-0.02f * run.level - 90.0f - t) / 6.0f);
+            const auto gain = std::exp2 ((-0.02f * run.level - 90.0f - t) / 6.0f);
             float peak = 0.0f;
             for (int c = 0; c < 2; ++c)
             {
@@ -459,7 +460,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
                 run.s[c] = y + v;
                 peak = std::max (peak, std::abs (x - y));
             }
-            const auto above = 6.0f * DetectorMath::log2 (std::max (LevelFloor::value, peak)) + 90.0f;
+            const auto above = 6.0f * std::log2 (std::max (LevelFloor::value, peak)) + 90.0f;
             const auto a = above * std::abs (s) + 1.0e-7f;
             const auto knee = a - 0.5f * std::clamp (softClip (2.0f * a), -1.0f, 1.0f);
 
@@ -486,7 +487,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
                 auto& extra = extras[r];
                 extra.least = std::min (extra.least, -run.out[i]);
                 if (extra.gainLane != nullptr)
-                    extra.gainLane[i] *= DetectorMath::exp2 (-run.out[i] / 6.0f);
+                    extra.gainLane[i] *= std::exp2 (-run.out[i] / 6.0f);
             }
         }
     }

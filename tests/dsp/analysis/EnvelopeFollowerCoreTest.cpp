@@ -1,13 +1,9 @@
 #include "dsp/analysis/EnvelopeFollowerCore.h"
-#include "dsp/analysis/DetectorMath.h"
 #include "../DspTestRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <memory>
 
 namespace
@@ -207,49 +203,3 @@ TEST (EnvelopeFollowerCore, ProportionalReleaseCoefficientsComeFromTheReleaseIts
         EXPECT_NEAR (rig.core->getCoefficient (P::slowRelease), coefficientOf (c.slow), 1.0e-6f);
     }
 }
-
-#if defined(__SSE2__) || defined(_M_X64)
-// The detector's own exponential and logarithm stand in for the library's: they must stay within a few units in the
-// last place over the ranges the detector meets (gains of 2^-40 .. 2^40, levels from the floor up), keep NaN, the
-// bottom and the top of the range, and give the scalar path the lanes' bits.
-TEST (EnvelopeFollowerCore, DetectorMathFollowsTheLibraryAndTheLanesMatchTheScalarForm)
-{
-    double worstExp = 0.0, worstLog = 0.0;
-    int differentBits = 0;
-    const auto laneOf = [] (auto value)
-    {
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, value);
-        return lanes[2];
-    };
-    for (float x = -40.0f; x < 40.0f; x += 0.00731f)
-    {
-        const float approximated = DetectorMath::exp2 (x);
-        worstExp = std::max (worstExp, std::abs ((double) approximated / std::exp2 ((double) x) - 1.0));
-        differentBits += std::bit_cast<std::uint32_t> (laneOf (DetectorMath::exp2Lanes (_mm_set1_ps (x))))
-                         != std::bit_cast<std::uint32_t> (approximated);
-    }
-    for (float x = 1.0f / 32768.0f; x < 64.0f; x *= 1.000713f)
-    {
-        const float approximated = DetectorMath::log2 (x);
-        worstLog = std::max (worstLog, std::abs ((double) approximated - std::log2 ((double) x)));
-        differentBits += std::bit_cast<std::uint32_t> (laneOf (DetectorMath::log2Lanes (_mm_set1_ps (x))))
-                         != std::bit_cast<std::uint32_t> (approximated);
-    }
-    EXPECT_LT (worstExp, 2.5e-7);
-    EXPECT_LT (worstLog, 1.5e-6);
-    EXPECT_EQ (differentBits, 0);
-
-    constexpr float infinity = std::numeric_limits<float>::infinity();
-    EXPECT_TRUE (std::isnan (DetectorMath::exp2 (std::nanf (""))));
-    EXPECT_TRUE (std::isnan (laneOf (DetectorMath::exp2Lanes (_mm_set1_ps (std::nanf (""))))));
-    EXPECT_EQ (DetectorMath::exp2 (-200.0f), 0.0f);
-    EXPECT_EQ (laneOf (DetectorMath::exp2Lanes (_mm_set1_ps (-200.0f))), 0.0f);
-    EXPECT_EQ (DetectorMath::exp2 (200.0f), infinity);
-    EXPECT_EQ (laneOf (DetectorMath::exp2Lanes (_mm_set1_ps (200.0f))), infinity);
-    EXPECT_EQ (DetectorMath::exp2 (0.0f), 1.0f);
-    EXPECT_EQ (DetectorMath::log2 (1.0f), 0.0f);
-    EXPECT_EQ (DetectorMath::log2 (infinity), infinity);
-    EXPECT_EQ (laneOf (DetectorMath::log2Lanes (_mm_set1_ps (infinity))), infinity);
-}
-#endif
