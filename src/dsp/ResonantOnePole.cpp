@@ -40,10 +40,14 @@ float ResonantOnePole::subStep (float x, float g, float k, Channel& state) noexc
     const float a = (l - g * (l * l)) * state.s1 - state.s2 * l;
     const float m = (g * g) * (l * l) - g * l;
     const float u = (x * denominator + (k * a) * numerator) / (denominator + (m * k) * numerator);
-    const float y1 = (g * u + state.s1) * l;
-    const float y2 = (g * y1 + state.s2) * l;
-    state.s1 = (u - y1) * (2.0f * g) + state.s1;
-    state.s2 = (y1 - y2) * (2.0f * g) + state.s2;
+    // The two stages, y1 = (g u + s1) l and y2 = (g y1 + s2) l, each update their state s to 2 g (in - y) + s; with
+    // 1 - g l = l that is 2 g l in + (1 - g) l s, which leaves the next step fewer operations to wait for.
+    const float gl = g * l;
+    const float inputFactor = 2.0f * gl;
+    const float stateFactor = (1.0f - g) * l;
+    const float y1 = gl * u + l * state.s1;
+    state.s1 = inputFactor * u + stateFactor * state.s1;
+    state.s2 = inputFactor * y1 + stateFactor * state.s2;
 
     const float p = (g * x + state.s3) * l;
     state.s3 = (x - p) * (2.0f * g) + state.s3;
