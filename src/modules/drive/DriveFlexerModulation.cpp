@@ -11,6 +11,10 @@
 #if defined(__SSE__) || defined(_M_X64)
     #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+    #include <immintrin.h>
+    #define KESTRELON_DRIVE_PAIR_KERNELS 1
+#endif
 #include <limits>
 
 namespace
@@ -433,6 +437,9 @@ struct DriveFirTaps
 {
     std::array<float, 16 * Factor> prototype{};
     std::array<float, 16 * Factor> upTapMajor{}; // entry Factor k + r: phase r's tap 15 - k
+    // For the two-channel four-times filters: each 4-float row of upTapMajor and of the prototype twice.
+    alignas (32) std::array<float, 32 * Factor> upTapMajorPair{};
+    alignas (32) std::array<float, 32 * Factor> prototypePair{};
 };
 
 template <int Factor>
@@ -448,10 +455,102 @@ const DriveFirTaps<Factor>& driveFirTaps() noexcept
         for (int r = 0; r < Factor; ++r)
             for (int j = 0; j < 16; ++j)
                 t.upTapMajor[(size_t) (Factor * (15 - j) + r)] = set[16 * Factor + 16 * r + j];
+        for (int m = 0; m < 16 * Factor; ++m)
+        {
+            const auto row = (size_t) (2 * (m - m % 4) + m % 4);
+            t.upTapMajorPair[row] = t.upTapMajorPair[row + 4] = t.upTapMajor[(size_t) m];
+            t.prototypePair[row] = t.prototypePair[row + 4] = t.prototype[(size_t) m];
+        }
         return t;
     }();
     return taps;
 }
+
+#if KESTRELON_DRIVE_PAIR_KERNELS
+/** Whether the processor (and the system) offers 8-lane float registers: then both channels' four-times filters run
+    in one register, the left channel in the low four lanes. Each lane does the same multiplies and adds in the same
+    order as the 4-lane forms, so the results are the same bit for bit. */
+bool driveHasPairKernels() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx") != 0;
+    return available;
+}
+
+/** The four-times up-sampler for both channels. `pair` holds, per input (the 15 before the block first), the left
+    input four times then the right input four times; `taps` holds the tap-major phases, each 4-float row twice. */
+__attribute__ ((target ("avx"))) void driveUpsamplePair (const float* pair, const float* taps, int count, float* left,
+                                                          float* right) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        __m256 l0 = _mm256_setzero_ps(), l1 = _mm256_setzero_ps(), l2 = _mm256_setzero_ps(), l3 = _mm256_setzero_ps();
+        for (int k = 0; k < 16; ++k)
+        {
+            const __m256 t = _mm256_load_ps (taps + 8 * k);
+            const float* x = pair + 8 * (n + k);
+            l0 = _mm256_add_ps (l0, _mm256_mul_ps (_mm256_load_ps (x), t));
+            l1 = _mm256_add_ps (l1, _mm256_mul_ps (_mm256_load_ps (x + 8), t));
+            l2 = _mm256_add_ps (l2, _mm256_mul_ps (_mm256_load_ps (x + 16), t));
+            l3 = _mm256_add_ps (l3, _mm256_mul_ps (_mm256_load_ps (x + 24), t));
+        }
+        const __m256 sums[4] = { l0, l1, l2, l3 };
+        for (int m = 0; m < 4; ++m)
+        {
+            _mm_storeu_ps (left + 4 * (n + m), _mm256_castps256_ps128 (sums[m]));
+            _mm_storeu_ps (right + 4 * (n + m), _mm256_extractf128_ps (sums[m], 1));
+        }
+    }
+    for (; n < count; ++n)
+    {
+        __m256 lanes = _mm256_setzero_ps();
+        for (int k = 0; k < 16; ++k)
+            lanes = _mm256_add_ps (lanes, _mm256_mul_ps (_mm256_load_ps (pair + 8 * (n + k)), _mm256_load_ps (taps + 8 * k)));
+        _mm_storeu_ps (left + 4 * n, _mm256_castps256_ps128 (lanes));
+        _mm_storeu_ps (right + 4 * n, _mm256_extractf128_ps (lanes, 1));
+    }
+}
+
+/** The four-times decimation for both channels: `pair` holds the sub-samples of each base-rate sample (the 15 before
+    the block first), four left then four right; `taps` the 64-tap prototype, each 4-float row twice. Output n of a
+    channel is the prototype's dot product with its sub-samples of samples n .. n + 15 of `pair`, summed as driveDot. */
+__attribute__ ((target ("avx"))) void driveDecimatePair (const float* pair, const float* taps, int count,
+                                                          float* left, float* right) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        __m256 l0 = _mm256_setzero_ps(), l1 = _mm256_setzero_ps(), l2 = _mm256_setzero_ps(), l3 = _mm256_setzero_ps();
+        for (int b = 0; b < 16; ++b)
+        {
+            const __m256 t = _mm256_load_ps (taps + 8 * b);
+            const float* x = pair + 8 * (n + b);
+            l0 = _mm256_add_ps (l0, _mm256_mul_ps (_mm256_load_ps (x), t));
+            l1 = _mm256_add_ps (l1, _mm256_mul_ps (_mm256_load_ps (x + 8), t));
+            l2 = _mm256_add_ps (l2, _mm256_mul_ps (_mm256_load_ps (x + 16), t));
+            l3 = _mm256_add_ps (l3, _mm256_mul_ps (_mm256_load_ps (x + 24), t));
+        }
+        // The 4 x 4 transpose of each half, as in driveDotFour: lane m then holds output m's four running sums.
+        const __m256 t0 = _mm256_unpacklo_ps (l0, l1), t1 = _mm256_unpackhi_ps (l0, l1);
+        const __m256 t2 = _mm256_unpacklo_ps (l2, l3), t3 = _mm256_unpackhi_ps (l2, l3);
+        const __m256 r0 = _mm256_shuffle_ps (t0, t2, 0x44), r1 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const __m256 r2 = _mm256_shuffle_ps (t1, t3, 0x44), r3 = _mm256_shuffle_ps (t1, t3, 0xee);
+        const __m256 sum = _mm256_add_ps (_mm256_add_ps (r0, r1), _mm256_add_ps (r2, r3));
+        _mm_storeu_ps (left + n, _mm256_castps256_ps128 (sum));
+        _mm_storeu_ps (right + n, _mm256_extractf128_ps (sum, 1));
+    }
+    for (; n < count; ++n)
+    {
+        __m256 lanes = _mm256_setzero_ps();
+        for (int b = 0; b < 16; ++b)
+            lanes = _mm256_add_ps (lanes, _mm256_mul_ps (_mm256_load_ps (pair + 8 * (n + b)), _mm256_load_ps (taps + 8 * b)));
+        alignas (32) float s[8];
+        _mm256_store_ps (s, lanes);
+        left[n] = (s[0] + s[1]) + (s[2] + s[3]);
+        right[n] = (s[4] + s[5]) + (s[6] + s[7]);
+    }
+}
+#endif
 
 float driveToneCoefficient (float t, float sampleRate) noexcept
 {
@@ -677,6 +776,26 @@ void DriveFlexerModulation::upsample (int count) noexcept
     {
         const auto& taps = driveFirTaps<Factor>();
         auto& upsamplers = Factor == 4 ? m_up4 : m_up2;
+#if KESTRELON_DRIVE_PAIR_KERNELS
+        if (Factor == 4 && driveHasPairKernels())
+        {
+            // Per input (the 15 before the block first): the left input four times, then the right one.
+            float* pair = m_pairWork.data();
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto& history = upsamplers[(size_t) ch].history;
+                const float* in = signal.getChannel (ch);
+                for (int k = 0; k < 15; ++k)
+                    std::fill_n (pair + 8 * k + 4 * ch, 4, history[(size_t) k]);
+                for (int n = 0; n < count; ++n)
+                    std::fill_n (pair + 8 * (15 + n) + 4 * ch, 4, (float) Factor * in[n]);
+                for (int k = 0; k < 15; ++k)
+                    history[(size_t) k] = pair[8 * (count + k) + 4 * ch];
+            }
+            driveUpsamplePair (pair, taps.upTapMajorPair.data(), count, m_oversampled[0].data(), m_oversampled[1].data());
+            return;
+        }
+#endif
         for (int ch = 0; ch < 2; ++ch)
         {
             // The scaled input with the 15 samples before it, oldest first: sub-sample r of sample n is the dot
@@ -735,6 +854,37 @@ void DriveFlexerModulation::decimate (int count) noexcept
         constexpr int kept = numTaps - Factor; // the sub-samples of the 15 samples before the block
         const auto& taps = driveFirTaps<Factor>();
         auto& decimators = Factor == 4 ? m_down4 : m_down2;
+#if KESTRELON_DRIVE_PAIR_KERNELS
+        if (Factor == 4 && driveHasPairKernels())
+        {
+            // Per base-rate sample (the 15 before the block first): four left sub-samples, then four right ones.
+            float* pair = m_pairWork.data();
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto& history = decimators[(size_t) ch].history;
+                const float* sub = m_oversampled[(size_t) ch].data();
+                for (int k = 0; k < 15; ++k)
+                    std::memcpy (pair + 8 * k + 4 * ch, history.data() + 4 * k, sizeof (float) * 4);
+                for (int n = 0; n < count; ++n)
+                    std::memcpy (pair + 8 * (15 + n) + 4 * ch, sub + 4 * n, sizeof (float) * 4);
+                for (int k = 0; k < 15; ++k)
+                    std::memcpy (history.data() + 4 * k, pair + 8 * (count + k) + 4 * ch, sizeof (float) * 4);
+            }
+            // The outputs land one sample late: the first is the last block's delayed sum.
+            float* outs[2] = { signal.getChannel (0), signal.getChannel (1) };
+            float* sums = m_firWork.data();
+            driveDecimatePair (pair, taps.prototypePair.data(), count, sums, sums + maxBlockSize);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto& decimator = decimators[(size_t) ch];
+                const float* s = sums + ch * maxBlockSize;
+                outs[ch][0] = decimator.delayed;
+                std::memcpy (outs[ch] + 1, s, sizeof (float) * (size_t) (count - 1));
+                decimator.delayed = s[count - 1];
+            }
+            return;
+        }
+#endif
         for (int ch = 0; ch < 2; ++ch)
         {
             // Output n is the dot product of the prototype with the sub-samples of samples n - 15 .. n.
