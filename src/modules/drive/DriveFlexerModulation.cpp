@@ -478,8 +478,8 @@ bool driveHasPairKernels() noexcept
 
 /** The four-times up-sampler for both channels. `pair` holds, per input (the 15 before the block first), the left
     input four times then the right input four times; `taps` holds the tap-major phases, each 4-float row twice. */
-__attribute__ ((target ("avx"))) void driveUpsamplePair (const float* pair, const float* taps, int count, float* left,
-                                                          float* right) noexcept
+__attribute__ ((target ("avx"))) void
+driveUpsamplePair (const float* pair, const float* taps, int count, float* left, float* right) noexcept
 {
     int n = 0;
     for (; n + 4 <= count; n += 4)
@@ -505,7 +505,8 @@ __attribute__ ((target ("avx"))) void driveUpsamplePair (const float* pair, cons
     {
         __m256 lanes = _mm256_setzero_ps();
         for (int k = 0; k < 16; ++k)
-            lanes = _mm256_add_ps (lanes, _mm256_mul_ps (_mm256_load_ps (pair + 8 * (n + k)), _mm256_load_ps (taps + 8 * k)));
+            lanes = _mm256_add_ps (lanes,
+                                   _mm256_mul_ps (_mm256_load_ps (pair + 8 * (n + k)), _mm256_load_ps (taps + 8 * k)));
         _mm_storeu_ps (left + 4 * n, _mm256_castps256_ps128 (lanes));
         _mm_storeu_ps (right + 4 * n, _mm256_extractf128_ps (lanes, 1));
     }
@@ -514,8 +515,8 @@ __attribute__ ((target ("avx"))) void driveUpsamplePair (const float* pair, cons
 /** The four-times decimation for both channels: `pair` holds the sub-samples of each base-rate sample (the 15 before
     the block first), four left then four right; `taps` the 64-tap prototype, each 4-float row twice. Output n of a
     channel is the prototype's dot product with its sub-samples of samples n .. n + 15 of `pair`, summed as driveDot. */
-__attribute__ ((target ("avx"))) void driveDecimatePair (const float* pair, const float* taps, int count,
-                                                          float* left, float* right) noexcept
+__attribute__ ((target ("avx"))) void
+driveDecimatePair (const float* pair, const float* taps, int count, float* left, float* right) noexcept
 {
     int n = 0;
     for (; n + 4 <= count; n += 4)
@@ -543,7 +544,8 @@ __attribute__ ((target ("avx"))) void driveDecimatePair (const float* pair, cons
     {
         __m256 lanes = _mm256_setzero_ps();
         for (int b = 0; b < 16; ++b)
-            lanes = _mm256_add_ps (lanes, _mm256_mul_ps (_mm256_load_ps (pair + 8 * (n + b)), _mm256_load_ps (taps + 8 * b)));
+            lanes = _mm256_add_ps (lanes,
+                                   _mm256_mul_ps (_mm256_load_ps (pair + 8 * (n + b)), _mm256_load_ps (taps + 8 * b)));
         alignas (32) float s[8];
         _mm256_store_ps (s, lanes);
         left[n] = (s[0] + s[1]) + (s[2] + s[3]);
@@ -589,6 +591,9 @@ DriveFlexerModulation::DriveFlexerModulation (const AudioNode* parent,
     // Build the shared tap layouts here, on the message thread, not on the first audio block.
     driveFirTaps<2>();
     driveFirTaps<4>();
+#if KESTRELON_DRIVE_PAIR_KERNELS
+    driveHasPairKernels();
+#endif
 }
 
 DriveFlexerModulation::~DriveFlexerModulation() = default;
@@ -792,7 +797,11 @@ void DriveFlexerModulation::upsample (int count) noexcept
                 for (int k = 0; k < 15; ++k)
                     history[(size_t) k] = pair[8 * (count + k) + 4 * ch];
             }
-            driveUpsamplePair (pair, taps.upTapMajorPair.data(), count, m_oversampled[0].data(), m_oversampled[1].data());
+            driveUpsamplePair (pair,
+                               taps.upTapMajorPair.data(),
+                               count,
+                               m_oversampled[0].data(),
+                               m_oversampled[1].data());
             return;
         }
 #endif
