@@ -187,12 +187,61 @@ inline void driveShapeSpan (float* x, int begin, int end, Curve curve) noexcept
         x[k] = curve (x[k]);
 }
 
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+/** Whether the processor (and the system) offers 8-lane float registers: then both channels' four-times filters run
+    in one register, the left channel in the low four lanes, and Soft Clip shapes eight sub-samples at a time. Each
+    lane does the same operations in the same order as the 4-lane forms, so the results are the same bit for bit. */
+bool driveHasPairKernels() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx") != 0;
+    return available;
+}
+
+/** driveSoftClipSpan's loop eight sub-samples at a time in 8-lane registers (the same operations per lane); returns
+    the first sub-sample it left. */
+__attribute__ ((target ("avx"))) int
+driveSoftClipSpanEight (float* x, int begin, int end, float gain, float compensation) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 sign = _mm256_set1_ps (-0.0f);
+    const __m256 upper = _mm256_set1_ps (0.666666687f);
+    const __m256 lowerLimit = _mm256_set1_ps (1.5f);
+    const __m256 g = _mm256_set1_ps (gain);
+    const __m256 c = _mm256_set1_ps (compensation);
+    int k = begin;
+    for (; k + 8 <= end; k += 8)
+    {
+        const __m256 y = _mm256_mul_ps (_mm256_loadu_ps (x + k), g);
+        const __m256 lo = _mm256_min_ps (zero, y);
+        const __m256 hi = _mm256_max_ps (zero, y);
+        const __m256 lo2 = _mm256_mul_ps (lo, lo);
+        const __m256 lo3 = _mm256_mul_ps (lo2, lo);
+        const __m256 lo4 = _mm256_mul_ps (lo2, lo2);
+        const __m256 lo5 = _mm256_mul_ps (lo4, lo);
+        const __m256 loSign = _mm256_and_ps (lo, sign);
+        const __m256 signedLo2 = _mm256_or_ps (_mm256_andnot_ps (sign, lo2), loSign);
+        const __m256 signedLo4 = _mm256_or_ps (_mm256_andnot_ps (sign, lo4), loSign);
+        __m256 s = _mm256_add_ps (_mm256_add_ps (signedLo2, lo), lo3);
+        s = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (s, signedLo4), lo5), _mm256_mul_ps (upper, hi));
+        const __m256 z = _mm256_div_ps (s, _mm256_add_ps (_mm256_andnot_ps (sign, s), one));
+        const __m256 r = _mm256_add_ps (_mm256_mul_ps (lowerLimit, _mm256_max_ps (zero, z)), _mm256_min_ps (zero, z));
+        _mm256_storeu_ps (x + k, _mm256_mul_ps (r, c));
+    }
+    return k;
+}
+#endif
+
 /** Soft Clip over the sub-samples begin .. end - 1 of one channel, four at a time: the same operations in the same
     order as softClip (the minimum and maximum against 0 taken with the operands in the order that keeps a -0 and a
     NaN where std::min and std::max keep them), so every result is the scalar one. */
 inline void driveSoftClipSpan (float* x, int begin, int end, float gain, float compensation) noexcept
 {
     int k = begin;
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+    if (driveHasPairKernels())
+        k = driveSoftClipSpanEight (x, begin, end, gain, compensation);
+#endif
 #if defined(__SSE__) || defined(_M_X64)
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps (1.0f);
@@ -466,15 +515,7 @@ const DriveFirTaps<Factor>& driveFirTaps() noexcept
     return taps;
 }
 
-#if KESTRELON_DRIVE_PAIR_KERNELS
-/** Whether the processor (and the system) offers 8-lane float registers: then both channels' four-times filters run
-    in one register, the left channel in the low four lanes. Each lane does the same multiplies and adds in the same
-    order as the 4-lane forms, so the results are the same bit for bit. */
-bool driveHasPairKernels() noexcept
-{
-    static const bool available = __builtin_cpu_supports ("avx") != 0;
-    return available;
-}
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
 
 /** The four-times up-sampler for both channels. `pair` holds, per input (the 15 before the block first), the left
     input four times then the right input four times; `taps` holds the tap-major phases, each 4-float row twice. */
@@ -591,7 +632,7 @@ DriveFlexerModulation::DriveFlexerModulation (const AudioNode* parent,
     // Build the shared tap layouts here, on the message thread, not on the first audio block.
     driveFirTaps<2>();
     driveFirTaps<4>();
-#if KESTRELON_DRIVE_PAIR_KERNELS
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
     driveHasPairKernels();
 #endif
 }
@@ -781,7 +822,7 @@ void DriveFlexerModulation::upsample (int count) noexcept
     {
         const auto& taps = driveFirTaps<Factor>();
         auto& upsamplers = Factor == 4 ? m_up4 : m_up2;
-#if KESTRELON_DRIVE_PAIR_KERNELS
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
         if (Factor == 4 && driveHasPairKernels())
         {
             // Per input (the 15 before the block first): the left input four times, then the right one.
@@ -863,7 +904,7 @@ void DriveFlexerModulation::decimate (int count) noexcept
         constexpr int kept = numTaps - Factor; // the sub-samples of the 15 samples before the block
         const auto& taps = driveFirTaps<Factor>();
         auto& decimators = Factor == 4 ? m_down4 : m_down2;
-#if KESTRELON_DRIVE_PAIR_KERNELS
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
         if (Factor == 4 && driveHasPairKernels())
         {
             // Per base-rate sample (the 15 before the block first): four left sub-samples, then four right ones.
