@@ -178,15 +178,6 @@ float driveSoftSquare (float s, float exponent) noexcept
     return std::copysign (shaped, s);
 }
 
-/** Applies `curve` to the sub-samples begin .. end - 1 of one channel, in order. A curve without memory gives a loop
-    the compiler can run four sub-samples at a time. */
-template <typename Curve>
-inline void driveShapeSpan (float* x, int begin, int end, Curve curve) noexcept
-{
-    for (int k = begin; k < end; ++k)
-        x[k] = curve (x[k]);
-}
-
 #ifdef KESTRELON_DRIVE_PAIR_KERNELS
 /** Whether the processor (and the system) offers 8-lane float registers: then both channels' four-times filters run
     in one register, the left channel in the low four lanes, and Soft Clip shapes eight sub-samples at a time. Each
@@ -231,6 +222,33 @@ driveSoftClipSpanEight (float* x, int begin, int end, float gain, float compensa
     return k;
 }
 #endif
+
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+/** driveShapeSpan's loop compiled for 8-lane registers: the compiler may run a curve without memory eight sub-samples
+    at a time, with the same operations per sub-sample. */
+template <typename Curve>
+__attribute__ ((target ("avx"))) void driveShapeSpanEight (float* x, int begin, int end, Curve curve) noexcept
+{
+    for (int k = begin; k < end; ++k)
+        x[k] = curve (x[k]);
+}
+#endif
+
+/** Applies `curve` to the sub-samples begin .. end - 1 of one channel, in order. A curve without memory gives a loop
+    the compiler can run four (or eight) sub-samples at a time. */
+template <typename Curve>
+inline void driveShapeSpan (float* x, int begin, int end, Curve curve) noexcept
+{
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+    if (driveHasPairKernels())
+    {
+        driveShapeSpanEight (x, begin, end, curve);
+        return;
+    }
+#endif
+    for (int k = begin; k < end; ++k)
+        x[k] = curve (x[k]);
+}
 
 /** Soft Clip over the sub-samples begin .. end - 1 of one channel, four at a time: the same operations in the same
     order as softClip (the minimum and maximum against 0 taken with the operands in the order that keeps a -0 and a
