@@ -188,42 +188,6 @@ bool driveHasPairKernels() noexcept
     return available;
 }
 
-/** driveSoftClipSpan's loop eight sub-samples at a time in 8-lane registers (the same operations per lane); returns
-    the first sub-sample it left. */
-__attribute__ ((target ("avx"))) int
-driveSoftClipSpanEight (float* x, int begin, int end, float gain, float compensation) noexcept
-{
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 sign = _mm256_set1_ps (-0.0f);
-    const __m256 upper = _mm256_set1_ps (0.666666687f);
-    const __m256 lowerLimit = _mm256_set1_ps (1.5f);
-    const __m256 g = _mm256_set1_ps (gain);
-    const __m256 c = _mm256_set1_ps (compensation);
-    int k = begin;
-    for (; k + 8 <= end; k += 8)
-    {
-        const __m256 y = _mm256_mul_ps (_mm256_loadu_ps (x + k), g);
-        const __m256 lo = _mm256_min_ps (zero, y);
-        const __m256 hi = _mm256_max_ps (zero, y);
-        const __m256 lo2 = _mm256_mul_ps (lo, lo);
-        const __m256 lo3 = _mm256_mul_ps (lo2, lo);
-        const __m256 lo4 = _mm256_mul_ps (lo2, lo2);
-        const __m256 lo5 = _mm256_mul_ps (lo4, lo);
-        const __m256 loSign = _mm256_and_ps (lo, sign);
-        const __m256 signedLo2 = _mm256_or_ps (_mm256_andnot_ps (sign, lo2), loSign);
-        const __m256 signedLo4 = _mm256_or_ps (_mm256_andnot_ps (sign, lo4), loSign);
-        __m256 s = _mm256_add_ps (_mm256_add_ps (signedLo2, lo), lo3);
-        s = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (s, signedLo4), lo5), _mm256_mul_ps (upper, hi));
-        const __m256 z = _mm256_div_ps (s, _mm256_add_ps (_mm256_andnot_ps (sign, s), one));
-        const __m256 r = _mm256_add_ps (_mm256_mul_ps (lowerLimit, _mm256_max_ps (zero, z)), _mm256_min_ps (zero, z));
-        _mm256_storeu_ps (x + k, _mm256_mul_ps (r, c));
-    }
-    return k;
-}
-#endif
-
-#ifdef KESTRELON_DRIVE_PAIR_KERNELS
 /** driveShapeSpan's loop compiled for 8-lane registers: the compiler may run a curve without memory eight sub-samples
     at a time, with the same operations per sub-sample. */
 template <typename Curve>
@@ -258,7 +222,11 @@ inline void driveSoftClipSpan (float* x, int begin, int end, float gain, float c
     int k = begin;
 #ifdef KESTRELON_DRIVE_PAIR_KERNELS
     if (driveHasPairKernels())
-        k = driveSoftClipSpanEight (x, begin, end, gain, compensation);
+    {
+        // Compiled for 8-lane registers, the scalar form runs eight sub-samples at a time.
+        driveShapeSpanEight (x, begin, end, [=] (float s) { return softClip (s * gain) * compensation; });
+        return;
+    }
 #endif
 #if defined(__SSE__) || defined(_M_X64)
     const __m128 zero = _mm_setzero_ps();
@@ -535,6 +503,36 @@ const DriveFirTaps<Factor>& driveFirTaps() noexcept
 
 #ifdef KESTRELON_DRIVE_PAIR_KERNELS
 
+/** The 16-row sum of both channels' filters from row 0 of `pair`: lane j sums row b's lane j times tap row b, b in
+    order from 0 (a row being 8 floats, four left then four right). */
+__attribute__ ((target ("avx"))) inline __m256 drivePairSum (const float* pair, const float* taps) noexcept
+{
+    __m256 lanes = _mm256_setzero_ps();
+    for (int b = 0; b < 16; ++b)
+        lanes = _mm256_add_ps (lanes, _mm256_mul_ps (_mm256_load_ps (pair + 8 * b), _mm256_load_ps (taps + 8 * b)));
+    return lanes;
+}
+
+/** drivePairSum from rows 0, 1, 2 and 3 of `pair`, as four independent running sums. */
+__attribute__ ((target ("avx"))) inline void
+drivePairSumsFour (const float* pair, const float* taps, __m256* sums) noexcept
+{
+    __m256 l0 = _mm256_setzero_ps(), l1 = _mm256_setzero_ps(), l2 = _mm256_setzero_ps(), l3 = _mm256_setzero_ps();
+    for (int b = 0; b < 16; ++b)
+    {
+        const __m256 t = _mm256_load_ps (taps + 8 * b);
+        const float* x = pair + 8 * b;
+        l0 = _mm256_add_ps (l0, _mm256_mul_ps (_mm256_load_ps (x), t));
+        l1 = _mm256_add_ps (l1, _mm256_mul_ps (_mm256_load_ps (x + 8), t));
+        l2 = _mm256_add_ps (l2, _mm256_mul_ps (_mm256_load_ps (x + 16), t));
+        l3 = _mm256_add_ps (l3, _mm256_mul_ps (_mm256_load_ps (x + 24), t));
+    }
+    sums[0] = l0;
+    sums[1] = l1;
+    sums[2] = l2;
+    sums[3] = l3;
+}
+
 /** The four-times up-sampler for both channels. `pair` holds, per input (the 15 before the block first), the left
     input four times then the right input four times; `taps` holds the tap-major phases, each 4-float row twice. */
 __attribute__ ((target ("avx"))) void
@@ -543,17 +541,8 @@ driveUpsamplePair (const float* pair, const float* taps, int count, float* left,
     int n = 0;
     for (; n + 4 <= count; n += 4)
     {
-        __m256 l0 = _mm256_setzero_ps(), l1 = _mm256_setzero_ps(), l2 = _mm256_setzero_ps(), l3 = _mm256_setzero_ps();
-        for (int k = 0; k < 16; ++k)
-        {
-            const __m256 t = _mm256_load_ps (taps + 8 * k);
-            const float* x = pair + 8 * (n + k);
-            l0 = _mm256_add_ps (l0, _mm256_mul_ps (_mm256_load_ps (x), t));
-            l1 = _mm256_add_ps (l1, _mm256_mul_ps (_mm256_load_ps (x + 8), t));
-            l2 = _mm256_add_ps (l2, _mm256_mul_ps (_mm256_load_ps (x + 16), t));
-            l3 = _mm256_add_ps (l3, _mm256_mul_ps (_mm256_load_ps (x + 24), t));
-        }
-        const __m256 sums[4] = { l0, l1, l2, l3 };
+        __m256 sums[4];
+        drivePairSumsFour (pair + 8 * n, taps, sums);
         for (int m = 0; m < 4; ++m)
         {
             _mm_storeu_ps (left + 4 * (n + m), _mm256_castps256_ps128 (sums[m]));
@@ -562,10 +551,7 @@ driveUpsamplePair (const float* pair, const float* taps, int count, float* left,
     }
     for (; n < count; ++n)
     {
-        __m256 lanes = _mm256_setzero_ps();
-        for (int k = 0; k < 16; ++k)
-            lanes = _mm256_add_ps (lanes,
-                                   _mm256_mul_ps (_mm256_load_ps (pair + 8 * (n + k)), _mm256_load_ps (taps + 8 * k)));
+        const __m256 lanes = drivePairSum (pair + 8 * n, taps);
         _mm_storeu_ps (left + 4 * n, _mm256_castps256_ps128 (lanes));
         _mm_storeu_ps (right + 4 * n, _mm256_extractf128_ps (lanes, 1));
     }
@@ -580,16 +566,9 @@ driveDecimatePair (const float* pair, const float* taps, int count, float* left,
     int n = 0;
     for (; n + 4 <= count; n += 4)
     {
-        __m256 l0 = _mm256_setzero_ps(), l1 = _mm256_setzero_ps(), l2 = _mm256_setzero_ps(), l3 = _mm256_setzero_ps();
-        for (int b = 0; b < 16; ++b)
-        {
-            const __m256 t = _mm256_load_ps (taps + 8 * b);
-            const float* x = pair + 8 * (n + b);
-            l0 = _mm256_add_ps (l0, _mm256_mul_ps (_mm256_load_ps (x), t));
-            l1 = _mm256_add_ps (l1, _mm256_mul_ps (_mm256_load_ps (x + 8), t));
-            l2 = _mm256_add_ps (l2, _mm256_mul_ps (_mm256_load_ps (x + 16), t));
-            l3 = _mm256_add_ps (l3, _mm256_mul_ps (_mm256_load_ps (x + 24), t));
-        }
+        __m256 sums[4];
+        drivePairSumsFour (pair + 8 * n, taps, sums);
+        const __m256 l0 = sums[0], l1 = sums[1], l2 = sums[2], l3 = sums[3];
         // The 4 x 4 transpose of each half, as in driveDotFour: lane m then holds output m's four running sums.
         const __m256 t0 = _mm256_unpacklo_ps (l0, l1), t1 = _mm256_unpackhi_ps (l0, l1);
         const __m256 t2 = _mm256_unpacklo_ps (l2, l3), t3 = _mm256_unpackhi_ps (l2, l3);
@@ -601,10 +580,7 @@ driveDecimatePair (const float* pair, const float* taps, int count, float* left,
     }
     for (; n < count; ++n)
     {
-        __m256 lanes = _mm256_setzero_ps();
-        for (int b = 0; b < 16; ++b)
-            lanes = _mm256_add_ps (lanes,
-                                   _mm256_mul_ps (_mm256_load_ps (pair + 8 * (n + b)), _mm256_load_ps (taps + 8 * b)));
+        const __m256 lanes = drivePairSum (pair + 8 * n, taps);
         alignas (32) float s[8];
         _mm256_store_ps (s, lanes);
         left[n] = (s[0] + s[1]) + (s[2] + s[3]);
