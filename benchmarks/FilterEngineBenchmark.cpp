@@ -33,7 +33,16 @@ struct Band
     std::unique_ptr<FilterWrapper> wrapper;
 };
 
-double nanosecondsPerFrame (FilterWrapperType type, bool sweep)
+/** The lane settings of a timed run: cutoff, stereo offset and resonance, and whether the cutoff sweeps. */
+struct Lanes
+{
+    float cutoff = 0.5f;
+    float stereoOffset = 0.6f;
+    float resonance = 0.5f;
+    bool sweep = false;
+};
+
+double nanosecondsPerFrame (FilterWrapperType type, const Lanes& lanes)
 {
     constexpr double sampleRate = 48000.0;
     constexpr int chunk = 512;
@@ -49,9 +58,9 @@ double nanosecondsPerFrame (FilterWrapperType type, bool sweep)
     std::array<Band, 3> bands;
     for (auto& band : bands)
     {
-        band.cutoff.setConstant (0.5f);
-        band.stereoOffset.setConstant (0.6f);
-        band.resonance.setConstant (0.5f);
+        band.cutoff.setConstant (lanes.cutoff);
+        band.stereoOffset.setConstant (lanes.stereoOffset);
+        band.resonance.setConstant (lanes.resonance);
         band.type.set (type);
         FilterWrapperParameters parameters{ &band.cutoff, &band.stereoOffset,  &band.resonance, &band.safeResonance,
                                             &band.drive,  &band.clippingCurve, &band.type,      &band.audio };
@@ -69,7 +78,7 @@ double nanosecondsPerFrame (FilterWrapperType type, bool sweep)
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < chunk; ++i)
                     band.audio.getChannel (channel)[i] = noise (generator);
-            if (sweep)
+            if (lanes.sweep)
             {
                 band.cutoff.setVarying (true);
                 for (int i = 0; i < chunk; ++i)
@@ -86,9 +95,13 @@ double nanosecondsPerFrame (FilterWrapperType type, bool sweep)
 }
 } // namespace
 
-int main()
+// With no argument: the Filter's 24 dB warm low-pass and the Liquid's phaser and flanger, each with a constant and a
+// swept cutoff; then every Filter type with the module's linked stereo offset at three resonance settings. "types"
+// times only the Filter types.
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    const bool typesOnly = argc > 1 && juce::String (argv[1]) == "types";
     const struct
     {
         const char* name;
@@ -97,10 +110,22 @@ int main()
                   { "Liquid, phaser 16 stages", FilterWrapperType::phaserWet16 },
                   { "Liquid, flanger", FilterWrapperType::combPositive } };
 
-    for (const auto& c : cases)
-        for (bool sweep : { false, true })
-            std::cout << c.name << (sweep ? ", swept cutoff" : ", constant cutoff")
-                      << ", 3 bands: " << nanosecondsPerFrame (c.type, sweep)
-                      << " ns per stereo frame (target under 150)" << std::endl;
+    if (! typesOnly)
+        for (const auto& c : cases)
+            for (bool sweep : { false, true })
+                std::cout << c.name << (sweep ? ", swept cutoff" : ", constant cutoff")
+                          << ", 3 bands: " << nanosecondsPerFrame (c.type, { 0.5f, 0.6f, 0.5f, sweep })
+                          << " ns per stereo frame (target under 150)" << std::endl;
+
+    std::cout << "Every Filter type, 3 bands, linked offset, cutoff 0.5; ns per stereo frame at resonance 0 / 0.5 / 1"
+              << std::endl;
+    for (int type = 1; type <= 20; ++type)
+    {
+        std::cout << "type " << type;
+        for (float resonance : { 0.0f, 0.5f, 1.0f })
+            std::cout << "  " << nanosecondsPerFrame (static_cast<FilterWrapperType> (type), { 0.5f, 0.5f, resonance })
+                      << std::flush;
+        std::cout << std::endl;
+    }
     return 0;
 }

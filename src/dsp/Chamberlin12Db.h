@@ -41,6 +41,12 @@ public:
     void runNotch (int n) noexcept;
     void runPeak (int n) noexcept;
 
+    /** The 24 dB form: this stage and then `second` (with its own ports) on the first n samples of the shared
+        signal, with the result of running this stage over the chunk and then `second` over its output. While both
+        stages' cutoff, stereo-offset and resonance ports are constant, the two step together sample by sample, so
+        that their chains of dependent steps overlap. Audio thread. */
+    void runCascade (Response response, Chamberlin12Db& second, int n) noexcept;
+
     /** Filters a stream of `factor` (2 or 4) samples per parameter frame, `frames` frames (at most 512 / factor),
         in place: one sub-step per stream sample, each sample replaced by the response of its own sub-step (the
         notch writes high-pass plus low-pass, the peak the input plus band-pass), with the coefficients of its
@@ -72,6 +78,12 @@ private:
 
     template <int Factor>
     void runStreamResponse (Response response, int frames) noexcept;
+
+    template <Response R>
+    void runCascadeResponse (Chamberlin12Db& second, int n) noexcept;
+
+    /** True while the cutoff, stereo-offset and resonance ports are all constant blocks. */
+    bool hasConstantPorts() const noexcept;
 
     template <Response R>
     static float tick (float x, float g, float damping, Channel& state) noexcept;

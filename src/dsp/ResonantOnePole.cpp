@@ -17,24 +17,37 @@ float ResonantOnePole::resonanceFactor (float r) noexcept
 
 float ResonantOnePole::subStep (float x, float g, float k, Channel& state) noexcept
 {
-    // Saturation of the loop from its state difference: 1 for small signals, towards 0.5 for large ones.
-    float sigma = 1.0f;
+    // The loop's saturation from the state difference d, sigma = (t + d / 2) / d with t the rational tanh of d / 2
+    // limited to +-3 (1 at d = 0; towards 0.5 for large d), is kept as a fraction S / T so that the loop
+    // u = (x + sigma k a) / (1 + m k sigma) is solved with one division: with v = d / 2 inside |v| <= 3,
+    // S = 10 v^2 + 54 and T = 18 v^2 + 54; beyond, where t is +-1, S = |d| + 2 and T = 2 |d|.
     const float delta = state.s2 - state.s1;
-    if (delta != 0.0f)
+    float numerator, denominator;
+    if (std::abs (delta) <= 6.0f)
     {
-        const float v = std::clamp (0.5f * delta, -3.0f, 3.0f);
-        const float t = std::clamp (((v * v + 27.0f) * v) / ((9.0f * v) * v + 27.0f), -1.0f, 1.0f);
-        sigma = ((2.0f * t - delta) * 0.5f + delta) / delta;
+        const float vv = (0.25f * delta) * delta;
+        numerator = 10.0f * vv + 54.0f;
+        denominator = 18.0f * vv + 54.0f;
+    }
+    else
+    {
+        const float magnitude = std::abs (delta);
+        numerator = magnitude + 2.0f;
+        denominator = magnitude + magnitude;
     }
 
     const float l = 1.0f / (g + 1.0f);
     const float a = (l - g * (l * l)) * state.s1 - state.s2 * l;
     const float m = (g * g) * (l * l) - g * l;
-    const float u = (x + (sigma * k) * a) / (1.0f + (m * k) * sigma);
-    const float y1 = (g * u + state.s1) * l;
-    const float y2 = (g * y1 + state.s2) * l;
-    state.s1 = (u - y1) * (2.0f * g) + state.s1;
-    state.s2 = (y1 - y2) * (2.0f * g) + state.s2;
+    const float u = (x * denominator + (k * a) * numerator) / (denominator + (m * k) * numerator);
+    // The two stages, y1 = (g u + s1) l and y2 = (g y1 + s2) l, each update their state s to 2 g (in - y) + s; with
+    // 1 - g l = l that is 2 g l in + (1 - g) l s, which leaves the next step fewer operations to wait for.
+    const float gl = g * l;
+    const float inputFactor = 2.0f * gl;
+    const float stateFactor = (1.0f - g) * l;
+    const float y1 = gl * u + l * state.s1;
+    state.s1 = inputFactor * u + stateFactor * state.s1;
+    state.s2 = inputFactor * y1 + stateFactor * state.s2;
 
     const float p = (g * x + state.s3) * l;
     state.s3 = (x - p) * (2.0f * g) + state.s3;
@@ -75,11 +88,19 @@ void ResonantOnePole::run (int frames) noexcept
     float* left = m_ports.audio->getChannel (0);
     float* right = m_ports.audio->getChannel (1);
 
+    // At the host rate with constant ports the chunk frame only sets the coefficients and the resonance, once,
+    // before the first sample (a frame of no samples does just that); the samples then run in the loop below, on
+    // copies of the channel states that the compiler can keep in registers.
+    const bool constantPorts = Factor == 1 && frames <= maxBlockSize && ! m_ports.cutoff->isVarying()
+                               && ! m_ports.stereoOffset->isVarying() && ! m_ports.resonance->isVarying();
+    if (constantPorts)
+        m_ports.audio->expand (frames);
+
     // Factor 1 is the host-rate block: two sub-steps on each held sample. A stream gives every sample one sub-step.
     FilterLaws::runStreamChunk (
         m_ports,
-        frames,
-        frames * Factor,
+        constantPorts ? 0 : frames,
+        constantPorts ? 0 : frames * Factor,
         false,
         FilterLaws::warpedCoefficients (phi, FilterLaws::streamWarp (Factor), gL, gR),
         [&] (float r) noexcept { k = resonanceFactor (r); },
@@ -106,6 +127,24 @@ void ResonantOnePole::run (int frames) noexcept
                 }
             }
         });
+
+    if (constantPorts)
+    {
+        // The ticks' steps, on the local states.
+        auto leftState = m_left, rightState = m_right;
+        for (int i = 0; i < frames; ++i)
+        {
+            const float l = left[i], r = right[i];
+            subStep (l, gL, k, leftState);
+            const float lowLeft = subStep (l, gL, k, leftState);
+            subStep (r, gR, k, rightState);
+            const float lowRight = subStep (r, gR, k, rightState);
+            left[i] = HighPass ? l - lowLeft : lowLeft;
+            right[i] = HighPass ? r - lowRight : lowRight;
+        }
+        m_left = leftState;
+        m_right = rightState;
+    }
 }
 
 void ResonantOnePole::runLowPassStream (int frames, int factor) noexcept

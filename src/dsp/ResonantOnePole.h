@@ -45,12 +45,12 @@ public:
 
     const Channel& getChannel (int channel) const noexcept { return channel == 0 ? m_left : m_right; }
 
+    /** Advances one channel once; returns the low-pass output (y1 - p) x 2/3 + p. */
+    static float subStep (float x, float g, float k, Channel& state) noexcept;
+
 private:
     template <bool HighPass, int Factor>
     void run (int frames) noexcept;
-
-    /** Advances one channel once; returns the low-pass output (y1 - p) x 2/3 + p. */
-    static float subStep (float x, float g, float k, Channel& state) noexcept;
 
     FilterLaws::FilterModelPorts m_ports;
     const FilterAudioMath* m_filterAudioMath;

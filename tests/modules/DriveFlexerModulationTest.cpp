@@ -603,6 +603,63 @@ TEST (DriveBandProcessing, ImpulseComesOutSixteenSamplesLaterAtUnityGain)
     }
 }
 
+TEST (DriveBandProcessing, OversamplingIsExactAcrossBlockSizesAndKeepsTheChannelsApart)
+{
+    // Two different noises, run through a driven band in blocks of 512 and in odd block sizes, and with the channels
+    // swapped: the up- and down-sampling filters carry their history across blocks and never mix the channels, so
+    // every run gives the same samples bit for bit.
+    constexpr int total = 1536;
+    std::vector<float> a (total), b (total);
+    juce::Random random (48);
+    for (int i = 0; i < total; ++i)
+    {
+        a[(size_t) i] = random.nextFloat() - 0.5f;
+        b[(size_t) i] = 0.25f * std::sin (0.05f * (float) i) + 0.1f * (random.nextFloat() - 0.5f);
+    }
+    const auto run = [&] (double rate, const std::vector<int>& blocks, bool swapped)
+    {
+        DriveBand band (rate);
+        band.setStyle (0);
+        band.drive.setConstant (0.3f);
+        std::array<std::vector<float>, 2> out;
+        int at = 0;
+        for (size_t k = 0; at < total; ++k)
+        {
+            const int count = std::min (blocks[k % blocks.size()], total - at);
+            band.signal.setVarying (true);
+            for (int i = 0; i < count; ++i)
+            {
+                band.signal.getChannel (swapped ? 1 : 0)[i] = a[(size_t) (at + i)];
+                band.signal.getChannel (swapped ? 0 : 1)[i] = b[(size_t) (at + i)];
+            }
+            band.band->process (count);
+            for (int ch = 0; ch < 2; ++ch)
+                out[(size_t) ch].insert (out[(size_t) ch].end(),
+                                         band.signal.getChannel (ch),
+                                         band.signal.getChannel (ch) + count);
+            at += count;
+        }
+        if (swapped)
+            std::swap (out[0], out[1]);
+        return out;
+    };
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        const auto whole = run (rate, { 512 }, false);
+        EXPECT_GT (std::abs (whole[0][100]), 0.0f);
+        const auto odd = run (rate, { 7, 1, 130, 3, 509, 2, 64 }, false);
+        const auto swapped = run (rate, { 5, 512, 17 }, true);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < total; ++i)
+            {
+                ASSERT_EQ (whole[(size_t) ch][(size_t) i], odd[(size_t) ch][(size_t) i])
+                    << rate << " " << ch << " " << i;
+                ASSERT_EQ (whole[(size_t) ch][(size_t) i], swapped[(size_t) ch][(size_t) i])
+                    << rate << " " << ch << " " << i;
+            }
+    }
+}
+
 TEST (DriveBandProcessing, GainStagesMapTheirSettings)
 {
     struct Case

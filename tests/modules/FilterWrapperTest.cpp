@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 using namespace FilterEngineTestSignals;
@@ -182,9 +184,9 @@ TEST (FilterWrapper, TwentyFourDecibelTypesAreTwoStagesOfTheirTwelveDecibelType)
         int single;
         float secondStageResonance; // the port value the second single stage needs
     };
-    // The clean low-pass cascades into a second stage of fixed resonance 0.2; the clean notch into one that follows
-    // the band's resonance.
-    const Case cases[] = { { 4, 2, 0.2f }, { 17, 15, 0.2f } };
+    // The clean low-, high- and band-pass cascade into a second stage of fixed resonance 0.2; the clean notch into one
+    // that follows the band's resonance.
+    const Case cases[] = { { 4, 2, 0.2f }, { 9, 7, 0.2f }, { 13, 11, 0.2f }, { 17, 15, 0.2f } };
     const auto input = noise (2048, 2);
     for (const auto& c : cases)
     {
@@ -333,6 +335,70 @@ TEST (FilterWrapper, StateVariableDampingAndSaturationLaws)
     EXPECT_NEAR (Chamberlin12Db::saturation (2.0f), 1.2222f, 1.0e-4f);
     EXPECT_FLOAT_EQ (Chamberlin12Db::saturation (6.0f), 5.0f / 3.0f);
     EXPECT_FLOAT_EQ (Chamberlin12Db::saturation (-8.0f), 1.75f);
+}
+
+// The state-variable step solves its loop with one division; each step must still follow the loop equation with the
+// saturation law, h = ((a - 2K) s1 + (x - s2)) / (2 g K + l), K = saturation (band-pass), both inside the curve and
+// where loud signals take the band-pass state beyond it. Each step is checked from the state the step itself left.
+TEST (FilterWrapper, StateVariableStepFollowsItsLoopEquationInsideAndBeyondTheCurve)
+{
+    int beyond = 0;
+    for (float g : { 0.01f, 0.3f, 2.5f })
+        for (float r : { 0.0025f, 0.2f, 1.0f })
+        {
+            Chamberlin12Db::Channel state;
+            for (int i = 0; i < 400; ++i)
+            {
+                const float x = 40.0f * std::sin (0.05f * (float) i) * (i % 7 == 0 ? -1.0f : 1.0f);
+                const double k = Chamberlin12Db::saturation (state.bp);
+                const double a = 2.0 - g - 2.0 * r;
+                const double l = (double) g * g + (2.0 * r - 2.0) * g + 1.0;
+                const double h = ((a - 2.0 * k) * state.s1 + (x - state.s2)) / (2.0 * g * k + l);
+                const double p = state.s1 + g * h;
+                beyond += std::abs (state.bp) > 6.0f;
+                Chamberlin12Db::subStep (x, g, r, state);
+                const double scale = 1.0 + std::abs (h);
+                ASSERT_NEAR (state.hp, h, 2.0e-5 * scale) << "g " << g << " r " << r << " step " << i;
+                ASSERT_NEAR (state.bp, p, 2.0e-5 * (1.0 + std::abs (p))) << "g " << g << " r " << r << " step " << i;
+            }
+        }
+    EXPECT_GT (beyond, 100) << "the signal must take the band-pass state beyond the curve";
+}
+
+// The one-pole's resonant loop is solved with one division as well; each step must follow the loop equation with the
+// saturation sigma = ((2 t - d) / 2 + d) / d of the state difference d (t the rational tanh of d / 2 limited to +-3;
+// 1 at d = 0), u = (x + sigma k a) / (1 + m k sigma), inside the curve and beyond it.
+TEST (FilterWrapper, OnePoleStepFollowsItsLoopEquationInsideAndBeyondTheCurve)
+{
+    int beyond = 0;
+    for (float g : { 0.01f, 0.3f, 2.5f })
+        for (float k : { 0.0f, 1.0f, 1.995f })
+        {
+            ResonantOnePole::Channel state;
+            for (int i = 0; i < 400; ++i)
+            {
+                const float x = 40.0f * std::sin (0.05f * (float) i) * (i % 7 == 0 ? -1.0f : 1.0f);
+                const double d = (double) state.s2 - state.s1;
+                double sigma = 1.0;
+                if (d != 0.0)
+                {
+                    const double v = std::clamp (0.5 * d, -3.0, 3.0);
+                    const double t = std::clamp ((v * v + 27.0) * v / (9.0 * v * v + 27.0), -1.0, 1.0);
+                    sigma = ((2.0 * t - d) * 0.5 + d) / d;
+                }
+                const double l = 1.0 / (g + 1.0);
+                const double a = (l - g * l * l) * state.s1 - state.s2 * l;
+                const double m = (double) g * g * l * l - g * l;
+                const double u = (x + sigma * k * a) / (1.0 + m * k * sigma);
+                const double y1 = (g * u + state.s1) * l;
+                const double s1 = (u - y1) * 2.0 * g + state.s1;
+                beyond += std::abs (d) > 6.0;
+                ResonantOnePole::subStep (x, g, k, state);
+                // Near full feedback the loop is ill-conditioned: single precision alone strays by 2e-5 there.
+                ASSERT_NEAR (state.s1, s1, 1.0e-4 * (1.0 + std::abs (s1))) << "g " << g << " k " << k << " step " << i;
+            }
+        }
+    EXPECT_GT (beyond, 100) << "the signal must take the state difference beyond the curve";
 }
 
 TEST (FilterWrapper, SilenceStaysSilentThroughEveryType)

@@ -11,6 +11,10 @@
 #if defined(__SSE__) || defined(_M_X64)
     #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+    #include <immintrin.h>
+    #define KESTRELON_DRIVE_PAIR_KERNELS 1
+#endif
 #include <limits>
 
 namespace
@@ -174,11 +178,38 @@ float driveSoftSquare (float s, float exponent) noexcept
     return std::copysign (shaped, s);
 }
 
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+/** Whether the processor (and the system) offers 8-lane float registers: then both channels' four-times filters run
+    in one register, the left channel in the low four lanes, and Soft Clip shapes eight sub-samples at a time. Each
+    lane does the same operations in the same order as the 4-lane forms, so the results are the same bit for bit. */
+bool driveHasPairKernels() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx") != 0;
+    return available;
+}
+
+/** driveShapeSpan's loop compiled for 8-lane registers: the compiler may run a curve without memory eight sub-samples
+    at a time, with the same operations per sub-sample. */
+template <typename Curve>
+__attribute__ ((target ("avx"))) void driveShapeSpanEight (float* x, int begin, int end, Curve curve) noexcept
+{
+    for (int k = begin; k < end; ++k)
+        x[k] = curve (x[k]);
+}
+#endif
+
 /** Applies `curve` to the sub-samples begin .. end - 1 of one channel, in order. A curve without memory gives a loop
-    the compiler can run four sub-samples at a time. */
+    the compiler can run four (or eight) sub-samples at a time. */
 template <typename Curve>
 inline void driveShapeSpan (float* x, int begin, int end, Curve curve) noexcept
 {
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+    if (driveHasPairKernels())
+    {
+        driveShapeSpanEight (x, begin, end, curve);
+        return;
+    }
+#endif
     for (int k = begin; k < end; ++k)
         x[k] = curve (x[k]);
 }
@@ -189,6 +220,14 @@ inline void driveShapeSpan (float* x, int begin, int end, Curve curve) noexcept
 inline void driveSoftClipSpan (float* x, int begin, int end, float gain, float compensation) noexcept
 {
     int k = begin;
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+    if (driveHasPairKernels())
+    {
+        // Compiled for 8-lane registers, the scalar form runs eight sub-samples at a time.
+        driveShapeSpanEight (x, begin, end, [=] (float s) { return softClip (s * gain) * compensation; });
+        return;
+    }
+#endif
 #if defined(__SSE__) || defined(_M_X64)
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps (1.0f);
@@ -433,6 +472,9 @@ struct DriveFirTaps
 {
     std::array<float, 16 * Factor> prototype{};
     std::array<float, 16 * Factor> upTapMajor{}; // entry Factor k + r: phase r's tap 15 - k
+    // For the two-channel four-times filters: each 4-float row of upTapMajor and of the prototype twice.
+    alignas (32) std::array<float, 32 * Factor> upTapMajorPair{};
+    alignas (32) std::array<float, 32 * Factor> prototypePair{};
 };
 
 template <int Factor>
@@ -448,10 +490,104 @@ const DriveFirTaps<Factor>& driveFirTaps() noexcept
         for (int r = 0; r < Factor; ++r)
             for (int j = 0; j < 16; ++j)
                 t.upTapMajor[(size_t) (Factor * (15 - j) + r)] = set[16 * Factor + 16 * r + j];
+        for (int m = 0; m < 16 * Factor; ++m)
+        {
+            const auto row = (size_t) (2 * (m - m % 4) + m % 4);
+            t.upTapMajorPair[row] = t.upTapMajorPair[row + 4] = t.upTapMajor[(size_t) m];
+            t.prototypePair[row] = t.prototypePair[row + 4] = t.prototype[(size_t) m];
+        }
         return t;
     }();
     return taps;
 }
+
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+
+/** The 16-row sum of both channels' filters from row 0 of `pair`: lane j sums row b's lane j times tap row b, b in
+    order from 0 (a row being 8 floats, four left then four right). */
+__attribute__ ((target ("avx"))) inline __m256 drivePairSum (const float* pair, const float* taps) noexcept
+{
+    __m256 lanes = _mm256_setzero_ps();
+    for (int b = 0; b < 16; ++b)
+        lanes = _mm256_add_ps (lanes, _mm256_mul_ps (_mm256_load_ps (pair + 8 * b), _mm256_load_ps (taps + 8 * b)));
+    return lanes;
+}
+
+/** drivePairSum from rows 0, 1, 2 and 3 of `pair`, as four independent running sums. */
+__attribute__ ((target ("avx"))) inline void
+drivePairSumsFour (const float* pair, const float* taps, __m256* sums) noexcept
+{
+    __m256 l0 = _mm256_setzero_ps(), l1 = _mm256_setzero_ps(), l2 = _mm256_setzero_ps(), l3 = _mm256_setzero_ps();
+    for (int b = 0; b < 16; ++b)
+    {
+        const __m256 t = _mm256_load_ps (taps + 8 * b);
+        const float* x = pair + 8 * b;
+        l0 = _mm256_add_ps (l0, _mm256_mul_ps (_mm256_load_ps (x), t));
+        l1 = _mm256_add_ps (l1, _mm256_mul_ps (_mm256_load_ps (x + 8), t));
+        l2 = _mm256_add_ps (l2, _mm256_mul_ps (_mm256_load_ps (x + 16), t));
+        l3 = _mm256_add_ps (l3, _mm256_mul_ps (_mm256_load_ps (x + 24), t));
+    }
+    sums[0] = l0;
+    sums[1] = l1;
+    sums[2] = l2;
+    sums[3] = l3;
+}
+
+/** The four-times up-sampler for both channels. `pair` holds, per input (the 15 before the block first), the left
+    input four times then the right input four times; `taps` holds the tap-major phases, each 4-float row twice. */
+__attribute__ ((target ("avx"))) void
+driveUpsamplePair (const float* pair, const float* taps, int count, float* left, float* right) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        __m256 sums[4];
+        drivePairSumsFour (pair + 8 * n, taps, sums);
+        for (int m = 0; m < 4; ++m)
+        {
+            _mm_storeu_ps (left + 4 * (n + m), _mm256_castps256_ps128 (sums[m]));
+            _mm_storeu_ps (right + 4 * (n + m), _mm256_extractf128_ps (sums[m], 1));
+        }
+    }
+    for (; n < count; ++n)
+    {
+        const __m256 lanes = drivePairSum (pair + 8 * n, taps);
+        _mm_storeu_ps (left + 4 * n, _mm256_castps256_ps128 (lanes));
+        _mm_storeu_ps (right + 4 * n, _mm256_extractf128_ps (lanes, 1));
+    }
+}
+
+/** The four-times decimation for both channels: `pair` holds the sub-samples of each base-rate sample (the 15 before
+    the block first), four left then four right; `taps` the 64-tap prototype, each 4-float row twice. Output n of a
+    channel is the prototype's dot product with its sub-samples of samples n .. n + 15 of `pair`, summed as driveDot. */
+__attribute__ ((target ("avx"))) void
+driveDecimatePair (const float* pair, const float* taps, int count, float* left, float* right) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        __m256 sums[4];
+        drivePairSumsFour (pair + 8 * n, taps, sums);
+        const __m256 l0 = sums[0], l1 = sums[1], l2 = sums[2], l3 = sums[3];
+        // The 4 x 4 transpose of each half, as in driveDotFour: lane m then holds output m's four running sums.
+        const __m256 t0 = _mm256_unpacklo_ps (l0, l1), t1 = _mm256_unpackhi_ps (l0, l1);
+        const __m256 t2 = _mm256_unpacklo_ps (l2, l3), t3 = _mm256_unpackhi_ps (l2, l3);
+        const __m256 r0 = _mm256_shuffle_ps (t0, t2, 0x44), r1 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const __m256 r2 = _mm256_shuffle_ps (t1, t3, 0x44), r3 = _mm256_shuffle_ps (t1, t3, 0xee);
+        const __m256 sum = _mm256_add_ps (_mm256_add_ps (r0, r1), _mm256_add_ps (r2, r3));
+        _mm_storeu_ps (left + n, _mm256_castps256_ps128 (sum));
+        _mm_storeu_ps (right + n, _mm256_extractf128_ps (sum, 1));
+    }
+    for (; n < count; ++n)
+    {
+        const __m256 lanes = drivePairSum (pair + 8 * n, taps);
+        alignas (32) float s[8];
+        _mm256_store_ps (s, lanes);
+        left[n] = (s[0] + s[1]) + (s[2] + s[3]);
+        right[n] = (s[4] + s[5]) + (s[6] + s[7]);
+    }
+}
+#endif
 
 float driveToneCoefficient (float t, float sampleRate) noexcept
 {
@@ -490,6 +626,9 @@ DriveFlexerModulation::DriveFlexerModulation (const AudioNode* parent,
     // Build the shared tap layouts here, on the message thread, not on the first audio block.
     driveFirTaps<2>();
     driveFirTaps<4>();
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+    driveHasPairKernels();
+#endif
 }
 
 DriveFlexerModulation::~DriveFlexerModulation() = default;
@@ -677,6 +816,30 @@ void DriveFlexerModulation::upsample (int count) noexcept
     {
         const auto& taps = driveFirTaps<Factor>();
         auto& upsamplers = Factor == 4 ? m_up4 : m_up2;
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+        if (Factor == 4 && driveHasPairKernels())
+        {
+            // Per input (the 15 before the block first): the left input four times, then the right one.
+            float* pair = m_pairWork.data();
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto& history = upsamplers[(size_t) ch].history;
+                const float* in = signal.getChannel (ch);
+                for (int k = 0; k < 15; ++k)
+                    std::fill_n (pair + 8 * k + 4 * ch, 4, history[(size_t) k]);
+                for (int n = 0; n < count; ++n)
+                    std::fill_n (pair + 8 * (15 + n) + 4 * ch, 4, (float) Factor * in[n]);
+                for (int k = 0; k < 15; ++k)
+                    history[(size_t) k] = pair[8 * (count + k) + 4 * ch];
+            }
+            driveUpsamplePair (pair,
+                               taps.upTapMajorPair.data(),
+                               count,
+                               m_oversampled[0].data(),
+                               m_oversampled[1].data());
+            return;
+        }
+#endif
         for (int ch = 0; ch < 2; ++ch)
         {
             // The scaled input with the 15 samples before it, oldest first: sub-sample r of sample n is the dot
@@ -735,6 +898,37 @@ void DriveFlexerModulation::decimate (int count) noexcept
         constexpr int kept = numTaps - Factor; // the sub-samples of the 15 samples before the block
         const auto& taps = driveFirTaps<Factor>();
         auto& decimators = Factor == 4 ? m_down4 : m_down2;
+#ifdef KESTRELON_DRIVE_PAIR_KERNELS
+        if (Factor == 4 && driveHasPairKernels())
+        {
+            // Per base-rate sample (the 15 before the block first): four left sub-samples, then four right ones.
+            float* pair = m_pairWork.data();
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto& history = decimators[(size_t) ch].history;
+                const float* sub = m_oversampled[(size_t) ch].data();
+                for (int k = 0; k < 15; ++k)
+                    std::memcpy (pair + 8 * k + 4 * ch, history.data() + 4 * k, sizeof (float) * 4);
+                for (int n = 0; n < count; ++n)
+                    std::memcpy (pair + 8 * (15 + n) + 4 * ch, sub + 4 * n, sizeof (float) * 4);
+                for (int k = 0; k < 15; ++k)
+                    std::memcpy (history.data() + 4 * k, pair + 8 * (count + k) + 4 * ch, sizeof (float) * 4);
+            }
+            // The outputs land one sample late: the first is the last block's delayed sum.
+            float* outs[2] = { signal.getChannel (0), signal.getChannel (1) };
+            float* sums = m_firWork.data();
+            driveDecimatePair (pair, taps.prototypePair.data(), count, sums, sums + maxBlockSize);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto& decimator = decimators[(size_t) ch];
+                const float* s = sums + ch * maxBlockSize;
+                outs[ch][0] = decimator.delayed;
+                std::memcpy (outs[ch] + 1, s, sizeof (float) * (size_t) (count - 1));
+                decimator.delayed = s[count - 1];
+            }
+            return;
+        }
+#endif
         for (int ch = 0; ch < 2; ++ch)
         {
             // Output n is the dot product of the prototype with the sub-samples of samples n - 15 .. n.

@@ -117,5 +117,8 @@ private:
     std::array<std::array<float, 4 * maxBlockSize>, 2> m_oversampled{};
     std::array<float, 4 * maxBlockSize + 64> m_firWork{};
     alignas (16) std::array<float, 4 * (maxBlockSize + 15)> m_broadcast{}; // the up-sampler's inputs, four lanes each
+    // Both channels side by side for the four-times filters on processors with 8-lane registers: per base-rate
+    // sample, four floats of the left channel, then four of the right.
+    alignas (32) std::array<float, 8 * (maxBlockSize + 15)> m_pairWork{};
     int m_lastFactor = 0;
 };

@@ -104,8 +104,7 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_korg1->runLowPass (count);
             break;
         case 4:
-            m_chamberlin1->runLowPass (count);
-            m_chamberlin2->runLowPass (count);
+            m_chamberlin1->runCascade (Chamberlin12Db::Response::lowPass, *m_chamberlin2, count);
             break;
         case 5:
             m_korg2->setResonanceScale (0.278f);
@@ -121,8 +120,7 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_korg1->runHighPass (count);
             break;
         case 9:
-            m_chamberlin1->runHighPass (count);
-            m_chamberlin2->runHighPass (count);
+            m_chamberlin1->runCascade (Chamberlin12Db::Response::highPass, *m_chamberlin2, count);
             break;
         case 10:
             m_korg2->setResonanceScale (0.278f);
@@ -135,8 +133,7 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_korg1->runBandPass (count);
             break;
         case 13:
-            m_chamberlin1->runBandPass (count);
-            m_chamberlin2->runBandPass (count);
+            m_chamberlin1->runCascade (Chamberlin12Db::Response::bandPass, *m_chamberlin2, count);
             break;
         case 14:
             m_korg2->setResonanceScale (0.278f);
@@ -149,8 +146,7 @@ void FilterWrapper::processMode0 (int count) noexcept
             m_korg1->runNotch (count);
             break;
         case 17:
-            m_chamberlin1->runNotch (count);
-            m_chamberlin3->runNotch (count);
+            m_chamberlin1->runCascade (Chamberlin12Db::Response::notch, *m_chamberlin3, count);
             break;
         case 18:
             m_korg2->setResonanceScale (1.0f);
@@ -211,8 +207,7 @@ void FilterWrapper::runPeakCascade (int count, int factor) noexcept
 
     if (factor == 1)
     {
-        m_chamberlin1->runBandPass (n);
-        m_chamberlin2->runBandPass (n);
+        m_chamberlin1->runCascade (Chamberlin12Db::Response::bandPass, *m_chamberlin2, n);
     }
     else
     {

@@ -357,9 +357,18 @@ void Korg<Sample>::setUp (int n, Korg* second, bool safe) noexcept
             secondTerms = second->template pathTerms<R, Curve0> (linkedPath);
     };
 
+    // With constant ports the chunk frame only sets the coefficients and the feedback, once, before the first sample
+    // (a frame of no samples does just that); the samples then run in the loop below, on copies of the running values
+    // that the compiler can keep in registers.
+    const auto ports = m_parameters.modelPorts();
+    const bool constantPorts = n <= maxBlockSize && ! ports.cutoff->isVarying() && ! ports.stereoOffset->isVarying()
+                               && ! ports.resonance->isVarying();
+    if (constantPorts)
+        ports.audio->expand (n);
+
     FilterLaws::runChunk (
-        m_parameters.modelPorts(),
-        n,
+        ports,
+        constantPorts ? 0 : n,
         false,
         [&] (auto linked, float leftValue, float rightValue) noexcept
         {
@@ -393,6 +402,22 @@ void Korg<Sample>::setUp (int n, Korg* second, bool safe) noexcept
             if constexpr (Cascade)
                 second->template tick<R, Curve0, 2> (secondRun, secondTerms, left[i], right[i]);
         });
+
+    if (constantPorts)
+    {
+        auto localRun = run;
+        auto localSecondRun = secondRun;
+        const auto localTerms = terms;
+        const auto localSecondTerms = secondTerms;
+        for (int i = 0; i < n; ++i)
+        {
+            tick<R, Curve0, 2> (localRun, localTerms, left[i], right[i]);
+            if constexpr (Cascade)
+                second->template tick<R, Curve0, 2> (localSecondRun, localSecondTerms, left[i], right[i]);
+        }
+        run = localRun;
+        secondRun = localSecondRun;
+    }
 
     storeRunning (run);
     if constexpr (Cascade)
