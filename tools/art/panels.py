@@ -199,7 +199,7 @@ def marks():
     d.line(3.9, 3.9, 8.1, 8.1, width=1.4, colour=cross_colour)
     d.line(8.1, 3.9, 3.9, 8.1, width=1.4, colour=cross_colour)
     out.append(d)
-    for name, w, h in (("lib_category_shadow.svg", 120, 60), ("lib_category_shadow_large.svg", 360, 180)):
+    for name, w, h in (("lib_category_shadow.svg", 120, 60), ("lib_category_shadow_large.svg", 432, 110)):
         d = new(name, w, h, "Picture shade")
         d.gradient_rect(0, 0, w, h, [(0, "#000000", 0), (0.35, "#000000", 0), (1, "#000000", 0.72)])
         d.rect(0.5, 0.5, w - 1, h - 1, width=1, colour="#ffffff", opacity=0.07)

@@ -1,6 +1,7 @@
 """The preset library's category pictures: one scene per entry in a 360 x 180 space, written as SVG sources and
-rendered to PNG at twice the display size (small 120 x 60, large 360 x 180). Glowing line art over a deep tint of
-the entry's hue; the bottom stays calm for the caption and its shade."""
+rendered to PNG at twice the display size. The small picture (120 x 60) shows the whole scene; the large one is the
+browser's header (432 x 110), so it shows the scene's middle band at the header's width. Glowing line art over a deep
+tint of the entry's hue; the bottom stays calm for the caption and its shade."""
 
 import math
 import random
@@ -42,7 +43,10 @@ class Scene:
                           % (num(x), num(y), num(w), num(h), num(w / 2), colour, num(opacity)))
 
     def svg(self, pixel_w, pixel_h, title):
-        return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+        # A picture wider than the scene's 2:1 shows the scene's full width and the middle rows that fit.
+        shown_h = min(H, W * pixel_h / pixel_w)
+        view = "0 %s %d %s" % (num((H - shown_h) / 2), W, num(shown_h))
+        return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%s">\n'
                 '<title>%s</title>\n<defs>'
                 '<linearGradient id="ground" x1="0" y1="0" x2="1" y2="1">'
                 '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="#0c0c0f"/></linearGradient>'
@@ -53,7 +57,7 @@ class Scene:
                 '<feGaussianBlur stdDeviation="%s"/></filter>'
                 '</defs>\n<rect width="%d" height="%d" fill="url(#ground)"/>\n'
                 '<rect width="%d" height="%d" fill="url(#light)"/>\n%s\n</svg>\n'
-                % (pixel_w, pixel_h, W, H, title, self.deep, self.hue, self.hue, num(3.2 * self.k), W, H, W, H,
+                % (pixel_w, pixel_h, view, title, self.deep, self.hue, self.hue, num(3.2 * self.k), W, H, W, H,
                    "\n".join(self.items)))
 
 
@@ -252,7 +256,7 @@ def sources():
     """(PNG file stem, SVG source text) of every picture: each entry at both sizes, and the neutral picture."""
     out = []
     for stem, title, hue, deep, draw in PICTURES:
-        for suffix, pixel_w, pixel_h, line_scale in (("", 240, 120, 1.6), ("_large", 720, 360, 1.0)):
+        for suffix, pixel_w, pixel_h, line_scale in (("", 240, 120, 1.6), ("_large", 864, 220, 1.0)):
             scene = Scene(hue, deep, line_scale)
             draw(scene)
             out.append((stem + suffix, scene.svg(pixel_w, pixel_h, title)))

@@ -149,8 +149,12 @@ TEST (ArtResources, EveryPictureDecodesAtTwiceItsDisplaySize)
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth() % 2, 0);
         EXPECT_EQ (image.getHeight() % 2, 0);
-        const bool large = resource->name.endsWith ("_large.png") || resource->name == "empty.png";
-        EXPECT_EQ (image.getBounds(), large ? juce::Rectangle<int> (720, 360) : juce::Rectangle<int> (240, 120));
+        // A large picture fills the browser's 432 x 110 header at half its pixel size; the neutral picture stands in
+        // for both sizes.
+        const auto expected = resource->name.endsWith ("_large.png") ? juce::Rectangle<int> (864, 220)
+                              : resource->name == "empty.png"        ? juce::Rectangle<int> (720, 360)
+                                                                     : juce::Rectangle<int> (240, 120);
+        EXPECT_EQ (image.getBounds(), expected);
 
         ImagePanel panel (editor.provider);
         panel.setImage (*resource, true);
