@@ -21,17 +21,6 @@ SincTable buildSinc (int zeroCrossings, std::uint32_t stepBits, std::uint32_t in
     return table;
 }
 
-float interpolateEntries (const float* entries, std::size_t count, float p) noexcept
-{
-    if (! (p > 0.0f))
-        return entries[0];
-    const auto last = (float) (count - 1);
-    if (p >= last)
-        return entries[count - 1];
-    const auto i = (std::size_t) p;
-    const float f = p - (float) i;
-    return entries[i] + (entries[i + 1] - entries[i]) * f;
-}
 } // namespace
 
 float floatFromBits (std::uint32_t bits) noexcept
@@ -39,16 +28,6 @@ float floatFromBits (std::uint32_t bits) noexcept
     float value;
     std::memcpy (&value, &bits, sizeof (value));
     return value;
-}
-
-float SincTable::at (float x) const noexcept
-{
-    return interpolateEntries (entries.data(), entries.size(), std::abs (x) * inverseStep);
-}
-
-float HalfWindow::atIndex (float p) const noexcept
-{
-    return interpolateEntries (entries.data(), entries.size(), p);
 }
 
 float HalfWindow::atKernelPosition (float t) const noexcept

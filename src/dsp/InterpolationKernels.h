@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 /** The windowed-sinc kernel tables of the fractional-delay and resampling reads: two sinc tables (33 and 18 zero
@@ -8,6 +10,20 @@
     (thread-safe), read-only afterwards; any thread reads them without a lock. */
 namespace InterpolationKernels
 {
+/** The entry at table position p, interpolated linearly between neighbours and clamped to the table. Inline: the
+    delay and resampling reads call it twice per tap, and a call per tap cost more than the lookup itself. */
+inline float interpolateEntries (const float* entries, std::size_t count, float p) noexcept
+{
+    if (! (p > 0.0f))
+        return entries[0];
+    const auto last = (float) (count - 1);
+    if (p >= last)
+        return entries[count - 1];
+    const auto i = (std::size_t) p;
+    const float f = p - (float) i;
+    return entries[i] + (entries[i + 1] - entries[i]) * f;
+}
+
 /** sin(x)/x at x = i x step for i = 0 .. 1,024, with its step and inverse step as stored floats. */
 struct SincTable
 {
@@ -17,7 +33,10 @@ struct SincTable
     alignas (16) std::array<float, 1025> entries;
 
     /** sin(x)/x at |x| (radians, below zeroCrossings x pi), interpolated linearly between entries. */
-    float at (float x) const noexcept;
+    float at (float x) const noexcept
+    {
+        return interpolateEntries (entries.data(), entries.size(), std::abs (x) * inverseStep);
+    }
 };
 
 /** w(1,024 + i) for i = 0 .. 1,023 and two zero entries; looked up at 2,048 entries per unit. */
@@ -29,7 +48,7 @@ struct HalfWindow
     /** The window at a kernel position t (0..1, 0.5 the centre): position |t - 0.5| x 2,048, interpolated. */
     float atKernelPosition (float t) const noexcept;
     /** The window at a table position p (entries), interpolated; clamped to the table. */
-    float atIndex (float p) const noexcept;
+    float atIndex (float p) const noexcept { return interpolateEntries (entries.data(), entries.size(), p); }
 };
 
 /** 33 zero crossings: the delay, pitch-shifter, pitch-detector and impulse-response reads. */
