@@ -30,6 +30,7 @@ void delayChannel (SampleDelay::Ring& ring, int delay, const float* in, float* o
             history[ring.writeIndex] = source[i];
             ring.writeIndex = (ring.writeIndex + 1) & ring.mask;
         }
+        ring.filled = std::min (ring.filled + kept, ring.size);
         if (out != in)
             std::copy (in, in + n, out);
         return;
@@ -38,6 +39,8 @@ void delayChannel (SampleDelay::Ring& ring, int delay, const float* in, float* o
     // A chunk at a time (the inputs are kept aside first, for out may be in): output i is the ring's sample delay
     // samples back while i < delay and input i - delay after that; then the ring takes the chunk's newest inputs.
     // The ring is read before it is written, which is what a sample-by-sample pass amounts to while delay <= size.
+    // Output i reads the sample written delay - i samples ago: those older than the ring's filled extent are the
+    // silence before its last clear.
     float kept[maxBlockSize];
     for (int start = 0; start < n; start += maxBlockSize)
     {
@@ -46,10 +49,12 @@ void delayChannel (SampleDelay::Ring& ring, int delay, const float* in, float* o
         float* const o = out + start;
 
         const int fromRing = std::min (count, delay);
-        const int read = (ring.writeIndex - delay) & ring.mask;
-        const int firstPart = std::min (fromRing, ring.size - read);
-        std::copy_n (history + read, firstPart, o);
-        std::copy_n (history, fromRing - firstPart, o + firstPart);
+        const int silent = std::clamp (delay - ring.filled, 0, fromRing);
+        std::fill_n (o, silent, 0.0f);
+        const int read = (ring.writeIndex - delay + silent) & ring.mask;
+        const int firstPart = std::min (fromRing - silent, ring.size - read);
+        std::copy_n (history + read, firstPart, o + silent);
+        std::copy_n (history, fromRing - silent - firstPart, o + silent + firstPart);
         std::copy_n (kept, count - fromRing, o + fromRing);
 
         const int newest = std::min (count, ring.size);
@@ -58,6 +63,7 @@ void delayChannel (SampleDelay::Ring& ring, int delay, const float* in, float* o
         std::copy_n (kept + count - newest, firstWrite, history + write);
         std::copy_n (kept + count - newest + firstWrite, newest - firstWrite, history);
         ring.writeIndex = (ring.writeIndex + count) & ring.mask;
+        ring.filled = std::min (ring.filled + count, ring.size);
     }
 }
 } // namespace

@@ -1,7 +1,6 @@
 #include "dsp/SampleDelay.h"
 
 #include <algorithm>
-#include <cstring>
 
 SampleDelay::SampleDelay (const AudioNode* parent, const Ports& ports, unsigned maxDelay)
     : AudioNode (parent)
@@ -41,9 +40,8 @@ void SampleDelay::clear() noexcept
 {
     for (auto* ring : { &m_left, &m_right })
     {
-        if (ring->samples.data() != nullptr)
-            std::memset (ring->samples.data(), 0, sizeof (float) * static_cast<std::size_t> (ring->samples.size()));
         ring->writeIndex = 0;
+        ring->filled = 0;
     }
 }
 

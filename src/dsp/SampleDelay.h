@@ -25,6 +25,9 @@ public:
         int mask = 0;
         AlignedBuffer<float, 16> samples;
         int writeIndex = 0;
+        /** Samples written since the last clear, at most size: older entries read as silence, so a clear touches
+            no memory (at high rates a ring is too large to zero inside a block). */
+        int filled = 0;
     };
 
     SampleDelay (const AudioNode* parent, const Ports& ports, unsigned maxDelay);
@@ -35,7 +38,7 @@ public:
     /** Re-sizes both rings for maxDelay and clears their history (also at the same size). */
     void resize (unsigned maxDelay);
 
-    /** Zeroes both rings and their write positions. */
+    /** Empties both rings (their history reads as silence from now on) and resets their write positions. */
     void clear() noexcept;
 
     /** Sets the delay of each channel, limited to the capacity. */

@@ -4,7 +4,9 @@
 #include "engine/AudioMath.h"
 #include "state/MultiStateListener.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -158,11 +160,16 @@ void ThreadedImpulseResponseLoader::requestLoad (int kind)
         if (m_pending.has_value() && *m_pending == snapshot)
             return false;
         m_pending = snapshot;
+        m_pendingSerial = m_requestedSerial + 1;
         return true;
     };
 
+    // Without a worker nothing computes the request: nothing is counted as loading.
     if (m_worker != nullptr)
+    {
         m_worker->request (store);
+        m_requestedSerial = std::max (m_requestedSerial, m_pendingSerial);
+    }
     else
         store();
 }
@@ -170,10 +177,16 @@ void ThreadedImpulseResponseLoader::requestLoad (int kind)
 void ThreadedImpulseResponseLoader::takeInput()
 {
     if (m_pending.has_value() == m_current.has_value() && (! m_pending.has_value() || *m_pending == *m_current))
+    {
+        // The result already published (or on its way) answers this request too.
+        if (m_pendingSerial != m_currentSerial)
+            m_acknowledgeSerial = m_currentSerial = m_pendingSerial;
         return;
+    }
 
     m_previous = m_current;
     m_current = m_pending;
+    m_currentSerial = m_pendingSerial;
     m_workFlag = true;
 }
 
@@ -182,9 +195,17 @@ void ThreadedImpulseResponseLoader::work()
     if (! m_workFlag || ! m_current.has_value())
     {
         m_workFlag = false;
+        if (const int serial = std::exchange (m_acknowledgeSerial, 0); serial != 0)
+            juce::MessageManager::callAsync (
+                [this, alive = m_alive, serial]
+                {
+                    if (*alive)
+                        m_answeredSerial = std::max (m_answeredSerial, serial);
+                });
         return;
     }
     m_workFlag = false;
+    m_acknowledgeSerial = 0;
 
     ThreadedImpulseResponseLoaderOutput output;
     try
@@ -194,7 +215,7 @@ void ThreadedImpulseResponseLoader::work()
     catch (const std::bad_alloc&)
     {
         // Out of memory for this response: nothing plays, and the worker stays alive for the next request.
-        output = { m_current->generation, m_current->kind, nullptr, tooLongFileError };
+        output = { m_current->generation, m_current->kind, 0, nullptr, tooLongFileError };
         m_raw.setSize (0, 0);
         m_resampled.setSize (0, 0);
         m_work.setSize (0, 0);
@@ -205,6 +226,7 @@ void ThreadedImpulseResponseLoader::work()
     if (m_worker != nullptr && m_worker->isStopping())
         return;
 
+    output.serial = m_currentSerial;
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
         handleOutput (output);
@@ -221,6 +243,7 @@ void ThreadedImpulseResponseLoader::work()
 
 void ThreadedImpulseResponseLoader::handleOutput (const ThreadedImpulseResponseLoaderOutput& output)
 {
+    m_answeredSerial = std::max (m_answeredSerial, output.serial);
     if (m_stateGone || output.generation != m_generation.load())
         return;
 
@@ -395,7 +418,7 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
                                              const ThreadedImpulseResponseLoaderInput& input,
                                              bool force)
 {
-    output = { input.generation, input.kind, nullptr, m_readError };
+    output = { input.generation, input.kind, 0, nullptr, m_readError };
 
     m_workLength = m_raw.getNumSamples();
     const bool empty = m_raw.getNumSamples() == 0 || m_raw.getNumChannels() == 0;

@@ -38,6 +38,8 @@ struct ThreadedImpulseResponseLoaderOutput
 {
     int generation = 0;
     int kind = 0;
+    /** The request the result answers (see `isLoading`). */
+    int serial = 0;
     std::shared_ptr<const SegmentedImpulseResponseStereo> response;
     juce::String error;
 };
@@ -97,6 +99,10 @@ public:
         thread. */
     const juce::String& getLastError() const noexcept { return m_lastError; }
 
+    /** True from a request the worker takes up until its result (or the finding that the result already published
+        answers it) is back on the message thread. Message thread. */
+    bool isLoading() const noexcept { return m_answeredSerial != m_requestedSerial; }
+
     void sampleRateChanged (double sampleRate) override;
     void stateChanged (StateUpdateContext context, StateModel& model) override;
 
@@ -147,8 +153,11 @@ private:
 
     // Guarded by the worker's mutex.
     std::optional<ThreadedImpulseResponseLoaderInput> m_pending;
+    int m_pendingSerial = 0;
     // Worker thread only.
     bool m_workFlag = false;
+    int m_currentSerial = 0;
+    int m_acknowledgeSerial = 0;
     std::optional<ThreadedImpulseResponseLoaderInput> m_current;
     std::optional<ThreadedImpulseResponseLoaderInput> m_previous;
     bool m_isUserFile = false;
@@ -159,6 +168,8 @@ private:
     int m_workLength = 0;
 
     // Message thread only.
+    int m_requestedSerial = 0;
+    int m_answeredSerial = 0;
     bool m_stateGone = false;
     juce::String m_lastError;
     std::unique_ptr<StateModel::Broadcaster::Listener> m_settingsListener;

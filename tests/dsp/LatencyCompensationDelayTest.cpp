@@ -80,7 +80,8 @@ TEST (SampleDelay, EachChannelIsDelayedByItsOwnAmountAcrossChunks)
 TEST (SampleDelay, BlocksOfAnyLengthGiveTheInputDelaySamplesAgo)
 {
     // Output t is input t - delay (silence before the start), whatever the ring size, the block lengths (longer
-    // than the delay, the ring or a plug-in block) and the changes of delay between blocks, in place or not.
+    // than the delay, the ring or a plug-in block) and the changes of delay between blocks, in place or not; after a
+    // clear the stream starts again from silence, as in a fresh delay.
     const int lengths[] = { 1, 3, 7, 512, 64, 1500, 2, 100, 33 };
     const int delays[] = { 5, 1, 8, 3, 8, 2, 7, 4, 6 };
     for (unsigned maxDelay : { 8u, 100u, 1024u })
@@ -88,39 +89,46 @@ TEST (SampleDelay, BlocksOfAnyLengthGiveTheInputDelaySamplesAgo)
         {
             SCOPED_TRACE (::testing::Message() << "ring for " << maxDelay << (inPlace ? ", in place" : ", into"));
             SampleDelay delay (testRoot(), {}, maxDelay);
-            int start = 0;
-            for (int b = 0; b < 9; ++b)
+            for (int pass = 0; pass < 2; ++pass)
             {
-                const int n = lengths[b];
-                const int d = std::min (delays[b] * (int) maxDelay / 8, delay.getCapacity());
-                delay.setDelays (d, d - 1);
-                auto left = ramp (n, 1.0f + (float) start);
-                auto right = ramp (n, -1000.0f + (float) start);
-                std::vector<float> outLeft (left.size()), outRight (right.size());
-                if (inPlace)
+                if (pass == 1)
+                    delay.clear();
+                int start = 0;
+                for (int b = 0; b < 9; ++b)
                 {
-                    LatencyCompensationDelay::processInPlace (delay, left.data(), right.data(), n);
-                    outLeft = left;
-                    outRight = right;
+                    const int n = lengths[b];
+                    const int d = std::min (delays[b] * (int) maxDelay / 8, delay.getCapacity());
+                    delay.setDelays (d, d - 1);
+                    auto left = ramp (n, 1.0f + (float) start);
+                    auto right = ramp (n, -1000.0f + (float) start);
+                    std::vector<float> outLeft (left.size()), outRight (right.size());
+                    if (inPlace)
+                    {
+                        LatencyCompensationDelay::processInPlace (delay, left.data(), right.data(), n);
+                        outLeft = left;
+                        outRight = right;
+                    }
+                    else
+                    {
+                        LatencyCompensationDelay::processInto (delay,
+                                                               left.data(),
+                                                               right.data(),
+                                                               outLeft.data(),
+                                                               outRight.data(),
+                                                               n);
+                    }
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const int fromLeft = start + i - d, fromRight = start + i - (d - 1);
+                        const float expectedLeft = fromLeft >= 0 ? 1.0f + (float) fromLeft : 0.0f;
+                        const float expectedRight = fromRight >= 0 ? -1000.0f + (float) fromRight : 0.0f;
+                        ASSERT_EQ (outLeft[(size_t) i], expectedLeft)
+                            << "pass " << pass << ", block " << b << ", sample " << i;
+                        ASSERT_EQ (outRight[(size_t) i], expectedRight)
+                            << "pass " << pass << ", block " << b << ", sample " << i;
+                    }
+                    start += n;
                 }
-                else
-                {
-                    LatencyCompensationDelay::processInto (delay,
-                                                           left.data(),
-                                                           right.data(),
-                                                           outLeft.data(),
-                                                           outRight.data(),
-                                                           n);
-                }
-                for (int i = 0; i < n; ++i)
-                {
-                    const int fromLeft = start + i - d, fromRight = start + i - (d - 1);
-                    const float expectedLeft = fromLeft >= 0 ? 1.0f + (float) fromLeft : 0.0f;
-                    const float expectedRight = fromRight >= 0 ? -1000.0f + (float) fromRight : 0.0f;
-                    ASSERT_EQ (outLeft[(size_t) i], expectedLeft) << "block " << b << ", sample " << i;
-                    ASSERT_EQ (outRight[(size_t) i], expectedRight) << "block " << b << ", sample " << i;
-                }
-                start += n;
             }
         }
 }

@@ -296,7 +296,9 @@ TEST_F (ContextFixture, ImpulseResponsesLoadOnTheWorkerAndReachTheAudioSide)
     auto& loader = *context->getImpulseResponseLoaders()[1];
 
     message.impulseResponseFile.set (":custom/Plate.wav", edit);
-    ASSERT_TRUE (waitFor ([&] { return message.impulseResponse.hasValue(); }));
+    EXPECT_TRUE (loader.isLoading());
+    ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
+    ASSERT_TRUE (message.impulseResponse.hasValue()) << "the loader is idle once its result is published";
     trees.deliver();
     ASSERT_EQ (audio.impulseResponse.getValue(), message.impulseResponse.getValue());
     const auto& prepared = *audio.impulseResponse.getValue();
@@ -307,6 +309,14 @@ TEST_F (ContextFixture, ImpulseResponsesLoadOnTheWorkerAndReachTheAudioSide)
     EXPECT_EQ (prepared.getBlockSize(), 512);
     EXPECT_EQ (prepared.getLeft().getNumSegments(), 6); // ceil (3000 / 512)
     EXPECT_TRUE (loader.getLastError().isEmpty());
+
+    // A change taken back at once: whether the worker saw it or not, the loader ends idle with the same file's
+    // response.
+    message.impulseResponseFile.set (":custom/Broken.wav", edit);
+    message.impulseResponseFile.set (":custom/Plate.wav", edit);
+    ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
+    ASSERT_TRUE (message.impulseResponse.hasValue());
+    EXPECT_EQ (message.impulseResponse.getValue()->getLength(), 3000);
 
     // A damaged file publishes no response, says why, and the worker goes on serving.
     message.impulseResponseFile.set (":custom/Broken.wav", edit);

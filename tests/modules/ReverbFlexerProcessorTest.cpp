@@ -6,8 +6,10 @@
 #include "engine/KestrelonContext.h"
 #include "engine/KestrelonFilePathProvider.h"
 #include "engine/SharedObjects.h"
+#include "engine/ThreadedImpulseResponseLoader.h"
 #include "model/ReverbFlexerState.h"
 
+#include "support/MessageLoop.h"
 #include "support/engine/FlexerTestRig.h"
 #include "support/engine/ModuleTestHelpers.h"
 #include "support/engine/ProductTestInstance.h"
@@ -58,38 +60,30 @@ ModulePorts& reverbPorts (ProductTestInstance& instance)
     return *ports->getModulePorts (ReverbFlexerId);
 }
 
-/** Runs silent blocks until the audio side's mid band holds a response other than `previous` and a pre-delay ring
-    (the worker prepares it), within a generous bound. */
+/** Runs silent blocks until every band's loader has answered its last request and the audio side's mid band holds
+    that answer, a response other than `previous`, with a pre-delay ring (the worker prepares them), within a generous
+    bound. */
 bool waitForResponse (ProductTestInstance& instance, const SegmentedImpulseResponseStereo* previous = nullptr)
 {
+    auto* context = instance.processor->getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
+    if (context == nullptr)
+        return false;
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> buffer (2, 512);
-    for (int attempt = 0; attempt < 3000; ++attempt)
-    {
-        buffer.clear();
-        instance.processor->processBlock (buffer, midi);
-        auto& band = reverbBand (instance.audio(), 1);
-        if (band.impulseResponse.hasValue() && band.impulseResponse.getValue().get() != previous
-            && band.delayBuffer.hasValue())
+    return TestSupport::runMessageLoopUntil (
+        [&]
         {
-            // A load for the prepared rate may still be on its way (the loaders follow a rate change on the message
-            // thread): the response counts once it stays the same over a while of blocks and posted calls.
-            const auto* seen = band.impulseResponse.getValue().get();
-            bool settled = true;
-            for (int block = 0; block < 40 && settled; ++block)
-            {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-                buffer.clear();
-                instance.processor->processBlock (buffer, midi);
-                settled = band.impulseResponse.hasValue() && band.impulseResponse.getValue().get() == seen;
-            }
-            if (settled)
-                return true;
-            continue;
-        }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return false;
+            buffer.clear();
+            instance.processor->processBlock (buffer, midi);
+            for (const auto* loader : context->getImpulseResponseLoaders())
+                if (loader->isLoading())
+                    return false;
+            const auto& message = reverbBand (instance.message(), 1).impulseResponse;
+            const auto& audio = reverbBand (instance.audio(), 1);
+            return audio.impulseResponse.hasValue() && audio.impulseResponse.getValue().get() != previous
+                   && audio.impulseResponse.getValue().get() == message.getValue().get()
+                   && audio.delayBuffer.hasValue();
+        });
 }
 
 /** Plays one unit impulse (both channels) after some silence and returns `length` samples of the output from the
