@@ -8,14 +8,14 @@ using namespace FilterEngineTestSignals;
 
 // The bands of a Filter module step their clean 24 dB cascades together: each band's output, channel records,
 // coefficients and damping must be what its own cascade gives, to the bit, for two and three bands of every clean
-// 24 dB type, over chunks of several lengths whose constant lanes change from chunk to chunk. One band is driven hard
+// 24 dB type (the peak adds twice its band-pass cascade to the input, as the band group does), over chunks of several lengths whose constant lanes change from chunk to chunk. One band is driven hard
 // enough that its band-pass states leave the saturation's inner range, so the lanes take different forms of the loop.
 TEST (Chamberlin12Db, CascadesSteppedTogetherGiveEachCascadesOwnRunBitForBit)
 {
     constexpr int length = 512 + 37 + 1 + 300;
     const int chunks[] = { 512, 37, 1, 300 };
     for (int count : { 2, 3 })
-        for (int type : { 4, 9, 13, 17 })
+        for (int type : { 4, 9, 13, 17, 20 })
         {
             SCOPED_TRACE (testing::Message() << count << " bands, type " << type);
             std::unique_ptr<FilterEngineRig> alone[3], together[3];
@@ -52,12 +52,18 @@ TEST (Chamberlin12Db, CascadesSteppedTogetherGiveEachCascadesOwnRunBitForBit)
                     alone[b]->wrapper->process (n);
                     auto& run = runs[b];
                     ASSERT_TRUE (together[b]->wrapper->cleanCascadeOf (type, run, response));
-                    // The first band in place, as the chain's first band runs; the others into buffers of their own.
-                    if (b > 0)
+                    // The first band in place, as the chain's first band runs; the others (and every peak band,
+                    // whose sum needs the input) into buffers of their own.
+                    if (b > 0 || type == 20)
                         for (int c = 0; c < 2; ++c)
                             run.output[c] = separate[b][c];
                 }
                 ASSERT_TRUE (Chamberlin12Db::runCascadesTogether (response, runs, count, n));
+                if (type == 20)
+                    for (int b = 0; b < count; ++b)
+                        for (int c = 0; c < 2; ++c)
+                            for (int i = 0; i < n; ++i)
+                                separate[b][c][i] = separate[b][c][i] * 2.0f + runs[b].input[c][i];
 
                 for (int b = 0; b < count; ++b)
                 {
@@ -114,26 +120,27 @@ TEST (Chamberlin12Db, OnlyTwoOrThreeCascadesOnConstantLanesOverAWholeChunkRunTog
 
 // In the plug-in, the bands that run one clean 24 dB type on constant lanes step their cascades together; a band of
 // another type, a band the split leaves out, a fully dry band, a band whose follower rewrites its lanes just before
-// it runs, or a band whose lanes sweep runs alone. Each band's sound is the same either way.
+// it runs, or a band whose lanes sweep runs alone.
 TEST (FilterModule, BandsOfOneClean24DbTypeStepTogether)
 {
     struct Case
     {
         const char* name;
         float lowSplit, highSplit;
-        int highType; // stored type, 16 "Clean Notch 24dB" (the default)
+        int type, highType; // stored types: 16 "Clean Notch 24dB" (the default), 19 "Clean Peak 24dB", 3 "Clean LP 24dB"
         bool highFollower;
         float highMix;
         bool highSwept;
         int groupSize;
     };
     const Case cases[] = {
-        { "three notches", 0.3f, 0.7f, 16, false, 1.0f, false, 3 },
-        { "a clean LP 24 dB in the high band", 0.3f, 0.7f, 3, false, 1.0f, false, 2 },
-        { "a follower on the high band", 0.3f, 0.7f, 16, true, 1.0f, false, 2 },
-        { "a fully dry high band", 0.3f, 0.7f, 16, false, 0.0f, false, 2 },
-        { "a swept high band", 0.3f, 0.7f, 16, false, 1.0f, true, 2 },
-        { "no split", 0.0f, 1.0f, 16, false, 1.0f, false, 0 },
+        { "three notches", 0.3f, 0.7f, 16, 16, false, 1.0f, false, 3 },
+        { "three peaks", 0.3f, 0.7f, 19, 19, false, 1.0f, false, 3 },
+        { "a clean LP 24 dB in the high band", 0.3f, 0.7f, 16, 3, false, 1.0f, false, 2 },
+        { "a follower on the high band", 0.3f, 0.7f, 16, 16, true, 1.0f, false, 2 },
+        { "a fully dry high band", 0.3f, 0.7f, 16, 16, false, 0.0f, false, 2 },
+        { "a swept high band", 0.3f, 0.7f, 16, 16, false, 1.0f, true, 2 },
+        { "no split", 0.0f, 1.0f, 16, 16, false, 1.0f, false, 0 },
     };
     for (const auto& c : cases)
     {
@@ -148,7 +155,7 @@ TEST (FilterModule, BandsOfOneClean24DbTypeStepTogether)
                 {
                     auto& bandState = *state.filter.getBand (band);
                     const bool high = band == Defs::Band::high;
-                    bandState.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (high ? c.highType : 16));
+                    bandState.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (high ? c.highType : c.type));
                     bandState.cutoff.envelopeFollower.active.set (high && c.highFollower);
                     if (high)
                         bandState.mix.set (c.highMix);

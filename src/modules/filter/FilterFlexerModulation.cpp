@@ -120,11 +120,11 @@ void FilterBandGroup::arm (bool lowOn,
             types[band] = client->currentEngineType();
     }
 
-    // The clean 24 dB low-pass, high-pass, band-pass and notch types; the first type two bands share.
+    // The clean 24 dB low-pass, high-pass, band-pass, notch and peak types; the first type two bands share.
     for (int first = 0; first < 3 && m_count < 2; ++first)
     {
         const int type = types[first];
-        if (type != 4 && type != 9 && type != 13 && type != 17)
+        if (type != 4 && type != 9 && type != 13 && type != 17 && type != 20)
             continue;
         m_armed = {};
         m_count = 0;
@@ -182,7 +182,8 @@ bool FilterBandGroup::process (int band, int n) noexcept
         if (! member.getFilter().cleanCascadeOf (m_type, run, response)
             || ! run.first->cascadesOnConstantPorts (*run.second, n))
             continue;
-        if (b != band)
+        // The peak keeps every band's input for its sum.
+        if (b != band || m_type == 20)
             for (int c = 0; c < 2; ++c)
                 run.output[c] = member.m_groupOutput.getChannel (c);
         members[count++] = b;
@@ -193,6 +194,21 @@ bool FilterBandGroup::process (int band, int n) noexcept
         m_armed = {};
         return false;
     }
+    if (m_type == 20)
+        for (int k = 0; k < count; ++k)
+        {
+            // The peak: the input plus twice the band-pass cascade, into the band's block (the first band) or its
+            // group buffer.
+            auto& audio = *m_clients[(size_t) members[k]]->m_ports.audio;
+            for (int c = 0; c < 2; ++c)
+            {
+                const float* input = runs[k].input[c];
+                const float* bandPass = runs[k].output[c];
+                float* out = members[k] == band ? audio.getChannel (c) : runs[k].output[c];
+                for (int i = 0; i < n; ++i)
+                    out[i] = bandPass[i] * 2.0f + input[i];
+            }
+        }
     for (int k = 0; k < count; ++k)
         m_made[(size_t) members[k]] = true;
     return m_made[(size_t) band];

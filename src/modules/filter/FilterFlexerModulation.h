@@ -13,7 +13,7 @@ class MultibandDryWetKestrelon;
 class SharedObjects;
 
 /** The bands of a Filter module that step their clean 24 dB cascades together in a chunk: bands that the chunk runs
-    with the same clean 24 dB low-pass, high-pass, band-pass or notch type on constant lanes. The band chain splits
+    with the same clean 24 dB low-pass, high-pass, band-pass, notch or peak type on constant lanes. The band chain splits
     every band before it runs the first band's client; that first call makes every grouped band's block (its own in
     place, the others' into their clients' buffers), and the later bands' calls take their blocks from there, so that
     each band's dry copy, follower and taps still see its input. Each band's output is exactly what its own cascade

@@ -204,6 +204,7 @@ bool FilterWrapper::cleanCascadeOf (int type, Chamberlin12Db::CascadeRun& run, C
             response = Chamberlin12Db::Response::highPass;
             break;
         case 13:
+        case 20:
             response = Chamberlin12Db::Response::bandPass;
             break;
         case 17:
