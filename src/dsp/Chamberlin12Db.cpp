@@ -195,7 +195,8 @@ bool Chamberlin12Db::hasConstantPorts() const noexcept
 template <Chamberlin12Db::Response R>
 void Chamberlin12Db::runCascadeResponse (Chamberlin12Db& second, int n) noexcept
 {
-    if (n > maxBlockSize || ! hasConstantPorts() || ! second.hasConstantPorts() || m_ports.audio != second.m_ports.audio)
+    if (n > maxBlockSize || ! hasConstantPorts() || ! second.hasConstantPorts()
+        || m_ports.audio != second.m_ports.audio)
     {
         run<R, 1> (n);
         second.run<R, 1> (n);
@@ -408,9 +409,7 @@ bool Chamberlin12Db::runCascadesTogether (Response response, CascadeRun* bands, 
             return false;
 
     const auto run = [&]<Response R>() noexcept
-    {
-        count == 3 ? runCascadeLanes<R, 2> (bands, count, n) : runCascadeLanes<R, 1> (bands, count, n);
-    };
+    { count == 3 ? runCascadeLanes<R, 2> (bands, count, n) : runCascadeLanes<R, 1> (bands, count, n); };
     switch (response)
     {
         case Response::lowPass:

@@ -61,8 +61,8 @@ public:
         only cascades `runCascadesTogether` takes). */
     bool cascadesOnConstantPorts (const Chamberlin12Db& second, int n) const noexcept;
 
-    /** `runCascade` of two or three bands' cascades of one response over the same n (1..512) samples, every band's
-        channels side by side in the lanes of registers of two bands: each band's output, channel records, coefficients and
+    /** `runCascade` of two or three bands' cascades of one response over the same n (1..512) samples, the bands'
+        channels side by side in registers of two bands each: each band's output, channel records, coefficients and
         damping come out exactly as its own `runCascade` would leave them. Runs nothing and returns false unless
         every band `cascadesOnConstantPorts`, count is 2 or 3 and the response is not the peak. Audio thread. */
     static bool runCascadesTogether (Response response, CascadeRun* bands, int count, int n) noexcept;

@@ -8,8 +8,9 @@ using namespace FilterEngineTestSignals;
 
 // The bands of a Filter module step their clean 24 dB cascades together: each band's output, channel records,
 // coefficients and damping must be what its own cascade gives, to the bit, for two and three bands of every clean
-// 24 dB type (the peak adds twice its band-pass cascade to the input, as the band group does), over chunks of several lengths whose constant lanes change from chunk to chunk. One band is driven hard
-// enough that its band-pass states leave the saturation's inner range, so the lanes take different forms of the loop.
+// 24 dB type (the peak adds twice its band-pass cascade to the input, as the band group does), over chunks of several
+// lengths whose constant lanes change from chunk to chunk. One band is driven hard enough that its band-pass states
+// leave the saturation's inner range, so the lanes take different forms of the loop.
 TEST (Chamberlin12Db, CascadesSteppedTogetherGiveEachCascadesOwnRunBitForBit)
 {
     constexpr int length = 512 + 37 + 1 + 300;
@@ -127,7 +128,8 @@ TEST (FilterModule, BandsOfOneClean24DbTypeStepTogether)
     {
         const char* name;
         float lowSplit, highSplit;
-        int type, highType; // stored types: 16 "Clean Notch 24dB" (the default), 19 "Clean Peak 24dB", 3 "Clean LP 24dB"
+        int type,
+            highType; // stored types: 16 "Clean Notch 24dB" (the default), 19 "Clean Peak 24dB", 3 "Clean LP 24dB"
         bool highFollower;
         float highMix;
         bool highSwept;
@@ -155,7 +157,8 @@ TEST (FilterModule, BandsOfOneClean24DbTypeStepTogether)
                 {
                     auto& bandState = *state.filter.getBand (band);
                     const bool high = band == Defs::Band::high;
-                    bandState.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (high ? c.highType : c.type));
+                    bandState.typeWithoutBypass.set (
+                        static_cast<FilterWrapperTypeWithoutByPass> (high ? c.highType : c.type));
                     bandState.cutoff.envelopeFollower.active.set (high && c.highFollower);
                     if (high)
                         bandState.mix.set (c.highMix);

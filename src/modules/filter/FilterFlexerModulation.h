@@ -13,11 +13,11 @@ class MultibandDryWetKestrelon;
 class SharedObjects;
 
 /** The bands of a Filter module that step their clean 24 dB cascades together in a chunk: bands that the chunk runs
-    with the same clean 24 dB low-pass, high-pass, band-pass, notch or peak type on constant lanes. The band chain splits
-    every band before it runs the first band's client; that first call makes every grouped band's block (its own in
-    place, the others' into their clients' buffers), and the later bands' calls take their blocks from there, so that
-    each band's dry copy, follower and taps still see its input. Each band's output is exactly what its own cascade
-    gives.
+    with the same clean 24 dB low-pass, high-pass, band-pass, notch or peak type on constant lanes. The band chain
+    splits every band before it runs the first band's client; that first call makes every grouped band's block (its
+    own in place, the others' into their clients' buffers), and the later bands' calls take their blocks from there,
+    so that each band's dry copy, follower and taps still see its input. Each band's output is exactly what its
+    own cascade gives.
 
     Armed by the processor before each chunk's band chain, disarmed after it. Audio thread, no allocation. */
 class FilterBandGroup
@@ -29,10 +29,8 @@ public:
         high band when `highOn`, none whose dry mix skips it in `chain`): at least two bands of one clean 24 dB type,
         the standard kernel, and no active follower on a band after the group's first (a follower rewrites its
         band's lanes just before the band runs). */
-    void arm (bool lowOn,
-              bool highOn,
-              const EnvelopeFollowerBandSlot* followers,
-              MultibandDryWetKestrelon* chain) noexcept;
+    void
+    arm (bool lowOn, bool highOn, const EnvelopeFollowerBandSlot* followers, MultibandDryWetKestrelon* chain) noexcept;
     void disarm() noexcept;
 
     /** A band client's chunk: true when the band's block is made by the group (made now, or taken from its buffer),

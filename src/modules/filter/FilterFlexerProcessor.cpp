@@ -36,10 +36,7 @@ void FilterFlexerProcessor::processAudio (int numSamples) noexcept
     if (auto* chain = getBandChain())
     {
         const auto crossover = getCrossoverPorts();
-        m_group.arm (Bandsplit::isLowOn (crossover),
-                     Bandsplit::isHighOn (crossover),
-                     getEnvelopeFollowerSlot(),
-                     chain);
+        m_group.arm (Bandsplit::isLowOn (crossover), Bandsplit::isHighOn (crossover), getEnvelopeFollowerSlot(), chain);
     }
     BandClientFlexerProcessor::processAudio (numSamples);
     m_lastGroupSize = m_group.getMadeCount();

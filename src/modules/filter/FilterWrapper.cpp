@@ -193,7 +193,9 @@ void FilterWrapper::processMode0 (int count) noexcept
     }
 }
 
-bool FilterWrapper::cleanCascadeOf (int type, Chamberlin12Db::CascadeRun& run, Chamberlin12Db::Response& response) noexcept
+bool FilterWrapper::cleanCascadeOf (int type,
+                                    Chamberlin12Db::CascadeRun& run,
+                                    Chamberlin12Db::Response& response) noexcept
 {
     switch (type)
     {
