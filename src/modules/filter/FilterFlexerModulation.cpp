@@ -2,8 +2,8 @@
 
 #include "core/ServiceProvider.h"
 #include "dsp/MultibandDryWetKestrelon.h"
-#include "engine/EnvelopeFollowerProcessorKestrelon.h"
 #include "engine/SharedObjects.h"
+#include "modules/BandGroupChoice.h"
 
 #include <algorithm>
 
@@ -120,31 +120,14 @@ void FilterBandGroup::arm (bool lowOn,
             types[band] = client->currentEngineType();
     }
 
-    // The clean 24 dB low-pass, high-pass, band-pass, notch and peak types; the first type two bands share.
-    for (int first = 0; first < 3 && m_count < 2; ++first)
-    {
-        const int type = types[first];
-        if (type != 4 && type != 9 && type != 13 && type != 17 && type != 20)
-            continue;
-        m_armed = {};
-        m_count = 0;
-        for (int band = first; band < 3; ++band)
-        {
-            if (types[band] != type)
-                continue;
-            bool followed = false;
-            if (followers != nullptr && band != first)
-                for (const auto& follower : followers->getFollowers (band))
-                    followed = followed || follower->isActive();
-            if (followed)
-                continue;
-            m_armed[(size_t) band] = true;
-            ++m_count;
-        }
-        m_type = type;
-    }
-    if (m_count < 2)
-        disarm();
+    // The clean 24 dB low-pass, high-pass, band-pass, notch and peak types.
+    const auto choice = BandGroupChoice::choose (
+        types,
+        followers,
+        [] (int type) noexcept { return type == 4 || type == 9 || type == 13 || type == 17 || type == 20; });
+    m_armed = choice.members;
+    m_count = choice.count;
+    m_type = choice.type;
 }
 
 bool FilterBandGroup::process (int band, int n) noexcept
@@ -157,10 +140,7 @@ bool FilterBandGroup::process (int band, int n) noexcept
         if (! m_made[(size_t) band] || n != m_samples)
             return false;
         // The block made with the group's first band (which set the band's type too).
-        auto& audio = *client.m_ports.audio;
-        for (int c = 0; c < 2; ++c)
-            std::copy_n (client.m_groupOutput.getChannel (c), n, audio.getChannel (c));
-        audio.setVarying (true);
+        BandGroupChoice::takeBlock (client.m_groupOutput, *client.m_ports.audio, n);
         return true;
     }
 
