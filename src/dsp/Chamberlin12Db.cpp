@@ -2,6 +2,7 @@
 
 #include "core/ServiceProvider.h"
 #include "dsp/FilterAudioMath.h"
+#include "dsp/LanePair.h"
 
 Chamberlin12Db::Chamberlin12Db (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
     : AudioNode (parent)
@@ -194,7 +195,8 @@ bool Chamberlin12Db::hasConstantPorts() const noexcept
 template <Chamberlin12Db::Response R>
 void Chamberlin12Db::runCascadeResponse (Chamberlin12Db& second, int n) noexcept
 {
-    if (n > maxBlockSize || ! hasConstantPorts() || ! second.hasConstantPorts() || m_ports.audio != second.m_ports.audio)
+    if (n > maxBlockSize || ! hasConstantPorts() || ! second.hasConstantPorts()
+        || m_ports.audio != second.m_ports.audio)
     {
         run<R, 1> (n);
         second.run<R, 1> (n);
@@ -224,6 +226,208 @@ void Chamberlin12Db::runCascadeResponse (Chamberlin12Db& second, int n) noexcept
     m_right = right1;
     second.m_left = left2;
     second.m_right = right2;
+}
+
+bool Chamberlin12Db::cascadesOnConstantPorts (const Chamberlin12Db& second, int n) const noexcept
+{
+    return n >= 1 && n <= maxBlockSize && hasConstantPorts() && second.hasConstantPorts()
+           && m_ports.audio == second.m_ports.audio;
+}
+
+namespace Chamberlin12DbLanes
+{
+/** Four floats side by side in one SSE register: two bands' left and right channels. */
+typedef float Quad __attribute__ ((vector_size (4 * sizeof (float))));
+
+/** One stage's terms in every lane, as `subStep` derives them from g and the damping r on each update (the same
+    operations, so the same bits), and its channel records. */
+template <typename V>
+struct Stage
+{
+    V g, fourG, e;
+    V insideS1, insideS0, insideD1, insideD0, outsideA;
+    V hp, bp, lp, s1, s2;
+
+    void setTerms (V gLanes, V r) noexcept
+    {
+        g = gLanes;
+        const V a = (-g - 2.0f * r) + 2.0f;
+        const V l = (g * g + (2.0f * r - 2.0f) * g) + 1.0f;
+        e = 4.0f * g + l;
+        fourG = 4.0f * g;
+        insideS1 = 9.0f * (a - 4.0f) + 2.0f;
+        insideS0 = 27.0f * (a - 4.0f) + 54.0f;
+        insideD1 = 9.0f * e - 2.0f * g;
+        insideD0 = 27.0f * e - 54.0f * g;
+        outsideA = a - 4.0f;
+    }
+
+    /** `subStep` lane by lane; the loop's outer form (|b| > 6) is computed only while some lane needs it. */
+    void subStep (V x) noexcept
+    {
+        const V b = bp;
+        const V w = x - s2;
+        const V yy = (0.25f * b) * b;
+        const V d = 9.0f * yy + 27.0f;
+        const V numerator = (insideS1 * yy + insideS0) * s1 + w * d;
+        V h = numerator / (insideD1 * yy + insideD0);
+        const V magnitude = LanePair::absolute (b);
+        const auto inside = magnitude <= 6.0f;
+        bool all = true;
+        for (int lane = 0; lane < (int) (sizeof (V) / sizeof (float)); ++lane)
+            all = all && inside[lane] != 0;
+        if (! all)
+        {
+            const V outer = ((outsideA * magnitude + 4.0f) * s1 + w * magnitude) / (e * magnitude - fourG);
+            h = LanePair::choose (inside, h, outer);
+        }
+        const V v = g * h;
+        const V p = s1 + v;
+        s1 = v + p;
+        const V low = g * p + s2;
+        s2 = low + g * p;
+        hp = h;
+        bp = p;
+        lp = low;
+    }
+
+    template <Chamberlin12Db::Response R>
+    V tick (V x) noexcept
+    {
+        V sum{};
+        for (int sub = 0; sub < 2; ++sub)
+        {
+            subStep (x);
+            if constexpr (R == Chamberlin12Db::Response::highPass)
+                sum = sub == 0 ? hp : (sum + hp) * 0.5f;
+            else if constexpr (R == Chamberlin12Db::Response::notch)
+                sum = sub == 0 ? hp + lp : (sum + (hp + lp)) * 0.5f;
+        }
+        if constexpr (R == Chamberlin12Db::Response::lowPass)
+            return lp;
+        else if constexpr (R == Chamberlin12Db::Response::bandPass)
+            return bp;
+        else
+            return sum;
+    }
+};
+} // namespace Chamberlin12DbLanes
+
+template <Chamberlin12Db::Response R, int Quads>
+void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexcept
+{
+    using V = Chamberlin12DbLanes::Quad;
+    using Stage = Chamberlin12DbLanes::Stage<V>;
+    constexpr int lanes = 4 * Quads;
+
+    // Each band's chunk frames set its stages' coefficients and damping, as its own cascade does. Lane l of quad q
+    // is band (4 q + l) / 2; lanes past the bands repeat the first band and are dropped.
+    const float* input[lanes];
+    Chamberlin12Db* stages[2][lanes];
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        const int band = lane / 2 < count ? lane / 2 : 0;
+        input[lane] = bands[band].input[lane % 2];
+        stages[0][lane] = bands[band].first;
+        stages[1][lane] = bands[band].second;
+    }
+    for (int band = 0; band < count; ++band)
+    {
+        bands[band].first->m_ports.audio->expand (n);
+        bands[band].first->run<R, 1> (0);
+        bands[band].second->run<R, 1> (0);
+    }
+
+    Stage stage[2][Quads];
+    for (int s = 0; s < 2; ++s)
+        for (int q = 0; q < Quads; ++q)
+        {
+            V g{}, r{};
+            for (int l = 0; l < 4; ++l)
+            {
+                const int lane = 4 * q + l;
+                const auto& filter = *stages[s][lane];
+                const auto& record = lane % 2 == 0 ? filter.m_left : filter.m_right;
+                g[l] = lane % 2 == 0 ? filter.m_gL : filter.m_gR;
+                r[l] = filter.m_damping;
+                stage[s][q].hp[l] = record.hp;
+                stage[s][q].bp[l] = record.bp;
+                stage[s][q].lp[l] = record.lp;
+                stage[s][q].s1[l] = record.s1;
+                stage[s][q].s2[l] = record.s2;
+            }
+            stage[s][q].setTerms (g, r);
+        }
+
+    // The quads are independent chains: stepping them in one loop lets their steps overlap.
+    Stage first[Quads], second[Quads];
+    for (int q = 0; q < Quads; ++q)
+    {
+        first[q] = stage[0][q];
+        second[q] = stage[1][q];
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        V y[Quads];
+        for (int q = 0; q < Quads; ++q)
+        {
+            V x{};
+            for (int l = 0; l < 4; ++l)
+                x[l] = input[4 * q + l][i];
+            y[q] = second[q].template tick<R> (first[q].template tick<R> (x));
+        }
+        for (int band = 0; band < count; ++band)
+        {
+            bands[band].output[0][i] = y[band / 2][(2 * band) % 4];
+            bands[band].output[1][i] = y[band / 2][(2 * band) % 4 + 1];
+        }
+    }
+    for (int q = 0; q < Quads; ++q)
+    {
+        stage[0][q] = first[q];
+        stage[1][q] = second[q];
+    }
+
+    for (int s = 0; s < 2; ++s)
+        for (int lane = 0; lane < 2 * count; ++lane)
+        {
+            auto& filter = *stages[s][lane];
+            auto& record = lane % 2 == 0 ? filter.m_left : filter.m_right;
+            const auto& from = stage[s][lane / 4];
+            const int l = lane % 4;
+            record = { from.hp[l], from.bp[l], from.lp[l], from.s1[l], from.s2[l] };
+        }
+}
+
+bool Chamberlin12Db::runCascadesTogether (Response response, CascadeRun* bands, int count, int n) noexcept
+{
+    if (bands == nullptr || (count != 2 && count != 3) || response == Response::peak)
+        return false;
+    for (int band = 0; band < count; ++band)
+        if (bands[band].first == nullptr || bands[band].second == nullptr
+            || ! bands[band].first->cascadesOnConstantPorts (*bands[band].second, n))
+            return false;
+
+    const auto run = [&]<Response R>() noexcept
+    { count == 3 ? runCascadeLanes<R, 2> (bands, count, n) : runCascadeLanes<R, 1> (bands, count, n); };
+    switch (response)
+    {
+        case Response::lowPass:
+            run.template operator()<Response::lowPass>();
+            break;
+        case Response::highPass:
+            run.template operator()<Response::highPass>();
+            break;
+        case Response::bandPass:
+            run.template operator()<Response::bandPass>();
+            break;
+        case Response::notch:
+            run.template operator()<Response::notch>();
+            break;
+        case Response::peak:
+            break;
+    }
+    return true;
 }
 
 void Chamberlin12Db::runCascade (Response response, Chamberlin12Db& second, int n) noexcept

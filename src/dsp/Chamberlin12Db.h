@@ -47,6 +47,26 @@ public:
         that their chains of dependent steps overlap. Audio thread. */
     void runCascade (Response response, Chamberlin12Db& second, int n) noexcept;
 
+    /** One band's 24 dB cascade in `runCascadesTogether`: its two stages, its input channels and where its output
+        goes (the same buffers for a band filtered in place). The stages' ports are read as `runCascade` reads them. */
+    struct CascadeRun
+    {
+        Chamberlin12Db* first = nullptr;
+        Chamberlin12Db* second = nullptr;
+        const float* input[2]{};
+        float* output[2]{};
+    };
+
+    /** True when `runCascade` with `second` over n samples would step both stages together on constant ports (the
+        only cascades `runCascadesTogether` takes). */
+    bool cascadesOnConstantPorts (const Chamberlin12Db& second, int n) const noexcept;
+
+    /** `runCascade` of two or three bands' cascades of one response over the same n (1..512) samples, the bands'
+        channels side by side in registers of two bands each: each band's output, channel records, coefficients and
+        damping come out exactly as its own `runCascade` would leave them. Runs nothing and returns false unless
+        every band `cascadesOnConstantPorts`, count is 2 or 3 and the response is not the peak. Audio thread. */
+    static bool runCascadesTogether (Response response, CascadeRun* bands, int count, int n) noexcept;
+
     /** Filters a stream of `factor` (2 or 4) samples per parameter frame, `frames` frames (at most 512 / factor),
         in place: one sub-step per stream sample, each sample replaced by the response of its own sub-step (the
         notch writes high-pass plus low-pass, the peak the input plus band-pass), with the coefficients of its
@@ -81,6 +101,10 @@ private:
 
     template <Response R>
     void runCascadeResponse (Chamberlin12Db& second, int n) noexcept;
+
+    /** The cascades of `count` bands in `Quads` registers of four lanes (two bands each). */
+    template <Response R, int Quads>
+    static void runCascadeLanes (CascadeRun* bands, int count, int n) noexcept;
 
     /** True while the cutoff, stereo-offset and resonance ports are all constant blocks. */
     bool hasConstantPorts() const noexcept;

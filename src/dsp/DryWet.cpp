@@ -40,14 +40,19 @@ void DryWet::reset() noexcept
         m_latencyDelay->clear();
 }
 
+bool DryWet::skipsClient() const noexcept
+{
+    return ! m_runsWhenDry && ! m_client.hasLatency()
+           && ((! m_mix.isVarying() && ! (m_mix[0] > 0.0f)) || (! m_mixScale.isVarying() && ! (m_mixScale[0] > 0.0f)));
+}
+
 void DryWet::process (int numSamples) noexcept
 {
     auto* band = m_ports.audio;
     if (band == nullptr)
         return;
     const int n = std::clamp (numSamples, 0, maxBlockSize);
-    if (! m_runsWhenDry && ! m_client.hasLatency()
-        && ((! m_mix.isVarying() && ! (m_mix[0] > 0.0f)) || (! m_mixScale.isVarying() && ! (m_mixScale[0] > 0.0f))))
+    if (skipsClient())
     {
         // Fully dry: the band passes as it is and its client does not run.
         m_skipped = true;

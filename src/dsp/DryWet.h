@@ -55,6 +55,9 @@ public:
     void setRunsWhenDry (bool runs) noexcept { m_runsWhenDry = runs; }
     bool runsWhenDry() const noexcept { return m_runsWhenDry; }
 
+    /** True when the next chunk, under the mix ports as they are now, skips the client (see `setRunsWhenDry`). */
+    bool skipsClient() const noexcept;
+
     AudioClient& getClient() const noexcept { return m_client; }
     bool hasLatencyDelay() const noexcept { return m_latencyDelay != nullptr; }
 

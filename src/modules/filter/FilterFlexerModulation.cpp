@@ -1,7 +1,11 @@
 #include "modules/filter/FilterFlexerModulation.h"
 
 #include "core/ServiceProvider.h"
+#include "dsp/MultibandDryWetKestrelon.h"
 #include "engine/SharedObjects.h"
+#include "modules/BandGroupChoice.h"
+
+#include <algorithm>
 
 FilterFlexerModulation::FilterFlexerModulation (const AudioNode* parent,
                                                 StereoPort& audio,
@@ -51,16 +55,143 @@ void FilterFlexerModulation::holdPeaks (int numSamples) noexcept
     records[SharedObjects::resonanceUpper].update (resonance.second);
 }
 
+int FilterFlexerModulation::currentEngineType() const noexcept
+{
+    return engineTypeFor (static_cast<int> (m_band.typeWithoutBypass.getValue()));
+}
+
+void FilterFlexerModulation::beginChunk (int numSamples) noexcept
+{
+    m_filterType.set (static_cast<FilterWrapperType> (currentEngineType()),
+                      StateUpdateContext::make (m_filterType.getDefaultChangeKind()));
+    m_ports.audio->expand (numSamples);
+}
+
 void FilterFlexerModulation::process (int numSamples) noexcept
 {
     if (m_shown && m_sharedObjects != nullptr)
         holdPeaks (numSamples);
 
-    const auto type = engineTypeFor (static_cast<int> (m_band.typeWithoutBypass.getValue()));
-    m_filterType.set (static_cast<FilterWrapperType> (type),
-                      StateUpdateContext::make (m_filterType.getDefaultChangeKind()));
-    m_ports.audio->expand (numSamples);
+    if (m_group != nullptr && m_group->process (m_bandIndex, numSamples))
+        return;
+    beginChunk (numSamples);
     m_filter->process (numSamples);
+}
+
+void FilterBandGroup::setClient (int band, FilterFlexerModulation* client) noexcept
+{
+    if (band < 0 || band > 2)
+        return;
+    m_clients[(size_t) band] = client;
+    if (client != nullptr)
+    {
+        client->m_group = this;
+        client->m_bandIndex = band;
+    }
+}
+
+void FilterBandGroup::disarm() noexcept
+{
+    m_armed = {};
+    m_made = {};
+    m_count = 0;
+    m_type = 0;
+    m_ran = false;
+}
+
+int FilterBandGroup::getMadeCount() const noexcept
+{
+    return static_cast<int> (std::count (m_made.begin(), m_made.end(), true));
+}
+
+void FilterBandGroup::arm (bool lowOn,
+                           bool highOn,
+                           const EnvelopeFollowerBandSlot* followers,
+                           MultibandDryWetKestrelon* chain) noexcept
+{
+    disarm();
+    const bool runs[3] = { lowOn, true, highOn };
+    int types[3] = { 0, 0, 0 };
+    for (int band = 0; band < 3; ++band)
+    {
+        auto* client = m_clients[(size_t) band];
+        const bool skipped = chain != nullptr && chain->getDryWet (band).skipsClient();
+        if (runs[band] && ! skipped && client != nullptr && client->getFilter().getKernelSelector() == 0)
+            types[band] = client->currentEngineType();
+    }
+
+    // The clean 24 dB low-pass, high-pass, band-pass, notch and peak types.
+    const auto choice = BandGroupChoice::choose (
+        types,
+        followers,
+        [] (int type) noexcept { return type == 4 || type == 9 || type == 13 || type == 17 || type == 20; });
+    m_armed = choice.members;
+    m_count = choice.count;
+    m_type = choice.type;
+}
+
+bool FilterBandGroup::process (int band, int n) noexcept
+{
+    if (band < 0 || band > 2 || ! m_armed[(size_t) band])
+        return false;
+    auto& client = *m_clients[(size_t) band];
+    if (m_ran)
+    {
+        if (! m_made[(size_t) band] || n != m_samples)
+            return false;
+        // The block made with the group's first band (which set the band's type too).
+        BandGroupChoice::takeBlock (client.m_groupOutput, *client.m_ports.audio, n);
+        return true;
+    }
+
+    // The first call of the chunk: this band and the armed bands after it whose lanes are constant now (a band before
+    // it is not run this chunk; a band with varying lanes runs alone).
+    m_ran = true;
+    m_samples = n;
+    Chamberlin12Db::CascadeRun runs[3];
+    int members[3] = { 0, 0, 0 };
+    int count = 0;
+    Chamberlin12Db::Response response = Chamberlin12Db::Response::lowPass;
+    for (int b = band; b < 3; ++b)
+    {
+        if (! m_armed[(size_t) b])
+            continue;
+        auto& member = *m_clients[(size_t) b];
+        member.beginChunk (n);
+        auto& run = runs[count];
+        if (! member.getFilter().cleanCascadeOf (m_type, run, response)
+            || ! run.first->cascadesOnConstantPorts (*run.second, n))
+            continue;
+        // The peak keeps every band's input for its sum.
+        if (b != band || m_type == 20)
+            for (int c = 0; c < 2; ++c)
+                run.output[c] = member.m_groupOutput.getChannel (c);
+        members[count++] = b;
+    }
+    if (count < 2 || ! Chamberlin12Db::runCascadesTogether (response, runs, count, n))
+    {
+        // Nothing made together: every band runs alone.
+        m_armed = {};
+        return false;
+    }
+    if (m_type == 20)
+        for (int k = 0; k < count; ++k)
+        {
+            // The peak: the input plus twice the band-pass cascade, into the band's block (the first band) or its
+            // group buffer.
+            auto& audio = *m_clients[(size_t) members[k]]->m_ports.audio;
+            for (int c = 0; c < 2; ++c)
+            {
+                const float* input = runs[k].input[c];
+                const float* bandPass = runs[k].output[c];
+                float* out = members[k] == band ? audio.getChannel (c) : runs[k].output[c];
+                for (int i = 0; i < n; ++i)
+                    out[i] = bandPass[i] * 2.0f + input[i];
+            }
+        }
+    for (int k = 0; k < count; ++k)
+        m_made[(size_t) members[k]] = true;
+    return m_made[(size_t) band];
 }
 
 void FilterFlexerModulation::reset() noexcept

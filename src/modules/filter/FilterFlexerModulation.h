@@ -4,9 +4,51 @@
 #include "model/FilterFlexerState.h"
 #include "modules/filter/FilterWrapper.h"
 
+#include <array>
 #include <memory>
 
+class EnvelopeFollowerBandSlot;
+class FilterFlexerModulation;
+class MultibandDryWetKestrelon;
 class SharedObjects;
+
+/** The bands of a Filter module that step their clean 24 dB cascades together in a chunk: bands that the chunk runs
+    with the same clean 24 dB low-pass, high-pass, band-pass, notch or peak type on constant lanes. The band chain
+    splits every band before it runs the first band's client; that first call makes every grouped band's block (its
+    own in place, the others' into their clients' buffers), and the later bands' calls take their blocks from there,
+    so that each band's dry copy, follower and taps still see its input. Each band's output is exactly what its
+    own cascade gives.
+
+    Armed by the processor before each chunk's band chain, disarmed after it. Audio thread, no allocation. */
+class FilterBandGroup
+{
+public:
+    void setClient (int band, FilterFlexerModulation* client) noexcept;
+
+    /** Chooses this chunk's group among the bands the chain will run (the low band when `lowOn`, the mid band, the
+        high band when `highOn`, none whose dry mix skips it in `chain`): at least two bands of one clean 24 dB type,
+        the standard kernel, and no active follower on a band after the group's first (a follower rewrites its
+        band's lanes just before the band runs). */
+    void
+    arm (bool lowOn, bool highOn, const EnvelopeFollowerBandSlot* followers, MultibandDryWetKestrelon* chain) noexcept;
+    void disarm() noexcept;
+
+    /** A band client's chunk: true when the band's block is made by the group (made now, or taken from its buffer),
+        false when the band runs alone (also a band whose lanes vary this chunk). */
+    bool process (int band, int n) noexcept;
+
+    /** How many bands the chunk's group made together so far (0 before the first grouped band ran). */
+    int getMadeCount() const noexcept;
+
+private:
+    std::array<FilterFlexerModulation*, 3> m_clients{};
+    std::array<bool, 3> m_armed{};
+    std::array<bool, 3> m_made{};
+    int m_count = 0;
+    int m_type = 0;
+    int m_samples = 0;
+    bool m_ran = false;
+};
 
 /** One band of the Filter module: writes the band's filter type into its engine every block and runs the engine
     over the band's signal, under the band's cutoff and resonance lanes and smoothed stereo offset.
@@ -44,8 +86,16 @@ public:
 
     FilterWrapper& getFilter() noexcept { return *m_filter; }
 
+    /** The engine type that the band's settings choose now. */
+    int currentEngineType() const noexcept;
+
 private:
+    friend class FilterBandGroup;
+
     void holdPeaks (int numSamples) noexcept;
+
+    /** The chunk's engine type set and the band's block expanded, as every chunk starts. */
+    void beginChunk (int numSamples) noexcept;
 
     FilterFlexerBandState& m_band;
     const MonoPort& m_cutoffLane;
@@ -54,4 +104,8 @@ private:
     bool m_shown = false;
     EnumState<FilterWrapperType> m_filterType;
     std::unique_ptr<FilterWrapper> m_filter;
+    FilterBandGroup* m_group = nullptr;
+    int m_bandIndex = 0;
+    /** The band's block made by the group ahead of the band's own call. */
+    StereoPort m_groupOutput;
 };

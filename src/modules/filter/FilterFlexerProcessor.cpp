@@ -8,6 +8,8 @@ FilterFlexerProcessor::FilterFlexerProcessor (const AudioNode* parent,
                                               FilterFlexerState& state)
     : BandClientFlexerProcessor (parent, ports, config, state, false)
 {
+    for (int band = 0; band < 3; ++band)
+        m_group.setClient (band, &getClient (band));
 }
 
 FilterFlexerProcessor::~FilterFlexerProcessor() = default;
@@ -28,5 +30,15 @@ void FilterFlexerProcessor::processAudio (int numSamples) noexcept
     const auto shownBand = static_cast<int> (getState().split.selectedBand.getValue());
     for (int band = 0; band < 3; ++band)
         getClient (band).setShownInEditor (moduleShown && band == shownBand);
+
+    // Only the band chain calls the clients in band order after splitting every band; without one, each band runs
+    // alone.
+    if (auto* chain = getBandChain())
+    {
+        const auto crossover = getCrossoverPorts();
+        m_group.arm (Bandsplit::isLowOn (crossover), Bandsplit::isHighOn (crossover), getEnvelopeFollowerSlot(), chain);
+    }
     BandClientFlexerProcessor::processAudio (numSamples);
+    m_lastGroupSize = m_group.getMadeCount();
+    m_group.disarm();
 }

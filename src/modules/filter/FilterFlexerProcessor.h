@@ -4,7 +4,8 @@
 #include "modules/BandClientFlexerProcessor.h"
 #include "modules/filter/FilterFlexerModulation.h"
 
-/** The Filter module's processor: per band a filter engine under the band's cutoff and resonance lanes. */
+/** The Filter module's processor: per band a filter engine under the band's cutoff and resonance lanes. Bands that
+    run the same clean 24 dB type step their cascades together (`FilterBandGroup`). */
 class FilterFlexerProcessor final : public BandClientFlexerProcessor<FilterFlexerState, FilterFlexerModulation>
 {
 public:
@@ -21,4 +22,11 @@ public:
 
     /** Tells each band whether an open editor shows it, then runs the band chain. */
     void processAudio (int numSamples) noexcept override;
+
+    /** How many bands the last chunk stepped together (0: every band ran alone). */
+    int getLastGroupSize() const noexcept { return m_lastGroupSize; }
+
+private:
+    FilterBandGroup m_group;
+    int m_lastGroupSize = 0;
 };

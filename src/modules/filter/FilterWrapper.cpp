@@ -193,6 +193,39 @@ void FilterWrapper::processMode0 (int count) noexcept
     }
 }
 
+bool FilterWrapper::cleanCascadeOf (int type,
+                                    Chamberlin12Db::CascadeRun& run,
+                                    Chamberlin12Db::Response& response) noexcept
+{
+    switch (type)
+    {
+        case 4:
+            response = Chamberlin12Db::Response::lowPass;
+            break;
+        case 9:
+            response = Chamberlin12Db::Response::highPass;
+            break;
+        case 13:
+        case 20:
+            response = Chamberlin12Db::Response::bandPass;
+            break;
+        case 17:
+            response = Chamberlin12Db::Response::notch;
+            break;
+        default:
+            return false;
+    }
+    // The notch cascades two stages on the band's resonance; the others' second stage holds a fixed resonance.
+    run.first = m_chamberlin1.get();
+    run.second = type == 17 ? m_chamberlin3.get() : m_chamberlin2.get();
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        run.input[channel] = m_parameters.audio->getChannel (channel);
+        run.output[channel] = m_parameters.audio->getChannel (channel);
+    }
+    return true;
+}
+
 void FilterWrapper::runPeakCascade (int count, int factor) noexcept
 {
     auto& audio = *m_parameters.audio;

@@ -52,6 +52,12 @@ public:
 
     int getKernelSelector() const noexcept { return m_kernelSelector; }
 
+    /** For the clean 24 dB low-pass, high-pass, band-pass and notch types (4, 9, 13, 17): the cascade that
+        `processMode0` runs, as a run of `Chamberlin12Db::runCascadesTogether` on the band's own signal, and its
+        response; for the clean peak 24 dB (20) the band-pass cascade that it adds twice to the input. False for any
+        other type. */
+    bool cleanCascadeOf (int type, Chamberlin12Db::CascadeRun& run, Chamberlin12Db::Response& response) noexcept;
+
     /** The constant 0.2 resonance port that the second state-variable stage reads: built once per process,
         never written afterwards. */
     static const MonoPort& getSecondStageResonance() noexcept;

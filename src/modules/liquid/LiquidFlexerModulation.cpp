@@ -1,6 +1,7 @@
 #include "modules/liquid/LiquidFlexerModulation.h"
 
 #include "engine/EnvelopeFollowerProcessorKestrelon.h"
+#include "modules/BandGroupChoice.h"
 
 #include <algorithm>
 
@@ -102,32 +103,15 @@ void LiquidBandGroup::arm (bool lowOn, bool highOn, const EnvelopeFollowerBandSl
             types[band] = client->currentEngineType();
     }
 
-    // The phaser types 21..24 (mode 1) and 25..28 (mode 0), 4 to 16 stages; the first type two bands share.
-    for (int first = 0; first < 3 && m_count < 2; ++first)
-    {
-        const int type = types[first];
-        if (type < 21 || type > 28)
-            continue;
-        m_armed = {};
-        m_count = 0;
-        for (int band = first; band < 3; ++band)
-        {
-            if (types[band] != type)
-                continue;
-            bool followed = false;
-            if (followers != nullptr && band != first)
-                for (const auto& follower : followers->getFollowers (band))
-                    followed = followed || follower->isActive();
-            if (followed)
-                continue;
-            m_armed[(size_t) band] = true;
-            ++m_count;
-        }
-        m_stages = 4 * ((type - 21) % 4 + 1);
-        m_mode = type <= 24 ? 1 : 0;
-    }
-    if (m_count < 2)
-        disarm();
+    // The phaser types 21..24 (mode 1) and 25..28 (mode 0), 4 to 16 stages.
+    const auto choice =
+        BandGroupChoice::choose (types, followers, [] (int type) noexcept { return type >= 21 && type <= 28; });
+    if (choice.count < 2)
+        return;
+    m_armed = choice.members;
+    m_count = choice.count;
+    m_stages = 4 * ((choice.type - 21) % 4 + 1);
+    m_mode = choice.type <= 24 ? 1 : 0;
 }
 
 bool LiquidBandGroup::process (int band, int n) noexcept
@@ -140,10 +124,7 @@ bool LiquidBandGroup::process (int band, int n) noexcept
         if (! m_made[(size_t) band] || n != m_samples)
             return false;
         // The block made with the group's first band (which set the band's type too).
-        auto& audio = *client.m_ports.audio;
-        for (int c = 0; c < 2; ++c)
-            std::copy_n (client.m_groupOutput.getChannel (c), n, audio.getChannel (c));
-        audio.setVarying (true);
+        BandGroupChoice::takeBlock (client.m_groupOutput, *client.m_ports.audio, n);
         return true;
     }
 

@@ -1,0 +1,200 @@
+#include "FilterEngineRig.h"
+#include "modules/filter/FilterFlexerProcessor.h"
+#include "support/engine/ModuleTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace FilterEngineTestSignals;
+
+// The bands of a Filter module step their clean 24 dB cascades together: each band's output, channel records,
+// coefficients and damping must be what its own cascade gives, to the bit, for two and three bands of every clean
+// 24 dB type (the peak adds twice its band-pass cascade to the input, as the band group does), over chunks of several
+// lengths whose constant lanes change from chunk to chunk. One band is driven hard enough that its band-pass states
+// leave the saturation's inner range, so the lanes take different forms of the loop.
+TEST (Chamberlin12Db, CascadesSteppedTogetherGiveEachCascadesOwnRunBitForBit)
+{
+    constexpr int length = 512 + 37 + 1 + 300;
+    const int chunks[] = { 512, 37, 1, 300 };
+    for (int count : { 2, 3 })
+        for (int type : { 4, 9, 13, 17, 20 })
+        {
+            SCOPED_TRACE (testing::Message() << count << " bands, type " << type);
+            std::unique_ptr<FilterEngineRig> alone[3], together[3];
+            std::vector<float> inputs[3][2];
+            for (int b = 0; b < count; ++b)
+            {
+                for (auto* rig : { &alone[b], &together[b] })
+                {
+                    *rig = std::make_unique<FilterEngineRig> (48000.0);
+                    (*rig)->setType (type);
+                }
+                for (int c = 0; c < 2; ++c)
+                    inputs[b][c] = sine (120.0 * (b + 1) + 35.0 * c, 48000.0, length, b == 1 ? 40.0f : 0.6f);
+            }
+
+            std::size_t start = 0;
+            int chunk = 0;
+            for (int n : chunks)
+            {
+                Chamberlin12Db::CascadeRun runs[3];
+                Chamberlin12Db::Response response{};
+                float separate[3][2][512];
+                for (int b = 0; b < count; ++b)
+                {
+                    for (auto* rig : { alone[b].get(), together[b].get() })
+                    {
+                        rig->cutoff.setConstant (0.25f + 0.15f * (float) b + 0.05f * (float) chunk);
+                        rig->resonance.setConstant (b == 1 ? 0.98f : 0.3f + 0.1f * (float) chunk);
+                        rig->stereoOffset.setConstant (b == 2 ? 0.8f : 0.5f);
+                        rig->audio.setVarying (true);
+                        for (int c = 0; c < 2; ++c)
+                            std::copy_n (inputs[b][c].data() + start, n, rig->audio.getChannel (c));
+                    }
+                    alone[b]->wrapper->process (n);
+                    auto& run = runs[b];
+                    ASSERT_TRUE (together[b]->wrapper->cleanCascadeOf (type, run, response));
+                    // The first band in place, as the chain's first band runs; the others (and every peak band,
+                    // whose sum needs the input) into buffers of their own.
+                    if (b > 0 || type == 20)
+                        for (int c = 0; c < 2; ++c)
+                            run.output[c] = separate[b][c];
+                }
+                ASSERT_TRUE (Chamberlin12Db::runCascadesTogether (response, runs, count, n));
+                if (type == 20)
+                    for (int b = 0; b < count; ++b)
+                        for (int c = 0; c < 2; ++c)
+                            for (int i = 0; i < n; ++i)
+                                separate[b][c][i] = separate[b][c][i] * 2.0f + runs[b].input[c][i];
+
+                for (int b = 0; b < count; ++b)
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ (runs[b].output[c][i], alone[b]->audio.getChannel (c)[i])
+                                << "band " << b << " channel " << c << " sample " << start + (std::size_t) i;
+                    for (int stage : { 0, 1, 2 })
+                    {
+                        auto& own = alone[b]->wrapper->getChamberlin (stage);
+                        auto& grouped = together[b]->wrapper->getChamberlin (stage);
+                        EXPECT_EQ (grouped.getLeftCoefficient(), own.getLeftCoefficient()) << "band " << b;
+                        EXPECT_EQ (grouped.getRightCoefficient(), own.getRightCoefficient()) << "band " << b;
+                        EXPECT_EQ (grouped.getDamping(), own.getDamping()) << "band " << b;
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            const auto& mine = own.getChannel (c);
+                            const auto& theirs = grouped.getChannel (c);
+                            EXPECT_EQ (theirs.hp, mine.hp);
+                            EXPECT_EQ (theirs.bp, mine.bp);
+                            EXPECT_EQ (theirs.lp, mine.lp);
+                            EXPECT_EQ (theirs.s1, mine.s1);
+                            EXPECT_EQ (theirs.s2, mine.s2);
+                        }
+                    }
+                }
+                start += (std::size_t) n;
+                ++chunk;
+            }
+        }
+}
+
+TEST (Chamberlin12Db, OnlyTwoOrThreeCascadesOnConstantLanesOverAWholeChunkRunTogether)
+{
+    FilterEngineRig rigs[3];
+    Chamberlin12Db::CascadeRun runs[3];
+    Chamberlin12Db::Response response{};
+    for (auto& rig : rigs)
+        rig.audio.setVarying (true);
+    for (int b = 0; b < 3; ++b)
+        ASSERT_TRUE (rigs[b].wrapper->cleanCascadeOf (17, runs[b], response));
+    EXPECT_FALSE (rigs[0].wrapper->cleanCascadeOf (19, runs[0], response)) << "a 12 dB peak is no cascade";
+    EXPECT_FALSE (rigs[0].wrapper->cleanCascadeOf (5, runs[0], response)) << "a warm cascade";
+    EXPECT_FALSE (Chamberlin12Db::runCascadesTogether (response, runs, 1, 64));
+    EXPECT_FALSE (Chamberlin12Db::runCascadesTogether (response, runs, 4, 64));
+    EXPECT_FALSE (Chamberlin12Db::runCascadesTogether (response, runs, 3, 0));
+    EXPECT_FALSE (Chamberlin12Db::runCascadesTogether (response, runs, 3, 513));
+    EXPECT_FALSE (Chamberlin12Db::runCascadesTogether (Chamberlin12Db::Response::peak, runs, 3, 64));
+    EXPECT_FALSE (Chamberlin12Db::runCascadesTogether (response, nullptr, 3, 64));
+    rigs[2].cutoff.setVarying (true);
+    EXPECT_FALSE (Chamberlin12Db::runCascadesTogether (response, runs, 3, 64)) << "a swept lane";
+    EXPECT_TRUE (Chamberlin12Db::runCascadesTogether (response, runs, 2, 64));
+}
+
+// In the plug-in, the bands that run one clean 24 dB type on constant lanes step their cascades together; a band of
+// another type, a band the split leaves out, a fully dry band, a band whose follower rewrites its lanes just before
+// it runs, or a band whose lanes sweep runs alone.
+TEST (FilterModule, BandsOfOneClean24DbTypeStepTogether)
+{
+    struct Case
+    {
+        const char* name;
+        float lowSplit, highSplit;
+        int type,
+            highType; // stored types: 16 "Clean Notch 24dB" (the default), 19 "Clean Peak 24dB", 3 "Clean LP 24dB"
+        bool highFollower;
+        float highMix;
+        bool highSwept;
+        int groupSize;
+    };
+    const Case cases[] = {
+        { "three notches", 0.3f, 0.7f, 16, 16, false, 1.0f, false, 3 },
+        { "three peaks", 0.3f, 0.7f, 19, 19, false, 1.0f, false, 3 },
+        { "a clean LP 24 dB in the high band", 0.3f, 0.7f, 16, 3, false, 1.0f, false, 2 },
+        { "a follower on the high band", 0.3f, 0.7f, 16, 16, true, 1.0f, false, 2 },
+        { "a fully dry high band", 0.3f, 0.7f, 16, 16, false, 0.0f, false, 2 },
+        { "a swept high band", 0.3f, 0.7f, 16, 16, false, 1.0f, true, 2 },
+        { "no split", 0.0f, 1.0f, 16, 16, false, 1.0f, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProductTestInstance instance;
+        ModuleTestHelpers::showAlone (instance, FilterFlexerId, c.lowSplit, c.highSplit);
+        ModuleTestHelpers::inBothTrees (
+            instance,
+            [&] (PluginState& state)
+            {
+                for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+                {
+                    auto& bandState = *state.filter.getBand (band);
+                    const bool high = band == Defs::Band::high;
+                    bandState.typeWithoutBypass.set (
+                        static_cast<FilterWrapperTypeWithoutByPass> (high ? c.highType : c.type));
+                    bandState.cutoff.envelopeFollower.active.set (high && c.highFollower);
+                    if (high)
+                        bandState.mix.set (c.highMix);
+                    if (high && c.highSwept)
+                    {
+                        auto& lfo = bandState.cutoff.lfo;
+                        lfo.timingMode.set (LfoTimingMode::Hz);
+                        lfo.triggerMode.set (LfoTriggerMode::Loop);
+                        lfo.speed.set (0.6f);
+                        setWavePoints (lfo.wave,
+                                       { { 0, -1.0f, WavePoint::hard },
+                                         { 4096, 1.0f, WavePoint::hard },
+                                         { 8191, -1.0f, WavePoint::hard } });
+                    }
+                }
+            });
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random random (3);
+        for (int block = 0; block < 4; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+            instance.processor->processBlock (buffer, midi);
+        }
+        auto* processor = ModuleTestHelpers::processorOf<FilterFlexerProcessor> (instance, FilterFlexerId);
+        ASSERT_NE (processor, nullptr);
+        EXPECT_EQ (processor->getLastGroupSize(), c.groupSize);
+        float energy = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 512; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+                energy += buffer.getSample (channel, i) * buffer.getSample (channel, i);
+            }
+        EXPECT_GT (energy, 1.0f) << "the module sounds";
+    }
+}
