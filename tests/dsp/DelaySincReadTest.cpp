@@ -81,19 +81,15 @@ float tapByTapResampledChannel (const RingBuffer& ring, const float* samples, in
     return sum;
 }
 
-/** A ring of `size` frames and `channels` channels holding noise: written `written` frames after a restart, or,
-    with `restart` false, after a clear (every frame live) and then `written` more frames, so the write position
-    has wrapped. */
-RingBuffer noiseRing (int size, int channels, int written, bool restart, std::mt19937& random)
+/** A ring of `size` frames and `channels` channels holding noise: filled with noise, restarted and written `written`
+    frames, or, with `restart` false, `written` frames written after its creation (every frame live). */
+void writeNoise (RingBuffer& ring, int frames, std::mt19937& random)
 {
-    RingBuffer ring (size, channels);
-    if (restart)
-        ring.restart();
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
     StereoPort block;
-    for (int done = 0; done < written;)
+    for (int done = 0; done < frames;)
     {
-        const int n = std::min (written - done, 300);
+        const int n = std::min (frames - done, 300);
         for (int i = 0; i < n; ++i)
         {
             block.getChannel (0)[i] = noise (random);
@@ -103,6 +99,18 @@ RingBuffer noiseRing (int size, int channels, int written, bool restart, std::mt
         ring.write (block, n);
         done += n;
     }
+}
+
+RingBuffer noiseRing (int size, int channels, int written, bool restart, std::mt19937& random)
+{
+    RingBuffer ring (size, channels);
+    if (restart)
+    {
+        // The frames from before the restart stay in memory and must read as silence.
+        writeNoise (ring, ring.getSize() + 17, random);
+        ring.restart();
+    }
+    writeNoise (ring, written, random);
     return ring;
 }
 
