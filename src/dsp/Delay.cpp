@@ -21,36 +21,38 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
                              double rate) noexcept
 {
     const auto position = ring.positionOf (offset, delay);
-    const int mask = ring.getMask();
     const int half = taps / 2;
     const float cut = RingBuffer::cutoffFor (rate);
     const auto& sinc = InterpolationKernels::wide();
     const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
     const float pi = juce::MathConstants<float>::pi;
-    const int centreAge = ((ring.writePosition - 1 - position.index) & mask) + 1;
-    const int firstHeld =
-        ring.validFrames < ring.getSize() ? std::clamp (centreAge + half - ring.validFrames, 0, taps) : 0;
-
-    RingBuffer::Stereo sum;
-    RingBuffer::Stereo last;
-    bool stopped = false;
-    for (int k = 0; k < taps; ++k)
-    {
-        const int index = (position.index - half + k) & mask;
-        if (index == ring.writePosition)
-            stopped = true;
-        if (! stopped && k >= firstHeld)
+    const float fraction = position.fraction;
+    return ring.weightedSum (
+        left,
+        right,
+        position,
+        taps,
+        half,
+        [&sinc, half, fraction, cut, pi, windowScale] (int first, int n, float* weights)
         {
-            last.left = left[index];
-            last.right = right != nullptr ? right[index] : 0.0f;
-        }
-        const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
-        const float w = std::max (0.0f, sinc.at (((float) (k + 1 - half) - position.fraction) * windowScale));
-        const float weight = s * cut * w;
-        sum.left += weight * last.left;
-        sum.right += weight * last.right;
-    }
-    return sum;
+            // Table positions of the sinc and of its window lobe, then one pair load per lookup.
+            constexpr int block = RingBuffer::weightBlock;
+            const int count = (int) sinc.entries.size();
+            alignas (16) float sincAt[block], windowAt[block], sincFraction[block], windowFraction[block];
+            alignas (16) int sincIndex[block], windowIndex[block];
+            for (int j = 0; j < n; ++j)
+            {
+                const int k = first + j;
+                sincAt[j] = std::abs (((float) (k - half) - fraction) * cut * pi) * sinc.inverseStep;
+                windowAt[j] = std::abs (((float) (k + 1 - half) - fraction) * windowScale) * sinc.inverseStep;
+            }
+            InterpolationKernels::splitPositions (sincAt, n, count, sincIndex, sincFraction);
+            InterpolationKernels::splitPositions (windowAt, n, count, windowIndex, windowFraction);
+            InterpolationKernels::lookUpPairs (sinc.pairs.data(), sincIndex, sincFraction, n, sincAt);
+            InterpolationKernels::lookUpPairs (sinc.pairs.data(), windowIndex, windowFraction, n, windowAt);
+            for (int j = 0; j < n; ++j)
+                weights[j] = sincAt[j] * cut * std::max (0.0f, windowAt[j]);
+        });
 }
 } // namespace DelayDetail
 

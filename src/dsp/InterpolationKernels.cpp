@@ -12,12 +12,13 @@ constexpr double kernelPi = 3.14159265358979323846;
 
 SincTable buildSinc (int zeroCrossings, std::uint32_t stepBits, std::uint32_t inverseBits)
 {
-    SincTable table{ zeroCrossings, floatFromBits (stepBits), floatFromBits (inverseBits), {} };
+    SincTable table{ zeroCrossings, floatFromBits (stepBits), floatFromBits (inverseBits), {}, {} };
     for (std::size_t i = 0; i < table.entries.size(); ++i)
     {
         const double x = (double) table.step * (double) i;
         table.entries[i] = x == 0.0 ? 1.0f : (float) (std::sin (x) / x);
     }
+    fillPairs (table.entries.data(), (int) table.entries.size(), table.pairs.data());
     return table;
 }
 
@@ -28,6 +29,15 @@ float floatFromBits (std::uint32_t bits) noexcept
     float value;
     std::memcpy (&value, &bits, sizeof (value));
     return value;
+}
+
+void fillPairs (const float* entries, int count, float* pairs) noexcept
+{
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        pairs[2 * i] = entries[i];
+        pairs[2 * i + 1] = entries[i + 1] - entries[i];
+    }
 }
 
 float HalfWindow::atKernelPosition (float t) const noexcept
@@ -60,6 +70,7 @@ const HalfWindow& halfWindow()
                                                   - 0.01168 * std::cos (6.0 * kernelPi * n / 2047.0));
         }
         w.entries[1024] = w.entries[1025] = 0.0f;
+        fillPairs (w.entries.data(), (int) w.entries.size(), w.pairs.data());
         return w;
     }();
     return window;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -24,6 +25,34 @@ inline float interpolateEntries (const float* entries, std::size_t count, float 
     return entries[i] + (entries[i + 1] - entries[i]) * f;
 }
 
+/** Splits table positions (clamped to 0 .. count - 1) into whole indices (at most count - 2) and the fractions
+    beyond them. No loads from a table, so a pass over a whole kernel vectorises. */
+inline void splitPositions (const float* positions, int n, int count, int* indices, float* fractions) noexcept
+{
+    const float last = (float) (count - 1);
+    for (int j = 0; j < n; ++j)
+    {
+        const float clamped = std::min (std::max (0.0f, positions[j]), last);
+        const int i = std::min ((int) clamped, count - 2);
+        indices[j] = i;
+        fractions[j] = clamped - (float) i;
+    }
+}
+
+/** The entries at split positions, interpolated linearly, from a table stored as pairs (entry i, entry i + 1 -
+    entry i): one load per position, the same values as `interpolateEntries`. */
+inline void lookUpPairs (const float* pairs, const int* indices, const float* fractions, int n, float* out) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        const float* pair = pairs + 2 * indices[j];
+        out[j] = pair[0] + pair[1] * fractions[j];
+    }
+}
+
+/** Fills `pairs` (2 x (count - 1) floats) from a table of `count` entries for `lookUpPairs`. */
+void fillPairs (const float* entries, int count, float* pairs) noexcept;
+
 /** sin(x)/x at x = i x step for i = 0 .. 1,024, with its step and inverse step as stored floats. */
 struct SincTable
 {
@@ -31,6 +60,8 @@ struct SincTable
     float step;
     float inverseStep;
     alignas (16) std::array<float, 1025> entries;
+    /** The entries as pairs for `lookUpPairs`. */
+    alignas (16) std::array<float, 2 * 1024> pairs;
 
     /** sin(x)/x at |x| (radians, below zeroCrossings x pi), interpolated linearly between entries. */
     float at (float x) const noexcept
@@ -44,6 +75,8 @@ struct HalfWindow
 {
     static constexpr float lookupScale = 2048.0f;
     alignas (16) std::array<float, 1026> entries;
+    /** The entries as pairs for `lookUpPairs`. */
+    alignas (16) std::array<float, 2 * 1025> pairs;
 
     /** The window at a kernel position t (0..1, 0.5 the centre): position |t - 0.5| x 2,048, interpolated. */
     float atKernelPosition (float t) const noexcept;

@@ -156,37 +156,6 @@ float RingBuffer::cutoffFor (double rate) noexcept
     return cut < 0.03125f ? 1.0f : cut;
 }
 
-float RingBuffer::readSincChannel (const float* samples,
-                                   const Position& position,
-                                   float weightScale,
-                                   float cut) const noexcept
-{
-    const int N = taps;
-    const int half = N / 2;
-    const float pi = juce::MathConstants<float>::pi;
-    const auto& sinc = InterpolationKernels::wide();
-    const auto& window = InterpolationKernels::halfWindow();
-    // Taps before the last restart read silence; they are the first ones, the oldest.
-    const int centreAge = ((writePosition - 1 - position.index) & m_mask) + 1;
-    const int firstHeld = validFrames < m_size ? std::clamp (centreAge + half - validFrames, 0, N + 1) : 0;
-    float sum = 0.0f;
-    float last = 0.0f;
-    bool stopped = false;
-    for (int k = 0; k <= N; ++k)
-    {
-        const int index = (position.index - half + k) & m_mask;
-        if (index == writePosition)
-            stopped = true;
-        if (! stopped && k >= firstHeld)
-            last = samples[index];
-        const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
-        const float u = ((float) k - position.fraction) / (float) N;
-        const float w = u < 0.0f ? 0.0f : window.atIndex (std::abs (std::min (u, 1.0f) - 0.5f) * window.lookupScale);
-        sum += s * weightScale * w * last;
-    }
-    return sum;
-}
-
 RingBuffer::Stereo RingBuffer::readResampled (int offset, double delay, double rate) const noexcept
 {
     if (delay <= (double) directReadLimit)
@@ -197,6 +166,38 @@ RingBuffer::Stereo RingBuffer::readResampled (int offset, double delay, double r
     const auto position = positionOf (offset, delay);
     const float cut = cutoffFor (rate);
     const float weightScale = gain * cut;
-    return { readSincChannel (m_left.data(), position, weightScale, cut),
-             m_right.empty() ? 0.0f : readSincChannel (m_right.data(), position, weightScale, cut) };
+    const int N = taps;
+    const float pi = juce::MathConstants<float>::pi;
+    const auto& sinc = InterpolationKernels::wide();
+    const auto& window = InterpolationKernels::halfWindow();
+    const float fraction = position.fraction;
+    return weightedSum (
+        m_left.data(),
+        getRight(),
+        position,
+        N + 1,
+        N / 2,
+        [&sinc, &window, N, fraction, cut, pi, weightScale] (int first, int n, float* weights)
+        {
+            // Table positions of the sinc and of the window, then one pair load per lookup. Taps before the
+            // window's start (u < 0) weigh nothing.
+            constexpr int block = weightBlock;
+            const int half = N / 2;
+            alignas (16) float sincAt[block], windowAt[block], sincFraction[block], windowFraction[block], u[block];
+            alignas (16) int sincIndex[block], windowIndex[block];
+            for (int j = 0; j < n; ++j)
+            {
+                const int k = first + j;
+                sincAt[j] = std::abs (((float) (k - half) - fraction) * cut * pi) * sinc.inverseStep;
+                u[j] = ((float) k - fraction) / (float) N;
+                windowAt[j] = std::abs (std::min (u[j], 1.0f) - 0.5f) * window.lookupScale;
+            }
+            InterpolationKernels::splitPositions (sincAt, n, (int) sinc.entries.size(), sincIndex, sincFraction);
+            InterpolationKernels::splitPositions (
+                windowAt, n, (int) window.entries.size(), windowIndex, windowFraction);
+            InterpolationKernels::lookUpPairs (sinc.pairs.data(), sincIndex, sincFraction, n, sincAt);
+            InterpolationKernels::lookUpPairs (window.pairs.data(), windowIndex, windowFraction, n, windowAt);
+            for (int j = 0; j < n; ++j)
+                weights[j] = u[j] < 0.0f ? 0.0f : sincAt[j] * weightScale * windowAt[j];
+        });
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/Port.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -94,8 +95,24 @@ public:
     /** The half window at a table position |position| x 2,048, interpolated. */
     static float windowAt (float position) noexcept;
 
+    /** The most tap weights `weightedSum` asks for at once. */
+    static constexpr int weightBlock = 64;
+
+    /** The weighted sum of `count` taps of one or two channels (`right` may be null, its sum then 0), the first
+        `half` frames before a position: taps at or beyond the write position repeat the last sample before it, taps
+        before the last restart read silence. `weightsOf (first, n, out)` writes the weights of taps first ..
+        first + n - 1 (n at most `weightBlock`) to `out`, so a kernel is computed in one straight pass, and summed
+        against the taps' samples laid out in a row (copied from contiguous stretches of the ring) four lanes at a time;
+        the order of summing differs from tap order within float rounding. */
+    template <typename WeightsOf>
+    Stereo weightedSum (const float* left,
+                        const float* right,
+                        const Position& position,
+                        int count,
+                        int half,
+                        WeightsOf&& weightsOf) const noexcept;
+
 private:
-    float readSincChannel (const float* samples, const Position& position, float weightScale, float cut) const noexcept;
     /** The sample at a ring index, or 0 when the index lies before the last restart. */
     float sampleAt (const float* samples, int index) const noexcept;
 
@@ -104,3 +121,76 @@ private:
     std::vector<float> m_left;
     std::vector<float> m_right;
 };
+
+template <typename WeightsOf>
+RingBuffer::Stereo RingBuffer::weightedSum (const float* left,
+                                            const float* right,
+                                            const Position& position,
+                                            int count,
+                                            int half,
+                                            WeightsOf&& weightsOf) const noexcept
+{
+    Stereo sum;
+    if (count <= 0)
+        return sum;
+    const int start = position.index - half;
+    // Taps before firstLive lie before the last restart (silence); from stop on they are at or beyond the write
+    // position and repeat the sample before it, when that one is live.
+    const int centreAge = ((writePosition - 1 - position.index) & m_mask) + 1;
+    const int firstLive = validFrames < m_size ? std::clamp (centreAge + half - validFrames, 0, count) : 0;
+    const int stop = std::min ((writePosition - start) & m_mask, count);
+    Stereo held;
+    if (stop < count && stop - 1 >= firstLive)
+    {
+        const int index = (start + stop - 1) & m_mask;
+        held = { left[index], right != nullptr ? right[index] : 0.0f };
+    }
+
+    // Per block of taps: the weights in one pass, the samples they weigh laid out in a row (silence, live runs of
+    // the ring, the held sample), then a four-lane weighted sum.
+    alignas (16) float weights[weightBlock];
+    alignas (16) float leftTaps[weightBlock];
+    alignas (16) float rightTaps[weightBlock];
+    for (int first = 0; first < count; first += weightBlock)
+    {
+        const int n = std::min (weightBlock, count - first);
+        const int end = first + n;
+        const int padded = (n + 3) & ~3;
+        weightsOf (first, n, weights);
+        std::fill (weights + n, weights + padded, 0.0f);
+
+        const int liveBegin = std::clamp (firstLive, first, end);
+        // Every tap from liveEnd on is at or beyond the write position (or the whole read lies before the restart,
+        // when the held value is silence).
+        const int liveEnd = std::clamp (stop, liveBegin, end);
+        const auto layOut = [&] (const float* samples, float* row, float heldValue)
+        {
+            std::fill (row, row + (liveBegin - first), 0.0f);
+            for (int k = liveBegin; k < liveEnd;)
+            {
+                const int index = (start + k) & m_mask;
+                const int run = std::min (liveEnd - k, m_size - index);
+                std::copy_n (samples + index, run, row + (k - first));
+                k += run;
+            }
+            std::fill (row + (liveEnd - first), row + n, heldValue);
+            std::fill (row + n, row + padded, 0.0f);
+        };
+        const auto weigh = [&weights, padded] (const float* row)
+        {
+            float lanes[4] = {};
+            for (int j = 0; j < padded; j += 4)
+                for (int m = 0; m < 4; ++m)
+                    lanes[m] += weights[j + m] * row[j + m];
+            return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+        };
+        layOut (left, leftTaps, held.left);
+        sum.left += weigh (leftTaps);
+        if (right != nullptr)
+        {
+            layOut (right, rightTaps, held.right);
+            sum.right += weigh (rightTaps);
+        }
+    }
+    return sum;
+}

@@ -1,0 +1,215 @@
+#include "dsp/Delay.h"
+#include "dsp/InterpolationKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+// The sinc reads compute their kernel in one pass and sum it over contiguous stretches of the ring. These tests hold
+// them to the plain tap-by-tap form (each weight looked up as it is used, the held-sample and restart logic inside
+// the loop) over random delays, rates and ring states: wrapped rings, rings smaller than the kernel, reads reaching
+// the write position and rings partly filled since a restart.
+namespace
+{
+/** The delay line's read, tap by tap: 63 taps, a sinc lobe as the window. */
+RingBuffer::Stereo tapByTapDelayRead (
+    const RingBuffer& ring, const float* left, const float* right, int taps, int offset, double delay, double rate)
+{
+    const auto position = ring.positionOf (offset, delay);
+    const int mask = ring.getMask();
+    const int half = taps / 2;
+    const float cut = RingBuffer::cutoffFor (rate);
+    const auto& sinc = InterpolationKernels::wide();
+    const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
+    const float pi = juce::MathConstants<float>::pi;
+    const int centreAge = ((ring.writePosition - 1 - position.index) & mask) + 1;
+    const int firstHeld =
+        ring.validFrames < ring.getSize() ? std::clamp (centreAge + half - ring.validFrames, 0, taps) : 0;
+    RingBuffer::Stereo sum, last;
+    bool stopped = false;
+    for (int k = 0; k < taps; ++k)
+    {
+        const int index = (position.index - half + k) & mask;
+        if (index == ring.writePosition)
+            stopped = true;
+        if (! stopped && k >= firstHeld)
+        {
+            last.left = left[index];
+            last.right = right != nullptr ? right[index] : 0.0f;
+        }
+        const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
+        const float w = std::max (0.0f, sinc.at (((float) (k + 1 - half) - position.fraction) * windowScale));
+        const float weight = s * cut * w;
+        sum.left += weight * last.left;
+        sum.right += weight * last.right;
+    }
+    return sum;
+}
+
+/** The ring's resampling read of one channel, tap by tap: taps + 1 taps, the Blackman-Harris half window. */
+float tapByTapResampledChannel (const RingBuffer& ring, const float* samples, int offset, double delay, double rate)
+{
+    const auto position = ring.positionOf (offset, delay);
+    const int mask = ring.getMask();
+    const int N = ring.taps;
+    const int half = N / 2;
+    const float cut = RingBuffer::cutoffFor (rate);
+    const float weightScale = ring.gain * cut;
+    const float pi = juce::MathConstants<float>::pi;
+    const auto& sinc = InterpolationKernels::wide();
+    const auto& window = InterpolationKernels::halfWindow();
+    const int centreAge = ((ring.writePosition - 1 - position.index) & mask) + 1;
+    const int firstHeld =
+        ring.validFrames < ring.getSize() ? std::clamp (centreAge + half - ring.validFrames, 0, N + 1) : 0;
+    float sum = 0.0f, last = 0.0f;
+    bool stopped = false;
+    for (int k = 0; k <= N; ++k)
+    {
+        const int index = (position.index - half + k) & mask;
+        if (index == ring.writePosition)
+            stopped = true;
+        if (! stopped && k >= firstHeld)
+            last = samples[index];
+        const float s = sinc.at (((float) (k - half) - position.fraction) * cut * pi);
+        const float u = ((float) k - position.fraction) / (float) N;
+        const float w = u < 0.0f ? 0.0f : window.atIndex (std::abs (std::min (u, 1.0f) - 0.5f) * window.lookupScale);
+        sum += s * weightScale * w * last;
+    }
+    return sum;
+}
+
+/** A ring of `size` frames and `channels` channels holding noise: filled with noise, restarted and written `written`
+    frames, or, with `restart` false, `written` frames written after its creation (every frame live). */
+void writeNoise (RingBuffer& ring, int frames, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    StereoPort block;
+    for (int done = 0; done < frames;)
+    {
+        const int n = std::min (frames - done, 300);
+        for (int i = 0; i < n; ++i)
+        {
+            block.getChannel (0)[i] = noise (random);
+            block.getChannel (1)[i] = noise (random);
+        }
+        block.setVarying (true);
+        ring.write (block, n);
+        done += n;
+    }
+}
+
+RingBuffer noiseRing (int size, int channels, int written, bool restart, std::mt19937& random)
+{
+    RingBuffer ring (size, channels);
+    if (restart)
+    {
+        // The frames from before the restart stay in memory and must read as silence.
+        writeNoise (ring, ring.getSize() + 17, random);
+        ring.restart();
+    }
+    writeNoise (ring, written, random);
+    return ring;
+}
+
+struct RingCase
+{
+    const char* name;
+    int size;
+    int channels;
+    int written;
+    bool restart;
+};
+
+// Identical weights and the same summing order: the reads agree to a few float roundings of a sum of 64 terms.
+constexpr float sincReadTolerance = 1.0e-6f;
+
+} // namespace
+
+TEST (DelaySincRead, MatchesTheTapByTapFormOverRandomDelaysAndRingStates)
+{
+    const RingCase cases[] = {
+        { "full, wrapped many times", 4096, 2, 20000, false },
+        { "full, mono", 1024, 1, 2500, false },
+        { "smaller than the kernel", 32, 2, 1000, false },
+        { "exactly the kernel", 64, 2, 700, false },
+        { "restarted, 40 frames written", 4096, 2, 40, true },
+        { "restarted, 100 frames written", 4096, 2, 100, true },
+        { "restarted, nothing written", 512, 2, 0, true },
+        { "restarted, refilled and wrapped", 256, 2, 1000, true },
+    };
+    const double rates[] = { 1.0, 0.25, 1.7, 4.0, 40.0 };
+    std::mt19937 random (48);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto ring = noiseRing (c.size, c.channels, c.written, c.restart, random);
+        RingBufferReader reader;
+        reader.ring = &ring;
+        // Delays from the write position itself (where taps reach past it) to beyond the ring.
+        std::uniform_real_distribution<double> delays (0.0, (double) c.size + 80.0);
+        std::uniform_int_distribution<int> offsets (0, 3);
+        for (int i = 0; i < 400; ++i)
+        {
+            const double delay = i < 40 ? (double) i * 0.37 + 1.0e-4 : delays (random);
+            const int offset = offsets (random);
+            const double rate = rates[(std::size_t) i % std::size (rates)];
+
+            const auto expected =
+                tapByTapDelayRead (ring, ring.getLeft(), ring.getRight(), reader.taps, offset, delay, rate);
+            const auto stereo = reader.readStereo (offset, delay, rate);
+            if (delay > (double) RingBuffer::directReadLimit)
+            {
+                ASSERT_NEAR (stereo.left, expected.left, sincReadTolerance) << "delay " << delay << " rate " << rate;
+                ASSERT_NEAR (stereo.right, expected.right, sincReadTolerance) << "delay " << delay << " rate " << rate;
+            }
+            ASSERT_NEAR (reader.readChannel (0, offset, delay, rate), expected.left, sincReadTolerance);
+            if (c.channels == 2)
+                ASSERT_NEAR (reader.readChannel (1, offset, delay, rate), expected.right, sincReadTolerance);
+            else
+                ASSERT_EQ (reader.readChannel (1, offset, delay, rate), 0.0f);
+
+            if (delay > (double) RingBuffer::directReadLimit)
+            {
+                const auto resampled = ring.readResampled (offset, delay, rate);
+                ASSERT_NEAR (resampled.left,
+                             tapByTapResampledChannel (ring, ring.getLeft(), offset, delay, rate),
+                             sincReadTolerance)
+                    << "delay " << delay << " rate " << rate;
+                if (c.channels == 2)
+                    ASSERT_NEAR (resampled.right,
+                                 tapByTapResampledChannel (ring, ring.getRight(), offset, delay, rate),
+                                 sincReadTolerance);
+                else
+                    ASSERT_EQ (resampled.right, 0.0f);
+            }
+        }
+    }
+}
+
+TEST (DelaySincRead, ThePitchShiftersShortKernelMatchesTheTapByTapForm)
+{
+    // The pitch shifters read their input history with 15 + 1 taps.
+    std::mt19937 random (15);
+    for (const bool restart : { false, true })
+    {
+        auto ring = noiseRing (2048, 2, restart ? 30 : 5000, restart, random);
+        ring.taps = 15;
+        ring.gain = RingBuffer::computeGain (15);
+        std::uniform_real_distribution<double> delays (1.0e-3, 60.0);
+        for (int i = 0; i < 300; ++i)
+        {
+            const double delay = delays (random);
+            const double rate = i % 2 == 0 ? 1.0 : 2.5;
+            const auto resampled = ring.readResampled (0, delay, rate);
+            ASSERT_NEAR (resampled.left,
+                         tapByTapResampledChannel (ring, ring.getLeft(), 0, delay, rate),
+                         sincReadTolerance);
+            ASSERT_NEAR (resampled.right,
+                         tapByTapResampledChannel (ring, ring.getRight(), 0, delay, rate),
+                         sincReadTolerance);
+        }
+    }
+}
