@@ -343,6 +343,7 @@ public:
             m_oscilloscope->getLayer (1).getSelectedList().set (layer.DRAW_LINE_WHEN_CLEAR, true);
             m_oscilloscope->getLayer (2).getSelectedList().set (layer.DRAW_LINE_WHEN_CLEAR, true);
             m_oscilloscope->setLooped (false);
+            colourLayers (*m_oscilloscope);
         }
         if (m_waveControl != nullptr)
             m_waveControl->getGridComponent().setPaintFunction ([this] (WaveGrid* grid, juce::Graphics& g) { paintGrid (*grid, g); });
@@ -376,7 +377,13 @@ public:
                     }
                     view->repaint();
                 },
-                { &scope.viewMode, &scope.gain, &scope.frozen, &scope.showSidechain }));
+                // "showFilteredSidechain" too: the generic panel's listener on it shows the detector's input
+                // (layer 3), which the scope never shows.
+                { &scope.viewMode,
+                  &scope.gain,
+                  &scope.frozen,
+                  &scope.showSidechain,
+                  &m_pluginState->showFilteredSidechain }));
         }
 
         // Any change of the sweep's timing or of the band split unfreezes the display, and so does opening it.
@@ -401,6 +408,28 @@ public:
     }
 
 private:
+    /** The scope's own colours from the product palette, in place of the module colours the generic panel gave its
+        layers: the band output in the palette's main trace colours (frozen and clipping included), the sidechain in
+        its second trace colours. */
+    void colourLayers (OscilloscopeView& view) const
+    {
+        const auto* styles =
+            dynamic_cast<const ProductStyles*> (getServiceProvider().findService<StylesBase> (ServiceDomain::editor));
+        if (styles == nullptr)
+            return;
+        const auto& palette = styles->getColours();
+        const auto& layer = LayerAttributes::get();
+        auto& output = view.getLayer (1).getSelectedList();
+        setLayerColourAttribute (output, layer.COLOUR, palette.layerColour);
+        setLayerColourAttribute (output, layer.FROZEN_COLOUR, palette.layerFrozenColour);
+        setColourAttribute (output, layer.CLIPPING_COLOUR, palette.clippingColour);
+        auto& sidechain = view.getLayer (2).getSelectedList();
+        setLayerColourAttribute (sidechain, layer.COLOUR, palette.secondLayerColour);
+        setLayerColourAttribute (sidechain, layer.FROZEN_COLOUR, palette.secondLayerFrozenColour);
+        view.layerAttributesChanged (1);
+        view.layerAttributesChanged (2);
+    }
+
     float scopeHeight() const
     {
         if (m_oscilloscope != nullptr)

@@ -2,6 +2,8 @@
 
 #include "dsp/analysis/OscilloscopeTrace.h"
 #include "ui/displays/OscilloscopeView.h"
+#include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/LabelElement.h"
 #include "ui/styles/OscilloscopeFader.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
@@ -295,5 +297,143 @@ TEST_F (OscilloscopeViewTest, AWideScaledEditorNeverMakesEitherSideIndexPastTheT
             const auto image = render (*view);
             EXPECT_GT (paintedPixels (image, view->getLocalBounds()), 0);
         }
+    }
+}
+
+namespace
+{
+/** The oscilloscope colours of one palette, as the palette table gives them. */
+struct ScopePalette
+{
+    const char* colourMode;
+    juce::uint32 main, mainFrozen, clipping, sidechain, sidechainFrozen;
+};
+
+/** Pixels of `image` within 2 of `colour` in each channel, alpha included. */
+int pixelsOfColour (const juce::Image& image, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
+            if (near (p.getAlpha(), colour.getAlpha()) && near (p.getRed(), colour.getRed())
+                && near (p.getGreen(), colour.getGreen()) && near (p.getBlue(), colour.getBlue()))
+                ++count;
+        }
+    return count;
+}
+
+/** The button of `root` whose label reads `text`. */
+ClickControl* buttonOf (juce::Component& root, const juce::String& text)
+{
+    if (auto* control = dynamic_cast<ClickControl*> (&root))
+        if (auto* label = dynamic_cast<LabelElement*> (control->findPart (PartKeys::LABEL));
+            label != nullptr && label->getCurrentText() == text)
+            return control;
+    for (auto* child : root.getChildren())
+        if (auto* found = buttonOf (*child, text))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (OscilloscopeViewTest, TheScopeModuleDrawsItsTracesInThePaletteColours)
+{
+    // Main trace, its frozen look and clip marks; the sidechain trace and its frozen look.
+    for (const auto& palette :
+         { ScopePalette{ "default", 0xccbababe, 0xdcb5c4cc, 0xffff4040, 0xccec7811, 0xcfe77e1f },
+           ScopePalette{ "highContrast", 0xccf5f5fa, 0xe6cce4ee, 0xffff4040, 0xccec7811, 0xd4e08a38 } })
+    {
+        SCOPED_TRACE (palette.colourMode);
+        reopen ({ { "ColourMode", palette.colourMode } });
+        // The sidechain input in use, as a host connects it.
+        instance.processor->enableAllBuses();
+        instance.processor->prepareToPlay (48000.0, 512);
+        auto& scope = state().oscilloscope;
+        scope.gain.set (0.25f); // 0 dB: the traces at their own level
+        auto* panel = openModule (OscilloscopeFlexerId);
+        ASSERT_NE (panel, nullptr);
+        auto* view = panel->getOscilloscope();
+        ASSERT_NE (view, nullptr);
+
+        const auto& attributes = LayerAttributes::get();
+        const auto layerColour = [view] (int layer, const auto& attribute)
+        {
+            const auto* value = view->getLayer (layer).getStyle().get (attribute);
+            return value != nullptr ? value->colour.getARGB() : 0u;
+        };
+        EXPECT_EQ (layerColour (1, attributes.COLOUR), palette.main);
+        EXPECT_EQ (layerColour (1, attributes.FROZEN_COLOUR), palette.mainFrozen);
+        const auto* clipping = view->getLayer (1).getStyle().get (attributes.CLIPPING_COLOUR);
+        ASSERT_NE (clipping, nullptr);
+        EXPECT_EQ (clipping->getARGB(), palette.clipping);
+        EXPECT_EQ (layerColour (2, attributes.COLOUR), palette.sidechain);
+        EXPECT_EQ (layerColour (2, attributes.FROZEN_COLOUR), palette.sidechainFrozen);
+        // Neither the band input nor the detector's input is drawn, whatever the filtered-sidechain flag says.
+        state().showFilteredSidechain.set (true);
+        EXPECT_FALSE (view->getLayer (0).m_visible);
+        EXPECT_FALSE (view->getLayer (3).m_visible);
+        state().showFilteredSidechain.set (false);
+
+        // The split view draws the left channel in the upper lane and the right one in the lower lane: the signal on
+        // the left and the sidechain on the right each show alone in their lane. Each run is a whole sweep of the
+        // display (and a block more), so that every column shows it.
+        const auto playBoth = [this] (float left, float sidechainRight)
+        {
+            for (int start = played, sweep = 48000; played - start < sweep + 512;)
+            {
+                juce::AudioBuffer<float> buffer (4, 512);
+                buffer.clear();
+                for (int i = 0; i < 512; ++i, ++played)
+                {
+                    const auto wave =
+                        std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) played / 48000.0f);
+                    buffer.setSample (0, i, left * wave);
+                    buffer.setSample (3, i, sidechainRight * wave);
+                }
+                juce::MidiBuffer midi;
+                instance.processor->processBlock (buffer, midi);
+                const auto hertz = shared().traces[1].m_frequency.load();
+                sweep = hertz > 0.05f ? (int) std::ceil (48000.0f / hertz) : sweep;
+            }
+            tickEditor();
+        };
+        playBoth (0.9f, 0.9f);
+        auto image = render (*view);
+        const auto enough = view->getWidth() * 10;
+        EXPECT_GT (pixelsOfColour (image, juce::Colour (palette.main)), enough) << "the main trace";
+        EXPECT_GT (pixelsOfColour (image, juce::Colour (palette.sidechain)), enough) << "the sidechain trace";
+        EXPECT_EQ (pixelsOfColour (image, juce::Colour (palette.clipping)), 0) << "nothing clips";
+
+        // Past full scale the main trace gets clip marks along the edges of its lane.
+        playBoth (1.5f, 0.0f);
+        image = render (*view);
+        EXPECT_GT (pixelsOfColour (image, juce::Colour (palette.clipping)), view->getWidth()) << "clip marks";
+
+        // "Show SC" off hides the sidechain trace.
+        playBoth (0.9f, 0.9f);
+        auto* showSidechain = buttonOf (*panel, "Show SC");
+        ASSERT_NE (showSidechain, nullptr);
+        click (*showSidechain);
+        ASSERT_FALSE (scope.showSidechain.getValue());
+        image = render (*view);
+        EXPECT_EQ (pixelsOfColour (image, juce::Colour (palette.sidechain)), 0);
+        click (*showSidechain);
+        ASSERT_TRUE (scope.showSidechain.getValue());
+
+        // "Freeze" keeps the traces and draws them in the frozen colours.
+        auto* freeze = buttonOf (*panel, "Freeze");
+        ASSERT_NE (freeze, nullptr);
+        click (*freeze);
+        ASSERT_TRUE (scope.frozen.getValue());
+        playBoth (0.0f, 0.0f); // not drawn: the display holds what it had
+        image = render (*view);
+        EXPECT_GT (pixelsOfColour (image, juce::Colour (palette.mainFrozen)), enough) << "the frozen main trace";
+        EXPECT_GT (pixelsOfColour (image, juce::Colour (palette.sidechainFrozen)), enough)
+            << "the frozen sidechain trace";
+        EXPECT_EQ (pixelsOfColour (image, juce::Colour (palette.main)), 0);
+        EXPECT_EQ (pixelsOfColour (image, juce::Colour (palette.sidechain)), 0);
     }
 }

@@ -17,17 +17,34 @@ struct ModuleEditorFixture : ::testing::Test
 {
     void SetUp() override
     {
-        editor.reset (instance.processor->createEditorIfNeeded());
-        shell = dynamic_cast<AudioEditor*> (editor.get());
-        ASSERT_NE (shell, nullptr);
-        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this] { return shell->getContent() != nullptr; }));
+        openEditor();
         moduleArea.setBounds (0, 0, 1040, 517);
+    }
+
+    /** Closes the editor and opens it on a new processor whose preferences hold `preferences` (the editor reads some
+        of them, the palette's "ColourMode" for one, only when it is built). */
+    void reopen (std::initializer_list<std::pair<juce::String, juce::String>> preferences)
+    {
+        moduleArea.deleteAllChildren();
+        editor.reset();
+        shell = nullptr;
+        instance = ProductTestInstance ({}, 48000.0, 512, preferences);
+        openEditor();
     }
 
     void TearDown() override
     {
         moduleArea.deleteAllChildren();
         editor.reset();
+    }
+
+    /** Opens the product editor on the instance, as a host does, and waits for its content. */
+    void openEditor()
+    {
+        editor.reset (instance.processor->createEditorIfNeeded());
+        shell = dynamic_cast<AudioEditor*> (editor.get());
+        ASSERT_NE (shell, nullptr);
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this] { return shell->getContent() != nullptr; }));
     }
 
     const ServiceProvider& services() const { return shell->getServiceProvider(); }

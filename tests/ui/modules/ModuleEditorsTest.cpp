@@ -1,4 +1,5 @@
 #include "ModuleEditorFixture.h"
+#include "support/dsp/SpectrumPeak.h"
 #include "support/ui/KitTestEditor.h"
 
 #include "engine/DawParameterHandler.h"
@@ -132,6 +133,15 @@ double rms (const juce::AudioBuffer<float>& buffer)
     return std::sqrt (sum / std::max (1, buffer.getNumChannels() * buffer.getNumSamples()));
 }
 
+/** Replaces a lane's points through the wave's modifier, as an edit in the editor does: the audio side follows. */
+void editWave (WaveStateModel& wave, const std::vector<WavePoint>& points)
+{
+    auto& modifier = wave.getWaveModifier();
+    modifier.clear ({});
+    for (const auto& point : points)
+        modifier.addPoint (point, {});
+}
+
 /** What the mouse does to a control in the table below. */
 enum class Gesture
 {
@@ -253,13 +263,18 @@ struct ModuleEditorsTest : ModuleEditorFixture
         return level / (blocks - blocks / 2);
     }
 
-    /** The sources a module's sound needs: white noise for the Noise module, the standard hall for the Reverb
+    /** The sources a module's sound needs: for the Noise module the noise on the message side (white noise unless
+        `noise` is given), handed to the audio side as the loader hands it over; the standard hall for the Reverb
         (which its worker prepares while blocks run). */
-    void prepareSources (FlexerId id)
+    void prepareSources (FlexerId id, NoiseDefinitionPtr noise = {})
     {
         if (id == NoiseFlexerId)
+        {
+            if (noise == nullptr)
+                noise = NoiseDefinitionLoader::makeGenerated (NoiseDefinitionLoader::whiteName);
             for (auto* tree : { &state(), &instance.audio() })
-                tree->noise.getBand (Defs::Band::mid)->noiseDefinition.set (NoiseDefinitionLoader::makeGenerated (NoiseDefinitionLoader::whiteName));
+                tree->noise.getBand (Defs::Band::mid)->noiseDefinition.set (noise);
+        }
         if (id != ReverbFlexerId)
             return;
         state().reverb.getBand (Defs::Band::mid)->impulseResponseFile.set (FilePathProviderIds::reverbStandardHallEntry,
@@ -1137,6 +1152,97 @@ TEST_F (ModuleEditorsTest, PitchPanelsSnapAndLabelInSemitones)
     EXPECT_EQ (std::make_tuple (plain.m1, plain.m2, plain.m3), std::make_tuple (1, 4, 4));
 }
 
+TEST_F (ModuleEditorsTest, DraggedPitchAndFormantPointsLandOnWholeSemitonesThatTheSoundFollows)
+{
+    // The point of a flat lane is dragged up to a pixel 12.3 semitones above the centre: it lands on +12. Through
+    // the vocal PSOLA engine a 220 Hz sine then sounds an octave up (pitch lane, formant linked), or keeps its pitch
+    // while its timbre changes (formant lane, unlinked).
+    struct Case
+    {
+        int lane;
+        bool link;
+        double peakHertz;
+    };
+    state().waveSettings.showNoteGrid.set (false);
+    state().pitch.waveIsSnapped.set (true);
+    const auto render = [this]
+    {
+        instance.processor->reset();
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        std::vector<float> output;
+        for (int block = 0, t = 0; block < 200; ++block)
+        {
+            for (int i = 0; i < 512; ++i, ++t)
+            {
+                const auto x = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * t / 48000.0);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            instance.processor->processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        return output;
+    };
+    for (const auto& c : { Case{ 0, true, 440.0 }, Case{ 1, false, 220.0 } })
+    {
+        SCOPED_TRACE (c.lane);
+        for (auto* tree : { &state(), &instance.audio() })
+        {
+            tree->pitch.mode.setValueIndex (1, {});
+            // The mid band over the whole spectrum.
+            tree->pitch.split.lowFrequencyParameter.set (0.0f);
+            tree->pitch.split.highFrequencyParameter.set (1.0f);
+            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            {
+                tree->pitch.getBand (band)->linkFormant.set (c.link);
+                tree->pitch.getBand (band)->mix.set (1.0f);
+            }
+        }
+        auto* ui = show (PitchFlexerId);
+        ASSERT_NE (ui, nullptr);
+        for (int lane : { 0, 1 })
+            editWave (section (PitchFlexerId, lane).lfo.wave, { { 0, 0.0f, WavePoint::hard } });
+        state().selectedSection.set (SectionId{ PitchFlexerId, c.lane });
+        ui->updateIfNeeded();
+        const auto before = render();
+        auto* wave = ui->getWaveUi()->getWaveControl();
+        ASSERT_NE (wave, nullptr);
+        ASSERT_TRUE (state().waveSettings.isSnapped.getValue()) << "the Pitch panel's own snap setting";
+        auto& geometry = wave->getGeometry();
+        const auto& lane = section (PitchFlexerId, c.lane).lfo.wave;
+        ASSERT_EQ (lane.getPointValues().size(), 1u);
+        const auto start = geometry.toPixel (lane.getPointValues()[0]);
+        const auto target = geometry.toPixel (0.0f, 12.3f / 24.0f).withX (start.x);
+        ASSERT_GT (std::abs (24.0f * geometry.pixelToY ((float) target.y) - 12.0f), 0.1f)
+            << "the pixel itself lies off the semitone";
+
+        MouseDriver mouse (*wave);
+        mouse.move (start);
+        mouse.press (start);
+        for (int y = start.y - 4; y > target.y; y -= 4)
+            mouse.drag ({ start.x, y });
+        mouse.drag (target);
+        mouse.release (target, juce::ModifierKeys::leftButtonModifier);
+
+        const auto points = lane.getPointValues();
+        ASSERT_EQ (points.size(), 1u);
+        EXPECT_FLOAT_EQ (24.0f * points[0].y, 12.0f) << "on a whole semitone";
+
+        // The strongest partial of the output, and how far the output moved from the one before the drag.
+        const auto after = render();
+        const auto peak = spectrumPeakFrequency (after, 48000.0);
+        EXPECT_NEAR (centsBetween (peak, c.peakHertz), 0.0, 5.0) << "peak at " << peak << " Hz";
+        double difference = 0.0, reference = 0.0;
+        for (size_t i = after.size() / 2; i < after.size(); ++i)
+        {
+            difference += (double) (after[i] - before[i]) * (after[i] - before[i]);
+            reference += (double) before[i] * before[i];
+        }
+        EXPECT_GT (10.0 * std::log10 (difference / reference), -20.0) << "the sound changed";
+    }
+}
+
 TEST_F (ModuleEditorsTest, OscilloscopeDrawsItsOwnGridUnderItsLabelsAndFramesItsAreas)
 {
     auto& scope = state().oscilloscope;
@@ -1295,15 +1401,27 @@ struct SoundCase
     bool eitherWay = false;
     /** Moves the control's state instead (a control outside the controls row). */
     std::function<void (PluginState&)> viaState = {};
+    /** The Noise module's noise (white noise when null). */
+    NoiseDefinitionPtr noise = {};
 };
 
-/** Replaces a lane's points through the wave's modifier, as an edit in the editor does: the audio side follows. */
-void editWave (WaveStateModel& wave, const std::vector<WavePoint>& points)
+/** A pitchable sampled noise: 100 periods of a sine over 4,800 samples at 48 kHz (a seamless 1 kHz loop). */
+NoiseDefinitionPtr sampledSineNoise()
 {
-    auto& modifier = wave.getWaveModifier();
-    modifier.clear ({});
-    for (const auto& point : points)
-        modifier.addPoint (point, {});
+    auto definition = std::make_shared<NoiseFlexerNoiseDefinition>();
+    NoiseFlexerNoiseDefinition::Samples samples;
+    samples.sampleRate = 48000.0;
+    samples.gain = 1.0f;
+    NoiseFlexerNoiseDefinition::Channel channel;
+    channel.samples.allocate (4800);
+    channel.length = 4800;
+    for (int i = 0; i < 4800; ++i)
+        channel.samples.data()[i] =
+            (std::int16_t) std::lround (16000.0 * std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / 4800.0));
+    samples.channels.push_back (std::move (channel));
+    definition->source = std::move (samples);
+    definition->basic = false;
+    return definition;
 }
 
 /** The mid band's state of a module. */
@@ -1336,6 +1454,14 @@ juce::AudioBuffer<float> renderOutput (juce::AudioProcessor& processor, Signal s
             out.copyFrom (c, b * 512, buffer, c, 0, 512);
     }
     return out;
+}
+
+/** The Pitch module in its vocal PSOLA mode, the formant linked or not, the pitch lane flat at y. */
+void psola (PluginState& s, bool link, float pitchY)
+{
+    s.pitch.mode.setValueIndex (1, {});
+    mid (s.pitch).linkFormant.set (link);
+    editWave (mid (s.pitch).pitch.lfo.wave, { { 0, pitchY, 1 } });
 }
 
 /** Wheel steps on a slider through the mouse, up when positive. */
@@ -1385,8 +1511,11 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
         { CrushFlexerId, "Pre\nFilter", G::click, 1, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
         { CrushFlexerId, "Treble", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
         // Noise: the volume lane and the trim add noise; mono noise has no sides; "Noise Only" drops the signal.
-        // (The pitch lane plays a pitchable sample faster or slower; generated noise has no pitch to move.)
+        // The pitch lane plays a pitchable sample faster (generated noise has no pitch to move): a sine sample
+        // sounds higher, so brighter.
         { NoiseFlexerId, "Volume", G::lane, 20, S::burst, F::level, 1.0 },
+        { NoiseFlexerId, "Pitch", G::lane, 12, S::burst, F::brightness, 1.0, [=] (PluginState& s) { flat (mid (s.noise).volume.lfo.wave, 0.8f); }, {}, {}, 0.05,
+          false, {}, sampledSineNoise() },
         { NoiseFlexerId, "Trim", G::wheel, -6, S::burst, F::level, -1.0, [=] (PluginState& s) { flat (mid (s.noise).volume.lfo.wave, 0.8f); } },
         { NoiseFlexerId, "Mono\nNoise", G::click, 1, S::burst, F::sideToMid, 10.0,
           [=] (PluginState& s)
@@ -1437,6 +1566,15 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
         { ReverbFlexerId, "Size", G::wheel, 6, S::burst, F::change, -40.0 },
         { ReverbFlexerId, "Width", G::wheel, -6, S::burst, F::sideToMid, -1.0 },
         { ReverbFlexerId, "Pre-Delay", G::wheel, 6, S::burst, F::change, -40.0 },
+        // "Clear Tails" drops the tail where the volume lane touches its bottom with a hard point (here just after
+        // the burst), so less of it is heard afterwards.
+        { ReverbFlexerId, "Clear Tails", G::click, 1, S::burst, F::level, -1.0,
+          [] (PluginState& s)
+          {
+              mid (s.reverb).clearTailAtZeroOutput.set (false);
+              editWave (mid (s.reverb).volume.lfo.wave,
+                        { { 0, 1.0f, WavePoint::hard }, { 1800, 1.0f, WavePoint::hard }, { 1900, -1.0f, WavePoint::hard }, { 2000, 1.0f, WavePoint::hard } });
+          } },
         // Drive: more drive adds harmonics; grip, push, accent, tone and input reshape the curve's work.
         { DriveFlexerId, "Drive", G::lane, 6, S::tones, F::change, -40.0 },
         { DriveFlexerId, "Grip", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
@@ -1469,6 +1607,16 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
         { PitchFlexerId, "Pitch", G::lane, 6, S::tones, F::change, -40.0 },
         { PitchFlexerId, "Grain Size", G::wheel, 2, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.pitch).pitch.lfo.wave, 0.5f); } },
         { PitchFlexerId, "Mode", G::choose, 1, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.pitch).pitch.lfo.wave, 0.5f); } },
+        // In a PSOLA mode with the formant unlinked, the formant lane and the density shape the shifted sound; the
+        // link makes the formant follow the pitch again.
+        { PitchFlexerId, "Formant", G::lane, 6, S::tones, F::change, -40.0, [] (PluginState& s) { psola (s, false, 0.0f); } },
+        { PitchFlexerId, "Density", G::wheel, -6, S::tones, F::change, -40.0, [] (PluginState& s) { psola (s, false, -0.5f); } },
+        { PitchFlexerId, "Formant\nLink", G::click, 1, S::tones, F::change, -40.0,
+          [=] (PluginState& s)
+          {
+              psola (s, false, 0.0f);
+              flat (mid (s.pitch).formant.lfo.wave, 0.5f);
+          } },
         // Dynamics (the follower's controls beside the wave, moved through their states): with the follower on, a
         // lower threshold and a higher ratio compress the signal, the makeup raises it.
         { DynamicsFlexerId, "Thresh", G::wheel, 0, S::tones, F::level, -1.0, [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.active.set (true); }, {}, {}, 0.0, false,
@@ -1510,7 +1658,7 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
             editWave (section (c.id, s).lfo.wave, { { 0, 0.0f, 1 } });
         if (c.prepare)
             c.prepare (state());
-        prepareSources (c.id);
+        prepareSources (c.id, c.noise);
         ui->updateIfNeeded();
         const auto before = renderOutput (*instance.processor, c.signal);
         const auto* response = instance.audio().reverb.getBand (Defs::Band::mid)->impulseResponse.getValue().get();
