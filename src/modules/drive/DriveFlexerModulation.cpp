@@ -213,10 +213,15 @@ __attribute__ ((target ("avx"))) void driveShapeSpanEight (float* x, int begin, 
         x[k] = curve (x[k]);
 }
 
-/** The same loop compiled for 16-lane registers. */
+/** The same loop compiled for 16-lane registers. A curve is a long chain of dependent steps per sub-sample: the loop
+    steps eight registers' chains side by side, so that the processor always finds independent work (the lanes'
+    results do not change). */
 template <typename Curve>
 __attribute__ ((target ("avx512f"))) void driveShapeSpanSixteen (float* x, int begin, int end, Curve curve) noexcept
 {
+    #if defined(__clang__)
+        #pragma clang loop interleave_count(8)
+    #endif
     for (int k = begin; k < end; ++k)
         x[k] = curve (x[k]);
 }
