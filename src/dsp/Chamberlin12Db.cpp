@@ -307,13 +307,15 @@ struct Stage
             return lp;
         else if constexpr (R == Chamberlin12Db::Response::bandPass)
             return bp;
+        else if constexpr (R == Chamberlin12Db::Response::peak)
+            return x + bp;
         else
             return sum;
     }
 };
 } // namespace Chamberlin12DbLanes
 
-template <Chamberlin12Db::Response R, int Quads>
+template <Chamberlin12Db::Response R, int Quads, int Stages>
 void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexcept
 {
     using V = Chamberlin12DbLanes::Quad;
@@ -323,23 +325,25 @@ void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexc
     // Each band's chunk frames set its stages' coefficients and damping, as its own cascade does. Lane l of quad q
     // is band (4 q + l) / 2; lanes past the bands repeat the first band and are dropped.
     const float* input[lanes];
-    Chamberlin12Db* stages[2][lanes];
+    Chamberlin12Db* stages[Stages][lanes];
     for (int lane = 0; lane < lanes; ++lane)
     {
         const int band = lane / 2 < count ? lane / 2 : 0;
         input[lane] = bands[band].input[lane % 2];
         stages[0][lane] = bands[band].first;
-        stages[1][lane] = bands[band].second;
+        if constexpr (Stages == 2)
+            stages[1][lane] = bands[band].second;
     }
     for (int band = 0; band < count; ++band)
     {
         bands[band].first->m_ports.audio->expand (n);
         bands[band].first->run<R, 1> (0);
-        bands[band].second->run<R, 1> (0);
+        if constexpr (Stages == 2)
+            bands[band].second->run<R, 1> (0);
     }
 
-    Stage stage[2][Quads];
-    for (int s = 0; s < 2; ++s)
+    Stage stage[Stages][Quads];
+    for (int s = 0; s < Stages; ++s)
         for (int q = 0; q < Quads; ++q)
         {
             V g{}, r{};
@@ -364,7 +368,7 @@ void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexc
     for (int q = 0; q < Quads; ++q)
     {
         first[q] = stage[0][q];
-        second[q] = stage[1][q];
+        second[q] = stage[Stages - 1][q];
     }
     for (int i = 0; i < n; ++i)
     {
@@ -374,7 +378,10 @@ void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexc
             V x{};
             for (int l = 0; l < 4; ++l)
                 x[l] = input[4 * q + l][i];
-            y[q] = second[q].template tick<R> (first[q].template tick<R> (x));
+            if constexpr (Stages == 2)
+                y[q] = second[q].template tick<R> (first[q].template tick<R> (x));
+            else
+                y[q] = first[q].template tick<R> (x);
         }
         for (int band = 0; band < count; ++band)
         {
@@ -385,10 +392,11 @@ void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexc
     for (int q = 0; q < Quads; ++q)
     {
         stage[0][q] = first[q];
-        stage[1][q] = second[q];
+        if constexpr (Stages == 2)
+            stage[1][q] = second[q];
     }
 
-    for (int s = 0; s < 2; ++s)
+    for (int s = 0; s < Stages; ++s)
         for (int lane = 0; lane < 2 * count; ++lane)
         {
             auto& filter = *stages[s][lane];
@@ -409,7 +417,7 @@ bool Chamberlin12Db::runCascadesTogether (Response response, CascadeRun* bands, 
             return false;
 
     const auto run = [&]<Response R>() noexcept
-    { count == 3 ? runCascadeLanes<R, 2> (bands, count, n) : runCascadeLanes<R, 1> (bands, count, n); };
+    { count == 3 ? runCascadeLanes<R, 2, 2> (bands, count, n) : runCascadeLanes<R, 1, 2> (bands, count, n); };
     switch (response)
     {
         case Response::lowPass:
@@ -425,6 +433,42 @@ bool Chamberlin12Db::runCascadesTogether (Response response, CascadeRun* bands, 
             run.template operator()<Response::notch>();
             break;
         case Response::peak:
+            break;
+    }
+    return true;
+}
+
+bool Chamberlin12Db::stepsOnConstantPorts (int n) const noexcept
+{
+    return n >= 1 && n <= maxBlockSize && hasConstantPorts();
+}
+
+bool Chamberlin12Db::runStagesTogether (Response response, CascadeRun* bands, int count, int n) noexcept
+{
+    if (bands == nullptr || (count != 2 && count != 3))
+        return false;
+    for (int band = 0; band < count; ++band)
+        if (bands[band].first == nullptr || ! bands[band].first->stepsOnConstantPorts (n))
+            return false;
+
+    const auto run = [&]<Response R>() noexcept
+    { count == 3 ? runCascadeLanes<R, 2, 1> (bands, count, n) : runCascadeLanes<R, 1, 1> (bands, count, n); };
+    switch (response)
+    {
+        case Response::lowPass:
+            run.template operator()<Response::lowPass>();
+            break;
+        case Response::highPass:
+            run.template operator()<Response::highPass>();
+            break;
+        case Response::bandPass:
+            run.template operator()<Response::bandPass>();
+            break;
+        case Response::notch:
+            run.template operator()<Response::notch>();
+            break;
+        case Response::peak:
+            run.template operator()<Response::peak>();
             break;
     }
     return true;

@@ -67,6 +67,17 @@ public:
         every band `cascadesOnConstantPorts`, count is 2 or 3 and the response is not the peak. Audio thread. */
     static bool runCascadesTogether (Response response, CascadeRun* bands, int count, int n) noexcept;
 
+    /** True when a host-rate run over n samples would take its constant-port loop (the only stages
+        `runStagesTogether` takes). */
+    bool stepsOnConstantPorts (int n) const noexcept;
+
+    /** The host-rate run of one response (the peak too) by two or three bands' single stages (each run's `first`;
+        `second` is not read) over the same n (1..512) samples, the bands' channels side by side as in
+        `runCascadesTogether`: each band's output, channel records, coefficients and damping come out exactly as its
+        own run would leave them. Runs nothing and returns false unless every stage `stepsOnConstantPorts` and count
+        is 2 or 3. Audio thread. */
+    static bool runStagesTogether (Response response, CascadeRun* bands, int count, int n) noexcept;
+
     /** Filters a stream of `factor` (2 or 4) samples per parameter frame, `frames` frames (at most 512 / factor),
         in place: one sub-step per stream sample, each sample replaced by the response of its own sub-step (the
         notch writes high-pass plus low-pass, the peak the input plus band-pass), with the coefficients of its
@@ -102,8 +113,9 @@ private:
     template <Response R>
     void runCascadeResponse (Chamberlin12Db& second, int n) noexcept;
 
-    /** The cascades of `count` bands in `Quads` registers of four lanes (two bands each). */
-    template <Response R, int Quads>
+    /** The cascades (`Stages` 2) or single stages (1) of `count` bands in `Quads` registers of four lanes (two bands
+        each). */
+    template <Response R, int Quads, int Stages>
     static void runCascadeLanes (CascadeRun* bands, int count, int n) noexcept;
 
     /** True while the cutoff, stereo-offset and resonance ports are all constant blocks. */

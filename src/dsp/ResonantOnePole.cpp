@@ -2,6 +2,7 @@
 
 #include "core/ServiceProvider.h"
 #include "dsp/FilterAudioMath.h"
+#include "dsp/LanePair.h"
 
 ResonantOnePole::ResonantOnePole (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
     : AudioNode (parent)
@@ -161,4 +162,161 @@ void ResonantOnePole::reset() noexcept
 {
     m_left = {};
     m_right = {};
+}
+
+bool ResonantOnePole::hasConstantPorts() const noexcept
+{
+    return ! m_ports.cutoff->isVarying() && ! m_ports.stereoOffset->isVarying() && ! m_ports.resonance->isVarying();
+}
+
+bool ResonantOnePole::stepsOnConstantPorts (int n) const noexcept
+{
+    return n >= 1 && n <= maxBlockSize && hasConstantPorts();
+}
+
+void ResonantOnePole::constantTerms (float& gL, float& gR, float& k) const noexcept
+{
+    // A chunk frame of no samples sets the terms as a whole chunk on these ports would, and touches no sample.
+    FilterLaws::runStreamChunk (
+        m_ports,
+        0,
+        0,
+        false,
+        FilterLaws::warpedCoefficients (m_filterAudioMath->getW0(), FilterLaws::streamWarp (1), gL, gR),
+        [&] (float r) noexcept { k = resonanceFactor (r); },
+        [] (int, auto) noexcept {});
+}
+
+namespace ResonantOnePoleLanes
+{
+/** Four floats side by side in one SSE register: two bands' left and right channels. */
+typedef float Quad __attribute__ ((vector_size (4 * sizeof (float))));
+
+/** `ResonantOnePole::subStep` in every lane, with the terms that depend only on g and k worked out once (the same
+    operations, so the same bits), and the channel states. */
+struct Lanes
+{
+    Quad g, l, gl, inputFactor, stateFactor, aFactor, mk, k, twoG;
+    Quad s1, s2, s3;
+
+    void setTerms (Quad gLanes, Quad kLanes) noexcept
+    {
+        g = gLanes;
+        k = kLanes;
+        l = 1.0f / (g + 1.0f);
+        aFactor = l - g * (l * l);
+        const Quad m = (g * g) * (l * l) - g * l;
+        mk = m * k;
+        gl = g * l;
+        inputFactor = 2.0f * gl;
+        stateFactor = (1.0f - g) * l;
+        twoG = 2.0f * g;
+    }
+
+    Quad subStep (Quad x) noexcept
+    {
+        const Quad delta = s2 - s1;
+        const Quad magnitude = LanePair::absolute (delta);
+        const auto inside = magnitude <= 6.0f;
+        const Quad vv = (0.25f * delta) * delta;
+        const Quad numerator = LanePair::choose (inside, 10.0f * vv + 54.0f, magnitude + 2.0f);
+        const Quad denominator = LanePair::choose (inside, 18.0f * vv + 54.0f, magnitude + magnitude);
+
+        const Quad a = aFactor * s1 - s2 * l;
+        const Quad u = (x * denominator + (k * a) * numerator) / (denominator + mk * numerator);
+        const Quad y1 = gl * u + l * s1;
+        s1 = inputFactor * u + stateFactor * s1;
+        s2 = inputFactor * y1 + stateFactor * s2;
+
+        const Quad p = (g * x + s3) * l;
+        s3 = (x - p) * twoG + s3;
+        return (y1 - p) * 0.6666667f + p;
+    }
+};
+} // namespace ResonantOnePoleLanes
+
+template <bool HighPass, int Quads>
+void ResonantOnePole::runLanes (BandRun* bands, int count, int n) noexcept
+{
+    using Quad = ResonantOnePoleLanes::Quad;
+    constexpr int lanes = 4 * Quads;
+
+    // Lane l of quad q is band (4 q + l) / 2, its left channel in even lanes; lanes past the bands repeat the first
+    // band and are dropped.
+    const float* input[lanes];
+    ResonantOnePole* filters[lanes];
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        const int band = lane / 2 < count ? lane / 2 : 0;
+        input[lane] = bands[band].input[lane % 2];
+        filters[lane] = bands[band].filter;
+    }
+    float g[3][2]{}, k[3]{};
+    for (int band = 0; band < count; ++band)
+    {
+        bands[band].filter->m_ports.audio->expand (n);
+        bands[band].filter->constantTerms (g[band][0], g[band][1], k[band]);
+    }
+
+    ResonantOnePoleLanes::Lanes quads[Quads];
+    for (int q = 0; q < Quads; ++q)
+    {
+        Quad gLanes{}, kLanes{};
+        for (int l = 0; l < 4; ++l)
+        {
+            const int lane = 4 * q + l;
+            const int band = lane / 2 < count ? lane / 2 : 0;
+            const auto& channel = lane % 2 == 0 ? filters[lane]->m_left : filters[lane]->m_right;
+            gLanes[l] = g[band][lane % 2];
+            kLanes[l] = k[band];
+            quads[q].s1[l] = channel.s1;
+            quads[q].s2[l] = channel.s2;
+            quads[q].s3[l] = channel.s3;
+        }
+        quads[q].setTerms (gLanes, kLanes);
+    }
+
+    // Two sub-steps on each held sample, as a tick; the quads are independent chains that overlap.
+    auto running = quads;
+    for (int i = 0; i < n; ++i)
+    {
+        Quad y[Quads];
+        for (int q = 0; q < Quads; ++q)
+        {
+            Quad x{};
+            for (int l = 0; l < 4; ++l)
+                x[l] = input[4 * q + l][i];
+            running[q].subStep (x);
+            const Quad lowPass = running[q].subStep (x);
+            y[q] = HighPass ? x - lowPass : lowPass;
+        }
+        for (int band = 0; band < count; ++band)
+        {
+            bands[band].output[0][i] = y[band / 2][(2 * band) % 4];
+            bands[band].output[1][i] = y[band / 2][(2 * band) % 4 + 1];
+        }
+    }
+
+    for (int lane = 0; lane < 2 * count; ++lane)
+    {
+        auto& channel = lane % 2 == 0 ? filters[lane]->m_left : filters[lane]->m_right;
+        const auto& from = running[lane / 4];
+        const int l = lane % 4;
+        channel = { from.s1[l], from.s2[l], from.s3[l] };
+    }
+}
+
+bool ResonantOnePole::runTogether (bool highPass, BandRun* bands, int count, int n) noexcept
+{
+    if (bands == nullptr || (count != 2 && count != 3))
+        return false;
+    for (int band = 0; band < count; ++band)
+        if (bands[band].filter == nullptr || ! bands[band].filter->stepsOnConstantPorts (n))
+            return false;
+
+    if (highPass)
+        count == 3 ? runLanes<true, 2> (bands, count, n) : runLanes<true, 1> (bands, count, n);
+    else
+        count == 3 ? runLanes<false, 2> (bands, count, n) : runLanes<false, 1> (bands, count, n);
+    return true;
 }

@@ -37,6 +37,25 @@ public:
     void tickLowPass (float gL, float gR, float k, float& left, float& right) noexcept;
     void tickHighPass (float gL, float gR, float k, float& left, float& right) noexcept;
 
+    /** One band's filter in `runTogether`: its input channels and where its output goes (the same buffers for a band
+        filtered in place). The filter's ports are read as a host-rate run reads them. */
+    struct BandRun
+    {
+        ResonantOnePole* filter = nullptr;
+        const float* input[2]{};
+        float* output[2]{};
+    };
+
+    /** True when a host-rate run over n samples would take its constant-port loop (the only runs `runTogether`
+        takes). */
+    bool stepsOnConstantPorts (int n) const noexcept;
+
+    /** The host-rate low-pass (or high-pass) run of two or three bands' filters over the same n (1..512) samples,
+        the bands' channels side by side in registers of four lanes (two bands each): each band's output and states
+        come out exactly as its own run would leave them. Runs nothing and returns false unless every filter
+        `stepsOnConstantPorts` and count is 2 or 3. Audio thread. */
+    static bool runTogether (bool highPass, BandRun* bands, int count, int n) noexcept;
+
     /** Clears the six states. */
     void reset() noexcept;
 
@@ -51,6 +70,15 @@ public:
 private:
     template <bool HighPass, int Factor>
     void run (int frames) noexcept;
+
+    /** The bands of `runTogether` in `Quads` registers of four lanes. */
+    template <bool HighPass, int Quads>
+    static void runLanes (BandRun* bands, int count, int n) noexcept;
+
+    /** The coefficients and resonance factor that a chunk on constant ports uses, as its chunk frame sets them. */
+    void constantTerms (float& gL, float& gR, float& k) const noexcept;
+
+    bool hasConstantPorts() const noexcept;
 
     FilterLaws::FilterModelPorts m_ports;
     const FilterAudioMath* m_filterAudioMath;

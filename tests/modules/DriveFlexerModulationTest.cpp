@@ -512,6 +512,63 @@ TEST (DriveShaping, VaryingParametersGiveThePerSampleResultInEveryStyleAndPath)
     }
 }
 
+TEST (DriveShaping, WholeBlocksShapeEverySubSampleAsItsSampleAloneDoes)
+{
+    // A block with constant parameters is shaped many sub-samples per instruction (in registers as wide as the
+    // processor offers); one base-rate sample alone is shaped one sub-sample at a time. Every style must give the same
+    // bits both ways, on sub-samples from silence to far beyond the folds.
+    constexpr int count = 512;
+    auto input = [] (int ch, int k)
+    { return (2.5f + (float) ch) * std::sin (0.0123f * (float) k * (float) (1 + k % 7)) * (float) (k % 5) * 0.5f; };
+    for (int factor : { 1, 2, 4 })
+    {
+        const double rate = factor == 4 ? 44100.0 : factor == 2 ? 96000.0 : 192000.0;
+        for (int style = 0; style < 12; ++style)
+        {
+            DriveBand whole (rate), single (rate);
+            for (auto* band : { &whole, &single })
+            {
+                band->setStyle (style);
+                band->drive.setConstant (0.7f);
+                band->push.setConstant (0.4f);
+                band->accent.setConstant (0.3f);
+            }
+            for (int ch = 0; ch < 2; ++ch)
+                for (int k = 0; k < factor * count; ++k)
+                    whole.band->getOversampled (ch)[k] = input (ch, k);
+            whole.fullKernel (factor, count);
+            for (int i = 0; i < count; ++i)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int j = 0; j < factor; ++j)
+                        single.band->getOversampled (ch)[j] = input (ch, factor * i + j);
+                single.fullKernel (factor, 1);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int j = 0; j < factor; ++j)
+                        ASSERT_EQ (whole.band->getOversampled (ch)[factor * i + j], single.band->getOversampled (ch)[j])
+                            << "factor " << factor << ", style " << style << ", sample " << i << ", channel " << ch;
+            }
+        }
+    }
+}
+
+TEST (DriveShaping, FoldSineFollowsTheSineAndStaysWithinItsRange)
+{
+    // Sine Fold's sine: within 2e-7 of the sine over the range a fold meets, and never outside [-1, 1], however far
+    // a loud input drives it.
+    double worst = 0.0;
+    for (double x = -1000.0; x <= 1000.0; x += 0.00731)
+    {
+        const float value = (float) x;
+        worst = std::max (worst, std::abs ((double) DriveShaping::foldSine (value) - std::sin ((double) value)));
+    }
+    EXPECT_LT (worst, 2e-7);
+    for (float x : { 1.0e5f, -3.3e6f, 1.0e9f, -3.0e38f })
+        EXPECT_LE (std::abs (DriveShaping::foldSine (x)), 1.0f) << x;
+    EXPECT_EQ (DriveShaping::foldSine (0.0f), 0.0f);
+    EXPECT_TRUE (std::isnan (DriveShaping::foldSine (std::nanf (""))));
+}
+
 TEST (DriveShaping, SilenceStaysSilentInEveryStyleAtEveryRate)
 {
     for (double rate : { 44100.0, 96000.0, 192000.0 })

@@ -97,6 +97,144 @@ TEST (Chamberlin12Db, CascadesSteppedTogetherGiveEachCascadesOwnRunBitForBit)
         }
 }
 
+// The single-stage clean types step together the same way: the one-pole low-pass and high-pass (1, 6) and the 12 dB
+// state-variable types (2, 7, 11, 15, 19, the peak included, whose sum the stage makes itself). Each band's output
+// and states must be its own run's, to the bit, for two and three bands over chunks whose constant lanes change; one
+// band is driven hard enough that its loop leaves the saturation's inner range.
+TEST (FilterBandGroup, SingleStagesSteppedTogetherGiveEachBandsOwnRunBitForBit)
+{
+    constexpr int length = 512 + 37 + 1 + 300;
+    const int chunks[] = { 512, 37, 1, 300 };
+    for (int count : { 2, 3 })
+        for (int type : { 1, 6, 2, 7, 11, 15, 19 })
+        {
+            SCOPED_TRACE (testing::Message() << count << " bands, type " << type);
+            const bool onePole = type == 1 || type == 6;
+            std::unique_ptr<FilterEngineRig> alone[3], together[3];
+            std::vector<float> inputs[3][2];
+            for (int b = 0; b < count; ++b)
+            {
+                for (auto* rig : { &alone[b], &together[b] })
+                {
+                    *rig = std::make_unique<FilterEngineRig> (48000.0);
+                    (*rig)->setType (type);
+                }
+                for (int c = 0; c < 2; ++c)
+                    inputs[b][c] = sine (120.0 * (b + 1) + 35.0 * c, 48000.0, length, b == 1 ? 40.0f : 0.6f);
+            }
+
+            std::size_t start = 0;
+            int chunk = 0;
+            for (int n : chunks)
+            {
+                Chamberlin12Db::CascadeRun stages[3];
+                ResonantOnePole::BandRun poles[3];
+                Chamberlin12Db::Response response{};
+                bool highPass = false;
+                float separate[3][2][512];
+                for (int b = 0; b < count; ++b)
+                {
+                    for (auto* rig : { alone[b].get(), together[b].get() })
+                    {
+                        rig->cutoff.setConstant (0.25f + 0.15f * (float) b + 0.05f * (float) chunk);
+                        rig->resonance.setConstant (b == 1 ? 0.98f : 0.3f + 0.1f * (float) chunk);
+                        rig->stereoOffset.setConstant (b == 2 ? 0.8f : 0.5f);
+                        rig->audio.setVarying (true);
+                        for (int c = 0; c < 2; ++c)
+                            std::copy_n (inputs[b][c].data() + start, n, rig->audio.getChannel (c));
+                    }
+                    alone[b]->wrapper->process (n);
+                    if (onePole)
+                        ASSERT_TRUE (together[b]->wrapper->onePoleOf (type, poles[b], highPass));
+                    else
+                        ASSERT_TRUE (together[b]->wrapper->cleanStageOf (type, stages[b], response));
+                    // The first band in place, as the chain's first band runs; the others into buffers of their own.
+                    float** output = onePole ? poles[b].output : stages[b].output;
+                    if (b > 0)
+                        for (int c = 0; c < 2; ++c)
+                            output[c] = separate[b][c];
+                }
+                if (onePole)
+                    ASSERT_TRUE (ResonantOnePole::runTogether (highPass, poles, count, n));
+                else
+                    ASSERT_TRUE (Chamberlin12Db::runStagesTogether (response, stages, count, n));
+
+                for (int b = 0; b < count; ++b)
+                {
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const float* output = onePole ? poles[b].output[c] : stages[b].output[c];
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ (output[i], alone[b]->audio.getChannel (c)[i])
+                                << "band " << b << " channel " << c << " sample " << start + (std::size_t) i;
+                    }
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const auto& mine = alone[b]->wrapper->getResonantOnePole().getChannel (c);
+                        const auto& theirs = together[b]->wrapper->getResonantOnePole().getChannel (c);
+                        EXPECT_EQ (theirs.s1, mine.s1);
+                        EXPECT_EQ (theirs.s2, mine.s2);
+                        EXPECT_EQ (theirs.s3, mine.s3);
+                    }
+                    auto& own = alone[b]->wrapper->getChamberlin (0);
+                    auto& grouped = together[b]->wrapper->getChamberlin (0);
+                    EXPECT_EQ (grouped.getLeftCoefficient(), own.getLeftCoefficient()) << "band " << b;
+                    EXPECT_EQ (grouped.getRightCoefficient(), own.getRightCoefficient()) << "band " << b;
+                    EXPECT_EQ (grouped.getDamping(), own.getDamping()) << "band " << b;
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const auto& mine = own.getChannel (c);
+                        const auto& theirs = grouped.getChannel (c);
+                        EXPECT_EQ (theirs.hp, mine.hp);
+                        EXPECT_EQ (theirs.bp, mine.bp);
+                        EXPECT_EQ (theirs.lp, mine.lp);
+                        EXPECT_EQ (theirs.s1, mine.s1);
+                        EXPECT_EQ (theirs.s2, mine.s2);
+                    }
+                }
+                start += (std::size_t) n;
+                ++chunk;
+            }
+        }
+}
+
+TEST (FilterBandGroup, OnlyTwoOrThreeSingleStagesOnConstantLanesOverAWholeChunkRunTogether)
+{
+    FilterEngineRig rigs[3];
+    Chamberlin12Db::CascadeRun stages[3];
+    ResonantOnePole::BandRun poles[3];
+    Chamberlin12Db::Response response{};
+    bool highPass = false;
+    for (auto& rig : rigs)
+        rig.audio.setVarying (true);
+    for (int b = 0; b < 3; ++b)
+    {
+        ASSERT_TRUE (rigs[b].wrapper->cleanStageOf (15, stages[b], response));
+        ASSERT_TRUE (rigs[b].wrapper->onePoleOf (6, poles[b], highPass));
+    }
+    EXPECT_TRUE (highPass);
+    EXPECT_FALSE (rigs[0].wrapper->cleanStageOf (17, stages[0], response)) << "a cascade";
+    EXPECT_FALSE (rigs[0].wrapper->cleanStageOf (16, stages[0], response)) << "a warm stage";
+    EXPECT_FALSE (rigs[0].wrapper->onePoleOf (2, poles[0], highPass)) << "a 12 dB stage";
+    for (int count : { 1, 4 })
+    {
+        EXPECT_FALSE (Chamberlin12Db::runStagesTogether (response, stages, count, 64)) << count;
+        EXPECT_FALSE (ResonantOnePole::runTogether (highPass, poles, count, 64)) << count;
+    }
+    for (int n : { 0, 513 })
+    {
+        EXPECT_FALSE (Chamberlin12Db::runStagesTogether (response, stages, 3, n)) << n;
+        EXPECT_FALSE (ResonantOnePole::runTogether (highPass, poles, 3, n)) << n;
+    }
+    EXPECT_FALSE (Chamberlin12Db::runStagesTogether (response, nullptr, 3, 64));
+    EXPECT_FALSE (ResonantOnePole::runTogether (highPass, nullptr, 3, 64));
+    rigs[2].resonance.setVarying (true);
+    EXPECT_FALSE (Chamberlin12Db::runStagesTogether (response, stages, 3, 64)) << "a swept lane";
+    EXPECT_FALSE (ResonantOnePole::runTogether (highPass, poles, 3, 64)) << "a swept lane";
+    EXPECT_TRUE (Chamberlin12Db::runStagesTogether (response, stages, 2, 64));
+    EXPECT_TRUE (ResonantOnePole::runTogether (highPass, poles, 2, 64));
+}
+
 TEST (Chamberlin12Db, OnlyTwoOrThreeCascadesOnConstantLanesOverAWholeChunkRunTogether)
 {
     FilterEngineRig rigs[3];
@@ -119,17 +257,18 @@ TEST (Chamberlin12Db, OnlyTwoOrThreeCascadesOnConstantLanesOverAWholeChunkRunTog
     EXPECT_TRUE (Chamberlin12Db::runCascadesTogether (response, runs, 2, 64));
 }
 
-// In the plug-in, the bands that run one clean 24 dB type on constant lanes step their cascades together; a band of
+// In the plug-in, the bands that run one clean type on constant lanes step their filters together; a band of
 // another type, a band the split leaves out, a fully dry band, a band whose follower rewrites its lanes just before
 // it runs, or a band whose lanes sweep runs alone.
-TEST (FilterModule, BandsOfOneClean24DbTypeStepTogether)
+TEST (FilterModule, BandsOfOneCleanTypeStepTogether)
 {
     struct Case
     {
         const char* name;
         float lowSplit, highSplit;
         int type,
-            highType; // stored types: 16 "Clean Notch 24dB" (the default), 19 "Clean Peak 24dB", 3 "Clean LP 24dB"
+            highType; // stored types: 16 "Clean Notch 24dB" (the default), 19 "Clean Peak 24dB", 3 "Clean LP 24dB",
+                      // 5 "Clean HP 6dB", 10 "Clean BP 12dB", 18 "Clean Peak 12dB"
         bool highFollower;
         float highMix;
         bool highSwept;
@@ -138,6 +277,9 @@ TEST (FilterModule, BandsOfOneClean24DbTypeStepTogether)
     const Case cases[] = {
         { "three notches", 0.3f, 0.7f, 16, 16, false, 1.0f, false, 3 },
         { "three peaks", 0.3f, 0.7f, 19, 19, false, 1.0f, false, 3 },
+        { "three clean HP 6 dB", 0.3f, 0.7f, 5, 5, false, 1.0f, false, 3 },
+        { "three clean peaks 12 dB", 0.3f, 0.7f, 18, 18, false, 1.0f, false, 3 },
+        { "two clean BP 12 dB and a swept one", 0.3f, 0.7f, 10, 10, false, 1.0f, true, 2 },
         { "a clean LP 24 dB in the high band", 0.3f, 0.7f, 16, 3, false, 1.0f, false, 2 },
         { "a follower on the high band", 0.3f, 0.7f, 16, 16, true, 1.0f, false, 2 },
         { "a fully dry high band", 0.3f, 0.7f, 16, 16, false, 0.0f, false, 2 },

@@ -17,6 +17,12 @@
 #endif
 #include <limits>
 
+// As in DriveShaping.h: the same bits in registers of any width, so no product and sum are contracted.
+#if defined(__clang__)
+    #pragma float_control(push)
+    #pragma clang fp contract(off)
+#endif
+
 namespace
 {
 using namespace DriveShaping;
@@ -188,11 +194,34 @@ bool driveHasPairKernels() noexcept
     return available;
 }
 
+/** Whether the processor (and the system) offers 16-lane float registers: then the memoryless curves shape sixteen
+    sub-samples at a time and the four-times filters sum two base-rate samples of both channels per register. Each
+    lane again does the same operations in the same order (this code is compiled without contracting a product and
+    a sum into one rounding), so the results are the 4- and 8-lane ones bit for bit. */
+bool driveHasWideKernels() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx512f") != 0;
+    return available;
+}
+
 /** driveShapeSpan's loop compiled for 8-lane registers: the compiler may run a curve without memory eight sub-samples
     at a time, with the same operations per sub-sample. */
 template <typename Curve>
 __attribute__ ((target ("avx"))) void driveShapeSpanEight (float* x, int begin, int end, Curve curve) noexcept
 {
+    for (int k = begin; k < end; ++k)
+        x[k] = curve (x[k]);
+}
+
+/** The same loop compiled for 16-lane registers. A curve is a long chain of dependent steps per sub-sample: the loop
+    steps eight registers' chains side by side, so that the processor always finds independent work (the lanes'
+    results do not change). */
+template <typename Curve>
+__attribute__ ((target ("avx512f"))) void driveShapeSpanSixteen (float* x, int begin, int end, Curve curve) noexcept
+{
+    #if defined(__clang__)
+        #pragma clang loop interleave_count(8)
+    #endif
     for (int k = begin; k < end; ++k)
         x[k] = curve (x[k]);
 }
@@ -204,6 +233,11 @@ template <typename Curve>
 inline void driveShapeSpan (float* x, int begin, int end, Curve curve) noexcept
 {
 #ifdef KESTRELON_DRIVE_PAIR_KERNELS
+    if (driveHasWideKernels())
+    {
+        driveShapeSpanSixteen (x, begin, end, curve);
+        return;
+    }
     if (driveHasPairKernels())
     {
         driveShapeSpanEight (x, begin, end, curve);
@@ -221,10 +255,10 @@ inline void driveSoftClipSpan (float* x, int begin, int end, float gain, float c
 {
     int k = begin;
 #ifdef KESTRELON_DRIVE_PAIR_KERNELS
-    if (driveHasPairKernels())
+    if (driveHasWideKernels() || driveHasPairKernels())
     {
-        // Compiled for 8-lane registers, the scalar form runs eight sub-samples at a time.
-        driveShapeSpanEight (x, begin, end, [=] (float s) { return softClip (s * gain) * compensation; });
+        // Compiled for 16- or 8-lane registers, the scalar form runs sixteen or eight sub-samples at a time.
+        driveShapeSpan (x, begin, end, [=] (float s) { return softClip (s * gain) * compensation; });
         return;
     }
 #endif
@@ -475,6 +509,9 @@ struct DriveFirTaps
     // For the two-channel four-times filters: each 4-float row of upTapMajor and of the prototype twice.
     alignas (32) std::array<float, 32 * Factor> upTapMajorPair{};
     alignas (32) std::array<float, 32 * Factor> prototypePair{};
+    // For the 16-lane filters: each 8-float row of the pair layouts twice.
+    alignas (64) std::array<float, 64 * Factor> upTapMajorWide{};
+    alignas (64) std::array<float, 64 * Factor> prototypeWide{};
 };
 
 template <int Factor>
@@ -495,6 +532,12 @@ const DriveFirTaps<Factor>& driveFirTaps() noexcept
             const auto row = (size_t) (2 * (m - m % 4) + m % 4);
             t.upTapMajorPair[row] = t.upTapMajorPair[row + 4] = t.upTapMajor[(size_t) m];
             t.prototypePair[row] = t.prototypePair[row + 4] = t.prototype[(size_t) m];
+        }
+        for (int m = 0; m < 32 * Factor; ++m)
+        {
+            const auto row = (size_t) (2 * (m - m % 8) + m % 8);
+            t.upTapMajorWide[row] = t.upTapMajorWide[row + 8] = t.upTapMajorPair[(size_t) m];
+            t.prototypeWide[row] = t.prototypeWide[row + 8] = t.prototypePair[(size_t) m];
         }
         return t;
     }();
@@ -557,6 +600,21 @@ driveUpsamplePair (const float* pair, const float* taps, int count, float* left,
     }
 }
 
+/** Outputs 0 .. 3 of both channels from the running sums of four consecutive base-rate samples (four left, four right
+    lanes each): each output is (s0 + s1) + (s2 + s3) of its four sums, as driveDot adds them. */
+__attribute__ ((target ("avx"))) inline void
+driveStoreDecimatedFour (__m256 l0, __m256 l1, __m256 l2, __m256 l3, float* left, float* right) noexcept
+{
+    // The 4 x 4 transpose of each half, as in driveDotFour: lane m then holds output m's four running sums.
+    const __m256 t0 = _mm256_unpacklo_ps (l0, l1), t1 = _mm256_unpackhi_ps (l0, l1);
+    const __m256 t2 = _mm256_unpacklo_ps (l2, l3), t3 = _mm256_unpackhi_ps (l2, l3);
+    const __m256 r0 = _mm256_shuffle_ps (t0, t2, 0x44), r1 = _mm256_shuffle_ps (t0, t2, 0xee);
+    const __m256 r2 = _mm256_shuffle_ps (t1, t3, 0x44), r3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    const __m256 sum = _mm256_add_ps (_mm256_add_ps (r0, r1), _mm256_add_ps (r2, r3));
+    _mm_storeu_ps (left, _mm256_castps256_ps128 (sum));
+    _mm_storeu_ps (right, _mm256_extractf128_ps (sum, 1));
+}
+
 /** The four-times decimation for both channels: `pair` holds the sub-samples of each base-rate sample (the 15 before
     the block first), four left then four right; `taps` the 64-tap prototype, each 4-float row twice. Output n of a
     channel is the prototype's dot product with its sub-samples of samples n .. n + 15 of `pair`, summed as driveDot. */
@@ -568,15 +626,7 @@ driveDecimatePair (const float* pair, const float* taps, int count, float* left,
     {
         __m256 sums[4];
         drivePairSumsFour (pair + 8 * n, taps, sums);
-        const __m256 l0 = sums[0], l1 = sums[1], l2 = sums[2], l3 = sums[3];
-        // The 4 x 4 transpose of each half, as in driveDotFour: lane m then holds output m's four running sums.
-        const __m256 t0 = _mm256_unpacklo_ps (l0, l1), t1 = _mm256_unpackhi_ps (l0, l1);
-        const __m256 t2 = _mm256_unpacklo_ps (l2, l3), t3 = _mm256_unpackhi_ps (l2, l3);
-        const __m256 r0 = _mm256_shuffle_ps (t0, t2, 0x44), r1 = _mm256_shuffle_ps (t0, t2, 0xee);
-        const __m256 r2 = _mm256_shuffle_ps (t1, t3, 0x44), r3 = _mm256_shuffle_ps (t1, t3, 0xee);
-        const __m256 sum = _mm256_add_ps (_mm256_add_ps (r0, r1), _mm256_add_ps (r2, r3));
-        _mm_storeu_ps (left + n, _mm256_castps256_ps128 (sum));
-        _mm_storeu_ps (right + n, _mm256_extractf128_ps (sum, 1));
+        driveStoreDecimatedFour (sums[0], sums[1], sums[2], sums[3], left + n, right + n);
     }
     for (; n < count; ++n)
     {
@@ -586,6 +636,79 @@ driveDecimatePair (const float* pair, const float* taps, int count, float* left,
         left[n] = (s[0] + s[1]) + (s[2] + s[3]);
         right[n] = (s[4] + s[5]) + (s[6] + s[7]);
     }
+}
+
+/** drivePairSumsFour for rows 0 .. 7 of `pair` in 16-lane registers: sums[k] holds row 2k's sums in its low eight
+    lanes and row 2k + 1's in its high eight; `taps` holds each 8-float row of the pair layout twice. */
+__attribute__ ((target ("avx512f"))) inline void
+driveWideSumsEight (const float* pair, const float* taps, __m512* sums) noexcept
+{
+    __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps(), s2 = _mm512_setzero_ps(), s3 = _mm512_setzero_ps();
+    for (int b = 0; b < 16; ++b)
+    {
+        const __m512 t = _mm512_load_ps (taps + 16 * b);
+        const float* x = pair + 8 * b;
+        s0 = _mm512_add_ps (s0, _mm512_mul_ps (_mm512_loadu_ps (x), t));
+        s1 = _mm512_add_ps (s1, _mm512_mul_ps (_mm512_loadu_ps (x + 16), t));
+        s2 = _mm512_add_ps (s2, _mm512_mul_ps (_mm512_loadu_ps (x + 32), t));
+        s3 = _mm512_add_ps (s3, _mm512_mul_ps (_mm512_loadu_ps (x + 48), t));
+    }
+    sums[0] = s0;
+    sums[1] = s1;
+    sums[2] = s2;
+    sums[3] = s3;
+}
+
+__attribute__ ((target ("avx512f"))) inline __m256 driveLowHalf (__m512 v) noexcept
+{
+    return _mm512_castps512_ps256 (v);
+}
+
+__attribute__ ((target ("avx512f"))) inline __m256 driveHighHalf (__m512 v) noexcept
+{
+    return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1));
+}
+
+/** driveUpsamplePair with eight base-rate samples per step in 16-lane registers (the rest as driveUpsamplePair);
+    `taps` in the wide layout, `pairTaps` in the pair layout. */
+__attribute__ ((target ("avx512f"))) void driveUpsampleWide (
+    const float* pair, const float* taps, const float* pairTaps, int count, float* left, float* right) noexcept
+{
+    int n = 0;
+    for (; n + 8 <= count; n += 8)
+    {
+        __m512 sums[4];
+        driveWideSumsEight (pair + 8 * n, taps, sums);
+        for (int k = 0; k < 4; ++k)
+        {
+            const int m = n + 2 * k;
+            _mm_storeu_ps (left + 4 * m, _mm512_extractf32x4_ps (sums[k], 0));
+            _mm_storeu_ps (right + 4 * m, _mm512_extractf32x4_ps (sums[k], 1));
+            _mm_storeu_ps (left + 4 * (m + 1), _mm512_extractf32x4_ps (sums[k], 2));
+            _mm_storeu_ps (right + 4 * (m + 1), _mm512_extractf32x4_ps (sums[k], 3));
+        }
+    }
+    driveUpsamplePair (pair + 8 * n, pairTaps, count - n, left + 4 * n, right + 4 * n);
+}
+
+/** driveDecimatePair with eight base-rate samples per step in 16-lane registers (the rest as driveDecimatePair). */
+__attribute__ ((target ("avx512f"))) void driveDecimateWide (
+    const float* pair, const float* taps, const float* pairTaps, int count, float* left, float* right) noexcept
+{
+    int n = 0;
+    for (; n + 8 <= count; n += 8)
+    {
+        __m512 sums[4];
+        driveWideSumsEight (pair + 8 * n, taps, sums);
+        for (int k = 0; k < 2; ++k)
+            driveStoreDecimatedFour (driveLowHalf (sums[2 * k]),
+                                     driveHighHalf (sums[2 * k]),
+                                     driveLowHalf (sums[2 * k + 1]),
+                                     driveHighHalf (sums[2 * k + 1]),
+                                     left + n + 4 * k,
+                                     right + n + 4 * k);
+    }
+    driveDecimatePair (pair + 8 * n, pairTaps, count - n, left + n, right + n);
 }
 #endif
 
@@ -601,6 +724,10 @@ float driveToneCoefficient (float t, float sampleRate) noexcept
     return g / (g + 1.0f);
 }
 } // namespace
+
+#if defined(__clang__)
+    #pragma float_control(pop)
+#endif
 
 //==============================================================================
 int DriveFlexerModulation::getOversamplingFactor (double sampleRate) noexcept
@@ -628,6 +755,7 @@ DriveFlexerModulation::DriveFlexerModulation (const AudioNode* parent,
     driveFirTaps<4>();
 #ifdef KESTRELON_DRIVE_PAIR_KERNELS
     driveHasPairKernels();
+    driveHasWideKernels();
 #endif
 }
 
@@ -832,11 +960,19 @@ void DriveFlexerModulation::upsample (int count) noexcept
                 for (int k = 0; k < 15; ++k)
                     history[(size_t) k] = pair[8 * (count + k) + 4 * ch];
             }
-            driveUpsamplePair (pair,
-                               taps.upTapMajorPair.data(),
-                               count,
-                               m_oversampled[0].data(),
-                               m_oversampled[1].data());
+            if (driveHasWideKernels())
+                driveUpsampleWide (pair,
+                                   taps.upTapMajorWide.data(),
+                                   taps.upTapMajorPair.data(),
+                                   count,
+                                   m_oversampled[0].data(),
+                                   m_oversampled[1].data());
+            else
+                driveUpsamplePair (pair,
+                                   taps.upTapMajorPair.data(),
+                                   count,
+                                   m_oversampled[0].data(),
+                                   m_oversampled[1].data());
             return;
         }
 #endif
@@ -917,7 +1053,15 @@ void DriveFlexerModulation::decimate (int count) noexcept
             // The outputs land one sample late: the first is the last block's delayed sum.
             float* outs[2] = { signal.getChannel (0), signal.getChannel (1) };
             float* sums = m_firWork.data();
-            driveDecimatePair (pair, taps.prototypePair.data(), count, sums, sums + maxBlockSize);
+            if (driveHasWideKernels())
+                driveDecimateWide (pair,
+                                   taps.prototypeWide.data(),
+                                   taps.prototypePair.data(),
+                                   count,
+                                   sums,
+                                   sums + maxBlockSize);
+            else
+                driveDecimatePair (pair, taps.prototypePair.data(), count, sums, sums + maxBlockSize);
             for (int ch = 0; ch < 2; ++ch)
             {
                 auto& decimator = decimators[(size_t) ch];

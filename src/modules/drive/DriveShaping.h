@@ -10,6 +10,13 @@
     Everything here is a pure function in single precision (the anti-aliased clip styles compute their antiderivative
     quotients in double precision). The kernels of `DriveFlexerModulation` compute the per-sample quantities once per
     base-rate sample and apply a curve to every oversampled sub-sample of that sample. Any thread; no allocation. */
+// The curves run in registers of 4, 8 or 16 lanes, depending on the processor, and give the same bits in each: a
+// product and a sum are never contracted into one rounding, even where the processor offers it.
+#if defined(__clang__)
+    #pragma float_control(push)
+    #pragma clang fp contract(off)
+#endif
+
 namespace DriveShaping
 {
 /** Base-2 logarithm by exponent split and a quartic in the mantissa; 0 gives -127. */
@@ -141,13 +148,34 @@ inline float skewFold (float z) noexcept
     return r - 2.0f * (1.5f * r - 0.5f * r * std::abs (r));
 }
 
-/** Sine Fold's curve: linear inside [-1, 1], a sine beyond. */
+/** sin x without branches or calls, so that a loop over it runs several values per instruction: x less the nearest
+    multiple k pi (pi in three parts, the first two short enough that their products with k are exact for the k that
+    a fold meets), the sine of that remainder from its Taylor series up to the 11th power, negated for odd k. Within
+    2e-7 of the sine while |x| stays below 1000 (1.1e-6 below 20000); the result stays within [-1, 1] for any finite
+    x. */
+inline float foldSine (float x) noexcept
+{
+    constexpr float roundingShift = 12582912.0f; // 1.5 x 2^23: adding it rounds to an integer, held in the low bits
+    const float shifted = x * 0.318309873f + roundingShift;
+    const float k = shifted - roundingShift;
+    float r = ((x - k * 3.140625f) - k * 9.67502594e-4f) - k * 1.50995803e-7f;
+    r = std::clamp (r, -1.57079637f, 1.57079637f);
+    const float r2 = r * r;
+    const float p = ((((((-2.50521084e-8f * r2 + 2.75573192e-6f) * r2 - 1.98412698e-4f) * r2 + 8.33333333e-3f) * r2
+                       - 1.66666667e-1f)
+                      * r2)
+                     * r)
+                    + r;
+    const std::uint32_t odd = std::bit_cast<std::uint32_t> (shifted) << 31;
+    return std::bit_cast<float> (std::bit_cast<std::uint32_t> (p) ^ odd);
+}
+
+/** Sine Fold's curve: linear inside [-1, 1], a sine beyond; without branches (see foldSine). */
 inline float sineFold (float u) noexcept
 {
-    if (std::abs (u) <= 1.0f)
-        return u;
     const float s = u > 1.0f ? 1.0f : -1.0f;
-    return s + std::sin (u - s);
+    const float folded = s + foldSine (u - s);
+    return std::abs (u) <= 1.0f ? u : folded;
 }
 
 /** The triangle of period 1 whose lobes lie on the side of the sign of t. */
@@ -173,3 +201,7 @@ inline float extremeFold (float x, float a, float b, float c) noexcept
     return w * c;
 }
 } // namespace DriveShaping
+
+#if defined(__clang__)
+    #pragma float_control(pop)
+#endif

@@ -78,6 +78,30 @@ void FilterFlexerModulation::process (int numSamples) noexcept
     m_filter->process (numSamples);
 }
 
+FilterBandGroup::Family FilterBandGroup::familyOf (int type) noexcept
+{
+    switch (type)
+    {
+        case 1:
+        case 6:
+            return Family::onePole;
+        case 2:
+        case 7:
+        case 11:
+        case 15:
+        case 19:
+            return Family::stage;
+        case 4:
+        case 9:
+        case 13:
+        case 17:
+        case 20:
+            return Family::cascade;
+        default:
+            return Family::none;
+    }
+}
+
 void FilterBandGroup::setClient (int band, FilterFlexerModulation* client) noexcept
 {
     if (band < 0 || band > 2)
@@ -120,11 +144,8 @@ void FilterBandGroup::arm (bool lowOn,
             types[band] = client->currentEngineType();
     }
 
-    // The clean 24 dB low-pass, high-pass, band-pass, notch and peak types.
-    const auto choice = BandGroupChoice::choose (
-        types,
-        followers,
-        [] (int type) noexcept { return type == 4 || type == 9 || type == 13 || type == 17 || type == 20; });
+    const auto choice =
+        BandGroupChoice::choose (types, followers, [] (int type) noexcept { return familyOf (type) != Family::none; });
     m_armed = choice.members;
     m_count = choice.count;
     m_type = choice.type;
@@ -148,27 +169,58 @@ bool FilterBandGroup::process (int band, int n) noexcept
     // it is not run this chunk; a band with varying lanes runs alone).
     m_ran = true;
     m_samples = n;
+    const Family family = familyOf (m_type);
     Chamberlin12Db::CascadeRun runs[3];
+    ResonantOnePole::BandRun onePoles[3];
     int members[3] = { 0, 0, 0 };
     int count = 0;
     Chamberlin12Db::Response response = Chamberlin12Db::Response::lowPass;
+    bool highPass = false;
     for (int b = band; b < 3; ++b)
     {
         if (! m_armed[(size_t) b])
             continue;
         auto& member = *m_clients[(size_t) b];
         member.beginChunk (n);
+        auto& filter = member.getFilter();
         auto& run = runs[count];
-        if (! member.getFilter().cleanCascadeOf (m_type, run, response)
-            || ! run.first->cascadesOnConstantPorts (*run.second, n))
+        auto& onePole = onePoles[count];
+        bool joins = false;
+        switch (family)
+        {
+            case Family::cascade:
+                joins = filter.cleanCascadeOf (m_type, run, response)
+                        && run.first->cascadesOnConstantPorts (*run.second, n);
+                break;
+            case Family::stage:
+                joins = filter.cleanStageOf (m_type, run, response) && run.first->stepsOnConstantPorts (n);
+                break;
+            case Family::onePole:
+                joins = filter.onePoleOf (m_type, onePole, highPass) && onePole.filter->stepsOnConstantPorts (n);
+                break;
+            case Family::none:
+                break;
+        }
+        if (! joins)
             continue;
-        // The peak keeps every band's input for its sum.
+        // The peak 24 dB keeps every band's input for its sum.
+        float** output = family == Family::onePole ? onePole.output : run.output;
         if (b != band || m_type == 20)
             for (int c = 0; c < 2; ++c)
-                run.output[c] = member.m_groupOutput.getChannel (c);
+                output[c] = member.m_groupOutput.getChannel (c);
         members[count++] = b;
     }
-    if (count < 2 || ! Chamberlin12Db::runCascadesTogether (response, runs, count, n))
+    bool ran = false;
+    if (count >= 2)
+    {
+        if (family == Family::cascade)
+            ran = Chamberlin12Db::runCascadesTogether (response, runs, count, n);
+        else if (family == Family::stage)
+            ran = Chamberlin12Db::runStagesTogether (response, runs, count, n);
+        else
+            ran = ResonantOnePole::runTogether (highPass, onePoles, count, n);
+    }
+    if (! ran)
     {
         // Nothing made together: every band runs alone.
         m_armed = {};

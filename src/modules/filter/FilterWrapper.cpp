@@ -226,6 +226,54 @@ bool FilterWrapper::cleanCascadeOf (int type,
     return true;
 }
 
+bool FilterWrapper::cleanStageOf (int type,
+                                  Chamberlin12Db::CascadeRun& run,
+                                  Chamberlin12Db::Response& response) noexcept
+{
+    switch (type)
+    {
+        case 2:
+            response = Chamberlin12Db::Response::lowPass;
+            break;
+        case 7:
+            response = Chamberlin12Db::Response::highPass;
+            break;
+        case 11:
+            response = Chamberlin12Db::Response::bandPass;
+            break;
+        case 15:
+            response = Chamberlin12Db::Response::notch;
+            break;
+        case 19:
+            response = Chamberlin12Db::Response::peak;
+            break;
+        default:
+            return false;
+    }
+    run.first = m_chamberlin1.get();
+    run.second = nullptr;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        run.input[channel] = m_parameters.audio->getChannel (channel);
+        run.output[channel] = m_parameters.audio->getChannel (channel);
+    }
+    return true;
+}
+
+bool FilterWrapper::onePoleOf (int type, ResonantOnePole::BandRun& run, bool& highPass) noexcept
+{
+    if (type != 1 && type != 6)
+        return false;
+    highPass = type == 6;
+    run.filter = m_resonantOnePole.get();
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        run.input[channel] = m_parameters.audio->getChannel (channel);
+        run.output[channel] = m_parameters.audio->getChannel (channel);
+    }
+    return true;
+}
+
 void FilterWrapper::runPeakCascade (int count, int factor) noexcept
 {
     auto& audio = *m_parameters.audio;

@@ -58,6 +58,16 @@ public:
         other type. */
     bool cleanCascadeOf (int type, Chamberlin12Db::CascadeRun& run, Chamberlin12Db::Response& response) noexcept;
 
+    /** For the clean single-stage types: low-pass, high-pass, band-pass, notch and peak 12 dB (2, 7, 11, 15, 19), the
+        stage that `processMode0` runs, as a run of `Chamberlin12Db::runStagesTogether` on the band's own signal,
+        and its response. False for any other type. */
+    bool cleanStageOf (int type, Chamberlin12Db::CascadeRun& run, Chamberlin12Db::Response& response) noexcept;
+
+    /** For the clean 6 dB low-pass and high-pass types (1, 6): the filter that `processMode0` runs, as a run of
+        `ResonantOnePole::runTogether` on the band's own signal, and whether it is the high-pass. False for any
+        other type. */
+    bool onePoleOf (int type, ResonantOnePole::BandRun& run, bool& highPass) noexcept;
+
     /** The constant 0.2 resonance port that the second state-variable stage reads: built once per process,
         never written afterwards. */
     static const MonoPort& getSecondStageResonance() noexcept;
