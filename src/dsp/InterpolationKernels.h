@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64)
     #include <emmintrin.h>
     #define INTERPOLATION_KERNELS_SSE2 1
 #endif
@@ -65,9 +65,11 @@ inline __m128 lookUpFour (const float* pairs, __m128 positions, int count) noexc
     // min ((int) clamped, count - 2) is the truncation of min (clamped, count - 2).
     const __m128i whole = _mm_cvttps_epi32 (_mm_min_ps (clamped, _mm_set1_ps ((float) (count - 2))));
     const __m128 fraction = _mm_sub_ps (clamped, _mm_cvtepi32_ps (whole));
-    alignas (16) int index[4];
-    _mm_store_si128 ((__m128i*) index, whole);
-    // A pair is two floats at an even index of the table's pairs (aligned to 16): eight-byte aligned.
+    // The four indices come out two at a time (they are at least 0); a pair is two floats at an even index of the
+    // table's pairs (aligned to 16), so eight-byte aligned.
+    const auto low = (std::uint64_t) _mm_cvtsi128_si64 (whole);
+    const auto high = (std::uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (whole, whole));
+    const std::uint64_t index[4] = { low & 0xffffffffu, low >> 32, high & 0xffffffffu, high >> 32 };
     const auto pairAt = [pairs, &index] (int lane) noexcept
     { return static_cast<const __m64*> (static_cast<const void*> (pairs + 2 * index[lane])); };
     const __m128 zero = _mm_setzero_ps();
