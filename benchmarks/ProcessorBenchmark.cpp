@@ -2,8 +2,8 @@
 // per stereo frame (so that a loaded machine's pre-emptions count less), each figure also beyond the plug-in without a
 // module ("none"):
 // - each offered module alone (shown, on, split into three bands at 0.3 and 0.7) at its default settings, then at the
-//   set-ups that cost it most (every Filter type, every Liquid effect, each Pitch mode, each Drive style, ...), then
-//   with its splits off (one band), beside its three bands;
+//   set-ups that cost it most (every Filter type, every Liquid effect, each Pitch mode, each Drive style, Time with its
+//   lanes sweeping, ...), then with its splits off (one band), beside its three bands;
 // - every offered module together ("all offered": Filter as a 24 dB warm low-pass, Liquid as a 16-stage phaser, the
 //   set-up the chain has always been timed with);
 // - the spike run: every offered module together while every lane sweeps a drawn wave, MIDI notes switch lanes to user
@@ -360,10 +360,20 @@ void addCrushCases (std::vector<Case>& cases, const std::string& group)
                            }) });
 }
 
+/** Time with every band's lane sweeping the drawn wave (the delay read moving every sample), as in the spike run. */
+void addTimeCases (std::vector<Case>& cases, const std::string& group)
+{
+    cases.push_back ({ group, "lanes sweep", { TimeFlexerId }, [] (AudioProcessor& processor) {
+                          makeLanesSweep (processor, { TimeFlexerId });
+                      } });
+}
+
 /** The costliest set-ups of a module, printed under its heading after its default. */
 void addCostliestCases (std::vector<Case>& cases, FlexerId id, const std::string& group)
 {
-    if (id == FilterFlexerId)
+    if (id == TimeFlexerId)
+        addTimeCases (cases, group);
+    else if (id == FilterFlexerId)
         addFilterCases (cases, group);
     else if (id == LiquidFlexerId)
         addLiquidCases (cases, group);

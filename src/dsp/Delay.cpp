@@ -27,6 +27,46 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
     const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
     const float pi = juce::MathConstants<float>::pi;
     const float fraction = position.fraction;
+#if INTERPOLATION_KERNELS_SSE2
+    // The kernel four taps at a time in registers.
+    const __m128 fractions = _mm_set1_ps (fraction);
+    const __m128 cuts = _mm_set1_ps (cut);
+    const __m128 pis = _mm_set1_ps (pi);
+    const __m128 windowScales = _mm_set1_ps (windowScale);
+    const __m128 inverseSteps = _mm_set1_ps (sinc.inverseStep);
+    const __m128 ones = _mm_set1_ps (1.0f);
+    const __m128 firstOffsets = _mm_setr_ps ((float) -half, (float) (1 - half), (float) (2 - half), (float) (3 - half));
+    const int count = (int) sinc.entries.size();
+    const float* pairs = sinc.pairs.data();
+    const auto weightsOfFour = [=] (int k) noexcept
+    {
+        using namespace InterpolationKernels;
+        // (float) (k - half) for four taps: whole numbers, exact in float.
+        const __m128 offsets = _mm_add_ps (firstOffsets, _mm_set1_ps ((float) k));
+        const __m128 sincAt =
+            _mm_mul_ps (absFour (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (offsets, fractions), cuts), pis)), inverseSteps);
+        const __m128 windowAt =
+            _mm_mul_ps (absFour (_mm_mul_ps (_mm_sub_ps (_mm_add_ps (offsets, ones), fractions), windowScales)),
+                        inverseSteps);
+        const __m128 s = lookUpFour (pairs, sincAt, count);
+        const __m128 w = lookUpFour (pairs, windowAt, count);
+        return _mm_mul_ps (_mm_mul_ps (s, cuts), _mm_max_ps (w, _mm_setzero_ps()));
+    };
+    // The common read, all taps in one written stretch before the write position, sums them straight from the ring
+    // as they are made; the others lay the taps out first.
+    if (taps <= RingBuffer::weightBlock && ring.holdsPlainRun (position, taps, half, (taps + 3) & ~3))
+        return ring.plainWeightedSum (left, right, position, taps, half, weightsOfFour);
+    return ring.weightedSum (left,
+                             right,
+                             position,
+                             taps,
+                             half,
+                             [&weightsOfFour] (int first, int n, float* weights)
+                             {
+                                 for (int j = 0; j < n; j += 4)
+                                     _mm_store_ps (weights + j, weightsOfFour (first + j));
+                             });
+#else
     return ring.weightedSum (
         left,
         right,
@@ -53,6 +93,7 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
             for (int j = 0; j < n; ++j)
                 weights[j] = sincAt[j] * cut * std::max (0.0f, windowAt[j]);
         });
+#endif
 }
 } // namespace DelayDetail
 

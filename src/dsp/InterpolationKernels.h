@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define INTERPOLATION_KERNELS_SSE2 1
+#endif
+
 /** The windowed-sinc kernel tables of the fractional-delay and resampling reads: two sinc tables (33 and 18 zero
     crossings per side) and the upper half of a 2,048-point four-term Blackman-Harris window. Built once on first use
     (thread-safe), read-only afterwards; any thread reads them without a lock. */
@@ -49,6 +54,38 @@ inline void lookUpPairs (const float* pairs, const int* indices, const float* fr
         out[j] = pair[0] + pair[1] * fractions[j];
     }
 }
+
+#if INTERPOLATION_KERNELS_SSE2
+/** `splitPositions` and `lookUpPairs` of four table positions in one register: the same values, lane by lane, with
+    the four lookups loaded in pairs. */
+inline __m128 lookUpFour (const float* pairs, __m128 positions, int count) noexcept
+{
+    // max (p, 0) takes 0 for a position that is not a number, as std::max (0.0f, p) does.
+    const __m128 clamped = _mm_min_ps (_mm_max_ps (positions, _mm_setzero_ps()), _mm_set1_ps ((float) (count - 1)));
+    // min ((int) clamped, count - 2) is the truncation of min (clamped, count - 2).
+    const __m128i whole = _mm_cvttps_epi32 (_mm_min_ps (clamped, _mm_set1_ps ((float) (count - 2))));
+    const __m128 fraction = _mm_sub_ps (clamped, _mm_cvtepi32_ps (whole));
+    // The four indices come out two at a time (they are at least 0); a pair is two floats at an even index of the
+    // table's pairs (aligned to 16), so eight-byte aligned.
+    const auto low = (std::uint64_t) _mm_cvtsi128_si64 (whole);
+    const auto high = (std::uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (whole, whole));
+    const std::uint64_t index[4] = { low & 0xffffffffu, low >> 32, high & 0xffffffffu, high >> 32 };
+    const auto pairAt = [pairs, &index] (int lane) noexcept
+    { return static_cast<const __m64*> (static_cast<const void*> (pairs + 2 * index[lane])); };
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 pairs01 = _mm_loadh_pi (_mm_loadl_pi (zero, pairAt (0)), pairAt (1));
+    const __m128 pairs23 = _mm_loadh_pi (_mm_loadl_pi (zero, pairAt (2)), pairAt (3));
+    const __m128 entries = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m128 differences = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
+    return _mm_add_ps (entries, _mm_mul_ps (differences, fraction));
+}
+
+/** |x| of four floats. */
+inline __m128 absFour (__m128 x) noexcept
+{
+    return _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+}
+#endif
 
 /** Fills `pairs` (2 x (count - 1) floats) from a table of `count` entries for `lookUpPairs`. */
 void fillPairs (const float* entries, int count, float* pairs) noexcept;

@@ -171,6 +171,54 @@ RingBuffer::Stereo RingBuffer::readResampled (int offset, double delay, double r
     const auto& sinc = InterpolationKernels::wide();
     const auto& window = InterpolationKernels::halfWindow();
     const float fraction = position.fraction;
+#if INTERPOLATION_KERNELS_SSE2
+    // The kernel four taps at a time in registers.
+    const int half = N / 2;
+    const __m128 fractions = _mm_set1_ps (fraction);
+    const __m128 cuts = _mm_set1_ps (cut);
+    const __m128 pis = _mm_set1_ps (pi);
+    const __m128 scales = _mm_set1_ps (weightScale);
+    const __m128 inverseSteps = _mm_set1_ps (sinc.inverseStep);
+    const __m128 tapSpans = _mm_set1_ps ((float) N);
+    const __m128 ones = _mm_set1_ps (1.0f);
+    const __m128 halves = _mm_set1_ps (0.5f);
+    const __m128 lookupScales = _mm_set1_ps (window.lookupScale);
+    const __m128 firstTaps = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
+    const int sincCount = (int) sinc.entries.size();
+    const int windowCount = (int) window.entries.size();
+    const float* sincPairs = sinc.pairs.data();
+    const float* windowPairs = window.pairs.data();
+    const auto weightsOfFour = [=] (int k) noexcept
+    {
+        using namespace InterpolationKernels;
+        // (float) k and (float) (k - half) for four taps: whole numbers, exact in float.
+        const __m128 ks = _mm_add_ps (firstTaps, _mm_set1_ps ((float) k));
+        const __m128 offsets = _mm_sub_ps (ks, _mm_set1_ps ((float) half));
+        const __m128 sincAt =
+            _mm_mul_ps (absFour (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (offsets, fractions), cuts), pis)), inverseSteps);
+        const __m128 u = _mm_div_ps (_mm_sub_ps (ks, fractions), tapSpans);
+        const __m128 windowAt = _mm_mul_ps (absFour (_mm_sub_ps (_mm_min_ps (u, ones), halves)), lookupScales);
+        const __m128 s = lookUpFour (sincPairs, sincAt, sincCount);
+        const __m128 w = lookUpFour (windowPairs, windowAt, windowCount);
+        const __m128 weights = _mm_mul_ps (_mm_mul_ps (s, scales), w);
+        // Taps before the window's start (u < 0) weigh nothing.
+        return _mm_andnot_ps (_mm_cmplt_ps (u, _mm_setzero_ps()), weights);
+    };
+    // The common read, all taps in one written stretch before the write position, sums them straight from the ring
+    // as they are made; the others lay the taps out first.
+    if (N + 1 <= weightBlock && holdsPlainRun (position, N + 1, half, (N + 4) & ~3))
+        return plainWeightedSum (m_left.data(), getRight(), position, N + 1, half, weightsOfFour);
+    return weightedSum (m_left.data(),
+                        getRight(),
+                        position,
+                        N + 1,
+                        half,
+                        [&weightsOfFour] (int first, int n, float* weights)
+                        {
+                            for (int j = 0; j < n; j += 4)
+                                _mm_store_ps (weights + j, weightsOfFour (first + j));
+                        });
+#else
     return weightedSum (
         m_left.data(),
         getRight(),
@@ -200,4 +248,5 @@ RingBuffer::Stereo RingBuffer::readResampled (int offset, double delay, double r
             for (int j = 0; j < n; ++j)
                 weights[j] = u[j] < 0.0f ? 0.0f : sincAt[j] * weightScale * windowAt[j];
         });
+#endif
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/InterpolationKernels.h"
 #include "dsp/Port.h"
 
 #include <algorithm>
@@ -112,6 +113,33 @@ public:
                         int half,
                         WeightsOf&& weightsOf) const noexcept;
 
+    /** Whether the `count` taps from `half` frames before a position on are one plain stretch of the ring: all
+        written since the last restart, all before the write position, not wrapping, and `readable` frames from the
+        first one lie inside the ring's memory. Such taps can be summed straight from the ring. */
+    bool holdsPlainRun (const Position& position, int count, int half, int readable) const noexcept
+    {
+        const int start = position.index - half;
+        if (start < 0 || start > m_size - readable)
+            return false;
+        const int centreAge = ((writePosition - 1 - position.index) & m_mask) + 1;
+        if (validFrames < m_size && centreAge + half > validFrames)
+            return false;
+        return ((writePosition - start) & m_mask) >= count;
+    }
+
+#if INTERPOLATION_KERNELS_SSE2
+    /** `weightedSum` for taps that form a plain run (`holdsPlainRun` with count rounded up to four readable), at
+        most `weightBlock` of them, with the weights made four at a time by `weightsOfFour (k)` (taps k .. k + 3) and
+        the products summed as they are made: the same weights, and the same order of summing, as `weightedSum`. */
+    template <typename WeightsOfFour>
+    Stereo plainWeightedSum (const float* left,
+                             const float* right,
+                             const Position& position,
+                             int count,
+                             int half,
+                             WeightsOfFour&& weightsOfFour) const noexcept;
+#endif
+
 private:
     /** The sample at a ring index, or 0 when the index lies before the last restart. */
     float sampleAt (const float* samples, int index) const noexcept;
@@ -194,3 +222,43 @@ RingBuffer::Stereo RingBuffer::weightedSum (const float* left,
     }
     return sum;
 }
+
+#if INTERPOLATION_KERNELS_SSE2
+template <typename WeightsOfFour>
+RingBuffer::Stereo RingBuffer::plainWeightedSum (const float* left,
+                                                 const float* right,
+                                                 const Position& position,
+                                                 int count,
+                                                 int half,
+                                                 WeightsOfFour&& weightsOfFour) const noexcept
+{
+    const int start = position.index - half;
+    const float* leftTaps = left + start;
+    const float* rightTaps = right != nullptr ? right + start : nullptr;
+    __m128 leftSum = _mm_setzero_ps();
+    __m128 rightSum = _mm_setzero_ps();
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 weights = weightsOfFour (k);
+        leftSum = _mm_add_ps (leftSum, _mm_mul_ps (weights, _mm_loadu_ps (leftTaps + k)));
+        if (rightTaps != nullptr)
+            rightSum = _mm_add_ps (rightSum, _mm_mul_ps (weights, _mm_loadu_ps (rightTaps + k)));
+    }
+    if (k < count)
+    {
+        // The lanes beyond the last tap weigh nothing and read nothing, as the padding of weightedSum.
+        const int live = count - k;
+        const __m128i lane = _mm_setr_epi32 (0, 1, 2, 3);
+        const __m128 keep = _mm_castsi128_ps (_mm_cmplt_epi32 (lane, _mm_set1_epi32 (live)));
+        const __m128 weights = _mm_and_ps (weightsOfFour (k), keep);
+        leftSum = _mm_add_ps (leftSum, _mm_mul_ps (weights, _mm_and_ps (_mm_loadu_ps (leftTaps + k), keep)));
+        if (rightTaps != nullptr)
+            rightSum = _mm_add_ps (rightSum, _mm_mul_ps (weights, _mm_and_ps (_mm_loadu_ps (rightTaps + k), keep)));
+    }
+    // (lane 0 + lane 2) + (lane 1 + lane 3), as weightedSum adds its lanes; both channels at once.
+    const __m128 pairs = _mm_add_ps (_mm_unpacklo_ps (leftSum, rightSum), _mm_unpackhi_ps (leftSum, rightSum));
+    const __m128 sums = _mm_add_ps (pairs, _mm_movehl_ps (pairs, pairs));
+    return { _mm_cvtss_f32 (sums), rightTaps != nullptr ? _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, 1)) : 0.0f };
+}
+#endif

@@ -73,6 +73,13 @@ public:
             ++m_slots[(size_t) ((m_read + i) & mask)];
     }
 
+    /** Every onset moves `samples` samples further back. */
+    void age (int samples) noexcept
+    {
+        for (int i = 0; i < m_count; ++i)
+            m_slots[(size_t) ((m_read + i) & mask)] += samples;
+    }
+
     /** Appends every offset c of the block's transient queue as lookAhead - c. */
     void take (const PitchTransientQueue& queue, int lookAhead) noexcept
     {

@@ -407,8 +407,24 @@ void PitchShifterWsola::process (int numSamples) noexcept
         }
     }
 
-    for (; i < n; ++i)
+    while (i < n)
     {
+        // A settled engine (one voice at the latency) plays the input delayed by the latency for as long as the
+        // ratio stays exactly 1: the whole run is one copy, the onsets it passes are dropped and the counters move
+        // on by its length.
+        if (m_numVoices == 1 && std::abs (m_voices[0].position - (float) latency) <= 0.5f)
+        {
+            int run = 0;
+            while (i + run < n && ratioAt (n - i - run + latency) == 1.0f)
+                ++run;
+            if (run > 0)
+            {
+                playSettled (n - i, run, left + i, right + i);
+                i += run;
+                continue;
+            }
+        }
+
         const int k = n - i;
 
         // 5.
@@ -517,5 +533,42 @@ void PitchShifterWsola::process (int numSamples) noexcept
         // 13.
         left[i] = outLeft;
         right[i] = outRight;
+        ++i;
     }
+}
+
+void PitchShifterWsola::playSettled (int k, int run, float* left, float* right) noexcept
+{
+    using namespace PitchShifterWsolaDetail;
+    const int D = m_analysisDelay;
+    const int latency = D + m_fadeLength;
+
+    // An onset is dropped at the sample where its delay reaches D; over the run that is every onset whose delay
+    // gets there by the run's last sample (the oldest onset has the largest delay).
+    while (! m_pending.empty() && m_pending.oldest() + (run - 1) >= D)
+        m_pending.popOldest();
+    m_pending.age (run);
+
+    // The input `latency` samples back, from k samples before the write position on; frames from before the
+    // history's last restart read as silence (the oldest ones, at the start of the run).
+    const auto& input = *m_input;
+    const int mask = input.getMask();
+    const int oldestAge = k + latency;
+    const int silent = std::clamp (oldestAge - input.validFrames, 0, run);
+    std::fill_n (left, silent, 0.0f);
+    std::fill_n (right, silent, 0.0f);
+    int index = (input.writePosition - oldestAge + silent) & mask;
+    for (int j = silent; j < run;)
+    {
+        const int count = std::min (run - j, mask + 1 - index);
+        std::copy_n (input.getLeft() + index, count, left + j);
+        std::copy_n (input.getRight() + index, count, right + j);
+        j += count;
+        index = (index + count) & mask;
+    }
+
+    if (m_onsetAge < onsetAgeCap)
+        m_onsetAge = (int) std::min<long long> ((long long) m_onsetAge + run, onsetAgeCap);
+    m_sinceStart = std::min (m_sinceStart + run, sinceStartCap);
+    m_countdown = std::max (0, m_countdown - run);
 }

@@ -88,6 +88,9 @@ private:
     void addVoice (const Voice& voice) noexcept;
     void startOnsetVoice (float position, float increment) noexcept;
     float ratioAt (int back) const noexcept;
+    /** `run` samples of the settled engine (one voice at the latency, ratio 1), the first k samples before the
+        write position, into left and right. */
+    void playSettled (int k, int run, float* left, float* right) noexcept;
     /** Bounds on every candidate's cost (m_searchLower, m_searchUpper) from the FFT correlation; false when the
         search is too small for it or the signal is not finite. */
     bool screenCandidates (float* const* ref, float* const* span, int range) noexcept;

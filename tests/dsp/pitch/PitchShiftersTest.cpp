@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -253,6 +254,60 @@ TEST (PitchShifterWsola, ReturnsToTheCleanDelayOnceTheRatioSettlesAtOne)
     EXPECT_EQ (engine->getNumVoices(), 1);
     for (size_t t = 30000; t < output.size(); ++t)
         ASSERT_NEAR (output[t], input[t - (size_t) latency], 1.0e-6f) << t;
+}
+
+TEST (PitchShifterWsola, SettledStretchesPlayTheSameAtAnyBlockSize)
+{
+    // While settled (one voice at the latency, ratio 1) the engine plays whole runs at once, dropping the onsets they
+    // pass and moving its counters by the run's length. Runs as long as a block must leave the engine as runs of one
+    // sample do: the same delayed input while settled, and the same voices once the ratio leaves 1 with onsets
+    // still pending and others met afterwards.
+    const auto input = testSignal (40000);
+    constexpr int switchAt = 15000;
+    const auto ratio = [] (int t) { return t < switchAt ? 1.0f : 1.5f; };
+    const int onsets[] = { 3000, 3001, 9000, 14990, 15700, 16000, 16400, 16410, 22000, 30000 };
+    int latency = 0;
+    std::vector<std::vector<float>> outputs;
+    for (const int block : { 1, 317, 512 })
+    {
+        SCOPED_TRACE (block);
+        EngineInputs in;
+        auto engine = makeWsola (in, 44100.0, 441);
+        latency = engine->getLatency();
+        std::vector<float> output;
+        for (int start = 0; start < (int) input.size(); start += block)
+        {
+            const int n = std::min (block, (int) input.size() - start);
+            in.transients.clear();
+            for (const int t : onsets)
+                if (t >= start && t < start + n)
+                    in.transients.push (t - start);
+            for (int i = 0; i < n; ++i)
+            {
+                in.band.getChannel (0)[i] = input[(size_t) (start + i)];
+                in.band.getChannel (1)[i] = -input[(size_t) (start + i)];
+                in.pitch[i] = ratio (start + i);
+            }
+            in.band.setVarying (true);
+            in.pitch.setVarying (true);
+            engine->process (n);
+            for (int i = 0; i < n; ++i)
+                output.push_back (in.band.getChannel (0)[i]);
+        }
+        outputs.push_back (std::move (output));
+    }
+
+    // Settled until the first shifted sample has travelled through the latency, then shifted.
+    const auto& first = outputs[0];
+    for (int t = latency; t < switchAt + latency; ++t)
+        ASSERT_EQ (first[(size_t) t], input[(size_t) (t - latency)]) << t;
+    int departures = 0;
+    for (int t = switchAt + latency; t < (int) input.size(); ++t)
+        departures += std::abs (first[(size_t) t] - input[(size_t) (t - latency)]) > 1.0e-3f ? 1 : 0;
+    EXPECT_GT (departures, 1000);
+    for (size_t b = 1; b < outputs.size(); ++b)
+        for (size_t t = 0; t < input.size(); ++t)
+            ASSERT_EQ (outputs[b][t], first[t]) << "block size " << (b == 1 ? 317 : 512) << ", sample " << t;
 }
 
 TEST (PitchShifterPsola, BothRatiosOneBecomeTheDelayedInputAfterTheFirstOnset)
