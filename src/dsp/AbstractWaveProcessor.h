@@ -21,7 +21,7 @@ public:
     virtual Wave* findWave (int id) const noexcept = 0;
 
     /** Marks the wave of a drawn wave's id changed and re-renders it at once (a module switched the section's
-        wave). Does nothing when the id has no wave. Audio thread: allocates only for a wave rendered for the
-        first time. */
+        wave). Does nothing when the id has no wave. Audio thread: allocates nothing (a lane without tables yet
+        renders once they have arrived). */
     virtual void renderNow (int id) = 0;
 };

@@ -31,16 +31,15 @@ void Wave::setRenderBuffer (float* buffer, int length) noexcept
 
 void Wave::update (std::span<const WavePoint> points)
 {
-    if (!m_dirty)
+    if (! m_dirty)
         return;
-    m_dirty = false;
 
     constexpr int size = WavePoint::waveSize;
     jassert (m_renderBuffer != nullptr && m_renderBufferLength >= size);
 
     bool renders = false;
     float constant = 0.0f;
-    if (!points.empty())
+    if (! points.empty())
     {
         const float first = points.front().y;
         float largest = 0.0f;
@@ -57,10 +56,14 @@ void Wave::update (std::span<const WavePoint> points)
         constant = first;
     }
 
+    // Tables are never made here (this runs on the audio thread): until the message thread's arrive, the target
+    // keeps what it has and the wave stays dirty.
+    if (renders && (m_target.samples == nullptr || m_target.segments == nullptr))
+        return;
+    m_dirty = false;
+
     if (renders && m_renderBuffer != nullptr && m_renderBufferLength >= size)
     {
-        if (m_target.samples == nullptr)
-            m_target.allocateTables();
         m_target.rendered = true;
         m_spline.setPoints (points, 1, m_provider.get());
         m_spline.render (m_renderBuffer, size);

@@ -11,8 +11,8 @@ struct WaveData;
 /** Keeps one section's rendered wave (`WaveData`) in step with its drawn points.
 
     A change of the points marks it dirty; `update` re-renders a dirty wave into the
-    shared render buffer and publishes the result. Audio thread: allocates only when
-    a wave without tables is rendered for the first time.
+    shared render buffer and publishes the result. Audio thread: never allocates; the
+    tables come from the message thread.
 */
 class Wave
 {
@@ -32,7 +32,9 @@ public:
     void markDirty() noexcept { m_dirty = true; }
     bool isDirty() const noexcept { return m_dirty; }
 
-    /** Re-renders the wave from its points (in x order) if it is dirty. */
+    /** Re-renders the wave from its points (in x order) if it is dirty. A wave that is not a
+        constant but whose target has no tables yet changes nothing and stays dirty, so it is
+        rendered by the first update after its tables have arrived. */
     void update (std::span<const WavePoint> points);
 
     /** Points the wave at a render buffer of `length` floats shared with other waves. */

@@ -23,7 +23,9 @@ void WaveData::allocateTables()
 
 void WaveData::assign (const WaveData& source, const DisposeFunction& dispose)
 {
-    if (source.rendered)
+    // A source with tables hands them over even while it is a constant: a lane in use then has tables to render
+    // into whenever it gets a drawn wave, and never needs new ones on the audio thread.
+    if (source.samples != nullptr && source.segments != nullptr)
     {
         waveDataReplace (samples, source.samples, dispose);
         waveDataReplace (segments, source.segments, dispose);

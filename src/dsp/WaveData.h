@@ -12,8 +12,8 @@
     needs at the wave's ends and the optional lists of jump and bottom positions.
 
     Written by the section's `Wave` when its points change, read by the section's
-    `WaveOsc`. Audio thread, except for `allocateTables`, which runs before
-    processing starts (or once, when a wave is rendered for the first time).
+    `WaveOsc`. Audio thread, except for `allocateTables`: tables are made on the message
+    thread (a load, a lane coming into use) and only handed over to the audio thread.
 */
 struct WaveData
 {
@@ -26,8 +26,8 @@ struct WaveData
     /** Gives the wave zero-filled sample and segment tables, replacing any it had. Allocates. */
     void allocateTables();
 
-    /** Makes this wave share the source's data. The tables are taken only when the source
-        is rendered; the lists, the four values, the end mode and both flags always. Every
+    /** Makes this wave share the source's data. The tables are taken whenever the source
+        has them; the lists, the four values, the end mode and both flags always. Every
         pointer replaced is handed to dispose (or released at once when dispose is empty). */
     void assign (const WaveData& source, const DisposeFunction& dispose);
 

@@ -36,7 +36,7 @@ public:
     Wave* findWave (int id) const noexcept;
 
     /** Calls `Wave::update` on every wave whose target is in use, in creation order.
-        Audio thread: allocates only for a wave rendered for the first time. */
+        Audio thread: allocates nothing. */
     void updateWaves();
 
     /** Marks every wave registered for the drawn wave's id dirty and re-renders those in use at once. */

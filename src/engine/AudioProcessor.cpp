@@ -912,7 +912,9 @@ void AudioProcessor::registerStateListeners()
         active();
     }
     // Only lanes in use get their tables rendered, and a load marks those of the modules shown then: a module shown
-    // later marks its own, so that its lanes follow their waves from the next block on.
+    // later marks its own, so that its lanes follow their waves from the next block on. This runs where the audio
+    // queue is drained, mostly on the audio thread, so it only sets flags: the tables come with the load, or from
+    // the message side's context in the same drain as the change that shows the module.
     for (const auto id : ProcessingOrder::getStandardIds())
         keep (state.getFlexerState (id)->visible.createFunctionListener ([this, id] { markLanesInUse (id); }));
 

@@ -110,7 +110,7 @@ private:
     void updateAudioTriggeringActive();
     /** Keeps the list of active modules; a module becoming active is reset with its LFOs brought in place. */
     void updateActiveFlexer (FlexerId id);
-    /** Marks the lanes of a shown module in use, so that the wave registry renders their tables. */
+    /** Marks a shown module's lanes in use for the wave registry. Where "audio" drains: sets flags, never allocates. */
     void markLanesInUse (FlexerId id);
     /** Shows the missing-noise notification while the visible Noise module has a band without a usable file. */
     void updateMissingNoiseNotification();

@@ -4,13 +4,16 @@
 #include "document/PluginStateTransmitter.h"
 #include "dsp/RingBuffer.h"
 #include "dsp/SegmentedImpulseResponse.h"
+#include "dsp/WaveData.h"
 #include "engine/ImpulseResponseSource.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/ProcessingOrder.h"
 #include "engine/StreamCryptFactory.h"
 #include "engine/ThreadedImpulseResponseLoader.h"
+#include "model/FlexerBandStateBase.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
+#include "model/FlexerStateBase.h"
 #include "model/NoiseFlexerState.h"
 #include "model/PluginState.h"
 #include "model/ReverbFlexerState.h"
@@ -55,6 +58,29 @@ KestrelonFilePathProvider::Settings withBase (KestrelonFilePathProvider::Setting
     if (base != juce::File())
         settings.userFolder = base.getChildFile (juce::File (settings.userFolder).getFileName()).getFullPathName();
     return settings;
+}
+
+/** Gives every lane of a shown module that has no wave tables yet a fresh pair, made here on the message thread. The
+    change travels to the audio side's twin right behind the module's own change, so both arrive in the same drain
+    and the audio side never makes tables itself; it is applied there even across a load, so that both sides keep
+    the same tables (the audio side takes them only when it has none). */
+void provideWaveTables (FlexerStateBase& module, FlexerId id)
+{
+    for (const auto& row : getFlexerConfig (id).sections)
+        for (int band = 0; band < 3; ++band)
+            if (auto* bandState = module.getBandState (static_cast<Defs::Band> (band)))
+                if (auto* section = bandState->getSection (row.sectionId.localSectionIndex))
+                {
+                    auto& waveData = section->lfo.waveData;
+                    if (waveData.getData().samples != nullptr)
+                        continue;
+                    auto tables = std::make_shared<WaveData>();
+                    tables->allocateTables();
+                    waveData.getCurrentModifier()->setValue (
+                        SimpleModificationValue (std::shared_ptr<void> (std::move (tables))),
+                        StateUpdateContext::make (waveData.getDefaultChangeKind())
+                            .withFlags (StateUpdateContext::noDirtyBit | StateUpdateContext::applyWhenStaleBit));
+                }
 }
 
 StateUpdateContext withDefaultKind (StateUpdateContext context, const StateModel& model)
@@ -162,6 +188,7 @@ void KestrelonContext::attachState (const StateView& state)
     createNoiseFlexerFileStateListeners (*m_state);
     createTimeFlexerActiveListener (*m_state);
     createReverbFlexerActiveListener (*m_state);
+    createWaveTableListeners (*m_state);
     createImpulseResponseLoaders (*m_state);
 }
 
@@ -268,6 +295,21 @@ void KestrelonContext::createTimeFlexerActiveListener (const StateView& state)
             }
         },
         true);
+}
+
+void KestrelonContext::createWaveTableListeners (const StateView& state)
+{
+    for (const auto id : ProcessingOrder::getStandardIds())
+        if (auto* module = state.modules[(size_t) id])
+            listen (
+                module->visible,
+                [module, id] (StateUpdateContext context)
+                {
+                    // A load brings the tables of the lanes it puts in use.
+                    if (context.getKind() != StateUpdateContext::forced && module->visible.getValue())
+                        provideWaveTables (*module, id);
+                },
+                false);
 }
 
 void KestrelonContext::createReverbFlexerActiveListener (const StateView& state)

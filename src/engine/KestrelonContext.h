@@ -26,8 +26,8 @@ struct ImpulseResponseSource;
 
 /** The per-instance home of the product's content: the factory wave library, the noise and impulse-response file
     trees with their folder dialogs, the favourite waves and the quick-preset rows; and the message-side machinery
-    that turns content choices into audio-side objects (noise definitions, impulse responses, delay rings), handed
-    over through the bands' transfer states.
+    that turns content choices into audio-side objects (noise definitions, impulse responses, delay rings, the wave
+    tables of a shown module's lanes), handed over through the bands' transfer states and the lanes' wave data.
 
     Registered in the shared domain as "KestrelonContext". Built on the thread that constructs the processor; the
     state hook and its listeners then run on the message thread. Readers only read; the providers' rescans are the
@@ -141,6 +141,9 @@ private:
     void createNoiseFlexerFileStateListeners (const StateView& state);
     void createTimeFlexerActiveListener (const StateView& state);
     void createReverbFlexerActiveListener (const StateView& state);
+    /** A module shown by an edit gives its lanes wave tables, so that the audio side can render them from the next
+        block on without allocating. */
+    void createWaveTableListeners (const StateView& state);
     void createImpulseResponseLoaders (const StateView& state);
 
     void userWaveChanged (const StateView& state, int slot, StateUpdateContext context);

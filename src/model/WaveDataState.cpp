@@ -34,6 +34,25 @@ public:
         m_model->notifyListeners (context.substituted (m_model->getDefaultChangeKind()));
     }
 
+    /** Takes the tables of a handed-over `WaveData` (the shared alternative of the value) when the model has none.
+        A model that has tables keeps them, so nothing that is being rendered or read is replaced; the value, and
+        with it the tables it shares, stays with the task that carried it, which releases it through its side's
+        disposer. Takes references only: allocates and frees nothing. */
+    void setValue (const SimpleModificationValue& value, StateUpdateContext context) override
+    {
+        const auto* shared = std::get_if<std::shared_ptr<void>> (&value);
+        if (shared == nullptr || *shared == nullptr)
+            return;
+        const auto& handed = *static_cast<const WaveData*> (shared->get());
+        auto& data = m_model->m_data;
+        if (data.samples != nullptr || handed.samples == nullptr || handed.segments == nullptr)
+            return;
+        data.samples = handed.samples;
+        data.segments = handed.segments;
+        m_model->notifyListeners (
+            context.substituted (m_model->getDefaultChangeKind()).withFlags (StateUpdateContext::noDirtyBit));
+    }
+
     StateModel& getModel() const override { return *m_model; }
 
 private:

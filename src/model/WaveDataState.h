@@ -4,9 +4,9 @@
 #include "state/StateModel.h"
 #include "state/StateModelModifier.h"
 
-/** The leaf through which a section LFO hands its rendered wave to the audio side. It is a run-time hand-over, never
-    saved (its member carries TransientFlag): a new one holds no tables, end mode 2 and both flags clear. Used by the
-    thread of its tree's domain; the audio side renders into it. */
+/** The leaf through which a section LFO hands its rendered wave to the audio side; run-time only, never saved: a new
+    one holds no tables, end mode 2 and both flags clear. New tables travel as a simple value sharing a `WaveData` that
+    holds them, taken only by a leaf that has none. Used by its tree's domain thread; the audio side renders into it. */
 class WaveDataState final : public StateModel
 {
 public:

@@ -21,6 +21,7 @@
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
 #include "dsp/WaveRegistry.h"
+#include "engine/AllPorts.h"
 #include "engine/AudioProcessor.h"
 #include "engine/DeferredDisposer.h"
 #include "engine/ImpulseResponseSource.h"
@@ -46,9 +47,11 @@
 #include "state/ValueAdapter.h"
 #include "support/engine/ProductTestInstance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <new>
 #include <vector>
@@ -324,11 +327,12 @@ namespace
     editing run outside them, as a host's message thread does. */
 struct CountedProductInstance
 {
-    CountedProductInstance()
+    explicit CountedProductInstance (bool showVolume = true)
     {
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
-        message().volume.visible.set (true);
+        if (showVolume)
+            message().volume.visible.set (true);
     }
 
     PluginState& message() { return static_cast<PluginState&> (*processor.getReferences().messageState); }
@@ -377,8 +381,8 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
     instance.setVolumeWave (1.0f);
     auto& noise = instance.message().noise;
     noise.visible.set (true);
-    noise.getBand (Defs::Band::mid)->file.set (NoiseDefinitionLoader::whiteName,
-                                               StateUpdateContext::make (StateUpdateContext::userEdit));
+    noise.getBand (Defs::Band::mid)
+        ->file.set (NoiseDefinitionLoader::whiteName, StateUpdateContext::make (StateUpdateContext::userEdit));
     instance.run (4, false); // the first blocks settle the reported latency
 
     juce::MemoryBlock saved;
@@ -406,8 +410,8 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
     // An edited lane re-renders into the tables the product gave it; a new noise file's definition replaces the
     // band's.
     instance.setVolumeWave (0.7f);
-    noise.getBand (Defs::Band::mid)->file.set (NoiseDefinitionLoader::offName,
-                                               StateUpdateContext::make (StateUpdateContext::userEdit));
+    noise.getBand (Defs::Band::mid)
+        ->file.set (NoiseDefinitionLoader::offName, StateUpdateContext::make (StateUpdateContext::userEdit));
     instance.run (2, false);
     EXPECT_EQ (data.samples.get(), tables);
     EXPECT_NEAR (data.samples->table[3000], 0.7f, 1.0e-3f);
@@ -427,6 +431,186 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
     EXPECT_EQ (instance.madeFrees, 0) << "after a host restore";
     instance.counted = false;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
+}
+
+namespace
+{
+// A lane that comes into use, or a flat lane in use that gets a drawn wave, renders into tables that the message
+// thread made: the audio thread makes none. The lane watched is the Volume module's first lane in the mid band.
+FlexerLfoState& handOverLane (PluginState& state)
+{
+    return state.volume.getBand (Defs::Band::mid)->getSection (0)->lfo;
+}
+
+/** A square: the lane at its top for the first half of the period, at its bottom for the second. */
+std::vector<WavePoint> handOverSquare()
+{
+    return { { 0, 1.0f, WavePoint::hard },
+             { 4095, 1.0f, WavePoint::hard },
+             { 4096, -1.0f, WavePoint::hard },
+             { 8191, -1.0f, WavePoint::hard } };
+}
+
+void setHandOverPoints (WaveStateModel& wave, std::vector<WavePoint> points)
+{
+    WaveStateModel copy;
+    copy.setPointValues (std::move (points));
+    StateUpdateContext context;
+    wave.getCurrentModifier()->assign (copy, context);
+}
+
+/** A saved document with the Volume module on, shown or hidden, its lane free-running at 20 Hz (0.02 x 2^(18 v)
+    with v = 0.5537: a period of 2,400 samples) without smoothing and holding the square or a flat line; `more`
+    changes the document further before it is saved. */
+juce::MemoryBlock handOverDocument (bool shown, bool drawn, const std::function<void (PluginState&)>& more = {})
+{
+    CountedProductInstance source (false);
+    auto& state = source.message();
+    auto& lfo = handOverLane (state);
+    lfo.timingMode.set (LfoTimingMode::Hz);
+    lfo.speed.set (0.5537f);
+    lfo.smoothing.set (0.0f);
+    setHandOverPoints (lfo.wave, drawn ? handOverSquare() : std::vector<WavePoint>{ { 0, 0.0f, WavePoint::soft } });
+    state.volume.on.set (true);
+    state.volume.visible.set (shown);
+    if (more)
+        more (state);
+    source.run (2, false);
+    juce::MemoryBlock saved;
+    source.processor.getStateInformation (saved);
+    return saved;
+}
+
+/** Plays one block with the instance's MIDI (then cleared) and returns whether the lane renders its drawn wave by
+    its end. */
+bool laneRendersInTheNextBlock (CountedProductInstance& instance, const WaveData& lane)
+{
+    instance.run (1, false);
+    instance.midi.clear();
+    return lane.rendered;
+}
+
+/** Plays blocks until the lane has swept from below 0.1 to above 0.9, and returns how many that took, or -1 when it
+    has not after `limit` blocks. */
+int blocksUntilTheLaneSweeps (CountedProductInstance& instance, int limit)
+{
+    auto* ports = static_cast<AllPorts*> (
+        instance.processor.getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+    const auto& lane = ports->getModulePorts (VolumeFlexerId)->band (1).sections.at (0)->lane;
+    float lowest = 1.0f, highest = 0.0f;
+    for (int block = 1; block <= limit; ++block)
+    {
+        instance.run (1, false);
+        for (int i = 0; i < 512; ++i)
+        {
+            const float value = lane.isVarying() ? lane[i] : lane[0];
+            lowest = std::min (lowest, value);
+            highest = std::max (highest, value);
+        }
+        if (lowest < 0.1f && highest > 0.9f)
+            return block;
+    }
+    return -1;
+}
+
+/** A fresh instance (the Volume module never shown in it) that has restored the document and played a few blocks. */
+struct HandOverInstance : CountedProductInstance
+{
+    explicit HandOverInstance (const juce::MemoryBlock& document)
+        : CountedProductInstance (false)
+    {
+        processor.setStateInformation (document.getData(), static_cast<int> (document.getSize()));
+        run (4, false);
+    }
+
+    const WaveData& audioLane() { return handOverLane (processor.getAudioState()).waveData.getData(); }
+};
+
+// Once rendered, the lane sweeps within a period (2,400 samples, under five blocks).
+constexpr int handOverBlockLimit = 5;
+} // namespace
+
+TEST (AudioThread, AModuleShownWhilePlayingRendersItsDrawnLaneFromTheNextBlockWithoutAllocating)
+{
+    HandOverInstance instance (handOverDocument (false, true));
+    const auto& lane = instance.audioLane();
+    ASSERT_FALSE (lane.inUse) << "hidden at the load";
+    ASSERT_EQ (lane.samples, nullptr) << "a lane out of use has no tables";
+
+    // Shown as the module line shows it: the message thread gives the lanes their tables in the same drain.
+    instance.counted = true;
+    instance.message().volume.visible.set (true);
+    EXPECT_TRUE (laneRendersInTheNextBlock (instance, lane));
+    const int blocks = blocksUntilTheLaneSweeps (instance, handOverBlockLimit);
+    EXPECT_EQ (instance.madeAllocations, 0);
+    EXPECT_EQ (instance.madeFrees, 0);
+    EXPECT_TRUE (lane.inUse);
+    EXPECT_NE (blocks, -1) << "the drawn wave is not heard within " << handOverBlockLimit << " blocks";
+    EXPECT_EQ (lane.samples, handOverLane (instance.message()).waveData.getData().samples)
+        << "both sides hold the tables the message thread made";
+    instance.counted = false;
+
+    // Hidden and shown again, the lane keeps its tables: nothing new is made.
+    const auto* tables = lane.samples.get();
+    instance.message().volume.visible.set (false);
+    instance.run (2, false);
+    instance.message().volume.visible.set (true);
+    instance.run (2, false);
+    EXPECT_EQ (lane.samples.get(), tables);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+TEST (AudioThread, AWaveDrawnIntoAFlatLaneWhilePlayingRendersIntoTheTablesTheLoadGaveIt)
+{
+    HandOverInstance instance (handOverDocument (true, false));
+    const auto& lane = instance.audioLane();
+    ASSERT_TRUE (lane.inUse);
+    ASSERT_FALSE (lane.rendered);
+    ASSERT_NE (lane.samples, nullptr) << "a load gives every lane in use its tables, a flat one too";
+
+    instance.counted = true;
+    setHandOverPoints (handOverLane (instance.message()).wave, handOverSquare()); // as the wave editor does
+    EXPECT_TRUE (laneRendersInTheNextBlock (instance, lane));
+    const int blocks = blocksUntilTheLaneSweeps (instance, handOverBlockLimit);
+    EXPECT_EQ (instance.madeAllocations, 0);
+    EXPECT_EQ (instance.madeFrees, 0);
+    EXPECT_NE (blocks, -1) << "the drawn wave is not heard within " << handOverBlockLimit << " blocks";
+    instance.counted = false;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+TEST (AudioThread, AMidiNoteThatFiresADrawnUserWaveIntoAFlatLaneRendersItIntoTheTablesTheLaneHad)
+{
+    HandOverInstance instance (
+        handOverDocument (true,
+                          false,
+                          [] (PluginState& state)
+                          {
+                              state.fireWavesViaMidi.set (true);
+                              auto& user = state.userWaves.get (0);
+                              setHandOverPoints (user.waveStateModel, handOverSquare());
+                              user.targetedWaveStatus.set ({ VolumeFlexerId, 0, Defs::Band::mid });
+                          }));
+    const auto& lane = instance.audioLane();
+    ASSERT_TRUE (lane.inUse);
+    ASSERT_FALSE (lane.rendered);
+    const auto* tables = lane.samples.get();
+    ASSERT_NE (tables, nullptr);
+
+    // Pitch class 1 fires user wave 1 (slot 0) into the lane it targets.
+    instance.counted = true;
+    instance.midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), 0);
+    EXPECT_TRUE (laneRendersInTheNextBlock (instance, lane));
+    const int blocks = blocksUntilTheLaneSweeps (instance, handOverBlockLimit);
+    // The lane renders into the tables the load gave it (making them would take two allocations). One allocation is
+    // not the tables': selecting the section's wave button on the audio side records the change of a SelectedWaveId
+    // leaf, which SimpleStateModelModificationModifier::set allocates for every value that is not a number.
+    EXPECT_EQ (lane.samples.get(), tables);
+    EXPECT_LE (instance.madeAllocations, 1);
+    EXPECT_EQ (instance.madeFrees, 0);
+    EXPECT_NE (blocks, -1) << "the fired wave is not heard within " << handOverBlockLimit << " blocks";
+    instance.counted = false;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
 TEST (AudioThread, EveryOfferedModuleOnWithItsBandsSplitRunsTheBlockLoopWithoutAllocating)
@@ -714,6 +898,8 @@ TEST (AudioThread, TimeDelayAndShiftBlocksAllocateNothing)
         auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
         auto& lfo = processor.getAudioState().time.getBand (Defs::Band::mid)->time.lfo;
         lfo.waveData.getData().inUse = true;
+        if (lfo.waveData.getData().samples == nullptr)
+            lfo.waveData.getData().allocateTables(); // as the message side gives a lane in use
         auto* wave = waves->findWave (lfo.wave.getId());
         ASSERT_NE (wave, nullptr);
         const WavePoint points[] = { { 0, 1.0f, WavePoint::hard },
@@ -805,6 +991,8 @@ TEST (AudioThread, PitchBlocksAndModeChangesAllocateNothing)
         auto& lfo = state.pitch.getBand (band)->pitch.lfo;
         lfo.smoothing.set (0.0f);
         lfo.waveData.getData().inUse = true;
+        if (lfo.waveData.getData().samples == nullptr)
+            lfo.waveData.getData().allocateTables(); // as the message side gives a lane in use
         auto* wave = waves->findWave (lfo.wave.getId());
         ASSERT_NE (wave, nullptr);
         const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
@@ -942,8 +1130,9 @@ public:
             if (adapter->getValueType() == 1)
                 adapter->setValueNormalised (context, adapter->getValueNormalised() < 0.5f ? 0.8f : 0.2f);
             else if (adapter->getValueType() == 0 && adapter->getNumChoices() > 1)
-                adapter->setValueIndex (adapter->getValueIndex() + 1 < adapter->getNumChoices() ? adapter->getNextIndex()
-                                                                                                  : adapter->getPreviousIndex(),
+                adapter->setValueIndex (adapter->getValueIndex() + 1 < adapter->getNumChoices()
+                                            ? adapter->getNextIndex()
+                                            : adapter->getPreviousIndex(),
                                         context);
             else
                 return false;
@@ -983,9 +1172,9 @@ TEST (AudioThread, HostRestoresOfDifferentDocumentsAndAFirstSplitEditAllocateAnd
 
     // A first edit of a split: its models broadcast on the audio side for the first time.
     instance.counted = true;
-    instance.message().getFlexerState (VolumeFlexerId)->split.lowFrequencyParameter.set (
-        0.25f,
-        StateUpdateContext::make (StateUpdateContext::userEdit));
+    instance.message()
+        .getFlexerState (VolumeFlexerId)
+        ->split.lowFrequencyParameter.set (0.25f, StateUpdateContext::make (StateUpdateContext::userEdit));
     instance.run (2, false);
     EXPECT_EQ (instance.madeAllocations, 0) << "a first split edit";
     EXPECT_EQ (instance.madeFrees, 0) << "a first split edit";

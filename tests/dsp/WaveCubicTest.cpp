@@ -18,7 +18,13 @@ struct Fixture
     std::vector<float> buffer = std::vector<float> (size, 0.0f);
     WaveCubic wave{ data, 1 };
 
-    Fixture() { wave.setRenderBuffer (buffer.data(), size); }
+    /** withTables: the target has its tables, as the message thread gives every lane in use. */
+    explicit Fixture (bool withTables = true)
+    {
+        wave.setRenderBuffer (buffer.data(), size);
+        if (withTables)
+            data.allocateTables();
+    }
 
     void render (const std::vector<WavePoint>& points)
     {
@@ -32,7 +38,7 @@ struct Fixture
 
 TEST (Wave, FlatWavesPublishAConstantAndLeaveTheTablesAlone)
 {
-    Fixture f;
+    Fixture f (false);
     f.render ({});
     EXPECT_FALSE (f.data.rendered);
     EXPECT_EQ (f.data.constantValue, 0.0f);
@@ -46,6 +52,42 @@ TEST (Wave, FlatWavesPublishAConstantAndLeaveTheTablesAlone)
     EXPECT_EQ (f.data.constantValue, 0.5f);
     EXPECT_EQ (f.data.endValue, 0.5f);
     EXPECT_EQ (f.data.samples->data[10], 0.123f);
+}
+
+TEST (Wave, WithoutTablesADrawnWaveKeepsTheConstantAndRendersOnceTheyArrive)
+{
+    // The audio thread never makes tables: a lane that gets a drawn wave before its tables have come from the
+    // message thread keeps sounding its constant and renders at the first update after they are there.
+    Fixture f (false);
+    f.render ({ { 0, 0.25f, WavePoint::soft } });
+    ASSERT_FALSE (f.data.rendered);
+    const std::vector<WavePoint> square{ { 0, 1.0f, WavePoint::hard },
+                                         { 4095, 1.0f, WavePoint::hard },
+                                         { 4096, -1.0f, WavePoint::hard },
+                                         { 8191, -1.0f, WavePoint::hard } };
+    f.render (square);
+    EXPECT_FALSE (f.data.rendered);
+    EXPECT_EQ (f.data.samples, nullptr);
+    EXPECT_EQ (f.data.constantValue, 0.25f);
+    EXPECT_EQ (f.data.endValue, 0.25f);
+    EXPECT_TRUE (f.wave.isDirty());
+
+    f.wave.update (square); // nothing has arrived yet: still the constant
+    EXPECT_FALSE (f.data.rendered);
+
+    f.data.allocateTables();
+    f.wave.update (square);
+    ASSERT_TRUE (f.data.rendered);
+    EXPECT_FALSE (f.wave.isDirty());
+    EXPECT_NEAR (f.sample (1000), 1.0f, 1.0e-3f);
+    EXPECT_NEAR (f.sample (6000), -1.0f, 1.0e-3f);
+    EXPECT_EQ (f.data.endValue, -1.0f);
+
+    // A constant needs no tables.
+    Fixture flat (false);
+    flat.render ({ { 0, -0.5f, WavePoint::hard }, { 8192, -0.5f, WavePoint::hard } });
+    EXPECT_FALSE (flat.wave.isDirty());
+    EXPECT_EQ (flat.data.constantValue, -0.5f);
 }
 
 TEST (Wave, RendersOnlyWhenItsPointsChanged)
@@ -228,13 +270,24 @@ TEST (WaveData, AssignSharesTablesAndDisposesOfTheReplacedOnes)
     ASSERT_EQ (disposed.size(), 2u); // the old tables are handed over, not freed on the spot
     EXPECT_EQ (disposed[0].get(), oldSamples);
 
-    // A constant source keeps the target's tables.
+    // A constant source without tables keeps the target's tables.
     WaveData constant;
     constant.constantValue = -0.25f;
     target.assign (constant, {});
     EXPECT_EQ (target.samples, source.samples);
     EXPECT_FALSE (target.rendered);
     EXPECT_EQ (target.constantValue, -0.25f);
+
+    // A constant source with tables (a loaded lane in use) hands them over, so the lane can render a drawn wave
+    // later without new ones.
+    WaveData flatInUse;
+    flatInUse.allocateTables();
+    flatInUse.inUse = true;
+    WaveData fresh;
+    fresh.assign (flatInUse, {});
+    EXPECT_EQ (fresh.samples, flatInUse.samples);
+    EXPECT_EQ (fresh.segments, flatInUse.segments);
+    EXPECT_FALSE (fresh.rendered);
 }
 
 TEST (WaveRegistry, UpdatesWavesInUseAndFindsTheFirstWaveOfAnId)
@@ -242,6 +295,8 @@ TEST (WaveRegistry, UpdatesWavesInUseAndFindsTheFirstWaveOfAnId)
     WaveData used, unused, duplicate;
     used.inUse = true;
     duplicate.inUse = true;
+    used.allocateTables();
+    duplicate.allocateTables();
     const std::vector<WavePoint> points{ { 0, -1.0f, WavePoint::hard }, { 4096, 1.0f, WavePoint::hard } };
 
     WaveRegistry registry;

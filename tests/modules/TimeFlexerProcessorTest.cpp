@@ -75,6 +75,8 @@ void drawTimeWave (ProductTestInstance& instance, std::vector<WavePoint> points)
         auto& lfo = timeLfo (instance, band);
         lfo.smoothing.set (0.0f);
         lfo.waveData.getData().inUse = true;
+        if (lfo.waveData.getData().samples == nullptr)
+            lfo.waveData.getData().allocateTables(); // as the message side gives a lane in use
         auto* wave = waves->findWave (lfo.wave.getId());
         ASSERT_NE (wave, nullptr);
         wave->markDirty();

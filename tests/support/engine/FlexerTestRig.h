@@ -119,7 +119,9 @@ struct FlexerTestRig
             for (auto* section : state->getBandState (static_cast<Defs::Band> (band))->getSections())
             {
                 section->lfo.wave.setId (nextId++);
+                // Every lane in use, with the tables the message thread gives such a lane.
                 section->lfo.waveData.getData().inUse = true;
+                section->lfo.waveData.getData().allocateTables();
                 sectionPorts.push_back (
                     std::make_unique<FlexerPorts::SectionPorts> (sectionLists[(std::size_t) band], *section));
             }

@@ -89,6 +89,8 @@ inline void drawWave (ProductTestInstance& instance, FlexerLfoState& lfo, const 
 {
     lfo.smoothing.set (0.0f);
     lfo.waveData.getData().inUse = true;
+    if (lfo.waveData.getData().samples == nullptr)
+        lfo.waveData.getData().allocateTables(); // as the message side gives a lane in use
     auto* waves = instance.processor->getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
     auto* wave = waves->findWave (lfo.wave.getId());
     ASSERT_NE (wave, nullptr);

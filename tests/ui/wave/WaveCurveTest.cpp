@@ -11,6 +11,7 @@ namespace WaveCurveTestDetail
 std::vector<float> audioTable (const WaveStateModel& audioWave)
 {
     WaveData data;
+    data.allocateTables(); // as a lane in use has them
     Wave renderer (data, 0);
     std::vector<float> buffer (WavePoint::waveSize, 0.0f);
     renderer.setRenderBuffer (buffer.data(), (int) buffer.size());
