@@ -28,6 +28,28 @@ struct SelectedWaveId
     static const TypeDescriptor& getStaticDescriptor();
 };
 
+/** A wave button travels between the trees as one int, (group + 1) * 65536 + localIndex, so that the audio side
+    selects one (a MIDI note firing a wave) without recording the change on the heap. Values outside that form (a
+    group beyond 32766 or a negative or too large index) take a record as before. */
+template <>
+struct SimpleStateValuePacking<SelectedWaveId>
+{
+    static constexpr bool packs = true;
+
+    static bool pack (const SelectedWaveId& value, int& packed) noexcept
+    {
+        if (value.group < -1 || value.group > 32766 || value.localIndex < 0 || value.localIndex > 65535)
+            return false;
+        packed = (value.group + 1) * 65536 + value.localIndex;
+        return true;
+    }
+
+    static SelectedWaveId unpack (int packed) noexcept
+    {
+        return { packed / 65536 - 1, packed % 65536 };
+    }
+};
+
 /** The leaf that holds a SelectedWaveId is written as a "SelectedWaveId" element with its two members; decoding
     starts from the none value, so a missing member reads as the none value's. */
 template <>

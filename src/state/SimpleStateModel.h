@@ -13,6 +13,16 @@
 template <typename T>
 class SimpleStateModel;
 
+/** Leaf types other than numbers whose values travel between the trees as one int, so that setting such a leaf on
+    the audio side records nothing on the heap. A specialisation sets `packs` and gives
+    `static bool pack (const T&, int&)` (false for a value that has no int form; that value takes a record) and
+    `static T unpack (int)`. */
+template <typename T>
+struct SimpleStateValuePacking
+{
+    static constexpr bool packs = false;
+};
+
 /** Values that a leaf let go of while it served as the source of an assignment (a loaded or restored document handed
     to the live trees): kept until the source goes. The source is released on the message thread, so a live tree on
     the audio side never frees text it replaces. Text leaves only; for other types nothing is kept. */
@@ -106,6 +116,11 @@ public:
             if (auto* f = std::get_if<float> (&value))
                 set (*f, context);
         }
+        else if constexpr (SimpleStateValuePacking<T>::packs)
+        {
+            if (auto* i = std::get_if<int> (&value))
+                set (SimpleStateValuePacking<T>::unpack (*i), context);
+        }
     }
 
     StateModel& getModel() const override { return *m_model; }
@@ -143,6 +158,11 @@ public:
             if (auto* f = std::get_if<float> (&value))
                 v = *f;
         }
+        else if constexpr (SimpleStateValuePacking<T>::packs)
+        {
+            if (auto* i = std::get_if<int> (&value))
+                v = SimpleStateValuePacking<T>::unpack (*i);
+        }
         return std::make_shared<SimpleStateModelModification<T>> (this->m_model->getId(), v);
     }
 
@@ -168,6 +188,15 @@ public:
         }
         else
         {
+            if constexpr (SimpleStateValuePacking<T>::packs)
+            {
+                int packed = 0;
+                if (SimpleStateValuePacking<T>::pack (value, packed))
+                {
+                    this->m_receiver->receiveSimple (context, *this, SimpleModificationValue (packed));
+                    return;
+                }
+            }
             const auto id = this->m_model->getId();
             std::shared_ptr<StateModelModification> previous;
             if (this->m_capturePrevious)

@@ -602,11 +602,10 @@ TEST (AudioThread, AMidiNoteThatFiresADrawnUserWaveIntoAFlatLaneRendersItIntoThe
     instance.midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), 0);
     EXPECT_TRUE (laneRendersInTheNextBlock (instance, lane));
     const int blocks = blocksUntilTheLaneSweeps (instance, handOverBlockLimit);
-    // The lane renders into the tables the load gave it (making them would take two allocations). One allocation is
-    // not the tables': selecting the section's wave button on the audio side records the change of a SelectedWaveId
-    // leaf, which SimpleStateModelModificationModifier::set allocates for every value that is not a number.
+    // The lane renders into the tables the load gave it (making them would take two allocations), and selecting the
+    // section's wave button on the audio side sends the button as a packed number, not a record on the heap.
     EXPECT_EQ (lane.samples.get(), tables);
-    EXPECT_LE (instance.madeAllocations, 1);
+    EXPECT_EQ (instance.madeAllocations, 0);
     EXPECT_EQ (instance.madeFrees, 0);
     EXPECT_NE (blocks, -1) << "the fired wave is not heard within " << handOverBlockLimit << " blocks";
     instance.counted = false;

@@ -421,3 +421,21 @@ TEST_F (ContextFixture, WorkerLookupsAndMessageThreadRescansNeverMeetOnOneTree)
     EXPECT_EQ (rebuilds, 40);
     EXPECT_EQ (wrong.load(), 0);
 }
+
+TEST (LinkedWaveButtons, EverySelectedButtonReachesTheOtherSideUnchanged)
+{
+    // A wave button crosses between the trees as one packed number (the audio side selects buttons when a MIDI note
+    // fires a wave); values with no packed form still cross as a record.
+    LinkedContent trees;
+    auto& message = trees.messageTree.noise.getBand (Defs::Band::low)->volume.lfo.selectedWaveButton;
+    auto& audio = trees.audioTree.noise.getBand (Defs::Band::low)->volume.lfo.selectedWaveButton;
+    const SelectedWaveId cases[] = { { 0, 0 },      { 0, 8 },      { 3, 12 },   { SelectedWaveId::favouriteGroup, 8 },
+                                     { 1, 65535 }, SelectedWaveId::none(), { 32766, 7 }, { 40000, 2 }, { 2, 70000 } };
+    for (const auto& id : cases)
+    {
+        message.set (id, StateUpdateContext::make (StateUpdateContext::userEdit));
+        trees.deliver();
+        EXPECT_EQ (message.getValue(), id) << id.group << "/" << id.localIndex;
+        EXPECT_EQ (audio.getValue(), id) << id.group << "/" << id.localIndex;
+    }
+}
