@@ -392,8 +392,11 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
     {
         const float* sums = lanes.draws.data();
         drawSums (channel.quantiserSeed, lanes.draws.data(), n);
-        for (int i = 0; i < n; ++i)
-            offsets[i + 1] = lanes.offset[(size_t) i] + sums[i] * 0.25f;
+        // The last group writes past the block into room the array keeps for it.
+        for (int i = 0; i < n; i += 4)
+            _mm_storeu_ps (offsets + 1 + i,
+                           _mm_add_ps (_mm_loadu_ps (lanes.offset.data() + i),
+                                       _mm_mul_ps (_mm_loadu_ps (sums + i), _mm_set1_ps (0.25f))));
     }
     else
     {
@@ -522,6 +525,90 @@ int CrushFlexerModulation::listCrossings (int n) noexcept
     }
     l.phase = r.phase = leftOf (clock);
     return numCrossings;
+}
+
+void CrushFlexerModulation::preFilter (float* left, float* right, int n, float gain) noexcept
+{
+    using namespace CrushFlexerModulationDetail;
+    auto& l = m_channels[0];
+    auto& r = m_channels[1];
+    __m128 state[8], out[8];
+    for (size_t k = 0; k < 8; ++k)
+    {
+        state[k] = pair (l.filterState[k], r.filterState[k]);
+        out[k] = pair (l.filterOut[k], r.filterOut[k]);
+    }
+    const __m128 g = _mm_set1_ps (gain);
+
+    // The stages run staggered: at step t stage k filters sample t - k, taking what stage k - 1 gave at the step
+    // before, so that the eight stages of both channels fill four registers and no stage waits for the one before
+    // it within the step. Each stage does exactly its own arithmetic on its own samples, in order. The first and
+    // last steps, where some stages have no sample, run stage by stage.
+    const auto stageByStage = [&] (int t) noexcept
+    {
+        for (int k = 7; k >= 0; --k)
+        {
+            const int index = t - k;
+            if (index < 0 || index >= n)
+                continue;
+            const __m128 in = k == 0 ? pair (left[t], right[t]) : out[k - 1];
+            const __m128 v = _mm_mul_ps (_mm_sub_ps (in, state[k]), g);
+            out[k] = _mm_add_ps (state[k], v);
+            state[k] = _mm_add_ps (out[k], v);
+            if (k == 7)
+            {
+                left[index] = leftOf (out[7]);
+                right[index] = rightOf (out[7]);
+            }
+        }
+    };
+
+    int t = 0;
+    for (; t < 7 && t < n + 7; ++t)
+        stageByStage (t);
+    if (t < n - 1)
+    {
+        // Register j holds stages 2j (low lanes) and 2j + 1 (high lanes).
+        __m128 states[4], outs[4];
+        for (size_t j = 0; j < 4; ++j)
+        {
+            states[j] = _mm_movelh_ps (state[2 * j], state[2 * j + 1]);
+            outs[j] = _mm_movelh_ps (out[2 * j], out[2 * j + 1]);
+        }
+        for (; t < n - 1; ++t)
+        {
+            const __m128 in[4] = { _mm_movelh_ps (pair (left[t], right[t]), outs[0]),
+                                   _mm_shuffle_ps (outs[0], outs[1], _MM_SHUFFLE (1, 0, 3, 2)),
+                                   _mm_shuffle_ps (outs[1], outs[2], _MM_SHUFFLE (1, 0, 3, 2)),
+                                   _mm_shuffle_ps (outs[2], outs[3], _MM_SHUFFLE (1, 0, 3, 2)) };
+            for (size_t j = 0; j < 4; ++j)
+            {
+                const __m128 v = _mm_mul_ps (_mm_sub_ps (in[j], states[j]), g);
+                outs[j] = _mm_add_ps (states[j], v);
+                states[j] = _mm_add_ps (outs[j], v);
+            }
+            const __m128 last = _mm_movehl_ps (outs[3], outs[3]);
+            left[t - 7] = leftOf (last);
+            right[t - 7] = rightOf (last);
+        }
+        for (size_t j = 0; j < 4; ++j)
+        {
+            state[2 * j] = states[j];
+            state[2 * j + 1] = _mm_movehl_ps (states[j], states[j]);
+            out[2 * j] = outs[j];
+            out[2 * j + 1] = _mm_movehl_ps (outs[j], outs[j]);
+        }
+    }
+    for (; t < n + 7; ++t)
+        stageByStage (t);
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        l.filterState[k] = leftOf (state[k]);
+        r.filterState[k] = rightOf (state[k]);
+        l.filterOut[k] = leftOf (out[k]);
+        r.filterOut[k] = rightOf (out[k]);
+    }
 }
 
 template <bool trebleActive>
@@ -833,13 +920,17 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     }
 
     const int numCrossings = holdActive ? listCrossings (n) : 0;
+    // With one pre-filter coefficient for the block the pre-filter runs ahead of the hold, in place.
+    const bool preFiltered = holdActive && damp && ! decimate.isVarying();
+    if (preFiltered)
+        preFilter (l, r, n, m_laneValues.filterGain[0]);
     if (! holdActive)
         trebleActive ? runFilters<false, false, true> (l, r, n, 0, trebleGain, dcGain)
                      : runFilters<false, false, false> (l, r, n, 0, trebleGain, dcGain);
-    else if (! damp && ! fades)
+    else if ((! damp || preFiltered) && ! fades)
         trebleActive ? runPureHold<true> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain)
                      : runPureHold<false> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain);
-    else if (! damp)
+    else if (! damp || preFiltered)
         trebleActive ? runFilters<true, false, true> (l, r, n, numCrossings, trebleGain, dcGain)
                      : runFilters<true, false, false> (l, r, n, numCrossings, trebleGain, dcGain);
     else

@@ -85,6 +85,8 @@ private:
     /** Hold (with its clock's phase), treble and DC stages of both channels, in place. */
     template <bool holdActive, bool damp, bool trebleActive>
     void runFilters (float* left, float* right, int n, int numCrossings, float trebleGain, float dcGain) noexcept;
+    /** The hold's eight-pole pre-filter of both channels with one coefficient for the block, in place. */
+    void preFilter (float* left, float* right, int n, float gain) noexcept;
     /** Hold, treble and DC stages of both channels, in place, for a hold without pre-filter whose output is the held
         value at every sample (no fade to the input). */
     template <bool trebleActive>
