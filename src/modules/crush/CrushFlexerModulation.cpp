@@ -623,12 +623,9 @@ void CrushFlexerModulation::runPureHold (
         return;
 
     // Without the pre-filter and with no fade to the input, the hold's output is the held value, which changes only
-    // at the clock's crossings. The treble and DC filters of both channels share one register, [treble left, treble
-    // right, DC left, DC right]: the DC lanes take the treble output of the sample before, so one step runs the
-    // treble of sample i and the DC removal of sample i - 1, each lane with exactly its own filter's arithmetic.
-    // The outputs go out in pairs (left, right) and are parted into the channels at the end.
-    // Entry -1 takes the DC lanes of the step before sample 0, which has none.
-    float* pairs = m_laneValues.pairs.data() + 2;
+    // at the clock's crossings. Both channels run side by side in the lanes of one register; the outputs go out in
+    // pairs (left, right) and are parted into the channels at the end.
+    float* pairs = m_laneValues.pairs.data();
     const __m128 one = _mm_set1_ps (1.0f);
     __m128 held = pair (l.held, r.held);
     __m128 previousInput = pair (l.previousInput, r.previousInput);
@@ -647,60 +644,41 @@ void CrushFlexerModulation::runPureHold (
 
     if constexpr (trebleActive)
     {
-        __m128 state = _mm_setr_ps (l.trebleState, r.trebleState, l.dcState, r.dcState);
-        const __m128 gains = _mm_setr_ps (trebleGain, trebleGain, dcGain, dcGain);
+        // Each filter keeps its own register and its own chain from sample to sample: the DC filter takes the
+        // treble's output of the same sample, which lies off the treble's chain.
+        __m128 trebleState = pair (l.trebleState, r.trebleState);
+        __m128 dcState = pair (l.dcState, r.dcState);
+        const __m128 trebleG = _mm_set1_ps (trebleGain);
+        const __m128 dcG = _mm_set1_ps (dcGain);
         __m128 k = _mm_set1_ps (treble[0]);
-        __m128 trebleOut = _mm_setzero_ps();
-        // One step: the hold's output of sample i in, the treble output of sample i and the DC output of sample
-        // i - 1 out (the latter stored at pair i - 1).
-        const auto step = [&] (__m128 hold, int i) noexcept
+        const auto step = [&] (__m128 in, int i) noexcept
         {
-            const __m128 in = _mm_movelh_ps (hold, trebleOut);
-            const __m128 v = _mm_mul_ps (_mm_sub_ps (in, state), gains);
-            const __m128 lp = _mm_add_ps (state, v);
-            const __m128 newState = _mm_add_ps (lp, v);
-            const __m128 difference = _mm_sub_ps (in, lp);
+            const __m128 v = _mm_mul_ps (_mm_sub_ps (in, trebleState), trebleG);
+            const __m128 lp = _mm_add_ps (trebleState, v);
+            trebleState = _mm_add_ps (lp, v);
             if (trebleVaries)
                 k = _mm_set1_ps (treble[i]);
-            trebleOut = _mm_add_ps (lp, _mm_mul_ps (difference, k));
-            _mm_storeh_pi (reinterpret_cast<__m64*> (pairs + 2 * i - 2), difference);
-            return newState;
+            const __m128 y = _mm_add_ps (lp, _mm_mul_ps (_mm_sub_ps (in, lp), k));
+            const __m128 dv = _mm_mul_ps (_mm_sub_ps (y, dcState), dcG);
+            const __m128 dcLow = _mm_add_ps (dcState, dv);
+            dcState = _mm_add_ps (dcLow, dv);
+            _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (y, dcLow));
         };
-
-        // Sample 0 has no DC step before it: its DC lanes keep their state.
-        int c = 0, i = 0;
-        const auto holdAt = [&] (int index) noexcept
-        {
-            if (c < numCrossings && m_crossings.index[(size_t) c] == index)
-                return crossing (index, m_crossings.at[(size_t) c++]);
-            return held;
-        };
-        {
-            const __m128 newState = step (holdAt (0), 0);
-            state = _mm_shuffle_ps (newState, state, _MM_SHUFFLE (3, 2, 1, 0));
-            i = 1;
-        }
-        for (; c < numCrossings; ++c)
+        int i = 0;
+        for (int c = 0; c < numCrossings; ++c)
         {
             const int at = m_crossings.index[(size_t) c];
             for (; i < at; ++i)
-                state = step (held, i);
-            state = step (crossing (i, m_crossings.at[(size_t) c]), i);
+                step (held, i);
+            step (crossing (i, m_crossings.at[(size_t) c]), i);
             ++i;
         }
         for (; i < n; ++i)
-            state = step (held, i);
-        // The DC step of the last sample; the treble lanes keep their state.
-        const __m128 in = _mm_movelh_ps (_mm_setzero_ps(), trebleOut);
-        const __m128 v = _mm_mul_ps (_mm_sub_ps (in, state), gains);
-        const __m128 lp = _mm_add_ps (state, v);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (pairs + 2 * n - 2), _mm_sub_ps (in, lp));
-        state = _mm_shuffle_ps (state, _mm_add_ps (lp, v), _MM_SHUFFLE (3, 2, 1, 0));
-        l.trebleState = leftOf (state);
-        r.trebleState = rightOf (state);
-        const __m128 dc = _mm_movehl_ps (state, state);
-        l.dcState = leftOf (dc);
-        r.dcState = rightOf (dc);
+            step (held, i);
+        l.trebleState = leftOf (trebleState);
+        r.trebleState = rightOf (trebleState);
+        l.dcState = leftOf (dcState);
+        r.dcState = rightOf (dcState);
     }
     else
     {

@@ -111,8 +111,8 @@ private:
         std::array<float, maxBlockSize> fade{};
         // Sums of the generators' draws.
         std::array<float, maxBlockSize> draws{};
-        // Outputs in pairs (left, right), after two floats for the sample before the block.
-        std::array<float, 2 * maxBlockSize + 2> pairs{};
+        // Outputs in pairs (left, right).
+        std::array<float, 2 * maxBlockSize> pairs{};
     };
 
     /** The samples of a block where the hold clock crosses, and how far into each the crossing lies. */
