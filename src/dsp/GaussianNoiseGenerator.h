@@ -26,12 +26,20 @@ public:
         return m_values[(std::size_t) m_readIndex++];
     }
 
+    /** The next `count` values, the same as `count` calls of next(), written to `out`. Whole blocks of eight are made
+        straight into `out`. Audio thread: no allocation, no lock. */
+    void take (float* out, int count) noexcept;
+
     std::uint32_t getState() const noexcept { return m_state; }
     const std::array<float, 8>& getValues() const noexcept { return m_values; }
     /** Generator steps the last fill took (at least 8). */
     int getLastDraws() const noexcept { return m_lastDraws; }
 
 private:
+    /** Writes `pairs` accepted pairs (2 x pairs values, in pair order) from the generator `state`, which it moves on
+        past the last value used; returns the generator steps taken. */
+    static int makePairs (std::uint32_t& state, float* out, int pairs) noexcept;
+
     std::uint32_t m_state = initialState;
     int m_readIndex = 0;
     int m_lastDraws = 0;

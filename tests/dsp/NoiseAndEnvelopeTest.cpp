@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 TEST (GaussianNoise, SameSeedSameBlockAndTheStatedDistribution)
 {
@@ -122,4 +123,47 @@ TEST (LookaheadEnvelope, LookaheadDelaysAreWholeMultiplesOfFour)
     EXPECT_EQ (lookaheadDelaySamples (0.0002, 48000.0), 12);
     EXPECT_EQ (lookaheadDelaySamples (0.0, 48000.0), 1);
     EXPECT_EQ (lookaheadDelaySamples (0.006, 44100.0), 268); // 264.6 -> 265 -> 268
+}
+
+TEST (GaussianNoise, TakingManyValuesGivesTheSameAsOneAtATimeAndThePolarMethodsValues)
+{
+    // Values taken in runs of any length (whole blocks are made straight into the output) continue the same sequence
+    // as next () one by one.
+    GaussianNoiseGenerator bulk, single;
+    bulk.fill (777u);
+    single.fill (777u);
+    std::vector<float> taken, oneByOne;
+    for (int count : { 3, 8, 1, 0, 517, 16, 5, 1024, 7, 9 })
+    {
+        std::vector<float> run ((size_t) count + 1, -1.0f);
+        bulk.take (run.data(), count);
+        EXPECT_EQ (run[(size_t) count], -1.0f) << "nothing written past the run";
+        taken.insert (taken.end(), run.begin(), run.begin() + count);
+        for (int i = 0; i < count; ++i)
+            oneByOne.push_back (single.next());
+    }
+    EXPECT_EQ (taken, oneByOne);
+    EXPECT_EQ (bulk.next(), single.next());
+
+    // Each pair is the polar method's on the generator's draws: accepted pairs (u, v) inside the unit circle scaled
+    // by sqrt (-2 ln q / q) and the standard deviation, where u, v and q are the floats the generator forms.
+    std::uint32_t t = 777u;
+    const auto uniform = [&t]
+    {
+        t = 214013u * t + 2531011u;
+        return (float) (std::int32_t) t * 4.656612873077393e-10f;
+    };
+    for (size_t k = 0; k + 1 < oneByOne.size(); k += 2)
+    {
+        float u = 0.0f, v = 0.0f, q = 0.0f;
+        do
+        {
+            u = uniform();
+            v = uniform();
+            q = u * u + v * v;
+        } while (q >= 1.0f || q == 0.0f);
+        const double m = std::sqrt (-2.0 * std::log ((double) q) / q) * 0.049606278;
+        ASSERT_NEAR (oneByOne[k], u * m, 1.0e-6 * std::abs (u * m)) << "value " << k;
+        ASSERT_NEAR (oneByOne[k + 1], v * m, 1.0e-6 * std::abs (v * m)) << "value " << k + 1;
+    }
 }

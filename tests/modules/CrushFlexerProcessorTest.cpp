@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 using namespace ModuleTestHelpers;
 
@@ -234,6 +236,9 @@ struct CrushBand
         bool damp = false;
         float jitter = 0.0f;      // from sample 2048 on; none before
         bool movingLanes = false; // lanes that change from sample to sample, or steady ones
+        bool fullBits = false;    // the bits lane at 1: the quantiser passes the input
+        float decimate = 0.5f;    // the decimate lane's steady value (or centre when moving)
+        double rate = 48000.0;
     };
 
     explicit CrushBand (const Settings& s)
@@ -241,7 +246,7 @@ struct CrushBand
         , dither (s.dither)
         , damp (s.damp)
     {
-        audioMath.setSampleRate (512, 48000.0);
+        audioMath.setSampleRate (512, s.rate);
         client = std::make_unique<CrushFlexerModulation> (
             testRoot(),
             CrushFlexerModulation::BandPorts{ &signal, &bits, &push, &decimate, &jitter, &treble },
@@ -253,13 +258,15 @@ struct CrushBand
     /** Lanes in port order: bits, push, decimate, jitter, treble. */
     float laneValue (int lane, int t) const
     {
-        static constexpr float steady[] = { 0.55f, 0.3f, 0.5f, 0.0f, 0.4f };
+        const float steady[] = { 0.55f, 0.3f, settings.decimate, 0.0f, 0.4f };
         if (lane == 3)
             return t < 2048 ? 0.0f : settings.jitter;
+        if (lane == 0 && settings.fullBits)
+            return 1.0f;
         if (! settings.movingLanes)
             return steady[lane];
         const float wobble = std::sin (0.0011f * (float) ((lane + 1) * t));
-        return steady[lane] + (lane == 0 ? 0.4f : 0.25f) * wobble;
+        return std::min (steady[lane] + (lane == 0 ? 0.4f : 0.25f) * wobble, lane == 2 ? 0.99995f : 2.0f);
     }
 
     static float input (int channel, int t)
@@ -377,6 +384,111 @@ TEST (CrushFlexerModulation, ConstantLaneBlocksSoundAsTheSameValuesGivenPerSampl
         }
         expectSameBits (constantLeft, perSampleLeft);
         expectSameBits (constantRight, perSampleRight);
+    }
+}
+
+namespace
+{
+/** The hold, treble and DC stages sample by sample as the module defines them, for a band whose bits lane is 1 (the
+    quantiser passes the input at gain 1), without jitter or pre-filter. */
+struct HoldTrebleDcOneByOne
+{
+    static float onePoleGain (float cutoff, double rate)
+    {
+        const float g =
+            std::max (0.0f, std::tan (3.14159265358979f * std::clamp (cutoff / (float) rate, 0.0f, 0.4999f)));
+        return g / (1.0f + g);
+    }
+
+    float run (int channel, float x, float decimateLane, float trebleLane, double rate)
+    {
+        auto& c = channels[(size_t) channel];
+        const float e = std::clamp (CrushFlexerModulation::holdStepFor (decimateLane, (float) rate), 0.0f, 1.0f);
+        float m = c.held;
+        float phase = phases[(size_t) channel];
+        if (phase + e >= 1.0f)
+        {
+            const float u = std::clamp ((1.0f - phase) / e, 0.0f, 1.0f);
+            const float next = c.previous + (x - c.previous) * u;
+            m = u * c.held + (1.0f - u) * next;
+            c.held = next;
+        }
+        const float w = std::clamp (1.0f - 100.0f * (1.0f - e), 0.0f, 1.0f);
+        float y = m + (x - m) * (w * w * (3.0f - 2.0f * w));
+        phase += e;
+        phases[(size_t) channel] = phase >= 1.0f ? phase - (phase >= 2.0f ? 2.0f : 1.0f) : phase;
+        c.previous = x;
+
+        // Treble above a 350 Hz one-pole, scaled by c + (1 - c) tau with c the bits lane (1) times the decimate lane.
+        const float g = onePoleGain (350.0f, rate);
+        const float v = (y - c.treble) * g;
+        const float lp = c.treble + v;
+        c.treble = lp + v;
+        const float crushed = 1.0f * decimateLane;
+        y = lp + (y - lp) * (crushed + (1.0f - crushed) * trebleLane);
+
+        const float dcGain = onePoleGain (10.0f, rate);
+        const float dv = (y - c.dc) * dcGain;
+        const float dcLow = c.dc + dv;
+        c.dc = dcLow + dv;
+        return y - dcLow;
+    }
+
+    struct Channel
+    {
+        float held = 0.0f, previous = 0.0f, treble = 0.0f, dc = 0.0f;
+    };
+    std::array<Channel, 2> channels{};
+    std::array<float, 2> phases{};
+};
+} // namespace
+
+TEST (CrushFlexerModulation, HoldTrebleAndDcFollowTheirDefinitionSampleBySample)
+{
+    // The held value, its crossings within a sample, the fade to the input near full rate and the two filters,
+    // against the stages run one sample at a time: steady and moving lanes, at a rate where the hold never fades
+    // and at one where the decimate lane's top reaches the fade.
+    struct Case
+    {
+        bool moving;
+        float decimate;
+        double rate;
+    };
+    for (auto c : { Case{ false, 0.5f, 48000.0 },
+                    Case{ true, 0.5f, 48000.0 },
+                    Case{ false, 0.99995f, 44100.0 },
+                    Case{ true, 0.8f, 44100.0 } })
+    {
+        SCOPED_TRACE (std::to_string (c.moving) + " " + std::to_string (c.decimate) + " " + std::to_string (c.rate));
+        CrushBand::Settings settings;
+        settings.movingLanes = c.moving;
+        settings.fullBits = true;
+        settings.decimate = c.decimate;
+        settings.rate = c.rate;
+        CrushBand band (settings);
+        HoldTrebleDcOneByOne reference;
+        std::vector<float> left, right;
+        const int sizes[] = { 512, 100, 1, 37, 512, 255 };
+        int start = 0;
+        for (int k = 0; start < 8000; ++k)
+        {
+            const int n = sizes[(size_t) k % std::size (sizes)];
+            band.runBlock (start, n, left, right);
+            start += n;
+        }
+        int fading = 0;
+        for (int t = 0; t < (int) left.size(); ++t)
+        {
+            const float decimate = band.laneValue (2, t), treble = band.laneValue (4, t);
+            const bool silent = t >= 1500 && t < 2600;
+            const float l = reference.run (0, silent ? 0.0f : CrushBand::input (0, t), decimate, treble, c.rate);
+            const float r = reference.run (1, silent ? 0.0f : CrushBand::input (1, t), decimate, treble, c.rate);
+            ASSERT_NEAR (left[(size_t) t], l, 1.0e-6f) << "sample " << t;
+            ASSERT_NEAR (right[(size_t) t], r, 1.0e-6f) << "sample " << t;
+            fading += CrushFlexerModulation::holdStepFor (decimate, (float) c.rate) > 0.99f;
+        }
+        if (c.decimate > 0.9f)
+            EXPECT_GT (fading, 0) << "the fade is reached";
     }
 }
 

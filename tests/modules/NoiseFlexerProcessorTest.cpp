@@ -433,3 +433,121 @@ TEST (NoiseFlexerProcessor, OffNoiseAddsNothingAndSilencesASoloBand)
     for (float v : out[0])
         ASSERT_EQ (v, 0.0f);
 }
+
+namespace
+{
+/** White noise made one value at a time, as the generator's values are defined: per band four history values per
+    channel from the seed, then per output sample a new value (or pair) at every 44.1 kHz tick and the Catmull-Rom
+    between the second and third history value; at 44.1 kHz and below one value (or pair) per sample. */
+struct WhiteNoiseOneByOne
+{
+    explicit WhiteNoiseOneByOne (std::uint32_t seed)
+    {
+        generator.fill (seed);
+        for (auto& channel : history)
+            for (auto& value : channel)
+                value = generator.next();
+    }
+
+    static float catmullRom (const std::array<float, 4>& h, float f)
+    {
+        const float a = h[0], b = h[1], c = h[2], d = h[3];
+        return b
+               + f
+                     * (0.5f * (c - a)
+                        + f * ((a - 2.5f * b + 2.0f * c - 0.5f * d) + f * (1.5f * (b - c) + 0.5f * (d - a))));
+    }
+
+    void push (std::array<float, 4>& h) { h = { h[1], h[2], h[3], generator.next() }; }
+
+    void run (bool mono, double rate, int n, std::vector<float>& left, std::vector<float>& right)
+    {
+        if (! mono && spare)
+        {
+            generator.next();
+            spare = false;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            if (rate > 44100.0)
+            {
+                if (phase >= 1.0f)
+                {
+                    push (history[0]);
+                    if (mono)
+                        spare = ! spare;
+                    else
+                        push (history[1]);
+                    phase -= 1.0f;
+                }
+                left.push_back (catmullRom (history[0], phase));
+                right.push_back (mono ? left.back() : catmullRom (history[1], phase));
+                phase += (float) (44100.0 / rate);
+            }
+            else if (mono)
+            {
+                left.push_back (generator.next());
+                right.push_back (left.back());
+                spare = ! spare;
+            }
+            else
+            {
+                left.push_back (generator.next());
+                right.push_back (generator.next());
+            }
+        }
+    }
+
+    GaussianNoiseGenerator generator;
+    std::array<std::array<float, 4>, 2> history{};
+    bool spare = false;
+    float phase = 0.0f;
+};
+} // namespace
+
+TEST (NoiseFlexerProcessor, WhiteNoiseIsTheSeededSequenceValueByValueWhateverTheBlockSizes)
+{
+    // The band makes a range's white noise in one go; it must equal the noise made one value at a time, across
+    // ranges of any length and a switch between mono and stereo (which drops a pair's unused second value).
+    struct Case
+    {
+        double rate;
+        bool startMono;
+    };
+    for (auto c : { Case{ 96000.0, true }, Case{ 48000.0, false }, Case{ 44100.0, true }, Case{ 32000.0, false } })
+    {
+        SCOPED_TRACE (c.rate);
+        NoiseRig rig (c.rate);
+        rig.play (NoiseDefinitionLoader::makeGenerated (NoiseDefinitionLoader::whiteName));
+        WhiteNoiseOneByOne reference (rig.noise().getRandomSeed());
+        const auto& noise = rig.noise().getBandClient (1).getNoise();
+
+        std::vector<float> made[2], expected[2];
+        const int sizes[] = { 512, 37, 1, 200, 511, 64, 3, 512, 129 };
+        juce::MidiBuffer midi;
+        bool mono = c.startMono;
+        for (int round = 0; round < 4; ++round)
+        {
+            rig.set ([mono] (NoiseFlexerBandState& band) { band.isMono.set (mono); });
+            for (int n : sizes)
+            {
+                juce::AudioBuffer<float> buffer (2, n);
+                buffer.clear();
+                rig.instance.processor->processBlock (buffer, midi);
+                if (! noise.isVarying())
+                    continue; // not yet playing: the generator stands still
+                for (int ch = 0; ch < 2; ++ch)
+                    made[ch].insert (made[ch].end(), noise.getChannel (ch), noise.getChannel (ch) + n);
+                reference.run (mono, c.rate, n, expected[0], expected[1]);
+            }
+            mono = ! mono;
+        }
+        ASSERT_GT (made[0].size(), 4000u);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_EQ (made[ch].size(), expected[ch].size());
+            for (size_t i = 0; i < made[ch].size(); ++i)
+                ASSERT_NEAR (made[ch][i], 0.5f * expected[ch][i], 1.0e-7f) << "channel " << ch << ", sample " << i;
+        }
+    }
+}

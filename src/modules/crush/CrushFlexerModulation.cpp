@@ -101,6 +101,15 @@ staircase4 (__m128 value, __m128 previous, __m128 f, __m128 fPrevious, __m128 in
     return select4 (moved, averaged, onStep);
 }
 
+/** Four 32-bit products modulo 2^32. */
+inline __m128i multiply32 (__m128i x, __m128i y) noexcept
+{
+    const __m128i even = _mm_mul_epu32 (x, y);
+    const __m128i odd = _mm_mul_epu32 (_mm_srli_epi64 (x, 32), _mm_srli_epi64 (y, 32));
+    return _mm_unpacklo_epi32 (_mm_shuffle_epi32 (even, _MM_SHUFFLE (0, 0, 2, 0)),
+                               _mm_shuffle_epi32 (odd, _MM_SHUFFLE (0, 0, 2, 0)));
+}
+
 inline __m128 pair (float left, float right) noexcept
 {
     return _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
@@ -174,31 +183,38 @@ std::uint32_t CrushFlexerModulation::skipDraws (std::uint32_t state, int draws) 
 
 void CrushFlexerModulation::drawSums (std::uint32_t& state, float* sums, int n) noexcept
 {
-    // The generator's steps run as four interleaved chains, each four steps at a time (s -> A4 s + C4), so that
-    // their multiplications overlap; every state is the one the steps one by one give. Each draw takes two
-    // consecutive states.
+    // The generator's states run in two registers of four consecutive ones each, moved on by eight steps at a time
+    // (s -> A8 s + C8); every state is the one the steps one by one give. Each draw takes two consecutive states, so
+    // one round gives four draws.
+    using namespace CrushFlexerModulationDetail;
     constexpr std::uint32_t a = 214013u, c = 2531011u;
-    constexpr std::uint32_t a4 = a * a * a * a;
-    constexpr std::uint32_t c4 = c * (a * a * a + a * a + a + 1u);
-    constexpr float scale = 1.0f / 2147483648.0f;
-    const auto uniform = [] (std::uint32_t v) noexcept
-    { return static_cast<float> (static_cast<std::int32_t> (v)) * scale; };
-    std::uint32_t s0 = a * state + c;
-    std::uint32_t s1 = a * s0 + c;
-    std::uint32_t s2 = a * s1 + c;
-    std::uint32_t s3 = a * s2 + c;
-    int i = 0;
-    for (; i + 2 <= n; i += 2)
+    constexpr std::uint32_t a2 = a * a, a4 = a2 * a2, a8 = a4 * a4;
+    constexpr std::uint32_t c2 = c * (a + 1u), c4 = c2 * (a2 + 1u), c8 = c4 * (a4 + 1u);
+    std::uint32_t first[8];
+    first[0] = a * state + c;
+    for (int k = 1; k < 8; ++k)
+        first[k] = a * first[k - 1] + c;
+    __m128i low = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (first));
+    __m128i high = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (first + 4));
+    const __m128i multiplier = _mm_set1_epi32 ((int) a8), increment = _mm_set1_epi32 ((int) c8);
+    const __m128 scale = _mm_set1_ps (1.0f / 2147483648.0f);
+    for (int i = 0; i < n; i += 4)
     {
-        sums[i] = uniform (s0) + uniform (s1);
-        sums[i + 1] = uniform (s2) + uniform (s3);
-        s0 = a4 * s0 + c4;
-        s1 = a4 * s1 + c4;
-        s2 = a4 * s2 + c4;
-        s3 = a4 * s3 + c4;
+        const __m128 u = _mm_mul_ps (_mm_cvtepi32_ps (low), scale);
+        const __m128 v = _mm_mul_ps (_mm_cvtepi32_ps (high), scale);
+        const __m128 drawn = _mm_add_ps (_mm_shuffle_ps (u, v, _MM_SHUFFLE (2, 0, 2, 0)),
+                                         _mm_shuffle_ps (u, v, _MM_SHUFFLE (3, 1, 3, 1)));
+        if (i + 4 <= n)
+            _mm_storeu_ps (sums + i, drawn);
+        else
+        {
+            alignas (16) float rest[4];
+            _mm_store_ps (rest, drawn);
+            std::copy_n (rest, n - i, sums + i);
+        }
+        low = _mm_add_epi32 (multiply32 (low, multiplier), increment);
+        high = _mm_add_epi32 (multiply32 (high, multiplier), increment);
     }
-    if (i < n)
-        sums[i] = uniform (s0) + uniform (s1);
     state = skipDraws (state, std::max (0, n));
 }
 
@@ -291,7 +307,7 @@ void CrushFlexerModulation::computeLanes (int n, bool holdActive, bool trebleAct
     }
 }
 
-void CrushFlexerModulation::computeClockSteps (int n) noexcept
+bool CrushFlexerModulation::computeClockSteps (int n) noexcept
 {
     // Both channels' clocks start together, advance by the same steps and draw from generators with the same
     // seed, so the clock's steps are worked out once for both.
@@ -306,6 +322,23 @@ void CrushFlexerModulation::computeClockSteps (int n) noexcept
     float* steps = lanes.holdStep.data();
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
     const bool noJitter = ! jitter.isVarying() && jitter[0] == 0.0f;
+    const auto fadeOf = [zero, one] (__m128 e) noexcept
+    {
+        const __m128 w = clamp4 (_mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (100.0f), _mm_sub_ps (one, e))), zero, one);
+        return _mm_mul_ps (_mm_mul_ps (w, w), _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), w)));
+    };
+    if (noJitter && ! m_bandPorts.decimate->isVarying())
+    {
+        // One step for the whole block.
+        const __m128 e = clamp4 (_mm_set1_ps (steps[0]), zero, one);
+        const float fade = leftOf (fadeOf (e));
+        std::fill_n (steps, n, leftOf (e));
+        std::fill_n (lanes.fade.begin(), n, fade);
+        holdSeed = skipDraws (holdSeed, n);
+        for (auto& channel : m_channels)
+            channel.holdSeed = holdSeed;
+        return fade != 0.0f;
+    }
     if (noJitter)
     {
         for (int i = 0; i < n; i += 4)
@@ -313,23 +346,26 @@ void CrushFlexerModulation::computeClockSteps (int n) noexcept
     }
     else
     {
+        // e = clamp (E (1 + 10 (j r - 0.27182817 j^2)), 0, 1) with j = J^2 and r half a draw's sum.
         float* sums = lanes.draws.data();
         drawSums (holdSeed, sums, n);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; i += 4)
         {
-            const float jitterValue = jitter.isVarying() ? jitter[i] : jitter[0];
-            const float j = jitterValue * jitterValue;
-            const float r = sums[i] * 0.5f;
-            steps[i] = std::clamp (steps[i] * (1.0f + 10.0f * (j * r - 0.27182817f * j * j)), 0.0f, 1.0f);
+            const __m128 jitterValue = lane4 (jitter, i);
+            const __m128 j = _mm_mul_ps (jitterValue, jitterValue);
+            const __m128 r = _mm_mul_ps (_mm_loadu_ps (sums + i), _mm_set1_ps (0.5f));
+            const __m128 slowed = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.27182817f), j), j);
+            const __m128 factor =
+                _mm_add_ps (one, _mm_mul_ps (_mm_set1_ps (10.0f), _mm_sub_ps (_mm_mul_ps (j, r), slowed)));
+            _mm_storeu_ps (steps + i, clamp4 (_mm_mul_ps (_mm_loadu_ps (steps + i), factor), zero, one));
         }
     }
+    int faded = 0;
     for (int i = 0; i < n; i += 4)
     {
-        const __m128 e = _mm_loadu_ps (steps + i);
-        const __m128 w = clamp4 (_mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (100.0f), _mm_sub_ps (one, e))), zero, one);
-        _mm_storeu_ps (
-            lanes.fade.data() + i,
-            _mm_mul_ps (_mm_mul_ps (w, w), _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), w))));
+        const __m128 fade = fadeOf (_mm_loadu_ps (steps + i));
+        _mm_storeu_ps (lanes.fade.data() + i, fade);
+        faded |= _mm_movemask_ps (_mm_cmpneq_ps (fade, zero)) & ((1 << std::min (4, n - i)) - 1);
     }
 
     if (noJitter)
@@ -337,8 +373,10 @@ void CrushFlexerModulation::computeClockSteps (int n) noexcept
 
     for (auto& channel : m_channels)
         channel.holdSeed = holdSeed;
+    return faded != 0;
 }
 
+template <bool steady>
 void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, bool dither) noexcept
 {
     using namespace CrushFlexerModulationDetail;
@@ -354,21 +392,32 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
     {
         const float* sums = lanes.draws.data();
         drawSums (channel.quantiserSeed, lanes.draws.data(), n);
-        for (int i = 0; i < n; ++i)
-            offsets[i + 1] = lanes.offset[(size_t) i] + sums[i] * 0.25f;
+        // The last group writes past the block into room the array keeps for it.
+        for (int i = 0; i < n; i += 4)
+            _mm_storeu_ps (offsets + 1 + i,
+                           _mm_add_ps (_mm_loadu_ps (lanes.offset.data() + i),
+                                       _mm_mul_ps (_mm_loadu_ps (sums + i), _mm_set1_ps (0.25f))));
     }
     else
     {
         std::copy_n (lanes.offset.begin(), n, offsets + 1);
     }
-    for (int i = 0; i < n; i += 4)
-    {
-        const __m128 x = _mm_loadu_ps (samples + i);
-        _mm_storeu_ps (
-            scaled + 1 + i,
-            _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lanes.steps.data() + i), x), _mm_loadu_ps (offsets + 1 + i)));
-    }
-
+    // With steady lanes the steps, their inverse and the level hold for the block (the inverse of the sample before
+    // the block excepted) and the scaled inputs stay in registers.
+    if constexpr (! steady)
+        for (int i = 0; i < n; i += 4)
+        {
+            const __m128 x = _mm_loadu_ps (samples + i);
+            _mm_storeu_ps (
+                scaled + 1 + i,
+                _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lanes.steps.data() + i), x), _mm_loadu_ps (offsets + 1 + i)));
+        }
+    const __m128 steadySteps = _mm_set1_ps (lanes.steps[0]);
+    const __m128 steadyInv = _mm_set1_ps (lanes.inv[1]);
+    const __m128 steadyLevel = _mm_set1_ps (lanes.level[0]);
+    const bool fullResolutionThroughout = steady && lanes.steps[0] == 32768.0f;
+    __m128 previousValues = _mm_set1_ps (scaled[0]);
+    float lastScaled = scaled[0];
     // An offset that stays where the offset stage already is (no dither, a steady push) never leaves its step.
     const bool offsetSteady = ! dither && ! m_bandPorts.push->isVarying() && n > 0 && offsets[0] == offsets[1];
     const __m128 steadyFloor = _mm_set1_ps (std::floor (offsets[0]));
@@ -378,8 +427,8 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
     __m128 signalFloors = floor4 (_mm_set1_ps (scaled[0]));
     for (int i = 0; i < n; i += 4)
     {
-        const __m128 inv = _mm_loadu_ps (lanes.inv.data() + 1 + i);
-        const __m128 previousInv = _mm_loadu_ps (lanes.inv.data() + i);
+        const __m128 inv = steady ? steadyInv : _mm_loadu_ps (lanes.inv.data() + 1 + i);
+        const __m128 previousInv = steady && i > 0 ? steadyInv : _mm_loadu_ps (lanes.inv.data() + i);
         __m128 offsetPart = _mm_mul_ps (steadyFloor, inv);
         if (! offsetSteady)
         {
@@ -393,20 +442,31 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
                                      previousInv);
             offsetFloors = floors;
         }
-        const __m128 value = _mm_loadu_ps (scaled + 1 + i);
-        const __m128 floors = floor4 (value);
-        const __m128 signalPart = staircase4 (value,
-                                              _mm_loadu_ps (scaled + i),
-                                              floors,
-                                              floorsBefore (signalFloors, floors),
-                                              inv,
-                                              previousInv);
-        signalFloors = floors;
         const __m128 x = _mm_loadu_ps (samples + i);
-        const __m128 quantised = select4 (_mm_cmpneq_ps (_mm_loadu_ps (lanes.steps.data() + i), fullResolution),
-                                          _mm_sub_ps (signalPart, offsetPart),
-                                          x);
-        const __m128 levelled = _mm_mul_ps (quantised, _mm_loadu_ps (lanes.level.data() + i));
+        __m128 value, previous;
+        if constexpr (steady)
+        {
+            value = _mm_add_ps (_mm_mul_ps (steadySteps, x), _mm_loadu_ps (offsets + 1 + i));
+            previous = floorsBefore (previousValues, value);
+            previousValues = value;
+        }
+        else
+        {
+            value = _mm_loadu_ps (scaled + 1 + i);
+            previous = _mm_loadu_ps (scaled + i);
+        }
+        const __m128 floors = floor4 (value);
+        const __m128 signalPart =
+            staircase4 (value, previous, floors, floorsBefore (signalFloors, floors), inv, previousInv);
+        signalFloors = floors;
+        __m128 quantised;
+        if constexpr (steady)
+            quantised = fullResolutionThroughout ? x : _mm_sub_ps (signalPart, offsetPart);
+        else
+            quantised = select4 (_mm_cmpneq_ps (_mm_loadu_ps (lanes.steps.data() + i), fullResolution),
+                                 _mm_sub_ps (signalPart, offsetPart),
+                                 x);
+        const __m128 levelled = _mm_mul_ps (quantised, steady ? steadyLevel : _mm_loadu_ps (lanes.level.data() + i));
         if (i + 4 <= n)
             _mm_storeu_ps (samples + i, levelled);
         else
@@ -414,19 +474,261 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
             alignas (16) float rest[4];
             _mm_store_ps (rest, levelled);
             std::copy_n (rest, n - i, samples + i);
+            if constexpr (steady)
+            {
+                _mm_store_ps (rest, value);
+                lastScaled = rest[n - i - 1];
+            }
         }
+        if constexpr (steady)
+            if (i + 4 == n)
+                lastScaled = rightOf (_mm_movehl_ps (value, value));
     }
 
     if (n > 0)
     {
         const float lastInv = lanes.inv[(size_t) n];
         channel.offsetStage = { offsets[n], std::floor (offsets[n]), lastInv };
-        channel.signalStage = { scaled[n], std::floor (scaled[n]), lastInv };
+        const float last = steady ? lastScaled : scaled[n];
+        channel.signalStage = { last, std::floor (last), lastInv };
+    }
+}
+
+int CrushFlexerModulation::listCrossings (int n) noexcept
+{
+    using namespace CrushFlexerModulationDetail;
+    const auto& lanes = m_laneValues;
+    auto& l = m_channels[0];
+    auto& r = m_channels[1];
+
+    // The hold clock, shared by both channels, runs ahead of the filters: the phase is the fractional part of
+    // phase + e, which lies in 0..2 (2 itself when rounding reaches it). The samples where it crosses 1 are listed
+    // with how far into the sample the crossing lies; only there does the held value change.
+    int numCrossings = 0;
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+    __m128 clock = _mm_set_ss (l.phase);
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 e = _mm_load_ss (lanes.holdStep.data() + i);
+        const __m128 advanced = _mm_add_ss (clock, e);
+        if (_mm_comige_ss (advanced, one) == 0)
+        {
+            clock = advanced;
+            continue;
+        }
+        const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), zero, one);
+        const __m128 wraps = select4 (_mm_cmpge_ss (advanced, two), two, one);
+        clock = _mm_sub_ss (advanced, wraps);
+        m_crossings.index[(size_t) numCrossings] = i;
+        m_crossings.at[(size_t) numCrossings] = _mm_cvtss_f32 (at);
+        ++numCrossings;
+    }
+    l.phase = r.phase = leftOf (clock);
+    return numCrossings;
+}
+
+void CrushFlexerModulation::preFilter (float* left, float* right, int n, float gain) noexcept
+{
+    using namespace CrushFlexerModulationDetail;
+    auto& l = m_channels[0];
+    auto& r = m_channels[1];
+    __m128 state[8], out[8];
+    for (size_t k = 0; k < 8; ++k)
+    {
+        state[k] = pair (l.filterState[k], r.filterState[k]);
+        out[k] = pair (l.filterOut[k], r.filterOut[k]);
+    }
+    const __m128 g = _mm_set1_ps (gain);
+
+    // The stages run staggered: at step t stage k filters sample t - k, taking what stage k - 1 gave at the step
+    // before, so that the eight stages of both channels fill four registers and no stage waits for the one before
+    // it within the step. Each stage does exactly its own arithmetic on its own samples, in order. The first and
+    // last steps, where some stages have no sample, run stage by stage.
+    const auto stageByStage = [&] (int t) noexcept
+    {
+        for (int k = 7; k >= 0; --k)
+        {
+            const int index = t - k;
+            if (index < 0 || index >= n)
+                continue;
+            const __m128 in = k == 0 ? pair (left[t], right[t]) : out[k - 1];
+            const __m128 v = _mm_mul_ps (_mm_sub_ps (in, state[k]), g);
+            out[k] = _mm_add_ps (state[k], v);
+            state[k] = _mm_add_ps (out[k], v);
+            if (k == 7)
+            {
+                left[index] = leftOf (out[7]);
+                right[index] = rightOf (out[7]);
+            }
+        }
+    };
+
+    int t = 0;
+    for (; t < 7 && t < n + 7; ++t)
+        stageByStage (t);
+    if (t < n - 1)
+    {
+        // Register j holds stages 2j (low lanes) and 2j + 1 (high lanes).
+        __m128 states[4], outs[4];
+        for (size_t j = 0; j < 4; ++j)
+        {
+            states[j] = _mm_movelh_ps (state[2 * j], state[2 * j + 1]);
+            outs[j] = _mm_movelh_ps (out[2 * j], out[2 * j + 1]);
+        }
+        for (; t < n - 1; ++t)
+        {
+            const __m128 in[4] = { _mm_movelh_ps (pair (left[t], right[t]), outs[0]),
+                                   _mm_shuffle_ps (outs[0], outs[1], _MM_SHUFFLE (1, 0, 3, 2)),
+                                   _mm_shuffle_ps (outs[1], outs[2], _MM_SHUFFLE (1, 0, 3, 2)),
+                                   _mm_shuffle_ps (outs[2], outs[3], _MM_SHUFFLE (1, 0, 3, 2)) };
+            for (size_t j = 0; j < 4; ++j)
+            {
+                const __m128 v = _mm_mul_ps (_mm_sub_ps (in[j], states[j]), g);
+                outs[j] = _mm_add_ps (states[j], v);
+                states[j] = _mm_add_ps (outs[j], v);
+            }
+            const __m128 last = _mm_movehl_ps (outs[3], outs[3]);
+            left[t - 7] = leftOf (last);
+            right[t - 7] = rightOf (last);
+        }
+        for (size_t j = 0; j < 4; ++j)
+        {
+            state[2 * j] = states[j];
+            state[2 * j + 1] = _mm_movehl_ps (states[j], states[j]);
+            out[2 * j] = outs[j];
+            out[2 * j + 1] = _mm_movehl_ps (outs[j], outs[j]);
+        }
+    }
+    for (; t < n + 7; ++t)
+        stageByStage (t);
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        l.filterState[k] = leftOf (state[k]);
+        r.filterState[k] = rightOf (state[k]);
+        l.filterOut[k] = leftOf (out[k]);
+        r.filterOut[k] = rightOf (out[k]);
+    }
+}
+
+template <bool trebleActive>
+void CrushFlexerModulation::runPureHold (
+    float* left, float* right, int n, int numCrossings, bool trebleVaries, float trebleGain, float dcGain) noexcept
+{
+    using namespace CrushFlexerModulationDetail;
+    const auto& lanes = m_laneValues;
+    auto& l = m_channels[0];
+    auto& r = m_channels[1];
+    if (n <= 0)
+        return;
+
+    // Without the pre-filter and with no fade to the input, the hold's output is the held value, which changes only
+    // at the clock's crossings. Both channels run side by side in the lanes of one register; the outputs go out in
+    // pairs (left, right) and are parted into the channels at the end.
+    float* pairs = m_laneValues.pairs.data();
+    const __m128 one = _mm_set1_ps (1.0f);
+    __m128 held = pair (l.held, r.held);
+    __m128 previousInput = pair (l.previousInput, r.previousInput);
+    const float* treble = lanes.treble.data();
+
+    const auto crossing = [&] (int i, float at) noexcept
+    {
+        const __m128 x = pair (left[i], right[i]);
+        const __m128 before = i > 0 ? pair (left[i - 1], right[i - 1]) : previousInput;
+        const __m128 u = _mm_set1_ps (at);
+        const __m128 next = _mm_add_ps (before, _mm_mul_ps (_mm_sub_ps (x, before), u));
+        const __m128 sampleHeld = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next));
+        held = next;
+        return sampleHeld;
+    };
+
+    if constexpr (trebleActive)
+    {
+        // Each filter keeps its own register and its own chain from sample to sample: the DC filter takes the
+        // treble's output of the same sample, which lies off the treble's chain.
+        __m128 trebleState = pair (l.trebleState, r.trebleState);
+        __m128 dcState = pair (l.dcState, r.dcState);
+        const __m128 trebleG = _mm_set1_ps (trebleGain);
+        const __m128 dcG = _mm_set1_ps (dcGain);
+        __m128 k = _mm_set1_ps (treble[0]);
+        const auto step = [&] (__m128 in, int i) noexcept
+        {
+            const __m128 v = _mm_mul_ps (_mm_sub_ps (in, trebleState), trebleG);
+            const __m128 lp = _mm_add_ps (trebleState, v);
+            trebleState = _mm_add_ps (lp, v);
+            if (trebleVaries)
+                k = _mm_set1_ps (treble[i]);
+            const __m128 y = _mm_add_ps (lp, _mm_mul_ps (_mm_sub_ps (in, lp), k));
+            const __m128 dv = _mm_mul_ps (_mm_sub_ps (y, dcState), dcG);
+            const __m128 dcLow = _mm_add_ps (dcState, dv);
+            dcState = _mm_add_ps (dcLow, dv);
+            _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (y, dcLow));
+        };
+        int i = 0;
+        for (int c = 0; c < numCrossings; ++c)
+        {
+            const int at = m_crossings.index[(size_t) c];
+            for (; i < at; ++i)
+                step (held, i);
+            step (crossing (i, m_crossings.at[(size_t) c]), i);
+            ++i;
+        }
+        for (; i < n; ++i)
+            step (held, i);
+        l.trebleState = leftOf (trebleState);
+        r.trebleState = rightOf (trebleState);
+        l.dcState = leftOf (dcState);
+        r.dcState = rightOf (dcState);
+    }
+    else
+    {
+        __m128 state = pair (l.dcState, r.dcState);
+        const __m128 gain = _mm_set1_ps (dcGain);
+        const auto step = [&] (__m128 in, int i) noexcept
+        {
+            const __m128 v = _mm_mul_ps (_mm_sub_ps (in, state), gain);
+            const __m128 lp = _mm_add_ps (state, v);
+            state = _mm_add_ps (lp, v);
+            _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (in, lp));
+        };
+        int i = 0;
+        for (int c = 0; c < numCrossings; ++c)
+        {
+            const int at = m_crossings.index[(size_t) c];
+            for (; i < at; ++i)
+                step (held, i);
+            step (crossing (i, m_crossings.at[(size_t) c]), i);
+            ++i;
+        }
+        for (; i < n; ++i)
+            step (held, i);
+        l.dcState = leftOf (state);
+        r.dcState = rightOf (state);
+    }
+
+    l.held = leftOf (held);
+    r.held = rightOf (held);
+    l.previousInput = left[n - 1];
+    r.previousInput = right[n - 1];
+
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 first = _mm_loadu_ps (pairs + 2 * i);
+        const __m128 second = _mm_loadu_ps (pairs + 2 * i + 4);
+        _mm_storeu_ps (left + i, _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (right + i, _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+    for (; i < n; ++i)
+    {
+        left[i] = pairs[2 * i];
+        right[i] = pairs[2 * i + 1];
     }
 }
 
 template <bool holdActive, bool damp, bool trebleActive>
-void CrushFlexerModulation::runFilters (float* left, float* right, int n, float trebleGain, float dcGain) noexcept
+void CrushFlexerModulation::runFilters (
+    float* left, float* right, int n, int numCrossings, float trebleGain, float dcGain) noexcept
 {
     using namespace CrushFlexerModulationDetail;
     const auto& lanes = m_laneValues;
@@ -450,33 +752,6 @@ void CrushFlexerModulation::runFilters (float* left, float* right, int n, float 
     const __m128 dcG = _mm_set1_ps (dcGain);
     const float lastLeft = n > 0 ? left[n - 1] : 0.0f;
     const float lastRight = n > 0 ? right[n - 1] : 0.0f;
-
-    // The hold clock, shared by both channels, runs first: the phase is the fractional part of phase + e, which lies
-    // in 0..2 (2 itself when rounding reaches it). The samples where it crosses 1 are listed with how far into the
-    // sample the crossing lies; only there does the held value change.
-    int numCrossings = 0;
-    if constexpr (holdActive)
-    {
-        const __m128 zero = _mm_setzero_ps(), two = _mm_set1_ps (2.0f);
-        __m128 clock = _mm_set_ss (l.phase);
-        for (int i = 0; i < n; ++i)
-        {
-            const __m128 e = _mm_load_ss (lanes.holdStep.data() + i);
-            const __m128 advanced = _mm_add_ss (clock, e);
-            if (_mm_comige_ss (advanced, one) == 0)
-            {
-                clock = advanced;
-                continue;
-            }
-            const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), zero, one);
-            const __m128 wraps = select4 (_mm_cmpge_ss (advanced, two), two, one);
-            clock = _mm_sub_ss (advanced, wraps);
-            m_crossings.index[(size_t) numCrossings] = i;
-            m_crossings.at[(size_t) numCrossings] = _mm_cvtss_f32 (at);
-            ++numCrossings;
-        }
-        l.phase = r.phase = leftOf (clock);
-    }
 
     // The memory chains run sample by sample, the hold's between crossings only following its input. The
     // pre-filter's stage outputs are kept at the last sample only (`last`), which leaves registers to the states.
@@ -596,6 +871,8 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     const bool damp = m_damp.getValue();
     const bool holdActive = decimate.isVarying() || decimate[0] < 1.0f;
     const bool trebleActive = treble.isVarying() || treble[0] != 1.0f;
+    // Whether the treble amounts differ from sample to sample.
+    const bool lanesVary = m_bandPorts.bits->isVarying() || decimate.isVarying() || treble.isVarying();
     const float trebleGain = onePoleGain (350.0f, rate);
     const float dcGain = onePoleGain (10.0f, rate);
 
@@ -604,21 +881,37 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     // needs only its own and the previous input), then the hold's phase and the filters, whose memory chains run
     // sample by sample.
     computeLanes (n, holdActive, trebleActive, damp, rate);
-    if (holdActive)
-        computeClockSteps (n);
+    const bool fades = holdActive && computeClockSteps (n);
 
     float* l = band.getChannel (0);
     float* r = band.getChannel (1);
-    quantise (m_channels[0], l, n, dither);
-    quantise (m_channels[1], r, n, dither);
-
-    if (! holdActive)
-        trebleActive ? runFilters<false, false, true> (l, r, n, trebleGain, dcGain)
-                     : runFilters<false, false, false> (l, r, n, trebleGain, dcGain);
-    else if (! damp)
-        trebleActive ? runFilters<true, false, true> (l, r, n, trebleGain, dcGain)
-                     : runFilters<true, false, false> (l, r, n, trebleGain, dcGain);
+    // Steady lanes: every lane constant over the block.
+    if (lanesVary || m_bandPorts.push->isVarying())
+    {
+        quantise<false> (m_channels[0], l, n, dither);
+        quantise<false> (m_channels[1], r, n, dither);
+    }
     else
-        trebleActive ? runFilters<true, true, true> (l, r, n, trebleGain, dcGain)
-                     : runFilters<true, true, false> (l, r, n, trebleGain, dcGain);
+    {
+        quantise<true> (m_channels[0], l, n, dither);
+        quantise<true> (m_channels[1], r, n, dither);
+    }
+
+    const int numCrossings = holdActive ? listCrossings (n) : 0;
+    // With one pre-filter coefficient for the block the pre-filter runs ahead of the hold, in place.
+    const bool preFiltered = holdActive && damp && ! decimate.isVarying();
+    if (preFiltered)
+        preFilter (l, r, n, m_laneValues.filterGain[0]);
+    if (! holdActive)
+        trebleActive ? runFilters<false, false, true> (l, r, n, 0, trebleGain, dcGain)
+                     : runFilters<false, false, false> (l, r, n, 0, trebleGain, dcGain);
+    else if ((! damp || preFiltered) && ! fades)
+        trebleActive ? runPureHold<true> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain)
+                     : runPureHold<false> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain);
+    else if (! damp || preFiltered)
+        trebleActive ? runFilters<true, false, true> (l, r, n, numCrossings, trebleGain, dcGain)
+                     : runFilters<true, false, false> (l, r, n, numCrossings, trebleGain, dcGain);
+    else
+        trebleActive ? runFilters<true, true, true> (l, r, n, numCrossings, trebleGain, dcGain)
+                     : runFilters<true, true, false> (l, r, n, numCrossings, trebleGain, dcGain);
 }

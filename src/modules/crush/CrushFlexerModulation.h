@@ -75,13 +75,23 @@ private:
     /** What the lanes set at each sample of the block, for both channels. */
     void computeLanes (int n, bool holdActive, bool trebleActive, bool damp, float rate) noexcept;
     /** The hold clock's step (after jitter) and fade at each sample, for both channels; moves the hold generators
-        on by the block's draws. */
-    void computeClockSteps (int n) noexcept;
+        on by the block's draws; returns whether any sample fades towards the input. */
+    bool computeClockSteps (int n) noexcept;
+    /** Runs the hold clock over the block's steps and lists the samples where it crosses; returns their number. */
+    int listCrossings (int n) noexcept;
     /** Quantiser and level compensation of one channel, in place. */
+    template <bool steady>
     void quantise (Channel& channel, float* samples, int n, bool dither) noexcept;
     /** Hold (with its clock's phase), treble and DC stages of both channels, in place. */
     template <bool holdActive, bool damp, bool trebleActive>
-    void runFilters (float* left, float* right, int n, float trebleGain, float dcGain) noexcept;
+    void runFilters (float* left, float* right, int n, int numCrossings, float trebleGain, float dcGain) noexcept;
+    /** The hold's eight-pole pre-filter of both channels with one coefficient for the block, in place. */
+    void preFilter (float* left, float* right, int n, float gain) noexcept;
+    /** Hold, treble and DC stages of both channels, in place, for a hold without pre-filter whose output is the held
+        value at every sample (no fade to the input). */
+    template <bool trebleActive>
+    void runPureHold (
+        float* left, float* right, int n, int numCrossings, bool trebleVaries, float trebleGain, float dcGain) noexcept;
 
     /** Per sample of the block, what the lanes set for both channels. `inv` and the quantiser's staircase inputs
         keep the previous sample's value in front (entry 0), so that each sample finds its predecessor one entry
@@ -101,6 +111,8 @@ private:
         std::array<float, maxBlockSize> fade{};
         // Sums of the generators' draws.
         std::array<float, maxBlockSize> draws{};
+        // Outputs in pairs (left, right).
+        std::array<float, 2 * maxBlockSize> pairs{};
     };
 
     /** The samples of a block where the hold clock crosses, and how far into each the crossing lies. */

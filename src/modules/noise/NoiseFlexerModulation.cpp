@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace NoiseFlexerModulationDetail
 {
 constexpr double pi = 3.14159265358979323846;
@@ -285,6 +287,7 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     const double rate = m_audioMath.getSampleRate();
     float* outLeft = m_noise.getChannel (0);
     float* outRight = m_noise.getChannel (1);
+    auto& scratch = m_whiteScratch;
 
     if (! mono && m_spare)
     {
@@ -293,49 +296,86 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
         m_spare = false;
     }
 
-    if (rate > hostRateOfWhiteNoise)
+    if (rate <= hostRateOfWhiteNoise)
     {
-        // Made at 44.1 kHz and interpolated, so the noise sounds the same at every rate.
-        const auto d = (float) (hostRateOfWhiteNoise / rate);
-        // The histories are copied, so that the output stores cannot alias them and they stay in registers.
-        auto l = m_history[0];
-        auto r = m_history[1];
-        float phase = m_whitePhase;
+        // One value per sample: mono takes them one by one (the first of a pair, then its spare), stereo a pair each.
+        if (mono)
+        {
+            m_generator.take (outLeft, n);
+            m_spare = (n % 2 == 1) != m_spare;
+            return;
+        }
+        m_generator.take (scratch.pairs.data(), 2 * n);
         for (int i = 0; i < n; ++i)
         {
-            if (phase >= 1.0f)
-            {
-                l = { l[1], l[2], l[3], m_generator.next() };
-                if (mono)
-                    m_spare = ! m_spare;
-                else
-                    r = { r[1], r[2], r[3], m_generator.next() };
-                phase -= 1.0f;
-            }
-            outLeft[i] = catmullRom (l[0], l[1], l[2], l[3], phase);
-            if (! mono)
-                outRight[i] = catmullRom (r[0], r[1], r[2], r[3], phase);
-            phase += d;
+            outLeft[i] = scratch.pairs[(std::size_t) (2 * i)];
+            outRight[i] = scratch.pairs[(std::size_t) (2 * i + 1)];
         }
-        m_history[0] = l;
-        m_history[1] = r;
-        m_whitePhase = phase;
         return;
     }
 
-    if (mono)
-    {
-        // One value at a time: the first of a new pair, then its second (the spare).
-        for (int i = 0; i < n; ++i)
-            outLeft[i] = m_generator.next();
-        m_spare = (n % 2 == 1) != m_spare;
-        return;
-    }
+    // Made at 44.1 kHz and interpolated, so the noise sounds the same at every rate. The clock runs first: each sample
+    // notes how many new values the histories have taken by then and its phase between the second and third.
+    const auto d = (float) (hostRateOfWhiteNoise / rate);
+    float phase = m_whitePhase;
+    int taken = 0;
     for (int i = 0; i < n; ++i)
     {
-        outLeft[i] = m_generator.next();
-        outRight[i] = m_generator.next();
+        if (phase >= 1.0f)
+        {
+            ++taken;
+            phase -= 1.0f;
+        }
+        scratch.index[(std::size_t) i] = taken;
+        scratch.phase[(std::size_t) i] = phase;
+        phase += d;
     }
+    m_whitePhase = phase;
+
+    // Each channel's values in order, the history first; the window of a sample starts at its count of new values.
+    const auto interpolate = [&scratch, n, taken] (std::array<float, 4>& history, float* out) noexcept
+    {
+        float* values = scratch.values.data();
+        std::copy (history.begin(), history.end(), values);
+        // The Catmull-Rom polynomial of every window, the same sums as catmullRom () forms, four windows at a time
+        // (the last group reads past the new values into stale ones, whose windows no sample uses).
+        const __m128 half = _mm_set1_ps (0.5f), oneAndHalf = _mm_set1_ps (1.5f), twoAndHalf = _mm_set1_ps (2.5f);
+        for (int j = 0; j <= taken; j += 4)
+        {
+            const __m128 a = _mm_loadu_ps (values + j), b = _mm_loadu_ps (values + j + 1),
+                         c = _mm_loadu_ps (values + j + 2), e = _mm_loadu_ps (values + j + 3);
+            _mm_store_ps (scratch.c1.data() + j, _mm_mul_ps (half, _mm_sub_ps (c, a)));
+            _mm_store_ps (scratch.c2.data() + j,
+                          _mm_sub_ps (_mm_add_ps (_mm_sub_ps (a, _mm_mul_ps (twoAndHalf, b)), _mm_add_ps (c, c)),
+                                      _mm_mul_ps (half, e)));
+            _mm_store_ps (
+                scratch.c3.data() + j,
+                _mm_add_ps (_mm_mul_ps (oneAndHalf, _mm_sub_ps (b, c)), _mm_mul_ps (half, _mm_sub_ps (e, a))));
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const auto j = (std::size_t) scratch.index[(std::size_t) i];
+            const float f = scratch.phase[(std::size_t) i];
+            out[i] = values[j + 1] + f * (scratch.c1[j] + f * (scratch.c2[j] + f * scratch.c3[j]));
+        }
+        std::copy_n (values + taken, 4, history.begin());
+    };
+
+    if (mono)
+    {
+        m_generator.take (scratch.values.data() + 4, taken);
+        m_spare = (taken % 2 == 1) != m_spare;
+        interpolate (m_history[0], outLeft);
+        return;
+    }
+    // Stereo: a new pair per step, the first value to the left history, the second to the right.
+    m_generator.take (scratch.pairs.data(), 2 * taken);
+    for (int j = 0; j < taken; ++j)
+        scratch.values[(std::size_t) j + 4] = scratch.pairs[(std::size_t) (2 * j)];
+    interpolate (m_history[0], outLeft);
+    for (int j = 0; j < taken; ++j)
+        scratch.values[(std::size_t) j + 4] = scratch.pairs[(std::size_t) (2 * j + 1)];
+    interpolate (m_history[1], outRight);
 }
 
 void NoiseFlexerModulation::shape (int n) noexcept
@@ -429,6 +469,22 @@ void NoiseFlexerModulation::highPass (int n) noexcept
     {
         auto stages = m_highPass;
         float* samples[2] = { m_noise.getChannel (0), m_noise.getChannel (1) };
+        if (! Varies && t == 0.0f)
+        {
+            // Above the bottom of the range no unfiltered noise is blended in: the filters' output stands alone.
+            for (int c = 0; c < Channels; ++c)
+            {
+                auto& stage = stages[(std::size_t) c];
+                float* x = samples[c];
+                for (int i = 0; i < n; ++i)
+                {
+                    const float h1 = x[i] - stage[0].lowPass (x[i], k);
+                    x[i] = h1 - stage[1].lowPass (h1, k);
+                }
+            }
+            m_highPass = stages;
+            return;
+        }
         for (int i = 0; i < n; ++i)
         {
             float ki = k, ti = t;

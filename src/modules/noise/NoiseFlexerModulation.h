@@ -91,6 +91,19 @@ private:
         and four values per channel. */
     float m_whitePhase = 0.0f;
     std::array<std::array<float, 4>, 2> m_history{};
+    /** White noise's working memory for one range: the drawn values, and per sample its window and phase. */
+    struct WhiteScratch
+    {
+        std::array<float, 2 * maxBlockSize> pairs{};
+        // Room for the history, the new values and a group of four windows past them.
+        std::array<float, maxBlockSize + 8> values{};
+        alignas (16) std::array<float, maxBlockSize + 4> c1{};
+        alignas (16) std::array<float, maxBlockSize + 4> c2{};
+        alignas (16) std::array<float, maxBlockSize + 4> c3{};
+        std::array<int, maxBlockSize> index{};
+        std::array<float, maxBlockSize> phase{};
+    };
+    WhiteScratch m_whiteScratch;
 
     /** Two stages per channel of each filter. */
     std::array<std::array<OnePole, 2>, 2> m_lowPass{};
