@@ -231,14 +231,10 @@ inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 relea
     return _mm_add_ps (decayed, step);
 }
 
-/** 2^x lane by lane: 2^n x 2^f with n the nearest integer and |f| <= 1/2, 2^f from its series to the 7th power
-    (truncated below 1e-8), evaluated in pairs so that its chain stays short. x is held to [-125, 127]; NaN stays
-    NaN. Within two units in the last place of the correctly rounded value. */
-inline __m128 exp2Lanes (__m128 x) noexcept
+/** 2^f lane by lane for |f| <= 1/2, from its series to the 7th power (truncated below 1e-8), evaluated in pairs so
+    that its chain stays short. */
+inline __m128 exp2Series (__m128 f) noexcept
 {
-    x = _mm_min_ps (_mm_set1_ps (127.0f), _mm_max_ps (_mm_set1_ps (-125.0f), x));
-    const auto n = _mm_cvtps_epi32 (x);
-    const auto f = _mm_sub_ps (x, _mm_cvtepi32_ps (n));
     const auto f2 = _mm_mul_ps (f, f);
     const auto pair = [&f] (float c0, float c1) noexcept
     { return _mm_add_ps (_mm_set1_ps (c0), _mm_mul_ps (_mm_set1_ps (c1), f)); };
@@ -248,7 +244,16 @@ inline __m128 exp2Lanes (__m128 x) noexcept
     const auto p67 = pair (0.000154035303933816f, 1.52527338040598e-05f);
     const auto low = _mm_add_ps (p01, _mm_mul_ps (f2, p23));
     const auto high = _mm_add_ps (p45, _mm_mul_ps (f2, p67));
-    const auto p = _mm_add_ps (low, _mm_mul_ps (_mm_mul_ps (f2, f2), high));
+    return _mm_add_ps (low, _mm_mul_ps (_mm_mul_ps (f2, f2), high));
+}
+
+/** 2^x lane by lane: 2^n x 2^f with n the nearest integer and |f| <= 1/2 (for |x| <= 1/2 exactly exp2Series (x)).
+    x is held to [-125, 127]; NaN stays NaN. Within two units in the last place of the correctly rounded value. */
+inline __m128 exp2Lanes (__m128 x) noexcept
+{
+    x = _mm_min_ps (_mm_set1_ps (127.0f), _mm_max_ps (_mm_set1_ps (-125.0f), x));
+    const auto n = _mm_cvtps_epi32 (x);
+    const auto p = exp2Series (_mm_sub_ps (x, _mm_cvtepi32_ps (n)));
     return _mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (p), _mm_slli_epi32 (n, 23)));
 }
 
@@ -351,13 +356,13 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     const auto aboveOffset = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (6.0f), log2Lanes (oneMinusB)), _mm_set1_ps (90.0f));
     struct PortTerms
     {
-        __m128 gainOffset, scale, offset, sign;
+        __m128 gainScale, scale, offset, sign;
     };
     const auto termsOf = [&] (__m128 threshold, __m128 slope) noexcept
     {
-        // g = 2^(-0.02 level / 6 + gainOffset); a = log2 (max |x - s|) scale + offset.
+        // g = 2^(-0.02 level / 6) gainScale; a = log2 (max |x - s|) scale + offset.
         const auto magnitude = absLanes (slope);
-        return PortTerms{ _mm_div_ps (_mm_sub_ps (_mm_set1_ps (-90.0f), threshold), _mm_set1_ps (6.0f)),
+        return PortTerms{ exp2Lanes (_mm_div_ps (_mm_sub_ps (_mm_set1_ps (-90.0f), threshold), _mm_set1_ps (6.0f))),
                           _mm_mul_ps (_mm_set1_ps (6.0f), magnitude),
                           _mm_add_ps (_mm_mul_ps (aboveOffset, magnitude), _mm_set1_ps (1.0e-7f)),
                           _mm_and_ps (sign, slope) };
@@ -379,7 +384,11 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             for (int c = 0; c < 2; ++c)
                 peaks[c] = _mm_max_ps (_mm_mul_ps (peaks[c], decay), absLanes (input[c]));
         }
-        const auto gain = exp2Lanes (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), level), terms.gainOffset));
+        // The fed-back part of the gain, 2^(-0.02 level / 6), takes the short series while every lane's level lies
+        // within 150 (a gain reduction of 150 dB); the general form gives the same bits there.
+        const auto feedback = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), level);
+        const bool nearUnity = _mm_movemask_ps (_mm_cmple_ps (absLanes (feedback), _mm_set1_ps (0.5f))) == 15;
+        const auto gain = _mm_mul_ps (nearUnity ? exp2Series (feedback) : exp2Lanes (feedback), terms.gainScale);
 
         auto peak = _mm_setzero_ps();
         for (int c = 0; c < 2; ++c)
