@@ -66,39 +66,55 @@ float CombFilter::tickChannel (float x, float delay, CombDelayLine& line, Dampin
     return out;
 }
 
+/** What a chunk's ticks change and read, held in locals for the chunk: the audio it writes could otherwise be
+    taken to alias the filter's members, which would then be stored and read back every sample. */
+struct CombFilter::Running
+{
+    using V = LanePair::Of<float>;
+    float* storage[2]{};
+    int write[2]{};
+    int mask[2]{};
+    int last[2]{};
+    V delay{};
+    V state{};
+    V delayed{};
+    V low{};
+    float feedbackGain = 0.0f;
+    float outputGain = 0.0f;
+    float dampingCoefficient = 0.0f;
+};
+
 template <bool Positive>
-void CombFilter::tickBoth (float& left, float& right) noexcept
+void CombFilter::tickBoth (Running& r, float& left, float& right) noexcept
 {
     using V = LanePair::Of<float>;
     using LanePair::choose;
     using LanePair::splat;
-    CombDelayLine* lines[2] = { &m_lineLeft, &m_lineRight };
-    const V delay{ m_delayLeft, m_delayRight };
+    const V delay = r.delay;
     V a0{}, a1{}, whole{};
     for (int c = 0; c < 2; ++c)
     {
-        const auto& line = *lines[c];
-        const int w = line.writePosition;
+        const int w = r.write[c];
         const int i = static_cast<int> (delay[c]);
-        const int j = std::min (i + 1, line.size - 1);
-        a0[c] = line.storage[(w - i) & line.mask];
-        a1[c] = line.storage[(w - j) & line.mask];
+        const int j = std::min (i + 1, r.last[c]);
+        a0[c] = r.storage[c][(w - i) & r.mask[c]];
+        a1[c] = r.storage[c][(w - j) & r.mask[c]];
         whole[c] = static_cast<float> (i);
     }
     const V y = a1 + (a0 - a1) * (whole - delay + splat<V> (1.0f));
 
-    const V state{ m_dampingLeft.state, m_dampingRight.state };
-    const V v = splat<V> (m_dampingCoefficient) * (y - state);
+    const V state = r.state;
+    const V v = splat<V> (r.dampingCoefficient) * (y - state);
     const V q = state + v;
-    const V newState = q + v;
+    r.state = q + v;
+    r.delayed = y;
+    r.low = q;
     const V h = y - q;
-    m_dampingLeft = { y[0], q[0], newState[0] };
-    m_dampingRight = { y[1], q[1], newState[1] };
 
     const V x{ left, right };
-    const V gain = splat<V> (m_feedbackGain);
+    const V gain = splat<V> (r.feedbackGain);
     const V e = Positive ? x + gain * h : x - gain * h;
-    const V out = (Positive ? e + h : e - h) * splat<V> (m_outputGain);
+    const V out = (Positive ? e + h : e - h) * splat<V> (r.outputGain);
 
     // FilterLaws::halfSoftClip lane by lane.
     const V limited = choose (e < splat<V> (-3.0f), splat<V> (-3.0f), choose (e > splat<V> (3.0f), splat<V> (3.0f), e));
@@ -110,9 +126,8 @@ void CombFilter::tickBoth (float& left, float& right) noexcept
     const V written = splat<V> (0.5f) * clipped + splat<V> (0.5f) * e;
     for (int c = 0; c < 2; ++c)
     {
-        auto& line = *lines[c];
-        line.storage[line.writePosition] = written[c];
-        line.writePosition = (line.writePosition + 1) & line.mask;
+        r.storage[c][r.write[c]] = written[c];
+        r.write[c] = (r.write[c] + 1) & r.mask[c];
     }
     left = out[0];
     right = out[1];
@@ -162,6 +177,23 @@ void CombFilter::run (int frames, float sampleRate) noexcept
     float* left = audio.getChannel (0);
     float* right = audio.getChannel (1);
 
+    Running running;
+    CombDelayLine* lines[2] = { &m_lineLeft, &m_lineRight };
+    for (int c = 0; c < 2; ++c)
+    {
+        running.storage[c] = lines[c]->storage.data();
+        running.write[c] = lines[c]->writePosition;
+        running.mask[c] = lines[c]->mask;
+        running.last[c] = lines[c]->size - 1;
+    }
+    running.delay = { m_delayLeft, m_delayRight };
+    running.state = { m_dampingLeft.state, m_dampingRight.state };
+    running.delayed = { m_dampingLeft.delayed, m_dampingRight.delayed };
+    running.low = { m_dampingLeft.low, m_dampingRight.low };
+    running.feedbackGain = m_feedbackGain;
+    running.outputGain = m_outputGain;
+    running.dampingCoefficient = m_dampingCoefficient;
+
     // No linked path: the delays always come from the spread pair.
     FilterLaws::runStreamChunk (
         m_ports,
@@ -169,19 +201,32 @@ void CombFilter::run (int frames, float sampleRate) noexcept
         frames * Factor,
         true,
         [&] (auto, float leftValue, float rightValue) noexcept
-        { delaysOf (leftValue, rightValue, m_delayLeft, m_delayRight); },
+        {
+            float leftDelay = 0.0f, rightDelay = 0.0f;
+            delaysOf (leftValue, rightValue, leftDelay, rightDelay);
+            running.delay = { leftDelay, rightDelay };
+        },
         [&] (float r) noexcept
         {
-            m_feedbackGain = std::sqrt (FilterLaws::clampUnit (r)) * 0.99f;
-            m_outputGain = 0.75f / (m_feedbackGain * 0.75f + 1.0f);
+            running.feedbackGain = std::sqrt (FilterLaws::clampUnit (r)) * 0.99f;
+            running.outputGain = 0.75f / (running.feedbackGain * 0.75f + 1.0f);
         },
         [&] (int i, auto) noexcept
         {
             for (int s = i * Factor; s < (i + 1) * Factor; ++s)
             {
-                tickBoth<Positive> (left[s], right[s]);
+                tickBoth<Positive> (running, left[s], right[s]);
             }
         });
+
+    for (int c = 0; c < 2; ++c)
+        lines[c]->writePosition = running.write[c];
+    m_delayLeft = running.delay[0];
+    m_delayRight = running.delay[1];
+    m_dampingLeft = { running.delayed[0], running.low[0], running.state[0] };
+    m_dampingRight = { running.delayed[1], running.low[1], running.state[1] };
+    m_feedbackGain = running.feedbackGain;
+    m_outputGain = running.outputGain;
 }
 
 void CombFilter::runPositiveFeedback (int n, float sampleRate) noexcept

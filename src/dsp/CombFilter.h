@@ -69,10 +69,11 @@ private:
 
     template <bool Positive>
     float tickChannel (float x, float delay, CombDelayLine& line, Damping& damping) noexcept;
+    struct Running;
     /** `tickChannel` of both channels side by side in the lanes of one register (the line reads and writes per
-        channel), each lane's bits the single channel's. */
+        channel), each lane's bits the single channel's, on the chunk's running values. */
     template <bool Positive>
-    void tickBoth (float& left, float& right) noexcept;
+    static void tickBoth (Running& running, float& left, float& right) noexcept;
 
     FilterLaws::FilterModelPorts m_ports;
     CombDelayLine m_lineLeft;

@@ -8,6 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// The chain steps of the wide form below pass eight-lane vectors among themselves; they are all inlined into the one
+// function built for wide registers, so no call between differently built code passes them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace
 {
 /** Both channels in one SSE register: lane 0 left, lane 1 right, lanes 2 and 3 copies of them, so that every lane
@@ -94,6 +99,26 @@ inline void sweptCoefficients (const float* leftValues,
         right[i] = q[1];
     }
 }
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__clang__) || defined(__GNUC__))
+    #define KESTRELON_PHASER_WIDE 1
+/** Eight lanes: three bands' left and right chains in one register, where the processor has 256-bit registers. */
+typedef float ChannelOctet __attribute__ ((vector_size (32)));
+
+/** The chain states of three bands, lanes (left, right) of band 0, 1, 2 and band 2 again. */
+struct ChainOctet
+{
+    ChannelOctet states[16]{};
+    ChannelOctet previousOutput{};
+};
+
+/** Whether this processor and its system run 256-bit registers; asked once, when the library loads. */
+const bool wideRegisters = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+#endif
 } // namespace
 
 Phaser::Phaser (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
@@ -322,8 +347,8 @@ float Phaser::processChain16 (PhaserAllpassChain& chain, float x, float a, float
     return processChain<16> (chain, x, a, powers, k);
 }
 
-template <int Stages, int Mode, typename V>
-V Phaser::stepSample (ChainPair& chains, V x, V k, const ChainPowers<V>& powers) noexcept
+template <int Stages, int Mode, typename V, typename Chain>
+V Phaser::stepSample (Chain& chains, V x, V k, const ChainPowers<V>& powers) noexcept
 {
     using LanePair::splat;
     const V inputScale = Mode == 0 ? splat<V> (1.0f) - splat<V> (0.5f) * k * k : splat<V> (1.0f);
@@ -466,6 +491,21 @@ void Phaser::runChainsTogether (BandRun* bands, int n) noexcept
                 for (int c = 0; c < 2; ++c)
                     std::fill_n (coefficients[b][c], n, constants[b][c]);
 
+#if KESTRELON_PHASER_WIDE
+    if constexpr (Count == 3)
+    {
+        if (wideRegisters)
+        {
+            float constantLanes[3][2];
+            for (int b = 0; b < 3; ++b)
+                for (int c = 0; c < 2; ++c)
+                    constantLanes[b][c] = constants[b][c];
+            runThreeBandsWide<Stages, Mode> (bands, n, coefficients, constantLanes, feedback, varying);
+            return;
+        }
+    }
+#endif
+
     const auto& b0 = bands[0];
     const auto& b1 = bands[1];
     const auto& b2 = bands[Count - 1];
@@ -502,6 +542,86 @@ void Phaser::runChainsTogether (BandRun* bands, int n) noexcept
     first.store (b0.phaser->m_left, b0.phaser->m_right, b1.phaser->m_left, b1.phaser->m_right);
     if constexpr (Count > 2)
         second.store (b2.phaser->m_left, b2.phaser->m_right);
+}
+
+template <int Stages, int Mode, typename V, typename Chain>
+void Phaser::stepSampleInto (Chain& chains, const V& x, const V& k, const ChainPowers<V>& powers, V& y) noexcept
+{
+    y = stepSample<Stages, Mode> (chains, x, k, powers);
+}
+
+template <int Stages, typename V>
+void Phaser::chainPowersOf (const V& a, ChainPowers<V>& powers) noexcept
+{
+    chainPowers<Stages> (a, powers);
+}
+
+template <int Stages, int Mode>
+#if KESTRELON_PHASER_WIDE
+__attribute__ ((target ("avx")))
+#endif
+void Phaser::runThreeBandsWide (BandRun* bands,
+                                int n,
+                                const float (&coefficients)[3][2][maxBlockSize],
+                                const float (&constants)[3][2],
+                                const float (&feedback)[3][maxBlockSize],
+                                bool varying) noexcept
+{
+#if KESTRELON_PHASER_WIDE
+    using W = ChannelOctet;
+    const auto& b0 = bands[0];
+    const auto& b1 = bands[1];
+    const auto& b2 = bands[2];
+    PhaserAllpassChain* chains[6] = { &b0.phaser->m_left,  &b0.phaser->m_right, &b1.phaser->m_left,
+                                      &b1.phaser->m_right, &b2.phaser->m_left,  &b2.phaser->m_right };
+    ChainOctet wide;
+    for (int i = 0; i < 16; ++i)
+        wide.states[i] = W{ chains[0]->states[i], chains[1]->states[i], chains[2]->states[i], chains[3]->states[i],
+                            chains[4]->states[i], chains[5]->states[i], chains[4]->states[i], chains[5]->states[i] };
+    wide.previousOutput =
+        W{ chains[0]->previousOutput, chains[1]->previousOutput, chains[2]->previousOutput, chains[3]->previousOutput,
+           chains[4]->previousOutput, chains[5]->previousOutput, chains[4]->previousOutput, chains[5]->previousOutput };
+    ChainPowers<W> powers;
+    {
+        const W a{ constants[0][0], constants[0][1], constants[1][0], constants[1][1],
+                   constants[2][0], constants[2][1], constants[2][0], constants[2][1] };
+        chainPowersOf<Stages> (a, powers);
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        if (varying)
+        {
+            const W a{ coefficients[0][0][i], coefficients[0][1][i], coefficients[1][0][i], coefficients[1][1][i],
+                       coefficients[2][0][i], coefficients[2][1][i], coefficients[2][0][i], coefficients[2][1][i] };
+            chainPowersOf<Stages> (a, powers);
+        }
+        const W x{ b0.input[0][i], b0.input[1][i], b1.input[0][i], b1.input[1][i],
+                   b2.input[0][i], b2.input[1][i], b2.input[0][i], b2.input[1][i] };
+        const W k{ feedback[0][i], feedback[0][i], feedback[1][i], feedback[1][i],
+                   feedback[2][i], feedback[2][i], feedback[2][i], feedback[2][i] };
+        W y;
+        stepSampleInto<Stages, Mode> (wide, x, k, powers, y);
+        b0.output[0][i] = y[0];
+        b0.output[1][i] = y[1];
+        b1.output[0][i] = y[2];
+        b1.output[1][i] = y[3];
+        b2.output[0][i] = y[4];
+        b2.output[1][i] = y[5];
+    }
+    for (int c = 0; c < 6; ++c)
+    {
+        for (int i = 0; i < 16; ++i)
+            chains[c]->states[i] = wide.states[i][c];
+        chains[c]->previousOutput = wide.previousOutput[c];
+    }
+#else
+    (void) bands;
+    (void) n;
+    (void) coefficients;
+    (void) constants;
+    (void) feedback;
+    (void) varying;
+#endif
 }
 
 bool Phaser::runTogether (BandRun* bands, int count, int n, int stages, int mode) noexcept
@@ -572,3 +692,5 @@ void Phaser::reset() noexcept
     m_left = {};
     m_right = {};
 }
+
+#pragma GCC diagnostic pop

@@ -115,24 +115,43 @@ private:
     static void runChainsTogether (BandRun* bands, int n) noexcept;
 
     template <int Stages, typename V>
-    static void chainPowers (V a, ChainPowers<V>& powers) noexcept;
+    [[gnu::always_inline]] static void chainPowers (V a, ChainPowers<V>& powers) noexcept;
 
     /** One sample through a chain; V, Chain and Powers are float, `PhaserAllpassChain` and `ChainPowers<float>` for
         one channel, or the register forms for both (the same operations in each lane). */
     template <int Stages, typename V, typename Chain>
-    static V processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V k) noexcept;
+    [[gnu::always_inline]] static V processChain (Chain& chain, V x, V a, const ChainPowers<V>& powers, V k) noexcept;
 
     template <typename V>
     static V feedbackGainOf (V v) noexcept;
 
     /** The feedback gain at v = p / q (q > 0) as numerator and denominator, without a division. */
     template <typename V>
-    static void feedbackGainFraction (V p, V q, V& numerator, V& denominator) noexcept;
+    [[gnu::always_inline]] static void feedbackGainFraction (V p, V q, V& numerator, V& denominator) noexcept;
 
     /** One sample of a mode through chains whose lanes may belong to different bands: k holds each lane's
         feedback amount. */
-    template <int Stages, int Mode, typename V>
-    static V stepSample (ChainPair& chains, V x, V k, const ChainPowers<V>& powers) noexcept;
+    template <int Stages, int Mode, typename V, typename Chain>
+    [[gnu::always_inline]] static V stepSample (Chain& chains, V x, V k, const ChainPowers<V>& powers) noexcept;
+
+    /** stepSample and chainPowers with their vectors passed by reference, for the wide form: called from code built
+        for wider registers, they are inlined into it. */
+    template <int Stages, int Mode, typename V, typename Chain>
+    [[gnu::always_inline]] static void
+    stepSampleInto (Chain& chains, const V& x, const V& k, const ChainPowers<V>& powers, V& y) noexcept;
+    template <int Stages, typename V>
+    [[gnu::always_inline]] static void chainPowersOf (const V& a, ChainPowers<V>& powers) noexcept;
+
+    /** The chains of three bands (a band's coefficients per frame, or its constant ones) stepped in the eight lanes of
+        one wide register, where the processor has them: left and right of the three bands, the third band twice.
+        Each lane's bits are those of the two-register form. */
+    template <int Stages, int Mode>
+    static void runThreeBandsWide (BandRun* bands,
+                                   int n,
+                                   const float (&coefficients)[3][2][maxBlockSize],
+                                   const float (&constants)[3][2],
+                                   const float (&feedback)[3][maxBlockSize],
+                                   bool varying) noexcept;
 
     template <int Stages, int Mode, int Factor>
     void runChains (int frames) noexcept;

@@ -203,54 +203,90 @@ inline float stepEnvelope (float e, float m, float attack, float release) noexce
 #if defined(__SSE2__) || defined(_M_X64)
 namespace EnvelopeFollowerCoreDetail
 {
-// Lane-wise forms of the scalar steps, with the same operations in the same order, so that every lane gets the bits
-// of the scalar code. std::max (a, b) is _mm_max_ps (b, a), and std::min (a, b) is _mm_min_ps (b, a), NaN included.
-inline __m128 clampLanes (__m128 v, float lo, float hi) noexcept
-{
-    return _mm_max_ps (_mm_set1_ps (lo), _mm_min_ps (_mm_set1_ps (hi), v));
-}
-
-inline __m128 softClipLanes (__m128 u) noexcept
-{
-    u = clampLanes (u, -3.0f, 3.0f);
-    const auto uu = _mm_mul_ps (u, u);
-    const auto numerator = _mm_mul_ps (u, _mm_add_ps (_mm_set1_ps (27.0f), uu));
-    const auto denominator = _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (9.0f), u), u));
-    return _mm_div_ps (numerator, denominator);
-}
-
+// Lane-wise forms of the scalar steps: the same arithmetic, arranged so that the chain from one sample's level to
+// the next is short (the loop is bound by it). Results may differ from the scalar forms in the last bits.
 inline __m128 absLanes (__m128 v) noexcept
 {
     return _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
 }
 
-/** softClip for u that is never below -3 (or is NaN): the lower clamp is left out. */
-inline __m128 softClipPositiveLanes (__m128 u) noexcept
-{
-    u = _mm_min_ps (_mm_set1_ps (3.0f), u);
-    const auto uu = _mm_mul_ps (u, u);
-    const auto numerator = _mm_mul_ps (u, _mm_add_ps (_mm_set1_ps (27.0f), uu));
-    const auto denominator = _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (9.0f), u), u));
-    return _mm_div_ps (numerator, denominator);
-}
-
+/** e + attack w d - release e, with w the cube-law attack weight of d = m - e (the arithmetic of stepEnvelope).
+    Written for a short chain from e to the new e: with c = 0.002 d^3, w is 0 for c <= 0 and 1 for c >= 3 (where the
+    clamped soft clip gives exactly those), else R(c) = c (27 + c^2) / (27 + 9 c^2), whose numerator is scaled by
+    attack d while its denominator is formed, so that one division ends the step. */
 inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 release) noexcept
 {
-    // w = max (0, clamp (softClip (u), -1, 1)) with u = 0.002 d^3. The lower clamps are left out: below u = -3 the
-    // clamped form gives softClip (-3) = -1 and the plain one a negative value or NaN (for huge |u|), and the
-    // maximum with 0 turns each of them into 0; above -3 they do nothing.
     const auto d = _mm_sub_ps (m, e);
-    const auto cube = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.002f), d), d), d);
-    const auto w = _mm_max_ps (_mm_min_ps (_mm_set1_ps (1.0f), softClipPositiveLanes (cube)), _mm_setzero_ps());
-    return _mm_sub_ps (_mm_add_ps (e, _mm_mul_ps (_mm_mul_ps (attack, w), d)), _mm_mul_ps (release, e));
+    const auto dd = _mm_mul_ps (d, d);
+    const auto c = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.002f), d), dd);
+    const auto c3 = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.006f), d), dd);
+    const auto denominator = _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (c3, c3));
+    const auto attackD = _mm_mul_ps (attack, d);
+    const auto numerator = _mm_mul_ps (attackD, _mm_mul_ps (c, _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (c, c))));
+    const auto rising = _mm_cmpgt_ps (c, _mm_setzero_ps());
+    const auto full = _mm_cmpge_ps (c, _mm_set1_ps (3.0f));
+    const auto decayed = _mm_sub_ps (e, _mm_mul_ps (release, e));
+    const auto knee = _mm_div_ps (numerator, denominator);
+    const auto step = _mm_and_ps (rising, _mm_or_ps (_mm_and_ps (full, attackD), _mm_andnot_ps (full, knee)));
+    return _mm_add_ps (decayed, step);
+}
+
+/** 2^f lane by lane for |f| <= 1/2, from its series to the 7th power (truncated below 1e-8), evaluated in pairs so
+    that its chain stays short. */
+inline __m128 exp2Series (__m128 f) noexcept
+{
+    const auto f2 = _mm_mul_ps (f, f);
+    const auto pair = [&f] (float c0, float c1) noexcept
+    { return _mm_add_ps (_mm_set1_ps (c0), _mm_mul_ps (_mm_set1_ps (c1), f)); };
+    const auto p01 = pair (1.0f, 0.693147180559945f);
+    const auto p23 = pair (0.240226506959101f, 0.0555041086648216f);
+    const auto p45 = pair (0.00961812910762848f, 0.00133335581464284f);
+    const auto p67 = pair (0.000154035303933816f, 1.52527338040598e-05f);
+    const auto low = _mm_add_ps (p01, _mm_mul_ps (f2, p23));
+    const auto high = _mm_add_ps (p45, _mm_mul_ps (f2, p67));
+    return _mm_add_ps (low, _mm_mul_ps (_mm_mul_ps (f2, f2), high));
+}
+
+/** 2^x lane by lane: 2^n x 2^f with n the nearest integer and |f| <= 1/2 (for |x| <= 1/2 exactly exp2Series (x)).
+    x is held to [-125, 127]; NaN stays NaN. Within two units in the last place of the correctly rounded value. */
+inline __m128 exp2Lanes (__m128 x) noexcept
+{
+    x = _mm_min_ps (_mm_set1_ps (127.0f), _mm_max_ps (_mm_set1_ps (-125.0f), x));
+    const auto n = _mm_cvtps_epi32 (x);
+    const auto p = exp2Series (_mm_sub_ps (x, _mm_cvtepi32_ps (n)));
+    return _mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (p), _mm_slli_epi32 (n, 23)));
+}
+
+/** log2 (v) lane by lane for positive normal v (the callers floor it): v = 2^E m with m in [sqrt 1/2, sqrt 2), and
+    log2 m = 2 atanh (z) / ln 2 with z = (m - 1) / (m + 1), |z| < 0.172, from its series to z^9 (truncated below
+    1e-9). Within two units in the last place for |log2 v| above 1/2, within 1e-7 below. */
+inline __m128 log2Lanes (__m128 v) noexcept
+{
+    const auto bits = _mm_castps_si128 (v);
+    auto mantissa = _mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000));
+    auto exponent = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
+    // m above sqrt 2 (bits 0x3fb504f3): halve it and count one more in the exponent.
+    const auto above = _mm_cmpgt_epi32 (mantissa, _mm_set1_epi32 (0x3fb504f3));
+    mantissa = _mm_sub_epi32 (mantissa, _mm_and_si128 (above, _mm_set1_epi32 (0x00800000)));
+    exponent = _mm_sub_epi32 (exponent, above);
+    const auto m = _mm_castsi128_ps (mantissa);
+    const auto z = _mm_div_ps (_mm_sub_ps (m, _mm_set1_ps (1.0f)), _mm_add_ps (m, _mm_set1_ps (1.0f)));
+    const auto w = _mm_mul_ps (z, z);
+    const auto pair = [&w] (float c0, float c1) noexcept
+    { return _mm_add_ps (_mm_set1_ps (c0), _mm_mul_ps (_mm_set1_ps (c1), w)); };
+    const auto q13 = pair (2.88539008177793f, 0.961796693925976f);
+    const auto q57 = pair (0.577078016355585f, 0.412198583111132f);
+    const auto w2 = _mm_mul_ps (w, w);
+    const auto q =
+        _mm_add_ps (q13, _mm_mul_ps (w2, _mm_add_ps (q57, _mm_mul_ps (w2, _mm_set1_ps (0.320598897975325f)))));
+    return _mm_add_ps (_mm_cvtepi32_ps (exponent), _mm_mul_ps (z, q));
 }
 } // namespace EnvelopeFollowerCoreDetail
 
 template <int count, bool withExtras, bool varyingPorts>
 void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) noexcept
 {
-    // The cores sit in lanes 0 .. count - 1; the other lanes run on silence and are never read. exp2 and log2 stay
-    // the library's scalar functions, lane by lane.
+    // The cores sit in lanes 0 .. count - 1; the other lanes run on silence and are never read.
     using namespace EnvelopeFollowerCoreDetail;
     alignas (16) float lanes[4]{};
     const auto load = [&] (auto member) noexcept
@@ -289,7 +325,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     const auto autoRelease = _mm_load_ps (reinterpret_cast<const float*> (autoReleaseLanes));
     const auto sign = _mm_set1_ps (-0.0f);
 
-    __m128 peaks[2]{}, decay{}, least{};
+    __m128 peaks[2]{}, decay{};
     if constexpr (withExtras)
     {
         for (int c = 0; c < 2; ++c)
@@ -301,7 +337,6 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         for (int r = 0; r < count; ++r)
             lanes[r] = extras[r].decay;
         decay = _mm_load_ps (lanes);
-        least = _mm_setzero_ps();
     }
 
     // Lanes are gathered into registers rather than written to memory and read back as a vector, which would stall
@@ -313,15 +348,34 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         const float v2 = count > 2 ? value (2) : 0.0f;
         return _mm_setr_ps (v0, v1, v2, 0.0f);
     };
+    // Per block: what the steps need of the threshold and slope, so that the chain from one sample's level to the
+    // next holds only what depends on the level. The detector's high-pass x - y equals (x - s)(1 - b), so its
+    // log2 is that of max |x - s| plus log2 (1 - b), and the floor moves by the same factor.
+    const auto oneMinusB = _mm_sub_ps (_mm_set1_ps (1.0f), b);
+    const auto floor = _mm_div_ps (_mm_set1_ps (LevelFloor::value), oneMinusB);
+    const auto aboveOffset = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (6.0f), log2Lanes (oneMinusB)), _mm_set1_ps (90.0f));
+    struct PortTerms
+    {
+        __m128 gainScale, scale, offset, sign;
+    };
+    const auto termsOf = [&] (__m128 threshold, __m128 slope) noexcept
+    {
+        // g = 2^(-0.02 level / 6) gainScale; a = log2 (max |x - s|) scale + offset.
+        const auto magnitude = absLanes (slope);
+        return PortTerms{ exp2Lanes (_mm_div_ps (_mm_sub_ps (_mm_set1_ps (-90.0f), threshold), _mm_set1_ps (6.0f))),
+                          _mm_mul_ps (_mm_set1_ps (6.0f), magnitude),
+                          _mm_add_ps (_mm_mul_ps (aboveOffset, magnitude), _mm_set1_ps (1.0e-7f)),
+                          _mm_and_ps (sign, slope) };
+    };
     alignas (16) float values[4]{};
-    auto t = gather ([&] (int r) noexcept { return runs[r].threshold[0]; });
-    auto sl = gather ([&] (int r) noexcept { return runs[r].slope[0]; });
+    auto terms = termsOf (gather ([&] (int r) noexcept { return runs[r].threshold[0]; }),
+                          gather ([&] (int r) noexcept { return runs[r].slope[0]; }));
     for (int i = 0; i < n; ++i)
     {
         if constexpr (varyingPorts)
         {
-            t = gather ([&] (int r) noexcept { return runs[r].threshold[i & runs[r].thresholdMask]; });
-            sl = gather ([&] (int r) noexcept { return runs[r].slope[i & runs[r].slopeMask]; });
+            terms = termsOf (gather ([&] (int r) noexcept { return runs[r].threshold[i & runs[r].thresholdMask]; }),
+                             gather ([&] (int r) noexcept { return runs[r].slope[i & runs[r].slopeMask]; }));
         }
         const __m128 input[2] = { gather ([&] (int r) noexcept { return runs[r].in[0][i]; }),
                                   gather ([&] (int r) noexcept { return runs[r].in[1][i]; }) };
@@ -330,33 +384,32 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             for (int c = 0; c < 2; ++c)
                 peaks[c] = _mm_max_ps (_mm_mul_ps (peaks[c], decay), absLanes (input[c]));
         }
-        const auto exponent =
-            _mm_div_ps (_mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (-0.02f), level), _mm_set1_ps (90.0f)), t),
-                        _mm_set1_ps (6.0f));
-        _mm_store_ps (values, exponent);
-        const auto gain = gather ([&] (int r) noexcept { return std::exp2 (values[r]); });
+        // The fed-back part of the gain, 2^(-0.02 level / 6), takes the short series while every lane's level lies
+        // within 150 (a gain reduction of 150 dB); the general form gives the same bits there.
+        const auto feedback = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), level);
+        const bool nearUnity = _mm_movemask_ps (_mm_cmple_ps (absLanes (feedback), _mm_set1_ps (0.5f))) == 15;
+        const auto gain = _mm_mul_ps (nearUnity ? exp2Series (feedback) : exp2Lanes (feedback), terms.gainScale);
 
         auto peak = _mm_setzero_ps();
         for (int c = 0; c < 2; ++c)
         {
             const auto xc = _mm_mul_ps (gain, input[c]);
-            const auto v = _mm_mul_ps (_mm_sub_ps (xc, s[c]), b);
+            const auto d = _mm_sub_ps (xc, s[c]);
+            const auto v = _mm_mul_ps (d, b);
             const auto yc = _mm_add_ps (s[c], v);
             x[c] = xc;
             y[c] = yc;
             s[c] = _mm_add_ps (yc, v);
-            peak = _mm_max_ps (absLanes (_mm_sub_ps (xc, yc)), peak);
+            peak = _mm_max_ps (absLanes (d), peak);
         }
-        _mm_store_ps (values, _mm_max_ps (peak, _mm_set1_ps (LevelFloor::value)));
-        const auto logPeak = gather ([&] (int r) noexcept { return std::log2 (values[r]); });
-        const auto above = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (6.0f), logPeak), _mm_set1_ps (90.0f));
-        const auto a = _mm_add_ps (_mm_mul_ps (above, absLanes (sl)), _mm_set1_ps (1.0e-7f));
-        // above >= 0 (the log is of 2^-15 or more), so a >= 1e-7 or NaN: 2a and its soft clip never reach the lower
-        // clamps, which are left out (NaN passes the upper ones as it passes both).
-        const auto knee =
-            _mm_sub_ps (a,
-                        _mm_mul_ps (_mm_set1_ps (0.5f),
-                                    _mm_min_ps (_mm_set1_ps (1.0f), softClipPositiveLanes (_mm_add_ps (a, a)))));
+        const auto a = _mm_add_ps (_mm_mul_ps (log2Lanes (_mm_max_ps (peak, floor)), terms.scale), terms.offset);
+        // The soft knee a - R (min (2a, 3)) / 2: 32 a^3 / (27 + 36 a^2) up to a = 3/2, a - 1/2 above (a >= 0 up to
+        // rounding).
+        const auto aa = _mm_mul_ps (a, a);
+        const auto bend = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (32.0f), a), aa),
+                                      _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (_mm_set1_ps (36.0f), aa)));
+        const auto bent = _mm_cmple_ps (a, _mm_set1_ps (1.5f));
+        const auto knee = _mm_or_ps (_mm_and_ps (bent, bend), _mm_andnot_ps (bent, _mm_sub_ps (a, _mm_set1_ps (0.5f))));
 
         auto held = knee;
         if (anyWindow)
@@ -379,19 +432,42 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         const auto average = _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (envelope1, envelope2));
         level = _mm_or_ps (_mm_and_ps (autoRelease, average), _mm_andnot_ps (autoRelease, envelope1));
 
-        const auto out = _mm_or_ps (_mm_andnot_ps (sign, level), _mm_and_ps (sign, sl));
-        _mm_store_ps (values, out);
+        _mm_store_ps (values, _mm_or_ps (_mm_andnot_ps (sign, level), terms.sign));
         for (int r = 0; r < count; ++r)
             runs[r].out[i] = values[r];
-        if constexpr (withExtras)
+    }
+
+    if constexpr (withExtras)
+    {
+        // Off the feedback chain, four samples at a time: the lowest -output and the lanes' gains 2^(-output / 6).
+        for (int r = 0; r < count; ++r)
         {
-            // Off the feedback chain: these overlap with the next sample's steps.
-            const auto negated = _mm_xor_ps (out, sign);
-            least = _mm_min_ps (negated, least);
-            _mm_store_ps (values, _mm_div_ps (negated, _mm_set1_ps (6.0f)));
-            for (int r = 0; r < count; ++r)
-                if (auto* lane = extras[r].gainLane)
-                    lane[i] *= std::exp2 (values[r]);
+            auto* out = runs[r].out;
+            auto* lane = extras[r].gainLane;
+            auto lowest = _mm_setzero_ps();
+            const auto apply = [&] (const float* o, float* l) noexcept
+            {
+                const auto negated = _mm_xor_ps (_mm_loadu_ps (o), sign);
+                lowest = _mm_min_ps (negated, lowest);
+                if (l != nullptr)
+                    _mm_storeu_ps (l,
+                                   _mm_mul_ps (_mm_loadu_ps (l), exp2Lanes (_mm_div_ps (negated, _mm_set1_ps (6.0f)))));
+            };
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+                apply (out + i, lane != nullptr ? lane + i : nullptr);
+            if (i < n)
+            {
+                alignas (16) float tailOut[4]{}, tailLane[4]{};
+                std::copy (out + i, out + n, tailOut);
+                if (lane != nullptr)
+                    std::copy (lane + i, lane + n, tailLane);
+                apply (tailOut, lane != nullptr ? tailLane : nullptr);
+                if (lane != nullptr)
+                    std::copy (tailLane, tailLane + (n - i), lane + i);
+            }
+            _mm_store_ps (lanes, lowest);
+            extras[r].least = std::min ({ lanes[0], lanes[1], lanes[2], lanes[3] });
         }
     }
 
@@ -403,9 +479,6 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             for (int r = 0; r < count; ++r)
                 extras[r].peaks[c] = lanes[r];
         }
-        _mm_store_ps (lanes, least);
-        for (int r = 0; r < count; ++r)
-            extras[r].least = lanes[r];
     }
 
     const auto store = [&] (__m128 v, auto member) noexcept

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -201,5 +202,119 @@ TEST (EnvelopeFollowerCore, ProportionalReleaseCoefficientsComeFromTheReleaseIts
         EXPECT_NEAR (rig.core->getCoefficient (P::release), coefficientOf (c.release), 1.0e-6f);
         EXPECT_NEAR (rig.core->getCoefficient (P::fastRelease), coefficientOf (c.fast), 1.0e-6f);
         EXPECT_NEAR (rig.core->getCoefficient (P::slowRelease), coefficientOf (c.slow), 1.0e-6f);
+    }
+}
+
+namespace
+{
+/** The analog detector's arithmetic sample by sample in double precision, from its definition: the fed-back input
+    gain, the 2 Hz high-pass, the level above the threshold, the soft knee, the cube-law attack and the two
+    releases. */
+struct AnalogReference
+{
+    static double softClip (double u)
+    {
+        u = std::clamp (u, -3.0, 3.0);
+        return u * (27.0 + u * u) / (27.0 + 9.0 * u * u);
+    }
+
+    double step (double e, double held, double release) const
+    {
+        const auto d = held - e;
+        const auto w = std::max (0.0, std::clamp (softClip (0.002 * d * d * d), -1.0, 1.0));
+        return e + attack * w * d - release * e;
+    }
+
+    double process (double left, double right, double threshold, double slope)
+    {
+        const auto gain = std::exp2 ((-0.02 * level - 90.0 - threshold) / 6.0);
+        double peak = 0.0;
+        const double in[2] = { left, right };
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto x = gain * in[c];
+            const auto v = (x - s[c]) * b;
+            const auto y = s[c] + v;
+            s[c] = y + v;
+            peak = std::max (peak, std::abs (x - y));
+        }
+        const auto above = 6.0 * std::log2 (std::max (1.0 / 32768.0, peak)) + 90.0;
+        const auto a = above * std::abs (slope) + 1.0e-7;
+        const auto knee = a - 0.5 * std::clamp (softClip (2.0 * a), -1.0, 1.0);
+        envelope1 = step (envelope1, knee, release);
+        if (autoRelease)
+        {
+            envelope2 = step (envelope2, knee, longRelease);
+            level = 0.5 * (envelope1 + envelope2);
+        }
+        else
+        {
+            level = envelope1;
+        }
+        return std::copysign (std::abs (level), slope);
+    }
+
+    double b = 0.0, attack = 0.0, release = 0.0, longRelease = 0.0;
+    bool autoRelease = false;
+    double level = 0.0, envelope1 = 0.0, envelope2 = 0.0, s[2]{};
+};
+} // namespace
+
+TEST (EnvelopeFollowerCore, AnalogFollowsItsArithmeticFromSilenceToFarAboveFullScale)
+{
+    // Bursts from silence to +30 dB above full scale, under constant and per-sample thresholds and slopes, in
+    // blocks of uneven length, with and without auto release: every output sample stays within a thousandth of a
+    // decibel of the detector's arithmetic carried out in double precision.
+    for (const bool autoRelease : { false, true })
+    {
+        SCOPED_TRACE (autoRelease ? "auto release" : "plain release");
+        CoreRig<EnvelopeFollowerCoreAnalog> rig (48000.0, 0.002f, 0.05f);
+        rig.autoRelease = autoRelease;
+        AnalogReference reference;
+        const auto k = std::tan (3.14159265358979 * 2.0 / 48000.0);
+        reference.b = k / (1.0 + k);
+        reference.autoRelease = autoRelease;
+
+        juce::Random random (3);
+        double worst = 0.0;
+        float loudest = 0.0f;
+        int position = 0;
+        for (int block = 0; block < 240; ++block)
+        {
+            const int n = 1 + (block * 173) % 512;
+            const float amplitudes[] = { 0.0f, 0.01f, 0.5f, 1.0f, 30.0f };
+            const auto amplitude = amplitudes[(block / 12) % 5];
+            const bool varyingPorts = block % 3 == 1;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto tone = std::sin (0.05f * (float) (position + i));
+                rig.input.getChannel (0)[i] = amplitude * tone + 0.1f * amplitude * (random.nextFloat() - 0.5f);
+                rig.input.getChannel (1)[i] = -0.7f * amplitude * tone + 0.2f; // with an offset the high-pass removes
+                rig.threshold[i] = varyingPorts ? -60.0f + 40.0f * (float) i / 512.0f : -40.0f;
+                rig.slope[i] = varyingPorts ? 0.2f + 0.79f * (float) i / 512.0f : 0.75f;
+            }
+            rig.input.setVarying (true);
+            rig.threshold.setVarying (varyingPorts);
+            rig.slope.setVarying (varyingPorts);
+            rig.core->process (n);
+
+            auto& core = static_cast<EnvelopeFollowerCoreAnalog&> (*rig.core);
+            reference.attack = core.getAttackCoefficient();
+            reference.release = core.getReleaseCoefficient();
+            reference.longRelease = core.getLongReleaseCoefficient();
+            for (int i = 0; i < n; ++i)
+            {
+                const auto expected = reference.process (rig.input.getChannel (0)[i],
+                                                         rig.input.getChannel (1)[i],
+                                                         rig.threshold[varyingPorts ? i : 0],
+                                                         rig.slope[varyingPorts ? i : 0]);
+                worst = std::max (worst, std::abs (rig.output[i] - expected));
+                loudest = std::max (loudest, rig.output[i]);
+            }
+            position += n;
+        }
+        EXPECT_LT (worst, 1.0e-3);
+        // The run reaches deep gain reduction, so the comparison covers the knee's straight part and large levels.
+        EXPECT_GT (loudest, 40.0f);
     }
 }
