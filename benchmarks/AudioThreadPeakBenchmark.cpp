@@ -1,11 +1,11 @@
 // Times single audio-thread operations of the whole plug-in at 192 kHz in blocks of 64 samples, where a block lasts
 // 333 microseconds: Pitch mode changes (every band shifted, split into three bands), resets of the whole plug-in with
-// the Reverb shown (every band convolving the built-in hall; controller 123 resets every offered module) and the
-// Reverb's own reset when it is switched back on, and resets of the whole plug-in with every offered module shown, each
-// against a quarter of a block. A reset's figure is its worst block until it completes. For each it prints the blocks
-// of plain running (median and worst) and the blocks in which the change or the reset takes effect (the least and the
-// worst over several), in microseconds of the processing thread's CPU time; the least is the figure a loaded machine
-// disturbs least.
+// the Reverb shown (every band convolving the built-in hall; controller 123 resets every offered module), the Reverb's
+// own reset when it is switched back on and the blocks that bind new impulse responses, and resets of the whole
+// plug-in with every offered module shown, each against a quarter of a block. A reset's figure is its worst block
+// until it completes. For each it prints the blocks of plain running (median and worst) and the blocks in which the
+// change or the reset takes effect (the least and the worst over several), in microseconds of the processing thread's
+// CPU time; the least is the figure a loaded machine disturbs least.
 
 #include "PitchShiftSetUp.h"
 
@@ -259,7 +259,9 @@ void reverbResets()
 
     // A new impulse response for every band: the stretch re-prepares the hall (off the audio thread) at another length
     // and so another partition size; each block that binds one or more of them is timed.
-    std::vector<double> changes;
+    // The blocks in between, which bind nothing, run under the same conditions (after the message loop ran on this
+    // thread): they show what an impulse change adds.
+    std::vector<double> changes, between;
     const auto bound = [&rig]
     {
         std::array<const void*, 3> responses{};
@@ -289,6 +291,8 @@ void reverbResets()
                 count += now[band] != last[band] ? 1 : 0;
             if (count > 0)
                 changes.push_back (times.front());
+            else
+                between.push_back (times.front());
             arrived = 0;
             for (size_t band = 0; band < 3; ++band)
                 arrived += now[band] != before[band] ? 1 : 0;
@@ -299,7 +303,10 @@ void reverbResets()
     if (missed > 0)
         std::printf ("warning: %d band responses did not reach the audio side\n", missed);
     if (! changes.empty())
+    {
         printEvents ("Reverb, block of an impulse change", changes);
+        printEvents ("  the blocks between, binding nothing", between);
+    }
 }
 } // namespace
 

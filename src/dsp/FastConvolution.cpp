@@ -55,7 +55,6 @@ FastConvolution::FastConvolution (const AudioNode* parent, const TransportInputs
     , m_transport (transport)
     , m_disposer (disposer)
 {
-    m_partitions.reserve ((size_t) maxPartitions);
 }
 
 FastConvolution::~FastConvolution() = default;
@@ -66,7 +65,7 @@ bool FastConvolution::hasTail() const noexcept
         return false;
     if (m_input.dirty || m_overlap.dirty)
         return true;
-    return std::any_of (m_partitions.begin(), m_partitions.end(), [] (const auto& p) { return p.dirty; });
+    return std::any_of (m_partitions, m_partitions + m_segmentCount, [] (const Entry& p) { return p.dirty; });
 }
 
 void FastConvolution::clearBuffers() noexcept
@@ -83,8 +82,8 @@ void FastConvolution::clearBuffers() noexcept
     m_nextTerms = 0;
     m_output.dirty = false;
     m_overlap.dirty = false;
-    for (auto& partition : m_partitions)
-        partition.dirty = false;
+    for (int i = 0; i < m_segmentCount; ++i)
+        m_partitions[i].dirty = false;
     m_current = 0;
     m_fill = 0;
 }
@@ -95,24 +94,36 @@ void FastConvolution::reset() noexcept
     m_fadeMode = 0;
 }
 
-void FastConvolution::dropPartition (DisposableBuffer& partition, const SegmentedImpulseResponse* boundFor) noexcept
+void FastConvolution::adoptRing (std::shared_ptr<ConvolutionPartitions> ring) noexcept
 {
-    if (boundFor != nullptr)
-        // The buffer came from a response of the block size it was bound for: it holds that response's FFT size.
-        if (auto buffer = partition.take(); buffer != nullptr && ! boundFor->returnSpare (buffer, boundFor->getFftSize()))
-            partition = DisposableBuffer (m_disposer, std::move (buffer));
-    partition.release();
+    m_ring = std::move (ring);
+    m_partitions = m_ring != nullptr ? m_ring->data() : nullptr;
+    m_ringSize = m_ring != nullptr ? m_ring->size() : 0;
+}
+
+void FastConvolution::dropRing (const SegmentedImpulseResponse* boundFor) noexcept
+{
+    if (m_ring == nullptr)
+        return;
+    // A ring at rest is clean: whoever takes it next starts from silence. Only the ring positions can be flagged.
+    m_ring->clearFlags (0, m_segmentCount);
+    if (boundFor == nullptr || ! boundFor->returnPartitions (m_ring))
+    {
+        if (m_disposer != nullptr)
+            m_disposer->disposeShared (std::shared_ptr<void> (std::move (m_ring)));
+        m_ring.reset();
+    }
+    adoptRing (nullptr);
+    m_segmentCount = 0;
 }
 
 void FastConvolution::clearImpulseResponse() noexcept
 {
-    // The partitions go back to the response, which a later binding finds whole; what it cannot take is disposed.
-    for (auto& partition : m_partitions)
-        dropPartition (partition, m_response);
+    // The ring goes back to the response, which a later binding finds whole; when it cannot take it, it is disposed.
+    dropRing (m_response);
     m_response = nullptr;
     m_fft = nullptr;
     m_blockSize = m_fftSize = m_segmentCount = 0;
-    m_partitions.clear();
     m_current = 0;
 }
 
@@ -133,6 +144,49 @@ void FastConvolution::startFade (bool fadeOutFirst) noexcept
     m_fadeLength = m_fadeRemaining = std::max (1, length);
 }
 
+void FastConvolution::rebindRing (const SegmentedImpulseResponse& response, int wanted) noexcept
+{
+    const int count = m_segmentCount;
+    if (wanted > m_ringSize)
+    {
+        // More positions than the held ring has: move into the response's own ring, when it is there, by swapping
+        // the held entries into its first places (ring order and flags kept). The ring given up then holds only
+        // clean entries.
+        auto larger = response.takePartitions();
+        if (larger != nullptr && larger->size() > m_ringSize && larger->getFftSize() == m_fftSize)
+        {
+            auto* into = larger->data();
+            for (int i = 0; i < count; ++i)
+                std::swap (into[i], m_partitions[i]);
+            const auto* previous = m_response;
+            m_segmentCount = 0; // nothing is flagged in it any more
+            dropRing (previous);
+            adoptRing (std::move (larger));
+        }
+        else if (larger != nullptr && ! response.returnPartitions (larger))
+        {
+            if (m_disposer != nullptr)
+                m_disposer->disposeShared (std::shared_ptr<void> (std::move (larger)));
+        }
+    }
+
+    const int segments = std::min (wanted, m_ringSize);
+    if (segments > count)
+    {
+        // The new, clean entries become the oldest ring positions, right after the current one.
+        if (count > 0 && m_current < count - 1)
+            std::rotate (m_partitions + m_current + 1, m_partitions + count, m_partitions + segments);
+    }
+    else if (segments < count)
+    {
+        // Keep the most recent spectra in ring order, the newest last; the others leave the ring clean.
+        std::rotate (m_partitions, m_partitions + (m_current + 1 - segments + count) % count, m_partitions + count);
+        m_ring->clearFlags (segments, count);
+        m_current = segments - 1;
+    }
+    m_segmentCount = segments;
+}
+
 void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* response) noexcept
 {
     if (response == nullptr)
@@ -141,58 +195,34 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
         return;
     }
 
-    const int previousBlock = m_blockSize;
+    const int previousBlock = m_ring != nullptr ? m_blockSize : 0;
     const auto* previous = m_response;
     const int block = response->getSegmentLength();
-    const int fftSize = response->getFftSize();
-    int segments = std::min (response->getNumSegments(), maxPartitions);
+    const int wanted = std::min (response->getNumSegments(), maxPartitions);
 
-    m_response = response;
     m_fft = &response->getFft();
     m_blockSize = block;
-    m_fftSize = fftSize;
+    m_fftSize = response->getFftSize();
 
     if (block != previousBlock)
     {
-        for (auto& partition : m_partitions)
-            dropPartition (partition, previous);
-        m_partitions.clear();
+        // Spectra of another transform size: the past input and the sums are dropped, and the tail stops. The ring
+        // changes hands whole.
+        dropRing (previous);
+        adoptRing (response->takePartitions()); // none when it was handed over before: then it stays silent
+        m_segmentCount = std::min (wanted, m_ringSize);
         m_current = 0;
-        // The sums are spectra of the other transform size: the tail stops with the input spectra.
         m_accumulator.dirty = false;
         m_nextAccumulator.dirty = false;
         m_nextTerms = 0;
     }
-
-    const int count = (int) m_partitions.size();
-    if (count < segments)
+    else
     {
-        for (int i = count; i < segments; ++i)
-        {
-            auto spare = response->takeSpare (i);
-            if (spare == nullptr)
-                break; // handed over before: bind with the spectra there are
-            m_partitions.emplace_back (m_disposer, std::move (spare));
-        }
-        segments = (int) m_partitions.size();
-        // The new, empty entries become the oldest ring positions, right after the current one.
-        if (count > 0 && m_current < count - 1)
-            std::rotate (m_partitions.begin() + m_current + 1, m_partitions.begin() + count, m_partitions.end());
+        rebindRing (*response, wanted);
     }
-    else if (count > segments)
-    {
-        // Keep the most recent spectra in ring order, the newest last.
-        std::rotate (m_partitions.begin(), m_partitions.begin() + m_current + 1, m_partitions.end());
-        const auto dropped = count - segments;
-        for (int i = 0; i < dropped; ++i)
-            dropPartition (m_partitions[(size_t) i], previous);
-        std::move (m_partitions.begin() + dropped, m_partitions.end(), m_partitions.begin());
-        while ((int) m_partitions.size() > segments)
-            m_partitions.pop_back();
-        m_current = segments - 1;
-    }
-    m_segmentCount = segments;
+    m_response = response;
 
+    const int segments = m_segmentCount;
     if (segments == 0)
     {
         m_current = 0;
@@ -203,7 +233,7 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
     if (m_fill >= block)
     {
         m_current = (m_current + 1) % segments;
-        m_partitions[(size_t) m_current].dirty = false;
+        m_partitions[m_current].dirty = false;
         m_overlap.dirty = false;
         m_input.zero (m_inputEnd);
         m_inputEnd = 0;
@@ -226,7 +256,7 @@ void FastConvolution::closeBlock() noexcept
     m_inputEnd = 0;
     m_fill = 0;
     m_current = (m_current + 1) % m_segmentCount;
-    m_partitions[(size_t) m_current].dirty = false;
+    m_partitions[m_current].dirty = false;
 }
 
 void FastConvolution::process (float* samples, int numSamples) noexcept
@@ -269,10 +299,10 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
                 m_input.dirty = true;
         }
         m_inputEnd = std::max (m_inputEnd, m_fill + m);
-        auto& currentPartition = m_partitions[(size_t) m_current];
+        auto& currentPartition = m_partitions[m_current];
         if (m_input.dirty)
         {
-            m_fft->forward (input, currentPartition.data());
+            m_fft->forward (input, currentPartition.spectrum.data());
             currentPartition.dirty = true;
         }
 
@@ -286,8 +316,8 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
             m_nextAccumulator.dirty = false;
             m_nextTerms = 0;
             if (P > 1)
-                if (const auto& newest = m_partitions[(size_t) ((m_current - 1 + P) % P)]; newest.dirty)
-                    addTerm (m_accumulator, 1, newest);
+                if (const auto& newest = m_partitions[(m_current - 1 + P) % P]; newest.dirty)
+                    addTerm (m_accumulator, 1, newest.spectrum.data());
         }
 
         bool unchanged = false;
@@ -297,7 +327,7 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
             m_output.dirty = true;
             if (currentPartition.dirty)
                 m_fft->multiplySpectra (m_response->getSegment (0).spectrum.get(),
-                                        currentPartition.data(),
+                                        currentPartition.spectrum.data(),
                                         m_output.data(),
                                         FftPffft::unordered);
         }
@@ -305,7 +335,7 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
         {
             m_output.zero (N);
             m_fft->multiplySpectra (m_response->getSegment (0).spectrum.get(),
-                                    currentPartition.data(),
+                                    currentPartition.spectrum.data(),
                                     m_output.data(),
                                     FftPffft::unordered);
             m_output.dirty = true;
@@ -373,18 +403,15 @@ void FastConvolution::addOlderTerms (int count, int block) noexcept
     for (; m_nextTerms < end; ++m_nextTerms)
     {
         const int k = m_nextTerms + 2;
-        if (const auto& older = m_partitions[(size_t) ((block - (k - 1) + P) % P)]; older.dirty)
-            addTerm (m_nextAccumulator, k, older);
+        if (const auto& older = m_partitions[(block - (k - 1) + P) % P]; older.dirty)
+            addTerm (m_nextAccumulator, k, older.spectrum.data());
     }
 }
 
-void FastConvolution::addTerm (DisposableBuffer& sum, int segment, const DisposableBuffer& input) noexcept
+void FastConvolution::addTerm (DisposableBuffer& sum, int segment, const float* input) noexcept
 {
     if (! sum.dirty)
         sum.zero (m_fftSize);
-    m_fft->multiplySpectra (m_response->getSegment (segment).spectrum.get(),
-                            input.data(),
-                            sum.data(),
-                            FftPffft::unordered);
+    m_fft->multiplySpectra (m_response->getSegment (segment).spectrum.get(), input, sum.data(), FftPffft::unordered);
     sum.dirty = true;
 }

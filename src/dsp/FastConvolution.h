@@ -2,6 +2,7 @@
 
 #include "dsp/AlignedBuffer.h"
 #include "dsp/AudioNode.h"
+#include "dsp/ConvolutionPartitions.h"
 #include "dsp/SegmentedImpulseResponse.h"
 
 #include <memory>
@@ -56,18 +57,20 @@ private:
 /** One channel of a uniformly partitioned FFT convolution without added latency: every pass recomputes the current
     block's contribution from the samples taken so far; the older partitions' sum is formed over the previous block's
     passes, but for the newest finished partition, so that no pass carries all of a long response. Silent
-    input skips transforms. Binding a response with the same block size and segment count keeps the past input
-    spectra, so a changed response continues without a gap. Audio thread: no allocation, no lock (partition entries
-    come ready-made with the response; dropped ones go to the disposer). */
+    input skips transforms. Binding a response with the same block size keeps the past input spectra, so a changed
+    response continues without a gap. Audio thread: no allocation, no lock. The input spectra live in a
+    `ConvolutionPartitions` ring that comes ready-made with the response: binding takes it over as one pointer (and
+    hands the previous one back to its response or to the disposer), so a new response costs the audio thread
+    nothing in proportion to its length but for a shuffle of ring entries when the block size stays. */
 class FastConvolution : public AudioNode
 {
 public:
     static constexpr int maxFftSize = 16384;
     static constexpr int maxBlockLength = 8192;
-    /** Partition entries reserved at construction; a response with more segments is bound with this many. */
-    static constexpr int maxPartitions = 512;
+    /** The most partitions a convolution holds; a response with more segments is bound with this many. */
+    static constexpr int maxPartitions = ConvolutionPartitions::maxEntries;
 
-    /** disposer: where dropped partition buffers go (may be null: they are then freed where they are dropped). */
+    /** disposer: where dropped partition rings go (may be null: they are then freed where they are dropped). */
     FastConvolution (const AudioNode* parent, const TransportInputs& transport, Disposer* disposer);
     ~FastConvolution();
 
@@ -91,16 +94,24 @@ public:
     const SegmentedImpulseResponse* getImpulseResponse() const noexcept { return m_response; }
 
 private:
+    using Entry = ConvolutionPartitions::Entry;
+
     void clearBuffers() noexcept;
-    /** Lets go of the partition at `index`: back to the response it was bound for when that takes it, else to the
-        disposer. */
-    void dropPartition (DisposableBuffer& partition, const SegmentedImpulseResponse* boundFor) noexcept;
+    /** Takes a ring over (or none): its entries from 0 are the ring positions, all clean. */
+    void adoptRing (std::shared_ptr<ConvolutionPartitions> ring) noexcept;
+    /** Lets go of the ring with its flags cleared: back to the response it was bound for when that takes it, else
+        to the disposer. */
+    void dropRing (const SegmentedImpulseResponse* boundFor) noexcept;
+    /** Keeps the past input spectra for a response of the same block size with `wanted` segments: the newest ones
+        in ring order, new clean entries as the oldest positions. Grows into the response's own ring when that is
+        larger than the one held (the held entries are swapped into it). */
+    void rebindRing (const SegmentedImpulseResponse& response, int wanted) noexcept;
     void closeBlock() noexcept;
     /** Adds the older-partition terms of the block after ring position `block` up to `count` (of the segment count
         less two) to its sum. */
     void addOlderTerms (int count, int block) noexcept;
     /** Adds the response's segment times an input spectrum to a sum, which starts from zero while unflagged. */
-    void addTerm (DisposableBuffer& sum, int segment, const DisposableBuffer& input) noexcept;
+    void addTerm (DisposableBuffer& sum, int segment, const float* input) noexcept;
 
     const TransportInputs& m_transport;
     Disposer* m_disposer;
@@ -125,5 +136,8 @@ private:
     DisposableBuffer m_nextAccumulator{ maxFftSize };
     DisposableBuffer m_output{ maxFftSize };
     DisposableBuffer m_overlap{ maxBlockLength };
-    std::vector<DisposableBuffer> m_partitions;
+    /** The input spectra: entries [0, m_segmentCount) are the ring positions, the rest of the ring is clean. */
+    std::shared_ptr<ConvolutionPartitions> m_ring;
+    Entry* m_partitions = nullptr;
+    int m_ringSize = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/JuceHeaders.h"
 #include "dsp/AlignedBuffer.h"
+#include "dsp/ConvolutionPartitions.h"
 #include "dsp/FftPffft.h"
 
 #include <memory>
@@ -9,8 +10,9 @@
 #include <vector>
 
 /** One channel of a prepared impulse response, cut into segments of half the FFT size, each zero-padded and
-    transformed into the FFT's unordered spectrum layout, with a zeroed spare spectrum per segment for the
-    convolution's running sums. Immutable once built; made on the impulse-response worker. */
+    transformed into the FFT's unordered spectrum layout, with the input-spectrum ring (a zeroed buffer per segment)
+    for the convolution that binds it. The samples and spectra never change once built; made on the
+    impulse-response worker. */
 class SegmentedImpulseResponse
 {
 public:
@@ -21,7 +23,6 @@ public:
     {
         FftPffft::Buffer spectrum;
     };
-    using Spectrum = std::shared_ptr<AlignedBuffer<float, 16>>;
 
     /** Segments `numSamples` samples with `fft` (whose size is twice the segment length). */
     SegmentedImpulseResponse (FftPffft& fft, const float* samples, int numSamples);
@@ -35,27 +36,23 @@ public:
     /** The transform the segments were made with (owned by the stereo response). */
     FftPffft& getFft() const noexcept { return *m_fft; }
 
-    /** Hands over the spare spectrum of segment `index` (or any other left) to the convolution that binds this
-        response (its input spectra), of at least the FFT size; null when every one was handed over. Audio thread: no
-        allocation. */
-    Spectrum takeSpare (int index) const noexcept;
-    /** Takes back a spectrum buffer of `size` floats that a convolution lets go of, into the first slot that was
-        handed over (the buffer then leaves `spare`); false, leaving `spare` as it is, when every slot is full or the
-        buffer is smaller than the FFT size. The caller states the size it knows (a convolution giving back hundreds
-        of partitions does not read each buffer again). Its contents count for nothing:
-        the convolution that takes it again writes before it reads. So a response bound again after being let go
-        of, or after a shorter one, binds with all its segments. Audio thread: no allocation. */
-    bool returnSpare (Spectrum& spare, int size) const noexcept;
+    /** Hands over the input-spectrum ring made for this response (a buffer of the FFT size per segment, at most
+        ConvolutionPartitions::maxEntries, every flag clear) to the convolution that binds it; null while a
+        convolution holds it. Audio thread: no allocation. */
+    std::shared_ptr<ConvolutionPartitions> takePartitions() const noexcept;
+    /** Takes back a ring a convolution lets go of, when this response holds none and the ring has its FFT size and
+        an entry for each of its segments: so a response bound again after being let go of, or after a shorter one,
+        binds with all its segments. The ring's flags must be clear. False, leaving `ring` as it is, otherwise. Audio
+        thread: no allocation. */
+    bool returnPartitions (std::shared_ptr<ConvolutionPartitions>& ring) const noexcept;
 
 private:
     FftPffft* m_fft;
     int m_segmentLength = 0;
     int m_length = 0;
     std::vector<Segment> m_segments;
-    /** Taken over once by the binding convolution; the samples and spectra never change. */
-    mutable std::vector<Spectrum> m_spares;
-    /** No slot below this one is empty. */
-    mutable int m_firstEmpty = 0;
+    /** Lent to the binding convolution; the samples and spectra never change. */
+    mutable std::shared_ptr<ConvolutionPartitions> m_partitions;
 };
 
 /** The prepared stereo impulse response that a Reverb band's convolution binds: the FFT of its partition size, the

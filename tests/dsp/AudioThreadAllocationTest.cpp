@@ -24,6 +24,7 @@
 #include "engine/AllPorts.h"
 #include "engine/AudioProcessor.h"
 #include "engine/DeferredDisposer.h"
+#include "engine/Flexers.h"
 #include "engine/ImpulseResponseSource.h"
 #include "engine/InputMonitoringProcessor.h"
 #include "engine/NoiseDefinitionLoader.h"
@@ -40,6 +41,7 @@
 #include "modules/FilterEngineRig.h"
 #include "modules/delay/DelayFlexerModulation.h"
 #include "modules/filter/FilterStreamAdapter.h"
+#include "modules/reverb/ReverbFlexerProcessor.h"
 #include "modules/shift/ShiftEngineSettings.h"
 #include "modules/shift/ShiftFlexerModulation.h"
 #include "state/FloatState.h"
@@ -48,6 +50,7 @@
 #include "support/engine/ProductTestInstance.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -662,6 +665,93 @@ TEST (AudioThread, EveryOfferedModuleOnWithItsBandsSplitRunsTheBlockLoopWithoutA
             ASSERT_TRUE (std::isfinite (instance.buffer.getSample (c, i))) << c << " " << i;
     EXPECT_GT (instance.buffer.getMagnitude (0, 512), 0.0f) << "latency " << instance.processor.getLatencySamples();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+TEST (AudioThread, NewImpulseResponsesInEveryReverbBandBindWithoutAllocatingOrFreeing)
+{
+    // The Reverb split into three bands, each convolving the built-in hall while sound plays. Stretch changes prepare
+    // new responses off the audio thread; the blocks that bind them in every band, at another partition size or at
+    // the same with another segment count, neither allocate nor free.
+    CountedProductInstance instance;
+    // At 192 kHz the hall's stretched versions need more than one partition size.
+    instance.processor.setRateAndBufferSizeDetails (192000.0, 512);
+    instance.processor.prepareToPlay (192000.0, 512);
+    auto& reverb = instance.message().reverb;
+    reverb.visible.set (true);
+    reverb.on.set (true);
+    reverb.split.lowFrequencyParameter.set (0.3f);
+    reverb.split.highFrequencyParameter.set (0.7f);
+    const std::array bands{ Defs::Band::low, Defs::Band::mid, Defs::Band::high };
+    for (auto band : bands)
+        reverb.getBand (band)->impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName);
+
+    using Responses = std::array<const SegmentedImpulseResponseStereo*, 3>;
+    const auto bound = [&instance, &bands]
+    {
+        Responses responses{};
+        for (size_t band = 0; band < 3; ++band)
+            responses[band] =
+                instance.processor.getAudioState().reverb.getBand (bands[band])->impulseResponse.getValue().get();
+        return responses;
+    };
+    // Only the block calls count: the message loop in between prepares and publishes the responses.
+    const auto waitForNewResponses = [&instance, &bound] (const Responses& before)
+    {
+        for (int i = 0; i < 2000; ++i)
+        {
+            instance.run (1, false);
+            const auto now = bound();
+            bool all = true;
+            for (size_t band = 0; band < 3; ++band)
+                all = all && now[band] != nullptr && now[band] != before[band];
+            if (all)
+                return true;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        return false;
+    };
+    ASSERT_TRUE (waitForNewResponses ({}));
+    auto* flexers = instance.processor.getServiceProvider().getService<Flexers> (ServiceDomain::shared);
+    auto* module = dynamic_cast<ReverbFlexerProcessor*> (flexers->get (ReverbFlexerId));
+    ASSERT_NE (module, nullptr);
+    const auto convolution = [module] (int band, int channel) -> FastConvolution&
+    { return module->getBandClient (band).getEngine().getConvolution().getChannel (channel); };
+
+    instance.counted = true;
+    instance.run (40, false); // every band's convolution holds past input
+    bool samePartitionSize = false, otherPartitionSize = false;
+    for (const float stretch : { 0.4f, 0.9f, 0.1f })
+    {
+        SCOPED_TRACE (stretch);
+        const auto before = bound();
+        std::array<int, 3> partitionSizes{};
+        for (int band = 0; band < 3; ++band)
+            partitionSizes[(size_t) band] = convolution (band, 0).getBlockSize();
+        for (auto band : bands)
+            reverb.getBand (band)->stretchFactor.set (stretch, StateUpdateContext::make (StateUpdateContext::userEdit));
+        ASSERT_TRUE (waitForNewResponses (before));
+        const auto now = bound();
+        for (int band = 0; band < 3; ++band)
+        {
+            const auto& response = *now[(size_t) band];
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto& expected = channel == 0 ? response.getLeft() : response.getRight();
+                EXPECT_EQ (convolution (band, channel).getImpulseResponse(), &expected);
+                EXPECT_EQ (convolution (band, channel).getSegmentCount(),
+                           std::min (expected.getNumSegments(), FastConvolution::maxPartitions));
+            }
+            (convolution (band, 0).getBlockSize() == partitionSizes[(size_t) band] ? samePartitionSize
+                                                                                    : otherPartitionSize) = true;
+        }
+        instance.run (8, false);
+    }
+    EXPECT_TRUE (samePartitionSize);
+    EXPECT_TRUE (otherPartitionSize);
+    EXPECT_EQ (instance.madeAllocations, 0);
+    EXPECT_EQ (instance.madeFrees, 0);
+    instance.counted = false;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
 }
 
 namespace

@@ -40,7 +40,8 @@ public:
     DeferredDisposer& getDisposer() noexcept { return m_disposer; }
 
 private:
-    /** Room for every partition of both channels of all three bands, twice. */
+    /** Room for far more partition rings than the bands let go of between two collections (a binding parks at most
+        two per channel). */
     DeferredDisposer m_disposer{ 2 * 3 * 2 * FastConvolution::maxPartitions };
     std::array<std::unique_ptr<ReverbFlexerModulation>, 3> m_clients;
 };
