@@ -94,15 +94,17 @@ TEST_P (PluginHostTest, ReportsNameBusesAndParameters)
     EXPECT_EQ (parameters[first + 2955]->getName (64), "X (Reserved)");
 }
 
+// One instance per rate, prepared again for each block size as a host does when its buffer size changes: loading a
+// bundle costs far more than the few blocks each set-up plays.
 TEST_P (PluginHostTest, ProcessesOddBlockSizesAtEveryRate)
 {
     for (const auto sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
+        auto plugin = loadOrFail (GetParam(), sampleRate, 1);
+        ASSERT_NE (plugin, nullptr);
         for (const auto blockSize : { 1, 13, 512, 1300, 4096 })
         {
             SCOPED_TRACE (testing::Message() << sampleRate << " Hz, blocks of " << blockSize);
-            auto plugin = loadOrFail (GetParam(), sampleRate, blockSize);
-            ASSERT_NE (plugin, nullptr);
             plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
             plugin->prepareToPlay (sampleRate, blockSize);
 
