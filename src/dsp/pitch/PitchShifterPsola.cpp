@@ -90,6 +90,26 @@ void PitchShifterPsola::sampleRateChanged (double sampleRate)
     reset();
 }
 
+void PitchShifterPsola::HeldRatio::write (const MonoPort& ratios, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    const float* source = ratios.getChannel (0);
+    constexpr int cap = 1 << 30;
+    if (! ratios.isVarying())
+    {
+        run = source[0] == value ? std::min (run, cap - numSamples) + numSamples : numSamples;
+        value = source[0];
+        return;
+    }
+    const float newest = source[numSamples - 1];
+    int same = 1;
+    while (same < numSamples && source[numSamples - 1 - same] == newest)
+        ++same;
+    run = same == numSamples && newest == value ? std::min (run, cap - numSamples) + numSamples : same;
+    value = newest;
+}
+
 void PitchShifterPsola::updateDelays (int lookAhead) noexcept
 {
     m_lookAhead = lookAhead;
@@ -123,6 +143,8 @@ void PitchShifterPsola::reset() noexcept
         history->clear();
     m_pitchRing.fill();
     m_formantRing.fill();
+    m_pitchHeld.fill (1.0f);
+    m_formantHeld.fill (1.0f);
     restartState();
 }
 
@@ -138,6 +160,8 @@ void PitchShifterPsola::restartSpread() noexcept
         }
     m_spreadFill.add (m_pitchRing.data(), m_pitchRing.size(), 1.0f);
     m_spreadFill.add (m_formantRing.data(), m_formantRing.size(), 1.0f);
+    m_pitchHeld.fill (1.0f);
+    m_formantHeld.fill (1.0f);
     restartState();
 }
 
@@ -219,6 +243,8 @@ void PitchShifterPsola::process (int numSamples) noexcept
     m_input->write (m_band, n);
     m_pitchRing.write (m_pitchRatios, n);
     m_formantRing.write (m_formantRatios, n);
+    m_pitchHeld.write (m_pitchRatios, n);
+    m_formantHeld.write (m_formantRatios, n);
     {
         const float* left = m_band.getChannel (0);
         const float* right = m_band.getChannel (1);
@@ -246,6 +272,12 @@ void PitchShifterPsola::process (int numSamples) noexcept
     const bool repeatEnabled = fill > 0.0f && ! linked;
     const float fillStrength = std::sqrt (std::max (0.0f, fill));
 
+    // Ratios that have held one value over every delayed sample of this block are snapped once.
+    const bool pitchHeld = m_pitchHeld.run >= n + R;
+    const bool formantHeld = m_formantHeld.run >= n + R;
+    const float heldL = snapRatio (m_pitchHeld.value);
+    const float heldM = snapRatio (m_formantHeld.value);
+
     float* left = m_band.getChannel (0);
     float* right = m_band.getChannel (1);
     m_grainReadCount = 0;
@@ -261,8 +293,8 @@ void PitchShifterPsola::process (int numSamples) noexcept
         }
 
         // 1. Ratios of the sample being played.
-        const float L = snapRatio (m_pitchRing.back (k + R));
-        const float M = linked ? L : snapRatio (m_formantRing.back (k + R));
+        const float L = pitchHeld ? heldL : snapRatio (m_pitchRing.back (k + R));
+        const float M = linked ? L : formantHeld ? heldM : snapRatio (m_formantRing.back (k + R));
 
         // 2. Silence tracking.
         const float level = std::max (std::abs (left[i]), std::abs (right[i]));

@@ -119,6 +119,22 @@ private:
         most 128 grains sound in a sample, so a run ends once fewer than 128 slots remain. */
     static constexpr int grainReadCapacity = 256;
 
+    /** How long a ratio ring has held one value: the newest value and the number of newest entries equal to it
+        (capped). A block whose delayed ratios all lie in that run reads its ratio once. */
+    struct HeldRatio
+    {
+        float value = 1.0f;
+        int run = 0;
+        /** All entries equal to `v` (the ring was filled). */
+        void fill (float v) noexcept
+        {
+            value = v;
+            run = 1 << 30;
+        }
+        /** The block just written to the ring. */
+        void write (const MonoPort& ratios, int numSamples) noexcept;
+    };
+
     void updateDelays (int lookAhead) noexcept;
     /** Makes the gathered grain reads and sums them into samples first..end - 1 of the band buffer. */
     void sumGrainReads (int first, int end) noexcept;
@@ -165,6 +181,8 @@ private:
     PitchSincReader m_reader;
     PitchRatioRing m_pitchRing;
     PitchRatioRing m_formantRing;
+    HeldRatio m_pitchHeld;
+    HeldRatio m_formantHeld;
     SpreadFill m_spreadFill;
     StereoPort m_detectorBlock;
 

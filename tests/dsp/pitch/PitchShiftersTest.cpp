@@ -566,3 +566,52 @@ TEST (PitchShifterPsola, MovingVoicePitchComesOutAFifthUp)
             EXPECT_LE (off, voice.windowsOff) << "10 ms windows more than 20 cents off";
         }
 }
+
+TEST (PitchShifterPsola, RatiosHeldOverBlocksPlayTheSameAtAnyBlockSize)
+{
+    // A ratio that has held one value over every delayed sample of a block is read once for the block; the steps
+    // (inside blocks and at their edges, pitch and formant apart) must come out as the per-sample reads give them.
+    const auto input = testSignal (30000);
+    const auto pitch = [] (int t) { return t < 6000 ? 1.5f : t < 12000 ? 1.2f : t < 18200 ? 1.0f : 1.5f; };
+    const auto formant = [] (int t) { return t < 9000 ? 1.0f : t < 20000 ? 0.8f : 1.25f; };
+    std::vector<std::vector<float>> outputs;
+    for (const int block : { 1, 317, 512 })
+    {
+        SCOPED_TRACE (block);
+        EngineInputs in;
+        in.linkFormant.set (false);
+        auto engine = makePsola (in, 44100.0, 441);
+        std::vector<float> output;
+        for (int start = 0; start < (int) input.size(); start += block)
+        {
+            const int n = std::min (block, (int) input.size() - start);
+            for (int i = 0; i < n; ++i)
+            {
+                in.band.getChannel (0)[i] = input[(size_t) (start + i)];
+                in.band.getChannel (1)[i] = -input[(size_t) (start + i)];
+            }
+            in.band.setVarying (true);
+            // Uniform blocks come as constant ports, as the modulation delivers settled lanes.
+            for (auto [port, ratio] : { std::pair{ &in.pitch, std::function<float (int)> (pitch) },
+                                        std::pair{ &in.formant, std::function<float (int)> (formant) } })
+            {
+                if (ratio (start) == ratio (start + n - 1))
+                    port->setConstant (ratio (start));
+                else
+                {
+                    for (int i = 0; i < n; ++i)
+                        (*port)[i] = ratio (start + i);
+                    port->setVarying (true);
+                }
+            }
+            engine->process (n);
+            for (int i = 0; i < n; ++i)
+                output.push_back (in.band.getChannel (0)[i]);
+        }
+        outputs.push_back (std::move (output));
+    }
+    for (size_t b = 1; b < outputs.size(); ++b)
+        for (size_t t = 0; t < input.size(); ++t)
+            ASSERT_EQ (outputs[b][t], outputs[0][t]) << "block set " << b << ", sample " << t;
+    EXPECT_GT (*std::max_element (outputs[0].begin(), outputs[0].end()), 0.1f);
+}
