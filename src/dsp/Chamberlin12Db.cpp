@@ -313,6 +313,30 @@ struct Stage
             return sum;
     }
 };
+/** Calls run's template operator with the response as its argument. */
+template <typename Run>
+void forResponse (Chamberlin12Db::Response response, Run& run) noexcept
+{
+    using Response = Chamberlin12Db::Response;
+    switch (response)
+    {
+        case Response::lowPass:
+            run.template operator()<Response::lowPass>();
+            break;
+        case Response::highPass:
+            run.template operator()<Response::highPass>();
+            break;
+        case Response::bandPass:
+            run.template operator()<Response::bandPass>();
+            break;
+        case Response::notch:
+            run.template operator()<Response::notch>();
+            break;
+        case Response::peak:
+            run.template operator()<Response::peak>();
+            break;
+    }
+}
 } // namespace Chamberlin12DbLanes
 
 template <Chamberlin12Db::Response R, int Quads, int Stages>
@@ -417,24 +441,11 @@ bool Chamberlin12Db::runCascadesTogether (Response response, CascadeRun* bands, 
             return false;
 
     const auto run = [&]<Response R>() noexcept
-    { count == 3 ? runCascadeLanes<R, 2, 2> (bands, count, n) : runCascadeLanes<R, 1, 2> (bands, count, n); };
-    switch (response)
     {
-        case Response::lowPass:
-            run.template operator()<Response::lowPass>();
-            break;
-        case Response::highPass:
-            run.template operator()<Response::highPass>();
-            break;
-        case Response::bandPass:
-            run.template operator()<Response::bandPass>();
-            break;
-        case Response::notch:
-            run.template operator()<Response::notch>();
-            break;
-        case Response::peak:
-            break;
-    }
+        if constexpr (R != Response::peak) // refused above
+            count == 3 ? runCascadeLanes<R, 2, 2> (bands, count, n) : runCascadeLanes<R, 1, 2> (bands, count, n);
+    };
+    Chamberlin12DbLanes::forResponse (response, run);
     return true;
 }
 
@@ -453,24 +464,7 @@ bool Chamberlin12Db::runStagesTogether (Response response, CascadeRun* bands, in
 
     const auto run = [&]<Response R>() noexcept
     { count == 3 ? runCascadeLanes<R, 2, 1> (bands, count, n) : runCascadeLanes<R, 1, 1> (bands, count, n); };
-    switch (response)
-    {
-        case Response::lowPass:
-            run.template operator()<Response::lowPass>();
-            break;
-        case Response::highPass:
-            run.template operator()<Response::highPass>();
-            break;
-        case Response::bandPass:
-            run.template operator()<Response::bandPass>();
-            break;
-        case Response::notch:
-            run.template operator()<Response::notch>();
-            break;
-        case Response::peak:
-            run.template operator()<Response::peak>();
-            break;
-    }
+    Chamberlin12DbLanes::forResponse (response, run);
     return true;
 }
 

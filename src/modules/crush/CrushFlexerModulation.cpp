@@ -642,6 +642,22 @@ void CrushFlexerModulation::runPureHold (
         return sampleHeld;
     };
 
+    // Every sample steps the filters: with the held value, or at a crossing with the value the crossing holds.
+    const auto walk = [&] (auto& step) noexcept
+    {
+        int i = 0;
+        for (int c = 0; c < numCrossings; ++c)
+        {
+            const int at = m_crossings.index[(size_t) c];
+            for (; i < at; ++i)
+                step (held, i);
+            step (crossing (i, m_crossings.at[(size_t) c]), i);
+            ++i;
+        }
+        for (; i < n; ++i)
+            step (held, i);
+    };
+
     if constexpr (trebleActive)
     {
         // Each filter keeps its own register and its own chain from sample to sample: the DC filter takes the
@@ -664,17 +680,7 @@ void CrushFlexerModulation::runPureHold (
             dcState = _mm_add_ps (dcLow, dv);
             _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (y, dcLow));
         };
-        int i = 0;
-        for (int c = 0; c < numCrossings; ++c)
-        {
-            const int at = m_crossings.index[(size_t) c];
-            for (; i < at; ++i)
-                step (held, i);
-            step (crossing (i, m_crossings.at[(size_t) c]), i);
-            ++i;
-        }
-        for (; i < n; ++i)
-            step (held, i);
+        walk (step);
         l.trebleState = leftOf (trebleState);
         r.trebleState = rightOf (trebleState);
         l.dcState = leftOf (dcState);
@@ -691,17 +697,7 @@ void CrushFlexerModulation::runPureHold (
             state = _mm_add_ps (lp, v);
             _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (in, lp));
         };
-        int i = 0;
-        for (int c = 0; c < numCrossings; ++c)
-        {
-            const int at = m_crossings.index[(size_t) c];
-            for (; i < at; ++i)
-                step (held, i);
-            step (crossing (i, m_crossings.at[(size_t) c]), i);
-            ++i;
-        }
-        for (; i < n; ++i)
-            step (held, i);
+        walk (step);
         l.dcState = leftOf (state);
         r.dcState = rightOf (state);
     }
