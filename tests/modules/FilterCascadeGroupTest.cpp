@@ -11,6 +11,27 @@ using namespace FilterEngineTestSignals;
 // 24 dB type (the peak adds twice its band-pass cascade to the input, as the band group does), over chunks of several
 // lengths whose constant lanes change from chunk to chunk. One band is driven hard enough that its band-pass states
 // leave the saturation's inner range, so the lanes take different forms of the loop.
+namespace
+{
+/** A stage stepped in a group holds its own run's coefficients and states, to the bit. */
+void expectSameStage (Chamberlin12Db& grouped, Chamberlin12Db& own, int band)
+{
+    EXPECT_EQ (grouped.getLeftCoefficient(), own.getLeftCoefficient()) << "band " << band;
+    EXPECT_EQ (grouped.getRightCoefficient(), own.getRightCoefficient()) << "band " << band;
+    EXPECT_EQ (grouped.getDamping(), own.getDamping()) << "band " << band;
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& mine = own.getChannel (c);
+        const auto& theirs = grouped.getChannel (c);
+        EXPECT_EQ (theirs.hp, mine.hp) << "band " << band << " channel " << c;
+        EXPECT_EQ (theirs.bp, mine.bp) << "band " << band << " channel " << c;
+        EXPECT_EQ (theirs.lp, mine.lp) << "band " << band << " channel " << c;
+        EXPECT_EQ (theirs.s1, mine.s1) << "band " << band << " channel " << c;
+        EXPECT_EQ (theirs.s2, mine.s2) << "band " << band << " channel " << c;
+    }
+}
+} // namespace
+
 TEST (Chamberlin12Db, CascadesSteppedTogetherGiveEachCascadesOwnRunBitForBit)
 {
     constexpr int length = 512 + 37 + 1 + 300;
@@ -73,23 +94,7 @@ TEST (Chamberlin12Db, CascadesSteppedTogetherGiveEachCascadesOwnRunBitForBit)
                             ASSERT_EQ (runs[b].output[c][i], alone[b]->audio.getChannel (c)[i])
                                 << "band " << b << " channel " << c << " sample " << start + (std::size_t) i;
                     for (int stage : { 0, 1, 2 })
-                    {
-                        auto& own = alone[b]->wrapper->getChamberlin (stage);
-                        auto& grouped = together[b]->wrapper->getChamberlin (stage);
-                        EXPECT_EQ (grouped.getLeftCoefficient(), own.getLeftCoefficient()) << "band " << b;
-                        EXPECT_EQ (grouped.getRightCoefficient(), own.getRightCoefficient()) << "band " << b;
-                        EXPECT_EQ (grouped.getDamping(), own.getDamping()) << "band " << b;
-                        for (int c = 0; c < 2; ++c)
-                        {
-                            const auto& mine = own.getChannel (c);
-                            const auto& theirs = grouped.getChannel (c);
-                            EXPECT_EQ (theirs.hp, mine.hp);
-                            EXPECT_EQ (theirs.bp, mine.bp);
-                            EXPECT_EQ (theirs.lp, mine.lp);
-                            EXPECT_EQ (theirs.s1, mine.s1);
-                            EXPECT_EQ (theirs.s2, mine.s2);
-                        }
-                    }
+                        expectSameStage (together[b]->wrapper->getChamberlin (stage), alone[b]->wrapper->getChamberlin (stage), b);
                 }
                 start += (std::size_t) n;
                 ++chunk;
@@ -176,21 +181,7 @@ TEST (FilterBandGroup, SingleStagesSteppedTogetherGiveEachBandsOwnRunBitForBit)
                         EXPECT_EQ (theirs.s2, mine.s2);
                         EXPECT_EQ (theirs.s3, mine.s3);
                     }
-                    auto& own = alone[b]->wrapper->getChamberlin (0);
-                    auto& grouped = together[b]->wrapper->getChamberlin (0);
-                    EXPECT_EQ (grouped.getLeftCoefficient(), own.getLeftCoefficient()) << "band " << b;
-                    EXPECT_EQ (grouped.getRightCoefficient(), own.getRightCoefficient()) << "band " << b;
-                    EXPECT_EQ (grouped.getDamping(), own.getDamping()) << "band " << b;
-                    for (int c = 0; c < 2; ++c)
-                    {
-                        const auto& mine = own.getChannel (c);
-                        const auto& theirs = grouped.getChannel (c);
-                        EXPECT_EQ (theirs.hp, mine.hp);
-                        EXPECT_EQ (theirs.bp, mine.bp);
-                        EXPECT_EQ (theirs.lp, mine.lp);
-                        EXPECT_EQ (theirs.s1, mine.s1);
-                        EXPECT_EQ (theirs.s2, mine.s2);
-                    }
+                    expectSameStage (together[b]->wrapper->getChamberlin (0), alone[b]->wrapper->getChamberlin (0), b);
                 }
                 start += (std::size_t) n;
                 ++chunk;
