@@ -94,7 +94,9 @@ TEST (Chamberlin12Db, CascadesSteppedTogetherGiveEachCascadesOwnRunBitForBit)
                             ASSERT_EQ (runs[b].output[c][i], alone[b]->audio.getChannel (c)[i])
                                 << "band " << b << " channel " << c << " sample " << start + (std::size_t) i;
                     for (int stage : { 0, 1, 2 })
-                        expectSameStage (together[b]->wrapper->getChamberlin (stage), alone[b]->wrapper->getChamberlin (stage), b);
+                        expectSameStage (together[b]->wrapper->getChamberlin (stage),
+                                         alone[b]->wrapper->getChamberlin (stage),
+                                         b);
                 }
                 start += (std::size_t) n;
                 ++chunk;
@@ -189,6 +191,135 @@ TEST (FilterBandGroup, SingleStagesSteppedTogetherGiveEachBandsOwnRunBitForBit)
         }
 }
 
+// The warm 12 dB stages (3, 8, 12, 16) and 24 dB cascades (5, 10, 14, 18) step together in wide registers: each
+// band's output and each stage's states, drive glide, noise generator, feedback and coefficients must be its own
+// run's, to the bit, on either clipping curve. The bands differ where the step's forms differ: one is driven past
+// the curve's knee (its lanes take the outer form while the others keep the knee's), one runs with an unlinked
+// stereo offset and with safe resonance off while playing (its feedback passes the noise threshold), and one's drive
+// changes after two chunks (its glide moves while the others' sit at their targets; the first chunk starts every
+// glide).
+TEST (FilterBandGroup, WarmStagesSteppedTogetherGiveEachBandsOwnRunBitForBit)
+{
+    constexpr int length = 512 + 37 + 1 + 300;
+    const int chunks[] = { 512, 37, 1, 300 };
+    for (int curve : { 0, 1 })
+        for (int count : { 2, 3 })
+            for (int type : { 3, 5, 8, 10, 12, 14, 16, 18 })
+            {
+                SCOPED_TRACE (testing::Message() << count << " bands, type " << type << ", curve " << curve);
+                std::unique_ptr<FilterEngineRig> alone[3], together[3];
+                std::vector<float> inputs[3][2];
+                for (int b = 0; b < count; ++b)
+                {
+                    for (auto* rig : { &alone[b], &together[b] })
+                    {
+                        *rig = std::make_unique<FilterEngineRig> (48000.0);
+                        (*rig)->setType (type);
+                        (*rig)->clippingCurve.set (static_cast<KorgClippingCurve> (curve));
+                        if (b == 2)
+                        {
+                            (*rig)->safeResonance.set (false);
+                            (*rig)->play();
+                        }
+                    }
+                    for (int c = 0; c < 2; ++c)
+                        inputs[b][c] = sine (120.0 * (b + 1) + 35.0 * c, 48000.0, length, b == 1 ? 40.0f : 0.6f);
+                }
+
+                std::size_t start = 0;
+                int chunk = 0;
+                for (int n : chunks)
+                {
+                    Korg<double>::BandRun runs[3];
+                    Korg<double>::Response response{};
+                    float separate[3][2][512];
+                    for (int b = 0; b < count; ++b)
+                    {
+                        for (auto* rig : { alone[b].get(), together[b].get() })
+                        {
+                            rig->cutoff.setConstant (0.25f + 0.15f * (float) b + 0.05f * (float) chunk);
+                            rig->resonance.setConstant (b == 0 ? 0.3f + 0.1f * (float) chunk : 0.98f);
+                            rig->stereoOffset.setConstant (b == 2 ? 0.8f : 0.5f);
+                            rig->drive.set (b == 0 && chunk >= 2 ? 0.6f : 0.182575f);
+                            rig->audio.setVarying (true);
+                            for (int c = 0; c < 2; ++c)
+                                std::copy_n (inputs[b][c].data() + start, n, rig->audio.getChannel (c));
+                        }
+                        alone[b]->wrapper->process (n);
+                        ASSERT_TRUE (together[b]->wrapper->warmStageOf (type, runs[b], response));
+                        if (b > 0)
+                            for (int c = 0; c < 2; ++c)
+                                runs[b].output[c] = separate[b][c];
+                    }
+                    ASSERT_TRUE (Korg<double>::runTogether (response, runs, count, n));
+
+                    for (int b = 0; b < count; ++b)
+                    {
+                        for (int c = 0; c < 2; ++c)
+                            for (int i = 0; i < n; ++i)
+                                ASSERT_EQ (runs[b].output[c][i], alone[b]->audio.getChannel (c)[i])
+                                    << "band " << b << " channel " << c << " sample " << start + (std::size_t) i;
+                        for (int stage : { 0, 1 })
+                        {
+                            auto& mine = alone[b]->wrapper->getKorg (stage);
+                            auto& theirs = together[b]->wrapper->getKorg (stage);
+                            const auto trace = testing::Message() << "band " << b << " stage " << stage;
+                            for (int c = 0; c < 2; ++c)
+                                for (int k = 0; k < 2; ++k)
+                                    EXPECT_EQ (theirs.getState (c, k), mine.getState (c, k)) << trace;
+                            for (int k = 0; k < 3; ++k)
+                                EXPECT_EQ (theirs.getDriveStage (k), mine.getDriveStage (k)) << trace;
+                            EXPECT_EQ (theirs.getNoiseSeed(), mine.getNoiseSeed()) << trace;
+                            EXPECT_EQ (theirs.getFeedback(), mine.getFeedback()) << trace;
+                            EXPECT_EQ (theirs.getDriveTarget(), mine.getDriveTarget()) << trace;
+                            EXPECT_EQ (theirs.getRightCoefficients().g, mine.getRightCoefficients().g) << trace;
+                            EXPECT_EQ (theirs.getLeftCoefficients().b, mine.getLeftCoefficients().b) << trace;
+                        }
+                    }
+                    start += (std::size_t) n;
+                    ++chunk;
+                }
+                // The band without safe resonance passes its curve's noise threshold (the notch's feedback stays below
+                // 2).
+                if (count == 3 && type != 16 && type != 18)
+                    EXPECT_GT (alone[2]->wrapper->getKorg (0).getFeedback(), curve == 0 ? 2.069 : 2.0);
+            }
+}
+
+TEST (FilterBandGroup, OnlyWarmStagesOfOneKindAndCurveOnConstantLanesRunTogether)
+{
+    FilterEngineRig rigs[3];
+    Korg<double>::BandRun runs[3];
+    Korg<double>::Response response{};
+    for (auto& rig : rigs)
+        rig.audio.setVarying (true);
+    for (int b = 0; b < 3; ++b)
+        ASSERT_TRUE (rigs[b].wrapper->warmStageOf (5, runs[b], response));
+    EXPECT_EQ (response, Korg<double>::Response::lowPass);
+    EXPECT_FALSE (rigs[0].wrapper->warmStageOf (4, runs[0], response)) << "a clean cascade";
+    EXPECT_FALSE (rigs[0].wrapper->warmStageOf (19, runs[0], response)) << "a clean peak";
+    for (int count : { 1, 4 })
+        EXPECT_FALSE (Korg<double>::runTogether (response, runs, count, 64)) << count;
+    for (int n : { 0, 513 })
+        EXPECT_FALSE (Korg<double>::runTogether (response, runs, 3, n)) << n;
+    EXPECT_FALSE (Korg<double>::runTogether (response, nullptr, 3, 64));
+
+    rigs[1].clippingCurve.set (static_cast<KorgClippingCurve> (1));
+    EXPECT_FALSE (Korg<double>::runTogether (response, runs, 3, 64)) << "two curves";
+    rigs[1].clippingCurve.set (static_cast<KorgClippingCurve> (0));
+
+    Korg<double>::BandRun single;
+    ASSERT_TRUE (rigs[2].wrapper->warmStageOf (3, single, response));
+    EXPECT_EQ (single.second, nullptr);
+    std::swap (runs[2], single);
+    EXPECT_FALSE (Korg<double>::runTogether (response, runs, 3, 64)) << "a stage among cascades";
+    std::swap (runs[2], single);
+
+    rigs[2].stereoOffset.setVarying (true);
+    EXPECT_FALSE (Korg<double>::runTogether (response, runs, 3, 64)) << "a swept lane";
+    EXPECT_TRUE (Korg<double>::runTogether (response, runs, 2, 64));
+}
+
 TEST (FilterBandGroup, OnlyTwoOrThreeSingleStagesOnConstantLanesOverAWholeChunkRunTogether)
 {
     FilterEngineRig rigs[3];
@@ -259,7 +390,8 @@ TEST (FilterModule, BandsOfOneCleanTypeStepTogether)
         float lowSplit, highSplit;
         int type,
             highType; // stored types: 16 "Clean Notch 24dB" (the default), 19 "Clean Peak 24dB", 3 "Clean LP 24dB",
-                      // 5 "Clean HP 6dB", 10 "Clean BP 12dB", 18 "Clean Peak 12dB"
+                      // 5 "Clean HP 6dB", 10 "Clean BP 12dB", 18 "Clean Peak 12dB", 4 "Warm LP 24dB",
+                      // 15 "Warm Notch 12dB"
         bool highFollower;
         float highMix;
         bool highSwept;
@@ -270,6 +402,8 @@ TEST (FilterModule, BandsOfOneCleanTypeStepTogether)
         { "three peaks", 0.3f, 0.7f, 19, 19, false, 1.0f, false, 3 },
         { "three clean HP 6 dB", 0.3f, 0.7f, 5, 5, false, 1.0f, false, 3 },
         { "three clean peaks 12 dB", 0.3f, 0.7f, 18, 18, false, 1.0f, false, 3 },
+        { "three warm LP 24 dB", 0.3f, 0.7f, 4, 4, false, 1.0f, false, 3 },
+        { "two warm notches 12 dB and a swept one", 0.3f, 0.7f, 15, 15, false, 1.0f, true, 2 },
         { "two clean BP 12 dB and a swept one", 0.3f, 0.7f, 10, 10, false, 1.0f, true, 2 },
         { "a clean LP 24 dB in the high band", 0.3f, 0.7f, 16, 3, false, 1.0f, false, 2 },
         { "a follower on the high band", 0.3f, 0.7f, 16, 16, true, 1.0f, false, 2 },

@@ -97,6 +97,15 @@ FilterBandGroup::Family FilterBandGroup::familyOf (int type) noexcept
         case 17:
         case 20:
             return Family::cascade;
+        case 3:
+        case 5:
+        case 8:
+        case 10:
+        case 12:
+        case 14:
+        case 16:
+        case 18:
+            return Family::warm;
         default:
             return Family::none;
     }
@@ -172,10 +181,12 @@ bool FilterBandGroup::process (int band, int n) noexcept
     const Family family = familyOf (m_type);
     Chamberlin12Db::CascadeRun runs[3];
     ResonantOnePole::BandRun onePoles[3];
+    Korg<double>::BandRun warms[3];
     int members[3] = { 0, 0, 0 };
     int count = 0;
     Chamberlin12Db::Response response = Chamberlin12Db::Response::lowPass;
     bool highPass = false;
+    Korg<double>::Response warmResponse = Korg<double>::Response::lowPass;
     for (int b = band; b < 3; ++b)
     {
         if (! m_armed[(size_t) b])
@@ -185,6 +196,7 @@ bool FilterBandGroup::process (int band, int n) noexcept
         auto& filter = member.getFilter();
         auto& run = runs[count];
         auto& onePole = onePoles[count];
+        auto& warm = warms[count];
         bool joins = false;
         switch (family)
         {
@@ -198,13 +210,18 @@ bool FilterBandGroup::process (int band, int n) noexcept
             case Family::onePole:
                 joins = filter.onePoleOf (m_type, onePole, highPass) && onePole.filter->stepsOnConstantPorts (n);
                 break;
+            case Family::warm:
+                joins = filter.warmStageOf (m_type, warm, warmResponse) && warm.first->stepsOnConstantPorts (n)
+                        && (warm.second == nullptr || warm.second->stepsOnConstantPorts (n));
+                break;
             case Family::none:
                 break;
         }
         if (! joins)
             continue;
         // The peak 24 dB keeps every band's input for its sum.
-        float** output = family == Family::onePole ? onePole.output : run.output;
+        float** output =
+            family == Family::onePole ? onePole.output : (family == Family::warm ? warm.output : run.output);
         if (b != band || m_type == 20)
             for (int c = 0; c < 2; ++c)
                 output[c] = member.m_groupOutput.getChannel (c);
@@ -217,6 +234,8 @@ bool FilterBandGroup::process (int band, int n) noexcept
             ran = Chamberlin12Db::runCascadesTogether (response, runs, count, n);
         else if (family == Family::stage)
             ran = Chamberlin12Db::runStagesTogether (response, runs, count, n);
+        else if (family == Family::warm)
+            ran = Korg<double>::runTogether (warmResponse, warms, count, n);
         else
             ran = ResonantOnePole::runTogether (highPass, onePoles, count, n);
     }

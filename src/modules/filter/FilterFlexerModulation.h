@@ -12,9 +12,10 @@ class FilterFlexerModulation;
 class MultibandDryWetKestrelon;
 class SharedObjects;
 
-/** The bands of a Filter module that step their clean filters together in a chunk: bands that the chunk runs with the
-    same clean type (6 dB one-pole, 12 dB stage or 24 dB cascade of the low-pass, high-pass, band-pass, notch or peak)
-    on constant lanes. The band chain
+/** The bands of a Filter module that step their filters together in a chunk: bands that the chunk runs with the
+    same type on constant lanes (a clean 6 dB one-pole, 12 dB stage or 24 dB cascade of the low-pass, high-pass,
+    band-pass, notch or peak, or a warm 12 dB stage or 24 dB cascade of the low-pass, high-pass, band-pass or notch on
+    one clipping curve). The band chain
     splits every band before it runs the first band's client; that first call makes every grouped band's block (its
     own in place, the others' into their clients' buffers), and the later bands' calls take their blocks from there,
     so that each band's dry copy, follower and taps still see its input. Each band's output is exactly what its
@@ -27,7 +28,7 @@ public:
     void setClient (int band, FilterFlexerModulation* client) noexcept;
 
     /** Chooses this chunk's group among the bands the chain will run (the low band when `lowOn`, the mid band, the
-        high band when `highOn`, none whose dry mix skips it in `chain`): at least two bands of one clean type,
+        high band when `highOn`, none whose dry mix skips it in `chain`): at least two bands of one type,
         the standard kernel, and no active follower on a band after the group's first (a follower rewrites its
         band's lanes just before the band runs). */
     void
@@ -42,13 +43,14 @@ public:
     int getMadeCount() const noexcept;
 
 private:
-    /** How a clean type's bands step together. */
+    /** How a type's bands step together. */
     enum class Family
     {
         none,
         onePole,
         stage,
-        cascade
+        cascade,
+        warm
     };
     static Family familyOf (int type) noexcept;
 

@@ -5,7 +5,7 @@
 #include "modules/filter/FilterFlexerModulation.h"
 
 /** The Filter module's processor: per band a filter engine under the band's cutoff and resonance lanes. Bands that
-    run the same clean type step their filters together (`FilterBandGroup`). */
+    run the same type on constant lanes step their filters together (`FilterBandGroup`). */
 class FilterFlexerProcessor final : public BandClientFlexerProcessor<FilterFlexerState, FilterFlexerModulation>
 {
 public:

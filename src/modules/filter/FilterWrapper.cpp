@@ -274,6 +274,45 @@ bool FilterWrapper::onePoleOf (int type, ResonantOnePole::BandRun& run, bool& hi
     return true;
 }
 
+bool FilterWrapper::warmStageOf (int type, Korg<double>::BandRun& run, Korg<double>::Response& response) noexcept
+{
+    using Warm = Korg<double>::Response;
+    switch (type)
+    {
+        case 3:
+        case 5:
+            response = Warm::lowPass;
+            break;
+        case 8:
+        case 10:
+            response = Warm::highPass;
+            break;
+        case 12:
+        case 14:
+            response = Warm::bandPass;
+            break;
+        case 16:
+        case 18:
+            response = Warm::notch;
+            break;
+        default:
+            return false;
+    }
+    run.first = m_korg1.get();
+    run.second = nullptr;
+    if (type == 5 || type == 10 || type == 14 || type == 18)
+    {
+        m_korg2->setResonanceScale (type == 18 ? 1.0f : 0.278f);
+        run.second = m_korg2.get();
+    }
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        run.input[channel] = m_parameters.audio->getChannel (channel);
+        run.output[channel] = m_parameters.audio->getChannel (channel);
+    }
+    return true;
+}
+
 void FilterWrapper::runPeakCascade (int count, int factor) noexcept
 {
     auto& audio = *m_parameters.audio;

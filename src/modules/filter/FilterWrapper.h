@@ -68,6 +68,12 @@ public:
         other type. */
     bool onePoleOf (int type, ResonantOnePole::BandRun& run, bool& highPass) noexcept;
 
+    /** For the warm types: low-pass, high-pass, band-pass and notch 12 dB (3, 8, 12, 16) and their 24 dB cascades (5,
+        10, 14, 18), the stage or cascade that `processMode0` runs, as a run of `Korg::runTogether` on the band's own
+        signal (the cascade's second stage given its resonance scale, as `processMode0` gives it), and its response.
+        False for any other type. */
+    bool warmStageOf (int type, Korg<double>::BandRun& run, Korg<double>::Response& response) noexcept;
+
     /** The constant 0.2 resonance port that the second state-variable stage reads: built once per process,
         never written afterwards. */
     static const MonoPort& getSecondStageResonance() noexcept;

@@ -15,6 +15,8 @@ template <typename V>
 struct StepTerms;
 template <typename V>
 struct Running;
+template <typename V>
+struct Chunk;
 } // namespace KorgDetail
 
 /** One coefficient set of the warm model: prewarped cutoff g, G = 1 / (1 + g) and the mode terms a and b. */
@@ -62,6 +64,28 @@ public:
         by the caller). The result is that of running this stage over the chunk and then `second` over its output;
         stepping both per sample lets the two stages' computations overlap. Audio thread. */
     void runCascade (Response response, Korg& second, int n) noexcept;
+
+    /** One band's warm stage (`second` null) or 24 dB cascade (`second` its second stage, its resonance scale set
+        as for the band's own run) in `runTogether`: its input channels and where its output goes (the same
+        buffers for a band filtered in place). The stages read their ports and settings as their own runs do. */
+    struct BandRun
+    {
+        Korg* first = nullptr;
+        Korg* second = nullptr;
+        const float* input[2]{};
+        float* output[2]{};
+    };
+
+    /** True when a host-rate run over n (1..512) samples would take the constant-port loop (the only runs
+        `runTogether` takes). */
+    bool stepsOnConstantPorts (int n) const noexcept { return n >= 1 && hasConstantPorts (n); }
+
+    /** The host-rate run of one response by two or three bands' stages (all single stages or all cascades, all on
+        one clipping curve) over the same n samples, the bands' channels side by side in wide registers: each
+        band's output, states, drive glide, noise generator, coefficients and feedback come out exactly as its own
+        run would leave them. Runs nothing and returns false unless every stage `stepsOnConstantPorts`, the bands
+        agree on stage count and curve, and count is 2 or 3. Audio thread. */
+    static bool runTogether (Response response, BandRun* bands, int count, int n) noexcept;
 
     /** Filters a stream of `factor` (2 or 4) samples per parameter frame, `frames` frames (at most 512 / factor),
         in place with this stage alone: the same per-block choices and mappings as the host-rate procedures (the
@@ -115,6 +139,19 @@ private:
         chunk loops are compiled once per response, curve and cascade rather than twice more. */
     template <Response R, bool Curve0, bool Cascade>
     void setUp (int n, Korg* second, bool safe) noexcept;
+
+    /** True while the cutoff, stereo-offset and resonance ports are constant blocks and n fits a block. */
+    bool hasConstantPorts (int n) const noexcept;
+
+    /** A chunk's start: the drive target, the running values loaded, and the chunk frame over n samples (ticked in
+        place), or with n = 0 only the coefficients, feedback and step terms that a constant-port chunk holds. */
+    template <Response R, bool Curve0, bool Cascade>
+    KorgDetail::Chunk<LanePair::Of<Sample>>
+    startChunk (int n, Korg* second, bool safe, float* left, float* right) noexcept;
+
+    /** runTogether of one response and curve, of single stages or cascades (compiled in KorgGroup.cpp). */
+    template <Response R, bool Curve0, bool Cascade>
+    static void runGroup (BandRun* bands, int count, int n) noexcept;
 
     /** setUp with a second stage, compiled in a unit of its own (KorgCascade.cpp). */
     template <Response R, bool Curve0>

@@ -47,14 +47,20 @@ struct StepTerms
     double noiseAmplitude = 0.0;
 };
 
-/** Whether any lane, or every lane, of a comparison holds (a bool for a single value). */
+/** Whether any lane, or every lane, of a comparison holds (a bool for a single value). A comparison of wider
+    registers (four or eight lanes of 64 bits) folds its halves together until two lanes are left. */
 template <typename M>
 inline bool anyLane (M mask) noexcept
 {
     if constexpr (std::is_same_v<M, bool>)
         return mask;
-    else
+    else if constexpr (sizeof (M) == 16)
         return _mm_movemask_pd ((__m128d) mask) != 0;
+    else if constexpr (sizeof (M) == 32)
+        return anyLane (__builtin_shufflevector (mask, mask, 0, 1) | __builtin_shufflevector (mask, mask, 2, 3));
+    else
+        return anyLane (__builtin_shufflevector (mask, mask, 0, 1, 2, 3)
+                        | __builtin_shufflevector (mask, mask, 4, 5, 6, 7));
 }
 
 template <typename M>
@@ -62,8 +68,13 @@ inline bool allLanes (M mask) noexcept
 {
     if constexpr (std::is_same_v<M, bool>)
         return mask;
-    else
+    else if constexpr (sizeof (M) == 16)
         return _mm_movemask_pd ((__m128d) mask) == 3;
+    else if constexpr (sizeof (M) == 32)
+        return allLanes (__builtin_shufflevector (mask, mask, 0, 1) & __builtin_shufflevector (mask, mask, 2, 3));
+    else
+        return allLanes (__builtin_shufflevector (mask, mask, 0, 1, 2, 3)
+                         & __builtin_shufflevector (mask, mask, 4, 5, 6, 7));
 }
 
 /** A stage's running values, held in locals over a chunk: the integrator states of both channels side by side,
@@ -78,6 +89,15 @@ struct Running
     /** Set for a chunk whose glide starts (and so stays) at the chunk's drive target; then the gain's reciprocal. */
     bool settled;
     float inverseDrive;
+};
+
+/** A chunk's running values and step terms of a stage (and the second stage of a cascade) once its frame has set
+    the coefficients and feedback. */
+template <typename V>
+struct Chunk
+{
+    Running<V> run, secondRun;
+    StepTerms<V> terms, secondTerms;
 };
 
 /** A coefficient set as lane pairs: both lanes the left set (linked), or left and right. */
@@ -195,6 +215,95 @@ KorgDetail::StepTerms<V> Korg<Sample>::stepTerms (const C& c) const noexcept
     return t;
 }
 
+namespace KorgDetail
+{
+/** The clipping gain p / q of a model step and the denominator q + D k p of its loop. */
+template <typename V>
+struct Fraction
+{
+    V p, q, denominator;
+};
+
+// The forms of a model step (see `Korg::modelStep`), each the same operations whatever the lane count, so that a
+// lane of a wider register gets the bits of the pair or single value it stands for. `PlainState` is the low-pass's
+// and band-pass's second-state update; the high-pass and notch subtract 2 x there.
+
+/** Curve 0 while every lane of the step lies inside the knee: q and the denominator as polynomials in s2 itself, the
+    offset folded into their coefficients. */
+template <typename V>
+[[gnu::always_inline]] inline Fraction<V> curve0Knee (const StepTerms<V>& t, V s2) noexcept
+{
+    using LanePair::splat;
+    const V square = s2 * s2;
+    Fraction<V> f;
+    f.q = (splat<V> (curve0Square) * square)
+          + (splat<V> (curve0Square * 0.16) * s2 + splat<V> (curve0Offset + curve0Square * 0.0064));
+    f.p = splat<V> (1.0) + splat<V> (curve0Slope) * f.q;
+    f.denominator = t.denominatorSlope * square + (t.denominatorLinear * s2 + t.denominatorConstant);
+    return f;
+}
+
+/** Curve 0 when some lane lies outside the knee: each lane's own side, from v = s2 + 0.08 and j = |1.2 v|. */
+template <typename V, typename M>
+[[gnu::always_inline]] inline Fraction<V> curve0Sides (const StepTerms<V>& t, V v, V j, M outside) noexcept
+{
+    using namespace LanePair;
+    const V square = v * v;
+    const V inside = splat<V> (curve0Square) * square + splat<V> (curve0Offset);
+    Fraction<V> f;
+    f.q = choose (outside, j, inside);
+    f.p = choose (outside, splat<V> (curve0Limit), splat<V> (1.0) + splat<V> (curve0Slope) * inside);
+    f.denominator = choose (outside, t.denominatorOutside + j, t.denominatorBase + t.denominatorSlope * square);
+    return f;
+}
+
+/** Curve 1 when some lane lies outside |v| < 0.8: each lane's own side. */
+template <typename V, typename M>
+[[gnu::always_inline]] inline Fraction<V> curve1Sides (const StepTerms<V>& t, V magnitude, M inside) noexcept
+{
+    using namespace LanePair;
+    const V shifted = magnitude + splat<V> (-0.6000000000000001);
+    const V numerator = shifted + splat<V> (-0.03999999999999998);
+    const V product = shifted * magnitude;
+    Fraction<V> f;
+    f.p = choose (inside, splat<V> (1.0), numerator);
+    f.q = choose (inside, splat<V> (1.0), product);
+    f.denominator = choose (inside, t.denominatorBase, product + t.denominatorSlope * numerator);
+    return f;
+}
+
+/** Curve 1 while every lane lies inside |v| < 0.8: gain 1, the denominator a constant whose reciprocal the step
+    terms hold. Returns the step's output. */
+template <bool PlainState, typename V>
+[[gnu::always_inline]] inline V
+unitGainStep (const StepTerms<V>& t, V input, V stateInput, V twoX, V& s1, V& s2) noexcept
+{
+    const V r = (t.aG * s1 + (t.G * s2 + input)) * t.inverseBase;
+    s1 = (t.stateFactor * s1 + stateInput) - t.feedbackFactor * r;
+    if constexpr (PlainState)
+        s2 = (r + r) - s2;
+    else
+        s2 = (r + r) - (twoX + s2);
+    return r;
+}
+
+/** The step solved with its clipping fraction: r = n / (q + D k p), output q r, feedback k p r. */
+template <bool PlainState, typename V>
+[[gnu::always_inline]] inline V
+fractionStep (const StepTerms<V>& t, const Fraction<V>& f, V input, V stateInput, V twoX, V& s1, V& s2) noexcept
+{
+    const V n = t.aG * s1 + (t.G * s2 + input);
+    const V r = n / f.denominator;
+    const V y = f.q * r;
+    s1 = (t.stateFactor * s1 + stateInput) - t.feedbackFactor * f.p * r;
+    if constexpr (PlainState)
+        s2 = (f.q + f.q) * r - s2;
+    else
+        s2 = (f.q + f.q) * r - (twoX + s2);
+    return y;
+}
+} // namespace KorgDetail
+
 template <typename Sample>
 template <typename Korg<Sample>::Response R, bool Curve0, typename V>
 V Korg<Sample>::modelStep (const KorgDetail::StepTerms<V>& t, V input, V stateInput, V twoX, V& s1, V& s2) noexcept
@@ -203,65 +312,30 @@ V Korg<Sample>::modelStep (const KorgDetail::StepTerms<V>& t, V input, V stateIn
     // The feedback k' = k p / q carries the clipping gain as a fraction, so that each step solves its loop with one
     // division: with r = n / (q + D k p), the output is y = q r and the feedback into the first stage k' y = k p r.
     // While every lane lies inside the curve's knee (the usual case) the step takes the knee's own short form.
+    constexpr bool plainState = R == Response::lowPass || R == Response::bandPass;
     const V v = s2 + splat<V> (0.08);
-    V p, q, denominator;
     if constexpr (Curve0)
     {
         const V j = absolute (splat<V> (1.2) * v);
         const auto outside = j >= splat<V> (3.0);
-        if (! KorgDetail::anyLane (outside))
-        {
-            // q and the denominator as polynomials in s2 itself, the offset folded into their coefficients.
-            const V square = s2 * s2;
-            q = (splat<V> (KorgDetail::curve0Square) * square)
-                + (splat<V> (KorgDetail::curve0Square * 0.16) * s2
-                   + splat<V> (KorgDetail::curve0Offset + KorgDetail::curve0Square * 0.0064));
-            p = splat<V> (1.0) + splat<V> (KorgDetail::curve0Slope) * q;
-            denominator = t.denominatorSlope * square + (t.denominatorLinear * s2 + t.denominatorConstant);
-        }
-        else
-        {
-            const V square = v * v;
-            const V inside = splat<V> (KorgDetail::curve0Square) * square + splat<V> (KorgDetail::curve0Offset);
-            q = choose (outside, j, inside);
-            p = choose (outside,
-                        splat<V> (KorgDetail::curve0Limit),
-                        splat<V> (1.0) + splat<V> (KorgDetail::curve0Slope) * inside);
-            denominator = choose (outside, t.denominatorOutside + j, t.denominatorBase + t.denominatorSlope * square);
-        }
+        const auto f =
+            KorgDetail::anyLane (outside) ? KorgDetail::curve0Sides (t, v, j, outside) : KorgDetail::curve0Knee (t, s2);
+        return KorgDetail::fractionStep<plainState> (t, f, input, stateInput, twoX, s1, s2);
     }
     else
     {
         const V magnitude = absolute (v);
         const auto inside = magnitude < splat<V> (0.8);
         if (KorgDetail::allLanes (inside))
-        {
-            // Gain 1: the denominator is a constant, its reciprocal computed with the step terms.
-            const V r = (t.aG * s1 + (t.G * s2 + input)) * t.inverseBase;
-            s1 = (t.stateFactor * s1 + stateInput) - t.feedbackFactor * r;
-            if constexpr (R == Response::lowPass || R == Response::bandPass)
-                s2 = (r + r) - s2;
-            else
-                s2 = (r + r) - (twoX + s2);
-            return r;
-        }
-        const V shifted = magnitude + splat<V> (-0.6000000000000001);
-        const V numerator = shifted + splat<V> (-0.03999999999999998);
-        const V product = shifted * magnitude;
-        p = choose (inside, splat<V> (1.0), numerator);
-        q = choose (inside, splat<V> (1.0), product);
-        denominator = choose (inside, t.denominatorBase, product + t.denominatorSlope * numerator);
+            return KorgDetail::unitGainStep<plainState> (t, input, stateInput, twoX, s1, s2);
+        return KorgDetail::fractionStep<plainState> (t,
+                                                     KorgDetail::curve1Sides (t, magnitude, inside),
+                                                     input,
+                                                     stateInput,
+                                                     twoX,
+                                                     s1,
+                                                     s2);
     }
-
-    const V n = t.aG * s1 + (t.G * s2 + input);
-    const V r = n / denominator;
-    const V y = q * r;
-    s1 = (t.stateFactor * s1 + stateInput) - t.feedbackFactor * p * r;
-    if constexpr (R == Response::lowPass || R == Response::bandPass)
-        s2 = (q + q) * r - s2;
-    else
-        s2 = (q + q) * r - (twoX + s2);
-    return y;
 }
 
 template <typename Sample>
@@ -336,39 +410,29 @@ KorgDetail::StepTerms<LanePair::Of<Sample>> Korg<Sample>::pathTerms (bool linked
 
 template <typename Sample>
 template <typename Korg<Sample>::Response R, bool Curve0, bool Cascade>
-void Korg<Sample>::setUp (int n, Korg* second, bool safe) noexcept
+KorgDetail::Chunk<LanePair::Of<Sample>>
+Korg<Sample>::startChunk (int n, Korg* second, bool safe, float* left, float* right) noexcept
 {
     const float target = driveTarget (m_parameters.drive->getValue(), Curve0);
-    float* left = m_parameters.audio->getChannel (0);
-    float* right = m_parameters.audio->getChannel (1);
 
     // The states run in locals over the chunk; the step terms follow every coefficient and feedback update (the
     // last update before a tick has both current).
-    auto run = loadRunning();
-    auto secondRun = Cascade ? second->loadRunning() : run;
-    settleGlide (run, target);
-    settleGlide (secondRun, target);
-    KorgDetail::StepTerms<LanePair::Of<Sample>> terms, secondTerms;
+    KorgDetail::Chunk<LanePair::Of<Sample>> chunk;
+    chunk.run = loadRunning();
+    chunk.secondRun = Cascade ? second->loadRunning() : chunk.run;
+    settleGlide (chunk.run, target);
+    settleGlide (chunk.secondRun, target);
     bool linkedPath = true;
     auto refresh = [&]() noexcept
     {
-        terms = pathTerms<R, Curve0> (linkedPath);
+        chunk.terms = pathTerms<R, Curve0> (linkedPath);
         if constexpr (Cascade)
-            secondTerms = second->template pathTerms<R, Curve0> (linkedPath);
+            chunk.secondTerms = second->template pathTerms<R, Curve0> (linkedPath);
     };
 
-    // With constant ports the chunk frame only sets the coefficients and the feedback, once, before the first sample
-    // (a frame of no samples does just that); the samples then run in the loop below, on copies of the running values
-    // that the compiler can keep in registers.
-    const auto ports = m_parameters.modelPorts();
-    const bool constantPorts = n <= maxBlockSize && ! ports.cutoff->isVarying() && ! ports.stereoOffset->isVarying()
-                               && ! ports.resonance->isVarying();
-    if (constantPorts)
-        ports.audio->expand (n);
-
     FilterLaws::runChunk (
-        ports,
-        constantPorts ? 0 : n,
+        m_parameters.modelPorts(),
+        n,
         false,
         [&] (auto linked, float leftValue, float rightValue) noexcept
         {
@@ -398,28 +462,53 @@ void Korg<Sample>::setUp (int n, Korg* second, bool safe) noexcept
         },
         [&] (int i, auto) KORG_INLINED_LAMBDA_NOEXCEPT
         {
-            tick<R, Curve0, 2> (run, terms, left[i], right[i]);
+            tick<R, Curve0, 2> (chunk.run, chunk.terms, left[i], right[i]);
             if constexpr (Cascade)
-                second->template tick<R, Curve0, 2> (secondRun, secondTerms, left[i], right[i]);
+                second->template tick<R, Curve0, 2> (chunk.secondRun, chunk.secondTerms, left[i], right[i]);
         });
+    return chunk;
+}
+
+template <typename Sample>
+bool Korg<Sample>::hasConstantPorts (int n) const noexcept
+{
+    const auto ports = m_parameters.modelPorts();
+    return n <= maxBlockSize && ! ports.cutoff->isVarying() && ! ports.stereoOffset->isVarying()
+           && ! ports.resonance->isVarying();
+}
+
+template <typename Sample>
+template <typename Korg<Sample>::Response R, bool Curve0, bool Cascade>
+void Korg<Sample>::setUp (int n, Korg* second, bool safe) noexcept
+{
+    float* left = m_parameters.audio->getChannel (0);
+    float* right = m_parameters.audio->getChannel (1);
+
+    // With constant ports the chunk frame only sets the coefficients and the feedback, once, before the first sample
+    // (a frame of no samples does just that); the samples then run in the loop below, on copies of the running values
+    // that the compiler can keep in registers.
+    const bool constantPorts = hasConstantPorts (n);
+    if (constantPorts)
+        m_parameters.audio->expand (n);
+    auto chunk = startChunk<R, Curve0, Cascade> (constantPorts ? 0 : n, second, safe, left, right);
 
     if (constantPorts)
     {
-        auto localRun = run;
-        auto localSecondRun = secondRun;
-        const auto localTerms = terms;
-        const auto localSecondTerms = secondTerms;
+        auto localRun = chunk.run;
+        auto localSecondRun = chunk.secondRun;
+        const auto localTerms = chunk.terms;
+        const auto localSecondTerms = chunk.secondTerms;
         for (int i = 0; i < n; ++i)
         {
             tick<R, Curve0, 2> (localRun, localTerms, left[i], right[i]);
             if constexpr (Cascade)
                 second->template tick<R, Curve0, 2> (localSecondRun, localSecondTerms, left[i], right[i]);
         }
-        run = localRun;
-        secondRun = localSecondRun;
+        chunk.run = localRun;
+        chunk.secondRun = localSecondRun;
     }
 
-    storeRunning (run);
+    storeRunning (chunk.run);
     if constexpr (Cascade)
-        second->storeRunning (secondRun);
+        second->storeRunning (chunk.secondRun);
 }
