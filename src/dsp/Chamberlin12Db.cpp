@@ -192,42 +192,6 @@ bool Chamberlin12Db::hasConstantPorts() const noexcept
     return ! m_ports.cutoff->isVarying() && ! m_ports.stereoOffset->isVarying() && ! m_ports.resonance->isVarying();
 }
 
-template <Chamberlin12Db::Response R>
-void Chamberlin12Db::runCascadeResponse (Chamberlin12Db& second, int n) noexcept
-{
-    if (n > maxBlockSize || ! hasConstantPorts() || ! second.hasConstantPorts()
-        || m_ports.audio != second.m_ports.audio)
-    {
-        run<R, 1> (n);
-        second.run<R, 1> (n);
-        return;
-    }
-
-    // Constant ports: each stage's chunk frame sets its coefficients and damping once, before its first sample, so
-    // a frame of no samples leaves them as a whole chunk would; the samples then run here, both stages per sample,
-    // with the channel records in locals.
-    m_ports.audio->expand (n);
-    run<R, 1> (0);
-    second.run<R, 1> (0);
-
-    const float g1L = m_gL, g1R = m_gR, r1 = m_damping;
-    const float g2L = second.m_gL, g2R = second.m_gR, r2 = second.m_damping;
-    Channel left1 = m_left, right1 = m_right, left2 = second.m_left, right2 = second.m_right;
-    float* left = m_ports.audio->getChannel (0);
-    float* right = m_ports.audio->getChannel (1);
-    for (int i = 0; i < n; ++i)
-    {
-        const float l = tick<R> (left[i], g1L, r1, left1);
-        const float r = tick<R> (right[i], g1R, r1, right1);
-        left[i] = tick<R> (l, g2L, r2, left2);
-        right[i] = tick<R> (r, g2R, r2, right2);
-    }
-    m_left = left1;
-    m_right = right1;
-    second.m_left = left2;
-    second.m_right = right2;
-}
-
 bool Chamberlin12Db::cascadesOnConstantPorts (const Chamberlin12Db& second, int n) const noexcept
 {
     return n >= 1 && n <= maxBlockSize && hasConstantPorts() && second.hasConstantPorts()
@@ -338,6 +302,64 @@ void forResponse (Chamberlin12Db::Response response, Run& run) noexcept
     }
 }
 } // namespace Chamberlin12DbLanes
+
+template <Chamberlin12Db::Response R>
+void Chamberlin12Db::runCascadeResponse (Chamberlin12Db& second, int n) noexcept
+{
+    if (n > maxBlockSize || ! hasConstantPorts() || ! second.hasConstantPorts()
+        || m_ports.audio != second.m_ports.audio)
+    {
+        run<R, 1> (n);
+        second.run<R, 1> (n);
+        return;
+    }
+
+    // Constant ports: each stage's chunk frame sets its coefficients and damping once, before its first sample, so
+    // a frame of no samples leaves them as a whole chunk would.
+    m_ports.audio->expand (n);
+    run<R, 1> (0);
+    second.run<R, 1> (0);
+    if (n < 1)
+        return;
+
+    // The samples then run in one register of four lanes: this stage's left and right channel, and the second
+    // stage's, one sample behind (its input is this stage's output of the sample before), so that the four chains
+    // of a lone band take one step together per sample. Each lane does its own tick's operations, so the result is
+    // that of the stages' own runs to the bit. This stage's first sample and the second stage's last run alone.
+    using V = Chamberlin12DbLanes::Quad;
+    float* left = m_ports.audio->getChannel (0);
+    float* right = m_ports.audio->getChannel (1);
+    float pendingLeft = tick<R> (left[0], m_gL, m_damping, m_left);
+    float pendingRight = tick<R> (right[0], m_gR, m_damping, m_right);
+
+    Chamberlin12DbLanes::Stage<V> lanes;
+    lanes.setTerms (V{ m_gL, m_gR, second.m_gL, second.m_gR },
+                    V{ m_damping, m_damping, second.m_damping, second.m_damping });
+    const Channel* records[4] = { &m_left, &m_right, &second.m_left, &second.m_right };
+    for (int l = 0; l < 4; ++l)
+    {
+        lanes.hp[l] = records[l]->hp;
+        lanes.bp[l] = records[l]->bp;
+        lanes.lp[l] = records[l]->lp;
+        lanes.s1[l] = records[l]->s1;
+        lanes.s2[l] = records[l]->s2;
+    }
+    auto local = lanes;
+    for (int i = 1; i < n; ++i)
+    {
+        const V y = local.template tick<R> (V{ left[i], right[i], pendingLeft, pendingRight });
+        left[i - 1] = y[2];
+        right[i - 1] = y[3];
+        pendingLeft = y[0];
+        pendingRight = y[1];
+    }
+    Channel* targets[4] = { &m_left, &m_right, &second.m_left, &second.m_right };
+    for (int l = 0; l < 4; ++l)
+        *targets[l] = { local.hp[l], local.bp[l], local.lp[l], local.s1[l], local.s2[l] };
+
+    left[n - 1] = tick<R> (pendingLeft, second.m_gL, second.m_damping, second.m_left);
+    right[n - 1] = tick<R> (pendingRight, second.m_gR, second.m_damping, second.m_right);
+}
 
 template <Chamberlin12Db::Response R, int Quads, int Stages>
 void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexcept

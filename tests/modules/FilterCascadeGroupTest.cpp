@@ -104,6 +104,71 @@ TEST (Chamberlin12Db, CascadesSteppedTogetherGiveEachCascadesOwnRunBitForBit)
         }
 }
 
+// A lone band's clean 24 dB cascade steps both stages' channels in one register, the second stage one sample behind:
+// its output and both stages' records must be those of running the first stage over the chunk and then the second
+// over its output, to the bit, over chunks of several lengths (one sample among them) whose constant lanes change,
+// with unlinked channels, the left one driven past the saturation's inner range.
+TEST (Chamberlin12Db, LoneCascadeGivesItsStagesOwnRunsBitForBit)
+{
+    struct Case
+    {
+        int type;
+        int second; // the second stage's index in the engine
+    };
+    const Case cases[] = { { 4, 1 }, { 9, 1 }, { 13, 1 }, { 17, 2 } };
+    const int chunks[] = { 512, 37, 1, 300, 2 };
+    constexpr int length = 512 + 37 + 1 + 300 + 2;
+    const std::vector<float> inputs[2] = { sine (150.0, 48000.0, length, 40.0f), sine (95.0, 48000.0, length, 0.6f) };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "type " << c.type);
+        FilterEngineRig cascade (48000.0), stages (48000.0);
+        cascade.setType (c.type);
+        std::size_t start = 0;
+        int chunk = 0;
+        for (int n : chunks)
+        {
+            for (auto* rig : { &cascade, &stages })
+            {
+                rig->cutoff.setConstant (0.3f + 0.05f * (float) chunk);
+                rig->resonance.setConstant (0.5f + 0.1f * (float) chunk);
+                rig->stereoOffset.setConstant (0.8f);
+                rig->audio.setVarying (true);
+                for (int ch = 0; ch < 2; ++ch)
+                    std::copy_n (inputs[ch].data() + start, n, rig->audio.getChannel (ch));
+            }
+            cascade.wrapper->process (n);
+            for (int stage : { 0, c.second })
+            {
+                auto& filter = stages.wrapper->getChamberlin (stage);
+                switch (c.type)
+                {
+                    case 4:
+                        filter.runLowPass (n);
+                        break;
+                    case 9:
+                        filter.runHighPass (n);
+                        break;
+                    case 13:
+                        filter.runBandPass (n);
+                        break;
+                    default:
+                        filter.runNotch (n);
+                        break;
+                }
+            }
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (cascade.audio.getChannel (ch)[i], stages.audio.getChannel (ch)[i])
+                        << "channel " << ch << " sample " << start + (std::size_t) i;
+            for (int stage : { 0, c.second })
+                expectSameStage (cascade.wrapper->getChamberlin (stage), stages.wrapper->getChamberlin (stage), stage);
+            start += (std::size_t) n;
+            ++chunk;
+        }
+    }
+}
+
 // The single-stage clean types step together the same way: the one-pole low-pass and high-pass (1, 6) and the 12 dB
 // state-variable types (2, 7, 11, 15, 19, the peak included, whose sum the stage makes itself). Each band's output
 // and states must be its own run's, to the bit, for two and three bands over chunks whose constant lanes change; one
