@@ -4,6 +4,21 @@
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
 
+#include <emmintrin.h>
+
+// The bands' lanes give each band's own bits in registers of four or eight floats: no product and sum is contracted
+// into one rounding here, even where the processor could. The eight-lane loop passes its registers only to functions
+// that are always inlined into it.
+#if defined(__clang__)
+    #pragma float_control(push)
+    #pragma clang fp contract(off)
+    #pragma clang diagnostic push
+    #pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+    #define CHAMBERLIN_WIDE_REGISTERS 1
+#endif
+
 Chamberlin12Db::Chamberlin12Db (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
     : AudioNode (parent)
     , m_ports (ports)
@@ -203,6 +218,30 @@ namespace Chamberlin12DbLanes
 /** Four floats side by side in one SSE register: two bands' left and right channels. */
 typedef float Quad __attribute__ ((vector_size (4 * sizeof (float))));
 
+#if CHAMBERLIN_WIDE_REGISTERS
+/** Eight floats in one AVX register: three bands' left and right channels (and the first band's again). */
+typedef float Octet __attribute__ ((vector_size (8 * sizeof (float))));
+
+/** Whether this processor and its system offer registers of eight floats and the integer operations on them; asked
+    once. */
+const bool registersOfEight = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+#endif
+
+/** Whether every lane of a comparison holds. */
+template <typename M>
+[[gnu::always_inline]] inline bool allLanes (M mask) noexcept
+{
+    if constexpr (sizeof (M) == 16)
+        return _mm_movemask_ps ((__m128) mask) == 15;
+    else
+        return allLanes (__builtin_shufflevector (mask, mask, 0, 1, 2, 3)
+                         & __builtin_shufflevector (mask, mask, 4, 5, 6, 7));
+}
+
 /** One stage's terms in every lane, as `subStep` derives them from g and the damping r on each update (the same
     operations, so the same bits), and its channel records. */
 template <typename V>
@@ -212,7 +251,7 @@ struct Stage
     V insideS1, insideS0, insideD1, insideD0, outsideA;
     V hp, bp, lp, s1, s2;
 
-    void setTerms (V gLanes, V r) noexcept
+    [[gnu::always_inline]] void setTerms (V gLanes, V r) noexcept
     {
         g = gLanes;
         const V a = (-g - 2.0f * r) + 2.0f;
@@ -227,7 +266,7 @@ struct Stage
     }
 
     /** `subStep` lane by lane; the loop's outer form (|b| > 6) is computed only while some lane needs it. */
-    void subStep (V x) noexcept
+    [[gnu::always_inline]] void subStep (V x) noexcept
     {
         const V b = bp;
         const V w = x - s2;
@@ -237,10 +276,7 @@ struct Stage
         V h = numerator / (insideD1 * yy + insideD0);
         const V magnitude = LanePair::absolute (b);
         const auto inside = magnitude <= 6.0f;
-        bool all = true;
-        for (int lane = 0; lane < (int) (sizeof (V) / sizeof (float)); ++lane)
-            all = all && inside[lane] != 0;
-        if (! all)
+        if (! allLanes (inside))
         {
             const V outer = ((outsideA * magnitude + 4.0f) * s1 + w * magnitude) / (e * magnitude - fourG);
             h = LanePair::choose (inside, h, outer);
@@ -256,7 +292,7 @@ struct Stage
     }
 
     template <Chamberlin12Db::Response R>
-    V tick (V x) noexcept
+    [[gnu::always_inline]] V tick (V x) noexcept
     {
         V sum{};
         for (int sub = 0; sub < 2; ++sub)
@@ -361,15 +397,15 @@ void Chamberlin12Db::runCascadeResponse (Chamberlin12Db& second, int n) noexcept
     right[n - 1] = tick<R> (pendingRight, second.m_gR, second.m_damping, second.m_right);
 }
 
-template <Chamberlin12Db::Response R, int Quads, int Stages>
-void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexcept
+template <Chamberlin12Db::Response R, typename V, int Quads, int Stages>
+[[gnu::always_inline]] inline void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexcept
 {
-    using V = Chamberlin12DbLanes::Quad;
     using Stage = Chamberlin12DbLanes::Stage<V>;
-    constexpr int lanes = 4 * Quads;
+    constexpr int per = (int) (sizeof (V) / sizeof (float));
+    constexpr int lanes = per * Quads;
 
-    // Each band's chunk frames set its stages' coefficients and damping, as its own cascade does. Lane l of quad q
-    // is band (4 q + l) / 2; lanes past the bands repeat the first band and are dropped.
+    // Each band's chunk frames set its stages' coefficients and damping, as its own cascade does. Lane l of register
+    // q is band (per q + l) / 2; lanes past the bands repeat the first band and are dropped.
     const float* input[lanes];
     Chamberlin12Db* stages[Stages][lanes];
     for (int lane = 0; lane < lanes; ++lane)
@@ -393,9 +429,9 @@ void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexc
         for (int q = 0; q < Quads; ++q)
         {
             V g{}, r{};
-            for (int l = 0; l < 4; ++l)
+            for (int l = 0; l < per; ++l)
             {
-                const int lane = 4 * q + l;
+                const int lane = per * q + l;
                 const auto& filter = *stages[s][lane];
                 const auto& record = lane % 2 == 0 ? filter.m_left : filter.m_right;
                 g[l] = lane % 2 == 0 ? filter.m_gL : filter.m_gR;
@@ -409,7 +445,7 @@ void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexc
             stage[s][q].setTerms (g, r);
         }
 
-    // The quads are independent chains: stepping them in one loop lets their steps overlap.
+    // The registers are independent chains: stepping them in one loop lets their steps overlap.
     Stage first[Quads], second[Quads];
     for (int q = 0; q < Quads; ++q)
     {
@@ -422,8 +458,8 @@ void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexc
         for (int q = 0; q < Quads; ++q)
         {
             V x{};
-            for (int l = 0; l < 4; ++l)
-                x[l] = input[4 * q + l][i];
+            for (int l = 0; l < per; ++l)
+                x[l] = input[per * q + l][i];
             if constexpr (Stages == 2)
                 y[q] = second[q].template tick<R> (first[q].template tick<R> (x));
             else
@@ -431,8 +467,8 @@ void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexc
         }
         for (int band = 0; band < count; ++band)
         {
-            bands[band].output[0][i] = y[band / 2][(2 * band) % 4];
-            bands[band].output[1][i] = y[band / 2][(2 * band) % 4 + 1];
+            bands[band].output[0][i] = y[2 * band / per][(2 * band) % per];
+            bands[band].output[1][i] = y[2 * band / per][(2 * band) % per + 1];
         }
     }
     for (int q = 0; q < Quads; ++q)
@@ -447,10 +483,34 @@ void Chamberlin12Db::runCascadeLanes (CascadeRun* bands, int count, int n) noexc
         {
             auto& filter = *stages[s][lane];
             auto& record = lane % 2 == 0 ? filter.m_left : filter.m_right;
-            const auto& from = stage[s][lane / 4];
-            const int l = lane % 4;
+            const auto& from = stage[s][lane / per];
+            const int l = lane % per;
             record = { from.hp[l], from.bp[l], from.lp[l], from.s1[l], from.s2[l] };
         }
+}
+
+#if CHAMBERLIN_WIDE_REGISTERS
+template <Chamberlin12Db::Response R, int Stages>
+__attribute__ ((target ("avx2"))) void Chamberlin12Db::runCascadeEight (CascadeRun* bands, int count, int n) noexcept
+{
+    runCascadeLanes<R, Chamberlin12DbLanes::Octet, 1, Stages> (bands, count, n);
+}
+#endif
+
+/** The cascades or stages of `count` bands: three bands' six channels in one register of eight lanes where the
+    processor has one, else in two registers of four (two in one register of four). */
+template <Chamberlin12Db::Response R, int Stages>
+void Chamberlin12Db::runBandLanes (CascadeRun* bands, int count, int n) noexcept
+{
+    using Quad = Chamberlin12DbLanes::Quad;
+    if (count == 2)
+        runCascadeLanes<R, Quad, 1, Stages> (bands, count, n);
+#if CHAMBERLIN_WIDE_REGISTERS
+    else if (Chamberlin12DbLanes::registersOfEight)
+        runCascadeEight<R, Stages> (bands, count, n);
+#endif
+    else
+        runCascadeLanes<R, Quad, 2, Stages> (bands, count, n);
 }
 
 bool Chamberlin12Db::runCascadesTogether (Response response, CascadeRun* bands, int count, int n) noexcept
@@ -465,7 +525,7 @@ bool Chamberlin12Db::runCascadesTogether (Response response, CascadeRun* bands, 
     const auto run = [&]<Response R>() noexcept
     {
         if constexpr (R != Response::peak) // refused above
-            count == 3 ? runCascadeLanes<R, 2, 2> (bands, count, n) : runCascadeLanes<R, 1, 2> (bands, count, n);
+            runBandLanes<R, 2> (bands, count, n);
     };
     Chamberlin12DbLanes::forResponse (response, run);
     return true;
@@ -484,8 +544,7 @@ bool Chamberlin12Db::runStagesTogether (Response response, CascadeRun* bands, in
         if (bands[band].first == nullptr || ! bands[band].first->stepsOnConstantPorts (n))
             return false;
 
-    const auto run = [&]<Response R>() noexcept
-    { count == 3 ? runCascadeLanes<R, 2, 1> (bands, count, n) : runCascadeLanes<R, 1, 1> (bands, count, n); };
+    const auto run = [&]<Response R>() noexcept { runBandLanes<R, 1> (bands, count, n); };
     Chamberlin12DbLanes::forResponse (response, run);
     return true;
 }
@@ -542,3 +601,8 @@ void Chamberlin12Db::reset() noexcept
     m_left = {};
     m_right = {};
 }
+
+#if defined(__clang__)
+    #pragma clang diagnostic pop
+    #pragma float_control(pop)
+#endif

@@ -113,10 +113,18 @@ private:
     template <Response R>
     void runCascadeResponse (Chamberlin12Db& second, int n) noexcept;
 
-    /** The cascades (`Stages` 2) or single stages (1) of `count` bands in `Quads` registers of four lanes (two bands
-        each). */
-    template <Response R, int Quads, int Stages>
+    /** The cascades (`Stages` 2) or single stages (1) of `count` bands in `Quads` registers of floats V (two bands
+        each in four lanes, three in eight). */
+    template <Response R, typename V, int Quads, int Stages>
     static void runCascadeLanes (CascadeRun* bands, int count, int n) noexcept;
+
+    /** runCascadeLanes in the widest registers this processor offers. */
+    template <Response R, int Stages>
+    static void runBandLanes (CascadeRun* bands, int count, int n) noexcept;
+
+    /** runCascadeLanes of three bands in one register of eight lanes, compiled for processors that have it. */
+    template <Response R, int Stages>
+    static void runCascadeEight (CascadeRun* bands, int count, int n) noexcept;
 
     /** True while the cutoff, stereo-offset and resonance ports are all constant blocks. */
     bool hasConstantPorts() const noexcept;
