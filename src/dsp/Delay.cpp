@@ -351,6 +351,16 @@ void Delay::addFeedback (int channel, int index, float value, bool pingPong) noe
 
 void Delay::process (int numSamples) noexcept
 {
+    run (numSamples, 0, numSamples);
+}
+
+void Delay::processRange (int numSamples, int from, int to) noexcept
+{
+    run (numSamples, from, to);
+}
+
+void Delay::run (int numSamples, int from, int to) noexcept
+{
     auto* port = m_ports.audio;
     if (port == nullptr)
         return;
@@ -383,7 +393,32 @@ void Delay::process (int numSamples) noexcept
 
     if (time.isVarying())
     {
-        for (int j = 0; j < n; ++j)
+        // A range of the chunk: the reader's last delays are those the samples before it leave, and after it those
+        // the samples after it leave (a sample whose delay is beyond the ring leaves them as they are).
+        const bool ranged = ! feedbackOn && (from > 0 || to < n);
+        const int begin = ranged ? std::clamp (from, 0, n) : 0;
+        const int end = ranged ? std::clamp (to, begin, n) : n;
+        const auto settle = [&] (int first, int last) noexcept
+        {
+            double* lasts[2] = { &m_reader.lastLeftDelay, &m_reader.lastRightDelay };
+            const double offsets[2] = { 1.0 + leftOffset, 1.0 + rightOffset };
+            for (int c = 0; c < (offsetsOn ? 2 : 1); ++c)
+                for (int j = last - 1; j >= first; --j)
+                {
+                    const double d = std::max (0.0, (double) time[j] * rate);
+                    const double delay = offsetsOn ? d * offsets[c] : d;
+                    if (delay <= (double) maxDelay)
+                    {
+                        *lasts[c] = delay;
+                        if (! offsetsOn)
+                            *lasts[1] = delay;
+                        break;
+                    }
+                }
+        };
+        if (ranged)
+            settle (0, begin);
+        for (int j = begin; j < end; ++j)
         {
             const int offset = n - j;
             const int instant = (ring.writePosition - offset) & mask;
@@ -429,6 +464,8 @@ void Delay::process (int numSamples) noexcept
                 for (int c = 0; c < 2; ++c)
                     addFeedback (c, instant, outputs[c][j] * feedback, pingPong);
         }
+        if (ranged)
+            settle (end, n);
     }
     else
     {
