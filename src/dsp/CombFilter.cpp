@@ -413,14 +413,11 @@ bool CombFilter::runTogether (BandRun* bands, int count, int n, bool positive, f
                                       outputGains + 2 * b,
                                       Lanes::count);
     }
-    for (int l = 2 * count; l < Lanes::count; ++l)
+    // With three bands the last two lanes repeat band 2's (with two, only the first four lanes run).
+    if (count == 3)
         for (int s = 0; s < n; ++s)
-        {
-            const int from = s * Lanes::count + 2 * bandOfLane[l] + l % 2;
-            delays[s * Lanes::count + l] = delays[from];
-            feedbackGains[s * Lanes::count + l] = feedbackGains[from];
-            outputGains[s * Lanes::count + l] = outputGains[from];
-        }
+            for (float* values : { delays, feedbackGains, outputGains })
+                std::memcpy (values + s * Lanes::count + 6, values + s * Lanes::count + 4, 2 * sizeof (float));
 
     Lanes lanes;
     lanes.delays = delays;
