@@ -3,7 +3,14 @@
 #include "dsp/CutoffRatios.h"
 #include "dsp/LanePair.h"
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+// The lane steps of the wide form below pass eight-lane vectors among themselves; they are all inlined into the one
+// function built for wide registers, so no call between differently built code passes them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 CombFilter::CombFilter (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
     : AudioNode (parent)
@@ -145,6 +152,33 @@ void CombFilter::tickNegativeFeedback (float& left, float& right) noexcept
     right = tickChannel<false> (right, m_delayRight, m_lineRight, m_dampingRight);
 }
 
+float CombFilter::prepareChunk (float sampleRate) noexcept
+{
+    const float ratio = 100.0f / sampleRate;
+    const float angle = ratio < 0.0f ? 0.0f : std::min (0.4999f, ratio) * 3.1415927f;
+    m_dampingTan = std::max (0.0f, std::tan (angle));
+    m_dampingCoefficient = m_dampingTan / (1.0f + m_dampingTan);
+    // The tick reads up to delay + 1 samples back; keep that inside the line. The lines are sized for the host
+    // rate, so on a faster stream the longest delays (the lowest cutoffs) stop at the line's end.
+    return static_cast<float> (std::min (m_lineLeft.size, m_lineRight.size) - 2);
+}
+
+void CombFilter::delaysOf (
+    float streamRate, float longest, float leftValue, float rightValue, float& leftDelay, float& rightDelay) noexcept
+{
+    // Both channels' frequencies from one pair of ratios (the library's exponential to within 1e-15).
+    const auto ratios = CutoffRatios::of (FilterLaws::clampUnit (leftValue), FilterLaws::clampUnit (rightValue))
+                        * FilterLaws::baseFrequency;
+    leftDelay = std::min (longest, std::max (1.0f, streamRate / static_cast<float> (ratios[0])));
+    rightDelay = std::min (longest, std::max (1.0f, streamRate / static_cast<float> (ratios[1])));
+}
+
+void CombFilter::gainsOf (float control, float& feedbackGain, float& outputGain) noexcept
+{
+    feedbackGain = std::sqrt (FilterLaws::clampUnit (control)) * 0.99f;
+    outputGain = 0.75f / (feedbackGain * 0.75f + 1.0f);
+}
+
 template <bool Positive, int Factor>
 void CombFilter::run (int frames, float sampleRate) noexcept
 {
@@ -155,25 +189,8 @@ void CombFilter::run (int frames, float sampleRate) noexcept
     if (m_lineLeft.size < 4 || m_lineRight.size < 4)
         return;
 
-    const float ratio = 100.0f / sampleRate;
-    const float angle = ratio < 0.0f ? 0.0f : std::min (0.4999f, ratio) * 3.1415927f;
-    m_dampingTan = std::max (0.0f, std::tan (angle));
-    m_dampingCoefficient = m_dampingTan / (1.0f + m_dampingTan);
-
-    // The tick reads up to delay + 1 samples back; keep that inside the line. The lines are sized for the host
-    // rate, so on a faster stream the longest delays (the lowest cutoffs) stop at the line's end.
-    const float longest = static_cast<float> (std::min (m_lineLeft.size, m_lineRight.size) - 2);
+    const float longest = prepareChunk (sampleRate);
     const float streamRate = static_cast<float> (Factor) * sampleRate;
-
-    // Both channels' frequencies from one pair of ratios (the library's exponential to within 1e-15).
-    auto delaysOf =
-        [streamRate, longest] (float leftValue, float rightValue, float& leftDelay, float& rightDelay) noexcept
-    {
-        const auto ratios = CutoffRatios::of (FilterLaws::clampUnit (leftValue), FilterLaws::clampUnit (rightValue))
-                            * FilterLaws::baseFrequency;
-        leftDelay = std::min (longest, std::max (1.0f, streamRate / static_cast<float> (ratios[0])));
-        rightDelay = std::min (longest, std::max (1.0f, streamRate / static_cast<float> (ratios[1])));
-    };
     float* left = audio.getChannel (0);
     float* right = audio.getChannel (1);
 
@@ -203,14 +220,10 @@ void CombFilter::run (int frames, float sampleRate) noexcept
         [&] (auto, float leftValue, float rightValue) noexcept
         {
             float leftDelay = 0.0f, rightDelay = 0.0f;
-            delaysOf (leftValue, rightValue, leftDelay, rightDelay);
+            delaysOf (streamRate, longest, leftValue, rightValue, leftDelay, rightDelay);
             running.delay = { leftDelay, rightDelay };
         },
-        [&] (float r) noexcept
-        {
-            running.feedbackGain = std::sqrt (FilterLaws::clampUnit (r)) * 0.99f;
-            running.outputGain = 0.75f / (running.feedbackGain * 0.75f + 1.0f);
-        },
+        [&] (float r) noexcept { gainsOf (r, running.feedbackGain, running.outputGain); },
         [&] (int i, auto) noexcept
         {
             for (int s = i * Factor; s < (i + 1) * Factor; ++s)
@@ -227,6 +240,261 @@ void CombFilter::run (int frames, float sampleRate) noexcept
     m_dampingRight = { running.delayed[1], running.low[1], running.state[1] };
     m_feedbackGain = running.feedbackGain;
     m_outputGain = running.outputGain;
+}
+
+void CombFilter::collectFrames (
+    int n, float sampleRate, float* delays, float* feedbackGains, float* outputGains, int stride) noexcept
+{
+    const float longest = prepareChunk (sampleRate);
+    float leftDelay = m_delayLeft, rightDelay = m_delayRight;
+    float feedbackGain = m_feedbackGain, outputGain = m_outputGain;
+    FilterLaws::runStreamChunk (
+        m_ports,
+        n,
+        n,
+        true,
+        [&] (auto, float leftValue, float rightValue) noexcept
+        { delaysOf (sampleRate, longest, leftValue, rightValue, leftDelay, rightDelay); },
+        [&] (float r) noexcept { gainsOf (r, feedbackGain, outputGain); },
+        [&] (int i, auto) noexcept
+        {
+            const int at = i * stride;
+            delays[at] = leftDelay;
+            delays[at + 1] = rightDelay;
+            feedbackGains[at] = feedbackGains[at + 1] = feedbackGain;
+            outputGains[at] = outputGains[at + 1] = outputGain;
+        });
+    m_delayLeft = leftDelay;
+    m_delayRight = rightDelay;
+    m_feedbackGain = feedbackGain;
+    m_outputGain = outputGain;
+}
+
+namespace
+{
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__clang__) || defined(__GNUC__))
+    #define KESTRELON_COMB_WIDE 1
+/** Whether this processor and its system run 256-bit registers; asked once, when the library loads. */
+const bool combWideRegisters = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+#endif
+
+typedef float CombQuad __attribute__ ((vector_size (16)));
+typedef float CombOctet __attribute__ ((vector_size (32)));
+} // namespace
+
+/** The channels of up to eight flangers' chunks side by side: per lane the line it reads and writes, where its
+    input and output samples are, its damping values, and per sample (lanes interleaved, `count` floats a sample)
+    the delay, feedback gain and output gain of its frame. */
+struct CombFilter::Lanes
+{
+    static constexpr int count = 8;
+    float* storage[count]{};
+    int write[count]{};
+    int mask[count]{};
+    int last[count]{};
+    const float* input[count]{};
+    float* output[count]{};
+    float state[count]{};
+    float delayed[count]{};
+    float low[count]{};
+    const float* delays = nullptr;
+    const float* feedbackGains = nullptr;
+    const float* outputGains = nullptr;
+    float dampingCoefficient = 0.0f;
+};
+
+template <bool Positive, typename V>
+void CombFilter::tickLanes (Lanes& lanes, int n) noexcept
+{
+    using LanePair::choose;
+    using LanePair::splat;
+    constexpr int width = static_cast<int> (sizeof (V) / sizeof (float));
+    using Integers = decltype (V{} < V{});
+    V state{}, delayed{}, low{};
+    Integers write{}, mask{}, last{};
+    std::memcpy (&state, lanes.state, sizeof (V));
+    std::memcpy (&delayed, lanes.delayed, sizeof (V));
+    std::memcpy (&low, lanes.low, sizeof (V));
+    std::memcpy (&write, lanes.write, sizeof (V));
+    std::memcpy (&mask, lanes.mask, sizeof (V));
+    std::memcpy (&last, lanes.last, sizeof (V));
+    const V dampingCoefficient = splat<V> (lanes.dampingCoefficient);
+    for (int s = 0; s < n; ++s)
+    {
+        V delay, gain, outputGain;
+        std::memcpy (&delay, lanes.delays + s * Lanes::count, sizeof (V));
+        std::memcpy (&gain, lanes.feedbackGains + s * Lanes::count, sizeof (V));
+        std::memcpy (&outputGain, lanes.outputGains + s * Lanes::count, sizeof (V));
+        // The same steps as tickBoth, lane by lane: the whole part of the delay, the two samples around it.
+        const Integers whole = __builtin_convertvector(delay, Integers);
+        const Integers next = whole + 1;
+        const Integers nearer = (write - whole) & mask;
+        const Integers farther = (write - choose (next < last, next, last)) & mask;
+        alignas (sizeof (V)) float nearerSamples[width], fartherSamples[width], inputs[width];
+        for (int l = 0; l < width; ++l)
+        {
+            nearerSamples[l] = lanes.storage[l][nearer[l]];
+            fartherSamples[l] = lanes.storage[l][farther[l]];
+            inputs[l] = lanes.input[l][s];
+        }
+        V a0{}, a1{}, x{};
+        std::memcpy (&a0, nearerSamples, sizeof (V));
+        std::memcpy (&a1, fartherSamples, sizeof (V));
+        std::memcpy (&x, inputs, sizeof (V));
+        const V y = a1 + (a0 - a1) * (__builtin_convertvector(whole, V) - delay + splat<V> (1.0f));
+
+        const V v = dampingCoefficient * (y - state);
+        const V q = state + v;
+        state = q + v;
+        delayed = y;
+        low = q;
+        const V h = y - q;
+
+        const V e = Positive ? x + gain * h : x - gain * h;
+        const V out = (Positive ? e + h : e - h) * outputGain;
+
+        const V limited =
+            choose (e < splat<V> (-3.0f), splat<V> (-3.0f), choose (e > splat<V> (3.0f), splat<V> (3.0f), e));
+        V clipped =
+            limited * (limited * limited + splat<V> (27.0f)) / (splat<V> (9.0f) * limited * limited + splat<V> (27.0f));
+        clipped = choose (clipped < splat<V> (-1.0f),
+                          splat<V> (-1.0f),
+                          choose (clipped > splat<V> (1.0f), splat<V> (1.0f), clipped));
+        const V written = splat<V> (0.5f) * clipped + splat<V> (0.5f) * e;
+        // A lane repeating another writes the same values to the same places.
+        for (int l = 0; l < width; ++l)
+        {
+            lanes.storage[l][write[l]] = written[l];
+            lanes.output[l][s] = out[l];
+        }
+        write = (write + 1) & mask;
+    }
+    std::memcpy (lanes.state, &state, sizeof (V));
+    std::memcpy (lanes.delayed, &delayed, sizeof (V));
+    std::memcpy (lanes.low, &low, sizeof (V));
+    std::memcpy (lanes.write, &write, sizeof (V));
+}
+
+template <bool Positive>
+#if KESTRELON_COMB_WIDE
+__attribute__ ((target ("avx")))
+#endif
+void CombFilter::tickEightLanes (Lanes& lanes, int n) noexcept
+{
+    tickLanes<Positive, CombOctet> (lanes, n);
+}
+
+bool CombFilter::runTogether (BandRun* bands, int count, int n, bool positive, float sampleRate) noexcept
+{
+    if (bands == nullptr || (count != 2 && count != 3) || n < 1 || n > maxBlockSize)
+        return false;
+    for (int b = 0; b < count; ++b)
+        if (bands[b].comb == nullptr || bands[b].comb->m_lineLeft.size < 4 || bands[b].comb->m_lineRight.size < 4)
+            return false;
+
+    // Lanes: left and right of band 0, 1 and 2, and band 2 (or 0) again, so that every lane holds ordinary values;
+    // a lane repeating another computes and writes the same values.
+    int bandOfLane[Lanes::count];
+    for (int l = 0; l < Lanes::count; ++l)
+        bandOfLane[l] = l / 2 < count ? l / 2 : (count == 3 ? 2 : 0);
+    alignas (32) float delays[maxBlockSize * Lanes::count];
+    alignas (32) float feedbackGains[maxBlockSize * Lanes::count];
+    alignas (32) float outputGains[maxBlockSize * Lanes::count];
+    for (int b = 0; b < count; ++b)
+    {
+        bands[b].comb->collectFrames (n,
+                                      sampleRate,
+                                      delays + 2 * b,
+                                      feedbackGains + 2 * b,
+                                      outputGains + 2 * b,
+                                      Lanes::count);
+    }
+    // With three bands the last two lanes repeat band 2's (with two, only the first four lanes run).
+    if (count == 3)
+        for (int s = 0; s < n; ++s)
+            for (float* values : { delays, feedbackGains, outputGains })
+                std::memcpy (values + s * Lanes::count + 6, values + s * Lanes::count + 4, 2 * sizeof (float));
+
+    Lanes lanes;
+    lanes.delays = delays;
+    lanes.feedbackGains = feedbackGains;
+    lanes.outputGains = outputGains;
+    lanes.dampingCoefficient = bands[0].comb->m_dampingCoefficient;
+    for (int l = 0; l < Lanes::count; ++l)
+    {
+        auto& band = bands[bandOfLane[l]];
+        auto& comb = *band.comb;
+        const int c = l % 2;
+        const auto& line = c == 0 ? comb.m_lineLeft : comb.m_lineRight;
+        const auto& damping = c == 0 ? comb.m_dampingLeft : comb.m_dampingRight;
+        lanes.storage[l] = const_cast<float*> (line.storage.data());
+        lanes.write[l] = line.writePosition;
+        lanes.mask[l] = line.mask;
+        lanes.last[l] = line.size - 1;
+        lanes.input[l] = band.input[c];
+        lanes.output[l] = band.output[c];
+        lanes.state[l] = damping.state;
+        lanes.delayed[l] = damping.delayed;
+        lanes.low[l] = damping.low;
+    }
+
+    const auto tick = [&] (auto positiveFeedback) noexcept
+    {
+        constexpr bool p = decltype (positiveFeedback)::value;
+#if KESTRELON_COMB_WIDE
+        if (count == 3 && combWideRegisters)
+        {
+            tickEightLanes<p> (lanes, n);
+            return;
+        }
+#endif
+        // Four lanes at a time: bands 0 and 1, then band 2 twice.
+        tickLanes<p, CombQuad> (lanes, n);
+        if (count == 3)
+        {
+            Lanes rest = lanes;
+            for (int l = 0; l < 4; ++l)
+            {
+                rest.storage[l] = lanes.storage[l + 4];
+                rest.write[l] = lanes.write[l + 4];
+                rest.mask[l] = lanes.mask[l + 4];
+                rest.last[l] = lanes.last[l + 4];
+                rest.input[l] = lanes.input[l + 4];
+                rest.output[l] = lanes.output[l + 4];
+                rest.state[l] = lanes.state[l + 4];
+                rest.delayed[l] = lanes.delayed[l + 4];
+                rest.low[l] = lanes.low[l + 4];
+            }
+            rest.delays = delays + 4;
+            rest.feedbackGains = feedbackGains + 4;
+            rest.outputGains = outputGains + 4;
+            tickLanes<p, CombQuad> (rest, n);
+            for (int l = 0; l < 4; ++l)
+            {
+                lanes.write[l + 4] = rest.write[l];
+                lanes.state[l + 4] = rest.state[l];
+                lanes.delayed[l + 4] = rest.delayed[l];
+                lanes.low[l + 4] = rest.low[l];
+            }
+        }
+    };
+    if (positive)
+        tick (std::true_type{});
+    else
+        tick (std::false_type{});
+
+    for (int l = 0; l < 2 * count; ++l)
+    {
+        auto& comb = *bands[l / 2].comb;
+        const int c = l % 2;
+        (c == 0 ? comb.m_lineLeft : comb.m_lineRight).writePosition = lanes.write[l];
+        (c == 0 ? comb.m_dampingLeft : comb.m_dampingRight) = { lanes.delayed[l], lanes.low[l], lanes.state[l] };
+    }
+    return true;
 }
 
 void CombFilter::runPositiveFeedback (int n, float sampleRate) noexcept
@@ -255,3 +523,5 @@ void CombFilter::reset() noexcept
     m_dampingLeft = {};
     m_dampingRight = {};
 }
+
+#pragma GCC diagnostic pop

@@ -46,6 +46,21 @@ public:
         the damping keeps its host-rate coefficient, and every stream sample ticks once. Audio thread. */
     void runStream (bool positive, int frames, int factor, float sampleRate) noexcept;
 
+    /** One band's flanger in `runTogether`: its input channels and where its output goes (the same buffers for a
+        band filtered in place). Its ports are read as its own chunk reads them. */
+    struct BandRun
+    {
+        CombFilter* comb = nullptr;
+        const float* input[2]{};
+        float* output[2]{};
+    };
+
+    /** `runPositiveFeedback` (or `runNegativeFeedback`) of two or three flangers over the same n (1..512) samples
+        at host rate fs, their channels ticked side by side in the lanes of one register: every flanger's output,
+        lines, damping values, delays and gains come out exactly as its own chunk would leave them. Any other count
+        or n, or a flanger whose lines are missing, runs nothing and returns false. Audio thread. */
+    static bool runTogether (BandRun* bands, int count, int n, bool positive, float sampleRate) noexcept;
+
     /** One sample of each channel, replaced by the flanger's output. */
     void tickPositiveFeedback (float& left, float& right) noexcept;
     void tickNegativeFeedback (float& left, float& right) noexcept;
@@ -74,6 +89,33 @@ private:
         channel), each lane's bits the single channel's, on the chunk's running values. */
     template <bool Positive>
     static void tickBoth (Running& running, float& left, float& right) noexcept;
+
+    /** Sets the chunk's damping coefficient for the host rate; returns the longest delay the lines serve. */
+    float prepareChunk (float sampleRate) noexcept;
+
+    /** Both channels' delays of a frame's left and right cutoff values on a stream at `streamRate`. */
+    static void delaysOf (float streamRate,
+                          float longest,
+                          float leftValue,
+                          float rightValue,
+                          float& leftDelay,
+                          float& rightDelay) noexcept;
+
+    /** The feedback and output gains of a control value. */
+    static void gainsOf (float control, float& feedbackGain, float& outputGain) noexcept;
+
+    /** A chunk's ports over n host-rate samples read as the chunk reads them, without ticking: frame i's left and
+        right delays, feedback gains and output gains go to element i x `stride` (left) and the one after it (right)
+        of each array; the last frame's values become the filter's own. */
+    void collectFrames (
+        int n, float sampleRate, float* delays, float* feedbackGains, float* outputGains, int stride) noexcept;
+
+    struct Lanes;
+    /** Ticks n samples of the lanes (V a vector of Lanes floats), each lane's bits those of `tickBoth`. */
+    template <bool Positive, typename V>
+    [[gnu::always_inline]] static void tickLanes (Lanes& lanes, int n) noexcept;
+    template <bool Positive>
+    static void tickEightLanes (Lanes& lanes, int n) noexcept;
 
     FilterLaws::FilterModelPorts m_ports;
     CombDelayLine m_lineLeft;

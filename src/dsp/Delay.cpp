@@ -6,9 +6,169 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if INTERPOLATION_KERNELS_SSE2 && (defined(__GNUC__) || defined(__clang__))
+    #include <immintrin.h>
+    #define KESTRELON_DELAY_SIXTEEN_LANES 1
+    // The wide read must round as the four-lane read does: no multiply and add fused into one.
+    #if defined(__clang__)
+        #define KESTRELON_SIXTEEN_LANES __attribute__ ((target ("avx512f,avx512dq")))
+    #else
+        #define KESTRELON_SIXTEEN_LANES __attribute__ ((target ("avx512f,avx512dq"), optimize ("fp-contract=off")))
+    #endif
+#endif
 
 namespace DelayDetail
 {
+#if KESTRELON_DELAY_SIXTEEN_LANES
+/** Whether this processor and its system run 512-bit registers; asked once, when the library loads. */
+const bool sixteenLanes = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0;
+}();
+
+/** Two pairs of a table stored as pairs (entry, difference), at indices i and j, side by side. */
+KESTRELON_SIXTEEN_LANES inline __m128 twoPairsAt (const float* pairs, std::int32_t i, std::int32_t j) noexcept
+{
+    const auto* first = static_cast<const __m64*> (static_cast<const void*> (pairs + 2 * i));
+    const auto* second = static_cast<const __m64*> (static_cast<const void*> (pairs + 2 * j));
+    return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), first), second);
+}
+
+/** Eight pairs at the indices from `index` on, in order. */
+KESTRELON_SIXTEEN_LANES inline __m512 eightPairsAt (const float* pairs, const std::int32_t* index) noexcept
+{
+    const __m256 low = _mm256_insertf128_ps (_mm256_castps128_ps256 (twoPairsAt (pairs, index[0], index[1])),
+                                             twoPairsAt (pairs, index[2], index[3]),
+                                             1);
+    const __m256 high = _mm256_insertf128_ps (_mm256_castps128_ps256 (twoPairsAt (pairs, index[4], index[5])),
+                                              twoPairsAt (pairs, index[6], index[7]),
+                                              1);
+    return _mm512_insertf32x8 (_mm512_castps256_ps512 (low), high, 1);
+}
+
+/** `InterpolationKernels::lookUpFour` of sixteen table positions: the same values lane by lane, the pairs loaded two
+    at a time and parted into entries and differences in registers. */
+KESTRELON_SIXTEEN_LANES inline __m512 lookUpSixteen (const float* pairs, __m512 positions, int count) noexcept
+{
+    #if defined(__clang__)
+        #pragma clang fp contract(off)
+    #endif
+    const __m512 clamped =
+        _mm512_min_ps (_mm512_max_ps (positions, _mm512_setzero_ps()), _mm512_set1_ps ((float) (count - 1)));
+    const __m512i whole = _mm512_cvttps_epi32 (_mm512_min_ps (clamped, _mm512_set1_ps ((float) (count - 2))));
+    const __m512 fraction = _mm512_sub_ps (clamped, _mm512_cvtepi32_ps (whole));
+    alignas (64) std::int32_t index[16];
+    _mm512_store_si512 (index, whole);
+    // Positions 0..7 in the first register, 8..15 in the second: entry and difference side by side.
+    const __m512 low = eightPairsAt (pairs, index);
+    const __m512 high = eightPairsAt (pairs, index + 8);
+    const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    const __m512 entries = _mm512_permutex2var_ps (low, evens, high);
+    const __m512 differences = _mm512_permutex2var_ps (low, odds, high);
+    return _mm512_add_ps (entries, _mm512_mul_ps (differences, fraction));
+}
+
+/** Adds the products' quarters to a four-lane sum in order, the first `live` lanes' quarters only. */
+KESTRELON_SIXTEEN_LANES inline __m128 addQuarters (__m128 sum, __m512 products, int live) noexcept
+{
+    sum = _mm_add_ps (sum, _mm512_castps512_ps128 (products));
+    if (live > 4)
+        sum = _mm_add_ps (sum, _mm512_extractf32x4_ps (products, 1));
+    if (live > 8)
+        sum = _mm_add_ps (sum, _mm512_extractf32x4_ps (products, 2));
+    if (live > 12)
+        sum = _mm_add_ps (sum, _mm512_extractf32x4_ps (products, 3));
+    return sum;
+}
+
+/** The plain-run read of `readSinc` (`taps` from 3 to 64 samples of one stretch of the ring, from `leftTaps` and
+    `rightTaps` on; `rightTaps` may be null) sixteen taps at a time: the same weights and the same order of summing
+    as the four-lane read, so the same bits. The window lobe's positions stay below 32 table entries where it is
+    positive, so its lookups come from registers; beyond, the lobe is negative and weighs nothing. */
+KESTRELON_SIXTEEN_LANES RingBuffer::Stereo plainSixteenLanes (const InterpolationKernels::SincTable& sinc,
+                                                              const float* leftTaps,
+                                                              const float* rightTaps,
+                                                              int taps,
+                                                              int half,
+                                                              float fraction,
+                                                              float cut,
+                                                              float windowScale) noexcept
+{
+    #if defined(__clang__)
+        #pragma clang fp contract(off)
+    #endif
+    const float pi = juce::MathConstants<float>::pi;
+    const __m512 fractions = _mm512_set1_ps (fraction);
+    const __m512 cuts = _mm512_set1_ps (cut);
+    const __m512 pis = _mm512_set1_ps (pi);
+    const __m512 windowScales = _mm512_set1_ps (windowScale);
+    const __m512 inverseSteps = _mm512_set1_ps (sinc.inverseStep);
+    const __m512 ones = _mm512_set1_ps (1.0f);
+    const __m512 zeros = _mm512_setzero_ps();
+    const __m512 magnitudes = _mm512_castsi512_ps (_mm512_set1_epi32 (0x7fffffff));
+    const __m512 lanes = _mm512_setr_ps (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const float* pairs = sinc.pairs.data();
+    const int count = (int) sinc.entries.size();
+
+    // The window's entries and differences 0..31 in four registers.
+    const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    const __m512 pairs0 = _mm512_loadu_ps (pairs), pairs1 = _mm512_loadu_ps (pairs + 16);
+    const __m512 pairs2 = _mm512_loadu_ps (pairs + 32), pairs3 = _mm512_loadu_ps (pairs + 48);
+    const __m512 windowEntriesLow = _mm512_permutex2var_ps (pairs0, evens, pairs1);
+    const __m512 windowEntriesHigh = _mm512_permutex2var_ps (pairs2, evens, pairs3);
+    const __m512 windowDifferencesLow = _mm512_permutex2var_ps (pairs0, odds, pairs1);
+    const __m512 windowDifferencesHigh = _mm512_permutex2var_ps (pairs2, odds, pairs3);
+    const __m512 windowEnd = _mm512_set1_ps (32.0f);
+
+    __m128 leftSum = _mm_setzero_ps();
+    __m128 rightSum = _mm_setzero_ps();
+    for (int k = 0; k < taps; k += 16)
+    {
+        // (float) (k - half) and the lanes' steps: whole numbers, exact in float.
+        const __m512 offsets = _mm512_add_ps (lanes, _mm512_set1_ps ((float) (k - half)));
+        const __m512 sincAt = _mm512_mul_ps (
+            _mm512_and_ps (magnitudes, _mm512_mul_ps (_mm512_mul_ps (_mm512_sub_ps (offsets, fractions), cuts), pis)),
+            inverseSteps);
+        const __m512 windowAt = _mm512_mul_ps (
+            _mm512_and_ps (magnitudes,
+                           _mm512_mul_ps (_mm512_sub_ps (_mm512_add_ps (offsets, ones), fractions), windowScales)),
+            inverseSteps);
+        const __m512 s = lookUpSixteen (pairs, sincAt, count);
+
+        const __m512 windowClamped = _mm512_max_ps (windowAt, zeros);
+        const __mmask16 lobe = _mm512_cmp_ps_mask (windowClamped, windowEnd, _CMP_LT_OQ);
+        const __m512i windowWhole = _mm512_cvttps_epi32 (_mm512_maskz_mov_ps (lobe, windowClamped));
+        const __m512 windowFraction = _mm512_sub_ps (windowClamped, _mm512_cvtepi32_ps (windowWhole));
+        const __m512 windowEntries = _mm512_permutex2var_ps (windowEntriesLow, windowWhole, windowEntriesHigh);
+        const __m512 windowDifferences =
+            _mm512_permutex2var_ps (windowDifferencesLow, windowWhole, windowDifferencesHigh);
+        const __m512 w =
+            _mm512_maskz_mov_ps (lobe,
+                                 _mm512_add_ps (windowEntries, _mm512_mul_ps (windowDifferences, windowFraction)));
+
+        // Lanes beyond the last tap weigh nothing and read nothing; quarters wholly beyond it are not summed, as the
+        // four-lane read sums none.
+        const int live = std::min (16, taps - k);
+        const auto keep = (__mmask16) ((1u << live) - 1u);
+        const __m512 weights =
+            _mm512_maskz_mov_ps (keep, _mm512_mul_ps (_mm512_mul_ps (s, cuts), _mm512_max_ps (w, zeros)));
+        leftSum = addQuarters (leftSum, _mm512_mul_ps (weights, _mm512_maskz_loadu_ps (keep, leftTaps + k)), live);
+        if (rightTaps != nullptr)
+            rightSum =
+                addQuarters (rightSum, _mm512_mul_ps (weights, _mm512_maskz_loadu_ps (keep, rightTaps + k)), live);
+    }
+    // (lane 0 + lane 2) + (lane 1 + lane 3), as the four-lane read adds its lanes; both channels at once.
+    const __m128 pairSums = _mm_add_ps (_mm_unpacklo_ps (leftSum, rightSum), _mm_unpackhi_ps (leftSum, rightSum));
+    const __m128 sums = _mm_add_ps (pairSums, _mm_movehl_ps (pairSums, pairSums));
+    return { _mm_cvtss_f32 (sums), rightTaps != nullptr ? _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, 1)) : 0.0f };
+}
+#endif
+
 /** The windowed-sinc read at writePosition - offset - delay of one or two channels (`right` may be null), the kernel
     computed once. Taps at or beyond the write position repeat the last sample before it; taps before the ring's
     last restart read silence (they are the first ones, the oldest). */
@@ -55,7 +215,20 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
     // The common read, all taps in one written stretch before the write position, sums them straight from the ring
     // as they are made; the others lay the taps out first.
     if (taps <= RingBuffer::weightBlock && ring.holdsPlainRun (position, taps, half, (taps + 3) & ~3))
+    {
+    #if KESTRELON_DELAY_SIXTEEN_LANES
+        if (sixteenLanes && taps >= 3)
+            return plainSixteenLanes (sinc,
+                                      left + (position.index - half),
+                                      right != nullptr ? right + (position.index - half) : nullptr,
+                                      taps,
+                                      half,
+                                      fraction,
+                                      cut,
+                                      windowScale);
+    #endif
         return ring.plainWeightedSum (left, right, position, taps, half, weightsOfFour);
+    }
     return ring.weightedSum (left,
                              right,
                              position,
@@ -178,6 +351,16 @@ void Delay::addFeedback (int channel, int index, float value, bool pingPong) noe
 
 void Delay::process (int numSamples) noexcept
 {
+    run (numSamples, 0, numSamples);
+}
+
+void Delay::processRange (int numSamples, int from, int to) noexcept
+{
+    run (numSamples, from, to);
+}
+
+void Delay::run (int numSamples, int from, int to) noexcept
+{
     auto* port = m_ports.audio;
     if (port == nullptr)
         return;
@@ -210,7 +393,32 @@ void Delay::process (int numSamples) noexcept
 
     if (time.isVarying())
     {
-        for (int j = 0; j < n; ++j)
+        // A range of the chunk: the reader's last delays are those the samples before it leave, and after it those
+        // the samples after it leave (a sample whose delay is beyond the ring leaves them as they are).
+        const bool ranged = ! feedbackOn && (from > 0 || to < n);
+        const int begin = ranged ? std::clamp (from, 0, n) : 0;
+        const int end = ranged ? std::clamp (to, begin, n) : n;
+        const auto settle = [&] (int first, int last) noexcept
+        {
+            double* lasts[2] = { &m_reader.lastLeftDelay, &m_reader.lastRightDelay };
+            const double offsets[2] = { 1.0 + leftOffset, 1.0 + rightOffset };
+            for (int c = 0; c < (offsetsOn ? 2 : 1); ++c)
+                for (int j = last - 1; j >= first; --j)
+                {
+                    const double d = std::max (0.0, (double) time[j] * rate);
+                    const double delay = offsetsOn ? d * offsets[c] : d;
+                    if (delay <= (double) maxDelay)
+                    {
+                        *lasts[c] = delay;
+                        if (! offsetsOn)
+                            *lasts[1] = delay;
+                        break;
+                    }
+                }
+        };
+        if (ranged)
+            settle (0, begin);
+        for (int j = begin; j < end; ++j)
         {
             const int offset = n - j;
             const int instant = (ring.writePosition - offset) & mask;
@@ -256,6 +464,8 @@ void Delay::process (int numSamples) noexcept
                 for (int c = 0; c < 2; ++c)
                     addFeedback (c, instant, outputs[c][j] * feedback, pingPong);
         }
+        if (ranged)
+            settle (end, n);
     }
     else
     {

@@ -54,6 +54,10 @@ public:
     void writeInput (int numSamples) noexcept;
     /** Replaces the port with the delayed chunk. */
     void process (int numSamples) noexcept override;
+    /** `process` of a chunk of numSamples that replaces only its samples [from, to): where the time varies and
+        nothing feeds back, those samples and the reader's last delays come out exactly as a whole `process` leaves
+        them, and the other samples stay as they are; otherwise the whole chunk is processed. */
+    void processRange (int numSamples, int from, int to) noexcept;
     /** True while the ring still holds sound. */
     bool hasTail() const noexcept override;
 
@@ -67,6 +71,7 @@ public:
 
 private:
     void addFeedback (int channel, int index, float value, bool pingPong) noexcept;
+    void run (int numSamples, int from, int to) noexcept;
 
     Ports m_own;
     const TransportInputs& m_transport;

@@ -213,3 +213,54 @@ TEST (DelaySincRead, ThePitchShiftersShortKernelMatchesTheTapByTapForm)
         }
     }
 }
+
+// The common read (every tap in one written stretch of the ring) is made in registers of four or, where the processor
+// has them, sixteen lanes: both must give the bits of the laid-out sum with each weight looked up tap by tap, which
+// sums in the same order.
+TEST (DelaySincRead, ThePlainReadGivesTheBitsOfTheLaidOutSum)
+{
+    std::mt19937 random (63);
+    const auto ring = noiseRing (4096, 2, 9000, false, random);
+    const auto& sinc = InterpolationKernels::wide();
+    const float pi = juce::MathConstants<float>::pi;
+    std::uniform_real_distribution<double> delays (40.0, 3000.0);
+    const double rates[] = { 1.0, 0.5, 1.3, 2.9, 40.0 };
+    for (const int taps : { 63, 20, 16, 15, 5, 3 })
+    {
+        SCOPED_TRACE (testing::Message() << taps << " taps");
+        RingBufferReader reader;
+        reader.ring = &ring;
+        reader.taps = taps;
+        const int half = taps / 2;
+        const float windowScale = 2.0f * pi / (float) taps;
+        for (int i = 0; i < 300; ++i)
+        {
+            const double delay = delays (random);
+            const double rate = rates[(std::size_t) i % std::size (rates)];
+            const auto position = ring.positionOf (0, delay);
+            const float cut = RingBuffer::cutoffFor (rate);
+            const auto expected =
+                ring.weightedSum (ring.getLeft(),
+                                  ring.getRight(),
+                                  position,
+                                  taps,
+                                  half,
+                                  [&] (int first, int n, float* weights)
+                                  {
+                                      for (int j = 0; j < n; ++j)
+                                      {
+                                          const int k = first + j;
+                                          const float f = position.fraction;
+                                          const float s = sinc.at (((float) (k - half) - f) * cut * pi);
+                                          const float w =
+                                              std::max (0.0f, sinc.at (((float) (k + 1 - half) - f) * windowScale));
+                                          weights[j] = s * cut * w;
+                                      }
+                                  });
+            const auto stereo = reader.readStereo (0, delay, rate);
+            ASSERT_EQ (stereo.left, expected.left) << "delay " << delay << " rate " << rate;
+            ASSERT_EQ (stereo.right, expected.right) << "delay " << delay << " rate " << rate;
+            ASSERT_EQ (reader.readChannel (1, 0, delay, rate), expected.right);
+        }
+    }
+}

@@ -344,3 +344,70 @@ TEST (Delay, WholeSampleTimesAreNotReadOneShortAndHugeTimesAreSilent)
             ASSERT_EQ (v, 0.0f) << time;
     }
 }
+
+// The Time module reads a cross-fade's samples again with `processRange`: those samples and the reader's last delays
+// must be what a whole `process` of the chunk gives, the other samples untouched; with feedback the whole chunk runs.
+TEST (Delay, ARangeReadsAsTheWholeChunkDoesAndLeavesTheRestAlone)
+{
+    struct Case
+    {
+        const char* name;
+        float offsetLeft, offsetRight, feedback;
+    };
+    const Case cases[] = {
+        { "one delay", 0.0f, 0.0f, 0.0f },
+        { "offsets", 0.5f, 0.25f, 0.0f },
+        { "feedback", 0.0f, 0.0f, 0.5f },
+    };
+    constexpr float untouched = 7.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // A ring of 4,096 serves up to 3,584 samples: the swept times pass beyond it, where a sample leaves the last
+        // delays as they are.
+        DelayRig whole (4096), ranged (4096);
+        for (auto* rig : { &whole, &ranged })
+        {
+            rig->offsetLeft.set (c.offsetLeft);
+            rig->offsetRight.set (c.offsetRight);
+            rig->feedback.set (c.feedback);
+        }
+        juce::Random random (11);
+        std::vector<float> noise (20 * 512);
+        for (auto& s : noise)
+            s = random.nextFloat() - 0.5f;
+        const int ranges[][2] = { { 0, 512 }, { 0, 193 }, { 100, 293 }, { 400, 512 }, { 250, 251 }, { 300, 300 } };
+        std::size_t start = 0;
+        for (int block = 0; block < 20; ++block, start += 512)
+        {
+            const int from = ranges[block % 6][0], to = ranges[block % 6][1];
+            for (auto* rig : { &whole, &ranged })
+            {
+                for (int i = 0; i < 512; ++i)
+                    rig->time[i] =
+                        (float) ((1800.0 + 2100.0 * std::sin (0.0021 * (double) (start + (std::size_t) i))) / 48000.0);
+                rig->time.setVarying (true);
+                fillDelayPort (rig->audio, noise, noise, start, 512);
+                rig->delay->writeInput (512);
+            }
+            whole.delay->process (512);
+            for (int ch = 0; ch < 2; ++ch)
+                std::fill_n (ranged.audio.getChannel (ch), 512, untouched);
+            ranged.delay->processRange (512, from, to);
+
+            const bool everySample = c.feedback != 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const bool inside = everySample || (i >= from && i < to);
+                    ASSERT_EQ (ranged.audio.getChannel (ch)[i], inside ? whole.audio.getChannel (ch)[i] : untouched)
+                        << "block " << block << " channel " << ch << " sample " << i;
+                }
+            ASSERT_EQ (ranged.delay->getReader().lastLeftDelay, whole.delay->getReader().lastLeftDelay) << block;
+            ASSERT_EQ (ranged.delay->getReader().lastRightDelay, whole.delay->getReader().lastRightDelay) << block;
+            // The next block goes on from the same output.
+            for (int ch = 0; ch < 2; ++ch)
+                std::copy_n (whole.audio.getChannel (ch), 512, ranged.audio.getChannel (ch));
+        }
+    }
+}

@@ -281,45 +281,49 @@ TEST (ModulatedFiltering, SweptLanesMoveTheSoundWithoutClicks)
     }
 }
 
-// In the plug-in, the bands that run one phaser type step their phasers together; a band of another type, a band the
+// In the plug-in, the bands that run one phaser or flanger type step together; a band of another type, a band the
 // split leaves out, or a band whose follower rewrites its lanes just before it runs, runs alone.
-TEST (LiquidModule, BandsOfOnePhaserTypeStepTogether)
+TEST (LiquidModule, BandsOfOnePhaserOrFlangerTypeStepTogether)
 {
+    using Effect = LiquidFlexerTypeWithByPass;
     struct Case
     {
         const char* name;
         float lowSplit, highSplit;
-        LiquidFlexerTypeWithByPass highEffect;
+        Effect effect, highEffect;
         int lowStages;
         bool highFollower;
         int groupSize;
     };
     const Case cases[] = {
-        { "three 16-stage phasers", 0.3f, 0.7f, LiquidFlexerTypeWithByPass::Phaser, 3, false, 3 },
-        { "a flanger in the high band", 0.3f, 0.7f, LiquidFlexerTypeWithByPass::Flanger, 3, false, 2 },
-        { "8 stages in the low band", 0.3f, 0.7f, LiquidFlexerTypeWithByPass::Phaser, 1, false, 2 },
-        { "a follower on the high band", 0.3f, 0.7f, LiquidFlexerTypeWithByPass::Phaser, 3, true, 2 },
-        { "no split", 0.0f, 1.0f, LiquidFlexerTypeWithByPass::Phaser, 3, false, 0 },
+        { "three 16-stage phasers", 0.3f, 0.7f, Effect::Phaser, Effect::Phaser, 3, false, 3 },
+        { "a flanger in the high band", 0.3f, 0.7f, Effect::Phaser, Effect::Flanger, 3, false, 2 },
+        { "three flangers", 0.3f, 0.7f, Effect::Flanger, Effect::Flanger, 3, false, 3 },
+        { "a phaser in the high band", 0.3f, 0.7f, Effect::Flanger, Effect::Phaser, 3, false, 2 },
+        { "8 stages in the low band", 0.3f, 0.7f, Effect::Phaser, Effect::Phaser, 1, false, 2 },
+        { "a follower on the high band", 0.3f, 0.7f, Effect::Phaser, Effect::Phaser, 3, true, 2 },
+        { "a follower on a high flanger", 0.3f, 0.7f, Effect::Flanger, Effect::Flanger, 3, true, 2 },
+        { "no split", 0.0f, 1.0f, Effect::Phaser, Effect::Phaser, 3, false, 0 },
+        { "no split, flangers", 0.0f, 1.0f, Effect::Flanger, Effect::Flanger, 3, false, 0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         ProductTestInstance instance;
         ModuleTestHelpers::showAlone (instance, LiquidFlexerId, c.lowSplit, c.highSplit);
-        ModuleTestHelpers::inBothTrees (
-            instance,
-            [&] (PluginState& state)
-            {
-                for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
-                {
-                    auto& bandState = *state.liquid.getBand (band);
-                    const bool high = band == Defs::Band::high;
-                    bandState.typeWithBypass.set (high ? c.highEffect : LiquidFlexerTypeWithByPass::Phaser);
-                    bandState.phaserStages.set (
-                        static_cast<LiquidFlexerPhaserStages> (band == Defs::Band::low ? c.lowStages : 3));
-                    bandState.center.envelopeFollower.active.set (high && c.highFollower);
-                }
-            });
+        ModuleTestHelpers::inBothTrees (instance,
+                                        [&] (PluginState& state)
+                                        {
+                                            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+                                            {
+                                                auto& bandState = *state.liquid.getBand (band);
+                                                const bool high = band == Defs::Band::high;
+                                                bandState.typeWithBypass.set (high ? c.highEffect : c.effect);
+                                                bandState.phaserStages.set (static_cast<LiquidFlexerPhaserStages> (
+                                                    band == Defs::Band::low ? c.lowStages : 3));
+                                                bandState.center.envelopeFollower.active.set (high && c.highFollower);
+                                            }
+                                        });
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer (2, 512);
         juce::Random random (3);

@@ -1,5 +1,7 @@
 #include "modules/liquid/LiquidFlexerModulation.h"
 
+#include "core/ServiceProvider.h"
+#include "engine/AudioMath.h"
 #include "engine/EnvelopeFollowerProcessorKestrelon.h"
 #include "modules/BandGroupChoice.h"
 
@@ -13,6 +15,7 @@ LiquidFlexerModulation::LiquidFlexerModulation (const AudioNode* parent,
                                                 const MonoPort& feedbackLane)
     : AudioClient (parent, Ports{ &audio })
     , m_band (band)
+    , m_audioMath (getServiceProvider().getService<AudioMath> (ServiceDomain::shared))
 {
     // The warm model's settings are unused by the phaser and flanger types; the engine is built the same way for
     // every module.
@@ -103,15 +106,15 @@ void LiquidBandGroup::arm (bool lowOn, bool highOn, const EnvelopeFollowerBandSl
             types[band] = client->currentEngineType();
     }
 
-    // The phaser types 21..24 (mode 1) and 25..28 (mode 0), 4 to 16 stages.
+    // The phaser types 21..24 (mode 1) and 25..28 (mode 0), 4 to 16 stages; the flanger types 29 (positive
+    // feedback) and 30 (negative).
     const auto choice =
-        BandGroupChoice::choose (types, followers, [] (int type) noexcept { return type >= 21 && type <= 28; });
+        BandGroupChoice::choose (types, followers, [] (int type) noexcept { return type >= 21 && type <= 30; });
     if (choice.count < 2)
         return;
     m_armed = choice.members;
     m_count = choice.count;
-    m_stages = 4 * ((choice.type - 21) % 4 + 1);
-    m_mode = choice.type <= 24 ? 1 : 0;
+    m_type = choice.type;
 }
 
 bool LiquidBandGroup::process (int band, int n) noexcept
@@ -131,24 +134,7 @@ bool LiquidBandGroup::process (int band, int n) noexcept
     // The first call of the chunk: this band and the armed bands after it (a band before it is not run this chunk).
     m_ran = true;
     m_samples = n;
-    Phaser::BandRun runs[3];
-    int count = 0;
-    for (int b = band; b < 3; ++b)
-    {
-        if (! m_armed[(size_t) b])
-            continue;
-        auto& member = *m_clients[(size_t) b];
-        member.beginChunk (n);
-        auto& audio = *member.m_ports.audio;
-        auto& run = runs[count++];
-        run.phaser = &member.getFilter().getPhaser();
-        for (int c = 0; c < 2; ++c)
-        {
-            run.input[c] = audio.getChannel (c);
-            run.output[c] = b == band ? audio.getChannel (c) : member.m_groupOutput.getChannel (c);
-        }
-    }
-    if (count < 2 || ! Phaser::runTogether (runs, count, n, m_stages, m_mode))
+    if (! runGroup (band, n))
     {
         // Nothing made together: every band runs alone.
         m_armed = {};
@@ -157,6 +143,39 @@ bool LiquidBandGroup::process (int band, int n) noexcept
     for (int b = band; b < 3; ++b)
         m_made[(size_t) b] = m_armed[(size_t) b];
     return true;
+}
+
+bool LiquidBandGroup::runGroup (int first, int n) noexcept
+{
+    Phaser::BandRun phasers[3];
+    CombFilter::BandRun combs[3];
+    int count = 0;
+    for (int b = first; b < 3; ++b)
+    {
+        if (! m_armed[(size_t) b])
+            continue;
+        auto& member = *m_clients[(size_t) b];
+        member.beginChunk (n);
+        auto& audio = *member.m_ports.audio;
+        phasers[count].phaser = &member.getFilter().getPhaser();
+        combs[count].comb = &member.getFilter().getCombFilter();
+        for (int c = 0; c < 2; ++c)
+        {
+            float* output = b == first ? audio.getChannel (c) : member.m_groupOutput.getChannel (c);
+            phasers[count].input[c] = combs[count].input[c] = audio.getChannel (c);
+            phasers[count].output[c] = combs[count].output[c] = output;
+        }
+        ++count;
+    }
+    if (count < 2)
+        return false;
+    if (m_type >= 29)
+        return CombFilter::runTogether (combs,
+                                        count,
+                                        n,
+                                        m_type == 29,
+                                        m_clients[(size_t) first]->m_audioMath->getSampleRateFloat());
+    return Phaser::runTogether (phasers, count, n, 4 * ((m_type - 21) % 4 + 1), m_type <= 24 ? 1 : 0);
 }
 
 void LiquidFlexerModulation::reset() noexcept

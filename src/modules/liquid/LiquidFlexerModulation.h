@@ -7,14 +7,15 @@
 #include <array>
 #include <memory>
 
+class AudioMath;
 class EnvelopeFollowerBandSlot;
 class LiquidFlexerModulation;
 
-/** The bands of a Liquid module that step their phasers together in a chunk: bands that the chunk runs with the
-    same phaser type. The band chain splits every band before it runs the first band's client; that first call makes
-    every grouped band's block (its own in place, the others' into their clients' buffers), and the later bands'
-    calls take their blocks from there, so that each band's dry copy, follower and taps still see its input. Each
-    band's output is exactly what its own phaser run gives.
+/** The bands of a Liquid module that step their phasers or flangers together in a chunk: bands that the chunk runs
+    with the same phaser or flanger type. The band chain splits every band before it runs the first band's client;
+    that first call makes every grouped band's block (its own in place, the others' into their clients' buffers), and
+    the later bands' calls take their blocks from there, so that each band's dry copy, follower and taps still see its
+    input. Each band's output is exactly what its own run gives.
 
     Armed by the processor before each chunk's band chain, disarmed after it. Audio thread, no allocation. */
 class LiquidBandGroup
@@ -23,8 +24,8 @@ public:
     void setClient (int band, LiquidFlexerModulation* client) noexcept;
 
     /** Chooses this chunk's group among the bands the chain will run (the low band when `lowOn`, the mid band,
-        the high band when `highOn`): at least two bands of one phaser type, the standard kernel, and no active
-        follower on a band after the group's first (a follower rewrites its band's lanes just before the band
+        the high band when `highOn`): at least two bands of one phaser or flanger type, the standard kernel, and no
+        active follower on a band after the group's first (a follower rewrites its band's lanes just before the band
         runs). */
     void arm (bool lowOn, bool highOn, const EnvelopeFollowerBandSlot* followers) noexcept;
     void disarm() noexcept;
@@ -36,12 +37,14 @@ public:
     int getGroupSize() const noexcept { return m_count; }
 
 private:
+    /** Runs the bands of this chunk's group from `first` on together; false when they could not. */
+    bool runGroup (int first, int n) noexcept;
+
     std::array<LiquidFlexerModulation*, 3> m_clients{};
     std::array<bool, 3> m_armed{};
     std::array<bool, 3> m_made{};
     int m_count = 0;
-    int m_stages = 0;
-    int m_mode = 0;
+    int m_type = 0;
     int m_samples = 0;
     bool m_ran = false;
 };
@@ -87,6 +90,7 @@ private:
     FloatState m_drive;
     EnumState<KorgClippingCurve> m_clippingCurve;
     std::unique_ptr<FilterWrapper> m_filter;
+    const AudioMath* m_audioMath;
     LiquidBandGroup* m_group = nullptr;
     int m_bandIndex = 0;
     /** The band's block made by the group ahead of the band's own call. */

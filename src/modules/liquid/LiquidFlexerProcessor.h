@@ -5,7 +5,7 @@
 #include "modules/liquid/LiquidFlexerModulation.h"
 
 /** The Liquid module's processor: per band a phaser or flanger under the band's Center and Feedback lanes. Bands
-    that run the same phaser type step their phasers together (`LiquidBandGroup`). */
+    that run the same phaser or flanger type step together (`LiquidBandGroup`). */
 class LiquidFlexerProcessor final : public BandClientFlexerProcessor<LiquidFlexerState, LiquidFlexerModulation>
 {
 public:

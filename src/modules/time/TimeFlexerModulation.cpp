@@ -316,7 +316,9 @@ void TimeFlexerModulation::crossFadeSteps (int n, float t) noexcept
             std::copy_n (band.getChannel (c), n, m_hold.getChannel (c));
         m_hold.setVarying (true);
 
-        m_delay->process (n);
+        // Only the samples whose read changed are read again: the cross-fade's, and the one after it, whose read
+        // rate follows the changed delay before it; the others read as before.
+        m_delay->processRange (n, s0, std::min (e0 + 1, n));
 
         if (e0 >= 1)
         {
