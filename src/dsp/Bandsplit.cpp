@@ -31,6 +31,14 @@ constexpr SlotLayout filterAndSumLayout[Bandsplit::numSlots - 1] = {
     { highSplit, lp, 1 }, { lowSplit, hp, 2 },  { highSplit, hp, 2 },
 };
 
+/** Both splits at 6 dB with their position ports linked: the filters of either mode can run fused. */
+bool bothSixDb (const Bandsplit::Ports& ports) noexcept
+{
+    return ports.lowSlope != nullptr && ports.highSlope != nullptr && ports.lowSlope->getValueIndex() == 0
+           && ports.highSlope->getValueIndex() == 0 && ports.lowFrequency.position != nullptr
+           && ports.highFrequency.position != nullptr;
+}
+
 bool isSelected (const Bandsplit::Ports& ports, int band) noexcept
 {
     const bool solo = ports.soloSelectedBand != nullptr && ports.soloSelectedBand->getValueIndex() != 0;
@@ -138,10 +146,7 @@ void Bandsplit::processMode0 (int numSamples) noexcept
 
     if (lowOn && highOn)
     {
-        const bool allSixDb = m_ports.lowSlope != nullptr && m_ports.highSlope != nullptr
-                              && m_ports.lowSlope->getValueIndex() == 0 && m_ports.highSlope->getValueIndex() == 0
-                              && m_ports.lowFrequency.position != nullptr && m_ports.highFrequency.position != nullptr;
-        if (allSixDb)
+        if (BandsplitDetail::bothSixDb (m_ports))
         {
             // Low = slots 1 then 2 on x, high = slots 4 then 3 on x, mid = x - low - high, in one pass.
             for (int slot : { 1, 2, 4, 3 })
@@ -192,6 +197,25 @@ void Bandsplit::processMode1 (int numSamples) noexcept
     if (! lowOn && ! highOn)
     {
         BandPortOps::copy (x, band (1), n);
+        return;
+    }
+
+    if (lowOn && highOn && BandsplitDetail::bothSixDb (m_ports))
+    {
+        // The six filters in one pass, the sum written as they go (the filters read every sample, so a band left
+        // constant by its chain is spelled out first).
+        for (int b = 0; b < 3; ++b)
+            band (b).expand (n);
+        for (int slot = 1; slot <= 6; ++slot)
+            prepareSlot (slot);
+        CrossoverFilter* const stages[3][2] = { { getFilter (1), getFilter (2) },
+                                                { getFilter (3), getFilter (4) },
+                                                { getFilter (5), getFilter (6) } };
+        StereoPort* const bands[3] = { &band (0), &band (1), &band (2) };
+        const bool summed[3] = { BandsplitDetail::isSelected (m_ports, 0),
+                                 BandsplitDetail::isSelected (m_ports, 1),
+                                 BandsplitDetail::isSelected (m_ports, 2) };
+        CrossoverFilter::filterAndSumSixDb (stages, bands, summed, x, n);
         return;
     }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 CrossoverFilter::CrossoverFilter (const AudioNode* parent,
@@ -268,6 +269,103 @@ void runSixDbSplit (SixDbSplit& split, int n) noexcept
     split.lanes = lanes;
 }
 
+/** Everything a pass of the six 6 dB filters of a split-after-processing band division reads and writes. Lanes 0..5
+    are band 0 left, band 0 right, band 1 left, band 1 right, band 2 left, band 2 right; lanes 6 and 7 stay silent.
+    The first stage of every lane is the low split's side, the second the high split's. */
+struct SixDbBandFilter
+{
+    using Lanes = float __attribute__ ((vector_size (32)));
+    using Mask = std::int32_t __attribute__ ((vector_size (32)));
+
+    Lanes first, second;
+    /** Each stage's input and lowpass output at the latest sample. */
+    Lanes firstInput, firstOutput, secondInput, secondOutput;
+    /** All bits set in the lanes of the bands that are summed. */
+    Mask summed;
+    float* band[6];
+    float* sum[2];
+    const float* lowPosition;
+    const float* highPosition;
+    float rate;
+    float Gl;
+    float Gh;
+};
+
+template <bool LowMoving, bool HighMoving>
+void runSixDbBandFilter (SixDbBandFilter& f, int n) noexcept
+{
+    using Lanes = SixDbBandFilter::Lanes;
+    using Mask = SixDbBandFilter::Mask;
+    // Register copies: the band buffers cannot alias them, so the recursions stay in registers.
+    Lanes first = f.first, second = f.second;
+    Lanes firstInput = f.firstInput, firstOutput = f.firstOutput;
+    Lanes secondInput = f.secondInput, secondOutput = f.secondOutput;
+    const Mask summed = f.summed;
+    float Gl = f.Gl, Gh = f.Gh;
+    float* const b0 = f.band[0];
+    float* const b1 = f.band[1];
+    float* const b2 = f.band[2];
+    float* const b3 = f.band[3];
+    float* const b4 = f.band[4];
+    float* const b5 = f.band[5];
+    float* const sumLeft = f.sum[0];
+    float* const sumRight = f.sum[1];
+    Lanes gl, gh;
+    const auto setCoefficients = [&] (float low, float high) noexcept
+    {
+        gl = Lanes{ low, low, low, low, low, low, low, low };
+        gh = Lanes{ high, high, high, high, high, high, high, high };
+    };
+    setCoefficients (Gl, Gh);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (LowMoving)
+            Gl = CrossoverFilter::onePoleCoefficient (f.lowPosition[i], f.rate);
+        if constexpr (HighMoving)
+            Gh = CrossoverFilter::onePoleCoefficient (f.highPosition[i], f.rate);
+        if constexpr (LowMoving || HighMoving)
+            setCoefficients (Gl, Gh);
+
+        // The low split's side: a lowpass for the low band, a highpass for the mid and high bands.
+        const Lanes x{ b0[i], b1[i], b2[i], b3[i], b4[i], b5[i], 0.0f, 0.0f };
+        const Lanes t1 = (x - first) * gl;
+        const Lanes lp1 = first + t1;
+        first = lp1 + t1;
+        const Lanes y = __builtin_shufflevector (lp1, x - lp1, 0, 1, 10, 11, 12, 13, 14, 15);
+
+        // The high split's side: a lowpass for the low and mid bands, a highpass for the high band.
+        const Lanes t2 = (y - second) * gh;
+        const Lanes lp2 = second + t2;
+        second = lp2 + t2;
+        const Lanes z = __builtin_shufflevector (lp2, y - lp2, 0, 1, 2, 3, 12, 13, 14, 15);
+
+        b0[i] = z[0];
+        b1[i] = z[1];
+        b2[i] = z[2];
+        b3[i] = z[3];
+        b4[i] = z[4];
+        b5[i] = z[5];
+        // A band left out adds +0, which leaves the running sum as it is: the sum starts at +0 and so never
+        // holds -0.
+        const Lanes picked = (Lanes) ((Mask) z & summed);
+        sumLeft[i] = ((0.0f + picked[0]) + picked[2]) + picked[4];
+        sumRight[i] = ((0.0f + picked[1]) + picked[3]) + picked[5];
+
+        firstInput = x;
+        firstOutput = lp1;
+        secondInput = y;
+        secondOutput = lp2;
+    }
+
+    f.first = first;
+    f.second = second;
+    f.firstInput = firstInput;
+    f.firstOutput = firstOutput;
+    f.secondInput = secondInput;
+    f.secondOutput = secondOutput;
+}
+
 inline void copyCoefficients (CrossoverFilter::Biquad& to, const CrossoverFilter::Biquad& from) noexcept
 {
     to.b0 = from.b0;
@@ -499,4 +597,72 @@ void CrossoverFilter::splitSixDb (CrossoverFilter& lowLowpass,
     low.setVarying (true);
     high.setVarying (true);
     mid.setVarying (true);
+}
+
+void CrossoverFilter::filterAndSumSixDb (CrossoverFilter* const (&stages)[3][2],
+                                         StereoPort* const (&bands)[3],
+                                         const bool (&summed)[3],
+                                         StereoPort& sum,
+                                         int numSamples) noexcept
+{
+    using namespace CrossoverFilterDetail;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    for (auto& band : stages)
+        for (auto* filter : band)
+            filter->enterSlope (0);
+
+    const auto& lowPosition = *stages[0][0]->m_ports.frequency;
+    const auto& highPosition = *stages[0][1]->m_ports.frequency;
+    SixDbBandFilter f{};
+    f.rate = static_cast<float> (stages[0][0]->m_transport.sampleRate);
+    f.lowPosition = lowPosition.data();
+    f.highPosition = highPosition.data();
+    f.Gl = onePoleCoefficient (lowPosition[0], f.rate);
+    f.Gh = onePoleCoefficient (highPosition[0], f.rate);
+    f.sum[0] = sum.getChannel (0);
+    f.sum[1] = sum.getChannel (1);
+    for (int b = 0; b < 3; ++b)
+        for (int c = 0; c < 2; ++c)
+        {
+            const int lane = 2 * b + c;
+            const auto& low = stages[b][0]->m_onePoles[0];
+            const auto& high = stages[b][1]->m_onePoles[0];
+            f.first[lane] = low.state[c];
+            f.firstInput[lane] = low.lastInput[c];
+            f.firstOutput[lane] = low.lastOutput[c];
+            f.second[lane] = high.state[c];
+            f.secondInput[lane] = high.lastInput[c];
+            f.secondOutput[lane] = high.lastOutput[c];
+            f.summed[lane] = summed[b] ? -1 : 0;
+            f.band[lane] = bands[b]->getChannel (c);
+        }
+
+    const bool lowMoving = lowPosition.isVarying();
+    const bool highMoving = highPosition.isVarying();
+    if (lowMoving && highMoving)
+        runSixDbBandFilter<true, true> (f, n);
+    else if (lowMoving)
+        runSixDbBandFilter<true, false> (f, n);
+    else if (highMoving)
+        runSixDbBandFilter<false, true> (f, n);
+    else
+        runSixDbBandFilter<false, false> (f, n);
+
+    for (int b = 0; b < 3; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const int lane = 2 * b + c;
+            auto& low = stages[b][0]->m_onePoles[0];
+            auto& high = stages[b][1]->m_onePoles[0];
+            low.state[c] = f.first[lane];
+            low.lastInput[c] = f.firstInput[lane];
+            low.lastOutput[c] = f.firstOutput[lane];
+            high.state[c] = f.second[lane];
+            high.lastInput[c] = f.secondInput[lane];
+            high.lastOutput[c] = f.secondOutput[lane];
+        }
+        bands[b]->setVarying (true);
+    }
+    sum.setVarying (true);
 }

@@ -59,6 +59,19 @@ public:
                             StereoPort& high,
                             int numSamples) noexcept;
 
+    /** The six 6 dB filters of a split-after-processing band division in one pass over the three band buffers:
+        band b is filtered in place by `stages[b][0]` (the low split's side) and then `stages[b][1]` (the high
+        split's side), and sum = (0 + band 0) + band 1 + band 2 over the bands whose `summed` flag is set. Each filter
+        gives exactly what its own `process` would, including the clearing on a slope change and the varying flags;
+        stepping the six together (both channels of the three bands as the lanes of one vector) lets their recursions
+        overlap. Every filter must have complete ports and slope index 0; the first stages share one position port,
+        the second stages another. */
+    static void filterAndSumSixDb (CrossoverFilter* const (&stages)[3][2],
+                                   StereoPort* const (&bands)[3],
+                                   const bool (&summed)[3],
+                                   StereoPort& sum,
+                                   int numSamples) noexcept;
+
     /** Whether the slope, position and audio ports are all linked (otherwise `process` leaves the audio alone). */
     bool hasPorts() const noexcept
     {

@@ -66,17 +66,37 @@ void DryWet::process (int numSamples) noexcept
     const int latency = m_client.getLatency();
 
     // Fully wet (the band mix constant at 1 and the master mix constant at 1 or above, under a law that then gives
-    // wet x 1 + dry x 0): the wet signal is the band's output as it is, so the dry copy and the mix are skipped.
-    const bool fullyWet = m_latencyDelay == nullptr && m_mode != Mode::additive && ! m_mix.isVarying()
-                          && m_mix[0] == 1.0f && ! m_mixScale.isVarying() && m_mixScale[0] >= 1.0f;
-    if (! fullyWet)
+    // wet x 1 + dry x 0): the wet signal is the band's output as it is, so the dry copy and the mix are skipped. The
+    // latency delay still takes the dry signal, so that the dry lines up at once when the mix moves again.
+    const bool fullyWet = m_mode != Mode::additive && ! m_mix.isVarying() && m_mix[0] == 1.0f
+                          && ! m_mixScale.isVarying() && m_mixScale[0] >= 1.0f;
+    if (m_latencyDelay != nullptr)
     {
-        BandPortOps::copy (m_dry, *band, n);
-        if (m_latencyDelay != nullptr)
+        m_latencyDelay->setDelays (latency, latency);
+        if (fullyWet)
         {
-            m_latencyDelay->setDelays (latency, latency);
+            LatencyCompensationDelay::feed (*m_latencyDelay, *band, n);
+        }
+        else if (band->isVarying())
+        {
+            // The delay reads the band and writes the dry copy in one pass.
+            LatencyCompensationDelay::processInto (*m_latencyDelay,
+                                                   band->getChannel (0),
+                                                   band->getChannel (1),
+                                                   m_dry.getChannel (0),
+                                                   m_dry.getChannel (1),
+                                                   n);
+            m_dry.setVarying (true);
+        }
+        else
+        {
+            BandPortOps::copy (m_dry, *band, n);
             LatencyCompensationDelay::processPort (*m_latencyDelay, m_dry, n);
         }
+    }
+    else if (! fullyWet)
+    {
+        BandPortOps::copy (m_dry, *band, n);
     }
 
     if (m_follower != nullptr)

@@ -9,6 +9,33 @@
 
 namespace
 {
+/** The history a pass without delay keeps: the most recent samples. */
+void keepUndelayed (SampleDelay::Ring& ring, const float* in, int n) noexcept
+{
+    float* history = ring.samples.data();
+    const int kept = std::min (n, ring.size);
+    const float* source = in + (n - kept);
+    for (int i = 0; i < kept; ++i)
+    {
+        history[ring.writeIndex] = source[i];
+        ring.writeIndex = (ring.writeIndex + 1) & ring.mask;
+    }
+    ring.filled = std::min (ring.filled + kept, ring.size);
+}
+
+/** The ring takes a chunk's newest inputs (at most maxBlockSize of them). */
+void keepChunk (SampleDelay::Ring& ring, const float* chunk, int count) noexcept
+{
+    float* history = ring.samples.data();
+    const int newest = std::min (count, ring.size);
+    const int write = (ring.writeIndex + count - newest) & ring.mask;
+    const int firstWrite = std::min (newest, ring.size - write);
+    std::copy_n (chunk + count - newest, firstWrite, history + write);
+    std::copy_n (chunk + count - newest + firstWrite, newest - firstWrite, history);
+    ring.writeIndex = (ring.writeIndex + count) & ring.mask;
+    ring.filled = std::min (ring.filled + count, ring.size);
+}
+
 /** Runs one channel through its ring: out may equal in. */
 void delayChannel (SampleDelay::Ring& ring, int delay, const float* in, float* out, int n) noexcept
 {
@@ -23,14 +50,7 @@ void delayChannel (SampleDelay::Ring& ring, int delay, const float* in, float* o
     if (delay <= 0)
     {
         // Pass through, keeping the most recent samples as history.
-        const int kept = std::min (n, ring.size);
-        const float* source = in + (n - kept);
-        for (int i = 0; i < kept; ++i)
-        {
-            history[ring.writeIndex] = source[i];
-            ring.writeIndex = (ring.writeIndex + 1) & ring.mask;
-        }
-        ring.filled = std::min (ring.filled + kept, ring.size);
+        keepUndelayed (ring, in, n);
         if (out != in)
             std::copy (in, in + n, out);
         return;
@@ -41,11 +61,16 @@ void delayChannel (SampleDelay::Ring& ring, int delay, const float* in, float* o
     // The ring is read before it is written, which is what a sample-by-sample pass amounts to while delay <= size.
     // Output i reads the sample written delay - i samples ago: those older than the ring's filled extent are the
     // silence before its last clear.
-    float kept[maxBlockSize];
+    float copy[maxBlockSize];
     for (int start = 0; start < n; start += maxBlockSize)
     {
         const int count = std::min (n - start, (int) maxBlockSize);
-        std::copy_n (in + start, count, kept);
+        const float* kept = in + start;
+        if (out == in)
+        {
+            std::copy_n (in + start, count, copy);
+            kept = copy;
+        }
         float* const o = out + start;
 
         const int fromRing = std::min (count, delay);
@@ -56,15 +81,22 @@ void delayChannel (SampleDelay::Ring& ring, int delay, const float* in, float* o
         std::copy_n (history + read, firstPart, o + silent);
         std::copy_n (history, fromRing - silent - firstPart, o + silent + firstPart);
         std::copy_n (kept, count - fromRing, o + fromRing);
-
-        const int newest = std::min (count, ring.size);
-        const int write = (ring.writeIndex + count - newest) & ring.mask;
-        const int firstWrite = std::min (newest, ring.size - write);
-        std::copy_n (kept + count - newest, firstWrite, history + write);
-        std::copy_n (kept + count - newest + firstWrite, newest - firstWrite, history);
-        ring.writeIndex = (ring.writeIndex + count) & ring.mask;
-        ring.filled = std::min (ring.filled + count, ring.size);
+        keepChunk (ring, kept, count);
     }
+}
+
+/** What `delayChannel` leaves in the ring, without its output. */
+void feedChannel (SampleDelay::Ring& ring, int delay, const float* in, int n) noexcept
+{
+    if (ring.samples.data() == nullptr)
+        return;
+    if (delay <= 0)
+    {
+        keepUndelayed (ring, in, n);
+        return;
+    }
+    for (int start = 0; start < n; start += maxBlockSize)
+        keepChunk (ring, in + start, std::min (n - start, (int) maxBlockSize));
 }
 } // namespace
 
@@ -143,4 +175,24 @@ void LatencyCompensationDelay::processInto (SampleDelay& delay,
 {
     delayChannel (delay.getRing (0), delay.getLeftDelay(), inLeft, outLeft, numSamples);
     delayChannel (delay.getRing (1), delay.getRightDelay(), inRight, outRight, numSamples);
+}
+
+void LatencyCompensationDelay::feed (SampleDelay& delay, const StereoPort& port, int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, StereoPort::size);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& ring = delay.getRing (c);
+        const int channelDelay = c == 0 ? delay.getLeftDelay() : delay.getRightDelay();
+        if (port.isVarying())
+        {
+            feedChannel (ring, channelDelay, port.getChannel (c), n);
+        }
+        else
+        {
+            float constant[maxBlockSize];
+            std::fill_n (constant, n, port.getChannel (c)[0]);
+            feedChannel (ring, channelDelay, constant, n);
+        }
+    }
 }

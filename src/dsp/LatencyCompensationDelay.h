@@ -38,6 +38,10 @@ public:
         constant port is expanded first. */
     static void processPort (SampleDelay& delay, StereoPort& port, int numSamples) noexcept;
 
+    /** Feeds the rings with a port's samples (a constant port stands for numSamples equal samples) and leaves them
+        as `processPort` would, without producing the delayed output. */
+    static void feed (SampleDelay& delay, const StereoPort& port, int numSamples) noexcept;
+
     /** The same on two plain channel arrays. */
     static void processInPlace (SampleDelay& delay, float* left, float* right, int numSamples) noexcept;
 

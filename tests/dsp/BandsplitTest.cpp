@@ -153,3 +153,91 @@ TEST (Bandsplit, BandsAreTheCrossoverFiltersRunOneAfterTheOtherBitForBit)
         }
     }
 }
+
+TEST (Bandsplit, FilteredBandsAndTheirSumAreTheCrossoverFiltersRunOneAfterTheOtherBitForBit)
+{
+    // Each band is filtered to its own range (low: both lowpasses; mid: the low split's highpass, then the high
+    // split's lowpass; high: both highpasses) and the bands, gated by solo, summed into the module signal.
+    struct Case
+    {
+        CrossoverFilterSlope lowSlope, highSlope;
+        bool lowMoves, highMoves;
+        bool solo;
+        Defs::Band selected;
+    };
+    using S = CrossoverFilterSlope;
+    using B = Defs::Band;
+    const Case cases[] = {
+        { S::dB6, S::dB6, false, false, false, B::mid },   { S::dB6, S::dB6, true, true, false, B::mid },
+        { S::dB6, S::dB6, true, false, false, B::mid },    { S::dB6, S::dB6, false, true, false, B::mid },
+        { S::dB6, S::dB6, false, false, true, B::low },    { S::dB6, S::dB6, true, true, true, B::high },
+        { S::dB12, S::dB12, false, false, false, B::mid }, { S::dB24, S::dB24, true, true, false, B::mid },
+        { S::dB6, S::dB24, false, true, true, B::mid },    { S::dB12, S::dB6, true, false, false, B::mid },
+    };
+    using Kind = CrossoverFilter::Kind;
+    constexpr int blockLength = 300;
+    std::vector<float> noise[3][2];
+    for (int b = 0; b < 3; ++b)
+        for (int channel = 0; channel < 2; ++channel)
+            noise[b][channel] = bandChainNoise (2 * blockLength, (unsigned) (3 + 7 * b + channel));
+    const auto position = [] (bool moves, float centre, int i)
+    { return moves ? centre - 0.1f + 0.2f * (float) i / (2.0f * blockLength) : centre; };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "slopes " << (int) c.lowSlope << " " << (int) c.highSlope << ", moving "
+                                         << c.lowMoves << " " << c.highMoves << ", solo " << c.solo << " "
+                                         << (int) c.selected);
+        BandChainTestRig rig;
+        rig.lowSlope.set (c.lowSlope);
+        rig.highSlope.set (c.highSlope);
+        rig.solo.set (c.solo);
+        rig.selectedBand.set (c.selected);
+        Bandsplit split (&rig.root, rig.transport, rig.ports().splitPorts(), Bandsplit::Mode::filterAndSum);
+        const int lowSlope = (int) c.lowSlope, highSlope = (int) c.highSlope;
+        PlainCrossover plain[3][2] = { { { Kind::lowpass, lowSlope }, { Kind::lowpass, highSlope } },
+                                       { { Kind::highpass, lowSlope }, { Kind::lowpass, highSlope } },
+                                       { { Kind::highpass, lowSlope }, { Kind::highpass, highSlope } } };
+
+        for (int block = 0; block < 2; ++block)
+        {
+            const int start = block * blockLength;
+            for (int i = 0; i < blockLength; ++i)
+            {
+                for (int b = 0; b < 3; ++b)
+                    for (int channel = 0; channel < 2; ++channel)
+                        rig.bands[(std::size_t) b].getChannel (channel)[i] =
+                            noise[b][channel][(std::size_t) (start + i)];
+                rig.lowPosition[i] = position (c.lowMoves, 0.3f, start + i);
+                rig.highPosition[i] = position (c.highMoves, 0.7f, start + i);
+            }
+            for (auto& band : rig.bands)
+                band.setVarying (true);
+            rig.lowPosition.setVarying (c.lowMoves);
+            rig.highPosition.setVarying (c.highMoves);
+            split.beginRun();
+            split.processMode1 (blockLength);
+            split.endRun();
+
+            ASSERT_TRUE (rig.audio.isVarying());
+            for (int i = 0; i < blockLength; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    const float lowPosition = position (c.lowMoves, 0.3f, start + i);
+                    const float highPosition = position (c.highMoves, 0.7f, start + i);
+                    float sum = 0.0f;
+                    for (int b = 0; b < 3; ++b)
+                    {
+                        const float x = noise[b][channel][(std::size_t) (start + i)];
+                        const float expected =
+                            plain[b][1].process (channel, plain[b][0].process (channel, x, lowPosition), highPosition);
+                        ASSERT_EQ (rig.bands[(std::size_t) b].getChannel (channel)[i], expected)
+                            << "band " << b << ", block " << block << " at " << i;
+                        if (! c.solo || (int) c.selected == b)
+                            sum += expected;
+                    }
+                    ASSERT_EQ (rig.audio.getChannel (channel)[i], sum) << "block " << block << " at " << i;
+                }
+        }
+    }
+}

@@ -163,6 +163,65 @@ TEST (SampleDelay, ConstantPortIsExpandedBeforeItIsDelayed)
     EXPECT_EQ (right, std::vector<float> (6, 0.5f));
 }
 
+TEST (SampleDelay, FeedingLeavesTheHistoryThatDelayingLeaves)
+{
+    // A delay fed (without output) and one run through in place, chunk by chunk, then both delay the same chunk.
+    struct Case
+    {
+        const char* name;
+        int delay;
+        std::vector<int> chunks;
+        bool constant;
+    };
+    const Case cases[] = {
+        { "delay 3, short chunks", 3, { 2, 5, 1 }, false },
+        { "delay 3, a chunk longer than the ring", 3, { 7, 20 }, false },
+        { "no delay", 0, { 5, 20 }, false },
+        { "delay 5, constant chunks", 5, { 3, 9 }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SampleDelay fed (testRoot(), {}, 16), delayed (testRoot(), {}, 16);
+        fed.setDelays (c.delay, c.delay + 1);
+        delayed.setDelays (c.delay, c.delay + 1);
+        float next = 1.0f;
+        for (const int length : c.chunks)
+        {
+            StereoPort a, b;
+            if (c.constant)
+            {
+                a.setConstant (next);
+                b.setConstant (next);
+            }
+            else
+            {
+                for (int i = 0; i < length; ++i)
+                    for (int channel = 0; channel < 2; ++channel)
+                        a.getChannel (channel)[i] = b.getChannel (channel)[i] = next + (float) (i + 100 * channel);
+                a.setVarying (true);
+                b.setVarying (true);
+            }
+            next += (float) length;
+            LatencyCompensationDelay::feed (fed, a, length);
+            LatencyCompensationDelay::processPort (delayed, b, length);
+        }
+
+        fed.setDelays (9, 7);
+        delayed.setDelays (9, 7);
+        std::vector<float> fedOut[2], delayedOut[2];
+        for (auto* out : { fedOut, delayedOut })
+        {
+            auto left = ramp (12, -50.0f), right = ramp (12, -80.0f);
+            LatencyCompensationDelay::processInPlace (out == fedOut ? fed : delayed, left.data(), right.data(), 12);
+            out[0] = left;
+            out[1] = right;
+        }
+        EXPECT_EQ (fedOut[0], delayedOut[0]);
+        EXPECT_EQ (fedOut[1], delayedOut[1]);
+    }
+}
+
 TEST (LatencyCompensationDelay, SizeFollowsItsClientOrItsTimeAndClearsOnRateChange)
 {
     FakeClient client (testRoot(), {});

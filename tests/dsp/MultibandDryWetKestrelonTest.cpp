@@ -1,8 +1,8 @@
 #include "BandChainTestRig.h"
+#include "DspTestRoot.h"
 #include "dsp/AbstractBandFollower.h"
 #include "dsp/AbstractOscilloscopeProcessor.h"
 #include "dsp/Bandsplit.h"
-#include "DspTestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +135,27 @@ TEST (BandChain, MixZeroGivesTheDryBandDelayedByTheClientLatency)
     const auto output = rig.run (input, 100);
     for (std::size_t i = 0; i < input.size(); ++i)
         ASSERT_FLOAT_EQ (output[i], i < 37 ? 0.0f : input[i - 37]) << "sample " << i;
+}
+
+TEST (BandChain, AFullyWetBandWithLatencyKeepsItsDryAlignedForWhenTheMixMoves)
+{
+    // Wet alone while the mix is 1; the dry that follows when it drops to 0 is the input 37 samples back from the
+    // first sample on, without a gap of silence.
+    BandChainTestRig rig;
+    rig.setSplits (0.0f, 1.0f);
+    rig.gains = { 4.0f, 4.0f, 4.0f };
+    rig.latency = 37;
+    rig.build();
+    const auto input = bandChainNoise (1400);
+    const std::vector<float> first (input.begin(), input.begin() + 700), second (input.begin() + 700, input.end());
+    const auto wet = rig.run (first, 100);
+    for (auto& m : rig.mix)
+        m.setConstant (0.0f);
+    const auto dry = rig.run (second, 100);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ (wet[i], i < 37 ? 0.0f : 4.0f * input[i - 37]) << "sample " << i;
+    for (std::size_t i = 0; i < second.size(); ++i)
+        ASSERT_EQ (dry[i], input[700 + i - 37]) << "sample " << 700 + i;
 }
 
 TEST (BandChain, MasterMixScalesEveryBandMixAndModesMixAsDefined)
