@@ -226,9 +226,11 @@ inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 relea
     const auto rising = _mm_cmpgt_ps (c, _mm_setzero_ps());
     const auto full = _mm_cmpge_ps (c, _mm_set1_ps (3.0f));
     const auto decayed = _mm_sub_ps (e, _mm_mul_ps (release, e));
+    // The step is 0, attack d or the knee's quotient: the first two are added before the quotient is ready, so that
+    // only a mask and a sum follow the division.
+    const auto base = _mm_add_ps (decayed, _mm_and_ps (_mm_and_ps (rising, full), attackD));
     const auto knee = _mm_div_ps (numerator, denominator);
-    const auto step = _mm_and_ps (rising, _mm_or_ps (_mm_and_ps (full, attackD), _mm_andnot_ps (full, knee)));
-    return _mm_add_ps (decayed, step);
+    return _mm_add_ps (base, _mm_and_ps (_mm_andnot_ps (full, rising), knee));
 }
 
 /** 2^f lane by lane for |f| <= 1/2, from its series to the 7th power (truncated below 1e-8), evaluated in pairs so
@@ -502,11 +504,11 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         }
         sumAhead = sum;
 
-        // The soft knee a - R (min (2a, 3)) / 2: 32 a^3 / (27 + 36 a^2) up to a = 3/2, a - 1/2 above (a >= 0 up to
-        // rounding).
+        // The soft knee a - R (min (2a, 3)) / 2: 32 a^3 / (27 + 36 a^2) = (8/9) a^3 / (3/4 + a^2) up to a = 3/2,
+        // a - 1/2 above (a >= 0 up to rounding).
         const auto aa = _mm_mul_ps (a, a);
-        const auto bend = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (32.0f), a), aa),
-                                      _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (_mm_set1_ps (36.0f), aa)));
+        const auto bend = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (8.0f / 9.0f), a), aa),
+                                      _mm_add_ps (_mm_set1_ps (0.75f), aa));
         const auto bent = _mm_cmple_ps (a, _mm_set1_ps (1.5f));
         const auto knee = _mm_or_ps (_mm_and_ps (bent, bend), _mm_andnot_ps (bent, _mm_sub_ps (a, _mm_set1_ps (0.5f))));
 
