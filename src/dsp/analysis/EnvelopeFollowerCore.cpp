@@ -391,7 +391,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     // The level is f times the sum of the envelopes that count (f = 1/2 with auto release, where both count; 1
     // without, where the second is masked off). The sample's gain relative to the previous one's is
     // 2^(-0.02 f dS / 6) = 1 + q with dS the step of the sum, q = dS (c1 + c2 dS + dS^2 (c3 + c4 dS)) (its series,
-    // truncated below 1e-8 for |f dS| <= 12).
+    // truncated below 1e-8 for |f dS| <= 24, the most the chain takes it for).
     const auto half = _mm_set1_ps (0.5f);
     const auto f = _mm_or_ps (_mm_and_ps (autoRelease, half), _mm_andnot_ps (autoRelease, _mm_set1_ps (1.0f)));
     const auto inverseF =
