@@ -226,9 +226,11 @@ inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 relea
     const auto rising = _mm_cmpgt_ps (c, _mm_setzero_ps());
     const auto full = _mm_cmpge_ps (c, _mm_set1_ps (3.0f));
     const auto decayed = _mm_sub_ps (e, _mm_mul_ps (release, e));
+    // The step is 0, attack d or the knee's quotient: the first two are added before the quotient is ready, so that
+    // only a mask and a sum follow the division.
+    const auto base = _mm_add_ps (decayed, _mm_and_ps (_mm_and_ps (rising, full), attackD));
     const auto knee = _mm_div_ps (numerator, denominator);
-    const auto step = _mm_and_ps (rising, _mm_or_ps (_mm_and_ps (full, attackD), _mm_andnot_ps (full, knee)));
-    return _mm_add_ps (decayed, step);
+    return _mm_add_ps (base, _mm_and_ps (_mm_andnot_ps (full, rising), knee));
 }
 
 /** 2^f lane by lane for |f| <= 1/2, from its series to the 7th power (truncated below 1e-8), evaluated in pairs so
@@ -353,44 +355,136 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     // log2 is that of max |x - s| plus log2 (1 - b), and the floor moves by the same factor.
     const auto oneMinusB = _mm_sub_ps (_mm_set1_ps (1.0f), b);
     const auto floor = _mm_div_ps (_mm_set1_ps (LevelFloor::value), oneMinusB);
+    const auto log2Floor = log2Lanes (floor);
     const auto aboveOffset = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (6.0f), log2Lanes (oneMinusB)), _mm_set1_ps (90.0f));
     struct PortTerms
     {
         __m128 gainScale, scale, offset, sign;
+        /** a at the floor, and the factors of scale x log2 (1 + u) = u (B1 + B2 u + u^2 (B3 + B4 u)). */
+        __m128 floorA, b1, b2, b3, b4;
     };
     const auto termsOf = [&] (__m128 threshold, __m128 slope) noexcept
     {
         // g = 2^(-0.02 level / 6) gainScale; a = log2 (max |x - s|) scale + offset.
         const auto magnitude = absLanes (slope);
+        const auto scale = _mm_mul_ps (_mm_set1_ps (6.0f), magnitude);
+        const auto offset = _mm_add_ps (_mm_mul_ps (aboveOffset, magnitude), _mm_set1_ps (1.0e-7f));
+        const auto b1 = _mm_mul_ps (scale, _mm_set1_ps (1.44269504088896f));
         return PortTerms{ exp2Lanes (_mm_div_ps (_mm_sub_ps (_mm_set1_ps (-90.0f), threshold), _mm_set1_ps (6.0f))),
-                          _mm_mul_ps (_mm_set1_ps (6.0f), magnitude),
-                          _mm_add_ps (_mm_mul_ps (aboveOffset, magnitude), _mm_set1_ps (1.0e-7f)),
-                          _mm_and_ps (sign, slope) };
+                          scale,
+                          offset,
+                          _mm_and_ps (sign, slope),
+                          _mm_add_ps (_mm_mul_ps (log2Floor, scale), offset),
+                          b1,
+                          _mm_mul_ps (b1, _mm_set1_ps (-0.5f)),
+                          _mm_mul_ps (b1, _mm_set1_ps (1.0f / 3.0f)),
+                          _mm_mul_ps (b1, _mm_set1_ps (-0.25f)) };
     };
+    const auto termsAt = [&] (int i) noexcept
+    {
+        return termsOf (gather ([&] (int r) noexcept { return runs[r].threshold[i & runs[r].thresholdMask]; }),
+                        gather ([&] (int r) noexcept { return runs[r].slope[i & runs[r].slopeMask]; }));
+    };
+    const auto inputAt = [&] (int c, int i) noexcept
+    { return gather ([&] (int r) noexcept { return runs[r].in[c][i]; }); };
+
+    // The level is f times the sum of the envelopes that count (f = 1/2 with auto release, where both count; 1
+    // without, where the second is masked off). The sample's gain relative to the previous one's is
+    // 2^(-0.02 f dS / 6) = 1 + q with dS the step of the sum, q = dS (c1 + c2 dS + dS^2 (c3 + c4 dS)) (its series,
+    // truncated below 1e-8 for |f dS| <= 24, the most the chain takes it for).
+    const auto half = _mm_set1_ps (0.5f);
+    const auto f = _mm_or_ps (_mm_and_ps (autoRelease, half), _mm_andnot_ps (autoRelease, _mm_set1_ps (1.0f)));
+    const auto inverseF =
+        _mm_or_ps (_mm_and_ps (autoRelease, _mm_set1_ps (2.0f)), _mm_andnot_ps (autoRelease, _mm_set1_ps (1.0f)));
+    const auto c1 = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f * 0.693147180559945f), f);
+    const auto c2 = _mm_mul_ps (_mm_mul_ps (c1, c1), half);
+    const auto c3 = _mm_mul_ps (_mm_mul_ps (c2, c1), _mm_set1_ps (1.0f / 3.0f));
+    const auto c4 = _mm_mul_ps (_mm_mul_ps (c3, c1), _mm_set1_ps (0.25f));
+    const auto stepBound = _mm_set1_ps (24.0f);
+    const auto uBound = _mm_set1_ps (1.0f / 32.0f);
+    const auto smallest = _mm_set1_ps (1.17549435e-38f);
+
+    /** The gain of a sample whose previous level is `previous`, before the port's scale: 2^(-0.02 level / 6). The
+        short series while every lane's level lies within 150 (a gain reduction of 150 dB); the general form gives
+        the same bits there. */
+    const auto gainOf = [] (__m128 previous) noexcept
+    {
+        const auto feedback = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), previous);
+        const bool nearUnity = _mm_movemask_ps (_mm_cmple_ps (absLanes (feedback), _mm_set1_ps (0.5f))) == 15;
+        return nearUnity ? exp2Series (feedback) : exp2Lanes (feedback);
+    };
+
+    // The chain from one level to the next would hold the gain's 2^x, the detector's log2 and two divisions before
+    // the knee. Instead, each sample's detector is first taken with the gain of the level before the previous one
+    // (a sample ahead, off the chain): per channel d = x - s there, its part p of the gained input, r = p / d, and
+    // A = log2 |d| scale + offset. With the true gain the input part grows by 1 + q, so |x - s| = |d| |1 + u| with
+    // u = r q, and a = max over the channels of A + scale log2 (1 + u) and the floor's a: a short series on the
+    // chain while every |u| <= 1/32 (truncated below 1e-8). Otherwise the sample takes the detector's own steps.
+    // The filter itself steps with each sample's exact gain, as ever.
+    __m128 part[2], distance[2], ratio[2], partA[2];
+    const auto lookAhead = [&] (__m128 gain, const PortTerms& t, int i) noexcept
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            part[c] = _mm_mul_ps (_mm_mul_ps (gain, t.gainScale), inputAt (c, i));
+            distance[c] = _mm_sub_ps (part[c], s[c]);
+            ratio[c] = _mm_and_ps (_mm_cmpneq_ps (part[c], _mm_setzero_ps()), _mm_div_ps (part[c], distance[c]));
+            partA[c] =
+                _mm_add_ps (_mm_mul_ps (log2Lanes (_mm_max_ps (absLanes (distance[c]), smallest)), t.scale), t.offset);
+        }
+    };
+
     alignas (16) float values[4]{};
-    auto terms = termsOf (gather ([&] (int r) noexcept { return runs[r].threshold[0]; }),
-                          gather ([&] (int r) noexcept { return runs[r].slope[0]; }));
+    auto terms = termsAt (0);
+    auto sum = _mm_mul_ps (level, inverseF);
+    auto sumAhead = sum;
+    if (n > 0)
+        lookAhead (gainOf (level), terms, 0);
     for (int i = 0; i < n; ++i)
     {
-        if constexpr (varyingPorts)
-        {
-            terms = termsOf (gather ([&] (int r) noexcept { return runs[r].threshold[i & runs[r].thresholdMask]; }),
-                             gather ([&] (int r) noexcept { return runs[r].slope[i & runs[r].slopeMask]; }));
-        }
-        const __m128 input[2] = { gather ([&] (int r) noexcept { return runs[r].in[0][i]; }),
-                                  gather ([&] (int r) noexcept { return runs[r].in[1][i]; }) };
+        // The chain: from the step of the sum to a.
+        const auto step = _mm_sub_ps (sum, sumAhead);
+        const auto step2 = _mm_mul_ps (step, step);
+        const auto series = _mm_add_ps (_mm_add_ps (c1, _mm_mul_ps (c2, step)),
+                                        _mm_mul_ps (step2, _mm_add_ps (c3, _mm_mul_ps (c4, step))));
+        const __m128 u[2] = { _mm_mul_ps (_mm_mul_ps (ratio[0], step), series),
+                              _mm_mul_ps (_mm_mul_ps (ratio[1], step), series) };
+        const auto small =
+            _mm_and_ps (_mm_and_ps (_mm_cmple_ps (absLanes (u[0]), uBound), _mm_cmple_ps (absLanes (u[1]), uBound)),
+                        _mm_cmple_ps (absLanes (_mm_mul_ps (f, step)), stepBound));
+        const auto unscaledGain = gainOf (level);
+        const auto gain = _mm_mul_ps (unscaledGain, terms.gainScale);
+        const __m128 input[2] = { inputAt (0, i), inputAt (1, i) };
         if constexpr (withExtras)
         {
             for (int c = 0; c < 2; ++c)
                 peaks[c] = _mm_max_ps (_mm_mul_ps (peaks[c], decay), absLanes (input[c]));
         }
-        // The fed-back part of the gain, 2^(-0.02 level / 6), takes the short series while every lane's level lies
-        // within 150 (a gain reduction of 150 dB); the general form gives the same bits there.
-        const auto feedback = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), level);
-        const bool nearUnity = _mm_movemask_ps (_mm_cmple_ps (absLanes (feedback), _mm_set1_ps (0.5f))) == 15;
-        const auto gain = _mm_mul_ps (nearUnity ? exp2Series (feedback) : exp2Lanes (feedback), terms.gainScale);
 
-        auto peak = _mm_setzero_ps();
+        __m128 a;
+        if (_mm_movemask_ps (small) == 15) [[likely]]
+        {
+            __m128 above[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto uu = _mm_mul_ps (u[c], u[c]);
+                const auto log =
+                    _mm_mul_ps (u[c],
+                                _mm_add_ps (_mm_add_ps (terms.b1, _mm_mul_ps (terms.b2, u[c])),
+                                            _mm_mul_ps (uu, _mm_add_ps (terms.b3, _mm_mul_ps (terms.b4, u[c])))));
+                above[c] = _mm_add_ps (partA[c], log);
+            }
+            a = _mm_max_ps (_mm_max_ps (above[0], above[1]), terms.floorA);
+        }
+        else
+        {
+            auto peak = _mm_setzero_ps();
+            for (int c = 0; c < 2; ++c)
+                peak = _mm_max_ps (absLanes (_mm_sub_ps (_mm_mul_ps (gain, input[c]), s[c])), peak);
+            a = _mm_add_ps (_mm_mul_ps (log2Lanes (_mm_max_ps (peak, floor)), terms.scale), terms.offset);
+        }
+
+        // Off the chain: the filter's step with the sample's gain, then the next sample's look ahead.
         for (int c = 0; c < 2; ++c)
         {
             const auto xc = _mm_mul_ps (gain, input[c]);
@@ -400,14 +494,21 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             x[c] = xc;
             y[c] = yc;
             s[c] = _mm_add_ps (yc, v);
-            peak = _mm_max_ps (absLanes (d), peak);
         }
-        const auto a = _mm_add_ps (_mm_mul_ps (log2Lanes (_mm_max_ps (peak, floor)), terms.scale), terms.offset);
-        // The soft knee a - R (min (2a, 3)) / 2: 32 a^3 / (27 + 36 a^2) up to a = 3/2, a - 1/2 above (a >= 0 up to
-        // rounding).
+        const auto sampleTerms = terms;
+        if (i + 1 < n)
+        {
+            if constexpr (varyingPorts)
+                terms = termsAt (i + 1);
+            lookAhead (unscaledGain, terms, i + 1);
+        }
+        sumAhead = sum;
+
+        // The soft knee a - R (min (2a, 3)) / 2: 32 a^3 / (27 + 36 a^2) = (8/9) a^3 / (3/4 + a^2) up to a = 3/2,
+        // a - 1/2 above (a >= 0 up to rounding).
         const auto aa = _mm_mul_ps (a, a);
-        const auto bend = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (32.0f), a), aa),
-                                      _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (_mm_set1_ps (36.0f), aa)));
+        const auto bend = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (8.0f / 9.0f), a), aa),
+                                      _mm_add_ps (_mm_set1_ps (0.75f), aa));
         const auto bent = _mm_cmple_ps (a, _mm_set1_ps (1.5f));
         const auto knee = _mm_or_ps (_mm_and_ps (bent, bend), _mm_andnot_ps (bent, _mm_sub_ps (a, _mm_set1_ps (0.5f))));
 
@@ -429,10 +530,10 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         envelope1 = stepEnvelopeLanes (envelope1, held, attack, release);
         const auto stepped2 = stepEnvelopeLanes (envelope2, held, attack, longRelease);
         envelope2 = _mm_or_ps (_mm_and_ps (autoRelease, stepped2), _mm_andnot_ps (autoRelease, envelope2));
-        const auto average = _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (envelope1, envelope2));
-        level = _mm_or_ps (_mm_and_ps (autoRelease, average), _mm_andnot_ps (autoRelease, envelope1));
+        sum = _mm_add_ps (envelope1, _mm_and_ps (autoRelease, stepped2));
+        level = _mm_mul_ps (f, sum);
 
-        _mm_store_ps (values, _mm_or_ps (_mm_andnot_ps (sign, level), terms.sign));
+        _mm_store_ps (values, _mm_or_ps (_mm_andnot_ps (sign, level), sampleTerms.sign));
         for (int r = 0; r < count; ++r)
             runs[r].out[i] = values[r];
     }

@@ -472,15 +472,26 @@ void NoiseFlexerModulation::highPass (int n) noexcept
         if (! Varies && t == 0.0f)
         {
             // Above the bottom of the range no unfiltered noise is blended in: the filters' output stands alone.
+            // Each memory moves to z + 2 (in - z) k, taken as z (1 - 2k) + 2k in so that its chain from sample to
+            // sample is one product and one sum; the stages keep registers of their own (in one register the second
+            // stage's memory would wait for the first stage's output).
+            const __m128 kk = _mm_set1_ps (k), keep = _mm_set1_ps (1.0f - 2.0f * k), take = _mm_set1_ps (2.0f * k);
             for (int c = 0; c < Channels; ++c)
             {
                 auto& stage = stages[(std::size_t) c];
                 float* x = samples[c];
+                __m128 z1 = _mm_set_ss (stage[0].z), z2 = _mm_set_ss (stage[1].z);
                 for (int i = 0; i < n; ++i)
                 {
-                    const float h1 = x[i] - stage[0].lowPass (x[i], k);
-                    x[i] = h1 - stage[1].lowPass (h1, k);
+                    const __m128 in = _mm_load_ss (x + i);
+                    const __m128 h1 = _mm_sub_ps (in, _mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (in, z1), kk)));
+                    z1 = _mm_add_ps (_mm_mul_ps (z1, keep), _mm_mul_ps (take, in));
+                    const __m128 y2 = _mm_add_ps (z2, _mm_mul_ps (_mm_sub_ps (h1, z2), kk));
+                    z2 = _mm_add_ps (_mm_mul_ps (z2, keep), _mm_mul_ps (take, h1));
+                    _mm_store_ss (x + i, _mm_sub_ps (h1, y2));
                 }
+                stage[0].z = _mm_cvtss_f32 (z1);
+                stage[1].z = _mm_cvtss_f32 (z2);
             }
             m_highPass = stages;
             return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -317,4 +318,94 @@ TEST (EnvelopeFollowerCore, AnalogFollowsItsArithmeticFromSilenceToFarAboveFullS
         // The run reaches deep gain reduction, so the comparison covers the knee's straight part and large levels.
         EXPECT_GT (loudest, 40.0f);
     }
+}
+
+TEST (EnvelopeFollowerCore, AnalogCoresSteppedTogetherEachFollowTheirOwnArithmetic)
+{
+    // Three cores of different settings stepped side by side, on inputs that take every path of the detector: a
+    // tone with noise, bursts from silence to far above full scale, and a direct offset with a small tone riding on
+    // it (where the high-pass leaves little of the input, and the level's step weighs most). Each core stays within
+    // a thousandth of a decibel of its own arithmetic in double precision.
+    struct Setting
+    {
+        float attack, release;
+        bool autoRelease;
+        float threshold, slope;
+    };
+    const Setting settings[] = { { 0.0002f, 0.05f, true, -30.0f, 0.75f },
+                                 { 0.002f, 0.2f, false, -50.0f, 0.99f },
+                                 { 0.00001f, 0.01f, true, -10.0f, 0.3f } };
+    std::vector<std::unique_ptr<CoreRig<EnvelopeFollowerCoreAnalog>>> rigs;
+    AnalogReference references[3];
+    const auto k = std::tan (3.14159265358979 * 2.0 / 48000.0);
+    for (int r = 0; r < 3; ++r)
+    {
+        rigs.push_back (
+            std::make_unique<CoreRig<EnvelopeFollowerCoreAnalog>> (48000.0, settings[r].attack, settings[r].release));
+        rigs.back()->autoRelease = settings[r].autoRelease;
+        references[r].b = k / (1.0 + k);
+        references[r].autoRelease = settings[r].autoRelease;
+    }
+
+    juce::Random random (7);
+    double worst[3]{};
+    int position = 0;
+    for (int block = 0; block < 300; ++block)
+    {
+        const int n = 1 + (block * 211) % 512;
+        const int kind = (block / 10) % 4;
+        for (int r = 0; r < 3; ++r)
+        {
+            auto& rig = *rigs[(size_t) r];
+            for (int i = 0; i < n; ++i)
+            {
+                const auto tone = std::sin ((0.02f + 0.01f * (float) r) * (float) (position + i));
+                float left = 0.0f, right = 0.0f;
+                if (kind == 0)
+                {
+                    left = 0.5f * tone + 0.05f * (random.nextFloat() - 0.5f);
+                    right = -0.4f * tone;
+                }
+                else if (kind == 1)
+                {
+                    left = right = (i / 64) % 2 == 0 ? 30.0f * tone : 0.0f;
+                }
+                else if (kind == 2)
+                {
+                    left = 0.8f + 0.01f * tone;
+                    right = 0.8f - 0.02f * tone;
+                }
+                rig.input.getChannel (0)[i] = left;
+                rig.input.getChannel (1)[i] = right;
+                rig.threshold[i] = r == 1 ? settings[r].threshold + 20.0f * (float) i / 512.0f : settings[r].threshold;
+                rig.slope[i] = settings[r].slope;
+            }
+            rig.input.setVarying (true);
+            rig.threshold.setVarying (r == 1);
+            rig.slope.setVarying (false);
+        }
+        EnvelopeFollowerCoreAnalog* cores[3];
+        for (int r = 0; r < 3; ++r)
+            cores[r] = static_cast<EnvelopeFollowerCoreAnalog*> (rigs[(size_t) r]->core.get());
+        EnvelopeFollowerCoreAnalog::processTogether (cores, nullptr, 3, n);
+
+        for (int r = 0; r < 3; ++r)
+        {
+            auto& rig = *rigs[(size_t) r];
+            references[r].attack = cores[r]->getAttackCoefficient();
+            references[r].release = cores[r]->getReleaseCoefficient();
+            references[r].longRelease = cores[r]->getLongReleaseCoefficient();
+            for (int i = 0; i < n; ++i)
+            {
+                const auto expected = references[r].process (rig.input.getChannel (0)[i],
+                                                             rig.input.getChannel (1)[i],
+                                                             rig.threshold[r == 1 ? i : 0],
+                                                             rig.slope[0]);
+                worst[r] = std::max (worst[r], std::abs (rig.output[i] - expected));
+            }
+        }
+        position += n;
+    }
+    for (int r = 0; r < 3; ++r)
+        EXPECT_LT (worst[r], 1.0e-3) << "core " << r;
 }
