@@ -235,3 +235,20 @@ void AudioTriggerOnsetDetectorLevelIndependent::processSample (
     m_previous = envelope;
     trackSample (context, envelope, left, right, difference, false);
 }
+
+void AudioTriggerOnsetDetectorLevelIndependent::processBlock (const Context& context,
+                                                              float* envelope,
+                                                              const float* left,
+                                                              const float* right,
+                                                              int numSamples,
+                                                              float rateScale) noexcept
+{
+    float previous = m_previous;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float difference = (envelope[i] - previous) * rateScale;
+        previous = envelope[i];
+        trackSample (context, envelope[i], left[i], right[i], difference, false);
+    }
+    m_previous = previous;
+}
