@@ -483,7 +483,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 step.repeatShift = std::min (1.0f, L / M);
                 step.repeatEnabled = repeatEnabled;
 #if defined(__SSE2__) || defined(_M_X64)
-                if (m_grainVectors && ! repeatEnabled)
+                if (m_grainVectors && ! repeatEnabled && m_grainCount >= fewestGrainsForVectors)
                     sumGrainsFourAtATime (step);
                 else
 #endif

@@ -65,8 +65,9 @@ public:
     void setTransientHandling (bool on) noexcept;
     /** Grains end at the formant rate when the pitch rises above it (mode 1). */
     void setFormantBoundGrainRate (bool on) noexcept { m_formantBound = on; }
-    /** Whether the grain sum may step four grains at a time where it can (on by default); off, it takes one grain
-        at a time everywhere. Both give the same samples. */
+    /** Whether the grain sum may step four grains at a time where it can (on by default: without the fill-gaps
+        repeat, with three grains or more sounding); off, it takes one grain at a time everywhere. Both give the
+        same samples. */
     void setGrainSumInVectors (bool on) noexcept { m_grainVectors = on; }
 
     PitchDetector& getDetector() noexcept { return *m_detector; }
@@ -181,6 +182,10 @@ private:
         float repeatShift = 1.0f;
         bool repeatEnabled = false;
     };
+
+    /** Below this many grains the grain sum takes one grain at a time: with one or two grains sounding (pitch near
+        the formant) the four-grain step costs more time than it saves instructions. */
+    static constexpr int fewestGrainsForVectors = 3;
 
     /** The grain sum of one sample, newest grain first: gathers each grain's read and moves the grain on; grains
         fully covered by newer onset grains are dropped. */

@@ -627,7 +627,8 @@ TEST (PitchShifterPsola, GrainSumFourAtATimeGivesTheSamplesOfOneAtATime)
 {
     // The four-grain step must give the bits of the one-grain step in every case it takes: onset grains from the
     // transient queue and from the return of sound after silence (whose windows cover older grains), pitch above
-    // and below the formant, moving ratios, and the formant-bound grain rate.
+    // and below the formant (two octaves above it, with the formant held, six or more grains sound at once), moving
+    // ratios, and the formant-bound grain rate.
     struct Setting
     {
         const char* name;
@@ -644,7 +645,7 @@ TEST (PitchShifterPsola, GrainSumFourAtATimeGivesTheSamplesOfOneAtATime)
     std::fill (input.begin() + 15000, input.begin() + 19000, 0.0f); // silence, then sound returns
     for (int t = 5000; t < 40000; t += 3100)
         input[(size_t) t] += 0.8f; // clicks
-    const auto pitch = [] (int t) { return t < 10000 ? 1.5f : 0.75f + 0.5f * (float) t / 40000.0f; };
+    const auto pitch = [] (int t) { return t < 10000 ? 1.5f : t < 20000 ? 3.5f : 0.75f + 0.5f * (float) t / 40000.0f; };
     const auto formant = [] (int t) { return t < 25000 ? 1.2f : 0.9f; };
 
     for (const auto& setting : settings)
