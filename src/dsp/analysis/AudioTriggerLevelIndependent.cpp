@@ -62,26 +62,6 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
     const float k = m_k, g = m_g;
     const float kg = k + g;
     const float denominator = 1.0f + k * g + g * g;
-    const auto levelsOf = [&] (int i) noexcept
-    {
-        float hi = 0.0f, lo = 0.0f;
-        for (int c = 0; c < 2; ++c)
-        {
-            const float x = input.isVarying() ? input.getChannel (c)[i] : input.getChannel (c)[0];
-            auto& s = m_svf[(size_t) c];
-            const float high = (x - kg * s[0] - s[1]) / denominator;
-            const float band = g * high + s[0];
-            const float low = g * band + s[1];
-            s[0] = g * high + band;
-            s[1] = g * band + low;
-            hi = std::max (hi, std::abs (high));
-            lo = std::max (lo, std::abs (low));
-        }
-        const float a = std::max (lo + 0.05f * hi, minimum);
-        const float b = std::max (hi + 0.05f * lo, minimum);
-        m_levels[2 * (size_t) i] = a == minimum ? floorLevel : 6.0f * std::log2 (a);
-        m_levels[2 * (size_t) i + 1] = b == minimum ? floorLevel : 6.0f * std::log2 (b);
-    };
     flux.setVarying (true);
     if (n == 0)
         return;
@@ -93,6 +73,40 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
     // and stage j + 4 of them; each follower does the same arithmetic as one at a time, so the results are the same.
     // Steps 0 to n + 6 run; a lane whose sample lies outside the block keeps its state.
     std::fill (m_levels.begin() + 2 * n, m_levels.begin() + 2 * (n + 7), floorLevel);
+    {
+        // The two channels' filters side by side in the low lanes of a vector (the same arithmetic as one channel
+        // at a time), then each sample's levels.
+        const __m128 gv = _mm_set1_ps (g), kgv = _mm_set1_ps (kg), denominatorv = _mm_set1_ps (denominator);
+        __m128 s0 = _mm_setr_ps (m_svf[0][0], m_svf[1][0], 0.0f, 0.0f);
+        __m128 s1 = _mm_setr_ps (m_svf[0][1], m_svf[1][1], 0.0f, 0.0f);
+        const float* x0 = input.getChannel (0);
+        const float* x1 = input.getChannel (1);
+        const int stride = input.isVarying() ? 1 : 0;
+        float* levels = m_levels.data();
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128 x = _mm_unpacklo_ps (_mm_load_ss (x0 + i * stride), _mm_load_ss (x1 + i * stride));
+            const __m128 high = _mm_div_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (kgv, s0)), s1), denominatorv);
+            const __m128 band = _mm_add_ps (_mm_mul_ps (gv, high), s0);
+            const __m128 low = _mm_add_ps (_mm_mul_ps (gv, band), s1);
+            s0 = _mm_add_ps (_mm_mul_ps (gv, high), band);
+            s1 = _mm_add_ps (_mm_mul_ps (gv, band), low);
+            alignas (16) float highs[4], lows[4];
+            _mm_store_ps (highs, high);
+            _mm_store_ps (lows, low);
+            const float hi = std::max (std::max (0.0f, std::abs (highs[0])), std::abs (highs[1]));
+            const float lo = std::max (std::max (0.0f, std::abs (lows[0])), std::abs (lows[1]));
+            const float a = std::max (lo + 0.05f * hi, minimum);
+            const float b = std::max (hi + 0.05f * lo, minimum);
+            levels[2 * i] = a == minimum ? floorLevel : 6.0f * std::log2 (a);
+            levels[2 * i + 1] = b == minimum ? floorLevel : 6.0f * std::log2 (b);
+        }
+        alignas (16) float states[8];
+        _mm_store_ps (states, s0);
+        _mm_store_ps (states + 4, s1);
+        m_svf[0] = { states[0], states[4] };
+        m_svf[1] = { states[1], states[5] };
+    }
     const __m128 zero = _mm_setzero_ps();
     const __m128 firstRise = _mm_setr_ps (m_c25, m_c25, m_c10, m_c5);
     const __m128 rise = _mm_setr_ps (1.0f, 1.0f, m_c10, m_c5);
@@ -105,7 +119,8 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
     {
         // max (d, 0) and min (d, 0) as std::max and std::min give them (d itself for -0 and NaN).
         const __m128 d = _mm_sub_ps (x, y);
-        return _mm_add_ps (y, _mm_add_ps (_mm_mul_ps (_mm_max_ps (zero, d), up), _mm_mul_ps (_mm_min_ps (zero, d), down)));
+        return _mm_add_ps (y,
+                           _mm_add_ps (_mm_mul_ps (_mm_max_ps (zero, d), up), _mm_mul_ps (_mm_min_ps (zero, d), down)));
     };
     struct Stages
     {
@@ -140,16 +155,11 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
         v3 = v[3];
         _mm_store_ps (m_lastStage.data() + 4 * t, v3);
     };
-    // The filters of a sample and the followers' step for it in one loop, so that the two dependency chains overlap.
     const int rampEnd = std::min (7, n);
     for (int t = 0; t < rampEnd; ++t)
-    {
-        levelsOf (t);
         maskedStep (t);
-    }
     for (int t = rampEnd; t < n; ++t)
     {
-        levelsOf (t);
         const auto y = step (t);
         v0 = y.v[0];
         v1 = y.v[1];
@@ -169,6 +179,26 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
     for (int i = 0; i < n; ++i)
         flux[i] = ((last[4 * i + 12] - last[4 * i + 30]) + (last[4 * i + 13] - last[4 * i + 31])) / 15.0f;
 #else
+    const auto levelsOf = [&] (int i) noexcept
+    {
+        float hi = 0.0f, lo = 0.0f;
+        for (int c = 0; c < 2; ++c)
+        {
+            const float x = input.isVarying() ? input.getChannel (c)[i] : input.getChannel (c)[0];
+            auto& s = m_svf[(size_t) c];
+            const float high = (x - kg * s[0] - s[1]) / denominator;
+            const float band = g * high + s[0];
+            const float low = g * band + s[1];
+            s[0] = g * high + band;
+            s[1] = g * band + low;
+            hi = std::max (hi, std::abs (high));
+            lo = std::max (lo, std::abs (low));
+        }
+        const float a = std::max (lo + 0.05f * hi, minimum);
+        const float b = std::max (hi + 0.05f * lo, minimum);
+        m_levels[2 * (size_t) i] = a == minimum ? floorLevel : 6.0f * std::log2 (a);
+        m_levels[2 * (size_t) i + 1] = b == minimum ? floorLevel : 6.0f * std::log2 (b);
+    };
     auto& f = m_followers;
     for (int i = 0; i < n; ++i)
     {
@@ -204,4 +234,21 @@ void AudioTriggerOnsetDetectorLevelIndependent::processSample (
     const float difference = (envelope - m_previous) * rateScale;
     m_previous = envelope;
     trackSample (context, envelope, left, right, difference, false);
+}
+
+void AudioTriggerOnsetDetectorLevelIndependent::processBlock (const Context& context,
+                                                              float* envelope,
+                                                              const float* left,
+                                                              const float* right,
+                                                              int numSamples,
+                                                              float rateScale) noexcept
+{
+    float previous = m_previous;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float difference = (envelope[i] - previous) * rateScale;
+        previous = envelope[i];
+        trackSample (context, envelope[i], left[i], right[i], difference, false);
+    }
+    m_previous = previous;
 }

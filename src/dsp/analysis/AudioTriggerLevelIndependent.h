@@ -46,6 +46,15 @@ public:
         sr / 44,100. */
     void processSample (const Context& context, float& envelope, float left, float right, float rateScale) noexcept;
 
+    /** n samples as `processSample` takes them one at a time: the detection values in `envelope` become the
+        scheduled onset values. */
+    void processBlock (const Context& context,
+                       float* envelope,
+                       const float* left,
+                       const float* right,
+                       int numSamples,
+                       float rateScale) noexcept;
+
     /** The tracking cleared and the ring emptied, as the audio trigger's; the previous value 0. */
     void reset() noexcept;
 

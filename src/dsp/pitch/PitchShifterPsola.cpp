@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
+
 namespace PitchShifterPsolaDetail
 {
 constexpr int counterCap = 1 << 24;
@@ -22,8 +26,8 @@ float snapRatio (float ratio) noexcept
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
-inline RingBuffer::Stereo readGrain (
-    PitchSincReader& reader, const RingBuffer& input, int k, float delay, float rate, float& tableRate) noexcept
+inline RingBuffer::Stereo
+readGrain (PitchSincReader& reader, const RingBuffer& input, int k, float delay, float rate, float& tableRate) noexcept
 {
     if (rate == tableRate && delay >= PitchSincReader::minimumTabulatedDelay)
         return reader.readFromTable (input, k, delay);
@@ -172,7 +176,8 @@ void PitchShifterPsola::restartState() noexcept
     m_lastPeriod = 0.0f;
     m_period = m_defaultPeriod;
     m_markHead = m_markCount = 0;
-    m_grainHead = m_grainCount = 0;
+    m_grainFirst = grainLead;
+    m_grainCount = 0;
     m_markPosition = (float) m_delay;
     m_toNextMark = 0.0f;
     m_sinceAnalysis = m_detectionInterval;
@@ -195,9 +200,45 @@ void PitchShifterPsola::pushMark (float position, float period, bool onset) noex
 
 void PitchShifterPsola::appendGrain (const Grain& g) noexcept
 {
-    if (m_grainCount == 128)
+    if (m_grainCount == maxGrains)
         dropOldestGrains (1);
-    m_grains[(size_t) ((m_grainHead + m_grainCount) & 127)] = g;
+    auto& f = m_grains;
+    if (m_grainFirst + m_grainCount == grainSlots)
+    {
+        // Back to the start: at most 127 grains move, once every 129 or more appended grains.
+        const auto move = [this] (auto& field)
+        { std::copy_n (field.begin() + m_grainFirst, m_grainCount, field.begin() + grainLead); };
+        move (f.p0);
+        move (f.p1);
+        move (f.p2);
+        move (f.period);
+        move (f.readOffset);
+        move (f.phase);
+        move (f.floor);
+        move (f.g1);
+        move (f.g2);
+        move (f.onset);
+        move (f.onsetLength);
+        move (f.age);
+        move (f.repeats);
+        move (f.finished);
+        m_grainFirst = grainLead;
+    }
+    const auto slot = grainSlot (m_grainCount);
+    f.p0[slot] = g.p0;
+    f.p1[slot] = g.p1;
+    f.p2[slot] = g.p2;
+    f.period[slot] = g.period;
+    f.readOffset[slot] = g.readOffset;
+    f.phase[slot] = g.phase;
+    f.floor[slot] = g.floor;
+    f.g1[slot] = g.g1;
+    f.g2[slot] = g.g2;
+    f.onset[slot] = g.onset ? -1 : 0;
+    f.onsetLength[slot] = g.onsetLength;
+    f.age[slot] = g.age;
+    f.repeats[slot] = g.repeats;
+    f.finished[slot] = g.finished ? -1 : 0;
     ++m_grainCount;
 }
 
@@ -215,7 +256,7 @@ void PitchShifterPsola::appendOnsetGrain (float position, float period) noexcept
 void PitchShifterPsola::dropOldestGrains (int count) noexcept
 {
     count = std::min (count, m_grainCount);
-    m_grainHead = (m_grainHead + count) & 127;
+    m_grainFirst += count;
     m_grainCount -= count;
 }
 
@@ -364,8 +405,8 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 m_neutral = true;
             if (m_neutral && m_grainCount > 0)
             {
-                auto& newest = grain (m_grainCount - 1);
-                if (newest.onset && newest.age >= newest.onsetLength)
+                const auto newest = grainSlot (m_grainCount - 1);
+                if (m_grains.onset[newest] != 0 && m_grains.age[newest] >= m_grains.onsetLength[newest])
                 {
                     dropOldestGrains (m_grainCount - 1);
                     const auto out = m_input->readDirect (k, (double) R);
@@ -386,7 +427,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 limit = (float) (P + m_pending.oldest());
 
             // 9. Grain start.
-            const float newestPeriod = m_grainCount > 0 ? grain (m_grainCount - 1).period : m_period;
+            const float newestPeriod = m_grainCount > 0 ? m_grains.period[grainSlot (m_grainCount - 1)] : m_period;
             m_grainClock += (double) (L / newestPeriod);
             if (m_grainClock >= 1.0)
             {
@@ -425,112 +466,28 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 appendGrain (g);
                 m_grainClock -= 1.0;
             }
-            while (m_grainCount > 1 && grain (0).finished)
+            while (m_grainCount > 1 && m_grains.finished[grainSlot (0)] != 0)
                 dropOldestGrains (1);
 
             // 10. Grain sum, newest first.
             if (m_grainCount > 0)
             {
-                const float newestT = grain (m_grainCount - 1).period;
+                const float newestT = m_grains.period[grainSlot (m_grainCount - 1)];
                 const float boundL = m_formantBound && L > M ? M : L;
-                const float phaseStep = (M + (boundL - M) * fillStrength) / (2.0f * newestT);
-                const float repeatShift = std::min (1.0f, L / M);
-                float budget = 1.0f;
-                const float openFloor = -m_defaultPeriod;
-                for (int index = m_grainCount - 1; index >= 0; --index)
-                {
-                    // The grain's moving fields are kept in locals: the record written below would otherwise make
-                    // every one of them a reload.
-                    auto& g = grain (index);
-                    const bool onset = g.onset;
-                    const float T = g.period;
-                    const int age = g.age;
-                    float p1 = g.p1;
-                    float p2 = g.p2;
-                    float readOffset = g.readOffset;
-                    float phase = g.phase;
-                    const float floor = std::max (g.floor, g.p0 > limit ? limit : openFloor);
-
-                    // An onset grain plays its lead-in unshifted and holds its window until it has aged n samples.
-                    float lead = 0.0f;
-                    bool young = false;
-                    float h;
-                    if (onset)
-                    {
-                        lead = (float) std::min (age - g.onsetLength, 0) * M;
-                        young = age < g.onsetLength;
-                        h = std::max (phase, std::min (0.5f, (float) age / (float) g.onsetLength * 0.5f));
-                    }
-                    else
-                        h = std::max (phase, 0.0f);
-
-                    auto& job = m_grainReads[(size_t) m_grainReadCount++];
-                    job.offset = k;
-                    job.delay = std::max (1.0f, p1 - (readOffset + lead));
-                    job.rate = M;
-                    // Fully open once a quarter period from the floor: the division only where the fade is partial.
-                    const float fadeRoom = std::max (0.0f, p1 - floor) - readOffset;
-                    const float fadeLength = T / 4.0f;
-                    job.fade = fadeRoom >= fadeLength && fadeLength > 0.0f ? 1.0f : smoothstep (fadeRoom / fadeLength);
-                    job.repeat = repeatEnabled && readOffset >= T;
-                    if (job.repeat)
-                    {
-                        if (g.repeats == 0)
-                        {
-                            g.g2 = g.g1;
-                            p2 = p1 - T * repeatShift;
-                            g.repeats = 1;
-                        }
-                        job.secondDelay = std::max (1.0f, p2 - (lead + readOffset - T));
-                        job.secondFade = smoothstep ((std::max (0.0f, p2 - floor + T) - readOffset) / (T / 4.0f));
-                        job.blend = smootherstep ((readOffset - T) / T);
-                        job.g1 = g.g1;
-                        job.g2 = g.g2;
-                    }
-
-                    const float v = std::clamp (1.0f - std::abs (2.0f * h - 1.0f), 0.0f, 1.0f);
-                    const float weight = std::min (smootherstep (v), budget);
-                    job.weight = weight;
-
-                    p1 += 1.0f;
-                    p2 += 1.0f;
-                    if (! young)
-                        readOffset += M;
-                    if (repeatEnabled && readOffset >= 2.0f * T)
-                    {
-                        readOffset -= T;
-                        g.g1 = g.g2;
-                        if ((g.repeats & 1) != 0)
-                            g.g2 = -g.g2;
-                        p2 = p1 - T * repeatShift;
-                        ++g.repeats;
-                    }
-                    if (! young)
-                        phase += phaseStep;
-
-                    g.p1 = p1;
-                    g.p2 = p2;
-                    g.readOffset = readOffset;
-                    g.phase = phase;
-                    g.finished = phase >= 1.0f;
-                    g.age = age + 1;
-                    g.floor = floor + 1.0f;
-                    g.p0 += 1.0f;
-
-                    const bool nextIsOnset = index > 0 && grain (index - 1).onset;
-                    if (onset || nextIsOnset)
-                    {
-                        budget -= weight;
-                        if (budget < 1.0e-4f)
-                        {
-                            // Everything older is covered.
-                            const int older = index;
-                            m_grainHead = (m_grainHead + older) & 127;
-                            m_grainCount -= older;
-                            break;
-                        }
-                    }
-                }
+                GrainStep step;
+                step.k = k;
+                step.M = M;
+                step.limit = limit;
+                step.openFloor = -m_defaultPeriod;
+                step.phaseStep = (M + (boundL - M) * fillStrength) / (2.0f * newestT);
+                step.repeatShift = std::min (1.0f, L / M);
+                step.repeatEnabled = repeatEnabled;
+#if defined(__SSE2__) || defined(_M_X64)
+                if (m_grainVectors && ! repeatEnabled && m_grainCount >= fewestGrainsForVectors)
+                    sumGrainsFourAtATime (step);
+                else
+#endif
+                    sumGrains (step);
             }
         }
 
@@ -543,14 +500,233 @@ void PitchShifterPsola::process (int numSamples) noexcept
     sumGrainReads (runStart, n);
 }
 
+void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
+{
+    using namespace PitchShifterMath;
+    auto& f = m_grains;
+    auto& reads = m_grainReads;
+    const float M = step.M;
+    const float limit = step.limit;
+    float budget = 1.0f;
+    for (int index = m_grainCount - 1; index >= 0; --index)
+    {
+        // The grain's moving fields are kept in locals: the fields written below would otherwise make every one
+        // of them a reload.
+        const auto slot = grainSlot (index);
+        const bool onset = f.onset[slot] != 0;
+        const float T = f.period[slot];
+        const int age = f.age[slot];
+        const int onsetLength = f.onsetLength[slot];
+        float p1 = f.p1[slot];
+        float p2 = f.p2[slot];
+        float readOffset = f.readOffset[slot];
+        float phase = f.phase[slot];
+        const float floor = std::max (f.floor[slot], f.p0[slot] > limit ? limit : step.openFloor);
+
+        // An onset grain plays its lead-in unshifted and holds its window until it has aged n samples.
+        float lead = 0.0f;
+        bool young = false;
+        float h;
+        if (onset)
+        {
+            lead = (float) std::min (age - onsetLength, 0) * M;
+            young = age < onsetLength;
+            h = std::max (phase, std::min (0.5f, (float) age / (float) onsetLength * 0.5f));
+        }
+        else
+            h = std::max (phase, 0.0f);
+
+        const auto job = (size_t) m_grainReadCount++;
+        reads.offset[job] = step.k;
+        reads.delay[job] = std::max (1.0f, p1 - (readOffset + lead));
+        reads.rate[job] = M;
+        // Fully open once a quarter period from the floor: the division only where the fade is partial.
+        const float fadeRoom = std::max (0.0f, p1 - floor) - readOffset;
+        const float fadeLength = T / 4.0f;
+        reads.fade[job] = fadeRoom >= fadeLength && fadeLength > 0.0f ? 1.0f : smoothstep (fadeRoom / fadeLength);
+        const bool repeat = step.repeatEnabled && readOffset >= T;
+        reads.repeat[job] = repeat ? 1 : 0;
+        if (repeat)
+        {
+            if (f.repeats[slot] == 0)
+            {
+                f.g2[slot] = f.g1[slot];
+                p2 = p1 - T * step.repeatShift;
+                f.repeats[slot] = 1;
+            }
+            reads.secondDelay[job] = std::max (1.0f, p2 - (lead + readOffset - T));
+            reads.secondFade[job] = smoothstep ((std::max (0.0f, p2 - floor + T) - readOffset) / (T / 4.0f));
+            reads.blend[job] = smootherstep ((readOffset - T) / T);
+            reads.g1[job] = f.g1[slot];
+            reads.g2[job] = f.g2[slot];
+        }
+
+        const float v = std::clamp (1.0f - std::abs (2.0f * h - 1.0f), 0.0f, 1.0f);
+        const float weight = std::min (smootherstep (v), budget);
+        reads.weight[job] = weight;
+
+        p1 += 1.0f;
+        p2 += 1.0f;
+        if (! young)
+            readOffset += M;
+        if (step.repeatEnabled && readOffset >= 2.0f * T)
+        {
+            readOffset -= T;
+            f.g1[slot] = f.g2[slot];
+            if ((f.repeats[slot] & 1) != 0)
+                f.g2[slot] = -f.g2[slot];
+            p2 = p1 - T * step.repeatShift;
+            ++f.repeats[slot];
+        }
+        if (! young)
+            phase += step.phaseStep;
+
+        f.p1[slot] = p1;
+        f.p2[slot] = p2;
+        f.readOffset[slot] = readOffset;
+        f.phase[slot] = phase;
+        f.finished[slot] = phase >= 1.0f ? -1 : 0;
+        f.age[slot] = age + 1;
+        f.floor[slot] = floor + 1.0f;
+        f.p0[slot] += 1.0f;
+
+        const bool nextIsOnset = index > 0 && f.onset[slot - 1] != 0;
+        if (onset || nextIsOnset)
+        {
+            budget -= weight;
+            if (budget < 1.0e-4f)
+            {
+                // Everything older is covered.
+                dropOldestGrains (index);
+                break;
+            }
+        }
+    }
+}
+
+void PitchShifterPsola::applyOnsetBudget (int firstRead) noexcept
+{
+    // The reads of the sample hold min (w, 1) for each grain's window weight w, newest first; while the budget is
+    // 1 that is the weight itself, and min (min (w, 1), b) = min (w, b) for the budgets b below 1.
+    auto& weights = m_grainReads.weight;
+    const auto& onsets = m_grains.onset;
+    float budget = 1.0f;
+    for (int index = m_grainCount - 1, job = firstRead; index >= 0; --index, ++job)
+    {
+        const auto slot = grainSlot (index);
+        const float weight = std::min (weights[(size_t) job], budget);
+        weights[(size_t) job] = weight;
+        const bool nextIsOnset = index > 0 && onsets[slot - 1] != 0;
+        if (onsets[slot] != 0 || nextIsOnset)
+        {
+            budget -= weight;
+            if (budget < 1.0e-4f)
+            {
+                // Everything older is covered: its reads go, and so does it.
+                m_grainReadCount = job + 1;
+                dropOldestGrains (index);
+                return;
+            }
+        }
+    }
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+void PitchShifterPsola::sumGrainsFourAtATime (const GrainStep& step) noexcept
+{
+    // The arithmetic of `sumGrains` without the repeat, lane by lane, in the same order, so that both give the same
+    // bits: std::min (a, b) is _mm_min_ps (b, a) and std::max (a, b) is _mm_max_ps (b, a) (the second operand on
+    // ties and NaNs, as the standard functions give the first). Four neighbouring slots, newest lane last; the reads
+    // go in newest first, lanes in reverse. Lanes below the oldest grain work on spare slots and give no read.
+    auto& f = m_grains;
+    auto& reads = m_grainReads;
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+    const __m128 two = _mm_set1_ps (2.0f), three = _mm_set1_ps (3.0f), six = _mm_set1_ps (6.0f);
+    const __m128 fifteen = _mm_set1_ps (15.0f), ten = _mm_set1_ps (10.0f), quarter = _mm_set1_ps (0.25f);
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 M = _mm_set1_ps (step.M), limit = _mm_set1_ps (step.limit);
+    const __m128 openFloor = _mm_set1_ps (step.openFloor), phaseStep = _mm_set1_ps (step.phaseStep);
+    const __m128i oneInt = _mm_set1_epi32 (1), zeroInt = _mm_setzero_si128();
+    const auto select = [] (__m128 mask, __m128 a, __m128 b) noexcept
+    { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); };
+    const auto clampUnit = [zero, one] (__m128 x) noexcept { return _mm_max_ps (zero, _mm_min_ps (one, x)); };
+    const auto reversed = [] (__m128 x) noexcept { return _mm_shuffle_ps (x, x, _MM_SHUFFLE (0, 1, 2, 3)); };
+
+    const int firstRead = m_grainReadCount;
+    int onsetLanes = 0;
+    const __m128i offsets = _mm_set1_epi32 (step.k);
+    const __m128 rates = _mm_set1_ps (step.M);
+    for (int top = m_grainCount - 1; top >= 0; top -= 4)
+    {
+        const auto s = grainSlot (top - 3);
+        const __m128 onset = _mm_loadu_ps (reinterpret_cast<const float*> (f.onset.data() + s));
+        const __m128i age = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (f.age.data() + s));
+        const __m128i onsetLength = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (f.onsetLength.data() + s));
+        const __m128 T = _mm_loadu_ps (f.period.data() + s);
+        const __m128 p0 = _mm_loadu_ps (f.p0.data() + s);
+        const __m128 p1 = _mm_loadu_ps (f.p1.data() + s);
+        const __m128 p2 = _mm_loadu_ps (f.p2.data() + s);
+        const __m128 readOffset = _mm_loadu_ps (f.readOffset.data() + s);
+        const __m128 phase = _mm_loadu_ps (f.phase.data() + s);
+        const __m128 floor =
+            _mm_max_ps (select (_mm_cmpgt_ps (p0, limit), limit, openFloor), _mm_loadu_ps (f.floor.data() + s));
+
+        // Onset lanes: the lead-in, the hold and the opening window.
+        const __m128i sinceHold = _mm_sub_epi32 (age, onsetLength);
+        const __m128i negative = _mm_cmplt_epi32 (sinceHold, zeroInt);
+        const __m128 lead = _mm_and_ps (onset, _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (negative, sinceHold)), M));
+        const __m128 young = _mm_and_ps (onset, _mm_castsi128_ps (_mm_cmplt_epi32 (age, onsetLength)));
+        const __m128 opening =
+            _mm_min_ps (_mm_mul_ps (_mm_div_ps (_mm_cvtepi32_ps (age), _mm_cvtepi32_ps (onsetLength)), half), half);
+        const __m128 h = select (onset, _mm_max_ps (opening, phase), _mm_max_ps (zero, phase));
+
+        const __m128 delay = _mm_max_ps (_mm_sub_ps (p1, _mm_add_ps (readOffset, lead)), one);
+        const __m128 fadeRoom = _mm_sub_ps (_mm_max_ps (_mm_sub_ps (p1, floor), zero), readOffset);
+        const __m128 fadeLength = _mm_mul_ps (T, quarter);
+        const __m128 open = _mm_and_ps (_mm_cmpge_ps (fadeRoom, fadeLength), _mm_cmpgt_ps (fadeLength, zero));
+        const __m128 x = clampUnit (_mm_div_ps (fadeRoom, fadeLength));
+        const __m128 fade = select (open, one, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (three, _mm_mul_ps (two, x)), x), x));
+
+        const __m128 v = clampUnit (_mm_sub_ps (one, _mm_andnot_ps (signBit, _mm_sub_ps (_mm_mul_ps (two, h), one))));
+        const __m128 w = clampUnit (v);
+        const __m128 curve = _mm_add_ps (_mm_mul_ps (w, _mm_sub_ps (_mm_mul_ps (six, w), fifteen)), ten);
+        const __m128 weight = _mm_min_ps (one, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (w, w), w), curve));
+
+        const __m128 nextPhase = select (young, phase, _mm_add_ps (phase, phaseStep));
+        _mm_storeu_ps (f.p1.data() + s, _mm_add_ps (p1, one));
+        _mm_storeu_ps (f.p2.data() + s, _mm_add_ps (p2, one));
+        _mm_storeu_ps (f.readOffset.data() + s, select (young, readOffset, _mm_add_ps (readOffset, M)));
+        _mm_storeu_ps (f.phase.data() + s, nextPhase);
+        _mm_storeu_ps (reinterpret_cast<float*> (f.finished.data() + s), _mm_cmpge_ps (nextPhase, one));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (f.age.data() + s), _mm_add_epi32 (age, oneInt));
+        _mm_storeu_ps (f.floor.data() + s, _mm_add_ps (floor, one));
+        _mm_storeu_ps (f.p0.data() + s, _mm_add_ps (p0, one));
+
+        const auto job = (size_t) m_grainReadCount;
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (reads.offset.data() + job), offsets);
+        _mm_storeu_ps (reads.rate.data() + job, rates);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (reads.repeat.data() + job), zeroInt);
+        _mm_storeu_ps (reads.delay.data() + job, reversed (delay));
+        _mm_storeu_ps (reads.fade.data() + job, reversed (fade));
+        _mm_storeu_ps (reads.weight.data() + job, reversed (weight));
+        const int lanes = std::min (4, top + 1);
+        m_grainReadCount += lanes;
+        onsetLanes |= _mm_movemask_ps (onset) >> (4 - lanes);
+    }
+    if (onsetLanes != 0)
+        applyOnsetBudget (firstRead);
+}
+#endif
+
 void PitchShifterPsola::makeGrainReads() noexcept
 {
     using PitchShifterPsolaDetail::readGrain;
     const RingBuffer& input = *m_input;
+    const auto& reads = m_grainReads;
     // A rate above 1 that the sinc reader's table holds, or -1.
     float tableRate = -1.0f;
-    const auto fromTable = [&tableRate] (const GrainRead& job, float delay) noexcept
-    { return job.rate == tableRate && delay >= PitchSincReader::minimumTabulatedDelay; };
+    const auto fromTable = [&tableRate, &reads] (size_t job, float delay) noexcept
+    { return reads.rate[job] == tableRate && delay >= PitchSincReader::minimumTabulatedDelay; };
 
     // Reads from the table are located a batch at a time before they are made, so that the products of one overlap
     // the position arithmetic of the next. Only a read outside the table can change the table, so the located reads
@@ -564,15 +740,16 @@ void PitchShifterPsola::makeGrainReads() noexcept
         int located = 0;
         while (index < m_grainReadCount && located <= batch - 2)
         {
-            const auto& job = m_grainReads[(size_t) index];
-            if (! fromTable (job, job.delay) || (job.repeat && ! fromTable (job, job.secondDelay)))
+            const auto job = (size_t) index;
+            const bool repeat = reads.repeat[job] != 0;
+            if (! fromTable (job, reads.delay[job]) || (repeat && ! fromTable (job, reads.secondDelay[job])))
                 break;
-            positions[located] = m_reader.locateFromTable (input, job.offset, job.delay);
-            targets[located++] = &m_firstReads[(size_t) index];
-            if (job.repeat)
+            positions[located] = m_reader.locateFromTable (input, reads.offset[job], reads.delay[job]);
+            targets[located++] = &m_firstReads[job];
+            if (repeat)
             {
-                positions[located] = m_reader.locateFromTable (input, job.offset, job.secondDelay);
-                targets[located++] = &m_secondReads[(size_t) index];
+                positions[located] = m_reader.locateFromTable (input, reads.offset[job], reads.secondDelay[job]);
+                targets[located++] = &m_secondReads[job];
             }
             ++index;
         }
@@ -582,11 +759,12 @@ void PitchShifterPsola::makeGrainReads() noexcept
             continue;
 
         // A read outside the table (or at a new rate), made in its place.
-        const auto& job = m_grainReads[(size_t) index];
-        m_firstReads[(size_t) index] = readGrain (m_reader, input, job.offset, job.delay, job.rate, tableRate);
-        if (job.repeat)
-            m_secondReads[(size_t) index] =
-                readGrain (m_reader, input, job.offset, job.secondDelay, job.rate, tableRate);
+        const auto job = (size_t) index;
+        m_firstReads[job] =
+            readGrain (m_reader, input, reads.offset[job], reads.delay[job], reads.rate[job], tableRate);
+        if (reads.repeat[job] != 0)
+            m_secondReads[job] =
+                readGrain (m_reader, input, reads.offset[job], reads.secondDelay[job], reads.rate[job], tableRate);
         ++index;
     }
 }
@@ -594,6 +772,7 @@ void PitchShifterPsola::makeGrainReads() noexcept
 void PitchShifterPsola::sumGrainReads (int first, int end) noexcept
 {
     makeGrainReads();
+    const auto& reads = m_grainReads;
     float* left = m_band.getChannel (0);
     float* right = m_band.getChannel (1);
     int index = 0;
@@ -605,20 +784,24 @@ void PitchShifterPsola::sumGrainReads (int first, int end) noexcept
         RingBuffer::Stereo out;
         for (; index < stop; ++index)
         {
-            const auto& job = m_grainReads[(size_t) index];
-            const auto& sample = m_firstReads[(size_t) index];
-            RingBuffer::Stereo s{ job.fade * sample.left, job.fade * sample.right };
-            if (job.repeat)
+            const auto job = (size_t) index;
+            const float fade = reads.fade[job];
+            const auto& sample = m_firstReads[job];
+            RingBuffer::Stereo s{ fade * sample.left, fade * sample.right };
+            if (reads.repeat[job] != 0)
             {
                 // The fill-gaps repeat: the second read blended in over the grain's second period.
-                const auto& second = m_secondReads[(size_t) index];
-                s.left = job.g1 * s.left;
-                s.right = job.g1 * s.right;
-                s.left += job.blend * (job.g2 * job.secondFade * second.left - s.left);
-                s.right += job.blend * (job.g2 * job.secondFade * second.right - s.right);
+                const auto& second = m_secondReads[job];
+                const float g1 = reads.g1[job], g2 = reads.g2[job];
+                const float blend = reads.blend[job], secondFade = reads.secondFade[job];
+                s.left = g1 * s.left;
+                s.right = g1 * s.right;
+                s.left += blend * (g2 * secondFade * second.left - s.left);
+                s.right += blend * (g2 * secondFade * second.right - s.right);
             }
-            out.left += job.weight * s.left;
-            out.right += job.weight * s.right;
+            const float weight = reads.weight[job];
+            out.left += weight * s.left;
+            out.right += weight * s.right;
         }
         left[i] = out.left;
         right[i] = out.right;

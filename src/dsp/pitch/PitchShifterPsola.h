@@ -2,8 +2,8 @@
 
 #include "dsp/AudioClient.h"
 #include "dsp/RingBuffer.h"
-#include "dsp/SpreadFill.h"
 #include "dsp/SamplerateListener.h"
+#include "dsp/SpreadFill.h"
 #include "dsp/analysis/PitchDetector.h"
 #include "dsp/pitch/PitchPeriodAnalysis.h"
 #include "dsp/pitch/PitchShifterQueues.h"
@@ -65,6 +65,10 @@ public:
     void setTransientHandling (bool on) noexcept;
     /** Grains end at the formant rate when the pitch rises above it (mode 1). */
     void setFormantBoundGrainRate (bool on) noexcept { m_formantBound = on; }
+    /** Whether the grain sum may step four grains at a time where it can (on by default: without the fill-gaps
+        repeat, with three grains or more sounding); off, it takes one grain at a time everywhere. Both give the
+        same samples. */
+    void setGrainSumInVectors (bool on) noexcept { m_grainVectors = on; }
 
     PitchDetector& getDetector() noexcept { return *m_detector; }
     PitchPeriodAnalysis& getAnalysis() noexcept { return m_analysis; }
@@ -82,6 +86,7 @@ private:
         bool onset = false;
     };
 
+    /** A grain as it is started; the active grains are kept by field (`GrainFields`). */
     struct Grain
     {
         bool onset = false;
@@ -97,27 +102,58 @@ private:
         bool finished = false;
     };
 
-    /** One grain's part of an output sample, as the grain sum computes it: the read (and, while the grain repeats,
-        the second read) with the gains and fades that scale it, and the grain's window weight. */
-    struct GrainRead
+    static constexpr int maxGrains = 128;
+    /** Slots before the oldest grain that a four-grain step may read and write (never a grain of its own). */
+    static constexpr int grainLead = 4;
+    /** The active grains lie in slots m_grainFirst .. m_grainFirst + m_grainCount - 1; they move back to the start
+        once the newest reaches the end. */
+    static constexpr int grainSlots = grainLead + 2 * maxGrains;
+
+    /** The active grains by field, oldest first, so that the grain sum steps four grains at a time. The flags are
+        lane masks (0 or -1). */
+    struct GrainFields
     {
-        /** k, the samples of the block left counting the one this read belongs to. */
-        int offset = 0;
-        float delay = 0.0f;
-        float fade = 0.0f;
-        float weight = 0.0f;
-        float rate = 1.0f;
-        bool repeat = false;
-        float secondDelay = 0.0f;
-        float secondFade = 0.0f;
-        float g1 = 1.0f, g2 = 1.0f;
-        float blend = 0.0f;
+        alignas (16) std::array<float, grainSlots> p0{};
+        alignas (16) std::array<float, grainSlots> p1{};
+        alignas (16) std::array<float, grainSlots> p2{};
+        alignas (16) std::array<float, grainSlots> period{};
+        alignas (16) std::array<float, grainSlots> readOffset{};
+        alignas (16) std::array<float, grainSlots> phase{};
+        alignas (16) std::array<float, grainSlots> floor{};
+        alignas (16) std::array<float, grainSlots> g1{};
+        alignas (16) std::array<float, grainSlots> g2{};
+        alignas (16) std::array<std::int32_t, grainSlots> onset{};
+        alignas (16) std::array<std::int32_t, grainSlots> onsetLength{};
+        alignas (16) std::array<std::int32_t, grainSlots> age{};
+        alignas (16) std::array<std::int32_t, grainSlots> repeats{};
+        alignas (16) std::array<std::int32_t, grainSlots> finished{};
     };
 
     /** Grain reads are gathered over a run of samples and then made together: the grain bookkeeping never depends
         on what is read, so the reads go into a loop of their own, which checks the sinc table once per rate. At
         most 128 grains sound in a sample, so a run ends once fewer than 128 slots remain. */
     static constexpr int grainReadCapacity = 256;
+    /** Room for a four-grain step's lanes beyond the last read. */
+    static constexpr int grainReadSlots = grainReadCapacity + 4;
+
+    /** The gathered reads by field: one grain's part of an output sample, as the grain sum computes it (the read
+        and, while the grain repeats, the second read, with the gains and fades that scale them, and the grain's
+        window weight). The repeat fields are only set (and read) where `repeat` is set. */
+    struct GrainReads
+    {
+        /** k, the samples of the block left counting the one the read belongs to. */
+        alignas (16) std::array<std::int32_t, grainReadSlots> offset{};
+        alignas (16) std::array<float, grainReadSlots> delay{};
+        alignas (16) std::array<float, grainReadSlots> fade{};
+        alignas (16) std::array<float, grainReadSlots> weight{};
+        alignas (16) std::array<float, grainReadSlots> rate{};
+        alignas (16) std::array<std::int32_t, grainReadSlots> repeat{};
+        alignas (16) std::array<float, grainReadSlots> secondDelay{};
+        alignas (16) std::array<float, grainReadSlots> secondFade{};
+        alignas (16) std::array<float, grainReadSlots> g1{};
+        alignas (16) std::array<float, grainReadSlots> g2{};
+        alignas (16) std::array<float, grainReadSlots> blend{};
+    };
 
     /** How long a ratio ring has held one value: the newest value and the number of newest entries equal to it
         (capped). A block whose delayed ratios all lie in that run reads its ratio once. */
@@ -135,6 +171,31 @@ private:
         void write (const MonoPort& ratios, int numSamples) noexcept;
     };
 
+    /** What the grain sum of one sample needs besides the grains. */
+    struct GrainStep
+    {
+        int k = 0;
+        float M = 1.0f;
+        float limit = 0.0f;
+        float openFloor = 0.0f;
+        float phaseStep = 0.0f;
+        float repeatShift = 1.0f;
+        bool repeatEnabled = false;
+    };
+
+    /** Below this many grains the grain sum takes one grain at a time: with one or two grains sounding (pitch near
+        the formant) the four-grain step costs more time than it saves instructions. */
+    static constexpr int fewestGrainsForVectors = 3;
+
+    /** The grain sum of one sample, newest grain first: gathers each grain's read and moves the grain on; grains
+        fully covered by newer onset grains are dropped. */
+    void sumGrains (const GrainStep& step) noexcept;
+    /** The same, four grains at a time; only without the fill-gaps repeat. */
+    void sumGrainsFourAtATime (const GrainStep& step) noexcept;
+    /** Window weights within the budget the onset grains leave, newest first, from the sample's first read on;
+        drops the grains the onset grains cover. */
+    void applyOnsetBudget (int firstRead) noexcept;
+
     void updateDelays (int lookAhead) noexcept;
     /** Makes the gathered grain reads and sums them into samples first..end - 1 of the band buffer. */
     void sumGrainReads (int first, int end) noexcept;
@@ -149,7 +210,8 @@ private:
         m_markMoved[slot] = m_markClock;
         return { m_markPositions[slot], m_markPeriods[slot], m_markOnsets[slot] };
     }
-    Grain& grain (int oldestFirst) noexcept { return m_grains[(size_t) ((m_grainHead + oldestFirst) & 127)]; }
+    /** The slot of a grain, 0 the oldest. */
+    size_t grainSlot (int oldestFirst) const noexcept { return (size_t) (m_grainFirst + oldestFirst); }
     void appendGrain (const Grain& grain) noexcept;
     void appendOnsetGrain (float position, float period) noexcept;
     void dropOldestGrains (int count) noexcept;
@@ -196,11 +258,11 @@ private:
     std::array<bool, 16> m_markOnsets{};
     int m_markHead = 0;
     int m_markCount = 0;
-    std::array<Grain, 128> m_grains{};
-    int m_grainHead = 0;
+    GrainFields m_grains;
+    int m_grainFirst = grainLead;
     int m_grainCount = 0;
     PitchPendingOnsets m_pending;
-    std::array<GrainRead, grainReadCapacity> m_grainReads{};
+    GrainReads m_grainReads;
     /** The samples the gathered reads gave (the second read of a repeating grain in m_secondReads). */
     std::array<RingBuffer::Stereo, grainReadCapacity> m_firstReads{};
     std::array<RingBuffer::Stereo, grainReadCapacity> m_secondReads{};
@@ -219,4 +281,5 @@ private:
     int m_silence = 0;
     int m_signal = 0;
     bool m_neutral = false;
+    bool m_grainVectors = true;
 };

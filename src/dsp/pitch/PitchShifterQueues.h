@@ -38,23 +38,26 @@ struct PitchTransientQueue
 };
 
 /** The onsets an engine has been told of and not yet reached: each entry is the onset's delay in samples behind
-    the current input sample, oldest first, at most 128; a full queue drops its oldest entry. Audio thread. */
+    the current input sample, oldest first, at most 128; a full queue drops its oldest entry. Ageing moves every
+    entry at once: the slots hold the delays less the samples aged since the queue was last empty. Audio thread. */
 class PitchPendingOnsets
 {
 public:
     static constexpr int capacity = 128;
 
-    void clear() noexcept { m_read = m_count = 0; }
+    void clear() noexcept { m_read = m_count = m_aged = 0; }
     bool empty() const noexcept { return m_count == 0; }
     int size() const noexcept { return m_count; }
-    int oldest() const noexcept { return m_slots[(size_t) m_read]; }
-    int at (int index) const noexcept { return m_slots[(size_t) ((m_read + index) & mask)]; }
+    int oldest() const noexcept { return m_slots[(size_t) m_read] + m_aged; }
+    int at (int index) const noexcept { return m_slots[(size_t) ((m_read + index) & mask)] + m_aged; }
 
     void push (int delay) noexcept
     {
         if (m_count == capacity)
             popOldest();
-        m_slots[(size_t) ((m_read + m_count) & mask)] = delay;
+        if (m_count == 0)
+            m_aged = 0;
+        m_slots[(size_t) ((m_read + m_count) & mask)] = delay - m_aged;
         ++m_count;
     }
 
@@ -67,17 +70,21 @@ public:
     }
 
     /** Every onset moves one sample further back. */
-    void age() noexcept
-    {
-        for (int i = 0; i < m_count; ++i)
-            ++m_slots[(size_t) ((m_read + i) & mask)];
-    }
+    void age() noexcept { age (1); }
 
     /** Every onset moves `samples` samples further back. */
     void age (int samples) noexcept
     {
-        for (int i = 0; i < m_count; ++i)
-            m_slots[(size_t) ((m_read + i) & mask)] += samples;
+        if (m_count == 0)
+            return;
+        m_aged += samples;
+        // Folded into the slots long before the sum could overflow where the delays themselves would not.
+        if (m_aged >= foldLimit)
+        {
+            for (int i = 0; i < m_count; ++i)
+                m_slots[(size_t) ((m_read + i) & mask)] += m_aged;
+            m_aged = 0;
+        }
     }
 
     /** Appends every offset c of the block's transient queue as lookAhead - c. */
@@ -89,9 +96,12 @@ public:
 
 private:
     static constexpr int mask = capacity - 1;
+    static constexpr int foldLimit = 1 << 20;
     std::array<int, capacity> m_slots{};
     int m_read = 0;
     int m_count = 0;
+    /** Samples aged since the queue was last empty (or last folded into the slots). */
+    int m_aged = 0;
 };
 
 /** A float ring of the per-sample ratios of the recent blocks, power-of-two sized, so that an engine reads the ratio

@@ -108,6 +108,7 @@ void PitchShifterWsola::clearHistories() noexcept
     if (m_lowpassed != nullptr)
         m_lowpassed->clear();
     m_ratios.fill();
+    m_neutralRun = neutralRunCap;
 }
 
 bool PitchShifterWsola::setLookAhead (int samples) noexcept
@@ -132,6 +133,8 @@ void PitchShifterWsola::restartSpread() noexcept
             ring->restart();
         }
     m_spreadFill.add (m_ratios.data(), m_ratios.size(), 1.0f);
+    // Silent until the ring holds nothing but 1.
+    m_neutralRun = neutralRunCap;
     restartState();
 }
 
@@ -168,6 +171,19 @@ void PitchShifterWsola::startOnsetVoice (float position, float increment) noexce
 {
     addVoice ({ position, 0.0f, increment, true, 0.0f });
     m_onsetAge = (int) position;
+}
+
+void PitchShifterWsola::updateNeutralRun (int numSamples) noexcept
+{
+    using PitchShifterWsolaDetail::snapRatio;
+    const float* ratios = m_pitchRatios.getChannel (0);
+    int same = 0;
+    if (m_pitchRatios.isVarying())
+        while (same < numSamples && snapRatio (ratios[numSamples - 1 - same]) == 1.0f)
+            ++same;
+    else if (snapRatio (ratios[0]) == 1.0f)
+        same = numSamples;
+    m_neutralRun = same == numSamples ? std::min (m_neutralRun, neutralRunCap - numSamples) + numSamples : same;
 }
 
 float PitchShifterWsola::ratioAt (int back) const noexcept
@@ -361,6 +377,7 @@ void PitchShifterWsola::process (int numSamples) noexcept
     m_band.expand (n);
     m_input->write (m_band, n);
     m_ratios.write (m_pitchRatios, n);
+    updateNeutralRun (n);
     {
         // Both channels in one pass: their filters run side by side instead of waiting on one another.
         const float* x0 = m_band.getChannel (0);
@@ -414,7 +431,8 @@ void PitchShifterWsola::process (int numSamples) noexcept
         // on by its length.
         if (m_numVoices == 1 && std::abs (m_voices[0].position - (float) latency) <= 0.5f)
         {
-            int run = 0;
+            // The run reads back n - i + latency entries down to latency + 1: all 1 when the neutral run covers them.
+            int run = m_neutralRun >= n - i + latency ? n - i : 0;
             while (i + run < n && ratioAt (n - i - run + latency) == 1.0f)
                 ++run;
             if (run > 0)

@@ -3,8 +3,8 @@
 #include "dsp/AudioClient.h"
 #include "dsp/FftPffft.h"
 #include "dsp/RingBuffer.h"
-#include "dsp/SpreadFill.h"
 #include "dsp/SamplerateListener.h"
+#include "dsp/SpreadFill.h"
 #include "dsp/pitch/PitchShifterQueues.h"
 #include "dsp/pitch/PitchSincReader.h"
 
@@ -88,6 +88,8 @@ private:
     void addVoice (const Voice& voice) noexcept;
     void startOnsetVoice (float position, float increment) noexcept;
     float ratioAt (int back) const noexcept;
+    /** The neutral run after the block's n ratios went into the ring. */
+    void updateNeutralRun (int numSamples) noexcept;
     /** `run` samples of the settled engine (one voice at the latency, ratio 1), the first k samples before the
         write position, into left and right. */
     void playSettled (int k, int run, float* left, float* right) noexcept;
@@ -114,6 +116,10 @@ private:
     PitchSincReader m_reader;
     std::unique_ptr<RingBuffer> m_lowpassed;
     PitchRatioRing m_ratios;
+    /** How many of the ratio ring's newest entries snap to 1 (capped): a settled stretch reading only those needs
+        no look at each. */
+    int m_neutralRun = neutralRunCap;
+    static constexpr int neutralRunCap = 1 << 30;
     SpreadFill m_spreadFill;
     StereoPort m_lowpassBlock;
     float m_lowpassGain = 0.0f;

@@ -76,16 +76,11 @@ void PitchShifterTransientDetector::process (const StereoPort& input, int numSam
     context.threshold = m_settings.secondThreshold.getValue();
     context.delaySamples = (int) std::round (m_settings.outputDelay.getValue() * 0.008f * (float) m_rate);
     const auto rateScale = (float) (m_rate / 44100.0);
+    float* flux = m_flux.getChannel (0);
+    m_onsets.processBlock (context, flux, m_filtered.getChannel (0), m_filtered.getChannel (1), n, rateScale);
     for (int i = 0; i < n; ++i)
-    {
-        m_onsets.processSample (context,
-                                m_flux[i],
-                                m_filtered.getChannel (0)[i],
-                                m_filtered.getChannel (1)[i],
-                                rateScale);
-        if (m_flux[i] > 0.0f)
+        if (flux[i] > 0.0f)
             m_queue.push (i);
-    }
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -111,8 +106,8 @@ void PitchShifterTransientDetector::highPassSkewed (const StereoPort& input, int
 
     const auto run = [&] (int t, bool masked) noexcept
     {
-        const __m128 x = t < n ? _mm_unpacklo_ps (_mm_load_ss (xl + t * step), _mm_load_ss (xr + t * step))
-                               : _mm_setzero_ps();
+        const __m128 x =
+            t < n ? _mm_unpacklo_ps (_mm_load_ss (xl + t * step), _mm_load_ss (xr + t * step)) : _mm_setzero_ps();
         const __m128 in01 = _mm_shuffle_ps (x, out01, _MM_SHUFFLE (1, 0, 1, 0));
         const __m128 in23 = _mm_shuffle_ps (out01, out23, _MM_SHUFFLE (1, 0, 3, 2));
         const __m128 d01 = _mm_mul_ps (_mm_sub_ps (in01, s01), gain);

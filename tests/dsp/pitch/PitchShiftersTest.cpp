@@ -505,12 +505,19 @@ TEST (PitchShifterPsola, MovingVoicePitchComesOutAFifthUp)
         int windowsOff;
     };
     const Voice voices[] = {
-        { "vibrato", [] (double t) { return 200.0 * std::pow (2.0, 0.5 / 12.0 * std::sin (2.0 * M_PI * 5.5 * t)); },
-          3.0, 8.0, 0 },
+        { "vibrato",
+          [] (double t) { return 200.0 * std::pow (2.0, 0.5 / 12.0 * std::sin (2.0 * M_PI * 5.5 * t)); },
+          3.0,
+          8.0,
+          0 },
         { "glide",
-          [] (double t)
-          { return 150.0 * std::pow (2.0, t / 3.0 * std::log2 (400.0 / 150.0) + 0.3 / 12.0 * std::sin (12.0 * M_PI * t)); },
-          3.0, 8.0, 0 },
+          [] (double t) {
+              return 150.0
+                     * std::pow (2.0, t / 3.0 * std::log2 (400.0 / 150.0) + 0.3 / 12.0 * std::sin (12.0 * M_PI * t));
+          },
+          3.0,
+          8.0,
+          0 },
         { "note change", [] (double t) { return t < 1.5 ? 200.0 : 250.0; }, 10.0, 1200.0, 3 },
     };
     const double fifth = std::pow (2.0, 7.0 / 12.0);
@@ -614,4 +621,109 @@ TEST (PitchShifterPsola, RatiosHeldOverBlocksPlayTheSameAtAnyBlockSize)
         for (size_t t = 0; t < input.size(); ++t)
             ASSERT_EQ (outputs[b][t], outputs[0][t]) << "block set " << b << ", sample " << t;
     EXPECT_GT (*std::max_element (outputs[0].begin(), outputs[0].end()), 0.1f);
+}
+
+TEST (PitchShifterPsola, GrainSumFourAtATimeGivesTheSamplesOfOneAtATime)
+{
+    // The four-grain step must give the bits of the one-grain step in every case it takes: onset grains from the
+    // transient queue and from the return of sound after silence (whose windows cover older grains), pitch above
+    // and below the formant (two octaves above it, with the formant held, six or more grains sound at once), moving
+    // ratios, and the formant-bound grain rate.
+    struct Setting
+    {
+        const char* name;
+        bool linked;
+        bool formantBound;
+        float fillGaps;
+    };
+    const Setting settings[] = {
+        { "linked", true, false, 1.0f },
+        { "formant held, no fill", false, true, 0.0f },
+        { "formant held, filled", false, false, 0.6f },
+    };
+    std::vector<float> input = testSignal (40000, 700);
+    std::fill (input.begin() + 15000, input.begin() + 19000, 0.0f); // silence, then sound returns
+    for (int t = 5000; t < 40000; t += 3100)
+        input[(size_t) t] += 0.8f; // clicks
+    const auto pitch = [] (int t) { return t < 10000 ? 1.5f : t < 20000 ? 3.5f : 0.75f + 0.5f * (float) t / 40000.0f; };
+    const auto formant = [] (int t) { return t < 25000 ? 1.2f : 0.9f; };
+
+    for (const auto& setting : settings)
+    {
+        SCOPED_TRACE (setting.name);
+        std::vector<std::vector<float>> outputs;
+        for (const bool vectors : { false, true })
+        {
+            EngineInputs in;
+            in.linkFormant.set (setting.linked);
+            in.fillGaps.set (setting.fillGaps);
+            auto engine = makePsola (in, 44100.0, 441);
+            engine->setTransientHandling (true);
+            engine->setFormantBoundGrainRate (setting.formantBound);
+            engine->setGrainSumInVectors (vectors);
+            std::vector<float> output;
+            for (int start = 0; start < (int) input.size(); start += 400)
+            {
+                const int n = std::min (400, (int) input.size() - start);
+                in.transients.clear();
+                for (int i = 0; i < n; ++i)
+                {
+                    in.band.getChannel (0)[i] = input[(size_t) (start + i)];
+                    in.band.getChannel (1)[i] = 0.5f * input[(size_t) (start + i)];
+                    in.pitch[i] = pitch (start + i);
+                    in.formant[i] = formant (start + i);
+                    if ((start + i) % 3100 == 5000 % 3100 && start + i >= 5000)
+                        in.transients.push (i);
+                }
+                in.band.setVarying (true);
+                in.pitch.setVarying (true);
+                in.formant.setVarying (true);
+                engine->process (n);
+                for (int i = 0; i < n; ++i)
+                {
+                    output.push_back (in.band.getChannel (0)[i]);
+                    output.push_back (in.band.getChannel (1)[i]);
+                }
+            }
+            outputs.push_back (std::move (output));
+        }
+        for (size_t t = 0; t < outputs[0].size(); ++t)
+            ASSERT_EQ (outputs[1][t], outputs[0][t]) << "sample " << t / 2 << ", channel " << t % 2;
+        EXPECT_GT (*std::max_element (outputs[0].begin(), outputs[0].end()), 0.1f);
+    }
+}
+
+TEST (PitchPendingOnsets, AgeingMovesEveryOnsetByTheSamplesGone)
+{
+    PitchPendingOnsets pending;
+    pending.push (10);
+    pending.age (5);
+    pending.push (3);
+    pending.age();
+    EXPECT_EQ (pending.oldest(), 16);
+    EXPECT_EQ (pending.at (1), 4);
+
+    // Long stretches are folded into the entries without changing them.
+    for (int block = 0; block < 5000; ++block)
+        pending.age (512);
+    EXPECT_EQ (pending.oldest(), 16 + 5000 * 512);
+    EXPECT_EQ (pending.at (1), 4 + 5000 * 512);
+    pending.push (-7);
+    EXPECT_EQ (pending.at (2), -7);
+
+    // Emptied, a queue starts afresh; full, it drops its oldest entry.
+    pending.popOldest();
+    pending.popOldest();
+    pending.popOldest();
+    EXPECT_TRUE (pending.empty());
+    // Entry i is pushed as 2i and aged 130 - i times: the 128 kept (i = 2..129) hold 130 + i.
+    constexpr int pushes = PitchPendingOnsets::capacity + 2;
+    for (int i = 0; i < pushes; ++i)
+    {
+        pending.push (2 * i);
+        pending.age();
+    }
+    EXPECT_EQ (pending.size(), PitchPendingOnsets::capacity);
+    EXPECT_EQ (pending.oldest(), pushes + 2);
+    EXPECT_EQ (pending.at (PitchPendingOnsets::capacity - 1), pushes + pushes - 1);
 }
