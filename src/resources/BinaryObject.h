@@ -2,6 +2,9 @@
 
 #include "core/JuceHeaders.h"
 
+#include <cstdint>
+#include <cstring>
+
 /** One embedded resource: its file name and its bytes, compiled into the plug-in.
 
     Code refers to a resource through its object (never by name); parsed forms are cached under the object's or the
@@ -41,14 +44,32 @@ struct BinaryObject
 
     /** The restoring pass over the `dataSize` + 1 bytes of a block: with a non-zero key byte, every byte is combined
         with the rotated key, which also turns the key byte to zero; with a zero key nothing changes. The pass is
-        its own inverse and touches no byte past the block. */
+        its own inverse and touches no byte past the block.
+
+        Every process that loads the image runs it over all the records (several megabytes), so it goes eight bytes
+        at a time: the rotation repeats every eight positions, and a block starts at position 0. */
     static void restoreBlock (unsigned char* block, int dataSize) noexcept
     {
         const auto key = block[0];
         if (key == 0)
             return;
-        for (int i = 0; i <= dataSize; ++i)
-            block[i] = (unsigned char) (block[i] ^ keyAt (key, i));
+        unsigned char schedule[8];
+        for (int i = 0; i < 8; ++i)
+            schedule[i] = keyAt (key, i);
+        std::uint64_t scheduleWord;
+        std::memcpy (&scheduleWord, schedule, sizeof (scheduleWord));
+
+        const auto count = (size_t) dataSize + 1;
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8)
+        {
+            std::uint64_t word;
+            std::memcpy (&word, block + i, sizeof (word));
+            word ^= scheduleWord;
+            std::memcpy (block + i, &word, sizeof (word));
+        }
+        for (; i < count; ++i)
+            block[i] = (unsigned char) (block[i] ^ schedule[i & 7]);
     }
 
     /** A stream over the bytes that does not copy or own them. */

@@ -32,6 +32,10 @@ TEST (BinaryObject, RestoringPassMakesTheBlockPlainAndTouchesNothingElse)
         { 0x01, { 0x7f } },                                          // one data byte
         { 0xa5, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },               // past one full rotation
         { 0x80, { 'R', 'I', 'F', 'F', 0xff, 0x00, 0x10, 0x20, 9 } }, // the top bit wraps round
+        // Key byte and data end exactly on a multiple of eight bytes (the pass goes a word at a time), and a long
+        // block of words with a short tail after them.
+        { 0x3c, std::vector<unsigned char> (23, 0x11) },
+        { 0xe7, std::vector<unsigned char> (61, 0xfe) },
     };
 
     for (const auto& c : cases)
