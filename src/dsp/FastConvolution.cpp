@@ -71,8 +71,8 @@ bool FastConvolution::hasTail() const noexcept
         return false;
     if (m_input.dirty || m_overlap.dirty || m_accumulator.dirty || m_nextAccumulator.dirty)
         return true;
-    if (m_tailInput[0].dirty || m_tailInput[1].dirty || m_tailSum.dirty || m_tailNow.dirty || m_tailNext.dirty
-        || m_tailOverlap.dirty)
+    if (m_tailInput[0].dirty || m_tailInput[1].dirty || m_tailSum.dirty || m_tailSumNext.dirty || m_tailNow.dirty
+        || m_tailNext.dirty || m_tailOverlap.dirty)
         return true;
     const auto dirty = [] (const Entry& p) { return p.dirty; };
     const auto* head = m_headRing.data();
@@ -102,6 +102,7 @@ void FastConvolution::clearBuffers() noexcept
     for (auto& input : m_tailInput)
         input.dirty = false;
     m_tailSum.dirty = false;
+    m_tailSumNext.dirty = false;
     m_tailNow.dirty = false;
     m_tailNext.dirty = false;
     m_tailOverlap.dirty = false;
@@ -253,6 +254,7 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
         for (auto& input : m_tailInput)
             input.dirty = false;
         m_tailSum.dirty = false;
+        m_tailSumNext.dirty = false;
         m_tailNow.dirty = false;
         m_tailNext.dirty = false;
         m_tailOverlap.dirty = false;
@@ -486,16 +488,29 @@ void FastConvolution::advanceTail() noexcept
         return;
     }
 
-    // This block makes the tail's output over the next one from the block before it (the response's third segment
-    // on): the forward transform at its slot's place in the first half, the terms spread up to the inverse transform
-    // at its slot's place in the second half.
+    // This block makes the tail's output over the next one: the sum for it holds every term but that of the block
+    // before this one (formed over the previous block), which joins it after its forward transform, at the slot's
+    // place in the first half; its inverse transform follows at the slot's place in the second half. Meanwhile the
+    // sum for the block after next takes its terms evenly over the whole block, oldest first, so that the newest
+    // input, transformed at the slot's place, is needed only at the end.
     const int B = m_blockSize;
     const int forwardAt = (int) ((juce::int64) B * m_slot / (2 * m_slots));
     const int inverseAt = (int) ((juce::int64) B * (m_slots + m_slot) / (2 * m_slots));
-    if (m_tailPending)
+    const auto addTerm = [this] (DisposableBuffer& sum, int segment, const Entry& input)
     {
-        if (m_tailFill < forwardAt)
+        if (! input.dirty)
             return;
+        if (! sum.dirty)
+            sum.zero (m_fftSize);
+        m_fft->multiplySpectra (m_response->getSegment (segment).spectrum.get(),
+                                input.spectrum.data(),
+                                sum.data(),
+                                FftPffft::unordered);
+        sum.dirty = true;
+    };
+
+    if (m_tailPending && m_tailFill >= forwardAt)
+    {
         const int taken = 1 - m_tailFilling;
         auto& input = m_tailInput[taken];
         m_current = (m_current + 1) % P;
@@ -514,28 +529,23 @@ void FastConvolution::advanceTail() noexcept
             entry.dirty = false;
         }
         m_tailPending = false;
+        addTerm (m_tailSum, 2, entry);
     }
 
-    const int terms = P - 2;
-    const int span = std::max (1, inverseAt - forwardAt);
-    const int wanted = m_tailFill >= inverseAt
-                           ? terms
-                           : (int) (((juce::int64) terms * std::max (0, m_tailFill - forwardAt) + span - 1) / span);
+    // Term i (1 .. P - 3) of the sum after next is segment i + 2 times the input i blocks before the one taken now,
+    // which sits i - 1 positions before where the last block's spectrum goes.
+    const int later = P - 3;
+    const int base = (m_current + (m_tailPending ? 1 : 0)) % P;
+    const int wanted = (int) (((juce::int64) later * m_tailFill + B - 1) / B);
     for (; m_tailTerms < wanted; ++m_tailTerms)
     {
-        if (const auto& older = m_partitions[(m_current - m_tailTerms + P) % P]; older.dirty)
-        {
-            if (! m_tailSum.dirty)
-                m_tailSum.zero (m_fftSize);
-            m_fft->multiplySpectra (m_response->getSegment (m_tailTerms + 2).spectrum.get(),
-                                    older.spectrum.data(),
-                                    m_tailSum.data(),
-                                    FftPffft::unordered);
-            m_tailSum.dirty = true;
-        }
+        const int i = later - m_tailTerms;
+        if (i < 1 || (i == 1 && m_tailPending))
+            break;
+        addTerm (m_tailSumNext, i + 2, m_partitions[(base - (i - 1) + P) % P]);
     }
 
-    if (m_tailInverted || m_tailFill < inverseAt)
+    if (m_tailInverted || m_tailPending || m_tailFill < inverseAt)
         return;
     m_tailInverted = true;
     float* next = m_tailNext.data();
@@ -574,6 +584,8 @@ void FastConvolution::closeTailBlock() noexcept
     // Every step of the block is done by now (the inverse transform's place lies before its end).
     m_tailNow.swap (m_tailNext);
     m_tailNext.dirty = false;
+    m_tailSum.swap (m_tailSumNext);
+    m_tailSumNext.dirty = false;
     m_tailFilling = 1 - m_tailFilling;
     m_tailPending = true;
     m_tailFill = 0;

@@ -60,9 +60,9 @@ private:
     `SegmentedImpulseResponse::headLength` samples: every pass recomputes the current piece's contribution from the
     samples taken so far (one short forward and inverse transform), and the older pieces' sum is formed over the
     previous piece's passes. The tail, the response's long segments from the third on, needs each input block only two
-    blocks after it was taken: its forward transform, its multiply-accumulate over the segments and its inverse
-    transform are spread over the block in which they are made, so that no pass carries a long response or more than
-    one long transform. Convolutions that run side by side (the bands and channels of a module) take different
+    blocks after it was taken: a block's sum takes its older terms evenly over the block before and its newest term,
+    forward transform and inverse transform in the block that makes it, so that no pass carries a long response or
+    more than one long transform. Convolutions that run side by side (the bands and channels of a module) take different
     schedule slots, so that their long transforms fall into different passes.
 
     Silent input skips transforms. Binding a response with the same block size keeps the past input spectra, so a
@@ -130,7 +130,8 @@ private:
     void addOlderHeadTerms (int count, int piece) noexcept;
     /** Adds a head piece times an input spectrum to a sum, which starts from zero while unflagged. */
     void addHeadTerm (DisposableBuffer& sum, int piece, const float* input) noexcept;
-    /** Carries the tail's work for the block being taken on as far as `m_tailFill` samples of it call for. */
+    /** Carries the tail's work for the block being taken on as far as `m_tailFill` samples of it call for: its long
+        transforms at the slot's places, its terms evenly over the block. */
     void advanceTail() noexcept;
     void closeTailBlock() noexcept;
 
@@ -176,7 +177,9 @@ private:
     /** How far each input buffer may hold samples: the part past the block size is zeroed before a transform. */
     int m_tailInputExtent[2] = { 0, 0 };
     DisposableBuffer m_tailInput[2] = { DisposableBuffer{ maxFftSize }, DisposableBuffer{ maxFftSize } };
+    /** The sums for the next block's output and for the one after, both in the spectrum domain. */
     DisposableBuffer m_tailSum{ maxFftSize };
+    DisposableBuffer m_tailSumNext{ maxFftSize };
     DisposableBuffer m_tailNow{ maxBlockLength };
     DisposableBuffer m_tailNext{ maxBlockLength };
     DisposableBuffer m_tailOverlap{ maxBlockLength };
