@@ -5,7 +5,9 @@
 // plug-in with every offered module shown, each against a quarter of a block. A reset's figure is its worst block
 // until it completes. For each it prints the blocks of plain running (median and worst) and the blocks in which the
 // change or the reset takes effect (the least and the worst over several), in microseconds of the processing thread's
-// CPU time; the least is the figure a loaded machine disturbs least.
+// CPU time; the least is the figure a loaded machine disturbs least. The Reverb's running blocks are also grouped by
+// their place in its convolutions' schedule: the least of each place over the repetitions, whose worst is the costliest
+// block the schedule makes, apart from what the machine adds.
 
 #include "PitchShiftSetUp.h"
 
@@ -113,6 +115,17 @@ void printEvents (const char* what, std::vector<double> times)
     print (what, "least", times.front(), "worst", times.back());
 }
 
+/** Running blocks grouped by their place in a repeating schedule of `period` blocks: the least of each place is what
+    the place costs on its own (a loaded machine only adds to it). Prints the median place and the costliest one. */
+void printPlaces (const char* what, const std::vector<double>& times, int period)
+{
+    std::vector<double> least ((size_t) period, 1.0e30);
+    for (size_t k = 0; k < times.size(); ++k)
+        least[k % (size_t) period] = std::min (least[k % (size_t) period], times[k]);
+    std::sort (least.begin(), least.end());
+    print (what, "median", least[least.size() / 2], "worst", least.back());
+}
+
 void pitchModeChanges()
 {
     PeakRig rig (PitchFlexerId);
@@ -183,8 +196,9 @@ void bindStandardHall (PeakRig& rig)
 {
     for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
         rig.message().reverb.getBand (band)->impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName);
-    for (int wait = 0; wait < 100 && rig.processor.getAudioState().reverb.getBand (Defs::Band::mid)
-                                             ->impulseResponse.getValue() == nullptr;
+    for (int wait = 0;
+         wait < 100
+         && rig.processor.getAudioState().reverb.getBand (Defs::Band::mid)->impulseResponse.getValue() == nullptr;
          ++wait)
         rig.settle (50);
     if (rig.processor.getAudioState().reverb.getBand (Defs::Band::mid)->impulseResponse.getValue() == nullptr)
@@ -222,7 +236,8 @@ void everyModuleResets()
     // playing: the least and the worst over eight.
     auto* flexers = rig.processor.getServiceProvider().getService<Flexers> (ServiceDomain::shared);
     for (int id = 0; flexers != nullptr && id < numFlexerIds; ++id)
-        if (auto* module = flexers->get (id); module != nullptr && getFlexerConfig (static_cast<FlexerId> (id)).available)
+        if (auto* module = flexers->get (id);
+            module != nullptr && getFlexerConfig (static_cast<FlexerId> (id)).available)
         {
             std::vector<double> resets;
             for (int reset = 0; reset < 8; ++reset)
@@ -241,7 +256,10 @@ void reverbResets()
 {
     PeakRig rig (ReverbFlexerId);
     bindStandardHall (rig);
-    printRunning ("Reverb, running", rig.run (2000));
+    const auto running = rig.run (4096);
+    printRunning ("Reverb, running", running);
+    // The convolutions' long blocks span at most 8,192 samples: 128 blocks of 64.
+    printPlaces ("  by place in 128 blocks, least", running, 128);
 
     printEvents ("Plug-in reset, Reverb shown", wholePluginResets (rig));
 
@@ -278,7 +296,8 @@ void reverbResets()
         const auto before = bound();
         for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
             rig.message().reverb.getBand (band)->stretchFactor.set (
-                change % 2 == 0 ? 0.1f : 0.9f, StateUpdateContext::make (StateUpdateContext::userEdit));
+                change % 2 == 0 ? 0.1f : 0.9f,
+                StateUpdateContext::make (StateUpdateContext::userEdit));
         int arrived = 0;
         for (int wait = 0; wait < 2000 && arrived < 3; ++wait)
         {

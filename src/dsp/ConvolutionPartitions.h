@@ -31,6 +31,7 @@ public:
     int size() const noexcept { return (int) m_entries.size(); }
     int getFftSize() const noexcept { return m_fftSize; }
     Entry* data() noexcept { return m_entries.data(); }
+    const Entry* data() const noexcept { return m_entries.data(); }
 
     /** Clears the flags of entries [from, to). Audio thread. */
     void clearFlags (int from, int to) noexcept;

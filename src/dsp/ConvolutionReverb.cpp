@@ -13,6 +13,13 @@ FastStereoConvolution::FastStereoConvolution (const AudioNode* parent,
     , m_left (this, transport, disposer)
     , m_right (this, transport, disposer)
 {
+    setScheduleSlots (0, 2);
+}
+
+void FastStereoConvolution::setScheduleSlots (int first, int slots) noexcept
+{
+    m_left.setScheduleSlot (first, slots);
+    m_right.setScheduleSlot (first + 1, slots);
 }
 
 void FastStereoConvolution::setImpulseResponse (const SegmentedImpulseResponseStereo* response) noexcept

@@ -24,6 +24,9 @@ public:
 
     /** Binds both channels to a response, or unbinds them with null. */
     void setImpulseResponse (const SegmentedImpulseResponseStereo* response) noexcept;
+    /** Gives the left channel schedule slot `first` of `slots` and the right one the next (see
+        `FastConvolution::setScheduleSlot`); by default they take slots 0 and 1 of 2. Message thread. */
+    void setScheduleSlots (int first, int slots) noexcept;
 
     void process (int numSamples) noexcept override;
     void reset() noexcept override;

@@ -54,12 +54,20 @@ private:
     std::shared_ptr<AlignedBuffer<float, 16>> m_buffer;
 };
 
-/** One channel of a uniformly partitioned FFT convolution without added latency: every pass recomputes the current
-    block's contribution from the samples taken so far; the older partitions' sum is formed over the previous block's
-    passes, but for the newest finished partition, so that no pass carries all of a long response. Silent
-    input skips transforms. Binding a response with the same block size keeps the past input spectra, so a changed
-    response continues without a gap. Audio thread: no allocation, no lock. The input spectra live in a
-    `ConvolutionPartitions` ring that comes ready-made with the response: binding takes it over as one pointer (and
+/** One channel of a partitioned FFT convolution without added latency, in two layers.
+
+    The head, the response's first two long segments, is convolved in short pieces of
+    `SegmentedImpulseResponse::headLength` samples: every pass recomputes the current piece's contribution from the
+    samples taken so far (one short forward and inverse transform), and the older pieces' sum is formed over the
+    previous piece's passes. The tail, the response's long segments from the third on, needs each input block only two
+    blocks after it was taken: a block's sum takes its older terms evenly over the block before and its newest term,
+    forward transform and inverse transform in the block that makes it, so that no pass carries a long response or
+    more than one long transform. Convolutions that run side by side (the bands and channels of a module) take different
+    schedule slots, so that their long transforms fall into different passes.
+
+    Silent input skips transforms. Binding a response with the same block size keeps the past input spectra, so a
+    changed response continues without a gap. Audio thread: no allocation, no lock. The tail's input spectra live in
+    a `ConvolutionPartitions` ring that comes ready-made with the response: binding takes it over as one pointer (and
     hands the previous one back to its response or to the disposer), so a new response costs the audio thread
     nothing in proportion to its length but for a shuffle of ring entries when the block size stays. */
 class FastConvolution : public AudioNode
@@ -69,6 +77,10 @@ public:
     static constexpr int maxBlockLength = 8192;
     /** The most partitions a convolution holds; a response with more segments is bound with this many. */
     static constexpr int maxPartitions = ConvolutionPartitions::maxEntries;
+    static constexpr int headLength = SegmentedImpulseResponse::headLength;
+    static constexpr int headFftSize = 2 * headLength;
+    /** The head covers the first two segments of the longest block. */
+    static constexpr int maxHeadPieces = 2 * maxBlockLength / headLength;
 
     /** disposer: where dropped partition rings go (may be null: they are then freed where they are dropped). */
     FastConvolution (const AudioNode* parent, const TransportInputs& transport, Disposer* disposer);
@@ -86,6 +98,9 @@ public:
         in; otherwise it clears at once and fades the input in. A fade-out while a fade runs does nothing. */
     void startFade (bool fadeOutFirst) noexcept;
     bool hasTail() const noexcept;
+    /** Places this convolution's long transforms in slot `slot` of `slots` (0 <= slot < slots) of each block, apart
+        from those of the other slots. Message thread, before processing. */
+    void setScheduleSlot (int slot, int slots) noexcept;
 
     int getBlockSize() const noexcept { return m_blockSize; }
     int getSegmentCount() const noexcept { return m_segmentCount; }
@@ -106,37 +121,71 @@ private:
         in ring order, new clean entries as the oldest positions. Grows into the response's own ring when that is
         larger than the one held (the held entries are swapped into it). */
     void rebindRing (const SegmentedImpulseResponse& response, int wanted) noexcept;
-    void closeBlock() noexcept;
-    /** Adds the older-partition terms of the block after ring position `block` up to `count` (of the segment count
-        less two) to its sum. */
-    void addOlderTerms (int count, int block) noexcept;
-    /** Adds the response's segment times an input spectrum to a sum, which starts from zero while unflagged. */
-    void addTerm (DisposableBuffer& sum, int segment, const float* input) noexcept;
+    /** The head's pass: its output for `m` samples from the current piece's position, into `pass`; false when it
+        has nothing to add (the pass is then left as it is). */
+    bool processHead (float* pass, int m) noexcept;
+    void closeHeadPiece() noexcept;
+    /** Adds the head's older terms of the piece after ring position `piece` up to `count` (of the piece count less
+        two) to its sum. */
+    void addOlderHeadTerms (int count, int piece) noexcept;
+    /** Adds a head piece times an input spectrum to a sum, which starts from zero while unflagged. */
+    void addHeadTerm (DisposableBuffer& sum, int piece, const float* input) noexcept;
+    /** Carries the tail's work for the block being taken on as far as `m_tailFill` samples of it call for: its long
+        transforms at the slot's places, its terms evenly over the block. */
+    void advanceTail() noexcept;
+    void closeTailBlock() noexcept;
 
     const TransportInputs& m_transport;
     Disposer* m_disposer;
     const SegmentedImpulseResponse* m_response = nullptr;
     FftPffft* m_fft = nullptr;
+    FftPffft m_headFft{ headFftSize };
     int m_blockSize = 512;
     int m_fftSize = 1024;
     int m_segmentCount = 0;
-    int m_current = 0;
-    int m_fill = 0;
     int m_fadeMode = 0;
     int m_fadeLength = 1;
     int m_fadeRemaining = 0;
+    int m_slot = 0;
+    int m_slots = 1;
+
+    // The head: pieces of headLength samples, a ring of their input spectra (positions [0, m_headCount)).
+    int m_headCount = 0;
+    int m_headCurrent = 0;
+    int m_fill = 0;
     /** One past the last input sample written since the input was last zeroed. */
     int m_inputEnd = 0;
-    /** How many of the next block's older-partition terms `m_nextAccumulator` holds. */
+    /** How many of the next piece's older terms `m_nextAccumulator` holds. */
     int m_nextTerms = 0;
-    /** The time-domain input block, zero past the samples taken. The other buffers count only while flagged (a
+    /** The time-domain input piece, zero past the samples taken. The other buffers count only while flagged (a
         buffer's flag set means its contents are the figures; clear, it stands for zeros whatever it holds). */
-    DisposableBuffer m_input{ maxFftSize };
-    DisposableBuffer m_accumulator{ maxFftSize };
-    DisposableBuffer m_nextAccumulator{ maxFftSize };
-    DisposableBuffer m_output{ maxFftSize };
-    DisposableBuffer m_overlap{ maxBlockLength };
-    /** The input spectra: entries [0, m_segmentCount) are the ring positions, the rest of the ring is clean. */
+    DisposableBuffer m_input{ headFftSize };
+    DisposableBuffer m_accumulator{ headFftSize };
+    DisposableBuffer m_nextAccumulator{ headFftSize };
+    DisposableBuffer m_output{ headFftSize };
+    DisposableBuffer m_overlap{ headLength };
+    ConvolutionPartitions m_headRing{ maxHeadPieces, headFftSize };
+
+    // The tail: blocks of m_blockSize samples. The block being taken fills one input buffer while the one before
+    // waits in the other for its forward transform; `m_tailNow` is the tail's output over the block being taken,
+    // `m_tailNext` the one over the next block, made during this one.
+    int m_tailFill = 0;
+    int m_tailFilling = 0;
+    bool m_tailPending = false;
+    bool m_tailInverted = false;
+    int m_tailTerms = 0;
+    /** How far each input buffer may hold samples: the part past the block size is zeroed before a transform. */
+    int m_tailInputExtent[2] = { 0, 0 };
+    DisposableBuffer m_tailInput[2] = { DisposableBuffer{ maxFftSize }, DisposableBuffer{ maxFftSize } };
+    /** The sums for the next block's output and for the one after, both in the spectrum domain. */
+    DisposableBuffer m_tailSum{ maxFftSize };
+    DisposableBuffer m_tailSumNext{ maxFftSize };
+    DisposableBuffer m_tailNow{ maxBlockLength };
+    DisposableBuffer m_tailNext{ maxBlockLength };
+    DisposableBuffer m_tailOverlap{ maxBlockLength };
+    /** The tail's input spectra: entries [0, m_segmentCount) are the ring positions (m_current the newest), the rest
+        of the ring is clean. */
+    int m_current = 0;
     std::shared_ptr<ConvolutionPartitions> m_ring;
     Entry* m_partitions = nullptr;
     int m_ringSize = 0;

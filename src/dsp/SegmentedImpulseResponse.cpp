@@ -4,7 +4,33 @@
 #include <cmath>
 #include <utility>
 
-SegmentedImpulseResponse::SegmentedImpulseResponse (FftPffft& fft, const float* samples, int numSamples)
+namespace SegmentedImpulseResponseDetail
+{
+/** Cuts samples [0, length) into zero-padded pieces of half the FFT's size, each transformed forward in place. */
+std::vector<SegmentedImpulseResponse::Segment> transformPieces (FftPffft& fft, const float* samples, int length)
+{
+    const int size = fft.getSize();
+    const int piece = size / 2;
+    const int count = length <= 0 ? 0 : (length + piece - 1) / piece;
+    std::vector<SegmentedImpulseResponse::Segment> pieces;
+    pieces.reserve ((size_t) count);
+    for (int k = 0; k < count; ++k)
+    {
+        SegmentedImpulseResponse::Segment segment{ FftPffft::allocate (size) };
+        const int start = k * piece;
+        const int end = std::min (length, start + piece);
+        std::copy (samples + start, samples + end, segment.spectrum.get());
+        fft.forward (segment.spectrum.get(), segment.spectrum.get());
+        pieces.push_back (std::move (segment));
+    }
+    return pieces;
+}
+} // namespace SegmentedImpulseResponseDetail
+
+SegmentedImpulseResponse::SegmentedImpulseResponse (FftPffft& fft,
+                                                    FftPffft& headFft,
+                                                    const float* samples,
+                                                    int numSamples)
     : m_fft (&fft)
 {
     const int size = fft.getSize();
@@ -25,18 +51,10 @@ SegmentedImpulseResponse::SegmentedImpulseResponse (FftPffft& fft, const float* 
             }
     }
 
-    const int count = m_length <= 0 ? 0 : (m_length + m_segmentLength - 1) / m_segmentLength;
-    m_segments.reserve ((size_t) count);
-    for (int k = 0; k < count; ++k)
-    {
-        Segment segment{ FftPffft::allocate (size) };
-        const int start = k * m_segmentLength;
-        const int end = std::min (m_length, start + m_segmentLength);
-        std::copy (samples + start, samples + end, segment.spectrum.get());
-        fft.forward (segment.spectrum.get(), segment.spectrum.get());
-        m_segments.push_back (std::move (segment));
-    }
-    m_partitions = std::make_shared<ConvolutionPartitions> (count, size);
+    m_segments = SegmentedImpulseResponseDetail::transformPieces (fft, samples, m_length);
+    if (headFft.getSize() == 2 * headLength)
+        m_headSegments = SegmentedImpulseResponseDetail::transformPieces (headFft, samples, std::min (m_length, size));
+    m_partitions = std::make_shared<ConvolutionPartitions> (getNumSegments(), size);
 }
 
 std::shared_ptr<ConvolutionPartitions> SegmentedImpulseResponse::takePartitions() const noexcept
@@ -55,6 +73,11 @@ bool SegmentedImpulseResponse::returnPartitions (std::shared_ptr<ConvolutionPart
 
 namespace SegmentedImpulseResponseDetail
 {
+std::unique_ptr<FftPffft> headFft()
+{
+    return std::make_unique<FftPffft> (2 * SegmentedImpulseResponse::headLength);
+}
+
 const float* channelOrSilence (const juce::AudioBuffer<float>& samples, int channel)
 {
     return samples.getReadPointer (std::min (channel, samples.getNumChannels() - 1));
@@ -66,13 +89,16 @@ SegmentedImpulseResponseStereo::SegmentedImpulseResponseStereo (std::unique_ptr<
                                                                 float displayGain,
                                                                 int length)
     : m_fft (std::move (fft))
+    , m_headFft (SegmentedImpulseResponseDetail::headFft())
     , m_samples (samples)
     , m_displayGain (displayGain)
     , m_length (length)
     , m_left (*m_fft,
+              *m_headFft,
               SegmentedImpulseResponseDetail::channelOrSilence (samples, 0),
               std::min (length, samples.getNumSamples()))
     , m_right (*m_fft,
+               *m_headFft,
                SegmentedImpulseResponseDetail::channelOrSilence (samples, 1),
                std::min (length, samples.getNumSamples()))
 {

@@ -11,27 +11,35 @@
 
 /** One channel of a prepared impulse response, cut into segments of half the FFT size, each zero-padded and
     transformed into the FFT's unordered spectrum layout, with the input-spectrum ring (a zeroed buffer per segment)
-    for the convolution that binds it. The samples and spectra never change once built; made on the
-    impulse-response worker. */
+    for the convolution that binds it. Its first two segments are also cut into short head pieces of `headLength`
+    samples, transformed with an FFT of twice that size: the convolution answers at once with those and leaves the
+    long segments the time to be spread over many blocks. The samples and spectra never change once built; made on
+    the impulse-response worker. */
 class SegmentedImpulseResponse
 {
 public:
     /** Samples below 2^-20 at the end are not segmented. */
     static constexpr float silenceThreshold = 9.5367431640625e-07f;
+    /** The length of a head piece; its FFT has twice as many points. */
+    static constexpr int headLength = 256;
 
     struct Segment
     {
         FftPffft::Buffer spectrum;
     };
 
-    /** Segments `numSamples` samples with `fft` (whose size is twice the segment length). */
-    SegmentedImpulseResponse (FftPffft& fft, const float* samples, int numSamples);
+    /** Segments `numSamples` samples with `fft` (whose size is twice the segment length) and the head pieces with
+        `headFft` (of 2 x headLength points). */
+    SegmentedImpulseResponse (FftPffft& fft, FftPffft& headFft, const float* samples, int numSamples);
 
     int getNumSegments() const noexcept { return (int) m_segments.size(); }
     int getSegmentLength() const noexcept { return m_segmentLength; }
     /** One past the last sample at or above the threshold, at least 1. */
     int getSignificantLength() const noexcept { return m_length; }
     const Segment& getSegment (int index) const noexcept { return m_segments[(size_t) index]; }
+    /** The head pieces: the first min(length, 2 x segment length) samples in pieces of headLength. */
+    int getNumHeadSegments() const noexcept { return (int) m_headSegments.size(); }
+    const Segment& getHeadSegment (int index) const noexcept { return m_headSegments[(size_t) index]; }
     int getFftSize() const noexcept { return 2 * m_segmentLength; }
     /** The transform the segments were made with (owned by the stereo response). */
     FftPffft& getFft() const noexcept { return *m_fft; }
@@ -51,6 +59,7 @@ private:
     int m_segmentLength = 0;
     int m_length = 0;
     std::vector<Segment> m_segments;
+    std::vector<Segment> m_headSegments;
     /** Lent to the binding convolution; the samples and spectra never change. */
     mutable std::shared_ptr<ConvolutionPartitions> m_partitions;
 };
@@ -76,6 +85,7 @@ public:
 
 private:
     std::unique_ptr<FftPffft> m_fft;
+    std::unique_ptr<FftPffft> m_headFft;
     juce::AudioBuffer<float> m_samples;
     float m_displayGain;
     int m_length;

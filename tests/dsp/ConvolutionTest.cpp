@@ -161,6 +161,50 @@ TEST (FastConvolution, ThreeSecondResponseAgreesWithDirectConvolution)
     }
 }
 
+TEST (FastConvolution, LongResponsesAgreeWithDirectConvolutionAtEveryBlockSizePassLengthAndSlot)
+{
+    // The head's short pieces answer at once; the tail's long blocks are made a block ahead, their transforms at the
+    // slot's places. Whatever the block size, the host's pass lengths and the slot, the sum is the plain convolution:
+    // a burst of noise through a decaying noise response, checked from the first sample to past the response's end.
+    struct Case
+    {
+        int fftSize;
+        std::vector<int> passes;
+        int slot, slots;
+    };
+    const std::vector<Case> cases{
+        { 1024, { 64 }, 0, 1 },  { 1024, { 1, 7, 512, 100 }, 5, 6 },
+        { 4096, { 64 }, 2, 6 },  { 4096, { 512, 300, 17 }, 0, 2 },
+        { 16384, { 64 }, 5, 6 }, { 16384, { 33, 256, 511 }, 1, 6 },
+    };
+    const auto transport = convolutionTransport (48000.0);
+    const int irLength = 50000;
+    auto ir = convolutionNoise ((std::size_t) irLength, 11, 0.01f);
+    for (int i = 0; i < irLength; ++i)
+        ir[(std::size_t) i] *= std::exp (-3.0f * (float) i / (float) irLength);
+    std::vector<float> input = convolutionNoise (3000, 5, 0.5f);
+    input.resize ((std::size_t) irLength + 6000, 0.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "FFT " << c.fftSize << ", slot " << c.slot << " of " << c.slots
+                                         << ", first pass " << c.passes[0]);
+        const auto response = makeStereoResponse (ir, c.fftSize);
+        FastConvolution convolution (testRoot(), transport, nullptr);
+        convolution.setScheduleSlot (c.slot, c.slots);
+        convolution.setImpulseResponse (&response->getLeft());
+        const auto out = convolveInPasses (convolution, input, c.passes);
+        for (std::size_t n = 0; n < out.size(); n += 97)
+        {
+            double expected = 0.0;
+            for (std::size_t k = 0; k < 3000 && k <= n; ++k)
+                if (n - k < ir.size())
+                    expected += (double) input[k] * (double) ir[n - k];
+            ASSERT_NEAR (out[n], expected, 1.0e-5) << "sample " << n;
+        }
+    }
+}
+
 TEST (FastConvolution, TinyInputPassesUnchanged)
 {
     const auto transport = convolutionTransport (48000.0);

@@ -49,6 +49,8 @@ ReverbFlexerModulation::ReverbFlexerModulation (const AudioNode* parent,
     engine.delayTime = &band.delayTime;
     engine.width = &m_width;
     m_engine = std::make_unique<ConvolutionReverb> (this, AudioClient::Ports{ &m_work }, engine, transport, disposer);
+    // The three bands' six channels place their long transforms apart, so that no block carries more than one.
+    m_engine->getConvolution().setScheduleSlots (2 * bandIndex, 6);
     m_transfers = std::make_unique<ConvolutionReverbTransfers> (*m_engine, band.impulseResponse, band.delayBuffer);
 }
 
