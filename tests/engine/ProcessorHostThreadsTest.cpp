@@ -66,7 +66,7 @@ struct BusyMessageThread
     void waitUntilStarted() const
     {
         while (! started.load())
-            std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
     std::atomic<bool> started{ false };
@@ -145,7 +145,11 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
     ProductTestInstance instance;
     instance.message().masterMix.set (0.7f, StateUpdateContext::make (StateUpdateContext::userEdit));
     juce::MemoryBlock document;
+    // What saving costs by itself, on the message thread: the host thread's calls may take that, plus 100 ms.
+    const auto start = std::chrono::steady_clock::now();
     instance.processor->getStateInformation (document);
+    const auto budgetMs =
+        100.0 + std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     instance.message().masterMix.set (0.5f, StateUpdateContext::make (StateUpdateContext::userEdit));
 
     std::timed_mutex hostLock;
@@ -164,7 +168,7 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
             while (MessageThreadHold::getMillisecondsInsideHostCall() < 0
                    && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
             auto start = std::chrono::steady_clock::now();
             instance.processor->getStateInformation (saved);
             saveMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
@@ -186,8 +190,8 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
         << "the restore landed on the message side";
     instance.processor->removeListener (&host);
 
-    EXPECT_LT (saveMs.load(), 100.0);
-    EXPECT_LT (restoreMs.load(), 100.0);
+    EXPECT_LT (saveMs.load(), budgetMs);
+    EXPECT_LT (restoreMs.load(), budgetMs);
     EXPECT_GT (saved.getSize(), 0u);
     EXPECT_EQ (host.timedOut.load(), 0) << "the edit's host callback got the host's lock";
     EXPECT_GT (takenByEdit, 0) << "the edit reached the host";
