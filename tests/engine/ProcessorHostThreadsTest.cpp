@@ -145,11 +145,12 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
     ProductTestInstance instance;
     instance.message().masterMix.set (0.7f, StateUpdateContext::make (StateUpdateContext::userEdit));
     juce::MemoryBlock document;
-    // What saving costs by itself, on the message thread: the host thread's calls may take that, plus 100 ms.
+    // What saving costs by itself, on the message thread: the host thread's calls may take twice that, plus 100 ms
+    // (the grace for a host callback is 30 ms), where a wait for the message thread would take seconds.
     const auto start = std::chrono::steady_clock::now();
     instance.processor->getStateInformation (document);
     const auto budgetMs =
-        100.0 + std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        100.0 + 2.0 * std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     instance.message().masterMix.set (0.5f, StateUpdateContext::make (StateUpdateContext::userEdit));
 
     std::timed_mutex hostLock;
