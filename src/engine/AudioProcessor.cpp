@@ -216,7 +216,12 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
 
 AudioProcessor::~AudioProcessor()
 {
-    // Held until the last base is gone: no timer or asynchronous callback runs while the services go.
+    // Held until the last base is gone: no timer or asynchronous callback runs while the services go. A busy message
+    // thread is waited for. One that stands inside a call into the host is waited for too: that call was made from
+    // this processor's own code (a parameter's gesture or edit, a display report), which goes on with the parameter
+    // and JUCE's listener list as soon as the host lets it return, so nothing here may be freed before it is back.
+    // Should the host hold the lock that call waits for all through the destruction, no choice is safe: the wait
+    // then ends at the last-resort bound (logged) and the take-down goes on, as it would have to anyway.
     holdMessageThread();
     m_actionResponder.reset();
     getProductFactory().teardownHook();
@@ -1201,6 +1206,8 @@ void AudioProcessor::createHostParameters()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     // Hosts may build the plug-in away from its message thread, whose timers would otherwise meet half-made services.
+    // A message thread that stands inside another instance's call into the host is not waited for (the host may
+    // hold the lock it waits for); it stays there until the construction is done.
     MessageThreadHold hold;
     hold.hold();
     return new AudioProcessor();

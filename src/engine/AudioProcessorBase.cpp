@@ -53,7 +53,7 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
 
 AudioProcessorBase::~AudioProcessorBase()
 {
-    hold(); // a derived destructor may have taken it already
+    hold (HostCalls::waitForThem); // a derived destructor may have taken it already
     // Hosts destroy plug-ins from threads of their own: a tick already under way on the message thread ends before
     // anything goes, and one that starts later finds the timer stopped.
     stopTimer();
@@ -232,7 +232,11 @@ void AudioProcessorBase::applyRequestedLatency() noexcept
         reported = lengthened.reported;
     }
     if (reported != getLatencySamples())
+    {
+        // A host may call this on the message thread, where the wrapper tells the host at once.
+        const MessageThreadHold::HostCall hostCall;
         setLatencySamples (reported);
+    }
 
     m_appliedLatency = requested;
     if (! m_latencyHookSuppressed)
@@ -440,9 +444,10 @@ bool AudioProcessorBase::callOnMessageSide (Function&& function, bool readsOnly)
         return true;
     }
 
-    // A host thread: hold the message thread still while the message side is used. It does not come when it waits
-    // inside a host callback for a lock that this thread holds: a reading call then goes on without it (the message
-    // thread stands still inside that callback), a writing one is left to the caller.
+    // A host thread: hold the message thread still while the message side is used; a busy one is waited for. It
+    // may never come when it stands inside a call into the host, waiting for a lock that this thread may hold: a
+    // reading call then goes on without it (it stays inside that call until this one is done), a writing one is
+    // left to the caller.
     MessageThreadHold messageThread;
     if (! messageThread.hold() && ! readsOnly)
         return false;
@@ -504,7 +509,8 @@ void AudioProcessorBase::snapshotLiveState (juce::MemoryBlock& destination)
             transmitter->writeLiveState (*live, destination, timestamp);
         },
         false);
-    // The message thread stands inside a host callback: the tree is read as it is, without writing into it.
+    // The message thread stands inside a call into the host, and stays there until this one is done: the tree is
+    // read as it is, without writing into it.
     if (! held)
         transmitter->writeLiveState (*live, destination, timestamp);
 }

@@ -32,7 +32,7 @@ class SampleDelay;
     Audio thread for the block, prepare, release and reset calls (the host serialises them); message thread for
     the timer, the state entry points and construction. A host may build and destroy the processor from a thread
     of its own: the message thread is then held still for the whole destruction (the hold is the first base, so
-    it goes last) and `createPluginFilter` holds it for the construction, each wait bounded (`MessageThreadHold`).
+    it goes last) and `createPluginFilter` holds it for the construction (`MessageThreadHold`).
     Preparation and release never wait for the message thread: the callback lock guards what they touch.
 */
 class AudioProcessorBase : private MessageThreadHold,
@@ -137,8 +137,9 @@ protected:
         live state, and starts the timer. The product constructor calls it last. */
     void postInit();
 
-    /** Holds the message thread still until the processor is gone; the most derived destructor calls it first. */
-    void holdMessageThread() { hold(); }
+    /** Holds the message thread still until the processor is gone; the most derived destructor calls it first.
+        It waits for a message thread that stands inside a call into the host (see the destructor). */
+    void holdMessageThread() { hold (HostCalls::waitForThem); }
 
     /** The product's hooks, called by the block loop. Audio thread: no allocation, no lock. */
     virtual void onFullBypassStarted() noexcept {}
@@ -181,8 +182,9 @@ private:
     /** Renames the program in the message-side tree; on the message side. */
     void renameProgramOnMessageSide (const juce::String& newName);
     /** Runs the function on the message side: at once on the message thread, elsewhere holding the message thread
-        (`MessageThreadHold`, whose wait is bounded). When the message thread does not come, a function that only
-        reads runs all the same and true is returned; one that writes is not called and false is returned. */
+        (`MessageThreadHold`: a busy one is waited for). When the message thread does not come (it stands inside a
+        call into the host), a function that only reads runs all the same and true is returned; one that writes is
+        not called and false is returned. */
     template <class Function>
     bool callOnMessageSide (Function&& function, bool readsOnly);
 

@@ -1,6 +1,7 @@
 #include "engine/DawParameter.h"
 
 #include "engine/DawParameterUpdateFactory.h"
+#include "engine/MessageThreadHold.h"
 #include "engine/ParameterQuantification.h"
 #include "state/StateListener.h"
 #include "state/StateModel.h"
@@ -261,10 +262,30 @@ void DawParameter::takeValueFromWatched (juce::uint32 epoch)
             return;
         if (m_value.compare_exchange_weak (packed, pack (wanted, epoch)))
         {
-            sendValueChangedMessageToListeners (wanted);
+            reportValue (wanted);
             return;
         }
     }
+}
+
+// Each report runs the host's listeners on this thread; marked, so that a host thread that waits for the message
+// thread meanwhile can tell a host that keeps it there from a message thread that is merely busy.
+void DawParameter::reportGestureBegin()
+{
+    const MessageThreadHold::HostCall hostCall;
+    beginChangeGesture();
+}
+
+void DawParameter::reportGestureEnd()
+{
+    const MessageThreadHold::HostCall hostCall;
+    endChangeGesture();
+}
+
+void DawParameter::reportValue (float value)
+{
+    const MessageThreadHold::HostCall hostCall;
+    sendValueChangedMessageToListeners (value);
 }
 
 juce::uint32 DawParameter::now() const
@@ -275,7 +296,7 @@ juce::uint32 DawParameter::now() const
 void DawParameter::storeAndSend (float value)
 {
     storeValue (value);
-    sendValueChangedMessageToListeners (value);
+    reportValue (value);
 }
 
 void DawParameter::onUiChange (StateUpdateContext context, float value)
@@ -296,7 +317,7 @@ void DawParameter::onUiChange (StateUpdateContext context, float value)
         if (m_sending)
         {
             if (m_gestureCount == 0)
-                beginChangeGesture();
+                reportGestureBegin();
             ++m_gestureCount;
         }
         return;
@@ -307,7 +328,7 @@ void DawParameter::onUiChange (StateUpdateContext context, float value)
         if (m_sending && m_gestureCount > 0)
         {
             if (m_gestureCount == 1)
-                endChangeGesture();
+                reportGestureEnd();
             --m_gestureCount;
         }
         return;
@@ -336,10 +357,10 @@ void DawParameter::onUiChange (StateUpdateContext context, float value)
         return;
     }
 
-    beginChangeGesture();
+    reportGestureBegin();
     m_gestureCount = 1;
     storeAndSend (value);
-    endChangeGesture();
+    reportGestureEnd();
     m_gestureCount = 0;
 }
 
@@ -358,12 +379,12 @@ void DawParameter::setSending (bool shouldSend)
         return;
 
     if (m_gestureCount == 0)
-        beginChangeGesture();
+        reportGestureBegin();
     ++m_gestureCount;
 
     onUiChange (StateUpdateContext::make (StateUpdateContext::userEdit), sendValue);
 
     if (m_gestureCount == 1)
-        endChangeGesture();
+        reportGestureEnd();
     --m_gestureCount;
 }

@@ -114,6 +114,10 @@ private:
 
     juce::uint32 now() const;
     void storeAndSend (float value);
+    /** Tell the host's listeners of a gesture or a value. */
+    void reportGestureBegin();
+    void reportGestureEnd();
+    void reportValue (float value);
 
     std::function<void (float)> m_receiver;
     std::function<float (float)> m_getSendValue;

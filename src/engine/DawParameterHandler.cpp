@@ -4,6 +4,7 @@
 #include "engine/DawParameter.h"
 #include "engine/DawParameterUpdateFactory.h"
 #include "engine/FlexerParameterCreator.h"
+#include "engine/MessageThreadHold.h"
 #include "engine/ParameterQuantification.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerPorts.h"
@@ -103,6 +104,7 @@ void DawParameterHandler::reportProgramNameChange (StateUpdateContext context, i
         return;
 
     // Listeners are told from the last to the first; the processor holds its listener lock only while it fetches each.
+    const MessageThreadHold::HostCall hostCall;
     m_juceProcessor->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
 

@@ -1,3 +1,4 @@
+#include "engine/MessageThreadHold.h"
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
 
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <random>
 #include <thread>
 
 namespace
@@ -45,6 +47,57 @@ struct LockingHostListener final : juce::AudioProcessorListener
     std::atomic<int> taken{ 0 };
     std::atomic<int> timedOut{ 0 };
 };
+
+/** One long job on the message thread, longer than any host call used to wait for it; the test runs the message
+    loop, and a host thread starts its call once the job has begun. */
+struct BusyMessageThread
+{
+    explicit BusyMessageThread (int milliseconds)
+    {
+        juce::MessageManager::callAsync (
+            [this, milliseconds]
+            {
+                started = true;
+                std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+                ended = true;
+            });
+    }
+
+    void waitUntilStarted() const
+    {
+        while (! started.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    std::atomic<bool> started{ false };
+    std::atomic<bool> ended{ false };
+};
+
+std::vector<float> hostValues (const juce::AudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+/** How many host values differ from the expected ones. */
+int countDifferences (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    EXPECT_EQ (actual.size(), expected.size());
+    int differences = 0;
+    for (size_t i = 0; i < std::min (actual.size(), expected.size()); ++i)
+        if (std::abs (actual[i] - expected[i]) > 1.0e-6f)
+            ++differences;
+    return differences;
+}
+
+std::vector<float> valuesAfterRestoring (const juce::MemoryBlock& document)
+{
+    ProductTestInstance fresh;
+    fresh.processor->setStateInformation (document.getData(), (int) document.getSize());
+    return hostValues (*fresh.processor);
+}
 } // namespace
 
 TEST (ProcessorHostThreads, APrepareCallFromAHostThreadThatHoldsTheHostsLockNeverWaitsForTheMessageThread)
@@ -82,4 +135,127 @@ TEST (ProcessorHostThreads, APrepareCallFromAHostThreadThatHoldsTheHostsLockNeve
     EXPECT_LT (prepareMs.load(), 100.0);
     EXPECT_EQ (host.timedOut.load(), 0) << "the edit's host callback got the host's lock";
     EXPECT_GT (takenByEdit, 0) << "the edit reached the host";
+}
+
+// A host thread saves and restores while the user's edit waits inside a host callback for the host's lock, which
+// that thread holds: neither call waits for the message thread, the edit completes once the host lets it, and the
+// restore the message thread could not take at once lands there afterwards.
+TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverWaitForTheMessageThread)
+{
+    ProductTestInstance instance;
+    instance.message().masterMix.set (0.7f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    juce::MemoryBlock document;
+    // What saving costs by itself, on the message thread: the host thread's calls may take twice that, plus 100 ms
+    // (the grace for a host callback is 30 ms), where a wait for the message thread would take seconds.
+    const auto start = std::chrono::steady_clock::now();
+    instance.processor->getStateInformation (document);
+    const auto budgetMs =
+        100.0 + 2.0 * std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    instance.message().masterMix.set (0.5f, StateUpdateContext::make (StateUpdateContext::userEdit));
+
+    std::timed_mutex hostLock;
+    LockingHostListener host (hostLock);
+    instance.processor->addListener (&host);
+
+    std::atomic<bool> holding{ false }, done{ false };
+    std::atomic<double> saveMs{ -1.0 }, restoreMs{ -1.0 };
+    juce::MemoryBlock saved;
+    std::thread hostThread (
+        [&]
+        {
+            const std::lock_guard<std::timed_mutex> guard (hostLock);
+            holding = true;
+            // The calls come while the edit's report stands inside the host's callback.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+            while (MessageThreadHold::getMillisecondsInsideHostCall() < 0
+                   && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            auto start = std::chrono::steady_clock::now();
+            instance.processor->getStateInformation (saved);
+            saveMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+            start = std::chrono::steady_clock::now();
+            instance.processor->setStateInformation (document.getData(), (int) document.getSize());
+            restoreMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+            done = true;
+        });
+    while (! holding)
+        std::this_thread::yield();
+
+    instance.message().masterMix.set (0.3f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    const int takenByEdit = host.taken.load();
+
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+    hostThread.join();
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil (
+        [&] { return std::abs (instance.message().masterMix.getValue() - 0.7f) < 1.0e-6f; }))
+        << "the restore landed on the message side";
+    instance.processor->removeListener (&host);
+
+    EXPECT_LT (saveMs.load(), budgetMs);
+    EXPECT_LT (restoreMs.load(), budgetMs);
+    EXPECT_GT (saved.getSize(), 0u);
+    EXPECT_EQ (host.timedOut.load(), 0) << "the edit's host callback got the host's lock";
+    EXPECT_GT (takenByEdit, 0) << "the edit reached the host";
+}
+
+// While the message thread is merely busy, a host thread's restore waits for it and is done when the call returns:
+// the host values read right after it, and the document saved right after it, hold the restored values, none old.
+TEST (ProcessorHostThreads, ARestoreFromAHostThreadWaitsForABusyMessageThreadAndIsDoneWhenItReturns)
+{
+    // A document in which every host parameter has a value of its own.
+    juce::MemoryBlock document;
+    {
+        ProductTestInstance source;
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> value (0.0f, 1.0f);
+        for (auto* parameter : source.processor->getParameters())
+            parameter->setValue (value (random));
+        source.processor->getStateInformation (document);
+    }
+    const auto expected = valuesAfterRestoring (document);
+
+    ProductTestInstance instance;
+    ASSERT_GT (countDifferences (hostValues (*instance.processor), expected), 100) << "the document changes values";
+
+    BusyMessageThread busy (1500);
+    std::atomic<bool> busyWhenRestored{ true }, done{ false };
+    std::vector<float> readBack;
+    juce::MemoryBlock saved;
+    std::thread hostThread (
+        [&]
+        {
+            busy.waitUntilStarted();
+            instance.processor->setStateInformation (document.getData(), (int) document.getSize());
+            busyWhenRestored = ! busy.ended.load();
+            readBack = hostValues (*instance.processor);
+            instance.processor->getStateInformation (saved);
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+    hostThread.join();
+
+    EXPECT_FALSE (busyWhenRestored.load()) << "the restore went on beside the busy message thread";
+    EXPECT_EQ (countDifferences (readBack, expected), 0) << "host values read right after the restore";
+    EXPECT_EQ (countDifferences (valuesAfterRestoring (saved), expected), 0) << "document saved right after it";
+}
+
+// A host thread that destroys the processor while the message thread is busy waits for it: nothing is taken down
+// beside a job that may use it.
+TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForABusyMessageThread)
+{
+    auto instance = std::make_unique<ProductTestInstance>();
+    BusyMessageThread busy (1500);
+    std::atomic<bool> busyWhenDestroyed{ true }, done{ false };
+    std::thread hostThread (
+        [&]
+        {
+            busy.waitUntilStarted();
+            instance.reset();
+            busyWhenDestroyed = ! busy.ended.load();
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+    hostThread.join();
+
+    EXPECT_FALSE (busyWhenDestroyed.load()) << "the processor went while the message thread was busy";
 }
