@@ -170,12 +170,12 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
             while (MessageThreadHold::getMillisecondsInsideHostCall() < 0
                    && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            auto start = std::chrono::steady_clock::now();
+            auto callStart = std::chrono::steady_clock::now();
             instance.processor->getStateInformation (saved);
-            saveMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-            start = std::chrono::steady_clock::now();
+            saveMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - callStart).count();
+            callStart = std::chrono::steady_clock::now();
             instance.processor->setStateInformation (document.getData(), (int) document.getSize());
-            restoreMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+            restoreMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - callStart).count();
             done = true;
         });
     while (! holding)

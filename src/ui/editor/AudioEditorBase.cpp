@@ -8,6 +8,7 @@
 #include "core/TaskQueue.h"
 #include "engine/AudioProcessorBase.h"
 #include "engine/DawParameterHandler.h"
+#include "engine/MessageThreadHold.h"
 #include "model/PluginStateBase.h"
 #include "state/StateModelTreeTargetProvider.h"
 #include "state/StateModelUpdateFactory.h"
@@ -185,7 +186,12 @@ void AudioEditorBase::applyScale (int requestedPercent)
 
     const auto oldWidth = getWidth();
     const auto oldHeight = getHeight();
-    setBounds (getX(), getY(), width, height);
+    {
+        // The wrapper passes a size change on to the host at once; a host thread waiting for this thread must know
+        // that it stands inside a call into the host.
+        const MessageThreadHold::HostCall intoTheHost;
+        setBounds (getX(), getY(), width, height);
+    }
     if ((width != oldWidth || height != oldHeight) && getWidth() == oldWidth && getHeight() == oldHeight)
     {
         // The host kept the old size: the old scale stays.

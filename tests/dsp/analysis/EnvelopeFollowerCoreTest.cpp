@@ -219,11 +219,11 @@ struct AnalogReference
         return u * (27.0 + u * u) / (27.0 + 9.0 * u * u);
     }
 
-    double step (double e, double held, double release) const
+    double step (double e, double held, double fallCoefficient) const
     {
         const auto d = held - e;
         const auto w = std::max (0.0, std::clamp (softClip (0.002 * d * d * d), -1.0, 1.0));
-        return e + attack * w * d - release * e;
+        return e + attack * w * d - fallCoefficient * e;
     }
 
     double process (double left, double right, double threshold, double slope)
