@@ -8,6 +8,7 @@
 #include "engine/AudioMath.h"
 #include "engine/OscilloscopeProcessor.h"
 #include "engine/SharedObjects.h"
+#include "model/EnvelopeFollowerKestrelonState.h"
 #include "model/FlexerBandStateBase.h"
 #include "model/FlexerSectionState.h"
 #include "model/FlexerStateBase.h"
@@ -445,7 +446,7 @@ void FlexerProcessor::processRange (int start, int numSamples) noexcept
 
     if (ports.chain != nullptr && ports.rangeSignal != nullptr)
         copyRange (*ports.chain, start, *ports.rangeSignal, 0, n);
-    if (ports.chain != nullptr && ports.rangeDry != nullptr)
+    if (ports.chain != nullptr && ports.rangeDry != nullptr && needsDryCopy())
         copyRange (*ports.chain, start, *ports.rangeDry, 0, n);
     if (ports.sidechain != nullptr && ports.rangeSidechain != nullptr)
         copyRange (*ports.sidechain, start, *ports.rangeSidechain, 0, n);
@@ -459,8 +460,19 @@ void FlexerProcessor::processRange (int start, int numSamples) noexcept
 
     if (ports.chain != nullptr && ports.rangeSignal != nullptr)
         copyRange (*ports.rangeSignal, 0, *ports.chain, start, n);
-    if (ports.sidechain != nullptr && ports.rangeSidechain != nullptr)
+    // A module that leaves its range sidechain as it was copied in need not copy it back.
+    if (ports.sidechain != nullptr && ports.rangeSidechain != nullptr && writesSidechain())
         copyRange (*ports.rangeSidechain, 0, *ports.sidechain, start, n);
+}
+
+bool FlexerProcessor::needsDryCopy() const noexcept
+{
+    if (readsDrySignal())
+        return true;
+    for (const auto* state : m_envelopeFollowerStates)
+        if (state->filterSetupIsFree.getValue())
+            return true;
+    return false;
 }
 
 //==============================================================================
@@ -798,8 +810,8 @@ void FlexerProcessor::addEnvelopeFollower (int band,
     setup.flexerId = static_cast<int> (m_flexerId);
     setup.band = band;
     setup.monitor = m_inputMonitoring;
-    if (auto* pluginState = dynamic_cast<PluginState*> (
-            getServiceProvider().findService<PluginStateBase> (ServiceDomain::audio)))
+    if (auto* pluginState =
+            dynamic_cast<PluginState*> (getServiceProvider().findService<PluginStateBase> (ServiceDomain::audio)))
         setup.inputMonitoring = &pluginState->inputMonitoring;
     setup.sampleRate = m_audioMath->getSampleRate();
 
@@ -819,6 +831,7 @@ void FlexerProcessor::addEnvelopeFollower (int band,
     auto follower = std::make_unique<EnvelopeFollowerProcessorKestrelon> (this, setup);
     follower->prepareTraceDelay();
     m_envelopeFollowers.push_back (follower.get());
+    m_envelopeFollowerStates.push_back (&state);
     m_envelopeFollowerSlot->add (band, std::move (follower));
 
     if (m_followerRateListener == nullptr)

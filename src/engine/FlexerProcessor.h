@@ -185,6 +185,14 @@ public:
     /** Samples by which the module's modulation lags its input; 0 in the base. */
     virtual int getModulationLatency() const noexcept { return 0; }
 
+    /** Whether the module itself reads the range's unprocessed copy (`Ports::rangeDry`); false in the base. Each
+        range makes that copy only when the module or one of its envelope followers reads it. Any thread. */
+    virtual bool readsDrySignal() const noexcept { return false; }
+    /** Whether the module rewrites the range sidechain (`Ports::rangeSidechain`), as a module that delays it by its
+        latency does; false in the base. Only then does each range copy it back for the modules after this one.
+        Any thread. */
+    virtual bool writesSidechain() const noexcept { return false; }
+
     /** Brings one band's LFO up to date after a trigger (mode 1), a transport start (2) or a mode change or
         activation (3), `m_latencyBefore + m_triggerLatency` samples behind the transport, then wraps its phase. */
     virtual void retriggerLfo (BandLfo& slot, int mode) noexcept;
@@ -273,6 +281,8 @@ private:
     void refreshTransport() noexcept;
     bool passesSource (const BandLfo& slot, const TimedEvent& event) const noexcept;
     static void makeVarying (StereoPort& port, int numSamples) noexcept;
+    /** Whether this range needs the dry copy: the module reads it, or a follower takes the module input. */
+    bool needsDryCopy() const noexcept;
 
     /** The selected section's slot in the shown band when this module holds the selected section, else null. */
     BandLfo* getSelectedSlot() noexcept;
@@ -288,6 +298,8 @@ private:
     /** The band chain's follower slot with the module's followers (null without followers); goes before the chain. */
     std::unique_ptr<EnvelopeFollowerBandSlot> m_envelopeFollowerSlot;
     std::vector<EnvelopeFollowerProcessorKestrelon*> m_envelopeFollowers;
+    /** The followers' states, in the same order: whether a follower takes the module input is asked per range. */
+    std::vector<const EnvelopeFollowerKestrelonState*> m_envelopeFollowerStates;
     OscilloscopeProcessor* m_oscilloscope = nullptr;
     /** Tells the followers about a new sample rate. */
     std::unique_ptr<AbstractBroadcaster<SamplerateListener>::Listener> m_followerRateListener;

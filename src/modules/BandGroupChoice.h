@@ -54,3 +54,46 @@ struct BandGroupChoice
         audio.setVarying (true);
     }
 };
+
+/** What a module's band group keeps of the chunk it runs: the bands armed for it, those whose block it has made, and
+    the length of the chunk's first grouped call. A derived group arms `m_armed` and, once its first band ran the
+    group, marks `m_made`. Audio thread, no allocation. */
+class BandGroupBase
+{
+protected:
+    /** How a band's call goes on after `beginBand`. */
+    enum class BandStep
+    {
+        /** The band runs alone: not armed, or its block was not made, or the call's length differs. */
+        alone,
+        /** The group made the band's block with its first band: the band takes it (`BandGroupChoice::takeBlock`). */
+        takeMade,
+        /** The chunk's first grouped call: the group runs now, from this band on. */
+        runFirst
+    };
+
+    /** The opening of a group's per-band call for `n` samples of band `band` (0..2). */
+    BandStep beginBand (int band, int n) noexcept
+    {
+        if (band < 0 || band > 2 || ! m_armed[(size_t) band])
+            return BandStep::alone;
+        if (m_ran)
+            return m_made[(size_t) band] && n == m_samples ? BandStep::takeMade : BandStep::alone;
+        m_ran = true;
+        m_samples = n;
+        return BandStep::runFirst;
+    }
+
+    /** No band armed or made; the next call is the chunk's first again. */
+    void clearChunk() noexcept
+    {
+        m_armed = {};
+        m_made = {};
+        m_ran = false;
+    }
+
+    std::array<bool, 3> m_armed{};
+    std::array<bool, 3> m_made{};
+    int m_samples = 0;
+    bool m_ran = false;
+};

@@ -402,6 +402,44 @@ TEST (EnvelopeFollower, ASidechainDetectorIsSplitAtTheModulesOwnCrossover)
     EXPECT_LT (high->meters[0].value.load(), 0.05f);
 }
 
+TEST (EnvelopeFollower, FreeFiltersHearTheWholeModuleInputNotTheirBand)
+{
+    // A 40 Hz tone on the main input, split at the Pan module's crossover: the high band's follower hardly hears it
+    // in its band, but with its filters set free it takes the module's whole input and hears it all.
+    for (const bool free : { false, true })
+    {
+        SCOPED_TRACE (free);
+        AudioProcessor processor;
+        auto& pan = showPanAloneSplitAt40Hz (processor);
+        auto& follower = *pan.getBandState (Defs::Band::high)->getSection (0)->getEnvelopeFollowerState();
+        follower.active.set (true);
+        follower.amount.set (1.0f);
+        follower.attack.set (0.0f);
+        follower.filterSetupIsFree.set (free);
+        follower.hpCutoff.set (0.0f);
+        follower.lpCutoff.set (1.0f);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        int t = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int i = 0; i < 512; ++i, ++t)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.5f * std::sin (2.0f * 3.14159265f * 40.0f * (float) t / 48000.0f));
+            processor.processBlock (buffer, midi);
+        }
+
+        auto* shared = processor.getServiceProvider().getService<SharedObjects> (ServiceDomain::shared);
+        auto* high = shared->findEnvelopeFollowerMeter (PanFlexerId, 2, 0);
+        ASSERT_NE (high, nullptr);
+        if (free)
+            EXPECT_GT (high->meters[0].value.load(), 0.3f);
+        else
+            EXPECT_LT (high->meters[0].value.load(), 0.05f);
+    }
+}
+
 TEST (EnvelopeFollower, InputMonitoringListensToTheChosenFollowersDetector)
 {
     // A 40 Hz tone split at the Pan module's crossover: monitoring the low band's follower plays it, monitoring the

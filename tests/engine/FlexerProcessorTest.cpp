@@ -2,10 +2,16 @@
 
 #include "support/engine/FlexerTestRig.h"
 
+#include "engine/AllPorts.h"
+#include "engine/AudioProcessor.h"
+#include "engine/Flexers.h"
 #include "model/DynamicsFlexerState.h"
+#include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -613,4 +619,69 @@ TEST (FlexerProcessor, ResetForgetsEventsAndSelectionsAndResetsTheModule)
     EXPECT_TRUE (processor->getWaveSet().getSlot (1, 0)->lastWave.isNone());
     EXPECT_EQ (processor->moduleResets, 1);
     EXPECT_TRUE (processor->canSuspend()) << "no tail";
+}
+
+TEST (FlexerProcessor, TheSidechainLeavesTheChainDelayedByExactlyTheModulesThatDelayIt)
+{
+    // Drive and Pitch delay the sidechain by their latency (so that the scope and the sidechain followers of the
+    // modules after them stay in line with the delayed audio); Oscilloscope and Pan leave it as it came. An impulse
+    // on the host's sidechain leaves the chain after the sum of the delaying modules' latencies, whole.
+    struct Case
+    {
+        const char* name;
+        std::vector<FlexerId> modules;
+    };
+    const Case cases[] = {
+        { "oscilloscope", { OscilloscopeFlexerId } },
+        { "drive", { DriveFlexerId } },
+        { "drive, then modules that leave it", { DriveFlexerId, OscilloscopeFlexerId, PanFlexerId } },
+        { "pitch and drive", { PitchFlexerId, DriveFlexerId, OscilloscopeFlexerId } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AudioProcessor processor;
+        processor.enableAllBuses();
+        ASSERT_TRUE (processor.getBus (true, 1) != nullptr && processor.getBus (true, 1)->isEnabled());
+        processor.setRateAndBufferSizeDetails (44100.0, 512);
+        processor.prepareToPlay (44100.0, 512);
+        auto& state = processor.getAudioState();
+        for (int id = 0; id < numFlexerIds; ++id)
+            if (auto* module = state.getFlexerState (static_cast<FlexerId> (id)))
+            {
+                const bool wanted =
+                    std::find (c.modules.begin(), c.modules.end(), static_cast<FlexerId> (id)) != c.modules.end();
+                module->visible.set (wanted);
+                module->on.set (wanted);
+            }
+
+        auto& ports =
+            static_cast<AllPorts&> (*processor.getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+        const auto& sidechain = ports.getStereoPort (AllPorts::sidechainPort);
+        juce::AudioBuffer<float> buffer (4, 512);
+        juce::MidiBuffer midi;
+        std::vector<float> out;
+        constexpr int impulseAt = 8 * 512 + 100;
+        for (int block = 0; block < 16; ++block)
+        {
+            buffer.clear();
+            if (block == impulseAt / 512)
+                for (int ch = 2; ch < 4; ++ch)
+                    buffer.setSample (ch, impulseAt % 512, 1.0f);
+            processor.processBlock (buffer, midi);
+            for (int i = 0; i < 512; ++i)
+                out.push_back (sidechain.isVarying() ? sidechain.getChannel (1)[i] : sidechain.getChannel (1)[0]);
+        }
+
+        auto* flexers = processor.getServiceProvider().getService<Flexers> (ServiceDomain::shared);
+        int expected = 0;
+        for (const auto id : { DriveFlexerId, PitchFlexerId })
+            if (std::find (c.modules.begin(), c.modules.end(), id) != c.modules.end())
+                expected += flexers->get (id)->getLatency();
+        if (std::find (c.modules.begin(), c.modules.end(), DriveFlexerId) != c.modules.end())
+            ASSERT_GT (expected, 0);
+        ASSERT_LT (impulseAt + expected, (int) out.size());
+        for (int i = 0; i < (int) out.size(); ++i)
+            ASSERT_EQ (out[(size_t) i], i == impulseAt + expected ? 1.0f : 0.0f) << "sample " << i;
+    }
 }

@@ -32,6 +32,8 @@ public:
     /** The mid band's latency: 16 below 176.4 kHz, else 0. */
     int getLatency() const noexcept override;
     int getMaxLatency() const noexcept override { return getLatency(); }
+    /** The reference signal is delayed by half the latency on each side of the band chain. */
+    bool writesSidechain() const noexcept override { return true; }
     /** Half the module latency: 8 below 176.4 kHz, else 0. */
     int getHalfLatency() const noexcept;
 

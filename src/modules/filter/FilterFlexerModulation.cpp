@@ -125,11 +125,9 @@ void FilterBandGroup::setClient (int band, FilterFlexerModulation* client) noexc
 
 void FilterBandGroup::disarm() noexcept
 {
-    m_armed = {};
-    m_made = {};
+    clearChunk();
     m_count = 0;
     m_type = 0;
-    m_ran = false;
 }
 
 int FilterBandGroup::getMadeCount() const noexcept
@@ -162,22 +160,19 @@ void FilterBandGroup::arm (bool lowOn,
 
 bool FilterBandGroup::process (int band, int n) noexcept
 {
-    if (band < 0 || band > 2 || ! m_armed[(size_t) band])
+    const auto step = beginBand (band, n);
+    if (step == BandStep::alone)
         return false;
-    auto& client = *m_clients[(size_t) band];
-    if (m_ran)
+    if (step == BandStep::takeMade)
     {
-        if (! m_made[(size_t) band] || n != m_samples)
-            return false;
         // The block made with the group's first band (which set the band's type too).
+        auto& client = *m_clients[(size_t) band];
         BandGroupChoice::takeBlock (client.m_groupOutput, *client.m_ports.audio, n);
         return true;
     }
 
     // The first call of the chunk: this band and the armed bands after it whose lanes are constant now (a band before
     // it is not run this chunk; a band with varying lanes runs alone).
-    m_ran = true;
-    m_samples = n;
     const Family family = familyOf (m_type);
     Chamberlin12Db::CascadeRun runs[3];
     ResonantOnePole::BandRun onePoles[3];

@@ -2,6 +2,7 @@
 
 #include "dsp/AudioClient.h"
 #include "model/FilterFlexerState.h"
+#include "modules/BandGroupChoice.h"
 #include "modules/filter/FilterWrapper.h"
 
 #include <array>
@@ -22,7 +23,7 @@ class SharedObjects;
     own cascade gives.
 
     Armed by the processor before each chunk's band chain, disarmed after it. Audio thread, no allocation. */
-class FilterBandGroup
+class FilterBandGroup : private BandGroupBase
 {
 public:
     void setClient (int band, FilterFlexerModulation* client) noexcept;
@@ -55,12 +56,8 @@ private:
     static Family familyOf (int type) noexcept;
 
     std::array<FilterFlexerModulation*, 3> m_clients{};
-    std::array<bool, 3> m_armed{};
-    std::array<bool, 3> m_made{};
     int m_count = 0;
     int m_type = 0;
-    int m_samples = 0;
-    bool m_ran = false;
 };
 
 /** One band of the Filter module: writes the band's filter type into its engine every block and runs the engine

@@ -88,10 +88,8 @@ void LiquidBandGroup::setClient (int band, LiquidFlexerModulation* client) noexc
 
 void LiquidBandGroup::disarm() noexcept
 {
-    m_armed = {};
-    m_made = {};
+    clearChunk();
     m_count = 0;
-    m_ran = false;
 }
 
 void LiquidBandGroup::arm (bool lowOn, bool highOn, const EnvelopeFollowerBandSlot* followers) noexcept
@@ -119,21 +117,18 @@ void LiquidBandGroup::arm (bool lowOn, bool highOn, const EnvelopeFollowerBandSl
 
 bool LiquidBandGroup::process (int band, int n) noexcept
 {
-    if (band < 0 || band > 2 || ! m_armed[(size_t) band])
+    const auto step = beginBand (band, n);
+    if (step == BandStep::alone)
         return false;
-    auto& client = *m_clients[(size_t) band];
-    if (m_ran)
+    if (step == BandStep::takeMade)
     {
-        if (! m_made[(size_t) band] || n != m_samples)
-            return false;
         // The block made with the group's first band (which set the band's type too).
+        auto& client = *m_clients[(size_t) band];
         BandGroupChoice::takeBlock (client.m_groupOutput, *client.m_ports.audio, n);
         return true;
     }
 
     // The first call of the chunk: this band and the armed bands after it (a band before it is not run this chunk).
-    m_ran = true;
-    m_samples = n;
     if (! runGroup (band, n))
     {
         // Nothing made together: every band runs alone.

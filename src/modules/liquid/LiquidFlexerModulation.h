@@ -2,6 +2,7 @@
 
 #include "dsp/AudioClient.h"
 #include "model/LiquidFlexerState.h"
+#include "modules/BandGroupChoice.h"
 #include "modules/filter/FilterWrapper.h"
 
 #include <array>
@@ -18,7 +19,7 @@ class LiquidFlexerModulation;
     input. Each band's output is exactly what its own run gives.
 
     Armed by the processor before each chunk's band chain, disarmed after it. Audio thread, no allocation. */
-class LiquidBandGroup
+class LiquidBandGroup : private BandGroupBase
 {
 public:
     void setClient (int band, LiquidFlexerModulation* client) noexcept;
@@ -41,12 +42,8 @@ private:
     bool runGroup (int first, int n) noexcept;
 
     std::array<LiquidFlexerModulation*, 3> m_clients{};
-    std::array<bool, 3> m_armed{};
-    std::array<bool, 3> m_made{};
     int m_count = 0;
     int m_type = 0;
-    int m_samples = 0;
-    bool m_ran = false;
 };
 
 /** One band of the Liquid module: chooses the engine's phaser or flanger type from the band's effect, mode and

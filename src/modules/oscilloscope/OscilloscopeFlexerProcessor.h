@@ -30,6 +30,8 @@ public:
     void processRange (int start, int numSamples) noexcept override;
     void resetModule() noexcept override;
     void computeModulation (int numSamples) noexcept override;
+    /** The module passes the range's unprocessed copy unless a band is soloed. */
+    bool readsDrySignal() const noexcept override { return true; }
 
     /** As the base, with the one-shot end phase fixed at 1. */
     std::shared_ptr<FlexerLfo> createLfo (FlexerLfoState& lfo, FlexerPorts::SectionPorts& port) override;

@@ -37,6 +37,8 @@ public:
     bool hasLatency() const noexcept override { return true; }
     int getMaxLatency() const noexcept override { return m_clients[1]->getMaxLatency(); }
     int getLatency() const noexcept override { return m_clients[1]->getLatency(); }
+    /** The scope copy is delayed in line with the shifted bands. */
+    bool writesSidechain() const noexcept override { return true; }
 
     void sampleRateChanged (double sampleRate) override;
 

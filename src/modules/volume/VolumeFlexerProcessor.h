@@ -35,6 +35,8 @@ public:
     int getLatency() const noexcept override;
     /** The module delays its scope copy by its whole latency. */
     int getModulationLatency() const noexcept override { return getLatency(); }
+    /** The look-ahead delays the scope copy too. */
+    bool writesSidechain() const noexcept override { return true; }
 
     /** Whether the look-ahead is in use: trigger smoothing on and some section LFO of the module event-driven. */
     bool usesLookAhead() const noexcept;
