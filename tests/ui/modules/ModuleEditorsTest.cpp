@@ -1167,9 +1167,24 @@ TEST_F (ModuleEditorsTest, DraggedPitchAndFormantPointsLandOnWholeSemitonesThatT
     state().pitch.waveIsSnapped.set (true);
     const auto render = [this]
     {
+        // After a reset the processor restarts its modules over the next chunks, as many per chunk as its time
+        // budget allows, and drops their input meanwhile: how many chunks that takes depends on the machine's load.
+        // As a host does, the sound starts once the restart is done and after a stretch of silence, so the engine
+        // meets the sine at its first sample whatever the load.
         instance.processor->reset();
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
+        for (int block = 0; block < 64 && (block == 0 || instance.processor->isRestartingModules()); ++block)
+        {
+            buffer.clear();
+            instance.processor->processBlock (buffer, midi);
+        }
+        EXPECT_FALSE (instance.processor->isRestartingModules());
+        for (int block = 0; block < 16; ++block)
+        {
+            buffer.clear();
+            instance.processor->processBlock (buffer, midi);
+        }
         std::vector<float> output;
         for (int block = 0, t = 0; block < 200; ++block)
         {
@@ -1229,10 +1244,32 @@ TEST_F (ModuleEditorsTest, DraggedPitchAndFormantPointsLandOnWholeSemitonesThatT
         ASSERT_EQ (points.size(), 1u);
         EXPECT_FLOAT_EQ (24.0f * points[0].y, 12.0f) << "on a whole semitone";
 
-        // The strongest partial of the output, and how far the output moved from the one before the drag.
+        // The pitch of the output: it repeats once per period of the expected pitch and not at half that period,
+        // and its strongest partial is a harmonic of that pitch. Which harmonic is strongest is timbre: with the
+        // formant moved, a sine's grains weigh its harmonics by where they fall in its cycle.
         const auto after = render();
         const auto peak = spectrumPeakFrequency (after, 48000.0);
-        EXPECT_NEAR (centsBetween (peak, c.peakHertz), 0.0, 5.0) << "peak at " << peak << " Hz";
+        const auto harmonic = std::max (1.0, std::round (peak / c.peakHertz));
+        EXPECT_NEAR (centsBetween (peak, harmonic * c.peakHertz), 0.0, 5.0) << "peak at " << peak << " Hz";
+        const auto correlation = [&after] (double hertz)
+        {
+            // Over the second half, against the output one period of `hertz` later (read between samples).
+            const auto lag = 48000.0 / hertz;
+            const auto whole = (size_t) lag;
+            const auto fraction = (float) (lag - (double) whole);
+            double product = 0.0, energy = 0.0;
+            for (size_t i = after.size() / 2; i + whole + 1 < after.size(); ++i)
+            {
+                const auto later = after[i + whole] + fraction * (after[i + whole + 1] - after[i + whole]);
+                product += (double) after[i] * later;
+                energy += (double) after[i] * after[i];
+            }
+            return product / std::max (energy, 1.0e-30);
+        };
+        EXPECT_GT (correlation (c.peakHertz), 0.9) << "repeats every period of " << c.peakHertz << " Hz";
+        EXPECT_LT (correlation (2.0 * c.peakHertz), 0.5) << "but not twice as often";
+
+        // How far the output moved from the one before the drag.
         double difference = 0.0, reference = 0.0;
         for (size_t i = after.size() / 2; i < after.size(); ++i)
         {
