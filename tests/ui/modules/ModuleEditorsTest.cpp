@@ -1698,7 +1698,8 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
         prepareSources (c.id, c.noise);
         ui->updateIfNeeded();
         const auto before = renderOutput (*instance.processor, c.signal);
-        const auto* response = instance.audio().reverb.getBand (Defs::Band::mid)->impulseResponse.getValue().get();
+        // Held while the new response is awaited, so that the new one cannot take the old one's address.
+        const auto response = instance.audio().reverb.getBand (Defs::Band::mid)->impulseResponse.getValue();
         if (c.viaState)
             c.viaState (state());
         else
@@ -1714,7 +1715,7 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
         // Decay, gate and size make the Reverb's worker prepare a new response.
         const auto reshapes = juce::StringArray ({ "Decay", "Gate", "Size" }).contains (c.control);
         if (c.id == ReverbFlexerId)
-            awaitResponse (reshapes ? response : nullptr);
+            awaitResponse (reshapes ? response.get() : nullptr);
         const auto after = renderOutput (*instance.processor, c.signal);
         if (c.figure == Figure::change)
         {
