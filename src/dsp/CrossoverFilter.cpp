@@ -1,5 +1,6 @@
 #include "dsp/CrossoverFilter.h"
 
+#include "dsp/FilterLaws.h"
 #include "dsp/LanePair.h"
 #include "dsp/TransportInputs.h"
 #include "state/ValueAdapter.h"
@@ -575,14 +576,10 @@ void CrossoverFilter::splitSixDb (CrossoverFilter& lowLowpass,
 
     const bool lowMoving = lowPosition.isVarying();
     const bool highMoving = highPosition.isVarying();
-    if (lowMoving && highMoving)
-        runSixDbSplit<true, true> (split, n);
-    else if (lowMoving)
-        runSixDbSplit<true, false> (split, n);
-    else if (highMoving)
-        runSixDbSplit<false, true> (split, n);
-    else
-        runSixDbSplit<false, false> (split, n);
+    FilterLaws::withFlags ([&]<bool LowMoving, bool HighMoving>() noexcept
+                           { runSixDbSplit<LowMoving, HighMoving> (split, n); },
+                           lowMoving,
+                           highMoving);
 
     for (int f = 0; f < 4; ++f)
     {
@@ -639,14 +636,10 @@ void CrossoverFilter::filterAndSumSixDb (CrossoverFilter* const (&stages)[3][2],
 
     const bool lowMoving = lowPosition.isVarying();
     const bool highMoving = highPosition.isVarying();
-    if (lowMoving && highMoving)
-        runSixDbBandFilter<true, true> (f, n);
-    else if (lowMoving)
-        runSixDbBandFilter<true, false> (f, n);
-    else if (highMoving)
-        runSixDbBandFilter<false, true> (f, n);
-    else
-        runSixDbBandFilter<false, false> (f, n);
+    FilterLaws::withFlags ([&]<bool LowMoving, bool HighMoving>() noexcept
+                           { runSixDbBandFilter<LowMoving, HighMoving> (f, n); },
+                           lowMoving,
+                           highMoving);
 
     for (int b = 0; b < 3; ++b)
     {
