@@ -99,15 +99,8 @@ void FastConvolution::clearBuffers() noexcept
     m_headCurrent = 0;
     m_fill = 0;
 
-    for (auto& input : m_tailInput)
-        input.dirty = false;
-    m_tailSum.dirty = false;
-    m_tailSumNext.dirty = false;
-    m_tailNow.dirty = false;
-    m_tailNext.dirty = false;
-    m_tailOverlap.dirty = false;
+    forgetTail();
     m_tailFill = 0;
-    m_tailPending = false;
     m_tailInverted = false;
     m_tailTerms = 0;
     for (int i = 0; i < m_segmentCount; ++i)
@@ -251,14 +244,7 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
 
         // The tail starts afresh with the piece being taken, aligned with it; what of the piece came before the
         // binding counts as silence there.
-        for (auto& input : m_tailInput)
-            input.dirty = false;
-        m_tailSum.dirty = false;
-        m_tailSumNext.dirty = false;
-        m_tailNow.dirty = false;
-        m_tailNext.dirty = false;
-        m_tailOverlap.dirty = false;
-        m_tailPending = false;
+        forgetTail();
         m_tailInverted = false;
         m_tailTerms = 0;
         m_tailFill = m_fill;
@@ -591,4 +577,16 @@ void FastConvolution::closeTailBlock() noexcept
     m_tailFill = 0;
     m_tailTerms = 0;
     m_tailInverted = false;
+}
+
+void FastConvolution::forgetTail() noexcept
+{
+    for (auto& input : m_tailInput)
+        input.dirty = false;
+    m_tailSum.dirty = false;
+    m_tailSumNext.dirty = false;
+    m_tailNow.dirty = false;
+    m_tailNext.dirty = false;
+    m_tailOverlap.dirty = false;
+    m_tailPending = false;
 }

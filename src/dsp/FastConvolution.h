@@ -134,6 +134,8 @@ private:
         transforms at the slot's places, its terms evenly over the block. */
     void advanceTail() noexcept;
     void closeTailBlock() noexcept;
+    /** Marks the tail's input spectra, sums and overlap silent and drops the block in hand. */
+    void forgetTail() noexcept;
 
     const TransportInputs& m_transport;
     Disposer* m_disposer;
