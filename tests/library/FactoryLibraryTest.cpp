@@ -174,7 +174,12 @@ TEST (FactoryLibrary, MissingDataFileLeavesTheStateUntouched)
     const auto presets = factoryPresets (manager);
     ASSERT_FALSE (presets.empty());
     const auto& preset = presets.back();
-    presetDataFilePath (manager.getDataFolder(), preset.hash).deleteFile();
+    // The library lives in the process's home, which later cases share: the file comes back however this case ends.
+    const auto dataFile = presetDataFilePath (manager.getDataFolder(), preset.hash);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (dataFile.loadFileAsData (bytes));
+    const juce::ScopeGuard putBack { [&] { dataFile.replaceWithData (bytes.getData(), bytes.getSize()); } };
+    dataFile.deleteFile();
     const auto before = manager.getCurrentPresetHash().getValue();
     const auto name = instance.message().getMetaData().programName.getValue();
 
