@@ -83,6 +83,19 @@ bool isTiedByTheState (const juce::AudioProcessorParameter& parameter)
     return false;
 }
 
+/** An LFO timing value of a section's low or high band: while the section is linked (the default), the state takes
+    no host write of it (it copies the middle band's value) and the parameter reports nothing to the host. */
+bool isOuterBandLinkedValue (const juce::AudioProcessorParameter& parameter)
+{
+    const auto name = parameter.getName (128);
+    if (! name.contains (" Low ") && ! name.contains (" High "))
+        return false;
+    for (const auto* suffix : { " Length", " Speed", " Timing Mode" })
+        if (name.endsWith (suffix))
+            return true;
+    return false;
+}
+
 bool isPlaceholder (const juce::AudioProcessorParameter& parameter)
 {
     return parameter.getName (64) == "X (Reserved)";
@@ -185,6 +198,7 @@ public:
     ParameterWriter (const juce::Array<juce::AudioProcessorParameter*>& parameters, unsigned seed, int minimumRounds)
         : m_parameters (parameters)
         , m_lastWritten ((size_t) parameters.size(), -1.0f)
+        , m_lastWriteNumbers ((size_t) parameters.size(), -1)
         , m_random (seed)
         , m_minimumRounds (minimumRounds)
     {
@@ -200,7 +214,11 @@ public:
     std::unique_lock<std::mutex> pause() { return std::unique_lock<std::mutex> (m_gate); }
 
     int getRounds() const noexcept { return m_rounds.load(); }
+    /** How many writes were made so far; each write's number is the count before it. */
+    int getWriteCount() const noexcept { return m_writes.load(); }
     const std::vector<float>& getLastWritten() const noexcept { return m_lastWritten; }
+    /** The number of the last write to each parameter (-1: never written). Once stopped. */
+    const std::vector<int>& getLastWriteNumbers() const noexcept { return m_lastWriteNumbers; }
 
 private:
     void run() override
@@ -215,6 +233,8 @@ private:
                 const std::lock_guard<std::mutex> gate (m_gate);
                 m_parameters[index]->setValue (v);
                 m_lastWritten[(size_t) index] = v;
+                m_lastWriteNumbers[(size_t) index] = m_writes.load();
+                ++m_writes;
             }
             ++m_rounds;
         }
@@ -223,9 +243,11 @@ private:
     juce::Array<juce::AudioProcessorParameter*> m_parameters;
     std::vector<int> m_order;
     std::vector<float> m_lastWritten;
+    std::vector<int> m_lastWriteNumbers;
     std::mt19937 m_random;
     int m_minimumRounds;
     std::atomic<int> m_rounds{ 0 };
+    std::atomic<int> m_writes{ 0 };
     std::mutex m_gate;
 };
 
@@ -335,6 +357,7 @@ TEST_P (HostThreadStressTest, PrepareAndReleaseFromTheHostThreadWhileParametersA
     std::mt19937 random (seed);
     ParameterWriter writer (parameters, seed, 3);
     float lastMasterMix = -1.0f;
+    int writesBeforeLastRecreation = 0;
     for (int cycle = 0; cycle < 6; ++cycle)
     {
         {
@@ -344,7 +367,10 @@ TEST_P (HostThreadStressTest, PrepareAndReleaseFromTheHostThreadWhileParametersA
             // go on.
             std::unique_lock<std::mutex> paused;
             if (format == HostFormat::lv2)
+            {
                 paused = writer.pause();
+                writesBeforeLastRecreation = writer.getWriteCount();
+            }
             // The plug-in's timer drains the audio side right after a release, while the host prepares again.
             plugin->releaseResources();
             hostWait (std::uniform_int_distribution<int> (0, 60) (random));
@@ -365,6 +391,17 @@ TEST_P (HostThreadStressTest, PrepareAndReleaseFromTheHostThreadWhileParametersA
     settle (*plugin);
     auto expected = writer.getLastWritten();
     expected[(size_t) masterMixIndex] = lastMasterMix;
+    // The host keeps showing its own write of a linked outer band's value, which the plug-in neither takes nor
+    // reports; but the LV2 host's re-created instance shows the host every restored value, these too. One last
+    // written before the last re-creation therefore shows the state's value there, not the write (the writer need
+    // not come round to it again before it stops: on a loaded machine a round can outlast the last cycle).
+    if (format == HostFormat::lv2)
+    {
+        const auto& writeNumbers = writer.getLastWriteNumbers();
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (isOuterBandLinkedValue (*parameters[(int) i]) && writeNumbers[i] < writesBeforeLastRecreation)
+                expected[i] = -1.0f;
+    }
     expectHostValues (parameters, hostValues (parameters), expected, "host values");
 
     juce::MemoryBlock saved;

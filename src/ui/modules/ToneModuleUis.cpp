@@ -156,8 +156,12 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
     settings.spacer = 11;
     settings.missingInfoText = missingInfo.value;
     if (auto* styles = dynamic_cast<ProductStyles*> (getServiceProvider().findService<StylesBase> (ServiceDomain::editor)))
-        if (const auto* colour = (styles->*hintStyle)().get (hint))
+    {
+        // The list is made for this call: the colour is read while it lives.
+        const auto hintAttributes = (styles->*hintStyle)();
+        if (const auto* colour = hintAttributes.get (hint))
             settings.missingInfoColour = *colour;
+    }
     // A file of the user folder is named in its tip (its path inside the folder: the text after the first "/").
     auto tip = [&file, &provider] (const Text& fixed, const Text& custom)
     {
