@@ -16,12 +16,13 @@ void keepUndelayed (SampleDelay::Ring& ring, const float* in, int n) noexcept
 {
     float* history = ring.samples.data();
     const int kept = std::min (n, ring.size);
+    if (kept <= 0)
+        return;
     const float* source = in + (n - kept);
-    for (int i = 0; i < kept; ++i)
-    {
-        history[ring.writeIndex] = source[i];
-        ring.writeIndex = (ring.writeIndex + 1) & ring.mask;
-    }
+    const int firstWrite = std::min (kept, ring.size - ring.writeIndex);
+    std::copy_n (source, firstWrite, history + ring.writeIndex);
+    std::copy_n (source + firstWrite, kept - firstWrite, history);
+    ring.writeIndex = (ring.writeIndex + kept) & ring.mask;
     ring.filled = std::min (ring.filled + kept, ring.size);
 }
 
