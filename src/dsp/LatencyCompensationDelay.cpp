@@ -5,7 +5,9 @@
 #include "dsp/Port.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -14,12 +16,13 @@ void keepUndelayed (SampleDelay::Ring& ring, const float* in, int n) noexcept
 {
     float* history = ring.samples.data();
     const int kept = std::min (n, ring.size);
+    if (kept <= 0)
+        return;
     const float* source = in + (n - kept);
-    for (int i = 0; i < kept; ++i)
-    {
-        history[ring.writeIndex] = source[i];
-        ring.writeIndex = (ring.writeIndex + 1) & ring.mask;
-    }
+    const int firstWrite = std::min (kept, ring.size - ring.writeIndex);
+    std::copy_n (source, firstWrite, history + ring.writeIndex);
+    std::copy_n (source + firstWrite, kept - firstWrite, history);
+    ring.writeIndex = (ring.writeIndex + kept) & ring.mask;
     ring.filled = std::min (ring.filled + kept, ring.size);
 }
 
@@ -98,6 +101,49 @@ void feedChannel (SampleDelay::Ring& ring, int delay, const float* in, int n) no
     for (int start = 0; start < n; start += maxBlockSize)
         keepChunk (ring, in + start, std::min (n - start, (int) maxBlockSize));
 }
+
+bool sameBits (float a, float b) noexcept
+{
+    return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
+}
+
+/** Whether every sample that `delayChannel` would read from the ring for a chunk of n is exactly value (the silence
+    before the ring's filled extent reads as 0). */
+bool ringReadsOnly (const SampleDelay::Ring& ring, int delay, int n, float value) noexcept
+{
+    const float* history = ring.samples.data();
+    if (history == nullptr || delay <= 0)
+        return true;
+    const int fromRing = std::min (n, delay);
+    const int silent = std::clamp (delay - ring.filled, 0, fromRing);
+    if (silent > 0 && ! sameBits (value, 0.0f))
+        return false;
+    int read = (ring.writeIndex - delay + silent) & ring.mask;
+    for (int i = silent; i < fromRing; ++i)
+    {
+        if (! sameBits (history[read], value))
+            return false;
+        read = (read + 1) & ring.mask;
+    }
+    return true;
+}
+
+/** What `delayChannel` leaves in the ring after a chunk of n samples that all equal value. */
+void keepConstant (SampleDelay::Ring& ring, int delay, float value, int n) noexcept
+{
+    float* history = ring.samples.data();
+    if (history == nullptr || ring.size <= 0)
+        return;
+    const int newest = std::min (n, ring.size);
+    // A pass without delay advances by the samples it keeps, a delayed pass by the whole chunk.
+    const int advance = delay <= 0 ? newest : n;
+    const int write = (ring.writeIndex + advance - newest) & ring.mask;
+    const int firstWrite = std::min (newest, ring.size - write);
+    std::fill_n (history + write, firstWrite, value);
+    std::fill_n (history, newest - firstWrite, value);
+    ring.writeIndex = (ring.writeIndex + advance) & ring.mask;
+    ring.filled = std::min (ring.filled + advance, ring.size);
+}
 } // namespace
 
 LatencyCompensationDelay::LatencyCompensationDelay (
@@ -158,6 +204,26 @@ void LatencyCompensationDelay::processPort (SampleDelay& delay, StereoPort& port
     port.expand (n);
     delayChannel (delay.getRing (0), delay.getLeftDelay(), port.getChannel (0), port.getChannel (0), n);
     delayChannel (delay.getRing (1), delay.getRightDelay(), port.getChannel (1), port.getChannel (1), n);
+}
+
+void LatencyCompensationDelay::processPortKeepingConstant (SampleDelay& delay,
+                                                           StereoPort& port,
+                                                           int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, StereoPort::size);
+    if (! port.isVarying())
+    {
+        const float left = port.getChannel (0)[0];
+        const float right = port.getChannel (1)[0];
+        if (ringReadsOnly (delay.getRing (0), delay.getLeftDelay(), n, left)
+            && ringReadsOnly (delay.getRing (1), delay.getRightDelay(), n, right))
+        {
+            keepConstant (delay.getRing (0), delay.getLeftDelay(), left, n);
+            keepConstant (delay.getRing (1), delay.getRightDelay(), right, n);
+            return;
+        }
+    }
+    processPort (delay, port, n);
 }
 
 void LatencyCompensationDelay::processInPlace (SampleDelay& delay, float* left, float* right, int numSamples) noexcept

@@ -38,6 +38,11 @@ public:
         constant port is expanded first. */
     static void processPort (SampleDelay& delay, StereoPort& port, int numSamples) noexcept;
 
+    /** The same, except that a constant port whose delayed samples all equal its value (a settled signal, such as
+        a silent sidechain) stays constant: the rings take the chunk as `processPort` would leave them, and the
+        port is not spelled out. The output is sample for sample that of `processPort`. */
+    static void processPortKeepingConstant (SampleDelay& delay, StereoPort& port, int numSamples) noexcept;
+
     /** Feeds the rings with a port's samples (a constant port stands for numSamples equal samples) and leaves them
         as `processPort` would, without producing the delayed output. */
     static void feed (SampleDelay& delay, const StereoPort& port, int numSamples) noexcept;

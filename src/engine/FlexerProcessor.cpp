@@ -16,7 +16,9 @@
 #include "wave/FactoryWaveProvider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -73,6 +75,37 @@ void copyRange (const StereoPort& source, int sourceStart, StereoPort& target, i
             std::fill_n (target.getChannel (c) + targetStart, n, source.getChannel (c)[0]);
     }
     target.setVarying (true);
+}
+
+bool sameBits (float a, float b) noexcept
+{
+    return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
+}
+
+/** Copies a range of the chain's sidechain into the range sidechain. A constant sidechain stays constant, so that
+    the module's delays and readers can tell a settled sidechain from a moving one. */
+void copySidechainIn (const StereoPort& source, int start, StereoPort& target, int n) noexcept
+{
+    if (source.isVarying())
+    {
+        copyRange (source, start, target, 0, n);
+        return;
+    }
+    for (int c = 0; c < 2; ++c)
+        target.getChannel (c)[0] = source.getChannel (c)[0];
+    target.setVarying (false);
+}
+
+/** Copies the range sidechain back into its range of the chain's sidechain. A constant range equal to a constant
+    sidechain (a silent sidechain through a delay, typically) writes nothing; else the chain's sidechain is spelled
+    out first, as the other ranges of its chunk keep its value. */
+void copySidechainBack (const StereoPort& source, StereoPort& target, int start, int n) noexcept
+{
+    if (! source.isVarying() && ! target.isVarying() && sameBits (source.getChannel (0)[0], target.getChannel (0)[0])
+        && sameBits (source.getChannel (1)[0], target.getChannel (1)[0]))
+        return;
+    target.expand (StereoPort::size);
+    copyRange (source, 0, target, start, n);
 }
 } // namespace
 
@@ -357,8 +390,6 @@ void FlexerProcessor::processChunk (const TimedEventList& events, int numSamples
     const int n = std::clamp (numSamples, 0, maxBlockSize);
     if (m_modulePorts.chain != nullptr)
         makeVarying (*m_modulePorts.chain, n);
-    if (m_modulePorts.sidechain != nullptr)
-        makeVarying (*m_modulePorts.sidechain, n);
 
     if (m_inputMonitoring != nullptr)
         m_inputMonitoring->setTapLatency (m_latencyBefore + m_triggerLatency);
@@ -448,8 +479,9 @@ void FlexerProcessor::processRange (int start, int numSamples) noexcept
         copyRange (*ports.chain, start, *ports.rangeSignal, 0, n);
     if (ports.chain != nullptr && ports.rangeDry != nullptr && needsDryCopy())
         copyRange (*ports.chain, start, *ports.rangeDry, 0, n);
-    if (ports.sidechain != nullptr && ports.rangeSidechain != nullptr)
-        copyRange (*ports.sidechain, start, *ports.rangeSidechain, 0, n);
+    const bool sidechainIn = ports.sidechain != nullptr && ports.rangeSidechain != nullptr && needsSidechainCopy();
+    if (sidechainIn)
+        copySidechainIn (*ports.sidechain, start, *ports.rangeSidechain, n);
 
     refreshTransport();
     m_valueSmoothers->process (n);
@@ -461,8 +493,20 @@ void FlexerProcessor::processRange (int start, int numSamples) noexcept
     if (ports.chain != nullptr && ports.rangeSignal != nullptr)
         copyRange (*ports.rangeSignal, 0, *ports.chain, start, n);
     // A module that leaves its range sidechain as it was copied in need not copy it back.
-    if (ports.sidechain != nullptr && ports.rangeSidechain != nullptr && writesSidechain())
-        copyRange (*ports.rangeSidechain, 0, *ports.sidechain, start, n);
+    if (sidechainIn && writesSidechain())
+        copySidechainBack (*ports.rangeSidechain, *ports.sidechain, start, n);
+}
+
+bool FlexerProcessor::needsSidechainCopy() const noexcept
+{
+    // A module that delays the sidechain keeps its delay fed (the chain's sidechain leaves it delayed); otherwise
+    // only the band chain's scope taps, while the module is shown, and followers on the sidechain read the copy.
+    if (writesSidechain() || m_pluginState->getSelectedSection().flexerId == m_flexerId)
+        return true;
+    for (const auto* state : m_envelopeFollowerStates)
+        if (state->useSidechain.getValue())
+            return true;
+    return false;
 }
 
 bool FlexerProcessor::needsDryCopy() const noexcept

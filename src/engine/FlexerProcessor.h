@@ -283,6 +283,9 @@ private:
     static void makeVarying (StereoPort& port, int numSamples) noexcept;
     /** Whether this range needs the dry copy: the module reads it, or a follower takes the module input. */
     bool needsDryCopy() const noexcept;
+    /** Whether this range needs the range sidechain: the module delays it, its scope taps may show it or one of its
+        followers detects on it. */
+    bool needsSidechainCopy() const noexcept;
 
     /** The selected section's slot in the shown band when this module holds the selected section, else null. */
     BandLfo* getSelectedSlot() noexcept;

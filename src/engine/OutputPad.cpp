@@ -42,11 +42,18 @@ void OutputPad::process (StereoPort& port, int numSamples, int amount) noexcept
     if (settled)
     {
         const auto value = static_cast<float> (amount);
-        for (int i = 0; i < n; ++i)
+        const int size = static_cast<int> (m_history.size());
+        if (n >= size)
         {
-            m_history[static_cast<size_t> (m_write)] = value;
-            m_write = (m_write + 1) & m_mask;
+            std::fill (m_history.begin(), m_history.end(), value);
         }
+        else
+        {
+            const int first = std::min (n, size - m_write);
+            std::fill_n (m_history.begin() + m_write, first, value);
+            std::fill_n (m_history.begin(), n - first, value);
+        }
+        m_write = (m_write + n) & m_mask;
         m_delay->setDelays (amount, amount);
         LatencyCompensationDelay::processInPlace (*m_delay, left, right, n);
         return;

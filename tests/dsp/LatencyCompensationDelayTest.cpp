@@ -6,6 +6,7 @@
 #include "dsp/LatencyCompensationClient.h"
 #include "dsp/LatencyCompensationDelay.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -219,6 +220,91 @@ TEST (SampleDelay, FeedingLeavesTheHistoryThatDelayingLeaves)
         }
         EXPECT_EQ (fedOut[0], delayedOut[0]);
         EXPECT_EQ (fedOut[1], delayedOut[1]);
+    }
+}
+
+TEST (SampleDelay, KeepingAConstantPortGivesWhatDelayingItGives)
+{
+    // Two delays run the same chunks, one through `processPort`, one keeping settled constants. Each chunk is a
+    // constant (its value) or a ramp (`moving`). The kept port may stay constant only when every sample the delay hands
+    // it is exactly its value; either way its samples are those of the spelled-out path, and afterwards both rings
+    // give the same history to a longer delay.
+    struct Chunk
+    {
+        int length;
+        float value;
+        bool staysConstant;
+    };
+    struct Case
+    {
+        const char* name;
+        int delay;
+        std::vector<Chunk> chunks;
+    };
+    const float moving = NAN;
+    const Case cases[] = {
+        { "silence on a fresh ring", 3, { { 5, 0.0f, true }, { 4, 0.0f, true } } },
+        { "a value on a fresh ring reads its silence first",
+          3,
+          { { 2, 0.7f, false }, { 2, 0.7f, false }, { 4, 0.7f, true } } },
+        { "a constant after a ramp waits until the ramp has left",
+          4,
+          { { 6, moving, false }, { 2, 1.5f, false }, { 3, 1.5f, false }, { 8, 1.5f, true } } },
+        { "a new value is delayed like any step",
+          3,
+          { { 8, 1.0f, false }, { 8, 1.0f, true }, { 2, 2.0f, false }, { 8, 2.0f, false }, { 8, 2.0f, true } } },
+        { "a delay longer than the chunks",
+          12,
+          { { 5, 0.25f, false }, { 5, 0.25f, false }, { 5, 0.25f, false }, { 5, 0.25f, true }, { 5, 0.0f, false } } },
+        { "no delay", 0, { { 5, moving, false }, { 3, 2.0f, true } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SampleDelay plain (testRoot(), {}, 16), kept (testRoot(), {}, 16);
+        plain.setDelays (c.delay, c.delay);
+        kept.setDelays (c.delay, c.delay);
+        float next = 1.0f;
+        for (std::size_t k = 0; k < c.chunks.size(); ++k)
+        {
+            SCOPED_TRACE (k);
+            const auto& chunk = c.chunks[k];
+            StereoPort a, b;
+            if (std::isnan (chunk.value))
+            {
+                for (int i = 0; i < chunk.length; ++i)
+                    for (int channel = 0; channel < 2; ++channel)
+                        a.getChannel (channel)[i] = b.getChannel (channel)[i] = next + (float) (i + 100 * channel);
+                a.setVarying (true);
+                b.setVarying (true);
+                next += (float) chunk.length;
+            }
+            else
+            {
+                a.setConstant (chunk.value);
+                b.setConstant (chunk.value);
+            }
+            LatencyCompensationDelay::processPort (plain, a, chunk.length);
+            LatencyCompensationDelay::processPortKeepingConstant (kept, b, chunk.length);
+            EXPECT_EQ (! b.isVarying(), chunk.staysConstant);
+            b.expand (chunk.length);
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_EQ (std::vector<float> (a.getChannel (channel), a.getChannel (channel) + chunk.length),
+                           std::vector<float> (b.getChannel (channel), b.getChannel (channel) + chunk.length));
+        }
+
+        plain.setDelays (15, 11);
+        kept.setDelays (15, 11);
+        std::vector<float> plainOut[2], keptOut[2];
+        for (auto* out : { plainOut, keptOut })
+        {
+            auto left = ramp (20, -50.0f), right = ramp (20, -80.0f);
+            LatencyCompensationDelay::processInPlace (out == plainOut ? plain : kept, left.data(), right.data(), 20);
+            out[0] = left;
+            out[1] = right;
+        }
+        EXPECT_EQ (plainOut[0], keptOut[0]);
+        EXPECT_EQ (plainOut[1], keptOut[1]);
     }
 }
 

@@ -5,7 +5,10 @@
 #include "engine/AllPorts.h"
 #include "engine/AudioProcessor.h"
 #include "engine/Flexers.h"
+#include "engine/SharedObjects.h"
 #include "model/DynamicsFlexerState.h"
+#include "model/EnvelopeFollowerKestrelonState.h"
+#include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
 
@@ -683,5 +686,57 @@ TEST (FlexerProcessor, TheSidechainLeavesTheChainDelayedByExactlyTheModulesThatD
         ASSERT_LT (impulseAt + expected, (int) out.size());
         for (int i = 0; i < (int) out.size(); ++i)
             ASSERT_EQ (out[(size_t) i], i == impulseAt + expected ? 1.0f : 0.0f) << "sample " << i;
+    }
+}
+
+TEST (FlexerProcessor, AFollowerOnTheSidechainHearsItInAModuleThatIsNotShown)
+{
+    // The range sidechain is shared by the modules and copied in only by those that read it: here Pan's mid-band
+    // follower alone, while the shown section belongs to a module that is off. A tone on the sidechain (the main
+    // input silent) must reach the follower; with a silent sidechain it hears nothing.
+    for (const float level : { 0.5f, 0.0f })
+    {
+        SCOPED_TRACE (level);
+        AudioProcessor processor;
+        processor.enableAllBuses();
+        ASSERT_TRUE (processor.getBus (true, 1) != nullptr && processor.getBus (true, 1)->isEnabled());
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        auto& state = processor.getAudioState();
+        for (int id = 0; id < numFlexerIds; ++id)
+            if (auto* module = state.getFlexerState (static_cast<FlexerId> (id)))
+            {
+                module->visible.set (id == PanFlexerId || id == WidthFlexerId);
+                module->on.set (id == PanFlexerId);
+            }
+        state.selectedSection.set (SectionId{ WidthFlexerId, 0 });
+        auto& pan = *state.getFlexerState (PanFlexerId);
+        auto& follower = *pan.getBandState (Defs::Band::mid)->getSection (0)->getEnvelopeFollowerState();
+        follower.active.set (true);
+        follower.useSidechain.set (true);
+        follower.amount.set (1.0f);
+        follower.attack.set (0.0f);
+
+        juce::AudioBuffer<float> buffer (4, 512);
+        juce::MidiBuffer midi;
+        int t = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            buffer.clear();
+            for (int i = 0; i < 512; ++i, ++t)
+                for (int c = 2; c < 4; ++c)
+                    buffer.setSample (c, i, level * std::sin (2.0f * 3.14159265f * 200.0f * (float) t / 48000.0f));
+            processor.processBlock (buffer, midi);
+        }
+        ASSERT_EQ (state.selectedSection.getValue().flexerId, WidthFlexerId);
+
+        auto* meter = processor.getServiceProvider()
+                          .getService<SharedObjects> (ServiceDomain::shared)
+                          ->findEnvelopeFollowerMeter (PanFlexerId, 1, 0);
+        ASSERT_NE (meter, nullptr);
+        if (level > 0.0f)
+            EXPECT_GT (meter->meters[0].value.load(), 0.3f);
+        else
+            EXPECT_LT (meter->meters[0].value.load(), 0.05f);
     }
 }

@@ -600,6 +600,44 @@ driveUpsamplePair (const float* pair, const float* taps, int count, float* left,
     }
 }
 
+/** The up-sampler's rows of `pair` for count inputs of both channels: row n holds left[n] four times, then right[n]
+    four times, each times `scale` (a product of the same two floats as the scalar form). `pair` is 32-byte
+    aligned. */
+__attribute__ ((target ("avx"))) void
+drivePackInputPairs (const float* left, const float* right, float scale, int count, float* pair) noexcept
+{
+    const __m256 factor = _mm256_set1_ps (scale);
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        // Four inputs of each channel side by side, then each broadcast within its half of the register.
+        const __m256 x = _mm256_mul_ps (
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left + n)), _mm_loadu_ps (right + n), 1),
+            factor);
+        _mm256_store_ps (pair + 8 * n, _mm256_permute_ps (x, 0x00));
+        _mm256_store_ps (pair + 8 * (n + 1), _mm256_permute_ps (x, 0x55));
+        _mm256_store_ps (pair + 8 * (n + 2), _mm256_permute_ps (x, 0xaa));
+        _mm256_store_ps (pair + 8 * (n + 3), _mm256_permute_ps (x, 0xff));
+    }
+    for (; n < count; ++n)
+    {
+        std::fill_n (pair + 8 * n, 4, scale * left[n]);
+        std::fill_n (pair + 8 * n + 4, 4, scale * right[n]);
+    }
+}
+
+/** The decimation's rows of `pair` for count base-rate samples: row n holds the four left sub-samples of sample n,
+    then the four right ones. `pair` is 32-byte aligned. */
+__attribute__ ((target ("avx"))) void
+drivePackSubsamplePairs (const float* left, const float* right, int count, float* pair) noexcept
+{
+    for (int n = 0; n < count; ++n)
+        _mm256_store_ps (pair + 8 * n,
+                         _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left + 4 * n)),
+                                               _mm_loadu_ps (right + 4 * n),
+                                               1));
+}
+
 /** Outputs 0 .. 3 of both channels from the running sums of four consecutive base-rate samples (four left, four right
     lanes each): each output is (s0 + s1) + (s2 + s3) of its four sums, as driveDot adds them. */
 __attribute__ ((target ("avx"))) inline void
@@ -951,12 +989,14 @@ void DriveFlexerModulation::upsample (int count) noexcept
             float* pair = m_pairWork.data();
             for (int ch = 0; ch < 2; ++ch)
             {
-                auto& history = upsamplers[(size_t) ch].history;
-                const float* in = signal.getChannel (ch);
+                const auto& history = upsamplers[(size_t) ch].history;
                 for (int k = 0; k < 15; ++k)
                     std::fill_n (pair + 8 * k + 4 * ch, 4, history[(size_t) k]);
-                for (int n = 0; n < count; ++n)
-                    std::fill_n (pair + 8 * (15 + n) + 4 * ch, 4, (float) Factor * in[n]);
+            }
+            drivePackInputPairs (signal.getChannel (0), signal.getChannel (1), (float) Factor, count, pair + 8 * 15);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto& history = upsamplers[(size_t) ch].history;
                 for (int k = 0; k < 15; ++k)
                     history[(size_t) k] = pair[8 * (count + k) + 4 * ch];
             }
@@ -1039,14 +1079,11 @@ void DriveFlexerModulation::decimate (int count) noexcept
         {
             // Per base-rate sample (the 15 before the block first): four left sub-samples, then four right ones.
             float* pair = m_pairWork.data();
+            drivePackSubsamplePairs (decimators[0].history.data(), decimators[1].history.data(), 15, pair);
+            drivePackSubsamplePairs (m_oversampled[0].data(), m_oversampled[1].data(), count, pair + 8 * 15);
             for (int ch = 0; ch < 2; ++ch)
             {
                 auto& history = decimators[(size_t) ch].history;
-                const float* sub = m_oversampled[(size_t) ch].data();
-                for (int k = 0; k < 15; ++k)
-                    std::memcpy (pair + 8 * k + 4 * ch, history.data() + 4 * k, sizeof (float) * 4);
-                for (int n = 0; n < count; ++n)
-                    std::memcpy (pair + 8 * (15 + n) + 4 * ch, sub + 4 * n, sizeof (float) * 4);
                 for (int k = 0; k < 15; ++k)
                     std::memcpy (history.data() + 4 * k, pair + 8 * (count + k) + 4 * ch, sizeof (float) * 4);
             }
@@ -1172,12 +1209,14 @@ void DriveFlexerModulation::process (int numSamples) noexcept
             return std::exp2 ((std::min (e, 0.0f) * 12.0f + std::max (e, 0.0f) * 36.0f) * 0.166666672f);
         };
         const float constantGain = gainAt (0);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            float* x = signal.getChannel (ch);
-            for (int i = 0; i < count; ++i)
-                x[i] *= inputGain.isVarying() ? gainAt (i) : constantGain;
-        }
+        // A settled unity gain (the default) leaves every sample as it is.
+        if (inputGain.isVarying() || constantGain != 1.0f)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float* x = signal.getChannel (ch);
+                for (int i = 0; i < count; ++i)
+                    x[i] *= inputGain.isVarying() ? gainAt (i) : constantGain;
+            }
     }
 
     const int style = m_style.getValueIndex();
@@ -1212,6 +1251,8 @@ void DriveFlexerModulation::process (int numSamples) noexcept
         return std::exp2 ((std::min (e, 0.0f) * 36.0f + std::max (e, 0.0f) * 12.0f) * 0.166666672f);
     };
     const float constantOutputGain = outputGainAt (0);
+    if (! outputGain.isVarying() && constantOutputGain == 1.0f)
+        return;
     for (int ch = 0; ch < 2; ++ch)
     {
         float* x = signal.getChannel (ch);

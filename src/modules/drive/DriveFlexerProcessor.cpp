@@ -81,7 +81,7 @@ void DriveFlexerProcessor::processAudio (int numSamples) noexcept
     {
         const int half = getHalfLatency();
         m_preDelay->setDelays (half, half);
-        LatencyCompensationDelay::processPort (*m_preDelay, *reference, numSamples);
+        LatencyCompensationDelay::processPortKeepingConstant (*m_preDelay, *reference, numSamples);
     }
 
     processBandChain (numSamples);
@@ -90,7 +90,7 @@ void DriveFlexerProcessor::processAudio (int numSamples) noexcept
     {
         const int half = getHalfLatency();
         m_postDelay->setDelays (half, half);
-        LatencyCompensationDelay::processPort (*m_postDelay, *reference, numSamples);
+        LatencyCompensationDelay::processPortKeepingConstant (*m_postDelay, *reference, numSamples);
     }
 }
 
