@@ -321,11 +321,10 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     int taken = 0;
     for (int i = 0; i < n; ++i)
     {
-        if (phase >= 1.0f)
-        {
-            ++taken;
-            phase -= 1.0f;
-        }
+        // Without a branch: the step over a whole value comes at an uneven rhythm a predictor would miss.
+        const bool next = phase >= 1.0f;
+        taken += next ? 1 : 0;
+        phase -= next ? 1.0f : 0.0f;
         scratch.index[(std::size_t) i] = taken;
         scratch.phase[(std::size_t) i] = phase;
         phase += d;
