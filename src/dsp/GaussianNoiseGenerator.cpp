@@ -45,7 +45,11 @@ int GaussianNoiseGenerator::makePairs (std::uint32_t& state, float* out, int pai
     using namespace GaussianNoiseGeneratorDetail;
 
     // The uniform draws and their acceptance run one by one (each pair's draws follow the last's); the accepted
-    // pairs are then scaled four at a time.
+    // pairs are then scaled four at a time. Both draws of a pair come straight from the previous pair's state (the
+    // second by the generator's two-step form), so that one step of the chain separates a pair from the next; every
+    // candidate is written and a rejected one is overwritten by the next, so that no branch depends on the draws.
+    constexpr std::uint32_t a = 214013u, c = 2531011u;
+    constexpr std::uint32_t a2 = a * a, c2 = a * c + c;
     constexpr int chunk = 64;
     alignas (16) float us[chunk], vs[chunk], qs[chunk];
     std::uint32_t t = state;
@@ -56,19 +60,17 @@ int GaussianNoiseGenerator::makePairs (std::uint32_t& state, float* out, int pai
         int accepted = 0;
         while (accepted < wanted)
         {
-            const std::uint32_t t1 = 214013u * t + 2531011u;
-            const std::uint32_t t2 = 214013u * t1 + 2531011u;
+            const std::uint32_t t1 = a * t + c;
+            const std::uint32_t t2 = a2 * t + c2;
             t = t2;
             steps += 2;
             const float u = (float) (std::int32_t) t1 * 4.656612873077393e-10f; // 2^-31
             const float v = (float) (std::int32_t) t2 * 4.656612873077393e-10f;
             const float q = u * u + v * v;
-            if (q >= 1.0f || q == 0.0f)
-                continue;
             us[accepted] = u;
             vs[accepted] = v;
             qs[accepted] = q;
-            ++accepted;
+            accepted += static_cast<int> (q < 1.0f) & static_cast<int> (q != 0.0f);
         }
         for (int k = accepted; k % 4 != 0; ++k)
         {

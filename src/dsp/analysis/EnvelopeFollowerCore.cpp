@@ -288,14 +288,50 @@ inline __m128 log2Lanes (__m128 v) noexcept
 template <int count, bool withExtras, bool varyingPorts>
 void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) noexcept
 {
-    // The cores sit in lanes 0 .. count - 1; the other lanes run on silence and are never read.
+    // The cores sit in lanes 0 .. count - 1; the other lanes run on silence and are never read. A core alone
+    // ("narrow") holds its own values in every lane and its two channels side by side (left, right, left, right),
+    // so that each channel step serves both channels; every lane still carries exactly its own arithmetic.
     using namespace EnvelopeFollowerCoreDetail;
+    constexpr bool narrow = count == 1;
+    constexpr int channels = narrow ? 1 : 2;
     alignas (16) float lanes[4]{};
     const auto load = [&] (auto member) noexcept
     {
+        if constexpr (narrow)
+            return _mm_set1_ps (runs[0].*member);
         for (int r = 0; r < count; ++r)
             lanes[r] = runs[r].*member;
         return _mm_load_ps (lanes);
+    };
+    /** A channel's values of the cores, or, alone, both channels' values side by side. */
+    const auto loadChannels = [&] (auto value, int c) noexcept
+    {
+        if constexpr (narrow)
+            return _mm_setr_ps (value (0, 0), value (0, 1), value (0, 0), value (0, 1));
+        for (int r = 0; r < count; ++r)
+            lanes[r] = value (r, c);
+        return _mm_load_ps (lanes);
+    };
+    /** Stores a register of loadChannels' layout back. */
+    const auto storeChannels = [&] (__m128 v, auto write, int c) noexcept
+    {
+        _mm_store_ps (lanes, v);
+        if constexpr (narrow)
+        {
+            write (0, 0, lanes[0]);
+            write (0, 1, lanes[1]);
+            return;
+        }
+        for (int r = 0; r < count; ++r)
+            write (r, c, lanes[r]);
+    };
+    /** The larger of the two channels in every lane (alone), or lane by lane of two registers. */
+    const auto channelMaximum = [] (const __m128* v) noexcept
+    {
+        if constexpr (narrow)
+            return _mm_max_ps (v[0], _mm_shuffle_ps (v[0], v[0], _MM_SHUFFLE (2, 3, 0, 1)));
+        else
+            return _mm_max_ps (v[0], v[1]);
     };
     const auto b = load (&Run::b);
     const auto attack = load (&Run::attack);
@@ -304,18 +340,12 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     auto level = load (&Run::level);
     auto envelope1 = load (&Run::envelope1);
     auto envelope2 = load (&Run::envelope2);
-    __m128 x[2], y[2], s[2];
-    for (int c = 0; c < 2; ++c)
+    __m128 x[2]{}, y[2]{}, s[2]{};
+    for (int c = 0; c < channels; ++c)
     {
-        for (int r = 0; r < count; ++r)
-            lanes[r] = runs[r].x[c];
-        x[c] = _mm_load_ps (lanes);
-        for (int r = 0; r < count; ++r)
-            lanes[r] = runs[r].y[c];
-        y[c] = _mm_load_ps (lanes);
-        for (int r = 0; r < count; ++r)
-            lanes[r] = runs[r].s[c];
-        s[c] = _mm_load_ps (lanes);
+        x[c] = loadChannels ([&] (int r, int channel) noexcept { return runs[r].x[channel]; }, c);
+        y[c] = loadChannels ([&] (int r, int channel) noexcept { return runs[r].y[channel]; }, c);
+        s[c] = loadChannels ([&] (int r, int channel) noexcept { return runs[r].s[channel]; }, c);
     }
     alignas (16) std::int32_t autoReleaseLanes[4]{};
     bool anyWindow = false;
@@ -324,27 +354,32 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         autoReleaseLanes[r] = runs[r].autoRelease ? -1 : 0;
         anyWindow = anyWindow || runs[r].window != nullptr;
     }
+    if constexpr (narrow)
+        std::fill (std::begin (autoReleaseLanes), std::end (autoReleaseLanes), autoReleaseLanes[0]);
     const auto autoRelease = _mm_load_ps (reinterpret_cast<const float*> (autoReleaseLanes));
+    const bool anyAutoRelease = _mm_movemask_ps (autoRelease) != 0;
     const auto sign = _mm_set1_ps (-0.0f);
 
     __m128 peaks[2]{}, decay{};
     if constexpr (withExtras)
     {
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < channels; ++c)
+            peaks[c] = loadChannels ([&] (int r, int channel) noexcept { return extras[r].peaks[channel]; }, c);
+        decay = _mm_set1_ps (extras[0].decay);
+        if constexpr (! narrow)
         {
             for (int r = 0; r < count; ++r)
-                lanes[r] = extras[r].peaks[c];
-            peaks[c] = _mm_load_ps (lanes);
+                lanes[r] = extras[r].decay;
+            decay = _mm_load_ps (lanes);
         }
-        for (int r = 0; r < count; ++r)
-            lanes[r] = extras[r].decay;
-        decay = _mm_load_ps (lanes);
     }
 
     // Lanes are gathered into registers rather than written to memory and read back as a vector, which would stall
     // on the store forwarding of the separate writes.
     const auto gather = [&] (auto value) noexcept
     {
+        if constexpr (narrow)
+            return _mm_set1_ps (value (0));
         const float v0 = value (0);
         const float v1 = count > 1 ? value (1) : 0.0f;
         const float v2 = count > 2 ? value (2) : 0.0f;
@@ -357,6 +392,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     const auto floor = _mm_div_ps (_mm_set1_ps (LevelFloor::value), oneMinusB);
     const auto log2Floor = log2Lanes (floor);
     const auto aboveOffset = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (6.0f), log2Lanes (oneMinusB)), _mm_set1_ps (90.0f));
+
     struct PortTerms
     {
         __m128 gainScale, scale, offset, sign;
@@ -386,7 +422,14 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
                         gather ([&] (int r) noexcept { return runs[r].slope[i & runs[r].slopeMask]; }));
     };
     const auto inputAt = [&] (int c, int i) noexcept
-    { return gather ([&] (int r) noexcept { return runs[r].in[c][i]; }); };
+    {
+        if constexpr (narrow)
+        {
+            const auto pair = _mm_unpacklo_ps (_mm_load_ss (runs[0].in[0] + i), _mm_load_ss (runs[0].in[1] + i));
+            return _mm_movelh_ps (pair, pair);
+        }
+        return gather ([&] (int r) noexcept { return runs[r].in[c][i]; });
+    };
 
     // The level is f times the sum of the envelopes that count (f = 1/2 with auto release, where both count; 1
     // without, where the second is masked off). The sample's gain relative to the previous one's is
@@ -424,7 +467,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     __m128 part[2], distance[2], ratio[2], partA[2];
     const auto lookAhead = [&] (__m128 gain, const PortTerms& t, int i) noexcept
     {
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < channels; ++c)
         {
             part[c] = _mm_mul_ps (_mm_mul_ps (gain, t.gainScale), inputAt (c, i));
             distance[c] = _mm_sub_ps (part[c], s[c]);
@@ -447,25 +490,29 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         const auto step2 = _mm_mul_ps (step, step);
         const auto series = _mm_add_ps (_mm_add_ps (c1, _mm_mul_ps (c2, step)),
                                         _mm_mul_ps (step2, _mm_add_ps (c3, _mm_mul_ps (c4, step))));
-        const __m128 u[2] = { _mm_mul_ps (_mm_mul_ps (ratio[0], step), series),
-                              _mm_mul_ps (_mm_mul_ps (ratio[1], step), series) };
-        const auto small =
-            _mm_and_ps (_mm_and_ps (_mm_cmple_ps (absLanes (u[0]), uBound), _mm_cmple_ps (absLanes (u[1]), uBound)),
-                        _mm_cmple_ps (absLanes (_mm_mul_ps (f, step)), stepBound));
+        __m128 u[2]{};
+        auto small = _mm_cmple_ps (absLanes (_mm_mul_ps (f, step)), stepBound);
+        for (int c = 0; c < channels; ++c)
+        {
+            u[c] = _mm_mul_ps (_mm_mul_ps (ratio[c], step), series);
+            small = _mm_and_ps (small, _mm_cmple_ps (absLanes (u[c]), uBound));
+        }
         const auto unscaledGain = gainOf (level);
         const auto gain = _mm_mul_ps (unscaledGain, terms.gainScale);
-        const __m128 input[2] = { inputAt (0, i), inputAt (1, i) };
+        __m128 input[2]{};
+        for (int c = 0; c < channels; ++c)
+            input[c] = inputAt (c, i);
         if constexpr (withExtras)
         {
-            for (int c = 0; c < 2; ++c)
+            for (int c = 0; c < channels; ++c)
                 peaks[c] = _mm_max_ps (_mm_mul_ps (peaks[c], decay), absLanes (input[c]));
         }
 
         __m128 a;
         if (_mm_movemask_ps (small) == 15) [[likely]]
         {
-            __m128 above[2];
-            for (int c = 0; c < 2; ++c)
+            __m128 above[2]{};
+            for (int c = 0; c < channels; ++c)
             {
                 const auto uu = _mm_mul_ps (u[c], u[c]);
                 const auto log =
@@ -474,18 +521,20 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
                                             _mm_mul_ps (uu, _mm_add_ps (terms.b3, _mm_mul_ps (terms.b4, u[c])))));
                 above[c] = _mm_add_ps (partA[c], log);
             }
-            a = _mm_max_ps (_mm_max_ps (above[0], above[1]), terms.floorA);
+            a = _mm_max_ps (channelMaximum (above), terms.floorA);
         }
         else
         {
             auto peak = _mm_setzero_ps();
-            for (int c = 0; c < 2; ++c)
+            for (int c = 0; c < channels; ++c)
                 peak = _mm_max_ps (absLanes (_mm_sub_ps (_mm_mul_ps (gain, input[c]), s[c])), peak);
+            if constexpr (narrow)
+                peak = _mm_max_ps (_mm_shuffle_ps (peak, peak, _MM_SHUFFLE (2, 3, 0, 1)), peak);
             a = _mm_add_ps (_mm_mul_ps (log2Lanes (_mm_max_ps (peak, floor)), terms.scale), terms.offset);
         }
 
         // Off the chain: the filter's step with the sample's gain, then the next sample's look ahead.
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < channels; ++c)
         {
             const auto xc = _mm_mul_ps (gain, input[c]);
             const auto d = _mm_sub_ps (xc, s[c]);
@@ -506,11 +555,19 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
 
         // The soft knee a - R (min (2a, 3)) / 2: 32 a^3 / (27 + 36 a^2) = (8/9) a^3 / (3/4 + a^2) up to a = 3/2,
         // a - 1/2 above (a >= 0 up to rounding).
-        const auto aa = _mm_mul_ps (a, a);
-        const auto bend = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (8.0f / 9.0f), a), aa),
-                                      _mm_add_ps (_mm_set1_ps (0.75f), aa));
+        // A core alone that lies on the straight part (the usual case well above the threshold) leaves the division
+        // off its chain. Cores side by side always take both parts: there, one of them near its threshold would make
+        // the branch a guess that often fails.
+        const auto straight = _mm_sub_ps (a, _mm_set1_ps (0.5f));
         const auto bent = _mm_cmple_ps (a, _mm_set1_ps (1.5f));
-        const auto knee = _mm_or_ps (_mm_and_ps (bent, bend), _mm_andnot_ps (bent, _mm_sub_ps (a, _mm_set1_ps (0.5f))));
+        auto knee = straight;
+        if (! narrow || _mm_movemask_ps (bent) != 0)
+        {
+            const auto aa = _mm_mul_ps (a, a);
+            const auto bend = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (8.0f / 9.0f), a), aa),
+                                          _mm_add_ps (_mm_set1_ps (0.75f), aa));
+            knee = _mm_or_ps (_mm_and_ps (bent, bend), _mm_andnot_ps (bent, straight));
+        }
 
         auto held = knee;
         if (anyWindow)
@@ -528,9 +585,17 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         }
 
         envelope1 = stepEnvelopeLanes (envelope1, held, attack, release);
-        const auto stepped2 = stepEnvelopeLanes (envelope2, held, attack, longRelease);
-        envelope2 = _mm_or_ps (_mm_and_ps (autoRelease, stepped2), _mm_andnot_ps (autoRelease, envelope2));
-        sum = _mm_add_ps (envelope1, _mm_and_ps (autoRelease, stepped2));
+        if (anyAutoRelease)
+        {
+            const auto stepped2 = stepEnvelopeLanes (envelope2, held, attack, longRelease);
+            envelope2 = _mm_or_ps (_mm_and_ps (autoRelease, stepped2), _mm_andnot_ps (autoRelease, envelope2));
+            sum = _mm_add_ps (envelope1, _mm_and_ps (autoRelease, stepped2));
+        }
+        else
+        {
+            // No lane has a second envelope: the sum is the first one alone (f = 1).
+            sum = envelope1;
+        }
         level = _mm_mul_ps (f, sum);
 
         _mm_store_ps (values, _mm_or_ps (_mm_andnot_ps (sign, level), sampleTerms.sign));
@@ -574,12 +639,11 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
 
     if constexpr (withExtras)
     {
-        for (int c = 0; c < 2; ++c)
-        {
-            _mm_store_ps (lanes, peaks[c]);
-            for (int r = 0; r < count; ++r)
-                extras[r].peaks[c] = lanes[r];
-        }
+        for (int c = 0; c < channels; ++c)
+            storeChannels (
+                peaks[c],
+                [&] (int r, int channel, float v) noexcept { extras[r].peaks[channel] = v; },
+                c);
     }
 
     const auto store = [&] (__m128 v, auto member) noexcept
@@ -591,17 +655,20 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     store (level, &Run::level);
     store (envelope1, &Run::envelope1);
     store (envelope2, &Run::envelope2);
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < channels; ++c)
     {
-        _mm_store_ps (lanes, x[c]);
-        for (int r = 0; r < count; ++r)
-            runs[r].x[c] = lanes[r];
-        _mm_store_ps (lanes, y[c]);
-        for (int r = 0; r < count; ++r)
-            runs[r].y[c] = lanes[r];
-        _mm_store_ps (lanes, s[c]);
-        for (int r = 0; r < count; ++r)
-            runs[r].s[c] = lanes[r];
+        storeChannels (
+            x[c],
+            [&] (int r, int channel, float v) noexcept { runs[r].x[channel] = v; },
+            c);
+        storeChannels (
+            y[c],
+            [&] (int r, int channel, float v) noexcept { runs[r].y[channel] = v; },
+            c);
+        storeChannels (
+            s[c],
+            [&] (int r, int channel, float v) noexcept { runs[r].s[channel] = v; },
+            c);
     }
 }
 #else

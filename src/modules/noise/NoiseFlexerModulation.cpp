@@ -321,11 +321,10 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     int taken = 0;
     for (int i = 0; i < n; ++i)
     {
-        if (phase >= 1.0f)
-        {
-            ++taken;
-            phase -= 1.0f;
-        }
+        // Without a branch: the step over a whole value comes at an uneven rhythm a predictor would miss.
+        const bool next = phase >= 1.0f;
+        taken += next ? 1 : 0;
+        phase -= next ? 1.0f : 0.0f;
         scratch.index[(std::size_t) i] = taken;
         scratch.phase[(std::size_t) i] = phase;
         phase += d;
@@ -368,14 +367,47 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
         interpolate (m_history[0], outLeft);
         return;
     }
-    // Stereo: a new pair per step, the first value to the left history, the second to the right.
-    m_generator.take (scratch.pairs.data(), 2 * taken);
-    for (int j = 0; j < taken; ++j)
-        scratch.values[(std::size_t) j + 4] = scratch.pairs[(std::size_t) (2 * j)];
-    interpolate (m_history[0], outLeft);
-    for (int j = 0; j < taken; ++j)
-        scratch.values[(std::size_t) j + 4] = scratch.pairs[(std::size_t) (2 * j + 1)];
-    interpolate (m_history[1], outRight);
+    // Stereo: a new pair per step, the first value to the left history, the second to the right. Both channels stay
+    // side by side after their histories, so that each step below serves both: the same sums per lane as the mono
+    // form, two windows of both channels at a time.
+    float* pairs = scratch.pairs.data();
+    for (int j = 0; j < 4; ++j)
+    {
+        pairs[2 * j] = m_history[0][(std::size_t) j];
+        pairs[2 * j + 1] = m_history[1][(std::size_t) j];
+    }
+    m_generator.take (pairs + 8, 2 * taken);
+    const __m128 half = _mm_set1_ps (0.5f), oneAndHalf = _mm_set1_ps (1.5f), twoAndHalf = _mm_set1_ps (2.5f);
+    for (int j = 0; j <= taken; j += 2)
+    {
+        const __m128 a = _mm_load_ps (pairs + 2 * j), b = _mm_loadu_ps (pairs + 2 * j + 2),
+                     c = _mm_load_ps (pairs + 2 * j + 4), e = _mm_loadu_ps (pairs + 2 * j + 6);
+        _mm_store_ps (scratch.c1.data() + 2 * j, _mm_mul_ps (half, _mm_sub_ps (c, a)));
+        _mm_store_ps (scratch.c2.data() + 2 * j,
+                      _mm_sub_ps (_mm_add_ps (_mm_sub_ps (a, _mm_mul_ps (twoAndHalf, b)), _mm_add_ps (c, c)),
+                                  _mm_mul_ps (half, e)));
+        _mm_store_ps (scratch.c3.data() + 2 * j,
+                      _mm_add_ps (_mm_mul_ps (oneAndHalf, _mm_sub_ps (b, c)), _mm_mul_ps (half, _mm_sub_ps (e, a))));
+    }
+    const auto pairAt = [] (const float* at) noexcept
+    { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (at))); };
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (std::size_t) scratch.index[(std::size_t) i];
+        const __m128 f = _mm_set1_ps (scratch.phase[(std::size_t) i]);
+        const __m128 inner =
+            _mm_add_ps (pairAt (scratch.c2.data() + 2 * j), _mm_mul_ps (f, pairAt (scratch.c3.data() + 2 * j)));
+        const __m128 value =
+            _mm_add_ps (pairAt (pairs + 2 * j + 2),
+                        _mm_mul_ps (f, _mm_add_ps (pairAt (scratch.c1.data() + 2 * j), _mm_mul_ps (f, inner))));
+        _mm_store_ss (outLeft + i, value);
+        _mm_store_ss (outRight + i, _mm_shuffle_ps (value, value, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        m_history[0][(std::size_t) j] = pairs[2 * (taken + j)];
+        m_history[1][(std::size_t) j] = pairs[2 * (taken + j) + 1];
+    }
 }
 
 void NoiseFlexerModulation::shape (int n) noexcept

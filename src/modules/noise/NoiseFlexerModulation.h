@@ -91,15 +91,17 @@ private:
         and four values per channel. */
     float m_whitePhase = 0.0f;
     std::array<std::array<float, 4>, 2> m_history{};
-    /** White noise's working memory for one range: the drawn values, and per sample its window and phase. */
+    /** White noise's working memory for one range: the drawn values, and per sample its window and phase. Stereo
+        keeps both channels side by side (left, right) in `pairs` and in the polynomials. */
     struct WhiteScratch
     {
-        std::array<float, 2 * maxBlockSize> pairs{};
+        // Room for the two histories, the new pairs and a group of two windows past them.
+        alignas (16) std::array<float, 2 * maxBlockSize + 16> pairs{};
         // Room for the history, the new values and a group of four windows past them.
         std::array<float, maxBlockSize + 8> values{};
-        alignas (16) std::array<float, maxBlockSize + 4> c1{};
-        alignas (16) std::array<float, maxBlockSize + 4> c2{};
-        alignas (16) std::array<float, maxBlockSize + 4> c3{};
+        alignas (16) std::array<float, 2 * maxBlockSize + 8> c1{};
+        alignas (16) std::array<float, 2 * maxBlockSize + 8> c2{};
+        alignas (16) std::array<float, 2 * maxBlockSize + 8> c3{};
         std::array<int, maxBlockSize> index{};
         std::array<float, maxBlockSize> phase{};
     };
