@@ -631,31 +631,25 @@ void CrushFlexerModulation::runPureHold (
     __m128 previousInput = pair (l.previousInput, r.previousInput);
     const float* treble = lanes.treble.data();
 
-    const auto crossing = [&] (int i, float at) noexcept
+    // Every sample steps the filters: with the held value, or at a crossing with the value the crossing holds. The
+    // loops keep every memory in a local so that it stays in a register from sample to sample.
+    const int* crossingIndex = m_crossings.index.data();
+    const float* crossingAt = m_crossings.at.data();
+    const auto input = [left, right, one, crossingIndex, crossingAt, numCrossings] (int i,
+                                                                                    int& c,
+                                                                                    __m128& held,
+                                                                                    __m128 previousInput) noexcept
     {
+        if (c >= numCrossings || crossingIndex[c] != i)
+            return held;
         const __m128 x = pair (left[i], right[i]);
         const __m128 before = i > 0 ? pair (left[i - 1], right[i - 1]) : previousInput;
-        const __m128 u = _mm_set1_ps (at);
+        const __m128 u = _mm_set1_ps (crossingAt[c]);
         const __m128 next = _mm_add_ps (before, _mm_mul_ps (_mm_sub_ps (x, before), u));
         const __m128 sampleHeld = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next));
         held = next;
+        ++c;
         return sampleHeld;
-    };
-
-    // Every sample steps the filters: with the held value, or at a crossing with the value the crossing holds.
-    const auto walk = [&] (auto& step) noexcept
-    {
-        int i = 0;
-        for (int c = 0; c < numCrossings; ++c)
-        {
-            const int at = m_crossings.index[(size_t) c];
-            for (; i < at; ++i)
-                step (held, i);
-            step (crossing (i, m_crossings.at[(size_t) c]), i);
-            ++i;
-        }
-        for (; i < n; ++i)
-            step (held, i);
     };
 
     if constexpr (trebleActive)
@@ -667,8 +661,10 @@ void CrushFlexerModulation::runPureHold (
         const __m128 trebleG = _mm_set1_ps (trebleGain);
         const __m128 dcG = _mm_set1_ps (dcGain);
         __m128 k = _mm_set1_ps (treble[0]);
-        const auto step = [&] (__m128 in, int i) noexcept
+        int c = 0;
+        for (int i = 0; i < n; ++i)
         {
+            const __m128 in = input (i, c, held, previousInput);
             const __m128 v = _mm_mul_ps (_mm_sub_ps (in, trebleState), trebleG);
             const __m128 lp = _mm_add_ps (trebleState, v);
             trebleState = _mm_add_ps (lp, v);
@@ -679,8 +675,7 @@ void CrushFlexerModulation::runPureHold (
             const __m128 dcLow = _mm_add_ps (dcState, dv);
             dcState = _mm_add_ps (dcLow, dv);
             _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (y, dcLow));
-        };
-        walk (step);
+        }
         l.trebleState = leftOf (trebleState);
         r.trebleState = rightOf (trebleState);
         l.dcState = leftOf (dcState);
@@ -690,14 +685,15 @@ void CrushFlexerModulation::runPureHold (
     {
         __m128 state = pair (l.dcState, r.dcState);
         const __m128 gain = _mm_set1_ps (dcGain);
-        const auto step = [&] (__m128 in, int i) noexcept
+        int c = 0;
+        for (int i = 0; i < n; ++i)
         {
+            const __m128 in = input (i, c, held, previousInput);
             const __m128 v = _mm_mul_ps (_mm_sub_ps (in, state), gain);
             const __m128 lp = _mm_add_ps (state, v);
             state = _mm_add_ps (lp, v);
             _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (in, lp));
-        };
-        walk (step);
+        }
         l.dcState = leftOf (state);
         r.dcState = rightOf (state);
     }
