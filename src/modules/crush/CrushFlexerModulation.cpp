@@ -124,6 +124,85 @@ inline float rightOf (__m128 v) noexcept
 {
     return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
 }
+
+/** The hold (whose output is the held value at every sample), treble and DC stages of both channels, one sample at a
+    time in order, the channels side by side in the lanes of one register. Every memory is a member of a local
+    object whose calls are all inlined, so it stays in a register from sample to sample. */
+template <bool trebleActive, bool gainsInMemory>
+struct PureHold
+{
+    const float* left = nullptr;
+    const float* right = nullptr;
+    float* pairs = nullptr;
+    const int* crossingIndex = nullptr;
+    const float* crossingAt = nullptr;
+    int numCrossings = 0;
+    const float* treble = nullptr;
+    bool trebleVaries = false;
+    /** With `gainsInMemory`, the treble filter's coefficient, the DC filter's and the treble amount, four times
+        each (16-byte aligned), read from memory at each sample (beside the pre-filter, whose memories take every
+        register); while the treble amount varies its four are rewritten at each sample. Otherwise the registers
+        below hold them. */
+    float* gains = nullptr;
+    __m128 trebleG, dcG, k;
+    __m128 held, previousInput, trebleState, dcState;
+    int crossing = 0;
+    /** The first sample not stepped yet. */
+    int next = 0;
+
+    /** Sample i (the next one), whose input and the one before it are final. */
+    [[gnu::always_inline]] inline void step (int i) noexcept
+    {
+        __m128 in = held;
+        if (crossing < numCrossings && crossingIndex[crossing] == i)
+        {
+            // At a crossing the held value changes within the sample.
+            const __m128 x = pair (left[i], right[i]);
+            const __m128 before = i > 0 ? pair (left[i - 1], right[i - 1]) : previousInput;
+            const __m128 u = _mm_set1_ps (crossingAt[crossing]);
+            const __m128 heldNext = _mm_add_ps (before, _mm_mul_ps (_mm_sub_ps (x, before), u));
+            in = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), u), heldNext));
+            held = heldNext;
+            ++crossing;
+        }
+        if constexpr (trebleActive)
+        {
+            // Each filter keeps its own chain: the DC filter takes the treble's output of the same sample, which
+            // lies off the treble's chain.
+            const __m128 v = _mm_mul_ps (_mm_sub_ps (in, trebleState), gainsInMemory ? _mm_load_ps (gains) : trebleG);
+            const __m128 lp = _mm_add_ps (trebleState, v);
+            trebleState = _mm_add_ps (lp, v);
+            if (trebleVaries)
+            {
+                if constexpr (gainsInMemory)
+                    _mm_store_ps (gains + 8, _mm_set1_ps (treble[i]));
+                else
+                    k = _mm_set1_ps (treble[i]);
+            }
+            const __m128 amount = gainsInMemory ? _mm_load_ps (gains + 8) : k;
+            const __m128 y = _mm_add_ps (lp, _mm_mul_ps (_mm_sub_ps (in, lp), amount));
+            const __m128 dv = _mm_mul_ps (_mm_sub_ps (y, dcState), gainsInMemory ? _mm_load_ps (gains + 4) : dcG);
+            const __m128 dcLow = _mm_add_ps (dcState, dv);
+            dcState = _mm_add_ps (dcLow, dv);
+            _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (y, dcLow));
+        }
+        else
+        {
+            const __m128 v = _mm_mul_ps (_mm_sub_ps (in, dcState), gainsInMemory ? _mm_load_ps (gains + 4) : dcG);
+            const __m128 lp = _mm_add_ps (dcState, v);
+            dcState = _mm_add_ps (lp, v);
+            _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (in, lp));
+        }
+        next = i + 1;
+    }
+};
+
+/** A pre-filter follower that does nothing: the stages after the pre-filter run on their own afterwards. */
+struct NoFollower
+{
+    int next = 0;
+    void step (int) noexcept {}
+};
 } // namespace CrushFlexerModulationDetail
 
 CrushFlexerModulation::CrushFlexerModulation (const AudioNode* parent,
@@ -527,9 +606,12 @@ int CrushFlexerModulation::listCrossings (int n) noexcept
     return numCrossings;
 }
 
-void CrushFlexerModulation::preFilter (float* left, float* right, int n, float gain) noexcept
+template <typename Follower>
+void CrushFlexerModulation::preFilter (float* left, float* right, int n, float gain, Follower& follower) noexcept
 {
     using namespace CrushFlexerModulationDetail;
+    // The follower's memory is copied in and out so that it stays in registers through the loop.
+    Follower local = follower;
     auto& l = m_channels[0];
     auto& r = m_channels[1];
     __m128 state[8], out[8];
@@ -590,6 +672,7 @@ void CrushFlexerModulation::preFilter (float* left, float* right, int n, float g
             const __m128 last = _mm_movehl_ps (outs[3], outs[3]);
             left[t - 7] = leftOf (last);
             right[t - 7] = rightOf (last);
+            local.step (t - 7);
         }
         for (size_t j = 0; j < 4; ++j)
         {
@@ -609,98 +692,72 @@ void CrushFlexerModulation::preFilter (float* left, float* right, int n, float g
         l.filterOut[k] = leftOf (out[k]);
         r.filterOut[k] = rightOf (out[k]);
     }
+    follower = local;
 }
 
 template <bool trebleActive>
-void CrushFlexerModulation::runPureHold (
-    float* left, float* right, int n, int numCrossings, bool trebleVaries, float trebleGain, float dcGain) noexcept
+void CrushFlexerModulation::runPureHold (float* left,
+                                         float* right,
+                                         int n,
+                                         int numCrossings,
+                                         bool trebleVaries,
+                                         float trebleGain,
+                                         float dcGain,
+                                         bool preFiltered,
+                                         float filterGain) noexcept
 {
     using namespace CrushFlexerModulationDetail;
-    const auto& lanes = m_laneValues;
     auto& l = m_channels[0];
     auto& r = m_channels[1];
     if (n <= 0)
         return;
 
-    // Without the pre-filter and with no fade to the input, the hold's output is the held value, which changes only
-    // at the clock's crossings. Both channels run side by side in the lanes of one register; the outputs go out in
-    // pairs (left, right) and are parted into the channels at the end.
-    float* pairs = m_laneValues.pairs.data();
-    const __m128 one = _mm_set1_ps (1.0f);
-    __m128 held = pair (l.held, r.held);
-    __m128 previousInput = pair (l.previousInput, r.previousInput);
-    const float* treble = lanes.treble.data();
-
-    const auto crossing = [&] (int i, float at) noexcept
+    // The hold's output is the held value, which changes only at the clock's crossings. Both channels run side by
+    // side in the lanes of one register; the outputs go out in pairs (left, right) and are parted into the channels
+    // at the end. With the pre-filter, each sample steps these filters as soon as the pre-filter has made it, so that
+    // the two filters' recursive chains run side by side.
+    const auto run = [&] (auto stages) noexcept
     {
-        const __m128 x = pair (left[i], right[i]);
-        const __m128 before = i > 0 ? pair (left[i - 1], right[i - 1]) : previousInput;
-        const __m128 u = _mm_set1_ps (at);
-        const __m128 next = _mm_add_ps (before, _mm_mul_ps (_mm_sub_ps (x, before), u));
-        const __m128 sampleHeld = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), next));
-        held = next;
-        return sampleHeld;
-    };
-
-    // Every sample steps the filters: with the held value, or at a crossing with the value the crossing holds.
-    const auto walk = [&] (auto& step) noexcept
-    {
-        int i = 0;
-        for (int c = 0; c < numCrossings; ++c)
+        stages.left = left;
+        stages.right = right;
+        stages.pairs = m_laneValues.pairs.data();
+        stages.crossingIndex = m_crossings.index.data();
+        stages.crossingAt = m_crossings.at.data();
+        stages.numCrossings = numCrossings;
+        stages.treble = m_laneValues.treble.data();
+        stages.trebleVaries = trebleVaries;
+        float* gains = m_laneValues.filterGains.data();
+        _mm_store_ps (gains, _mm_set1_ps (trebleGain));
+        _mm_store_ps (gains + 4, _mm_set1_ps (dcGain));
+        _mm_store_ps (gains + 8, _mm_set1_ps (m_laneValues.treble[0]));
+        stages.gains = gains;
+        stages.trebleG = _mm_set1_ps (trebleGain);
+        stages.dcG = _mm_set1_ps (dcGain);
+        stages.k = _mm_set1_ps (m_laneValues.treble[0]);
+        stages.held = pair (l.held, r.held);
+        stages.previousInput = pair (l.previousInput, r.previousInput);
+        stages.trebleState = pair (l.trebleState, r.trebleState);
+        stages.dcState = pair (l.dcState, r.dcState);
+        if (preFiltered)
+            preFilter (left, right, n, filterGain, stages);
         {
-            const int at = m_crossings.index[(size_t) c];
-            for (; i < at; ++i)
-                step (held, i);
-            step (crossing (i, m_crossings.at[(size_t) c]), i);
-            ++i;
+            // A copy whose address is never taken stays in registers through the loop.
+            auto rest = stages;
+            for (int i = rest.next; i < n; ++i)
+                rest.step (i);
+            stages = rest;
         }
-        for (; i < n; ++i)
-            step (held, i);
+        if constexpr (trebleActive)
+        {
+            l.trebleState = leftOf (stages.trebleState);
+            r.trebleState = rightOf (stages.trebleState);
+        }
+        l.dcState = leftOf (stages.dcState);
+        r.dcState = rightOf (stages.dcState);
+        return stages.held;
     };
-
-    if constexpr (trebleActive)
-    {
-        // Each filter keeps its own register and its own chain from sample to sample: the DC filter takes the
-        // treble's output of the same sample, which lies off the treble's chain.
-        __m128 trebleState = pair (l.trebleState, r.trebleState);
-        __m128 dcState = pair (l.dcState, r.dcState);
-        const __m128 trebleG = _mm_set1_ps (trebleGain);
-        const __m128 dcG = _mm_set1_ps (dcGain);
-        __m128 k = _mm_set1_ps (treble[0]);
-        const auto step = [&] (__m128 in, int i) noexcept
-        {
-            const __m128 v = _mm_mul_ps (_mm_sub_ps (in, trebleState), trebleG);
-            const __m128 lp = _mm_add_ps (trebleState, v);
-            trebleState = _mm_add_ps (lp, v);
-            if (trebleVaries)
-                k = _mm_set1_ps (treble[i]);
-            const __m128 y = _mm_add_ps (lp, _mm_mul_ps (_mm_sub_ps (in, lp), k));
-            const __m128 dv = _mm_mul_ps (_mm_sub_ps (y, dcState), dcG);
-            const __m128 dcLow = _mm_add_ps (dcState, dv);
-            dcState = _mm_add_ps (dcLow, dv);
-            _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (y, dcLow));
-        };
-        walk (step);
-        l.trebleState = leftOf (trebleState);
-        r.trebleState = rightOf (trebleState);
-        l.dcState = leftOf (dcState);
-        r.dcState = rightOf (dcState);
-    }
-    else
-    {
-        __m128 state = pair (l.dcState, r.dcState);
-        const __m128 gain = _mm_set1_ps (dcGain);
-        const auto step = [&] (__m128 in, int i) noexcept
-        {
-            const __m128 v = _mm_mul_ps (_mm_sub_ps (in, state), gain);
-            const __m128 lp = _mm_add_ps (state, v);
-            state = _mm_add_ps (lp, v);
-            _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * i), _mm_sub_ps (in, lp));
-        };
-        walk (step);
-        l.dcState = leftOf (state);
-        r.dcState = rightOf (state);
-    }
+    const __m128 held = preFiltered ? run (PureHold<trebleActive, true>{}) : run (PureHold<trebleActive, false>{});
+    float* pairs = m_laneValues.pairs.data();
 
     l.held = leftOf (held);
     r.held = rightOf (held);
@@ -896,14 +953,19 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     const int numCrossings = holdActive ? listCrossings (n) : 0;
     // With one pre-filter coefficient for the block the pre-filter runs ahead of the hold, in place.
     const bool preFiltered = holdActive && damp && ! decimate.isVarying();
-    if (preFiltered)
-        preFilter (l, r, n, m_laneValues.filterGain[0]);
+    const float filterGain = preFiltered ? m_laneValues.filterGain[0] : 0.0f;
+    if (preFiltered && (fades || ! holdActive))
+    {
+        NoFollower none;
+        preFilter (l, r, n, filterGain, none);
+    }
     if (! holdActive)
         trebleActive ? runFilters<false, false, true> (l, r, n, 0, trebleGain, dcGain)
                      : runFilters<false, false, false> (l, r, n, 0, trebleGain, dcGain);
     else if ((! damp || preFiltered) && ! fades)
-        trebleActive ? runPureHold<true> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain)
-                     : runPureHold<false> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain);
+        trebleActive
+            ? runPureHold<true> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain, preFiltered, filterGain)
+            : runPureHold<false> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain, preFiltered, filterGain);
     else if (! damp || preFiltered)
         trebleActive ? runFilters<true, false, true> (l, r, n, numCrossings, trebleGain, dcGain)
                      : runFilters<true, false, false> (l, r, n, numCrossings, trebleGain, dcGain);

@@ -85,13 +85,24 @@ private:
     /** Hold (with its clock's phase), treble and DC stages of both channels, in place. */
     template <bool holdActive, bool damp, bool trebleActive>
     void runFilters (float* left, float* right, int n, int numCrossings, float trebleGain, float dcGain) noexcept;
-    /** The hold's eight-pole pre-filter of both channels with one coefficient for the block, in place. */
-    void preFilter (float* left, float* right, int n, float gain) noexcept;
-    /** Hold, treble and DC stages of both channels, in place, for a hold without pre-filter whose output is the held
-        value at every sample (no fade to the input). */
+    /** The hold's eight-pole pre-filter of both channels with one coefficient for the block, in place. Each sample
+        is handed to `follower.step (i)` as soon as it is final, in order from 0, so that the follower's own chain
+        runs beside the filter's; the follower's `next` tells how far it got. */
+    template <typename Follower>
+    void preFilter (float* left, float* right, int n, float gain, Follower& follower) noexcept;
+    /** Hold, treble and DC stages of both channels, in place, for a hold whose output is the held value at every
+        sample (no fade to the input); with `preFiltered` the pre-filter of coefficient `filterGain` runs first, in
+        step with them. */
     template <bool trebleActive>
-    void runPureHold (
-        float* left, float* right, int n, int numCrossings, bool trebleVaries, float trebleGain, float dcGain) noexcept;
+    void runPureHold (float* left,
+                      float* right,
+                      int n,
+                      int numCrossings,
+                      bool trebleVaries,
+                      float trebleGain,
+                      float dcGain,
+                      bool preFiltered,
+                      float filterGain) noexcept;
 
     /** Per sample of the block, what the lanes set for both channels. `inv` and the quantiser's staircase inputs
         keep the previous sample's value in front (entry 0), so that each sample finds its predecessor one entry
@@ -113,6 +124,9 @@ private:
         std::array<float, maxBlockSize> draws{};
         // Outputs in pairs (left, right).
         std::array<float, 2 * maxBlockSize> pairs{};
+        // The treble and DC filters' coefficients and the treble amount, four times each: read from memory in the
+        // loops that step them beside the pre-filter, whose memories take every register.
+        alignas (16) std::array<float, 12> filterGains{};
     };
 
     /** The samples of a block where the hold clock crosses, and how far into each the crossing lies. */
