@@ -5,6 +5,7 @@
 #include "dsp/LanePair.h"
 
 #include <emmintrin.h>
+#include <type_traits>
 
 // The bands' lanes give each band's own bits in registers of four or eight floats: no product and sum is contracted
 // into one rounding here, even where the processor could. The eight-lane loop passes its registers only to functions
@@ -42,39 +43,102 @@ float Chamberlin12Db::saturation (float b) noexcept
     return ((b + b) + (-2.0f * t)) / b;
 }
 
+namespace Chamberlin12DbLanes
+{
+/** Whether every lane of a comparison holds (a bool for a single value). */
+template <typename M>
+[[gnu::always_inline]] inline bool allLanes (M mask) noexcept
+{
+    if constexpr (std::is_same_v<M, bool>)
+        return mask;
+    else if constexpr (sizeof (M) == 16)
+        return _mm_movemask_ps ((__m128) mask) == 15;
+    else
+        return allLanes (__builtin_shufflevector (mask, mask, 0, 1, 2, 3)
+                         & __builtin_shufflevector (mask, mask, 4, 5, 6, 7));
+}
+
+/** The terms of a step that follow from the coefficient g and the damping r, for one value (V float) or lane by
+    lane (V a vector of floats): the same operations either way, so every lane gets the single value's bits. */
+template <typename V>
+struct Terms
+{
+    V g, fourG, e, outsideA;
+    /** The quotients' operands inside the curve, as polynomials in the squared band-pass state (see `step`). */
+    V numeratorSlope, numeratorBase, denominatorSlope, denominatorBase, bandSlope, bandBase;
+
+    [[gnu::always_inline]] static Terms of (V gValue, V r) noexcept
+    {
+        Terms t;
+        const V g = gValue;
+        const V a = (-g - 2.0f * r) + 2.0f;
+        const V l = (g * g + (2.0f * r - 2.0f) * g) + 1.0f;
+        t.g = g;
+        t.fourG = 4.0f * g;
+        t.e = 4.0f * g + l;
+        t.outsideA = a - 4.0f;
+        // A quarter of each factor on y^2 = b^2 / 4: the products with b^2 round as those with y^2 do.
+        t.numeratorSlope = 0.25f * (9.0f * (a - 4.0f) + 2.0f);
+        t.numeratorBase = 27.0f * (a - 4.0f) + 54.0f;
+        t.denominatorSlope = 0.25f * (9.0f * t.e - 2.0f * g);
+        t.denominatorBase = 27.0f * t.e - 54.0f * g;
+        t.bandSlope = t.denominatorSlope + g * t.numeratorSlope;
+        t.bandBase = t.denominatorBase + g * t.numeratorBase;
+        return t;
+    }
+};
+
+/** One update of a channel record (or of every lane's): the loop h = ((a - 2K) s1 + (x - s2)) / (2 g K + l) with the
+    saturation K of the band-pass state b (see `Chamberlin12Db::saturation`), solved with one division. K = 2 - N / D:
+    with y = b / 2 inside |y| <= 3, N = y^2 + 27 and D = 9 y^2 + 27 (K = 1 at b = 0); beyond, the curve is at its limit
+    and N = 2, D = |b|. Multiplying through by D, h = (((a - 4) D + 2 N) s1 + (x - s2) D) / ((4 g + l) D - 2 g N).
+
+    The band-pass output p = s1 + g h feeds the next update's curve: that chain is what limits the filter's speed.
+    Inside the curve p is taken as its own quotient over the same denominator, (s1 (den + g S) + (x - s2) g D) / den
+    with S = (a - 4) D + 2 N, and both quotients multiply by the denominator's reciprocal, which waits only on b^2:
+    the reciprocal runs while the numerators are summed. */
+template <typename V>
+[[gnu::always_inline]] inline void step (const Terms<V>& t, V x, V& hp, V& bp, V& lp, V& s1, V& s2) noexcept
+{
+    const V b = bp;
+    const V w = x - s2;
+    const V square = b * b;
+    const V d = 2.25f * square + 27.0f;
+    const V denominator = t.denominatorSlope * square + t.denominatorBase;
+    const V numerator = (t.numeratorSlope * square + t.numeratorBase) * s1 + w * d;
+    const V bandNumerator = s1 * (t.bandSlope * square + t.bandBase) + w * (t.g * d);
+    const V reciprocal = 1.0f / denominator;
+    V h = numerator * reciprocal;
+    V p = bandNumerator * reciprocal;
+    const V magnitude = LanePair::absolute (b);
+    const auto inside = magnitude <= 6.0f;
+    if (! allLanes (inside))
+    {
+        // The outer form, only while some lane needs it.
+        const V outer = ((t.outsideA * magnitude + 4.0f) * s1 + w * magnitude) / (t.e * magnitude - t.fourG);
+        const V outerBand = s1 + t.g * outer;
+        h = LanePair::choose (inside, h, outer);
+        p = LanePair::choose (inside, p, outerBand);
+    }
+    const V v = t.g * h;
+    const V gp = t.g * p;
+    lp = gp + s2;
+    s1 = v + p;
+    s2 = lp + gp;
+    hp = h;
+    bp = p;
+}
+} // namespace Chamberlin12DbLanes
+
 void Chamberlin12Db::subStep (float x, float g, float r, Channel& state) noexcept
 {
-    // The loop h = ((a - 2K) s1 + (x - s2)) / (2 g K + l) with the saturation K of the band-pass state b (see
-    // saturation), solved with one division. K = 2 - N / D: with y = b / 2 inside |y| <= 3, N = y^2 + 27 and
-    // D = 9 y^2 + 27 (K = 1 at b = 0); beyond, the curve is at its limit and N = 2, D = |b|. Multiplying through by D,
-    // h = ((a - 4) D + 2 N) s1 + (x - s2) D) / ((4 g + l) D - 2 g N); inside, both sums are linear in y^2, so the
-    // division waits only on y^2 (the feedback chain of the step is what limits the filter's speed).
-    const float a = (-g - 2.0f * r) + 2.0f;
-    const float l = (g * g + (2.0f * r - 2.0f) * g) + 1.0f;
-    const float b = state.bp;
-    const float w = x - state.s2;
-    float h;
-    if (std::abs (b) <= 6.0f)
-    {
-        const float yy = (0.25f * b) * b;
-        const float d = 9.0f * yy + 27.0f;
-        const float numerator = ((9.0f * (a - 4.0f) + 2.0f) * yy + (27.0f * (a - 4.0f) + 54.0f)) * state.s1 + w * d;
-        const float e = 4.0f * g + l;
-        h = numerator / ((9.0f * e - 2.0f * g) * yy + (27.0f * e - 54.0f * g));
-    }
-    else
-    {
-        const float d = std::abs (b);
-        h = (((a - 4.0f) * d + 4.0f) * state.s1 + w * d) / ((4.0f * g + l) * d - 4.0f * g);
-    }
-    const float v = g * h;
-    const float p = state.s1 + v;
-    state.s1 = v + p;
-    const float low = g * p + state.s2;
-    state.s2 = low + g * p;
-    state.hp = h;
-    state.bp = p;
-    state.lp = low;
+    Chamberlin12DbLanes::step (Chamberlin12DbLanes::Terms<float>::of (g, r),
+                               x,
+                               state.hp,
+                               state.bp,
+                               state.lp,
+                               state.s1,
+                               state.s2);
 }
 
 template <Chamberlin12Db::Response R>
@@ -95,10 +159,11 @@ float Chamberlin12Db::output (float x, const Channel& state) noexcept
 template <Chamberlin12Db::Response R>
 float Chamberlin12Db::tick (float x, float g, float r, Channel& state) noexcept
 {
+    const auto terms = Chamberlin12DbLanes::Terms<float>::of (g, r);
     float sum = 0.0f; // high-pass (or notch) output of the first sub-step
     for (int sub = 0; sub < 2; ++sub)
     {
-        subStep (x, g, r, state);
+        Chamberlin12DbLanes::step (terms, x, state.hp, state.bp, state.lp, state.s1, state.s2);
         const float h = state.hp;
         const float low = state.lp;
 
@@ -231,65 +296,16 @@ const bool registersOfEight = []
 }();
 #endif
 
-/** Whether every lane of a comparison holds. */
-template <typename M>
-[[gnu::always_inline]] inline bool allLanes (M mask) noexcept
-{
-    if constexpr (sizeof (M) == 16)
-        return _mm_movemask_ps ((__m128) mask) == 15;
-    else
-        return allLanes (__builtin_shufflevector (mask, mask, 0, 1, 2, 3)
-                         & __builtin_shufflevector (mask, mask, 4, 5, 6, 7));
-}
-
-/** One stage's terms in every lane, as `subStep` derives them from g and the damping r on each update (the same
-    operations, so the same bits), and its channel records. */
+/** One stage's terms in every lane and its channel records. */
 template <typename V>
 struct Stage
 {
-    V g, fourG, e;
-    V insideS1, insideS0, insideD1, insideD0, outsideA;
+    Terms<V> terms;
     V hp, bp, lp, s1, s2;
 
-    [[gnu::always_inline]] void setTerms (V gLanes, V r) noexcept
-    {
-        g = gLanes;
-        const V a = (-g - 2.0f * r) + 2.0f;
-        const V l = (g * g + (2.0f * r - 2.0f) * g) + 1.0f;
-        e = 4.0f * g + l;
-        fourG = 4.0f * g;
-        insideS1 = 9.0f * (a - 4.0f) + 2.0f;
-        insideS0 = 27.0f * (a - 4.0f) + 54.0f;
-        insideD1 = 9.0f * e - 2.0f * g;
-        insideD0 = 27.0f * e - 54.0f * g;
-        outsideA = a - 4.0f;
-    }
+    [[gnu::always_inline]] void setTerms (V gLanes, V r) noexcept { terms = Terms<V>::of (gLanes, r); }
 
-    /** `subStep` lane by lane; the loop's outer form (|b| > 6) is computed only while some lane needs it. */
-    [[gnu::always_inline]] void subStep (V x) noexcept
-    {
-        const V b = bp;
-        const V w = x - s2;
-        const V yy = (0.25f * b) * b;
-        const V d = 9.0f * yy + 27.0f;
-        const V numerator = (insideS1 * yy + insideS0) * s1 + w * d;
-        V h = numerator / (insideD1 * yy + insideD0);
-        const V magnitude = LanePair::absolute (b);
-        const auto inside = magnitude <= 6.0f;
-        if (! allLanes (inside))
-        {
-            const V outer = ((outsideA * magnitude + 4.0f) * s1 + w * magnitude) / (e * magnitude - fourG);
-            h = LanePair::choose (inside, h, outer);
-        }
-        const V v = g * h;
-        const V p = s1 + v;
-        s1 = v + p;
-        const V low = g * p + s2;
-        s2 = low + g * p;
-        hp = h;
-        bp = p;
-        lp = low;
-    }
+    [[gnu::always_inline]] void subStep (V x) noexcept { step (terms, x, hp, bp, lp, s1, s2); }
 
     template <Chamberlin12Db::Response R>
     [[gnu::always_inline]] V tick (V x) noexcept

@@ -189,10 +189,18 @@ void CombFilter::run (int frames, float sampleRate) noexcept
     if (m_lineLeft.size < 4 || m_lineRight.size < 4)
         return;
 
-    const float longest = prepareChunk (sampleRate);
-    const float streamRate = static_cast<float> (Factor) * sampleRate;
     float* left = audio.getChannel (0);
     float* right = audio.getChannel (1);
+    if (Factor == 1 && frames >= 1 && hasConstantPorts())
+    {
+        // Constant ports: the settled lanes (the same steps as tickBoth, lane by lane) with the chunk's one frame.
+        BandRun band{ this, { left, right }, { left, right } };
+        runLanes (&band, 1, frames, Positive, sampleRate);
+        return;
+    }
+
+    const float longest = prepareChunk (sampleRate);
+    const float streamRate = static_cast<float> (Factor) * sampleRate;
 
     Running running;
     CombDelayLine* lines[2] = { &m_lineLeft, &m_lineRight };
@@ -242,15 +250,20 @@ void CombFilter::run (int frames, float sampleRate) noexcept
     m_outputGain = running.outputGain;
 }
 
+bool CombFilter::hasConstantPorts() const noexcept
+{
+    return ! m_ports.cutoff->isVarying() && ! m_ports.stereoOffset->isVarying() && ! m_ports.resonance->isVarying();
+}
+
 void CombFilter::collectFrames (
-    int n, float sampleRate, float* delays, float* feedbackGains, float* outputGains, int stride) noexcept
+    int n, int frames, float sampleRate, float* delays, float* feedbackGains, float* outputGains, int stride) noexcept
 {
     const float longest = prepareChunk (sampleRate);
     float leftDelay = m_delayLeft, rightDelay = m_delayRight;
     float feedbackGain = m_feedbackGain, outputGain = m_outputGain;
     FilterLaws::runStreamChunk (
         m_ports,
-        n,
+        std::min (frames, n),
         n,
         true,
         [&] (auto, float leftValue, float rightValue) noexcept
@@ -305,10 +318,39 @@ struct CombFilter::Lanes
     const float* feedbackGains = nullptr;
     const float* outputGains = nullptr;
     float dampingCoefficient = 0.0f;
+    /** Every flanger's ports are constant over the chunk: the arrays hold frame 0 only, which every sample uses. */
+    bool settled = false;
+    /** The lanes that hold a band's channel (the first ones); the others repeat them and are not ticked through the
+        lines. */
+    int active = count;
 };
 
 template <bool Positive, typename V>
 void CombFilter::tickLanes (Lanes& lanes, int n) noexcept
+{
+    // Settled ports hold one frame for the whole chunk: its delays and gains stay in registers. The lanes past the
+    // bands' channels (the eight-lane register holds six) read and write nothing.
+    // (No lambda here: the eight-lane form must stay inlined into the function built for wide registers.)
+    constexpr bool eight = sizeof (V) == 8 * sizeof (float);
+    if (eight || lanes.active > 2)
+    {
+        constexpr int active = eight ? 6 : 4;
+        if (lanes.settled)
+            tickLanesOf<Positive, V, true, active> (lanes, n);
+        else
+            tickLanesOf<Positive, V, false, active> (lanes, n);
+    }
+    else
+    {
+        if (lanes.settled)
+            tickLanesOf<Positive, V, true, 2> (lanes, n);
+        else
+            tickLanesOf<Positive, V, false, 2> (lanes, n);
+    }
+}
+
+template <bool Positive, typename V, bool Settled, int Active>
+void CombFilter::tickLanesOf (Lanes& lanes, int n) noexcept
 {
     using LanePair::choose;
     using LanePair::splat;
@@ -323,19 +365,30 @@ void CombFilter::tickLanes (Lanes& lanes, int n) noexcept
     std::memcpy (&mask, lanes.mask, sizeof (V));
     std::memcpy (&last, lanes.last, sizeof (V));
     const V dampingCoefficient = splat<V> (lanes.dampingCoefficient);
+    V settledDelay{}, settledGain{}, settledOutputGain{};
+    if constexpr (Settled)
+    {
+        std::memcpy (&settledDelay, lanes.delays, sizeof (V));
+        std::memcpy (&settledGain, lanes.feedbackGains, sizeof (V));
+        std::memcpy (&settledOutputGain, lanes.outputGains, sizeof (V));
+    }
+    // Lanes past `Active` keep zeros: ordinary values that no sample of theirs reaches.
+    alignas (sizeof (V)) float nearerSamples[width]{}, fartherSamples[width]{}, inputs[width]{};
     for (int s = 0; s < n; ++s)
     {
-        V delay, gain, outputGain;
-        std::memcpy (&delay, lanes.delays + s * Lanes::count, sizeof (V));
-        std::memcpy (&gain, lanes.feedbackGains + s * Lanes::count, sizeof (V));
-        std::memcpy (&outputGain, lanes.outputGains + s * Lanes::count, sizeof (V));
+        V delay = settledDelay, gain = settledGain, outputGain = settledOutputGain;
+        if constexpr (! Settled)
+        {
+            std::memcpy (&delay, lanes.delays + s * Lanes::count, sizeof (V));
+            std::memcpy (&gain, lanes.feedbackGains + s * Lanes::count, sizeof (V));
+            std::memcpy (&outputGain, lanes.outputGains + s * Lanes::count, sizeof (V));
+        }
         // The same steps as tickBoth, lane by lane: the whole part of the delay, the two samples around it.
         const Integers whole = __builtin_convertvector(delay, Integers);
         const Integers next = whole + 1;
         const Integers nearer = (write - whole) & mask;
         const Integers farther = (write - choose (next < last, next, last)) & mask;
-        alignas (sizeof (V)) float nearerSamples[width], fartherSamples[width], inputs[width];
-        for (int l = 0; l < width; ++l)
+        for (int l = 0; l < Active; ++l)
         {
             nearerSamples[l] = lanes.storage[l][nearer[l]];
             fartherSamples[l] = lanes.storage[l][farther[l]];
@@ -365,8 +418,7 @@ void CombFilter::tickLanes (Lanes& lanes, int n) noexcept
                           splat<V> (-1.0f),
                           choose (clipped > splat<V> (1.0f), splat<V> (1.0f), clipped));
         const V written = splat<V> (0.5f) * clipped + splat<V> (0.5f) * e;
-        // A lane repeating another writes the same values to the same places.
-        for (int l = 0; l < width; ++l)
+        for (int l = 0; l < Active; ++l)
         {
             lanes.storage[l][write[l]] = written[l];
             lanes.output[l][s] = out[l];
@@ -388,6 +440,15 @@ void CombFilter::tickEightLanes (Lanes& lanes, int n) noexcept
     tickLanes<Positive, CombOctet> (lanes, n);
 }
 
+template <bool Positive>
+#if KESTRELON_COMB_WIDE
+__attribute__ ((target ("avx")))
+#endif
+void CombFilter::tickFourLanes (Lanes& lanes, int n) noexcept
+{
+    tickLanes<Positive, CombQuad> (lanes, n);
+}
+
 bool CombFilter::runTogether (BandRun* bands, int count, int n, bool positive, float sampleRate) noexcept
 {
     if (bands == nullptr || (count != 2 && count != 3) || n < 1 || n > maxBlockSize)
@@ -395,35 +456,51 @@ bool CombFilter::runTogether (BandRun* bands, int count, int n, bool positive, f
     for (int b = 0; b < count; ++b)
         if (bands[b].comb == nullptr || bands[b].comb->m_lineLeft.size < 4 || bands[b].comb->m_lineRight.size < 4)
             return false;
+    runLanes (bands, count, n, positive, sampleRate);
+    return true;
+}
 
+void CombFilter::runLanes (BandRun* bands, int count, int n, bool positive, float sampleRate) noexcept
+{
     // Lanes: left and right of band 0, 1 and 2, and band 2 (or 0) again, so that every lane holds ordinary values;
-    // a lane repeating another computes and writes the same values.
+    // a lane repeating another reads and writes no line or sample.
     int bandOfLane[Lanes::count];
     for (int l = 0; l < Lanes::count; ++l)
         bandOfLane[l] = l / 2 < count ? l / 2 : (count == 3 ? 2 : 0);
     alignas (32) float delays[maxBlockSize * Lanes::count];
     alignas (32) float feedbackGains[maxBlockSize * Lanes::count];
     alignas (32) float outputGains[maxBlockSize * Lanes::count];
+    // While every band's ports are constant each chunk's frames are all alike: the first one serves every sample.
+    bool settled = true;
+    for (int b = 0; b < count; ++b)
+        settled = settled && bands[b].comb->hasConstantPorts();
+    const int frames = settled ? 1 : n;
     for (int b = 0; b < count; ++b)
     {
         bands[b].comb->collectFrames (n,
+                                      frames,
                                       sampleRate,
                                       delays + 2 * b,
                                       feedbackGains + 2 * b,
                                       outputGains + 2 * b,
                                       Lanes::count);
     }
-    // With three bands the last two lanes repeat band 2's (with two, only the first four lanes run).
-    if (count == 3)
-        for (int s = 0; s < n; ++s)
+    // With three bands the last two lanes repeat band 2's, with one band lanes 2 and 3 repeat its own (with two, only
+    // the first four lanes run).
+    if (count != 2)
+        for (int s = 0; s < frames; ++s)
             for (float* values : { delays, feedbackGains, outputGains })
-                std::memcpy (values + s * Lanes::count + 6, values + s * Lanes::count + 4, 2 * sizeof (float));
+                std::memcpy (values + s * Lanes::count + 2 * count,
+                             values + s * Lanes::count + 2 * count - 2,
+                             2 * sizeof (float));
 
     Lanes lanes;
     lanes.delays = delays;
     lanes.feedbackGains = feedbackGains;
     lanes.outputGains = outputGains;
     lanes.dampingCoefficient = bands[0].comb->m_dampingCoefficient;
+    lanes.settled = settled;
+    lanes.active = 2 * count;
     for (int l = 0; l < Lanes::count; ++l)
     {
         auto& band = bands[bandOfLane[l]];
@@ -452,8 +529,20 @@ bool CombFilter::runTogether (BandRun* bands, int count, int n, bool positive, f
             return;
         }
 #endif
-        // Four lanes at a time: bands 0 and 1, then band 2 twice.
-        tickLanes<p, CombQuad> (lanes, n);
+        // Four lanes at a time: bands 0 and 1, then band 2 twice (a lone band: its channels, then the same again).
+        // The processors that have wide registers also extract and insert lanes in fewer steps.
+        const auto tickFour = [] (Lanes& four, int samples) noexcept
+        {
+#if KESTRELON_COMB_WIDE
+            if (combWideRegisters)
+            {
+                tickFourLanes<p> (four, samples);
+                return;
+            }
+#endif
+            tickLanes<p, CombQuad> (four, samples);
+        };
+        tickFour (lanes, n);
         if (count == 3)
         {
             Lanes rest = lanes;
@@ -469,10 +558,11 @@ bool CombFilter::runTogether (BandRun* bands, int count, int n, bool positive, f
                 rest.delayed[l] = lanes.delayed[l + 4];
                 rest.low[l] = lanes.low[l + 4];
             }
+            rest.active = 2;
             rest.delays = delays + 4;
             rest.feedbackGains = feedbackGains + 4;
             rest.outputGains = outputGains + 4;
-            tickLanes<p, CombQuad> (rest, n);
+            tickFour (rest, n);
             for (int l = 0; l < 4; ++l)
             {
                 lanes.write[l + 4] = rest.write[l];
@@ -494,7 +584,6 @@ bool CombFilter::runTogether (BandRun* bands, int count, int n, bool positive, f
         (c == 0 ? comb.m_lineLeft : comb.m_lineRight).writePosition = lanes.write[l];
         (c == 0 ? comb.m_dampingLeft : comb.m_dampingRight) = { lanes.delayed[l], lanes.low[l], lanes.state[l] };
     }
-    return true;
 }
 
 void CombFilter::runPositiveFeedback (int n, float sampleRate) noexcept

@@ -104,18 +104,34 @@ private:
     /** The feedback and output gains of a control value. */
     static void gainsOf (float control, float& feedbackGain, float& outputGain) noexcept;
 
-    /** A chunk's ports over n host-rate samples read as the chunk reads them, without ticking: frame i's left and
-        right delays, feedback gains and output gains go to element i x `stride` (left) and the one after it (right)
-        of each array; the last frame's values become the filter's own. */
-    void collectFrames (
-        int n, float sampleRate, float* delays, float* feedbackGains, float* outputGains, int stride) noexcept;
+    /** A chunk's ports over n host-rate samples read as the chunk reads them, without ticking: the left and right
+        delays, feedback gains and output gains of each of the first `frames` frames (at most n) go to element
+        i x `stride` (left) and the one after it (right) of each array; the last of those frames' values become the
+        filter's own. The whole chunk's signal is expanded. */
+    void collectFrames (int n,
+                        int frames,
+                        float sampleRate,
+                        float* delays,
+                        float* feedbackGains,
+                        float* outputGains,
+                        int stride) noexcept;
+
+    /** True while the cutoff, stereo-offset and feedback ports are constant blocks. */
+    bool hasConstantPorts() const noexcept;
 
     struct Lanes;
     /** Ticks n samples of the lanes (V a vector of Lanes floats), each lane's bits those of `tickBoth`. */
     template <bool Positive, typename V>
     [[gnu::always_inline]] static void tickLanes (Lanes& lanes, int n) noexcept;
+    template <bool Positive, typename V, bool Settled, int Active>
+    [[gnu::always_inline]] static void tickLanesOf (Lanes& lanes, int n) noexcept;
     template <bool Positive>
     static void tickEightLanes (Lanes& lanes, int n) noexcept;
+    template <bool Positive>
+    static void tickFourLanes (Lanes& lanes, int n) noexcept;
+    /** `runTogether` of one to three flangers whose count, chunk length and lines are checked; a lone flanger runs
+        its constant-port chunks here. */
+    static void runLanes (BandRun* bands, int count, int n, bool positive, float sampleRate) noexcept;
 
     FilterLaws::FilterModelPorts m_ports;
     CombDelayLine m_lineLeft;

@@ -211,14 +211,20 @@ TEST (Flanger, FullFeedbackRingsButStaysBounded)
 namespace
 {
 /** Sets a grouped band's ports and input for a chunk of n samples from `start` of `length`: band 0 sweeps its cutoff
-    and feedback, band 1 holds them, band 2 moves its stereo offset. */
-void setGroupChunk (
-    FilterEngineRig& rig, int band, std::size_t start, int n, int length, const std::vector<float> (&input)[2])
+    and feedback, band 1 holds them, band 2 moves its stereo offset. With `steps`, bands 0 and 2 hold each chunk's
+    first values over the chunk instead (every port constant, a new value each chunk). */
+void setGroupChunk (FilterEngineRig& rig,
+                    int band,
+                    std::size_t start,
+                    int n,
+                    int length,
+                    const std::vector<float> (&input)[2],
+                    bool steps = false)
 {
     rig.cutoff.setConstant (0.45f);
     rig.resonance.setConstant (0.7f);
     rig.stereoOffset.setConstant (band == 1 ? 0.5f : 0.8f);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < (steps ? 1 : n); ++i)
     {
         const float t = (float) (start + (std::size_t) i) / (float) length;
         if (band == 0)
@@ -229,9 +235,9 @@ void setGroupChunk (
         if (band == 2)
             rig.stereoOffset[i] = 0.1f + 0.8f * t;
     }
-    rig.cutoff.setVarying (band == 0);
-    rig.resonance.setVarying (band == 0);
-    rig.stereoOffset.setVarying (band == 2);
+    rig.cutoff.setVarying (band == 0 && ! steps);
+    rig.resonance.setVarying (band == 0 && ! steps);
+    rig.stereoOffset.setVarying (band == 2 && ! steps);
     rig.audio.setVarying (true);
     for (int c = 0; c < 2; ++c)
         std::copy_n (input[c].data() + start, n, rig.audio.getChannel (c));
@@ -336,79 +342,82 @@ TEST (Phaser, OnlyTwoOrThreePhasersOfAChainLengthAndModeOverAWholeChunkRunTogeth
 
 // The bands of a Liquid module tick their flangers together: each band's output, lines, damping values, delays and
 // gains must be what its own chunk gives, to the bit, with swept and constant ports, over chunks of several lengths
-// and long enough for the lines to wrap, for two and three bands and both feedback signs.
+// and long enough for the lines to wrap, for two and three bands and both feedback signs; the ports held over each
+// chunk (a new value each chunk) take the settled lanes.
 TEST (Flanger, FlangersTickedTogetherGiveEachFlangersOwnRunBitForBit)
 {
     const int chunks[] = { 512, 37, 1, 300, 512, 512, 512, 512, 512, 512, 512, 512, 200 };
     int length = 0;
     for (int n : chunks)
         length += n;
-    for (int count : { 2, 3 })
-        for (int type : { 29, 30 })
-        {
-            SCOPED_TRACE (testing::Message() << count << " bands, type " << type);
-            std::unique_ptr<FilterEngineRig> alone[3], together[3];
-            std::vector<float> inputs[3][2];
-            for (int b = 0; b < count; ++b)
+    for (bool steps : { false, true })
+        for (int count : { 2, 3 })
+            for (int type : { 29, 30 })
             {
-                for (auto* rig : { &alone[b], &together[b] })
-                {
-                    *rig = std::make_unique<FilterEngineRig> (44100.0);
-                    (*rig)->setType (type);
-                }
-                for (int c = 0; c < 2; ++c)
-                    inputs[b][c] = sine (150.0 * (b + 1) + 40.0 * c, 44100.0, length, 1.5f);
-            }
-
-            std::size_t start = 0;
-            for (int n : chunks)
-            {
-                CombFilter::BandRun runs[3];
-                float separate[3][2][512];
-                for (int b = 0; b < count; ++b)
-                    for (auto* rig : { alone[b].get(), together[b].get() })
-                        setGroupChunk (*rig, b, start, n, length, inputs[b]);
+                SCOPED_TRACE (testing::Message() << count << " bands, type " << type << (steps ? ", held ports" : ""));
+                std::unique_ptr<FilterEngineRig> alone[3], together[3];
+                std::vector<float> inputs[3][2];
                 for (int b = 0; b < count; ++b)
                 {
-                    alone[b]->wrapper->process (n);
-                    auto& run = runs[b];
-                    run.comb = &together[b]->wrapper->getCombFilter();
-                    for (int c = 0; c < 2; ++c)
+                    for (auto* rig : { &alone[b], &together[b] })
                     {
-                        run.input[c] = together[b]->audio.getChannel (c);
-                        run.output[c] = b == 0 ? together[b]->audio.getChannel (c) : separate[b][c];
+                        *rig = std::make_unique<FilterEngineRig> (44100.0);
+                        (*rig)->setType (type);
                     }
-                }
-                ASSERT_TRUE (CombFilter::runTogether (runs, count, n, type == 29, 44100.0f));
-
-                for (int b = 0; b < count; ++b)
-                {
-                    const auto& own = alone[b]->wrapper->getCombFilter();
-                    const auto& grouped = together[b]->wrapper->getCombFilter();
                     for (int c = 0; c < 2; ++c)
+                        inputs[b][c] = sine (150.0 * (b + 1) + 40.0 * c, 44100.0, length, 1.5f);
+                }
+
+                std::size_t start = 0;
+                for (int n : chunks)
+                {
+                    CombFilter::BandRun runs[3];
+                    float separate[3][2][512];
+                    for (int b = 0; b < count; ++b)
+                        for (auto* rig : { alone[b].get(), together[b].get() })
+                            setGroupChunk (*rig, b, start, n, length, inputs[b], steps);
+                    for (int b = 0; b < count; ++b)
                     {
-                        for (int i = 0; i < n; ++i)
-                            ASSERT_EQ (runs[b].output[c][i], alone[b]->audio.getChannel (c)[i])
-                                << "band " << b << " channel " << c << " sample " << start + (std::size_t) i;
-                        const auto& line = grouped.getLine (c);
-                        ASSERT_EQ (line.writePosition, own.getLine (c).writePosition);
-                        for (int i = 0; i < line.size; ++i)
-                            ASSERT_EQ (line.storage[i], own.getLine (c).storage[i]) << "band " << b << " line " << c;
-                        EXPECT_EQ (grouped.getDamping (c).delayed, own.getDamping (c).delayed);
-                        EXPECT_EQ (grouped.getDamping (c).low, own.getDamping (c).low);
-                        EXPECT_EQ (grouped.getDamping (c).state, own.getDamping (c).state);
-                        EXPECT_EQ (grouped.getDelay (c), own.getDelay (c));
-                    }
-                    EXPECT_EQ (grouped.getFeedbackGain(), own.getFeedbackGain());
-                    EXPECT_EQ (grouped.getOutputGain(), own.getOutputGain());
-                    EXPECT_EQ (grouped.getDampingCoefficient(), own.getDampingCoefficient());
-                    if (b > 0)
+                        alone[b]->wrapper->process (n);
+                        auto& run = runs[b];
+                        run.comb = &together[b]->wrapper->getCombFilter();
                         for (int c = 0; c < 2; ++c)
-                            std::copy_n (separate[b][c], n, together[b]->audio.getChannel (c));
+                        {
+                            run.input[c] = together[b]->audio.getChannel (c);
+                            run.output[c] = b == 0 ? together[b]->audio.getChannel (c) : separate[b][c];
+                        }
+                    }
+                    ASSERT_TRUE (CombFilter::runTogether (runs, count, n, type == 29, 44100.0f));
+
+                    for (int b = 0; b < count; ++b)
+                    {
+                        const auto& own = alone[b]->wrapper->getCombFilter();
+                        const auto& grouped = together[b]->wrapper->getCombFilter();
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            for (int i = 0; i < n; ++i)
+                                ASSERT_EQ (runs[b].output[c][i], alone[b]->audio.getChannel (c)[i])
+                                    << "band " << b << " channel " << c << " sample " << start + (std::size_t) i;
+                            const auto& line = grouped.getLine (c);
+                            ASSERT_EQ (line.writePosition, own.getLine (c).writePosition);
+                            for (int i = 0; i < line.size; ++i)
+                                ASSERT_EQ (line.storage[i], own.getLine (c).storage[i])
+                                    << "band " << b << " line " << c;
+                            EXPECT_EQ (grouped.getDamping (c).delayed, own.getDamping (c).delayed);
+                            EXPECT_EQ (grouped.getDamping (c).low, own.getDamping (c).low);
+                            EXPECT_EQ (grouped.getDamping (c).state, own.getDamping (c).state);
+                            EXPECT_EQ (grouped.getDelay (c), own.getDelay (c));
+                        }
+                        EXPECT_EQ (grouped.getFeedbackGain(), own.getFeedbackGain());
+                        EXPECT_EQ (grouped.getOutputGain(), own.getOutputGain());
+                        EXPECT_EQ (grouped.getDampingCoefficient(), own.getDampingCoefficient());
+                        if (b > 0)
+                            for (int c = 0; c < 2; ++c)
+                                std::copy_n (separate[b][c], n, together[b]->audio.getChannel (c));
+                    }
+                    start += (std::size_t) n;
                 }
-                start += (std::size_t) n;
             }
-        }
 }
 
 TEST (Flanger, OnlyTwoOrThreeFlangersWithLinesOverAWholeChunkRunTogether)
