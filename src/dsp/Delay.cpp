@@ -1,5 +1,6 @@
 #include "dsp/Delay.h"
 
+#include "dsp/DelaySincWeights.h"
 #include "dsp/InterpolationKernels.h"
 #include "dsp/TransportInputs.h"
 #include "state/ValueAdapter.h"
@@ -85,18 +86,17 @@ KESTRELON_SIXTEEN_LANES inline __m128 addQuarters (__m128 sum, __m512 products, 
     return sum;
 }
 
-/** The plain-run read of `readSinc` (`taps` from 3 to 64 samples of one stretch of the ring, from `leftTaps` and
-    `rightTaps` on; `rightTaps` may be null) sixteen taps at a time: the same weights and the same order of summing
-    as the four-lane read, so the same bits. The window lobe's positions stay below 32 table entries where it is
-    positive, so its lookups come from registers; beyond, the lobe is negative and weighs nothing. */
-KESTRELON_SIXTEEN_LANES RingBuffer::Stereo plainSixteenLanes (const InterpolationKernels::SincTable& sinc,
-                                                              const float* leftTaps,
-                                                              const float* rightTaps,
-                                                              int taps,
-                                                              int half,
-                                                              float fraction,
-                                                              float cut,
-                                                              float windowScale) noexcept
+/** The kernel of the plain-run read of `readSinc` (`taps` from 3 to 64) sixteen taps at a time, stored to `weights`
+    (64-byte aligned, `taps` rounded up to sixteen; the lanes beyond the last tap weigh nothing): the same weights as
+    the four-lane read. The window lobe's positions stay below 32 table entries where it is positive, so its lookups
+    come from registers; beyond, the lobe is negative and weighs nothing. */
+KESTRELON_SIXTEEN_LANES void sixteenLaneWeights (const InterpolationKernels::SincTable& sinc,
+                                                 int taps,
+                                                 int half,
+                                                 float fraction,
+                                                 float cut,
+                                                 float windowScale,
+                                                 float* weights) noexcept
 {
     #if defined(__clang__)
         #pragma clang fp contract(off)
@@ -125,8 +125,6 @@ KESTRELON_SIXTEEN_LANES RingBuffer::Stereo plainSixteenLanes (const Interpolatio
     const __m512 windowDifferencesHigh = _mm512_permutex2var_ps (pairs2, odds, pairs3);
     const __m512 windowEnd = _mm512_set1_ps (32.0f);
 
-    __m128 leftSum = _mm_setzero_ps();
-    __m128 rightSum = _mm_setzero_ps();
     for (int k = 0; k < taps; k += 16)
     {
         // (float) (k - half) and the lanes' steps: whole numbers, exact in float.
@@ -151,16 +149,34 @@ KESTRELON_SIXTEEN_LANES RingBuffer::Stereo plainSixteenLanes (const Interpolatio
             _mm512_maskz_mov_ps (lobe,
                                  _mm512_add_ps (windowEntries, _mm512_mul_ps (windowDifferences, windowFraction)));
 
-        // Lanes beyond the last tap weigh nothing and read nothing; quarters wholly beyond it are not summed, as the
-        // four-lane read sums none.
         const int live = std::min (16, taps - k);
         const auto keep = (__mmask16) ((1u << live) - 1u);
-        const __m512 weights =
-            _mm512_maskz_mov_ps (keep, _mm512_mul_ps (_mm512_mul_ps (s, cuts), _mm512_max_ps (w, zeros)));
-        leftSum = addQuarters (leftSum, _mm512_mul_ps (weights, _mm512_maskz_loadu_ps (keep, leftTaps + k)), live);
+        _mm512_store_ps (weights + k,
+                         _mm512_maskz_mov_ps (keep, _mm512_mul_ps (_mm512_mul_ps (s, cuts), _mm512_max_ps (w, zeros))));
+    }
+}
+
+/** The plain-run sum of `readSinc` with weights made by `sixteenLaneWeights`: `taps` samples of one stretch of the
+    ring from `leftTaps` and `rightTaps` on (`rightTaps` may be null), sixteen at a time, in the four-lane read's
+    order of summing, so the same bits. */
+KESTRELON_SIXTEEN_LANES RingBuffer::Stereo
+sumSixteenLanes (const float* weights, const float* leftTaps, const float* rightTaps, int taps) noexcept
+{
+    #if defined(__clang__)
+        #pragma clang fp contract(off)
+    #endif
+    __m128 leftSum = _mm_setzero_ps();
+    __m128 rightSum = _mm_setzero_ps();
+    for (int k = 0; k < taps; k += 16)
+    {
+        // Lanes beyond the last tap read nothing; quarters wholly beyond it are not summed, as the four-lane read
+        // sums none.
+        const int live = std::min (16, taps - k);
+        const auto keep = (__mmask16) ((1u << live) - 1u);
+        const __m512 w = _mm512_load_ps (weights + k);
+        leftSum = addQuarters (leftSum, _mm512_mul_ps (w, _mm512_maskz_loadu_ps (keep, leftTaps + k)), live);
         if (rightTaps != nullptr)
-            rightSum =
-                addQuarters (rightSum, _mm512_mul_ps (weights, _mm512_maskz_loadu_ps (keep, rightTaps + k)), live);
+            rightSum = addQuarters (rightSum, _mm512_mul_ps (w, _mm512_maskz_loadu_ps (keep, rightTaps + k)), live);
     }
     // (lane 0 + lane 2) + (lane 1 + lane 3), as the four-lane read adds its lanes; both channels at once.
     const __m128 pairSums = _mm_add_ps (_mm_unpacklo_ps (leftSum, rightSum), _mm_unpackhi_ps (leftSum, rightSum));
@@ -171,14 +187,16 @@ KESTRELON_SIXTEEN_LANES RingBuffer::Stereo plainSixteenLanes (const Interpolatio
 
 /** The windowed-sinc read at writePosition - offset - delay of one or two channels (`right` may be null), the kernel
     computed once. Taps at or beyond the write position repeat the last sample before it; taps before the ring's
-    last restart read silence (they are the first ones, the oldest). */
+    last restart read silence (they are the first ones, the oldest). A read takes its kernel from `kept` (may be null)
+    when it holds it, else keeps it there. */
 RingBuffer::Stereo readSinc (const RingBuffer& ring,
                              const float* left,
                              const float* right,
                              int taps,
                              int offset,
                              double delay,
-                             double rate) noexcept
+                             double rate,
+                             DelaySincWeights* kept) noexcept
 {
     const auto position = ring.positionOf (offset, delay);
     const int half = taps / 2;
@@ -187,6 +205,11 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
     const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
     const float pi = juce::MathConstants<float>::pi;
     const float fraction = position.fraction;
+    // Whether every tap lies before the ring's last restart: then the read is silence, and the laid-out sum of
+    // silence weighs every tap by nothing (exactly +0), so nothing need be made.
+    if (ring.validFrames < ring.getSize()
+        && (((ring.writePosition - 1 - position.index) & ring.getMask()) + 1) + half - ring.validFrames >= taps)
+        return {};
 #if INTERPOLATION_KERNELS_SSE2
     // The kernel four taps at a time in registers.
     const __m128 fractions = _mm_set1_ps (fraction);
@@ -212,34 +235,80 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
         const __m128 w = lookUpFour (pairs, windowAt, count);
         return _mm_mul_ps (_mm_mul_ps (s, cuts), _mm_max_ps (w, _mm_setzero_ps()));
     };
+    // The kernel into a row of `DelaySincWeights::maxTaps` (64-byte aligned): sixteen taps at a time where the
+    // processor has the registers, the same weights either way.
+    const auto makeWeights = [&] (float* row) noexcept
+    {
+    #if KESTRELON_DELAY_SIXTEEN_LANES
+        if (sixteenLanes && taps >= 3)
+        {
+            sixteenLaneWeights (sinc, taps, half, fraction, cut, windowScale, row);
+            return;
+        }
+    #endif
+        for (int k = 0; k < taps; k += 4)
+            _mm_store_ps (row + k, weightsOfFour (k));
+    };
+    // The kept kernel of this read, made and kept when it is not there yet; null without a place to keep it.
+    const float* weights = nullptr;
+    if (kept != nullptr && taps >= 1 && taps <= DelaySincWeights::maxTaps)
+    {
+        weights = kept->find (offset, fraction, cut, taps);
+        if (weights == nullptr)
+            if (float* row = kept->claim (offset, fraction, cut, taps))
+            {
+                makeWeights (row);
+                weights = row;
+            }
+    }
+
     // The common read, all taps in one written stretch before the write position, sums them straight from the ring
     // as they are made; the others lay the taps out first.
     if (taps <= RingBuffer::weightBlock && ring.holdsPlainRun (position, taps, half, (taps + 3) & ~3))
     {
     #if KESTRELON_DELAY_SIXTEEN_LANES
         if (sixteenLanes && taps >= 3)
-            return plainSixteenLanes (sinc,
-                                      left + (position.index - half),
-                                      right != nullptr ? right + (position.index - half) : nullptr,
+        {
+            alignas (64) float made[DelaySincWeights::maxTaps];
+            if (weights == nullptr)
+            {
+                sixteenLaneWeights (sinc, taps, half, fraction, cut, windowScale, made);
+                weights = made;
+            }
+            return sumSixteenLanes (weights,
+                                    left + (position.index - half),
+                                    right != nullptr ? right + (position.index - half) : nullptr,
+                                    taps);
+        }
+    #endif
+        if (weights == nullptr)
+            return ring.plainWeightedSum (left, right, position, taps, half, weightsOfFour);
+        return ring.plainWeightedSum (left,
+                                      right,
+                                      position,
                                       taps,
                                       half,
-                                      fraction,
-                                      cut,
-                                      windowScale);
-    #endif
-        return ring.plainWeightedSum (left, right, position, taps, half, weightsOfFour);
+                                      [weights] (int k) noexcept { return _mm_load_ps (weights + k); });
     }
+    if (weights != nullptr)
+        return ring.weightedSum (left,
+                                 right,
+                                 position,
+                                 taps,
+                                 half,
+                                 [weights] (int first, int n, float* out) { std::copy_n (weights + first, n, out); });
     return ring.weightedSum (left,
                              right,
                              position,
                              taps,
                              half,
-                             [&weightsOfFour] (int first, int n, float* weights)
+                             [&weightsOfFour] (int first, int n, float* out)
                              {
                                  for (int j = 0; j < n; j += 4)
-                                     _mm_store_ps (weights + j, weightsOfFour (first + j));
+                                     _mm_store_ps (out + j, weightsOfFour (first + j));
                              });
 #else
+    (void) kept;
     return ring.weightedSum (
         left,
         right,
@@ -277,7 +346,7 @@ float RingBufferReader::readChannel (int channel, int offset, double delay, doub
     const float* samples = channel == 0 ? ring->getLeft() : ring->getRight();
     if (samples == nullptr)
         return 0.0f;
-    return DelayDetail::readSinc (*ring, samples, nullptr, taps, offset, delay, rate).left;
+    return DelayDetail::readSinc (*ring, samples, nullptr, taps, offset, delay, rate, nullptr).left;
 }
 
 RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, double rate) noexcept
@@ -287,7 +356,7 @@ RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, doubl
         return {};
     if (delay <= (double) RingBuffer::directReadLimit)
         return ring->readDirect (offset, delay);
-    return DelayDetail::readSinc (*ring, ring->getLeft(), ring->getRight(), taps, offset, delay, rate);
+    return DelayDetail::readSinc (*ring, ring->getLeft(), ring->getRight(), taps, offset, delay, rate, sincWeights);
 }
 
 Delay::Delay (const AudioNode* parent,

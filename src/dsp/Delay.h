@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class DelaySincWeights;
 class ValueAdapter;
 struct TransportInputs;
 
@@ -16,6 +17,9 @@ struct RingBufferReader
     int taps = RingBuffer::defaultTaps;
     double lastLeftDelay = 0.0;
     double lastRightDelay = 0.0;
+    /** Where `readStereo` finds and keeps its kernels, read by read within a block (may be null: made each time);
+        several readers may share one. */
+    DelaySincWeights* sincWeights = nullptr;
 
     /** One channel (0 left, 1 right) at writePosition - offset - delay, read at a rate (1 while the delay stands). */
     float readChannel (int channel, int offset, double delay, double rate) const noexcept;
