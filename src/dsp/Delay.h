@@ -7,6 +7,10 @@
 
 class DelaySincWeights;
 class ValueAdapter;
+namespace DelayDetail
+{
+struct DeferredReads;
+}
 struct TransportInputs;
 
 /** The fractional read of the delay line: a 63-tap sinc kernel whose window is itself a sinc lobe, with the last
@@ -25,6 +29,10 @@ struct RingBufferReader
     float readChannel (int channel, int offset, double delay, double rate) const noexcept;
     /** Both channels at one delay; stores it as both last delays. */
     RingBuffer::Stereo readStereo (int offset, double delay, double rate) noexcept;
+    /** `readStereo` for the output sample `index` of a chunk: a read that `deferred` (may be null) can hold reads 0
+        here, its value written to the outputs when `deferred` is flushed. */
+    RingBuffer::Stereo
+    readStereo (int offset, double delay, double rate, DelayDetail::DeferredReads* deferred, int index) noexcept;
 };
 
 /** A delay line on a shared `RingBuffer`: a delay time per sample in seconds (a constant time reads whole samples, a
