@@ -1,5 +1,6 @@
 #include "dsp/Delay.h"
 
+#include "dsp/DelaySincWeights.h"
 #include "dsp/InterpolationKernels.h"
 #include "dsp/TransportInputs.h"
 #include "state/ValueAdapter.h"
@@ -85,18 +86,17 @@ KESTRELON_SIXTEEN_LANES inline __m128 addQuarters (__m128 sum, __m512 products, 
     return sum;
 }
 
-/** The plain-run read of `readSinc` (`taps` from 3 to 64 samples of one stretch of the ring, from `leftTaps` and
-    `rightTaps` on; `rightTaps` may be null) sixteen taps at a time: the same weights and the same order of summing
-    as the four-lane read, so the same bits. The window lobe's positions stay below 32 table entries where it is
-    positive, so its lookups come from registers; beyond, the lobe is negative and weighs nothing. */
-KESTRELON_SIXTEEN_LANES RingBuffer::Stereo plainSixteenLanes (const InterpolationKernels::SincTable& sinc,
-                                                              const float* leftTaps,
-                                                              const float* rightTaps,
-                                                              int taps,
-                                                              int half,
-                                                              float fraction,
-                                                              float cut,
-                                                              float windowScale) noexcept
+/** The kernel of the plain-run read of `readSinc` (`taps` from 3 to 64) sixteen taps at a time, stored to `weights`
+    (64-byte aligned, `taps` rounded up to sixteen; the lanes beyond the last tap weigh nothing): the same weights as
+    the four-lane read. The window lobe's positions stay below 32 table entries where it is positive, so its lookups
+    come from registers; beyond, the lobe is negative and weighs nothing. */
+KESTRELON_SIXTEEN_LANES void sixteenLaneWeights (const InterpolationKernels::SincTable& sinc,
+                                                 int taps,
+                                                 int half,
+                                                 float fraction,
+                                                 float cut,
+                                                 float windowScale,
+                                                 float* weights) noexcept
 {
     #if defined(__clang__)
         #pragma clang fp contract(off)
@@ -125,8 +125,6 @@ KESTRELON_SIXTEEN_LANES RingBuffer::Stereo plainSixteenLanes (const Interpolatio
     const __m512 windowDifferencesHigh = _mm512_permutex2var_ps (pairs2, odds, pairs3);
     const __m512 windowEnd = _mm512_set1_ps (32.0f);
 
-    __m128 leftSum = _mm_setzero_ps();
-    __m128 rightSum = _mm_setzero_ps();
     for (int k = 0; k < taps; k += 16)
     {
         // (float) (k - half) and the lanes' steps: whole numbers, exact in float.
@@ -151,34 +149,174 @@ KESTRELON_SIXTEEN_LANES RingBuffer::Stereo plainSixteenLanes (const Interpolatio
             _mm512_maskz_mov_ps (lobe,
                                  _mm512_add_ps (windowEntries, _mm512_mul_ps (windowDifferences, windowFraction)));
 
-        // Lanes beyond the last tap weigh nothing and read nothing; quarters wholly beyond it are not summed, as the
-        // four-lane read sums none.
         const int live = std::min (16, taps - k);
         const auto keep = (__mmask16) ((1u << live) - 1u);
-        const __m512 weights =
-            _mm512_maskz_mov_ps (keep, _mm512_mul_ps (_mm512_mul_ps (s, cuts), _mm512_max_ps (w, zeros)));
-        leftSum = addQuarters (leftSum, _mm512_mul_ps (weights, _mm512_maskz_loadu_ps (keep, leftTaps + k)), live);
+        _mm512_store_ps (weights + k,
+                         _mm512_maskz_mov_ps (keep, _mm512_mul_ps (_mm512_mul_ps (s, cuts), _mm512_max_ps (w, zeros))));
+    }
+}
+
+/** The plain-run sum of `readSinc` with weights made by `sixteenLaneWeights`: `taps` samples of one stretch of the
+    ring from `leftTaps` and `rightTaps` on (`rightTaps` may be null), sixteen at a time, in the four-lane read's
+    order of summing, so the same bits. */
+KESTRELON_SIXTEEN_LANES RingBuffer::Stereo
+sumSixteenLanes (const float* weights, const float* leftTaps, const float* rightTaps, int taps) noexcept
+{
+    #if defined(__clang__)
+        #pragma clang fp contract(off)
+    #endif
+    __m128 leftSum = _mm_setzero_ps();
+    __m128 rightSum = _mm_setzero_ps();
+    for (int k = 0; k < taps; k += 16)
+    {
+        // Lanes beyond the last tap read nothing; quarters wholly beyond it are not summed, as the four-lane read
+        // sums none.
+        const int live = std::min (16, taps - k);
+        const auto keep = (__mmask16) ((1u << live) - 1u);
+        const __m512 w = _mm512_load_ps (weights + k);
+        leftSum = addQuarters (leftSum, _mm512_mul_ps (w, _mm512_maskz_loadu_ps (keep, leftTaps + k)), live);
         if (rightTaps != nullptr)
-            rightSum =
-                addQuarters (rightSum, _mm512_mul_ps (weights, _mm512_maskz_loadu_ps (keep, rightTaps + k)), live);
+            rightSum = addQuarters (rightSum, _mm512_mul_ps (w, _mm512_maskz_loadu_ps (keep, rightTaps + k)), live);
     }
     // (lane 0 + lane 2) + (lane 1 + lane 3), as the four-lane read adds its lanes; both channels at once.
     const __m128 pairSums = _mm_add_ps (_mm_unpacklo_ps (leftSum, rightSum), _mm_unpackhi_ps (leftSum, rightSum));
     const __m128 sums = _mm_add_ps (pairSums, _mm_movehl_ps (pairSums, pairSums));
     return { _mm_cvtss_f32 (sums), rightTaps != nullptr ? _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, 1)) : 0.0f };
 }
+
+/** The tap count whose plain reads `sumTwoPlainReads` sums: the delay line's default. */
+constexpr int pairedTaps = RingBuffer::defaultTaps;
+static_assert (pairedTaps > 48 && pairedTaps < 64, "the last sixteen taps hold more than three quarters");
+
+/** `sumSixteenLanes` of two reads of `pairedTaps` taps at once: the four running four-lane sums (first read left
+    and right, second read left and right) side by side in one register, each summed in the same order as alone, so
+    the same bits; the two reads' sums are no longer a chain each, and the quarters are added a register at a time.
+    Returns first left, first right, second left, second right; a read without a right channel passes its left. */
+KESTRELON_SIXTEEN_LANES __m128 sumTwoPlainReads (const float* const* weights,
+                                                 const float* const* leftTaps,
+                                                 const float* const* rightTaps) noexcept
+{
+    #if defined(__clang__)
+        #pragma clang fp contract(off)
+    #endif
+    __m512 sums = _mm512_setzero_ps();
+    for (int k = 0; k < pairedTaps; k += 16)
+    {
+        // Every quarter of the last sixteen holds a live tap: all four are summed, the lanes beyond the last tap
+        // weighing and reading nothing.
+        const auto keep = (__mmask16) (k + 16 <= pairedTaps ? 0xffffu : (1u << (pairedTaps - k)) - 1u);
+        const __m512 firstWeights = _mm512_load_ps (weights[0] + k);
+        const __m512 secondWeights = _mm512_load_ps (weights[1] + k);
+        const __m512 firstLeft = _mm512_mul_ps (firstWeights, _mm512_maskz_loadu_ps (keep, leftTaps[0] + k));
+        const __m512 firstRight = _mm512_mul_ps (firstWeights, _mm512_maskz_loadu_ps (keep, rightTaps[0] + k));
+        const __m512 secondLeft = _mm512_mul_ps (secondWeights, _mm512_maskz_loadu_ps (keep, leftTaps[1] + k));
+        const __m512 secondRight = _mm512_mul_ps (secondWeights, _mm512_maskz_loadu_ps (keep, rightTaps[1] + k));
+        // Quarter q of the four products side by side, for q = 0..3.
+        const __m512 firstLow = _mm512_shuffle_f32x4 (firstLeft, firstRight, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m512 firstHigh = _mm512_shuffle_f32x4 (firstLeft, firstRight, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m512 secondLow = _mm512_shuffle_f32x4 (secondLeft, secondRight, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m512 secondHigh = _mm512_shuffle_f32x4 (secondLeft, secondRight, _MM_SHUFFLE (3, 2, 3, 2));
+        sums = _mm512_add_ps (sums, _mm512_shuffle_f32x4 (firstLow, secondLow, _MM_SHUFFLE (2, 0, 2, 0)));
+        sums = _mm512_add_ps (sums, _mm512_shuffle_f32x4 (firstLow, secondLow, _MM_SHUFFLE (3, 1, 3, 1)));
+        sums = _mm512_add_ps (sums, _mm512_shuffle_f32x4 (firstHigh, secondHigh, _MM_SHUFFLE (2, 0, 2, 0)));
+        sums = _mm512_add_ps (sums, _mm512_shuffle_f32x4 (firstHigh, secondHigh, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+    // (lane 0 + lane 2) + (lane 1 + lane 3) of each sum, as the four-lane read adds its lanes.
+    const __m512 halves = _mm512_add_ps (sums, _mm512_permute_ps (sums, _MM_SHUFFLE (1, 0, 3, 2)));
+    const __m512 totals = _mm512_add_ps (halves, _mm512_permute_ps (halves, _MM_SHUFFLE (2, 3, 0, 1)));
+    return _mm512_castps512_ps128 (
+        _mm512_permutexvar_ps (_mm512_setr_epi32 (0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), totals));
+}
 #endif
+
+/** Plain reads of `pairedTaps` taps held back so that two are summed at once (`sumTwoPlainReads`): their kernels
+    (kept ones or made here), taps and places in a block's outputs. A held read's output is written by the push that
+    finds the queue full or by `flush`; nothing is held without 512-bit registers. Audio thread: no allocation. */
+struct DeferredReads
+{
+    static constexpr int capacity = 4;
+
+    explicit DeferredReads (float* const* outputs) noexcept
+        : m_outputs{ outputs[0], outputs[1] }
+    {
+    }
+
+#if KESTRELON_DELAY_SIXTEEN_LANES
+    /** The row for the kernel of the next read held, when the read keeps none. */
+    float* spareRow() noexcept
+    {
+        if (m_count == capacity)
+            flush();
+        return m_made[m_count];
+    }
+
+    void push (const float* weights, const float* leftTaps, const float* rightTaps, int index) noexcept
+    {
+        if (m_count == capacity)
+            flush();
+        m_weights[m_count] = weights;
+        m_left[m_count] = leftTaps;
+        m_right[m_count] = rightTaps != nullptr ? rightTaps : leftTaps;
+        m_mono[m_count] = rightTaps == nullptr;
+        m_index[m_count] = index;
+        ++m_count;
+    }
+#endif
+
+    void flush() noexcept
+    {
+#if KESTRELON_DELAY_SIXTEEN_LANES
+        int i = 0;
+        for (; i + 2 <= m_count; i += 2)
+        {
+            alignas (16) float sums[4];
+            _mm_store_ps (sums, sumTwoPlainReads (m_weights + i, m_left + i, m_right + i));
+            write (i, sums[0], sums[1]);
+            write (i + 1, sums[2], sums[3]);
+        }
+        if (i < m_count)
+        {
+            const auto value = sumSixteenLanes (m_weights[i], m_left[i], m_right[i], pairedTaps);
+            write (i, value.left, value.right);
+        }
+        m_count = 0;
+#endif
+    }
+
+private:
+#if KESTRELON_DELAY_SIXTEEN_LANES
+    void write (int i, float left, float right) noexcept
+    {
+        m_outputs[0][m_index[i]] = left;
+        m_outputs[1][m_index[i]] = m_mono[i] ? 0.0f : right;
+    }
+
+    alignas (64) float m_made[capacity][DelaySincWeights::maxTaps];
+    const float* m_weights[capacity] = {};
+    const float* m_left[capacity] = {};
+    const float* m_right[capacity] = {};
+    bool m_mono[capacity] = {};
+    int m_index[capacity] = {};
+#endif
+    [[maybe_unused]] float* m_outputs[2];
+    [[maybe_unused]] int m_count = 0;
+};
 
 /** The windowed-sinc read at writePosition - offset - delay of one or two channels (`right` may be null), the kernel
     computed once. Taps at or beyond the write position repeat the last sample before it; taps before the ring's
-    last restart read silence (they are the first ones, the oldest). */
+    last restart read silence (they are the first ones, the oldest). A read takes its kernel from `kept` (may be null)
+    when it holds it, else keeps it there. With `deferred`, a plain read that it can hold is held there for the
+    output sample `index` and reads 0 here. */
 RingBuffer::Stereo readSinc (const RingBuffer& ring,
                              const float* left,
                              const float* right,
                              int taps,
                              int offset,
                              double delay,
-                             double rate) noexcept
+                             double rate,
+                             DelaySincWeights* kept,
+                             DeferredReads* deferred = nullptr,
+                             int index = 0) noexcept
 {
     const auto position = ring.positionOf (offset, delay);
     const int half = taps / 2;
@@ -187,6 +325,11 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
     const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
     const float pi = juce::MathConstants<float>::pi;
     const float fraction = position.fraction;
+    // Whether every tap lies before the ring's last restart: then the read is silence, and the laid-out sum of
+    // silence weighs every tap by nothing (exactly +0), so nothing need be made.
+    if (ring.validFrames < ring.getSize()
+        && (((ring.writePosition - 1 - position.index) & ring.getMask()) + 1) + half - ring.validFrames >= taps)
+        return {};
 #if INTERPOLATION_KERNELS_SSE2
     // The kernel four taps at a time in registers.
     const __m128 fractions = _mm_set1_ps (fraction);
@@ -212,34 +355,92 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
         const __m128 w = lookUpFour (pairs, windowAt, count);
         return _mm_mul_ps (_mm_mul_ps (s, cuts), _mm_max_ps (w, _mm_setzero_ps()));
     };
+    // The kernel into a row of `DelaySincWeights::maxTaps` (64-byte aligned): sixteen taps at a time where the
+    // processor has the registers, the same weights either way.
+    const auto makeWeights = [&] (float* row) noexcept
+    {
+    #if KESTRELON_DELAY_SIXTEEN_LANES
+        if (sixteenLanes && taps >= 3)
+        {
+            sixteenLaneWeights (sinc, taps, half, fraction, cut, windowScale, row);
+            return;
+        }
+    #endif
+        for (int k = 0; k < taps; k += 4)
+            _mm_store_ps (row + k, weightsOfFour (k));
+    };
+    // The kept kernel of this read, made and kept when it is not there yet; null without a place to keep it.
+    const float* weights = nullptr;
+    if (kept != nullptr && taps >= 1 && taps <= DelaySincWeights::maxTaps)
+    {
+        weights = kept->find (offset, fraction, cut, taps);
+        if (weights == nullptr)
+            if (float* row = kept->claim (offset, fraction, cut, taps))
+            {
+                makeWeights (row);
+                weights = row;
+            }
+    }
+
     // The common read, all taps in one written stretch before the write position, sums them straight from the ring
     // as they are made; the others lay the taps out first.
     if (taps <= RingBuffer::weightBlock && ring.holdsPlainRun (position, taps, half, (taps + 3) & ~3))
     {
     #if KESTRELON_DELAY_SIXTEEN_LANES
         if (sixteenLanes && taps >= 3)
-            return plainSixteenLanes (sinc,
-                                      left + (position.index - half),
-                                      right != nullptr ? right + (position.index - half) : nullptr,
+        {
+            const float* leftTaps = left + (position.index - half);
+            const float* rightTaps = right != nullptr ? right + (position.index - half) : nullptr;
+            if (deferred != nullptr && taps == pairedTaps)
+            {
+                if (weights == nullptr)
+                {
+                    float* row = deferred->spareRow();
+                    sixteenLaneWeights (sinc, taps, half, fraction, cut, windowScale, row);
+                    weights = row;
+                }
+                deferred->push (weights, leftTaps, rightTaps, index);
+                return {};
+            }
+            alignas (64) float made[DelaySincWeights::maxTaps];
+            if (weights == nullptr)
+            {
+                sixteenLaneWeights (sinc, taps, half, fraction, cut, windowScale, made);
+                weights = made;
+            }
+            return sumSixteenLanes (weights, leftTaps, rightTaps, taps);
+        }
+    #endif
+        if (weights == nullptr)
+            return ring.plainWeightedSum (left, right, position, taps, half, weightsOfFour);
+        return ring.plainWeightedSum (left,
+                                      right,
+                                      position,
                                       taps,
                                       half,
-                                      fraction,
-                                      cut,
-                                      windowScale);
-    #endif
-        return ring.plainWeightedSum (left, right, position, taps, half, weightsOfFour);
+                                      [weights] (int k) noexcept { return _mm_load_ps (weights + k); });
     }
+    if (weights != nullptr)
+        return ring.weightedSum (left,
+                                 right,
+                                 position,
+                                 taps,
+                                 half,
+                                 [weights] (int first, int n, float* out) { std::copy_n (weights + first, n, out); });
     return ring.weightedSum (left,
                              right,
                              position,
                              taps,
                              half,
-                             [&weightsOfFour] (int first, int n, float* weights)
+                             [&weightsOfFour] (int first, int n, float* out)
                              {
                                  for (int j = 0; j < n; j += 4)
-                                     _mm_store_ps (weights + j, weightsOfFour (first + j));
+                                     _mm_store_ps (out + j, weightsOfFour (first + j));
                              });
 #else
+    (void) kept;
+    (void) deferred;
+    (void) index;
     return ring.weightedSum (
         left,
         right,
@@ -277,17 +478,32 @@ float RingBufferReader::readChannel (int channel, int offset, double delay, doub
     const float* samples = channel == 0 ? ring->getLeft() : ring->getRight();
     if (samples == nullptr)
         return 0.0f;
-    return DelayDetail::readSinc (*ring, samples, nullptr, taps, offset, delay, rate).left;
+    return DelayDetail::readSinc (*ring, samples, nullptr, taps, offset, delay, rate, nullptr).left;
 }
 
 RingBuffer::Stereo RingBufferReader::readStereo (int offset, double delay, double rate) noexcept
+{
+    return readStereo (offset, delay, rate, nullptr, 0);
+}
+
+RingBuffer::Stereo RingBufferReader::readStereo (
+    int offset, double delay, double rate, DelayDetail::DeferredReads* deferred, int index) noexcept
 {
     lastLeftDelay = lastRightDelay = delay;
     if (ring == nullptr)
         return {};
     if (delay <= (double) RingBuffer::directReadLimit)
         return ring->readDirect (offset, delay);
-    return DelayDetail::readSinc (*ring, ring->getLeft(), ring->getRight(), taps, offset, delay, rate);
+    return DelayDetail::readSinc (*ring,
+                                  ring->getLeft(),
+                                  ring->getRight(),
+                                  taps,
+                                  offset,
+                                  delay,
+                                  rate,
+                                  sincWeights,
+                                  deferred,
+                                  index);
 }
 
 Delay::Delay (const AudioNode* parent,
@@ -418,6 +634,9 @@ void Delay::run (int numSamples, int from, int to) noexcept
         };
         if (ranged)
             settle (0, begin);
+        // Without feedback no output is read back within the chunk: plain reads may be held and summed in pairs.
+        DelayDetail::DeferredReads deferred (outputs);
+        auto* held = feedbackNow ? nullptr : &deferred;
         for (int j = begin; j < end; ++j)
         {
             const int offset = n - j;
@@ -432,7 +651,7 @@ void Delay::run (int numSamples, int from, int to) noexcept
                 else
                 {
                     const double readRate = m_reader.lastLeftDelay + 1.0 - d;
-                    const auto value = m_reader.readStereo (offset, d, readRate);
+                    const auto value = m_reader.readStereo (offset, d, readRate, held, j);
                     outputs[0][j] = value.left;
                     outputs[1][j] = value.right;
                 }
@@ -464,6 +683,7 @@ void Delay::run (int numSamples, int from, int to) noexcept
                 for (int c = 0; c < 2; ++c)
                     addFeedback (c, instant, outputs[c][j] * feedback, pingPong);
         }
+        deferred.flush();
         if (ranged)
             settle (end, n);
     }

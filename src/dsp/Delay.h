@@ -5,7 +5,12 @@
 
 #include <memory>
 
+class DelaySincWeights;
 class ValueAdapter;
+namespace DelayDetail
+{
+struct DeferredReads;
+}
 struct TransportInputs;
 
 /** The fractional read of the delay line: a 63-tap sinc kernel whose window is itself a sinc lobe, with the last
@@ -16,11 +21,18 @@ struct RingBufferReader
     int taps = RingBuffer::defaultTaps;
     double lastLeftDelay = 0.0;
     double lastRightDelay = 0.0;
+    /** Where `readStereo` finds and keeps its kernels, read by read within a block (may be null: made each time);
+        several readers may share one. */
+    DelaySincWeights* sincWeights = nullptr;
 
     /** One channel (0 left, 1 right) at writePosition - offset - delay, read at a rate (1 while the delay stands). */
     float readChannel (int channel, int offset, double delay, double rate) const noexcept;
     /** Both channels at one delay; stores it as both last delays. */
     RingBuffer::Stereo readStereo (int offset, double delay, double rate) noexcept;
+    /** `readStereo` for the output sample `index` of a chunk: a read that `deferred` (may be null) can hold reads 0
+        here, its value written to the outputs when `deferred` is flushed. */
+    RingBuffer::Stereo
+    readStereo (int offset, double delay, double rate, DelayDetail::DeferredReads* deferred, int index) noexcept;
 };
 
 /** A delay line on a shared `RingBuffer`: a delay time per sample in seconds (a constant time reads whole samples, a

@@ -1,10 +1,12 @@
 #include "dsp/Delay.h"
+#include "dsp/DelaySincWeights.h"
 #include "dsp/InterpolationKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -261,6 +263,64 @@ TEST (DelaySincRead, ThePlainReadGivesTheBitsOfTheLaidOutSum)
             ASSERT_EQ (stereo.left, expected.left) << "delay " << delay << " rate " << rate;
             ASSERT_EQ (stereo.right, expected.right) << "delay " << delay << " rate " << rate;
             ASSERT_EQ (reader.readChannel (1, 0, delay, rate), expected.right);
+        }
+    }
+}
+
+// Readers that keep their kernels in one place (the bands of the Time module) find a kernel made by another reader,
+// or by the read before, only where it is the very kernel they would make: the same fraction, cutoff and number of
+// taps. Each kept read must give the bits of the same read made afresh, over other rings, moving and standing
+// positions, other rates and other tap counts at the same place of the block.
+TEST (DelaySincRead, KeptKernelsGiveTheBitsOfKernelsMadeAfresh)
+{
+    std::mt19937 random (3);
+    const RingBuffer rings[] = { noiseRing (4096, 2, 20000, false, random),
+                                 noiseRing (4096, 2, 9000, false, random),
+                                 // Reads partly before the restart: not one plain stretch, their taps laid out.
+                                 noiseRing (4096, 2, 120, true, random) };
+    auto kept = std::make_unique<DelaySincWeights>();
+
+    struct Pass
+    {
+        const char* name;
+        int ring;
+        int taps;
+        double rate;
+        /** The delay at the block's first sample and its change per sample (0: standing). */
+        double start;
+        double slope;
+    };
+    // Block after block, each pass reading the same block (offsets n .. 1) as the band before it.
+    const Pass passes[] = {
+        { "sweeping up", 0, 63, 1.0, 900.0, 0.013 },
+        { "same sweep, another ring", 1, 63, 1.0, 900.0, 0.013 },
+        { "same positions, faster read", 1, 63, 1.4, 900.0, 0.013 },
+        { "same positions, fewer taps", 0, 15, 1.0, 900.0, 0.013 },
+        { "standing", 0, 63, 1.0, 777.25, 0.0 },
+        { "standing, another ring", 1, 63, 1.0, 777.25, 0.0 },
+        { "sweeping down", 1, 63, 1.0 + 1.0 / 64.0, 1500.0, -1.0 / 64.0 },
+        { "reaching the write position", 0, 63, 1.0, 40.0, -0.07 },
+        { "reaching the write position, another ring", 1, 63, 1.0, 40.0, -0.07 },
+        { "partly written ring", 2, 63, 1.0, 60.5, 0.01 },
+        { "sweeping up again", 0, 63, 1.0, 900.0, 0.013 },
+    };
+    constexpr int n = maxBlockSize;
+    for (const auto& pass : passes)
+    {
+        SCOPED_TRACE (pass.name);
+        const auto& ring = rings[pass.ring];
+        RingBufferReader keeping, afresh;
+        keeping.ring = afresh.ring = &ring;
+        keeping.taps = afresh.taps = pass.taps;
+        keeping.sincWeights = kept.get();
+        for (int j = 0; j < n; ++j)
+        {
+            const int offset = n - j;
+            const double delay = pass.start + pass.slope * (double) j;
+            const auto expected = afresh.readStereo (offset, delay, pass.rate);
+            const auto read = keeping.readStereo (offset, delay, pass.rate);
+            ASSERT_EQ (read.left, expected.left) << "sample " << j;
+            ASSERT_EQ (read.right, expected.right) << "sample " << j;
         }
     }
 }

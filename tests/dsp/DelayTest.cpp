@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -408,6 +409,49 @@ TEST (Delay, ARangeReadsAsTheWholeChunkDoesAndLeavesTheRestAlone)
             // The next block goes on from the same output.
             for (int ch = 0; ch < 2; ++ch)
                 std::copy_n (whole.audio.getChannel (ch), 512, ranged.audio.getChannel (ch));
+        }
+    }
+}
+
+// A moving time's reads are made in pairs where they can be (both channels of two samples summed side by side): each
+// output sample must be the bits the reader gives that read alone, whatever the chunk length, next to samples read
+// whole (near the write position), laid out and beyond the ring.
+TEST (Delay, AMovingTimeReadsEachSampleAsTheReaderReadsItAlone)
+{
+    for (const int chunk : { 512, 511, 7, 1 })
+    {
+        SCOPED_TRACE (testing::Message() << "chunks of " << chunk);
+        // A ring of 4,096 serves up to 3,584 samples; the sweep passes from 10 samples to beyond that.
+        DelayRig rig (4096);
+        RingBufferReader alone;
+        alone.ring = rig.ring.get();
+        juce::Random random (5);
+        std::size_t start = 0;
+        for (int block = 0; block < 24; ++block, start += (std::size_t) chunk)
+        {
+            for (int i = 0; i < chunk; ++i)
+            {
+                rig.time[i] =
+                    (float) ((1800.0 + 1790.0 * std::sin (0.0021 * (double) (start + (std::size_t) i))) / 48000.0);
+                rig.audio.getChannel (0)[i] = random.nextFloat() - 0.5f;
+                rig.audio.getChannel (1)[i] = random.nextFloat() - 0.5f;
+            }
+            rig.time.setVarying (true);
+            rig.audio.setVarying (true);
+            rig.delay->writeInput (chunk);
+            rig.delay->process (chunk);
+            for (int i = 0; i < chunk; ++i)
+            {
+                const double d = std::max (0.0, (double) rig.time[i] * 48000.0);
+                if (d > (double) Delay::maxDelayFor (*rig.ring))
+                {
+                    ASSERT_EQ (rig.audio.getChannel (0)[i], 0.0f);
+                    continue;
+                }
+                const auto expected = alone.readStereo (chunk - i, d, alone.lastLeftDelay + 1.0 - d);
+                ASSERT_EQ (rig.audio.getChannel (0)[i], expected.left) << "block " << block << " sample " << i;
+                ASSERT_EQ (rig.audio.getChannel (1)[i], expected.right) << "block " << block << " sample " << i;
+            }
         }
     }
 }

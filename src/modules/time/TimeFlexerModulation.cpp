@@ -46,6 +46,7 @@ TimeFlexerModulation::TimeFlexerModulation (const AudioNode* parent,
     Delay::Ports delayPorts;
     delayPorts.time = ports.delayTimes;
     m_delay = std::make_unique<Delay> (this, AudioClient::Ports{ ports.band }, delayPorts, transport);
+    m_delay->getReader().sincWeights = ports.sincWeights;
 
     // The ring follows the band's transfer state: the listener takes over whatever the product context hands over
     // (or its removal); the previous ring is released by whichever side drops it last.

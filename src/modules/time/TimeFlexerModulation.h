@@ -9,6 +9,7 @@
 #include <vector>
 
 class AudioMath;
+class DelaySincWeights;
 class FlexerLfoState;
 class TimeFlexerBandState;
 class WaveOsc;
@@ -37,6 +38,9 @@ public:
         MonoPort* delayTimes = nullptr;
         /** The plug-in's input for the chunk, for the silence test; may be null. */
         const StereoPort* pluginInput = nullptr;
+        /** The delay-read kernels the three bands share (bands whose lanes move together read at the same positions);
+            may be null. */
+        DelaySincWeights* sincWeights = nullptr;
     };
 
     /** The band's oscillator and rendered "time" wave (both owned by the processor base). */

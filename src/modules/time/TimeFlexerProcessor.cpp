@@ -1,5 +1,6 @@
 #include "modules/time/TimeFlexerProcessor.h"
 
+#include "dsp/DelaySincWeights.h"
 #include "engine/AbstractFlexerStateAccess.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
@@ -13,6 +14,7 @@ TimeFlexerProcessor::TimeFlexerProcessor (const AudioNode* parent,
                                           ModulePorts& modulePorts)
     : FlexerProcessor (parent, ports, config, state, true)
     , m_timeState (state)
+    , m_sincWeights (std::make_unique<DelaySincWeights>())
 {
     m_sharedObjects = getServiceProvider().findService<SharedObjects> (ServiceDomain::shared);
     const auto& audioMath = *getServiceProvider().getService<AudioMath> (ServiceDomain::shared);
@@ -45,6 +47,7 @@ TimeFlexerProcessor::TimeFlexerProcessor (const AudioNode* parent,
         bandPorts.lane = &modulePorts.band (band).sections.at (0)->lane;
         bandPorts.delayTimes = delayTimes;
         bandPorts.pluginInput = pluginInput;
+        bandPorts.sincWeights = m_sincWeights.get();
         m_clients[(size_t) band] =
             std::make_unique<TimeFlexerModulation> (this, bandPorts, bandState, lfo, audioMath, getTransport());
     }

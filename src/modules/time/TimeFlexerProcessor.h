@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+class DelaySincWeights;
 class ModulePorts;
 class SharedObjects;
 class TimeFlexerState;
@@ -38,6 +39,8 @@ public:
 
 private:
     TimeFlexerState& m_timeState;
+    /** Shared by the bands' delay reads; outlives them. */
+    std::unique_ptr<DelaySincWeights> m_sincWeights;
     std::array<std::unique_ptr<TimeFlexerModulation>, 3> m_clients;
     SharedObjects* m_sharedObjects = nullptr;
 };
