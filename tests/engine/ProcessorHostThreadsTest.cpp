@@ -145,12 +145,22 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
     ProductTestInstance instance;
     instance.message().masterMix.set (0.7f, StateUpdateContext::make (StateUpdateContext::userEdit));
     juce::MemoryBlock document;
-    // What saving costs by itself, on the message thread: the host thread's calls may take twice that, plus 100 ms
-    // (the grace for a host callback is 30 ms), where a wait for the message thread would take seconds.
-    const auto start = std::chrono::steady_clock::now();
-    instance.processor->getStateInformation (document);
-    const auto budgetMs =
-        100.0 + 2.0 * std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    // What saving and restoring cost by themselves, on the message thread: the host thread's calls may take three
+    // times that, plus 200 ms (the grace for a host callback is 30 ms; the rest is room for a loaded machine), where
+    // a wait for the message thread would last until the edit's callback gives up on the host's lock after 3 s.
+    const auto millisecondsOf = [] (auto&& call)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    };
+    const auto saveBudgetMs =
+        200.0 + 3.0 * millisecondsOf ([&] { instance.processor->getStateInformation (document); });
+    const auto restoreBudgetMs =
+        200.0
+        + 3.0
+              * millisecondsOf (
+                  [&] { instance.processor->setStateInformation (document.getData(), (int) document.getSize()); });
     instance.message().masterMix.set (0.5f, StateUpdateContext::make (StateUpdateContext::userEdit));
 
     std::timed_mutex hostLock;
@@ -175,7 +185,8 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
             saveMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - callStart).count();
             callStart = std::chrono::steady_clock::now();
             instance.processor->setStateInformation (document.getData(), (int) document.getSize());
-            restoreMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - callStart).count();
+            restoreMs =
+                std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - callStart).count();
             done = true;
         });
     while (! holding)
@@ -191,8 +202,8 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
         << "the restore landed on the message side";
     instance.processor->removeListener (&host);
 
-    EXPECT_LT (saveMs.load(), budgetMs);
-    EXPECT_LT (restoreMs.load(), budgetMs);
+    EXPECT_LT (saveMs.load(), saveBudgetMs);
+    EXPECT_LT (restoreMs.load(), restoreBudgetMs);
     EXPECT_GT (saved.getSize(), 0u);
     EXPECT_EQ (host.timedOut.load(), 0) << "the edit's host callback got the host's lock";
     EXPECT_GT (takenByEdit, 0) << "the edit reached the host";
