@@ -28,6 +28,7 @@ public:
                 MessageThreadHold messageThread;
                 const auto start = Clock::now();
                 held = messageThread.hold (patience);
+                heldAt = Clock::now();
                 waitedMs = millisecondsSince (start);
                 returned = true;
                 std::this_thread::sleep_for (std::chrono::milliseconds (keepMs));
@@ -51,7 +52,7 @@ public:
     std::atomic<bool> returned{ false };
     std::atomic<bool> finished{ false };
     std::atomic<double> waitedMs{ -1.0 };
-    Clock::time_point releasedAt;
+    Clock::time_point heldAt, releasedAt;
 
 private:
     void join()
@@ -134,7 +135,7 @@ TEST (MessageThreadHold, AMessageThreadBackFromASlowHostCallWaitsForTheHostThrea
                            Case{ MessageThreadHold::HostCalls::giveUp, false } })
     {
         std::unique_ptr<HoldingHostThread> host;
-        Clock::time_point codeAfterCallRan;
+        Clock::time_point codeAfterCallRan, hostCallEnding;
         std::atomic<bool> done{ false };
         juce::MessageManager::callAsync (
             [&]
@@ -142,7 +143,9 @@ TEST (MessageThreadHold, AMessageThreadBackFromASlowHostCallWaitsForTheHostThrea
                 {
                     const MessageThreadHold::HostCall hostCall;
                     host = std::make_unique<HoldingHostThread> (c.patience, 300);
-                    std::this_thread::sleep_for (std::chrono::milliseconds (150));
+                    // Long enough for a host thread on a loaded machine to start and give up within the call.
+                    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+                    hostCallEnding = Clock::now();
                 }
                 codeAfterCallRan = Clock::now();
                 done = true;
@@ -153,7 +156,7 @@ TEST (MessageThreadHold, AMessageThreadBackFromASlowHostCallWaitsForTheHostThrea
 
         EXPECT_EQ (host->held.load(), c.expectHeld);
         if (c.expectHeld)
-            EXPECT_GE (host->waitedMs.load(), 140.0) << "held while the host call was still under way";
+            EXPECT_GE (host->heldAt, hostCallEnding) << "held while the host call was still under way";
         else
             EXPECT_GE (codeAfterCallRan, host->releasedAt) << "the message thread went on beside the host thread";
     }
