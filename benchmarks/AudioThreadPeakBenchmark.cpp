@@ -1,13 +1,13 @@
 // Times single audio-thread operations of the whole plug-in at 192 kHz in blocks of 64 samples, where a block lasts
-// 333 microseconds: Pitch mode changes (every band shifted, split into three bands), resets of the whole plug-in with
-// the Reverb shown (every band convolving the built-in hall; controller 123 resets every offered module), the Reverb's
-// own reset when it is switched back on and the blocks that bind new impulse responses, and resets of the whole
-// plug-in with every offered module shown, each against a quarter of a block. A reset's figure is its worst block
-// until it completes. For each it prints the blocks of plain running (median and worst) and the blocks in which the
-// change or the reset takes effect (the least and the worst over several), in microseconds of the processing thread's
-// CPU time; the least is the figure a loaded machine disturbs least. The Reverb's running blocks are also grouped by
-// their place in its convolutions' schedule: the least of each place over the repetitions, whose worst is the costliest
-// block the schedule makes, apart from what the machine adds.
+// 333 microseconds: Pitch mode changes (every band shifted, split into three bands), the Pitch onset detection waking
+// from its rest at ratio 1, resets of the whole plug-in with the Reverb shown (every band convolving the built-in hall;
+// controller 123 resets every offered module), the Reverb's own reset when it is switched back on and the blocks that
+// bind new impulse responses, and resets of the whole plug-in with every offered module shown, each against a quarter
+// of a block. A reset's figure is its worst block until it completes. For each it prints the blocks of plain running
+// (median and worst) and the blocks in which the change or the reset takes effect (the least and the worst over
+// several), in microseconds of the processing thread's CPU time; the least is the figure a loaded machine disturbs
+// least. The Reverb's running blocks are also grouped by their place in its convolutions' schedule: the least of each
+// place over the repetitions, whose worst is the costliest block the schedule makes, apart from what the machine adds.
 
 #include "PitchShiftSetUp.h"
 
@@ -18,6 +18,7 @@
 #include "engine/ImpulseResponseSource.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
+#include "modules/pitch/PitchFlexerProcessor.h"
 
 #include <algorithm>
 #include <array>
@@ -147,6 +148,60 @@ void pitchModeChanges()
         }
     printEvents ("Pitch, block of a mode change", changes);
     printRunning ("Pitch, the blocks after it", after);
+}
+
+/** The Pitch module in mode 0 at ratio 1 lets its onset detection rest; a shift wakes it, and it works through the
+    input it kept (100 ms) over the next blocks. Prints the blocks of resting and the worst block from each shift until
+    the detection has caught up. */
+void pitchDetectionWakes()
+{
+    PeakRig rig (PitchFlexerId);
+    auto* flexers = rig.processor.getServiceProvider().getService<Flexers> (ServiceDomain::shared);
+    auto* pitch = flexers != nullptr ? dynamic_cast<PitchFlexerProcessor*> (flexers->get (PitchFlexerId)) : nullptr;
+    if (pitch == nullptr)
+        return;
+    auto& detector = pitch->getTransientDetector();
+    shiftEveryPitchBand (rig.processor, 0.0f);
+    rig.settle (50);
+
+    std::vector<double> resting, wakes, catchingUp;
+    int longest = 0, missed = 0;
+    for (int round = 0; round < 8; ++round)
+    {
+        shiftEveryPitchBand (rig.processor, 0.0f);
+        int settled = 0;
+        for (; settled < 4000 && ! detector.isResting(); ++settled)
+            rig.run (1);
+        const auto rest = rig.run (600); // 200 ms: a full warm-up kept
+        if (! detector.isResting())
+        {
+            ++missed;
+            continue;
+        }
+        resting.insert (resting.end(), rest.begin(), rest.end());
+        shiftEveryPitchBand (rig.processor, 7.0f);
+        double worst = 0.0;
+        int blocks = 0;
+        do
+        {
+            const double t = rig.run (1).front();
+            worst = std::max (worst, t);
+            if (blocks > 0)
+                catchingUp.push_back (t);
+            ++blocks;
+        } while (detector.getBacklog() > 0 && blocks < 4000);
+        wakes.push_back (worst);
+        longest = std::max (longest, blocks);
+    }
+    if (missed > 0)
+        std::printf ("warning: the detection did not rest in %d round(s)\n", missed);
+    if (resting.empty())
+        return;
+    printRunning ("Pitch, detection resting", resting);
+    printEvents ("Pitch, worst block of a wake", wakes);
+    if (! catchingUp.empty())
+        printRunning ("  the blocks catching up", catchingUp);
+    std::printf ("%-34s the catch-up spans at most %d block(s)\n", "", longest);
 }
 
 /** Controller 123 (all notes off) resets the whole plug-in inside the block call; the modules' resets are spread
@@ -334,6 +389,7 @@ int main()
     juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("Plug-in at 192 kHz, blocks of 64\n");
     pitchModeChanges();
+    pitchDetectionWakes();
     reverbResets();
     everyModuleResets();
     return 0;

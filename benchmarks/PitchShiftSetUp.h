@@ -5,9 +5,9 @@
 #include "engine/AudioProcessor.h"
 #include "model/PluginState.h"
 
-/** Every Pitch band of a prepared processor shifted by +7 semitones: a constant wave played on the pitch lanes, without
-    smoothing. The benchmarks that time the Pitch engines share it. */
-inline void shiftEveryPitchBandByAFifth (AudioProcessor& processor)
+/** Every Pitch band of a prepared processor shifted by a number of semitones (0: ratio 1): a constant wave played on
+    the pitch lanes, without smoothing. */
+inline void shiftEveryPitchBand (AudioProcessor& processor, float semitones)
 {
     auto* waves = processor.getServiceProvider().getService<AbstractWaveProcessor> (ServiceDomain::audio);
     for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
@@ -17,9 +17,15 @@ inline void shiftEveryPitchBandByAFifth (AudioProcessor& processor)
         lfo.waveData.getData().inUse = true;
         if (auto* wave = waves != nullptr ? waves->findWave (lfo.wave.getId()) : nullptr)
         {
-            const WavePoint points[] = { { 0, 7.0f / 24.0f, WavePoint::soft } };
+            const WavePoint points[] = { { 0, semitones / 24.0f, WavePoint::soft } };
             wave->markDirty();
             wave->update (points);
         }
     }
+}
+
+/** Every Pitch band shifted by +7 semitones. The benchmarks that time the Pitch engines share it. */
+inline void shiftEveryPitchBandByAFifth (AudioProcessor& processor)
+{
+    shiftEveryPitchBand (processor, 7.0f);
 }

@@ -162,7 +162,8 @@ TEST (PitchFlexerProcessor, WetSignalAtRatioOneLinesUpWithTheDelayedDry)
 TEST (PitchFlexerProcessor, OnsetsAtRatioOneLeaveTheCleanDelayAlone)
 {
     // Once the engines play the plain delayed input, an onset starts no onset voice (WSOLA) or grain (PSOLA): the
-    // output stays the delayed input through every burst.
+    // output stays the delayed input through every burst. WSOLA's detection rests meanwhile, as it would find
+    // nothing the engine uses.
     for (int mode : { 0, 2 })
     {
         SCOPED_TRACE (mode);
@@ -195,8 +196,13 @@ TEST (PitchFlexerProcessor, OnsetsAtRatioOneLeaveTheCleanDelayAlone)
             output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
             if (block >= 24)
                 onsets += pitch->getTransientQueue().count;
+            if (mode == 0 && block >= 20)
+                EXPECT_TRUE (pitch->getTransientDetector().isResting()) << block;
         }
-        ASSERT_GE (onsets, 5) << "the bursts are onsets";
+        if (mode == 2)
+            ASSERT_GE (onsets, 5) << "the bursts are onsets";
+        else
+            EXPECT_EQ (onsets, 0);
         double worst = 0.0;
         for (size_t t = 20 * 512; t < output.size(); ++t)
             worst = std::max (worst, (double) std::abs (output[t] - 2.0f * input[t - (size_t) latency]));
@@ -334,7 +340,8 @@ TEST (PitchFlexerProcessor, OnsetsAreDetectedOnlyInTheModesThatUseThem)
         ProductTestInstance instance ("N", 44100.0);
         auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
         showPitch (instance, mode);
-        drawShift (instance, 0.0);
+        // WSOLA at ratio 1 has no use for onsets and its detection rests: it is shifted here.
+        drawShift (instance, mode == 0 ? 7.0 : 0.0);
 
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer (2, 512);
@@ -516,4 +523,37 @@ TEST (PitchFlexerProcessor, AModeChangeAtAHighRateForgetsThePastSoundAndTheNewEn
         EXPECT_LT (run (600, false), 1.0e-6f) << "nothing of the sound before the change";
         EXPECT_GT (run (600, true), 0.1f) << "the new engine plays";
     }
+}
+
+// The onset detection rests while every band that runs plays WSOLA's clean delay, and runs again as soon as one band
+// needs onsets: a shifted band, a band whose ratio is back at 1 but not yet settled, or the drum mode.
+TEST (PitchFlexerProcessor, OnsetDetectionRestsOnlyWhileNoRunningBandUsesOnsets)
+{
+    ProductTestInstance instance ("N", 44100.0);
+    auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+    auto& detector = pitch->getTransientDetector();
+    showAlone (instance, PitchFlexerId, 0.3f, 0.7f);
+    drawShift (instance, 0.0);
+    runSine (instance, 220.0, 20);
+    EXPECT_TRUE (detector.isResting()) << "three bands at ratio 1";
+
+    auto& high = *instance.audio().pitch.getBand (Defs::Band::high);
+    drawConstantWave (instance, high.pitch.lfo, 7.0f / 24.0f);
+    runSine (instance, 220.0, 1);
+    EXPECT_FALSE (detector.isResting()) << "the high band shifted";
+    drawConstantWave (instance, high.pitch.lfo, 0.0f);
+    runSine (instance, 220.0, 1);
+    EXPECT_FALSE (detector.isResting()) << "the high band still plays its shifted voices";
+    runSine (instance, 220.0, 30);
+    EXPECT_TRUE (detector.isResting()) << "settled again";
+
+    // The high band's split off: it does not run, so its shift does not count.
+    drawConstantWave (instance, high.pitch.lfo, 7.0f / 24.0f);
+    inBothTrees (instance, [] (PluginState& state) { state.pitch.split.highFrequencyParameter.set (1.0f); });
+    runSine (instance, 220.0, 20);
+    EXPECT_TRUE (detector.isResting()) << "the shifted band does not run";
+
+    inBothTrees (instance, [] (PluginState& state) { state.pitch.mode.set (PitchFlexerMode::PsolaDrums); });
+    runSine (instance, 220.0, 20);
+    EXPECT_FALSE (detector.isResting()) << "the drum mode uses onsets at every ratio";
 }

@@ -50,6 +50,13 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::reset() noexcept
     m_followers.fill (AudioTriggerLevelIndependentDetail::logFloor);
 }
 
+void AudioTriggerFluxEnvelopeLevelIndepentent::raiseFloors() noexcept
+{
+    // Lanes 2 and 3 of each stage are the floors.
+    for (size_t stage = 0; stage < 16; stage += 4)
+        m_followers[stage + 2] = m_followers[stage + 3] = 0.0f;
+}
+
 void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
                                                         MonoPort& flux,
                                                         int numSamples) noexcept

@@ -20,6 +20,11 @@ public:
     /** Filter states 0, followers at -90 (the floor of the log domain). */
     void reset() noexcept;
 
+    /** The floor followers to 0 (full scale), the fast followers kept: at the next sample each floor falls onto its
+        fast follower exactly (0 + (x - 0) = x). For a run that joins a signal in the middle: once its fast followers
+        have forgotten their start, its floors stand where a floor that just fell would. */
+    void raiseFloors() noexcept;
+
 private:
     float m_g = 0.0f, m_k = 0.0f;
     float m_c5 = 0.0f, m_c10 = 0.0f, m_c25 = 0.0f;

@@ -299,6 +299,9 @@ void PitchShifterPsola::process (int numSamples) noexcept
     const int R = m_delay;
     const int P = m_onsetLead;
     const int RP = R - P;
+    // An onset reported too late to reach its mark at RP is dropped (a waking detection reports late).
+    while (! m_pending.empty() && m_pending.oldest() > RP)
+        m_pending.popOldest();
     if (m_markCount == 0)
     {
         m_period = m_defaultPeriod;

@@ -186,6 +186,17 @@ void PitchShifterWsola::updateNeutralRun (int numSamples) noexcept
     m_neutralRun = same == numSamples ? std::min (m_neutralRun, neutralRunCap - numSamples) + numSamples : same;
 }
 
+bool PitchShifterWsola::playsCleanDelayAt (float ratio) const noexcept
+{
+    // An onset reported now reaches the analysis point within D samples, while the voice plays the input of at most
+    // L2 samples before this block's end: a ratio of 1 over the latency before the block and through it keeps the
+    // voice settled until then, and a settled voice drops each onset it meets.
+    const int latency = m_analysisDelay + m_fadeLength;
+    return ! m_spreadFill.isPending() && ! m_starting && m_numVoices == 1
+           && std::abs (m_voices[0].position - (float) latency) <= 0.5f
+           && PitchShifterWsolaDetail::snapRatio (ratio) == 1.0f && m_neutralRun >= latency;
+}
+
 float PitchShifterWsola::ratioAt (int back) const noexcept
 {
     return PitchShifterWsolaDetail::snapRatio (m_ratios.back (back));

@@ -57,6 +57,10 @@ public:
     /** Starts afresh as `reset` does, but zeroes the histories a slice per block (`SpreadFill`) instead of all at
         once; the engine is silent until they are zero. A mode change does this on the audio thread. */
     void restartSpread() noexcept;
+    /** Whether a block whose ratios are all `ratio` is played as the clean delay and every onset it reports is dropped
+        unheard: the engine is settled (one voice at the latency), the ratio snaps to 1 and so does its history over the
+        latency. Audio thread. */
+    bool playsCleanDelayAt (float ratio) const noexcept;
     /** Whether the histories are still being zeroed. */
     bool isRestarting() const noexcept { return m_spreadFill.isPending(); }
 

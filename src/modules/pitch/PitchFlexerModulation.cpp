@@ -118,6 +118,11 @@ void PitchFlexerModulation::setLookAhead (int samples) noexcept
     m_psola->setLookAhead (samples);
 }
 
+bool PitchFlexerModulation::ignoresOnsets() const noexcept
+{
+    return mode() == 0 && ! m_pitchLane.isVarying() && m_wsola->playsCleanDelayAt (laneToRatio (m_pitchLane[0]));
+}
+
 int PitchFlexerModulation::getMaxLatency() const noexcept
 {
     // From the clock's rate, not the engines': the band chain's delays size themselves on a rate change, possibly

@@ -51,6 +51,10 @@ public:
     /** The look-ahead of the onset detection for the WSOLA and PSOLA engines (0 when detection is off). */
     void setLookAhead (int samples) noexcept;
 
+    /** Whether the band's next block plays the clean delay with no use for an onset: mode 0, a pitch lane constant
+        at ratio 1 and a settled engine. Audio thread, before the block's process. */
+    bool ignoresOnsets() const noexcept;
+
     /** Arms the cyclic engine's 2 ms input fade-in. */
     void armFadeIn() noexcept { m_cyclic->armFadeIn(); }
 

@@ -1,5 +1,6 @@
 #include "modules/pitch/PitchFlexerProcessor.h"
 
+#include "dsp/Bandsplit.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
 #include "model/PitchFlexerState.h"
@@ -75,6 +76,10 @@ void PitchFlexerProcessor::updatePitchShifterLatency() noexcept
 {
     const int mode = m_pitchState.mode.getValueIndex();
     m_onsetDetection = mode == 0 || mode == 2;
+    // Input kept by a resting detection belongs to the time before the change; without detection it would never be
+    // worked through in step with the blocks.
+    if (! m_onsetDetection)
+        m_detector->skipBacklog();
     const int lookAhead = m_onsetDetection ? m_detector->getWindow() : 0;
     for (auto& client : m_clients)
         client->setLookAhead (lookAhead);
@@ -84,7 +89,12 @@ void PitchFlexerProcessor::processAudio (int numSamples) noexcept
 {
     const auto& ports = getModulePorts();
     if (m_onsetDetection && ports.rangeSignal != nullptr)
-        m_detector->process (*ports.rangeSignal, numSamples);
+    {
+        if (onsetsUnused())
+            m_detector->rest (*ports.rangeSignal, numSamples);
+        else
+            m_detector->process (*ports.rangeSignal, numSamples);
+    }
 
     processBandChain (numSamples);
 
@@ -94,6 +104,16 @@ void PitchFlexerProcessor::processAudio (int numSamples) noexcept
         m_scopeDelay->setDelays (latency, latency);
         LatencyCompensationDelay::processPort (*m_scopeDelay, *ports.rangeSidechain, numSamples);
     }
+}
+
+bool PitchFlexerProcessor::onsetsUnused() const noexcept
+{
+    const auto split = getCrossoverPorts();
+    const bool runs[3] = { Bandsplit::isLowOn (split), true, Bandsplit::isHighOn (split) };
+    for (size_t band = 0; band < 3; ++band)
+        if (runs[band] && ! m_clients[band]->ignoresOnsets())
+            return false;
+    return true;
 }
 
 void PitchFlexerProcessor::resetModule() noexcept

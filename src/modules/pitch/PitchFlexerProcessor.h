@@ -14,8 +14,9 @@ class PitchFlexerState;
 
 /** The Pitch module: one `PitchFlexerModulation` per band (each holding the WSOLA, PSOLA and cyclic engines) in a
     band chain that runs even while a band is fully dry, an onset detection on the module input that feeds the
-    engines' transient queue in modes 0 and 2, and a delay that keeps the scope copy in line with the shifted bands.
-    The module's latency is the current mode's engine latency; the band chain delays each dry path by the same.
+    engines' transient queue in modes 0 and 2 (resting while every running band plays the clean delay), and a delay
+    that keeps the scope copy in line with the shifted bands. The module's latency is the current mode's engine
+    latency; the band chain delays each dry path by the same.
 
     Built on the message thread; processAudio, the resets and the "mode" listener run on the audio thread (no
     allocation, no lock); rate changes arrive with the prepare call. */
@@ -54,6 +55,9 @@ public:
     static constexpr double lookAheadSeconds = 0.01;
 
 private:
+    /** Whether no band that runs in this block has a use for an onset (a band whose split is off does not run). */
+    bool onsetsUnused() const noexcept;
+
     PitchFlexerState& m_pitchState;
     std::array<std::unique_ptr<PitchFlexerModulation>, 3> m_clients;
     std::unique_ptr<PitchShifterTransientDetector> m_detector;

@@ -29,21 +29,138 @@ void PitchShifterTransientDetector::sampleRateChanged (double sampleRate)
     m_envelope.sampleRateChanged (sampleRate);
     m_onsets.setAlgorithm (m_settings.algorithm.getValueIndex());
     m_onsets.sampleRateChanged (sampleRate);
+    m_warmUpLength = (int) std::ceil (warmUpSeconds * sampleRate);
+    // Room for the warm-up and the block that arrives on waking.
+    const int size = PitchShifterMath::powerOfTwoAtLeast (m_warmUpLength + maxBlockSize);
+    for (auto& channel : m_history)
+        channel.assign ((size_t) size, 0.0f);
+    m_historyMask = size - 1;
     reset();
 }
 
-void PitchShifterTransientDetector::reset() noexcept
+void PitchShifterTransientDetector::resetDetection() noexcept
 {
     m_highPass = {};
     m_envelope.reset();
     m_onsets.reset();
 }
 
+void PitchShifterTransientDetector::reset() noexcept
+{
+    resetDetection();
+    m_historyWrite = 0;
+    m_backlog = 0;
+    m_unreported = 0;
+    m_restart = false;
+    m_raiseIn = -1;
+    m_resting = false;
+}
+
+void PitchShifterTransientDetector::keep (const StereoPort& input, int n) noexcept
+{
+    if (m_history[0].empty())
+        return;
+    const int size = m_historyMask + 1;
+    for (int done = 0; done < n;)
+    {
+        const int count = std::min (n - done, size - m_historyWrite);
+        for (int c = 0; c < 2; ++c)
+        {
+            float* to = m_history[(size_t) c].data() + m_historyWrite;
+            if (input.isVarying())
+                std::copy_n (input.getChannel (c) + done, count, to);
+            else
+                std::fill_n (to, count, input.getChannel (c)[0]);
+        }
+        done += count;
+        m_historyWrite = (m_historyWrite + count) & m_historyMask;
+    }
+    m_backlog += n;
+}
+
+void PitchShifterTransientDetector::rest (const StereoPort& input, int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    m_queue.clear();
+    m_flux.setConstant (0.0f);
+    m_resting = true;
+    if (m_history[0].empty())
+        return;
+    keep (input, n);
+    m_unreported += n;
+    if (m_backlog > m_warmUpLength)
+    {
+        // The oldest kept input is let go: the detection no longer adjoins what is kept and starts afresh on waking.
+        m_backlog = m_unreported = m_warmUpLength;
+        m_restart = true;
+        m_raiseIn = -1;
+    }
+}
+
+void PitchShifterTransientDetector::skipBacklog() noexcept
+{
+    m_backlog = 0;
+    m_unreported = 0;
+    m_restart = false;
+    m_raiseIn = -1;
+}
+
 void PitchShifterTransientDetector::process (const StereoPort& input, int numSamples) noexcept
 {
     const int n = std::clamp (numSamples, 0, maxBlockSize);
     m_queue.clear();
+    m_resting = false;
+    if (m_backlog == 0)
+    {
+        detect (input, n, 0, true);
+        return;
+    }
+    keep (input, n);
+    catchUp (n);
+}
 
+void PitchShifterTransientDetector::catchUp (int n) noexcept
+{
+    if (m_restart)
+    {
+        // The kept input joins the signal in the middle: the filters and the fast followers forget their start over
+        // the first half of the warm-up, then the floors, which rise too slowly to catch up from below, start again
+        // from above and fall onto the fast followers.
+        resetDetection();
+        m_restart = false;
+        m_raiseIn = m_warmUpLength / 2;
+    }
+    // Up to five times the block: a full warm-up (100 ms) is worked off within 25 ms of input, before a band whose
+    // ratio left 1 as the rest ended plays a shifted sample (the engine's latency, about 35 ms, later).
+    int left = std::min (m_backlog, (1 + catchUpBlocks) * n);
+    int read = (m_historyWrite - m_backlog) & m_historyMask;
+    while (left > 0)
+    {
+        int count = std::min ({ left, maxBlockSize, m_historyMask + 1 - read });
+        if (m_unreported > 0)
+            count = std::min (count, m_unreported);
+        if (m_raiseIn > 0)
+            count = std::min (count, m_raiseIn);
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (m_history[(size_t) c].data() + read, count, m_replay.getChannel (c));
+        m_replay.setVarying (true);
+        // The kept input of the rest reports nothing: every band played the clean delay over it. Later input
+        // reports its onsets late, as offsets before this block's start.
+        detect (m_replay, count, n - m_backlog, m_unreported == 0);
+        m_backlog -= count;
+        m_unreported = std::max (0, m_unreported - count);
+        left -= count;
+        read = (read + count) & m_historyMask;
+        if (m_raiseIn > 0 && (m_raiseIn -= count) == 0)
+        {
+            m_envelope.raiseFloors();
+            m_raiseIn = -1;
+        }
+    }
+}
+
+void PitchShifterTransientDetector::detect (const StereoPort& input, int n, int offset, bool report) noexcept
+{
 #if defined(__SSE2__) || defined(_M_X64)
     if (n > 0)
         highPassSkewed (input, n);
@@ -78,9 +195,10 @@ void PitchShifterTransientDetector::process (const StereoPort& input, int numSam
     const auto rateScale = (float) (m_rate / 44100.0);
     float* flux = m_flux.getChannel (0);
     m_onsets.processBlock (context, flux, m_filtered.getChannel (0), m_filtered.getChannel (1), n, rateScale);
-    for (int i = 0; i < n; ++i)
-        if (flux[i] > 0.0f)
-            m_queue.push (i);
+    if (report)
+        for (int i = 0; i < n; ++i)
+            if (flux[i] > 0.0f)
+                m_queue.push (offset + i);
 }
 
 #if defined(__SSE2__) || defined(_M_X64)

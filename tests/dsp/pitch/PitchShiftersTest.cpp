@@ -727,3 +727,103 @@ TEST (PitchPendingOnsets, AgeingMovesEveryOnsetByTheSamplesGone)
     EXPECT_EQ (pending.oldest(), pushes + 2);
     EXPECT_EQ (pending.at (PitchPendingOnsets::capacity - 1), pushes + pushes - 1);
 }
+
+namespace
+{
+/** Runs an engine over a signal in blocks of 256 at a ratio of 1 that turns to 1.5 at `shiftAt`, reporting each onset
+    position (in input samples from the start) in the block `reportedIn` gives for it, at its offset from that
+    block's start (negative when the block comes after it). */
+std::vector<float> runWithOnsets (AudioClient& engine,
+                                  EngineInputs& in,
+                                  const std::vector<float>& input,
+                                  int shiftAt,
+                                  const std::vector<int>& onsets,
+                                  const std::function<int (int onset)>& reportedIn)
+{
+    constexpr int block = 256;
+    std::vector<float> output;
+    for (int start = 0; start < (int) input.size(); start += block)
+    {
+        in.transients.clear();
+        for (int onset : onsets)
+            if (reportedIn (onset) == start / block)
+                in.transients.push (onset - start);
+        for (int i = 0; i < block; ++i)
+        {
+            in.band.getChannel (0)[i] = input[(size_t) (start + i)];
+            in.band.getChannel (1)[i] = -input[(size_t) (start + i)];
+        }
+        in.band.setVarying (true);
+        in.pitch.setConstant (start >= shiftAt ? 1.5f : 1.0f);
+        engine.process (block);
+        output.insert (output.end(), in.band.getChannel (0), in.band.getChannel (0) + block);
+    }
+    return output;
+}
+} // namespace
+
+// A detection that wakes from a rest reports the onsets of its first blocks late, as offsets before the block it
+// reports them in. WSOLA plays them exactly as if reported on time, as long as they come before the shift reaches
+// the played samples (the engine's latency after it); onsets from before the shift, reported later still, are
+// dropped as a settled voice drops them.
+TEST (PitchShifterWsola, OnsetsReportedLateBeforeTheShiftIsHeardPlayAsOnTime)
+{
+    const auto input = testSignal (40 * 1024);
+    constexpr int block = 256;
+    const int shiftAt = 40 * block;
+    const std::vector<int> onsets{ shiftAt - 3000, shiftAt - 100, shiftAt + 90, shiftAt + 700, shiftAt + 2500 };
+    const auto onTime = [] (int onset) { return onset / block; };
+    std::vector<std::vector<float>> outputs;
+    for (const auto& reportedIn :
+         std::vector<std::function<int (int)>>{ onTime,
+                                                // Every onset up to the shift's fourth block reported there (23 ms
+                                                // after the shift, within the 35 ms latency), the rest on time.
+                                                [&] (int onset)
+                                                { return std::max (onset / block, shiftAt / block + 4); },
+                                                [] (int) { return -1; } })
+    {
+        EngineInputs in;
+        auto engine = makeWsola (in, 44100.0, 441);
+        ASSERT_GT (engine->getLatency(), 5 * block);
+        outputs.push_back (runWithOnsets (*engine, in, input, shiftAt, onsets, reportedIn));
+    }
+    ASSERT_EQ (outputs[1].size(), outputs[0].size());
+    for (size_t t = 0; t < outputs[0].size(); ++t)
+        ASSERT_EQ (outputs[1][t], outputs[0][t]) << t;
+    EXPECT_NE (outputs[2], outputs[0]) << "the onsets change what is played";
+}
+
+// An onset reported too late for PSOLA to reach it at its mark is dropped: the onsets after it still start their
+// grains where they would without it.
+TEST (PitchShifterPsola, AnOnsetReportedTooLateIsDroppedAndLaterOnesStillPlay)
+{
+    const auto input = testSignal (40 * 1024);
+    constexpr int block = 256;
+    const int shiftAt = 20 * block;
+    const int tooLate = shiftAt + 4000; // reported 20 blocks later, far beyond R - P
+    const std::vector<int> later{ shiftAt + 7000, shiftAt + 12000 };
+    std::vector<std::vector<float>> outputs;
+    for (bool withLate : { false, true })
+    {
+        EngineInputs in;
+        auto engine = makePsola (in, 44100.0, 441);
+        engine->setTransientHandling (true);
+        auto onsets = later;
+        if (withLate)
+            onsets.insert (onsets.begin(), tooLate);
+        outputs.push_back (runWithOnsets (*engine,
+                                          in,
+                                          input,
+                                          shiftAt,
+                                          onsets,
+                                          [&] (int onset) { return onset / block + (onset == tooLate ? 20 : 0); }));
+    }
+    for (size_t t = 0; t < outputs[0].size(); ++t)
+        ASSERT_EQ (outputs[1][t], outputs[0][t]) << t;
+
+    EngineInputs in;
+    auto engine = makePsola (in, 44100.0, 441);
+    engine->setTransientHandling (true);
+    EXPECT_NE (runWithOnsets (*engine, in, input, shiftAt, {}, [] (int) { return 0; }), outputs[0])
+        << "the later onsets change what is played";
+}
