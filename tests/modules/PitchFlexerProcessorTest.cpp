@@ -557,3 +557,51 @@ TEST (PitchFlexerProcessor, OnsetDetectionRestsOnlyWhileNoRunningBandUsesOnsets)
     runSine (instance, 220.0, 20);
     EXPECT_FALSE (detector.isResting()) << "the drum mode uses onsets at every ratio";
 }
+
+// A shift that ends a long rest of the onset detection sounds as it would had the detection never rested: the
+// detection catches up over the first blocks, and the onsets it reports late reach the shifted voices where they
+// belong. The detection of the reference never rests, as its low band (fully dry, so it does not change the output)
+// is shifted throughout.
+TEST (PitchFlexerProcessor, AShiftAfterARestSoundsAsWithoutTheRest)
+{
+    std::vector<std::vector<float>> outputs;
+    for (bool rests : { false, true })
+    {
+        SCOPED_TRACE (rests);
+        ProductTestInstance instance ("N", 44100.0);
+        auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
+        showAlone (instance, PitchFlexerId, 0.3f, 0.7f);
+        inBothTrees (instance, [] (PluginState& state) { state.pitch.getBand (Defs::Band::low)->mix.set (0.0f); });
+        drawShift (instance, 0.0);
+        if (! rests)
+            drawConstantWave (instance, instance.audio().pitch.getBand (Defs::Band::low)->pitch.lfo, 7.0f / 24.0f);
+
+        // Drum hits every 70 ms (a click and a decaying 150 Hz tone); the shift comes with block 60.
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        std::vector<float> output;
+        for (int block = 0; block < 100; ++block)
+        {
+            if (block == 60)
+            {
+                EXPECT_EQ (pitch->getTransientDetector().isResting(), rests);
+                for (auto b : { Defs::Band::mid, Defs::Band::high })
+                    drawConstantWave (instance, instance.audio().pitch.getBand (b)->pitch.lfo, 7.0f / 24.0f);
+            }
+            for (int i = 0; i < 512; ++i)
+            {
+                const int t = block * 512 + i;
+                const int since = t % 3087;
+                const float x = (since < 40 ? 0.6f : 0.0f)
+                                + 0.5f * std::exp (-(float) since / 600.0f) * std::sin (0.0214f * (float) since);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, 0.8f * x);
+            }
+            instance.processor->processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        outputs.push_back (std::move (output));
+    }
+    for (size_t t = 0; t < outputs[0].size(); ++t)
+        ASSERT_EQ (outputs[1][t], outputs[0][t]) << "sample " << t << " (the shift at " << 60 * 512 << ")";
+}
