@@ -49,12 +49,13 @@ public:
     /** High-pass and follower states back to their start, onset tracking cleared, the kept input forgotten. */
     void reset() noexcept;
 
-    /** The input a waking detector runs over first: 100 ms. */
+    /** The most input a resting detector keeps: 100 ms. */
     static constexpr double warmUpSeconds = 0.1;
 
     /** The look-ahead the engines get: the onset detector's window. */
     int getWindow() const noexcept { return m_onsets.getWindow(); }
 
+    /** The onset values of the last run of the detection (the block's, but for the last stretch of a catch-up). */
     const MonoPort& getOnsetOutput() const noexcept { return m_flux; }
 
     /** Blocks' worth of kept input a waking detector works through per block on top of the block itself. */
