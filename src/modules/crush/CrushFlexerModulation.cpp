@@ -221,6 +221,8 @@ CrushFlexerModulation::CrushFlexerModulation (const AudioNode* parent,
 void CrushFlexerModulation::reset() noexcept
 {
     m_channels = {};
+    m_offsetStage = {};
+    m_quantiserSeed = seed;
 }
 
 float CrushFlexerModulation::stepsFor (float bitsLane) noexcept
@@ -456,21 +458,24 @@ bool CrushFlexerModulation::computeClockSteps (int n) noexcept
 }
 
 template <bool steady>
-void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, bool dither) noexcept
+void CrushFlexerModulation::quantise (float* left, float* right, int n, bool dither) noexcept
 {
     using namespace CrushFlexerModulationDetail;
     auto& lanes = m_laneValues;
+    float* const samples[2] = { left, right };
 
-    // The staircase inputs of every sample, after the previous sample's (entry 0).
+    // The staircase inputs of every sample, after the previous sample's (entry 0). The offset (with its dither) is
+    // the same for both channels, and so is its staircase: it is worked out once for the pair.
     float* offsets = lanes.offsets.data();
-    float* scaled = lanes.scaled.data();
-    offsets[0] = channel.offsetStage.value;
-    scaled[0] = channel.signalStage.value;
-    lanes.inv[0] = channel.signalStage.inv; // both stages always record the same inverse
+    float* const scaled[2] = { lanes.scaled.data(), lanes.scaledRight.data() };
+    offsets[0] = m_offsetStage.value;
+    for (size_t c = 0; c < 2; ++c)
+        scaled[c][0] = m_channels[c].signalStage.value;
+    lanes.inv[0] = m_offsetStage.inv; // every stage always records the same inverse
     if (dither)
     {
         const float* sums = lanes.draws.data();
-        drawSums (channel.quantiserSeed, lanes.draws.data(), n);
+        drawSums (m_quantiserSeed, lanes.draws.data(), n);
         // The last group writes past the block into room the array keeps for it.
         for (int i = 0; i < n; i += 4)
             _mm_storeu_ps (offsets + 1 + i,
@@ -484,26 +489,27 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
     // With steady lanes the steps, their inverse and the level hold for the block (the inverse of the sample before
     // the block excepted) and the scaled inputs stay in registers.
     if constexpr (! steady)
-        for (int i = 0; i < n; i += 4)
-        {
-            const __m128 x = _mm_loadu_ps (samples + i);
-            _mm_storeu_ps (
-                scaled + 1 + i,
-                _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lanes.steps.data() + i), x), _mm_loadu_ps (offsets + 1 + i)));
-        }
+        for (size_t c = 0; c < 2; ++c)
+            for (int i = 0; i < n; i += 4)
+            {
+                const __m128 x = _mm_loadu_ps (samples[c] + i);
+                _mm_storeu_ps (scaled[c] + 1 + i,
+                               _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lanes.steps.data() + i), x),
+                                           _mm_loadu_ps (offsets + 1 + i)));
+            }
     const __m128 steadySteps = _mm_set1_ps (lanes.steps[0]);
     const __m128 steadyInv = _mm_set1_ps (lanes.inv[1]);
     const __m128 steadyLevel = _mm_set1_ps (lanes.level[0]);
     const bool fullResolutionThroughout = steady && lanes.steps[0] == 32768.0f;
-    __m128 previousValues = _mm_set1_ps (scaled[0]);
-    float lastScaled = scaled[0];
+    __m128 previousValues[2] = { _mm_set1_ps (scaled[0][0]), _mm_set1_ps (scaled[1][0]) };
+    float lastScaled[2] = { scaled[0][0], scaled[1][0] };
     // An offset that stays where the offset stage already is (no dither, a steady push) never leaves its step.
     const bool offsetSteady = ! dither && ! m_bandPorts.push->isVarying() && n > 0 && offsets[0] == offsets[1];
     const __m128 steadyFloor = _mm_set1_ps (std::floor (offsets[0]));
     const __m128 fullResolution = _mm_set1_ps (32768.0f);
     // Each floor is taken once: the floors of the previous four samples give the next four their predecessors'.
     __m128 offsetFloors = floor4 (_mm_set1_ps (offsets[0]));
-    __m128 signalFloors = floor4 (_mm_set1_ps (scaled[0]));
+    __m128 signalFloors[2] = { floor4 (_mm_set1_ps (scaled[0][0])), floor4 (_mm_set1_ps (scaled[1][0])) };
     for (int i = 0; i < n; i += 4)
     {
         const __m128 inv = steady ? steadyInv : _mm_loadu_ps (lanes.inv.data() + 1 + i);
@@ -521,55 +527,62 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
                                      previousInv);
             offsetFloors = floors;
         }
-        const __m128 x = _mm_loadu_ps (samples + i);
-        __m128 value, previous;
-        if constexpr (steady)
+        for (size_t c = 0; c < 2; ++c)
         {
-            value = _mm_add_ps (_mm_mul_ps (steadySteps, x), _mm_loadu_ps (offsets + 1 + i));
-            previous = floorsBefore (previousValues, value);
-            previousValues = value;
-        }
-        else
-        {
-            value = _mm_loadu_ps (scaled + 1 + i);
-            previous = _mm_loadu_ps (scaled + i);
-        }
-        const __m128 floors = floor4 (value);
-        const __m128 signalPart =
-            staircase4 (value, previous, floors, floorsBefore (signalFloors, floors), inv, previousInv);
-        signalFloors = floors;
-        __m128 quantised;
-        if constexpr (steady)
-            quantised = fullResolutionThroughout ? x : _mm_sub_ps (signalPart, offsetPart);
-        else
-            quantised = select4 (_mm_cmpneq_ps (_mm_loadu_ps (lanes.steps.data() + i), fullResolution),
-                                 _mm_sub_ps (signalPart, offsetPart),
-                                 x);
-        const __m128 levelled = _mm_mul_ps (quantised, steady ? steadyLevel : _mm_loadu_ps (lanes.level.data() + i));
-        if (i + 4 <= n)
-            _mm_storeu_ps (samples + i, levelled);
-        else
-        {
-            alignas (16) float rest[4];
-            _mm_store_ps (rest, levelled);
-            std::copy_n (rest, n - i, samples + i);
+            const __m128 x = _mm_loadu_ps (samples[c] + i);
+            __m128 value, previous;
             if constexpr (steady)
             {
-                _mm_store_ps (rest, value);
-                lastScaled = rest[n - i - 1];
+                value = _mm_add_ps (_mm_mul_ps (steadySteps, x), _mm_loadu_ps (offsets + 1 + i));
+                previous = floorsBefore (previousValues[c], value);
+                previousValues[c] = value;
             }
+            else
+            {
+                value = _mm_loadu_ps (scaled[c] + 1 + i);
+                previous = _mm_loadu_ps (scaled[c] + i);
+            }
+            const __m128 floors = floor4 (value);
+            const __m128 signalPart =
+                staircase4 (value, previous, floors, floorsBefore (signalFloors[c], floors), inv, previousInv);
+            signalFloors[c] = floors;
+            __m128 quantised;
+            if constexpr (steady)
+                quantised = fullResolutionThroughout ? x : _mm_sub_ps (signalPart, offsetPart);
+            else
+                quantised = select4 (_mm_cmpneq_ps (_mm_loadu_ps (lanes.steps.data() + i), fullResolution),
+                                     _mm_sub_ps (signalPart, offsetPart),
+                                     x);
+            const __m128 levelled =
+                _mm_mul_ps (quantised, steady ? steadyLevel : _mm_loadu_ps (lanes.level.data() + i));
+            if (i + 4 <= n)
+                _mm_storeu_ps (samples[c] + i, levelled);
+            else
+            {
+                alignas (16) float rest[4];
+                _mm_store_ps (rest, levelled);
+                std::copy_n (rest, n - i, samples[c] + i);
+                if constexpr (steady)
+                {
+                    _mm_store_ps (rest, value);
+                    lastScaled[c] = rest[n - i - 1];
+                }
+            }
+            if constexpr (steady)
+                if (i + 4 == n)
+                    lastScaled[c] = rightOf (_mm_movehl_ps (value, value));
         }
-        if constexpr (steady)
-            if (i + 4 == n)
-                lastScaled = rightOf (_mm_movehl_ps (value, value));
     }
 
     if (n > 0)
     {
         const float lastInv = lanes.inv[(size_t) n];
-        channel.offsetStage = { offsets[n], std::floor (offsets[n]), lastInv };
-        const float last = steady ? lastScaled : scaled[n];
-        channel.signalStage = { last, std::floor (last), lastInv };
+        m_offsetStage = { offsets[n], std::floor (offsets[n]), lastInv };
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const float last = steady ? lastScaled[c] : scaled[c][n];
+            m_channels[c].signalStage = { last, std::floor (last), lastInv };
+        }
     }
 }
 
@@ -940,15 +953,9 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     float* r = band.getChannel (1);
     // Steady lanes: every lane constant over the block.
     if (lanesVary || m_bandPorts.push->isVarying())
-    {
-        quantise<false> (m_channels[0], l, n, dither);
-        quantise<false> (m_channels[1], r, n, dither);
-    }
+        quantise<false> (l, r, n, dither);
     else
-    {
-        quantise<true> (m_channels[0], l, n, dither);
-        quantise<true> (m_channels[1], r, n, dither);
-    }
+        quantise<true> (l, r, n, dither);
 
     const int numCrossings = holdActive ? listCrossings (n) : 0;
     // With one pre-filter coefficient for the block the pre-filter runs ahead of the hold, in place.
