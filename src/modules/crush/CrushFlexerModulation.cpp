@@ -4,9 +4,19 @@
 #include "state/IntBasedState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+    #include <immintrin.h>
+    #define KESTRELON_CRUSH_WIDE_KERNELS 1
+#endif
+
+// The 8-lane kernels give the 4-lane ones' bits only if no product and sum are contracted into one rounding.
+#if defined(__clang__)
+    #pragma clang fp contract(off)
+#endif
 
 namespace CrushFlexerModulationDetail
 {
@@ -100,6 +110,54 @@ staircase4 (__m128 value, __m128 previous, __m128 f, __m128 fPrevious, __m128 in
     const __m128 averaged = _mm_add_ps (_mm_add_ps (after, between), _mm_mul_ps (rFirst, before));
     return select4 (moved, averaged, onStep);
 }
+
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+/** Whether the processor (and the system) offers 8-lane float registers, and they are allowed. */
+std::atomic<bool> wideKernelsAllowed{ true };
+
+bool wideKernelsAvailable() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx") != 0;
+    return available;
+}
+
+/** floorsBefore for two groups of four side by side: each 128-bit half on its own, as the 4-lane form does it. */
+__attribute__ ((target ("avx"))) inline __m256 floorsBefore8 (__m256 previousFloors, __m256 floors) noexcept
+{
+    const __m256 lastAndFirst = _mm256_shuffle_ps (previousFloors, floors, _MM_SHUFFLE (0, 0, 3, 3));
+    return _mm256_shuffle_ps (lastAndFirst, floors, _MM_SHUFFLE (2, 1, 2, 0));
+}
+
+/** staircase4 on eight lanes: every lane does the same operations in the same order. */
+__attribute__ ((target ("avx"))) inline __m256
+staircase8 (__m256 value, __m256 previous, __m256 f, __m256 fPrevious, __m256 inv, __m256 previousInv) noexcept
+{
+    const __m256 onStep = _mm256_mul_ps (f, inv);
+    const __m256 moved = _mm256_cmp_ps (f, fPrevious, _CMP_NEQ_UQ);
+    if (_mm256_movemask_ps (moved) == 0)
+        return onStep;
+
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 rising = _mm256_cmp_ps (f, fPrevious, _CMP_GT_OS);
+    const __m256 last = _mm256_blendv_ps (_mm256_add_ps (f, one), f, rising);
+    const __m256 first = _mm256_blendv_ps (fPrevious, _mm256_add_ps (fPrevious, one), rising);
+    const __m256 span = _mm256_sub_ps (value, previous);
+    const __m256 spanNonZero = _mm256_cmp_ps (span, _mm256_setzero_ps(), _CMP_NEQ_UQ);
+    const __m256 rLast = _mm256_and_ps (spanNonZero, _mm256_div_ps (_mm256_sub_ps (last, previous), span));
+    const __m256 rFirst = _mm256_and_ps (spanNonZero, _mm256_div_ps (_mm256_sub_ps (first, previous), span));
+    const __m256 before = _mm256_mul_ps (fPrevious, previousInv);
+    const __m256 after = _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, rLast), f), inv);
+    const __m256 between = _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (rLast, rFirst), _mm256_add_ps (onStep, before)),
+                                          _mm256_set1_ps (0.5f));
+    const __m256 averaged = _mm256_add_ps (_mm256_add_ps (after, between), _mm256_mul_ps (rFirst, before));
+    return _mm256_blendv_ps (onStep, averaged, moved);
+}
+
+__attribute__ ((target ("avx"))) inline __m256 both (__m128 v) noexcept
+{
+    return _mm256_set_m128 (v, v);
+}
+#endif
 
 /** Four 32-bit products modulo 2^32. */
 inline __m128i multiply32 (__m128i x, __m128i y) noexcept
@@ -493,18 +551,38 @@ void CrushFlexerModulation::quantise (float* left, float* right, int n, bool dit
             for (int i = 0; i < n; i += 4)
             {
                 const __m128 x = _mm_loadu_ps (samples[c] + i);
-                _mm_storeu_ps (scaled[c] + 1 + i,
-                               _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lanes.steps.data() + i), x),
-                                           _mm_loadu_ps (offsets + 1 + i)));
+                _mm_storeu_ps (
+                    scaled[c] + 1 + i,
+                    _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lanes.steps.data() + i), x), _mm_loadu_ps (offsets + 1 + i)));
             }
+    // An offset that stays where the offset stage already is (no dither, a steady push) never leaves its step.
+    const bool offsetSteady = ! dither && ! m_bandPorts.push->isVarying() && n > 0 && offsets[0] == offsets[1];
+    float lastScaled[2] = { scaled[0][0], scaled[1][0] };
+    const auto record = [&]() noexcept
+    {
+        if (n <= 0)
+            return;
+        const float lastInv = lanes.inv[(size_t) n];
+        m_offsetStage = { offsets[n], std::floor (offsets[n]), lastInv };
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const float last = steady ? lastScaled[c] : scaled[c][n];
+            m_channels[c].signalStage = { last, std::floor (last), lastInv };
+        }
+    };
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+    if (wideKernelsAllowed.load (std::memory_order_relaxed) && wideKernelsAvailable())
+    {
+        quantiseWide<steady> (left, right, n, offsetSteady, lastScaled);
+        record();
+        return;
+    }
+#endif
     const __m128 steadySteps = _mm_set1_ps (lanes.steps[0]);
     const __m128 steadyInv = _mm_set1_ps (lanes.inv[1]);
     const __m128 steadyLevel = _mm_set1_ps (lanes.level[0]);
     const bool fullResolutionThroughout = steady && lanes.steps[0] == 32768.0f;
     __m128 previousValues[2] = { _mm_set1_ps (scaled[0][0]), _mm_set1_ps (scaled[1][0]) };
-    float lastScaled[2] = { scaled[0][0], scaled[1][0] };
-    // An offset that stays where the offset stage already is (no dither, a steady push) never leaves its step.
-    const bool offsetSteady = ! dither && ! m_bandPorts.push->isVarying() && n > 0 && offsets[0] == offsets[1];
     const __m128 steadyFloor = _mm_set1_ps (std::floor (offsets[0]));
     const __m128 fullResolution = _mm_set1_ps (32768.0f);
     // Each floor is taken once: the floors of the previous four samples give the next four their predecessors'.
@@ -574,16 +652,119 @@ void CrushFlexerModulation::quantise (float* left, float* right, int n, bool dit
         }
     }
 
-    if (n > 0)
+    record();
+}
+
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+template <bool steady>
+__attribute__ ((target ("avx"))) void
+CrushFlexerModulation::quantiseWide (float* left, float* right, int n, bool offsetSteady, float* lastScaled) noexcept
+{
+    // The 4-lane loop's arithmetic with both channels in one register: the left channel's four samples in the low
+    // half, the right channel's in the high half. The offset's staircase, the same for both, is worked out on four
+    // lanes and stands in both halves.
+    using namespace CrushFlexerModulationDetail;
+    const auto& lanes = m_laneValues;
+    const float* offsets = lanes.offsets.data();
+    const float* scaledLeft = lanes.scaled.data();
+    const float* scaledRight = lanes.scaledRight.data();
+    const __m256 steadySteps = _mm256_set1_ps (lanes.steps[0]);
+    const __m128 steadyInv = _mm_set1_ps (lanes.inv[1]);
+    const __m256 steadyLevel = _mm256_set1_ps (lanes.level[0]);
+    const bool fullResolutionThroughout = steady && lanes.steps[0] == 32768.0f;
+    const __m128 steadyFloor = _mm_set1_ps (std::floor (offsets[0]));
+    const __m256 fullResolution = _mm256_set1_ps (32768.0f);
+    __m256 previousValues = _mm256_set_m128 (_mm_set1_ps (scaledRight[0]), _mm_set1_ps (scaledLeft[0]));
+    __m128 offsetFloors = _mm_floor_ps (_mm_set1_ps (offsets[0]));
+    __m256 signalFloors = _mm256_floor_ps (previousValues);
+    for (int i = 0; i < n; i += 4)
     {
-        const float lastInv = lanes.inv[(size_t) n];
-        m_offsetStage = { offsets[n], std::floor (offsets[n]), lastInv };
-        for (size_t c = 0; c < 2; ++c)
+        const __m128 inv = steady ? steadyInv : _mm_loadu_ps (lanes.inv.data() + 1 + i);
+        const __m128 previousInv = steady && i > 0 ? steadyInv : _mm_loadu_ps (lanes.inv.data() + i);
+        __m128 offsetPart = _mm_mul_ps (steadyFloor, inv);
+        if (! offsetSteady)
         {
-            const float last = steady ? lastScaled[c] : scaled[c][n];
-            m_channels[c].signalStage = { last, std::floor (last), lastInv };
+            const __m128 value = _mm_loadu_ps (offsets + 1 + i);
+            const __m128 floors = _mm_floor_ps (value);
+            offsetPart = staircase4 (value,
+                                     _mm_loadu_ps (offsets + i),
+                                     floors,
+                                     floorsBefore (offsetFloors, floors),
+                                     inv,
+                                     previousInv);
+            offsetFloors = floors;
         }
+        const __m256 x = _mm256_loadu2_m128 (right + i, left + i);
+        __m256 value, previous;
+        if constexpr (steady)
+        {
+            value = _mm256_add_ps (_mm256_mul_ps (steadySteps, x), both (_mm_loadu_ps (offsets + 1 + i)));
+            previous = floorsBefore8 (previousValues, value);
+            previousValues = value;
+        }
+        else
+        {
+            value = _mm256_loadu2_m128 (scaledRight + 1 + i, scaledLeft + 1 + i);
+            previous = _mm256_loadu2_m128 (scaledRight + i, scaledLeft + i);
+        }
+        const __m256 floors = _mm256_floor_ps (value);
+        const __m256 signalPart =
+            staircase8 (value, previous, floors, floorsBefore8 (signalFloors, floors), both (inv), both (previousInv));
+        signalFloors = floors;
+        __m256 quantised;
+        if constexpr (steady)
+            quantised = fullResolutionThroughout ? x : _mm256_sub_ps (signalPart, both (offsetPart));
+        else
+            quantised = _mm256_blendv_ps (
+                x,
+                _mm256_sub_ps (signalPart, both (offsetPart)),
+                _mm256_cmp_ps (both (_mm_loadu_ps (lanes.steps.data() + i)), fullResolution, _CMP_NEQ_UQ));
+        const __m256 levelled =
+            _mm256_mul_ps (quantised, steady ? steadyLevel : both (_mm_loadu_ps (lanes.level.data() + i)));
+        if (i + 4 <= n)
+            _mm256_storeu2_m128 (right + i, left + i, levelled);
+        else
+        {
+            alignas (32) float rest[8];
+            _mm256_store_ps (rest, levelled);
+            std::copy_n (rest, n - i, left + i);
+            std::copy_n (rest + 4, n - i, right + i);
+            if constexpr (steady)
+            {
+                _mm256_store_ps (rest, value);
+                lastScaled[0] = rest[n - i - 1];
+                lastScaled[1] = rest[4 + n - i - 1];
+            }
+        }
+        if constexpr (steady)
+            if (i + 4 == n)
+            {
+                alignas (32) float rest[8];
+                _mm256_store_ps (rest, value);
+                lastScaled[0] = rest[3];
+                lastScaled[1] = rest[7];
+            }
     }
+}
+#endif
+
+void CrushFlexerModulation::setWideKernels (bool allowed) noexcept
+{
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+    CrushFlexerModulationDetail::wideKernelsAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    (void) allowed;
+#endif
+}
+
+bool CrushFlexerModulation::hasWideKernels() noexcept
+{
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+    return CrushFlexerModulationDetail::wideKernelsAllowed.load (std::memory_order_relaxed)
+           && CrushFlexerModulationDetail::wideKernelsAvailable();
+#else
+    return false;
+#endif
 }
 
 int CrushFlexerModulation::listCrossings (int n) noexcept

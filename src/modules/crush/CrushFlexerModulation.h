@@ -46,6 +46,12 @@ public:
 
     static constexpr std::uint32_t seed = 923763u;
 
+    /** Whether the quantiser may run both channels in one 8-lane register where the processor offers one (allowed
+        by default). Both ways give the same output bit for bit; the switch lets the two be compared. Any thread. */
+    static void setWideKernels (bool allowed) noexcept;
+    /** Whether the 8-lane kernels run: offered by the processor and allowed. */
+    static bool hasWideKernels() noexcept;
+
 private:
     struct Stage
     {
@@ -81,6 +87,10 @@ private:
     /** Quantiser and level compensation of both channels, in place. */
     template <bool steady>
     void quantise (float* left, float* right, int n, bool dither) noexcept;
+    /** The quantiser's loop over the block in 8-lane registers, from the staircase inputs that `quantise` prepared;
+        `lastScaled` receives each channel's last scaled input. */
+    template <bool steady>
+    void quantiseWide (float* left, float* right, int n, bool offsetSteady, float* lastScaled) noexcept;
     /** Hold (with its clock's phase), treble and DC stages of both channels, in place. */
     template <bool holdActive, bool damp, bool trebleActive>
     void runFilters (float* left, float* right, int n, int numCrossings, float trebleGain, float dcGain) noexcept;
