@@ -387,11 +387,12 @@ TEST (CrushFlexerModulation, ConstantLaneBlocksSoundAsTheSameValuesGivenPerSampl
     }
 }
 
-TEST (CrushFlexerModulation, EightLaneQuantiserSoundsAsTheFourLaneOne)
+TEST (CrushFlexerModulation, EightLaneKernelsSoundAsTheFourLaneOnes)
 {
-    // Where the processor offers 8-lane registers the quantiser steps both channels in one; the output must be the
-    // 4-lane loop's bit for bit, with steady and moving lanes, dither and a push, every block size (the block's
-    // last group of four is partly outside it) and values handed over per sample or as constant blocks.
+    // Where the processor offers 8-lane registers the quantiser steps both channels in one and the noise generators
+    // and the jittered hold clock work eight samples at a time; the output must be the 4-lane loops' bit for bit,
+    // with steady and moving lanes, dither, jitter and a push, every block size (the block's last group is partly
+    // outside it) and values handed over per sample or as constant blocks.
     CrushFlexerModulation::setWideKernels (true);
     if (! CrushFlexerModulation::hasWideKernels())
         GTEST_SKIP() << "no 8-lane registers on this processor";

@@ -121,6 +121,81 @@ bool wideKernelsAvailable() noexcept
     return available;
 }
 
+/** Whether the processor offers 8-lane integer registers too (for the noise generators), and they are allowed. */
+bool wideIntegerKernelsAvailable() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx2") != 0;
+    return available && wideKernelsAllowed.load (std::memory_order_relaxed);
+}
+
+/** drawSums with eight draws a round: the states run in two 8-lane registers of eight consecutive ones each, moved
+    on by sixteen steps at a time; each draw sums the same two values in the same order as the 4-lane form. */
+__attribute__ ((target ("avx2"))) void drawSumsWide (std::uint32_t state, float* sums, int n) noexcept
+{
+    constexpr std::uint32_t a = 214013u, c = 2531011u;
+    constexpr std::uint32_t a2 = a * a, a4 = a2 * a2, a8 = a4 * a4, a16 = a8 * a8;
+    constexpr std::uint32_t c2 = c * (a + 1u), c4 = c2 * (a2 + 1u), c8 = c4 * (a4 + 1u), c16 = c8 * (a8 + 1u);
+    alignas (32) std::uint32_t first[16];
+    first[0] = a * state + c;
+    for (int k = 1; k < 16; ++k)
+        first[k] = a * first[k - 1] + c;
+    __m256i low = _mm256_load_si256 (reinterpret_cast<const __m256i*> (first));
+    __m256i high = _mm256_load_si256 (reinterpret_cast<const __m256i*> (first + 8));
+    const __m256i multiplier = _mm256_set1_epi32 ((int) a16), increment = _mm256_set1_epi32 ((int) c16);
+    const __m256 scale = _mm256_set1_ps (1.0f / 2147483648.0f);
+    for (int i = 0; i < n; i += 8)
+    {
+        const __m256 u = _mm256_mul_ps (_mm256_cvtepi32_ps (low), scale);
+        const __m256 v = _mm256_mul_ps (_mm256_cvtepi32_ps (high), scale);
+        // Draws 0, 1, 4, 5 in the low half and 2, 3, 6, 7 in the high half, then put in order.
+        const __m256 halves = _mm256_add_ps (_mm256_shuffle_ps (u, v, _MM_SHUFFLE (2, 0, 2, 0)),
+                                             _mm256_shuffle_ps (u, v, _MM_SHUFFLE (3, 1, 3, 1)));
+        const __m256 drawn =
+            _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (halves), _MM_SHUFFLE (3, 1, 2, 0)));
+        if (i + 8 <= n)
+            _mm256_storeu_ps (sums + i, drawn);
+        else
+        {
+            alignas (32) float rest[8];
+            _mm256_store_ps (rest, drawn);
+            std::copy_n (rest, n - i, sums + i);
+        }
+        low = _mm256_add_epi32 (_mm256_mullo_epi32 (low, multiplier), increment);
+        high = _mm256_add_epi32 (_mm256_mullo_epi32 (high, multiplier), increment);
+    }
+}
+
+/** The hold clock's steps under jitter and their fades, eight samples at a time, each lane as the 4-lane loops
+    work it out: e = clamp (E (1 + 10 (j r - 0.27182817 j^2)), 0, 1) over `steps` (E in, e out), then the fade of
+    each e into `fade`. Returns whether any of the first n samples fades. */
+__attribute__ ((target ("avx"))) bool
+jitteredStepsWide (float* steps, float* fade, const float* sums, const float* jitter, bool jitterVaries, int n) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const __m256 steadyJitter = _mm256_set1_ps (jitter[0]);
+    int faded = 0;
+    for (int i = 0; i < n; i += 8)
+    {
+        const __m256 jitterValue = jitterVaries ? _mm256_loadu_ps (jitter + i) : steadyJitter;
+        const __m256 j = _mm256_mul_ps (jitterValue, jitterValue);
+        const __m256 r = _mm256_mul_ps (_mm256_loadu_ps (sums + i), _mm256_set1_ps (0.5f));
+        const __m256 slowed = _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (0.27182817f), j), j);
+        const __m256 factor =
+            _mm256_add_ps (one, _mm256_mul_ps (_mm256_set1_ps (10.0f), _mm256_sub_ps (_mm256_mul_ps (j, r), slowed)));
+        const __m256 e = _mm256_min_ps (one, _mm256_max_ps (zero, _mm256_mul_ps (_mm256_loadu_ps (steps + i), factor)));
+        _mm256_storeu_ps (steps + i, e);
+        const __m256 w = _mm256_min_ps (
+            one,
+            _mm256_max_ps (zero, _mm256_sub_ps (one, _mm256_mul_ps (_mm256_set1_ps (100.0f), _mm256_sub_ps (one, e)))));
+        const __m256 f =
+            _mm256_mul_ps (_mm256_mul_ps (w, w),
+                           _mm256_sub_ps (_mm256_set1_ps (3.0f), _mm256_mul_ps (_mm256_set1_ps (2.0f), w)));
+        _mm256_storeu_ps (fade + i, f);
+        faded |= _mm256_movemask_ps (_mm256_cmp_ps (f, zero, _CMP_NEQ_UQ)) & ((1 << std::min (8, n - i)) - 1);
+    }
+    return faded != 0;
+}
+
 /** floorsBefore for two groups of four side by side: each 128-bit half on its own, as the 4-lane form does it. */
 __attribute__ ((target ("avx"))) inline __m256 floorsBefore8 (__m256 previousFloors, __m256 floors) noexcept
 {
@@ -326,6 +401,14 @@ void CrushFlexerModulation::drawSums (std::uint32_t& state, float* sums, int n) 
     // (s -> A8 s + C8); every state is the one the steps one by one give. Each draw takes two consecutive states, so
     // one round gives four draws.
     using namespace CrushFlexerModulationDetail;
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+    if (wideIntegerKernelsAvailable())
+    {
+        drawSumsWide (state, sums, n);
+        state = skipDraws (state, std::max (0, n));
+        return;
+    }
+#endif
     constexpr std::uint32_t a = 214013u, c = 2531011u;
     constexpr std::uint32_t a2 = a * a, a4 = a2 * a2, a8 = a4 * a4;
     constexpr std::uint32_t c2 = c * (a + 1u), c4 = c2 * (a2 + 1u), c8 = c4 * (a4 + 1u);
@@ -488,6 +571,15 @@ bool CrushFlexerModulation::computeClockSteps (int n) noexcept
         // e = clamp (E (1 + 10 (j r - 0.27182817 j^2)), 0, 1) with j = J^2 and r half a draw's sum.
         float* sums = lanes.draws.data();
         drawSums (holdSeed, sums, n);
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+        if (hasWideKernels())
+        {
+            const bool faded = jitteredStepsWide (steps, lanes.fade.data(), sums, jitter.data(), jitter.isVarying(), n);
+            for (auto& channel : m_channels)
+                channel.holdSeed = holdSeed;
+            return faded;
+        }
+#endif
         for (int i = 0; i < n; i += 4)
         {
             const __m128 jitterValue = lane4 (jitter, i);

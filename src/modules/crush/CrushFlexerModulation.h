@@ -46,8 +46,9 @@ public:
 
     static constexpr std::uint32_t seed = 923763u;
 
-    /** Whether the quantiser may run both channels in one 8-lane register where the processor offers one (allowed
-        by default). Both ways give the same output bit for bit; the switch lets the two be compared. Any thread. */
+    /** Whether the 8-lane kernels may run where the processor offers them (allowed by default): the quantiser with
+        both channels in one register, the noise generators and the jittered hold clock eight samples at a time.
+        Both ways give the same output bit for bit; the switch lets the two be compared. Any thread. */
     static void setWideKernels (bool allowed) noexcept;
     /** Whether the 8-lane kernels run: offered by the processor and allowed. */
     static bool hasWideKernels() noexcept;
