@@ -267,9 +267,8 @@ struct PureHold
     const float* left = nullptr;
     const float* right = nullptr;
     float* pairs = nullptr;
-    const int* crossingIndex = nullptr;
-    const float* crossingAt = nullptr;
-    int numCrossings = 0;
+    /** The hold clock's step at each sample. */
+    const float* holdStep = nullptr;
     const float* treble = nullptr;
     bool trebleVaries = false;
     /** With `gainsInMemory`, the treble filter's coefficient, the DC filter's and the treble amount, four times
@@ -279,7 +278,8 @@ struct PureHold
     float* gains = nullptr;
     __m128 trebleG, dcG, k;
     __m128 held, previousInput, trebleState, dcState;
-    int crossing = 0;
+    /** The hold clock's phase (lowest lane), which runs here beside the filters. */
+    __m128 clock;
     /** The first sample not stepped yet. */
     int next = 0;
 
@@ -287,16 +287,24 @@ struct PureHold
     [[gnu::always_inline]] inline void step (int i) noexcept
     {
         __m128 in = held;
-        if (crossing < numCrossings && crossingIndex[crossing] == i)
+        // The clock as listCrossings runs it: the phase is the fractional part of phase + e (2 itself when rounding
+        // reaches it), and where it crosses 1 the held value changes within the sample.
+        const __m128 e = _mm_load_ss (holdStep + i);
+        const __m128 advanced = _mm_add_ss (clock, e);
+        if (_mm_comige_ss (advanced, _mm_set_ss (1.0f)) == 0)
+            clock = advanced;
+        else
         {
-            // At a crossing the held value changes within the sample.
+            const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+            const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), _mm_setzero_ps(), one);
+            const __m128 wraps = select4 (_mm_cmpge_ss (advanced, two), two, one);
+            clock = _mm_sub_ss (advanced, wraps);
             const __m128 x = pair (left[i], right[i]);
             const __m128 before = i > 0 ? pair (left[i - 1], right[i - 1]) : previousInput;
-            const __m128 u = _mm_set1_ps (crossingAt[crossing]);
+            const __m128 u = _mm_shuffle_ps (at, at, _MM_SHUFFLE (0, 0, 0, 0));
             const __m128 heldNext = _mm_add_ps (before, _mm_mul_ps (_mm_sub_ps (x, before), u));
-            in = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), u), heldNext));
+            in = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), heldNext));
             held = heldNext;
-            ++crossing;
         }
         if constexpr (trebleActive)
         {
@@ -985,7 +993,6 @@ template <bool trebleActive>
 void CrushFlexerModulation::runPureHold (float* left,
                                          float* right,
                                          int n,
-                                         int numCrossings,
                                          bool trebleVaries,
                                          float trebleGain,
                                          float dcGain,
@@ -1007,9 +1014,8 @@ void CrushFlexerModulation::runPureHold (float* left,
         stages.left = left;
         stages.right = right;
         stages.pairs = m_laneValues.pairs.data();
-        stages.crossingIndex = m_crossings.index.data();
-        stages.crossingAt = m_crossings.at.data();
-        stages.numCrossings = numCrossings;
+        stages.holdStep = m_laneValues.holdStep.data();
+        stages.clock = _mm_set_ss (l.phase);
         stages.treble = m_laneValues.treble.data();
         stages.trebleVaries = trebleVaries;
         float* gains = m_laneValues.filterGains.data();
@@ -1040,6 +1046,7 @@ void CrushFlexerModulation::runPureHold (float* left,
         }
         l.dcState = leftOf (stages.dcState);
         r.dcState = rightOf (stages.dcState);
+        l.phase = r.phase = leftOf (stages.clock);
         return stages.held;
     };
     const __m128 held = preFiltered ? run (PureHold<trebleActive, true>{}) : run (PureHold<trebleActive, false>{});
@@ -1230,10 +1237,13 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     else
         quantise<true> (l, r, n, dither);
 
-    const int numCrossings = holdActive ? listCrossings (n) : 0;
     // With one pre-filter coefficient for the block the pre-filter runs ahead of the hold, in place.
     const bool preFiltered = holdActive && damp && ! decimate.isVarying();
     const float filterGain = preFiltered ? m_laneValues.filterGain[0] : 0.0f;
+    // A hold whose output is the held value runs its clock beside its filters; otherwise the clock's crossings are
+    // listed first.
+    const bool pureHold = holdActive && (! damp || preFiltered) && ! fades;
+    const int numCrossings = holdActive && ! pureHold ? listCrossings (n) : 0;
     if (preFiltered && (fades || ! holdActive))
     {
         NoFollower none;
@@ -1242,10 +1252,9 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     if (! holdActive)
         trebleActive ? runFilters<false, false, true> (l, r, n, 0, trebleGain, dcGain)
                      : runFilters<false, false, false> (l, r, n, 0, trebleGain, dcGain);
-    else if ((! damp || preFiltered) && ! fades)
-        trebleActive
-            ? runPureHold<true> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain, preFiltered, filterGain)
-            : runPureHold<false> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain, preFiltered, filterGain);
+    else if (pureHold)
+        trebleActive ? runPureHold<true> (l, r, n, lanesVary, trebleGain, dcGain, preFiltered, filterGain)
+                     : runPureHold<false> (l, r, n, lanesVary, trebleGain, dcGain, preFiltered, filterGain);
     else if (! damp || preFiltered)
         trebleActive ? runFilters<true, false, true> (l, r, n, numCrossings, trebleGain, dcGain)
                      : runFilters<true, false, false> (l, r, n, numCrossings, trebleGain, dcGain);

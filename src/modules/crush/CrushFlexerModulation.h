@@ -100,14 +100,13 @@ private:
         runs beside the filter's; the follower's `next` tells how far it got. */
     template <typename Follower>
     void preFilter (float* left, float* right, int n, float gain, Follower& follower) noexcept;
-    /** Hold, treble and DC stages of both channels, in place, for a hold whose output is the held value at every
-        sample (no fade to the input); with `preFiltered` the pre-filter of coefficient `filterGain` runs first, in
-        step with them. */
+    /** Hold (with its clock's phase), treble and DC stages of both channels, in place, for a hold whose output is
+        the held value at every sample (no fade to the input); with `preFiltered` the pre-filter of coefficient
+        `filterGain` runs first, in step with them. */
     template <bool trebleActive>
     void runPureHold (float* left,
                       float* right,
                       int n,
-                      int numCrossings,
                       bool trebleVaries,
                       float trebleGain,
                       float dcGain,
