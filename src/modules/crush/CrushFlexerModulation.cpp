@@ -357,6 +357,12 @@ CrushFlexerModulation::CrushFlexerModulation (const AudioNode* parent,
     , m_damp (damp)
     , m_audioMath (audioMath)
 {
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+    // The processor's features are read once, here on the message thread, so that the audio thread never runs the
+    // guarded first initialisation.
+    CrushFlexerModulationDetail::wideKernelsAvailable();
+    CrushFlexerModulationDetail::wideIntegerKernelsAvailable();
+#endif
 }
 
 void CrushFlexerModulation::reset() noexcept
