@@ -387,6 +387,40 @@ TEST (CrushFlexerModulation, ConstantLaneBlocksSoundAsTheSameValuesGivenPerSampl
     }
 }
 
+TEST (CrushFlexerModulation, EightLaneKernelsSoundAsTheFourLaneOnes)
+{
+    // Where the processor offers 8-lane registers the quantiser steps both channels in one and the noise generators
+    // and the jittered hold clock work eight samples at a time; the output must be the 4-lane loops' bit for bit,
+    // with steady and moving lanes, dither, jitter and a push, every block size (the block's last group is partly
+    // outside it) and values handed over per sample or as constant blocks.
+    CrushFlexerModulation::setWideKernels (true);
+    if (! CrushFlexerModulation::hasWideKernels())
+        GTEST_SKIP() << "no 8-lane registers on this processor";
+    const int sizes[] = { 512, 1, 3, 37, 100, 5, 2, 13, 255, 4, 7, 511, 64, 9, 6 };
+    for (auto settings : bandSettings)
+        for (bool fullBits : { false, true })
+        {
+            settings.fullBits = fullBits;
+            SCOPED_TRACE (describe (settings) + ", full bits " + std::to_string (fullBits));
+            std::vector<float> left[2], right[2];
+            for (bool wide : { true, false })
+            {
+                CrushFlexerModulation::setWideKernels (wide);
+                CrushBand band (settings);
+                int start = 0;
+                for (size_t k = 0; start < 6000; ++k)
+                {
+                    const int n = sizes[k % std::size (sizes)];
+                    band.runBlock (start, n, left[wide], right[wide], k % 4 == 3);
+                    start += n;
+                }
+            }
+            CrushFlexerModulation::setWideKernels (true);
+            expectSameBits (left[0], left[1]);
+            expectSameBits (right[0], right[1]);
+        }
+}
+
 namespace
 {
 /** The hold, treble and DC stages sample by sample as the module defines them, for a band whose bits lane is 1 (the

@@ -4,9 +4,19 @@
 #include "state/IntBasedState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+    #include <immintrin.h>
+    #define KESTRELON_CRUSH_WIDE_KERNELS 1
+#endif
+
+// The 8-lane kernels give the 4-lane ones' bits only if no product and sum are contracted into one rounding.
+#if defined(__clang__)
+    #pragma clang fp contract(off)
+#endif
 
 namespace CrushFlexerModulationDetail
 {
@@ -101,6 +111,129 @@ staircase4 (__m128 value, __m128 previous, __m128 f, __m128 fPrevious, __m128 in
     return select4 (moved, averaged, onStep);
 }
 
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+/** Whether the processor (and the system) offers 8-lane float registers, and they are allowed. */
+std::atomic<bool> wideKernelsAllowed{ true };
+
+bool wideKernelsAvailable() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx") != 0;
+    return available;
+}
+
+/** Whether the processor offers 8-lane integer registers too (for the noise generators), and they are allowed. */
+bool wideIntegerKernelsAvailable() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx2") != 0;
+    return available && wideKernelsAllowed.load (std::memory_order_relaxed);
+}
+
+/** drawSums with eight draws a round: the states run in two 8-lane registers of eight consecutive ones each, moved
+    on by sixteen steps at a time; each draw sums the same two values in the same order as the 4-lane form. */
+__attribute__ ((target ("avx2"))) void drawSumsWide (std::uint32_t state, float* sums, int n) noexcept
+{
+    constexpr std::uint32_t a = 214013u, c = 2531011u;
+    constexpr std::uint32_t a2 = a * a, a4 = a2 * a2, a8 = a4 * a4, a16 = a8 * a8;
+    constexpr std::uint32_t c2 = c * (a + 1u), c4 = c2 * (a2 + 1u), c8 = c4 * (a4 + 1u), c16 = c8 * (a8 + 1u);
+    alignas (32) std::uint32_t first[16];
+    first[0] = a * state + c;
+    for (int k = 1; k < 16; ++k)
+        first[k] = a * first[k - 1] + c;
+    __m256i low = _mm256_load_si256 (reinterpret_cast<const __m256i*> (first));
+    __m256i high = _mm256_load_si256 (reinterpret_cast<const __m256i*> (first + 8));
+    const __m256i multiplier = _mm256_set1_epi32 ((int) a16), increment = _mm256_set1_epi32 ((int) c16);
+    const __m256 scale = _mm256_set1_ps (1.0f / 2147483648.0f);
+    for (int i = 0; i < n; i += 8)
+    {
+        const __m256 u = _mm256_mul_ps (_mm256_cvtepi32_ps (low), scale);
+        const __m256 v = _mm256_mul_ps (_mm256_cvtepi32_ps (high), scale);
+        // Draws 0, 1, 4, 5 in the low half and 2, 3, 6, 7 in the high half, then put in order.
+        const __m256 halves = _mm256_add_ps (_mm256_shuffle_ps (u, v, _MM_SHUFFLE (2, 0, 2, 0)),
+                                             _mm256_shuffle_ps (u, v, _MM_SHUFFLE (3, 1, 3, 1)));
+        const __m256 drawn =
+            _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (halves), _MM_SHUFFLE (3, 1, 2, 0)));
+        if (i + 8 <= n)
+            _mm256_storeu_ps (sums + i, drawn);
+        else
+        {
+            alignas (32) float rest[8];
+            _mm256_store_ps (rest, drawn);
+            std::copy_n (rest, n - i, sums + i);
+        }
+        low = _mm256_add_epi32 (_mm256_mullo_epi32 (low, multiplier), increment);
+        high = _mm256_add_epi32 (_mm256_mullo_epi32 (high, multiplier), increment);
+    }
+}
+
+/** The hold clock's steps under jitter and their fades, eight samples at a time, each lane as the 4-lane loops
+    work it out: e = clamp (E (1 + 10 (j r - 0.27182817 j^2)), 0, 1) over `steps` (E in, e out), then the fade of
+    each e into `fade`. Returns whether any of the first n samples fades. */
+__attribute__ ((target ("avx"))) bool
+jitteredStepsWide (float* steps, float* fade, const float* sums, const float* jitter, bool jitterVaries, int n) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const __m256 steadyJitter = _mm256_set1_ps (jitter[0]);
+    int faded = 0;
+    for (int i = 0; i < n; i += 8)
+    {
+        const __m256 jitterValue = jitterVaries ? _mm256_loadu_ps (jitter + i) : steadyJitter;
+        const __m256 j = _mm256_mul_ps (jitterValue, jitterValue);
+        const __m256 r = _mm256_mul_ps (_mm256_loadu_ps (sums + i), _mm256_set1_ps (0.5f));
+        const __m256 slowed = _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (0.27182817f), j), j);
+        const __m256 factor =
+            _mm256_add_ps (one, _mm256_mul_ps (_mm256_set1_ps (10.0f), _mm256_sub_ps (_mm256_mul_ps (j, r), slowed)));
+        const __m256 e = _mm256_min_ps (one, _mm256_max_ps (zero, _mm256_mul_ps (_mm256_loadu_ps (steps + i), factor)));
+        _mm256_storeu_ps (steps + i, e);
+        const __m256 w = _mm256_min_ps (
+            one,
+            _mm256_max_ps (zero, _mm256_sub_ps (one, _mm256_mul_ps (_mm256_set1_ps (100.0f), _mm256_sub_ps (one, e)))));
+        const __m256 f =
+            _mm256_mul_ps (_mm256_mul_ps (w, w),
+                           _mm256_sub_ps (_mm256_set1_ps (3.0f), _mm256_mul_ps (_mm256_set1_ps (2.0f), w)));
+        _mm256_storeu_ps (fade + i, f);
+        faded |= _mm256_movemask_ps (_mm256_cmp_ps (f, zero, _CMP_NEQ_UQ)) & ((1 << std::min (8, n - i)) - 1);
+    }
+    return faded != 0;
+}
+
+/** floorsBefore for two groups of four side by side: each 128-bit half on its own, as the 4-lane form does it. */
+__attribute__ ((target ("avx"))) inline __m256 floorsBefore8 (__m256 previousFloors, __m256 floors) noexcept
+{
+    const __m256 lastAndFirst = _mm256_shuffle_ps (previousFloors, floors, _MM_SHUFFLE (0, 0, 3, 3));
+    return _mm256_shuffle_ps (lastAndFirst, floors, _MM_SHUFFLE (2, 1, 2, 0));
+}
+
+/** staircase4 on eight lanes: every lane does the same operations in the same order. */
+__attribute__ ((target ("avx"))) inline __m256
+staircase8 (__m256 value, __m256 previous, __m256 f, __m256 fPrevious, __m256 inv, __m256 previousInv) noexcept
+{
+    const __m256 onStep = _mm256_mul_ps (f, inv);
+    const __m256 moved = _mm256_cmp_ps (f, fPrevious, _CMP_NEQ_UQ);
+    if (_mm256_movemask_ps (moved) == 0)
+        return onStep;
+
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 rising = _mm256_cmp_ps (f, fPrevious, _CMP_GT_OS);
+    const __m256 last = _mm256_blendv_ps (_mm256_add_ps (f, one), f, rising);
+    const __m256 first = _mm256_blendv_ps (fPrevious, _mm256_add_ps (fPrevious, one), rising);
+    const __m256 span = _mm256_sub_ps (value, previous);
+    const __m256 spanNonZero = _mm256_cmp_ps (span, _mm256_setzero_ps(), _CMP_NEQ_UQ);
+    const __m256 rLast = _mm256_and_ps (spanNonZero, _mm256_div_ps (_mm256_sub_ps (last, previous), span));
+    const __m256 rFirst = _mm256_and_ps (spanNonZero, _mm256_div_ps (_mm256_sub_ps (first, previous), span));
+    const __m256 before = _mm256_mul_ps (fPrevious, previousInv);
+    const __m256 after = _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, rLast), f), inv);
+    const __m256 between = _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (rLast, rFirst), _mm256_add_ps (onStep, before)),
+                                          _mm256_set1_ps (0.5f));
+    const __m256 averaged = _mm256_add_ps (_mm256_add_ps (after, between), _mm256_mul_ps (rFirst, before));
+    return _mm256_blendv_ps (onStep, averaged, moved);
+}
+
+__attribute__ ((target ("avx"))) inline __m256 both (__m128 v) noexcept
+{
+    return _mm256_set_m128 (v, v);
+}
+#endif
+
 /** Four 32-bit products modulo 2^32. */
 inline __m128i multiply32 (__m128i x, __m128i y) noexcept
 {
@@ -134,9 +267,8 @@ struct PureHold
     const float* left = nullptr;
     const float* right = nullptr;
     float* pairs = nullptr;
-    const int* crossingIndex = nullptr;
-    const float* crossingAt = nullptr;
-    int numCrossings = 0;
+    /** The hold clock's step at each sample. */
+    const float* holdStep = nullptr;
     const float* treble = nullptr;
     bool trebleVaries = false;
     /** With `gainsInMemory`, the treble filter's coefficient, the DC filter's and the treble amount, four times
@@ -146,7 +278,8 @@ struct PureHold
     float* gains = nullptr;
     __m128 trebleG, dcG, k;
     __m128 held, previousInput, trebleState, dcState;
-    int crossing = 0;
+    /** The hold clock's phase (lowest lane), which runs here beside the filters. */
+    __m128 clock;
     /** The first sample not stepped yet. */
     int next = 0;
 
@@ -154,16 +287,24 @@ struct PureHold
     [[gnu::always_inline]] inline void step (int i) noexcept
     {
         __m128 in = held;
-        if (crossing < numCrossings && crossingIndex[crossing] == i)
+        // The clock as listCrossings runs it: the phase is the fractional part of phase + e (2 itself when rounding
+        // reaches it), and where it crosses 1 the held value changes within the sample.
+        const __m128 e = _mm_load_ss (holdStep + i);
+        const __m128 advanced = _mm_add_ss (clock, e);
+        if (_mm_comige_ss (advanced, _mm_set_ss (1.0f)) == 0)
+            clock = advanced;
+        else
         {
-            // At a crossing the held value changes within the sample.
+            const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+            const __m128 at = clamp4 (_mm_div_ss (_mm_sub_ss (one, clock), e), _mm_setzero_ps(), one);
+            const __m128 wraps = select4 (_mm_cmpge_ss (advanced, two), two, one);
+            clock = _mm_sub_ss (advanced, wraps);
             const __m128 x = pair (left[i], right[i]);
             const __m128 before = i > 0 ? pair (left[i - 1], right[i - 1]) : previousInput;
-            const __m128 u = _mm_set1_ps (crossingAt[crossing]);
+            const __m128 u = _mm_shuffle_ps (at, at, _MM_SHUFFLE (0, 0, 0, 0));
             const __m128 heldNext = _mm_add_ps (before, _mm_mul_ps (_mm_sub_ps (x, before), u));
-            in = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), u), heldNext));
+            in = _mm_add_ps (_mm_mul_ps (u, held), _mm_mul_ps (_mm_sub_ps (one, u), heldNext));
             held = heldNext;
-            ++crossing;
         }
         if constexpr (trebleActive)
         {
@@ -216,11 +357,19 @@ CrushFlexerModulation::CrushFlexerModulation (const AudioNode* parent,
     , m_damp (damp)
     , m_audioMath (audioMath)
 {
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+    // The processor's features are read once, here on the message thread, so that the audio thread never runs the
+    // guarded first initialisation.
+    CrushFlexerModulationDetail::wideKernelsAvailable();
+    CrushFlexerModulationDetail::wideIntegerKernelsAvailable();
+#endif
 }
 
 void CrushFlexerModulation::reset() noexcept
 {
     m_channels = {};
+    m_offsetStage = {};
+    m_quantiserSeed = seed;
 }
 
 float CrushFlexerModulation::stepsFor (float bitsLane) noexcept
@@ -266,6 +415,14 @@ void CrushFlexerModulation::drawSums (std::uint32_t& state, float* sums, int n) 
     // (s -> A8 s + C8); every state is the one the steps one by one give. Each draw takes two consecutive states, so
     // one round gives four draws.
     using namespace CrushFlexerModulationDetail;
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+    if (wideIntegerKernelsAvailable())
+    {
+        drawSumsWide (state, sums, n);
+        state = skipDraws (state, std::max (0, n));
+        return;
+    }
+#endif
     constexpr std::uint32_t a = 214013u, c = 2531011u;
     constexpr std::uint32_t a2 = a * a, a4 = a2 * a2, a8 = a4 * a4;
     constexpr std::uint32_t c2 = c * (a + 1u), c4 = c2 * (a2 + 1u), c8 = c4 * (a4 + 1u);
@@ -428,6 +585,15 @@ bool CrushFlexerModulation::computeClockSteps (int n) noexcept
         // e = clamp (E (1 + 10 (j r - 0.27182817 j^2)), 0, 1) with j = J^2 and r half a draw's sum.
         float* sums = lanes.draws.data();
         drawSums (holdSeed, sums, n);
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+        if (hasWideKernels())
+        {
+            const bool faded = jitteredStepsWide (steps, lanes.fade.data(), sums, jitter.data(), jitter.isVarying(), n);
+            for (auto& channel : m_channels)
+                channel.holdSeed = holdSeed;
+            return faded;
+        }
+#endif
         for (int i = 0; i < n; i += 4)
         {
             const __m128 jitterValue = lane4 (jitter, i);
@@ -456,21 +622,24 @@ bool CrushFlexerModulation::computeClockSteps (int n) noexcept
 }
 
 template <bool steady>
-void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, bool dither) noexcept
+void CrushFlexerModulation::quantise (float* left, float* right, int n, bool dither) noexcept
 {
     using namespace CrushFlexerModulationDetail;
     auto& lanes = m_laneValues;
+    float* const samples[2] = { left, right };
 
-    // The staircase inputs of every sample, after the previous sample's (entry 0).
+    // The staircase inputs of every sample, after the previous sample's (entry 0). The offset (with its dither) is
+    // the same for both channels, and so is its staircase: it is worked out once for the pair.
     float* offsets = lanes.offsets.data();
-    float* scaled = lanes.scaled.data();
-    offsets[0] = channel.offsetStage.value;
-    scaled[0] = channel.signalStage.value;
-    lanes.inv[0] = channel.signalStage.inv; // both stages always record the same inverse
+    float* const scaled[2] = { lanes.scaled.data(), lanes.scaledRight.data() };
+    offsets[0] = m_offsetStage.value;
+    for (size_t c = 0; c < 2; ++c)
+        scaled[c][0] = m_channels[c].signalStage.value;
+    lanes.inv[0] = m_offsetStage.inv; // every stage always records the same inverse
     if (dither)
     {
         const float* sums = lanes.draws.data();
-        drawSums (channel.quantiserSeed, lanes.draws.data(), n);
+        drawSums (m_quantiserSeed, lanes.draws.data(), n);
         // The last group writes past the block into room the array keeps for it.
         for (int i = 0; i < n; i += 4)
             _mm_storeu_ps (offsets + 1 + i,
@@ -484,26 +653,47 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
     // With steady lanes the steps, their inverse and the level hold for the block (the inverse of the sample before
     // the block excepted) and the scaled inputs stay in registers.
     if constexpr (! steady)
-        for (int i = 0; i < n; i += 4)
+        for (size_t c = 0; c < 2; ++c)
+            for (int i = 0; i < n; i += 4)
+            {
+                const __m128 x = _mm_loadu_ps (samples[c] + i);
+                _mm_storeu_ps (
+                    scaled[c] + 1 + i,
+                    _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lanes.steps.data() + i), x), _mm_loadu_ps (offsets + 1 + i)));
+            }
+    // An offset that stays where the offset stage already is (no dither, a steady push) never leaves its step.
+    const bool offsetSteady = ! dither && ! m_bandPorts.push->isVarying() && n > 0 && offsets[0] == offsets[1];
+    float lastScaled[2] = { scaled[0][0], scaled[1][0] };
+    const auto record = [&]() noexcept
+    {
+        if (n <= 0)
+            return;
+        const float lastInv = lanes.inv[(size_t) n];
+        m_offsetStage = { offsets[n], std::floor (offsets[n]), lastInv };
+        for (size_t c = 0; c < 2; ++c)
         {
-            const __m128 x = _mm_loadu_ps (samples + i);
-            _mm_storeu_ps (
-                scaled + 1 + i,
-                _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lanes.steps.data() + i), x), _mm_loadu_ps (offsets + 1 + i)));
+            const float last = steady ? lastScaled[c] : scaled[c][n];
+            m_channels[c].signalStage = { last, std::floor (last), lastInv };
         }
+    };
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+    if (wideKernelsAllowed.load (std::memory_order_relaxed) && wideKernelsAvailable())
+    {
+        quantiseWide<steady> (left, right, n, offsetSteady, lastScaled);
+        record();
+        return;
+    }
+#endif
     const __m128 steadySteps = _mm_set1_ps (lanes.steps[0]);
     const __m128 steadyInv = _mm_set1_ps (lanes.inv[1]);
     const __m128 steadyLevel = _mm_set1_ps (lanes.level[0]);
     const bool fullResolutionThroughout = steady && lanes.steps[0] == 32768.0f;
-    __m128 previousValues = _mm_set1_ps (scaled[0]);
-    float lastScaled = scaled[0];
-    // An offset that stays where the offset stage already is (no dither, a steady push) never leaves its step.
-    const bool offsetSteady = ! dither && ! m_bandPorts.push->isVarying() && n > 0 && offsets[0] == offsets[1];
+    __m128 previousValues[2] = { _mm_set1_ps (scaled[0][0]), _mm_set1_ps (scaled[1][0]) };
     const __m128 steadyFloor = _mm_set1_ps (std::floor (offsets[0]));
     const __m128 fullResolution = _mm_set1_ps (32768.0f);
     // Each floor is taken once: the floors of the previous four samples give the next four their predecessors'.
     __m128 offsetFloors = floor4 (_mm_set1_ps (offsets[0]));
-    __m128 signalFloors = floor4 (_mm_set1_ps (scaled[0]));
+    __m128 signalFloors[2] = { floor4 (_mm_set1_ps (scaled[0][0])), floor4 (_mm_set1_ps (scaled[1][0])) };
     for (int i = 0; i < n; i += 4)
     {
         const __m128 inv = steady ? steadyInv : _mm_loadu_ps (lanes.inv.data() + 1 + i);
@@ -521,56 +711,166 @@ void CrushFlexerModulation::quantise (Channel& channel, float* samples, int n, b
                                      previousInv);
             offsetFloors = floors;
         }
-        const __m128 x = _mm_loadu_ps (samples + i);
-        __m128 value, previous;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const __m128 x = _mm_loadu_ps (samples[c] + i);
+            __m128 value, previous;
+            if constexpr (steady)
+            {
+                value = _mm_add_ps (_mm_mul_ps (steadySteps, x), _mm_loadu_ps (offsets + 1 + i));
+                previous = floorsBefore (previousValues[c], value);
+                previousValues[c] = value;
+            }
+            else
+            {
+                value = _mm_loadu_ps (scaled[c] + 1 + i);
+                previous = _mm_loadu_ps (scaled[c] + i);
+            }
+            const __m128 floors = floor4 (value);
+            const __m128 signalPart =
+                staircase4 (value, previous, floors, floorsBefore (signalFloors[c], floors), inv, previousInv);
+            signalFloors[c] = floors;
+            __m128 quantised;
+            if constexpr (steady)
+                quantised = fullResolutionThroughout ? x : _mm_sub_ps (signalPart, offsetPart);
+            else
+                quantised = select4 (_mm_cmpneq_ps (_mm_loadu_ps (lanes.steps.data() + i), fullResolution),
+                                     _mm_sub_ps (signalPart, offsetPart),
+                                     x);
+            const __m128 levelled =
+                _mm_mul_ps (quantised, steady ? steadyLevel : _mm_loadu_ps (lanes.level.data() + i));
+            if (i + 4 <= n)
+                _mm_storeu_ps (samples[c] + i, levelled);
+            else
+            {
+                alignas (16) float rest[4];
+                _mm_store_ps (rest, levelled);
+                std::copy_n (rest, n - i, samples[c] + i);
+                if constexpr (steady)
+                {
+                    _mm_store_ps (rest, value);
+                    lastScaled[c] = rest[n - i - 1];
+                }
+            }
+            if constexpr (steady)
+                if (i + 4 == n)
+                    lastScaled[c] = rightOf (_mm_movehl_ps (value, value));
+        }
+    }
+
+    record();
+}
+
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+template <bool steady>
+__attribute__ ((target ("avx"))) void
+CrushFlexerModulation::quantiseWide (float* left, float* right, int n, bool offsetSteady, float* lastScaled) noexcept
+{
+    // The 4-lane loop's arithmetic with both channels in one register: the left channel's four samples in the low
+    // half, the right channel's in the high half. The offset's staircase, the same for both, is worked out on four
+    // lanes and stands in both halves.
+    using namespace CrushFlexerModulationDetail;
+    const auto& lanes = m_laneValues;
+    const float* offsets = lanes.offsets.data();
+    const float* scaledLeft = lanes.scaled.data();
+    const float* scaledRight = lanes.scaledRight.data();
+    const __m256 steadySteps = _mm256_set1_ps (lanes.steps[0]);
+    const __m128 steadyInv = _mm_set1_ps (lanes.inv[1]);
+    const __m256 steadyLevel = _mm256_set1_ps (lanes.level[0]);
+    const bool fullResolutionThroughout = steady && lanes.steps[0] == 32768.0f;
+    const __m128 steadyFloor = _mm_set1_ps (std::floor (offsets[0]));
+    const __m256 fullResolution = _mm256_set1_ps (32768.0f);
+    __m256 previousValues = _mm256_set_m128 (_mm_set1_ps (scaledRight[0]), _mm_set1_ps (scaledLeft[0]));
+    __m128 offsetFloors = _mm_floor_ps (_mm_set1_ps (offsets[0]));
+    __m256 signalFloors = _mm256_floor_ps (previousValues);
+    for (int i = 0; i < n; i += 4)
+    {
+        const __m128 inv = steady ? steadyInv : _mm_loadu_ps (lanes.inv.data() + 1 + i);
+        const __m128 previousInv = steady && i > 0 ? steadyInv : _mm_loadu_ps (lanes.inv.data() + i);
+        __m128 offsetPart = _mm_mul_ps (steadyFloor, inv);
+        if (! offsetSteady)
+        {
+            const __m128 value = _mm_loadu_ps (offsets + 1 + i);
+            const __m128 floors = _mm_floor_ps (value);
+            offsetPart = staircase4 (value,
+                                     _mm_loadu_ps (offsets + i),
+                                     floors,
+                                     floorsBefore (offsetFloors, floors),
+                                     inv,
+                                     previousInv);
+            offsetFloors = floors;
+        }
+        const __m256 x = _mm256_loadu2_m128 (right + i, left + i);
+        __m256 value, previous;
         if constexpr (steady)
         {
-            value = _mm_add_ps (_mm_mul_ps (steadySteps, x), _mm_loadu_ps (offsets + 1 + i));
-            previous = floorsBefore (previousValues, value);
+            value = _mm256_add_ps (_mm256_mul_ps (steadySteps, x), both (_mm_loadu_ps (offsets + 1 + i)));
+            previous = floorsBefore8 (previousValues, value);
             previousValues = value;
         }
         else
         {
-            value = _mm_loadu_ps (scaled + 1 + i);
-            previous = _mm_loadu_ps (scaled + i);
+            value = _mm256_loadu2_m128 (scaledRight + 1 + i, scaledLeft + 1 + i);
+            previous = _mm256_loadu2_m128 (scaledRight + i, scaledLeft + i);
         }
-        const __m128 floors = floor4 (value);
-        const __m128 signalPart =
-            staircase4 (value, previous, floors, floorsBefore (signalFloors, floors), inv, previousInv);
+        const __m256 floors = _mm256_floor_ps (value);
+        const __m256 signalPart =
+            staircase8 (value, previous, floors, floorsBefore8 (signalFloors, floors), both (inv), both (previousInv));
         signalFloors = floors;
-        __m128 quantised;
+        __m256 quantised;
         if constexpr (steady)
-            quantised = fullResolutionThroughout ? x : _mm_sub_ps (signalPart, offsetPart);
+            quantised = fullResolutionThroughout ? x : _mm256_sub_ps (signalPart, both (offsetPart));
         else
-            quantised = select4 (_mm_cmpneq_ps (_mm_loadu_ps (lanes.steps.data() + i), fullResolution),
-                                 _mm_sub_ps (signalPart, offsetPart),
-                                 x);
-        const __m128 levelled = _mm_mul_ps (quantised, steady ? steadyLevel : _mm_loadu_ps (lanes.level.data() + i));
+            quantised = _mm256_blendv_ps (
+                x,
+                _mm256_sub_ps (signalPart, both (offsetPart)),
+                _mm256_cmp_ps (both (_mm_loadu_ps (lanes.steps.data() + i)), fullResolution, _CMP_NEQ_UQ));
+        const __m256 levelled =
+            _mm256_mul_ps (quantised, steady ? steadyLevel : both (_mm_loadu_ps (lanes.level.data() + i)));
         if (i + 4 <= n)
-            _mm_storeu_ps (samples + i, levelled);
+            _mm256_storeu2_m128 (right + i, left + i, levelled);
         else
         {
-            alignas (16) float rest[4];
-            _mm_store_ps (rest, levelled);
-            std::copy_n (rest, n - i, samples + i);
+            alignas (32) float rest[8];
+            _mm256_store_ps (rest, levelled);
+            std::copy_n (rest, n - i, left + i);
+            std::copy_n (rest + 4, n - i, right + i);
             if constexpr (steady)
             {
-                _mm_store_ps (rest, value);
-                lastScaled = rest[n - i - 1];
+                _mm256_store_ps (rest, value);
+                lastScaled[0] = rest[n - i - 1];
+                lastScaled[1] = rest[4 + n - i - 1];
             }
         }
         if constexpr (steady)
             if (i + 4 == n)
-                lastScaled = rightOf (_mm_movehl_ps (value, value));
+            {
+                alignas (32) float rest[8];
+                _mm256_store_ps (rest, value);
+                lastScaled[0] = rest[3];
+                lastScaled[1] = rest[7];
+            }
     }
+}
+#endif
 
-    if (n > 0)
-    {
-        const float lastInv = lanes.inv[(size_t) n];
-        channel.offsetStage = { offsets[n], std::floor (offsets[n]), lastInv };
-        const float last = steady ? lastScaled : scaled[n];
-        channel.signalStage = { last, std::floor (last), lastInv };
-    }
+void CrushFlexerModulation::setWideKernels (bool allowed) noexcept
+{
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+    CrushFlexerModulationDetail::wideKernelsAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    (void) allowed;
+#endif
+}
+
+bool CrushFlexerModulation::hasWideKernels() noexcept
+{
+#ifdef KESTRELON_CRUSH_WIDE_KERNELS
+    return CrushFlexerModulationDetail::wideKernelsAllowed.load (std::memory_order_relaxed)
+           && CrushFlexerModulationDetail::wideKernelsAvailable();
+#else
+    return false;
+#endif
 }
 
 int CrushFlexerModulation::listCrossings (int n) noexcept
@@ -699,7 +999,6 @@ template <bool trebleActive>
 void CrushFlexerModulation::runPureHold (float* left,
                                          float* right,
                                          int n,
-                                         int numCrossings,
                                          bool trebleVaries,
                                          float trebleGain,
                                          float dcGain,
@@ -721,9 +1020,8 @@ void CrushFlexerModulation::runPureHold (float* left,
         stages.left = left;
         stages.right = right;
         stages.pairs = m_laneValues.pairs.data();
-        stages.crossingIndex = m_crossings.index.data();
-        stages.crossingAt = m_crossings.at.data();
-        stages.numCrossings = numCrossings;
+        stages.holdStep = m_laneValues.holdStep.data();
+        stages.clock = _mm_set_ss (l.phase);
         stages.treble = m_laneValues.treble.data();
         stages.trebleVaries = trebleVaries;
         float* gains = m_laneValues.filterGains.data();
@@ -754,6 +1052,7 @@ void CrushFlexerModulation::runPureHold (float* left,
         }
         l.dcState = leftOf (stages.dcState);
         r.dcState = rightOf (stages.dcState);
+        l.phase = r.phase = leftOf (stages.clock);
         return stages.held;
     };
     const __m128 held = preFiltered ? run (PureHold<trebleActive, true>{}) : run (PureHold<trebleActive, false>{});
@@ -940,20 +1239,17 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     float* r = band.getChannel (1);
     // Steady lanes: every lane constant over the block.
     if (lanesVary || m_bandPorts.push->isVarying())
-    {
-        quantise<false> (m_channels[0], l, n, dither);
-        quantise<false> (m_channels[1], r, n, dither);
-    }
+        quantise<false> (l, r, n, dither);
     else
-    {
-        quantise<true> (m_channels[0], l, n, dither);
-        quantise<true> (m_channels[1], r, n, dither);
-    }
+        quantise<true> (l, r, n, dither);
 
-    const int numCrossings = holdActive ? listCrossings (n) : 0;
     // With one pre-filter coefficient for the block the pre-filter runs ahead of the hold, in place.
     const bool preFiltered = holdActive && damp && ! decimate.isVarying();
     const float filterGain = preFiltered ? m_laneValues.filterGain[0] : 0.0f;
+    // A hold whose output is the held value runs its clock beside its filters; otherwise the clock's crossings are
+    // listed first.
+    const bool pureHold = holdActive && (! damp || preFiltered) && ! fades;
+    const int numCrossings = holdActive && ! pureHold ? listCrossings (n) : 0;
     if (preFiltered && (fades || ! holdActive))
     {
         NoFollower none;
@@ -962,10 +1258,9 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     if (! holdActive)
         trebleActive ? runFilters<false, false, true> (l, r, n, 0, trebleGain, dcGain)
                      : runFilters<false, false, false> (l, r, n, 0, trebleGain, dcGain);
-    else if ((! damp || preFiltered) && ! fades)
-        trebleActive
-            ? runPureHold<true> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain, preFiltered, filterGain)
-            : runPureHold<false> (l, r, n, numCrossings, lanesVary, trebleGain, dcGain, preFiltered, filterGain);
+    else if (pureHold)
+        trebleActive ? runPureHold<true> (l, r, n, lanesVary, trebleGain, dcGain, preFiltered, filterGain)
+                     : runPureHold<false> (l, r, n, lanesVary, trebleGain, dcGain, preFiltered, filterGain);
     else if (! damp || preFiltered)
         trebleActive ? runFilters<true, false, true> (l, r, n, numCrossings, trebleGain, dcGain)
                      : runFilters<true, false, false> (l, r, n, numCrossings, trebleGain, dcGain);

@@ -12,8 +12,9 @@ class CrushFlexerBandState;
 /** The Crush module's band client: a band-limited quantiser whose resolution follows the "bits" lane (with optional
     triangular dither and a DC push), a level compensation, a sample-and-hold whose rate follows the "decimate" lane
     (with clock jitter and an optional eight-pole pre-filter), a treble control that darkens the crushed part above
-    350 Hz, and a fixed 10 Hz high-pass. Each channel keeps its own memory and noise generators, which a reset
-    restarts, so the same input after a reset gives the same output.
+    350 Hz, and a fixed 10 Hz high-pass. Each channel keeps its own memory; the dither and the clock jitter draw
+    from generators whose seeds are the same for both channels and which a reset restarts, so the same input after a
+    reset gives the same output.
     Audio thread: no allocation, no lock. */
 class CrushFlexerModulation final : public AudioClient
 {
@@ -45,6 +46,13 @@ public:
 
     static constexpr std::uint32_t seed = 923763u;
 
+    /** Whether the 8-lane kernels may run where the processor offers them (allowed by default): the quantiser with
+        both channels in one register, the noise generators and the jittered hold clock eight samples at a time.
+        Both ways give the same output bit for bit; the switch lets the two be compared. Any thread. */
+    static void setWideKernels (bool allowed) noexcept;
+    /** Whether the 8-lane kernels run: offered by the processor and allowed. */
+    static bool hasWideKernels() noexcept;
+
 private:
     struct Stage
     {
@@ -55,9 +63,7 @@ private:
 
     struct Channel
     {
-        Stage offsetStage;
         Stage signalStage;
-        std::uint32_t quantiserSeed = seed;
         float previousInput = 0.0f;
         float held = 0.0f;
         float phase = 0.0f;
@@ -79,9 +85,13 @@ private:
     bool computeClockSteps (int n) noexcept;
     /** Runs the hold clock over the block's steps and lists the samples where it crosses; returns their number. */
     int listCrossings (int n) noexcept;
-    /** Quantiser and level compensation of one channel, in place. */
+    /** Quantiser and level compensation of both channels, in place. */
     template <bool steady>
-    void quantise (Channel& channel, float* samples, int n, bool dither) noexcept;
+    void quantise (float* left, float* right, int n, bool dither) noexcept;
+    /** The quantiser's loop over the block in 8-lane registers, from the staircase inputs that `quantise` prepared;
+        `lastScaled` receives each channel's last scaled input. */
+    template <bool steady>
+    void quantiseWide (float* left, float* right, int n, bool offsetSteady, float* lastScaled) noexcept;
     /** Hold (with its clock's phase), treble and DC stages of both channels, in place. */
     template <bool holdActive, bool damp, bool trebleActive>
     void runFilters (float* left, float* right, int n, int numCrossings, float trebleGain, float dcGain) noexcept;
@@ -90,14 +100,13 @@ private:
         runs beside the filter's; the follower's `next` tells how far it got. */
     template <typename Follower>
     void preFilter (float* left, float* right, int n, float gain, Follower& follower) noexcept;
-    /** Hold, treble and DC stages of both channels, in place, for a hold whose output is the held value at every
-        sample (no fade to the input); with `preFiltered` the pre-filter of coefficient `filterGain` runs first, in
-        step with them. */
+    /** Hold (with its clock's phase), treble and DC stages of both channels, in place, for a hold whose output is
+        the held value at every sample (no fade to the input); with `preFiltered` the pre-filter of coefficient
+        `filterGain` runs first, in step with them. */
     template <bool trebleActive>
     void runPureHold (float* left,
                       float* right,
                       int n,
-                      int numCrossings,
                       bool trebleVaries,
                       float trebleGain,
                       float dcGain,
@@ -117,6 +126,7 @@ private:
         std::array<float, maxBlockSize> treble{};
         std::array<float, maxBlockSize> offset{};
         std::array<float, maxBlockSize + 4> scaled{};
+        std::array<float, maxBlockSize + 4> scaledRight{};
         std::array<float, maxBlockSize + 4> offsets{};
         // The hold's fade to the input at each sample.
         std::array<float, maxBlockSize> fade{};
@@ -143,4 +153,8 @@ private:
     const BoolState& m_damp;
     const AudioMath& m_audioMath;
     std::array<Channel, 2> m_channels{};
+    // The quantiser's offset stage and dither generator, shared by both channels: the channels' generators would
+    // start from the same seed and draw alike, so their offsets (and the offset's staircase) are the same.
+    Stage m_offsetStage;
+    std::uint32_t m_quantiserSeed = seed;
 };
