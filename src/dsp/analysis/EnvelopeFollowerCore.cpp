@@ -392,15 +392,10 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     const auto half = _mm_set1_ps (0.5f);
     const auto f = _mm_or_ps (_mm_and_ps (autoRelease, half), _mm_andnot_ps (autoRelease, _mm_set1_ps (1.0f)));
     const auto c1 = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f * 0.693147180559945f), f);
-    // The series below holds while |f t| <= 24 (|c1 t| <= 0.0555, where |e^(c1 t) - 1| <= 1.06 |c1 t|) and
+    // The series below holds while |f t| <= 8 (|c1 t| <= 0.0185, where |e^(c1 t) - 1| <= 1.06 |c1 t|) and
     // |u| <= 1/64, which |r t| <= 1 / (64 x 1.06 |c1|) ensures.
-    const auto stepBound = _mm_set1_ps (24.0f);
+    const auto stepBound = _mm_set1_ps (8.0f);
     const auto ratioStepBound = _mm_div_ps (_mm_set1_ps (1.0f / (64.0f * 1.06f)), absLanes (c1));
-    // Cores side by side: q = t (c1 + c2 t + t^2 (c3 + c4 t)), truncated below 1e-8, and u = r q while |u| <= 1/32.
-    const auto c2 = _mm_mul_ps (_mm_mul_ps (c1, c1), half);
-    const auto c3 = _mm_mul_ps (_mm_mul_ps (c2, c1), _mm_set1_ps (1.0f / 3.0f));
-    const auto c4 = _mm_mul_ps (_mm_mul_ps (c3, c1), _mm_set1_ps (0.25f));
-    const auto uBound = _mm_set1_ps (1.0f / 32.0f);
     const auto smallest = _mm_set1_ps (1.17549435e-38f);
 
     // Per block: what the steps need of the threshold and slope, so that the chain from one sample's level to the
@@ -414,11 +409,9 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     struct PortTerms
     {
         __m128 gainScale, scale, offset, sign;
-        /** a at the floor, and the factors of the series of a in the step of the sum (see lookAhead): e1 = L c1,
-            e2 = L c1^2 / 2, e3 = L c1^3 with L = scale / ln 2. */
-        __m128 floorA, e1, e2, e3;
-        /** The factors of scale x log2 (1 + u) = u (b1 + b2 u + u^2 (b3 + b4 u)), for cores side by side. */
-        __m128 b1, b2, b3, b4;
+        /** a at the floor, and the factors of the series of a in the step of the sum (see lookAhead): e1 = L c1 and
+            e2 = L c1^2 / 2 with L = scale / ln 2. */
+        __m128 floorA, e1, e2;
     };
     const auto termsOf = [&] (__m128 threshold, __m128 slope) noexcept
     {
@@ -426,21 +419,14 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         const auto magnitude = absLanes (slope);
         const auto scale = _mm_mul_ps (_mm_set1_ps (6.0f), magnitude);
         const auto offset = _mm_add_ps (_mm_mul_ps (aboveOffset, magnitude), _mm_set1_ps (1.0e-7f));
-        const auto b1 = _mm_mul_ps (scale, _mm_set1_ps (1.44269504088896f));
-        const auto e1 = _mm_mul_ps (b1, c1);
-        const auto e2 = _mm_mul_ps (_mm_mul_ps (e1, c1), half);
+        const auto e1 = _mm_mul_ps (_mm_mul_ps (scale, _mm_set1_ps (1.44269504088896f)), c1);
         return PortTerms{ exp2Lanes (_mm_div_ps (_mm_sub_ps (_mm_set1_ps (-90.0f), threshold), _mm_set1_ps (6.0f))),
                           scale,
                           offset,
                           _mm_and_ps (sign, slope),
                           _mm_add_ps (_mm_mul_ps (log2Floor, scale), offset),
                           e1,
-                          e2,
-                          _mm_mul_ps (_mm_mul_ps (e2, c1), _mm_set1_ps (2.0f)),
-                          b1,
-                          _mm_mul_ps (b1, _mm_set1_ps (-0.5f)),
-                          _mm_mul_ps (b1, _mm_set1_ps (1.0f / 3.0f)),
-                          _mm_mul_ps (b1, _mm_set1_ps (-0.25f)) };
+                          _mm_mul_ps (_mm_mul_ps (e1, c1), half) };
     };
     const auto termsAt = [&] (int i) noexcept
     {
@@ -457,12 +443,15 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         return gather ([&] (int r) noexcept { return runs[r].in[c][i]; });
     };
 
-    /** The gain of a sample whose previous level is `previous`, before the port's scale: 2^(-0.02 level / 6). The
-        short series while every lane's level lies within 150 (a gain reduction of 150 dB); the general form gives
-        the same bits there. */
-    const auto gainOf = [] (__m128 previous) noexcept
+    /** The gain of a sample whose previous level is `previous`, before the port's scale: 2^(-0.02 level / 6), from
+        feedback = -0.02 level / 6. The short series while every lane's level lies within 150 (a gain reduction of
+        150 dB); the general form gives the same bits there. */
+    const auto feedbackOf = [] (__m128 previous) noexcept
+    { return _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), previous); };
+    // The same product from the sum (level = f x sum, f a power of two): one product fewer before the gain.
+    const auto feedbackPerSum = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), f);
+    const auto gainOf = [] (__m128 feedback) noexcept
     {
-        const auto feedback = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), previous);
         const bool nearUnity = _mm_movemask_ps (_mm_cmple_ps (absLanes (feedback), _mm_set1_ps (0.5f))) == 15;
         return nearUnity ? exp2Series (feedback) : exp2Lanes (feedback);
     };
@@ -472,40 +461,34 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     // (a sample ahead, off the chain): per channel d = x - s there, its part p of the gained input, r = p / d, and
     // A = log2 |d| scale + offset. With the true gain the input part grows by 1 + q, q = e^(c1 t) - 1, so
     // |x - s| = |d| |1 + u| with u = r q, and a = max over the channels of A + L ln (1 + r q) and the floor's a
-    // (L = scale / ln 2). As a series in t, L ln (1 + r (e^(c1 t) - 1)) = B1 t + B2 t^2 + B3 t^3 with B1 = L c1 r,
-    // B2 = L c1^2 (r - r^2) / 2, B3 = L c1^3 (r / 6 - r^2 / 2 + r^3 / 3): its factors are formed here, so that the
-    // chain holds three products and three sums. Within the bounds above its remainder stays below 5e-6 dB.
+    // (L = scale / ln 2). As a series in t, L ln (1 + r (e^(c1 t) - 1)) = B1 t + B2 t^2 + O(t^3) with B1 = L c1 r and
+    // B2 = L c1^2 (r - r^2) / 2: its factors are formed here, so that the chain holds two products and two sums.
+    // Within the bounds above the rest stays below 4e-5 dB (it vanishes for r = 1, the input part alone).
     // Otherwise the sample takes the detector's own steps. The filter itself steps with each sample's exact gain.
     // The look ahead's d is written so that little lies between the gain and it: with the filter's step
     // s' = (1 - 2b) s + 2b x, the next sample's d = g p' - s' = g (p' - 2b p) - (1 - 2b) s, where p and p' are the
     // scaled inputs of this sample and the next (x = g p): the brackets are formed before g is known.
     const auto twoB = _mm_add_ps (b, b);
     const auto keptS = _mm_sub_ps (_mm_set1_ps (1.0f), twoB);
-    __m128 ratio[2], partA[2], series1[2], series2[2], series3[2];
+    __m128 ratio[2], partA[2], series1[2], series2[2];
     const auto lookAhead = [&] (__m128 part, __m128 distance, const PortTerms& t, int c) noexcept
     {
         const auto r = _mm_and_ps (_mm_cmpneq_ps (part, _mm_setzero_ps()), _mm_div_ps (part, distance));
         ratio[c] = r;
-        partA[c] = _mm_add_ps (_mm_mul_ps (log2Lanes (_mm_max_ps (absLanes (distance), smallest)), t.scale), t.offset);
-        if constexpr (narrow)
-        {
-            const auto rr = _mm_mul_ps (r, r);
-            series1[c] = _mm_mul_ps (t.e1, r);
-            series2[c] = _mm_mul_ps (t.e2, _mm_sub_ps (r, rr));
-            const auto cubic =
-                _mm_add_ps (_mm_mul_ps (rr, _mm_sub_ps (_mm_mul_ps (r, _mm_set1_ps (1.0f / 3.0f)), half)),
-                            _mm_mul_ps (r, _mm_set1_ps (1.0f / 6.0f)));
-            series3[c] = _mm_mul_ps (t.e3, cubic);
-        }
+        const auto magnitude = _mm_max_ps (absLanes (distance), smallest);
+        partA[c] = _mm_add_ps (_mm_mul_ps (log2Lanes (magnitude), t.scale), t.offset);
+        series1[c] = _mm_mul_ps (t.e1, r);
+        series2[c] = _mm_mul_ps (t.e2, _mm_sub_ps (r, _mm_mul_ps (r, r)));
     };
 
     alignas (16) float values[4]{};
     auto terms = termsAt (0);
     // The first sample's look ahead takes its own gain: its step is 0.
     auto step = _mm_setzero_ps();
+    auto feedback = feedbackOf (level);
     if (n > 0)
     {
-        const auto gain = _mm_mul_ps (gainOf (level), terms.gainScale);
+        const auto gain = _mm_mul_ps (gainOf (feedbackOf (level)), terms.gainScale);
         for (int c = 0; c < channels; ++c)
         {
             const auto part = _mm_mul_ps (gain, inputAt (c, 0));
@@ -516,23 +499,9 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     {
         // The chain: from the step of the sum to a.
         auto small = _mm_cmple_ps (absLanes (_mm_mul_ps (f, step)), stepBound);
-        __m128 u[2]{};
-        if constexpr (narrow)
-        {
-            small = _mm_and_ps (small, _mm_cmple_ps (absLanes (_mm_mul_ps (ratio[0], step)), ratioStepBound));
-        }
-        else
-        {
-            const auto step2 = _mm_mul_ps (step, step);
-            const auto series = _mm_add_ps (_mm_add_ps (c1, _mm_mul_ps (c2, step)),
-                                            _mm_mul_ps (step2, _mm_add_ps (c3, _mm_mul_ps (c4, step))));
-            for (int c = 0; c < channels; ++c)
-            {
-                u[c] = _mm_mul_ps (_mm_mul_ps (ratio[c], step), series);
-                small = _mm_and_ps (small, _mm_cmple_ps (absLanes (u[c]), uBound));
-            }
-        }
-        const auto unscaledGain = gainOf (level);
+        for (int c = 0; c < channels; ++c)
+            small = _mm_and_ps (small, _mm_cmple_ps (absLanes (_mm_mul_ps (ratio[c], step)), ratioStepBound));
+        const auto unscaledGain = gainOf (feedback);
         const auto gain = _mm_mul_ps (unscaledGain, terms.gainScale);
         __m128 input[2]{};
         for (int c = 0; c < channels; ++c)
@@ -547,24 +516,10 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         if (_mm_movemask_ps (small) == 15) [[likely]]
         {
             __m128 above[2]{};
-            if constexpr (narrow)
-            {
-                const auto step2 = _mm_mul_ps (step, step);
-                above[0] = _mm_add_ps (_mm_add_ps (partA[0], _mm_mul_ps (series1[0], step)),
-                                       _mm_mul_ps (step2, _mm_add_ps (series2[0], _mm_mul_ps (series3[0], step))));
-            }
-            else
-            {
-                for (int c = 0; c < channels; ++c)
-                {
-                    const auto uu = _mm_mul_ps (u[c], u[c]);
-                    const auto log =
-                        _mm_mul_ps (u[c],
-                                    _mm_add_ps (_mm_add_ps (terms.b1, _mm_mul_ps (terms.b2, u[c])),
-                                                _mm_mul_ps (uu, _mm_add_ps (terms.b3, _mm_mul_ps (terms.b4, u[c])))));
-                    above[c] = _mm_add_ps (partA[c], log);
-                }
-            }
+            const auto step2 = _mm_mul_ps (step, step);
+            for (int c = 0; c < channels; ++c)
+                above[c] =
+                    _mm_add_ps (_mm_add_ps (partA[c], _mm_mul_ps (series1[c], step)), _mm_mul_ps (series2[c], step2));
             a = _mm_max_ps (channelMaximum (above), terms.floorA);
         }
         else
@@ -652,6 +607,7 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             step = increment1;
         }
         level = _mm_mul_ps (f, sum);
+        feedback = _mm_mul_ps (feedbackPerSum, sum);
 
         _mm_store_ps (values, _mm_or_ps (_mm_andnot_ps (sign, level), sampleTerms.sign));
         for (int r = 0; r < count; ++r)
