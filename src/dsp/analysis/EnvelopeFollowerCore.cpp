@@ -213,8 +213,9 @@ inline __m128 absLanes (__m128 v) noexcept
 /** e + attack w d - release e, with w the cube-law attack weight of d = m - e (the arithmetic of stepEnvelope).
     Written for a short chain from e to the new e: with c = 0.002 d^3, w is 0 for c <= 0 and 1 for c >= 3 (where the
     clamped soft clip gives exactly those), else R(c) = c (27 + c^2) / (27 + 9 c^2), whose numerator is scaled by
-    attack d while its denominator is formed, so that one division ends the step. */
-inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 release) noexcept
+    attack d while its denominator is formed, so that one division ends the step. `increment`: the new e less e,
+    formed as early as the new e (the detector's next sample starts from it). */
+inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 release, __m128& increment) noexcept
 {
     const auto d = _mm_sub_ps (m, e);
     const auto dd = _mm_mul_ps (d, d);
@@ -225,12 +226,12 @@ inline __m128 stepEnvelopeLanes (__m128 e, __m128 m, __m128 attack, __m128 relea
     const auto numerator = _mm_mul_ps (attackD, _mm_mul_ps (c, _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (c, c))));
     const auto rising = _mm_cmpgt_ps (c, _mm_setzero_ps());
     const auto full = _mm_cmpge_ps (c, _mm_set1_ps (3.0f));
-    const auto decayed = _mm_sub_ps (e, _mm_mul_ps (release, e));
     // The step is 0, attack d or the knee's quotient: the first two are added before the quotient is ready, so that
     // only a mask and a sum follow the division.
-    const auto base = _mm_add_ps (decayed, _mm_and_ps (_mm_and_ps (rising, full), attackD));
+    const auto base = _mm_sub_ps (_mm_and_ps (_mm_and_ps (rising, full), attackD), _mm_mul_ps (release, e));
     const auto knee = _mm_div_ps (numerator, denominator);
-    return _mm_add_ps (base, _mm_and_ps (_mm_andnot_ps (full, rising), knee));
+    increment = _mm_add_ps (base, _mm_and_ps (_mm_andnot_ps (full, rising), knee));
+    return _mm_add_ps (e, increment);
 }
 
 /** 2^f lane by lane for |f| <= 1/2, from its series to the 7th power (truncated below 1e-8), evaluated in pairs so
@@ -385,6 +386,18 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         const float v2 = count > 2 ? value (2) : 0.0f;
         return _mm_setr_ps (v0, v1, v2, 0.0f);
     };
+    // The level is f times the sum of the envelopes that count (f = 1/2 with auto release, where both count; 1
+    // without, where the second is masked off). The sample's gain relative to the previous one's is
+    // 2^(-0.02 f t / 6) = e^(c1 t) with t the step of the sum.
+    const auto half = _mm_set1_ps (0.5f);
+    const auto f = _mm_or_ps (_mm_and_ps (autoRelease, half), _mm_andnot_ps (autoRelease, _mm_set1_ps (1.0f)));
+    const auto c1 = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f * 0.693147180559945f), f);
+    // The series below holds while |f t| <= 8 (|c1 t| <= 0.0185, where |e^(c1 t) - 1| <= 1.06 |c1 t|) and
+    // |u| <= 1/64, which |r t| <= 1 / (64 x 1.06 |c1|) ensures.
+    const auto stepBound = _mm_set1_ps (8.0f);
+    const auto ratioStepBound = _mm_div_ps (_mm_set1_ps (1.0f / (64.0f * 1.06f)), absLanes (c1));
+    const auto smallest = _mm_set1_ps (1.17549435e-38f);
+
     // Per block: what the steps need of the threshold and slope, so that the chain from one sample's level to the
     // next holds only what depends on the level. The detector's high-pass x - y equals (x - s)(1 - b), so its
     // log2 is that of max |x - s| plus log2 (1 - b), and the floor moves by the same factor.
@@ -396,8 +409,9 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     struct PortTerms
     {
         __m128 gainScale, scale, offset, sign;
-        /** a at the floor, and the factors of scale x log2 (1 + u) = u (B1 + B2 u + u^2 (B3 + B4 u)). */
-        __m128 floorA, b1, b2, b3, b4;
+        /** a at the floor, and the factors of the series of a in the step of the sum (see lookAhead): e1 = L c1 and
+            e2 = L c1^2 / 2 with L = scale / ln 2. */
+        __m128 floorA, e1, e2;
     };
     const auto termsOf = [&] (__m128 threshold, __m128 slope) noexcept
     {
@@ -405,16 +419,14 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         const auto magnitude = absLanes (slope);
         const auto scale = _mm_mul_ps (_mm_set1_ps (6.0f), magnitude);
         const auto offset = _mm_add_ps (_mm_mul_ps (aboveOffset, magnitude), _mm_set1_ps (1.0e-7f));
-        const auto b1 = _mm_mul_ps (scale, _mm_set1_ps (1.44269504088896f));
+        const auto e1 = _mm_mul_ps (_mm_mul_ps (scale, _mm_set1_ps (1.44269504088896f)), c1);
         return PortTerms{ exp2Lanes (_mm_div_ps (_mm_sub_ps (_mm_set1_ps (-90.0f), threshold), _mm_set1_ps (6.0f))),
                           scale,
                           offset,
                           _mm_and_ps (sign, slope),
                           _mm_add_ps (_mm_mul_ps (log2Floor, scale), offset),
-                          b1,
-                          _mm_mul_ps (b1, _mm_set1_ps (-0.5f)),
-                          _mm_mul_ps (b1, _mm_set1_ps (1.0f / 3.0f)),
-                          _mm_mul_ps (b1, _mm_set1_ps (-0.25f)) };
+                          e1,
+                          _mm_mul_ps (_mm_mul_ps (e1, c1), half) };
     };
     const auto termsAt = [&] (int i) noexcept
     {
@@ -431,28 +443,15 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         return gather ([&] (int r) noexcept { return runs[r].in[c][i]; });
     };
 
-    // The level is f times the sum of the envelopes that count (f = 1/2 with auto release, where both count; 1
-    // without, where the second is masked off). The sample's gain relative to the previous one's is
-    // 2^(-0.02 f dS / 6) = 1 + q with dS the step of the sum, q = dS (c1 + c2 dS + dS^2 (c3 + c4 dS)) (its series,
-    // truncated below 1e-8 for |f dS| <= 24, the most the chain takes it for).
-    const auto half = _mm_set1_ps (0.5f);
-    const auto f = _mm_or_ps (_mm_and_ps (autoRelease, half), _mm_andnot_ps (autoRelease, _mm_set1_ps (1.0f)));
-    const auto inverseF =
-        _mm_or_ps (_mm_and_ps (autoRelease, _mm_set1_ps (2.0f)), _mm_andnot_ps (autoRelease, _mm_set1_ps (1.0f)));
-    const auto c1 = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f * 0.693147180559945f), f);
-    const auto c2 = _mm_mul_ps (_mm_mul_ps (c1, c1), half);
-    const auto c3 = _mm_mul_ps (_mm_mul_ps (c2, c1), _mm_set1_ps (1.0f / 3.0f));
-    const auto c4 = _mm_mul_ps (_mm_mul_ps (c3, c1), _mm_set1_ps (0.25f));
-    const auto stepBound = _mm_set1_ps (24.0f);
-    const auto uBound = _mm_set1_ps (1.0f / 32.0f);
-    const auto smallest = _mm_set1_ps (1.17549435e-38f);
-
-    /** The gain of a sample whose previous level is `previous`, before the port's scale: 2^(-0.02 level / 6). The
-        short series while every lane's level lies within 150 (a gain reduction of 150 dB); the general form gives
-        the same bits there. */
-    const auto gainOf = [] (__m128 previous) noexcept
+    /** The gain of a sample whose previous level is `previous`, before the port's scale: 2^(-0.02 level / 6), from
+        feedback = -0.02 level / 6. The short series while every lane's level lies within 150 (a gain reduction of
+        150 dB); the general form gives the same bits there. */
+    const auto feedbackOf = [] (__m128 previous) noexcept
+    { return _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), previous); };
+    // The same product from the sum (level = f x sum, f a power of two): one product fewer before the gain.
+    const auto feedbackPerSum = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), f);
+    const auto gainOf = [] (__m128 feedback) noexcept
     {
-        const auto feedback = _mm_mul_ps (_mm_set1_ps (-0.02f / 6.0f), previous);
         const bool nearUnity = _mm_movemask_ps (_mm_cmple_ps (absLanes (feedback), _mm_set1_ps (0.5f))) == 15;
         return nearUnity ? exp2Series (feedback) : exp2Lanes (feedback);
     };
@@ -460,44 +459,49 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
     // The chain from one level to the next would hold the gain's 2^x, the detector's log2 and two divisions before
     // the knee. Instead, each sample's detector is first taken with the gain of the level before the previous one
     // (a sample ahead, off the chain): per channel d = x - s there, its part p of the gained input, r = p / d, and
-    // A = log2 |d| scale + offset. With the true gain the input part grows by 1 + q, so |x - s| = |d| |1 + u| with
-    // u = r q, and a = max over the channels of A + scale log2 (1 + u) and the floor's a: a short series on the
-    // chain while every |u| <= 1/32 (truncated below 1e-8). Otherwise the sample takes the detector's own steps.
-    // The filter itself steps with each sample's exact gain, as ever.
-    __m128 part[2], distance[2], ratio[2], partA[2];
-    const auto lookAhead = [&] (__m128 gain, const PortTerms& t, int i) noexcept
+    // A = log2 |d| scale + offset. With the true gain the input part grows by 1 + q, q = e^(c1 t) - 1, so
+    // |x - s| = |d| |1 + u| with u = r q, and a = max over the channels of A + L ln (1 + r q) and the floor's a
+    // (L = scale / ln 2). As a series in t, L ln (1 + r (e^(c1 t) - 1)) = B1 t + B2 t^2 + O(t^3) with B1 = L c1 r and
+    // B2 = L c1^2 (r - r^2) / 2: its factors are formed here, so that the chain holds two products and two sums.
+    // Within the bounds above the rest stays below 4e-5 dB (it vanishes for r = 1, the input part alone).
+    // Otherwise the sample takes the detector's own steps. The filter itself steps with each sample's exact gain.
+    // The look ahead's d is written so that little lies between the gain and it: with the filter's step
+    // s' = (1 - 2b) s + 2b x, the next sample's d = g p' - s' = g (p' - 2b p) - (1 - 2b) s, where p and p' are the
+    // scaled inputs of this sample and the next (x = g p): the brackets are formed before g is known.
+    const auto twoB = _mm_add_ps (b, b);
+    const auto keptS = _mm_sub_ps (_mm_set1_ps (1.0f), twoB);
+    __m128 ratio[2], partA[2], series1[2], series2[2];
+    const auto lookAhead = [&] (__m128 part, __m128 distance, const PortTerms& t, int c) noexcept
     {
-        for (int c = 0; c < channels; ++c)
-        {
-            part[c] = _mm_mul_ps (_mm_mul_ps (gain, t.gainScale), inputAt (c, i));
-            distance[c] = _mm_sub_ps (part[c], s[c]);
-            ratio[c] = _mm_and_ps (_mm_cmpneq_ps (part[c], _mm_setzero_ps()), _mm_div_ps (part[c], distance[c]));
-            partA[c] =
-                _mm_add_ps (_mm_mul_ps (log2Lanes (_mm_max_ps (absLanes (distance[c]), smallest)), t.scale), t.offset);
-        }
+        const auto r = _mm_and_ps (_mm_cmpneq_ps (part, _mm_setzero_ps()), _mm_div_ps (part, distance));
+        ratio[c] = r;
+        const auto magnitude = _mm_max_ps (absLanes (distance), smallest);
+        partA[c] = _mm_add_ps (_mm_mul_ps (log2Lanes (magnitude), t.scale), t.offset);
+        series1[c] = _mm_mul_ps (t.e1, r);
+        series2[c] = _mm_mul_ps (t.e2, _mm_sub_ps (r, _mm_mul_ps (r, r)));
     };
 
     alignas (16) float values[4]{};
     auto terms = termsAt (0);
-    auto sum = _mm_mul_ps (level, inverseF);
-    auto sumAhead = sum;
+    // The first sample's look ahead takes its own gain: its step is 0.
+    auto step = _mm_setzero_ps();
+    auto feedback = feedbackOf (level);
     if (n > 0)
-        lookAhead (gainOf (level), terms, 0);
+    {
+        const auto gain = _mm_mul_ps (gainOf (feedbackOf (level)), terms.gainScale);
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto part = _mm_mul_ps (gain, inputAt (c, 0));
+            lookAhead (part, _mm_sub_ps (part, s[c]), terms, c);
+        }
+    }
     for (int i = 0; i < n; ++i)
     {
         // The chain: from the step of the sum to a.
-        const auto step = _mm_sub_ps (sum, sumAhead);
-        const auto step2 = _mm_mul_ps (step, step);
-        const auto series = _mm_add_ps (_mm_add_ps (c1, _mm_mul_ps (c2, step)),
-                                        _mm_mul_ps (step2, _mm_add_ps (c3, _mm_mul_ps (c4, step))));
-        __m128 u[2]{};
         auto small = _mm_cmple_ps (absLanes (_mm_mul_ps (f, step)), stepBound);
         for (int c = 0; c < channels; ++c)
-        {
-            u[c] = _mm_mul_ps (_mm_mul_ps (ratio[c], step), series);
-            small = _mm_and_ps (small, _mm_cmple_ps (absLanes (u[c]), uBound));
-        }
-        const auto unscaledGain = gainOf (level);
+            small = _mm_and_ps (small, _mm_cmple_ps (absLanes (_mm_mul_ps (ratio[c], step)), ratioStepBound));
+        const auto unscaledGain = gainOf (feedback);
         const auto gain = _mm_mul_ps (unscaledGain, terms.gainScale);
         __m128 input[2]{};
         for (int c = 0; c < channels; ++c)
@@ -512,15 +516,10 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         if (_mm_movemask_ps (small) == 15) [[likely]]
         {
             __m128 above[2]{};
+            const auto step2 = _mm_mul_ps (step, step);
             for (int c = 0; c < channels; ++c)
-            {
-                const auto uu = _mm_mul_ps (u[c], u[c]);
-                const auto log =
-                    _mm_mul_ps (u[c],
-                                _mm_add_ps (_mm_add_ps (terms.b1, _mm_mul_ps (terms.b2, u[c])),
-                                            _mm_mul_ps (uu, _mm_add_ps (terms.b3, _mm_mul_ps (terms.b4, u[c])))));
-                above[c] = _mm_add_ps (partA[c], log);
-            }
+                above[c] =
+                    _mm_add_ps (_mm_add_ps (partA[c], _mm_mul_ps (series1[c], step)), _mm_mul_ps (series2[c], step2));
             a = _mm_max_ps (channelMaximum (above), terms.floorA);
         }
         else
@@ -534,6 +533,21 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
         }
 
         // Off the chain: the filter's step with the sample's gain, then the next sample's look ahead.
+        const auto sampleTerms = terms;
+        if (i + 1 < n)
+        {
+            if constexpr (varyingPorts)
+                terms = termsAt (i + 1);
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto next = _mm_mul_ps (terms.gainScale, inputAt (c, i + 1));
+                const auto bracket = _mm_sub_ps (next, _mm_mul_ps (twoB, _mm_mul_ps (sampleTerms.gainScale, input[c])));
+                lookAhead (_mm_mul_ps (unscaledGain, next),
+                           _mm_sub_ps (_mm_mul_ps (unscaledGain, bracket), _mm_mul_ps (keptS, s[c])),
+                           terms,
+                           c);
+            }
+        }
         for (int c = 0; c < channels; ++c)
         {
             const auto xc = _mm_mul_ps (gain, input[c]);
@@ -544,14 +558,6 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
             y[c] = yc;
             s[c] = _mm_add_ps (yc, v);
         }
-        const auto sampleTerms = terms;
-        if (i + 1 < n)
-        {
-            if constexpr (varyingPorts)
-                terms = termsAt (i + 1);
-            lookAhead (unscaledGain, terms, i + 1);
-        }
-        sumAhead = sum;
 
         // The soft knee a - R (min (2a, 3)) / 2: 32 a^3 / (27 + 36 a^2) = (8/9) a^3 / (3/4 + a^2) up to a = 3/2,
         // a - 1/2 above (a >= 0 up to rounding).
@@ -584,19 +590,24 @@ void EnvelopeFollowerCoreAnalog::runTogether (Run* runs, Extras* extras, int n) 
                 });
         }
 
-        envelope1 = stepEnvelopeLanes (envelope1, held, attack, release);
+        __m128 increment1, increment2;
+        envelope1 = stepEnvelopeLanes (envelope1, held, attack, release, increment1);
+        __m128 sum;
         if (anyAutoRelease)
         {
-            const auto stepped2 = stepEnvelopeLanes (envelope2, held, attack, longRelease);
+            const auto stepped2 = stepEnvelopeLanes (envelope2, held, attack, longRelease, increment2);
             envelope2 = _mm_or_ps (_mm_and_ps (autoRelease, stepped2), _mm_andnot_ps (autoRelease, envelope2));
             sum = _mm_add_ps (envelope1, _mm_and_ps (autoRelease, stepped2));
+            step = _mm_add_ps (increment1, _mm_and_ps (autoRelease, increment2));
         }
         else
         {
             // No lane has a second envelope: the sum is the first one alone (f = 1).
             sum = envelope1;
+            step = increment1;
         }
         level = _mm_mul_ps (f, sum);
+        feedback = _mm_mul_ps (feedbackPerSum, sum);
 
         _mm_store_ps (values, _mm_or_ps (_mm_andnot_ps (sign, level), sampleTerms.sign));
         for (int r = 0; r < count; ++r)

@@ -265,11 +265,19 @@ TEST (EnvelopeFollowerCore, AnalogFollowsItsArithmeticFromSilenceToFarAboveFullS
 {
     // Bursts from silence to +30 dB above full scale, under constant and per-sample thresholds and slopes, in
     // blocks of uneven length, with and without auto release: every output sample stays within a thousandth of a
-    // decibel of the detector's arithmetic carried out in double precision.
-    for (const bool autoRelease : { false, true })
+    // decibel of the detector's arithmetic carried out in double precision. The shortest attack moves the level by
+    // tens of decibels within a sample, where the detector cannot take its level from the sample before.
+    struct Setting
+    {
+        float attackSeconds;
+        bool autoRelease;
+    };
+    for (const auto [attackSeconds, autoRelease] :
+         { Setting{ 0.002f, false }, Setting{ 0.002f, true }, Setting{ 0.00001f, false }, Setting{ 0.00001f, true } })
     {
         SCOPED_TRACE (autoRelease ? "auto release" : "plain release");
-        CoreRig<EnvelopeFollowerCoreAnalog> rig (48000.0, 0.002f, 0.05f);
+        SCOPED_TRACE (attackSeconds);
+        CoreRig<EnvelopeFollowerCoreAnalog> rig (48000.0, attackSeconds, 0.05f);
         rig.autoRelease = autoRelease;
         AnalogReference reference;
         const auto k = std::tan (3.14159265358979 * 2.0 / 48000.0);
@@ -408,4 +416,45 @@ TEST (EnvelopeFollowerCore, AnalogCoresSteppedTogetherEachFollowTheirOwnArithmet
     }
     for (int r = 0; r < 3; ++r)
         EXPECT_LT (worst[r], 1.0e-3) << "core " << r;
+}
+
+TEST (EnvelopeFollowerCore, AnalogTakesTheLouderChannelWhicheverItIs)
+{
+    // The detector reads the louder of its two channels: with the channels swapped a core gives the same output bit
+    // for bit, at a slow attack and at the shortest one (where bursts move the level by tens of decibels within a
+    // sample), while the loud channel drives it deep into gain reduction and the other stays far below.
+    for (const auto attackSeconds : { 0.002f, 0.00001f })
+    {
+        SCOPED_TRACE (attackSeconds);
+        CoreRig<EnvelopeFollowerCoreAnalog> straight (48000.0, attackSeconds, 0.05f);
+        CoreRig<EnvelopeFollowerCoreAnalog> swapped (48000.0, attackSeconds, 0.05f);
+        for (auto* rig : { &straight, &swapped })
+        {
+            rig->threshold.setConstant (-40.0f);
+            rig->slope.setConstant (0.75f);
+        }
+        juce::Random random (5);
+        float deepest = 0.0f;
+        for (int block = 0; block < 60; ++block)
+        {
+            const int n = 1 + (block * 131) % 512;
+            const float loudness = (block / 6) % 2 == 0 ? 0.0f : 2.0f; // silence, then bursts
+            for (int i = 0; i < n; ++i)
+            {
+                const float loud = loudness * (random.nextFloat() - 0.5f);
+                const float quiet = 0.002f * std::sin (0.01f * (float) i) + 0.003f;
+                straight.input.getChannel (0)[i] = swapped.input.getChannel (1)[i] = loud;
+                straight.input.getChannel (1)[i] = swapped.input.getChannel (0)[i] = quiet;
+            }
+            for (auto* rig : { &straight, &swapped })
+            {
+                rig->input.setVarying (true);
+                rig->core->process (n);
+            }
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (straight.output[i], swapped.output[i]) << "block " << block << ", sample " << i;
+            deepest = std::max (deepest, straight.output[n - 1]);
+        }
+        EXPECT_GT (deepest, 20.0f);
+    }
 }
