@@ -552,6 +552,35 @@ void NoiseFlexerModulation::highPass (int n) noexcept
     {
         if constexpr (Channels == 1)
             run.template operator()<1, Varies>();
+        else if (! Varies && t == 0.0f)
+        {
+            // The unblended form of the mono path above, both channels in the lanes of one register: each lane takes
+            // exactly the mono steps, and the two recursions cost the time of one.
+            const __m128 kk = _mm_set1_ps (k), keep = _mm_set1_ps (1.0f - 2.0f * k), take = _mm_set1_ps (2.0f * k);
+            float* left = m_noise.getChannel (0);
+            float* right = m_noise.getChannel (1);
+            __m128 z1 = _mm_setr_ps (m_highPass[0][0].z, m_highPass[1][0].z, 0.0f, 0.0f);
+            __m128 z2 = _mm_setr_ps (m_highPass[0][1].z, m_highPass[1][1].z, 0.0f, 0.0f);
+            for (int i = 0; i < n; ++i)
+            {
+                const __m128 in = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
+                const __m128 h1 = _mm_sub_ps (in, _mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (in, z1), kk)));
+                z1 = _mm_add_ps (_mm_mul_ps (z1, keep), _mm_mul_ps (take, in));
+                const __m128 y2 = _mm_add_ps (z2, _mm_mul_ps (_mm_sub_ps (h1, z2), kk));
+                z2 = _mm_add_ps (_mm_mul_ps (z2, keep), _mm_mul_ps (take, h1));
+                const __m128 out = _mm_sub_ps (h1, y2);
+                _mm_store_ss (left + i, out);
+                _mm_store_ss (right + i, _mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+            }
+            alignas (16) float first[4], second[4];
+            _mm_store_ps (first, z1);
+            _mm_store_ps (second, z2);
+            for (int c = 0; c < 2; ++c)
+            {
+                m_highPass[(std::size_t) c][0].z = first[c];
+                m_highPass[(std::size_t) c][1].z = second[c];
+            }
+        }
         else
         {
             using Pair = LanePair::Of<float>;
