@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class AudioMath;
+class DriveBandGroup;
 
 /** The Drive module's per-band client: input gain, oversampling (four times below 88.2 kHz, twice below 176.4 kHz,
     none above), one shaping kernel of the band's style, decimation, a tone stage, a 10 Hz DC blocker and the output
@@ -50,6 +51,30 @@ public:
 
     void process (int numSamples) noexcept override;
     void reset() noexcept override;
+
+    /** Joins the module's band group as band `band`: while the group is armed for this band, `process` leaves the
+        band to the group. Message thread, before the band chain runs. */
+    void setGroup (DriveBandGroup* group, int band) noexcept
+    {
+        m_group = group;
+        m_groupBand = band;
+    }
+    StereoPort& getSignalPort() const noexcept { return *m_bandPorts.signal; }
+
+    // The steps of `process` on a given block (the band's own, or a group's copy of it). Audio thread.
+    /** Meters, input gain, oversampled shaping and tone. */
+    void processBeforeDcBlocker (StereoPort& signal, int numSamples) noexcept;
+    /** The 10 Hz DC blocker. */
+    void processDcBlocker (StereoPort& signal, int count) noexcept;
+    /** The output gain. */
+    void applyOutputGain (StereoPort& signal, int numSamples) noexcept;
+    /** The DC blockers of up to three bands (each on its block) in one pass, each band exactly as its own
+        `processDcBlocker` would. */
+    static void
+    blockDcTogether (DriveFlexerModulation* const* bands, StereoPort* const* signals, int numBands, int count) noexcept;
+    float dcBlockerCoefficient() const noexcept;
+    float getDcState (int channel) const noexcept { return m_dcState[(size_t) channel]; }
+    void setDcState (int channel, float value) noexcept { m_dcState[(size_t) channel] = value; }
     bool hasLatency() const noexcept override { return true; }
     int getMaxLatency() const noexcept override { return getLatency(); }
     /** 16 below 176.4 kHz (a rate that is not a number counts as below), else 0. */
@@ -84,13 +109,12 @@ private:
     template <int Factor>
     void applyGrip (int count) noexcept;
     template <int Factor>
-    void upsample (int count) noexcept;
+    void upsample (const StereoPort& signal, int count) noexcept;
     template <int Factor>
-    void decimate (int count) noexcept;
+    void decimate (StereoPort& signal, int count) noexcept;
     bool needsFullKernel (int style) const noexcept;
     void clearPathHistories (int factor) noexcept;
-    void processTone (int count) noexcept;
-    void processDcBlocker (int count) noexcept;
+    void processTone (StereoPort& signal, int count) noexcept;
 
     struct Upsampler
     {
@@ -121,4 +145,6 @@ private:
     // sample, four floats of the left channel, then four of the right.
     alignas (32) std::array<float, 8 * (maxBlockSize + 15)> m_pairWork{};
     int m_lastFactor = 0;
+    DriveBandGroup* m_group = nullptr;
+    int m_groupBand = 0;
 };
