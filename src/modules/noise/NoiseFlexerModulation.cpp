@@ -1,5 +1,7 @@
 #include "modules/noise/NoiseFlexerModulation.h"
 
+#include "modules/noise/NoiseBandGroup.h"
+
 #include "dsp/InterpolationKernels.h"
 #include "dsp/LanePair.h"
 #include "engine/AudioMath.h"
@@ -149,31 +151,102 @@ bool NoiseFlexerModulation::hasTail() const noexcept
 void NoiseFlexerModulation::process (int numSamples) noexcept
 {
     const int n = std::clamp (numSamples, 0, maxBlockSize);
+    // A band group may run this band with the others of its module (or already have).
+    if (m_group != nullptr && m_group->processBand (m_groupBand, n))
+        return;
+    bool active = false;
+    if (processBeforeHighPass (n, false, active))
+        highPass (n);
+    finish (*m_bandPorts.signal, active, n);
+}
+
+bool NoiseFlexerModulation::processBeforeHighPass (int numSamples, bool deferMonoHighPass, bool& active) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
     const auto* definition = m_state.noiseDefinition.getValue().get();
-    const bool active = isActive (definition);
+    active = isActive (definition);
 
     if (! active)
     {
         m_noise.setConstant (0.0f);
         reset();
+        return false;
     }
+    m_noise.setVarying (true);
+    if (definition->getSamples() != nullptr)
+        playSamples (*definition, n);
     else
+        playWhite (n);
+    return shape (n, deferMonoHighPass);
+}
+
+bool NoiseFlexerModulation::hasUnblendedMonoHighPass() const noexcept
+{
+    const auto& hp = *m_bandPorts.hpCutoff;
+    return m_channels == 1 && ! hp.isVarying() && hp[0] > 0.0f
+           && NoiseFlexerModulationDetail::highPassBypass (hp[0]) == 0.0f;
+}
+
+void NoiseFlexerModulation::finish (StereoPort& band, bool active, int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (active && m_channels == 1)
     {
-        m_noise.setVarying (true);
-        if (definition->getSamples() != nullptr)
-            playSamples (*definition, n);
-        else
-            playWhite (n);
-        shape (n);
-        if (m_channels == 1)
-        {
-            // Mono noise is made and shaped once; the right channel and its filters follow the left.
-            std::copy_n (m_noise.getChannel (0), n, m_noise.getChannel (1));
-            m_lowPass[1] = m_lowPass[0];
-            m_highPass[1] = m_highPass[0];
-        }
+        // Mono noise is made and shaped once; the right channel and its filters follow the left.
+        std::copy_n (m_noise.getChannel (0), n, m_noise.getChannel (1));
+        m_lowPass[1] = m_lowPass[0];
+        m_highPass[1] = m_highPass[0];
     }
-    output (active, n);
+    output (band, active, n);
+}
+
+void NoiseFlexerModulation::highPassTogether (NoiseFlexerModulation* const* bands, int count, int numSamples) noexcept
+{
+    using namespace NoiseFlexerModulationDetail;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (count <= 0)
+        return;
+    if (count == 1)
+    {
+        bands[0]->highPass (n);
+        return;
+    }
+    // Lane b is band b's mono high-pass, each taking exactly the steps of the mono path of `highPass`.
+    count = std::min (count, 3);
+    alignas (16) float k[4]{}, keep[4]{}, take[4]{}, first[4]{}, second[4]{};
+    float* x[3]{};
+    for (int b = 0; b < count; ++b)
+    {
+        auto& band = *bands[b];
+        const float kb = coefficientFor ((*band.m_bandPorts.hpCutoff)[0], band.m_audioMath.getSampleRateFloat());
+        k[b] = kb;
+        keep[b] = 1.0f - 2.0f * kb;
+        take[b] = 2.0f * kb;
+        first[b] = band.m_highPass[0][0].z;
+        second[b] = band.m_highPass[0][1].z;
+        x[b] = band.m_noise.getChannel (0);
+    }
+    const __m128 kk = _mm_load_ps (k), kept = _mm_load_ps (keep), taken = _mm_load_ps (take);
+    __m128 z1 = _mm_load_ps (first), z2 = _mm_load_ps (second);
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 in = _mm_setr_ps (x[0][i], x[1][i], count > 2 ? x[2][i] : 0.0f, 0.0f);
+        const __m128 h1 = _mm_sub_ps (in, _mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (in, z1), kk)));
+        z1 = _mm_add_ps (_mm_mul_ps (z1, kept), _mm_mul_ps (taken, in));
+        const __m128 y2 = _mm_add_ps (z2, _mm_mul_ps (_mm_sub_ps (h1, z2), kk));
+        z2 = _mm_add_ps (_mm_mul_ps (z2, kept), _mm_mul_ps (taken, h1));
+        alignas (16) float out[4];
+        _mm_store_ps (out, _mm_sub_ps (h1, y2));
+        for (int b = 0; b < count; ++b)
+            x[b][i] = out[b];
+    }
+    _mm_store_ps (first, z1);
+    _mm_store_ps (second, z2);
+    for (int b = 0; b < count; ++b)
+    {
+        bands[b]->m_highPass[0][0].z = first[b];
+        bands[b]->m_highPass[0][1].z = second[b];
+    }
 }
 
 void NoiseFlexerModulation::playSamples (const NoiseFlexerNoiseDefinition& definition, int n) noexcept
@@ -410,7 +483,7 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     }
 }
 
-void NoiseFlexerModulation::shape (int n) noexcept
+bool NoiseFlexerModulation::shape (int n, bool deferMonoHighPass) noexcept
 {
     using namespace NoiseFlexerModulationDetail;
 
@@ -445,8 +518,12 @@ void NoiseFlexerModulation::shape (int n) noexcept
     const auto& hp = *m_bandPorts.hpCutoff;
     if (lp.isVarying() || lp[0] < 1.0f)
         lowPass (n);
-    if (hp.isVarying() || hp[0] > 0.0f)
-        highPass (n);
+    if (! (hp.isVarying() || hp[0] > 0.0f))
+        return false;
+    if (deferMonoHighPass && hasUnblendedMonoHighPass())
+        return true;
+    highPass (n);
+    return false;
 }
 
 void NoiseFlexerModulation::lowPass (int n) noexcept
@@ -619,9 +696,8 @@ void NoiseFlexerModulation::highPass (int n) noexcept
     runNoiseFilter (runPair, m_channels, varies);
 }
 
-void NoiseFlexerModulation::output (bool active, int n) noexcept
+void NoiseFlexerModulation::output (StereoPort& band, bool active, int n) noexcept
 {
-    auto& band = *m_bandPorts.signal;
     if (m_state.solo.getValue())
     {
         if (m_noise.isVarying())
