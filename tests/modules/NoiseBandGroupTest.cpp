@@ -79,29 +79,40 @@ TEST (NoiseBandGroup, BandsSteppedTogetherGetExactlyWhatTheirOwnCallsGive)
 {
     // Bands run alone and as a group (the first member's call runs every member, the later calls take their blocks):
     // each band's samples match bit for bit over blocks of several lengths, whether its high-pass joins the shared
-    // pass (mono, unblended) or runs on its own (blended, or stereo), and for every pair of members.
+    // pass (mono, unblended) or runs on its own (blended, or stereo), whether its white-noise clock is another
+    // band's (the same phase) or its own (the high band ahead by a few samples), and for every pair of members.
     struct Case
     {
         std::array<float, 3> hp;
         std::array<bool, 3> stereo;
         std::array<bool, 3> members;
+        bool highBandAhead;
     };
     const Case cases[] = {
-        { { 0.254f, 0.3f, 0.2f }, { false, false, false }, { true, true, true } },
-        { { 0.254f, 0.254f, 0.005f }, { false, true, false }, { true, true, true } },
-        { { 0.254f, 0.254f, 0.254f }, { false, false, false }, { false, true, true } },
-        { { 0.254f, 0.0f, 0.254f }, { false, false, false }, { true, false, true } },
+        { { 0.254f, 0.3f, 0.2f }, { false, false, false }, { true, true, true }, false },
+        { { 0.254f, 0.254f, 0.005f }, { false, true, false }, { true, true, true }, false },
+        { { 0.254f, 0.254f, 0.254f }, { false, false, false }, { false, true, true }, false },
+        { { 0.254f, 0.0f, 0.254f }, { false, false, false }, { true, false, true }, false },
+        { { 0.254f, 0.254f, 0.254f }, { false, false, false }, { true, true, true }, true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "members " << c.members[0] << c.members[1] << c.members[2] << ", hp "
-                                         << c.hp[0] << " " << c.hp[1] << " " << c.hp[2]);
+                                         << c.hp[0] << " " << c.hp[1] << " " << c.hp[2] << ", ahead "
+                                         << c.highBandAhead);
         NoiseBands alone (c.hp, c.stereo), grouped (c.hp, c.stereo);
         NoiseBandGroup group ({ grouped.clients[0].get(), grouped.clients[1].get(), grouped.clients[2].get() });
         BandGroupChoice choice;
         choice.members = c.members;
         choice.count = (int) std::count (c.members.begin(), c.members.end(), true);
         choice.type = 1;
+
+        if (c.highBandAhead)
+            for (auto* bands : { &alone, &grouped })
+            {
+                bands->bandPorts[2].signal.setConstant (0.0f);
+                bands->clients[2]->process (5);
+            }
 
         juce::Random random (5);
         for (int count : { 512, 100, 37, 512 })

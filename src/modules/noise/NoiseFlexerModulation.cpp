@@ -11,7 +11,9 @@
 #include "tables/OversamplingTables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <emmintrin.h>
 
@@ -26,6 +28,11 @@ inline float catmullRom (float a, float b, float c, float d, float f) noexcept
 {
     return b
            + f * (0.5f * (c - a) + f * ((a - 2.5f * b + 2.0f * c - 0.5f * d) + f * (1.5f * (b - c) + 0.5f * (d - a))));
+}
+
+inline bool noiseSameBits (float a, float b) noexcept
+{
+    return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
 }
 
 inline int wrapIndex (std::int64_t index, int length) noexcept
@@ -160,9 +167,14 @@ void NoiseFlexerModulation::process (int numSamples) noexcept
     finish (*m_bandPorts.signal, active, n);
 }
 
-bool NoiseFlexerModulation::processBeforeHighPass (int numSamples, bool deferMonoHighPass, bool& active) noexcept
+bool NoiseFlexerModulation::processBeforeHighPass (int numSamples,
+                                                   bool deferMonoHighPass,
+                                                   bool& active,
+                                                   const NoiseFlexerModulation* clockSource) noexcept
 {
     const int n = std::clamp (numSamples, 0, maxBlockSize);
+    m_clock.valid = false;
+    m_clockSource = clockSource != this ? clockSource : nullptr;
     const auto* definition = m_state.noiseDefinition.getValue().get();
     active = isActive (definition);
 
@@ -390,22 +402,38 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     // Made at 44.1 kHz and interpolated, so the noise sounds the same at every rate. The clock runs first: each sample
     // notes how many new values the histories have taken by then and its phase between the second and third.
     const auto d = (float) (hostRateOfWhiteNoise / rate);
-    float phase = m_whitePhase;
+    const int* indices = scratch.index.data();
+    const float* phases = scratch.phase.data();
     int taken = 0;
-    for (int i = 0; i < n; ++i)
+    const auto* source = m_clockSource != nullptr && m_clockSource->m_clock.valid ? &m_clockSource->m_clock : nullptr;
+    if (source != nullptr && source->length == n && source->step == d && noiseSameBits (source->start, m_whitePhase))
     {
-        // Without a branch: the step over a whole value comes at an uneven rhythm a predictor would miss.
-        const bool next = phase >= 1.0f;
-        taken += next ? 1 : 0;
-        phase -= next ? 1.0f : 0.0f;
-        scratch.index[(std::size_t) i] = taken;
-        scratch.phase[(std::size_t) i] = phase;
-        phase += d;
+        // Another band's clock this range, from the same phase at the same step: the same counts and phases.
+        indices = m_clockSource->m_whiteScratch.index.data();
+        phases = m_clockSource->m_whiteScratch.phase.data();
+        taken = source->taken;
+        m_whitePhase = source->end;
     }
-    m_whitePhase = phase;
+    else
+    {
+        float phase = m_whitePhase;
+        m_clock.start = phase;
+        for (int i = 0; i < n; ++i)
+        {
+            // Without a branch: the step over a whole value comes at an uneven rhythm a predictor would miss.
+            const bool next = phase >= 1.0f;
+            taken += next ? 1 : 0;
+            phase -= next ? 1.0f : 0.0f;
+            scratch.index[(std::size_t) i] = taken;
+            scratch.phase[(std::size_t) i] = phase;
+            phase += d;
+        }
+        m_whitePhase = phase;
+        m_clock = { true, n, d, m_clock.start, phase, taken };
+    }
 
     // Each channel's values in order, the history first; the window of a sample starts at its count of new values.
-    const auto interpolate = [&scratch, n, taken] (std::array<float, 4>& history, float* out) noexcept
+    const auto interpolate = [&scratch, n, taken, indices, phases] (std::array<float, 4>& history, float* out) noexcept
     {
         float* values = scratch.values.data();
         std::copy (history.begin(), history.end(), values);
@@ -426,8 +454,8 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
         }
         for (int i = 0; i < n; ++i)
         {
-            const auto j = (std::size_t) scratch.index[(std::size_t) i];
-            const float f = scratch.phase[(std::size_t) i];
+            const auto j = (std::size_t) indices[i];
+            const float f = phases[i];
             out[i] = values[j + 1] + f * (scratch.c1[j] + f * (scratch.c2[j] + f * scratch.c3[j]));
         }
         std::copy_n (values + taken, 4, history.begin());
@@ -466,8 +494,8 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (at))); };
     for (int i = 0; i < n; ++i)
     {
-        const auto j = (std::size_t) scratch.index[(std::size_t) i];
-        const __m128 f = _mm_set1_ps (scratch.phase[(std::size_t) i]);
+        const auto j = (std::size_t) indices[i];
+        const __m128 f = _mm_set1_ps (phases[i]);
         const __m128 inner =
             _mm_add_ps (pairAt (scratch.c2.data() + 2 * j), _mm_mul_ps (f, pairAt (scratch.c3.data() + 2 * j)));
         const __m128 value =

@@ -54,7 +54,13 @@ public:
     // The steps of `process`, for a band group. Audio thread.
     /** Makes and shapes the range's noise (`active` tells whether the band plays); with deferMonoHighPass the
         high-pass of mono noise in its unblended form is left out and true returned, for `highPassTogether`. */
-    bool processBeforeHighPass (int numSamples, bool deferMonoHighPass, bool& active) noexcept;
+    bool processBeforeHighPass (int numSamples,
+                                bool deferMonoHighPass,
+                                bool& active,
+                                const NoiseFlexerModulation* clockSource = nullptr) noexcept;
+    /** Whether this range's white noise ran its own clock, which a later band of the range can take as
+        `clockSource`. */
+    bool ranWhiteClock() const noexcept { return m_clock.valid; }
     /** The mono noise's right channel, then the noise onto (or, soloed, instead of) `band`. */
     void finish (StereoPort& band, bool active, int numSamples) noexcept;
     /** The left-out mono high-passes of up to three bands in one pass, each band exactly as its own call. */
@@ -139,4 +145,18 @@ private:
     double m_phase = 0.0;
     NoiseBandGroup* m_group = nullptr;
     int m_groupBand = 0;
+
+    /** The 44.1 kHz clock of this range's white noise (valid once run this range): its length, step, phase before
+        and after, and the values it took. A band whose range starts from the same phase takes the same clock. */
+    struct WhiteClock
+    {
+        bool valid = false;
+        int length = 0;
+        float step = 0.0f;
+        float start = 0.0f;
+        float end = 0.0f;
+        int taken = 0;
+    };
+    WhiteClock m_clock;
+    const NoiseFlexerModulation* m_clockSource = nullptr;
 };
