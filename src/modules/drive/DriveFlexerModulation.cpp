@@ -784,13 +784,20 @@ DriveFlexerModulation::DriveFlexerModulation (const AudioNode* parent,
                                               const BandPorts& ports,
                                               const EnumState<Defs::DriveStyle>& style,
                                               Meters& meters,
-                                              const AudioMath& audioMath)
+                                              const AudioMath& audioMath,
+                                              Scratch* scratch)
     : AudioClient (parent, AudioClient::Ports{ ports.signal })
     , m_bandPorts (ports)
     , m_style (style)
     , m_meters (meters)
     , m_audioMath (audioMath)
 {
+    if (scratch == nullptr)
+    {
+        m_ownScratch = std::make_unique<Scratch>();
+        scratch = m_ownScratch.get();
+    }
+    m_scratch = scratch;
     // Build the shared tap layouts here, on the message thread, not on the first audio block.
     driveFirTaps<2>();
     driveFirTaps<4>();
@@ -889,7 +896,7 @@ void DriveFlexerModulation::applyGrip (int count) noexcept
         const float power = 3.0f * k + 1.0f;
         const float makeup = 1.0f + 0.25f * k;
 
-        for (auto& channel : m_oversampled)
+        for (auto& channel : m_scratch->oversampled)
         {
             float* x = channel.data() + Factor * i;
             for (int j = 0; j < Factor; ++j)
@@ -941,7 +948,7 @@ void DriveFlexerModulation::shapeFull (int style, int count) noexcept
         for (int ch = 0; ch < 2; ++ch)
             driveShapeRun<Factor> (style,
                                    f,
-                                   m_oversampled[(size_t) ch].data(),
+                                   m_scratch->oversampled[(size_t) ch].data(),
                                    m_hardClipHistory[(size_t) ch],
                                    m_hardSquareHistory[(size_t) ch],
                                    Factor * i,
@@ -962,12 +969,12 @@ void DriveFlexerModulation::shapeLight (int style, int count) noexcept
     {
         const float gain = driveEighthPower (driveReadPort (*m_bandPorts.drive, count - 1));
         for (int ch = 0; ch < 2; ++ch)
-            m_hardClipHistory[(size_t) ch] = (double) (gain * m_oversampled[(size_t) ch][(size_t) last]);
+            m_hardClipHistory[(size_t) ch] = (double) (gain * m_scratch->oversampled[(size_t) ch][(size_t) last]);
     }
     else if (style == (int) Defs::DriveStyle::hardSquare)
     {
         for (int ch = 0; ch < 2; ++ch)
-            m_hardSquareHistory[(size_t) ch] = (double) (10000.0f * m_oversampled[(size_t) ch][(size_t) last]);
+            m_hardSquareHistory[(size_t) ch] = (double) (10000.0f * m_scratch->oversampled[(size_t) ch][(size_t) last]);
     }
 }
 
@@ -978,7 +985,9 @@ void DriveFlexerModulation::upsample (const StereoPort& signal, int count) noexc
     if constexpr (Factor == 1)
     {
         for (int ch = 0; ch < 2; ++ch)
-            std::memcpy (m_oversampled[(size_t) ch].data(), signal.getChannel (ch), sizeof (float) * (size_t) count);
+            std::memcpy (m_scratch->oversampled[(size_t) ch].data(),
+                         signal.getChannel (ch),
+                         sizeof (float) * (size_t) count);
     }
     else
     {
@@ -988,7 +997,7 @@ void DriveFlexerModulation::upsample (const StereoPort& signal, int count) noexc
         if (Factor == 4 && driveHasPairKernels())
         {
             // Per input (the 15 before the block first): the left input four times, then the right one.
-            float* pair = m_pairWork.data();
+            float* pair = m_scratch->pairWork.data();
             for (int ch = 0; ch < 2; ++ch)
             {
                 const auto& history = upsamplers[(size_t) ch].history;
@@ -1007,14 +1016,14 @@ void DriveFlexerModulation::upsample (const StereoPort& signal, int count) noexc
                                    taps.upTapMajorWide.data(),
                                    taps.upTapMajorPair.data(),
                                    count,
-                                   m_oversampled[0].data(),
-                                   m_oversampled[1].data());
+                                   m_scratch->oversampled[0].data(),
+                                   m_scratch->oversampled[1].data());
             else
                 driveUpsamplePair (pair,
                                    taps.upTapMajorPair.data(),
                                    count,
-                                   m_oversampled[0].data(),
-                                   m_oversampled[1].data());
+                                   m_scratch->oversampled[0].data(),
+                                   m_scratch->oversampled[1].data());
             return;
         }
 #endif
@@ -1023,19 +1032,19 @@ void DriveFlexerModulation::upsample (const StereoPort& signal, int count) noexc
             // The scaled input with the 15 samples before it, oldest first: sub-sample r of sample n is the dot
             // product of 16 consecutive inputs ending at n with phase r's taps in reverse order.
             auto& history = upsamplers[(size_t) ch].history;
-            float* work = m_firWork.data();
+            float* work = m_scratch->firWork.data();
             std::memcpy (work, history.data(), sizeof (float) * 15);
             const float* in = signal.getChannel (ch);
             for (int n = 0; n < count; ++n)
                 work[15 + n] = (float) Factor * in[n];
 
             // All phases of one sample at once: lane r accumulates phase r's taps (laid out tap-major).
-            float* out = m_oversampled[(size_t) ch].data();
+            float* out = m_scratch->oversampled[(size_t) ch].data();
             int n = 0;
             if constexpr (Factor == 4)
             {
                 // Each input repeated in four lanes, once, so that the sums below only load.
-                float* broadcast = m_broadcast.data();
+                float* broadcast = m_scratch->broadcast.data();
                 for (int k = 0; k < count + 15; ++k)
                     std::fill_n (broadcast + 4 * k, 4, work[k]);
                 for (; n + 4 <= count; n += 4)
@@ -1067,7 +1076,9 @@ void DriveFlexerModulation::decimate (StereoPort& signal, int count) noexcept
     if constexpr (Factor == 1)
     {
         for (int ch = 0; ch < 2; ++ch)
-            std::memcpy (signal.getChannel (ch), m_oversampled[(size_t) ch].data(), sizeof (float) * (size_t) count);
+            std::memcpy (signal.getChannel (ch),
+                         m_scratch->oversampled[(size_t) ch].data(),
+                         sizeof (float) * (size_t) count);
     }
     else
     {
@@ -1079,9 +1090,12 @@ void DriveFlexerModulation::decimate (StereoPort& signal, int count) noexcept
         if (Factor == 4 && driveHasPairKernels())
         {
             // Per base-rate sample (the 15 before the block first): four left sub-samples, then four right ones.
-            float* pair = m_pairWork.data();
+            float* pair = m_scratch->pairWork.data();
             drivePackSubsamplePairs (decimators[0].history.data(), decimators[1].history.data(), 15, pair);
-            drivePackSubsamplePairs (m_oversampled[0].data(), m_oversampled[1].data(), count, pair + 8 * 15);
+            drivePackSubsamplePairs (m_scratch->oversampled[0].data(),
+                                     m_scratch->oversampled[1].data(),
+                                     count,
+                                     pair + 8 * 15);
             for (int ch = 0; ch < 2; ++ch)
             {
                 auto& history = decimators[(size_t) ch].history;
@@ -1090,7 +1104,7 @@ void DriveFlexerModulation::decimate (StereoPort& signal, int count) noexcept
             }
             // The outputs land one sample late: the first is the last block's delayed sum.
             float* outs[2] = { signal.getChannel (0), signal.getChannel (1) };
-            float* sums = m_firWork.data();
+            float* sums = m_scratch->firWork.data();
             if (driveHasWideKernels())
                 driveDecimateWide (pair,
                                    taps.prototypeWide.data(),
@@ -1115,9 +1129,11 @@ void DriveFlexerModulation::decimate (StereoPort& signal, int count) noexcept
         {
             // Output n is the dot product of the prototype with the sub-samples of samples n - 15 .. n.
             auto& decimator = decimators[(size_t) ch];
-            float* work = m_firWork.data();
+            float* work = m_scratch->firWork.data();
             std::memcpy (work, decimator.history.data(), sizeof (float) * (size_t) kept);
-            std::memcpy (work + kept, m_oversampled[(size_t) ch].data(), sizeof (float) * (size_t) (Factor * count));
+            std::memcpy (work + kept,
+                         m_scratch->oversampled[(size_t) ch].data(),
+                         sizeof (float) * (size_t) (Factor * count));
 
             float* out = signal.getChannel (ch);
             int n = 0;

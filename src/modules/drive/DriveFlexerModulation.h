@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class AudioMath;
 class DriveBandGroup;
@@ -42,11 +43,26 @@ public:
     /** The oversampling factor of a path: 4, 2 or 1 (native rate). */
     static int getOversamplingFactor (double sampleRate) noexcept;
 
+    /** The working memory of one call of `process` (nothing in it is kept from one call to the next): the bands of a
+        module, which run one after the other, share one, so that the module's blocks touch a third of the memory. */
+    struct Scratch
+    {
+        std::array<std::array<float, 4 * maxBlockSize>, 2> oversampled{};
+        std::array<float, 4 * maxBlockSize + 64> firWork{};
+        alignas (16) std::array<float, 4 * (maxBlockSize + 15)> broadcast{}; // the up-sampler's inputs, four lanes each
+        // Both channels side by side for the four-times filters on processors with 8-lane registers: per base-rate
+        // sample, four floats of the left channel, then four of the right.
+        alignas (32) std::array<float, 8 * (maxBlockSize + 15)> pairWork{};
+    };
+
+    /** A band on its ports; `scratch` is the working memory it shares with its module's other bands (it keeps one
+        of its own without). */
     DriveFlexerModulation (const AudioNode* parent,
                            const BandPorts& ports,
                            const EnumState<Defs::DriveStyle>& style,
                            Meters& meters,
-                           const AudioMath& audioMath);
+                           const AudioMath& audioMath,
+                           Scratch* scratch = nullptr);
     ~DriveFlexerModulation() override;
 
     void process (int numSamples) noexcept override;
@@ -96,7 +112,7 @@ public:
     void applyGrip1x (int count) noexcept;
 
     /** The oversampled buffer the kernels work on: 2 x 2048 sub-samples. */
-    float* getOversampled (int channel) noexcept { return m_oversampled[(size_t) channel].data(); }
+    float* getOversampled (int channel) noexcept { return m_scratch->oversampled[(size_t) channel].data(); }
 
     double getHardClipHistory (int channel) const noexcept { return m_hardClipHistory[(size_t) channel]; }
     double getHardSquareHistory (int channel) const noexcept { return m_hardSquareHistory[(size_t) channel]; }
@@ -138,12 +154,8 @@ private:
     std::array<float, 2> m_dcState{};
     std::array<Upsampler, 2> m_up2{}, m_up4{};
     std::array<Decimator, 2> m_down2{}, m_down4{};
-    std::array<std::array<float, 4 * maxBlockSize>, 2> m_oversampled{};
-    std::array<float, 4 * maxBlockSize + 64> m_firWork{};
-    alignas (16) std::array<float, 4 * (maxBlockSize + 15)> m_broadcast{}; // the up-sampler's inputs, four lanes each
-    // Both channels side by side for the four-times filters on processors with 8-lane registers: per base-rate
-    // sample, four floats of the left channel, then four of the right.
-    alignas (32) std::array<float, 8 * (maxBlockSize + 15)> m_pairWork{};
+    std::unique_ptr<Scratch> m_ownScratch;
+    Scratch* m_scratch = nullptr;
     int m_lastFactor = 0;
     DriveBandGroup* m_group = nullptr;
     int m_groupBand = 0;

@@ -25,6 +25,7 @@ DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
     }
 
     const auto& audioMath = *getServiceProvider().getService<AudioMath> (ServiceDomain::shared);
+    m_scratch = std::make_unique<DriveFlexerModulation::Scratch>();
     for (int band = 0; band < 3; ++band)
     {
         auto& bandState = *state.getBand (static_cast<Defs::Band> (band));
@@ -45,7 +46,8 @@ DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
                                                                             bandPorts,
                                                                             bandState.style,
                                                                             *m_meters[(size_t) band],
-                                                                            audioMath);
+                                                                            audioMath,
+                                                                            m_scratch.get());
     }
 
     m_bandGroup = std::make_unique<DriveBandGroup> (

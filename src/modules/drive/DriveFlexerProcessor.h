@@ -48,6 +48,8 @@ private:
 
     std::array<DriveFlexerModulation::Meters*, 3> m_meters{};
     std::array<DriveFlexerModulation::Meters, 3> m_ownMeters;
+    /** The bands' shared working memory. */
+    std::unique_ptr<DriveFlexerModulation::Scratch> m_scratch;
     std::array<std::unique_ptr<DriveFlexerModulation>, 3> m_clients;
     std::unique_ptr<DriveBandGroup> m_bandGroup;
     std::unique_ptr<LatencyCompensationDelay> m_preDelay;
