@@ -57,6 +57,8 @@ public:
 
     /** True when the next chunk, under the mix ports as they are now, skips the client (see `setRunsWhenDry`). */
     bool skipsClient() const noexcept;
+    /** True when the last chunk skipped the client: the next chunk that runs it resets it first. */
+    bool skippedLastChunk() const noexcept { return m_skipped; }
 
     AudioClient& getClient() const noexcept { return m_client; }
     bool hasLatencyDelay() const noexcept { return m_latencyDelay != nullptr; }

@@ -1,5 +1,6 @@
 #include "modules/drive/DriveFlexerModulation.h"
 #include "engine/AudioMath.h"
+#include "modules/drive/DriveBandGroup.h"
 #include "modules/drive/DriveShaping.h"
 #include "tables/OversamplingTables.h"
 
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -714,6 +717,78 @@ TEST (DriveBandProcessing, OversamplingIsExactAcrossBlockSizesAndKeepsTheChannel
                 ASSERT_EQ (whole[(size_t) ch][(size_t) i], swapped[(size_t) ch][(size_t) i])
                     << rate << " " << ch << " " << i;
             }
+    }
+}
+
+TEST (DriveBandProcessing, BandsSteppedTogetherGetExactlyWhatTheirOwnCallsGive)
+{
+    // Three bands with their own settings and signals, run alone and as a group (the first member's call runs every
+    // member, the later calls take their blocks): each band's samples and filter memories match bit for bit, over
+    // blocks of several lengths, at both oversampling factors and for every pair of members.
+    struct Case
+    {
+        double rate;
+        std::array<bool, 3> members;
+    };
+    const Case cases[] = {
+        { 44100.0, { true, true, true } }, { 44100.0, { false, true, true } }, { 44100.0, { true, false, true } },
+        { 96000.0, { true, true, true } }, { 96000.0, { true, true, false } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " " << c.members[0] << c.members[1] << c.members[2]);
+        std::array<std::unique_ptr<DriveBand>, 3> alone, grouped;
+        for (int b = 0; b < 3; ++b)
+            for (auto* set : { &alone, &grouped })
+            {
+                auto& band = (*set)[(size_t) b];
+                band = std::make_unique<DriveBand> (c.rate);
+                band->setStyle (b == 2 ? 4 : b);
+                band->drive.setConstant (0.2f + 0.3f * (float) b);
+                band->outputGain.setConstant (b == 1 ? 0.4f : 0.5f);
+                band->tone.setConstant (b == 0 ? 0.8f : 0.5f);
+            }
+        DriveBandGroup group ({ grouped[0]->band.get(), grouped[1]->band.get(), grouped[2]->band.get() });
+        BandGroupChoice choice;
+        choice.members = c.members;
+        choice.count = (int) std::count (c.members.begin(), c.members.end(), true);
+        choice.type = 1;
+
+        juce::Random random (7);
+        for (int count : { 512, 100, 37, 512 })
+        {
+            for (int b = 0; b < 3; ++b)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const float x = 0.8f * (random.nextFloat() - 0.5f) + 0.05f * (float) b;
+                        alone[(size_t) b]->signal.getChannel (ch)[i] = x;
+                        grouped[(size_t) b]->signal.getChannel (ch)[i] = x;
+                    }
+            for (int b = 0; b < 3; ++b)
+            {
+                alone[(size_t) b]->signal.setVarying (true);
+                grouped[(size_t) b]->signal.setVarying (true);
+            }
+            group.arm (choice);
+            for (int b = 0; b < 3; ++b)
+            {
+                alone[(size_t) b]->band->process (count);
+                grouped[(size_t) b]->band->process (count);
+            }
+            group.clear();
+            for (int b = 0; b < 3; ++b)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    ASSERT_EQ (grouped[(size_t) b]->band->getDcState (ch), alone[(size_t) b]->band->getDcState (ch))
+                        << "band " << b;
+                    for (int i = 0; i < count; ++i)
+                        ASSERT_EQ (grouped[(size_t) b]->signal.getChannel (ch)[i],
+                                   alone[(size_t) b]->signal.getChannel (ch)[i])
+                            << "band " << b << " channel " << ch << " at " << i << " of " << count;
+                }
+        }
+        EXPECT_NE (alone[1]->signal.getChannel (0)[10], 0.0f);
     }
 }
 

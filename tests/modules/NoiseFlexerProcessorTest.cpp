@@ -364,16 +364,25 @@ TEST (NoiseFlexerProcessor, MonoAndStereoChannelsOfASampledNoise)
         bool mono;
         float rightSign; // right output relative to the left
     };
-    for (auto c : { Case{ 2, true, 1.0f }, Case{ 2, false, -1.0f }, Case{ 1, false, 1.0f } })
-    {
-        SCOPED_TRACE (testing::Message() << c.channels << c.mono);
-        NoiseRig rig;
-        rig.play (makeSineNoise (48000.0, 4800, 100, 0.5f, true, c.channels));
-        rig.set ([&] (NoiseFlexerBandState& band) { band.isMono.set (c.mono); });
-        const auto out = rig.run (4, 2);
-        for (size_t i = 0; i < out[0].size(); ++i)
-            ASSERT_EQ (out[1][i], c.rightSign * out[0][i]) << "sample " << i;
-    }
+    // The filters keep each channel's memories apart: open, the default high-pass (the unblended form, both channels
+    // stepped together) and a high-pass blended with the unfiltered noise.
+    for (const float hp : { 0.0f, 0.254f, 0.005f })
+        for (auto c : { Case{ 2, true, 1.0f }, Case{ 2, false, -1.0f }, Case{ 1, false, 1.0f } })
+        {
+            SCOPED_TRACE (testing::Message() << c.channels << c.mono << " hp " << hp);
+            NoiseRig rig;
+            rig.play (makeSineNoise (48000.0, 4800, 100, 0.5f, true, c.channels));
+            rig.set (
+                [&] (NoiseFlexerBandState& band)
+                {
+                    band.isMono.set (c.mono);
+                    band.hpCutoff.set (hp);
+                });
+            const auto out = rig.run (4, 2);
+            ASSERT_GT (rms (out[0]), 0.01f);
+            for (size_t i = 0; i < out[0].size(); ++i)
+                ASSERT_EQ (out[1][i], c.rightSign * out[0][i]) << "sample " << i;
+        }
 }
 
 TEST (NoiseFlexerProcessor, SteepSplitsAddTheNoiseToTheUnsplitSignal)

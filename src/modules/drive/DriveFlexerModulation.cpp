@@ -1,10 +1,13 @@
 #include "modules/drive/DriveFlexerModulation.h"
 
+#include "modules/drive/DriveBandGroup.h"
+
 #include "core/JuceHeaders.h"
 #include "engine/AudioMath.h"
 #include "modules/drive/DriveShaping.h"
 #include "tables/OversamplingTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -781,13 +784,20 @@ DriveFlexerModulation::DriveFlexerModulation (const AudioNode* parent,
                                               const BandPorts& ports,
                                               const EnumState<Defs::DriveStyle>& style,
                                               Meters& meters,
-                                              const AudioMath& audioMath)
+                                              const AudioMath& audioMath,
+                                              Scratch* scratch)
     : AudioClient (parent, AudioClient::Ports{ ports.signal })
     , m_bandPorts (ports)
     , m_style (style)
     , m_meters (meters)
     , m_audioMath (audioMath)
 {
+    if (scratch == nullptr)
+    {
+        m_ownScratch = std::make_unique<Scratch>();
+        scratch = m_ownScratch.get();
+    }
+    m_scratch = scratch;
     // Build the shared tap layouts here, on the message thread, not on the first audio block.
     driveFirTaps<2>();
     driveFirTaps<4>();
@@ -886,7 +896,7 @@ void DriveFlexerModulation::applyGrip (int count) noexcept
         const float power = 3.0f * k + 1.0f;
         const float makeup = 1.0f + 0.25f * k;
 
-        for (auto& channel : m_oversampled)
+        for (auto& channel : m_scratch->oversampled)
         {
             float* x = channel.data() + Factor * i;
             for (int j = 0; j < Factor; ++j)
@@ -938,7 +948,7 @@ void DriveFlexerModulation::shapeFull (int style, int count) noexcept
         for (int ch = 0; ch < 2; ++ch)
             driveShapeRun<Factor> (style,
                                    f,
-                                   m_oversampled[(size_t) ch].data(),
+                                   m_scratch->oversampled[(size_t) ch].data(),
                                    m_hardClipHistory[(size_t) ch],
                                    m_hardSquareHistory[(size_t) ch],
                                    Factor * i,
@@ -959,24 +969,25 @@ void DriveFlexerModulation::shapeLight (int style, int count) noexcept
     {
         const float gain = driveEighthPower (driveReadPort (*m_bandPorts.drive, count - 1));
         for (int ch = 0; ch < 2; ++ch)
-            m_hardClipHistory[(size_t) ch] = (double) (gain * m_oversampled[(size_t) ch][(size_t) last]);
+            m_hardClipHistory[(size_t) ch] = (double) (gain * m_scratch->oversampled[(size_t) ch][(size_t) last]);
     }
     else if (style == (int) Defs::DriveStyle::hardSquare)
     {
         for (int ch = 0; ch < 2; ++ch)
-            m_hardSquareHistory[(size_t) ch] = (double) (10000.0f * m_oversampled[(size_t) ch][(size_t) last]);
+            m_hardSquareHistory[(size_t) ch] = (double) (10000.0f * m_scratch->oversampled[(size_t) ch][(size_t) last]);
     }
 }
 
 //==============================================================================
 template <int Factor>
-void DriveFlexerModulation::upsample (int count) noexcept
+void DriveFlexerModulation::upsample (const StereoPort& signal, int count) noexcept
 {
-    auto& signal = *m_bandPorts.signal;
     if constexpr (Factor == 1)
     {
         for (int ch = 0; ch < 2; ++ch)
-            std::memcpy (m_oversampled[(size_t) ch].data(), signal.getChannel (ch), sizeof (float) * (size_t) count);
+            std::memcpy (m_scratch->oversampled[(size_t) ch].data(),
+                         signal.getChannel (ch),
+                         sizeof (float) * (size_t) count);
     }
     else
     {
@@ -986,7 +997,7 @@ void DriveFlexerModulation::upsample (int count) noexcept
         if (Factor == 4 && driveHasPairKernels())
         {
             // Per input (the 15 before the block first): the left input four times, then the right one.
-            float* pair = m_pairWork.data();
+            float* pair = m_scratch->pairWork.data();
             for (int ch = 0; ch < 2; ++ch)
             {
                 const auto& history = upsamplers[(size_t) ch].history;
@@ -1005,14 +1016,14 @@ void DriveFlexerModulation::upsample (int count) noexcept
                                    taps.upTapMajorWide.data(),
                                    taps.upTapMajorPair.data(),
                                    count,
-                                   m_oversampled[0].data(),
-                                   m_oversampled[1].data());
+                                   m_scratch->oversampled[0].data(),
+                                   m_scratch->oversampled[1].data());
             else
                 driveUpsamplePair (pair,
                                    taps.upTapMajorPair.data(),
                                    count,
-                                   m_oversampled[0].data(),
-                                   m_oversampled[1].data());
+                                   m_scratch->oversampled[0].data(),
+                                   m_scratch->oversampled[1].data());
             return;
         }
 #endif
@@ -1021,19 +1032,19 @@ void DriveFlexerModulation::upsample (int count) noexcept
             // The scaled input with the 15 samples before it, oldest first: sub-sample r of sample n is the dot
             // product of 16 consecutive inputs ending at n with phase r's taps in reverse order.
             auto& history = upsamplers[(size_t) ch].history;
-            float* work = m_firWork.data();
+            float* work = m_scratch->firWork.data();
             std::memcpy (work, history.data(), sizeof (float) * 15);
             const float* in = signal.getChannel (ch);
             for (int n = 0; n < count; ++n)
                 work[15 + n] = (float) Factor * in[n];
 
             // All phases of one sample at once: lane r accumulates phase r's taps (laid out tap-major).
-            float* out = m_oversampled[(size_t) ch].data();
+            float* out = m_scratch->oversampled[(size_t) ch].data();
             int n = 0;
             if constexpr (Factor == 4)
             {
                 // Each input repeated in four lanes, once, so that the sums below only load.
-                float* broadcast = m_broadcast.data();
+                float* broadcast = m_scratch->broadcast.data();
                 for (int k = 0; k < count + 15; ++k)
                     std::fill_n (broadcast + 4 * k, 4, work[k]);
                 for (; n + 4 <= count; n += 4)
@@ -1060,13 +1071,14 @@ void DriveFlexerModulation::upsample (int count) noexcept
 }
 
 template <int Factor>
-void DriveFlexerModulation::decimate (int count) noexcept
+void DriveFlexerModulation::decimate (StereoPort& signal, int count) noexcept
 {
-    auto& signal = *m_bandPorts.signal;
     if constexpr (Factor == 1)
     {
         for (int ch = 0; ch < 2; ++ch)
-            std::memcpy (signal.getChannel (ch), m_oversampled[(size_t) ch].data(), sizeof (float) * (size_t) count);
+            std::memcpy (signal.getChannel (ch),
+                         m_scratch->oversampled[(size_t) ch].data(),
+                         sizeof (float) * (size_t) count);
     }
     else
     {
@@ -1078,9 +1090,12 @@ void DriveFlexerModulation::decimate (int count) noexcept
         if (Factor == 4 && driveHasPairKernels())
         {
             // Per base-rate sample (the 15 before the block first): four left sub-samples, then four right ones.
-            float* pair = m_pairWork.data();
+            float* pair = m_scratch->pairWork.data();
             drivePackSubsamplePairs (decimators[0].history.data(), decimators[1].history.data(), 15, pair);
-            drivePackSubsamplePairs (m_oversampled[0].data(), m_oversampled[1].data(), count, pair + 8 * 15);
+            drivePackSubsamplePairs (m_scratch->oversampled[0].data(),
+                                     m_scratch->oversampled[1].data(),
+                                     count,
+                                     pair + 8 * 15);
             for (int ch = 0; ch < 2; ++ch)
             {
                 auto& history = decimators[(size_t) ch].history;
@@ -1089,7 +1104,7 @@ void DriveFlexerModulation::decimate (int count) noexcept
             }
             // The outputs land one sample late: the first is the last block's delayed sum.
             float* outs[2] = { signal.getChannel (0), signal.getChannel (1) };
-            float* sums = m_firWork.data();
+            float* sums = m_scratch->firWork.data();
             if (driveHasWideKernels())
                 driveDecimateWide (pair,
                                    taps.prototypeWide.data(),
@@ -1114,9 +1129,11 @@ void DriveFlexerModulation::decimate (int count) noexcept
         {
             // Output n is the dot product of the prototype with the sub-samples of samples n - 15 .. n.
             auto& decimator = decimators[(size_t) ch];
-            float* work = m_firWork.data();
+            float* work = m_scratch->firWork.data();
             std::memcpy (work, decimator.history.data(), sizeof (float) * (size_t) kept);
-            std::memcpy (work + kept, m_oversampled[(size_t) ch].data(), sizeof (float) * (size_t) (Factor * count));
+            std::memcpy (work + kept,
+                         m_scratch->oversampled[(size_t) ch].data(),
+                         sizeof (float) * (size_t) (Factor * count));
 
             float* out = signal.getChannel (ch);
             int n = 0;
@@ -1162,7 +1179,20 @@ void DriveFlexerModulation::process (int numSamples) noexcept
     if (numSamples <= 0)
         return;
     const int count = std::min (numSamples, maxBlockSize);
+    // A band group may run this band with the others of its module (or already have).
+    if (m_group != nullptr && m_group->processBand (m_groupBand, count))
+        return;
     auto& signal = *m_bandPorts.signal;
+    processBeforeDcBlocker (signal, count);
+    processDcBlocker (signal, count);
+    applyOutputGain (signal, count);
+}
+
+void DriveFlexerModulation::processBeforeDcBlocker (StereoPort& signal, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    const int count = std::min (numSamples, maxBlockSize);
     const auto& drive = *m_bandPorts.drive;
 
     const int factor = getOversamplingFactor (m_audioMath.getSampleRate());
@@ -1184,15 +1214,51 @@ void DriveFlexerModulation::process (int numSamples) noexcept
                 laneMin = std::min (laneMin, drive[i]);
                 laneMax = std::max (laneMax, drive[i]);
             }
-        float inMin = signal.getChannel (0)[0], inMax = inMin;
+        // Eight running extremes side by side (registers rather than one chain of dependent steps), then the
+        // extremes of those: the same values as one running pair gives.
+        constexpr int width = 8;
+        float mins[width], maxs[width];
+        std::fill_n (mins, width, signal.getChannel (0)[0]);
+        std::fill_n (maxs, width, signal.getChannel (0)[0]);
+        float inMin = mins[0], inMax = maxs[0];
         for (int ch = 0; ch < 2; ++ch)
         {
             const float* x = signal.getChannel (ch);
-            for (int i = 0; i < count; ++i)
+            int i = 0;
+#if defined(__SSE__) || defined(_M_X64)
+            // minps (x, m) is x < m ? x : m, as std::min (m, x); maxps (x, m) is x > m ? x : m, as std::max (m, x).
+            __m128 min0 = _mm_loadu_ps (mins), min1 = _mm_loadu_ps (mins + 4);
+            __m128 max0 = _mm_loadu_ps (maxs), max1 = _mm_loadu_ps (maxs + 4);
+            for (; i + width <= count; i += width)
+            {
+                const __m128 a = _mm_loadu_ps (x + i), b = _mm_loadu_ps (x + i + 4);
+                min0 = _mm_min_ps (a, min0);
+                min1 = _mm_min_ps (b, min1);
+                max0 = _mm_max_ps (a, max0);
+                max1 = _mm_max_ps (b, max1);
+            }
+            _mm_storeu_ps (mins, min0);
+            _mm_storeu_ps (mins + 4, min1);
+            _mm_storeu_ps (maxs, max0);
+            _mm_storeu_ps (maxs + 4, max1);
+#else
+            for (; i + width <= count; i += width)
+                for (int k = 0; k < width; ++k)
+                {
+                    mins[k] = std::min (mins[k], x[i + k]);
+                    maxs[k] = std::max (maxs[k], x[i + k]);
+                }
+#endif
+            for (; i < count; ++i)
             {
                 inMin = std::min (inMin, x[i]);
                 inMax = std::max (inMax, x[i]);
             }
+        }
+        for (int k = 0; k < width; ++k)
+        {
+            inMin = std::min (inMin, mins[k]);
+            inMax = std::max (inMax, maxs[k]);
         }
         m_meters[0].update (-laneMin);
         m_meters[1].update (laneMax);
@@ -1224,25 +1290,30 @@ void DriveFlexerModulation::process (int numSamples) noexcept
     switch (factor)
     {
         case 4:
-            upsample<4> (count);
+            upsample<4> (signal, count);
             full ? shapeFull<4> (style, count) : shapeLight<4> (style, count);
-            decimate<4> (count);
+            decimate<4> (signal, count);
             break;
         case 2:
-            upsample<2> (count);
+            upsample<2> (signal, count);
             full ? shapeFull<2> (style, count) : shapeLight<2> (style, count);
-            decimate<2> (count);
+            decimate<2> (signal, count);
             break;
         default:
-            upsample<1> (count);
+            upsample<1> (signal, count);
             full ? shapeFull<1> (style, count) : shapeLight<1> (style, count);
-            decimate<1> (count);
+            decimate<1> (signal, count);
             break;
     }
 
-    processTone (count);
-    processDcBlocker (count);
+    processTone (signal, count);
+}
 
+void DriveFlexerModulation::applyOutputGain (StereoPort& signal, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    const int count = std::min (numSamples, maxBlockSize);
     // Output gain: 0 gives 1/64, 0.5 unity, 1 gives x4.
     const auto& outputGain = *m_bandPorts.outputGain;
     auto outputGainAt = [&] (int i)
@@ -1261,9 +1332,8 @@ void DriveFlexerModulation::process (int numSamples) noexcept
     }
 }
 
-void DriveFlexerModulation::processTone (int count) noexcept
+void DriveFlexerModulation::processTone (StereoPort& signal, int count) noexcept
 {
-    auto& signal = *m_bandPorts.signal;
     const auto& tone = *m_bandPorts.tone;
     const auto& drive = *m_bandPorts.drive;
 
@@ -1316,13 +1386,17 @@ void DriveFlexerModulation::processTone (int count) noexcept
     }
 }
 
-void DriveFlexerModulation::processDcBlocker (int count) noexcept
+float DriveFlexerModulation::dcBlockerCoefficient() const noexcept
 {
-    auto& signal = *m_bandPorts.signal;
     const float w = 10.0f / m_audioMath.getSampleRateFloat();
     float g = w >= 0.0f ? std::tan (juce::MathConstants<float>::pi * std::min (0.4999f, w)) : 0.0f;
     g = std::max (g, 0.0f);
-    const float coefficient = g / (1.0f + g);
+    return g / (1.0f + g);
+}
+
+void DriveFlexerModulation::processDcBlocker (StereoPort& signal, int count) noexcept
+{
+    const float coefficient = dcBlockerCoefficient();
     // Both channels in one loop, so that their two recursions overlap.
     float* left = signal.getChannel (0);
     float* right = signal.getChannel (1);
@@ -1340,4 +1414,60 @@ void DriveFlexerModulation::processDcBlocker (int count) noexcept
     }
     m_dcState[0] = sl;
     m_dcState[1] = sr;
+}
+
+namespace
+{
+/** The DC blockers of Bands bands side by side: lane 2 b + c is band b's channel c, and each lane takes exactly the
+    steps of `DriveFlexerModulation::processDcBlocker`'s loop, so that the recursions of every band overlap. */
+template <int Bands>
+void driveBlockDcTogether (DriveFlexerModulation* const* bands, StereoPort* const* signals, int count) noexcept
+{
+    constexpr int lanes = 2 * Bands;
+    float* x[lanes];
+    float state[lanes];
+    float coefficient[lanes];
+    for (int b = 0; b < Bands; ++b)
+        for (int c = 0; c < 2; ++c)
+        {
+            x[2 * b + c] = signals[b]->getChannel (c);
+            state[2 * b + c] = bands[b]->getDcState (c);
+            coefficient[2 * b + c] = bands[b]->dcBlockerCoefficient();
+        }
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < lanes; ++k)
+        {
+            const float v = (x[k][i] - state[k]) * coefficient[k];
+            const float lp = state[k] + v;
+            state[k] = lp + v;
+            x[k][i] -= lp;
+        }
+    for (int b = 0; b < Bands; ++b)
+        for (int c = 0; c < 2; ++c)
+            bands[b]->setDcState (c, state[2 * b + c]);
+}
+} // namespace
+
+void DriveFlexerModulation::blockDcTogether (DriveFlexerModulation* const* bands,
+                                             StereoPort* const* signals,
+                                             int numBands,
+                                             int count) noexcept
+{
+    if (count <= 0)
+        return;
+    count = std::min (count, maxBlockSize);
+    switch (numBands)
+    {
+        case 3:
+            driveBlockDcTogether<3> (bands, signals, count);
+            break;
+        case 2:
+            driveBlockDcTogether<2> (bands, signals, count);
+            break;
+        case 1:
+            bands[0]->processDcBlocker (*signals[0], count);
+            break;
+        default:
+            break;
+    }
 }

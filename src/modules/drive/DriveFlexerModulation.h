@@ -8,8 +8,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class AudioMath;
+class DriveBandGroup;
 
 /** The Drive module's per-band client: input gain, oversampling (four times below 88.2 kHz, twice below 176.4 kHz,
     none above), one shaping kernel of the band's style, decimation, a tone stage, a 10 Hz DC blocker and the output
@@ -41,15 +43,54 @@ public:
     /** The oversampling factor of a path: 4, 2 or 1 (native rate). */
     static int getOversamplingFactor (double sampleRate) noexcept;
 
+    /** The working memory of one call of `process` (nothing in it is kept from one call to the next): the bands of a
+        module, which run one after the other, share one, so that the module's blocks touch a third of the memory. */
+    struct Scratch
+    {
+        std::array<std::array<float, 4 * maxBlockSize>, 2> oversampled{};
+        std::array<float, 4 * maxBlockSize + 64> firWork{};
+        alignas (16) std::array<float, 4 * (maxBlockSize + 15)> broadcast{}; // the up-sampler's inputs, four lanes each
+        // Both channels side by side for the four-times filters on processors with 8-lane registers: per base-rate
+        // sample, four floats of the left channel, then four of the right.
+        alignas (32) std::array<float, 8 * (maxBlockSize + 15)> pairWork{};
+    };
+
+    /** A band on its ports; `scratch` is the working memory it shares with its module's other bands (it keeps one
+        of its own without). */
     DriveFlexerModulation (const AudioNode* parent,
                            const BandPorts& ports,
                            const EnumState<Defs::DriveStyle>& style,
                            Meters& meters,
-                           const AudioMath& audioMath);
+                           const AudioMath& audioMath,
+                           Scratch* scratch = nullptr);
     ~DriveFlexerModulation() override;
 
     void process (int numSamples) noexcept override;
     void reset() noexcept override;
+
+    /** Joins the module's band group as band `band`: while the group is armed for this band, `process` leaves the
+        band to the group. Message thread, before the band chain runs. */
+    void setGroup (DriveBandGroup* group, int band) noexcept
+    {
+        m_group = group;
+        m_groupBand = band;
+    }
+    StereoPort& getSignalPort() const noexcept { return *m_bandPorts.signal; }
+
+    // The steps of `process` on a given block (the band's own, or a group's copy of it). Audio thread.
+    /** Meters, input gain, oversampled shaping and tone. */
+    void processBeforeDcBlocker (StereoPort& signal, int numSamples) noexcept;
+    /** The 10 Hz DC blocker. */
+    void processDcBlocker (StereoPort& signal, int count) noexcept;
+    /** The output gain. */
+    void applyOutputGain (StereoPort& signal, int numSamples) noexcept;
+    /** The DC blockers of up to three bands (each on its block) in one pass, each band exactly as its own
+        `processDcBlocker` would. */
+    static void
+    blockDcTogether (DriveFlexerModulation* const* bands, StereoPort* const* signals, int numBands, int count) noexcept;
+    float dcBlockerCoefficient() const noexcept;
+    float getDcState (int channel) const noexcept { return m_dcState[(size_t) channel]; }
+    void setDcState (int channel, float value) noexcept { m_dcState[(size_t) channel] = value; }
     bool hasLatency() const noexcept override { return true; }
     int getMaxLatency() const noexcept override { return getLatency(); }
     /** 16 below 176.4 kHz (a rate that is not a number counts as below), else 0. */
@@ -71,7 +112,7 @@ public:
     void applyGrip1x (int count) noexcept;
 
     /** The oversampled buffer the kernels work on: 2 x 2048 sub-samples. */
-    float* getOversampled (int channel) noexcept { return m_oversampled[(size_t) channel].data(); }
+    float* getOversampled (int channel) noexcept { return m_scratch->oversampled[(size_t) channel].data(); }
 
     double getHardClipHistory (int channel) const noexcept { return m_hardClipHistory[(size_t) channel]; }
     double getHardSquareHistory (int channel) const noexcept { return m_hardSquareHistory[(size_t) channel]; }
@@ -84,13 +125,12 @@ private:
     template <int Factor>
     void applyGrip (int count) noexcept;
     template <int Factor>
-    void upsample (int count) noexcept;
+    void upsample (const StereoPort& signal, int count) noexcept;
     template <int Factor>
-    void decimate (int count) noexcept;
+    void decimate (StereoPort& signal, int count) noexcept;
     bool needsFullKernel (int style) const noexcept;
     void clearPathHistories (int factor) noexcept;
-    void processTone (int count) noexcept;
-    void processDcBlocker (int count) noexcept;
+    void processTone (StereoPort& signal, int count) noexcept;
 
     struct Upsampler
     {
@@ -114,11 +154,9 @@ private:
     std::array<float, 2> m_dcState{};
     std::array<Upsampler, 2> m_up2{}, m_up4{};
     std::array<Decimator, 2> m_down2{}, m_down4{};
-    std::array<std::array<float, 4 * maxBlockSize>, 2> m_oversampled{};
-    std::array<float, 4 * maxBlockSize + 64> m_firWork{};
-    alignas (16) std::array<float, 4 * (maxBlockSize + 15)> m_broadcast{}; // the up-sampler's inputs, four lanes each
-    // Both channels side by side for the four-times filters on processors with 8-lane registers: per base-rate
-    // sample, four floats of the left channel, then four of the right.
-    alignas (32) std::array<float, 8 * (maxBlockSize + 15)> m_pairWork{};
+    std::unique_ptr<Scratch> m_ownScratch;
+    Scratch* m_scratch = nullptr;
     int m_lastFactor = 0;
+    DriveBandGroup* m_group = nullptr;
+    int m_groupBand = 0;
 };

@@ -25,6 +25,7 @@ DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
     }
 
     const auto& audioMath = *getServiceProvider().getService<AudioMath> (ServiceDomain::shared);
+    m_scratch = std::make_unique<DriveFlexerModulation::Scratch>();
     for (int band = 0; band < 3; ++band)
     {
         auto& bandState = *state.getBand (static_cast<Defs::Band> (band));
@@ -45,8 +46,12 @@ DriveFlexerProcessor::DriveFlexerProcessor (const AudioNode* parent,
                                                                             bandPorts,
                                                                             bandState.style,
                                                                             *m_meters[(size_t) band],
-                                                                            audioMath);
+                                                                            audioMath,
+                                                                            m_scratch.get());
     }
+
+    m_bandGroup = std::make_unique<DriveBandGroup> (
+        std::array<DriveFlexerModulation*, 3>{ m_clients[0].get(), m_clients[1].get(), m_clients[2].get() });
 
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
@@ -84,7 +89,9 @@ void DriveFlexerProcessor::processAudio (int numSamples) noexcept
         LatencyCompensationDelay::processPortKeepingConstant (*m_preDelay, *reference, numSamples);
     }
 
+    armBandGroup();
     processBandChain (numSamples);
+    m_bandGroup->clear();
 
     if (reference != nullptr)
     {
@@ -92,6 +99,15 @@ void DriveFlexerProcessor::processAudio (int numSamples) noexcept
         m_postDelay->setDelays (half, half);
         LatencyCompensationDelay::processPortKeepingConstant (*m_postDelay, *reference, numSamples);
     }
+}
+
+void DriveFlexerProcessor::armBandGroup() noexcept
+{
+    // The bands the chain runs: the mid band, and the low and high bands while their splits are on.
+    const auto split = getCrossoverPorts();
+    const int types[3] = { Bandsplit::isLowOn (split) ? 1 : 0, 1, Bandsplit::isHighOn (split) ? 1 : 0 };
+    m_bandGroup->arm (
+        BandGroupChoice::choose (types, getEnvelopeFollowerSlot(), [] (int type) noexcept { return type != 0; }));
 }
 
 void DriveFlexerProcessor::resetModule() noexcept

@@ -2,6 +2,7 @@
 
 #include "dsp/LatencyCompensationDelay.h"
 #include "engine/FlexerProcessor.h"
+#include "modules/drive/DriveBandGroup.h"
 #include "modules/drive/DriveFlexerModulation.h"
 
 #include <array>
@@ -42,9 +43,15 @@ public:
     DriveFlexerModulation::Meters& getMeters (int band) noexcept { return *m_meters[(size_t) band]; }
 
 private:
+    /** Arms the band group for the bands the chain runs this range. */
+    void armBandGroup() noexcept;
+
     std::array<DriveFlexerModulation::Meters*, 3> m_meters{};
     std::array<DriveFlexerModulation::Meters, 3> m_ownMeters;
+    /** The bands' shared working memory. */
+    std::unique_ptr<DriveFlexerModulation::Scratch> m_scratch;
     std::array<std::unique_ptr<DriveFlexerModulation>, 3> m_clients;
+    std::unique_ptr<DriveBandGroup> m_bandGroup;
     std::unique_ptr<LatencyCompensationDelay> m_preDelay;
     std::unique_ptr<LatencyCompensationDelay> m_postDelay;
 };

@@ -1,5 +1,7 @@
 #include "modules/noise/NoiseFlexerModulation.h"
 
+#include "modules/noise/NoiseBandGroup.h"
+
 #include "dsp/InterpolationKernels.h"
 #include "dsp/LanePair.h"
 #include "engine/AudioMath.h"
@@ -9,7 +11,9 @@
 #include "tables/OversamplingTables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <emmintrin.h>
 
@@ -24,6 +28,11 @@ inline float catmullRom (float a, float b, float c, float d, float f) noexcept
 {
     return b
            + f * (0.5f * (c - a) + f * ((a - 2.5f * b + 2.0f * c - 0.5f * d) + f * (1.5f * (b - c) + 0.5f * (d - a))));
+}
+
+inline bool noiseSameBits (float a, float b) noexcept
+{
+    return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
 }
 
 inline int wrapIndex (std::int64_t index, int length) noexcept
@@ -149,31 +158,107 @@ bool NoiseFlexerModulation::hasTail() const noexcept
 void NoiseFlexerModulation::process (int numSamples) noexcept
 {
     const int n = std::clamp (numSamples, 0, maxBlockSize);
+    // A band group may run this band with the others of its module (or already have).
+    if (m_group != nullptr && m_group->processBand (m_groupBand, n))
+        return;
+    bool active = false;
+    if (processBeforeHighPass (n, false, active))
+        highPass (n);
+    finish (*m_bandPorts.signal, active, n);
+}
+
+bool NoiseFlexerModulation::processBeforeHighPass (int numSamples,
+                                                   bool deferMonoHighPass,
+                                                   bool& active,
+                                                   const NoiseFlexerModulation* clockSource) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    m_clock.valid = false;
+    m_clockSource = clockSource != this ? clockSource : nullptr;
     const auto* definition = m_state.noiseDefinition.getValue().get();
-    const bool active = isActive (definition);
+    active = isActive (definition);
 
     if (! active)
     {
         m_noise.setConstant (0.0f);
         reset();
+        return false;
     }
+    m_noise.setVarying (true);
+    if (definition->getSamples() != nullptr)
+        playSamples (*definition, n);
     else
+        playWhite (n);
+    return shape (n, deferMonoHighPass);
+}
+
+bool NoiseFlexerModulation::hasUnblendedMonoHighPass() const noexcept
+{
+    const auto& hp = *m_bandPorts.hpCutoff;
+    return m_channels == 1 && ! hp.isVarying() && hp[0] > 0.0f
+           && NoiseFlexerModulationDetail::highPassBypass (hp[0]) == 0.0f;
+}
+
+void NoiseFlexerModulation::finish (StereoPort& band, bool active, int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (active && m_channels == 1)
     {
-        m_noise.setVarying (true);
-        if (definition->getSamples() != nullptr)
-            playSamples (*definition, n);
-        else
-            playWhite (n);
-        shape (n);
-        if (m_channels == 1)
-        {
-            // Mono noise is made and shaped once; the right channel and its filters follow the left.
-            std::copy_n (m_noise.getChannel (0), n, m_noise.getChannel (1));
-            m_lowPass[1] = m_lowPass[0];
-            m_highPass[1] = m_highPass[0];
-        }
+        // Mono noise is made and shaped once; the right channel and its filters follow the left.
+        std::copy_n (m_noise.getChannel (0), n, m_noise.getChannel (1));
+        m_lowPass[1] = m_lowPass[0];
+        m_highPass[1] = m_highPass[0];
     }
-    output (active, n);
+    output (band, active, n);
+}
+
+void NoiseFlexerModulation::highPassTogether (NoiseFlexerModulation* const* bands, int count, int numSamples) noexcept
+{
+    using namespace NoiseFlexerModulationDetail;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (count <= 0)
+        return;
+    if (count == 1)
+    {
+        bands[0]->highPass (n);
+        return;
+    }
+    // Lane b is band b's mono high-pass, each taking exactly the steps of the mono path of `highPass`.
+    count = std::min (count, 3);
+    alignas (16) float k[4]{}, keep[4]{}, take[4]{}, first[4]{}, second[4]{};
+    float* x[3]{};
+    for (int b = 0; b < count; ++b)
+    {
+        auto& band = *bands[b];
+        const float kb = coefficientFor ((*band.m_bandPorts.hpCutoff)[0], band.m_audioMath.getSampleRateFloat());
+        k[b] = kb;
+        keep[b] = 1.0f - 2.0f * kb;
+        take[b] = 2.0f * kb;
+        first[b] = band.m_highPass[0][0].z;
+        second[b] = band.m_highPass[0][1].z;
+        x[b] = band.m_noise.getChannel (0);
+    }
+    const __m128 kk = _mm_load_ps (k), kept = _mm_load_ps (keep), taken = _mm_load_ps (take);
+    __m128 z1 = _mm_load_ps (first), z2 = _mm_load_ps (second);
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 in = _mm_setr_ps (x[0][i], x[1][i], count > 2 ? x[2][i] : 0.0f, 0.0f);
+        const __m128 h1 = _mm_sub_ps (in, _mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (in, z1), kk)));
+        z1 = _mm_add_ps (_mm_mul_ps (z1, kept), _mm_mul_ps (taken, in));
+        const __m128 y2 = _mm_add_ps (z2, _mm_mul_ps (_mm_sub_ps (h1, z2), kk));
+        z2 = _mm_add_ps (_mm_mul_ps (z2, kept), _mm_mul_ps (taken, h1));
+        alignas (16) float out[4];
+        _mm_store_ps (out, _mm_sub_ps (h1, y2));
+        for (int b = 0; b < count; ++b)
+            x[b][i] = out[b];
+    }
+    _mm_store_ps (first, z1);
+    _mm_store_ps (second, z2);
+    for (int b = 0; b < count; ++b)
+    {
+        bands[b]->m_highPass[0][0].z = first[b];
+        bands[b]->m_highPass[0][1].z = second[b];
+    }
 }
 
 void NoiseFlexerModulation::playSamples (const NoiseFlexerNoiseDefinition& definition, int n) noexcept
@@ -317,22 +402,38 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     // Made at 44.1 kHz and interpolated, so the noise sounds the same at every rate. The clock runs first: each sample
     // notes how many new values the histories have taken by then and its phase between the second and third.
     const auto d = (float) (hostRateOfWhiteNoise / rate);
-    float phase = m_whitePhase;
+    const int* indices = scratch.index.data();
+    const float* phases = scratch.phase.data();
     int taken = 0;
-    for (int i = 0; i < n; ++i)
+    const auto* source = m_clockSource != nullptr && m_clockSource->m_clock.valid ? &m_clockSource->m_clock : nullptr;
+    if (source != nullptr && source->length == n && source->step == d && noiseSameBits (source->start, m_whitePhase))
     {
-        // Without a branch: the step over a whole value comes at an uneven rhythm a predictor would miss.
-        const bool next = phase >= 1.0f;
-        taken += next ? 1 : 0;
-        phase -= next ? 1.0f : 0.0f;
-        scratch.index[(std::size_t) i] = taken;
-        scratch.phase[(std::size_t) i] = phase;
-        phase += d;
+        // Another band's clock this range, from the same phase at the same step: the same counts and phases.
+        indices = m_clockSource->m_whiteScratch.index.data();
+        phases = m_clockSource->m_whiteScratch.phase.data();
+        taken = source->taken;
+        m_whitePhase = source->end;
     }
-    m_whitePhase = phase;
+    else
+    {
+        float phase = m_whitePhase;
+        m_clock.start = phase;
+        for (int i = 0; i < n; ++i)
+        {
+            // Without a branch: the step over a whole value comes at an uneven rhythm a predictor would miss.
+            const bool next = phase >= 1.0f;
+            taken += next ? 1 : 0;
+            phase -= next ? 1.0f : 0.0f;
+            scratch.index[(std::size_t) i] = taken;
+            scratch.phase[(std::size_t) i] = phase;
+            phase += d;
+        }
+        m_whitePhase = phase;
+        m_clock = { true, n, d, m_clock.start, phase, taken };
+    }
 
     // Each channel's values in order, the history first; the window of a sample starts at its count of new values.
-    const auto interpolate = [&scratch, n, taken] (std::array<float, 4>& history, float* out) noexcept
+    const auto interpolate = [&scratch, n, taken, indices, phases] (std::array<float, 4>& history, float* out) noexcept
     {
         float* values = scratch.values.data();
         std::copy (history.begin(), history.end(), values);
@@ -353,8 +454,8 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
         }
         for (int i = 0; i < n; ++i)
         {
-            const auto j = (std::size_t) scratch.index[(std::size_t) i];
-            const float f = scratch.phase[(std::size_t) i];
+            const auto j = (std::size_t) indices[i];
+            const float f = phases[i];
             out[i] = values[j + 1] + f * (scratch.c1[j] + f * (scratch.c2[j] + f * scratch.c3[j]));
         }
         std::copy_n (values + taken, 4, history.begin());
@@ -393,8 +494,8 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (at))); };
     for (int i = 0; i < n; ++i)
     {
-        const auto j = (std::size_t) scratch.index[(std::size_t) i];
-        const __m128 f = _mm_set1_ps (scratch.phase[(std::size_t) i]);
+        const auto j = (std::size_t) indices[i];
+        const __m128 f = _mm_set1_ps (phases[i]);
         const __m128 inner =
             _mm_add_ps (pairAt (scratch.c2.data() + 2 * j), _mm_mul_ps (f, pairAt (scratch.c3.data() + 2 * j)));
         const __m128 value =
@@ -410,7 +511,7 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     }
 }
 
-void NoiseFlexerModulation::shape (int n) noexcept
+bool NoiseFlexerModulation::shape (int n, bool deferMonoHighPass) noexcept
 {
     using namespace NoiseFlexerModulationDetail;
 
@@ -445,8 +546,12 @@ void NoiseFlexerModulation::shape (int n) noexcept
     const auto& hp = *m_bandPorts.hpCutoff;
     if (lp.isVarying() || lp[0] < 1.0f)
         lowPass (n);
-    if (hp.isVarying() || hp[0] > 0.0f)
-        highPass (n);
+    if (! (hp.isVarying() || hp[0] > 0.0f))
+        return false;
+    if (deferMonoHighPass && hasUnblendedMonoHighPass())
+        return true;
+    highPass (n);
+    return false;
 }
 
 void NoiseFlexerModulation::lowPass (int n) noexcept
@@ -552,6 +657,35 @@ void NoiseFlexerModulation::highPass (int n) noexcept
     {
         if constexpr (Channels == 1)
             run.template operator()<1, Varies>();
+        else if (! Varies && t == 0.0f)
+        {
+            // The unblended form of the mono path above, both channels in the lanes of one register: each lane takes
+            // exactly the mono steps, and the two recursions cost the time of one.
+            const __m128 kk = _mm_set1_ps (k), keep = _mm_set1_ps (1.0f - 2.0f * k), take = _mm_set1_ps (2.0f * k);
+            float* left = m_noise.getChannel (0);
+            float* right = m_noise.getChannel (1);
+            __m128 z1 = _mm_setr_ps (m_highPass[0][0].z, m_highPass[1][0].z, 0.0f, 0.0f);
+            __m128 z2 = _mm_setr_ps (m_highPass[0][1].z, m_highPass[1][1].z, 0.0f, 0.0f);
+            for (int i = 0; i < n; ++i)
+            {
+                const __m128 in = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
+                const __m128 h1 = _mm_sub_ps (in, _mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (in, z1), kk)));
+                z1 = _mm_add_ps (_mm_mul_ps (z1, keep), _mm_mul_ps (take, in));
+                const __m128 y2 = _mm_add_ps (z2, _mm_mul_ps (_mm_sub_ps (h1, z2), kk));
+                z2 = _mm_add_ps (_mm_mul_ps (z2, keep), _mm_mul_ps (take, h1));
+                const __m128 out = _mm_sub_ps (h1, y2);
+                _mm_store_ss (left + i, out);
+                _mm_store_ss (right + i, _mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+            }
+            alignas (16) float first[4], second[4];
+            _mm_store_ps (first, z1);
+            _mm_store_ps (second, z2);
+            for (int c = 0; c < 2; ++c)
+            {
+                m_highPass[(std::size_t) c][0].z = first[c];
+                m_highPass[(std::size_t) c][1].z = second[c];
+            }
+        }
         else
         {
             using Pair = LanePair::Of<float>;
@@ -590,9 +724,8 @@ void NoiseFlexerModulation::highPass (int n) noexcept
     runNoiseFilter (runPair, m_channels, varies);
 }
 
-void NoiseFlexerModulation::output (bool active, int n) noexcept
+void NoiseFlexerModulation::output (StereoPort& band, bool active, int n) noexcept
 {
-    auto& band = *m_bandPorts.signal;
     if (m_state.solo.getValue())
     {
         if (m_noise.isVarying())

@@ -10,6 +10,7 @@
 class AudioMath;
 class BoolState;
 class NoiseFlexerBandState;
+class NoiseBandGroup;
 class NoisePositionProvider;
 
 /** The Noise module's band client: plays the band's noise (white noise or a sampled file, pitched by the pitch lane),
@@ -40,6 +41,30 @@ public:
     void process (int numSamples) noexcept override;
     /** Clears the eight filter memories; the noise, its phase and the generator go on. */
     void reset() noexcept override;
+
+    /** Joins the module's band group as band `band`: while the group is armed for this band, `process` leaves the
+        band to the group. Message thread, before the band chain runs. */
+    void setGroup (NoiseBandGroup* group, int band) noexcept
+    {
+        m_group = group;
+        m_groupBand = band;
+    }
+    StereoPort& getSignalPort() const noexcept { return *m_bandPorts.signal; }
+
+    // The steps of `process`, for a band group. Audio thread.
+    /** Makes and shapes the range's noise (`active` tells whether the band plays); with deferMonoHighPass the
+        high-pass of mono noise in its unblended form is left out and true returned, for `highPassTogether`. */
+    bool processBeforeHighPass (int numSamples,
+                                bool deferMonoHighPass,
+                                bool& active,
+                                const NoiseFlexerModulation* clockSource = nullptr) noexcept;
+    /** Whether this range's white noise ran its own clock, which a later band of the range can take as
+        `clockSource`. */
+    bool ranWhiteClock() const noexcept { return m_clock.valid; }
+    /** The mono noise's right channel, then the noise onto (or, soloed, instead of) `band`. */
+    void finish (StereoPort& band, bool active, int numSamples) noexcept;
+    /** The left-out mono high-passes of up to three bands in one pass, each band exactly as its own call. */
+    static void highPassTogether (NoiseFlexerModulation* const* bands, int count, int numSamples) noexcept;
     /** True while the band has something to play and plays it: the transport runs or the follower ducks. */
     bool hasTail() const noexcept override;
 
@@ -74,10 +99,12 @@ private:
     bool isActive (const NoiseFlexerNoiseDefinition* definition) const noexcept;
     void playSamples (const NoiseFlexerNoiseDefinition& definition, int numSamples) noexcept;
     void playWhite (int numSamples) noexcept;
-    void shape (int numSamples) noexcept;
+    /** Volume, trim and filters; returns true when it left out a mono high-pass that deferMonoHighPass let go. */
+    bool shape (int numSamples, bool deferMonoHighPass) noexcept;
+    bool hasUnblendedMonoHighPass() const noexcept;
     void lowPass (int numSamples) noexcept;
     void highPass (int numSamples) noexcept;
-    void output (bool active, int numSamples) noexcept;
+    void output (StereoPort& band, bool active, int numSamples) noexcept;
 
     BandPorts m_bandPorts;
     const NoiseFlexerBandState& m_state;
@@ -116,4 +143,20 @@ private:
     int m_channels = 2;
     /** The read position in the sampled noise, in its samples. */
     double m_phase = 0.0;
+    NoiseBandGroup* m_group = nullptr;
+    int m_groupBand = 0;
+
+    /** The 44.1 kHz clock of this range's white noise (valid once run this range): its length, step, phase before
+        and after, and the values it took. A band whose range starts from the same phase takes the same clock. */
+    struct WhiteClock
+    {
+        bool valid = false;
+        int length = 0;
+        float step = 0.0f;
+        float start = 0.0f;
+        float end = 0.0f;
+        int taken = 0;
+    };
+    WhiteClock m_clock;
+    const NoiseFlexerModulation* m_clockSource = nullptr;
 };

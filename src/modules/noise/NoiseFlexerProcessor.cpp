@@ -35,6 +35,9 @@ NoiseFlexerProcessor::NoiseFlexerProcessor (const AudioNode* parent,
         m_clients[(size_t) band] = std::move (client);
     }
 
+    m_bandGroup = std::make_unique<NoiseBandGroup> (
+        std::array<NoiseFlexerModulation*, 3>{ m_clients[0].get(), m_clients[1].get(), m_clients[2].get() });
+
     createBandChain ([this] (int band) -> AudioClient& { return *m_clients[(size_t) band]; },
                      DryWet::Mode::linear,
                      false,
@@ -68,12 +71,16 @@ void NoiseFlexerProcessor::processAudio (int numSamples) noexcept
     {
         if (usesStandardChain())
         {
+            const auto split = getCrossoverPorts();
+            const bool runs[3] = { Bandsplit::isLowOn (split), true, Bandsplit::isHighOn (split) };
+            armBandGroup (*chain, runs);
             processBandChain (numSamples);
         }
         else
         {
             processAdditive (*chain, std::clamp (numSamples, 0, maxBlockSize));
         }
+        m_bandGroup->clear();
     }
     m_position += std::max (0, numSamples);
 }
@@ -104,6 +111,9 @@ void NoiseFlexerProcessor::processAdditive (MultibandDryWetKestrelon& chain, int
             return ports.lowPort.buffer.isVarying() || ports.lowCopy.getValue() > 0.0f;
         return ports.highPort.buffer.isVarying() || ports.highCopy.getValue() < 1.0f;
     };
+
+    const bool runs[3] = { present (0), present (1), present (2) };
+    armBandGroup (chain, runs);
 
     auto& out = *getModulePorts().rangeSignal;
     auto* bands = getModulePorts().bandBuffers;
@@ -142,6 +152,18 @@ void NoiseFlexerProcessor::processAdditive (MultibandDryWetKestrelon& chain, int
                     o[i] += changed[i] - input[0];
         }
     }
+}
+
+void NoiseFlexerProcessor::armBandGroup (MultibandDryWetKestrelon& chain, const bool (&runs)[3]) noexcept
+{
+    int types[3]{};
+    for (int band = 0; band < 3; ++band)
+    {
+        const auto& dryWet = chain.getDryWet (band);
+        types[band] = runs[band] && ! dryWet.skipsClient() && ! dryWet.skippedLastChunk() ? 1 : 0;
+    }
+    m_bandGroup->arm (
+        BandGroupChoice::choose (types, getEnvelopeFollowerSlot(), [] (int type) noexcept { return type != 0; }));
 }
 
 void NoiseFlexerProcessor::resetModule() noexcept

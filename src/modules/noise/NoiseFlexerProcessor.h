@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FlexerProcessor.h"
+#include "modules/noise/NoiseBandGroup.h"
 #include "modules/noise/NoiseFlexerModulation.h"
 #include "modules/noise/NoisePositionProvider.h"
 
@@ -48,9 +49,13 @@ private:
     /** Splits the module signal into the bands, runs each present band's chain (tap, dry/wet, client) and adds what
         it changed in its band to the module signal, which otherwise stays unsplit. */
     void processAdditive (MultibandDryWetKestrelon& chain, int numSamples) noexcept;
+    /** Arms the band group for the bands the chain runs this range (`runs`) whose client its dry/wet runs as it is:
+        not skipped while dry, nor reset on the way back. */
+    void armBandGroup (MultibandDryWetKestrelon& chain, const bool (&runs)[3]) noexcept;
 
     NoiseFlexerState& m_noiseState;
     std::array<std::unique_ptr<NoiseFlexerModulation>, 3> m_clients;
+    std::unique_ptr<NoiseBandGroup> m_bandGroup;
     StereoPort m_bandInput;
     std::uint32_t m_seed = 0;
     std::int64_t m_position = 0;
