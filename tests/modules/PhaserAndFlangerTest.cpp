@@ -99,6 +99,60 @@ TEST (Phaser, KernelCoefficientsAreTheScalarLawsBitForBit)
             }
 }
 
+// On constant ports a chunk reads its cutoff, offset and feedback once and hands every sample those values; it must
+// give what ports that vary with every value alike give, to the bit, for every chain length of both modes, linked and
+// spread channels, and chunks of several lengths.
+TEST (Phaser, ConstantPortsGiveTheSampleBySampleRunBitForBit)
+{
+    const int chunks[] = { 512, 37, 1, 300 };
+    int length = 0;
+    for (int n : chunks)
+        length += n;
+    const std::vector<float> input[2] = { sine (150.0, 48000.0, length, 1.5f), sine (1190.0, 48000.0, length, 0.7f) };
+    for (int type = 21; type <= 28; ++type)
+        for (float offset : { 0.5f, 0.8f })
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << ", offset " << offset);
+            FilterEngineRig held (48000.0), stepped (48000.0);
+            std::size_t start = 0;
+            int chunk = 0;
+            for (int n : chunks)
+            {
+                for (auto* rig : { &held, &stepped })
+                {
+                    rig->setType (type);
+                    rig->cutoff.setConstant (0.3f + 0.1f * (float) chunk);
+                    rig->stereoOffset.setConstant (offset);
+                    rig->resonance.setConstant (0.9f - 0.2f * (float) chunk);
+                    rig->audio.setVarying (true);
+                    for (int c = 0; c < 2; ++c)
+                        std::copy_n (input[c].data() + start, n, rig->audio.getChannel (c));
+                }
+                for (auto* port : { &stepped.cutoff, &stepped.stereoOffset, &stepped.resonance })
+                    port->expand (n);
+                held.wrapper->process (n);
+                stepped.wrapper->process (n);
+
+                const auto& constant = held.wrapper->getPhaser();
+                const auto& own = stepped.wrapper->getPhaser();
+                for (int c = 0; c < 2; ++c)
+                {
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (held.audio.getChannel (c)[i], stepped.audio.getChannel (c)[i])
+                            << "channel " << c << " sample " << start + (std::size_t) i;
+                    for (int stage = 0; stage < 16; ++stage)
+                        ASSERT_EQ (constant.getChain (c).states[stage], own.getChain (c).states[stage]);
+                    ASSERT_EQ (constant.getChain (c).previousOutput, own.getChain (c).previousOutput);
+                }
+                ASSERT_EQ (constant.getLeftCoefficient(), own.getLeftCoefficient());
+                ASSERT_EQ (constant.getRightCoefficient(), own.getRightCoefficient());
+                ASSERT_EQ (constant.getFeedback(), own.getFeedback());
+                start += (std::size_t) n;
+                ++chunk;
+            }
+        }
+}
+
 TEST (Phaser, ShorterChainsLeaveTheLaterStagesAsTheyWere)
 {
     FilterEngineRig rig (48000.0);
