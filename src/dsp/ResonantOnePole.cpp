@@ -275,6 +275,7 @@ template <bool HighPass, typename V, int Quads>
 {
     constexpr int per = (int) (sizeof (V) / sizeof (float));
     constexpr int lanes = per * Quads;
+    jassert (count == (lanes / 2 < 3 ? lanes / 2 : 3));
 
     // Lane l of register q is band (per q + l) / 2, its left channel in even lanes; lanes past the bands repeat the
     // first band and are dropped.
@@ -325,7 +326,10 @@ template <bool HighPass, typename V, int Quads>
             const V lowPass = running[q].subStep (x);
             y[q] = HighPass ? x - lowPass : lowPass;
         }
-        for (int band = 0; band < count; ++band)
+        // The count the registers are for (two bands in four lanes, three in eight or in two registers of four),
+        // known here so that the outputs are written without a loop.
+        constexpr int bandsOfLanes = lanes / 2 < 3 ? lanes / 2 : 3;
+        for (int band = 0; band < bandsOfLanes; ++band)
         {
             bands[band].output[0][i] = y[2 * band / per][(2 * band) % per];
             bands[band].output[1][i] = y[2 * band / per][(2 * band) % per + 1];
