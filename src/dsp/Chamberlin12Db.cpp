@@ -419,6 +419,7 @@ template <Chamberlin12Db::Response R, typename V, int Quads, int Stages>
     using Stage = Chamberlin12DbLanes::Stage<V>;
     constexpr int per = (int) (sizeof (V) / sizeof (float));
     constexpr int lanes = per * Quads;
+    jassert (count == (lanes / 2 < 3 ? lanes / 2 : 3));
 
     // Each band's chunk frames set its stages' coefficients and damping, as its own cascade does. Lane l of register
     // q is band (per q + l) / 2; lanes past the bands repeat the first band and are dropped.
@@ -481,7 +482,10 @@ template <Chamberlin12Db::Response R, typename V, int Quads, int Stages>
             else
                 y[q] = first[q].template tick<R> (x);
         }
-        for (int band = 0; band < count; ++band)
+        // The count the registers are for (two bands in four lanes, three in eight or in two registers of four),
+        // known here so that the outputs are written without a loop.
+        constexpr int bandsOfLanes = lanes / 2 < 3 ? lanes / 2 : 3;
+        for (int band = 0; band < bandsOfLanes; ++band)
         {
             bands[band].output[0][i] = y[2 * band / per][(2 * band) % per];
             bands[band].output[1][i] = y[2 * band / per][(2 * band) % per + 1];

@@ -449,6 +449,108 @@ void CombFilter::tickFourLanes (Lanes& lanes, int n) noexcept
     tickLanes<Positive, CombQuad> (lanes, n);
 }
 
+bool CombFilter::fitsSettledBlocks() const noexcept
+{
+    return static_cast<int> (m_delayLeft) >= 4 && static_cast<int> (m_delayRight) >= 4;
+}
+
+template <bool Positive>
+int CombFilter::runSettledBlocks (const BandRun& band, int n) noexcept
+{
+    using V = CombQuad;
+    using LanePair::choose;
+    using LanePair::splat;
+    constexpr int channels = 2;
+    auto& comb = *band.comb;
+    float* storage[channels]{};
+    const float* input[channels]{};
+    float* output[channels]{};
+    int write[channels]{}, mask[channels]{}, nearerBack[channels]{}, fartherBack[channels]{};
+    float state[channels]{}, coefficient[channels]{};
+    V fraction[channels]{}, gain[channels]{}, outputGain[channels]{};
+    for (int c = 0; c < channels; ++c)
+    {
+        auto& line = c == 0 ? comb.m_lineLeft : comb.m_lineRight;
+        const float delay = c == 0 ? comb.m_delayLeft : comb.m_delayRight;
+        const int whole = static_cast<int> (delay);
+        storage[c] = line.storage.data();
+        input[c] = band.input[c];
+        output[c] = band.output[c];
+        write[c] = line.writePosition;
+        mask[c] = line.mask;
+        nearerBack[c] = whole;
+        fartherBack[c] = std::min (whole + 1, line.size - 1);
+        fraction[c] = splat<V> ((static_cast<float> (whole) - delay) + 1.0f);
+        state[c] = (c == 0 ? comb.m_dampingLeft : comb.m_dampingRight).state;
+        coefficient[c] = comb.m_dampingCoefficient;
+        gain[c] = splat<V> (comb.m_feedbackGain);
+        outputGain[c] = splat<V> (comb.m_outputGain);
+    }
+
+    // Four samples (lanes) from a ring at `from` on, wrapping at its end.
+    const auto load = [] (const float* ring, int from, int ringMask) noexcept
+    {
+        V v{};
+        if (from + 3 <= ringMask)
+            std::memcpy (&v, ring + from, sizeof (V));
+        else
+            for (int t = 0; t < 4; ++t)
+                v[t] = ring[(from + t) & ringMask];
+        return v;
+    };
+
+    const int done = n - n % 4;
+    V y[channels]{}, low[channels]{};
+    for (int s = 0; s < done; s += 4)
+    {
+        V x[channels];
+        for (int c = 0; c < channels; ++c)
+        {
+            const V a0 = load (storage[c], (write[c] - nearerBack[c]) & mask[c], mask[c]);
+            const V a1 = load (storage[c], (write[c] - fartherBack[c]) & mask[c], mask[c]);
+            y[c] = a1 + (a0 - a1) * fraction[c];
+            std::memcpy (&x[c], input[c] + s, sizeof (V));
+        }
+        // The damping's recursion, both channels' chains side by side.
+        for (int t = 0; t < 4; ++t)
+            for (int c = 0; c < channels; ++c)
+            {
+                const float v = coefficient[c] * (y[c][t] - state[c]);
+                const float q = state[c] + v;
+                state[c] = q + v;
+                low[c][t] = q;
+            }
+        for (int c = 0; c < channels; ++c)
+        {
+            const V h = y[c] - low[c];
+            const V e = Positive ? x[c] + gain[c] * h : x[c] - gain[c] * h;
+            const V out = (Positive ? e + h : e - h) * outputGain[c];
+            const V limited =
+                choose (e < splat<V> (-3.0f), splat<V> (-3.0f), choose (e > splat<V> (3.0f), splat<V> (3.0f), e));
+            V clipped = limited * (limited * limited + splat<V> (27.0f))
+                        / (splat<V> (9.0f) * limited * limited + splat<V> (27.0f));
+            clipped = choose (clipped < splat<V> (-1.0f),
+                              splat<V> (-1.0f),
+                              choose (clipped > splat<V> (1.0f), splat<V> (1.0f), clipped));
+            const V written = splat<V> (0.5f) * clipped + splat<V> (0.5f) * e;
+            if (write[c] + 3 <= mask[c])
+                std::memcpy (storage[c] + write[c], &written, sizeof (V));
+            else
+                for (int t = 0; t < 4; ++t)
+                    storage[c][(write[c] + t) & mask[c]] = written[t];
+            std::memcpy (output[c] + s, &out, sizeof (V));
+            write[c] = (write[c] + 4) & mask[c];
+        }
+    }
+    if (done > 0)
+        for (int c = 0; c < channels; ++c)
+        {
+            (c == 0 ? comb.m_lineLeft : comb.m_lineRight).writePosition = write[c];
+            (c == 0 ? comb.m_dampingLeft : comb.m_dampingRight) = { y[c][3], low[c][3], state[c] };
+        }
+    return done;
+}
+
 bool CombFilter::runTogether (BandRun* bands, int count, int n, bool positive, float sampleRate) noexcept
 {
     if (bands == nullptr || (count != 2 && count != 3) || n < 1 || n > maxBlockSize)
@@ -485,6 +587,25 @@ void CombFilter::runLanes (BandRun* bands, int count, int n, bool positive, floa
                                       outputGains + 2 * b,
                                       Lanes::count);
     }
+    // A lone flanger on constant ports whose whole delays are four samples or more runs four samples of a channel
+    // at a time; the lanes take the chunk's last samples. (Two or three bands gain nothing so: the lanes already
+    // step their channels side by side.)
+    BandRun lone;
+    if (count == 1 && settled && bands[0].comb->fitsSettledBlocks())
+    {
+        const int done = positive ? runSettledBlocks<true> (bands[0], n) : runSettledBlocks<false> (bands[0], n);
+        if (done == n)
+            return;
+        lone = bands[0];
+        for (int c = 0; c < 2; ++c)
+        {
+            lone.input[c] += done;
+            lone.output[c] += done;
+        }
+        bands = &lone;
+        n -= done;
+    }
+
     // With three bands the last two lanes repeat band 2's, with one band lanes 2 and 3 repeat its own (with two, only
     // the first four lanes run).
     if (count != 2)

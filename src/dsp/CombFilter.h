@@ -129,6 +129,15 @@ private:
     static void tickEightLanes (Lanes& lanes, int n) noexcept;
     template <bool Positive>
     static void tickFourLanes (Lanes& lanes, int n) noexcept;
+    /** True while both whole delays are four samples or more (`runSettledBlocks` takes the flanger). */
+    bool fitsSettledBlocks() const noexcept;
+    /** A lone flanger's constant-port chunk when it `fitsSettledBlocks` (after `collectFrames`), four samples of a
+        channel side by side in one register: the samples a block of four reads were all written before the block,
+        so only the damping's recursion runs sample by sample, both channels' side by side. Runs the longest
+        multiple of four samples of n and returns how many, each output, line sample and damping value as the lanes
+        give them. */
+    template <bool Positive>
+    static int runSettledBlocks (const BandRun& band, int n) noexcept;
     /** `runTogether` of one to three flangers whose count, chunk length and lines are checked; a lone flanger runs
         its constant-port chunks here. */
     static void runLanes (BandRun* bands, int count, int n, bool positive, float sampleRate) noexcept;

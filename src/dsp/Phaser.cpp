@@ -5,6 +5,7 @@
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -365,9 +366,12 @@ V Phaser::stepSample (Chain& chains, V x, V k, const ChainPowers<V>& powers) noe
 template <int Mode, int Factor>
 void Phaser::collectFrames (int frames, FrameValues& values) noexcept
 {
+    // Constant ports give every frame the values the chunk's set-up reads once: the frame loop only copies them.
+    const bool settled = ! m_ports.cutoff->isVarying() && ! m_ports.stereoOffset->isVarying()
+                         && ! m_ports.resonance->isVarying() && frames >= 1 && frames * Factor <= maxBlockSize;
     FilterLaws::runStreamChunk (
         m_ports,
-        frames,
+        settled ? 0 : frames,
         frames * Factor,
         false,
         [&] (auto linked, float l, float r) noexcept
@@ -384,6 +388,13 @@ void Phaser::collectFrames (int frames, FrameValues& values) noexcept
             values.feedback[i] = m_feedback;
             values.framesRun = i + 1;
         });
+    if (settled)
+    {
+        std::fill_n (values.left, frames, values.leftValue);
+        std::fill_n (values.right, frames, values.rightValue);
+        std::fill_n (values.feedback, frames, m_feedback);
+        values.framesRun = frames;
+    }
 }
 
 template <int Stages, int Mode, int Factor>

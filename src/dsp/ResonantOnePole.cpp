@@ -4,6 +4,16 @@
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
 
+#include <type_traits>
+
+// The bands' lanes give each band's own bits in registers of four or eight floats: no product and sum is contracted
+// into one rounding here, even where the processor could.
+#if defined(__clang__)
+    #pragma clang fp contract(off)
+#elif defined(__GNUC__)
+    #pragma GCC optimize("fp-contract=off")
+#endif
+
 ResonantOnePole::ResonantOnePole (const AudioNode* parent, const FilterLaws::FilterModelPorts& ports)
     : AudioNode (parent)
     , m_ports (ports)
@@ -187,25 +197,50 @@ void ResonantOnePole::constantTerms (float& gL, float& gR, float& k) const noexc
         [] (int, auto) noexcept {});
 }
 
+// The eight-lane loop passes its registers only to functions that are always inlined into it.
+#if defined(__clang__)
+    #pragma clang diagnostic push
+    #pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+    #pragma GCC diagnostic push
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+    #define RESONANT_ONE_POLE_WIDE_REGISTERS 1
+#endif
+
 namespace ResonantOnePoleLanes
 {
 /** Four floats side by side in one SSE register: two bands' left and right channels. */
 typedef float Quad __attribute__ ((vector_size (4 * sizeof (float))));
 
-/** `ResonantOnePole::subStep` in every lane, with the terms that depend only on g and k worked out once (the same
-    operations, so the same bits), and the channel states. */
+#if RESONANT_ONE_POLE_WIDE_REGISTERS
+/** Eight floats in one AVX register: three bands' left and right channels (and the first band's again). */
+typedef float Octet __attribute__ ((vector_size (8 * sizeof (float))));
+
+/** Whether this processor and its system offer registers of eight floats; asked once. */
+const bool registersOfEight = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+#endif
+
+/** `ResonantOnePole::subStep` in every lane of V, with the terms that depend only on g and k worked out once (the
+    same operations, so the same bits), and the channel states. */
+template <typename V>
 struct Lanes
 {
-    Quad g, l, gl, inputFactor, stateFactor, aFactor, mk, k, twoG;
-    Quad s1, s2, s3;
+    V g, l, gl, inputFactor, stateFactor, aFactor, mk, k, twoG;
+    V s1, s2, s3;
 
-    void setTerms (Quad gLanes, Quad kLanes) noexcept
+    [[gnu::always_inline]] void setTerms (V gLanes, V kLanes) noexcept
     {
         g = gLanes;
         k = kLanes;
         l = 1.0f / (g + 1.0f);
         aFactor = l - g * (l * l);
-        const Quad m = (g * g) * (l * l) - g * l;
+        const V m = (g * g) * (l * l) - g * l;
         mk = m * k;
         gl = g * l;
         inputFactor = 2.0f * gl;
@@ -213,36 +248,37 @@ struct Lanes
         twoG = 2.0f * g;
     }
 
-    Quad subStep (Quad x) noexcept
+    [[gnu::always_inline]] V subStep (V x) noexcept
     {
-        const Quad delta = s2 - s1;
-        const Quad magnitude = LanePair::absolute (delta);
+        const V delta = s2 - s1;
+        const V magnitude = LanePair::absolute (delta);
         const auto inside = magnitude <= 6.0f;
-        const Quad vv = (0.25f * delta) * delta;
-        const Quad numerator = LanePair::choose (inside, 10.0f * vv + 54.0f, magnitude + 2.0f);
-        const Quad denominator = LanePair::choose (inside, 18.0f * vv + 54.0f, magnitude + magnitude);
+        const V vv = (0.25f * delta) * delta;
+        const V numerator = LanePair::choose (inside, 10.0f * vv + 54.0f, magnitude + 2.0f);
+        const V denominator = LanePair::choose (inside, 18.0f * vv + 54.0f, magnitude + magnitude);
 
-        const Quad a = aFactor * s1 - s2 * l;
-        const Quad u = (x * denominator + (k * a) * numerator) / (denominator + mk * numerator);
-        const Quad y1 = gl * u + l * s1;
+        const V a = aFactor * s1 - s2 * l;
+        const V u = (x * denominator + (k * a) * numerator) / (denominator + mk * numerator);
+        const V y1 = gl * u + l * s1;
         s1 = inputFactor * u + stateFactor * s1;
         s2 = inputFactor * y1 + stateFactor * s2;
 
-        const Quad p = (g * x + s3) * l;
+        const V p = (g * x + s3) * l;
         s3 = (x - p) * twoG + s3;
         return (y1 - p) * 0.6666667f + p;
     }
 };
 } // namespace ResonantOnePoleLanes
 
-template <bool HighPass, int Quads>
-void ResonantOnePole::runLanes (BandRun* bands, int count, int n) noexcept
+template <bool HighPass, typename V, int Quads>
+[[gnu::always_inline]] inline void ResonantOnePole::runLanes (BandRun* bands, int count, int n) noexcept
 {
-    using Quad = ResonantOnePoleLanes::Quad;
-    constexpr int lanes = 4 * Quads;
+    constexpr int per = (int) (sizeof (V) / sizeof (float));
+    constexpr int lanes = per * Quads;
+    jassert (count == (lanes / 2 < 3 ? lanes / 2 : 3));
 
-    // Lane l of quad q is band (4 q + l) / 2, its left channel in even lanes; lanes past the bands repeat the first
-    // band and are dropped.
+    // Lane l of register q is band (per q + l) / 2, its left channel in even lanes; lanes past the bands repeat the
+    // first band and are dropped.
     const float* input[lanes];
     ResonantOnePole* filters[lanes];
     for (int lane = 0; lane < lanes; ++lane)
@@ -258,13 +294,13 @@ void ResonantOnePole::runLanes (BandRun* bands, int count, int n) noexcept
         bands[band].filter->constantTerms (g[band][0], g[band][1], k[band]);
     }
 
-    ResonantOnePoleLanes::Lanes quads[Quads];
+    ResonantOnePoleLanes::Lanes<V> quads[Quads];
     for (int q = 0; q < Quads; ++q)
     {
-        Quad gLanes{}, kLanes{};
-        for (int l = 0; l < 4; ++l)
+        V gLanes{}, kLanes{};
+        for (int l = 0; l < per; ++l)
         {
-            const int lane = 4 * q + l;
+            const int lane = per * q + l;
             const int band = lane / 2 < count ? lane / 2 : 0;
             const auto& channel = lane % 2 == 0 ? filters[lane]->m_left : filters[lane]->m_right;
             gLanes[l] = g[band][lane % 2];
@@ -276,34 +312,50 @@ void ResonantOnePole::runLanes (BandRun* bands, int count, int n) noexcept
         quads[q].setTerms (gLanes, kLanes);
     }
 
-    // Two sub-steps on each held sample, as a tick; the quads are independent chains that overlap.
+    // Two sub-steps on each held sample, as a tick; the registers are independent chains that overlap.
     auto running = quads;
     for (int i = 0; i < n; ++i)
     {
-        Quad y[Quads];
+        V y[Quads];
         for (int q = 0; q < Quads; ++q)
         {
-            Quad x{};
-            for (int l = 0; l < 4; ++l)
-                x[l] = input[4 * q + l][i];
+            V x{};
+            for (int l = 0; l < per; ++l)
+                x[l] = input[per * q + l][i];
             running[q].subStep (x);
-            const Quad lowPass = running[q].subStep (x);
+            const V lowPass = running[q].subStep (x);
             y[q] = HighPass ? x - lowPass : lowPass;
         }
-        for (int band = 0; band < count; ++band)
+        // The count the registers are for (two bands in four lanes, three in eight or in two registers of four),
+        // known here so that the outputs are written without a loop.
+        constexpr int bandsOfLanes = lanes / 2 < 3 ? lanes / 2 : 3;
+        for (int band = 0; band < bandsOfLanes; ++band)
         {
-            bands[band].output[0][i] = y[band / 2][(2 * band) % 4];
-            bands[band].output[1][i] = y[band / 2][(2 * band) % 4 + 1];
+            bands[band].output[0][i] = y[2 * band / per][(2 * band) % per];
+            bands[band].output[1][i] = y[2 * band / per][(2 * band) % per + 1];
         }
     }
 
     for (int lane = 0; lane < 2 * count; ++lane)
     {
         auto& channel = lane % 2 == 0 ? filters[lane]->m_left : filters[lane]->m_right;
-        const auto& from = running[lane / 4];
-        const int l = lane % 4;
+        const auto& from = running[lane / per];
+        const int l = lane % per;
         channel = { from.s1[l], from.s2[l], from.s3[l] };
     }
+}
+
+template <bool HighPass>
+#if RESONANT_ONE_POLE_WIDE_REGISTERS
+__attribute__ ((target ("avx2")))
+#endif
+void ResonantOnePole::runEight (BandRun* bands, int n) noexcept
+{
+#if RESONANT_ONE_POLE_WIDE_REGISTERS
+    runLanes<HighPass, ResonantOnePoleLanes::Octet, 1> (bands, 3, n);
+#else
+    runLanes<HighPass, ResonantOnePoleLanes::Quad, 2> (bands, 3, n);
+#endif
 }
 
 bool ResonantOnePole::runTogether (bool highPass, BandRun* bands, int count, int n) noexcept
@@ -314,9 +366,28 @@ bool ResonantOnePole::runTogether (bool highPass, BandRun* bands, int count, int
         if (bands[band].filter == nullptr || ! bands[band].filter->stepsOnConstantPorts (n))
             return false;
 
+    using Quad = ResonantOnePoleLanes::Quad;
+    const auto run = [&] (auto highPassFlag) noexcept
+    {
+        constexpr bool h = decltype (highPassFlag)::value;
+        if (count == 2)
+            runLanes<h, Quad, 1> (bands, count, n);
+#if RESONANT_ONE_POLE_WIDE_REGISTERS
+        else if (ResonantOnePoleLanes::registersOfEight)
+            runEight<h> (bands, n);
+#endif
+        else
+            runLanes<h, Quad, 2> (bands, count, n);
+    };
     if (highPass)
-        count == 3 ? runLanes<true, 2> (bands, count, n) : runLanes<true, 1> (bands, count, n);
+        run (std::true_type{});
     else
-        count == 3 ? runLanes<false, 2> (bands, count, n) : runLanes<false, 1> (bands, count, n);
+        run (std::false_type{});
     return true;
 }
+
+#if defined(__clang__)
+    #pragma clang diagnostic pop
+#elif defined(__GNUC__)
+    #pragma GCC diagnostic pop
+#endif

@@ -51,7 +51,8 @@ public:
     bool stepsOnConstantPorts (int n) const noexcept;
 
     /** The host-rate low-pass (or high-pass) run of two or three bands' filters over the same n (1..512) samples,
-        the bands' channels side by side in registers of four lanes (two bands each): each band's output and states
+        the bands' channels side by side in registers (two bands in four lanes, three in eight where the processor
+        has them, else in two registers of four): each band's output and states
         come out exactly as its own run would leave them. Runs nothing and returns false unless every filter
         `stepsOnConstantPorts` and count is 2 or 3. Audio thread. */
     static bool runTogether (bool highPass, BandRun* bands, int count, int n) noexcept;
@@ -71,9 +72,13 @@ private:
     template <bool HighPass, int Factor>
     void run (int frames) noexcept;
 
-    /** The bands of `runTogether` in `Quads` registers of four lanes. */
-    template <bool HighPass, int Quads>
+    /** The bands of `runTogether` in `Quads` registers of floats V (four lanes, or eight for three bands in one). */
+    template <bool HighPass, typename V, int Quads>
     static void runLanes (BandRun* bands, int count, int n) noexcept;
+
+    /** runLanes of three bands in one register of eight lanes, compiled for processors that have it. */
+    template <bool HighPass>
+    static void runEight (BandRun* bands, int n) noexcept;
 
     /** The coefficients and resonance factor that a chunk on constant ports uses, as its chunk frame sets them. */
     void constantTerms (float& gL, float& gR, float& k) const noexcept;

@@ -99,6 +99,60 @@ TEST (Phaser, KernelCoefficientsAreTheScalarLawsBitForBit)
             }
 }
 
+// On constant ports a chunk reads its cutoff, offset and feedback once and hands every sample those values; it must
+// give what ports that vary with every value alike give, to the bit, for every chain length of both modes, linked and
+// spread channels, and chunks of several lengths.
+TEST (Phaser, ConstantPortsGiveTheSampleBySampleRunBitForBit)
+{
+    const int chunks[] = { 512, 37, 1, 300 };
+    int length = 0;
+    for (int n : chunks)
+        length += n;
+    const std::vector<float> input[2] = { sine (150.0, 48000.0, length, 1.5f), sine (1190.0, 48000.0, length, 0.7f) };
+    for (int type = 21; type <= 28; ++type)
+        for (float offset : { 0.5f, 0.8f })
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << ", offset " << offset);
+            FilterEngineRig held (48000.0), stepped (48000.0);
+            std::size_t start = 0;
+            int chunk = 0;
+            for (int n : chunks)
+            {
+                for (auto* rig : { &held, &stepped })
+                {
+                    rig->setType (type);
+                    rig->cutoff.setConstant (0.3f + 0.1f * (float) chunk);
+                    rig->stereoOffset.setConstant (offset);
+                    rig->resonance.setConstant (0.9f - 0.2f * (float) chunk);
+                    rig->audio.setVarying (true);
+                    for (int c = 0; c < 2; ++c)
+                        std::copy_n (input[c].data() + start, n, rig->audio.getChannel (c));
+                }
+                for (auto* port : { &stepped.cutoff, &stepped.stereoOffset, &stepped.resonance })
+                    port->expand (n);
+                held.wrapper->process (n);
+                stepped.wrapper->process (n);
+
+                const auto& constant = held.wrapper->getPhaser();
+                const auto& own = stepped.wrapper->getPhaser();
+                for (int c = 0; c < 2; ++c)
+                {
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (held.audio.getChannel (c)[i], stepped.audio.getChannel (c)[i])
+                            << "channel " << c << " sample " << start + (std::size_t) i;
+                    for (int stage = 0; stage < 16; ++stage)
+                        ASSERT_EQ (constant.getChain (c).states[stage], own.getChain (c).states[stage]);
+                    ASSERT_EQ (constant.getChain (c).previousOutput, own.getChain (c).previousOutput);
+                }
+                ASSERT_EQ (constant.getLeftCoefficient(), own.getLeftCoefficient());
+                ASSERT_EQ (constant.getRightCoefficient(), own.getRightCoefficient());
+                ASSERT_EQ (constant.getFeedback(), own.getFeedback());
+                start += (std::size_t) n;
+                ++chunk;
+            }
+        }
+}
+
 TEST (Phaser, ShorterChainsLeaveTheLaterStagesAsTheyWere)
 {
     FilterEngineRig rig (48000.0);
@@ -418,6 +472,69 @@ TEST (Flanger, FlangersTickedTogetherGiveEachFlangersOwnRunBitForBit)
                     start += (std::size_t) n;
                 }
             }
+}
+
+// A lone flanger on constant ports ticks four samples of a channel at a time where its delays are four samples or
+// more, the lanes otherwise and for a chunk's last samples; it must give what the sample-by-sample run of the same
+// values gives (ports that vary, every value alike), to the bit, for delays on both sides of four samples (a channel
+// each side too), chunk lengths that are and are not multiples of four, and long enough for the lines to wrap.
+TEST (Flanger, LoneFlangerOnConstantPortsGivesItsSampleBySampleRunBitForBit)
+{
+    const int chunks[] = { 512, 37, 1, 300, 3, 4, 7, 512, 512, 512, 512, 512, 512, 512, 512, 512, 200 };
+    int length = 0;
+    for (int n : chunks)
+        length += n;
+    const std::vector<float> input[2] = { sine (150.0, 44100.0, length, 1.5f), sine (190.0, 44100.0, length, 1.5f) };
+    // At 44.1 kHz a cutoff of 0.2 is a delay of 535 samples, 0.874 of 5, 0.9065 of 4, 0.95 of 3 and 1.0 of 2.1.
+    const std::pair<float, float> settings[] = { { 0.2f, 0.5f },     { 0.874f, 0.5f }, { 0.9065f, 0.5f },
+                                                 { 0.9065f, 0.55f }, { 0.95f, 0.5f },  { 1.0f, 0.5f },
+                                                 { 0.5f, 0.9f } };
+    bool shortDelay = false, longDelay = false;
+    for (int type : { 29, 30 })
+        for (const auto& [cutoff, offset] : settings)
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << ", cutoff " << cutoff << ", offset " << offset);
+            FilterEngineRig held (44100.0), stepped (44100.0);
+            std::size_t start = 0;
+            for (int n : chunks)
+            {
+                for (auto* rig : { &held, &stepped })
+                {
+                    rig->setType (type);
+                    rig->cutoff.setConstant (cutoff);
+                    rig->stereoOffset.setConstant (offset);
+                    rig->resonance.setConstant (0.7f);
+                    rig->audio.setVarying (true);
+                    for (int c = 0; c < 2; ++c)
+                        std::copy_n (input[c].data() + start, n, rig->audio.getChannel (c));
+                }
+                for (auto* port : { &stepped.cutoff, &stepped.stereoOffset, &stepped.resonance })
+                    port->expand (n);
+                held.wrapper->process (n);
+                stepped.wrapper->process (n);
+
+                const auto& lone = held.wrapper->getCombFilter();
+                const auto& own = stepped.wrapper->getCombFilter();
+                for (int c = 0; c < 2; ++c)
+                {
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (held.audio.getChannel (c)[i], stepped.audio.getChannel (c)[i])
+                            << "channel " << c << " sample " << start + (std::size_t) i;
+                    const auto& line = lone.getLine (c);
+                    ASSERT_EQ (line.writePosition, own.getLine (c).writePosition);
+                    for (int i = 0; i < line.size; ++i)
+                        ASSERT_EQ (line.storage[i], own.getLine (c).storage[i]) << "line " << c;
+                    ASSERT_EQ (lone.getDamping (c).delayed, own.getDamping (c).delayed);
+                    ASSERT_EQ (lone.getDamping (c).low, own.getDamping (c).low);
+                    ASSERT_EQ (lone.getDamping (c).state, own.getDamping (c).state);
+                    ASSERT_EQ (lone.getDelay (c), own.getDelay (c));
+                    (lone.getDelay (c) < 4.0f ? shortDelay : longDelay) = true;
+                }
+                start += (std::size_t) n;
+            }
+        }
+    EXPECT_TRUE (shortDelay);
+    EXPECT_TRUE (longDelay);
 }
 
 TEST (Flanger, OnlyTwoOrThreeFlangersWithLinesOverAWholeChunkRunTogether)

@@ -155,11 +155,12 @@ template <bool PlainState, bool Curve0>
     return __builtin_convertvector(y, FloatLanes) * inverse;
 }
 
-/** The chunk loop over n samples: the lanes' inputs gathered, each stage ticked, the first 2 x count lanes written
-    out. The stages are copied into locals, so that the compiler keeps them in registers. */
+/** The chunk loop over n samples: the lanes' inputs gathered, each stage ticked, every lane written out (the lanes
+    past the bands into a buffer that nothing reads, so that the writes need no loop of their own). The stages are
+    copied into locals, so that the compiler keeps them in registers. */
 template <bool PlainState, bool Curve0, bool Cascade>
 [[gnu::always_inline]] inline void
-wideLoop (WideStage* stages, const float* const* input, float* const* output, int lanes, int n) noexcept
+wideLoop (WideStage* stages, const float* const* input, float* const* output, int n) noexcept
 {
     WideStage first = stages[0];
     WideStage second = stages[Cascade ? 1 : 0];
@@ -170,7 +171,7 @@ wideLoop (WideStage* stages, const float* const* input, float* const* output, in
         FloatLanes y = wideTick<PlainState, Curve0> (first, x);
         if constexpr (Cascade)
             y = wideTick<PlainState, Curve0> (second, y);
-        for (int lane = 0; lane < lanes; ++lane)
+        for (int lane = 0; lane < 8; ++lane)
             output[lane][i] = y[lane];
     }
     stages[0] = first;
@@ -179,24 +180,24 @@ wideLoop (WideStage* stages, const float* const* input, float* const* output, in
 }
 
 template <bool PlainState, bool Curve0, bool Cascade>
-void wideLoopPairs (WideStage* stages, const float* const* input, float* const* output, int lanes, int n) noexcept
+void wideLoopPairs (WideStage* stages, const float* const* input, float* const* output, int n) noexcept
 {
-    wideLoop<PlainState, Curve0, Cascade> (stages, input, output, lanes, n);
+    wideLoop<PlainState, Curve0, Cascade> (stages, input, output, n);
 }
 
 #if KORG_WIDE_REGISTERS
 template <bool PlainState, bool Curve0, bool Cascade>
 __attribute__ ((target ("avx2"))) void
-wideLoopFours (WideStage* stages, const float* const* input, float* const* output, int lanes, int n) noexcept
+wideLoopFours (WideStage* stages, const float* const* input, float* const* output, int n) noexcept
 {
-    wideLoop<PlainState, Curve0, Cascade> (stages, input, output, lanes, n);
+    wideLoop<PlainState, Curve0, Cascade> (stages, input, output, n);
 }
 
 template <bool PlainState, bool Curve0, bool Cascade>
 __attribute__ ((target ("avx512f"))) void
-wideLoopEights (WideStage* stages, const float* const* input, float* const* output, int lanes, int n) noexcept
+wideLoopEights (WideStage* stages, const float* const* input, float* const* output, int n) noexcept
 {
-    wideLoop<PlainState, Curve0, Cascade> (stages, input, output, lanes, n);
+    wideLoop<PlainState, Curve0, Cascade> (stages, input, output, n);
 }
 #endif
 
@@ -242,6 +243,7 @@ void Korg<Sample>::runGroup (BandRun* bands, int count, int n) noexcept
     // Lane l holds channel l % 2 of band l / 2; the lanes past the bands repeat band 0 and are dropped.
     const float* input[8];
     float* output[8];
+    float dropped[maxBlockSize];
     WideStage stages[2];
     for (int s = 0; s < stageCount; ++s)
     {
@@ -256,7 +258,7 @@ void Korg<Sample>::runGroup (BandRun* bands, int count, int n) noexcept
             const auto& run = s == 0 ? chunks[b].run : chunks[b].secondRun;
             const auto& terms = s == 0 ? chunks[b].terms : chunks[b].secondTerms;
             input[lane] = bands[b].input[channel];
-            output[lane] = bands[b].output[channel];
+            output[lane] = lane < 2 * count ? bands[b].output[channel] : dropped;
             setLane (stage.terms, lane, terms, channel);
             stage.noiseAmplitude[lane] = terms.noiseAmplitude;
             stage.s1[lane] = run.s1[channel];
@@ -277,12 +279,12 @@ void Korg<Sample>::runGroup (BandRun* bands, int count, int n) noexcept
     constexpr bool plainState = R == Response::lowPass || R == Response::bandPass;
 #if KORG_WIDE_REGISTERS
     if (registersOfEight)
-        wideLoopEights<plainState, Curve0, Cascade> (stages, input, output, 2 * count, n);
+        wideLoopEights<plainState, Curve0, Cascade> (stages, input, output, n);
     else if (registersOfFour)
-        wideLoopFours<plainState, Curve0, Cascade> (stages, input, output, 2 * count, n);
+        wideLoopFours<plainState, Curve0, Cascade> (stages, input, output, n);
     else
 #endif
-        wideLoopPairs<plainState, Curve0, Cascade> (stages, input, output, 2 * count, n);
+        wideLoopPairs<plainState, Curve0, Cascade> (stages, input, output, n);
 
     // A chunk of at least one sample has ticked every band's first sample.
     for (int b = 0; b < count; ++b)
