@@ -97,3 +97,70 @@ protected:
     int m_samples = 0;
     bool m_ran = false;
 };
+
+/** A module's band group that steps its bands' own clients (`Client`, one per band) and keeps the later bands' blocks
+    itself: the first armed band's call runs `Derived::run (first, n)`, which steps every armed band from `first` on,
+    the later ones on copies of their blocks made with `copyBlock`; each later armed band's call then takes its made
+    block. Armed per range by the module's processor, before its band chain runs, and cleared after it. A client offers
+    `getSignalPort()` and `setGroup (Derived*, int band)`. Audio thread, no allocation. */
+template <typename Derived, typename Client>
+class ClientBandGroup : public BandGroupBase
+{
+public:
+    /** Arms the group for the bands of `choice` (nothing when it chose fewer than two). */
+    void arm (const BandGroupChoice& choice) noexcept
+    {
+        clearChunk();
+        if (choice.count < 2)
+            return;
+        for (int band = 0; band < 3; ++band)
+            m_armed[(size_t) band] = choice.members[(size_t) band] && m_clients[(size_t) band] != nullptr;
+    }
+
+    /** Forgets the range: no band is armed. */
+    void clear() noexcept { clearChunk(); }
+
+    /** A band client's call: true when the group ran the band (or had made its block), false when the band runs
+        alone. */
+    bool processBand (int band, int numSamples) noexcept
+    {
+        switch (beginBand (band, numSamples))
+        {
+            case BandStep::alone:
+                return false;
+            case BandStep::takeMade:
+                BandGroupChoice::takeBlock (m_blocks[(size_t) band], m_clients[(size_t) band]->getSignalPort(),
+                                            numSamples);
+                return true;
+            case BandStep::runFirst:
+                static_cast<Derived&> (*this).run (band, numSamples);
+                return true;
+        }
+        return false;
+    }
+
+protected:
+    /** The three band clients (null for a band the module lacks); each joins the group. Message thread. */
+    explicit ClientBandGroup (const std::array<Client*, 3>& clients) noexcept
+        : m_clients (clients)
+    {
+        for (int band = 0; band < 3; ++band)
+            if (m_clients[(size_t) band] != nullptr)
+                m_clients[(size_t) band]->setGroup (static_cast<Derived*> (this), band);
+    }
+
+    /** A later band's block as its own call would find it (each channel's value kept when it is constant), in the
+        group's block for the band, which the band's own call then takes. */
+    StereoPort& copyBlock (int band, const StereoPort& block, int n) noexcept
+    {
+        auto& copy = m_blocks[(size_t) band];
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (block.getChannel (c), block.isVarying() ? n : 1, copy.getChannel (c));
+        copy.setVarying (block.isVarying());
+        m_made[(size_t) band] = true;
+        return copy;
+    }
+
+    std::array<Client*, 3> m_clients{};
+    std::array<StereoPort, 3> m_blocks;
+};

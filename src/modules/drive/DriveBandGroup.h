@@ -13,24 +13,16 @@ class DriveFlexerModulation;
 
     Armed per range by the Drive processor, before its band chain runs, and cleared after it. Audio thread, no
     allocation. */
-class DriveBandGroup : public BandGroupBase
+class DriveBandGroup : public ClientBandGroup<DriveBandGroup, DriveFlexerModulation>
 {
 public:
     /** The three band clients; each joins the group. Message thread. */
-    explicit DriveBandGroup (const std::array<DriveFlexerModulation*, 3>& clients) noexcept;
-
-    /** Arms the group for the bands of `choice` (nothing when it chose fewer than two). */
-    void arm (const BandGroupChoice& choice) noexcept;
-    /** Forgets the range: no band is armed. */
-    void clear() noexcept { clearChunk(); }
-
-    /** A band client's call: true when the group ran the band (or had made its block), false when the band runs
-        alone. */
-    bool processBand (int band, int numSamples) noexcept;
+    explicit DriveBandGroup (const std::array<DriveFlexerModulation*, 3>& clients) noexcept
+        : ClientBandGroup (clients)
+    {
+    }
 
 private:
+    friend class ClientBandGroup<DriveBandGroup, DriveFlexerModulation>;
     void run (int first, int numSamples) noexcept;
-
-    std::array<DriveFlexerModulation*, 3> m_clients{};
-    std::array<StereoPort, 3> m_blocks;
 };

@@ -14,24 +14,16 @@ class NoiseFlexerModulation;
 
     Armed per range by the Noise processor, before its band chain runs, and cleared after it. Audio thread, no
     allocation. */
-class NoiseBandGroup : public BandGroupBase
+class NoiseBandGroup : public ClientBandGroup<NoiseBandGroup, NoiseFlexerModulation>
 {
 public:
     /** The three band clients; each joins the group. Message thread. */
-    explicit NoiseBandGroup (const std::array<NoiseFlexerModulation*, 3>& clients) noexcept;
-
-    /** Arms the group for the bands of `choice` (nothing when it chose fewer than two). */
-    void arm (const BandGroupChoice& choice) noexcept;
-    /** Forgets the range: no band is armed. */
-    void clear() noexcept { clearChunk(); }
-
-    /** A band client's call: true when the group ran the band (or had made its block), false when the band runs
-        alone. */
-    bool processBand (int band, int numSamples) noexcept;
+    explicit NoiseBandGroup (const std::array<NoiseFlexerModulation*, 3>& clients) noexcept
+        : ClientBandGroup (clients)
+    {
+    }
 
 private:
+    friend class ClientBandGroup<NoiseBandGroup, NoiseFlexerModulation>;
     void run (int first, int numSamples) noexcept;
-
-    std::array<NoiseFlexerModulation*, 3> m_clients{};
-    std::array<StereoPort, 3> m_blocks;
 };
