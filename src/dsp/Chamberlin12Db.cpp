@@ -1,5 +1,6 @@
 #include "dsp/Chamberlin12Db.h"
 
+#include "core/CpuFeatures.h"
 #include "core/ServiceProvider.h"
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
@@ -289,11 +290,7 @@ typedef float Octet __attribute__ ((vector_size (8 * sizeof (float))));
 
 /** Whether this processor and its system offer registers of eight floats and the integer operations on them; asked
     once. */
-const bool registersOfEight = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+const bool registersOfEight = CpuFeatures::hasAvx2();
 #endif
 
 /** One stage's terms in every lane and its channel records. */

@@ -1,5 +1,6 @@
 #include "dsp/CombFilter.h"
 
+#include "core/CpuFeatures.h"
 #include "dsp/CutoffRatios.h"
 #include "dsp/LanePair.h"
 
@@ -288,11 +289,7 @@ namespace
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__clang__) || defined(__GNUC__))
     #define KESTRELON_COMB_WIDE 1
 /** Whether this processor and its system run 256-bit registers; asked once, when the library loads. */
-const bool combWideRegisters = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
+const bool combWideRegisters = CpuFeatures::hasAvx();
 #endif
 
 typedef float CombQuad __attribute__ ((vector_size (16)));

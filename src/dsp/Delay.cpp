@@ -1,5 +1,6 @@
 #include "dsp/Delay.h"
 
+#include "core/CpuFeatures.h"
 #include "dsp/DelaySincWeights.h"
 #include "dsp/InterpolationKernels.h"
 #include "dsp/TransportInputs.h"
@@ -24,11 +25,7 @@ namespace DelayDetail
 {
 #if KESTRELON_DELAY_SIXTEEN_LANES
 /** Whether this processor and its system run 512-bit registers; asked once, when the library loads. */
-const bool sixteenLanes = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0;
-}();
+const bool sixteenLanes = CpuFeatures::hasAvx512fAndDq();
 
 /** Two pairs of a table stored as pairs (entry, difference), at indices i and j, side by side. */
 KESTRELON_SIXTEEN_LANES inline __m128 twoPairsAt (const float* pairs, std::int32_t i, std::int32_t j) noexcept

@@ -1,5 +1,6 @@
 #include "dsp/Phaser.h"
 
+#include "core/CpuFeatures.h"
 #include "core/ServiceProvider.h"
 #include "dsp/CutoffRatios.h"
 #include "dsp/FilterAudioMath.h"
@@ -114,11 +115,7 @@ struct ChainOctet
 };
 
 /** Whether this processor and its system run 256-bit registers; asked once, when the library loads. */
-const bool wideRegisters = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
+const bool wideRegisters = CpuFeatures::hasAvx();
 #endif
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "dsp/ResonantOnePole.h"
 
+#include "core/CpuFeatures.h"
 #include "core/ServiceProvider.h"
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
@@ -219,11 +220,7 @@ typedef float Quad __attribute__ ((vector_size (4 * sizeof (float))));
 typedef float Octet __attribute__ ((vector_size (8 * sizeof (float))));
 
 /** Whether this processor and its system offer registers of eight floats; asked once. */
-const bool registersOfEight = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+const bool registersOfEight = CpuFeatures::hasAvx2();
 #endif
 
 /** `ResonantOnePole::subStep` in every lane of V, with the terms that depend only on g and k worked out once (the

@@ -1,5 +1,6 @@
 #include "modules/crush/CrushFlexerModulation.h"
 
+#include "core/CpuFeatures.h"
 #include "engine/AudioMath.h"
 #include "state/IntBasedState.h"
 
@@ -117,15 +118,13 @@ std::atomic<bool> wideKernelsAllowed{ true };
 
 bool wideKernelsAvailable() noexcept
 {
-    static const bool available = __builtin_cpu_supports ("avx") != 0;
-    return available;
+    return CpuFeatures::hasAvx();
 }
 
 /** Whether the processor offers 8-lane integer registers too (for the noise generators), and they are allowed. */
 bool wideIntegerKernelsAvailable() noexcept
 {
-    static const bool available = __builtin_cpu_supports ("avx2") != 0;
-    return available && wideKernelsAllowed.load (std::memory_order_relaxed);
+    return CpuFeatures::hasAvx2() && wideKernelsAllowed.load (std::memory_order_relaxed);
 }
 
 /** drawSums with eight draws a round: the states run in two 8-lane registers of eight consecutive ones each, moved

@@ -1,5 +1,6 @@
 #include "modules/drive/DriveFlexerModulation.h"
 
+#include "core/CpuFeatures.h"
 #include "modules/drive/DriveBandGroup.h"
 
 #include "core/JuceHeaders.h"
@@ -193,8 +194,7 @@ float driveSoftSquare (float s, float exponent) noexcept
     lane does the same operations in the same order as the 4-lane forms, so the results are the same bit for bit. */
 bool driveHasPairKernels() noexcept
 {
-    static const bool available = __builtin_cpu_supports ("avx") != 0;
-    return available;
+    return CpuFeatures::hasAvx();
 }
 
 /** Whether the processor (and the system) offers 16-lane float registers: then the memoryless curves shape sixteen
@@ -203,8 +203,7 @@ bool driveHasPairKernels() noexcept
     a sum into one rounding), so the results are the 4- and 8-lane ones bit for bit. */
 bool driveHasWideKernels() noexcept
 {
-    static const bool available = __builtin_cpu_supports ("avx512f") != 0;
-    return available;
+    return CpuFeatures::hasAvx512f();
 }
 
 /** driveShapeSpan's loop compiled for 8-lane registers: the compiler may run a curve without memory eight sub-samples

@@ -20,6 +20,7 @@
 
 #include "modules/filter/KorgKernels.h"
 
+#include "core/CpuFeatures.h"
 #include "dsp/FilterAudioMath.h"
 #include "engine/AudioMath.h"
 
@@ -28,12 +29,8 @@ namespace
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
     #define KORG_WIDE_REGISTERS 1
 /** Whether this processor and its system offer registers of eight (four) doubles; asked once. */
-const bool registersOfEight = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") != 0;
-}();
-const bool registersOfFour = __builtin_cpu_supports ("avx2") != 0;
+const bool registersOfEight = CpuFeatures::hasAvx512f();
+const bool registersOfFour = CpuFeatures::hasAvx2();
 #endif
 
 /** Eight channel lanes: band 0 left and right, band 1, band 2, then band 0 again (dropped). */
