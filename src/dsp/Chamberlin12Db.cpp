@@ -5,6 +5,7 @@
 #include "dsp/FilterAudioMath.h"
 #include "dsp/LanePair.h"
 
+#include <algorithm>
 #include <emmintrin.h>
 #include <type_traits>
 
@@ -372,42 +373,66 @@ void Chamberlin12Db::runCascadeResponse (Chamberlin12Db& second, int n) noexcept
         return;
 
     // The samples then run in one register of four lanes: this stage's left and right channel, and the second
-    // stage's, one sample behind (its input is this stage's output of the sample before), so that the four chains
-    // of a lone band take one step together per sample. Each lane does its own tick's operations, so the result is
-    // that of the stages' own runs to the bit. This stage's first sample and the second stage's last run alone.
+    // stage's, two samples behind (its input is this stage's output of two samples before), so that the four chains
+    // of a lone band take one step together per sample. Two samples rather than one: the output of this stage's
+    // tick (its sum of the sub-steps' responses) then has a whole sample to settle before a lane reads it, and stays
+    // off the chain of dependent sub-steps that sets the loop's speed. Each lane does its own tick's operations, so
+    // the result is that of the stages' own runs to the bit. This stage's first two samples and the second stage's
+    // last two run alone.
+    constexpr int lag = 2;
     using V = Chamberlin12DbLanes::Quad;
     float* left = m_ports.audio->getChannel (0);
     float* right = m_ports.audio->getChannel (1);
-    float pendingLeft = tick<R> (left[0], m_gL, m_damping, m_left);
-    float pendingRight = tick<R> (right[0], m_gR, m_damping, m_right);
-
-    Chamberlin12DbLanes::Stage<V> lanes;
-    lanes.setTerms (V{ m_gL, m_gR, second.m_gL, second.m_gR },
-                    V{ m_damping, m_damping, second.m_damping, second.m_damping });
-    const Channel* records[4] = { &m_left, &m_right, &second.m_left, &second.m_right };
-    for (int l = 0; l < 4; ++l)
+    // This stage's outputs that wait for the second stage: those of samples i - 2 and i - 1 at sample i.
+    float pendingLeft[lag]{}, pendingRight[lag]{};
+    const int lead = std::min (n, lag);
+    for (int i = 0; i < lead; ++i)
     {
-        lanes.hp[l] = records[l]->hp;
-        lanes.bp[l] = records[l]->bp;
-        lanes.lp[l] = records[l]->lp;
-        lanes.s1[l] = records[l]->s1;
-        lanes.s2[l] = records[l]->s2;
+        pendingLeft[i] = tick<R> (left[i], m_gL, m_damping, m_left);
+        pendingRight[i] = tick<R> (right[i], m_gR, m_damping, m_right);
     }
-    auto local = lanes;
-    for (int i = 1; i < n; ++i)
-    {
-        const V y = local.template tick<R> (V{ left[i], right[i], pendingLeft, pendingRight });
-        left[i - 1] = y[2];
-        right[i - 1] = y[3];
-        pendingLeft = y[0];
-        pendingRight = y[1];
-    }
-    Channel* targets[4] = { &m_left, &m_right, &second.m_left, &second.m_right };
-    for (int l = 0; l < 4; ++l)
-        *targets[l] = { local.hp[l], local.bp[l], local.lp[l], local.s1[l], local.s2[l] };
 
-    left[n - 1] = tick<R> (pendingLeft, second.m_gL, second.m_damping, second.m_left);
-    right[n - 1] = tick<R> (pendingRight, second.m_gR, second.m_damping, second.m_right);
+    if (n > lag)
+    {
+        Chamberlin12DbLanes::Stage<V> lanes;
+        lanes.setTerms (V{ m_gL, m_gR, second.m_gL, second.m_gR },
+                        V{ m_damping, m_damping, second.m_damping, second.m_damping });
+        const Channel* records[4] = { &m_left, &m_right, &second.m_left, &second.m_right };
+        for (int l = 0; l < 4; ++l)
+        {
+            lanes.hp[l] = records[l]->hp;
+            lanes.bp[l] = records[l]->bp;
+            lanes.lp[l] = records[l]->lp;
+            lanes.s1[l] = records[l]->s1;
+            lanes.s2[l] = records[l]->s2;
+        }
+        auto local = lanes;
+        // This stage's outputs in the first two lanes of the registers they came in (the others unused).
+        V older{ pendingLeft[0], pendingRight[0] }, newer{ pendingLeft[1], pendingRight[1] };
+        for (int i = lag; i < n; ++i)
+        {
+            const V y = local.template tick<R> (__builtin_shufflevector (V{ left[i], right[i] }, older, 0, 1, 4, 5));
+            left[i - lag] = y[2];
+            right[i - lag] = y[3];
+            older = newer;
+            newer = y;
+        }
+        pendingLeft[0] = older[0];
+        pendingRight[0] = older[1];
+        pendingLeft[1] = newer[0];
+        pendingRight[1] = newer[1];
+        Channel* targets[4] = { &m_left, &m_right, &second.m_left, &second.m_right };
+        for (int l = 0; l < 4; ++l)
+            *targets[l] = { local.hp[l], local.bp[l], local.lp[l], local.s1[l], local.s2[l] };
+    }
+
+    // The second stage's last samples: this stage's outputs of samples n - lead .. n - 1.
+    for (int k = 0; k < lead; ++k)
+    {
+        const int i = n - lead + k;
+        left[i] = tick<R> (pendingLeft[k], second.m_gL, second.m_damping, second.m_left);
+        right[i] = tick<R> (pendingRight[k], second.m_gR, second.m_damping, second.m_right);
+    }
 }
 
 template <Chamberlin12Db::Response R, typename V, int Quads, int Stages>

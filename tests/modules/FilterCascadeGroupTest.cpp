@@ -104,10 +104,11 @@ TEST (Chamberlin12Db, CascadesSteppedTogetherGiveEachCascadesOwnRunBitForBit)
         }
 }
 
-// A lone band's clean 24 dB cascade steps both stages' channels in one register, the second stage one sample behind:
+// A lone band's clean 24 dB cascade steps both stages' channels in one register, the second stage two samples behind:
 // its output and both stages' records must be those of running the first stage over the chunk and then the second
-// over its output, to the bit, over chunks of several lengths (one sample among them) whose constant lanes change,
-// with unlinked channels, the left one driven past the saturation's inner range.
+// over its output, to the bit, over chunks of several lengths (those shorter than the lag, and the shortest that
+// steps in the register, among them) whose constant lanes change, with unlinked channels, the left one driven past
+// the saturation's inner range.
 TEST (Chamberlin12Db, LoneCascadeGivesItsStagesOwnRunsBitForBit)
 {
     struct Case
@@ -116,8 +117,8 @@ TEST (Chamberlin12Db, LoneCascadeGivesItsStagesOwnRunsBitForBit)
         int second; // the second stage's index in the engine
     };
     const Case cases[] = { { 4, 1 }, { 9, 1 }, { 13, 1 }, { 17, 2 } };
-    const int chunks[] = { 512, 37, 1, 300, 2 };
-    constexpr int length = 512 + 37 + 1 + 300 + 2;
+    const int chunks[] = { 512, 37, 1, 300, 2, 3 };
+    constexpr int length = 512 + 37 + 1 + 300 + 2 + 3;
     const std::vector<float> inputs[2] = { sine (150.0, 48000.0, length, 40.0f), sine (95.0, 48000.0, length, 0.6f) };
     for (const auto& c : cases)
     {
