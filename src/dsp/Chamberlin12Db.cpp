@@ -98,20 +98,24 @@ struct Terms
     The band-pass output p = s1 + g h feeds the next update's curve: that chain is what limits the filter's speed.
     Inside the curve p is taken as its own quotient over the same denominator, (s1 (den + g S) + (x - s2) g D) / den
     with S = (a - 4) D + 2 N, and both quotients multiply by the denominator's reciprocal, which waits only on b^2:
-    the reciprocal runs while the numerators are summed. */
+    the reciprocal runs while the numerators are summed.
+
+    The chain's operations (square, denominator, reciprocal, band-pass output) are written first: the processor
+    starts the oldest of the operations that are ready, so the others, written after them, no longer hold them up.
+    The order changes no operation. */
 template <typename V>
 [[gnu::always_inline]] inline void step (const Terms<V>& t, V x, V& hp, V& bp, V& lp, V& s1, V& s2) noexcept
 {
     const V b = bp;
-    const V w = x - s2;
     const V square = b * b;
-    const V d = 2.25f * square + 27.0f;
     const V denominator = t.denominatorSlope * square + t.denominatorBase;
-    const V numerator = (t.numeratorSlope * square + t.numeratorBase) * s1 + w * d;
-    const V bandNumerator = s1 * (t.bandSlope * square + t.bandBase) + w * (t.g * d);
     const V reciprocal = 1.0f / denominator;
-    V h = numerator * reciprocal;
+    const V w = x - s2;
+    const V d = 2.25f * square + 27.0f;
+    const V bandNumerator = s1 * (t.bandSlope * square + t.bandBase) + w * (t.g * d);
+    const V numerator = (t.numeratorSlope * square + t.numeratorBase) * s1 + w * d;
     V p = bandNumerator * reciprocal;
+    V h = numerator * reciprocal;
     const V magnitude = LanePair::absolute (b);
     const auto inside = magnitude <= 6.0f;
     if (! allLanes (inside))
