@@ -377,12 +377,12 @@ void Chamberlin12Db::runCascadeResponse (Chamberlin12Db& second, int n) noexcept
         return;
 
     // The samples then run in one register of four lanes: this stage's left and right channel, and the second
-    // stage's, two samples behind (its input is this stage's output of two samples before), so that the four chains
-    // of a lone band take one step together per sample. Two samples rather than one: the output of this stage's
-    // tick (its sum of the sub-steps' responses) then has a whole sample to settle before a lane reads it, and stays
-    // off the chain of dependent sub-steps that sets the loop's speed. Each lane does its own tick's operations, so
-    // the result is that of the stages' own runs to the bit. This stage's first two samples and the second stage's
-    // last two run alone.
+    // stage's, two samples behind (while this stage's lanes step sample i, the second stage's step sample i - 2 on
+    // this stage's output of it), so that the four chains of a lone band take one step together per sample. Two samples
+    // rather than one: the output of this stage's tick (its sum of the sub-steps' responses) then has a whole sample to
+    // settle before a lane reads it, and stays off the chain of dependent sub-steps that sets the loop's speed. Each
+    // lane does its own tick's operations, so the result is that of the stages' own runs to the bit. This stage's first
+    // two samples and the second stage's last two run alone.
     constexpr int lag = 2;
     using V = Chamberlin12DbLanes::Quad;
     float* left = m_ports.audio->getChannel (0);
