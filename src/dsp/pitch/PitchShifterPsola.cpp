@@ -1,5 +1,6 @@
 #include "dsp/pitch/PitchShifterPsola.h"
 
+#include "core/CpuFeatures.h"
 #include "state/ValueAdapter.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ PitchShifterPsola::PitchShifterPsola (const AudioNode* parent, const Inputs& inp
     , m_detector (std::make_unique<PitchDetector> (this, nullptr, 0.0))
     , m_analysis (*m_detector)
 {
+    setReadsInEightLanes (true);
     sampleRateChanged (sampleRate >= 1000.0 ? sampleRate : 44100.0);
 }
 
@@ -743,6 +745,32 @@ void PitchShifterPsola::makeGrainReads() noexcept
         int located = 0;
         while (index < m_grainReadCount && located <= batch - 2)
         {
+#if defined(__SSE2__) || defined(_M_X64)
+            // Four reads without the repeat, all from the table, are located together.
+            if (m_locateInFours && index + 4 <= m_grainReadCount && located + 4 <= batch)
+            {
+                const auto job = (size_t) index;
+                const __m128 fromTableLanes =
+                    _mm_and_ps (_mm_cmpeq_ps (_mm_loadu_ps (reads.rate.data() + job), _mm_set1_ps (tableRate)),
+                                _mm_cmpge_ps (_mm_loadu_ps (reads.delay.data() + job),
+                                              _mm_set1_ps (PitchSincReader::minimumTabulatedDelay)));
+                const __m128i noRepeat =
+                    _mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (reads.repeat.data() + job)),
+                                     _mm_setzero_si128());
+                if (_mm_movemask_ps (_mm_and_ps (fromTableLanes, _mm_castsi128_ps (noRepeat))) == 15)
+                {
+                    m_reader.locateFourFromTable (input,
+                                                  reads.offset.data() + job,
+                                                  reads.delay.data() + job,
+                                                  positions + located);
+                    for (int q = 0; q < 4; ++q)
+                        targets[located + q] = &m_firstReads[job + (size_t) q];
+                    located += 4;
+                    index += 4;
+                    continue;
+                }
+            }
+#endif
             const auto job = (size_t) index;
             const bool repeat = reads.repeat[job] != 0;
             if (! fromTable (job, reads.delay[job]) || (repeat && ! fromTable (job, reads.secondDelay[job])))
@@ -756,8 +784,13 @@ void PitchShifterPsola::makeGrainReads() noexcept
             }
             ++index;
         }
-        for (int q = 0; q < located; ++q)
-            *targets[q] = m_reader.readLocated<true> (input, positions[q]);
+#if PITCH_SINC_READER_EIGHT_LANES
+        if (m_readsInEightLanes)
+            m_reader.readLocatedInEightLanes (input, positions, targets, located);
+        else
+#endif
+            for (int q = 0; q < located; ++q)
+                *targets[q] = m_reader.readLocated<true> (input, positions[q]);
         if (located > batch - 2 || index == m_grainReadCount)
             continue;
 
@@ -770,6 +803,11 @@ void PitchShifterPsola::makeGrainReads() noexcept
                 readGrain (m_reader, input, reads.offset[job], reads.secondDelay[job], reads.rate[job], tableRate);
         ++index;
     }
+}
+
+void PitchShifterPsola::setReadsInEightLanes (bool on) noexcept
+{
+    m_readsInEightLanes = on && PITCH_SINC_READER_EIGHT_LANES && CpuFeatures::hasAvx();
 }
 
 void PitchShifterPsola::sumGrainReads (int first, int end) noexcept

@@ -69,6 +69,12 @@ public:
         repeat, with three grains or more sounding); off, it takes one grain at a time everywhere. Both give the
         same samples. */
     void setGrainSumInVectors (bool on) noexcept { m_grainVectors = on; }
+    /** Whether the grain reads from the sinc table may use registers of eight floats where the processor has them
+        (on by default); off, they take four-float registers everywhere. Both give the same samples. */
+    void setReadsInEightLanes (bool on) noexcept;
+    /** Whether grain reads from the sinc table may be located four at a time (on by default); off, one at a time.
+        Both give the same samples. */
+    void setLocateInFours (bool on) noexcept { m_locateInFours = on; }
 
     PitchDetector& getDetector() noexcept { return *m_detector; }
     PitchPeriodAnalysis& getAnalysis() noexcept { return m_analysis; }
@@ -282,4 +288,6 @@ private:
     int m_signal = 0;
     bool m_neutral = false;
     bool m_grainVectors = true;
+    bool m_readsInEightLanes = false;
+    bool m_locateInFours = true;
 };
