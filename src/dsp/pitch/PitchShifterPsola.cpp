@@ -485,14 +485,22 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 step.limit = limit;
                 step.openFloor = -m_defaultPeriod;
                 step.phaseStep = (M + (boundL - M) * fillStrength) / (2.0f * newestT);
-                step.repeatShift = std::min (1.0f, L / M);
+                // Only the repeat shifts by it.
+                step.repeatShift = repeatEnabled ? std::min (1.0f, L / M) : 1.0f;
                 step.repeatEnabled = repeatEnabled;
+                bool fourAtATime = false;
 #if defined(__SSE2__) || defined(_M_X64)
-                if (m_grainVectors && ! repeatEnabled && m_grainCount >= fewestGrainsForVectors)
+                fourAtATime = m_grainVectors && ! repeatEnabled && m_grainCount >= fewestGrainsForVectors;
+                if (fourAtATime)
                     sumGrainsFourAtATime (step);
-                else
 #endif
-                    sumGrains (step);
+                if (! fourAtATime)
+                {
+                    if (repeatEnabled)
+                        sumGrains<true> (step);
+                    else
+                        sumGrains<false> (step);
+                }
             }
         }
 
@@ -505,6 +513,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
     sumGrainReads (runStart, n);
 }
 
+template <bool repeatEnabled>
 void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
 {
     using namespace PitchShifterMath;
@@ -513,6 +522,8 @@ void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
     const float M = step.M;
     const float limit = step.limit;
     float budget = 1.0f;
+    // The read count is kept in a local: the stores through `reads` would otherwise make it a reload per grain.
+    int readCount = m_grainReadCount;
     for (int index = m_grainCount - 1; index >= 0; --index)
     {
         // The grain's moving fields are kept in locals: the fields written below would otherwise make every one
@@ -541,7 +552,7 @@ void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
         else
             h = std::max (phase, 0.0f);
 
-        const auto job = (size_t) m_grainReadCount++;
+        const auto job = (size_t) readCount++;
         reads.offset[job] = step.k;
         reads.delay[job] = std::max (1.0f, p1 - (readOffset + lead));
         reads.rate[job] = M;
@@ -549,7 +560,7 @@ void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
         const float fadeRoom = std::max (0.0f, p1 - floor) - readOffset;
         const float fadeLength = T / 4.0f;
         reads.fade[job] = fadeRoom >= fadeLength && fadeLength > 0.0f ? 1.0f : smoothstep (fadeRoom / fadeLength);
-        const bool repeat = step.repeatEnabled && readOffset >= T;
+        const bool repeat = repeatEnabled && readOffset >= T;
         reads.repeat[job] = repeat ? 1 : 0;
         if (repeat)
         {
@@ -574,7 +585,7 @@ void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
         p2 += 1.0f;
         if (! young)
             readOffset += M;
-        if (step.repeatEnabled && readOffset >= 2.0f * T)
+        if (repeatEnabled && readOffset >= 2.0f * T)
         {
             readOffset -= T;
             f.g1[slot] = f.g2[slot];
@@ -607,6 +618,7 @@ void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
             }
         }
     }
+    m_grainReadCount = readCount;
 }
 
 void PitchShifterPsola::applyOnsetBudget (int firstRead) noexcept

@@ -194,7 +194,9 @@ private:
     static constexpr int fewestGrainsForVectors = 3;
 
     /** The grain sum of one sample, newest grain first: gathers each grain's read and moves the grain on; grains
-        fully covered by newer onset grains are dropped. */
+        fully covered by newer onset grains are dropped. `repeatEnabled` is step.repeatEnabled, fixed at compile
+        time so that a sum without the fill-gaps repeat carries none of its tests. */
+    template <bool repeatEnabled>
     void sumGrains (const GrainStep& step) noexcept;
     /** The same, four grains at a time; only without the fill-gaps repeat. */
     void sumGrainsFourAtATime (const GrainStep& step) noexcept;
