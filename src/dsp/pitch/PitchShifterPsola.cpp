@@ -514,7 +514,10 @@ void PitchShifterPsola::process (int numSamples) noexcept
 }
 
 template <bool repeatEnabled>
-void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
 {
     using namespace PitchShifterMath;
     auto& f = m_grains;

@@ -197,7 +197,10 @@ private:
         fully covered by newer onset grains are dropped. `repeatEnabled` is step.repeatEnabled, fixed at compile
         time so that a sum without the fill-gaps repeat carries none of its tests. */
     template <bool repeatEnabled>
-    void sumGrains (const GrainStep& step) noexcept;
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    inline void sumGrains (const GrainStep& step) noexcept;
     /** The same, four grains at a time; only without the fill-gaps repeat. */
     void sumGrainsFourAtATime (const GrainStep& step) noexcept;
     /** Window weights within the budget the onset grains leave, newest first, from the sample's first read on;
