@@ -517,7 +517,8 @@ template <bool repeatEnabled>
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
-inline void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
+inline void
+PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
 {
     using namespace PitchShifterMath;
     auto& f = m_grains;

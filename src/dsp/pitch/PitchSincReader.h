@@ -107,38 +107,7 @@ public:
     PITCH_SINC_READER_INLINE void locateFourFromTable (const RingBuffer& ring,
                                                        const int* offsets,
                                                        const float* delays,
-                                                       TablePosition* out) const noexcept
-    {
-        constexpr int half = (numTaps - 1) / 2;
-        const __m128 delay = _mm_loadu_ps (delays);
-        const __m128i whole = _mm_cvttps_epi32 (delay);
-        const __m128 rest = _mm_sub_ps (delay, _mm_cvtepi32_ps (whole));
-        const __m128 between = _mm_cmpgt_ps (rest, _mm_setzero_ps());
-        // between is -1 in a lane where the read lies between two samples: one sample further back.
-        const __m128i index =
-            _mm_add_epi32 (_mm_sub_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (ring.writePosition),
-                                                         _mm_loadu_si128 (reinterpret_cast<const __m128i*> (offsets))),
-                                          whole),
-                           _mm_castps_si128 (between));
-        const __m128 fraction = _mm_and_ps (between, _mm_sub_ps (_mm_set1_ps (1.0f), rest));
-        const __m128 p = _mm_mul_ps (fraction, _mm_set1_ps ((float) numPhases));
-        __m128i j = _mm_cvttps_epi32 (p);
-        const __m128i last = _mm_set1_epi32 (numPhases - 1);
-        const __m128i over = _mm_cmpgt_epi32 (j, last);
-        j = _mm_or_si128 (_mm_andnot_si128 (over, j), _mm_and_si128 (over, last));
-        const __m128 t = _mm_sub_ps (p, _mm_cvtepi32_ps (j));
-        const __m128i base =
-            _mm_sub_epi32 (_mm_and_si128 (index, _mm_set1_epi32 (ring.getMask())), _mm_set1_epi32 (half));
-        alignas (16) int rows[4];
-        alignas (16) int bases[4];
-        alignas (16) float ts[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (rows), _mm_slli_epi32 (j, 4));
-        _mm_store_si128 (reinterpret_cast<__m128i*> (bases), base);
-        _mm_store_ps (ts, t);
-        const float* table = m_table.data();
-        for (int q = 0; q < 4; ++q)
-            out[q] = { table + rows[q], ts[q], bases[q] };
-    }
+                                                       TablePosition* out) const noexcept;
 #endif
 
     /** count reads of the left channel at delays latest - i / divisor (i = 0..count - 1), each as read() would
@@ -239,7 +208,6 @@ dot16 (const float* row0, float t, const float* left, const float* right) noexce
     return { sum (left), stereo ? sum (right) : 0.0f };
 #endif
 }
-
 } // namespace PitchSincReaderDetail
 
 template <bool stereo>
@@ -305,3 +273,40 @@ PITCH_SINC_READER_INLINE RingBuffer::Stereo PitchSincReader::readLocated (const 
     else
         return PitchSincReaderDetail::dot16<false> (row0, t, left + base, nullptr);
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+PITCH_SINC_READER_INLINE void PitchSincReader::locateFourFromTable (const RingBuffer& ring,
+                                                                    const int* offsets,
+                                                                    const float* delays,
+                                                                    TablePosition* out) const noexcept
+{
+    constexpr int half = (numTaps - 1) / 2;
+    const __m128 delay = _mm_loadu_ps (delays);
+    const __m128i whole = _mm_cvttps_epi32 (delay);
+    const __m128 rest = _mm_sub_ps (delay, _mm_cvtepi32_ps (whole));
+    const __m128 between = _mm_cmpgt_ps (rest, _mm_setzero_ps());
+    // between is -1 in a lane where the read lies between two samples: one sample further back.
+    const __m128i index =
+        _mm_add_epi32 (_mm_sub_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (ring.writePosition),
+                                                     _mm_loadu_si128 (reinterpret_cast<const __m128i*> (offsets))),
+                                      whole),
+                       _mm_castps_si128 (between));
+    const __m128 fraction = _mm_and_ps (between, _mm_sub_ps (_mm_set1_ps (1.0f), rest));
+    const __m128 p = _mm_mul_ps (fraction, _mm_set1_ps ((float) numPhases));
+    __m128i j = _mm_cvttps_epi32 (p);
+    const __m128i last = _mm_set1_epi32 (numPhases - 1);
+    const __m128i over = _mm_cmpgt_epi32 (j, last);
+    j = _mm_or_si128 (_mm_andnot_si128 (over, j), _mm_and_si128 (over, last));
+    const __m128 t = _mm_sub_ps (p, _mm_cvtepi32_ps (j));
+    const __m128i base = _mm_sub_epi32 (_mm_and_si128 (index, _mm_set1_epi32 (ring.getMask())), _mm_set1_epi32 (half));
+    alignas (16) int rows[4];
+    alignas (16) int bases[4];
+    alignas (16) float ts[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (rows), _mm_slli_epi32 (j, 4));
+    _mm_store_si128 (reinterpret_cast<__m128i*> (bases), base);
+    _mm_store_ps (ts, t);
+    const float* table = m_table.data();
+    for (int q = 0; q < 4; ++q)
+        out[q] = { table + rows[q], ts[q], bases[q] };
+}
+#endif
