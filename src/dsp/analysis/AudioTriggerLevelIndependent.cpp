@@ -103,16 +103,21 @@ void AudioTriggerFluxEnvelopeLevelIndepentent::process (const StereoPort& input,
             _mm_store_ps (lows, low);
             const float hi = std::max (std::max (0.0f, std::abs (highs[0])), std::abs (highs[1]));
             const float lo = std::max (std::max (0.0f, std::abs (lows[0])), std::abs (lows[1]));
-            const float a = std::max (lo + 0.05f * hi, minimum);
-            const float b = std::max (hi + 0.05f * lo, minimum);
-            levels[2 * i] = a == minimum ? floorLevel : 6.0f * std::log2 (a);
-            levels[2 * i + 1] = b == minimum ? floorLevel : 6.0f * std::log2 (b);
+            levels[2 * i] = std::max (lo + 0.05f * hi, minimum);
+            levels[2 * i + 1] = std::max (hi + 0.05f * lo, minimum);
         }
         alignas (16) float states[8];
         _mm_store_ps (states, s0);
         _mm_store_ps (states + 4, s1);
         m_svf[0] = { states[0], states[4] };
         m_svf[1] = { states[1], states[5] };
+        // The logarithms in a pass of their own: a call in the filter loop would keep the filter states waiting in
+        // memory across it, on the filters' chain from sample to sample.
+        for (int j = 0; j < 2 * n; ++j)
+        {
+            const float level = levels[j];
+            levels[j] = level == minimum ? floorLevel : 6.0f * std::log2 (level);
+        }
     }
     const __m128 zero = _mm_setzero_ps();
     const __m128 firstRise = _mm_setr_ps (m_c25, m_c25, m_c10, m_c5);

@@ -1,5 +1,6 @@
 #include "dsp/pitch/PitchShifterPsola.h"
 
+#include "core/CpuFeatures.h"
 #include "state/ValueAdapter.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ PitchShifterPsola::PitchShifterPsola (const AudioNode* parent, const Inputs& inp
     , m_detector (std::make_unique<PitchDetector> (this, nullptr, 0.0))
     , m_analysis (*m_detector)
 {
+    setReadsInEightLanes (true);
     sampleRateChanged (sampleRate >= 1000.0 ? sampleRate : 44100.0);
 }
 
@@ -483,14 +485,22 @@ void PitchShifterPsola::process (int numSamples) noexcept
                 step.limit = limit;
                 step.openFloor = -m_defaultPeriod;
                 step.phaseStep = (M + (boundL - M) * fillStrength) / (2.0f * newestT);
-                step.repeatShift = std::min (1.0f, L / M);
+                // Only the repeat shifts by it.
+                step.repeatShift = repeatEnabled ? std::min (1.0f, L / M) : 1.0f;
                 step.repeatEnabled = repeatEnabled;
+                bool fourAtATime = false;
 #if defined(__SSE2__) || defined(_M_X64)
-                if (m_grainVectors && ! repeatEnabled && m_grainCount >= fewestGrainsForVectors)
+                fourAtATime = m_grainVectors && ! repeatEnabled && m_grainCount >= fewestGrainsForVectors;
+                if (fourAtATime)
                     sumGrainsFourAtATime (step);
-                else
 #endif
-                    sumGrains (step);
+                if (! fourAtATime)
+                {
+                    if (repeatEnabled)
+                        sumGrains<true> (step);
+                    else
+                        sumGrains<false> (step);
+                }
             }
         }
 
@@ -503,7 +513,12 @@ void PitchShifterPsola::process (int numSamples) noexcept
     sumGrainReads (runStart, n);
 }
 
-void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
+template <bool repeatEnabled>
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
 {
     using namespace PitchShifterMath;
     auto& f = m_grains;
@@ -511,6 +526,8 @@ void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
     const float M = step.M;
     const float limit = step.limit;
     float budget = 1.0f;
+    // The read count is kept in a local: the stores through `reads` would otherwise make it a reload per grain.
+    int readCount = m_grainReadCount;
     for (int index = m_grainCount - 1; index >= 0; --index)
     {
         // The grain's moving fields are kept in locals: the fields written below would otherwise make every one
@@ -539,7 +556,7 @@ void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
         else
             h = std::max (phase, 0.0f);
 
-        const auto job = (size_t) m_grainReadCount++;
+        const auto job = (size_t) readCount++;
         reads.offset[job] = step.k;
         reads.delay[job] = std::max (1.0f, p1 - (readOffset + lead));
         reads.rate[job] = M;
@@ -547,7 +564,7 @@ void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
         const float fadeRoom = std::max (0.0f, p1 - floor) - readOffset;
         const float fadeLength = T / 4.0f;
         reads.fade[job] = fadeRoom >= fadeLength && fadeLength > 0.0f ? 1.0f : smoothstep (fadeRoom / fadeLength);
-        const bool repeat = step.repeatEnabled && readOffset >= T;
+        const bool repeat = repeatEnabled && readOffset >= T;
         reads.repeat[job] = repeat ? 1 : 0;
         if (repeat)
         {
@@ -572,7 +589,7 @@ void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
         p2 += 1.0f;
         if (! young)
             readOffset += M;
-        if (step.repeatEnabled && readOffset >= 2.0f * T)
+        if (repeatEnabled && readOffset >= 2.0f * T)
         {
             readOffset -= T;
             f.g1[slot] = f.g2[slot];
@@ -605,6 +622,7 @@ void PitchShifterPsola::sumGrains (const GrainStep& step) noexcept
             }
         }
     }
+    m_grainReadCount = readCount;
 }
 
 void PitchShifterPsola::applyOnsetBudget (int firstRead) noexcept
@@ -743,6 +761,32 @@ void PitchShifterPsola::makeGrainReads() noexcept
         int located = 0;
         while (index < m_grainReadCount && located <= batch - 2)
         {
+#if defined(__SSE2__) || defined(_M_X64)
+            // Four reads without the repeat, all from the table, are located together.
+            if (m_locateInFours && index + 4 <= m_grainReadCount && located + 4 <= batch)
+            {
+                const auto job = (size_t) index;
+                const __m128 fromTableLanes =
+                    _mm_and_ps (_mm_cmpeq_ps (_mm_loadu_ps (reads.rate.data() + job), _mm_set1_ps (tableRate)),
+                                _mm_cmpge_ps (_mm_loadu_ps (reads.delay.data() + job),
+                                              _mm_set1_ps (PitchSincReader::minimumTabulatedDelay)));
+                const __m128i noRepeat =
+                    _mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (reads.repeat.data() + job)),
+                                     _mm_setzero_si128());
+                if (_mm_movemask_ps (_mm_and_ps (fromTableLanes, _mm_castsi128_ps (noRepeat))) == 15)
+                {
+                    m_reader.locateFourFromTable (input,
+                                                  reads.offset.data() + job,
+                                                  reads.delay.data() + job,
+                                                  positions + located);
+                    for (int q = 0; q < 4; ++q)
+                        targets[located + q] = &m_firstReads[job + (size_t) q];
+                    located += 4;
+                    index += 4;
+                    continue;
+                }
+            }
+#endif
             const auto job = (size_t) index;
             const bool repeat = reads.repeat[job] != 0;
             if (! fromTable (job, reads.delay[job]) || (repeat && ! fromTable (job, reads.secondDelay[job])))
@@ -756,8 +800,13 @@ void PitchShifterPsola::makeGrainReads() noexcept
             }
             ++index;
         }
-        for (int q = 0; q < located; ++q)
-            *targets[q] = m_reader.readLocated<true> (input, positions[q]);
+#if PITCH_SINC_READER_EIGHT_LANES
+        if (m_readsInEightLanes)
+            m_reader.readLocatedInEightLanes (input, positions, targets, located);
+        else
+#endif
+            for (int q = 0; q < located; ++q)
+                *targets[q] = m_reader.readLocated<true> (input, positions[q]);
         if (located > batch - 2 || index == m_grainReadCount)
             continue;
 
@@ -770,6 +819,11 @@ void PitchShifterPsola::makeGrainReads() noexcept
                 readGrain (m_reader, input, reads.offset[job], reads.secondDelay[job], reads.rate[job], tableRate);
         ++index;
     }
+}
+
+void PitchShifterPsola::setReadsInEightLanes (bool on) noexcept
+{
+    m_readsInEightLanes = on && PITCH_SINC_READER_EIGHT_LANES && CpuFeatures::hasAvx();
 }
 
 void PitchShifterPsola::sumGrainReads (int first, int end) noexcept

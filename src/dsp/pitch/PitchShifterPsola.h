@@ -69,6 +69,12 @@ public:
         repeat, with three grains or more sounding); off, it takes one grain at a time everywhere. Both give the
         same samples. */
     void setGrainSumInVectors (bool on) noexcept { m_grainVectors = on; }
+    /** Whether the grain reads from the sinc table may use registers of eight floats where the processor has them
+        (on by default); off, they take four-float registers everywhere. Both give the same samples. */
+    void setReadsInEightLanes (bool on) noexcept;
+    /** Whether grain reads from the sinc table may be located four at a time (on by default); off, one at a time.
+        Both give the same samples. */
+    void setLocateInFours (bool on) noexcept { m_locateInFours = on; }
 
     PitchDetector& getDetector() noexcept { return *m_detector; }
     PitchPeriodAnalysis& getAnalysis() noexcept { return m_analysis; }
@@ -188,8 +194,13 @@ private:
     static constexpr int fewestGrainsForVectors = 3;
 
     /** The grain sum of one sample, newest grain first: gathers each grain's read and moves the grain on; grains
-        fully covered by newer onset grains are dropped. */
-    void sumGrains (const GrainStep& step) noexcept;
+        fully covered by newer onset grains are dropped. `repeatEnabled` is step.repeatEnabled, fixed at compile
+        time so that a sum without the fill-gaps repeat carries none of its tests. */
+    template <bool repeatEnabled>
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    inline void sumGrains (const GrainStep& step) noexcept;
     /** The same, four grains at a time; only without the fill-gaps repeat. */
     void sumGrainsFourAtATime (const GrainStep& step) noexcept;
     /** Window weights within the budget the onset grains leave, newest first, from the sample's first read on;
@@ -282,4 +293,6 @@ private:
     int m_signal = 0;
     bool m_neutral = false;
     bool m_grainVectors = true;
+    bool m_readsInEightLanes = false;
+    bool m_locateInFours = true;
 };

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if PITCH_SINC_READER_EIGHT_LANES
+    #include <immintrin.h>
+#endif
+
 PitchSincReader::PitchSincReader()
     : m_table ((size_t) ((numPhases + 1) * numTaps), 0.0f)
 {
@@ -157,3 +161,55 @@ void PitchSincReader::readLeft (
             out[i] = readUntabulated (ring, offset, delay, rate).left;
     }
 }
+
+#if PITCH_SINC_READER_EIGHT_LANES
+namespace PitchSincReaderDetail
+{
+/** dot16<true> in registers of eight floats, summed in the same order: lanes k and k + 8 of both channels in one
+    register, then k + 4, then the four-lane steps of dot16. */
+PITCH_SINC_READER_EIGHT_LANES_TARGET inline RingBuffer::Stereo
+dot16InEightLanes (const float* row0, float t, const float* left, const float* right) noexcept
+{
+    constexpr int taps = PitchSincReader::numTaps;
+    const float* row1 = row0 + taps;
+    const __m256 tv = _mm256_set1_ps (t);
+    const __m256 a0 = _mm256_loadu_ps (row0);
+    const __m256 a1 = _mm256_loadu_ps (row0 + 8);
+    const __m256 w0 = _mm256_add_ps (a0, _mm256_mul_ps (tv, _mm256_sub_ps (_mm256_loadu_ps (row1), a0)));
+    const __m256 w1 = _mm256_add_ps (a1, _mm256_mul_ps (tv, _mm256_sub_ps (_mm256_loadu_ps (row1 + 8), a1)));
+    // Lane j: w_j x_j + w_(j+8) x_(j+8).
+    const __m256 l =
+        _mm256_add_ps (_mm256_mul_ps (w0, _mm256_loadu_ps (left)), _mm256_mul_ps (w1, _mm256_loadu_ps (left + 8)));
+    const __m256 r =
+        _mm256_add_ps (_mm256_mul_ps (w0, _mm256_loadu_ps (right)), _mm256_mul_ps (w1, _mm256_loadu_ps (right + 8)));
+    // Lanes k and k + 4 of each channel: the left four in the low half, the right four in the high half.
+    const __m256 both = _mm256_add_ps (_mm256_permute2f128_ps (l, r, 0x20), _mm256_permute2f128_ps (l, r, 0x31));
+    const __m128 l4 = _mm256_castps256_ps128 (both);
+    const __m128 r4 = _mm256_extractf128_ps (both, 1);
+    const __m128 two = _mm_add_ps (_mm_unpacklo_ps (l4, r4), _mm_unpackhi_ps (l4, r4));
+    const __m128 one = _mm_add_ps (two, _mm_movehl_ps (two, two));
+    return { _mm_cvtss_f32 (one), _mm_cvtss_f32 (_mm_shuffle_ps (one, one, 1)) };
+}
+} // namespace PitchSincReaderDetail
+
+void PitchSincReader::readLocatedInEightLanes (const RingBuffer& ring,
+                                               const TablePosition* positions,
+                                               RingBuffer::Stereo* const* targets,
+                                               int count) const noexcept
+{
+    const int size = ring.getSize();
+    const float* left = ring.getLeft();
+    const float* right = ring.getRight();
+    for (int q = 0; q < count; ++q)
+    {
+        const auto& position = positions[q];
+        const int base = position.base;
+        // The rarer forms (taps wrapping around the ring's end, a one-channel ring) as readLocated makes them.
+        if (base < 0 || base + numTaps > size || right == nullptr) [[unlikely]]
+            *targets[q] = readLocated<true> (ring, position);
+        else
+            *targets[q] =
+                PitchSincReaderDetail::dot16InEightLanes (position.row, position.t, left + base, right + base);
+    }
+}
+#endif

@@ -15,6 +15,15 @@
     #define PITCH_SINC_READER_INLINE inline
 #endif
 
+// The stereo tabulated read in registers of eight floats, for code built for the processors every build assumes that
+// picks it at run time where the processor has them (AVX; no fused multiply-add, so the same bits).
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    #define PITCH_SINC_READER_EIGHT_LANES 1
+    #define PITCH_SINC_READER_EIGHT_LANES_TARGET __attribute__ ((target ("avx")))
+#else
+    #define PITCH_SINC_READER_EIGHT_LANES 0
+#endif
+
 /** The 16-tap windowed-sinc read of the pitch shifters' histories (`RingBuffer::readResampled` with 15 as the ring's
     taps), made cheaper for steady ratios: once a read rate has been asked for 64 times in a row, its kernel is
     tabulated for 256 fractions (interpolated linearly between them) and both channels (of a stereo ring) share one set
@@ -73,6 +82,14 @@ public:
     template <bool stereo>
     PITCH_SINC_READER_INLINE RingBuffer::Stereo readLocated (const RingBuffer& ring,
                                                              const TablePosition& position) const noexcept;
+#if PITCH_SINC_READER_EIGHT_LANES
+    /** readLocated<true> of `count` located reads into *targets[q], in registers of eight floats: the same bits.
+        Only on a processor that has them (CpuFeatures::hasAvx). */
+    PITCH_SINC_READER_EIGHT_LANES_TARGET void readLocatedInEightLanes (const RingBuffer& ring,
+                                                                       const TablePosition* positions,
+                                                                       RingBuffer::Stereo* const* targets,
+                                                                       int count) const noexcept;
+#endif
     /** Where readFromTable reads for a float delay (the same conditions), for a caller that locates several reads
         before making them with readLocated. */
     PITCH_SINC_READER_INLINE TablePosition locateFromTable (const RingBuffer& ring,
@@ -84,6 +101,14 @@ public:
         const bool between = rest > 0.0f;
         return locate (ring, ring.writePosition - offset - whole - (between ? 1 : 0), between ? 1.0f - rest : 0.0f);
     }
+#if defined(__SSE2__) || defined(_M_X64)
+    /** locateFromTable for four reads at once, in vector lanes with the same arithmetic, into out[0..3]. The delays
+        must meet readFromTable's conditions. */
+    PITCH_SINC_READER_INLINE void locateFourFromTable (const RingBuffer& ring,
+                                                       const int* offsets,
+                                                       const float* delays,
+                                                       TablePosition* out) const noexcept;
+#endif
 
     /** count reads of the left channel at delays latest - i / divisor (i = 0..count - 1), each as read() would
         give it, into out. */
@@ -91,7 +116,10 @@ public:
         const RingBuffer& ring, int offset, double latest, double divisor, double rate, float* out, int count) noexcept;
 
     /** The cutoff the table holds, or -1 while none. */
-    float getTabulatedCutoff() const noexcept { return m_cut; }
+    float getTabulatedCutoff() const noexcept
+    {
+        return m_cut;
+    }
 
 private:
     /** Whether read() would take the table for these arguments: the ring reads 16 taps, the delay keeps them all
@@ -245,3 +273,40 @@ PITCH_SINC_READER_INLINE RingBuffer::Stereo PitchSincReader::readLocated (const 
     else
         return PitchSincReaderDetail::dot16<false> (row0, t, left + base, nullptr);
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+PITCH_SINC_READER_INLINE void PitchSincReader::locateFourFromTable (const RingBuffer& ring,
+                                                                    const int* offsets,
+                                                                    const float* delays,
+                                                                    TablePosition* out) const noexcept
+{
+    constexpr int half = (numTaps - 1) / 2;
+    const __m128 delay = _mm_loadu_ps (delays);
+    const __m128i whole = _mm_cvttps_epi32 (delay);
+    const __m128 rest = _mm_sub_ps (delay, _mm_cvtepi32_ps (whole));
+    const __m128 between = _mm_cmpgt_ps (rest, _mm_setzero_ps());
+    // between is -1 in a lane where the read lies between two samples: one sample further back.
+    const __m128i index =
+        _mm_add_epi32 (_mm_sub_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (ring.writePosition),
+                                                     _mm_loadu_si128 (reinterpret_cast<const __m128i*> (offsets))),
+                                      whole),
+                       _mm_castps_si128 (between));
+    const __m128 fraction = _mm_and_ps (between, _mm_sub_ps (_mm_set1_ps (1.0f), rest));
+    const __m128 p = _mm_mul_ps (fraction, _mm_set1_ps ((float) numPhases));
+    __m128i j = _mm_cvttps_epi32 (p);
+    const __m128i last = _mm_set1_epi32 (numPhases - 1);
+    const __m128i over = _mm_cmpgt_epi32 (j, last);
+    j = _mm_or_si128 (_mm_andnot_si128 (over, j), _mm_and_si128 (over, last));
+    const __m128 t = _mm_sub_ps (p, _mm_cvtepi32_ps (j));
+    const __m128i base = _mm_sub_epi32 (_mm_and_si128 (index, _mm_set1_epi32 (ring.getMask())), _mm_set1_epi32 (half));
+    alignas (16) int rows[4];
+    alignas (16) int bases[4];
+    alignas (16) float ts[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (rows), _mm_slli_epi32 (j, 4));
+    _mm_store_si128 (reinterpret_cast<__m128i*> (bases), base);
+    _mm_store_ps (ts, t);
+    const float* table = m_table.data();
+    for (int q = 0; q < 4; ++q)
+        out[q] = { table + rows[q], ts[q], bases[q] };
+}
+#endif

@@ -1,3 +1,4 @@
+#include "core/CpuFeatures.h"
 #include "dsp/pitch/PitchShifterCyclic.h"
 #include "dsp/pitch/PitchShifterPsola.h"
 #include "dsp/pitch/PitchShifterWsola.h"
@@ -623,24 +624,31 @@ TEST (PitchShifterPsola, RatiosHeldOverBlocksPlayTheSameAtAnyBlockSize)
     EXPECT_GT (*std::max_element (outputs[0].begin(), outputs[0].end()), 0.1f);
 }
 
-TEST (PitchShifterPsola, GrainSumFourAtATimeGivesTheSamplesOfOneAtATime)
+namespace
 {
-    // The four-grain step must give the bits of the one-grain step in every case it takes: onset grains from the
-    // transient queue and from the return of sound after silence (whose windows cover older grains), pitch above
-    // and below the formant (two octaves above it, with the formant held, six or more grains sound at once), moving
-    // ratios, and the formant-bound grain rate.
-    struct Setting
-    {
-        const char* name;
-        bool linked;
-        bool formantBound;
-        float fillGaps;
-    };
-    const Setting settings[] = {
-        { "linked", true, false, 1.0f },
-        { "formant held, no fill", false, true, 0.0f },
-        { "formant held, filled", false, false, 0.6f },
-    };
+/** A PSOLA set-up that takes every grain form: the formant linked or held, the formant-bound grain rate, the
+    fill-gaps repeat. */
+struct PsolaSetting
+{
+    const char* name;
+    bool linked;
+    bool formantBound;
+    float fillGaps;
+};
+
+/** Which of the PSOLA engine's same-bits fast paths may run. */
+struct PsolaPaths
+{
+    bool grainVectors;
+    bool locateInFours;
+    bool readsInEightLanes;
+};
+
+/** Both channels of the PSOLA engine's output, interleaved, for a signal with silence, clicks reported as onsets
+    and the return of sound after silence (whose onset grains cover older grains), pitch above and below the
+    formant (two octaves above it, with the formant held, six or more grains sound at once), and moving ratios. */
+std::vector<float> psolaFastPathRun (const PsolaSetting& setting, const PsolaPaths& paths)
+{
     std::vector<float> input = testSignal (40000, 700);
     std::fill (input.begin() + 15000, input.begin() + 19000, 0.0f); // silence, then sound returns
     for (int t = 5000; t < 40000; t += 3100)
@@ -648,48 +656,95 @@ TEST (PitchShifterPsola, GrainSumFourAtATimeGivesTheSamplesOfOneAtATime)
     const auto pitch = [] (int t) { return t < 10000 ? 1.5f : t < 20000 ? 3.5f : 0.75f + 0.5f * (float) t / 40000.0f; };
     const auto formant = [] (int t) { return t < 25000 ? 1.2f : 0.9f; };
 
-    for (const auto& setting : settings)
+    EngineInputs in;
+    in.linkFormant.set (setting.linked);
+    in.fillGaps.set (setting.fillGaps);
+    auto engine = makePsola (in, 44100.0, 441);
+    engine->setTransientHandling (true);
+    engine->setFormantBoundGrainRate (setting.formantBound);
+    engine->setGrainSumInVectors (paths.grainVectors);
+    engine->setLocateInFours (paths.locateInFours);
+    engine->setReadsInEightLanes (paths.readsInEightLanes);
+    std::vector<float> output;
+    for (int start = 0; start < (int) input.size(); start += 400)
+    {
+        const int n = std::min (400, (int) input.size() - start);
+        in.transients.clear();
+        for (int i = 0; i < n; ++i)
+        {
+            in.band.getChannel (0)[i] = input[(size_t) (start + i)];
+            in.band.getChannel (1)[i] = 0.5f * input[(size_t) (start + i)];
+            in.pitch[i] = pitch (start + i);
+            in.formant[i] = formant (start + i);
+            if ((start + i) % 3100 == 5000 % 3100 && start + i >= 5000)
+                in.transients.push (i);
+        }
+        in.band.setVarying (true);
+        in.pitch.setVarying (true);
+        in.formant.setVarying (true);
+        engine->process (n);
+        for (int i = 0; i < n; ++i)
+        {
+            output.push_back (in.band.getChannel (0)[i]);
+            output.push_back (in.band.getChannel (1)[i]);
+        }
+    }
+    return output;
+}
+
+const PsolaSetting psolaSettings[] = {
+    { "linked", true, false, 1.0f },
+    { "formant held, no fill", false, true, 0.0f },
+    { "formant held, filled", false, false, 0.6f },
+};
+} // namespace
+
+TEST (PitchShifterPsola, GrainSumFourAtATimeGivesTheSamplesOfOneAtATime)
+{
+    // The four-grain step must give the bits of the one-grain step in every case it takes.
+    for (const auto& setting : psolaSettings)
     {
         SCOPED_TRACE (setting.name);
-        std::vector<std::vector<float>> outputs;
-        for (const bool vectors : { false, true })
+        const auto general = psolaFastPathRun (setting, { false, false, false });
+        const auto vectors = psolaFastPathRun (setting, { true, false, false });
+        for (size_t t = 0; t < general.size(); ++t)
+            ASSERT_EQ (vectors[t], general[t]) << "sample " << t / 2 << ", channel " << t % 2;
+        EXPECT_GT (*std::max_element (general.begin(), general.end()), 0.1f);
+    }
+}
+
+TEST (PitchShifterPsola, TableReadsLocatedFourAtATimeAndMadeInEightLanesGiveTheSamplesOfOneAtATime)
+{
+    // Table reads may be located four at a time, and made in eight-float registers where the processor has them;
+    // each must give the bits of the one-at-a-time, four-float reads, with grains one at a time and four at a time.
+    struct Reads
+    {
+        const char* name;
+        bool locateInFours;
+        bool readsInEightLanes;
+    };
+    const Reads forms[] = { { "located in fours", true, false },
+                            { "made in eight lanes", false, true },
+                            { "both", true, true } };
+    for (const auto& setting : psolaSettings)
+    {
+        SCOPED_TRACE (setting.name);
+        for (const bool grainVectors : { false, true })
         {
-            EngineInputs in;
-            in.linkFormant.set (setting.linked);
-            in.fillGaps.set (setting.fillGaps);
-            auto engine = makePsola (in, 44100.0, 441);
-            engine->setTransientHandling (true);
-            engine->setFormantBoundGrainRate (setting.formantBound);
-            engine->setGrainSumInVectors (vectors);
-            std::vector<float> output;
-            for (int start = 0; start < (int) input.size(); start += 400)
+            SCOPED_TRACE (grainVectors ? "grains four at a time" : "grains one at a time");
+            const auto general = psolaFastPathRun (setting, { grainVectors, false, false });
+            EXPECT_GT (*std::max_element (general.begin(), general.end()), 0.1f);
+            for (const auto& form : forms)
             {
-                const int n = std::min (400, (int) input.size() - start);
-                in.transients.clear();
-                for (int i = 0; i < n; ++i)
-                {
-                    in.band.getChannel (0)[i] = input[(size_t) (start + i)];
-                    in.band.getChannel (1)[i] = 0.5f * input[(size_t) (start + i)];
-                    in.pitch[i] = pitch (start + i);
-                    in.formant[i] = formant (start + i);
-                    if ((start + i) % 3100 == 5000 % 3100 && start + i >= 5000)
-                        in.transients.push (i);
-                }
-                in.band.setVarying (true);
-                in.pitch.setVarying (true);
-                in.formant.setVarying (true);
-                engine->process (n);
-                for (int i = 0; i < n; ++i)
-                {
-                    output.push_back (in.band.getChannel (0)[i]);
-                    output.push_back (in.band.getChannel (1)[i]);
-                }
+                SCOPED_TRACE (form.name);
+                if (form.readsInEightLanes && ! CpuFeatures::hasAvx())
+                    continue; // this processor has no eight-float registers: the engine keeps four
+                const auto fast =
+                    psolaFastPathRun (setting, { grainVectors, form.locateInFours, form.readsInEightLanes });
+                for (size_t t = 0; t < general.size(); ++t)
+                    ASSERT_EQ (fast[t], general[t]) << "sample " << t / 2 << ", channel " << t % 2;
             }
-            outputs.push_back (std::move (output));
         }
-        for (size_t t = 0; t < outputs[0].size(); ++t)
-            ASSERT_EQ (outputs[1][t], outputs[0][t]) << "sample " << t / 2 << ", channel " << t % 2;
-        EXPECT_GT (*std::max_element (outputs[0].begin(), outputs[0].end()), 0.1f);
     }
 }
 
