@@ -662,11 +662,23 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
 #endif
 }
 #if KESTRELON_DELAY_SIXTEEN_LANES
+/** A read of a chunk's sample whose kernel is made ahead and whose taps are one plain stretch of the ring: held for
+    `DeferredReads` as it is, without the set-up of `readSinc`. */
+struct PlannedRead
+{
+    /** Null: the sample is read as any other. */
+    const float* weights = nullptr;
+    /** The ring index of its first tap. */
+    int start = 0;
+};
+
 /** Makes ahead, sixteen at a time (`sixteenKernelsAtOnce`), the kernels that `Delay::run`'s reads of a moving time
     with one delay for both channels will look for in `kept` over the chunk's samples [begin, end), `lastDelay` the
     reader's last delay before them: each such read then finds its kernel. Reads that make no kernel (beyond the
-    ring, direct, wholly before the restart) are passed over as the reads pass them. */
-void makeKernelsAhead (const RingBuffer& ring,
+    ring, direct, wholly before the restart) are passed over as the reads pass them. With `plan`, each sample's
+    entry tells whether its read may be held as planned: a plain run of `pairedTaps` taps (all others null). Returns
+    false (nothing made or planned) without 512-bit registers or for a tap count it does not serve. */
+bool makeKernelsAhead (const RingBuffer& ring,
                        DelaySincWeights& kept,
                        int taps,
                        const MonoPort& time,
@@ -675,11 +687,13 @@ void makeKernelsAhead (const RingBuffer& ring,
                        int n,
                        int begin,
                        int end,
-                       double lastDelay) noexcept
+                       double lastDelay,
+                       PlannedRead* plan) noexcept
 {
     if (! sixteenLanes || taps < 3 || taps > DelaySincWeights::maxTaps)
-        return;
+        return false;
     const int half = taps / 2;
+    const int readable = (taps + 3) & ~3;
     const auto& sinc = InterpolationKernels::wide();
     const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
     float fractions[16], cuts[16];
@@ -693,6 +707,8 @@ void makeKernelsAhead (const RingBuffer& ring,
     };
     for (int j = begin; j < end; ++j)
     {
+        if (plan != nullptr)
+            plan[j] = {};
         const int offset = n - j;
         const double d = std::max (0.0, (double) time[j] * sampleRate);
         if (d > (double) maxDelay)
@@ -711,11 +727,19 @@ void makeKernelsAhead (const RingBuffer& ring,
             && std::bit_cast<std::uint32_t> (fractions[pending - 1]) == std::bit_cast<std::uint32_t> (position.fraction)
             && std::bit_cast<std::uint32_t> (cuts[pending - 1]) == std::bit_cast<std::uint32_t> (cut))
             make();
-        if (kept.find (offset, position.fraction, cut, taps) != nullptr)
+        const bool planned =
+            plan != nullptr && taps == pairedTaps && ring.holdsPlainRun (position, taps, half, readable);
+        if (const float* weights = kept.find (offset, position.fraction, cut, taps))
+        {
+            if (planned)
+                plan[j] = { weights, position.index - half };
             continue;
+        }
         float* row = kept.claim (offset, position.fraction, cut, taps);
         if (row == nullptr)
             continue;
+        if (planned)
+            plan[j] = { row, position.index - half };
         fractions[pending] = position.fraction;
         cuts[pending] = cut;
         rows[pending] = row;
@@ -725,6 +749,7 @@ void makeKernelsAhead (const RingBuffer& ring,
     }
     if (pending > 0)
         make();
+    return true;
 }
 #endif
 } // namespace DelayDetail
@@ -892,22 +917,30 @@ void Delay::run (int numSamples, int from, int to) noexcept
         };
         if (ranged)
             settle (0, begin);
-#if KESTRELON_DELAY_SIXTEEN_LANES
-        if (! offsetsOn && m_reader.sincWeights != nullptr)
-            DelayDetail::makeKernelsAhead (ring,
-                                           *m_reader.sincWeights,
-                                           m_reader.taps,
-                                           time,
-                                           rate,
-                                           maxDelay,
-                                           n,
-                                           begin,
-                                           end,
-                                           m_reader.lastLeftDelay);
-#endif
         // Without feedback no output is read back within the chunk: plain reads may be held and summed in pairs.
         DelayDetail::DeferredReads deferred (outputs);
         auto* held = feedbackNow ? nullptr : &deferred;
+#if KESTRELON_DELAY_SIXTEEN_LANES
+        // Where the bands keep their kernels, the chunk's kernels are made first, and the plain reads held as planned.
+        const DelayDetail::PlannedRead* planned = nullptr;
+        DelayDetail::PlannedRead plan[maxBlockSize];
+        if (! offsetsOn && m_reader.sincWeights != nullptr
+            && DelayDetail::makeKernelsAhead (ring,
+                                              *m_reader.sincWeights,
+                                              m_reader.taps,
+                                              time,
+                                              rate,
+                                              maxDelay,
+                                              n,
+                                              begin,
+                                              end,
+                                              m_reader.lastLeftDelay,
+                                              held != nullptr ? plan : nullptr)
+            && held != nullptr)
+            planned = plan;
+        const float* ringLeft = ring.getLeft();
+        const float* ringRight = ring.getRight();
+#endif
         for (int j = begin; j < end; ++j)
         {
             const int offset = n - j;
@@ -919,6 +952,17 @@ void Delay::run (int numSamples, int from, int to) noexcept
                 {
                     outputs[0][j] = outputs[1][j] = 0.0f;
                 }
+#if KESTRELON_DELAY_SIXTEEN_LANES
+                else if (planned != nullptr && planned[j].weights != nullptr)
+                {
+                    m_reader.lastLeftDelay = m_reader.lastRightDelay = d;
+                    const int start = planned[j].start;
+                    held->push (planned[j].weights,
+                                ringLeft + start,
+                                ringRight != nullptr ? ringRight + start : nullptr,
+                                j);
+                }
+#endif
                 else
                 {
                     const double readRate = m_reader.lastLeftDelay + 1.0 - d;
