@@ -662,16 +662,6 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
 #endif
 }
 #if KESTRELON_DELAY_SIXTEEN_LANES
-/** A read of a chunk's sample whose kernel is made ahead and whose taps are one plain stretch of the ring: held for
-    `DeferredReads` as it is, without the set-up of `readSinc`. */
-struct PlannedRead
-{
-    /** Null: the sample is read as any other. */
-    const float* weights = nullptr;
-    /** The ring index of its first tap. */
-    int start = 0;
-};
-
 /** Makes ahead, sixteen at a time (`sixteenKernelsAtOnce`), the kernels that `Delay::run`'s reads of a moving time
     with one delay for both channels will look for in `kept` over the chunk's samples [begin, end), `lastDelay` the
     reader's last delay before them: each such read then finds its kernel. Reads that make no kernel (beyond the
@@ -688,7 +678,7 @@ bool makeKernelsAhead (const RingBuffer& ring,
                        int begin,
                        int end,
                        double lastDelay,
-                       PlannedRead* plan) noexcept
+                       DelaySincWeights::PlannedRead* plan) noexcept
 {
     if (! sixteenLanes || taps < 3 || taps > DelaySincWeights::maxTaps)
         return false;
@@ -921,23 +911,43 @@ void Delay::run (int numSamples, int from, int to) noexcept
         DelayDetail::DeferredReads deferred (outputs);
         auto* held = feedbackNow ? nullptr : &deferred;
 #if KESTRELON_DELAY_SIXTEEN_LANES
-        // Where the bands keep their kernels, the chunk's kernels are made first, and the plain reads held as planned.
-        const DelayDetail::PlannedRead* planned = nullptr;
-        DelayDetail::PlannedRead plan[maxBlockSize];
-        if (! offsetsOn && m_reader.sincWeights != nullptr
-            && DelayDetail::makeKernelsAhead (ring,
-                                              *m_reader.sincWeights,
-                                              m_reader.taps,
-                                              time,
-                                              rate,
-                                              maxDelay,
-                                              n,
-                                              begin,
-                                              end,
-                                              m_reader.lastLeftDelay,
-                                              held != nullptr ? plan : nullptr)
-            && held != nullptr)
-            planned = plan;
+        // Where the bands keep their kernels, the chunk's kernels are made first and the plain reads held as planned;
+        // a delay line on the same times and ring position as the one before takes its plan.
+        const DelaySincWeights::PlannedRead* planned = nullptr;
+        if (! offsetsOn && m_reader.sincWeights != nullptr)
+        {
+            auto& kept = *m_reader.sincWeights;
+            const DelaySincWeights::PlanKey key{ n,
+                                                 begin,
+                                                 end,
+                                                 m_reader.taps,
+                                                 maxDelay,
+                                                 ring.writePosition,
+                                                 ring.getSize(),
+                                                 ring.validFrames,
+                                                 rate,
+                                                 m_reader.lastLeftDelay };
+            const float* times = time.getChannel (0);
+            if (held != nullptr)
+                planned = kept.findPlan (key, times);
+            if (planned == nullptr
+                && DelayDetail::makeKernelsAhead (ring,
+                                                  kept,
+                                                  m_reader.taps,
+                                                  time,
+                                                  rate,
+                                                  maxDelay,
+                                                  n,
+                                                  begin,
+                                                  end,
+                                                  m_reader.lastLeftDelay,
+                                                  held != nullptr ? kept.planEntries() : nullptr)
+                && held != nullptr)
+            {
+                kept.keepPlan (key, times);
+                planned = kept.planEntries();
+            }
+        }
         const float* ringLeft = ring.getLeft();
         const float* ringRight = ring.getRight();
 #endif

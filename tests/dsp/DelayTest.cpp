@@ -470,3 +470,69 @@ TEST (Delay, AMovingTimeReadsEachSampleAsTheReaderReadsItAlone)
                 }
         }
 }
+
+// Delay lines sharing their kernels (the Time module's bands) plan a chunk's reads once: a line with the same ring
+// position, last delay and times takes the plan of the line before it. A line on other times within the chunk (the
+// same at its ends), or one that follows a line whose reads changed the kept kernels without a plan (feedback on),
+// must read each sample as the reader reads it alone.
+TEST (Delay, ALineTakesAKeptPlanOnlyForItsOwnTimesAndKernels)
+{
+    struct Step
+    {
+        int rig;
+        /** Samples added to the times inside the chunk, none at its first and last sample. */
+        double bump;
+        float feedback;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "other times", { { 0, 0.0, 0.0f }, { 1, 120.0, 0.0f } } },
+        { "kernels changed between", { { 0, 0.0, 0.0f }, { 2, 120.0, 0.5f }, { 1, 0.0, 0.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DelayRig rigs[3] = { DelayRig (4096), DelayRig (4096), DelayRig (4096) };
+        auto kept = std::make_unique<DelaySincWeights>();
+        RingBufferReader alone[3];
+        for (int r = 0; r < 3; ++r)
+        {
+            alone[r].ring = rigs[r].ring.get();
+            rigs[r].delay->getReader().sincWeights = kept.get();
+        }
+        juce::Random random (9);
+        for (int block = 0; block < 6; ++block)
+            for (const auto& step : c.steps)
+            {
+                auto& rig = rigs[step.rig];
+                rig.feedback.set (step.feedback);
+                for (int i = 0; i < 512; ++i)
+                {
+                    const double t = (double) (block * 512 + i);
+                    const double bump =
+                        i == 511 ? 0.0 : step.bump * std::sin (juce::MathConstants<double>::pi * i / 511.0);
+                    rig.time[i] = (float) ((600.0 + 400.0 * std::sin (0.003 * t) + bump) / 48000.0);
+                    rig.audio.getChannel (0)[i] = random.nextFloat() - 0.5f;
+                    rig.audio.getChannel (1)[i] = random.nextFloat() - 0.5f;
+                }
+                rig.time.setVarying (true);
+                rig.audio.setVarying (true);
+                rig.delay->writeInput (512);
+                rig.delay->process (512);
+                if (step.feedback != 0.0f)
+                    continue;
+                auto& reader = alone[step.rig];
+                for (int i = 0; i < 512; ++i)
+                {
+                    const double d = (double) rig.time[i] * 48000.0;
+                    const auto expected = reader.readStereo (512 - i, d, reader.lastLeftDelay + 1.0 - d);
+                    ASSERT_EQ (rig.audio.getChannel (0)[i], expected.left) << "block " << block << " sample " << i;
+                    ASSERT_EQ (rig.audio.getChannel (1)[i], expected.right) << "block " << block << " sample " << i;
+                }
+            }
+    }
+}
