@@ -193,19 +193,24 @@ storeTransposed (const float (*columns)[16], float* const* rows, int count, int 
     }
 }
 
-/** The table position of the sinc of taps at `offsets` (k - half) for a fraction and cutoff, rounded as
+/** The table position of the sinc of taps at `distances` (k - half - fraction) for a cutoff, rounded as
     `sixteenLaneWeights` rounds it. */
-KESTRELON_SIXTEEN_LANES inline __m512
-sincPositions (__m512 offsets, __m512 fractions, __m512 cuts, __m512 inverseSteps) noexcept
+KESTRELON_SIXTEEN_LANES inline __m512 sincPositionsAt (__m512 distances, __m512 cuts, __m512 inverseSteps) noexcept
 {
     #if defined(__clang__)
         #pragma clang fp contract(off)
     #endif
     const __m512 magnitudes = _mm512_castsi512_ps (_mm512_set1_epi32 (0x7fffffff));
     const __m512 pis = _mm512_set1_ps (juce::MathConstants<float>::pi);
-    return _mm512_mul_ps (
-        _mm512_and_ps (magnitudes, _mm512_mul_ps (_mm512_mul_ps (_mm512_sub_ps (offsets, fractions), cuts), pis)),
-        inverseSteps);
+    return _mm512_mul_ps (_mm512_and_ps (magnitudes, _mm512_mul_ps (_mm512_mul_ps (distances, cuts), pis)),
+                          inverseSteps);
+}
+
+/** `sincPositionsAt` of taps at `offsets` (k - half) for fractions. */
+KESTRELON_SIXTEEN_LANES inline __m512
+sincPositions (__m512 offsets, __m512 fractions, __m512 cuts, __m512 inverseSteps) noexcept
+{
+    return sincPositionsAt (_mm512_sub_ps (offsets, fractions), cuts, inverseSteps);
 }
 
 /** The whole table index of `lookUpSixteen` at positions. */
@@ -252,14 +257,17 @@ KESTRELON_SIXTEEN_LANES void sixteenKernelsAtOnce (const InterpolationKernels::S
     const int entries = (int) sinc.entries.size();
     const int rounded = (taps + 15) & ~15;
 
-    // Each tap's lowest sinc index among the reads; whether the highest lies within 31 entries of it.
+    // Each tap's lowest sinc index among the reads; whether the highest lies within 31 entries of it, and whether
+    // every position lies inside the table (positions are magnitudes, never below 0): then the clamps change none.
     alignas (64) std::int32_t lowest[DelaySincWeights::maxTaps];
+    bool inside = false;
     {
         const __m512 fewest = _mm512_set1_ps (_mm512_reduce_min_ps (fractionsOf));
         const __m512 most = _mm512_set1_ps (_mm512_reduce_max_ps (fractionsOf));
         const __m512 narrowest = _mm512_set1_ps (_mm512_reduce_min_ps (cutsOf));
         const __m512 widest = _mm512_set1_ps (_mm512_reduce_max_ps (cutsOf));
         bool near = true;
+        inside = true;
         for (int k = 0; k < rounded; k += 16)
         {
             const __m512 offsets = _mm512_add_ps (lanes, _mm512_set1_ps ((float) (k - half)));
@@ -275,6 +283,7 @@ KESTRELON_SIXTEEN_LANES void sixteenKernelsAtOnce (const InterpolationKernels::S
                               entries);
             _mm512_store_si512 (lowest + k, low);
             near = near && _mm512_cmpgt_epi32_mask (_mm512_sub_epi32 (high, low), _mm512_set1_epi32 (31)) == 0;
+            inside = inside && _mm512_cmpge_epi32_mask (high, _mm512_set1_epi32 (entries - 3)) == 0;
         }
         if (! near)
         {
@@ -304,6 +313,10 @@ KESTRELON_SIXTEEN_LANES void sixteenKernelsAtOnce (const InterpolationKernels::S
     alignas (64) float columns[16][16];
     for (int k = 0; k < rounded; k += 16)
     {
+        // k - half - fraction, and the same of the next tap, which the window of this one reads ((float) (t - half)
+        // + 1 is exact).
+        __m512 offsets = _mm512_set1_ps ((float) (k - half));
+        __m512 distances = _mm512_sub_ps (offsets, fractionsOf);
         for (int t = k; t < k + 16; ++t)
         {
             if (t >= taps)
@@ -312,10 +325,11 @@ KESTRELON_SIXTEEN_LANES void sixteenKernelsAtOnce (const InterpolationKernels::S
                 continue;
             }
             // The lanes' arithmetic of `sixteenLaneWeights` for this tap, the sinc's pairs from 32 in registers.
-            const __m512 offsets = _mm512_set1_ps ((float) (t - half));
-            const __m512 clamped =
-                clampedPositions (sincPositions (offsets, fractionsOf, cutsOf, inverseSteps), entries);
-            const __m512i whole = wholeIndices (clamped, entries);
+            const __m512 nextOffsets = _mm512_add_ps (offsets, ones);
+            const __m512 nextDistances = _mm512_sub_ps (nextOffsets, fractionsOf);
+            const __m512 positions = sincPositionsAt (distances, cutsOf, inverseSteps);
+            const __m512 clamped = inside ? positions : clampedPositions (positions, entries);
+            const __m512i whole = inside ? _mm512_cvttps_epi32 (clamped) : wholeIndices (clamped, entries);
             const __m512 fraction = _mm512_sub_ps (clamped, _mm512_cvtepi32_ps (whole));
             const int first = lowest[t];
             const __m512i relative = _mm512_sub_epi32 (whole, _mm512_set1_epi32 (first));
@@ -328,10 +342,9 @@ KESTRELON_SIXTEEN_LANES void sixteenKernelsAtOnce (const InterpolationKernels::S
             const __m512 s = _mm512_add_ps (sincEntries, _mm512_mul_ps (sincDifferences, fraction));
 
             const __m512 windowAt =
-                _mm512_mul_ps (_mm512_and_ps (magnitudes,
-                                              _mm512_mul_ps (_mm512_sub_ps (_mm512_add_ps (offsets, ones), fractionsOf),
-                                                             windowScales)),
-                               inverseSteps);
+                _mm512_mul_ps (_mm512_and_ps (magnitudes, _mm512_mul_ps (nextDistances, windowScales)), inverseSteps);
+            offsets = nextOffsets;
+            distances = nextDistances;
             const __m512 windowClamped = _mm512_max_ps (windowAt, zeros);
             const __mmask16 lobe = _mm512_cmp_ps_mask (windowClamped, windowEnd, _CMP_LT_OQ);
             const __m512i windowWhole = _mm512_cvttps_epi32 (_mm512_maskz_mov_ps (lobe, windowClamped));
