@@ -12,7 +12,7 @@
     sample before it. An entry is keyed by all its weights depend on (the fraction, the cutoff and the number of taps,
     compared bit for bit), so a weight found is exactly the weight that would have been made.
 
-    Made on the message thread (about 130 kB); then used by one audio thread at a time, without allocation or lock. */
+    Made on the message thread (about 150 kB); then used by one audio thread at a time, without allocation or lock. */
 class DelaySincWeights
 {
 public:
