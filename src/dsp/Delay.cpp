@@ -7,6 +7,7 @@
 #include "state/ValueAdapter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -150,6 +151,213 @@ KESTRELON_SIXTEEN_LANES void sixteenLaneWeights (const InterpolationKernels::Sin
         const auto keep = (__mmask16) ((1u << live) - 1u);
         _mm512_store_ps (weights + k,
                          _mm512_maskz_mov_ps (keep, _mm512_mul_ps (_mm512_mul_ps (s, cuts), _mm512_max_ps (w, zeros))));
+    }
+}
+
+/** Stores sixteen columns of sixteen floats (`columns[t][j]`: tap t of kernel j) as sixteen taps of each of the first
+    `count` rows, from `first` on. */
+KESTRELON_SIXTEEN_LANES inline void
+storeTransposed (const float (*columns)[16], float* const* rows, int count, int first) noexcept
+{
+    __m512 r[16], t[16], u[16];
+    for (int i = 0; i < 16; ++i)
+        r[i] = _mm512_load_ps (columns[i]);
+    for (int i = 0; i < 8; ++i)
+    {
+        t[2 * i] = _mm512_unpacklo_ps (r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_ps (r[2 * i], r[2 * i + 1]);
+    }
+    // u[4i + c], 128-bit lane L: taps 4i .. 4i + 3 of kernel 4L + c.
+    for (int i = 0; i < 4; ++i)
+    {
+        const __m512d t0 = _mm512_castps_pd (t[4 * i]), t1 = _mm512_castps_pd (t[4 * i + 1]);
+        const __m512d t2 = _mm512_castps_pd (t[4 * i + 2]), t3 = _mm512_castps_pd (t[4 * i + 3]);
+        u[4 * i] = _mm512_castpd_ps (_mm512_unpacklo_pd (t0, t2));
+        u[4 * i + 1] = _mm512_castpd_ps (_mm512_unpackhi_pd (t0, t2));
+        u[4 * i + 2] = _mm512_castpd_ps (_mm512_unpacklo_pd (t1, t3));
+        u[4 * i + 3] = _mm512_castpd_ps (_mm512_unpackhi_pd (t1, t3));
+    }
+    for (int c = 0; c < 4; ++c)
+    {
+        const __m512 a = _mm512_shuffle_f32x4 (u[c], u[4 + c], _MM_SHUFFLE (2, 0, 2, 0));
+        const __m512 b = _mm512_shuffle_f32x4 (u[c], u[4 + c], _MM_SHUFFLE (3, 1, 3, 1));
+        const __m512 e = _mm512_shuffle_f32x4 (u[8 + c], u[12 + c], _MM_SHUFFLE (2, 0, 2, 0));
+        const __m512 f = _mm512_shuffle_f32x4 (u[8 + c], u[12 + c], _MM_SHUFFLE (3, 1, 3, 1));
+        const __m512 kernels[4] = { _mm512_shuffle_f32x4 (a, e, _MM_SHUFFLE (2, 0, 2, 0)),
+                                    _mm512_shuffle_f32x4 (b, f, _MM_SHUFFLE (2, 0, 2, 0)),
+                                    _mm512_shuffle_f32x4 (a, e, _MM_SHUFFLE (3, 1, 3, 1)),
+                                    _mm512_shuffle_f32x4 (b, f, _MM_SHUFFLE (3, 1, 3, 1)) };
+        for (int l = 0; l < 4; ++l)
+            if (4 * l + c < count)
+                _mm512_store_ps (rows[4 * l + c] + first, kernels[l]);
+    }
+}
+
+/** The table position of the sinc of taps at `distances` (k - half - fraction) for a cutoff, rounded as
+    `sixteenLaneWeights` rounds it. */
+KESTRELON_SIXTEEN_LANES inline __m512 sincPositionsAt (__m512 distances, __m512 cuts, __m512 inverseSteps) noexcept
+{
+    #if defined(__clang__)
+        #pragma clang fp contract(off)
+    #endif
+    const __m512 magnitudes = _mm512_castsi512_ps (_mm512_set1_epi32 (0x7fffffff));
+    const __m512 pis = _mm512_set1_ps (juce::MathConstants<float>::pi);
+    return _mm512_mul_ps (_mm512_and_ps (magnitudes, _mm512_mul_ps (_mm512_mul_ps (distances, cuts), pis)),
+                          inverseSteps);
+}
+
+/** `sincPositionsAt` of taps at `offsets` (k - half) for fractions. */
+KESTRELON_SIXTEEN_LANES inline __m512
+sincPositions (__m512 offsets, __m512 fractions, __m512 cuts, __m512 inverseSteps) noexcept
+{
+    return sincPositionsAt (_mm512_sub_ps (offsets, fractions), cuts, inverseSteps);
+}
+
+/** The whole table index of `lookUpSixteen` at positions. */
+KESTRELON_SIXTEEN_LANES inline __m512i wholeIndices (__m512 clamped, int count) noexcept
+{
+    return _mm512_cvttps_epi32 (_mm512_min_ps (clamped, _mm512_set1_ps ((float) (count - 2))));
+}
+
+KESTRELON_SIXTEEN_LANES inline __m512 clampedPositions (__m512 positions, int count) noexcept
+{
+    return _mm512_min_ps (_mm512_max_ps (positions, _mm512_setzero_ps()), _mm512_set1_ps ((float) (count - 1)));
+}
+
+/** `sixteenLaneWeights` of up to sixteen reads at once (`count` fractions and cutoffs, each kernel stored to its row,
+    64-byte aligned), one lane per read and one tap at a time. A tap's sinc position grows with |k - half - fraction|
+    and with the cutoff, so the reads' lookups of one tap lie between those of the extreme fraction and cutoff; where
+    they span at most 32 table entries (reads of a sweep, near one another) they are looked up from registers, and
+    the kernels are transposed into their rows. Elsewhere each kernel is made alone. The same weights either way. */
+KESTRELON_SIXTEEN_LANES void sixteenKernelsAtOnce (const InterpolationKernels::SincTable& sinc,
+                                                   int taps,
+                                                   int half,
+                                                   const float* fractions,
+                                                   const float* cuts,
+                                                   int count,
+                                                   float windowScale,
+                                                   float* const* rows) noexcept
+{
+    #if defined(__clang__)
+        #pragma clang fp contract(off)
+    #endif
+    if (count <= 0)
+        return;
+    // Lanes beyond the reads repeat the first.
+    alignas (64) float laneFractions[16], laneCuts[16];
+    for (int j = 0; j < 16; ++j)
+    {
+        laneFractions[j] = fractions[j < count ? j : 0];
+        laneCuts[j] = cuts[j < count ? j : 0];
+    }
+    const __m512 fractionsOf = _mm512_load_ps (laneFractions);
+    const __m512 cutsOf = _mm512_load_ps (laneCuts);
+    const __m512 inverseSteps = _mm512_set1_ps (sinc.inverseStep);
+    const __m512 lanes = _mm512_setr_ps (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const int entries = (int) sinc.entries.size();
+    const int rounded = (taps + 15) & ~15;
+
+    // Each tap's lowest sinc index among the reads; whether the highest lies within 31 entries of it, and whether
+    // every position lies inside the table (positions are magnitudes, never below 0): then the clamps change none.
+    alignas (64) std::int32_t lowest[DelaySincWeights::maxTaps];
+    bool inside = false;
+    {
+        const __m512 fewest = _mm512_set1_ps (_mm512_reduce_min_ps (fractionsOf));
+        const __m512 most = _mm512_set1_ps (_mm512_reduce_max_ps (fractionsOf));
+        const __m512 narrowest = _mm512_set1_ps (_mm512_reduce_min_ps (cutsOf));
+        const __m512 widest = _mm512_set1_ps (_mm512_reduce_max_ps (cutsOf));
+        bool near = true;
+        inside = true;
+        for (int k = 0; k < rounded; k += 16)
+        {
+            const __m512 offsets = _mm512_add_ps (lanes, _mm512_set1_ps ((float) (k - half)));
+            // From offset 1 on, k - half - fraction shrinks as the fraction (below or at 1) grows; below, it grows.
+            const __mmask16 after = _mm512_cmp_ps_mask (offsets, _mm512_set1_ps (1.0f), _CMP_GE_OQ);
+            const __m512 lowFractions = _mm512_mask_blend_ps (after, fewest, most);
+            const __m512 highFractions = _mm512_mask_blend_ps (after, most, fewest);
+            const __m512i low = wholeIndices (
+                clampedPositions (sincPositions (offsets, lowFractions, narrowest, inverseSteps), entries),
+                entries);
+            const __m512i high =
+                wholeIndices (clampedPositions (sincPositions (offsets, highFractions, widest, inverseSteps), entries),
+                              entries);
+            _mm512_store_si512 (lowest + k, low);
+            near = near && _mm512_cmpgt_epi32_mask (_mm512_sub_epi32 (high, low), _mm512_set1_epi32 (31)) == 0;
+            inside = inside && _mm512_cmpge_epi32_mask (high, _mm512_set1_epi32 (entries - 3)) == 0;
+        }
+        if (! near)
+        {
+            for (int j = 0; j < count; ++j)
+                sixteenLaneWeights (sinc, taps, half, fractions[j], cuts[j], windowScale, rows[j]);
+            return;
+        }
+    }
+
+    const __m512 windowScales = _mm512_set1_ps (windowScale);
+    const __m512 ones = _mm512_set1_ps (1.0f);
+    const __m512 zeros = _mm512_setzero_ps();
+    const __m512 magnitudes = _mm512_castsi512_ps (_mm512_set1_epi32 (0x7fffffff));
+    const float* pairs = sinc.pairs.data();
+    const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    const __m512 pairs0 = _mm512_loadu_ps (pairs), pairs1 = _mm512_loadu_ps (pairs + 16);
+    const __m512 pairs2 = _mm512_loadu_ps (pairs + 32), pairs3 = _mm512_loadu_ps (pairs + 48);
+    const __m512 windowEntriesLow = _mm512_permutex2var_ps (pairs0, evens, pairs1);
+    const __m512 windowEntriesHigh = _mm512_permutex2var_ps (pairs2, evens, pairs3);
+    const __m512 windowDifferencesLow = _mm512_permutex2var_ps (pairs0, odds, pairs1);
+    const __m512 windowDifferencesHigh = _mm512_permutex2var_ps (pairs2, odds, pairs3);
+    const __m512 windowEnd = _mm512_set1_ps (32.0f);
+    const float* pairEntries = sinc.pairEntries.data();
+    const float* pairDifferences = sinc.pairDifferences.data();
+
+    alignas (64) float columns[16][16];
+    for (int k = 0; k < rounded; k += 16)
+    {
+        // k - half - fraction, and the same of the next tap, which the window of this one reads ((float) (t - half)
+        // + 1 is exact).
+        __m512 offsets = _mm512_set1_ps ((float) (k - half));
+        __m512 distances = _mm512_sub_ps (offsets, fractionsOf);
+        for (int t = k; t < k + 16; ++t)
+        {
+            if (t >= taps)
+            {
+                _mm512_store_ps (columns[t - k], zeros);
+                continue;
+            }
+            // The lanes' arithmetic of `sixteenLaneWeights` for this tap, the sinc's pairs from 32 in registers.
+            const __m512 nextOffsets = _mm512_add_ps (offsets, ones);
+            const __m512 nextDistances = _mm512_sub_ps (nextOffsets, fractionsOf);
+            const __m512 positions = sincPositionsAt (distances, cutsOf, inverseSteps);
+            const __m512 clamped = inside ? positions : clampedPositions (positions, entries);
+            const __m512i whole = inside ? _mm512_cvttps_epi32 (clamped) : wholeIndices (clamped, entries);
+            const __m512 fraction = _mm512_sub_ps (clamped, _mm512_cvtepi32_ps (whole));
+            const int first = lowest[t];
+            const __m512i relative = _mm512_sub_epi32 (whole, _mm512_set1_epi32 (first));
+            const __m512 sincEntries = _mm512_permutex2var_ps (_mm512_loadu_ps (pairEntries + first),
+                                                               relative,
+                                                               _mm512_loadu_ps (pairEntries + first + 16));
+            const __m512 sincDifferences = _mm512_permutex2var_ps (_mm512_loadu_ps (pairDifferences + first),
+                                                                   relative,
+                                                                   _mm512_loadu_ps (pairDifferences + first + 16));
+            const __m512 s = _mm512_add_ps (sincEntries, _mm512_mul_ps (sincDifferences, fraction));
+
+            const __m512 windowAt =
+                _mm512_mul_ps (_mm512_and_ps (magnitudes, _mm512_mul_ps (nextDistances, windowScales)), inverseSteps);
+            offsets = nextOffsets;
+            distances = nextDistances;
+            const __m512 windowClamped = _mm512_max_ps (windowAt, zeros);
+            const __mmask16 lobe = _mm512_cmp_ps_mask (windowClamped, windowEnd, _CMP_LT_OQ);
+            const __m512i windowWhole = _mm512_cvttps_epi32 (_mm512_maskz_mov_ps (lobe, windowClamped));
+            const __m512 windowFraction = _mm512_sub_ps (windowClamped, _mm512_cvtepi32_ps (windowWhole));
+            const __m512 windowEntries = _mm512_permutex2var_ps (windowEntriesLow, windowWhole, windowEntriesHigh);
+            const __m512 windowDifferences =
+                _mm512_permutex2var_ps (windowDifferencesLow, windowWhole, windowDifferencesHigh);
+            const __m512 w =
+                _mm512_maskz_mov_ps (lobe,
+                                     _mm512_add_ps (windowEntries, _mm512_mul_ps (windowDifferences, windowFraction)));
+            _mm512_store_ps (columns[t - k], _mm512_mul_ps (_mm512_mul_ps (s, cutsOf), _mm512_max_ps (w, zeros)));
+        }
+        storeTransposed (columns, rows, count, k);
     }
 }
 
@@ -466,6 +674,87 @@ RingBuffer::Stereo readSinc (const RingBuffer& ring,
         });
 #endif
 }
+#if KESTRELON_DELAY_SIXTEEN_LANES
+/** Makes ahead, sixteen at a time (`sixteenKernelsAtOnce`), the kernels that `Delay::run`'s reads of a moving time
+    with one delay for both channels will look for in `kept` over the chunk's samples [begin, end), `lastDelay` the
+    reader's last delay before them: each such read then finds its kernel. Reads that make no kernel (beyond the
+    ring, direct, wholly before the restart) are passed over as the reads pass them. With `plan`, each sample's
+    entry tells whether its read may be held as planned: a plain run of `pairedTaps` taps (all others null). Returns
+    false (nothing made or planned) without 512-bit registers or for a tap count it does not serve. */
+bool makeKernelsAhead (const RingBuffer& ring,
+                       DelaySincWeights& kept,
+                       int taps,
+                       const MonoPort& time,
+                       double sampleRate,
+                       int maxDelay,
+                       int n,
+                       int begin,
+                       int end,
+                       double lastDelay,
+                       DelaySincWeights::PlannedRead* plan) noexcept
+{
+    if (! sixteenLanes || taps < 3 || taps > DelaySincWeights::maxTaps)
+        return false;
+    const int half = taps / 2;
+    const int readable = (taps + 3) & ~3;
+    const auto& sinc = InterpolationKernels::wide();
+    const float windowScale = 2.0f * juce::MathConstants<float>::pi / (float) taps;
+    float fractions[16], cuts[16];
+    float* rows[16];
+    int pendingOffset[16];
+    int pending = 0;
+    const auto make = [&]() noexcept
+    {
+        sixteenKernelsAtOnce (sinc, taps, half, fractions, cuts, pending, windowScale, rows);
+        pending = 0;
+    };
+    for (int j = begin; j < end; ++j)
+    {
+        if (plan != nullptr)
+            plan[j] = {};
+        const int offset = n - j;
+        const double d = std::max (0.0, (double) time[j] * sampleRate);
+        if (d > (double) maxDelay)
+            continue;
+        const double rate = lastDelay + 1.0 - d;
+        lastDelay = d;
+        if (d <= (double) RingBuffer::directReadLimit)
+            continue;
+        const auto position = ring.positionOf (offset, d);
+        if (ring.validFrames < ring.getSize()
+            && (((ring.writePosition - 1 - position.index) & ring.getMask()) + 1) + half - ring.validFrames >= taps)
+            continue;
+        const float cut = RingBuffer::cutoffFor (rate);
+        // A read with the kernel of the sample before it copies that one's row: it must be made first.
+        if (pending > 0 && pendingOffset[pending - 1] == offset + 1
+            && std::bit_cast<std::uint32_t> (fractions[pending - 1]) == std::bit_cast<std::uint32_t> (position.fraction)
+            && std::bit_cast<std::uint32_t> (cuts[pending - 1]) == std::bit_cast<std::uint32_t> (cut))
+            make();
+        const bool planned =
+            plan != nullptr && taps == pairedTaps && ring.holdsPlainRun (position, taps, half, readable);
+        if (const float* weights = kept.find (offset, position.fraction, cut, taps))
+        {
+            if (planned)
+                plan[j] = { weights, position.index - half };
+            continue;
+        }
+        float* row = kept.claim (offset, position.fraction, cut, taps);
+        if (row == nullptr)
+            continue;
+        if (planned)
+            plan[j] = { row, position.index - half };
+        fractions[pending] = position.fraction;
+        cuts[pending] = cut;
+        rows[pending] = row;
+        pendingOffset[pending] = offset;
+        if (++pending == 16)
+            make();
+    }
+    if (pending > 0)
+        make();
+    return true;
+}
+#endif
 } // namespace DelayDetail
 
 float RingBufferReader::readChannel (int channel, int offset, double delay, double rate) const noexcept
@@ -634,6 +923,47 @@ void Delay::run (int numSamples, int from, int to) noexcept
         // Without feedback no output is read back within the chunk: plain reads may be held and summed in pairs.
         DelayDetail::DeferredReads deferred (outputs);
         auto* held = feedbackNow ? nullptr : &deferred;
+#if KESTRELON_DELAY_SIXTEEN_LANES
+        // Where the bands keep their kernels, the chunk's kernels are made first and the plain reads held as planned;
+        // a delay line on the same times and ring position as the one before takes its plan.
+        const DelaySincWeights::PlannedRead* planned = nullptr;
+        if (! offsetsOn && m_reader.sincWeights != nullptr)
+        {
+            auto& kept = *m_reader.sincWeights;
+            const DelaySincWeights::PlanKey key{ n,
+                                                 begin,
+                                                 end,
+                                                 m_reader.taps,
+                                                 maxDelay,
+                                                 ring.writePosition,
+                                                 ring.getSize(),
+                                                 ring.validFrames,
+                                                 rate,
+                                                 m_reader.lastLeftDelay };
+            const float* times = time.getChannel (0);
+            if (held != nullptr)
+                planned = kept.findPlan (key, times);
+            if (planned == nullptr
+                && DelayDetail::makeKernelsAhead (ring,
+                                                  kept,
+                                                  m_reader.taps,
+                                                  time,
+                                                  rate,
+                                                  maxDelay,
+                                                  n,
+                                                  begin,
+                                                  end,
+                                                  m_reader.lastLeftDelay,
+                                                  held != nullptr ? kept.planEntries() : nullptr)
+                && held != nullptr)
+            {
+                kept.keepPlan (key, times);
+                planned = kept.planEntries();
+            }
+        }
+        const float* ringLeft = ring.getLeft();
+        const float* ringRight = ring.getRight();
+#endif
         for (int j = begin; j < end; ++j)
         {
             const int offset = n - j;
@@ -645,6 +975,17 @@ void Delay::run (int numSamples, int from, int to) noexcept
                 {
                     outputs[0][j] = outputs[1][j] = 0.0f;
                 }
+#if KESTRELON_DELAY_SIXTEEN_LANES
+                else if (planned != nullptr && planned[j].weights != nullptr)
+                {
+                    m_reader.lastLeftDelay = m_reader.lastRightDelay = d;
+                    const int start = planned[j].start;
+                    held->push (planned[j].weights,
+                                ringLeft + start,
+                                ringRight != nullptr ? ringRight + start : nullptr,
+                                j);
+                }
+#endif
                 else
                 {
                     const double readRate = m_reader.lastLeftDelay + 1.0 - d;

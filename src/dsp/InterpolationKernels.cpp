@@ -12,13 +12,18 @@ constexpr double kernelPi = 3.14159265358979323846;
 
 SincTable buildSinc (int zeroCrossings, std::uint32_t stepBits, std::uint32_t inverseBits)
 {
-    SincTable table{ zeroCrossings, floatFromBits (stepBits), floatFromBits (inverseBits), {}, {} };
+    SincTable table{ zeroCrossings, floatFromBits (stepBits), floatFromBits (inverseBits), {}, {}, {}, {} };
     for (std::size_t i = 0; i < table.entries.size(); ++i)
     {
         const double x = (double) table.step * (double) i;
         table.entries[i] = x == 0.0 ? 1.0f : (float) (std::sin (x) / x);
     }
     fillPairs (table.entries.data(), (int) table.entries.size(), table.pairs.data());
+    for (std::size_t i = 0; i + 1 < table.entries.size(); ++i)
+    {
+        table.pairEntries[i] = table.pairs[2 * i];
+        table.pairDifferences[i] = table.pairs[2 * i + 1];
+    }
     return table;
 }
 

@@ -99,6 +99,10 @@ struct SincTable
     alignas (16) std::array<float, 1025> entries;
     /** The entries as pairs for `lookUpPairs`. */
     alignas (16) std::array<float, 2 * 1024> pairs;
+    /** The pairs' entries and differences as two rows, each with 32 zeros beyond its last pair, so that any 32
+        neighbouring pairs load as whole registers. */
+    alignas (64) std::array<float, 1024 + 32> pairEntries;
+    alignas (64) std::array<float, 1024 + 32> pairDifferences;
 
     /** sin(x)/x at |x| (radians, below zeroCrossings x pi), interpolated linearly between entries. */
     float at (float x) const noexcept

@@ -112,15 +112,6 @@ void RingBuffer::write (const StereoPort& block, int numSamples) noexcept
     validFrames = std::min (m_size, validFrames + n);
 }
 
-RingBuffer::Position RingBuffer::positionOf (int offset, double delay) const noexcept
-{
-    double p = (double) (writePosition - offset) - delay;
-    while (p < 0.0)
-        p += (double) m_size;
-    const auto whole = (int) p;
-    return { whole & m_mask, (float) (p - (double) whole) };
-}
-
 RingBuffer::Stereo RingBuffer::readDirect (int offset, double delay) const noexcept
 {
     // A delay within the direct-read limit is the instant itself: truncating writePosition - offset - 1e-6 would
@@ -148,12 +139,6 @@ RingBuffer::Stereo RingBuffer::readCubic (int offset, double delay) const noexce
                + y0;
     };
     return { read (m_left), read (m_right) };
-}
-
-float RingBuffer::cutoffFor (double rate) noexcept
-{
-    const auto cut = (float) (0.9 / std::max (std::abs (rate), 1.0));
-    return cut < 0.03125f ? 1.0f : cut;
 }
 
 RingBuffer::Stereo RingBuffer::readResampled (int offset, double delay, double rate) const noexcept

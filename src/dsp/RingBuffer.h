@@ -4,6 +4,7 @@
 #include "dsp/Port.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -149,6 +150,22 @@ private:
     std::vector<float> m_left;
     std::vector<float> m_right;
 };
+
+// Inline: the delay reads ask for a position and a cutoff once per read.
+inline RingBuffer::Position RingBuffer::positionOf (int offset, double delay) const noexcept
+{
+    double p = (double) (writePosition - offset) - delay;
+    while (p < 0.0)
+        p += (double) m_size;
+    const auto whole = (int) p;
+    return { whole & m_mask, (float) (p - (double) whole) };
+}
+
+inline float RingBuffer::cutoffFor (double rate) noexcept
+{
+    const auto cut = (float) (0.9 / std::max (std::abs (rate), 1.0));
+    return cut < 0.03125f ? 1.0f : cut;
+}
 
 template <typename WeightsOf>
 RingBuffer::Stereo RingBuffer::weightedSum (const float* left,

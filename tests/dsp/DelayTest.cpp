@@ -1,6 +1,7 @@
 #include "dsp/Delay.h"
 #include "DspTestRoot.h"
 #include "dsp/CrossoverFilter.h"
+#include "dsp/DelaySincWeights.h"
 #include "dsp/FilterLaws.h"
 #include "dsp/InterpolationKernels.h"
 #include "dsp/LookaheadLimiter.h"
@@ -413,45 +414,125 @@ TEST (Delay, ARangeReadsAsTheWholeChunkDoesAndLeavesTheRestAlone)
     }
 }
 
-// A moving time's reads are made in pairs where they can be (both channels of two samples summed side by side): each
+// A moving time's reads are made in pairs where they can be (both channels of two samples summed side by side), and
+// with kernels kept in one place (the Time module's bands) the kernels are made ahead, sixteen reads at a time: each
 // output sample must be the bits the reader gives that read alone, whatever the chunk length, next to samples read
-// whole (near the write position), laid out and beyond the ring.
+// whole (near the write position), laid out and beyond the ring, for the delay that makes the kernels and for
+// another on the same times that finds them.
 TEST (Delay, AMovingTimeReadsEachSampleAsTheReaderReadsItAlone)
 {
-    for (const int chunk : { 512, 511, 7, 1 })
-    {
-        SCOPED_TRACE (testing::Message() << "chunks of " << chunk);
-        // A ring of 4,096 serves up to 3,584 samples; the sweep passes from 10 samples to beyond that.
-        DelayRig rig (4096);
-        RingBufferReader alone;
-        alone.ring = rig.ring.get();
-        juce::Random random (5);
-        std::size_t start = 0;
-        for (int block = 0; block < 24; ++block, start += (std::size_t) chunk)
+    for (const bool keptKernels : { false, true })
+        for (const int chunk : { 512, 511, 7, 1 })
         {
-            for (int i = 0; i < chunk; ++i)
+            SCOPED_TRACE (testing::Message() << "chunks of " << chunk << (keptKernels ? ", kernels kept" : ""));
+            // A ring of 4,096 serves up to 3,584 samples; the sweep passes from 10 samples to beyond that.
+            DelayRig rigs[2] = { DelayRig (4096), DelayRig (4096) };
+            auto kept = std::make_unique<DelaySincWeights>();
+            RingBufferReader alone[2];
+            for (int r = 0; r < 2; ++r)
             {
-                rig.time[i] =
-                    (float) ((1800.0 + 1790.0 * std::sin (0.0021 * (double) (start + (std::size_t) i))) / 48000.0);
-                rig.audio.getChannel (0)[i] = random.nextFloat() - 0.5f;
-                rig.audio.getChannel (1)[i] = random.nextFloat() - 0.5f;
+                alone[r].ring = rigs[r].ring.get();
+                if (keptKernels)
+                    rigs[r].delay->getReader().sincWeights = kept.get();
             }
-            rig.time.setVarying (true);
-            rig.audio.setVarying (true);
-            rig.delay->writeInput (chunk);
-            rig.delay->process (chunk);
-            for (int i = 0; i < chunk; ++i)
-            {
-                const double d = std::max (0.0, (double) rig.time[i] * 48000.0);
-                if (d > (double) Delay::maxDelayFor (*rig.ring))
+            juce::Random random (5);
+            std::size_t start = 0;
+            for (int block = 0; block < 24; ++block, start += (std::size_t) chunk)
+                for (int r = 0; r < 2; ++r)
                 {
-                    ASSERT_EQ (rig.audio.getChannel (0)[i], 0.0f);
-                    continue;
+                    auto& rig = rigs[r];
+                    for (int i = 0; i < chunk; ++i)
+                    {
+                        rig.time[i] =
+                            (float) ((1800.0 + 1790.0 * std::sin (0.0021 * (double) (start + (std::size_t) i)))
+                                     / 48000.0);
+                        rig.audio.getChannel (0)[i] = random.nextFloat() - 0.5f;
+                        rig.audio.getChannel (1)[i] = random.nextFloat() - 0.5f;
+                    }
+                    rig.time.setVarying (true);
+                    rig.audio.setVarying (true);
+                    rig.delay->writeInput (chunk);
+                    rig.delay->process (chunk);
+                    for (int i = 0; i < chunk; ++i)
+                    {
+                        const double d = std::max (0.0, (double) rig.time[i] * 48000.0);
+                        if (d > (double) Delay::maxDelayFor (*rig.ring))
+                        {
+                            ASSERT_EQ (rig.audio.getChannel (0)[i], 0.0f);
+                            continue;
+                        }
+                        const auto expected = alone[r].readStereo (chunk - i, d, alone[r].lastLeftDelay + 1.0 - d);
+                        ASSERT_EQ (rig.audio.getChannel (0)[i], expected.left)
+                            << "delay " << r << " block " << block << " sample " << i;
+                        ASSERT_EQ (rig.audio.getChannel (1)[i], expected.right)
+                            << "delay " << r << " block " << block << " sample " << i;
+                    }
                 }
-                const auto expected = alone.readStereo (chunk - i, d, alone.lastLeftDelay + 1.0 - d);
-                ASSERT_EQ (rig.audio.getChannel (0)[i], expected.left) << "block " << block << " sample " << i;
-                ASSERT_EQ (rig.audio.getChannel (1)[i], expected.right) << "block " << block << " sample " << i;
-            }
         }
+}
+
+// Delay lines sharing their kernels (the Time module's bands) plan a chunk's reads once: a line with the same ring
+// position, last delay and times takes the plan of the line before it. A line on other times within the chunk (the
+// same at its ends), or one that follows a line whose reads changed the kept kernels without a plan (feedback on),
+// must read each sample as the reader reads it alone.
+TEST (Delay, ALineTakesAKeptPlanOnlyForItsOwnTimesAndKernels)
+{
+    struct Step
+    {
+        int rig;
+        /** Samples added to the times inside the chunk, none at its first and last sample. */
+        double bump;
+        float feedback;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "other times", { { 0, 0.0, 0.0f }, { 1, 120.0, 0.0f } } },
+        { "kernels changed between", { { 0, 0.0, 0.0f }, { 2, 120.0, 0.5f }, { 1, 0.0, 0.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DelayRig rigs[3] = { DelayRig (4096), DelayRig (4096), DelayRig (4096) };
+        auto kept = std::make_unique<DelaySincWeights>();
+        RingBufferReader alone[3];
+        for (int r = 0; r < 3; ++r)
+        {
+            alone[r].ring = rigs[r].ring.get();
+            rigs[r].delay->getReader().sincWeights = kept.get();
+        }
+        juce::Random random (9);
+        for (int block = 0; block < 6; ++block)
+            for (const auto& step : c.steps)
+            {
+                auto& rig = rigs[step.rig];
+                rig.feedback.set (step.feedback);
+                for (int i = 0; i < 512; ++i)
+                {
+                    const double t = (double) (block * 512 + i);
+                    const double bump =
+                        i == 511 ? 0.0 : step.bump * std::sin (juce::MathConstants<double>::pi * i / 511.0);
+                    rig.time[i] = (float) ((600.0 + 400.0 * std::sin (0.003 * t) + bump) / 48000.0);
+                    rig.audio.getChannel (0)[i] = random.nextFloat() - 0.5f;
+                    rig.audio.getChannel (1)[i] = random.nextFloat() - 0.5f;
+                }
+                rig.time.setVarying (true);
+                rig.audio.setVarying (true);
+                rig.delay->writeInput (512);
+                rig.delay->process (512);
+                if (step.feedback != 0.0f)
+                    continue;
+                auto& reader = alone[step.rig];
+                for (int i = 0; i < 512; ++i)
+                {
+                    const double d = (double) rig.time[i] * 48000.0;
+                    const auto expected = reader.readStereo (512 - i, d, reader.lastLeftDelay + 1.0 - d);
+                    ASSERT_EQ (rig.audio.getChannel (0)[i], expected.left) << "block " << block << " sample " << i;
+                    ASSERT_EQ (rig.audio.getChannel (1)[i], expected.right) << "block " << block << " sample " << i;
+                }
+            }
     }
 }
