@@ -2,6 +2,7 @@
 // at what reaches the screen. Needs an X display with a window manager (ctest runs these under a virtual one);
 // skipped without.
 
+#include "HostEventLoop.h"
 #include "LogoPixels.h"
 #include "PluginLoader.h"
 #include "ScreenPixels.h"
@@ -19,16 +20,20 @@ unsigned long windowOf (juce::Component& window)
     return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
 }
 
-/** What the host's window shows in the area, read from the screen once the plug-in has drawn into it. */
+/** What the host's window shows in the area, read from the screen once the plug-in has drawn its logo into it (a
+    screen read during a paint can catch part of it), while the host's event loop handles every X event. */
 std::vector<std::uint32_t> readWhenDrawn (juce::Component& window, juce::Rectangle<int> area)
 {
     std::vector<std::uint32_t> pixels;
-    TestSupport::runMessageLoopUntil (
+    HostEventLoop::runUntil (
+        window,
         [&]
         {
-            pixels = ScreenPixels::read (windowOf (window), area.getX(), area.getY(), area.getWidth(), area.getHeight());
-            return LogoPixels::countOrange (pixels) > 0;
-        });
+            pixels =
+                ScreenPixels::read (windowOf (window), area.getX(), area.getY(), area.getWidth(), area.getHeight());
+            return LogoPixels::countOrange (pixels) > LogoPixels::drawnCount;
+        },
+        TestSupport::generousWaitMs);
     return pixels;
 }
 } // namespace PluginEditorTestDetail
@@ -47,7 +52,8 @@ TEST_P (PluginEditorTest, TheHostOpensTheProductsEditorAtItsSizeAndItDrawsTheTop
 {
     const auto vst3 = GetParam();
     juce::String error;
-    auto plugin = PluginLoader::load (vst3 ? BuiltPlugins::getVst3Bundle() : BuiltPlugins::getLv2Bundle(), 48000.0, 512, error);
+    auto plugin =
+        PluginLoader::load (vst3 ? BuiltPlugins::getVst3Bundle() : BuiltPlugins::getLv2Bundle(), 48000.0, 512, error);
     ASSERT_NE (plugin, nullptr) << error;
     ASSERT_TRUE (plugin->hasEditor());
 
@@ -63,10 +69,16 @@ TEST_P (PluginEditorTest, TheHostOpensTheProductsEditorAtItsSizeAndItDrawsTheTop
     editor->setTopLeftPosition (40, 40);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    const auto logo = PluginEditorTestDetail::readWhenDrawn (*editor, { LogoPixels::x, LogoPixels::y, LogoPixels::width, LogoPixels::height });
+    const auto logo =
+        PluginEditorTestDetail::readWhenDrawn (*editor,
+                                               { LogoPixels::x, LogoPixels::y, LogoPixels::width, LogoPixels::height });
     ASSERT_FALSE (logo.empty()) << "the screen could be read";
     EXPECT_GT (LogoPixels::countOrange (logo), LogoPixels::drawnCount) << "the product logo is drawn in the top bar";
-    const auto below = ScreenPixels::read (PluginEditorTestDetail::windowOf (*editor), LogoPixels::x, 300, LogoPixels::width, LogoPixels::height);
+    const auto below = ScreenPixels::read (PluginEditorTestDetail::windowOf (*editor),
+                                           LogoPixels::x,
+                                           300,
+                                           LogoPixels::width,
+                                           LogoPixels::height);
     EXPECT_LT (LogoPixels::countOrange (below), LogoPixels::drawnCount) << "and not everywhere";
 
     editor.reset();
