@@ -84,10 +84,43 @@ KESTRELON_SIXTEEN_LANES inline __m128 addQuarters (__m128 sum, __m512 products, 
     return sum;
 }
 
+/** The window lobe's table entries and differences 0..31 in four registers, and its lookups from them: where the
+    lobe is positive its positions stay below 32 entries; beyond, the lobe weighs nothing. */
+struct WindowLobe
+{
+    KESTRELON_SIXTEEN_LANES explicit WindowLobe (const float* pairs) noexcept
+    {
+        const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        const __m512 pairs0 = _mm512_loadu_ps (pairs), pairs1 = _mm512_loadu_ps (pairs + 16);
+        const __m512 pairs2 = _mm512_loadu_ps (pairs + 32), pairs3 = _mm512_loadu_ps (pairs + 48);
+        m_entriesLow = _mm512_permutex2var_ps (pairs0, evens, pairs1);
+        m_entriesHigh = _mm512_permutex2var_ps (pairs2, evens, pairs3);
+        m_differencesLow = _mm512_permutex2var_ps (pairs0, odds, pairs1);
+        m_differencesHigh = _mm512_permutex2var_ps (pairs2, odds, pairs3);
+    }
+
+    /** The lobe at sixteen table positions (0 where a position lies at or beyond 32 entries). */
+    KESTRELON_SIXTEEN_LANES __m512 at (__m512 positions) const noexcept
+    {
+    #if defined(__clang__)
+        #pragma clang fp contract(off)
+    #endif
+        const __m512 clamped = _mm512_max_ps (positions, _mm512_setzero_ps());
+        const __mmask16 lobe = _mm512_cmp_ps_mask (clamped, _mm512_set1_ps (32.0f), _CMP_LT_OQ);
+        const __m512i whole = _mm512_cvttps_epi32 (_mm512_maskz_mov_ps (lobe, clamped));
+        const __m512 fraction = _mm512_sub_ps (clamped, _mm512_cvtepi32_ps (whole));
+        const __m512 entries = _mm512_permutex2var_ps (m_entriesLow, whole, m_entriesHigh);
+        const __m512 differences = _mm512_permutex2var_ps (m_differencesLow, whole, m_differencesHigh);
+        return _mm512_maskz_mov_ps (lobe, _mm512_add_ps (entries, _mm512_mul_ps (differences, fraction)));
+    }
+
+    __m512 m_entriesLow, m_entriesHigh, m_differencesLow, m_differencesHigh;
+};
+
 /** The kernel of the plain-run read of `readSinc` (`taps` from 3 to 64) sixteen taps at a time, stored to `weights`
     (64-byte aligned, `taps` rounded up to sixteen; the lanes beyond the last tap weigh nothing): the same weights as
-    the four-lane read. The window lobe's positions stay below 32 table entries where it is positive, so its lookups
-    come from registers; beyond, the lobe is negative and weighs nothing. */
+    the four-lane read, the window lobe's lookups from registers (`WindowLobe`). */
 KESTRELON_SIXTEEN_LANES void sixteenLaneWeights (const InterpolationKernels::SincTable& sinc,
                                                  int taps,
                                                  int half,
@@ -112,16 +145,7 @@ KESTRELON_SIXTEEN_LANES void sixteenLaneWeights (const InterpolationKernels::Sin
     const float* pairs = sinc.pairs.data();
     const int count = (int) sinc.entries.size();
 
-    // The window's entries and differences 0..31 in four registers.
-    const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-    const __m512 pairs0 = _mm512_loadu_ps (pairs), pairs1 = _mm512_loadu_ps (pairs + 16);
-    const __m512 pairs2 = _mm512_loadu_ps (pairs + 32), pairs3 = _mm512_loadu_ps (pairs + 48);
-    const __m512 windowEntriesLow = _mm512_permutex2var_ps (pairs0, evens, pairs1);
-    const __m512 windowEntriesHigh = _mm512_permutex2var_ps (pairs2, evens, pairs3);
-    const __m512 windowDifferencesLow = _mm512_permutex2var_ps (pairs0, odds, pairs1);
-    const __m512 windowDifferencesHigh = _mm512_permutex2var_ps (pairs2, odds, pairs3);
-    const __m512 windowEnd = _mm512_set1_ps (32.0f);
+    const WindowLobe window (pairs);
 
     for (int k = 0; k < taps; k += 16)
     {
@@ -136,16 +160,7 @@ KESTRELON_SIXTEEN_LANES void sixteenLaneWeights (const InterpolationKernels::Sin
             inverseSteps);
         const __m512 s = lookUpSixteen (pairs, sincAt, count);
 
-        const __m512 windowClamped = _mm512_max_ps (windowAt, zeros);
-        const __mmask16 lobe = _mm512_cmp_ps_mask (windowClamped, windowEnd, _CMP_LT_OQ);
-        const __m512i windowWhole = _mm512_cvttps_epi32 (_mm512_maskz_mov_ps (lobe, windowClamped));
-        const __m512 windowFraction = _mm512_sub_ps (windowClamped, _mm512_cvtepi32_ps (windowWhole));
-        const __m512 windowEntries = _mm512_permutex2var_ps (windowEntriesLow, windowWhole, windowEntriesHigh);
-        const __m512 windowDifferences =
-            _mm512_permutex2var_ps (windowDifferencesLow, windowWhole, windowDifferencesHigh);
-        const __m512 w =
-            _mm512_maskz_mov_ps (lobe,
-                                 _mm512_add_ps (windowEntries, _mm512_mul_ps (windowDifferences, windowFraction)));
+        const __m512 w = window.at (windowAt);
 
         const int live = std::min (16, taps - k);
         const auto keep = (__mmask16) ((1u << live) - 1u);
@@ -298,15 +313,7 @@ KESTRELON_SIXTEEN_LANES void sixteenKernelsAtOnce (const InterpolationKernels::S
     const __m512 zeros = _mm512_setzero_ps();
     const __m512 magnitudes = _mm512_castsi512_ps (_mm512_set1_epi32 (0x7fffffff));
     const float* pairs = sinc.pairs.data();
-    const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-    const __m512 pairs0 = _mm512_loadu_ps (pairs), pairs1 = _mm512_loadu_ps (pairs + 16);
-    const __m512 pairs2 = _mm512_loadu_ps (pairs + 32), pairs3 = _mm512_loadu_ps (pairs + 48);
-    const __m512 windowEntriesLow = _mm512_permutex2var_ps (pairs0, evens, pairs1);
-    const __m512 windowEntriesHigh = _mm512_permutex2var_ps (pairs2, evens, pairs3);
-    const __m512 windowDifferencesLow = _mm512_permutex2var_ps (pairs0, odds, pairs1);
-    const __m512 windowDifferencesHigh = _mm512_permutex2var_ps (pairs2, odds, pairs3);
-    const __m512 windowEnd = _mm512_set1_ps (32.0f);
+    const WindowLobe window (pairs);
     const float* pairEntries = sinc.pairEntries.data();
     const float* pairDifferences = sinc.pairDifferences.data();
 
@@ -345,16 +352,7 @@ KESTRELON_SIXTEEN_LANES void sixteenKernelsAtOnce (const InterpolationKernels::S
                 _mm512_mul_ps (_mm512_and_ps (magnitudes, _mm512_mul_ps (nextDistances, windowScales)), inverseSteps);
             offsets = nextOffsets;
             distances = nextDistances;
-            const __m512 windowClamped = _mm512_max_ps (windowAt, zeros);
-            const __mmask16 lobe = _mm512_cmp_ps_mask (windowClamped, windowEnd, _CMP_LT_OQ);
-            const __m512i windowWhole = _mm512_cvttps_epi32 (_mm512_maskz_mov_ps (lobe, windowClamped));
-            const __m512 windowFraction = _mm512_sub_ps (windowClamped, _mm512_cvtepi32_ps (windowWhole));
-            const __m512 windowEntries = _mm512_permutex2var_ps (windowEntriesLow, windowWhole, windowEntriesHigh);
-            const __m512 windowDifferences =
-                _mm512_permutex2var_ps (windowDifferencesLow, windowWhole, windowDifferencesHigh);
-            const __m512 w =
-                _mm512_maskz_mov_ps (lobe,
-                                     _mm512_add_ps (windowEntries, _mm512_mul_ps (windowDifferences, windowFraction)));
+            const __m512 w = window.at (windowAt);
             _mm512_store_ps (columns[t - k], _mm512_mul_ps (_mm512_mul_ps (s, cutsOf), _mm512_max_ps (w, zeros)));
         }
         storeTransposed (columns, rows, count, k);
