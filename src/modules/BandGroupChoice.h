@@ -100,7 +100,7 @@ protected:
 
 /** A module's band group that steps its bands' own clients (`Client`, one per band) and keeps the later bands' blocks
     itself: the first armed band's call runs `Derived::run (first, n)`, which steps every armed band from `first` on,
-    the later ones on copies of their blocks made with `copyBlock`; each later armed band's call then takes its made
+    the later ones on copies of their blocks made by `blockOf`; each later armed band's call then takes its made
     block. Armed per range by the module's processor, before its band chain runs, and cleared after it. A client offers
     `getSignalPort()` and `setGroup (Derived*, int band)`. Audio thread, no allocation. */
 template <typename Derived, typename Client>
@@ -149,10 +149,14 @@ protected:
                 m_clients[(size_t) band]->setGroup (static_cast<Derived*> (this), band);
     }
 
-    /** A later band's block as its own call would find it (each channel's value kept when it is constant), in the
+    /** The block band `band` of a chunk run from band `first` works on: the first band's own port; for a later band,
+        its block as its own call would find it (each channel's value kept when it is constant) copied into the
         group's block for the band, which the band's own call then takes. */
-    StereoPort& copyBlock (int band, const StereoPort& block, int n) noexcept
+    StereoPort& blockOf (int band, int first, int n) noexcept
     {
+        auto& block = m_clients[(size_t) band]->getSignalPort();
+        if (band == first)
+            return block;
         auto& copy = m_blocks[(size_t) band];
         for (int c = 0; c < 2; ++c)
             std::copy_n (block.getChannel (c), block.isVarying() ? n : 1, copy.getChannel (c));

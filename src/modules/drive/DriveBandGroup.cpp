@@ -12,9 +12,7 @@ void DriveBandGroup::run (int first, int n) noexcept
         if (! m_armed[(size_t) band])
             continue;
         auto& client = *m_clients[(size_t) band];
-        StereoPort* block = &client.getSignalPort();
-        if (band != first)
-            block = &copyBlock (band, *block, n);
+        StereoPort* block = &blockOf (band, first, n);
         client.processBeforeDcBlocker (*block, n);
         bands[count] = &client;
         blocks[count] = block;

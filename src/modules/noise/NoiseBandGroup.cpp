@@ -26,10 +26,6 @@ void NoiseBandGroup::run (int first, int n) noexcept
     {
         if (! m_armed[(size_t) band])
             continue;
-        auto& client = *m_clients[(size_t) band];
-        StereoPort* block = &client.getSignalPort();
-        if (band != first)
-            block = &copyBlock (band, *block, n);
-        client.finish (*block, active[band], n);
+        m_clients[(size_t) band]->finish (blockOf (band, first, n), active[band], n);
     }
 }
