@@ -99,6 +99,40 @@ TEST (Phaser, KernelCoefficientsAreTheScalarLawsBitForBit)
             }
 }
 
+namespace
+{
+struct ChunkSettings
+{
+    int type;
+    float cutoff, offset, resonance;
+};
+
+/** Plays samples start .. start + n - 1 of `input` through both rigs at the same settings: `held` with its ports
+    constant, `stepped` with them expanded to the same value at every sample. */
+void playOnConstantAndExpandedPorts (FilterEngineRig& held,
+                                     FilterEngineRig& stepped,
+                                     const ChunkSettings& settings,
+                                     const std::vector<float> (&input)[2],
+                                     std::size_t start,
+                                     int n)
+{
+    for (auto* rig : { &held, &stepped })
+    {
+        rig->setType (settings.type);
+        rig->cutoff.setConstant (settings.cutoff);
+        rig->stereoOffset.setConstant (settings.offset);
+        rig->resonance.setConstant (settings.resonance);
+        rig->audio.setVarying (true);
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (input[c].data() + start, n, rig->audio.getChannel (c));
+    }
+    for (auto* port : { &stepped.cutoff, &stepped.stereoOffset, &stepped.resonance })
+        port->expand (n);
+    held.wrapper->process (n);
+    stepped.wrapper->process (n);
+}
+} // namespace
+
 // On constant ports a chunk reads its cutoff, offset and feedback once and hands every sample those values; it must
 // give what ports that vary with every value alike give, to the bit, for every chain length of both modes, linked and
 // spread channels, and chunks of several lengths.
@@ -118,20 +152,12 @@ TEST (Phaser, ConstantPortsGiveTheSampleBySampleRunBitForBit)
             int chunk = 0;
             for (int n : chunks)
             {
-                for (auto* rig : { &held, &stepped })
-                {
-                    rig->setType (type);
-                    rig->cutoff.setConstant (0.3f + 0.1f * (float) chunk);
-                    rig->stereoOffset.setConstant (offset);
-                    rig->resonance.setConstant (0.9f - 0.2f * (float) chunk);
-                    rig->audio.setVarying (true);
-                    for (int c = 0; c < 2; ++c)
-                        std::copy_n (input[c].data() + start, n, rig->audio.getChannel (c));
-                }
-                for (auto* port : { &stepped.cutoff, &stepped.stereoOffset, &stepped.resonance })
-                    port->expand (n);
-                held.wrapper->process (n);
-                stepped.wrapper->process (n);
+                playOnConstantAndExpandedPorts (held,
+                                                stepped,
+                                                { type, 0.3f + 0.1f * (float) chunk, offset, 0.9f - 0.2f * (float) chunk },
+                                                input,
+                                                start,
+                                                n);
 
                 const auto& constant = held.wrapper->getPhaser();
                 const auto& own = stepped.wrapper->getPhaser();
@@ -498,20 +524,7 @@ TEST (Flanger, LoneFlangerOnConstantPortsGivesItsSampleBySampleRunBitForBit)
             std::size_t start = 0;
             for (int n : chunks)
             {
-                for (auto* rig : { &held, &stepped })
-                {
-                    rig->setType (type);
-                    rig->cutoff.setConstant (cutoff);
-                    rig->stereoOffset.setConstant (offset);
-                    rig->resonance.setConstant (0.7f);
-                    rig->audio.setVarying (true);
-                    for (int c = 0; c < 2; ++c)
-                        std::copy_n (input[c].data() + start, n, rig->audio.getChannel (c));
-                }
-                for (auto* port : { &stepped.cutoff, &stepped.stereoOffset, &stepped.resonance })
-                    port->expand (n);
-                held.wrapper->process (n);
-                stepped.wrapper->process (n);
+                playOnConstantAndExpandedPorts (held, stepped, { type, cutoff, offset, 0.7f }, input, start, n);
 
                 const auto& lone = held.wrapper->getCombFilter();
                 const auto& own = stepped.wrapper->getCombFilter();
