@@ -95,7 +95,10 @@ void loadFactoryWaves (PluginState& state, FlexerId id)
     }
 }
 
-juce::Image renderModule (FlexerId id, bool highContrast, const std::function<void (PluginState&)>& prepare)
+juce::Image renderModule (FlexerId id,
+                          bool highContrast,
+                          const std::function<void (PluginState&)>& prepare,
+                          const std::function<void (FlexerUi&)>& drive)
 {
     ::AudioProcessor processor (std::make_unique<GalleryProductFactory>());
     const auto& registry = processor.getProductFactory();
@@ -135,6 +138,8 @@ juce::Image renderModule (FlexerId id, bool highContrast, const std::function<vo
         return {};
     area.addAndMakeVisible (ui.get());
     ui->updateIfNeeded();
+    if (drive)
+        drive (*ui);
     // Sizing the editor's scopes cleared their traces: a beat of chords fills them again, so that the scope behind
     // the wave (and the Dynamics follower's detector) shows the signal moving, then the editor's tick draws it.
     playBeat (processor);
@@ -161,7 +166,7 @@ std::vector<std::pair<FlexerId, juce::Image>> ModuleEditorPages::render (bool hi
     std::vector<std::pair<FlexerId, juce::Image>> pages;
     for (const auto id : getStandardFlexerIds())
         if (getFlexerConfig (id).available)
-            pages.emplace_back (id, ModuleEditorPagesDetail::renderModule (id, highContrast, {}));
+            pages.emplace_back (id, ModuleEditorPagesDetail::renderModule (id, highContrast, {}, {}));
     return pages;
 }
 
@@ -170,14 +175,17 @@ void ModuleEditorPages::loadFactoryWaves (PluginState& state, FlexerId id)
     ModuleEditorPagesDetail::loadFactoryWaves (state, id);
 }
 
-juce::Image ModuleEditorPages::renderModule (FlexerId id, bool highContrast, const std::function<void (PluginState&)>& prepare)
+juce::Image ModuleEditorPages::renderModule (FlexerId id,
+                                             bool highContrast,
+                                             const std::function<void (PluginState&)>& prepare,
+                                             const std::function<void (FlexerUi&)>& drive)
 {
-    return ModuleEditorPagesDetail::renderModule (id, highContrast, prepare);
+    return ModuleEditorPagesDetail::renderModule (id, highContrast, prepare, drive);
 }
 
 juce::Image ModuleEditorPages::renderEditor (FlexerId id, bool highContrast)
 {
-    return ModuleEditorPagesDetail::renderModule (id, highContrast, {});
+    return ModuleEditorPagesDetail::renderModule (id, highContrast, {}, {});
 }
 
 namespace ModuleEditorPagesDetail
