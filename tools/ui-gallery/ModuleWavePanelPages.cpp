@@ -53,26 +53,33 @@ std::vector<GalleryPicture> render (GallerySession& session)
                                                                state.pitch.mode.setValueIndex (1, {});
                                                                state.selectedSection.set (SectionId{ PitchFlexerId, 1 });
                                                            }) });
-    pictures.push_back ({ "Filter lane, wave selection",
-                          ModuleEditorPages::renderModule (
-                              FilterFlexerId,
-                              hc,
-                              [] (PluginState& state)
-                              {
-                                  auto& wave = state.filter.getBand (Defs::Band::mid)->getSection (0)->lfo.wave;
-                                  wave.setPointValues ({ { 0, -0.6f, 3 },
-                                                         { 1024, 0.75f, 1 },
-                                                         { 2048, 0.1f, 2 },
-                                                         { 3072, 0.9f, 3 },
-                                                         { 4096, -0.2f, 1 },
-                                                         { 5120, -0.85f, 2 },
-                                                         { 6144, 0.45f, 3 },
-                                                         { 7168, -0.1f, 1 } });
-                                  state.selectedSection.set (SectionId{ FilterFlexerId, 0 });
-                              },
-                              [] (FlexerUi& ui) {
-                                  drawSelection (ui, { 900.0f, 1.0f }, { 4300.0f, -1.0f });
-                              }) });
+    const auto selection = [hc] (int scale)
+    {
+        return ModuleEditorPages::renderModule (
+            FilterFlexerId,
+            hc,
+            [] (PluginState& state)
+            {
+                auto& wave = state.filter.getBand (Defs::Band::mid)->getSection (0)->lfo.wave;
+                wave.setPointValues ({ { 0, -0.6f, 3 },
+                                       { 1024, 0.75f, 1 },
+                                       { 2048, 0.1f, 2 },
+                                       { 3072, 0.9f, 3 },
+                                       { 4096, -0.2f, 1 },
+                                       { 5120, -0.85f, 2 },
+                                       { 6144, 0.45f, 3 },
+                                       { 7168, -0.1f, 1 } });
+                state.selectedSection.set (SectionId{ FilterFlexerId, 0 });
+            },
+            [] (FlexerUi& ui) {
+                drawSelection (ui, { 900.0f, 1.0f }, { 4300.0f, -1.0f });
+            },
+            scale);
+    };
+    pictures.push_back ({ "Filter lane, wave selection", selection (100) });
+    pictures.push_back ({ "Filter lane, wave selection at 200 percent", selection (200) });
+    pictures.push_back (
+        { "Compressor at 200 percent", ModuleEditorPages::renderModule (DynamicsFlexerId, hc, {}, {}, 200) });
     pictures.push_back ({ "Oscilloscope split view",
                           ModuleEditorPages::renderModule (OscilloscopeFlexerId, hc, [] (PluginState& state)
                                                            { state.oscilloscope.viewMode.setValueIndex (2, {}); }) });

@@ -429,17 +429,32 @@ juce::Point<int> pixelOf (WaveControl& control, float x, float y)
 }
 } // namespace FlexerWaveUiTestDetail
 
-TEST_F (FlexerWaveUiTest, TheSelectionsHandlesAreLargeEnoughToTakeAndStandClearOfThePoints)
+/** The Filter lane shown with three points on its wave, all framed by a rubber band drawn with the mouse. */
+struct FlexerWaveSelectionTest : FlexerWaveUiTest
+{
+    WaveSelection* selectThreePoints()
+    {
+        using namespace FlexerWaveUiTestDetail;
+        panel = show (FilterFlexerId, 0);
+        if (panel == nullptr || panel->getWaveControl() == nullptr)
+            return nullptr;
+        editedWave = &section (FilterFlexerId, 0, panel->getBand()).lfo.wave;
+        setPoints (
+            *editedWave,
+            { { 2000, -0.5f, WavePoint::hard }, { 3000, 0.5f, WavePoint::hard }, { 4000, 0.0f, WavePoint::hard } });
+        control = panel->getWaveControl();
+        return rubberBand (*control, pixelOf (*control, 1500.0f, 0.9f), pixelOf (*control, 4500.0f, -0.9f));
+    }
+
+    FlexerWaveUi* panel = nullptr;
+    WaveStateModel* editedWave = nullptr;
+    WaveControl* control = nullptr;
+};
+
+TEST_F (FlexerWaveSelectionTest, TheSelectionsHandlesAreLargeEnoughToTakeAndStandClearOfThePoints)
 {
     using namespace FlexerWaveUiTestDetail;
-    auto* panel = show (FilterFlexerId, 0);
-    ASSERT_NE (panel, nullptr);
-    auto& wave = section (FilterFlexerId, 0, panel->getBand()).lfo.wave;
-    setPoints (wave,
-               { { 2000, -0.5f, WavePoint::hard }, { 3000, 0.5f, WavePoint::hard }, { 4000, 0.0f, WavePoint::hard } });
-    auto* control = panel->getWaveControl();
-    ASSERT_NE (control, nullptr);
-    auto* selection = rubberBand (*control, pixelOf (*control, 1500.0f, 0.9f), pixelOf (*control, 4500.0f, -0.9f));
+    auto* selection = selectThreePoints();
     ASSERT_NE (selection, nullptr);
 
     EXPECT_EQ (selection->getHandleSize(), 7);
@@ -465,20 +480,13 @@ TEST_F (FlexerWaveUiTest, TheSelectionsHandlesAreLargeEnoughToTakeAndStandClearO
     EXPECT_NEAR (point.x - (corner.x + 4), 8, 1);
 }
 
-TEST_F (FlexerWaveUiTest, AnUndoDuringASelectionDragEndsTheDragAndKeepsTheRedo)
+TEST_F (FlexerWaveSelectionTest, AnUndoDuringASelectionDragEndsTheDragAndKeepsTheRedo)
 {
     using namespace FlexerWaveUiTestDetail;
-    auto* panel = show (FilterFlexerId, 0);
-    ASSERT_NE (panel, nullptr);
-    auto& wave = section (FilterFlexerId, 0, panel->getBand()).lfo.wave;
-    setPoints (wave,
-               { { 2000, -0.5f, WavePoint::hard }, { 3000, 0.5f, WavePoint::hard }, { 4000, 0.0f, WavePoint::hard } });
-    auto* control = panel->getWaveControl();
-    ASSERT_NE (control, nullptr);
     state().waveSettings.isSnapped.set (false);
-    juce::Component::SafePointer<WaveSelection> selection (
-        rubberBand (*control, pixelOf (*control, 1500.0f, 0.9f), pixelOf (*control, 4500.0f, -0.9f)));
+    juce::Component::SafePointer<WaveSelection> selection (selectThreePoints());
     ASSERT_NE (selection.getComponent(), nullptr);
+    auto& wave = *editedWave;
     auto* log = control->getWaveReference().findLog();
     ASSERT_NE (log, nullptr);
     const auto selected = wave.getPointValues();
@@ -623,13 +631,21 @@ TEST (FlexerWaveUiScaled, TheUserSlotsDropDownOpensOnTheMainScreenUnderItsButton
         auto* box = button->getDropDown();
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (box->getParentComponent(), editor.getMainScreen()) << "inside the scaled layer";
-        // On the screen, the box lies just under the button's face, as wide as the button.
-        const auto expected = editor.getLocalArea (button, juce::Rectangle<int> (0, 23, button->getWidth(), 16));
-        const auto actual = editor.getLocalArea (box, box->getLocalBounds());
-        EXPECT_NEAR (actual.getX(), expected.getX(), 1);
-        EXPECT_NEAR (actual.getY(), expected.getY(), 1);
-        EXPECT_NEAR (actual.getRight(), expected.getRight(), 1);
-        EXPECT_NEAR (actual.getBottom(), expected.getBottom(), 1);
+        // On the screen, the box lies just under the button's face, as wide as the button, with save at the left
+        // and delete at the right, all scaled as the button is.
+        ASSERT_EQ (box->getNumChildComponents(), 2);
+        const auto near = [&editor, button] (juce::Component& part, juce::Rectangle<int> underTheFace)
+        {
+            const auto expected = editor.getLocalArea (button, underTheFace);
+            const auto actual = editor.getLocalArea (&part, part.getLocalBounds());
+            EXPECT_NEAR (actual.getX(), expected.getX(), 1);
+            EXPECT_NEAR (actual.getY(), expected.getY(), 1);
+            EXPECT_NEAR (actual.getRight(), expected.getRight(), 1);
+            EXPECT_NEAR (actual.getBottom(), expected.getBottom(), 1);
+        };
+        near (*box, { 0, 23, button->getWidth(), 16 });
+        near (*box->getChildComponent (0), { 35, 23, 16, 16 });
+        near (*box->getChildComponent (1), { 0, 23, 35, 16 });
         button->closeDropDown();
     }
 }
