@@ -95,7 +95,11 @@ void loadFactoryWaves (PluginState& state, FlexerId id)
     }
 }
 
-juce::Image renderModule (FlexerId id, bool highContrast, const std::function<void (PluginState&)>& prepare)
+juce::Image renderModule (FlexerId id,
+                          bool highContrast,
+                          const std::function<void (PluginState&)>& prepare,
+                          const std::function<void (FlexerUi&)>& drive,
+                          int scalePercent)
 {
     ::AudioProcessor processor (std::make_unique<GalleryProductFactory>());
     const auto& registry = processor.getProductFactory();
@@ -135,20 +139,25 @@ juce::Image renderModule (FlexerId id, bool highContrast, const std::function<vo
         return {};
     area.addAndMakeVisible (ui.get());
     ui->updateIfNeeded();
+    if (drive)
+        drive (*ui);
     // Sizing the editor's scopes cleared their traces: a beat of chords fills them again, so that the scope behind
     // the wave (and the Dynamics follower's detector) shows the signal moving, then the editor's tick draws it.
     playBeat (processor);
     if (auto* timers = shell->getServiceProvider().findService<TimerSlaves> (ServiceDomain::editor))
         timers->tickAll();
-    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    // At another scale the editor draws its children under a scaling transform: so does the picture.
+    const auto scale = (float) scalePercent / 100.0f;
+    juce::Image image (juce::Image::ARGB,
+                       (int) ((float) area.getWidth() * scale),
+                       (int) ((float) area.getHeight() * scale),
+                       true,
+                       juce::SoftwareImageType());
     {
         juce::Graphics g (image);
         g.fillAll (back);
-    }
-    {
-        const auto content = Gallery::snapshot (area);
-        juce::Graphics g (image);
-        g.drawImageAt (content, 0, 0);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        area.paintEntireComponent (g, true);
     }
     ui.reset();
     editor.reset();
@@ -161,7 +170,7 @@ std::vector<std::pair<FlexerId, juce::Image>> ModuleEditorPages::render (bool hi
     std::vector<std::pair<FlexerId, juce::Image>> pages;
     for (const auto id : getStandardFlexerIds())
         if (getFlexerConfig (id).available)
-            pages.emplace_back (id, ModuleEditorPagesDetail::renderModule (id, highContrast, {}));
+            pages.emplace_back (id, ModuleEditorPagesDetail::renderModule (id, highContrast, {}, {}, 100));
     return pages;
 }
 
@@ -170,14 +179,18 @@ void ModuleEditorPages::loadFactoryWaves (PluginState& state, FlexerId id)
     ModuleEditorPagesDetail::loadFactoryWaves (state, id);
 }
 
-juce::Image ModuleEditorPages::renderModule (FlexerId id, bool highContrast, const std::function<void (PluginState&)>& prepare)
+juce::Image ModuleEditorPages::renderModule (FlexerId id,
+                                             bool highContrast,
+                                             const std::function<void (PluginState&)>& prepare,
+                                             const std::function<void (FlexerUi&)>& drive,
+                                             int scalePercent)
 {
-    return ModuleEditorPagesDetail::renderModule (id, highContrast, prepare);
+    return ModuleEditorPagesDetail::renderModule (id, highContrast, prepare, drive, scalePercent);
 }
 
 juce::Image ModuleEditorPages::renderEditor (FlexerId id, bool highContrast)
 {
-    return ModuleEditorPagesDetail::renderModule (id, highContrast, {});
+    return ModuleEditorPagesDetail::renderModule (id, highContrast, {}, {}, 100);
 }
 
 namespace ModuleEditorPagesDetail

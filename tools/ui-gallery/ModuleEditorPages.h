@@ -3,6 +3,7 @@
 #include "core/JuceHeaders.h"
 #include "model/FlexerId.h"
 
+class FlexerUi;
 class PluginState;
 
 /** The module editors as the product's editor shows them: for each offered module a product processor of its own
@@ -16,8 +17,13 @@ namespace ModuleEditorPages
 std::vector<std::pair<FlexerId, juce::Image>> render (bool highContrast);
 
 /** One module's editor drawn as `render` draws it, after `prepare` (may be empty) has set up the plug-in state
-    further (which lane is shown, which other modules are in the chain, their waves). */
-juce::Image renderModule (FlexerId id, bool highContrast, const std::function<void (PluginState&)>& prepare);
+    further (which lane is shown, which other modules are in the chain, their waves) and `drive` (may be empty) has
+    worked the built editor as a user would (a selection drawn on the wave, say), at the editor's scale in percent. */
+juce::Image renderModule (FlexerId id,
+                          bool highContrast,
+                          const std::function<void (PluginState&)>& prepare,
+                          const std::function<void (FlexerUi&)>& drive = {},
+                          int scalePercent = 100);
 
 /** Gives every lane of a module a wave from its factory library, a different one per band. */
 void loadFactoryWaves (PluginState& state, FlexerId id);

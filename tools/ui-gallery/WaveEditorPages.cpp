@@ -3,22 +3,23 @@
 #include "core/EventDispatcher.h"
 #include "core/EventFactory.h"
 #include "core/TaskQueue.h"
+#include "model/FlexerBandStateBase.h"
+#include "model/FlexerCatalogue.h"
+#include "model/FlexerSectionState.h"
+#include "model/PluginState.h"
 #include "ui/kit/BxMouse.h"
+#include "ui/kit/EditorServices.h"
 #include "ui/kit/TimerSlaves.h"
+#include "ui/kit/menus/CallbackPopupMenu.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleConstants.h"
 #include "ui/styles/StylesCache.h"
 #include "ui/styles/colours/Colours.h"
 #include "ui/svg/UiCache.h"
-#include "model/FlexerCatalogue.h"
-#include "ui/kit/EditorServices.h"
-#include "ui/wave/WaveControl.h"
-#include "model/FlexerBandStateBase.h"
-#include "model/FlexerSectionState.h"
-#include "model/PluginState.h"
-#include "ui/kit/menus/CallbackPopupMenu.h"
-#include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/wave/WaveAxisLabels.h"
 #include "ui/wave/WaveButtons.h"
+#include "ui/wave/WaveControl.h"
 #include "ui/wave/WaveToolButtons.h"
 #include "wave/FactoryWaveProvider.h"
 #include "wave/WaveClipboardService.h"
@@ -87,7 +88,7 @@ struct Page
             wave.getWaveModifier().addPoint (p, {});
         control = std::make_unique<WaveControl> (registry.provider, wave, settings, pens);
         control->setBounds (0, 0, 560, 200);
-        control->setBorders ({ 16, 12, 11, 13 }, juce::BorderSize<int> (0));
+        control->setBorders (StyleConstants::waveAreaInsets(), StyleConstants::waveControlInnerInsets());
         control->applyModuleStyles (FilterFlexerId, Defs::Band::mid);
         control->getCurve().showBorderContinuation = 0;
     }
@@ -338,15 +339,6 @@ std::vector<GalleryPicture> renderWaveEditorPictures (GallerySession& session)
             pictures.push_back ({ "wave_point_drag", page.picture() });
             page.control->mouseUp (
                 page.event (at + juce::Point<int> (14, -22), juce::ModifierKeys::leftButtonModifier));
-        }
-        {
-            Page page (registry, demoWave());
-            auto& controller = page.control->getSelectionController();
-            const auto& geometry = page.control->getGeometry();
-            const auto a = geometry.toPixel (900.0f, 1.0f), b = geometry.toPixel (4300.0f, -1.0f);
-            auto& selection = controller.replaceSelection (juce::Rectangle<int> (a, b));
-            selection.activateForModel (controller.shown, true, false, {});
-            pictures.push_back ({ "wave_selection", page.picture() });
         }
         const char* penNames[] = { "wave_pen_line", "wave_pen_triangle", "wave_pen_ducking" };
         for (int mode = 1; mode <= 3; ++mode)

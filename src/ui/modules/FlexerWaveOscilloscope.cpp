@@ -9,6 +9,7 @@
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/StyleConstants.h"
 #include "ui/styles/StyleWrapper.h"
 
 OscilloscopeView* FlexerWaveOscilloscope::create (const ServiceProvider& serviceProvider,
@@ -36,7 +37,7 @@ OscilloscopeView* FlexerWaveOscilloscope::create (const ServiceProvider& service
     const auto white = juce::Colours::white.withAlpha ((juce::uint8) 0x14);
     const juce::Colour colours[] = {
         white,
-        juce::Colour (0xff0f0f12)
+        juce::Colour (StyleConstants::wavePanelShadeArgb)
             .overlaidWith (white)
             .overlaidWith (bandColour.withAlpha ((juce::uint8) 0x38))
             .withAlpha ((juce::uint8) 0x80),
@@ -54,10 +55,7 @@ OscilloscopeView* FlexerWaveOscilloscope::create (const ServiceProvider& service
     modulation.m_lineMode = true;
     setColourAttribute (modulation.getSelectedList(), layerAttributes.THRESHOLD_COLOUR, juce::Colour (0x00ffffff));
 
-    const juce::BorderSize<int> insets (FlexerWaveUi::insetTop,
-                                        FlexerWaveUi::insetLeft,
-                                        FlexerWaveUi::insetBottom,
-                                        FlexerWaveUi::insetRight);
+    const auto insets = StyleConstants::waveAreaInsets();
     view->setBounds (insets.subtractedFrom (waveEditor.getLocalBounds()));
     waveEditor.addAndMakeVisible (view);
     view->toBack();

@@ -4,8 +4,11 @@
 #include "dsp/LfoLength.h"
 #include "engine/AudioMath.h"
 #include "engine/KestrelonContext.h"
+#include "engine/NoteLengthText.h"
 #include "model/PluginState.h"
 #include "state/MultiStateListener.h"
+#include "state/ValueTexts.h"
+#include "ui/displays/OscilloscopeView.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/Padding.h"
@@ -22,6 +25,7 @@
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
+#include "ui/styles/WaveGridPainters.h"
 #include "ui/texts/Texts.h"
 #include "ui/wave/WaveAxisLabels.h"
 #include "ui/wave/WaveButtons.h"
@@ -34,25 +38,6 @@
 namespace FlexerWaveUiDetail
 {
 using S = ProductStyles;
-
-/** Insets of the one-shot end slider inside the wave editor (top, left, bottom, right). */
-constexpr int oneShotTop = 3, oneShotLeft = 12, oneShotBottom = 3, oneShotRight = 5;
-
-/** "a", "a/b" or "a b/c" for the non-negative fraction num/den. */
-juce::String fractionText (juce::int64 num, juce::int64 den)
-{
-    if (den <= 0)
-        return "0";
-    const auto g = std::gcd (num, den);
-    num /= g;
-    den /= g;
-    const auto whole = num / den;
-    const auto rest = num % den;
-    if (rest == 0)
-        return juce::String (whole);
-    const auto part = juce::String (rest) + "/" + juce::String (den);
-    return whole == 0 ? part : juce::String (whole) + " " + part;
-}
 } // namespace FlexerWaveUiDetail
 
 //==============================================================================
@@ -117,9 +102,13 @@ void FlexerWaveUi::createUi()
         m_waveControl->popupSetup.withOscilloscopeSection = true;
         m_waveControl->popupSetup.isPitch = m_flexerId == PitchFlexerId;
         m_waveControl->applyModuleStyles (m_flexerId, m_band);
+        // Handles large enough to take with the mouse, kept clear of the points they frame.
+        const auto& selection = WaveSelectionAttributes::get();
+        m_waveControl->setSelectionStyleOverrides (
+            { { selection.HANDLE_SIZE, 7 }, { selection.HANDLE_HOVER_SIZE, 9 }, { selection.PADDING, 8 } });
         m_waveControl->setBounds (m_waveArea->getLocalBounds());
-        m_waveControl->setBorders ({ insetTop, insetLeft, insetBottom, insetRight }, juce::BorderSize<int> (0));
-        m_waveControl->crosshairBorder = juce::BorderSize<int> (8);
+        m_waveControl->setBorders (StyleConstants::waveAreaInsets(), StyleConstants::waveControlInnerInsets());
+        m_waveControl->crosshairBorder = StyleConstants::waveControlMarginInsets();
         auto& curve = m_waveControl->getCurve();
         curve.showBorderContinuation = 0;
         curve.phaseSource = m_context.playbackPosition;
@@ -153,6 +142,44 @@ void FlexerWaveUi::createUi()
     if (m_row.smoothing)
         createSmoothingControl();
     createZoomButton();
+}
+
+void FlexerWaveUi::layoutLevelDisplay (int areaWidth)
+{
+    using namespace FlexerWaveUiDetail;
+    if (m_waveArea == nullptr)
+        return;
+    const auto area = m_waveArea->getBounds();
+    m_waveArea->setBounds (area.getX() - 12,
+                           area.getY(),
+                           std::max (0, areaWidth),
+                           std::max (0, area.getHeight() + bottomStrip - 6));
+    if (m_waveControl != nullptr)
+    {
+        m_waveControl->setBounds (m_waveArea->getLocalBounds());
+        m_waveControl->getCurve().setVisible (false);
+        m_waveControl->setEnabled (false);
+        m_waveControl->setInterceptsMouseClicks (false, false);
+        m_waveControl->getGridComponent().setPaintFunction (WaveGridPainters::tenDivisions<WaveGrid>());
+    }
+    if (m_waveStack != nullptr)
+        m_waveStack->setVisible (false);
+    if (m_oscilloscope != nullptr)
+        m_oscilloscope->setDynamicsMode();
+    if (m_zoomButton != nullptr)
+        m_zoomButton->setVisible (false);
+    if (m_yLabels != nullptr)
+    {
+        // As high as the wave area, so that each label meets its grid line.
+        m_yLabels->setSize (std::max (0, m_yLabels->getWidth() - 9), m_waveArea->getHeight());
+        m_yLabels->setStyle (StyleWrapper (&S::createDisplayWaveYLabels));
+    }
+    if (m_xLabels != nullptr)
+    {
+        m_xLabels->setSize (m_waveArea->getWidth(), m_xLabels->getHeight());
+        m_xLabels->setStyle (StyleWrapper (&S::createDisplayWaveXLabels));
+    }
+    layoutZeroBreakpointMarker();
 }
 
 void FlexerWaveUi::createWaveStack()
@@ -304,11 +331,13 @@ void FlexerWaveUi::layoutOneShotSlider()
     using namespace FlexerWaveUiDetail;
     if (m_oneShot == nullptr || m_waveControl == nullptr)
         return;
+    // The slider's own insets inside the wave editor.
+    const auto insets = StyleConstants::wavePanelExtraElementInsets();
     const auto b = m_waveControl->getBounds();
-    m_oneShot->setBounds (b.getX() + oneShotLeft,
-                          b.getY() + oneShotTop,
-                          std::max (b.getWidth() - oneShotLeft - oneShotRight, 0),
-                          std::max (b.getHeight() - oneShotTop - oneShotBottom, 0));
+    m_oneShot->setBounds (b.getX() + insets.getLeft(),
+                          b.getY() + insets.getTop(),
+                          std::max (b.getWidth() - insets.getLeftAndRight(), 0),
+                          std::max (b.getHeight() - insets.getTopAndBottom(), 0));
 }
 
 void FlexerWaveUi::createWaveButtons()
@@ -344,25 +373,46 @@ void FlexerWaveUi::createWaveButtons()
     m_waveButtons->place (*this, BoundsPlacement ({ 0, h - WaveButtons::height, getWidth(), WaveButtons::height }));
 }
 
-juce::String FlexerWaveUi::timeText (float position, LfoTimingMode mode, int lengthValue, float speed)
+juce::StringArray
+FlexerWaveUi::createTimeLabels (FlexerId module, LfoTimingMode mode, int lengthValue, float speed, int divisions)
 {
-    const auto p = juce::jlimit (0.0f, 1.0f, position);
+    if (module == DynamicsFlexerId || module == LimiterFlexerId)
+        return { "0", "1/4", "2/4", "3/4", "1 Bar", "5/4", "6/4", "7/4", "2 Bars" };
+    if (mode != LfoTimingMode::Beat && mode != LfoTimingMode::Hz)
+        return {};
+    const auto n = std::max (divisions, 1);
+    const auto length = getLfoLength (lengthValue);
+    const auto cycle = 1.0f / (0.02f * std::pow (2.0f, 18.0f * speed));
+    juce::StringArray labels ("0");
+    for (int i = 1; i <= n; ++i)
+        labels.add (mode == LfoTimingMode::Beat ? formatNoteLengthText (length, n, 0, (float) i / (float) n)
+                                                : timeToText ((float) i * cycle / (float) n));
+    return labels;
+}
+
+juce::String FlexerWaveUi::gridText (LfoLengthFraction length, double tempo, float x)
+{
+    const auto seconds = (double) x * length.quarterNotes() * 60.0 / std::max (1.0, tempo);
+    return formatNoteLengthText (length, 4, 2, x) + " ^[" + timeToText ((float) seconds) + "^]";
+}
+
+std::function<juce::String (float)>
+FlexerWaveUi::createTimeConverter (LfoTimingMode mode, int lengthValue, float speed) const
+{
     if (mode == LfoTimingMode::Beat)
     {
-        // Bars, on a 1/64-bar raster: exact for every grid division.
+        // The tempo is read at each conversion: the tip follows the host.
         const auto length = getLfoLength (lengthValue);
-        const auto steps = (juce::int64) std::llround ((double) p * 64.0 * length.num / length.den * 3.0);
-        return FlexerWaveUiDetail::fractionText (steps, 64 * 3);
+        auto* audioMath = m_audioMath;
+        return [length, audioMath] (float x)
+        { return gridText (length, audioMath != nullptr ? audioMath->getTempo() : AudioMath::defaultTempo, x); };
     }
     if (mode == LfoTimingMode::Hz)
     {
-        const auto period = 1.0 / (0.02 * std::pow (2.0, 18.0 * (double) speed));
-        const auto seconds = (double) p * period;
-        if (seconds < 1.0)
-            return juce::String (juce::roundToInt (seconds * 1000.0)) + " ms";
-        return juce::String (seconds, 2) + " s";
+        const auto cycle = 1.0 / (0.02 * std::pow (2.0, 18.0 * (double) speed));
+        return [cycle] (float x) { return timeToText ((float) (cycle * (double) x)); };
     }
-    return juce::String (juce::roundToInt (p * 100.0f)) + "%";
+    return {};
 }
 
 void FlexerWaveUi::registerStateListeners()
@@ -449,21 +499,14 @@ void FlexerWaveUi::registerStateListeners()
         grid.updateDivisions();
 
         const auto speed = lfo.speed.getValue();
-        juce::StringArray labels;
-        const auto n = std::max (grid.c1, 1);
-        for (int i = 0; i <= n; ++i)
-            labels.add (timeText ((float) i / (float) n, mode, lengthValue, speed));
         if (m_xLabels != nullptr)
         {
-            m_xLabels->setLabels (labels);
+            m_xLabels->setLabels (createTimeLabels (m_flexerId, mode, lengthValue, speed, grid.c1));
             m_xLabels->repaint();
         }
 
         auto& points = m_waveControl->getPointsController();
-        if (mode == LfoTimingMode::Note)
-            points.xFormatter = nullptr;
-        else
-            points.xFormatter = [mode, lengthValue, speed] (float x) { return timeText (x, mode, lengthValue, speed); };
+        points.xFormatter = createTimeConverter (mode, lengthValue, speed);
         points.updateTip (false);
     };
     m_listeners.push_back (makeMultiStateListener (timing,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/LfoLength.h"
 #include "model/FlexerCatalogue.h"
 #include "model/LfoEnums.h"
 #include "model/ModuleDefs.h"
@@ -7,6 +8,7 @@
 #include "state/StateModel.h"
 #include "ui/kit/BxComponent.h"
 #include "ui/modules/FlexerUiContext.h"
+#include "ui/styles/StyleConstants.h"
 
 class AudioMath;
 class Box;
@@ -37,10 +39,10 @@ class FlexerWaveUi : public BxComponent
 {
 public:
     /** Wave insets (top, left, bottom, right): the margin between the wave area's edge and the drawn wave. */
-    static constexpr int insetTop = 16;
-    static constexpr int insetLeft = 12;
-    static constexpr int insetBottom = 11;
-    static constexpr int insetRight = 13;
+    static inline const int insetTop = StyleConstants::waveAreaInsets().getTop();
+    static inline const int insetLeft = StyleConstants::waveAreaInsets().getLeft();
+    static inline const int insetBottom = StyleConstants::waveAreaInsets().getBottom();
+    static inline const int insetRight = StyleConstants::waveAreaInsets().getRight();
     /** The height of the strip under the wave area (LFO strip, tool bar and preset buttons). */
     static constexpr int bottomStrip = 90;
 
@@ -104,11 +106,25 @@ public:
 
     /** The smoothing value's text: "Off" at exactly 0, else the whole percent ("0%" for 0.004). */
     static juce::String smoothingText (float value);
-    /** The time at a position 0..1 of the wave for a timing: bars as a reduced fraction ("3/4", "1 1/2"), hertz
-        timing as the time within the cycle of the speed ("250 ms", "1.50 s"), note timing as the percentage. */
-    static juce::String timeText (float position, LfoTimingMode mode, int lengthValue, float speed);
+    /** The time axis texts of a lane's wave panel for n grid divisions: "0", then one text per division: the note
+        length of i/n of the LFO length in bars timing ("1/4" .. "4/4" for one bar, "1 Bar" .. "4 Bars" for four),
+        the time of i/n of the cycle in hertz timing; none in note timing. The Dynamics and Limiter panels always
+        show the same two bars. */
+    static juce::StringArray
+    createTimeLabels (FlexerId module, LfoTimingMode mode, int lengthValue, float speed, int divisions);
+    /** The musical position of a fraction x of a length in bars, then the time it takes at the tempo in a marked
+        part: "3.00/4 ^[1.50s^]". */
+    static juce::String gridText (LfoLengthFraction length, double tempo, float x);
+    /** The hover tip's time of a position 0..1 for a timing: `gridText` over the LFO length at the current tempo in
+        bars timing, the time within the cycle in hertz timing; none (empty) in note timing. */
+    std::function<juce::String (float)> createTimeConverter (LfoTimingMode mode, int lengthValue, float speed) const;
 
 protected:
+    /** The level modules' display in place of the drawn wave (Limiter, Dynamics): the wave area moves 12 pixels left,
+        takes `areaWidth` and reaches down over the strip under it to 6 pixels above the panel's bottom; the scope
+        shows levels over the ten-division grid, whose lines meet the value labels; no curve, stack, zoom or edits;
+        the labels take the displays' looks. Call after the base `createUi`. */
+    void layoutLevelDisplay (int areaWidth);
     void createSmoothingControl();
     FlexerLfoState* lfoOf (FlexerId module, int localIndex, int band) const;
     double ownFrequency() const;

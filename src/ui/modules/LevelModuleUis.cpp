@@ -30,52 +30,16 @@ namespace LevelModuleUisDetail
 class DynamicsFlexerWaveUi final : public EnvelopeFollowerFlexerWaveUi
 {
 public:
-    /** How far the scope reaches into the strip under the wave area. */
-    static constexpr int extraHeight = 52;
-
     using EnvelopeFollowerFlexerWaveUi::EnvelopeFollowerFlexerWaveUi;
 
     void createWaveButtons() override {}
     void createLfoPanel() override {}
 
-    void layoutYLabels() override
-    {
-        FlexerWaveUi::layoutYLabels();
-        if (m_yLabels != nullptr)
-            m_yLabels->setSize (m_yLabels->getWidth(), std::max (0, getHeight() - 6));
-    }
-
     void createUi() override
     {
         EnvelopeFollowerFlexerWaveUi::createUi();
-        if (m_waveArea == nullptr)
-            return;
-        const auto area = m_waveArea->getBounds();
-        m_waveArea->setBounds (area.getX() - 12, area.getY(), area.getWidth(), area.getHeight() + extraHeight + 32);
-        if (m_waveControl != nullptr)
-        {
-            m_waveControl->setBounds (m_waveArea->getLocalBounds());
-            m_waveControl->getCurve().setVisible (false);
-            m_waveControl->setEnabled (false);
-            m_waveControl->setInterceptsMouseClicks (false, false);
-        }
-        if (m_waveStack != nullptr)
-            m_waveStack->setVisible (false);
-        if (m_oscilloscope != nullptr)
-            m_oscilloscope->setDynamicsMode();
-        if (m_zoomButton != nullptr)
-            m_zoomButton->setVisible (false);
-        if (m_yLabels != nullptr)
-        {
-            m_yLabels->setSize (std::max (0, m_yLabels->getWidth() - 9), m_yLabels->getHeight());
-            m_yLabels->setStyle (StyleWrapper (&ProductStyles::createDisplayWaveYLabels));
-        }
-        if (m_xLabels != nullptr)
-        {
-            m_xLabels->setSize (m_waveArea->getWidth(), m_xLabels->getHeight());
-            m_xLabels->setStyle (StyleWrapper (&ProductStyles::createDisplayWaveXLabels));
-        }
-        layoutZeroBreakpointMarker();
+        if (m_waveArea != nullptr)
+            layoutLevelDisplay (m_waveArea->getWidth());
     }
 
     void layoutEnvelopeFollowerControls (bool) override

@@ -142,6 +142,10 @@ public:
         auto* wave = this->m_waveControl;
         if ((lane != 0 && lane != 1) || wave == nullptr)
             return;
+        // A dragged or hovered point shows its transposition beside it, in the lane's own unit.
+        if (const auto formatter = this->m_row.display.formatter)
+            wave->hoverLabel = [formatter] (juce::Point<float> position)
+            { return formatter (0.5f * position.y + 0.5f); };
         auto& grid = wave->getGrid();
         grid.m1 = 1;
         grid.m2 = 4;

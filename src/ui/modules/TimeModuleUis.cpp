@@ -1,34 +1,35 @@
 #include "ui/modules/ModuleFlexerUis.h"
 
-#include "engine/AudioMath.h"
-#include "engine/NoteLengthText.h"
 #include "dsp/LfoLength.h"
+#include "engine/AudioMath.h"
 #include "engine/SharedObjects.h"
 #include "model/PluginState.h"
 #include "state/ValueTexts.h"
+#include "tables/SharedConstants.h"
+#include "ui/displays/OscilloscopeView.h"
 #include "ui/kit/Box.h"
+#include "ui/kit/EditorServices.h"
 #include "ui/kit/MoveControl.h"
+#include "ui/kit/Padding.h"
 #include "ui/kit/RangeSliderControl.h"
 #include "ui/kit/TimerSlaves.h"
 #include "ui/kit/UiKeys.h"
-#include "ui/kit/EditorServices.h"
-#include "ui/kit/Padding.h"
-#include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/BarElement.h"
+#include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/lookandfeel/UiResources.h"
-#include "ui/displays/OscilloscopeView.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
-#include "ui/wave/WaveControl.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/ModuleControlRow.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
+#include "ui/styles/WaveGridPainters.h"
 #include "ui/texts/Texts.h"
 #include "ui/wave/WaveAxisLabels.h"
+#include "ui/wave/WaveControl.h"
 #include "ui/wave/WaveCurve.h"
 
 namespace TimeModuleUisDetail
@@ -66,13 +67,6 @@ double barHalfSpanBeats (int delayTimeMax) noexcept
 double hertzCycleSeconds (float speed) noexcept
 {
     return 1.0 / (0.02 * std::pow (2.0, 18.0 * (double) speed));
-}
-
-/** A fraction x of a length of `bars` bars: the note length, then the time at the tempo in superscript brackets. */
-juce::String gridText (LfoLengthFraction length, double tempo, float x)
-{
-    const auto seconds = (double) x * length.quarterNotes() * 60.0 / std::max (1.0, tempo);
-    return formatNoteLengthText (length, 4, 2, x) + " ^[" + timeToText ((float) seconds) + "^]";
 }
 
 } // namespace TimeModuleUisDetail
@@ -232,13 +226,9 @@ private:
         const auto range = band.delayTimeMax.getValueIndex();
         if (m_yLabels != nullptr)
         {
-            juce::String half, full;
-            if (mode != LfoTimingMode::Note)
-            {
-                half = timeText (0.5f, mode, length, speed);
-                full = timeText (1.0f, mode, length, speed);
-            }
-            m_yLabels->setLabels (TimeFlexerUi::valueAxisTexts (range, half, full));
+            // Half and the whole LFO length, as the time axis writes them in four divisions.
+            const auto times = createTimeLabels (m_flexerId, mode, length, speed, 4);
+            m_yLabels->setLabels (TimeFlexerUi::valueAxisTexts (range, times[2], times[4]));
             m_yLabels->repaint();
         }
         // The read-out reads the tempo each time it converts; the ratio keeps the tempo of this computation.
@@ -464,11 +454,8 @@ private:
     {
         const auto& a = WaveGridAttributes::get();
         const auto& style = grid.getStyle();
-        const auto colour = [&style] (const ColourAttribute& attribute, int alpha)
-        {
-            const auto* value = style.get (attribute);
-            return value != nullptr ? *value : juce::Colour ((juce::uint8) 255, 255, 255, (juce::uint8) alpha);
-        };
+        const auto colour = [&style] (const ColourAttribute& attribute)
+        { return WaveGridPainters::lineColour (style, attribute); };
         const auto& margins = grid.margins;
         const auto h = scopeHeight();
         const auto left = margins.getLeft();
@@ -494,15 +481,15 @@ private:
             const auto bottom = (int) (to * h);
             if (bottom <= top || inner <= 0)
                 continue;
-            g.setColour (colour (a.MEDIUM, 13));
+            g.setColour (colour (a.MEDIUM));
             verticals (16, top, bottom);
-            g.setColour (colour (a.WIDE_VERTICAL, 20));
+            g.setColour (colour (a.WIDE_VERTICAL));
             verticals (4, top, bottom);
         }
         const auto rows = grid.getHeight() - margins.getTop() - margins.getBottom() - 1;
         const auto width = std::max (0, inner + 1);
         const auto row = [&] (float mapped) { g.fillRect (left, margins.getTop() + (int) (mapped * (float) rows), width, 1); };
-        g.setColour (colour (a.WIDE_HORIZONTAL, 20));
+        g.setColour (colour (a.WIDE_HORIZONTAL));
         for (int i = 0; i < (int) m_linePositions.size(); ++i)
             row (m_areas.map (m_linePositions, i, m_split));
         for (const auto frame : m_frameLines)
@@ -539,21 +526,12 @@ public:
         auto* band = m_pluginState->limiter.getBand (m_band);
         if (m_waveArea == nullptr || band == nullptr)
             return;
+        // The threshold slider takes the 58 columns at the right of the wave area.
         const auto area = m_waveArea->getBounds();
         const auto w = std::max (0, area.getWidth() + 12);
         const auto s = std::min (w, sliderWidth);
-        const auto h = std::max (0, getHeight() - area.getY());
-        m_waveArea->setBounds (area.getX() - 12, area.getY(), w - s, h);
-        if (m_waveControl != nullptr)
-        {
-            m_waveControl->getCurve().setVisible (false);
-            m_waveControl->setInterceptsMouseClicks (false, false);
-            m_waveControl->setEnabled (false);
-        }
-        if (m_oscilloscope != nullptr)
-            m_oscilloscope->setDynamicsMode();
-        if (m_zoomButton != nullptr)
-            m_zoomButton->setVisible (false);
+        layoutLevelDisplay (w - s);
+        const auto h = m_waveArea->getHeight();
 
         // Two peak values shared by every Limiter panel: nothing writes them yet.
         static AtomicPeakValue peaks[2];
@@ -716,11 +694,11 @@ juce::String TimeFlexerUi::offsetReadout (int delayTimeMax, LfoTimingMode timing
     const auto back = 1.0f - v;
     const auto sign = v >= 1.0f ? juce::String() : juce::String ("-");
     if (delayTimeMax >= 1 && delayTimeMax <= 4)
-        return sign + gridText ({ 1 << (delayTimeMax - 1), 1 }, tempo, back);
+        return sign + FlexerWaveUi::gridText ({ 1 << (delayTimeMax - 1), 1 }, tempo, back);
     if (delayTimeMax >= 5)
         return millisecondReadout (delayTimeMax, v);
     if (timing == LfoTimingMode::Beat)
-        return sign + gridText (getLfoLength (lengthValue), tempo, back);
+        return sign + FlexerWaveUi::gridText (getLfoLength (lengthValue), tempo, back);
     if (timing == LfoTimingMode::Hz)
         return sign + timeToText ((float) ((double) back * hertzCycleSeconds (speed)));
     return juce::String ((double) (v - 1.0f), 3);
@@ -926,7 +904,7 @@ OscilloscopeFlexerUi::Labels OscilloscopeFlexerUi::makeLabels (float gainDb, boo
             const auto d = entry.position * k;
             if (entry.minusInfinity)
             {
-                labels.texts.add ("-Inf");
+                labels.texts.add (SharedConstants::minusInfinityGainText);
                 labels.positions.push_back (d);
                 labels.lines.push_back (d);
                 continue;

@@ -163,6 +163,8 @@ public:
 
     // Wave buttons.
     AttributeList createWaveButtonsPanel() const;
+    /** The caption of a group in the wave buttons panel ("Wave Palette"). */
+    AttributeList createWavePanelLabel() const;
     AttributeListSet createWaveButtonBackground() const;
     AttributeListSet createWaveButtonPreview (FlexerId id, Defs::Band band) const;
     AttributeList createMidiTagShade (FlexerId id, Defs::Band band) const;

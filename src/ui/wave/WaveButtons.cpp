@@ -231,7 +231,13 @@ void WaveButtons::ModifiableWaveButton::openDropDown()
     m_dropDown = std::make_unique<juce::Component>();
     m_dropDown->addComponentListener (this);
 
-    auto* host = getTopLevelComponent();
+    // Under the button's face, on the main screen: the layer that carries the editor's scale, so that the box is
+    // scaled with the button. Without a main screen (a button shown on its own) the top-level component holds it.
+    static const juce::Identifier mainScreen ("MainScreen");
+    auto* host = dynamic_cast<juce::Component*> (
+        getServiceProvider().findServiceWithIdentifier (ServiceDomain::editor, mainScreen));
+    if (host == nullptr || ! host->isParentOf (this))
+        host = getTopLevelComponent();
     const auto area = host != nullptr && host != this
                           ? host->getLocalArea (this, juce::Rectangle<int> (0, buttonHeight, getWidth(), 16))
                           : juce::Rectangle<int> (0, buttonHeight, getWidth(), 16);
@@ -564,6 +570,11 @@ juce::String WaveButtons::sectionName (FlexerId module, int sectionIndex, Defs::
 void WaveButtons::createUi()
 {
     auto& sp = getServiceProvider();
+    paletteLabel =
+        new LabelElement (sp, LabelText ("Wave Palette"), StyleWrapper (&ProductStyles::createWavePanelLabel));
+    paletteLabel->setInterceptsMouseClicks (false, false);
+    paletteLabel->setBounds (554, 6, 200, 12);
+    addAndMakeVisible (paletteLabel);
     FlexerControlFactory factory (sp, m_module, m_band, this);
     for (int s = 0; s < PluginState::numUserWaves; ++s)
     {
@@ -727,11 +738,4 @@ void WaveButtons::tick()
         if (! visible)
             button->flashLevel = 0.0f;
     }
-}
-
-void WaveButtons::paint (juce::Graphics& g)
-{
-    g.setColour (juce::Colours::white.withAlpha (0.55f));
-    g.setFont (juce::Font (11.0f));
-    g.drawText ("Wave Palette", 554, 6, 200, 12, juce::Justification::topLeft, false);
 }

@@ -17,6 +17,7 @@ class CompositeControl;
 class FactoryWaveProvider;
 class FlexerLfoState;
 class FlexerStateBase;
+class LabelElement;
 class PluginState;
 class UserWaveStateModel;
 class WaveElement;
@@ -166,7 +167,6 @@ public:
 
     void favoriteWaveFileChanged (int module, int slot) override;
     void tick() override;
-    void paint (juce::Graphics& g) override;
 
     /** Deletes the factory buttons and shows the tab's buttons. */
     void showWaveGroup (int tab);
@@ -189,6 +189,8 @@ public:
     juce::Component* favouritesContainer = nullptr;
     ClickControl* midiSetupButton = nullptr;
     FlipControl* midiSwitchButton = nullptr;
+    /** "Wave Palette" over the user buttons. */
+    LabelElement* paletteLabel = nullptr;
     /** Opens the MIDI set-up dialog; the editor sets it. */
     std::function<void()> onMidiSetup;
 

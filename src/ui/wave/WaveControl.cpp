@@ -5,6 +5,7 @@
 #include "ui/kit/EditorServices.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/WaveGridPainters.h"
 #include "ui/texts/Texts.h"
 #include "wave/WaveSettingsState.h"
 
@@ -79,7 +80,7 @@ WaveControl::WaveControl (const ServiceProvider& serviceProvider,
     };
 
     m_gridComponent = new WaveGrid (serviceProvider, m_grid);
-    m_gridComponent->setPaintFunction (WaveGrid::standardPainter());
+    m_gridComponent->setPaintFunction (WaveGridPainters::standard<WaveGrid>());
     addAndMakeVisible (m_gridComponent);
     m_curve = new WaveCurve (serviceProvider, wave.getId(), &wave, m_next.get());
     addAndMakeVisible (m_curve);
@@ -124,8 +125,15 @@ void WaveControl::applyModuleStyles (FlexerId module, Defs::Band band)
     m_gridComponent->setStyle (StyleWrapper (&ProductStyles::createWaveGrid));
     m_selection.config.style = StyleWrapper (&ProductStyles::createWaveSelection, { module, band });
     if (auto* selection = m_selection.getSelection())
-        selection->setStyle (m_selection.config.style);
+        selection->restyle (m_selection.config);
     repaint();
+}
+
+void WaveControl::setSelectionStyleOverrides (AttributeList overrides)
+{
+    m_selection.config.styleOverrides = std::move (overrides);
+    if (auto* selection = m_selection.getSelection())
+        selection->restyle (m_selection.config);
 }
 
 void WaveControl::setBorders (juce::BorderSize<int> waveBorder, juce::BorderSize<int> activeBorder)
@@ -175,6 +183,9 @@ void WaveControl::waveChanged()
         m_points.updateTip (false);
         m_geometry.restoreCursor();
         m_ignoreUntilMouseDown = true;
+        // A drag of the selection or of its handles reaches the selection, not this control: end it there too.
+        if (auto* selection = m_selection.getSelection())
+            selection->abandonDrag();
     }
     m_selection.update();
     // A point drag repaints the places it changed itself.

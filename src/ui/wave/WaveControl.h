@@ -47,6 +47,9 @@ public:
     void setBorders (juce::BorderSize<int> waveBorder, juce::BorderSize<int> activeBorder);
     /** Styles the control, its curve, its grid and its selection with the product's looks for a module's band. */
     void applyModuleStyles (FlexerId module, Defs::Band band);
+    /** Sets attributes over the selection's style (its handles' sizes, its padding), for the selection shown now and
+        every later one. */
+    void setSelectionStyleOverrides (AttributeList overrides);
     /** Shows y values in the module's units in the hover tip. */
     void setYFormatter (const juce::String& label, std::function<juce::String (float)> formatter);
     /** Routes a mouse move between the pen preview and the points. */

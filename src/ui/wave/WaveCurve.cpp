@@ -3,6 +3,7 @@
 #include "dsp/NextWaveYProvider.h"
 #include "ui/kit/EditorServices.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/WaveGridPainters.h"
 #include "ui/wave/WaveGridUtil.h"
 #include "wave/WaveSettingsState.h"
 #include "wave/WaveStateModel.h"
@@ -279,18 +280,6 @@ const ConfigurableClass& WaveGrid::getConfigurableClass() const
     return WaveGridAttributes::getEffectiveClass();
 }
 
-const WaveGrid::Painter& WaveGrid::standardPainter()
-{
-    static const Painter painter = [] (WaveGrid* grid, juce::Graphics& g) { grid->paintStandardGrid (g); };
-    return painter;
-}
-
-const WaveGrid::Painter& WaveGrid::tenthsPainter()
-{
-    static const Painter painter = [] (WaveGrid* grid, juce::Graphics& g) { grid->paintTenthsGrid (g); };
-    return painter;
-}
-
 void WaveGrid::setPaintFunction (Painter painter)
 {
     m_painter = std::move (painter);
@@ -332,25 +321,21 @@ void WaveGrid::paintStandardGrid (juce::Graphics& g)
 {
     const auto& style = getStyle();
     const auto& a = WaveGridAttributes::get();
-    const auto colour = [&] (const ColourAttribute& attribute, juce::Colour fallback)
-    {
-        const auto* value = style.get (attribute);
-        return value != nullptr ? *value : fallback;
-    };
-    const auto white = [] (int alpha) { return juce::Colour ((juce::uint8) 255, 255, 255, (juce::uint8) alpha); };
+    const auto colour = [&] (const ColourAttribute& attribute)
+    { return WaveGridPainters::lineColour (style, attribute); };
     const auto& grid = m_grid;
     const auto valueLines = ! grid.isNoteGrid();
     const auto m = grid.m1 * grid.m2 * grid.m3;
 
-    g.setColour (colour (a.NARROW, white (8)));
+    g.setColour (colour (a.NARROW));
     verticalLines (g, grid.c1 * grid.c2 * grid.c3);
     if (valueLines)
         horizontalLines (g, m);
-    g.setColour (colour (a.MEDIUM, white (13)));
+    g.setColour (colour (a.MEDIUM));
     verticalLines (g, grid.c1 * grid.c2);
     if (valueLines)
         horizontalLines (g, grid.m1 * grid.m2);
-    const auto centre = colour (a.CENTER, {});
+    const auto centre = colour (a.CENTER);
     const auto h = getHeight() - margins.getTop() - margins.getBottom() - 1;
     if (valueLines && centre.getAlpha() != 0)
     {
@@ -359,14 +344,14 @@ void WaveGrid::paintStandardGrid (juce::Graphics& g)
         if (width > 0)
             g.fillRect (margins.getLeft(), (int) ((float) margins.getTop() + 0.5f * (float) h), width, 1);
     }
-    g.setColour (colour (a.WIDE_VERTICAL, white (20)));
+    g.setColour (colour (a.WIDE_VERTICAL));
     verticalLines (g, grid.c1);
     if (valueLines)
     {
-        g.setColour (colour (a.WIDE_HORIZONTAL, white (20)));
+        g.setColour (colour (a.WIDE_HORIZONTAL));
         horizontalLines (g, 4);
     }
-    const auto fifth = colour (a.PERFECT_FIFTH, {});
+    const auto fifth = colour (a.PERFECT_FIFTH);
     if (fifth.getAlpha() != 0)
     {
         const auto k = valueLines ? m : 24;
@@ -381,17 +366,10 @@ void WaveGrid::paintStandardGrid (juce::Graphics& g)
     }
     if (! valueLines)
     {
-        g.setColour (colour (a.NOTE_LINES, white (43)));
+        g.setColour (colour (a.NOTE_LINES));
         horizontalLines (g, 24);
         horizontalLines (g, 8);
     }
-}
-
-void WaveGrid::paintTenthsGrid (juce::Graphics& g)
-{
-    const auto* value = getStyle().get (WaveGridAttributes::get().MEDIUM);
-    g.setColour (value != nullptr ? *value : juce::Colour ((juce::uint8) 255, 255, 255, (juce::uint8) 13));
-    horizontalLines (g, 10);
 }
 
 //==============================================================================

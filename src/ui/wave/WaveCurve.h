@@ -80,13 +80,14 @@ public:
     void paint (juce::Graphics& g) override;
     const ConfigurableClass& getConfigurableClass() const override;
 
-    /** Lines of every time and value division, quarters, fifths or the note grid. */
+    /** Lines of every time and value division, quarters, fifths or the note grid; a line family whose colour the
+        style leaves out is drawn in its fallback colour. Every grid starts with this drawing
+        (`WaveGridPainters::standard`); the level modules' panels switch theirs to `WaveGridPainters::tenDivisions`. */
     void paintStandardGrid (juce::Graphics& g);
-    /** Eleven lines at the value tenths. */
-    void paintTenthsGrid (juce::Graphics& g);
 
-    static const Painter& standardPainter();
-    static const Painter& tenthsPainter();
+    /** What the shared painters read: the margins and the current style. */
+    juce::BorderSize<int> getGridInsets() const noexcept { return margins; }
+    const AttributeList& getGridStyle() const { return getStyle(); }
 
     juce::BorderSize<int> margins;
     WaveGridUtil& getGridUtil() const noexcept { return m_grid; }

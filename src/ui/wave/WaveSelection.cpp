@@ -230,7 +230,7 @@ WaveSelection::WaveSelection (WaveSelectionController& controller, const WaveSel
     , m_controller (controller)
     , m_config (config)
 {
-    setStyle (config.style);
+    applyConfiguredStyle();
     m_points[8] = { 0.0f, 1.0f };
     m_points[9] = { 8192.0f, 1.0f };
     m_points[10] = { 8192.0f, -1.0f };
@@ -275,6 +275,26 @@ WaveSelection::~WaveSelection()
 const ConfigurableClass& WaveSelection::getConfigurableClass() const
 {
     return WaveSelectionAttributes::getEffectiveClass();
+}
+
+void WaveSelection::applyConfiguredStyle()
+{
+    setStyle (m_config.style);
+    if (! m_config.styleOverrides.isEmpty())
+        applyStyleWithOverrides ({ m_config.styleOverrides });
+}
+
+void WaveSelection::restyle (const WaveSelectionConfig& config)
+{
+    m_config.style = config.style;
+    m_config.styleOverrides = config.styleOverrides;
+    applyConfiguredStyle();
+    const auto hover = getHandleHoverSize();
+    for (auto* handle : m_handles)
+        handle->setSize (hover, hover);
+    if (! m_rectangleMode)
+        setBounds (updateGeometry());
+    repaint();
 }
 
 int WaveSelection::getPadding() const
@@ -792,6 +812,19 @@ void WaveSelection::endDrag (juce::Component& pressed)
     m_config.geometry->getMouse().setPointerPosition (
         (m_pointerScreen + (pressed.getScreenPosition() - m_pressedScreen)).toFloat());
     m_dragging = false;
+}
+
+void WaveSelection::abandonDrag()
+{
+    if (! m_dragging)
+        return;
+    m_dragging = false;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    for (auto* handle : m_handles)
+        handle->setMouseCursor (juce::MouseCursor::NormalCursor);
+    m_config.geometry->getMouse().setPointerHidden (false);
+    m_handlesActive = true;
+    updateHandleVisibility();
 }
 
 void WaveSelection::mouseDown (const juce::MouseEvent& e)

@@ -22,8 +22,9 @@ struct WaveSelectionConfig
     juce::Component* parent = nullptr;
     std::function<void()> dragStarted, dragEnded;
     std::function<void (juce::Point<int>)> popupRequested;
-    /** The look of the selection component. */
+    /** The look of the selection component, and what the owner sets over it (the handles' sizes, the padding). */
     StyleWrapper style;
+    AttributeList styleOverrides;
 };
 
 /** Owns the selection component while the wave holds a selection, and clears the selection. Message thread. */
@@ -110,6 +111,8 @@ public:
     ~WaveSelection() override;
 
     const ConfigurableClass& getConfigurableClass() const override;
+    /** Takes the look of the configuration (after the owner changed it) and lays the handles out again. */
+    void restyle (const WaveSelectionConfig& config);
 
     static WaveSelectionData createSelectionData (const WaveStateModel::Points& all,
                                                   const std::vector<const WavePoint*>& chosen);
@@ -129,6 +132,9 @@ public:
     void startDrag (juce::Component& pressed, const juce::MouseEvent& e);
     void selectionChangeWithMouseDrag (const Targets& targets, juce::Component& pressed, const juce::MouseEvent& e);
     void endDrag (juce::Component& pressed);
+    /** Ends a running drag without a last edit (the wave changed under it): the rest of that mouse gesture does
+        nothing. */
+    void abandonDrag();
     void updateEditFlags (const WaveSelectionData& data);
     void buildHandleTargets();
     void updateHandleVisibility();
@@ -169,6 +175,7 @@ private:
 
     juce::Point<float> constrain (const Targets& targets, juce::Point<float> delta) const;
     void apply (const Targets& targets, juce::Point<float> delta);
+    void applyConfiguredStyle();
     void finishActivation (BoolState& shownState);
     void updateMidpoints (bool snapping);
 

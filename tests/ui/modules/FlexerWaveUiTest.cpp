@@ -1,17 +1,21 @@
 #include "ModuleEditorFixture.h"
 #include "support/ui/KitTestEditor.h"
 
-#include "model/LfoEnums.h"
-#include "ui/modules/FlexerUi.h"
-#include "ui/modules/FlexerWaveUi.h"
-#include "ui/wave/WaveAxisLabels.h"
+#include "core/Preferences.h"
 #include "engine/DawParameterHandler.h"
 #include "model/FlexerBandStateBase.h"
 #include "model/FlexerSectionState.h"
+#include "model/LfoEnums.h"
+#include "tables/PreferenceKeys.h"
+#include "ui/editor/MainScreen.h"
 #include "ui/kit/EditorServices.h"
 #include "ui/kit/elements/LabelElement.h"
+#include "ui/modules/FlexerUi.h"
+#include "ui/modules/FlexerWaveUi.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/colours/Colours.h"
+#include "ui/wave/WaveAxisLabels.h"
 #include "ui/wave/WaveButtons.h"
 #include "ui/wave/WaveControl.h"
 #include "ui/wave/WaveCurve.h"
@@ -122,13 +126,16 @@ TEST_F (FlexerWaveUiTest, TimingDrivesGridLabelsHoverTipAndOneShotSlider)
     EXPECT_TRUE (control->getGrid().synced);
     EXPECT_EQ (control->getGrid().numerator, 1);
     EXPECT_EQ (control->getGrid().denominator, 1);
-    const auto& labels = panel->getXLabels()->getLabels();
-    ASSERT_EQ (labels.size(), control->getGrid().c1 + 1);
-    EXPECT_EQ (labels[0], "0");
-    EXPECT_EQ (labels[labels.size() - 1], "1");
+    EXPECT_EQ (panel->getXLabels()->getLabels(), juce::StringArray ({ "0", "1/4", "2/4", "3/4", "4/4" }));
+    // The tip names the musical position, then the time it takes at the host's tempo (120 bpm here).
     ASSERT_TRUE (control->getPointsController().xFormatter != nullptr);
-    EXPECT_EQ (control->getPointsController().xFormatter (0.75f), "3/4");
+    EXPECT_EQ (control->getPointsController().xFormatter (0.75f), "3.00/4 ^[1.50s^]");
     EXPECT_FALSE (slider->isVisible()) << "free running";
+
+    lfo.length.set (Defs::LfoLength (19)); // four bars
+    EXPECT_EQ (panel->getXLabels()->getLabels(), juce::StringArray ({ "0", "1 Bar", "2 Bars", "3 Bars", "4 Bars" }));
+    EXPECT_EQ (control->getPointsController().xFormatter (0.5f), "2.00 Bars ^[4.00s^]");
+    lfo.length.set (Defs::LfoLength (15));
 
     lfo.triggerMode.set (LfoTriggerMode::OneShot);
     EXPECT_TRUE (slider->isVisible()) << "one-shot in bars";
@@ -138,12 +145,13 @@ TEST_F (FlexerWaveUiTest, TimingDrivesGridLabelsHoverTipAndOneShotSlider)
     EXPECT_FALSE (control->getGrid().synced);
     EXPECT_TRUE (slider->isVisible()) << "one-shot in hertz";
     ASSERT_TRUE (control->getPointsController().xFormatter != nullptr);
-    EXPECT_EQ (control->getPointsController().xFormatter (0.5f), "25.00 s");
-    EXPECT_EQ (panel->getXLabels()->getLabels()[0], "0 ms");
+    EXPECT_EQ (control->getPointsController().xFormatter (0.5f), "25.0s");
+    EXPECT_EQ (panel->getXLabels()->getLabels(), juce::StringArray ({ "0", "12.5s", "25.0s", "37.5s", "50.0s" }));
 
     lfo.timingMode.set (LfoTimingMode::Note);
     EXPECT_FALSE (slider->isVisible()) << "note timing hides the end even in one-shot";
     EXPECT_TRUE (control->getPointsController().xFormatter == nullptr);
+    EXPECT_TRUE (panel->getXLabels()->getLabels().isEmpty());
 
     lfo.timingMode.set (LfoTimingMode::Beat);
     EXPECT_TRUE (slider->isVisible());
@@ -352,24 +360,292 @@ TEST_F (FlexerWaveUiTest, WaveStripTabsAreSelectorsAndUserButtonsStandForTheWave
     EXPECT_NE (state().fireWavesViaMidi.getValue(), before);
 }
 
-TEST (FlexerWaveUiTimeText, FormatsEachTiming)
+TEST (FlexerWaveUiTimeLabels, NoteLengthsSecondsOrNoneByTimingAndTheLevelModulesTwoBars)
 {
     struct Case
     {
-        float position;
+        FlexerId module;
         LfoTimingMode mode;
         int length;
-        float speed;
-        const char* text;
+        int divisions;
+        juce::StringArray texts;
     };
-    for (const auto& c : { Case{ 0.0f, LfoTimingMode::Beat, 15, 0, "0" },
-                           Case{ 0.5f, LfoTimingMode::Beat, 15, 0, "1/2" },
-                           Case{ 0.75f, LfoTimingMode::Beat, 17, 0, "1 1/2" },
-                           Case{ 1.0f, LfoTimingMode::Beat, 17, 0, "2" },
-                           Case{ 2.0f, LfoTimingMode::Beat, 15, 0, "1" },
-                           Case{ 0.01f, LfoTimingMode::Hz, 15, 0, "500 ms" },
-                           Case{ 1.0f, LfoTimingMode::Hz, 15, 1.0f / 18.0f, "25.00 s" },
-                           Case{ 0.25f, LfoTimingMode::Note, 15, 0, "25%" } })
-        EXPECT_EQ (FlexerWaveUi::timeText (c.position, c.mode, c.length, c.speed), c.text)
-            << c.position << " " << (int) c.mode << " " << c.length;
+    const juce::StringArray twoBars{ "0", "1/4", "2/4", "3/4", "1 Bar", "5/4", "6/4", "7/4", "2 Bars" };
+    for (const auto& c :
+         { Case{ FilterFlexerId, LfoTimingMode::Beat, 15, 4, { "0", "1/4", "2/4", "3/4", "4/4" } },
+           Case{ FilterFlexerId, LfoTimingMode::Beat, 19, 4, { "0", "1 Bar", "2 Bars", "3 Bars", "4 Bars" } },
+           Case{ FilterFlexerId,
+                 LfoTimingMode::Beat,
+                 17,
+                 8,
+                 { "0", "1/4", "2/4", "3/4", "4/4", "5/4", "6/4", "7/4", "8/4" } },
+           Case{ FilterFlexerId, LfoTimingMode::Hz, 15, 2, { "0", "25.0s", "50.0s" } },
+           Case{ FilterFlexerId, LfoTimingMode::Note, 15, 4, {} },
+           Case{ DynamicsFlexerId, LfoTimingMode::Beat, 15, 4, twoBars },
+           Case{ LimiterFlexerId, LfoTimingMode::Note, 19, 3, twoBars } })
+        EXPECT_EQ (FlexerWaveUi::createTimeLabels (c.module, c.mode, c.length, 0.0f, c.divisions), c.texts)
+            << getFlexerConfig (c.module).name << " " << (int) c.mode << " " << c.length;
+}
+
+namespace FlexerWaveUiTestDetail
+{
+/** A mouse event on `target` at a point of the wave control, pressed at another, `millis` after the press. */
+juce::MouseEvent eventOn (WaveControl& control,
+                          juce::Component& target,
+                          juce::Point<int> at,
+                          juce::Point<int> pressedAt,
+                          juce::int64 pressTime,
+                          int millis,
+                          juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+{
+    return makeMouseEvent (target,
+                           target.getLocalPoint (&control, at),
+                           mods,
+                           1,
+                           pressTime + millis,
+                           target.getLocalPoint (&control, pressedAt),
+                           pressTime);
+}
+
+/** Draws a rubber band on the wave control from one corner to the other, as the mouse does, and waits until the
+    selection it makes is shown. */
+WaveSelection* rubberBand (WaveControl& control, juce::Point<int> from, juce::Point<int> to)
+{
+    const auto t = juce::Time::currentTimeMillis();
+    control.mouseMove (eventOn (control, control, from, from, t, 0, {}));
+    control.mouseDown (eventOn (control, control, from, from, t, 0));
+    control.mouseDrag (eventOn (control, control, to, from, t, 300));
+    control.mouseUp (eventOn (control, control, to, from, t, 310));
+    auto& controller = control.getSelectionController();
+    if (! TestSupport::runMessageLoopUntil ([&controller] { return controller.shown.getValue(); }))
+        return nullptr;
+    return controller.getSelection();
+}
+
+/** The wave control's corner of a wave position, in pixels. */
+juce::Point<int> pixelOf (WaveControl& control, float x, float y)
+{
+    return control.getGeometry().toPixel (x, y);
+}
+} // namespace FlexerWaveUiTestDetail
+
+/** The Filter lane shown with three points on its wave, all framed by a rubber band drawn with the mouse. */
+struct FlexerWaveSelectionTest : FlexerWaveUiTest
+{
+    WaveSelection* selectThreePoints()
+    {
+        using namespace FlexerWaveUiTestDetail;
+        panel = show (FilterFlexerId, 0);
+        if (panel == nullptr || panel->getWaveControl() == nullptr)
+            return nullptr;
+        editedWave = &section (FilterFlexerId, 0, panel->getBand()).lfo.wave;
+        setPoints (
+            *editedWave,
+            { { 2000, -0.5f, WavePoint::hard }, { 3000, 0.5f, WavePoint::hard }, { 4000, 0.0f, WavePoint::hard } });
+        control = panel->getWaveControl();
+        return rubberBand (*control, pixelOf (*control, 1500.0f, 0.9f), pixelOf (*control, 4500.0f, -0.9f));
+    }
+
+    FlexerWaveUi* panel = nullptr;
+    WaveStateModel* editedWave = nullptr;
+    WaveControl* control = nullptr;
+};
+
+TEST_F (FlexerWaveSelectionTest, TheSelectionsHandlesAreLargeEnoughToTakeAndStandClearOfThePoints)
+{
+    using namespace FlexerWaveUiTestDetail;
+    auto* selection = selectThreePoints();
+    ASSERT_NE (selection, nullptr);
+
+    EXPECT_EQ (selection->getHandleSize(), 7);
+    EXPECT_EQ (selection->getHandleHoverSize(), 9);
+    EXPECT_EQ (selection->getPadding(), 8);
+    // A handle takes the mouse over 9 x 9 pixels and shows a 7 x 7 square.
+    auto& handle = selection->getCornerHandle (WaveSelection::topLeft);
+    EXPECT_EQ (handle.getWidth(), 9);
+    EXPECT_EQ (handle.getHeight(), 9);
+    juce::Image image (juce::Image::ARGB, 9, 9, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        handle.paintEntireComponent (g, true);
+    }
+    int inked = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            inked += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_EQ (inked, 49);
+    // The outline stands the padding away from the points it frames: the top-left point lies inside, 8 pixels in.
+    const auto corner = control->getLocalPoint (selection, selection->getLocalBounds().getTopLeft());
+    const auto point = pixelOf (*control, 2000.0f, 0.5f);
+    EXPECT_NEAR (point.x - (corner.x + 4), 8, 1);
+}
+
+TEST_F (FlexerWaveSelectionTest, AnUndoDuringASelectionDragEndsTheDragAndKeepsTheRedo)
+{
+    using namespace FlexerWaveUiTestDetail;
+    state().waveSettings.isSnapped.set (false);
+    juce::Component::SafePointer<WaveSelection> selection (selectThreePoints());
+    ASSERT_NE (selection.getComponent(), nullptr);
+    auto& wave = *editedWave;
+    auto* log = control->getWaveReference().findLog();
+    ASSERT_NE (log, nullptr);
+    const auto selected = wave.getPointValues();
+
+    // One drag of the body: one step.
+    const auto from = control->getLocalPoint (selection.getComponent(), selection->getLocalBounds().getCentre());
+    auto t = juce::Time::currentTimeMillis();
+    const auto drag = [&] (juce::Point<int> to, int millis)
+    {
+        if (selection != nullptr)
+            selection->mouseDrag (eventOn (*control, *selection, to, from, t, millis));
+    };
+    selection->mouseDown (eventOn (*control, *selection, from, from, t, 0));
+    drag (from, 10);
+    drag (from + juce::Point<int> (40, 0), 20);
+    selection->mouseUp (eventOn (*control, *selection, from + juce::Point<int> (40, 0), from, t, 30));
+    const auto moved = wave.getPointValues();
+    ASSERT_NE (moved, selected);
+    const auto steps = log->getNumSteps();
+
+    // A second drag, undone half way: the first drag is undone, the rest of the second does nothing.
+    t = juce::Time::currentTimeMillis();
+    selection->mouseDown (eventOn (*control, *selection, from, from, t, 0));
+    drag (from, 10);
+    drag (from + juce::Point<int> (20, 0), 20);
+    control->getEditUtil().undo();
+    EXPECT_EQ (wave.getPointValues(), selected);
+    EXPECT_TRUE (log->canRedo());
+    for (int i = 1; i <= 3; ++i)
+        drag (from + juce::Point<int> (20 + 15 * i, 0), 20 + 10 * i);
+    if (selection != nullptr)
+        selection->mouseUp (eventOn (*control, *selection, from + juce::Point<int> (65, 0), from, t, 70));
+    EXPECT_EQ (wave.getPointValues(), selected) << "the rest of the drag left the wave alone";
+    EXPECT_EQ (log->getNumSteps(), steps);
+    EXPECT_TRUE (log->canRedo()) << "the redo is kept";
+    control->getEditUtil().redo();
+    EXPECT_EQ (wave.getPointValues(), moved);
+}
+
+TEST_F (FlexerWaveUiTest, APitchPointShowsItsSemitonesBesideItWhileDragged)
+{
+    using namespace FlexerWaveUiTestDetail;
+    auto* panel = show (PitchFlexerId, 0);
+    ASSERT_NE (panel, nullptr);
+    auto& wave = section (PitchFlexerId, 0, panel->getBand()).lfo.wave;
+    setPoints (wave, { { 2048, 0.5f, WavePoint::hard }, { 6144, -0.25f, WavePoint::hard } });
+    auto* control = panel->getWaveControl();
+    ASSERT_NE (control, nullptr);
+    ASSERT_TRUE (control->hoverLabel != nullptr);
+    EXPECT_EQ (control->hoverLabel ({ 2048.0f, 0.5f }), "+12.00st");
+    EXPECT_EQ (control->hoverLabel ({ 6144.0f, -0.25f }), "-6.00st");
+
+    // Drag the first point: its label is drawn beside it, above and to its right.
+    const auto at = pixelOf (*control, 2048.0f, 0.5f);
+    const auto t = juce::Time::currentTimeMillis();
+    control->mouseMove (eventOn (*control, *control, at, at, t, 0, {}));
+    control->mouseDown (eventOn (*control, *control, at, at, t, 0));
+    control->mouseDrag (eventOn (*control, *control, at + juce::Point<int> (0, -3), at, t, 20));
+    const auto picture = [control]
+    {
+        control->repaint(); // drops a cached picture
+        juce::Image image (juce::Image::ARGB,
+                           control->getWidth(),
+                           control->getHeight(),
+                           true,
+                           juce::SoftwareImageType());
+        juce::Graphics g (image);
+        control->paintEntireComponent (g, true);
+        return image;
+    };
+    const auto withLabel = picture();
+    const auto label = control->hoverLabel;
+    control->hoverLabel = nullptr;
+    const auto without = picture();
+    control->hoverLabel = label;
+    control->mouseUp (eventOn (*control, *control, at + juce::Point<int> (0, -3), at, t, 30));
+
+    const auto point = pixelOf (*control, 2048.0f, wave.getPointValues().front().y);
+    int differing = 0;
+    for (int y = point.y - 20; y < point.y; ++y)
+        for (int x = point.x + 4; x < point.x + 50; ++x)
+            differing += withLabel.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 100);
+}
+
+TEST_F (FlexerWaveUiTest, WavePaletteIsALabelInThePanelLabelLookOfEachPalette)
+{
+    const auto labelColour = [this]() -> std::optional<juce::Colour>
+    {
+        auto* panel = show (FilterFlexerId, 0);
+        if (panel == nullptr || panel->getWaveButtons() == nullptr)
+            return {};
+        auto* label = panel->getWaveButtons()->paletteLabel;
+        if (label == nullptr)
+            return {};
+        EXPECT_EQ (label->getCurrentText(), "Wave Palette");
+        EXPECT_EQ (label->getBounds().getTopLeft(), juce::Point<int> (554, 6));
+        EXPECT_EQ (label->getHeight(), 12);
+        auto* styles = dynamic_cast<ProductStyles*> (services().findService<StylesBase> (ServiceDomain::editor));
+        if (styles == nullptr)
+            return {};
+        const auto* colour = label->getStyle().get (LabelElementAttributes::get().NORMAL);
+        if (colour == nullptr)
+            return {};
+        EXPECT_EQ (*colour, styles->getColours().waveLabelText);
+        return *colour;
+    };
+    const auto normal = labelColour();
+    ASSERT_TRUE (normal.has_value());
+    reopen ({ { "ColourMode", "highContrast" } });
+    const auto highContrast = labelColour();
+    ASSERT_TRUE (highContrast.has_value());
+    EXPECT_NE (*normal, *highContrast);
+}
+
+TEST (FlexerWaveUiScaled, TheUserSlotsDropDownOpensOnTheMainScreenUnderItsButtonAtEveryScale)
+{
+    for (const auto scale : { 100, 150, 200 })
+    {
+        SCOPED_TRACE (scale);
+        ProductTestInstance instance;
+        auto& preferences = *instance.processor->getProductFactory().getService<Preferences> (ServiceDomain::shared);
+        preferences.setValue (PreferenceKeys::scaling(), juce::String (scale));
+        AudioEditor editor (*instance.processor,
+                            [] (juce::Point<int>) {
+                                return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 });
+                            });
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return editor.getMainScreen() != nullptr; }));
+        ASSERT_EQ (editor.getWidth(), 1040 * scale / 100);
+        ProductTestInstance::showOnly (instance.message(), FilterFlexerId);
+        instance.message().selectedSection.set (SectionId{ FilterFlexerId, 0 });
+        editor.timerCallback();
+        auto* ui = dynamic_cast<FlexerUiBandSplitted*> (editor.getFlexerUi());
+        ASSERT_NE (ui, nullptr);
+        ui->updateIfNeeded();
+        ASSERT_NE (ui->getWaveUi(), nullptr);
+        auto* strip = ui->getWaveUi()->getWaveButtons();
+        ASSERT_NE (strip, nullptr);
+        auto* button = strip->userButtons[2];
+        button->saveAction(); // the slot holds a wave, so it offers save and delete
+        button->openDropDown();
+        auto* box = button->getDropDown();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getParentComponent(), editor.getMainScreen()) << "inside the scaled layer";
+        // On the screen, the box lies just under the button's face, as wide as the button, with save at the left
+        // and delete at the right, all scaled as the button is.
+        ASSERT_EQ (box->getNumChildComponents(), 2);
+        const auto near = [&editor, button] (juce::Component& part, juce::Rectangle<int> underTheFace)
+        {
+            const auto expected = editor.getLocalArea (button, underTheFace);
+            const auto actual = editor.getLocalArea (&part, part.getLocalBounds());
+            EXPECT_NEAR (actual.getX(), expected.getX(), 1);
+            EXPECT_NEAR (actual.getY(), expected.getY(), 1);
+            EXPECT_NEAR (actual.getRight(), expected.getRight(), 1);
+            EXPECT_NEAR (actual.getBottom(), expected.getBottom(), 1);
+        };
+        near (*box, { 0, 23, button->getWidth(), 16 });
+        near (*box->getChildComponent (0), { 35, 23, 16, 16 });
+        near (*box->getChildComponent (1), { 0, 23, 35, 16 });
+        button->closeDropDown();
+    }
 }

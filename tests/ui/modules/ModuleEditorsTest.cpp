@@ -926,6 +926,16 @@ TEST_F (ModuleEditorsTest, TimeAxisAndReadOutAgreeWithTheProcessing)
         if (auto* label = dynamic_cast<LabelElement*> (child))
             noticeShown = noticeShown || (label->isVisible() && label->getCurrentText() == texts().kestrelonTimeBypassedWhilePlaybackStopped.value);
     EXPECT_TRUE (noticeShown) << "no host block has played yet";
+
+    // "As LFO Length" takes half and the whole LFO length from the time axis: one bar reads as "1 Bar", four as "4 Bars".
+    auto& lfo = state().time.getBand (Defs::Band::mid)->getSection (0)->lfo;
+    lfo.timingMode.set (LfoTimingMode::Beat);
+    lfo.length.set (Defs::LfoLength (15));
+    state().time.getBand (Defs::Band::mid)->delayTimeMax.setValueIndex (0, {});
+    ASSERT_NE (ui->getWaveUi()->getYLabels(), nullptr);
+    EXPECT_EQ (ui->getWaveUi()->getYLabels()->labels, juce::StringArray ({ "0", "-2/4", "-4/4" }));
+    lfo.length.set (Defs::LfoLength (19));
+    EXPECT_EQ (ui->getWaveUi()->getYLabels()->labels, juce::StringArray ({ "0", "-2 B", "-4 B" }));
 }
 
 TEST_F (ModuleEditorsTest, ShowSidechainSwitchesTheScopesSidechainTrace)
@@ -1057,6 +1067,60 @@ TEST_F (ModuleEditorsTest, ReverbVolumeLaneShowsItsZeroBreakpointsOnlyWhileTails
     EXPECT_TRUE (marker->isVisible());
     clear.set (false);
     EXPECT_FALSE (marker->isVisible());
+}
+
+TEST_F (ModuleEditorsTest, LevelPanelsDrawTenGridDivisionsUnderTheirDecibelLabels)
+{
+    for (const auto id : { DynamicsFlexerId, LimiterFlexerId })
+    {
+        SCOPED_TRACE (getFlexerConfig (id).name);
+        auto* ui = open (id);
+        ASSERT_NE (ui, nullptr);
+        auto* panel = ui->getWaveUi();
+        ASSERT_NE (panel, nullptr);
+        ASSERT_NE (panel->getWaveControl(), nullptr);
+        auto& grid = panel->getWaveControl()->getGridComponent();
+        ASSERT_GT (grid.getHeight(), 100);
+
+        // The grid as the editor draws it: only the eleven value lines, evenly spaced, no time lines.
+        juce::Image image (juce::Image::ARGB, grid.getWidth(), grid.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            grid.paintEntireComponent (g, true);
+        }
+        const auto column = grid.getWidth() / 2 + 3;
+        std::vector<int> rows;
+        for (int y = 0; y < grid.getHeight(); ++y)
+            if (image.getPixelAt (column, y).getAlpha() > 0)
+                rows.push_back (y);
+        ASSERT_EQ (rows.size(), 11u);
+        const auto step = (float) (grid.getHeight() - 1) / 10.0f;
+        for (int k = 0; k < 11; ++k)
+            EXPECT_EQ (rows[(size_t) k], (int) ((float) k * step)) << "line " << k;
+        int inkedInARow = 0;
+        for (int x = 0; x < grid.getWidth(); ++x)
+            inkedInARow += image.getPixelAt (x, rows[4] + (int) (step / 2.0f)).getAlpha() > 0 ? 1 : 0;
+        EXPECT_EQ (inkedInARow, 0) << "no time divisions";
+
+        // Each decibel label is centred on its line.
+        auto* labels = panel->getYLabels();
+        ASSERT_NE (labels, nullptr);
+        ASSERT_EQ (labels->labels.size(), 11);
+        const auto boxes = labels->layOutLabels();
+        for (int i = 0; i < labels->labels.size(); ++i)
+        {
+            const auto first = labels->labels[i].upToFirstOccurrenceOf ("\n", false, false);
+            const auto box =
+                std::find_if (boxes.begin(), boxes.end(), [&first] (const auto& b) { return b.second == first; });
+            ASSERT_NE (box, boxes.end()) << first;
+            const auto centre = grid.getLocalPoint (labels, box->first.getCentre()).y;
+            EXPECT_NEAR (centre, rows[(size_t) i], 1) << labels->labels[i];
+        }
+
+        // The time axis: the same two bars whatever the lane's timing.
+        EXPECT_EQ (panel->getXLabels()->getLabels(),
+                   juce::StringArray ({ "0", "1/4", "2/4", "3/4", "1 Bar", "5/4", "6/4", "7/4", "2 Bars" }));
+    }
 }
 
 TEST_F (ModuleEditorsTest, DynamicsPanelShowsTheScopeBesideTheFollowerKeptExpanded)

@@ -13,6 +13,14 @@ AttributeList ProductStyles::createWaveButtonsPanel() const
     return { { BoxAttributes::get().BACK, m_colours.panelBack } };
 }
 
+AttributeList ProductStyles::createWavePanelLabel() const
+{
+    const auto& label = LabelElementAttributes::get();
+    return { { label.FONT, 1 },
+             { label.NORMAL, m_colours.waveLabelText },
+             { label.JUSTIFICATION, juce::Justification (juce::Justification::centredLeft) } };
+}
+
 AttributeListSet ProductStyles::createWaveButtonBackground() const
 {
     const auto& back = BackgroundElementAttributes::get();
