@@ -55,12 +55,10 @@ struct DeviceInstance
         return midi;
     }
 
-    /** Lets the message thread open what the audio side chose (the posted call runs there). */
+    /** Lets the message thread open what the audio side chose: the processor's timer does at its next tick. */
     void runMessageThread()
     {
-        for (int wait = 0; wait < 50 && devices->openedInputs.empty(); ++wait)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * AudioProcessorBase::timerIntervalMs);
     }
 
     std::shared_ptr<CoreMemoryPreferenceStore> store = std::make_shared<CoreMemoryPreferenceStore>();
