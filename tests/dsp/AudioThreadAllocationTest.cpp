@@ -62,8 +62,6 @@
 #include <new>
 #include <vector>
 
-#include <cstdio>
-#include <execinfo.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
