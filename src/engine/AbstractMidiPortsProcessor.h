@@ -27,6 +27,10 @@ public:
     /** The same for the output device and channel. */
     virtual void addMidiOutStates (SimpleStateModel<int>& device, SimpleStateModel<int>& channel) = 0;
 
+    /** Opens the devices chosen since the last call (a choice made where the audio side changes is only recorded
+        there). Message thread: the processor's timer calls it on every tick. */
+    virtual void applyPendingDeviceChoices() = 0;
+
     virtual juce::StringArray getMidiInDeviceNames() const = 0;
     virtual juce::StringArray getMidiOutDeviceNames() const = 0;
 

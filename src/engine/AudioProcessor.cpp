@@ -648,6 +648,9 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
         m_audioTrigger->setMidiOutputOffset (
             getLatencySamples() - (m_audioTrigger->getDetectionLatency() + m_audioTrigger->getAlignmentDelay()));
         m_audioTrigger->process (midi, offset, length);
+        // The trigger expands both inputs to delay them; what comes out of its delays silent is constant again.
+        makeConstantWhenSilent (input, length);
+        makeConstantWhenSilent (sidechain, length);
     }
 
     if (input.isVarying())

@@ -429,6 +429,10 @@ void AudioProcessorBase::timerCallback()
         }
     }
 
+    // MIDI device choices that changed on the audio side (a restore, an edit) open here.
+    if (auto* midiPorts = m_references.midiPorts)
+        midiPorts->applyPendingDeviceChoices();
+
     if (auto* queue = m_references.messageTaskQueue)
         queue->processTasks();
 }

@@ -174,6 +174,11 @@ void DawParameter::connectWith (const AbstractQuantification& quantification,
             m_uiListener = s->createValueAdapterListener (false,
                                                           [this] (ValueAdapter& adapter, StateUpdateContext context)
                                                           { onUiChange (context, adapter.getValueNormalised()); });
+            if (s != q)
+                m_audioSideListener =
+                    q->createValueAdapterListener (false,
+                                                   [this] (ValueAdapter& adapter, StateUpdateContext context)
+                                                   { onAudioSideChange (context, adapter.getValueNormalised()); });
             m_automatable = true;
             m_discrete = false;
             m_numSteps = -1;
@@ -200,6 +205,11 @@ void DawParameter::connectWith (const AbstractQuantification& quantification,
                 false,
                 [this, rule, steps] (ValueAdapter& adapter, StateUpdateContext context)
                 { onUiChange (context, rule->stepToValue (adapter.getValueIndex(), steps)); });
+            if (s != q)
+                m_audioSideListener = q->createValueAdapterListener (
+                    false,
+                    [this, rule, steps] (ValueAdapter& adapter, StateUpdateContext context)
+                    { onAudioSideChange (context, rule->stepToValue (adapter.getValueIndex(), steps)); });
             m_automatable = true;
             m_discrete = true;
             m_numSteps = steps;
@@ -362,6 +372,20 @@ void DawParameter::onUiChange (StateUpdateContext context, float value)
     storeAndSend (value);
     reportGestureEnd();
     m_gestureCount = 0;
+}
+
+void DawParameter::onAudioSideChange (StateUpdateContext context, float value)
+{
+    if (context.getKind() != StateUpdateContext::audioSide || ! m_sending.load() || value == getValue())
+        return;
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return;
+
+    // As the message side would: the change holds host writes back for a while, and the host hears the value.
+    m_holdOffUntil.store (now() + holdOffMilliseconds);
+    storeValue (value);
+    sendValueChangedMessageToListeners (value);
 }
 
 void DawParameter::setSending (bool shouldSend)

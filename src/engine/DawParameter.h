@@ -62,6 +62,13 @@ public:
         ends any hold-off, every other change starts one. Message thread. */
     void onUiChange (StateUpdateContext context, float value);
 
+    /** A change of the bound value that the audio side made itself (kind 2: a MIDI note firing a user wave selects
+        that wave's button), reported to the host where it is made: off the message thread JUCE's wrappers keep the
+        value for their next block, so the report never stands in a host callback that a host thread taking the
+        plug-in down may block. The message side then finds the value reported. On the message thread (the timer's
+        drain while no audio runs) it is left to `onUiChange`. Thread that drains the audio queue; no allocation. */
+    void onAudioSideChange (StateUpdateContext context, float value);
+
     /** Switches the exchange with the host on or off (band linking). Switching it back on reports the bound value
         in a gesture of its own when the host shows a different one. Message thread. */
     void setSending (bool shouldSend);
@@ -124,6 +131,7 @@ private:
     std::function<float (const ValueAdapter&)> m_sendValueOf;
     std::function<void (float)> m_watchedReceiver;
     std::unique_ptr<StateListener> m_uiListener;
+    std::unique_ptr<StateListener> m_audioSideListener;
     StateModel* m_model = nullptr;
     int m_index;
     juce::String m_name;

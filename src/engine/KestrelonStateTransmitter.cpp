@@ -6,11 +6,10 @@
 #include "state/StateModelUpdateFactory.h"
 
 #include <algorithm>
+#include <array>
 
 KestrelonStateTransmitter::QuickPresetTransfer::QuickPresetTransfer (const QuickPresetService& service)
     : m_flexerId (service.flexerId)
-    , m_presetHash (service.presetHash)
-    , m_presetName (service.presetName)
     , m_selectSection (service.selectSection)
     , m_removeFromChain (service.removeFromChain)
 {
@@ -29,26 +28,25 @@ void KestrelonStateTransmitter::QuickPresetTransfer::operator() (const StateUpda
     const auto change = StateUpdateContext::make (context.getKind());
 
     live->metaData.pluginStateDirty.set (true, change);
-    auto order = ProcessingOrder::getProcessingOrder (*live);
+    // The audio side runs this too (its drain hands the loaded module over): the order lives in a fixed array.
+    std::array<FlexerId, numFlexerIds> order{};
+    auto count = static_cast<size_t> (ProcessingOrder::fillProcessingOrder (*live, order));
+    const auto listed = [&order, &count] (FlexerId k)
+    {
+        return std::find (order.begin(), order.begin() + (std::ptrdiff_t) count, k)
+               != order.begin() + (std::ptrdiff_t) count;
+    };
 
     auto* loadedModule = loaded->getFlexerState (id);
     auto* liveModule = live->getFlexerState (id);
-    loadedModule->loadedPerFlexerPresetHash.set (m_presetHash);
-    loadedModule->perFlexerPresetName.set (m_presetName);
-    if (m_removeFromChain)
-    {
-        loadedModule->on.set (false);
-        loadedModule->visible.set (false);
-    }
-
     auto assignContext = change;
     liveModule->getDirectModifier()->assign (*loadedModule, assignContext);
 
-    if (std::find (order.begin(), order.end(), id) == order.end() && order.size() < (size_t) numFlexerIds)
-        order.push_back (id);
+    if (! listed (id) && count < order.size())
+        order[count++] = id;
     for (int k = 0; k < numFlexerIds; ++k)
-        if (std::find (order.begin(), order.end(), static_cast<FlexerId> (k)) == order.end())
-            order.push_back (static_cast<FlexerId> (k));
+        if (! listed (static_cast<FlexerId> (k)))
+            order[count++] = static_cast<FlexerId> (k);
     for (int k = 0; k < numFlexerIds; ++k)
         live->moduleSlots.get (k).set (order[(size_t) k], change);
 
@@ -114,6 +112,16 @@ void KestrelonStateTransmitter::transmit (TransmitTarget& target, Result& result
                        : nullptr;
     if (module == nullptr)
         return;
+
+    // The preset's name and hash, and a removal from the chain, go into the loaded module here, once: both sides'
+    // transfers then copy it as it is.
+    module->loadedPerFlexerPresetHash.set (service->presetHash);
+    module->perFlexerPresetName.set (service->presetName);
+    if (service->removeFromChain)
+    {
+        module->on.set (false);
+        module->visible.set (false);
+    }
 
     const auto [lo, hi] = module->getIdRange();
     auto blocked = [lo = lo, hi = hi] (int a, int b, int id) { return a != b + 1 || (lo <= id && id < hi); };

@@ -49,9 +49,9 @@ public:
         void operator() (const StateUpdateContext& context, StateModel& loaded, StateModel& live) const;
 
     private:
+        // Plain values only: the audio side's copy of the root update then fits the function's own storage, and
+        // letting it go there frees nothing.
         std::int32_t m_flexerId;
-        juce::String m_presetHash;
-        juce::String m_presetName;
         bool m_selectSection;
         bool m_removeFromChain;
     };

@@ -36,7 +36,6 @@ MidiPortsProcessor::MidiPortsProcessor (const ServiceProvider& services,
 
 MidiPortsProcessor::~MidiPortsProcessor()
 {
-    cancelPendingUpdate();
     // The device is stopped first, so no message arrives while the rest is torn down.
     if (m_midiInput != nullptr)
         m_midiInput->stop();
@@ -57,7 +56,7 @@ void MidiPortsProcessor::setInputCallback (std::unique_ptr<MidiInputCallback> ca
 void MidiPortsProcessor::addMidiInStates (SimpleStateModel<int>& device, SimpleStateModel<int>& channel)
 {
     // Later choices only record themselves here (any thread, the audio thread included) and open on the message
-    // thread; a forced broadcast of the same choice reopens the device there too.
+    // thread at its next tick; a forced broadcast of the same choice reopens the device there too.
     m_listeners.push_back (device.createSimpleListener (
         [this] (const int& value)
         {
@@ -65,7 +64,6 @@ void MidiPortsProcessor::addMidiInStates (SimpleStateModel<int>& device, SimpleS
             m_inDeviceIndex = value;
             m_inputOpen = false;
             m_inPending = true;
-            triggerAsyncUpdate();
         }));
     selectMidiInDevice (device.getValue());
 
@@ -87,7 +85,6 @@ void MidiPortsProcessor::addMidiOutStates (SimpleStateModel<int>& device, Simple
             m_outDeviceIndex = value;
             m_outputOpen = false;
             m_outPending = true;
-            triggerAsyncUpdate();
         }));
     selectMidiOutDevice (device.getValue());
 
@@ -95,9 +92,8 @@ void MidiPortsProcessor::addMidiOutStates (SimpleStateModel<int>& device, Simple
     m_outChannel = channel.getValue();
 }
 
-void MidiPortsProcessor::handleAsyncUpdate()
+void MidiPortsProcessor::applyPendingDeviceChoices()
 {
-    // Every pending choice opens, the latest of each kind; a forced broadcast reopens the same device.
     if (m_inPending.exchange (false))
         selectMidiInDevice (m_requestedIn.load());
     if (m_outPending.exchange (false))

@@ -16,11 +16,12 @@ class EventFactory;
 
     Channel changes apply on the thread that changes the audio-side state. Opening a device scans the system's
     list and allocates, so a device choice that changes there (a host restore drains on the audio thread) is only
-    recorded: the device opens on the message thread soon after (`applyPendingDeviceChoices`), and until it has,
-    MIDI comes from neither the host nor the old device. The block operations run on the audio thread; they reach
-    the output device only through a lock they never wait for.
+    recorded: the device opens on the message thread at the processor's next tick (`applyPendingDeviceChoices`),
+    and until it has, MIDI comes from neither the host nor the old device. Recording posts nothing: a host restore
+    that repeats the choices costs the audio thread no message, lock or system call. The block operations run on the
+    audio thread; they reach the output device only through a lock they never wait for.
 */
-class MidiPortsProcessor : public AudioNode, public AbstractMidiPortsProcessor, private juce::AsyncUpdater
+class MidiPortsProcessor : public AudioNode, public AbstractMidiPortsProcessor
 {
 public:
     /** Reads the device names once. A null device list means the system's (through JUCE). */
@@ -51,12 +52,12 @@ public:
     /** Opens output device n (0 the host), with the same error. Message thread. */
     void selectMidiOutDevice (int n);
 
-    /** Opens now the devices chosen since the last time (the posted call does the same). Message thread. */
-    void applyPendingDeviceChoices() { handleUpdateNowIfNeeded(); }
+    /** Opens the devices chosen since the last call, the latest choice of each kind; a forced broadcast of the same
+        choice reopens it. Message thread. */
+    void applyPendingDeviceChoices() override;
 
 private:
     void postOpenFailed();
-    void handleAsyncUpdate() override;
 
     std::shared_ptr<AbstractMidiDeviceList> m_devices;
     EventFactory* m_eventFactory = nullptr;

@@ -27,9 +27,11 @@
 #include "engine/Flexers.h"
 #include "engine/ImpulseResponseSource.h"
 #include "engine/InputMonitoringProcessor.h"
+#include "engine/KestrelonContext.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
 #include "engine/PassThroughFlexerProcessor.h"
+#include "engine/QuickPresetLoader.h"
 #include "model/DelayFlexerState.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
@@ -51,6 +53,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -59,15 +62,20 @@
 #include <new>
 #include <vector>
 
-// Counts the allocations and frees the current thread makes while counting is on. Every form of the global
-// operators is replaced (plain, array, nothrow, aligned, sized), all over malloc and free, so that memory taken by one
-// form and given back by another stays matched (a sanitizer checks that). Replacing them affects this test executable
-// only.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Counts the allocations and frees the current thread makes while counting is on: the C allocator's calls (malloc,
+// calloc, realloc, the aligned forms and free, which JUCE's containers and the C++ library use) and every form of
+// the global operators new and delete, which go through them. The C functions are replaced in this test executable
+// only and pass every call on to the C library's own allocator. `posts` counts the writes the thread makes, which is
+// how a JUCE message posted to an idle message queue wakes the message thread.
 namespace
 {
 thread_local bool counting = false;
 thread_local int allocations = 0;
 thread_local int frees = 0;
+thread_local int posts = 0;
 
 struct CountAllocations
 {
@@ -75,50 +83,118 @@ struct CountAllocations
     {
         allocations = 0;
         frees = 0;
+        posts = 0;
         counting = true;
     }
     ~CountAllocations() { counting = false; }
 };
+} // namespace
 
-[[maybe_unused]] void* countedAllocate (std::size_t size, std::size_t alignment = 0) noexcept
+// clang-format off
+// The sanitizers' runtimes bring their own allocators and replace these functions and operators themselves (clang 14
+// links them whole), so their builds cannot count: there the tests run their audio paths for the sanitizers' checks,
+// and only the normal build counts.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define KESTRELON_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KESTRELON_SANITIZED_ALLOCATOR 1
+#endif
+#if ! defined(KESTRELON_SANITIZED_ALLOCATOR) && defined(__GLIBC__)
+#define KESTRELON_COUNTS_ALLOCATIONS 1
+#endif
+
+#if KESTRELON_COUNTS_ALLOCATIONS
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+void __libc_free (void*);
+
+// Thread-local flags of the executable itself live in its static TLS block: reading them allocates nothing, so these
+// are safe from the first allocation of the process on.
+void* malloc (std::size_t size) noexcept
 {
     if (counting)
         ++allocations;
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    if (counting)
+        ++allocations;
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size) noexcept
+{
+    if (counting)
+        ++allocations;
+    return __libc_realloc (p, size);
+}
+
+void free (void* p) noexcept
+{
+    if (p != nullptr && counting)
+        ++frees;
+    __libc_free (p);
+}
+
+void* memalign (std::size_t alignment, std::size_t size) noexcept
+{
+    if (counting)
+        ++allocations;
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+{
+    return memalign (alignment, size);
+}
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+{
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* p = memalign (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *result = p;
+    return 0;
+}
+
+ssize_t write (int fd, const void* data, std::size_t size)
+{
+    if (counting)
+        ++posts;
+    return syscall (SYS_write, fd, data, size);
+}
+}
+
+namespace
+{
+void* countedAllocate (std::size_t size, std::size_t alignment = 0) noexcept
+{
     if (size == 0)
         size = 1;
     if (alignment <= alignof (std::max_align_t))
         return std::malloc (size);
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
+    return memalign (alignment, size);
 }
 
-[[maybe_unused]] void* countedAllocateOrThrow (std::size_t size, std::size_t alignment = 0)
+void* countedAllocateOrThrow (std::size_t size, std::size_t alignment = 0)
 {
     if (void* p = countedAllocate (size, alignment))
         return p;
     throw std::bad_alloc();
 }
-
-[[maybe_unused]] void countedFree (void* p) noexcept
-{
-    if (p == nullptr)
-        return;
-    if (counting)
-        ++frees;
-    std::free (p);
-}
 } // namespace
 
-// clang-format off
-// The thread sanitizer's runtime defines every form of these operators itself (clang 14 links it whole), so its
-// build cannot replace them: there the tests run their audio paths for the race checks, and only the normal and
-// address-sanitizer builds count.
-#if ! defined(__has_feature)
-#define KESTRELON_COUNTS_ALLOCATIONS 1
-#elif ! __has_feature(thread_sanitizer)
-#define KESTRELON_COUNTS_ALLOCATIONS 1
-#endif
-#if KESTRELON_COUNTS_ALLOCATIONS
 void* operator new (std::size_t size) { return countedAllocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return countedAllocateOrThrow (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocate (size); }
@@ -128,23 +204,46 @@ void* operator new[] (std::size_t size, std::align_val_t a) { return countedAllo
 void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return countedAllocate (size, (std::size_t) a); }
 void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return countedAllocate (size, (std::size_t) a); }
 
-void operator delete (void* p) noexcept { countedFree (p); }
-void operator delete[] (void* p) noexcept { countedFree (p); }
-void operator delete (void* p, std::size_t) noexcept { countedFree (p); }
-void operator delete[] (void* p, std::size_t) noexcept { countedFree (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { countedFree (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { countedFree (p); }
-void operator delete (void* p, std::align_val_t) noexcept { countedFree (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { countedFree (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { countedFree (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { countedFree (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedFree (p); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
 #define KESTRELON_SKIP_UNLESS_COUNTED()
 #else
 #define KESTRELON_SKIP_UNLESS_COUNTED() GTEST_SKIP() << "this build cannot count allocations"
 #endif
 // clang-format on
+
+// The counting sees what JUCE's containers and the C library allocate past the C++ operators, and the write with
+// which a posted message wakes an idle message thread.
+TEST (AudioThread, TheCountingSeesTheCAllocatorAndPostedMessages)
+{
+    KESTRELON_SKIP_UNLESS_COUNTED();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    std::atomic<bool> delivered{ false };
+    {
+        CountAllocations count;
+        juce::Array<int> array;
+        array.add (1);
+        juce::HeapBlock<float> block (64);
+        void* raw = std::calloc (4, 16);
+        std::free (raw);
+        EXPECT_EQ (allocations, 3);
+        EXPECT_EQ (frees, 1);
+        juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+        EXPECT_GE (posts, 1);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (delivered.load());
+}
 
 TEST (AudioThread, LfoSmoothersDelaysAndWaveUpdatesAllocateNothing)
 {
@@ -352,7 +451,8 @@ struct CountedProductInstance
             counting = false;
             madeAllocations += counted ? allocations : 0;
             madeFrees += counted ? frees : 0;
-            allocations = frees = 0;
+            madePosts += counted ? posts : 0;
+            allocations = frees = posts = 0;
         }
     }
 
@@ -375,6 +475,7 @@ struct CountedProductInstance
     bool counted = false;
     int madeAllocations = 0;
     int madeFrees = 0;
+    int madePosts = 0;
 };
 } // namespace
 
@@ -1289,4 +1390,75 @@ TEST (AudioThread, HostRestoresOfDifferentDocumentsAndAFirstSplitEditAllocateAnd
     for (const auto& [allocated, freed] : counts)
         std::cout << ' ' << allocated << '/' << freed;
     std::cout << '\n';
+}
+
+// A host restore that changes nothing the audio side acts on (here the same document again) makes the audio thread
+// post no message to the message thread: posting takes the message queue's lock and, to an idle queue, writes to
+// wake the message thread.
+TEST (AudioThread, AHostRestoreOfTheSameDocumentPostsNothingFromTheAudioThread)
+{
+    KESTRELON_SKIP_UNLESS_COUNTED();
+    CountedProductInstance instance;
+    instance.run (4, false);
+    juce::MemoryBlock saved;
+    instance.processor.getStateInformation (saved);
+    // Nothing else posts meanwhile: the processor's timer rests and the queue is empty, so a post would write.
+    instance.processor.stopTimer();
+
+    for (int restore = 0; restore < 3; ++restore)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        instance.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        instance.madePosts = 0;
+        instance.counted = true;
+        instance.run (4, false);
+        instance.counted = false;
+        EXPECT_EQ (instance.madePosts, 0) << "restore " << restore;
+        EXPECT_EQ (instance.madeAllocations, 0) << "restore " << restore;
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+// The module screen's add button loads the module's first quick preset ("Init") as a quick-preset load of that
+// module, which shows it, switches it on and selects one of its lanes. The blocks after it run the module's lanes,
+// which come into use, without allocating: their tables are made on the message thread.
+TEST (AudioThread, AddingEveryHiddenModuleFromTheModuleScreenAllocatesNothingInTheBlocksAfter)
+{
+    CountedProductInstance instance (false);
+    auto& state = instance.message();
+    state.getMetaData().editorOpen.set (true);
+    instance.run (4, false);
+    const auto& presets =
+        instance.processor.getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared)->getQuickPresets();
+
+    int added = 0;
+    for (const auto id : getStandardFlexerIds())
+    {
+        const auto& name = getFlexerConfig (id).name;
+        auto* module = state.getFlexerState (id);
+        ASSERT_NE (module, nullptr);
+        if (module->visible.getValue())
+            continue;
+        ++added;
+        ASSERT_FALSE (presets[static_cast<size_t> (id)].empty()) << name;
+        ASSERT_TRUE (
+            QuickPresetLoader::loadQuickPresetDocument (presets[static_cast<size_t> (id)].front(), true, false));
+        instance.madeAllocations = instance.madeFrees = 0;
+        instance.counted = true;
+        instance.run (4, false);
+        instance.counted = false;
+        EXPECT_EQ (instance.madeAllocations, 0) << name;
+        EXPECT_EQ (instance.madeFrees, 0) << name;
+        const auto& audioModule = *instance.processor.getAudioState().getFlexerState (id);
+        EXPECT_TRUE (audioModule.visible.getValue() && audioModule.on.getValue()) << name;
+        const auto& rows = getFlexerConfig (id).sections;
+        if (! rows.empty())
+            EXPECT_TRUE (audioModule.getBandState (Defs::Band::mid)
+                             ->getSection (rows.front().sectionId.localSectionIndex)
+                             ->lfo.waveData.getData()
+                             .inUse)
+                << name;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    EXPECT_GT (added, 3);
 }

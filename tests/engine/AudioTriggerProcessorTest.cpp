@@ -251,6 +251,50 @@ TEST (AudioTriggerProcessor, TheInputReachesTheModulesDelayedByTheLookAhead)
     EXPECT_FLOAT_EQ (input.getChannel (0)[169], 0.0f);
 }
 
+// What leaves the trigger's look-ahead delays silent reaches the modules as a constant block, as the host's silence
+// does without the trigger; the chunk that carries the delayed impulse stays as it is.
+TEST (AudioTriggerProcessor, SilenceOutOfTheLookAheadReachesTheModulesAsAConstant)
+{
+    TriggerInstance instance (512);
+    auto& processor = instance.processor;
+    auto& ports =
+        static_cast<AllPorts&> (*processor.getServiceProvider().getService<AllPortsBase> (ServiceDomain::audio));
+    const auto& input = ports.getStereoPort (AllPorts::inputPort);
+    const auto& sidechain = ports.getStereoPort (AllPorts::sidechainPort);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto play = [&] (int impulseAt)
+    {
+        buffer.clear();
+        if (impulseAt >= 0)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, impulseAt, 1.0f);
+        processor.processBlock (buffer, midi);
+    };
+
+    struct Step
+    {
+        int impulseAt;
+        bool inputVarying;
+    };
+    // 672 samples of look-ahead: the impulse at 10 of the second block reaches the modules in the third.
+    const Step steps[] = { { -1, false }, { 10, false }, { -1, true }, { -1, false }, { -1, false } };
+    int block = 0;
+    for (const auto& step : steps)
+    {
+        play (step.impulseAt);
+        EXPECT_EQ (input.isVarying(), step.inputVarying) << "block " << block;
+        EXPECT_FALSE (sidechain.isVarying()) << "block " << block;
+        if (! input.isVarying())
+        {
+            EXPECT_EQ (input.getChannel (0)[0], 0.0f) << "block " << block;
+            EXPECT_EQ (input.getChannel (1)[0], 0.0f) << "block " << block;
+        }
+        ++block;
+    }
+    ASSERT_TRUE (processor.getAudioState().audioTriggering.active.getValue());
+}
+
 TEST (AudioTriggerProcessor, SwitchingToASilentSidechainSendsNoTrigger)
 {
     TriggerInstance instance;

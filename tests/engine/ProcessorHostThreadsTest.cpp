@@ -1,6 +1,8 @@
 #include "engine/MessageThreadHold.h"
+#include "model/FlexerSectionState.h"
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
+#include "wave/WaveStateModel.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +271,70 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForABusyMessageThread)
     hostThread.join();
 
     EXPECT_FALSE (busyWhenDestroyed.load()) << "the processor went while the message thread was busy";
+}
+
+// A MIDI note fires a user wave on the audio thread, which selects the lane's "Wave" button: a host parameter. A host
+// thread that holds its own lock then takes the plug-in down. The button's new value reached the host from the
+// audio thread, so no tick of the message thread stands in a host callback waiting for that lock while the
+// take-down waits for the tick: the destruction returns at once.
+TEST (ProcessorHostThreads, DestroyingFromAHostThreadThatHoldsTheHostsLockAfterAMidiFiredWaveReturnsAtOnce)
+{
+    auto instance = std::make_unique<ProductTestInstance>();
+    auto& state = instance->message();
+    ProductTestInstance::showOnly (state, VolumeFlexerId);
+    state.fireWavesViaMidi.set (true);
+    auto& user = state.userWaves.get (0);
+    {
+        WaveStateModel square;
+        square.setPointValues ({ { 0, 1.0f, WavePoint::hard },
+                                 { 4095, 1.0f, WavePoint::hard },
+                                 { 4096, -1.0f, WavePoint::hard },
+                                 { 8191, -1.0f, WavePoint::hard } });
+        StateUpdateContext context;
+        user.waveStateModel.getCurrentModifier()->assign (square, context);
+    }
+    user.targetedWaveStatus.set ({ VolumeFlexerId, 0, Defs::Band::mid });
+    instance->run (512);
+    TestSupport::runMessageLoopUntil ([] { return false; }, 120);
+    const auto& button = instance->audio().volume.getBand (Defs::Band::mid)->getSection (0)->lfo.automatedWaveButton;
+    ASSERT_EQ (static_cast<int> (button.getValue()), 0);
+
+    std::timed_mutex hostLock;
+    LockingHostListener host (hostLock);
+    instance->processor->addListener (&host);
+
+    // The host's audio thread plays the note: pitch class 1 fires user wave 1 into the lane it targets.
+    std::thread audio (
+        [&]
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), 0);
+            instance->run (512, midi);
+        });
+    audio.join();
+    ASSERT_EQ (static_cast<int> (button.getValue()), 1) << "the note selected user wave 1";
+    const int takenByAudio = host.taken.load();
+
+    std::atomic<bool> done{ false };
+    std::atomic<double> destroyMs{ -1.0 };
+    std::thread hostThread (
+        [&]
+        {
+            const std::lock_guard<std::timed_mutex> guard (hostLock);
+            // The take-down comes while a tick reports to the host, if one does.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (500);
+            while (MessageThreadHold::getMillisecondsInsideHostCall() < 0
+                   && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            const auto start = std::chrono::steady_clock::now();
+            instance.reset();
+            destroyMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+    hostThread.join();
+
+    EXPECT_LT (destroyMs.load(), 1000.0);
+    EXPECT_GT (takenByAudio, 0) << "the button's value reached the host from the audio thread";
+    EXPECT_EQ (host.timedOut.load(), 0) << "no report waited for the host's lock";
 }

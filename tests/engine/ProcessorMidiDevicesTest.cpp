@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "support/engine/FakeMidiDeviceList.h"
 #include "support/engine/ProductTestInstance.h"
 
@@ -8,6 +9,8 @@
 #include "model/FlexerSectionState.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -55,12 +58,11 @@ struct DeviceInstance
         return midi;
     }
 
-    /** Lets the message thread open what the audio side chose (the posted call runs there). */
-    void runMessageThread()
+    /** Lets the message thread open or close what the audio side chose (the processor's timer does at its next
+        tick) until `done` holds. */
+    static void runMessageThreadUntil (const std::function<bool()>& done)
     {
-        for (int wait = 0; wait < 50 && devices->openedInputs.empty(); ++wait)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_TRUE (TestSupport::runMessageLoopUntil (done));
     }
 
     std::shared_ptr<CoreMemoryPreferenceStore> store = std::make_shared<CoreMemoryPreferenceStore>();
@@ -85,7 +87,7 @@ TEST (ProcessorMidiDevices, AChosenDeviceIsOpenedAndItsNotesReplaceTheHostsMidi)
     // message thread, and the host's MIDI is no longer taken meanwhile.
     EXPECT_TRUE (instance.devices->openedInputs.empty()) << "not opened where the audio side changed";
     EXPECT_FALSE (instance.processor->getReferences().midiPorts->isMidiInFromHost());
-    instance.runMessageThread();
+    instance.runMessageThreadUntil ([&instance] { return instance.devices->lastInput() != nullptr; });
     auto* input = instance.devices->lastInput();
     ASSERT_NE (input, nullptr);
     EXPECT_EQ (input->identifier, "pads-id");
@@ -103,7 +105,7 @@ TEST (ProcessorMidiDevices, AChosenDeviceIsOpenedAndItsNotesReplaceTheHostsMidi)
     // Back to the host: the host's MIDI at once, the device closes on the message thread.
     midi.inDevice.set (0);
     EXPECT_TRUE (instance.processor->getReferences().midiPorts->isMidiInFromHost());
-    instance.runMessageThread();
+    instance.runMessageThreadUntil ([input] { return ! input->open; });
     EXPECT_FALSE (input->open);
     instance.triggers = 0;
     instance.runWithHostNote();
@@ -120,7 +122,7 @@ TEST (ProcessorMidiDevices, TheAudioTriggersNotesReachTheHostAlsoWhileADeviceFee
     lfo.triggerSource.set (LfoTriggerSource::Audio);
     ASSERT_TRUE (state.audioTriggering.active.getValue());
     state.midi.inDevice.set (2);
-    instance.runMessageThread();
+    instance.runMessageThreadUntil ([&instance] { return instance.devices->lastInput() != nullptr; });
     ASSERT_NE (instance.devices->lastInput(), nullptr);
     instance.devices->play (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90));
 
