@@ -89,6 +89,18 @@ const juce::AudioBuffer<float>& drumsAndPad()
     return signal;
 }
 
+/** The RMS of the side signal (left minus right, halved) over the whole loop. */
+double sideRmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    double sum = 0.0;
+    for (int i = start; i < start + length; ++i)
+    {
+        const auto side = 0.5 * ((double) buffer.getSample (0, i) - buffer.getSample (1, i));
+        sum += side * side;
+    }
+    return std::sqrt (sum / length);
+}
+
 double rmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
 {
     double sum = 0.0;
@@ -267,6 +279,9 @@ TEST_P (FactoryPresetRender, KeepsTheLevelUnderTheCeilingAndChangesTheSound)
     }
     EXPECT_LE (peak, juce::Decibels::decibelsToGain (-1.0f)) << "peaks above -1 dBFS";
     EXPECT_GT (differs, 0.2) << "sounds nearly as Init";
+    if (name.startsWith ("Width") || name.contains ("Widener"))
+        EXPECT_GT (sideRmsOf (aligned, 0, renderLength), 1.5 * sideRmsOf (input, 0, renderLength))
+            << "the pad is not wider";
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset,
