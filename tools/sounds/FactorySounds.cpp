@@ -1232,6 +1232,16 @@ std::optional<Space> spaceOf (const juce::String& path)
         s.sweepTo = to;
         s.sweepQ = q;
     };
+    const auto comb = [&s] (double hz, double feedback)
+    {
+        s.combHz = hz;
+        s.combFeedback = feedback;
+    };
+    const auto taps = [&s] (int count, double spacing)
+    {
+        s.taps = count;
+        s.tapSpacing = spacing;
+    };
 
     if (folder == "01 HALL")
     {
@@ -1266,10 +1276,7 @@ std::optional<Space> spaceOf (const juce::String& path)
             s.highRatio = 0.35;
         }
         if (is ("Slap"))
-        {
-            s.taps = 2;
-            s.tapSpacing = 0.09;
-        }
+            taps (2, 0.09);
         if (is ("Thin"))
         {
             s.lowCut = 300.0;
@@ -1308,25 +1315,19 @@ std::optional<Space> spaceOf (const juce::String& path)
         if (is ("Smoke Tunnel"))
         {
             s.highCut = 3000.0;
-            s.combHz = 90.0;
-            s.combFeedback = 0.4;
+            comb (90.0, 0.4);
         }
         if (is ("Cavern"))
         {
             s.lowRatio = 1.8;
             s.highCut = 5000.0;
-            s.taps = 3;
-            s.tapSpacing = 0.25;
+            taps (3, 0.25);
         }
         if (is ("Colossal Comb"))
-        {
-            s.combHz = 60.0;
-            s.combFeedback = 0.7;
-        }
+            comb (60.0, 0.7);
         if (is ("Infinity Comb"))
         {
-            s.combHz = 140.0;
-            s.combFeedback = 0.8;
+            comb (140.0, 0.8);
             s.rt60 = 6.0;
         }
         if (is ("Bass Warehouse"))
@@ -1335,10 +1336,7 @@ std::optional<Space> spaceOf (const juce::String& path)
             s.highCut = 4000.0;
         }
         if (is ("Big Time"))
-        {
-            s.taps = 4;
-            s.tapSpacing = 0.3;
-        }
+            taps (4, 0.3);
         if (is ("Boomtown"))
         {
             s.lowRatio = 2.2;
@@ -1434,14 +1432,10 @@ std::optional<Space> spaceOf (const juce::String& path)
                 s.modeMix = 0.85;
             }
             if (is ("Rez It"))
-            {
-                s.combHz = 330.0;
-                s.combFeedback = 0.85;
-            }
+                comb (330.0, 0.85);
             if (is ("Slackbap"))
             {
-                s.taps = 6;
-                s.tapSpacing = 0.11;
+                taps (6, 0.11);
                 s.tapDecay = 0.7;
                 s.highCut = 5000.0;
             }
@@ -1561,10 +1555,7 @@ std::optional<Space> spaceOf (const juce::String& path)
             s.modeQ = 90.0;
             s.modeMix = 0.6;
             if (is ("Air Duct"))
-            {
-                s.combHz = 180.0;
-                s.combFeedback = 0.6;
-            }
+                comb (180.0, 0.6);
             if (is ("Glass"))
                 s.modes = { 1200.0, 2780.0, 5100.0, 7960.0 };
             if (is ("Distant Foundry"))
@@ -1576,10 +1567,7 @@ std::optional<Space> spaceOf (const juce::String& path)
             if (is ("Discordant") || is ("Robot"))
                 s.modeMix = 0.8;
             if (is ("Bang On The Pipes") || is ("Hit Factory"))
-            {
-                s.taps = 4;
-                s.tapSpacing = 0.16;
-            }
+                taps (4, 0.16);
             if (is ("Brass Chamber"))
             {
                 s.modes = { 233.0, 466.0, 699.0, 932.0, 1165.0 };
@@ -1597,10 +1585,7 @@ std::optional<Space> spaceOf (const juce::String& path)
             if (is ("Dark"))
                 s.highCut = variant (3000.0, -600.0);
             if (is ("Comb"))
-            {
-                s.combHz = 250.0;
-                s.combFeedback = 0.5;
-            }
+                comb (250.0, 0.5);
             if (is ("Scooped"))
                 s.lowCut = 500.0;
             if (is ("Thin"))
@@ -1657,10 +1642,7 @@ std::optional<Space> spaceOf (const juce::String& path)
         if (is ("Scooped"))
             s.lowCut = 500.0;
         if (is ("Slap"))
-        {
-            s.taps = 2;
-            s.tapSpacing = 0.06;
-        }
+            taps (2, 0.06);
         if (section.contains ("Small"))
         {
             s.length = 0.9;
@@ -1711,57 +1693,40 @@ std::optional<Space> spaceOf (const juce::String& path)
         {
             s.length = 1.2;
             s.rt60 = 0.5;
-            s.taps = 3;
-            s.tapSpacing = 0.09;
+            taps (3, 0.09);
             s.tailLevel = 0.4;
             if (is ("Audible Echoes"))
-            {
-                s.taps = 5;
-                s.tapSpacing = 0.18;
-            }
+                taps (5, 0.18);
             if (is ("Back Slapper") || is ("Slap Backer"))
-            {
-                s.taps = 1;
-                s.tapSpacing = 0.11;
-            }
+                taps (1, 0.11);
             if (is ("Buzzed"))
-            {
-                s.combHz = 120.0;
-                s.combFeedback = 0.6;
-            }
+                comb (120.0, 0.6);
             if (is ("Delays Likely"))
             {
-                s.taps = 4;
-                s.tapSpacing = 0.25;
+                taps (4, 0.25);
                 s.length = 1.6;
             }
             if (is ("Lo-Fi"))
                 s.highCut = 3500.0;
             if (is ("Ricochet"))
             {
-                s.taps = 8;
-                s.tapSpacing = 0.05;
+                taps (8, 0.05);
                 s.tapDecay = 0.8;
             }
             if (is ("Rushing Taps"))
             {
-                s.taps = 12;
-                s.tapSpacing = 0.03;
+                taps (12, 0.03);
                 s.tapDecay = 0.85;
             }
             if (is ("Sand Blast"))
                 s.density = 3000.0;
             if (is ("Slap Fight"))
-            {
-                s.taps = 2;
-                s.tapSpacing = 0.07;
-            }
+                taps (2, 0.07);
             if (is ("Stereo Punch"))
                 s.taps = 2;
             if (is ("Tap Slap") || is ("Taps And Tails"))
             {
-                s.taps = 4;
-                s.tapSpacing = 0.12;
+                taps (4, 0.12);
                 s.tailLevel = is ("Tails") ? 1.0 : 0.4;
             }
         }
