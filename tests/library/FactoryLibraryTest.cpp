@@ -1,4 +1,5 @@
 #include "FactoryLibrary.h"
+#include "LibraryTestSupport.h"
 #include "library/LibraryDataFiles.h"
 #include "library/PresetManager.h"
 #include "support/MessageLoop.h"
@@ -143,18 +144,7 @@ TEST (FactoryLibrary, ReverbPresetsRingOnAndNoisePresetsCarryTheirNoise)
         const bool noise = state.noise.visible.getValue() && state.noise.on.getValue();
         if (! reverb && ! noise)
             continue;
-        // The responses and noises are prepared off the audio thread: wait until the audio side holds them.
-        TestSupport::runMessageLoopUntil (
-            [&]
-            {
-                juce::AudioBuffer<float> buffer (2, 512);
-                buffer.clear();
-                juce::MidiBuffer midi;
-                instance.processor->processBlock (buffer, midi);
-                const auto& audio = instance.audio();
-                return (! reverb || audio.reverb.getBand (Defs::Band::mid)->impulseResponse.getValue() != nullptr)
-                       && (! noise || audio.noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() != nullptr);
-            });
+        waitForSoundsOnTheAudioSide (instance);
         if (noise)
             EXPECT_NE (state.noise.getBand (Defs::Band::mid)->file.getValue(),
                        juce::String (NoiseDefinitionLoader::offName));

@@ -2,7 +2,10 @@
 
 #include "library/DatabaseInitializer.h"
 #include "library/database/LibraryTables.h"
+#include "model/AllFlexerStates.h"
+#include "support/MessageLoop.h"
 #include "support/ScratchFolder.h"
+#include "support/engine/ProductTestInstance.h"
 
 /** The descriptor of a row type's table (one template argument, so that it fits in a test macro). */
 template <typename Row>
@@ -46,3 +49,23 @@ struct ScratchLibrary
     juce::StringArray errors;
     Database database;
 };
+
+/** Plays silent blocks until the impulse responses and noises of the loaded state's shown Reverb and Noise reached
+    the audio side (they are prepared off the audio thread); true when they did. */
+inline bool waitForSoundsOnTheAudioSide (ProductTestInstance& instance)
+{
+    const auto& state = instance.message();
+    const bool reverb = state.reverb.visible.getValue() && state.reverb.on.getValue();
+    const bool noise = state.noise.visible.getValue() && state.noise.on.getValue();
+    return TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            instance.processor->processBlock (buffer, midi);
+            const auto& audio = instance.audio();
+            return (! reverb || audio.reverb.getBand (Defs::Band::mid)->impulseResponse.getValue() != nullptr)
+                   && (! noise || audio.noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() != nullptr);
+        });
+}

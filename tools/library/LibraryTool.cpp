@@ -3,11 +3,14 @@
 //   kestrelon_library sync --server URL [--config DIR]
 //   kestrelon_library check-update --server URL [--config DIR]
 //   kestrelon_library list [--config DIR] [--search TEXT]
+//   kestrelon_library install-sounds [--config DIR]
 //
 // DIR stands for the application-data folder (the library lives in DIR/Brellinox/Kestrelon3); without it the user's
 // own folder is used. "sync" runs one pass and prints its status lines; "check-update" runs the update check (which
 // asks at most every 48 hours) and prints the update message; "list" prints the presets the browser's filter gives
-// for all packs, as hash, name and author separated by tabs. Each exits non-zero with the system's error text on a
+// for all packs, as hash, name and author separated by tabs; "install-sounds" makes every noise sample and impulse
+// response the library lists that is not on disk yet, stores it where a download stores it and marks it downloaded,
+// and prints how many it made, their size and the time it took. Each exits non-zero with the system's error text on a
 // failure.
 
 #include "core/EventDispatcher.h"
@@ -17,8 +20,10 @@
 #include "engine/KestrelonContext.h"
 #include "library/PresetManager.h"
 #include "library/database/DatabaseRows.h"
+#include "library/sync/DownloadHandler.h"
 #include "library/sync/SyncThread.h"
 #include "library/sync/UpdateCheck.h"
+#include "sounds/SoundInstaller.h"
 #include "tables/PreferenceKeys.h"
 
 #include <cstdio>
@@ -31,7 +36,8 @@ int usage()
     std::fprintf (stderr,
                   "usage: kestrelon_library sync --server URL [--config DIR]\n"
                   "       kestrelon_library check-update --server URL [--config DIR]\n"
-                  "       kestrelon_library list [--config DIR] [--search TEXT]\n");
+                  "       kestrelon_library list [--config DIR] [--search TEXT]\n"
+                  "       kestrelon_library install-sounds [--config DIR]\n");
     return 2;
 }
 
@@ -120,6 +126,23 @@ int list (const ServiceProvider& provider, const juce::String& search)
         std::printf ("%s\t%s\t%s\n", preset.hash.toRawUTF8(), preset.name.toRawUTF8(), preset.author.toRawUTF8());
     return 0;
 }
+
+int installSounds (const ServiceProvider& provider)
+{
+    auto* handler = provider.findService<DownloadHandler> (ServiceDomain::shared);
+    if (handler == nullptr)
+        return 1;
+    const auto report = SoundInstaller::install (*handler);
+    for (const auto& message : report.messages)
+        std::fprintf (stderr, "%s\n", message.toRawUTF8());
+    std::printf ("sound files: %d made (%.1f MB in %.1f s), %d already there, %d left to a sync\n",
+                 report.written,
+                 static_cast<double> (report.bytes) / 1.0e6,
+                 report.seconds,
+                 report.present,
+                 report.unknown);
+    return report.failed > 0 ? 1 : 0;
+}
 } // namespace LibraryTool
 
 int main (int argc, char* argv[])
@@ -145,7 +168,7 @@ int main (int argc, char* argv[])
     }
     if ((command == "sync" || command == "check-update") && server.isEmpty())
         return usage();
-    if (command != "sync" && command != "check-update" && command != "list")
+    if (command != "sync" && command != "check-update" && command != "list" && command != "install-sounds")
         return usage();
     // The application-data folder is where the system looks for it; the preferences live beside it.
     if (config.isNotEmpty())
@@ -173,6 +196,8 @@ int main (int argc, char* argv[])
             result = sync (provider, server);
         else if (command == "check-update")
             result = checkUpdate (provider, server);
+        else if (command == "install-sounds")
+            result = installSounds (provider);
         else
             result = list (provider, search);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

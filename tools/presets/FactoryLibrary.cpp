@@ -148,6 +148,47 @@ void setPanMode (PluginState& state, PanFlexerModulationMode mode)
     forEachBand (state.pan, [&] (PanFlexerBandState& band) { band.panMode.set (mode); });
 }
 
+/** A lane's wave in every band of a module, from points (x 0..1 of the cycle, y -1..1, corner). */
+template <class Module>
+void setLaneWave (Module& module, int section, std::vector<std::tuple<float, float, int>> points)
+{
+    std::vector<WavePoint> values;
+    for (const auto& [x, y, corner] : points)
+        values.push_back ({ juce::roundToInt (x * 8192.0f), y, corner });
+    forEachBand (module,
+                 [&] (auto& band)
+                 {
+                     if (auto* lane = band.getSection (section))
+                         lane->lfo.wave.setPointValues (values);
+                 });
+}
+
+/** A slow, smooth pitch drift for the Time module: the offset swings as a sine over the lane's length, so the pitch
+    rises and falls by a few cents without a jump at the turn of the cycle. */
+void setWobble (PluginState& state)
+{
+    setLaneWave (state.time, 0, { { 0.0f, -1.0f, WavePoint::soft }, { 0.5f, 1.0f, WavePoint::soft } });
+}
+
+/** The wet level of the Reverb (its Volume lane held at a level, 0..1 as a factor) in every band. */
+void setReverbLevel (PluginState& state, float level)
+{
+    forEachBand (state.reverb, [&] (ReverbFlexerBandState& band) { holdLane (band, 1, level); });
+}
+
+/** Make-up gain through the Volume module's trim (dB): a design whose module loses level (a band-pass, a gate, a
+    drive's output) comes back to the input's loudness. A Volume the design does not use plays flat. */
+void makeUp (PluginState& state, float decibels)
+{
+    if (! state.volume.visible.getValue())
+    {
+        state.volume.visible.set (true);
+        state.volume.on.set (true);
+        forEachBand (state.volume, [] (VolumeFlexerBandState& band) { holdLane (band, 0, 1.0f); });
+    }
+    forEachBand (state.volume, [&] (VolumeFlexerBandState& band) { band.gain.set (0.5f + decibels / 48.0f); });
+}
+
 /** Each design's own module settings beyond its waves: what makes it sound as it is named (the built-in hall for a
     reverb, white noise for dust, a low-pass for a sweep, hard steps for a stutter and so on). */
 void tune (const juce::String& name, PluginState& state)
@@ -160,28 +201,48 @@ void tune (const juce::String& name, PluginState& state)
 
     // Rhythm
     if (name == "Gated Hall")
+    {
         setHall (state, 0.55f, 0.7f, Sync::free, true);
+        setReverbLevel (state, 0.12f);
+    }
     else if (name == "Filtered Gate")
+    {
         setFilter (state, warmLp24, 0.35f);
+        makeUp (state, 2.0f);
+    }
+    else if (name == "Ducking Pump" || name == "Eighth Pump")
+        makeUp (state, 2.5f);
     else if (name == "Pumping Verb")
+    {
         setHall (state, 0.8f, 0.8f, Sync::sixteenth);
+        setReverbLevel (state, 0.2f);
+    }
     else if (name == "Pumped Drive")
+    {
         setDrive (state, Style::smoothClip, 0.4f, 0.55f, 0.45f);
-    else if (name == "Ping Pong Pan")
-        setPanMode (state, PanFlexerModulationMode::dB6);
-    else if (name == "Wandering Pan")
-        setPanMode (state, PanFlexerModulationMode::dB4_5);
+        makeUp (state, 4.0f);
+    }
+    else if (name == "Auto Pan" || name == "Ping Pong Pan" || name == "Wandering Pan")
+    {
+        // A balance that never lifts the side it moves to, made up for the side it leaves.
+        setPanMode (state, PanFlexerModulationMode::dB0);
+        makeUp (state, 1.5f);
+    }
+    else if (name == "Panned Gate")
+        makeUp (state, 1.5f);
     // Time
     else if (name == "Eighth Stutter" || name == "Triplet Stutter" || name == "Repeater" || name == "Syncopes")
         setTime (state, Steps::instant);
     else if (name == "Tape Wobble")
     {
         setTime (state, Steps::smooth, Reach::tenMs);
+        setWobble (state);
         setLiquid (state, Liquid::Flanger, 0.3f, 0.6f);
     }
     else if (name == "Worn Cassette")
     {
         setTime (state, Steps::smooth, Reach::tenMs);
+        setWobble (state);
         setCrush (state, true, true, 0.3f, 0.1f);
     }
     // Lo-Fi
@@ -192,12 +253,16 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Smooth Crunch")
         setCrush (state, true, true, 0.3f);
     else if (name == "Crushed Rhythm")
+    {
         setCrush (state, false, true, 0.45f);
+        makeUp (state, 3.0f);
+    }
     else if (name == "Old Radio")
     {
         setFilter (state, cleanBp24, 0.3f);
         setCrush (state, false, true, 0.3f);
         setNoise (state, 0.5f, 0.6f, 0.35f);
+        makeUp (state, 8.0f);
     }
     else if (name == "Vinyl Dust")
     {
@@ -211,24 +276,45 @@ void tune (const juce::String& name, PluginState& state)
     }
     // Space
     else if (name == "Swelling Hall")
+    {
         setHall (state, 1.0f, 0.8f);
+        setReverbLevel (state, 0.08f);
+    }
     else if (name == "Reverb Hits")
+    {
         setHall (state, 0.7f, 0.6f);
+        setReverbLevel (state, 0.12f);
+    }
     else if (name == "Rhythmic Verb")
+    {
         setHall (state, 0.75f, 0.7f, Sync::sixteenth);
+        setReverbLevel (state, 0.08f);
+    }
     else if (name == "Pitch-Up Shimmer")
+    {
+        // An octave above the input, into a long hall.
+        forEachBand (state.pitch, [] (PitchFlexerBandState& band) { holdLane (band, 0, 0.75f); });
         setHall (state, 1.0f, 1.0f, Sync::eighth);
+        setReverbLevel (state, 0.03f);
+    }
     else if (name == "Deep Space")
     {
         setHall (state, 1.0f, 1.0f, Sync::eighth);
         forEachBand (state.reverb, [] (ReverbFlexerBandState& band) { band.stretchFactor.set (0.8f); });
+        setReverbLevel (state, 0.12f);
     }
     else if (name == "Echo Throws")
+    {
         setHall (state, 0.5f, 0.8f, Sync::eighth);
+        setReverbLevel (state, 0.08f);
+    }
     else if (name == "Space Echo")
+    {
         setHall (state, 0.6f, 0.9f, Sync::threeSixteenths);
+        setReverbLevel (state, 0.08f);
+    }
     else if (name == "Dub Repeats")
-        setFilter (state, warmBp12, 0.4f);
+        setFilter (state, warmLp12, 0.4f);
     // Motion
     else if (name == "Wide Chorus")
         setLiquid (state, Liquid::Flanger, 0.1f, 0.85f);
@@ -248,15 +334,33 @@ void tune (const juce::String& name, PluginState& state)
         setFilter (state, warmLp12, 0.25f, 0.3f);
     // Color
     else if (name == "Drive Hits")
+    {
         setDrive (state, Style::hardClip, 0.5f, 0.6f, 0.4f);
+        makeUp (state, 4.0f);
+    }
     else if (name == "Drive Sweep")
         setDrive (state, Style::softClip, 0.3f, 0.5f, 0.45f);
     else if (name == "Drive Rhythm")
+    {
         setDrive (state, Style::softSquare, 0.35f, 0.5f, 0.42f);
+        makeUp (state, 2.0f);
+    }
     else if (name == "Noise Riser")
-        setNoise (state, 0.3f, 1.0f, 0.6f);
+        setNoise (state, 0.15f, 1.0f, 1.0f);
     else if (name == "Noise Hits")
-        setNoise (state, 0.55f, 1.0f, 0.6f);
+    {
+        // Bursts loud enough to hear over a full mix; the mix goes down a little to keep their peaks clear.
+        setNoise (state, 0.1f, 1.0f, 1.0f);
+        makeUp (state, -1.0f);
+    }
+    else if (name == "Width Pulse")
+        // The widest and normal width, half a bar each.
+        setLaneWave (
+            state.width,
+            0,
+            { { 0.0f, 1.0f, WavePoint::hard }, { 0.5f, 1.0f, WavePoint::hard }, { 0.5f, 0.0f, WavePoint::hard } });
+    else if (name == "Stereo Widener")
+        forEachBand (state.width, [] (WidthFlexerBandState& band) { holdLane (band, 0, 1.0f); });
 
     // A reverb or noise module that every design above left without its sound still gets one.
     if (state.reverb.visible.getValue()
@@ -366,7 +470,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { VolumeFlexerId,
               &FactoryWaveResources::volume_ducking_2,
               static_cast<int> (Defs::LfoLength::quarter),
-              0.6f } },
+              1.0f } },
           false },
         { "Rhythm@Pumps",
           "Eighth Pump",
@@ -723,15 +827,15 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           "Noise Riser",
           { { NoiseFlexerId,
               &FactoryWaveResources::noise_pitch_riser_1,
-              static_cast<int> (Defs::LfoLength::fourBars),
-              0.4f } },
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f } },
           false },
         { "Color@Noise",
           "Noise Hits",
           { { NoiseFlexerId,
               &FactoryWaveResources::noise_volume_hits_1,
-              static_cast<int> (Defs::LfoLength::oneBar),
-              0.4f } },
+              static_cast<int> (Defs::LfoLength::eighth),
+              1.0f } },
           false },
         { "Color@Width",
           "Width Pulse",
