@@ -8,6 +8,7 @@
 #include "tables/FilePathProviderIds.h"
 #include "ui/modules/FlexerUi.h"
 
+#include <map>
 #include <sqlite3.h>
 
 namespace FileMenusTestDetail
@@ -53,6 +54,27 @@ TEST_F (FileMenusTest, NoiseAndReverbEditorsOpenAndSwitchBandsWhileASyncHoldsThe
         state().getFlexerState (id)->split.highFrequencyParameter.set (0.7f);
     }
 
+    // Building an editor takes its own time on a busy machine: what counts is the wait on top of it.
+    const auto open = [this] (FlexerId id)
+    {
+        state().selectedSection.set (SectionId{ id, getFlexerConfig (id).mainSectionIndex });
+        std::unique_ptr<FlexerUi> base (getFlexerConfig (id).createUi (contextFor (id)));
+        auto* editor = dynamic_cast<FlexerUiBandSplitted*> (base.get());
+        if (editor != nullptr)
+        {
+            base.release();
+            moduleArea.addAndMakeVisible (editor);
+            editor->updateIfNeeded();
+        }
+        return editor;
+    };
+    std::map<FlexerId, double> unlocked;
+    for (const auto id : { NoiseFlexerId, ReverbFlexerId })
+    {
+        unlocked[id] = millisecondsOf ([&] { open (id); });
+        moduleArea.deleteAllChildren();
+    }
+
     LibraryLock lock (database);
     ASSERT_EQ (lock.result, SQLITE_OK);
     // A hang guard, not a speed measurement: a call that asks the library waits for the lock's whole time-out.
@@ -60,28 +82,15 @@ TEST_F (FileMenusTest, NoiseAndReverbEditorsOpenAndSwitchBandsWhileASyncHoldsThe
     for (const auto id : { NoiseFlexerId, ReverbFlexerId })
     {
         SCOPED_TRACE (getFlexerConfig (id).name.toStdString());
-        state().selectedSection.set (SectionId{ id, getFlexerConfig (id).mainSectionIndex });
         FlexerUiBandSplitted* ui = nullptr;
-        EXPECT_LT (millisecondsOf (
-                       [&]
-                       {
-                           std::unique_ptr<FlexerUi> base (getFlexerConfig (id).createUi (contextFor (id)));
-                           ui = dynamic_cast<FlexerUiBandSplitted*> (base.get());
-                           if (ui != nullptr)
-                           {
-                               base.release();
-                               moduleArea.addAndMakeVisible (ui);
-                               ui->updateIfNeeded();
-                           }
-                       }),
-                   limit)
-            << "opening the editor";
+        EXPECT_LT (millisecondsOf ([&] { ui = open (id); }), unlocked[id] + limit) << "opening the editor";
         ASSERT_NE (ui, nullptr);
         auto& split = state().getFlexerState (id)->split;
         for (const auto band : { Defs::Band::low, Defs::Band::high, Defs::Band::mid })
         {
             split.selectedBand.set (band);
-            EXPECT_LT (millisecondsOf ([ui] { ui->updateIfNeeded(); }), limit) << "switching to band " << (int) band;
+            EXPECT_LT (millisecondsOf ([ui] { ui->updateIfNeeded(); }), unlocked[id] + limit)
+                << "switching to band " << (int) band;
         }
         const auto pick = [&]
         {
