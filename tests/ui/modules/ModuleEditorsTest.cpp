@@ -3,14 +3,14 @@
 #include "support/ui/KitTestEditor.h"
 
 #include "engine/DawParameterHandler.h"
-#include "engine/NoiseDefinitionLoader.h"
-#include "engine/NoiseFlexerNoiseDefinition.h"
 #include "engine/SharedObjects.h"
-#include "model/EnvelopeFollowerKestrelonState.h"
-#include "model/FlexerCatalogue.h"
+#include "engine/NoiseFlexerNoiseDefinition.h"
+#include "engine/NoiseDefinitionLoader.h"
 #include "tables/FilePathProviderIds.h"
-#include "ui/displays/DriveTransferCurveDisplay.h"
+#include "model/FlexerCatalogue.h"
+#include "model/EnvelopeFollowerKestrelonState.h"
 #include "ui/displays/EnvelopeFollowerKestrelonControls.h"
+#include "ui/displays/DriveTransferCurveDisplay.h"
 #include "ui/displays/OscilloscopeView.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/MoveControl.h"
@@ -27,15 +27,15 @@
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
 #include "ui/modules/FlexerWaveUi.h"
+#include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/wave/WaveCurve.h"
 #include "ui/modules/ModuleFlexerUis.h"
 #include "ui/modules/PitchFlexerUi.h"
 #include "ui/modules/VectorScopeView.h"
-#include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/texts/Texts.h"
-#include "ui/wave/WaveAxisLabels.h"
 #include "ui/wave/WaveControl.h"
-#include "ui/wave/WaveCurve.h"
 #include "ui/wave/WavePointsController.h"
+#include "ui/wave/WaveAxisLabels.h"
 #include "wave/WaveStateModel.h"
 
 namespace
@@ -1598,53 +1598,17 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
     const SoundCase cases[] = {
         // Volume: the lane is the band's gain, the trim (2v - 1) x 24 dB.
         { VolumeFlexerId, "Volume", G::lane, 12, S::tones, F::level, 1.0 },
-        { VolumeFlexerId,
-          "Trim",
-          G::wheel,
-          6,
-          S::tones,
-          F::level,
-          0.0,
-          {},
-          [] (PluginState& s) -> ValueAdapter* { return &mid (s.volume).gain; },
+        { VolumeFlexerId, "Trim", G::wheel, 6, S::tones, F::level, 0.0, {}, [] (PluginState& s) -> ValueAdapter* { return &mid (s.volume).gain; },
           [] (float v) { return (2.0 * v - 1.0) * 24.0; } },
         // Width: the lane widens (the signal's sides differ), the gain is (2v - 1) x 12 dB.
         { WidthFlexerId, "Width", G::lane, 12, S::tones, F::sideToMid, 1.0 },
-        { WidthFlexerId,
-          "Gain",
-          G::wheel,
-          6,
-          S::tones,
-          F::level,
-          0.0,
-          {},
-          [] (PluginState& s) -> ValueAdapter* { return &mid (s.width).gain; },
+        { WidthFlexerId, "Gain", G::wheel, 6, S::tones, F::level, 0.0, {}, [] (PluginState& s) -> ValueAdapter* { return &mid (s.width).gain; },
           [] (float v) { return (2.0 * v - 1.0) * 12.0; } },
         // Pan: the lane moves the image to a side; the law and the Haas effect reshape it.
         { PanFlexerId, "Pan", G::lane, 6, S::monoTones, F::balance, 1.0, {}, {}, {}, 0.0, true },
-        { PanFlexerId,
-          "Law",
-          G::choose,
-          1,
-          S::monoTones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.pan).pan.lfo.wave, 0.5f); } },
-        { PanFlexerId,
-          "Pan#2",
-          G::wheel,
-          6,
-          S::monoTones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.pan).pan.lfo.wave, 0.5f); } },
-        { PanFlexerId,
-          "Haas Range",
-          G::wheel,
-          6,
-          S::monoTones,
-          F::change,
-          -40.0,
+        { PanFlexerId, "Law", G::choose, 1, S::monoTones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.pan).pan.lfo.wave, 0.5f); } },
+        { PanFlexerId, "Pan#2", G::wheel, 6, S::monoTones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.pan).pan.lfo.wave, 0.5f); } },
+        { PanFlexerId, "Haas Range", G::wheel, 6, S::monoTones, F::change, -40.0,
           [=] (PluginState& s)
           {
               flat (mid (s.pan).pan.lfo.wave, 0.5f);
@@ -1653,135 +1617,42 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
         // Crush: fewer bits and a lower rate change the wave; push, dither and jitter change the reduced signal;
         // the pre-filter and the treble change its brightness.
         { CrushFlexerId, "Bits", G::lane, -6, S::tones, F::change, -40.0 },
-        { CrushFlexerId,
-          "Push",
-          G::wheel,
-          6,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.crush).bits.lfo.wave, -0.6f); } },
-        { CrushFlexerId,
-          "Dither",
-          G::click,
-          1,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.crush).bits.lfo.wave, -0.6f); } },
+        { CrushFlexerId, "Push", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).bits.lfo.wave, -0.6f); } },
+        { CrushFlexerId, "Dither", G::click, 1, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).bits.lfo.wave, -0.6f); } },
         { CrushFlexerId, "Resample", G::lane, -6, S::tones, F::change, -40.0 },
-        { CrushFlexerId,
-          "Jitter",
-          G::wheel,
-          6,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
-        { CrushFlexerId,
-          "Pre\nFilter",
-          G::click,
-          1,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
-        { CrushFlexerId,
-          "Treble",
-          G::wheel,
-          6,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
+        { CrushFlexerId, "Jitter", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
+        { CrushFlexerId, "Pre\nFilter", G::click, 1, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
+        { CrushFlexerId, "Treble", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.crush).decimate.lfo.wave, -0.5f); } },
         // Noise: the volume lane and the trim add noise; mono noise has no sides; "Noise Only" drops the signal.
         // The pitch lane plays a pitchable sample faster (generated noise has no pitch to move): a sine sample
         // sounds higher, so brighter.
         { NoiseFlexerId, "Volume", G::lane, 20, S::burst, F::level, 1.0 },
-        { NoiseFlexerId,
-          "Pitch",
-          G::lane,
-          12,
-          S::burst,
-          F::brightness,
-          1.0,
-          [=] (PluginState& s) { flat (mid (s.noise).volume.lfo.wave, 0.8f); },
-          {},
-          {},
-          0.05,
-          false,
-          {},
-          sampledSineNoise() },
-        { NoiseFlexerId,
-          "Trim",
-          G::wheel,
-          -6,
-          S::burst,
-          F::level,
-          -1.0,
-          [=] (PluginState& s) { flat (mid (s.noise).volume.lfo.wave, 0.8f); } },
-        { NoiseFlexerId,
-          "Mono\nNoise",
-          G::click,
-          1,
-          S::burst,
-          F::sideToMid,
-          10.0,
+        { NoiseFlexerId, "Pitch", G::lane, 12, S::burst, F::brightness, 1.0, [=] (PluginState& s) { flat (mid (s.noise).volume.lfo.wave, 0.8f); }, {}, {}, 0.05,
+          false, {}, sampledSineNoise() },
+        { NoiseFlexerId, "Trim", G::wheel, -6, S::burst, F::level, -1.0, [=] (PluginState& s) { flat (mid (s.noise).volume.lfo.wave, 0.8f); } },
+        { NoiseFlexerId, "Mono\nNoise", G::click, 1, S::burst, F::sideToMid, 10.0,
           [=] (PluginState& s)
           {
               flat (mid (s.noise).volume.lfo.wave, 0.8f);
               mid (s.noise).isMono.set (true);
           } },
-        { NoiseFlexerId,
-          "Noise\nOnly",
-          G::click,
-          1,
-          S::tones,
-          F::level,
-          -1.0,
-          [=] (PluginState& s) { flat (mid (s.noise).volume.lfo.wave, -0.6f); } },
-        // Filter: a lower cut-off of a low-pass takes the upper tone away; resonance, distortion and their switches
-        // reshape the wave.
-        { FilterFlexerId,
-          "Cutoff",
-          G::lane,
-          -20,
-          S::tones,
-          F::level,
-          -1.0,
+        { NoiseFlexerId, "Noise\nOnly", G::click, 1, S::tones, F::level, -1.0, [=] (PluginState& s) { flat (mid (s.noise).volume.lfo.wave, -0.6f); } },
+        // Filter: a lower cut-off of a low-pass takes the upper tone away; resonance, distortion and their switches reshape the wave.
+        { FilterFlexerId, "Cutoff", G::lane, -20, S::tones, F::level, -1.0,
           [=] (PluginState& s)
           {
               mid (s.filter).typeWithoutBypass.setValueIndex (2, {});
               flat (mid (s.filter).resonance.lfo.wave, -1.0f);
           } },
         { FilterFlexerId, "Resonance", G::lane, 6, S::tones, F::change, -40.0 },
-        { FilterFlexerId,
-          "Dist",
-          G::wheel,
-          6,
-          S::tones,
-          F::change,
-          -40.0,
-          [] (PluginState& s) { mid (s.filter).typeWithoutBypass.setValueIndex (4, {}); } },
-        { FilterFlexerId,
-          "Safe\nRes",
-          G::click,
-          1,
-          S::tones,
-          F::change,
-          -40.0,
+        { FilterFlexerId, "Dist", G::wheel, 6, S::tones, F::change, -40.0, [] (PluginState& s) { mid (s.filter).typeWithoutBypass.setValueIndex (4, {}); } },
+        { FilterFlexerId, "Safe\nRes", G::click, 1, S::tones, F::change, -40.0,
           [=] (PluginState& s)
           {
               mid (s.filter).typeWithoutBypass.setValueIndex (4, {});
               flat (mid (s.filter).resonance.lfo.wave, 1.0f);
           } },
-        { FilterFlexerId,
-          "Hard\nDist",
-          G::click,
-          1,
-          S::tones,
-          F::change,
-          -40.0,
+        { FilterFlexerId, "Hard\nDist", G::click, 1, S::tones, F::change, -40.0,
           [=] (PluginState& s)
           {
               mid (s.filter).typeWithoutBypass.setValueIndex (4, {});
@@ -1789,26 +1660,13 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
           } },
         // Liquid: every control of the flanger and phaser changes the combed signal.
         { LiquidFlexerId, "Type", G::choose, 1, S::tones, F::change, -40.0 },
-        { LiquidFlexerId,
-          "Mode",
-          G::click,
-          1,
-          S::tones,
-          F::change,
-          -40.0,
+        { LiquidFlexerId, "Mode", G::click, 1, S::tones, F::change, -40.0,
           [=] (PluginState& s)
           {
               mid (s.liquid).typeWithBypass.setValueIndex (2, {});
               flat (mid (s.liquid).feedback.lfo.wave, 0.6f);
           } },
-        { LiquidFlexerId,
-          "Stages",
-          G::wheel,
-          2,
-          S::tones,
-          F::change,
-          -40.0,
-          [] (PluginState& s) { mid (s.liquid).typeWithBypass.setValueIndex (2, {}); } },
+        { LiquidFlexerId, "Stages", G::wheel, 2, S::tones, F::change, -40.0, [] (PluginState& s) { mid (s.liquid).typeWithBypass.setValueIndex (2, {}); } },
         { LiquidFlexerId, "Center", G::lane, 6, S::tones, F::change, -40.0 },
         { LiquidFlexerId, "Stereo", G::wheel, 6, S::monoTones, F::sideToMid, 3.0 },
         { LiquidFlexerId, "Feedback", G::lane, 6, S::tones, F::change, -40.0 },
@@ -1816,27 +1674,14 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
         // pre-delay its shape.
         { ReverbFlexerId, "Reverb Send", G::lane, -20, S::burst, F::level, -1.0 },
         { ReverbFlexerId, "Decay", G::wheel, -40, S::burst, F::level, -0.3 },
-        { ReverbFlexerId,
-          "Gate",
-          G::click,
-          1,
-          S::burst,
-          F::change,
-          -40.0,
-          [] (PluginState& s) { mid (s.reverb).decayTime.set (0.05f); } },
+        { ReverbFlexerId, "Gate", G::click, 1, S::burst, F::change, -40.0, [] (PluginState& s) { mid (s.reverb).decayTime.set (0.05f); } },
         { ReverbFlexerId, "Reverb Volume", G::lane, -20, S::burst, F::level, -1.0 },
         { ReverbFlexerId, "Size", G::wheel, 6, S::burst, F::change, -40.0 },
         { ReverbFlexerId, "Width", G::wheel, -6, S::burst, F::sideToMid, -1.0 },
         { ReverbFlexerId, "Pre-Delay", G::wheel, 6, S::burst, F::change, -40.0 },
         // "Clear Tails" drops the tail where the volume lane touches its bottom with a hard point (here just after
         // the burst), so less of it is heard afterwards.
-        { ReverbFlexerId,
-          "Clear Tails",
-          G::click,
-          1,
-          S::burst,
-          F::level,
-          -1.0,
+        { ReverbFlexerId, "Clear Tails", G::click, 1, S::burst, F::level, -1.0,
           [] (PluginState& s)
           {
               mid (s.reverb).clearTailAtZeroOutput.set (false);
@@ -1845,71 +1690,25 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
           } },
         // Drive: more drive adds harmonics; grip, push, accent, tone and input reshape the curve's work.
         { DriveFlexerId, "Drive", G::lane, 6, S::tones, F::change, -40.0 },
-        { DriveFlexerId,
-          "Grip",
-          G::wheel,
-          6,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
-        { DriveFlexerId,
-          "Push",
-          G::wheel,
-          6,
-          S::tones,
-          F::change,
-          -40.0,
+        { DriveFlexerId, "Grip", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
+        { DriveFlexerId, "Push", G::wheel, 6, S::tones, F::change, -40.0,
           [=] (PluginState& s)
           {
               flat (mid (s.drive).drive.lfo.wave, 0.4f);
               mid (s.drive).style.setValueIndex (7, {});
           } },
-        { DriveFlexerId,
-          "Accent",
-          G::wheel,
-          6,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
-        { DriveFlexerId,
-          "Tone",
-          G::wheel,
-          -6,
-          S::tones,
-          F::brightness,
-          -0.5,
-          [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
-        { DriveFlexerId,
-          "Input",
-          G::wheel,
-          6,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
+        { DriveFlexerId, "Accent", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
+        { DriveFlexerId, "Tone", G::wheel, -6, S::tones, F::brightness, -0.5, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
+        { DriveFlexerId, "Input", G::wheel, 6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.4f); } },
         // Time (the transport plays): the range and the lane move the replayed audio; the step mode changes how
         // a jump of the lane sounds.
-        { TimeFlexerId,
-          "Time Range",
-          G::choose,
-          1,
-          S::tones,
-          F::change,
-          -40.0,
+        { TimeFlexerId, "Time Range", G::choose, 1, S::tones, F::change, -40.0,
           [=] (PluginState& s)
           {
               mid (s.time).delayTimeMax.setValueIndex (7, {}); // "40ms": the menu's first other entry plays 1.5 s late
               flat (mid (s.time).time.lfo.wave, -0.5f);
           } },
-        { TimeFlexerId,
-          "Step Mode",
-          G::choose,
-          1,
-          S::tones,
-          F::change,
-          -40.0,
+        { TimeFlexerId, "Step Mode", G::choose, 1, S::tones, F::change, -40.0,
           [] (PluginState& s)
           {
               mid (s.time).delayTimeMax.setValueIndex (7, {});
@@ -1919,47 +1718,13 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
           } },
         // Pitch: the lane shifts the pitch up (brighter); the grain size and the mode change the shifted sound.
         { PitchFlexerId, "Pitch", G::lane, 6, S::tones, F::change, -40.0 },
-        { PitchFlexerId,
-          "Grain Size",
-          G::wheel,
-          2,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.pitch).pitch.lfo.wave, 0.5f); } },
-        { PitchFlexerId,
-          "Mode",
-          G::choose,
-          1,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.pitch).pitch.lfo.wave, 0.5f); } },
+        { PitchFlexerId, "Grain Size", G::wheel, 2, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.pitch).pitch.lfo.wave, 0.5f); } },
+        { PitchFlexerId, "Mode", G::choose, 1, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.pitch).pitch.lfo.wave, 0.5f); } },
         // In a PSOLA mode with the formant unlinked, the formant lane and the density shape the shifted sound; the
         // link makes the formant follow the pitch again.
-        { PitchFlexerId,
-          "Formant",
-          G::lane,
-          6,
-          S::tones,
-          F::change,
-          -40.0,
-          [] (PluginState& s) { psola (s, false, 0.0f); } },
-        { PitchFlexerId,
-          "Density",
-          G::wheel,
-          -6,
-          S::tones,
-          F::change,
-          -40.0,
-          [] (PluginState& s) { psola (s, false, -0.5f); } },
-        { PitchFlexerId,
-          "Formant\nLink",
-          G::click,
-          1,
-          S::tones,
-          F::change,
-          -40.0,
+        { PitchFlexerId, "Formant", G::lane, 6, S::tones, F::change, -40.0, [] (PluginState& s) { psola (s, false, 0.0f); } },
+        { PitchFlexerId, "Density", G::wheel, -6, S::tones, F::change, -40.0, [] (PluginState& s) { psola (s, false, -0.5f); } },
+        { PitchFlexerId, "Formant\nLink", G::click, 1, S::tones, F::change, -40.0,
           [=] (PluginState& s)
           {
               psola (s, false, 0.0f);
@@ -1967,26 +1732,9 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
           } },
         // Dynamics (the follower's controls beside the wave, moved through their states): with the follower on, a
         // lower threshold and a higher ratio compress the signal, the makeup raises it.
-        { DynamicsFlexerId,
-          "Thresh",
-          G::wheel,
-          0,
-          S::tones,
-          F::level,
-          -1.0,
-          [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.active.set (true); },
-          {},
-          {},
-          0.0,
-          false,
+        { DynamicsFlexerId, "Thresh", G::wheel, 0, S::tones, F::level, -1.0, [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.active.set (true); }, {}, {}, 0.0, false,
           [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.threshold.set (0.4f); } },
-        { DynamicsFlexerId,
-          "Ratio",
-          G::wheel,
-          0,
-          S::tones,
-          F::level,
-          -1.0,
+        { DynamicsFlexerId, "Ratio", G::wheel, 0, S::tones, F::level, -1.0,
           [] (PluginState& s)
           {
               auto& follower = mid (s.dynamics).dynamics.envelopeFollower;
@@ -1994,19 +1742,9 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
               follower.threshold.set (0.5f);
               follower.amount.set (0.9f);
           },
-          {},
-          {},
-          0.0,
-          false,
-          [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.amount.set (0.1f); } },
+          {}, {}, 0.0, false, [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.amount.set (0.1f); } },
         // The makeup is 48 m - 24 dB.
-        { DynamicsFlexerId,
-          "Makeup",
-          G::wheel,
-          0,
-          S::tones,
-          F::level,
-          0.0,
+        { DynamicsFlexerId, "Makeup", G::wheel, 0, S::tones, F::level, 0.0,
           [] (PluginState& s)
           {
               auto& follower = mid (s.dynamics).dynamics.envelopeFollower;
@@ -2014,20 +1752,10 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
               follower.autoMakeup.set (false);
               follower.makeup.set (0.5f);
           },
-          [] (PluginState& s) -> ValueAdapter* { return &mid (s.dynamics).dynamics.envelopeFollower.makeup; },
-          [] (float v) { return 48.0 * v - 24.0; },
-          0.05,
-          false,
+          [] (PluginState& s) -> ValueAdapter* { return &mid (s.dynamics).dynamics.envelopeFollower.makeup; }, [] (float v) { return 48.0 * v - 24.0; }, 0.05, false,
           [] (PluginState& s) { mid (s.dynamics).dynamics.envelopeFollower.makeup.set (0.8f); } },
         // Every module's band mix: the mix of a module that changes the sound moves it back toward the input.
-        { DriveFlexerId,
-          "Mix",
-          G::wheel,
-          -6,
-          S::tones,
-          F::change,
-          -40.0,
-          [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.6f); } },
+        { DriveFlexerId, "Mix", G::wheel, -6, S::tones, F::change, -40.0, [=] (PluginState& s) { flat (mid (s.drive).drive.lfo.wave, 0.6f); } },
     };
 
     TestPlayHead playHead;
@@ -2098,15 +1826,15 @@ TEST (TimeOffsetRatio, IsTheLfoCycleOverTheSpanTheBottomOfTheWaveReaches)
         float ratio;
     };
     const Case cases[] = {
-        { 0, LfoTimingMode::Beat, 0.5f, 1.0f }, // "As LFO Length": the span is the cycle
+        { 0, LfoTimingMode::Beat, 0.5f, 1.0f },                  // "As LFO Length": the span is the cycle
         { 0, LfoTimingMode::Hz, 0.5f, 1.0f },
-        { 0, LfoTimingMode::Note, 0.5f, -1.0f },                // no cycle in time: no ratio
-        { 1, LfoTimingMode::Beat, 0.5f, 1.0f },                 // a bar's LFO over "1 Bar"
-        { 3, LfoTimingMode::Beat, 0.5f, 0.25f },                // ... over "4 Bars"
-        { 1, LfoTimingMode::Hz, speedFor (0.5), 1.0f },         // a 2 s cycle over a 2 s bar
-        { 4, LfoTimingMode::Hz, speedFor (2.0), 1.0f / 32.0f }, // a 0.5 s cycle over 16 s
-        { 6, LfoTimingMode::Hz, speedFor (50.0), 1.0f },        // "20ms" reaches 20 ms, a 50 Hz cycle
-        { 5, LfoTimingMode::Beat, 0.5f, 400.0f },               // "5ms" reaches 5 ms; a bar is 2 s
+        { 0, LfoTimingMode::Note, 0.5f, -1.0f },                 // no cycle in time: no ratio
+        { 1, LfoTimingMode::Beat, 0.5f, 1.0f },                  // a bar's LFO over "1 Bar"
+        { 3, LfoTimingMode::Beat, 0.5f, 0.25f },                 // ... over "4 Bars"
+        { 1, LfoTimingMode::Hz, speedFor (0.5), 1.0f },          // a 2 s cycle over a 2 s bar
+        { 4, LfoTimingMode::Hz, speedFor (2.0), 1.0f / 32.0f },  // a 0.5 s cycle over 16 s
+        { 6, LfoTimingMode::Hz, speedFor (50.0), 1.0f },         // "20ms" reaches 20 ms, a 50 Hz cycle
+        { 5, LfoTimingMode::Beat, 0.5f, 400.0f },                // "5ms" reaches 5 ms; a bar is 2 s
         { 7, LfoTimingMode::Note, 0.5f, -1.0f },
     };
     for (const auto& c : cases)
