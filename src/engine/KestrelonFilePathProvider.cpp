@@ -3,6 +3,7 @@
 #include "engine/AbstractDownloadableFiles.h"
 #include "tables/FilePathProviderIds.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace
@@ -116,6 +117,7 @@ bool KestrelonFilePathProvider::rescanFiles()
     const std::lock_guard<std::mutex> lock (m_treeMutex);
 
     m_downloadedFileCount = count;
+    m_scanned = true;
     clear();
     m_nextIndex = 0;
     m_changeDetector.clear();
@@ -132,6 +134,7 @@ bool KestrelonFilePathProvider::rescanFiles()
 
 void KestrelonFilePathProvider::addLibraryFiles()
 {
+    m_libraryPaths.clearQuick();
     if (m_downloads == nullptr)
         return;
 
@@ -144,7 +147,20 @@ void KestrelonFilePathProvider::addLibraryFiles()
         { return makeNiceFileName (false, folder, path.fromLastOccurrenceOf ("/", false, false)); });
 
     for (const auto& row : m_downloads->getFiles (m_settings.kind))
+    {
         inserter.insertPath (false, row.downloaded, row.path, row.path.length());
+        m_libraryPaths.add (row.path);
+    }
+    m_libraryPaths.sort (false);
+}
+
+bool KestrelonFilePathProvider::isLibraryFile (const juce::String& path) const
+{
+    const std::lock_guard<std::mutex> lock (m_treeMutex);
+    return std::binary_search (m_libraryPaths.begin(),
+                               m_libraryPaths.end(),
+                               path,
+                               [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
 }
 
 void KestrelonFilePathProvider::scanUserFolder()

@@ -41,8 +41,14 @@ public:
     KestrelonFilePathProvider (const ServiceProvider& services, const Settings& settings);
     ~KestrelonFilePathProvider() override;
 
-    /** Rebuilds the tree when something changed; true when it rebuilt. Message thread. */
+    /** Rebuilds the tree when something changed; true when it rebuilt. Asks the library's table (which waits while
+        a library sync holds it) every time. Message thread. */
     bool rescanFiles();
+    /** True once a rescan has built the tree: until the next rescan, the tree and `isLibraryFile` answer without
+        asking the library. Message thread. */
+    bool hasScanned() const noexcept { return m_scanned; }
+    /** Whether the library's table held `path` (downloaded or not) at the last rescan. Message thread. */
+    bool isLibraryFile (const juce::String& path) const;
 
     /** The file that a path names, confined to its source's folder: a path that climbs out of it, has empty
         segments or names an unknown source gives an empty file. Generated names have no file. Any thread. */
@@ -70,6 +76,9 @@ private:
     Settings m_settings;
     juce::String m_downloadFolder;
     int m_downloadedFileCount = 0;
+    bool m_scanned = false;
+    /** The library rows' paths of the last rescan, sorted. */
+    juce::StringArray m_libraryPaths;
     FilesChangeDetector m_changeDetector;
     mutable std::mutex m_treeMutex;
 };

@@ -1,12 +1,15 @@
 #include "model/FilterFlexerState.h"
 
+#include "state/StateStringConverters.h"
+#include "state/ValueTexts.h"
+
 FilterFlexerBandState::FilterFlexerBandState()
     : FlexerBandState (FilterFlexerId)
     , cutoff (this, 0)
     , stereoOffset (0.5f)
     , resonance (this, 1)
     , safeResonance (true)
-    , drive (0.182575f)
+    , drive (0.182575f, StringConverterFactory::createForFloat (&percentToText))
     , clippingCurve (KorgClippingCurve::Soft)
     , typeWithoutBypass (FilterWrapperTypeWithoutByPass::CleanNotch24,
                          makeEnumConverter<FilterWrapperTypeWithoutByPass> (NameTables::getFilterTypeNames()))

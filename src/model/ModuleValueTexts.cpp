@@ -74,4 +74,33 @@ juce::String haasTimeToText (float x)
 {
     return timeToText (haasTimeSeconds (x));
 }
+juce::String reverbSizeToText (float x)
+{
+    const auto factor = x == 0.5f ? 1.0 : std::pow (2.0, 2.0 * (double) x - 1.0);
+    return juce::String (juce::roundToInt (100.0 * factor)) + "%";
+}
+
+juce::String reverbWidthToText (float x)
+{
+    if (x <= 0.0f)
+        return "Mono";
+    return juce::String (juce::roundToInt (200.0f * x)) + "%";
+}
+
+juce::String reverbPreDelayToText (float x)
+{
+    if (x <= 0.5f)
+    {
+        const auto v = 2.0f * x;
+        return timeToText (0.15f * v * v);
+    }
+    if (x <= 0.625f)
+        return "1/16";
+    if (x <= 0.75f)
+        return "1/8";
+    if (x <= 0.875f)
+        return "3/16";
+    return "1/4";
+}
+
 } // namespace ModuleValueTexts

@@ -1,5 +1,8 @@
 #include "model/ReverbFlexerState.h"
 
+#include "model/ModuleValueTexts.h"
+#include "state/StateStringConverters.h"
+#include "state/ValueTexts.h"
 #include "tables/FilePathProviderIds.h"
 
 const juce::String& ReverbFlexerBandState::getDefaultImpulseResponseFile()
@@ -19,12 +22,12 @@ ReverbFlexerBandState::ReverbFlexerBandState()
     , send (this, 0)
     , volume (this, 1)
     , impulseResponseFile (getDefaultImpulseResponseFile(), getFileProviderId())
-    , stretchFactor (0.5f)
+    , stretchFactor (0.5f, StringConverterFactory::createForFloat (&ModuleValueTexts::reverbSizeToText))
     , gatedMode (false)
-    , decayTime (1.0f)
+    , decayTime (1.0f, StringConverterFactory::createForFloat (&percentToText))
     , delaySync (Defs::ReverbDelaySync::free)
-    , delayTime (0.0f)
-    , width (0.5f)
+    , delayTime (0.0f, StringConverterFactory::createForFloat (&ModuleValueTexts::reverbPreDelayToText))
+    , width (0.5f, StringConverterFactory::createForFloat (&ModuleValueTexts::reverbWidthToText))
     , clearTailAtZeroOutput (false)
 {
 }

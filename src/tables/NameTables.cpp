@@ -42,7 +42,7 @@ const ValueNameList& getTimeStepModeNames()
 const ValueNameList& getTimeMaxOffsetNames()
 {
     static const auto list =
-        makeList ({ "As LFO Length", "1 Bar", "2 Bars", "4 Bars", "8 Bars", "2.5ms", "10ms", "20ms" });
+        makeList ({ "As LFO Length", "1 Bar", "2 Bars", "4 Bars", "8 Bars", "5ms", "20ms", "40ms" });
     return list;
 }
 

@@ -30,7 +30,8 @@ const juce::StringArray& getNoteNames();
 /** The Time module's step modes: 0 "Smooth", 1 "Instant". */
 const ValueNameList& getTimeStepModeNames();
 
-/** The Time module's largest offsets: 0 "As LFO Length" ... 7 "20ms". */
+/** The Time module's largest offsets: 0 "As LFO Length" ... 7 "40ms" (the millisecond ranges are named by the delay
+    the bottom of the wave reaches). */
 const ValueNameList& getTimeMaxOffsetNames();
 
 /** The Delay module's delay time centres: 0 "1/128" ... 19 "16/4". */

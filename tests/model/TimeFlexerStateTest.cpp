@@ -19,7 +19,7 @@ TEST (TimeFlexerState, SettingsShowTheirNames)
 {
     TimeFlexerBandState band;
     EXPECT_EQ (band.delayTimeMax.getValueText(), "As LFO Length");
-    EXPECT_EQ (band.delayTimeMax.getTextForIndex (5), "2.5ms");
+    EXPECT_EQ (band.delayTimeMax.getTextForIndex (5), "5ms");
     EXPECT_EQ (band.stepMode.getValueText(), "Smooth");
     EXPECT_EQ (band.stepMode.getConverter().fromText ("Instant"), 1);
     EXPECT_EQ (band.ringBufferContainer.getValue(), nullptr);

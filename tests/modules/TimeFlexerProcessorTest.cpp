@@ -185,7 +185,7 @@ TEST (TimeFlexerProcessor, FixedLanesDelayByWholeSamples)
     const Case cases[] = {
         { Defs::TimeMaxOffset::tenMs, 0.5f, 44100.0, 441 },
         { Defs::TimeMaxOffset::tenMs, 0.5f, 48000.0, 480 },
-        { Defs::TimeMaxOffset::twoAndAHalfMs, 0.0f, 44100.0, 220 }, // "2.5ms" reaches 5 ms
+        { Defs::TimeMaxOffset::twoAndAHalfMs, 0.0f, 44100.0, 220 }, // "5ms" reaches 5 ms
         { Defs::TimeMaxOffset::twentyMs, 0.25f, 96000.0, 2880 },
         { Defs::TimeMaxOffset::tenMs, 1.0f, 44100.0, 0 }, // the top of the wave plays the live signal
     };

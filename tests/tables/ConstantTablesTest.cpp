@@ -112,7 +112,7 @@ TEST (ConstantTables, BandNoteAndValueNamesAndFavouriteWaveFiles)
 
     EXPECT_EQ (dump (NameTables::getTimeStepModeNames()), rows ({ "Smooth", "Instant" }));
     EXPECT_EQ (dump (NameTables::getTimeMaxOffsetNames()),
-               rows ({ "As LFO Length", "1 Bar", "2 Bars", "4 Bars", "8 Bars", "2.5ms", "10ms", "20ms" }));
+               rows ({ "As LFO Length", "1 Bar", "2 Bars", "4 Bars", "8 Bars", "5ms", "20ms", "40ms" }));
     EXPECT_EQ (dump (NameTables::getDelayTimeCenterNames()),
                rows ({ "1/128", "1/64", "1/32",  "1/16t", "1/16", "2/16t", "2/16", "3/16", "4/16t", "4/16",
                        "5/16",  "1/4d", "8/16t", "8/16",  "4/4t", "4/4",   "6/4",  "8/4t", "8/4",   "16/4" }));

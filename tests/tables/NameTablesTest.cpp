@@ -16,7 +16,7 @@ struct NamedValue
 const NamedValue namedValues[] = {
     { "time step mode", NameTables::getTimeStepModeNames, 2, 1, "Instant" },
     { "time max offset", NameTables::getTimeMaxOffsetNames, 8, 0, "As LFO Length" },
-    { "time max offset", NameTables::getTimeMaxOffsetNames, 8, 5, "2.5ms" },
+    { "time max offset", NameTables::getTimeMaxOffsetNames, 8, 5, "5ms" },
     { "delay time centre", NameTables::getDelayTimeCenterNames, 20, 7, "3/16" },
     { "delay time centre", NameTables::getDelayTimeCenterNames, 20, 11, "1/4d" },
     { "delay time centre", NameTables::getDelayTimeCenterNames, 20, 19, "16/4" },

@@ -5,7 +5,8 @@
 // Each bank is a complete state written by the plug-in's own document writer (the instance's transmitter) behind
 // the preset file header, exactly as the plug-in saves its preset files. Every bank starts from a fresh instance's
 // state; the modules it serves are made visible and on, and the purpose of the bank is set up on them:
-//   DefaultFlexers.fxb                 every module with its initial settings ("Init" of every module)
+//   DefaultFlexers.fxb                 every module with its initial settings ("Init" of every module), the Reverb
+//                                      with the built-in hall in place of its silent "Off" response
 //   quick_preset_time.fxb              Time: a tempo-synced one-bar stutter pattern
 //   quick_preset_reverb_send.fxb       Reverb: fully wet, the built-in hall in every band, for an effect send
 //   quick_preset_volume_sidechain.fxb  Volume: a quarter-note duck restarted by audio triggers from the sidechain
@@ -54,6 +55,12 @@ void setUpDefaults (PluginState& state)
 {
     for (int id = 0; id < numFlexerIds; ++id)
         showModule (state, static_cast<FlexerId> (id));
+    // A fresh band's response is "Off", which leaves nothing to hear: a Reverb added from its tile plays the
+    // built-in hall.
+    forEachBand<ReverbFlexerBandState> (
+        state.reverb,
+        [] (ReverbFlexerBandState& band)
+        { band.impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName); });
 }
 
 void setUpTime (PluginState& state)

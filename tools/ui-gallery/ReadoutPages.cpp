@@ -30,28 +30,25 @@ void offer (AtomicPeakValue& record, float value)
 
 juce::Image filterCurves (GallerySession& session, PluginState& state)
 {
+    // Every filter type at the same cutoff (659 Hz) and a moderate resonance, five to a row in the type menu's order.
     std::array<AtomicPeakValue, 4> records;
-    juce::Image sheet (juce::Image::ARGB, 4 * 230 + 50, 110, true);
+    constexpr int columns = 5, rows = 4;
+    juce::Image sheet (juce::Image::ARGB, columns * 232 + 10, rows * 102 + 10, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff232323));
-    struct Curve
-    {
-        int type;
-        float cutoff, resonance;
-    };
-    const std::array<Curve, 4> curves{ { { 1, 0.45f, 0.0f }, { 4, 0.5f, 0.7f }, { 10, 0.55f, 0.5f }, { 14, 0.4f, 0.3f } } };
     auto& band = *state.filter.getBand (Defs::Band::mid);
     const auto storedType = band.typeWithoutBypass.getValue();
-    for (size_t i = 0; i < curves.size(); ++i)
+    for (int type = 0; type < columns * rows; ++type)
     {
-        band.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (curves[i].type));
-        offer (records[SharedObjects::cutoffLower], -curves[i].cutoff);
-        offer (records[SharedObjects::cutoffUpper], curves[i].cutoff);
-        offer (records[SharedObjects::resonanceLower], -curves[i].resonance);
-        offer (records[SharedObjects::resonanceUpper], curves[i].resonance);
+        band.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (type));
+        const float cutoff = 0.5f, resonance = 0.5f;
+        offer (records[SharedObjects::cutoffLower], -cutoff);
+        offer (records[SharedObjects::cutoffUpper], cutoff);
+        offer (records[SharedObjects::resonanceLower], -resonance);
+        offer (records[SharedObjects::resonanceUpper], resonance);
         FilterTransferFunctionDisplay display (session.getProvider(), band, FilterFlexerId, Defs::Band::mid, records);
         display.setBounds (0, 0, 220, 90);
-        g.drawImageAt (Gallery::snapshot (display), 10 + (int) i * 232, 10);
+        g.drawImageAt (Gallery::snapshot (display), 10 + (type % columns) * 232, 10 + (type / columns) * 102);
     }
     band.typeWithoutBypass.set (storedType);
     return sheet;

@@ -1,5 +1,6 @@
 #include "modules/filter/FilterFlexerProcessor.h"
 
+#include "dsp/MultibandDryWetKestrelon.h"
 #include "engine/AbstractFlexerStateAccess.h"
 
 FilterFlexerProcessor::FilterFlexerProcessor (const AudioNode* parent,
@@ -27,13 +28,16 @@ void FilterFlexerProcessor::processAudio (int numSamples) noexcept
     // module's section.
     const bool live = m_pluginState->isLiveAnalysisOn();
     const bool moduleShown = live && m_pluginState->getSelectedSection().flexerId == FilterFlexerId;
-    const auto shownBand = static_cast<int> (getState().split.selectedBand.getValue());
+    // The band the editor shows: a selected band whose crossover is off counts as the mid band.
+    auto* chain = getBandChain();
+    const auto shownBand =
+        chain != nullptr ? chain->getEffectiveBand() : static_cast<int> (getState().split.selectedBand.getValue());
     for (int band = 0; band < 3; ++band)
         getClient (band).setShownInEditor (moduleShown && band == shownBand);
 
     // Only the band chain calls the clients in band order after splitting every band; without one, each band runs
     // alone.
-    if (auto* chain = getBandChain())
+    if (chain != nullptr)
     {
         const auto crossover = getCrossoverPorts();
         m_group.arm (Bandsplit::isLowOn (crossover), Bandsplit::isHighOn (crossover), getEnvelopeFollowerSlot(), chain);

@@ -1,5 +1,6 @@
 #include "ui/displays/FilterTransferFunctionDisplay.h"
 
+#include "engine/AudioMath.h"
 #include "engine/SharedObjects.h"
 #include "model/FilterFlexerState.h"
 #include "ui/modules/SpectrumView.h"
@@ -7,15 +8,10 @@
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 
-#include <complex>
-
 namespace FilterTransferFunctionDisplayDetail
 {
-using Complex = std::complex<float>;
-
 constexpr float displayRate = 44100.0f;
 constexpr float lowestCutoff = 20.60172230705437f;
-constexpr float twoThirds = 0.6666667f;
 } // namespace FilterTransferFunctionDisplayDetail
 
 FilterTransferFunctionDisplay::FilterTransferFunctionDisplay (const ServiceProvider& provider,
@@ -55,80 +51,25 @@ float FilterTransferFunctionDisplay::normalisedCutoff (float t) noexcept
     return std::exp2 (10.0f * t) * lowestCutoff / displayRate;
 }
 
-float FilterTransferFunctionDisplay::levelAt (int k, float t, float r, float w) noexcept
+float FilterTransferFunctionDisplay::levelAt (
+    int k, float t, float r, float w, const FilterEngineResponse::Settings& settings) noexcept
 {
-    using namespace FilterTransferFunctionDisplayDetail;
-    const bool notch = k >= 14 && k <= 17;
-    const float q = notch ? 1.0f - std::sqrt (std::max (0.0f, 1.0f - r)) : std::cbrt (r);
-    const float a = normalisedCutoff (t);
-    const Complex s (0.0f, w);
-    const float k1 = std::max (1.0f - q, 1e-6f);
-    const float k2 = std::max (1.0f - q / 2.0f, 1e-6f);
-    const Complex d1 = s * s + 2.0f * k1 * a * s + a * a;
-    const Complex d2 = s * s + 2.0f * k2 * a * s + a * a;
+    // Above the host's Nyquist frequency the engine has no response of its own: the last column below it stands.
+    const double hertz =
+        std::min ((double) w * FilterTransferFunctionDisplayDetail::displayRate, 0.4999 * settings.sampleRate);
+    const auto magnitude = (float) std::abs (FilterEngineResponse::of (k < 0 || k > 19 ? 1 : k, t, r, hertz, settings));
+    return 6.0f * SpectrumView::fastLog2 (std::isfinite (magnitude) ? std::max (magnitude, 1e-12f) : 1e-12f);
+}
 
-    Complex g;
-    switch (k)
-    {
-        case 0:
-        {
-            const Complex low = a / (s + a);
-            const Complex peak = a * (s + a) / d1;
-            g = low + twoThirds * (peak - low);
-            break;
-        }
-        case 3:
-        case 4:
-            g = (a * a / d1) * (a * a / d2);
-            break;
-        case 5:
-        {
-            const Complex low = s / (s + a);
-            const Complex peak = s * (s + a) / d1;
-            g = low + twoThirds * (peak - low);
-            break;
-        }
-        case 6:
-        case 7:
-            g = s * s / d1;
-            break;
-        case 8:
-        case 9:
-            g = (s * s / d1) * (s * s / d2);
-            break;
-        case 10:
-        case 11:
-            g = a * s / d1;
-            break;
-        case 12:
-        case 13:
-            g = (a * s / d1) * (a * s / d2);
-            break;
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-        {
-            const float kn = std::min (q, 0.999999f);
-            const Complex single = (s * s + a * a) / (s * s + 2.0f * kn * a * s + a * a);
-            g = k >= 16 ? single * single : single;
-            break;
-        }
-        case 18:
-            g = 1.0f + a * s / d1;
-            break;
-        case 19:
-            g = 1.0f + 2.0f * (a * s / d1) * (a * s / d2);
-            break;
-        default:
-            g = a * a / d1;
-            break;
-    }
-    float magnitude = std::hypot (g.real(), g.imag());
-    // A notch without width evaluated exactly at its centre divides zero by zero: draw it at the floor.
-    if (! std::isfinite (magnitude))
-        magnitude = 1e-12f;
-    return 6.0f * SpectrumView::fastLog2 (std::max (magnitude, 1e-12f));
+FilterEngineResponse::Settings FilterTransferFunctionDisplay::engineSettings() const
+{
+    FilterEngineResponse::Settings settings;
+    if (auto* audioMath = getServiceProvider().findService<AudioMath> (ServiceDomain::shared);
+        audioMath != nullptr && audioMath->getSampleRate() > 0.0)
+        settings.sampleRate = audioMath->getSampleRate();
+    settings.safe = m_band.safeResonance.getValue();
+    settings.curve0 = static_cast<int> (m_band.clippingCurve.getValue()) == 0;
+    return settings;
 }
 
 void FilterTransferFunctionDisplay::paint (juce::Graphics& g)
@@ -158,8 +99,9 @@ void FilterTransferFunctionDisplay::paint (juce::Graphics& g)
     int type = (int) m_band.typeWithoutBypass.getValue();
     if (type < 0 || type > 19)
         type = 1;
+    const auto settings = engineSettings();
     auto y = [&] (float frequency)
-    { return h / 2.0f - h * levelAt (type, m_lastCutoff, m_lastResonance, frequency) / 60.0f; };
+    { return h / 2.0f - h * levelAt (type, m_lastCutoff, m_lastResonance, frequency, settings) / 60.0f; };
 
     m_curve.clear();
     m_levels.resize ((size_t) std::max (0, width));
@@ -168,7 +110,7 @@ void FilterTransferFunctionDisplay::paint (juce::Graphics& g)
     for (int i = 0; i < width; ++i)
     {
         const float frequency = columnFrequency (i, width);
-        m_levels[(size_t) i] = levelAt (type, m_lastCutoff, m_lastResonance, frequency);
+        m_levels[(size_t) i] = levelAt (type, m_lastCutoff, m_lastResonance, frequency, settings);
         m_curve.lineTo ((float) i, h / 2.0f - h * m_levels[(size_t) i] / 60.0f);
     }
     m_curve.lineTo (w + 2.0f, y (0.4988662f));

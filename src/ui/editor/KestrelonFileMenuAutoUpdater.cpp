@@ -1,7 +1,6 @@
 #include "ui/editor/KestrelonFileMenuAutoUpdater.h"
 
 #include "document/FileStateModel.h"
-#include "engine/AbstractDownloadableFiles.h"
 #include "engine/KestrelonFilePathProvider.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
@@ -169,7 +168,9 @@ KestrelonFileMenuAutoUpdater::KestrelonFileMenuAutoUpdater (const ServiceProvide
     jassert (m_settings.control != nullptr && m_settings.fileState != nullptr && m_settings.pathProvider != nullptr);
     m_highlighter = new BxLookAndFeel::ColumnHighligther();
     m_settings.control->m_beforeOpen = [this] { refreshBeforeOpen(); };
-    if (m_settings.pathProvider->rescanFiles())
+    // The folders are rescanned before the menu opens; an editor that opens (or switches its band) takes the tree
+    // of the last rescan, so that it never waits on the library while a sync holds it.
+    if (! m_settings.pathProvider->hasScanned() && m_settings.pathProvider->rescanFiles())
         reannounceFile();
     rebuildMenu();
     m_listeners.push_back (m_settings.fileState->createFunctionListener ([this] { updateDisplay(); }));
@@ -277,13 +278,7 @@ bool KestrelonFileMenuAutoUpdater::isFileAvailable (KestrelonFilePathProvider& p
         const auto file = provider.resolveFile (value);
         return file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory();
     }
-    auto* downloads = provider.getServiceProvider().findService<AbstractDownloadableFiles> (ServiceDomain::shared);
-    if (downloads == nullptr)
-        return false;
-    for (const auto& row : downloads->getFiles (provider.getSettings().kind))
-        if (row.path == value)
-            return true;
-    return false;
+    return provider.isLibraryFile (value);
 }
 
 juce::String KestrelonFileMenuAutoUpdater::fileEntryDisplayName (KestrelonFilePathProvider& provider,

@@ -49,7 +49,8 @@ public:
     /** Rescans the folders; when the files changed, re-announces the chosen file and rebuilds menu and display. */
     void refreshBeforeOpen();
 
-    /** Generated entries, existing user files and files of the library table are available. */
+    /** Generated entries, existing user files and files of the library table (as the provider's last rescan read
+        it) are available. */
     static bool isFileAvailable (KestrelonFilePathProvider& provider, const juce::String& value);
     /** The shown name of a file value: the text after its last "/", in the user or library form of the nice names. */
     static juce::String fileEntryDisplayName (KestrelonFilePathProvider& provider, const juce::String& value);

@@ -596,6 +596,50 @@ MoveControl* FlexerControlFactory::addHorizontalSlider (juce::Rectangle<int> bou
     return addSlider (bounds, corners, kind, state, fromCentre, caption, hint, false);
 }
 
+juce::ColourGradient
+FlexerControlFactory::mixGradient (float v, const juce::Rectangle<float>& area, juce::Colour c1, juce::Colour c2)
+{
+    // The handle is 8 wide; its left edge leads the gradient.
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth();
+    const auto handle = x + (w - 8.0f) * v;
+    if (v < 0.5f)
+    {
+        const auto t = std::pow (2.0f * v, 3.0f);
+        return juce::ColourGradient (c1, handle, y, c2.interpolatedWith (c1, t), x + w, y, false);
+    }
+    const auto t = std::pow (2.0f - 2.0f * v, 3.0f);
+    return juce::ColourGradient (c2.interpolatedWith (c1, t), x, y, c1, handle, y, false);
+}
+
+MoveControl* FlexerControlFactory::addHorizontalGradientSlider (juce::Rectangle<int> bounds,
+                                                                const Corners& corners,
+                                                                FloatState& state,
+                                                                const juce::String& caption,
+                                                                const juce::String& hint)
+{
+    auto* slider =
+        new MoveControl (getServiceProvider(), ValueAdapterCarrier (state), createHorizontalSliderLayout (false));
+    slider->setAxisMode (2);
+    addBackgroundWithCorners (*slider, corners, 0);
+    addBackground (*slider);
+    auto* gradient = new GradientElement (getServiceProvider(),
+                                          {},
+                                          StyleWrapper (&ProductStyles::createPanGradient, { m_moduleId, m_band }));
+    gradient->m_gradientFunction =
+        [] (float v, const juce::Rectangle<float>& area, ControlState, juce::Colour c1, juce::Colour c2)
+    { return mixGradient (v, area, c1, c2); };
+    slider->addPart (PartKeys::FRONT, gradient);
+    addValueText (*slider, false);
+    addLabelPart (*slider, caption, false);
+    addHandle (*slider, 0, false, false);
+    attachParameter (*slider, nullptr, TopLeft (2, 2));
+    slider->setTip (hint);
+    if (m_parent != nullptr)
+        slider->place (*m_parent, BoundsPlacement (bounds));
+    styleSlider (*slider, 0, true);
+    return slider;
+}
+
 MoveControl* FlexerControlFactory::addHorizontalValuesSlider (juce::Rectangle<int> bounds,
                                                               const Corners& corners,
                                                               int kind,

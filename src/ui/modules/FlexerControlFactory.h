@@ -88,6 +88,17 @@ public:
                                       bool fromCentre,
                                       const juce::String& caption,
                                       const juce::String& hint);
+    /** The Pan/Haas mix: a horizontal slider whose track is a two-colour gradient led by the handle (the module
+        band's colour at the handle, fading towards the dim colour at the far end the more the value leaves 0.5;
+        `mixGradient`), with the caption and the value read-out. */
+    MoveControl* addHorizontalGradientSlider (juce::Rectangle<int> bounds,
+                                              const Corners& corners,
+                                              FloatState& state,
+                                              const juce::String& caption,
+                                              const juce::String& hint);
+    /** The gradient of that slider at value v over the track `area`, from the handle's colour c1 towards c2. */
+    static juce::ColourGradient
+    mixGradient (float v, const juce::Rectangle<float>& area, juce::Colour c1, juce::Colour c2);
     MoveControl* addHorizontalValuesSlider (juce::Rectangle<int> bounds,
                                             const Corners& corners,
                                             int kind,

@@ -179,7 +179,11 @@ void PanFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, At
         law->setMenu (builder.takeMenu());
     }
     // The Pan/Haas mix: the Haas share at the bottom right, the panning share at the bottom left, "Haas" over it.
-    auto* mix = factory.addHorizontalSlider (row.below (150, 46), rowCorners (true, true, true, true), 0, band->haasMix, false, "Pan", texts().kestrelonPanHaasMix.value);
+    auto* mix = factory.addHorizontalGradientSlider (row.below (150, 46),
+                                                     rowCorners (true, true, true, true),
+                                                     band->haasMix,
+                                                     "Pan",
+                                                     texts().kestrelonPanHaasMix.value);
     if (auto* value = dynamic_cast<LabelElement*> (mix->findPart (PartKeys::VALUE)))
         value->setText (LabelText (std::function<juce::String (float)> (&PanFlexerUi::haasShareText)));
     auto addLabel = [&] (const juce::String& text, juce::Rectangle<int> bounds, juce::Justification justification, bool caption)

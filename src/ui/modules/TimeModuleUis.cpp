@@ -36,7 +36,8 @@ namespace TimeModuleUisDetail
 {
 using S = ProductStyles;
 
-/** The half-span t in seconds of the millisecond ranges ("2.5ms", "10ms", "20ms"); 0 for the others. */
+/** The half-span t in seconds of the millisecond ranges ("5ms", "20ms", "40ms": the bottom of the wave delays by 2t);
+    0 for the others. */
 float millisecondHalfSpan (int delayTimeMax) noexcept
 {
     switch (delayTimeMax)
@@ -332,7 +333,6 @@ public:
             m_oscilloscope->getLayer (1).getSelectedList().set (layer.DRAW_CLIPPING, true);
             m_oscilloscope->getLayer (1).getSelectedList().set (layer.DRAW_LINE_WHEN_CLEAR, true);
             m_oscilloscope->getLayer (2).getSelectedList().set (layer.DRAW_LINE_WHEN_CLEAR, true);
-            m_oscilloscope->setLooped (false);
             colourLayers (*m_oscilloscope);
         }
         if (m_waveControl != nullptr)

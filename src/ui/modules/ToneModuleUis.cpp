@@ -225,8 +225,16 @@ void NoiseFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
 
     addLaneWithKnob (*this, factory, row, 0, sectionValueText (&linearGainToDecibelText), texts().kestrelonNoiseVolumeTile.value, band->gain, false,
                      "Trim", texts().kestrelonNoiseGainSlider.value);
-    auto [pitch, pitchSelector] = addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, all, 0, 1, true,
-                                                     sectionValueText (&semitonesToText), texts().kestrelonNoisePitchTile.value, false);
+    // The pitch lane in the knob sliders' look, bipolar around no transposition.
+    auto [pitch, pitchSelector] = addSectionSlider (row.column (77).getPosition(),
+                                                    { 77, row.height() },
+                                                    all,
+                                                    1,
+                                                    1,
+                                                    true,
+                                                    sectionValueText (&semitonesToText),
+                                                    texts().kestrelonNoisePitchTile.value,
+                                                    false);
     juce::ignoreUnused (pitchSelector);
     factory.createFlipButton (row.besideGap (64, 46), all, 0, band->isMono, false, "Mono\nNoise", texts().kestrelonNoiseMonoButton.value);
     factory.createFlipButton (row.below (64, 46), all, 0, band->solo, false, "Noise\nOnly", texts().kestrelonNoiseNoiseOnlyButton.value);
@@ -236,7 +244,7 @@ void NoiseFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
     listeners.push_back (ModuleStateListener::callNow (
         [&factory, slider, band]
         {
-            factory.styleSlider (*slider, 0, isPitchable (*band));
+            factory.styleSlider (*slider, 1, isPitchable (*band));
             slider->repaint();
         },
         { &band->noiseDefinition }));
@@ -466,11 +474,13 @@ void DriveFlexerUi::updateActivity (DriveFlexerBandState& band)
     auto moving = false;
     for (const auto& point : points)
         moving = moving || point->y != points.front()->y;
+    // A lane that stands above its bottom drives the signal even when it does not move.
+    const auto raised = points.empty() || points.front()->y > -1.0f;
     const auto envelope = band.drive.envelopeFollower.active.getValue();
     m_atRest = ! (busy || moving || envelope);
     if (m_display != nullptr)
     {
-        m_display->m_driveActive = ! m_atRest;
+        m_display->m_driveActive = busy || moving || raised || envelope;
         m_display->repaint();
     }
     if (m_sectionControl != nullptr)

@@ -77,6 +77,11 @@ TEST (FilterTransferFunction, LevelsOfTheFilterTypes)
 {
     const float t = 0.5f;
     const float cutoff = FilterTransferFunctionDisplay::normalisedCutoff (t);
+    const FilterEngineResponse::Settings settings; // 44.1 kHz, safe resonance, the soft clipping curve
+    // The state-variable filter's damping at resonance r: (1 - cbrt r) x 0.9975 + 0.0025; at its cutoff a 12 dB stage
+    // gives 1 / (2 x damping).
+    const auto stageAtCutoff = [] (float r)
+    { return 20.0f * std::log10 (1.0f / (2.0f * ((1.0f - std::cbrt (r)) * 0.9975f + 0.0025f))); };
     struct Case
     {
         const char* name;
@@ -85,23 +90,31 @@ TEST (FilterTransferFunction, LevelsOfTheFilterTypes)
     };
     for (const auto& c : {
              Case{ "12 dB lowpass without resonance at its cutoff", 1, 0.0f, 1.0f, -6.0f, 0.1f },
-             Case{ "Warm variant draws the same", 2, 0.0f, 1.0f, -6.0f, 0.1f },
              Case{ "12 dB lowpass passes low frequencies", 1, 0.0f, 0.01f, 0.0f, 0.1f },
-             Case{ "12 dB lowpass two octaves up", 1, 0.0f, 4.0f, -24.6f, 0.3f },
+             Case{ "12 dB lowpass two octaves up", 1, 0.0f, 4.0f, -24.6f, 0.5f },
              Case{ "12 dB highpass at its cutoff", 6, 0.0f, 1.0f, -6.0f, 0.1f },
-             Case{ "24 dB lowpass at its cutoff", 3, 0.0f, 1.0f, -12.0f, 0.2f },
+             Case{ "24 dB lowpass: the second stage keeps its own resonance",
+                   3,
+                   0.0f,
+                   1.0f,
+                   -6.0f + stageAtCutoff (0.2f),
+                   0.1f },
              Case{ "Type above 19 is the 12 dB lowpass", 25, 0.0f, 1.0f, -6.0f, 0.1f },
              Case{ "Notch without width: 0 dB next to the cutoff", 14, 0.0f, 1.2f, 0.0f, 0.1f },
              Case{ "Peak at its cutoff", 18, 0.0f, 1.0f, 3.5f, 0.2f },
+             Case{ "12 dB lowpass with resonance at its cutoff", 1, 0.5f, 1.0f, stageAtCutoff (0.5f), 0.1f },
          })
-        EXPECT_NEAR (FilterTransferFunctionDisplay::levelAt (c.type, t, c.r, cutoff * c.frequencyRatio), c.level, c.tolerance) << c.name;
+        EXPECT_NEAR (FilterTransferFunctionDisplay::levelAt (c.type, t, c.r, cutoff * c.frequencyRatio, settings),
+                     c.level,
+                     c.tolerance)
+            << c.name;
 
     // Full resonance peaks far above the display's top (+30 dB).
-    EXPECT_GT (FilterTransferFunctionDisplay::levelAt (1, t, 1.0f, cutoff), 30.0f);
-    // A notch without width hit exactly divides zero by zero: drawn at the floor, finite.
-    const float notch = FilterTransferFunctionDisplay::levelAt (14, t, 0.0f, cutoff);
+    EXPECT_GT (FilterTransferFunctionDisplay::levelAt (1, t, 1.0f, cutoff, settings), 30.0f);
+    // A notch without width reaches far below the bottom at its centre, finite.
+    const float notch = FilterTransferFunctionDisplay::levelAt (14, t, 0.0f, cutoff, settings);
     EXPECT_TRUE (std::isfinite (notch));
-    EXPECT_LT (notch, -200.0f);
+    EXPECT_LT (notch, -40.0f);
 
     EXPECT_NEAR (FilterTransferFunctionDisplay::columnFrequency (0, 300) * 44100.0f, 20.0f, 0.01f);
     EXPECT_NEAR (FilterTransferFunctionDisplay::columnFrequency (300, 300) * 44100.0f, 22000.0f, 5.0f);

@@ -23,6 +23,9 @@
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/modules/FlexerUi.h"
 
+#include <complex>
+#include <iostream>
+
 namespace DisplaysInEditorTestDetail
 {
 using ModuleTestHelpers::inBothTrees;
@@ -132,6 +135,102 @@ TEST_F (DisplaysInEditor, FilterCurveFollowsTheModulatedCutoff)
     EXPECT_NEAR (display.getLastCutoff(), 0.6f, 1e-3f);
     const int high = firstColumnBelow (display, -6.0f);
     EXPECT_NEAR ((float) (high - low), 3.0f / 10.1f * 300.0f, 4.0f) << "three octaves further right";
+}
+
+TEST_F (DisplaysInEditor, FilterCurveFollowsTheMidBandWhileTheSelectedBandIsAbsent)
+{
+    // Both crossovers off: a selected low or high band is the mid band, as the editor and the Reverb's feed take it.
+    showModule (FilterFlexerId, 0);
+    auto& audioBand = *instance.audio().filter.getBand (Defs::Band::mid);
+    auto& band = *state().filter.getBand (Defs::Band::mid);
+    FilterTransferFunctionDisplay display (services(), band, FilterFlexerId, Defs::Band::mid, shared().filterPeakHold);
+    display.setBounds (0, 0, 300, 100);
+    for (const auto selected : { Defs::Band::low, Defs::Band::high })
+    {
+        inBothTrees (instance, [selected] (PluginState& s) { s.filter.split.selectedBand.set (selected); });
+        for (const float cutoff : { 0.3f, 0.6f })
+        {
+            ModuleTestHelpers::drawConstantWave (instance, audioBand.cutoff.lfo, 2.0f * cutoff - 1.0f);
+            runSine (4, 0.5f);
+            paintOnce (display);
+            EXPECT_NEAR (display.getLastCutoff(), cutoff, 1e-3f) << "selected band " << (int) selected;
+        }
+    }
+}
+
+TEST_F (DisplaysInEditor, FilterCurveOfEveryTypeIsTheResponseTheProcessorPlays)
+{
+    // A quiet impulse through the Filter module alone (one band, no modulation) at 48 kHz, cutoff 659 Hz: its
+    // spectrum at each column's frequency from 20 Hz to 20 kHz is what the curve must draw. Levels below -40 dB
+    // count as -40 dB (the display reaches -30 dB).
+    showModule (FilterFlexerId, 0);
+    auto& audioBand = *instance.audio().filter.getBand (Defs::Band::mid);
+    auto& band = *state().filter.getBand (Defs::Band::mid);
+    ModuleTestHelpers::drawConstantWave (instance, audioBand.cutoff.lfo, 0.0f); // t = 0.5: 20.6 Hz x 2^5 = 659 Hz
+    FilterTransferFunctionDisplay display (services(), band, FilterFlexerId, Defs::Band::mid, shared().filterPeakHold);
+    constexpr int width = 240;
+    display.setBounds (0, 0, width, 100);
+
+    constexpr int length = 32768;
+    constexpr float amplitude = 1.0e-3f;
+    const auto floored = [] (double level) { return std::max (level, -40.0); };
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::StringArray worst;
+    for (int type = 0; type < 20; ++type)
+    {
+        inBothTrees (instance,
+                     [type] (PluginState& s) {
+                         s.filter.getBand (Defs::Band::mid)
+                             ->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (type));
+                     });
+        double worstError = 0.0;
+        for (const float resonance : { 0.0f, 0.5f, 0.9f })
+        {
+            SCOPED_TRACE (juce::String (type) + " at resonance " + juce::String (resonance));
+            ModuleTestHelpers::drawConstantWave (instance, audioBand.resonance.lfo, 2.0f * resonance - 1.0f);
+            for (int block = 0; block < 64; ++block) // the previous case rings out
+            {
+                buffer.clear();
+                instance.processor->processBlock (buffer, midi);
+            }
+            std::vector<double> response;
+            for (int block = 0; block < length / 512; ++block)
+            {
+                buffer.clear();
+                if (block == 0)
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample (c, 0, amplitude);
+                instance.processor->processBlock (buffer, midi);
+                for (int i = 0; i < 512; ++i)
+                    response.push_back (buffer.getSample (0, i) / amplitude);
+            }
+            paintOnce (display);
+            ASSERT_NEAR (display.getLastResonance(), resonance, 1e-3f);
+            const auto& levels = display.getColumnLevels();
+            for (int column = 0; column < width; column += 4)
+            {
+                const double hertz = FilterTransferFunctionDisplay::columnFrequency (column, width) * 44100.0;
+                if (hertz > 20000.0)
+                    break;
+                std::complex<double> sum;
+                const auto step = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hertz / 48000.0);
+                auto turn = std::complex<double> (1.0);
+                for (const auto h : response)
+                {
+                    sum += h * turn;
+                    turn *= step;
+                }
+                const double measured = 6.0 * std::log2 (std::max (std::abs (sum), 1e-12));
+                const double error = std::abs (floored (measured) - floored (levels[(size_t) column]));
+                worstError = std::max (worstError, error);
+                EXPECT_LT (error, 1.0) << hertz << " Hz: sound " << measured << " dB, curve " << levels[(size_t) column]
+                                       << " dB";
+            }
+        }
+        worst.add (juce::String (type) + ": " + juce::String (worstError, 2));
+    }
+    std::cout << "worst error per type [dB]: " << worst.joinIntoString (", ") << std::endl;
 }
 
 TEST_F (DisplaysInEditor, FilterAndDriveCurvesAreRightOnTheFirstPaintAfterTheEditorOpens)

@@ -437,3 +437,56 @@ TEST_F (OscilloscopeViewTest, TheScopeModuleDrawsItsTracesInThePaletteColours)
         EXPECT_EQ (pixelsOfColour (image, juce::Colour (palette.sidechain)), 0);
     }
 }
+
+TEST_F (OscilloscopeViewTest, TheScopeModuleDrawsAClickWhereItFellInTheSweep)
+{
+    // The scope sweeps: a column stays at its place in the LFO cycle, so a click on the cycle's start is drawn at the
+    // left edge however far the sweep has gone on since.
+    state().oscilloscope.gain.set (0.25f);
+    auto* panel = openModule (OscilloscopeFlexerId);
+    ASSERT_NE (panel, nullptr);
+    auto* view = panel->getOscilloscope();
+    ASSERT_NE (view, nullptr);
+    auto& trace = shared().traces[1];
+    const auto silence = [] (int) { return 0.0f; };
+
+    // Silence until the sweep starts again; then the click, at the first sample of the next block.
+    play (silence, 512);
+    const int columns = trace.getNumColumns();
+    ASSERT_GT (columns, 100);
+    int head = trace.m_writeHead.load();
+    for (int block = 0; block < 2000; ++block)
+    {
+        play (silence, 512);
+        const int next = trace.m_writeHead.load();
+        const bool wrapped = next < head;
+        head = next;
+        if (wrapped)
+            break;
+    }
+    ASSERT_LT (head, columns / 10) << "the sweep started again";
+    const int clickColumn = head;
+    const int clickAt = played;
+    play ([clickAt] (int i) { return i == clickAt ? 0.9f : 0.0f; }, 512);
+
+    // On to 70 % of the sweep.
+    for (int block = 0; block < 2000 && trace.m_writeHead.load() < columns * 7 / 10; ++block)
+        play (silence, 512);
+    ASSERT_GE (trace.m_writeHead.load(), columns * 7 / 10);
+    tickEditor();
+    const auto image = render (*view);
+    int tallest = -1, tallestInk = 0;
+    for (int x = 0; x < image.getWidth(); ++x)
+    {
+        const int ink = paintedPixels (image, { x, 0, 1, image.getHeight() });
+        if (ink > tallestInk)
+        {
+            tallestInk = ink;
+            tallest = x;
+        }
+    }
+    ASSERT_GT (tallestInk, image.getHeight() / 4) << "the click is drawn";
+    const float expected = (float) clickColumn * (float) view->getWidth() / (float) columns;
+    EXPECT_NEAR ((float) tallest, expected, 4.0f)
+        << "drawn at " << (float) tallest / (float) view->getWidth() << " of the sweep";
+}

@@ -10,6 +10,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/EnvelopeFollowerKestrelonState.h"
 #include "ui/displays/EnvelopeFollowerKestrelonControls.h"
+#include "ui/displays/DriveTransferCurveDisplay.h"
 #include "ui/displays/OscilloscopeView.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/MoveControl.h"
@@ -17,11 +18,13 @@
 #include "ui/kit/SliderWaveConnector.h"
 #include "ui/kit/TimerSlaves.h"
 #include "ui/kit/UiKeys.h"
+#include "ui/kit/elements/BackgroundElements.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
+#include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
@@ -736,6 +739,15 @@ TEST_F (ModuleEditorsTest, ReadOutsAndLooksFollowTheirStates)
         basic->basic = true;
         definition.set (basic);
         EXPECT_EQ (captionColour (*find (*ui, "Pitch")), dimmed);
+        // The pitch lane has the knob sliders' kind: its slot looks like the Trim knob's.
+        definition.set (sample);
+        const auto slotColour = [ui] (const char* caption)
+        {
+            auto* slot = find (*ui, caption)->findPart (PartKeys::SLOT);
+            const auto image = slot->createComponentSnapshot (slot->getLocalBounds());
+            return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
+        };
+        EXPECT_EQ (slotColour ("Pitch"), slotColour ("Trim"));
     }
     // Drive: "Off" at a drive of 0 only while the band is entirely at rest.
     {
@@ -751,6 +763,21 @@ TEST_F (ModuleEditorsTest, ReadOutsAndLooksFollowTheirStates)
         band.style.setValueIndex (6, {});
         EXPECT_FALSE (ui->isSectionAtRest());
         EXPECT_EQ (valueOf (*find (*ui, "Drive")), "0%");
+
+        // A drive lane standing above its bottom shapes the sound with nothing else set: the transfer curves show
+        // the drive stage, while the read-out keeps its "Off" at 0 for a band at rest.
+        auto* display = dynamic_cast<DriveFlexerUi*> (ui)->getCurveDisplay();
+        ASSERT_NE (display, nullptr);
+        band.style.setValueIndex (2, {});
+        EXPECT_FALSE (display->m_driveActive) << "flat at the bottom";
+        setWave (band.drive.lfo.wave, { { 0, 0.16f, 1 } }); // 58 %
+        EXPECT_TRUE (display->m_driveActive);
+        EXPECT_TRUE (ui->isSectionAtRest());
+        EXPECT_EQ (valueOf (*find (*ui, "Drive")), "58%");
+        setWave (band.drive.lfo.wave, {});
+        EXPECT_TRUE (display->m_driveActive) << "a lane without points counts as raised";
+        setWave (band.drive.lfo.wave, { { 0, -1.0f, 1 } });
+        EXPECT_FALSE (display->m_driveActive);
     }
     // Pan: the mix slider shows both shares; at Haas Mix 1 no level panning remains (the law looks inactive), at 0
     // no Haas delay (the range looks inactive).
@@ -770,9 +797,48 @@ TEST_F (ModuleEditorsTest, ReadOutsAndLooksFollowTheirStates)
         EXPECT_NE (captionColour (*find (*ui, "Haas Range")), activeRange);
         EXPECT_EQ (PanFlexerUi::panShareText (1.0f), "0%");
         EXPECT_EQ (PanFlexerUi::panShareText (0.5f), "100%");
+        // The mix slider's track is a gradient led by the handle: the band colour throughout at 0.5, fading to the
+        // dim colour at the far end towards either side.
+        auto* gradient = dynamic_cast<GradientElement*> (find (*ui, "Pan#2")->findPart (PartKeys::FRONT));
+        ASSERT_NE (gradient, nullptr);
+        mix.set (0.2f);
+        find (*ui, "Pan#2")->createComponentSnapshot (find (*ui, "Pan#2")->getLocalBounds());
+        EXPECT_TRUE (gradient->hasFill()) << "drawn with the gradient";
+        const juce::Rectangle<float> track (0.0f, 0.0f, 108.0f, 4.0f);
+        const auto band = juce::Colours::orange, dim = juce::Colours::grey;
+        const auto atCentre = FlexerControlFactory::mixGradient (0.5f, track, band, dim);
+        EXPECT_EQ (atCentre.getColourAtPosition (0.0), band);
+        EXPECT_EQ (atCentre.getColourAtPosition (1.0), band);
+        const auto atLeft = FlexerControlFactory::mixGradient (0.0f, track, band, dim);
+        EXPECT_EQ (atLeft.point1.x, 0.0f) << "from the handle";
+        EXPECT_EQ (atLeft.getColourAtPosition (0.0), band);
+        EXPECT_EQ (atLeft.getColourAtPosition (1.0), dim);
+        const auto atRight = FlexerControlFactory::mixGradient (1.0f, track, band, dim);
+        EXPECT_EQ (atRight.point2.x, 100.0f) << "to the handle";
+        EXPECT_EQ (atRight.getColourAtPosition (0.0), dim);
+        EXPECT_EQ (atRight.getColourAtPosition (1.0), band);
+        EXPECT_FALSE (atRight.isRadial);
         const auto law = dynamic_cast<SelectControl*> (find (*ui, "Law"))->createPopupMenu();
         EXPECT_EQ (groupsOf (law), (std::vector<std::pair<juce::String, int>>{ { "STEREO BALANCE", 4 }, { "STEREO COMBINED", 1 } }));
         EXPECT_EQ (itemsOf (law).back(), (std::pair<int, juce::String>{ 5, "Combined" }));
+    }
+    // Reverb and Filter settings read in a musician's units.
+    {
+        auto* ui = show (ReverbFlexerId);
+        auto& band = *state().reverb.getBand (Defs::Band::mid);
+        EXPECT_EQ (valueOf (*find (*ui, "Decay")), "100%");
+        EXPECT_EQ (valueOf (*find (*ui, "Size")), "100%");
+        EXPECT_EQ (valueOf (*find (*ui, "Width")), "100%");
+        band.width.set (0.0f);
+        EXPECT_EQ (valueOf (*find (*ui, "Width")), "Mono");
+        band.stretchFactor.set (1.0f);
+        EXPECT_EQ (valueOf (*find (*ui, "Size")), "200%");
+        band.delayTime.set (0.25f); // 0.15 s x (2 x 0.25)^2
+        EXPECT_EQ (valueOf (*find (*ui, "Pre-Delay")), "37.5ms");
+        band.delayTime.set (0.7f);
+        EXPECT_EQ (valueOf (*find (*ui, "Pre-Delay")), "1/8");
+        auto* filter = show (FilterFlexerId);
+        EXPECT_EQ (valueOf (*find (*filter, "Dist")), "18%");
     }
     // Width: "Mono" at 0, twice the percentage above.
     {
@@ -902,7 +968,7 @@ TEST_F (ModuleEditorsTest, OscilloscopeEditorStaysInTheScopeViewAndUnfreezes)
 
 TEST_F (ModuleEditorsTest, TimeAxisAndReadOutAgreeWithTheProcessing)
 {
-    // The millisecond ranges delay by up to 2t at the bottom of the wave (5 ms for "2.5ms"); the axis says so.
+    // The millisecond ranges delay by up to 2t at the bottom of the wave (5 ms for "5ms"); the axis says so.
     struct Case
     {
         int range;
@@ -915,6 +981,16 @@ TEST_F (ModuleEditorsTest, TimeAxisAndReadOutAgreeWithTheProcessing)
     EXPECT_EQ (TimeFlexerUi::valueAxisTexts (0, {}, {}), juce::StringArray ("0"));
     EXPECT_EQ (TimeFlexerUi::millisecondReadout (5, 0.0f), "-5.000ms");
     EXPECT_EQ (TimeFlexerUi::millisecondReadout (5, 1.0f), "0.000ms");
+    // The menu names each millisecond range by the delay the bottom of the wave reaches, as the axis and the
+    // read-out there say.
+    for (const int range : { 5, 6, 7 })
+    {
+        const auto name = state().time.getBand (Defs::Band::mid)->delayTimeMax.getTextForIndex (range);
+        ASSERT_TRUE (name.endsWith ("ms")) << name;
+        EXPECT_EQ (TimeFlexerUi::valueAxisTexts (range, {}, {})[2], "-" + name.dropLastCharacters (2)) << name;
+        EXPECT_EQ (TimeFlexerUi::millisecondReadout (range, 0.0f), "-" + juce::String (name.getDoubleValue(), 3) + "ms")
+            << name;
+    }
 
     // The wave panel shows them, and the notice while the transport is stopped.
     auto* ui = show (TimeFlexerId);
@@ -1693,7 +1769,7 @@ TEST_F (ModuleEditorsTest, EveryControlThatShapesTheSoundMovesItsFigure)
         { TimeFlexerId, "Time Range", G::choose, 1, S::tones, F::change, -40.0,
           [=] (PluginState& s)
           {
-              mid (s.time).delayTimeMax.setValueIndex (7, {}); // "20ms": the menu's first other entry plays 1.5 s late
+              mid (s.time).delayTimeMax.setValueIndex (7, {}); // "40ms": the menu's first other entry plays 1.5 s late
               flat (mid (s.time).time.lfo.wave, -0.5f);
           } },
         { TimeFlexerId, "Step Mode", G::choose, 1, S::tones, F::change, -40.0,
@@ -1821,8 +1897,8 @@ TEST (TimeOffsetRatio, IsTheLfoCycleOverTheSpanTheBottomOfTheWaveReaches)
         { 3, LfoTimingMode::Beat, 0.5f, 0.25f },                 // ... over "4 Bars"
         { 1, LfoTimingMode::Hz, speedFor (0.5), 1.0f },          // a 2 s cycle over a 2 s bar
         { 4, LfoTimingMode::Hz, speedFor (2.0), 1.0f / 32.0f },  // a 0.5 s cycle over 16 s
-        { 6, LfoTimingMode::Hz, speedFor (50.0), 1.0f },         // "10ms" reaches 20 ms, a 50 Hz cycle
-        { 5, LfoTimingMode::Beat, 0.5f, 400.0f },                // "2.5ms" reaches 5 ms; a bar is 2 s
+        { 6, LfoTimingMode::Hz, speedFor (50.0), 1.0f },         // "20ms" reaches 20 ms, a 50 Hz cycle
+        { 5, LfoTimingMode::Beat, 0.5f, 400.0f },                // "5ms" reaches 5 ms; a bar is 2 s
         { 7, LfoTimingMode::Note, 0.5f, -1.0f },
     };
     for (const auto& c : cases)
