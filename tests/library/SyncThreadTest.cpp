@@ -466,6 +466,7 @@ TEST (SyncThread, ALibraryMissingASynchronisedTableIsRefusedAndALeftoverCopyIsNe
         }
         const auto before = fixture.snapshot();
         fixture.errors->texts.clear();
+        fixture.preferences->setValue (PreferenceKeys::sync(), "0"); // the previous pass's heartbeat
 
         ASSERT_TRUE (fixture.pass());
         EXPECT_EQ (fixture.errors->texts, (std::vector<juce::String>{ texts().errorInternetProtocolError.value }));

@@ -49,10 +49,13 @@ struct Handles
             curl_easy_cleanup (easy);
         if (multi != nullptr)
             curl_multi_cleanup (multi);
+        if (headers != nullptr)
+            curl_slist_free_all (headers);
     }
 
     CURLM* multi;
     CURL* easy;
+    curl_slist* headers = nullptr;
     bool added = false;
 
     JUCE_DECLARE_NON_COPYABLE (Handles)
@@ -99,6 +102,9 @@ WebTransfer::Response exchange (const juce::String& address,
                  && curl_easy_setopt (easy, CURLOPT_MAXFILESIZE_LARGE, maximum) == CURLE_OK
                  && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &writeBody) == CURLE_OK
                  && curl_easy_setopt (easy, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+    // No "Expect: 100-continue" before a larger body: a service that ignores it would cost a second per request.
+    if (post && (handles.headers = curl_slist_append (nullptr, "Expect:")) != nullptr)
+        ready = ready && curl_easy_setopt (easy, CURLOPT_HTTPHEADER, handles.headers) == CURLE_OK;
     if (post)
         ready =
             ready && curl_easy_setopt (easy, CURLOPT_POST, 1L) == CURLE_OK
