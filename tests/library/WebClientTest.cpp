@@ -436,17 +436,31 @@ juce::uint32 millisecondsSince (juce::uint32 start)
 {
     return juce::Time::getMillisecondCounter() - start;
 }
+
+/** A service that never answers or sends its reply (or file) a byte at a time, and the transfer that meets it. */
+struct FaultyTransfer
+{
+    const char* name;
+    const char* fault;
+    bool download;
+
+    juce::var scenario() const
+    {
+        return ::scenario ({ { fault, list ({ download ? "/dl/sound.wav" : "get_username" }) },
+                             { "username", juce::String::repeatedString ("x", 4000) } });
+    }
+
+    WebThread::Result run (JobWebThread& worker, const LoopbackServer& server, const juce::File& target) const
+    {
+        return download ? worker.download (juce::URL (server.origin() + "/dl/sound.wav"), target, 0)
+                        : worker.performRequest ("get_username", {});
+    }
+};
 } // namespace
 
 TEST (WebThread, AStopEndsASilentOrTricklingReplyOrDownloadAtOnce)
 {
-    struct Case
-    {
-        const char* name;
-        const char* fault;
-        bool download;
-    };
-    const Case cases[]{
+    const FaultyTransfer cases[]{
         { "a silent service", "silent", false },
         { "a trickling reply", "trickle", false },
         { "a silent download", "silent", true },
@@ -456,17 +470,10 @@ TEST (WebThread, AStopEndsASilentOrTricklingReplyOrDownloadAtOnce)
     {
         SCOPED_TRACE (c.name);
         CoreSharedServices services;
-        LoopbackServer server (scenario ({ { c.fault, list ({ c.download ? "/dl/sound.wav" : "get_username" }) },
-                                           { "username", juce::String::repeatedString ("x", 4000) } }));
+        LoopbackServer server (c.scenario());
         JobWebThread worker (services.provider, server.endpoint());
         const auto target = server.folder().getChildFile ("sound.wav");
-        BackgroundTransfer transfer (
-            worker,
-            [&] (JobWebThread& self)
-            {
-                return c.download ? self.download (juce::URL (server.origin() + "/dl/sound.wav"), target, 0)
-                                  : self.performRequest ("get_username", {});
-            });
+        BackgroundTransfer transfer (worker, [&] (JobWebThread& self) { return c.run (self, server, target); });
         ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! server.log().empty(); }));
         juce::Thread::sleep (700); // well into the transfer
 
@@ -482,13 +489,7 @@ TEST (WebThread, AStopEndsASilentOrTricklingReplyOrDownloadAtOnce)
 TEST (WebThread, ATransferWithoutProgressEndsWithTheTimeoutTextAndIsNotTriedAgain)
 {
     EXPECT_EQ (WebThread::Timing{}.noProgressTimeout, 30000);
-    struct Case
-    {
-        const char* name;
-        const char* fault;
-        bool download;
-    };
-    const Case cases[]{
+    const FaultyTransfer cases[]{
         { "a silent service", "silent", false },
         { "a trickling reply", "trickle", false },
         { "a trickling download", "trickle", true },
@@ -497,8 +498,7 @@ TEST (WebThread, ATransferWithoutProgressEndsWithTheTimeoutTextAndIsNotTriedAgai
     {
         SCOPED_TRACE (c.name);
         CoreSharedServices services;
-        LoopbackServer server (scenario ({ { c.fault, list ({ c.download ? "/dl/sound.wav" : "get_username" }) },
-                                           { "username", juce::String::repeatedString ("x", 4000) } }));
+        LoopbackServer server (c.scenario());
         JobWebThread worker (services.provider, server.endpoint());
         auto timing = WebThread::Timing{};
         timing.noProgressTimeout = 1500;
@@ -506,12 +506,7 @@ TEST (WebThread, ATransferWithoutProgressEndsWithTheTimeoutTextAndIsNotTriedAgai
         const auto target = server.folder().getChildFile ("sound.wav");
         const auto started = juce::Time::getMillisecondCounter();
         WebThread::Result result;
-        worker.runJob (
-            [&] (JobWebThread& self)
-            {
-                result = c.download ? self.download (juce::URL (server.origin() + "/dl/sound.wav"), target, 0)
-                                    : self.performRequest ("get_username", {});
-            });
+        worker.runJob ([&] (JobWebThread& self) { result = c.run (self, server, target); });
         EXPECT_EQ (result.status, WebThread::Result::failed);
         EXPECT_EQ (result.text, texts().errorInternetConnectionTimeout.value);
         EXPECT_GE (millisecondsSince (started), 1400u);

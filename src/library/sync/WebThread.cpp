@@ -11,6 +11,28 @@ juce::String originOf (const juce::URL& url)
 {
     return url.getScheme() + "://" + url.getDomain() + ":" + juce::String (url.getPort());
 }
+
+/** The result of a transfer that ends the operation whatever it was: stopped, stalled, too large, or sent elsewhere. */
+std::optional<WebThread::Result> endingResult (WebTransfer::Outcome outcome)
+{
+    using Result = WebThread::Result;
+    switch (outcome)
+    {
+        case WebTransfer::Outcome::stopped:
+            return Result{ Result::stopped, {} };
+        case WebTransfer::Outcome::stalled:
+            return Result{ Result::failed, texts().errorInternetConnectionTimeout.value };
+        case WebTransfer::Outcome::tooLarge:
+            return Result{ Result::failed, texts().errorInternetConnectionBroken.value };
+        case WebTransfer::Outcome::refusedRedirect:
+            return Result{ Result::failed, texts().errorInternetProtocolError.value };
+        case WebTransfer::Outcome::noConnection:
+        case WebTransfer::Outcome::cutShort:
+        case WebTransfer::Outcome::complete:
+            break;
+    }
+    return std::nullopt;
+}
 } // namespace WebThreadDetail
 
 const PreferenceKey& WebThread::endpointKey()
@@ -118,37 +140,24 @@ WebThread::Result WebThread::performRequest (const juce::String& action, const W
 
         // No connection at all is retried like a broken reply, but fails with its own text.
         auto response = exchange (url, false, m_timing.maximumReplyBytes);
-        bool connected = true;
+        if (const auto ended = WebThreadDetail::endingResult (response.outcome))
+            return *ended;
+        const bool connected = response.outcome != WebTransfer::Outcome::noConnection;
         auto outcome = Outcome::broken;
         juce::String payload;
-        switch (response.outcome)
+        if (response.outcome == WebTransfer::Outcome::cutShort)
         {
-            case WebTransfer::Outcome::stopped:
+            // The service answered, but the transfer broke off: a reply cut short, like one that arrives incomplete.
+            outcome = Outcome::incomplete;
+        }
+        else if (response.outcome == WebTransfer::Outcome::complete)
+        {
+            markProgress();
+            if (isStopRequested())
                 return { Result::stopped, {} };
-            case WebTransfer::Outcome::stalled:
-                return { Result::failed, texts().errorInternetConnectionTimeout.value };
-            case WebTransfer::Outcome::tooLarge:
-                return { Result::failed, texts().errorInternetConnectionBroken.value };
-            case WebTransfer::Outcome::refusedRedirect:
-                return { Result::failed, texts().errorInternetProtocolError.value };
-            case WebTransfer::Outcome::noConnection:
-                connected = false;
-                break;
-            case WebTransfer::Outcome::cutShort:
-                // The service answered, but the transfer broke off: a reply cut short, like one that arrives
-                // incomplete.
-                outcome = Outcome::incomplete;
-                break;
-            case WebTransfer::Outcome::complete:
-            {
-                markProgress();
-                if (isStopRequested())
-                    return { Result::stopped, {} };
-                const auto reply = WebProtocol::parseReply (response.body);
-                outcome = reply.outcome;
-                payload = reply.payload;
-                break;
-            }
+            const auto reply = WebProtocol::parseReply (response.body);
+            outcome = reply.outcome;
+            payload = reply.payload;
         }
         if (isStopRequested())
             return { Result::stopped, {} };
@@ -208,22 +217,9 @@ WebThread::Result WebThread::download (const juce::URL& url, const juce::File& t
         return { Result::failed, texts().errorInternetProtocolError.value };
 
     markProgress();
-    auto response = exchange (url, true, m_timing.maximumDownloadBytes);
-    switch (response.outcome)
-    {
-        case WebTransfer::Outcome::stopped:
-            return { Result::stopped, {} };
-        case WebTransfer::Outcome::stalled:
-            return { Result::failed, texts().errorInternetConnectionTimeout.value };
-        case WebTransfer::Outcome::tooLarge:
-            return { Result::failed, texts().errorInternetConnectionBroken.value };
-        case WebTransfer::Outcome::refusedRedirect:
-            return { Result::failed, texts().errorInternetProtocolError.value };
-        case WebTransfer::Outcome::noConnection:
-        case WebTransfer::Outcome::cutShort:
-        case WebTransfer::Outcome::complete:
-            break;
-    }
+    const auto response = exchange (url, true, m_timing.maximumDownloadBytes);
+    if (const auto ended = WebThreadDetail::endingResult (response.outcome))
+        return *ended;
     if (response.statusCode == 404)
         return { Result::failed, texts().errorInternet404.value };
     if (response.outcome != WebTransfer::Outcome::complete)
