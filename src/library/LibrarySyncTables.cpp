@@ -19,56 +19,6 @@ void throwOnFailure (const DatabaseStatus& status)
 
 } // namespace LibrarySyncTablesDetail
 
-const std::vector<LibrarySyncTables::Handler>& LibrarySyncTables::getHandlers()
-{
-    static const std::vector<Handler> handlers{
-        { &TableDescriptor<Preset, juce::String>::instance(),
-          LibraryTableNames::presets() + LibraryTableNames::temporarySuffix(),
-          "hash" },
-        { &TableDescriptor<PackInfo, juce::String>::instance(),
-          LibraryTableNames::packs() + LibraryTableNames::temporarySuffix(),
-          "image_hash" },
-        { &TableDescriptor<PresetPackPosition, juce::String>::instance(),
-          LibraryTableNames::packPositions() + LibraryTableNames::temporarySuffix(),
-          {} },
-    };
-    return handlers;
-}
-
-bool LibrarySyncTables::createCopy (Database& database, const Handler& handler)
-{
-    DatabaseMetaView meta (database);
-    const auto exists = meta.tableExists (handler.temporaryName);
-    if (exists.isError())
-        return false;
-    if (exists.hasValue() && ! meta.execute ("DROP TABLE " + handler.temporaryName + ";").succeeded())
-        return false;
-    return ! meta.createTable (handler.temporaryName, *handler.descriptor).isError();
-}
-
-juce::StringArray LibrarySyncTables::fileKeys (Database& database, const Handler& handler)
-{
-    if (handler.fileColumn.isEmpty())
-        return {};
-    struct Collector : DatabaseResultCollector
-    {
-        void reset() override { keys.clear(); }
-        void addRow (int count, char** values, char**) override { keys.add (readCell (count, values, 0)); }
-        juce::StringArray keys;
-    } collector;
-    DatabaseView view (database);
-    const auto status = database.executeWithRetry (view,
-                                                   "SELECT " + handler.fileColumn + " FROM " + handler.temporaryName
-                                                       + " WHERE TRUE  LIMIT 2147483647 OFFSET 0;",
-                                                   &collector);
-    if (! status.succeeded())
-    {
-        database.reportFailure (status);
-        return {};
-    }
-    return collector.keys;
-}
-
 LibrarySyncTables::Dispatcher::Dispatcher (Database& database)
     : m_database (database)
 {
@@ -136,7 +86,8 @@ bool LibrarySyncTables::Dispatcher::apply (const LibraryCommand& command)
     return applier->second (command);
 }
 
-DatabaseResult<void> LibrarySyncTables::finalize (Database& database)
+DatabaseResult<void> LibrarySyncTables::finalize (Database& database,
+                                                  const std::vector<TemporaryTableHandler::Pointer>& handlers)
 {
     using namespace LibrarySyncTablesDetail;
     DatabaseMetaView meta (database);
@@ -151,11 +102,11 @@ DatabaseResult<void> LibrarySyncTables::finalize (Database& database)
                 dispatcher.apply (command);
             // The copies hold the server's rows: every local edit stays queued until the service accepts it.
             throwOnFailure (meta.execute ("UPDATE " + queue + " SET state = 0"));
-            for (const auto& handler : getHandlers())
+            for (const auto& handler : handlers)
             {
-                throwOnFailure (meta.execute ("DROP TABLE " + handler.descriptor->getTableName() + ";"));
-                throwOnFailure (meta.execute ("ALTER TABLE " + handler.temporaryName + " RENAME TO "
-                                              + handler.descriptor->getTableName() + ";"));
+                const auto& live = handler->getDescriptor().getTableName();
+                throwOnFailure (meta.execute ("DROP TABLE " + live + ";"));
+                throwOnFailure (meta.execute ("ALTER TABLE " + handler->getTableName() + " RENAME TO " + live + ";"));
             }
         });
     // The indexes went with the dropped tables.

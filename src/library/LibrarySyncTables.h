@@ -1,32 +1,15 @@
 #pragma once
 
 #include "library/LibraryCommandQueue.h"
+#include "library/database/TemporaryTableHandler.h"
 
 #include <unordered_map>
 
-/** The database side of a library sync: the temporary copies ("<table>_tmp") that a download fills, the replay of
-    queued local edits onto them and the final swap of the copies into place. The web side (download, upload) uses
-    these steps. Sync thread (statements take the database's lock). */
+/** The end of a library sync on the database side: the replay of queued local edits onto the temporary copies
+    (`TemporaryTableHandler`) and the final swap of the copies into place. Sync thread (statements take the
+    database's lock). */
 namespace LibrarySyncTables
 {
-/** One synchronised table and its copy. */
-struct Handler
-{
-    const TableDescriptorBase* descriptor = nullptr;
-    juce::String temporaryName;
-    /** The column whose values name data files (empty: none). */
-    juce::String fileColumn;
-};
-
-/** The handlers of presets, packs and pack positions, in the order they are swapped. */
-const std::vector<Handler>& getHandlers();
-
-/** Drops a leftover copy and creates it empty; false on failure (reported). */
-bool createCopy (Database& database, const Handler& handler);
-
-/** The file keys that a copy names, in table order (empty on failure or without a file column). */
-juce::StringArray fileKeys (Database& database, const Handler& handler);
-
 /** Applies queued commands to the copies of the tables they name. */
 class Dispatcher
 {
@@ -46,7 +29,8 @@ private:
 };
 
 /** Ends a sync in one transaction: every queued command is replayed onto the copies in queue order and stays queued
-    (state 0) for the next upload, the live tables are replaced by their copies and the browser's indexes are made
-    again. Edits made meanwhile wait for the transaction and are queued after it, so none is lost. */
-DatabaseResult<void> finalize (Database& database);
+    (state 0) for the next upload, the live tables are replaced by the handlers' copies (in their order) and the
+    browser's indexes are made again. Edits made meanwhile wait for the transaction and are queued after it, so none
+    is lost. */
+DatabaseResult<void> finalize (Database& database, const std::vector<TemporaryTableHandler::Pointer>& handlers);
 } // namespace LibrarySyncTables

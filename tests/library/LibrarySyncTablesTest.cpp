@@ -36,15 +36,13 @@ TEST (LibrarySyncTables, ReplayingTheQueueOntoFreshCopiesReproducesTheLiveRowsAn
     const auto queued = library.rows ("SELECT * FROM queue ORDER BY rowid;");
     const auto live = library.rows ("SELECT * FROM presets ORDER BY hash;");
 
-    for (const auto& handler : LibrarySyncTables::getHandlers())
-        ASSERT_TRUE (LibrarySyncTables::createCopy (library.database, handler));
+    const auto handlers = TemporaryTableHandler::createLibraryHandlers (library.database);
+    for (const auto& handler : handlers)
+        ASSERT_TRUE (handler->createCopy());
     LibraryCommandQueue::insert (presets, "presets_tmp", server);
     LibraryCommandQueue::insert (presets, "presets_tmp", gone);
-    EXPECT_EQ (LibrarySyncTables::fileKeys (library.database, LibrarySyncTables::getHandlers()[0]),
-               juce::StringArray ("aa", "bb"));
-    EXPECT_TRUE (LibrarySyncTables::fileKeys (library.database, LibrarySyncTables::getHandlers()[2]).isEmpty());
 
-    EXPECT_FALSE (LibrarySyncTables::finalize (library.database).isError());
+    EXPECT_FALSE (LibrarySyncTables::finalize (library.database, handlers).isError());
 
     EXPECT_EQ (library.rows ("SELECT * FROM presets ORDER BY hash;"), live);
     EXPECT_EQ (library.rows ("SELECT * FROM queue ORDER BY rowid;"), queued);

@@ -4,6 +4,7 @@
 #include "core/Preferences.h"
 #include "library/DatabaseController.h"
 #include "library/LibraryDataFiles.h"
+#include "library/database/TemporaryTableHandler.h"
 #include "library/sync/DownloadHandler.h"
 #include "support/MessageLoop.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
@@ -12,6 +13,8 @@
 #include "ui/texts/Texts.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace
 {
@@ -443,6 +446,37 @@ TEST (SyncThread, FaultsLeaveTheLiveTablesAndFilesAsTheyWereWithAClearError)
     }
 }
 
+TEST (SyncThread, ALibraryMissingASynchronisedTableIsRefusedAndALeftoverCopyIsNeverSwappedIn)
+{
+    ServerLibrary serverLibrary (5);
+    serverLibrary.dump = serverLibrary.dump.upToFirstOccurrenceOf ("#table:packs#", false, false)
+                         + serverLibrary.dump.fromFirstOccurrenceOf ("#table:pack_positions#", true, false);
+    LoopbackServer server;
+    server.setScenario (serverLibrary.scenario (server));
+    SyncFixture fixture (server.endpoint(), false);
+    fixture.execute ("INSERT INTO packs(name, teaser, image_hash) VALUES('Mine@Kept', 'Ours', '');");
+
+    for (const bool leftover : { true, false })
+    {
+        SCOPED_TRACE (leftover ? "with a copy an earlier pass left" : "without a leftover copy");
+        if (leftover)
+        {
+            ASSERT_TRUE (TemporaryTableHandler::createLibraryHandlers (fixture.library.database)[1]->createCopy());
+            fixture.execute ("INSERT INTO packs_tmp(name, teaser, image_hash) VALUES('Stale@Half', 'Failed', '');");
+        }
+        const auto before = fixture.snapshot();
+        fixture.errors->texts.clear();
+        fixture.preferences->setValue (PreferenceKeys::sync(), "0"); // the previous pass's heartbeat
+
+        ASSERT_TRUE (fixture.pass());
+        EXPECT_EQ (fixture.errors->texts, (std::vector<juce::String>{ texts().errorInternetProtocolError.value }));
+        EXPECT_TRUE (fixture.library.errors.isEmpty()) << fixture.library.errors.joinIntoString ("\n");
+        EXPECT_EQ (fixture.snapshot(), before);
+        EXPECT_EQ (fixture.library.rows ("SELECT name FROM packs;"), juce::StringArray ("Mine@Kept"));
+        EXPECT_TRUE (fixture.library.rows ("SELECT name FROM sqlite_master WHERE name = 'packs_tmp';").isEmpty());
+    }
+}
+
 TEST (SyncThread, DumpValuesAreStoredAsTheyAreNeverRunAsSql)
 {
     ServerLibrary serverLibrary (3);
@@ -487,23 +521,65 @@ TEST (SyncThread, StoppingAPassInTheMiddleEndsItQuicklyWithoutTouchingTheLibrary
 #include "library/PresetManager.h"
 #include "support/engine/ProductTestInstance.h"
 
-TEST (SyncThread, ClosingThePluginInTheMiddleOfAPassStopsTheWorkerBeforeTheLibraryCloses)
+namespace
 {
-    LoopbackServer server (object ({ { "hold", object ({ { "get_file", 1000 } }) } }));
-    auto store = std::make_shared<CoreMemoryPreferenceStore>();
-    store->setValue (ProductFactory::makeProductInfo().productIdentifier, "ServiceAddress", server.endpoint());
-    auto processor = std::make_unique<TestableProcessor> (std::make_unique<MemoryPreferencesFactory> (store));
-    auto* manager = processor->getProductFactory().getService<PresetManager> (ServiceDomain::shared);
-    auto* sync = manager->getSyncThread();
-    ASSERT_NE (sync, nullptr);
-    EXPECT_EQ (sync->getEndpoint(), server.endpoint()) << "the service address is a setting";
+/** How many threads of this process carry the name. */
+int threadsNamed (const juce::String& name)
+{
+    int count = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        count += task.getChildFile ("comm").loadFileAsString().trim() == name ? 1 : 0;
+    return count;
+}
+} // namespace
 
-    // The library's sound files are not in this home: the pass asks for the first one, then the service keeps it
-    // waiting.
-    ASSERT_TRUE (sync->startSync());
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! server.log().empty(); }));
-    const auto started = juce::Time::getMillisecondCounter();
-    processor.reset();
-    TestSupport::runMessageLoopUntil ([] { return false; }, 200);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
+TEST (SyncThread, ClosingThePluginDuringASilentOrTricklingTransferReturnsWithinASecondAndLeavesNoWorker)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var scenario;
+        const char* awaited;
+    };
+    const Case cases[]{
+        { "a silent service", object ({ { "silent", juce::var (juce::Array<juce::var>{ "get_file" }) } }), "POST" },
+        { "a trickling download", object ({ { "trickle_downloads", true } }), "GET" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoopbackServer server (c.scenario);
+        auto store = std::make_shared<CoreMemoryPreferenceStore>();
+        store->setValue (ProductFactory::makeProductInfo().productIdentifier, "ServiceAddress", server.endpoint());
+        auto processor = std::make_unique<TestableProcessor> (std::make_unique<MemoryPreferencesFactory> (store));
+        auto* manager = processor->getProductFactory().getService<PresetManager> (ServiceDomain::shared);
+        auto* sync = manager->getSyncThread();
+        ASSERT_NE (sync, nullptr);
+        EXPECT_EQ (sync->getEndpoint(), server.endpoint()) << "the service address is a setting";
+
+        // The library's sound files are not in this home: the pass asks for the first one, and the service either
+        // never answers or sends its file a byte at a time.
+        ASSERT_TRUE (sync->startSync());
+        const auto inTransfer = [&]
+        {
+            for (const auto& entry : server.log())
+                if (entry["method"].toString() == c.awaited)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil (inTransfer));
+        TestSupport::runMessageLoopUntil ([] { return false; }, 600);
+        ASSERT_TRUE (sync->isRunning());
+
+        const auto started = juce::Time::getMillisecondCounter();
+        processor.reset();
+        const auto took = juce::Time::getMillisecondCounter() - started;
+        EXPECT_LT (took, 1000u);
+        RecordProperty (juce::String (c.name).replaceCharacter (' ', '_').toStdString(), static_cast<int> (took));
+        std::cout << "closing during " << c.name << ": " << took << " ms" << std::endl;
+        EXPECT_EQ (WorkerHandler::releaseParkedWorkers(), 0) << "no worker is left behind";
+        EXPECT_EQ (threadsNamed ("SyncThread"), 0);
+        // The posted status and heartbeat calls of the stopped pass find nothing and do nothing.
+        TestSupport::runMessageLoopUntil ([] { return false; }, 700);
+    }
 }

@@ -404,3 +404,205 @@ TEST (UpdateCheck, StoresItsAnswerAnnouncesAChangeAndDoesNotAskAgainWithinItsInt
     EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheckMessage()), "");
     EXPECT_EQ (fixture.events->count, 2);
 }
+
+namespace
+{
+/** Runs one request or download on the worker's thread in the background, so that the test can stop it. */
+struct BackgroundTransfer
+{
+    BackgroundTransfer (JobWebThread& worker, std::function<WebThread::Result (JobWebThread&)> transfer)
+        : runner ([&worker, transfer, this]
+                  { worker.runJob ([&, transfer] (JobWebThread& self) { result = transfer (self); }); })
+    {
+    }
+
+    ~BackgroundTransfer()
+    {
+        if (runner.joinable())
+            runner.join();
+    }
+
+    WebThread::Result wait()
+    {
+        runner.join();
+        return result;
+    }
+
+    WebThread::Result result;
+    std::thread runner;
+};
+
+juce::uint32 millisecondsSince (juce::uint32 start)
+{
+    return juce::Time::getMillisecondCounter() - start;
+}
+
+/** A service that never answers or sends its reply (or file) a byte at a time, and the transfer that meets it. */
+struct FaultyTransfer
+{
+    const char* name;
+    const char* fault;
+    bool download;
+
+    juce::var scenario() const
+    {
+        return ::scenario ({ { fault, list ({ download ? "/dl/sound.wav" : "get_username" }) },
+                             { "username", juce::String::repeatedString ("x", 4000) } });
+    }
+
+    WebThread::Result run (JobWebThread& worker, const LoopbackServer& server, const juce::File& target) const
+    {
+        return download ? worker.download (juce::URL (server.origin() + "/dl/sound.wav"), target, 0)
+                        : worker.performRequest ("get_username", {});
+    }
+};
+} // namespace
+
+TEST (WebThread, AStopEndsASilentOrTricklingReplyOrDownloadAtOnce)
+{
+    const FaultyTransfer cases[]{
+        { "a silent service", "silent", false },
+        { "a trickling reply", "trickle", false },
+        { "a silent download", "silent", true },
+        { "a trickling download", "trickle", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CoreSharedServices services;
+        LoopbackServer server (c.scenario());
+        JobWebThread worker (services.provider, server.endpoint());
+        const auto target = server.folder().getChildFile ("sound.wav");
+        BackgroundTransfer transfer (worker, [&] (JobWebThread& self) { return c.run (self, server, target); });
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! server.log().empty(); }));
+        juce::Thread::sleep (700); // well into the transfer
+
+        const auto asked = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (worker.stop (TestSupport::generousWaitMs));
+        EXPECT_LT (millisecondsSince (asked), 1000u);
+        EXPECT_EQ (transfer.wait().status, WebThread::Result::stopped);
+        EXPECT_FALSE (target.exists());
+        EXPECT_EQ (server.log().size(), 1u) << "nothing is tried again after a stop";
+    }
+}
+
+TEST (WebThread, ATransferWithoutProgressEndsWithTheTimeoutTextAndIsNotTriedAgain)
+{
+    EXPECT_EQ (WebThread::Timing{}.noProgressTimeout, 30000);
+    const FaultyTransfer cases[]{
+        { "a silent service", "silent", false },
+        { "a trickling reply", "trickle", false },
+        { "a trickling download", "trickle", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CoreSharedServices services;
+        LoopbackServer server (c.scenario());
+        JobWebThread worker (services.provider, server.endpoint());
+        auto timing = WebThread::Timing{};
+        timing.noProgressTimeout = 1500;
+        worker.setTiming (timing);
+        const auto target = server.folder().getChildFile ("sound.wav");
+        const auto started = juce::Time::getMillisecondCounter();
+        WebThread::Result result;
+        worker.runJob ([&] (JobWebThread& self) { result = c.run (self, server, target); });
+        EXPECT_EQ (result.status, WebThread::Result::failed);
+        EXPECT_EQ (result.text, texts().errorInternetConnectionTimeout.value);
+        EXPECT_GE (millisecondsSince (started), 1400u);
+        EXPECT_LT (millisecondsSince (started), 10000u);
+        EXPECT_EQ (server.log().size(), 1u);
+        EXPECT_FALSE (target.exists());
+    }
+}
+
+TEST (WebThread, RepliesAndDownloadsOverTheLimitAreRefusedAsDamaged)
+{
+    EXPECT_EQ (WebThread::Timing{}.maximumReplyBytes, 64 * 1024 * 1024);
+    EXPECT_EQ (WebThread::Timing{}.maximumDownloadBytes, 64 * 1024 * 1024);
+    for (const bool announced : { true, false })
+        for (const bool download : { false, true })
+        {
+            SCOPED_TRACE (juce::String (announced ? "announced " : "unannounced ") + (download ? "download" : "reply"));
+            CoreSharedServices services;
+            LoopbackServer server (
+                scenario ({ { "oversize", scenario ({ { download ? "/dl/big.wav" : "get_db", 3 * 1024 * 1024 } }) },
+                            { "announce_size", announced } }));
+            JobWebThread worker (services.provider, server.endpoint());
+            auto timing = WebThread::Timing{};
+            timing.maximumReplyBytes = 1024 * 1024;
+            timing.maximumDownloadBytes = 1024 * 1024;
+            worker.setTiming (timing);
+            const auto target = server.folder().getChildFile ("big.wav");
+            WebThread::Result result;
+            worker.runJob (
+                [&] (JobWebThread& self)
+                {
+                    result = download ? self.download (juce::URL (server.origin() + "/dl/big.wav"), target, 0)
+                                      : self.performRequest ("get_db", {});
+                });
+            EXPECT_EQ (result.status, WebThread::Result::failed);
+            EXPECT_EQ (result.text, texts().errorInternetConnectionBroken.value);
+            EXPECT_EQ (server.log().size(), 1u) << "the same reply is not asked for again";
+            EXPECT_FALSE (target.exists());
+        }
+}
+
+TEST (WebThread, RedirectsAreFollowedOnlyWhenTheyKeepTheScheme)
+{
+    CoreSharedServices services;
+    juce::MemoryBlock sound;
+    for (int i = 0; i < 20000; ++i)
+        sound.append (&i, 1);
+    LoopbackServer server;
+    const auto other = "https://127.0.0.1:" + server.origin().fromLastOccurrenceOf (":", false, false);
+    server.setScenario (scenario (
+        { { "username", "Night Owl" },
+          { "downloads", scenario ({ { "sound.wav", juce::Base64::toBase64 (sound.getData(), sound.getSize()) } }) },
+          { "redirect_code", 307 },
+          { "redirect",
+            scenario ({ { "get_username", server.origin() + "/moved/v1.py" },
+                        { "check_for_update", other + "/connect_2022/v1.py" },
+                        { "get_db", "file:///etc/hostname" },
+                        { "/dl/moved.wav", server.origin() + "/dl/sound.wav" },
+                        { "/dl/secure.wav", other + "/dl/sound.wav" },
+                        { "/dl/away.wav",
+                          "http://127.0.0.2:" + juce::String (server.origin().getTrailingIntValue())
+                              + "/dl/sound.wav" } }) } }));
+    JobWebThread worker (services.provider, server.endpoint());
+
+    // The same scheme: followed, the request with its body.
+    const auto moved = request (worker, "get_username");
+    EXPECT_EQ (moved.status, WebThread::Result::success);
+    EXPECT_EQ (moved.text, "Night Owl");
+    ASSERT_EQ (server.requests ("get_username").size(), 2u);
+    EXPECT_EQ (server.requests ("get_username")[1]["path"].toString(), "/moved/v1.py");
+
+    // Another scheme: refused without a request to the new address.
+    for (const auto* action : { "check_for_update", "get_db" })
+    {
+        const auto refused = request (worker, action);
+        EXPECT_EQ (refused.status, WebThread::Result::failed) << action;
+        EXPECT_EQ (refused.text, texts().errorInternetProtocolError.value) << action;
+        EXPECT_EQ (server.requests (action).size(), 1u) << action;
+    }
+
+    const auto fetch = [&] (const juce::String& path)
+    {
+        WebThread::Result result;
+        const auto target = server.folder().getChildFile ("out.wav");
+        target.deleteFile();
+        worker.runJob ([&] (JobWebThread& self)
+                       { result = self.download (juce::URL (server.origin() + path), target, 0); });
+        return std::pair{ result, target.getSize() };
+    };
+    const auto [fetched, size] = fetch ("/dl/moved.wav");
+    EXPECT_TRUE (fetched.succeeded());
+    EXPECT_EQ (size, 20000);
+    for (const auto* path : { "/dl/secure.wav", "/dl/away.wav" })
+    {
+        const auto [result, stored] = fetch (path);
+        EXPECT_EQ (result.text, texts().errorInternetProtocolError.value) << path;
+        EXPECT_EQ (stored, 0) << path;
+    }
+}

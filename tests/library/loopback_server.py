@@ -6,6 +6,11 @@ digest of the request text) and data2 (the base64url zlib stream of the request 
 is one ignored character, the base64url zlib stream of the reply text, a line feed and the base64url MD5 digest of
 the reply text, whose first line is "OK", "HOLD" or "Error". Sound files are served by GET with a Content-Length.
 
+Faults for an action (or a download's path): "silent" (never answers), "trickle" (one byte every "trickle_ms"),
+"redirect" (to a given address, status "redirect_code"; an action only from the service's address), "oversize" (a body of so many bytes, its length announced
+unless "announce_size" is false). "trickle_downloads" trickles every download (20000 zero bytes when the
+scenario lists no content for it).
+
 What it answers comes from a JSON scenario file that it reads again for every request, so a test can change it
 between requests; every request is appended to a JSON-lines log, decoded, with its keys in the order they came.
 
@@ -19,6 +24,7 @@ import json
 import os
 import sys
 import threading
+import time
 import urllib.parse
 import zlib
 from collections import OrderedDict
@@ -80,19 +86,91 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = True
 
+    def stay_silent(self):
+        """Accepts the request and never answers (bounded, so a forgotten connection cannot hold the server)."""
+        end = time.monotonic() + 120
+        while time.monotonic() < end:
+            time.sleep(0.1)
+        self.close_connection = True
+
+    def trickle(self, body: bytes, interval_ms):
+        """Announces the whole body, then sends it one byte at a time."""
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.flush()
+        try:
+            for i in range(len(body)):
+                self.wfile.write(body[i : i + 1])
+                self.wfile.flush()
+                time.sleep(interval_ms / 1000.0)
+        except OSError:
+            pass
+        self.close_connection = True
+
+    def redirect(self, location, code):
+        self.send_response(code)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.flush()
+        self.close_connection = True
+
+    def oversize(self, size, announce):
+        """A body of `size` bytes, with or without its length announced (then it ends with the connection)."""
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        if announce:
+            self.send_header("Content-Length", str(size))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        chunk = b"A" * 65536
+        try:
+            left = size
+            while left > 0:
+                self.wfile.write(chunk[: min(left, len(chunk))])
+                left -= len(chunk)
+            self.wfile.flush()
+        except OSError:
+            pass
+        self.close_connection = True
+
+    def misbehave(self, config, key):
+        """The faults a scenario asks for, for an action or a download path; true when one answered. An action is
+        redirected only from the service's own address."""
+        if key in config.get("silent", []):
+            self.stay_silent()
+            return True
+        if key in config.get("redirect", {}) and (self.command == "GET" or self.path == ENDPOINT):
+            self.redirect(config["redirect"][key], config.get("redirect_code", 302))
+            return True
+        if key in config.get("oversize", {}):
+            self.oversize(config["oversize"][key], config.get("announce_size", True))
+            return True
+        return False
+
     def do_GET(self):
         state: State = self.server.state
         config = state.config()
         path = urllib.parse.unquote(urllib.parse.urlparse(self.path).path)
         state.log({"method": "GET", "path": path})
+        if self.misbehave(config, path):
+            return
         if not path.startswith("/dl/"):
             self.send(404, b"")
             return
         content = config.get("downloads", {}).get(path[4:])
-        if content is None:
+        trickled = path in config.get("trickle", []) or config.get("trickle_downloads", False)
+        if content is None and not trickled:
             self.send(404, b"")
             return
-        data = base64.b64decode(content)
+        data = base64.b64decode(content) if content is not None else bytes(20000)
+        if trickled:
+            self.trickle(data, config.get("trickle_ms", 300))
+            return
         if config.get("short_downloads"):
             # Announces the whole length but delivers less: a transfer cut short.
             self.send(200, data[: len(data) // 2], length=len(data))
@@ -129,6 +207,11 @@ class Handler(BaseHTTPRequestHandler):
 
         if action in config.get("die_on", []):
             os._exit(0)  # the service goes away in the middle of a pass
+        if self.misbehave(config, action):
+            return
+        if action in config.get("trickle", []):
+            self.trickle(reply_body("OK", self.answer(action, request, config)), config.get("trickle_ms", 300))
+            return
         if action in config.get("cut_short", []):
             body = reply_body("OK", "cut")
             self.send(200, body[: len(body) // 3], length=len(body))

@@ -6,6 +6,7 @@
 #include "library/browser/PresetPackFilterControl.h"
 #include "library/browser/PresetSearchControl.h"
 #include "library/browser/PresetTableView.h"
+#include "library/filter/DatabaseColumnFilters.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "ui/kit/ImagePanel.h"
 #include "ui/kit/TipClient.h"
@@ -190,9 +191,23 @@ ClickControl* PresetBrowserControl::createCloseButton()
 void PresetBrowserControl::fillContextMenu (CallbackPopupMenu& menu, Preset& preset)
 {
     const bool own = preset.author.isEmpty();
-    menu.addItem ([this, &preset] { showRenameDialog (preset); }, "Rename", own);
-    menu.addItem ([this, &preset] { deletePreset (preset); }, "Delete", own);
+    // A sync or a search may refill the rows while the menu or a dialog is open: the actions keep the preset the
+    // user chose, never the row that showed it.
+    menu.addItem ([this, chosen = preset]() mutable { showRenameDialog (chosen); }, "Rename", own);
+    menu.addItem ([this, chosen = preset] { deletePreset (chosen); }, "Delete", own);
 }
+
+namespace PresetBrowserControlDetail
+{
+/** The preset of that hash as the library holds it now, if it is still the user's own. */
+std::optional<Preset> ownPreset (DatabaseController& controller, const juce::String& hash)
+{
+    auto current = findPresetByHash (controller.getPresets(), hash);
+    if (hash.isEmpty() || current.hash != hash || current.author.isNotEmpty())
+        return std::nullopt;
+    return current;
+}
+} // namespace PresetBrowserControlDetail
 
 void PresetBrowserControl::showRenameDialog (Preset& preset)
 {
@@ -207,17 +222,23 @@ void PresetBrowserControl::showRenameDialog (Preset& preset)
     dialog->m_allowedCharacters = InputCharacters::name;
     const juce::Component::SafePointer<PresetBrowserControl> self (this);
     dialog->open (
-        [self, &preset] (const std::tuple<int, juce::String>& result)
+        [self, hash = preset.hash] (const std::tuple<int, juce::String>& result)
         {
             const auto& [index, text] = result;
-            if (self == nullptr || index != 1 || text == preset.name)
+            if (self == nullptr || index != 1)
                 return;
-            preset.name = text;
-            self->m_controller.setPresetName (preset.hash, text);
+            const auto current = PresetBrowserControlDetail::ownPreset (self->m_controller, hash);
+            if (! current || text == current->name)
+                return;
+            self->m_controller.setPresetName (hash, text);
             if (self->m_tableView != nullptr)
                 for (auto* row : self->m_tableView->getRows())
-                    if (&row->getPreset() == &preset)
-                        row->refresh();
+                    if (row->getPreset().hash == hash)
+                    {
+                        auto shown = row->getPreset();
+                        shown.name = text;
+                        row->setPreset (shown);
+                    }
         });
 }
 
@@ -229,15 +250,17 @@ void PresetBrowserControl::deletePreset (const Preset& preset)
     const auto hash = preset.hash;
     const juce::Component::SafePointer<PresetBrowserControl> self (this);
     m_dialogs
-        .createDialog<ConfirmDialog> (416,
-                                      texts().deletePresetTitle.value,
-                                      TextManager::format (texts().deletePresetQuestion, { { "presetName", preset.name } }),
-                                      texts().deletePresetHint.value,
-                                      juce::StringArray{ "Cancel", "Delete" })
+        .createDialog<ConfirmDialog> (
+            416,
+            texts().deletePresetTitle.value,
+            TextManager::format (texts().deletePresetQuestion, { { "presetName", preset.name } }),
+            texts().deletePresetHint.value,
+            juce::StringArray{ "Cancel", "Delete" })
         ->open (
             [self, hash] (const int& answer)
             {
-                if (self == nullptr || answer != 1)
+                if (self == nullptr || answer != 1
+                    || ! PresetBrowserControlDetail::ownPreset (self->m_controller, hash))
                     return;
                 self->m_controller.deletePreset (hash);
                 self->m_filter.update (1);

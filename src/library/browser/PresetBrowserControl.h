@@ -46,6 +46,8 @@ public:
 
     /** "Rename" and "Delete", enabled for the user's own presets (empty author). */
     void fillContextMenu (CallbackPopupMenu& menu, Preset& preset);
+    /** The actions act on the preset's hash as it was chosen, and only while the library still holds it as the
+        user's own. */
     void showRenameDialog (Preset& preset);
     void deletePreset (const Preset& preset);
 

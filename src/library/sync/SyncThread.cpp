@@ -8,11 +8,12 @@
 #include "library/database/DatabaseRows.h"
 #include "library/database/DatabaseView.h"
 #include "library/database/LibraryTables.h"
+#include "library/database/TemporaryTableHandler.h"
 #include "library/sync/DownloadHandler.h"
 #include "tables/PreferenceKeys.h"
 #include "ui/texts/Texts.h"
 
-#include <unordered_map>
+#include <set>
 
 namespace SyncThreadDetail
 {
@@ -111,15 +112,24 @@ SyncThread::SyncThread (const ServiceProvider& services,
     , m_preferences (services.findService<Preferences> (ServiceDomain::shared))
     , m_statusModel (SyncStatus{})
     , m_status (*this, m_statusModel)
+    , m_temporaryTables (TemporaryTableHandler::createLibraryHandlers (database))
     , m_alive (std::make_shared<Alive> (Alive{ this }))
 {
+    for (const auto& handler : m_temporaryTables)
+        m_importTargets[handler->getDescriptor().getTableName()] = handler;
 }
 
 SyncThread::~SyncThread()
 {
     stop (WorkerHandler::defaultStopMilliseconds);
-    stopTimer();
     m_alive.reset();
+}
+
+bool SyncThread::stop (int timeoutMilliseconds)
+{
+    // The heartbeat goes with the pass: a stopped worker (even one whose thread outlives the instance) writes nothing.
+    stopTimer();
+    return WebThread::stop (timeoutMilliseconds);
 }
 
 void SyncThread::setOwner (Owner owner)
@@ -144,7 +154,7 @@ void SyncThread::postToMessageThread (std::function<void()> call)
     juce::MessageManager::callAsync (
         [alive = std::weak_ptr<Alive> (m_alive), call = std::move (call)]
         {
-            if (alive.lock() != nullptr)
+            if (const auto target = alive.lock(); target != nullptr && ! target->thread->isStopRequested())
                 call();
         });
 }
@@ -174,7 +184,7 @@ bool SyncThread::startSync()
 
 void SyncThread::timerCallback()
 {
-    if (! isRunning())
+    if (! isRunning() || isStopRequested())
     {
         stopTimer();
         return;
@@ -223,9 +233,14 @@ void SyncThread::run()
 
     [this]
     {
+        // A copy left by an earlier pass that failed must never be swapped in by this one.
+        for (const auto& handler : m_temporaryTables)
+            if (! handler->dropCopy())
+                return;
         if (! runSoundFiles())
         {
-            if (m_preferences != nullptr)
+            // Once stopped the pass leaves the instance's services alone: they may be going.
+            if (m_preferences != nullptr && ! isStopRequested())
                 m_preferences->setValue (PreferenceKeys::downloadFileDialog(), {});
             return;
         }
@@ -288,7 +303,7 @@ bool SyncThread::runUserName()
             if (m_owner.userName != nullptr)
                 m_owner.userName->set (name);
         });
-    if (m_preferences != nullptr)
+    if (m_preferences != nullptr && ! isStopRequested())
         m_preferences->setValue (PreferenceKeys::username(), name);
     return true;
 }
@@ -404,19 +419,16 @@ bool SyncThread::runImport()
         return false;
     status ("Parse data", SyncStatusInWorkerWrapper::keepProgress, SyncStatusInWorkerWrapper::keepState);
 
-    std::unordered_map<juce::String, const LibrarySyncTables::Handler*> targets;
-    for (const auto& handler : LibrarySyncTables::getHandlers())
-        targets[handler.descriptor->getTableName()] = &handler;
-
     // One prepared INSERT per table; every value is bound, never written into the SQL.
     struct TableImport
     {
-        const LibrarySyncTables::Handler* handler = nullptr;
+        const TemporaryTableHandler* handler = nullptr;
         std::vector<int> positions;
         juce::String statement;
     };
     std::vector<std::pair<juce::String, std::vector<juce::StringArray>>> pending;
     std::optional<TableImport> current;
+    std::set<const TemporaryTableHandler*> imported;
 
     const auto lines = splitLines (reply.text);
     const int n = lines.size();
@@ -434,16 +446,17 @@ bool SyncThread::runImport()
         if (fields.size() >= 2 && fields[0].isEmpty() && fields[1].startsWith ("table:"))
         {
             current.reset();
-            const auto target = targets.find (fields[1].substring (6));
-            if (target == targets.end())
+            const auto target = m_importTargets.find (fields[1].substring (6));
+            if (target == m_importTargets.end())
                 continue;
             const auto& handler = *target->second;
-            if (! LibrarySyncTables::createCopy (m_database, handler))
+            if (! handler.createCopy())
                 return fail (texts().errorInternetProtocolError.value);
+            imported.insert (&handler);
             TableImport import;
             import.handler = &handler;
             juce::StringArray names, marks;
-            for (const auto* column : handler.descriptor->getColumns())
+            for (const auto* column : handler.getDescriptor().getColumns())
             {
                 int position = -1;
                 for (int k = 2; k < fields.size(); ++k)
@@ -456,7 +469,7 @@ bool SyncThread::runImport()
                 names.add (column->getName());
                 marks.add ("?");
             }
-            import.statement = "INSERT INTO " + handler.temporaryName + "(" + names.joinIntoString (", ") + ") VALUES("
+            import.statement = "INSERT INTO " + handler.getTableName() + "(" + names.joinIntoString (", ") + ") VALUES("
                                + marks.joinIntoString (", ") + ");";
             current = std::move (import);
             pending.push_back ({ current->statement, {} });
@@ -469,9 +482,9 @@ bool SyncThread::runImport()
         for (const auto position : current->positions)
             values.add (position >= 0 && position < fields.size() ? fields[position] : juce::String());
         // A data file name from the service becomes a path only when it is a content hash.
-        if (const auto& fileColumn = current->handler->fileColumn; fileColumn.isNotEmpty())
+        if (const auto& fileColumn = current->handler->getFileColumn(); fileColumn.isNotEmpty())
         {
-            const auto& columns = current->handler->descriptor->getColumns();
+            const auto& columns = current->handler->getDescriptor().getColumns();
             for (size_t c = 0; c < columns.size(); ++c)
                 if (columns[c]->getName() == fileColumn && values[static_cast<int> (c)].isNotEmpty()
                     && ! LibraryDataFiles::isContentHash (values[static_cast<int> (c)]))
@@ -479,6 +492,10 @@ bool SyncThread::runImport()
         }
         pending.back().second.push_back (std::move (values));
     }
+
+    // A library without one of the synchronised tables would leave that table without its copy at the swap.
+    if (imported.size() != m_temporaryTables.size())
+        return fail (texts().errorInternetProtocolError.value);
 
     DatabaseMetaView meta (m_database);
     const auto result = meta.transaction (
@@ -500,8 +517,8 @@ bool SyncThread::runPresetFiles()
         juce::File file;
     };
     std::vector<Missing> missing;
-    for (const auto& handler : LibrarySyncTables::getHandlers())
-        for (const auto& name : LibrarySyncTables::fileKeys (m_database, handler))
+    for (const auto& handler : m_temporaryTables)
+        for (const auto& name : handler->getFileKeys())
         {
             if (name.isEmpty())
                 continue;
@@ -550,7 +567,7 @@ bool SyncThread::runFinalize()
     status ("Finalize", 0.0f, SyncStatusInWorkerWrapper::keepState);
     if (isStopRequested())
         return false;
-    const auto result = LibrarySyncTables::finalize (m_database);
+    const auto result = LibrarySyncTables::finalize (m_database, m_temporaryTables);
     DatabaseMetaView (m_database).vacuum();
     return ! result.isError();
 }

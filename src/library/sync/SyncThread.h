@@ -1,8 +1,11 @@
 #pragma once
 
 #include "library/SyncStatus.h"
+#include "library/database/TemporaryTableHandler.h"
 #include "library/sync/SyncStatusInWorkerWrapper.h"
 #include "library/sync/WebThread.h"
+
+#include <unordered_map>
 
 class Database;
 class Preferences;
@@ -55,6 +58,10 @@ public:
     /** One pass. Worker thread. */
     void run() override;
 
+    /** Ends the running request at once (within 50 ms) and the heartbeat with it, then waits up to the time-out for
+        the thread. */
+    bool stop (int timeoutMilliseconds) override;
+
     /** The steps of a pass, each true on success. Worker thread. */
     bool runSoundFiles();
     bool runUserName();
@@ -83,5 +90,8 @@ private:
     Owner m_owner;
     mutable std::mutex m_emailLock;
     juce::String m_accountEmail;
+    /** The synchronised tables' copies, in the order they are swapped in, and by live table name for the import. */
+    std::vector<TemporaryTableHandler::Pointer> m_temporaryTables;
+    std::unordered_map<juce::String, TemporaryTableHandler::Pointer> m_importTargets;
     std::shared_ptr<Alive> m_alive;
 };

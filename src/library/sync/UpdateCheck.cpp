@@ -44,7 +44,7 @@ void UpdateCheck::run()
     m_preferences->setValue (PreferenceKeys::lastUpdateCheck(), juce::String (now));
 
     const auto result = performRequest ("check_for_update", {});
-    if (result.status == Result::stopped)
+    if (result.status == Result::stopped || isStopRequested())
         return;
     m_preferences->setValue (PreferenceKeys::lastUpdateCheckWorked(), result.succeeded() ? "Y" : "N");
     if (! result.succeeded())

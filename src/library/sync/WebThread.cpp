@@ -11,6 +11,28 @@ juce::String originOf (const juce::URL& url)
 {
     return url.getScheme() + "://" + url.getDomain() + ":" + juce::String (url.getPort());
 }
+
+/** The result of a transfer that ends the operation whatever it was: stopped, stalled, too large, or sent elsewhere. */
+std::optional<WebThread::Result> endingResult (WebTransfer::Outcome outcome)
+{
+    using Result = WebThread::Result;
+    switch (outcome)
+    {
+        case WebTransfer::Outcome::stopped:
+            return Result{ Result::stopped, {} };
+        case WebTransfer::Outcome::stalled:
+            return Result{ Result::failed, texts().errorInternetConnectionTimeout.value };
+        case WebTransfer::Outcome::tooLarge:
+            return Result{ Result::failed, texts().errorInternetConnectionBroken.value };
+        case WebTransfer::Outcome::refusedRedirect:
+            return Result{ Result::failed, texts().errorInternetProtocolError.value };
+        case WebTransfer::Outcome::noConnection:
+        case WebTransfer::Outcome::cutShort:
+        case WebTransfer::Outcome::complete:
+            break;
+    }
+    return std::nullopt;
+}
 } // namespace WebThreadDetail
 
 const PreferenceKey& WebThread::endpointKey()
@@ -52,18 +74,42 @@ bool WebThread::waitAndCheckStop (int milliseconds)
     return isStopRequested();
 }
 
-std::unique_ptr<juce::InputStream>
-WebThread::openStream (const juce::URL& url, int& statusCode, bool parametersInAddress)
+void WebThread::markProgress()
 {
-    const auto handling =
-        parametersInAddress ? juce::URL::ParameterHandling::inAddress : juce::URL::ParameterHandling::inPostData;
-    auto options = juce::URL::InputStreamOptions (handling)
-                       .withConnectionTimeoutMs (m_timing.connectionTimeout)
-                       .withNumRedirectsToFollow (5)
-                       .withStatusCode (&statusCode)
-                       .withHttpRequestCmd (parametersInAddress ? "GET" : "POST")
-                       .withProgressCallback ([this] (int, int) { return ! isStopRequested(); });
-    return url.createInputStream (options);
+    m_progressMark = juce::Time::getMillisecondCounter();
+    m_unmarkedBytes = 0;
+}
+
+void WebThread::received (size_t bytes)
+{
+    m_unmarkedBytes += bytes;
+    if (m_unmarkedBytes >= progressBytes)
+        markProgress();
+}
+
+bool WebThread::hasStalled() const
+{
+    return juce::Time::getMillisecondCounter() - m_progressMark
+           > static_cast<juce::uint32> (m_timing.noProgressTimeout);
+}
+
+WebTransfer::Response WebThread::exchange (const juce::URL& url, bool parametersInAddress, juce::int64 maximumBytes)
+{
+    WebTransfer::Request request;
+    request.address = url.toString (parametersInAddress);
+    request.post = ! parametersInAddress;
+    if (request.post)
+        request.body = WebTransfer::formBody (url);
+    request.connectionTimeoutMs = m_timing.connectionTimeout;
+    request.maximumBytes = maximumBytes;
+
+    WebTransfer::Control control;
+    control.shouldStop = [this] { return isStopRequested(); };
+    control.hasStalled = [this] { return hasStalled(); };
+    control.received = [this] (size_t bytes) { received (bytes); };
+    control.acceptsRedirect = [this, scheme = url.getScheme(), parametersInAddress] (const juce::URL& next)
+    { return next.getScheme() == scheme && (! parametersInAddress || isAcceptedDownloadAddress (next)); };
+    return WebTransfer::run (request, control);
 }
 
 WebThread::Result WebThread::performRequest (const juce::String& action, const WebProtocol::Parameters& parameters)
@@ -84,6 +130,7 @@ WebThread::Result WebThread::performRequest (const juce::String& action, const W
         return { Result::failed, texts().errorInternetNoConnection.value };
 
     auto url = buildUrl (action, parameters);
+    markProgress();
     int budget = m_timing.retries;
     int holds = 0;
     for (;;)
@@ -92,30 +139,28 @@ WebThread::Result WebThread::performRequest (const juce::String& action, const W
             return { Result::stopped, {} };
 
         // No connection at all is retried like a broken reply, but fails with its own text.
-        int statusCode = 0;
-        bool connected = false;
+        auto response = exchange (url, false, m_timing.maximumReplyBytes);
+        if (const auto ended = WebThreadDetail::endingResult (response.outcome))
+            return *ended;
+        const bool connected = response.outcome != WebTransfer::Outcome::noConnection;
         auto outcome = Outcome::broken;
         juce::String payload;
-        if (auto stream = openStream (url, statusCode, false))
+        if (response.outcome == WebTransfer::Outcome::cutShort)
         {
-            connected = true;
-            juce::MemoryBlock body;
-            stream->readIntoMemoryBlock (body);
+            // The service answered, but the transfer broke off: a reply cut short, like one that arrives incomplete.
+            outcome = Outcome::incomplete;
+        }
+        else if (response.outcome == WebTransfer::Outcome::complete)
+        {
+            markProgress();
             if (isStopRequested())
                 return { Result::stopped, {} };
-            const auto reply = WebProtocol::parseReply (body);
+            const auto reply = WebProtocol::parseReply (response.body);
             outcome = reply.outcome;
             payload = reply.payload;
         }
-        else if (isStopRequested())
+        if (isStopRequested())
             return { Result::stopped, {} };
-        else if (statusCode > 0)
-        {
-            // The service answered, but the transfer broke off before the stream could be handed over: a reply cut
-            // short, like one that arrives incomplete.
-            connected = true;
-            outcome = Outcome::incomplete;
-        }
 
         switch (outcome)
         {
@@ -131,6 +176,8 @@ WebThread::Result WebThread::performRequest (const juce::String& action, const W
                 budget = m_timing.retries;
                 if (waitAndCheckStop (m_timing.holdWait))
                     return { Result::stopped, {} };
+                // The service asked for the wait: it is not the pass standing still.
+                markProgress();
                 continue;
             case Outcome::incomplete:
             case Outcome::broken:
@@ -169,17 +216,18 @@ WebThread::Result WebThread::download (const juce::URL& url, const juce::File& t
     if (! isAcceptedDownloadAddress (url))
         return { Result::failed, texts().errorInternetProtocolError.value };
 
-    int statusCode = 0;
-    auto stream = openStream (url, statusCode, true);
-    if (statusCode == 404)
+    markProgress();
+    const auto response = exchange (url, true, m_timing.maximumDownloadBytes);
+    if (const auto ended = WebThreadDetail::endingResult (response.outcome))
+        return *ended;
+    if (response.statusCode == 404)
         return { Result::failed, texts().errorInternet404.value };
-    if (stream == nullptr)
+    if (response.outcome != WebTransfer::Outcome::complete)
         return { Result::failed, texts().errorInternetNoConnection.value };
 
-    const auto announced = stream->getTotalLength();
-    juce::MemoryBlock body;
-    stream->readIntoMemoryBlock (body);
-    if (announced < 0 || static_cast<juce::int64> (body.getSize()) != announced || statusCode / 100 != 2)
+    const auto announced = response.announcedLength;
+    const auto& body = response.body;
+    if (announced < 0 || static_cast<juce::int64> (body.getSize()) != announced || response.statusCode / 100 != 2)
         return { Result::failed, texts().errorInternetNoConnection.value };
     if (announced < minimumSize)
         return { Result::failed, texts().errorInternetUnknownError.value };

@@ -2,6 +2,7 @@
 
 #include "core/Worker.h"
 #include "library/sync/WebProtocol.h"
+#include "library/sync/WebTransfer.h"
 
 class Preferences;
 class PreferenceKey;
@@ -12,7 +13,8 @@ class PreferenceKey;
     catalogue's. Worker thread only, apart from construction.
 
     The service is reached over HTTPS with libcurl's certificate checks. Plain HTTP is used only for an address that
-    is configured with "http://" (a local test service); a secure address never falls back to it. */
+    is configured with "http://" (a local test service); a secure address never falls back to it, and a redirect
+    never changes the scheme. A stop request ends the running transfer within 50 ms. */
 class WebThread : public Worker
 {
 public:
@@ -43,7 +45,18 @@ public:
         /** How many "HOLD" replies in a row a request follows before it gives up (about ten minutes). */
         int maximumHolds = 60;
         int connectionTimeout = 30000;
+        /** A pass that receives nothing (less than `progressBytes`, and no whole reply) for this long ends with the
+            timeout text. */
+        int noProgressTimeout = 30000;
+        /** The largest reply a request accepts (the library dump is the largest the service sends) and the
+            largest file a download accepts (the library lists no file sizes; its sound files are far smaller).
+            Anything larger is refused as damaged. */
+        juce::int64 maximumReplyBytes = 64 * 1024 * 1024;
+        juce::int64 maximumDownloadBytes = 64 * 1024 * 1024;
     };
+
+    /** What counts as progress of a transfer for the no-progress watchdog, besides a whole reply. */
+    static constexpr size_t progressBytes = 1024;
 
     /** The preference that holds the service's address; empty means `defaultEndpoint`. */
     static const PreferenceKey& endpointKey();
@@ -59,8 +72,8 @@ public:
 
     /** Fetches `url` into `target`, which is written through a temporary file beside it and renamed, so it is
         whole or untouched. A reply shorter than `minimumSize`, or one that does not deliver the length it announced,
-        fails. Only an https address (or one on the configured service's own plain-HTTP origin) is fetched. Worker
-        thread. */
+        fails; a stop ends it with `Result::stopped`. Only an https address (or one on the configured service's own
+        plain-HTTP origin) is fetched. Worker thread. */
     virtual Result download (const juce::URL& url, const juce::File& target, int minimumSize);
 
     /** Whether `url` may be fetched: https, or the same scheme, host and port as a plain-HTTP service address. */
@@ -76,12 +89,21 @@ protected:
     /** Waits on the worker thread's wake-up event (a stop ends it early); true when a stop is requested after. */
     bool waitAndCheckStop (int milliseconds);
 
-    /** Opens one HTTP exchange: a POST with the form fields in its body, or a GET with the parameters in the address.
-        Null when no connection was made. */
-    std::unique_ptr<juce::InputStream> openStream (const juce::URL& url, int& statusCode, bool parametersInAddress);
+    /** Runs one HTTP exchange: a POST with the form fields in its body, or a GET with the parameters in the
+        address. A stop request or the no-progress watchdog ends it within 50 ms; a redirect is followed only when it
+        keeps the scheme (and, for a download, leads to an accepted address). */
+    WebTransfer::Response exchange (const juce::URL& url, bool parametersInAddress, juce::int64 maximumBytes);
+
+    /** Starts the no-progress watchdog afresh: a new request or a whole reply moves the pass on. */
+    void markProgress();
 
 private:
+    void received (size_t bytes);
+    bool hasStalled() const;
+
     juce::String m_endpoint;
     Timing m_timing;
     WorkerHandler* m_handler = nullptr;
+    juce::uint32 m_progressMark = 0;
+    size_t m_unmarkedBytes = 0;
 };

@@ -4,12 +4,12 @@
 #include "support/ui/KitTestEditor.h"
 
 #include "library/LibraryDataFiles.h"
-#include "library/LibrarySyncTables.h"
 #include "library/PresetManager.h"
 #include "library/browser/LibraryView.h"
 #include "library/browser/PresetBrowserControl.h"
 #include "library/browser/PresetLine.h"
 #include "library/browser/PresetTableView.h"
+#include "library/database/TemporaryTableHandler.h"
 #include "library/sync/DownloadHandler.h"
 #include "library/sync/SyncThread.h"
 #include "library/sync/WebProtocol.h"
@@ -65,11 +65,11 @@ std::vector<juce::StringArray> cellsOf (Database& database, const juce::String& 
 juce::String dumpOf (Database& database, const std::map<juce::String, std::map<juce::String, juce::String>>& extra)
 {
     juce::String dump;
-    for (const auto& handler : LibrarySyncTables::getHandlers())
+    for (const auto& handler : TemporaryTableHandler::createLibraryHandlers (database))
     {
-        const auto& table = handler.descriptor->getTableName();
+        const auto& table = handler->getDescriptor().getTableName();
         juce::StringArray names;
-        for (const auto* column : handler.descriptor->getColumns())
+        for (const auto* column : handler->getDescriptor().getColumns())
             names.add (column->getName());
         dump << "#table:" << table << "#" << names.joinIntoString ("#") << "\n";
         for (const auto& row : cellsOf (database, "SELECT " + names.joinIntoString (", ") + " FROM " + table + ";"))

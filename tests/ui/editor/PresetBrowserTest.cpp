@@ -569,6 +569,72 @@ TEST_F (PresetBrowserFixture, RenameAndDeleteWorkOnlyOnTheUsersOwnPresets)
     EXPECT_TRUE (findPresetByHash (manager().getDatabaseController().getPresets(), victim.hash).hash.isEmpty());
 }
 
+TEST_F (PresetBrowserFixture, RowActionsActOnThePresetChosenEvenWhenTheRowsRefillMeanwhile)
+{
+    generate();
+    const auto nameOf = [&] (const juce::String& hash)
+    { return findPresetByHash (manager().getDatabaseController().getPresets(), hash).name; };
+    const auto menuOf = [&] (PresetLine& row)
+    {
+        // As the row's menu button builds it, with the row's own record.
+        auto menu = std::make_unique<CallbackPopupMenu> (registry());
+        browser->fillContextMenu (*menu, const_cast<Preset&> (row.getPreset()));
+        return menu;
+    };
+
+    // The rows refill (scrolled here, as a sync's reload does) between choosing "Rename" and the dialog's answer.
+    auto* row = table->getRows()[0];
+    const auto chosen = row->getPreset();
+    const auto menu = menuOf (*row);
+    scrollTo (100 * 27.0);
+    ASSERT_NE (row->getPreset().hash, chosen.hash);
+    (*menu->getActions())[0]();
+    auto* field = dialogField();
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getEditor().getText(), chosen.name) << "the dialog names the preset chosen";
+    scrollTo (200 * 27.0);
+    const auto shownMeanwhile = row->getPreset();
+    field->getEditor().setText ({}, false);
+    PresetBrowserTestDetail::type (field->getEditor(), "Renamed One", false);
+    dialogButton ("Rename")->click ({});
+    EXPECT_EQ (nameOf (chosen.hash), "Renamed One");
+    EXPECT_EQ (nameOf (shownMeanwhile.hash), shownMeanwhile.name) << "the preset the row shows now keeps its name";
+    EXPECT_EQ (row->getNameLabel()->getCurrentText(), shownMeanwhile.name);
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(),
+                                                 "SELECT COUNT(*) FROM queue WHERE command = 'update' AND row_key = '"
+                                                     + chosen.hash + "';"),
+               1);
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue;"), 1);
+
+    // The author is checked again when the action runs: a sync that made the preset another author's meanwhile
+    // leaves it as it is.
+    const auto makeFactory = [&] (const juce::String& hash)
+    { DatabaseMetaView (database()).execute ("UPDATE presets SET author = 'Brellinox' WHERE hash = '" + hash + "';"); };
+    auto* second = table->getRows()[1];
+    const auto renamed = second->getPreset();
+    (*menuOf (*second)->getActions())[0]();
+    ASSERT_NE (dialogField(), nullptr);
+    makeFactory (renamed.hash);
+    dialogField()->getEditor().setText ({}, false);
+    PresetBrowserTestDetail::type (dialogField()->getEditor(), "Renamed One", false);
+    dialogButton ("Rename")->click ({});
+    EXPECT_EQ (nameOf (renamed.hash), renamed.name);
+
+    auto* third = table->getRows()[2];
+    const auto deleted = third->getPreset();
+    (*menuOf (*third)->getActions())[1]();
+    auto* confirm = dialogButton ("Delete");
+    ASSERT_NE (confirm, nullptr);
+    makeFactory (deleted.hash);
+    confirm->click ({});
+    EXPECT_EQ (findPresetByHash (manager().getDatabaseController().getPresets(), deleted.hash).hash, deleted.hash);
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue;"), 1)
+        << "nothing else was queued for the service";
+    // Own presets again, so that the next test's set-up clears them with the other generated ones.
+    DatabaseMetaView (database())
+        .execute ("UPDATE presets SET author = '' WHERE hash IN ('" + renamed.hash + "', '" + deleted.hash + "');");
+}
+
 TEST_F (PresetBrowserFixture, MainMenuOffersThePresetAndLibraryEntries)
 {
     CallbackPopupMenu menu (registry());
