@@ -19,7 +19,52 @@ int rowCallback (void* target, int columnCount, char** values, char** columnName
         return 1;
     }
 }
+/** The database whose statements the calling thread runs with short waits. */
+thread_local const Database* shortWaitDatabase = nullptr;
+
+int millisecondsUntil (Database::Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Database::Clock::now()).count();
+    return static_cast<int> (juce::jlimit<decltype (left)> (0, Database::statementBudgetMilliseconds, left));
+}
 } // namespace DatabaseDetail
+
+Database::ShortWaits::ShortWaits (const Database& database) noexcept
+    : m_previous (DatabaseDetail::shortWaitDatabase)
+{
+    DatabaseDetail::shortWaitDatabase = &database;
+}
+
+Database::ShortWaits::~ShortWaits()
+{
+    DatabaseDetail::shortWaitDatabase = m_previous;
+}
+
+bool Database::usesShortWaits() const noexcept
+{
+    return DatabaseDetail::shortWaitDatabase == this;
+}
+
+Database::Clock::time_point Database::statementDeadline() const noexcept
+{
+    return Clock::now()
+           + std::chrono::milliseconds (usesShortWaits() ? shortWaitMilliseconds : statementBudgetMilliseconds);
+}
+
+std::unique_lock<std::recursive_timed_mutex> Database::lockUntil (Clock::time_point deadline)
+{
+    return std::unique_lock<std::recursive_timed_mutex> (m_lock, deadline);
+}
+
+DatabaseStatus Database::busyStatus() const
+{
+    DatabaseStatus status;
+    status.code = 5;
+    status.message = "database is locked";
+    // Inside a short-wait scope the caller tries again later: nothing to tell the user, nothing to close.
+    status.reported = usesShortWaits();
+    return status;
+}
 
 juce::String DatabaseResultCollector::readCell (int columnCount, char** values, int column)
 {
@@ -71,9 +116,13 @@ void Database::openIfNeeded (DatabaseStatus& status)
     sqlite3_db_config (handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // The browser's queries sort their DISTINCT rows in temporary trees: keep those in memory.
     sqlite3_exec (handle, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
-    // Other plug-in instances and processes share the file: a statement waits for their write to end before it
-    // reports busy (and the views' retries come on top).
+    // Other plug-in instances and processes share the file: a statement waits a little for their write to end
+    // before it counts as busy (each statement sets its own wait, within its budget).
     sqlite3_busy_timeout (handle, m_busyTimeout);
+    // In write-ahead-log mode readers and the one writer do not wait for each other. The mode stays with the file;
+    // when another connection holds the file the switch waits for a later open.
+    if (m_writeAheadLog && m_path.isNotEmpty())
+        sqlite3_exec (handle, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     m_connection = handle;
 }
 
@@ -88,11 +137,23 @@ void Database::closeConnection()
 
 DatabaseStatus Database::executeRaw (const juce::String& sql, DatabaseResultCollector* collector)
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    return executeUntil (sql, collector, statementDeadline());
+}
+
+DatabaseStatus
+Database::executeUntil (const juce::String& sql, DatabaseResultCollector* collector, Clock::time_point deadline)
+{
+    const auto lock = lockUntil (deadline);
+    if (! lock.owns_lock())
+        return busyStatus();
     DatabaseStatus status;
     openIfNeeded (status);
     if (m_connection == nullptr)
         return status;
+    // One attempt waits for other connections at most its own share, and never past the statement's deadline.
+    sqlite3_busy_timeout (m_connection,
+                          juce::jmin (usesShortWaits() ? shortWaitMilliseconds : m_busyTimeout,
+                                      DatabaseDetail::millisecondsUntil (deadline)));
 
     // VACUUM copies the file through one attached temporary database: the only statement that may attach one, for
     // as long as it runs.
@@ -128,7 +189,9 @@ DatabaseStatus Database::executeRaw (const juce::String& sql, DatabaseResultColl
 
 DatabaseStatus Database::executeBound (const juce::String& sql, const std::vector<juce::StringArray>& rows)
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    const auto lock = lockUntil (statementDeadline());
+    if (! lock.owns_lock())
+        return busyStatus();
     DatabaseStatus status;
     openIfNeeded (status);
     if (m_connection == nullptr)
@@ -165,23 +228,33 @@ DatabaseStatus Database::executeBound (const juce::String& sql, const std::vecto
 DatabaseStatus
 Database::executeWithRetry (const DatabaseView& view, const juce::String& sql, DatabaseResultCollector* collector)
 {
+    return executeWithRetryUntil (view, sql, collector, statementDeadline());
+}
+
+DatabaseStatus Database::executeWithRetryUntil (const DatabaseView& view,
+                                                const juce::String& sql,
+                                                DatabaseResultCollector* collector,
+                                                Clock::time_point deadline)
+{
     DatabaseStatus status;
-    for (int attempt = 0; attempt < maximumAttempts; ++attempt)
+    // A thread that must not wait tries once and comes back later.
+    const int attempts = usesShortWaits() ? 1 : maximumAttempts;
+    for (int attempt = 0; attempt < attempts; ++attempt)
     {
         if (attempt > 0)
         {
-            waitBeforeRetry();
+            if (! waitBeforeRetryUntil (deadline))
+                break;
             if (collector != nullptr)
                 collector->reset();
         }
 
-        {
-            const std::lock_guard<std::recursive_mutex> lock (m_lock);
-            status = executeRaw (sql, collector);
-        }
+        status = executeUntil (sql, collector, deadline);
         if (status.succeeded() || ! view.isRetryable (status))
             break;
     }
+    if (status.isBusy() && usesShortWaits())
+        status.reported = true;
     return status;
 }
 
@@ -189,11 +262,13 @@ void Database::reportError (const juce::String& message)
 {
     if (m_closeOnError)
     {
-        const std::lock_guard<std::recursive_mutex> lock (m_lock);
+        // A failure to get the lock at all leaves the connection to the thread that holds it: nothing of ours to
+        // close, and no reason to wait for it.
+        const auto lock = lockUntil (statementDeadline());
         // Inside a transaction the connection must outlive the rollback: the transaction closes it when it ends.
-        if (m_inTransaction)
+        if (lock.owns_lock() && m_inTransaction)
             m_closePending = true;
-        else
+        else if (lock.owns_lock())
             closeConnection();
     }
     if (m_errorCallback)
@@ -208,19 +283,19 @@ void Database::reportFailure (const DatabaseStatus& status)
 
 bool Database::hasOpenSqliteTransaction()
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    const std::lock_guard<std::recursive_timed_mutex> lock (m_lock);
     return m_connection != nullptr && sqlite3_get_autocommit (m_connection) == 0;
 }
 
 void Database::setRetryWaiter (std::function<void (int)> waiter)
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    const std::lock_guard<std::mutex> lock (m_retryLock);
     m_retryWaiter = std::move (waiter);
 }
 
 void Database::setBusyTimeout (int milliseconds)
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    const std::lock_guard<std::recursive_timed_mutex> lock (m_lock);
     m_busyTimeout = milliseconds;
     if (m_connection != nullptr)
         sqlite3_busy_timeout (m_connection, milliseconds);
@@ -228,22 +303,31 @@ void Database::setBusyTimeout (int milliseconds)
 
 void Database::waitBeforeRetry()
 {
+    waitBeforeRetryUntil (Clock::time_point::max());
+}
+
+bool Database::waitBeforeRetryUntil (Clock::time_point deadline)
+{
     int milliseconds = 0;
     std::function<void (int)> waiter;
     {
-        const std::lock_guard<std::recursive_mutex> lock (m_lock);
+        // Not the connection's lock: a thread waiting to retry must not wait for another thread's transaction.
+        const std::lock_guard<std::mutex> lock (m_retryLock);
         milliseconds = 100 + m_random.nextInt (250);
         waiter = m_retryWaiter;
     }
+    if (Clock::now() + std::chrono::milliseconds (milliseconds) > deadline)
+        return false;
     if (waiter)
         waiter (milliseconds);
     else
         juce::Thread::sleep (milliseconds);
+    return true;
 }
 
 void Database::finishTransaction()
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    const std::lock_guard<std::recursive_timed_mutex> lock (m_lock);
     m_inTransaction = false;
     if (m_closePending)
     {
