@@ -128,6 +128,7 @@ public:
     Text errorInternetUnknownError{ *this, "errorInternetUnknownError" };
     Text errorCouldNotCreateDirectory{ *this, "errorCouldNotCreateDirectory", { "directory" } };
     Text errorCouldNotCreateFile{ *this, "errorCouldNotCreateFile", { "file" } };
+    Text libraryKeptAside{ *this, "libraryKeptAside", { "file" } };
     Text waveZoomEditor{ *this, "waveZoomEditor" };
     Text waveToggleNoteGrid{ *this, "waveToggleNoteGrid" };
     Text waveMoveLeft{ *this, "waveMoveLeft" };
