@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 namespace DatabaseDetail
 {
 int rowCallback (void* target, int columnCount, char** values, char** columnNames)
@@ -19,14 +21,9 @@ int rowCallback (void* target, int columnCount, char** values, char** columnName
         return 1;
     }
 }
+
 /** The database whose statements the calling thread runs with short waits. */
 thread_local const Database* shortWaitDatabase = nullptr;
-
-int millisecondsUntil (Database::Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Database::Clock::now()).count();
-    return static_cast<int> (juce::jlimit<decltype (left)> (0, Database::statementBudgetMilliseconds, left));
-}
 } // namespace DatabaseDetail
 
 Database::ShortWaits::ShortWaits (const Database& database) noexcept
@@ -116,9 +113,9 @@ void Database::openIfNeeded (DatabaseStatus& status)
     sqlite3_db_config (handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // The browser's queries sort their DISTINCT rows in temporary trees: keep those in memory.
     sqlite3_exec (handle, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
-    // Other plug-in instances and processes share the file: a statement waits a little for their write to end
-    // before it counts as busy (each statement sets its own wait, within its budget).
-    sqlite3_busy_timeout (handle, m_busyTimeout);
+    // Other plug-in instances and processes share the file: a statement waits for their write to end before it
+    // counts as busy (each attempt sets how long, within its statement's budget).
+    sqlite3_busy_handler (handle, &Database::busyHandler, this);
     // In write-ahead-log mode readers and the one writer do not wait for each other. The mode stays with the file;
     // when another connection holds the file the switch waits for a later open.
     if (m_writeAheadLog && m_path.isNotEmpty())
@@ -146,14 +143,14 @@ Database::executeUntil (const juce::String& sql, DatabaseResultCollector* collec
     const auto lock = lockUntil (deadline);
     if (! lock.owns_lock())
         return busyStatus();
+    // One attempt waits for other connections at most its own share, and never past the statement's deadline.
+    m_attemptDeadline = juce::jmin (
+        deadline,
+        Clock::now() + std::chrono::milliseconds (usesShortWaits() ? shortWaitMilliseconds : m_busyTimeout));
     DatabaseStatus status;
     openIfNeeded (status);
     if (m_connection == nullptr)
         return status;
-    // One attempt waits for other connections at most its own share, and never past the statement's deadline.
-    sqlite3_busy_timeout (m_connection,
-                          juce::jmin (usesShortWaits() ? shortWaitMilliseconds : m_busyTimeout,
-                                      DatabaseDetail::millisecondsUntil (deadline)));
 
     // VACUUM copies the file through one attached temporary database: the only statement that may attach one, for
     // as long as it runs.
@@ -189,9 +186,11 @@ Database::executeUntil (const juce::String& sql, DatabaseResultCollector* collec
 
 DatabaseStatus Database::executeBound (const juce::String& sql, const std::vector<juce::StringArray>& rows)
 {
-    const auto lock = lockUntil (statementDeadline());
+    const auto deadline = statementDeadline();
+    const auto lock = lockUntil (deadline);
     if (! lock.owns_lock())
         return busyStatus();
+    m_attemptDeadline = juce::jmin (deadline, Clock::now() + std::chrono::milliseconds (m_busyTimeout));
     DatabaseStatus status;
     openIfNeeded (status);
     if (m_connection == nullptr)
@@ -297,8 +296,6 @@ void Database::setBusyTimeout (int milliseconds)
 {
     const std::lock_guard<std::recursive_timed_mutex> lock (m_lock);
     m_busyTimeout = milliseconds;
-    if (m_connection != nullptr)
-        sqlite3_busy_timeout (m_connection, milliseconds);
 }
 
 void Database::waitBeforeRetry()
@@ -323,6 +320,17 @@ bool Database::waitBeforeRetryUntil (Clock::time_point deadline)
     else
         juce::Thread::sleep (milliseconds);
     return true;
+}
+
+int Database::busyHandler (void* target, int)
+{
+    // SQLite's own handler sleeps up to 100 ms between looks, and writers that follow each other closely never leave
+    // it a gap: looking every millisecond finds the short moment between two of their transactions.
+    const auto* database = static_cast<const Database*> (target);
+    if (Clock::now() >= database->m_attemptDeadline)
+        return 0;
+    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    return 1;
 }
 
 void Database::finishTransaction()

@@ -117,7 +117,8 @@ public:
     /** 100 ms plus 0 to 249 ms from the database's random generator, passed to the waiter. */
     void waitBeforeRetry();
     /** How long one attempt of a statement waits for another connection's write to end before it counts as busy
-        (40 ms; the retries come on top, all within the statement's budget). Tests of the retries shorten it. */
+        (SQLite polls meanwhile): at most the statement's whole budget, never past it. The retries cover the busy
+        results SQLite gives without waiting. Tests of the retries shorten it. */
     void setBusyTimeout (int milliseconds);
 
 private:
@@ -125,6 +126,8 @@ private:
     friend class DatabaseView;
 
     void openIfNeeded (DatabaseStatus& status);
+    /** SQLite's busy handler: looks again every millisecond until the attempt's deadline. */
+    static int busyHandler (void* database, int count);
     DatabaseStatus
     executeUntil (const juce::String& sql, DatabaseResultCollector* collector, Clock::time_point deadline);
     DatabaseStatus executeWithRetryUntil (const DatabaseView& view,
@@ -147,6 +150,8 @@ private:
     bool m_closeOnError;
     std::mutex m_retryLock;
     std::function<void (int)> m_retryWaiter;
-    int m_busyTimeout = 40;
+    int m_busyTimeout = statementBudgetMilliseconds;
+    /** Until when the running attempt waits for other connections (set under the lock before each statement). */
+    Clock::time_point m_attemptDeadline{};
     bool m_writeAheadLog = false;
 };

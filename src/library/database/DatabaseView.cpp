@@ -207,11 +207,11 @@ DatabaseResult<void> DatabaseMetaView::run (const std::function<void()>& work, c
         }
 
         last = outcome;
-        if (DatabaseMetaViewDetail::retriesTransaction (outcome.code))
-        {
-            database.waitBeforeRetry();
+        // Tried again within the budget the transaction started with; a thread that must not wait gives up at once.
+        if (DatabaseMetaViewDetail::retriesTransaction (outcome.code) && ! database.usesShortWaits()
+            && database.waitBeforeRetryUntil (deadline))
             continue;
-        }
+        outcome.reported = database.usesShortWaits() && outcome.isBusy();
         database.reportFailure (outcome);
         return DatabaseError{ outcome.code, outcome.message };
     }
