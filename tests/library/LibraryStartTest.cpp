@@ -22,20 +22,9 @@ juce::StringArray query (const juce::File& file, const juce::String& sql)
         file.getFullPathName(),
         [] (juce::String) {},
         false);
-    struct Collector : DatabaseResultCollector
-    {
-        void reset() override { texts.clear(); }
-        void addRow (int count, char** values, char**) override
-        {
-            juce::StringArray cells;
-            for (int i = 0; i < count; ++i)
-                cells.add (readCell (count, values, i));
-            texts.add (cells.joinIntoString ("|"));
-        }
-        juce::StringArray texts;
-    } collector;
-    const auto status = database.executeRaw (sql, &collector);
-    return status.succeeded() ? collector.texts : juce::StringArray ("failed: " + status.message);
+    DatabaseStatus status;
+    const auto rows = queryRows (database, sql, &status);
+    return status.succeeded() ? rows : juce::StringArray ("failed: " + status.message);
 }
 
 juce::String single (const juce::File& file, const juce::String& sql)
