@@ -128,7 +128,6 @@ public:
     Text errorInternetUnknownError{ *this, "errorInternetUnknownError" };
     Text errorCouldNotCreateDirectory{ *this, "errorCouldNotCreateDirectory", { "directory" } };
     Text errorCouldNotCreateFile{ *this, "errorCouldNotCreateFile", { "file" } };
-    Text libraryKeptAside{ *this, "libraryKeptAside", { "file" } };
     Text waveZoomEditor{ *this, "waveZoomEditor" };
     Text waveToggleNoteGrid{ *this, "waveToggleNoteGrid" };
     Text waveMoveLeft{ *this, "waveMoveLeft" };
@@ -438,6 +437,7 @@ public:
     Text kestrelonPitchFillGaps{ *this, "kestrelonPitchFillGaps" };
     Text kestrelonPitchGrainSizeWsola{ *this, "kestrelonPitchGrainSizeWsola" };
     Text kestrelonPitchGrainSizeCyclic{ *this, "kestrelonPitchGrainSizeCyclic" };
+    Text libraryKeptAside{ *this, "libraryKeptAside", { "file" } };
     Text lfoTriggerIndicator{ *this, "lfoTriggerIndicator" };
 };
 
