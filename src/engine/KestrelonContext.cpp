@@ -25,6 +25,8 @@
 #include "wave/FlexerFavoriteWaveHandler.h"
 #include "wave/WaveStateModel.h"
 
+#include <mutex>
+
 namespace
 {
 /** A listener that calls its function with the change context. */
@@ -89,11 +91,38 @@ StateUpdateContext withDefaultKind (StateUpdateContext context, const StateModel
 }
 } // namespace
 
+namespace KestrelonContextDataFolder
+{
+struct Chosen
+{
+    std::mutex lock;
+    juce::File folder;
+};
+
+Chosen& chosen()
+{
+    static Chosen instance;
+    return instance;
+}
+} // namespace KestrelonContextDataFolder
+
+void KestrelonContext::setApplicationDataFolder (const juce::File& folder)
+{
+    auto& chosen = KestrelonContextDataFolder::chosen();
+    const std::lock_guard<std::mutex> lock (chosen.lock);
+    chosen.folder = folder;
+}
+
 juce::File KestrelonContext::getProductDataFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Brellinox")
-        .getChildFile (ProductIdentity::getDisplayName());
+    auto base = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    {
+        auto& chosen = KestrelonContextDataFolder::chosen();
+        const std::lock_guard<std::mutex> lock (chosen.lock);
+        if (chosen.folder != juce::File())
+            base = chosen.folder;
+    }
+    return base.getChildFile ("Brellinox").getChildFile (ProductIdentity::getDisplayName());
 }
 
 KestrelonContext::KestrelonContext (const ServiceProvider& services, const Locations& locations)

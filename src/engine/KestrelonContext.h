@@ -129,8 +129,13 @@ public:
     const FloatState& getLoaderInputA() const noexcept { return m_loaderInputA; }
     const FloatState& getLoaderInputB() const noexcept { return m_loaderInputB; }
 
-    /** The product's data folder: the user's application data folder, "Brellinox", "Kestrelon 3". */
+    /** The product's data folder: the user's application data folder (or the one `setApplicationDataFolder` gave),
+        "Brellinox", the product's folder name. */
     static juce::File getProductDataFolder();
+    /** Makes the processors this process builds from now on keep their data folder (the library among it) under
+        `folder` instead of the user's application data folder: the library tool's "--config DIR". The empty file
+        goes back to the user's folder. Any thread; before the processor is built. */
+    static void setApplicationDataFolder (const juce::File& folder);
 
     /** Frames per channel of the Time and Reverb rings. */
     static constexpr int timeRingFrames = 1 << 21;

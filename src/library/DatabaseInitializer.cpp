@@ -2,10 +2,16 @@
 
 #include "core/EventFactory.h"
 #include "core/Preferences.h"
+#include "library/LibraryFolderLock.h"
 #include "library/database/DatabaseTableView.h"
 #include "library/database/LibraryTables.h"
 #include "resources/Resources.h"
 #include "tables/PreferenceKeys.h"
+#include "ui/texts/Texts.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
 
 const juce::String& DatabaseInitializer::getFileName()
 {
@@ -13,33 +19,99 @@ const juce::String& DatabaseInitializer::getFileName()
     return name;
 }
 
-bool DatabaseInitializer::isMissingOrEmpty (const juce::File& file)
+const juce::String& DatabaseInitializer::getUnpackFolderPrefix()
 {
-    if (! file.existsAsFile())
-        return true;
-    // A probe that reports nothing: a damaged file is left for the real connection to report.
-    Database probe (
-        file.getFullPathName(),
-        [] (juce::String) {},
-        true);
-    DatabaseView view (probe, false);
-    struct Counter : DatabaseResultCollector
+    static const juce::String prefix{ ".unpack-" };
+    return prefix;
+}
+
+namespace DatabaseInitializerDetail
+{
+/** A connection that reports nothing: what it finds is decided by its caller. */
+struct SilentDatabase : Database
+{
+    explicit SilentDatabase (const juce::File& file)
+        : Database (
+            file.getFullPathName(), [] (juce::String) {}, true)
     {
-        void reset() override { found = false; }
+    }
+};
+
+/** The rows of `sql`, each as its cells; nothing on failure. */
+std::vector<juce::StringArray> readRows (Database& database, const juce::String& sql, DatabaseStatus* status = nullptr)
+{
+    struct Collector : DatabaseResultCollector
+    {
+        void reset() override { rows.clear(); }
         void addRow (int columnCount, char** values, char**) override
         {
-            found = found || (columnCount > 0 && values[0] != nullptr);
+            auto& row = rows.emplace_back();
+            for (int i = 0; i < columnCount; ++i)
+                row.add (readCell (columnCount, values, i));
         }
-        bool found = false;
-    } counter;
-    const auto status = probe.executeRaw ("SELECT 1 FROM " + LibraryTableNames::presets() + " LIMIT 1;", &counter);
-    if (! status.succeeded())
-        return status.message.contains ("no such table");
-    return ! counter.found;
+        std::vector<juce::StringArray> rows;
+    } collector;
+    DatabaseView view (database, false);
+    const auto result = database.executeWithRetry (view, sql, &collector);
+    if (status != nullptr)
+        *status = result;
+    return result.succeeded() ? std::move (collector.rows) : std::vector<juce::StringArray>{};
+}
+
+/** The files SQLite keeps beside a database: a former database's would be applied to a new one of that name. */
+std::array<juce::File, 3> journalFilesOf (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    return { juce::File (path + "-wal"), juce::File (path + "-shm"), juce::File (path + "-journal") };
+}
+
+/** Whether `target` (inside `folder`) would be reached through a symbolic link below the folder. */
+bool leadsThroughLink (const juce::File& folder, const juce::File& target)
+{
+    for (auto parent = target.getParentDirectory(); parent != folder && parent.isAChildOf (folder);
+         parent = parent.getParentDirectory())
+        if (parent.isSymbolicLink())
+            return true;
+    return target.isSymbolicLink();
+}
+
+bool renameOver (const juce::File& from, const juce::File& to)
+{
+    // rename(2) replaces the target in one step: a reader finds the old file or the new one, never none.
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
+} // namespace DatabaseInitializerDetail
+
+DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& file)
+{
+    using namespace DatabaseInitializerDetail;
+    if (! file.exists())
+        return FileState::missing;
+    if (file.isDirectory())
+        return FileState::unreadable;
+    if (file.getSize() == 0)
+        return FileState::foreign;
+
+    SilentDatabase probe (file);
+    DatabaseStatus status;
+    const auto rows = readRows (probe, "SELECT 1 FROM " + LibraryTableNames::presets() + " LIMIT 1;", &status);
+    if (status.succeeded())
+        return rows.empty() ? FileState::emptyLibrary : FileState::library;
+    // Not an SQLite file (SQLITE_NOTADB), or a database of something else.
+    if (status.code == 26 || status.message.startsWith ("no such table"))
+        return FileState::foreign;
+    return FileState::unreadable;
+}
+
+bool DatabaseInitializer::isMissingOrEmpty (const juce::File& file)
+{
+    const auto state = inspect (file);
+    return state != FileState::library && state != FileState::unreadable;
 }
 
 bool DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder)
 {
+    using namespace DatabaseInitializerDetail;
     if (! folder.createDirectory())
         return false;
     juce::ZipFile archive (new juce::MemoryInputStream (Resources::presets_zip.data,
@@ -48,30 +120,119 @@ bool DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder)
                            true);
     if (archive.getNumEntries() == 0)
         return false;
-    // Two instances starting at once may both unpack: each entry goes to a temporary file first and is renamed into
-    // place, so a reader never meets a half-written database or data file.
+
+    const auto staging =
+        folder.getChildFile (getUnpackFolderPrefix() + juce::String::toHexString (juce::Random().nextInt64()));
+    if (! staging.createDirectory())
+        return false;
+    const struct Cleanup
+    {
+        juce::File staging;
+        ~Cleanup() { staging.deleteRecursively(); }
+    } cleanup{ staging };
+
+    // Everything is written in the hidden folder first; only complete files are moved into place.
+    std::vector<juce::String> names;
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
         const auto* entry = archive.getEntry (i);
+        if (entry->filename.endsWithChar ('/'))
+            continue;
+        const auto staged = staging.getChildFile (entry->filename);
         const auto target = folder.getChildFile (entry->filename);
-        if (! target.isAChildOf (folder) || entry->filename.endsWithChar ('/'))
+        if (! staged.isAChildOf (staging) || ! target.isAChildOf (folder) || leadsThroughLink (folder, target))
             return false;
         std::unique_ptr<juce::InputStream> input (archive.createStreamForEntry (i));
-        if (input == nullptr || ! target.getParentDirectory().createDirectory())
+        if (input == nullptr || ! staged.getParentDirectory().createDirectory())
             return false;
-        juce::TemporaryFile temporary (target);
-        {
-            juce::FileOutputStream output (temporary.getFile());
-            if (! output.openedOk() || output.writeFromInputStream (*input, -1) != entry->uncompressedSize)
-                return false;
-            output.flush();
-            if (output.getStatus().failed())
-                return false;
-        }
-        if (! temporary.overwriteTargetFileWithTemporary())
+        juce::FileOutputStream output (staged);
+        if (! output.openedOk() || output.writeFromInputStream (*input, -1) != entry->uncompressedSize)
+            return false;
+        output.flush();
+        if (output.getStatus().failed())
+            return false;
+        names.push_back (entry->filename);
+    }
+
+    // The database goes last: until it is in place the library counts as missing and the next start unpacks again.
+    const auto& databaseName = getFileName();
+    std::stable_partition (names.begin(),
+                           names.end(),
+                           [&databaseName] (const auto& name) { return name != databaseName; });
+    for (const auto& name : names)
+    {
+        const auto target = folder.getChildFile (name);
+        if (name == databaseName)
+            for (const auto& journal : journalFilesOf (target))
+                journal.deleteFile();
+        if (! target.getParentDirectory().createDirectory() || ! renameOver (staging.getChildFile (name), target))
             return false;
     }
     return true;
+}
+
+juce::File DatabaseInitializer::keepAside (const juce::File& file)
+{
+    using namespace DatabaseInitializerDetail;
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    const auto base = file.getFileNameWithoutExtension() + "-" + stamp;
+    auto kept = file.getSiblingFile (base + file.getFileExtension());
+    for (int i = 2; kept.exists() || journalFilesOf (kept)[0].exists(); ++i)
+        kept = file.getSiblingFile (base + "-" + juce::String (i) + file.getFileExtension());
+    if (! renameOver (file, kept))
+        return {};
+    // A journal left beside the file belongs to it: it goes along, so that it is applied to the kept file alone.
+    const auto from = journalFilesOf (file);
+    const auto to = journalFilesOf (kept);
+    for (size_t i = 0; i < from.size(); ++i)
+        if (from[i].exists())
+            renameOver (from[i], to[i]);
+    return kept;
+}
+
+bool DatabaseInitializer::carryOver (const juce::File& kept, Database& database)
+{
+    using namespace DatabaseInitializerDetail;
+    std::vector<juce::StringArray> commands, marks;
+    {
+        SilentDatabase old (kept);
+        commands = readRows (old,
+                             "SELECT command,table_name,row_key,row_subkey,column,value,state FROM "
+                                 + LibraryTableNames::queue() + " ORDER BY rowid;");
+        marks = readRows (old, "SELECT kind,path FROM " + LibraryTableNames::files() + " WHERE downloaded = '1';");
+        // A library of the older layout kept its (noise) marks in the older table.
+        for (auto& row :
+             readRows (old, "SELECT path FROM " + LibraryTableNames::filesOld() + " WHERE downloaded = '1';"))
+            marks.push_back (juce::StringArray ("noise", row[0]));
+    }
+    if (commands.empty() && marks.empty())
+        return true;
+
+    for (auto& mark : marks)
+        mark.addArray (juce::StringArray (mark)); // kind, path for the update; kind, path again for the insert test
+    const auto& files = LibraryTableNames::files();
+    DatabaseMetaView meta (database);
+    const auto result = meta.immediateTransaction (
+        [&]
+        {
+            const auto check = [] (const DatabaseStatus& status)
+            {
+                if (! status.succeeded())
+                    throw DatabaseException (status.code, status.message);
+            };
+            check (database.executeBound ("INSERT INTO " + LibraryTableNames::queue()
+                                              + "(command,table_name,row_key,row_subkey,column,value,state) "
+                                                "VALUES(?,?,?,?,?,?,?);",
+                                          commands));
+            check (database.executeBound ("UPDATE " + files + " SET downloaded = 1 WHERE kind = ?1 AND path = ?2;",
+                                          marks));
+            check (database.executeBound ("INSERT INTO " + files
+                                              + "(kind,path,downloaded) SELECT ?1, ?2, 1 WHERE NOT "
+                                                "EXISTS (SELECT 1 FROM "
+                                              + files + " WHERE kind = ?3 AND path = ?4);",
+                                          marks));
+        });
+    return ! result.isError();
 }
 
 void DatabaseInitializer::createSchema (Database& database)
@@ -89,7 +250,8 @@ void DatabaseInitializer::createSchema (Database& database)
             ensure (TableDescriptor<PackInfo, juce::String>::instance());
             ensure (TableDescriptor<PresetPackPosition, juce::String>::instance());
             ensure (TableDescriptor<LibraryCommand, juce::String>::instance());
-            ensure (TableDescriptor<DownloadableFile, juce::String>::instance());
+            if (meta.tableExists (LibraryTableNames::filesOld()).isNothing())
+                ensure (TableDescriptor<DownloadableFile, juce::String>::instance());
             ensure (TableDescriptor<DatabaseInfo, juce::String>::instance());
             // The browser's joins look presets up by hash and pack rows by preset and by pack.
             meta.execute ("CREATE INDEX IF NOT EXISTS presets_hash ON presets(hash);");
@@ -105,26 +267,50 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services, const
     : ServiceProviderCarrier (services)
     , m_upgrade (std::move (upgrade))
 {
-    m_newLibrary = file == juce::File() || isMissingOrEmpty (file);
+    auto* events = services.findService<EventFactory> (ServiceDomain::shared);
+    m_newLibrary = file == juce::File();
+
+    // Instances starting at once take turns from here until their library is ready.
+    std::unique_ptr<LibraryFolderLock> folderLock;
+    juce::File kept;
+    bool emptied = false;
     if (file != juce::File())
     {
-        file.getParentDirectory().createDirectory();
+        const auto folder = file.getParentDirectory();
+        folder.createDirectory();
+        folderLock = std::make_unique<LibraryFolderLock> (folder);
+        // What a start killed while unpacking left behind.
+        if (folderLock->isHeld())
+            for (const auto& stray :
+                 folder.findChildFiles (juce::File::findDirectories, false, getUnpackFolderPrefix() + "*"))
+                stray.deleteRecursively();
+
+        const auto state = inspect (file);
+        if (state == FileState::emptyLibrary || state == FileState::foreign)
+        {
+            // Whatever is there may be somebody's: it is kept, never overwritten.
+            kept = keepAside (file);
+            emptied = state == FileState::emptyLibrary;
+        }
+        m_newLibrary = state == FileState::missing || kept != juce::File();
         if (m_newLibrary)
-            unpackFactoryLibrary (file.getParentDirectory());
+            unpackFactoryLibrary (folder);
     }
 
-    auto* events = services.findService<EventFactory> (ServiceDomain::shared);
     m_database = std::make_unique<Database> (
         file.getFullPathName(),
         [events] (juce::String message)
         {
             if (events != nullptr)
-                events->post (StringEvent (2, "SQL Error\n" + message), nullptr);
+                events->post (StringEvent (EventIds::errorText, "SQL Error\n" + message), nullptr);
         },
         true);
+    m_database->useWriteAheadLog();
 
     createSchema (*m_database);
     const bool changed = m_upgrade != nullptr && m_upgrade (*m_database);
+    if (emptied)
+        carryOver (kept, *m_database);
 
     DatabaseMetaView meta (*m_database);
     if (m_newLibrary)
@@ -137,6 +323,18 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services, const
     }
     if (m_newLibrary || changed)
         meta.vacuum();
+
+    if (kept != juce::File() && events != nullptr)
+    {
+        // Tools and tests may start a library before anything loaded the texts.
+        auto& catalogue = texts();
+        if (! catalogue.isLoaded())
+            catalogue.initialise (TextSource{}, false);
+        events->post (
+            StringEvent (EventIds::errorText,
+                         TextManager::format (catalogue.libraryKeptAside, { { "file", kept.getFullPathName() } })),
+            nullptr);
+    }
 }
 
 DatabaseInitializer::~DatabaseInitializer() = default;

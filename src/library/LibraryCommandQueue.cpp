@@ -107,7 +107,9 @@ void LibraryCommandQueue::write (const juce::String& command,
 
 DatabaseResult<void> LibraryCommandQueue::putNew (const Target& target, const Values& values)
 {
-    return m_meta.transaction (
+    // Every queue change writes: taking the write lock at the start lets instances queue their edits one after the
+    // other instead of failing on each other's newer data.
+    return m_meta.immediateTransaction (
         [&]
         {
             write (newBegin(), target, {}, {});
@@ -120,7 +122,7 @@ DatabaseResult<void> LibraryCommandQueue::putNew (const Target& target, const Va
 DatabaseResult<void> LibraryCommandQueue::putUpdates (const Target& target, const Values& values)
 {
     using namespace LibraryCommandQueueDetail;
-    return m_meta.transaction (
+    return m_meta.immediateTransaction (
         [&]
         {
             for (const auto& [column, value] : values)
@@ -138,7 +140,7 @@ DatabaseResult<void> LibraryCommandQueue::putUpdates (const Target& target, cons
 DatabaseResult<void> LibraryCommandQueue::putDelete (const Target& target)
 {
     using namespace LibraryCommandQueueDetail;
-    return m_meta.transaction (
+    return m_meta.immediateTransaction (
         [&]
         {
             const auto status = m_commands.execute ("DELETE FROM " + m_commands.getTableName() + " WHERE "

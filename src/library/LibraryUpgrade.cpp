@@ -255,46 +255,66 @@ bool LibraryUpgrade::run (Database& database)
     using namespace LibraryUpgradeDetail;
     const auto& files = LibraryTableNames::files();
     const auto& filesOld = LibraryTableNames::filesOld();
+    DatabaseMetaView meta (database);
     bool changed = false;
 
-    // The older table held noise files only: path and downloaded.
-    if (tableExists (database, filesOld) && ! tableExists (database, files))
+    // Each step tests the data and makes the change it decides in one transaction that holds the write lock from its
+    // start: instances opening one library at once make each change once. A step that wrote marks itself only once
+    // its transaction committed (a retried work starts again unmarked).
+    const auto step = [&meta, &changed] (const std::function<bool()>& work)
     {
-        DatabaseMetaView meta (database);
-        const auto result = meta.transaction (
-            [&]
-            {
-                meta.createTable (files, TableDescriptor<DownloadableFile, juce::String>::instance());
-                const auto status = meta.execute ("INSERT INTO " + files
-                                                  + "(kind,path,downloaded) SELECT 'noise', path, "
-                                                    "downloaded FROM "
-                                                  + filesOld + " ORDER BY rowid;");
-                if (! status.succeeded())
-                    throw DatabaseException (status.code, status.message);
-            });
-        changed = ! result.isError();
-    }
+        bool wrote = false;
+        const auto result = meta.immediateTransaction ([&] { wrote = work(); });
+        if (wrote && ! result.isError())
+            changed = true;
+    };
+
+    // The older table held noise files only: path and downloaded.
+    step (
+        [&]
+        {
+            if (! tableExists (database, filesOld) || tableExists (database, files))
+                return false;
+            meta.createTable (files, TableDescriptor<DownloadableFile, juce::String>::instance());
+            const auto status =
+                meta.execute ("INSERT INTO " + files + "(kind,path,downloaded) SELECT 'noise', path, downloaded FROM "
+                              + filesOld + " ORDER BY rowid;");
+            if (! status.succeeded())
+                throw DatabaseException (status.code, status.message);
+            return true;
+        });
     if (! tableExists (database, files))
         return changed;
 
-    if (queryInt (database, "SELECT COUNT(*) FROM " + files + " WHERE kind == 'noise';") == 82)
-        changed = insertFiles (database, "noise", noisePaths()) || changed;
+    step (
+        [&]
+        {
+            if (queryInt (database, "SELECT COUNT(*) FROM " + files + " WHERE kind == 'noise';") != 82)
+                return false;
+            return insertFiles (database, "noise", noisePaths());
+        });
 
     // Older impulse-response lists are recognised by a path only they hold once; the whole reverb list goes (by
     // kind, whatever the rows' positions) and the current one replaces it.
-    for (const auto* marker :
-         { "01 HALL/02 Textured/00 Thin Hall Thin-Medium_042.wav", "02 EPIC/10 Modern/00 Wall Of Sound r12.wav" })
-        if (queryInt (database,
-                      "SELECT COUNT(*) FROM " + files + " WHERE kind == 'reverb' AND path == " + literal (marker) + ";")
-            == 1)
+    step (
+        [&]
         {
-            DatabaseView view (database);
-            view.execute ("DELETE FROM " + files + " WHERE kind == 'reverb';");
-            break;
-        }
+            bool wrote = false;
+            for (const auto* marker : { "01 HALL/02 Textured/00 Thin Hall Thin-Medium_042.wav",
+                                        "02 EPIC/10 Modern/00 Wall Of Sound r12.wav" })
+                if (queryInt (database,
+                              "SELECT COUNT(*) FROM " + files
+                                  + " WHERE kind == 'reverb' AND path == " + literal (marker) + ";")
+                    == 1)
+                {
+                    meta.execute ("DELETE FROM " + files + " WHERE kind == 'reverb';");
+                    break;
+                }
 
-    const auto reverbs = queryInt (database, "SELECT COUNT(*) FROM " + files + " WHERE kind == 'reverb';");
-    if (! reverbs.has_value() || *reverbs == 0)
-        changed = insertFiles (database, "reverb", impulseResponsePaths()) || changed;
+            const auto reverbs = queryInt (database, "SELECT COUNT(*) FROM " + files + " WHERE kind == 'reverb';");
+            if (! reverbs.has_value() || *reverbs == 0)
+                wrote = insertFiles (database, "reverb", impulseResponsePaths());
+            return wrote;
+        });
     return changed;
 }

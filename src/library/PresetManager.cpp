@@ -7,7 +7,9 @@
 #include "document/PluginStateTransmitter.h"
 #include "document/TransmitTarget.h"
 #include "library/LibraryDataFiles.h"
+#include "library/database/DatabaseRows.h"
 #include "library/database/InternalFormat.h"
+#include "library/filter/DatabaseColumnFilters.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "library/sync/SyncThread.h"
 #include "model/PluginState.h"
@@ -158,6 +160,7 @@ std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (cons
 
 PresetManager::~PresetManager()
 {
+    stopTimer();
     // The handler may have let go of its workers at shut-down already; only a worker it still holds is ours to stop.
     if (auto* workers = getServiceProvider().findService<WorkerHandler> (ServiceDomain::shared); workers != nullptr)
         for (int i = 0; i < workers->getNumWorkers(); ++i)
@@ -218,23 +221,51 @@ void PresetManager::documentLoaded (StateUpdateContext context)
             break;
         start = bar + 1;
     }
-    bool changed = false;
-    PackFilter packFilter;
-    juce::String hash;
+    Restore wanted;
     if (fields.size() == 4)
     {
-        changed = tag.startsWithChar ('*');
-        hash = fields[1];
-        packFilter.kind = PackFilter::kindFromName (fields[2]);
-        packFilter.name = fields[3];
+        wanted.changed = tag.startsWithChar ('*');
+        wanted.hash = fields[1];
+        wanted.packFilter.kind = PackFilter::kindFromName (fields[2]);
+        wanted.packFilter.name = fields[3];
     }
+    // A newer document's tag replaces a restore still waiting for the library.
+    m_pendingRestore.reset();
+    stopTimer();
+    if (wanted.hash.isNotEmpty() && ! restore (wanted, context))
+    {
+        m_pendingRestore = wanted;
+        startTimer (busyRetryMilliseconds);
+    }
+}
 
-    if (hash.isEmpty() || findPresetByHash (m_controller->getPresets(), hash).hash.isEmpty())
-        return;
+bool PresetManager::restore (const Restore& wanted, StateUpdateContext context)
+{
+    DatabaseResult<Preset> found;
+    {
+        // The host waits for a document load on this thread: never for another thread's or instance's lock.
+        const Database::ShortWaits shortWaits (getDatabase());
+        const DatabaseTableColumnFilter<Preset, juce::String> byHash (wanted.hash);
+        found = RowsCollector<Preset>::collectFirst (m_controller->getPresets(), byHash, 0);
+    }
+    if (found.isError() && found.getError().isBusy())
+        return false;
+    if (! found.hasValue() || m_metaData == nullptr)
+        return true;
 
-    m_metaData->pluginStateDirty.set (changed, context);
-    m_presetFilter.m_packFilter.set (packFilter, context);
-    m_currentPresetHash.set (hash, context);
+    m_metaData->pluginStateDirty.set (wanted.changed, context);
+    m_presetFilter.m_packFilter.set (wanted.packFilter, context);
+    m_currentPresetHash.set (wanted.hash, context);
+    return true;
+}
+
+void PresetManager::timerCallback()
+{
+    if (! m_pendingRestore.has_value() || restore (*m_pendingRestore, StateUpdateContext()))
+    {
+        m_pendingRestore.reset();
+        stopTimer();
+    }
 }
 
 void PresetManager::dirtyFlagChanged()

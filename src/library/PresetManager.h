@@ -17,7 +17,7 @@ class SyncThread;
     loaded). Restoring a document whose tag names a preset of the library selects its pack again and restores the
     changed mark. Registered as "PresetManager" (shared domain). Message thread (the thread that creates the
     plug-in builds it). */
-class PresetManager : public ServiceProviderCarrier, public Service
+class PresetManager : public ServiceProviderCarrier, public Service, private juce::Timer
 {
 public:
     KESTRELON_SERVICE_IDENTIFIER (PresetManager)
@@ -93,14 +93,30 @@ public:
     /** The library sync worker (owned by the worker handler); null when the plug-in has no worker handler. */
     SyncThread* getSyncThread() const noexcept { return m_syncThread; }
 
+    /** How long a restore that found the library busy waits before it looks again. */
+    static constexpr int busyRetryMilliseconds = 200;
+
 private:
+    /** What a loaded document's program tag asks to restore. */
+    struct Restore
+    {
+        juce::String hash;
+        PackFilter packFilter;
+        bool changed = false;
+    };
+
     void documentLoaded (StateUpdateContext context);
     void dirtyFlagChanged();
+    /** Restores the tag's preset and pack when the library holds the preset. Looks the preset up without holding up
+        the message thread: when the library is busy it tries again later (false). */
+    bool restore (const Restore& restore, StateUpdateContext context);
+    void timerCallback() override;
 
     TransmitTarget* m_target = nullptr;
     PluginStateMetaData* m_metaData = nullptr;
     juce::File m_dataFolder;
     juce::String m_pendingPresetHash;
+    std::optional<Restore> m_pendingRestore;
     DatabaseInitializer m_initializer;
     std::unique_ptr<DatabaseController> m_controller;
     SimpleStateModel<juce::String> m_userName;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 /** A library database in a fresh file with the error reports and retry waits recorded. */
@@ -329,4 +332,138 @@ TEST (DatabaseTransaction, ABusyWriteIsRetriedElevenTimesAndTheLastFailureReturn
     EXPECT_FALSE (fixture.database.hasOpenSqliteTransaction());
     EXPECT_FALSE (fixture.database.isInTransaction());
     EXPECT_EQ (runs, 11) << "BEGIN is deferred: every attempt runs the work, whose write meets the lock";
+}
+
+TEST (DatabaseBusy, ALockedLibraryGivesUpWithinTheStatementBudgetWithTheErrorText)
+{
+    // Real waits, SQLite's own wait per attempt as the product sets it: only the budget is under test.
+    const auto file = juce::File::createTempFile (".db");
+    juce::StringArray reports;
+    {
+        Database database (
+            file.getFullPathName(),
+            [&reports] (juce::String message) { reports.add (message); },
+            true);
+        DatabaseMetaView view (database);
+        ASSERT_TRUE (view.execute ("CREATE TABLE t(a TEXT);").succeeded());
+        ExclusiveLock lock (file);
+
+        struct Case
+        {
+            const char* name;
+            std::function<int()> run;
+        };
+        const std::vector<Case> cases{
+            { "statement", [&] { return view.execute ("INSERT INTO t VALUES ('x');").code; } },
+            { "read",
+              [&]
+              {
+                  const auto exists = view.tableExists ("t");
+                  return exists.isError() ? exists.getError().code : 0;
+              } },
+            { "transaction",
+              [&]
+              {
+                  const auto result = view.transaction ([&] { view.execute ("INSERT INTO t VALUES ('y');"); });
+                  return result.isError() ? result.getError().code : 0;
+              } },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            reports.clear();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            EXPECT_EQ (c.run(), SQLITE_BUSY);
+            const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+            // About 4 s of attempts and waits, never 5 s per attempt.
+            EXPECT_LT (elapsed, 5000.0);
+            EXPECT_GT (elapsed, 1000.0) << "it does try again for a while";
+            EXPECT_EQ (reports, juce::StringArray ("database is locked")) << "reported once";
+        }
+    }
+    file.deleteFile();
+}
+
+TEST (DatabaseBusy, AShortWaitReadGivesUpWithinFiftyMillisecondsAndReportsNothing)
+{
+    DatabaseFixture fixture;
+    ASSERT_TRUE (
+        fixture.run ("CREATE TABLE presets(hash TEXT, name TEXT, author TEXT, liked TEXT, version NUM, custom TEXT);")
+            .succeeded());
+    ASSERT_TRUE (fixture.run ("INSERT INTO presets VALUES ('a', 'A', '', 0, 1, '');").succeeded());
+    DatabaseTableView<Preset> presets (fixture.database);
+
+    const auto readShortly = [&]
+    {
+        const Database::ShortWaits shortWaits (fixture.database);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto rows = RowsCollector<Preset>::collect (presets, DatabaseBasicFilterFactory::noFilter());
+        return std::make_pair (std::move (rows), juce::Time::getMillisecondCounterHiRes() - start);
+    };
+
+    // Another thread of the instance (the sync worker in a long transaction) holds the connection.
+    {
+        std::atomic<bool> holding{ false }, release{ false };
+        std::thread worker (
+            [&]
+            {
+                const std::lock_guard<std::recursive_timed_mutex> lock (fixture.database.getLock());
+                holding = true;
+                while (! release)
+                    juce::Thread::sleep (5);
+            });
+        while (! holding)
+            juce::Thread::sleep (1);
+        const auto [rows, elapsed] = readShortly();
+        release = true;
+        worker.join();
+        ASSERT_TRUE (rows.isError());
+        EXPECT_TRUE (rows.getError().isBusy());
+        EXPECT_LT (elapsed, 250.0);
+    }
+
+    // Another process holds the file.
+    {
+        ExclusiveLock lock (fixture.file);
+        const auto [rows, elapsed] = readShortly();
+        ASSERT_TRUE (rows.isError());
+        EXPECT_TRUE (rows.getError().isBusy());
+        EXPECT_LT (elapsed, 250.0);
+        EXPECT_TRUE (fixture.waits.empty()) << "tried once";
+    }
+
+    // Nothing was reported and the connection stayed: the next read simply works.
+    EXPECT_TRUE (fixture.reports.isEmpty()) << fixture.reports.joinIntoString ("\n");
+    const auto [rows, elapsed] = readShortly();
+    ASSERT_TRUE (rows.hasValue());
+    EXPECT_EQ (rows.getValue().size(), 1u);
+}
+
+TEST (DatabaseBusy, InWriteAheadLogModeAReaderIsNotHeldUpByAnotherConnectionsWrite)
+{
+    DatabaseFixture fixture;
+    fixture.database.useWriteAheadLog();
+    ASSERT_TRUE (fixture.run ("CREATE TABLE t(a TEXT);").succeeded());
+    ASSERT_TRUE (fixture.run ("INSERT INTO t VALUES ('committed');").succeeded());
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ (sqlite3_open (fixture.file.getFullPathName().toRawUTF8(), &writer), SQLITE_OK);
+    ASSERT_EQ (sqlite3_exec (writer, "BEGIN IMMEDIATE; INSERT INTO t VALUES ('pending');", nullptr, nullptr, nullptr),
+               SQLITE_OK);
+    juce::String value;
+    DatabaseSingleValueCollector<juce::String> collector (value,
+                                                          DefaultDatabaseStringConverter<juce::String>::instance());
+    {
+        const Database::ShortWaits shortWaits (fixture.database);
+        EXPECT_TRUE (fixture.database.executeRaw ("SELECT group_concat(a) FROM t;", &collector).succeeded());
+    }
+    EXPECT_EQ (value, "committed");
+    sqlite3_exec (writer, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close (writer);
+    juce::String mode;
+    DatabaseSingleValueCollector<juce::String> modeCollector (mode,
+                                                              DefaultDatabaseStringConverter<juce::String>::instance());
+    fixture.database.executeRaw ("PRAGMA journal_mode;", &modeCollector);
+    EXPECT_EQ (mode, "wal");
+    EXPECT_TRUE (fixture.reports.isEmpty());
 }

@@ -14,6 +14,27 @@ const TableDescriptor<Row, juce::String>& tableOf()
     return TableDescriptor<Row, juce::String>::instance();
 }
 
+/** The result rows of `sql`, each as its cells joined by "|"; `status` (optional) receives the statement's outcome. */
+inline juce::StringArray queryRows (Database& database, const juce::String& sql, DatabaseStatus* status = nullptr)
+{
+    struct Collector : DatabaseResultCollector
+    {
+        void reset() override { texts.clear(); }
+        void addRow (int count, char** values, char**) override
+        {
+            juce::StringArray cells;
+            for (int i = 0; i < count; ++i)
+                cells.add (readCell (count, values, i));
+            texts.add (cells.joinIntoString ("|"));
+        }
+        juce::StringArray texts;
+    } collector;
+    const auto result = database.executeRaw (sql, &collector);
+    if (status != nullptr)
+        *status = result;
+    return collector.texts;
+}
+
 /** A library file with every table in a scratch folder, and the errors its database reported. */
 struct ScratchLibrary
 {
@@ -27,23 +48,7 @@ struct ScratchLibrary
     }
 
     /** The result rows of `sql`, each as its cells joined by "|". */
-    juce::StringArray rows (const juce::String& sql)
-    {
-        struct Collector : DatabaseResultCollector
-        {
-            void reset() override { texts.clear(); }
-            void addRow (int count, char** values, char**) override
-            {
-                juce::StringArray cells;
-                for (int i = 0; i < count; ++i)
-                    cells.add (readCell (count, values, i));
-                texts.add (cells.joinIntoString ("|"));
-            }
-            juce::StringArray texts;
-        } collector;
-        database.executeRaw (sql, &collector);
-        return collector.texts;
-    }
+    juce::StringArray rows (const juce::String& sql) { return queryRows (database, sql); }
 
     TestSupport::ScratchFolder folder;
     juce::StringArray errors;

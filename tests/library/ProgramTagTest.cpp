@@ -2,9 +2,13 @@
 
 #include "document/PluginStateMetaData.h"
 #include "library/PresetManager.h"
+#include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -137,4 +141,34 @@ TEST (ProgramTag, AHostProjectSavedAndReopenedRestoresTheTagTheChangedMarkAndThe
     ProductTestInstance third;
     third.processor->setStateInformation (again.getData(), static_cast<int> (again.getSize()));
     EXPECT_EQ (third.message().getMetaData().programTag.getValue(), "*|" + programTagHash + "|NORMAL|Drums");
+}
+
+TEST (ProgramTag, ARestoreThatFindsTheLibraryBusyDoesNotWaitForItAndCompletesLater)
+{
+    TagFixture f;
+    auto& pack = f.manager.getPresetFilter().m_packFilter;
+    // The sync worker holds the library in a long transaction.
+    std::atomic<bool> holding{ false }, release{ false };
+    std::thread worker (
+        [&]
+        {
+            const std::lock_guard<std::recursive_timed_mutex> lock (f.manager.getDatabase().getLock());
+            holding = true;
+            while (! release)
+                juce::Thread::sleep (5);
+        });
+    while (! holding)
+        juce::Thread::sleep (1);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    f.load ("*|" + programTagHash + "|NORMAL|Drums");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 250.0) << "the load did not wait for the lock";
+    EXPECT_NE (f.manager.getCurrentPresetHash().getValue(), programTagHash);
+    release = true;
+    worker.join();
+
+    TestSupport::runMessageLoopUntil ([&] { return f.manager.getCurrentPresetHash().getValue() == programTagHash; });
+    EXPECT_EQ (f.manager.getCurrentPresetHash().getValue(), programTagHash);
+    EXPECT_EQ (pack.getValue(), (PackFilter{ PackFilter::NORMAL, "Drums" }));
+    EXPECT_TRUE (f.metaData.pluginStateDirty.getValue());
 }

@@ -5,7 +5,8 @@
 
 A sync whose sound file the service lacks fails with the system's text and a non-zero exit; a sync with nothing to
 fetch prints its status lines from start to end; "list --search" finds factory presets; "check-update" prints the
-service's message once and does not ask again at once.
+service's message once and does not ask again at once. "--config DIR" keeps the library in DIR: the scratch home the
+tool runs with stays empty.
 """
 
 import json
@@ -18,11 +19,13 @@ import time
 
 def main():
     tool, server_script = sys.argv[1], sys.argv[2]
-    with tempfile.TemporaryDirectory(prefix="kestrelon-library-tool-") as home:
+    with tempfile.TemporaryDirectory(prefix="kestrelon-library-tool-") as work, \
+            tempfile.TemporaryDirectory(prefix="kestrelon-library-tool-home-") as home:
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"))
-        scenario = os.path.join(home, "scenario.json")
-        log = os.path.join(home, "log.jsonl")
-        ready = os.path.join(home, "port")
+        env.pop("XDG_CONFIG_HOME", None)
+        scenario = os.path.join(work, "scenario.json")
+        log = os.path.join(work, "log.jsonl")
+        ready = os.path.join(work, "port")
 
         def write(content):
             with open(scenario + ".tmp", "w") as f:
@@ -38,7 +41,7 @@ def main():
                 time.sleep(0.01)
             with open(ready) as f:
                 endpoint = "http://127.0.0.1:%s/connect_2022/v1.py" % f.read().strip()
-            config = os.path.join(home, "config")
+            config = os.path.join(work, "config")
 
             def run(*arguments):
                 result = subprocess.run([tool, *arguments, "--config", config], env=env, capture_output=True,
@@ -65,6 +68,13 @@ def main():
                 actions = [json.loads(l).get("request", {}).get("action") for l in f if l.strip()]
             assert actions.count("check_for_update") == 1, actions
             assert actions[0] == "get_file", actions
+
+            # The library and its data files went to DIR; nothing at all to the home folder.
+            brellinox = os.path.join(config, "Brellinox")
+            assert any(os.path.isfile(os.path.join(brellinox, d, "presets.db")) for d in os.listdir(brellinox)), \
+                os.listdir(brellinox)
+            left = [os.path.join(d, f) for d, _, files in os.walk(home) for f in files + _]
+            assert not left, left
         finally:
             server.kill()
             server.wait()

@@ -170,12 +170,14 @@ int main (int argc, char* argv[])
         return usage();
     if (command != "sync" && command != "check-update" && command != "list" && command != "install-sounds")
         return usage();
-    // The application-data folder is where the system looks for it; the preferences live beside it.
+    // DIR stands for the application-data folder: the library (and everything else the product keeps in its data
+    // folder) goes below it, and the preferences live beside it.
     if (config.isNotEmpty())
     {
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (config);
         folder.createDirectory();
         ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+        KestrelonContext::setApplicationDataFolder (folder);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;

@@ -12,6 +12,7 @@
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 
 PresetChooser::PresetChooser (const ServiceProvider& serviceProvider,

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 namespace DatabaseDetail
 {
 int rowCallback (void* target, int columnCount, char** values, char** columnNames)
@@ -19,7 +21,47 @@ int rowCallback (void* target, int columnCount, char** values, char** columnName
         return 1;
     }
 }
+
+/** The database whose statements the calling thread runs with short waits. */
+thread_local const Database* shortWaitDatabase = nullptr;
 } // namespace DatabaseDetail
+
+Database::ShortWaits::ShortWaits (const Database& database) noexcept
+    : m_previous (DatabaseDetail::shortWaitDatabase)
+{
+    DatabaseDetail::shortWaitDatabase = &database;
+}
+
+Database::ShortWaits::~ShortWaits()
+{
+    DatabaseDetail::shortWaitDatabase = m_previous;
+}
+
+bool Database::usesShortWaits() const noexcept
+{
+    return DatabaseDetail::shortWaitDatabase == this;
+}
+
+Database::Clock::time_point Database::statementDeadline() const noexcept
+{
+    return Clock::now()
+           + std::chrono::milliseconds (usesShortWaits() ? shortWaitMilliseconds : statementBudgetMilliseconds);
+}
+
+std::unique_lock<std::recursive_timed_mutex> Database::lockUntil (Clock::time_point deadline)
+{
+    return std::unique_lock<std::recursive_timed_mutex> (m_lock, deadline);
+}
+
+DatabaseStatus Database::busyStatus() const
+{
+    DatabaseStatus status;
+    status.code = 5;
+    status.message = "database is locked";
+    // Inside a short-wait scope the caller tries again later: nothing to tell the user, nothing to close.
+    status.reported = usesShortWaits();
+    return status;
+}
 
 juce::String DatabaseResultCollector::readCell (int columnCount, char** values, int column)
 {
@@ -72,8 +114,12 @@ void Database::openIfNeeded (DatabaseStatus& status)
     // The browser's queries sort their DISTINCT rows in temporary trees: keep those in memory.
     sqlite3_exec (handle, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
     // Other plug-in instances and processes share the file: a statement waits for their write to end before it
-    // reports busy (and the views' retries come on top).
-    sqlite3_busy_timeout (handle, m_busyTimeout);
+    // counts as busy (each attempt sets how long, within its statement's budget).
+    sqlite3_busy_handler (handle, &Database::busyHandler, this);
+    // In write-ahead-log mode readers and the one writer do not wait for each other. The mode stays with the file;
+    // when another connection holds the file the switch waits for a later open.
+    if (m_writeAheadLog && m_path.isNotEmpty())
+        sqlite3_exec (handle, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     m_connection = handle;
 }
 
@@ -88,7 +134,19 @@ void Database::closeConnection()
 
 DatabaseStatus Database::executeRaw (const juce::String& sql, DatabaseResultCollector* collector)
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    return executeUntil (sql, collector, statementDeadline());
+}
+
+DatabaseStatus
+Database::executeUntil (const juce::String& sql, DatabaseResultCollector* collector, Clock::time_point deadline)
+{
+    const auto lock = lockUntil (deadline);
+    if (! lock.owns_lock())
+        return busyStatus();
+    // One attempt waits for other connections at most its own share, and never past the statement's deadline.
+    m_attemptDeadline = juce::jmin (
+        deadline,
+        Clock::now() + std::chrono::milliseconds (usesShortWaits() ? shortWaitMilliseconds : m_busyTimeout));
     DatabaseStatus status;
     openIfNeeded (status);
     if (m_connection == nullptr)
@@ -128,7 +186,11 @@ DatabaseStatus Database::executeRaw (const juce::String& sql, DatabaseResultColl
 
 DatabaseStatus Database::executeBound (const juce::String& sql, const std::vector<juce::StringArray>& rows)
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    const auto deadline = statementDeadline();
+    const auto lock = lockUntil (deadline);
+    if (! lock.owns_lock())
+        return busyStatus();
+    m_attemptDeadline = juce::jmin (deadline, Clock::now() + std::chrono::milliseconds (m_busyTimeout));
     DatabaseStatus status;
     openIfNeeded (status);
     if (m_connection == nullptr)
@@ -165,23 +227,33 @@ DatabaseStatus Database::executeBound (const juce::String& sql, const std::vecto
 DatabaseStatus
 Database::executeWithRetry (const DatabaseView& view, const juce::String& sql, DatabaseResultCollector* collector)
 {
+    return executeWithRetryUntil (view, sql, collector, statementDeadline());
+}
+
+DatabaseStatus Database::executeWithRetryUntil (const DatabaseView& view,
+                                                const juce::String& sql,
+                                                DatabaseResultCollector* collector,
+                                                Clock::time_point deadline)
+{
     DatabaseStatus status;
-    for (int attempt = 0; attempt < maximumAttempts; ++attempt)
+    // A thread that must not wait tries once and comes back later.
+    const int attempts = usesShortWaits() ? 1 : maximumAttempts;
+    for (int attempt = 0; attempt < attempts; ++attempt)
     {
         if (attempt > 0)
         {
-            waitBeforeRetry();
+            if (! waitBeforeRetryUntil (deadline))
+                break;
             if (collector != nullptr)
                 collector->reset();
         }
 
-        {
-            const std::lock_guard<std::recursive_mutex> lock (m_lock);
-            status = executeRaw (sql, collector);
-        }
+        status = executeUntil (sql, collector, deadline);
         if (status.succeeded() || ! view.isRetryable (status))
             break;
     }
+    if (status.isBusy() && usesShortWaits())
+        status.reported = true;
     return status;
 }
 
@@ -189,11 +261,13 @@ void Database::reportError (const juce::String& message)
 {
     if (m_closeOnError)
     {
-        const std::lock_guard<std::recursive_mutex> lock (m_lock);
+        // A failure to get the lock at all leaves the connection to the thread that holds it: nothing of ours to
+        // close, and no reason to wait for it.
+        const auto lock = lockUntil (statementDeadline());
         // Inside a transaction the connection must outlive the rollback: the transaction closes it when it ends.
-        if (m_inTransaction)
+        if (lock.owns_lock() && m_inTransaction)
             m_closePending = true;
-        else
+        else if (lock.owns_lock())
             closeConnection();
     }
     if (m_errorCallback)
@@ -208,42 +282,60 @@ void Database::reportFailure (const DatabaseStatus& status)
 
 bool Database::hasOpenSqliteTransaction()
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    const std::lock_guard<std::recursive_timed_mutex> lock (m_lock);
     return m_connection != nullptr && sqlite3_get_autocommit (m_connection) == 0;
 }
 
 void Database::setRetryWaiter (std::function<void (int)> waiter)
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    const std::lock_guard<std::mutex> lock (m_retryLock);
     m_retryWaiter = std::move (waiter);
 }
 
 void Database::setBusyTimeout (int milliseconds)
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    const std::lock_guard<std::recursive_timed_mutex> lock (m_lock);
     m_busyTimeout = milliseconds;
-    if (m_connection != nullptr)
-        sqlite3_busy_timeout (m_connection, milliseconds);
 }
 
 void Database::waitBeforeRetry()
 {
+    waitBeforeRetryUntil (Clock::time_point::max());
+}
+
+bool Database::waitBeforeRetryUntil (Clock::time_point deadline)
+{
     int milliseconds = 0;
     std::function<void (int)> waiter;
     {
-        const std::lock_guard<std::recursive_mutex> lock (m_lock);
+        // Not the connection's lock: a thread waiting to retry must not wait for another thread's transaction.
+        const std::lock_guard<std::mutex> lock (m_retryLock);
         milliseconds = 100 + m_random.nextInt (250);
         waiter = m_retryWaiter;
     }
+    if (Clock::now() + std::chrono::milliseconds (milliseconds) > deadline)
+        return false;
     if (waiter)
         waiter (milliseconds);
     else
         juce::Thread::sleep (milliseconds);
+    return true;
+}
+
+int Database::busyHandler (void* target, int)
+{
+    // SQLite's own handler sleeps up to 100 ms between looks, and writers that follow each other closely never leave
+    // it a gap: looking every millisecond finds the short moment between two of their transactions.
+    const auto* database = static_cast<const Database*> (target);
+    if (Clock::now() >= database->m_attemptDeadline)
+        return 0;
+    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    return 1;
 }
 
 void Database::finishTransaction()
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_lock);
+    const std::lock_guard<std::recursive_timed_mutex> lock (m_lock);
     m_inTransaction = false;
     if (m_closePending)
     {

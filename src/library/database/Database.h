@@ -2,6 +2,7 @@
 
 #include "library/database/DatabaseResult.h"
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -28,13 +29,40 @@ public:
     Opens lazily on the first statement and runs one SQL text at a time under a recursive mutex, so the message
     thread and the library sync worker can share it. The connection refuses ATTACH and runs in defensive mode.
     A statement that finds the file busy or locked (another instance's connection) is retried up to 11 times with
-    random waits of 100 to 349 ms. With close-on-error set, reporting an error closes the connection (outside a
+    random waits of 100 to 349 ms, within a budget of about 4 s per statement (waits for the lock included), after
+    which the busy failure is returned: a locked library never holds a thread much longer. A thread that must not wait
+    (the message thread's reads) opens a `Database::ShortWaits` scope: its statements wait at most 50 ms for the lock
+    and the file, are tried once, and a busy result comes back as `DatabaseStatus::isBusy` without being reported, for
+    the caller to try again later. With close-on-error set, reporting an error closes the connection (outside a
     transaction at once, inside one after its rollback or commit); the next statement opens it again.
     Any thread (every operation takes the lock). */
 class Database
 {
 public:
     static constexpr int maximumAttempts = 11;
+    /** The most a statement (or a transaction's start) waits for the lock, the file and between retries. */
+    static constexpr int statementBudgetMilliseconds = 4000;
+    /** The most a statement waits inside a `ShortWaits` scope. */
+    static constexpr int shortWaitMilliseconds = 50;
+
+    /** While it lives, the statements this thread runs on `database` wait at most 50 ms for the database's lock and
+        for other connections, are tried once, and return a busy status (code 5, `isBusy`) that is not reported and
+        leaves the connection open. For message-thread reads, which must never hold up the host: show what is there
+        and read again later. Scopes nest; a transaction started inside one gives up as early. */
+    class ShortWaits
+    {
+    public:
+        explicit ShortWaits (const Database& database) noexcept;
+        ~ShortWaits();
+        ShortWaits (const ShortWaits&) = delete;
+        ShortWaits& operator= (const ShortWaits&) = delete;
+
+    private:
+        const Database* m_previous;
+    };
+
+    /** Whether the calling thread runs statements on this database in a `ShortWaits` scope. */
+    bool usesShortWaits() const noexcept;
 
     /** `path` empty means an in-memory database. */
     Database (juce::String path, std::function<void (juce::String)> errorCallback, bool closeOnError);
@@ -62,8 +90,22 @@ public:
     /** Reports a failed status unless its failure was already reported. */
     void reportFailure (const DatabaseStatus& status);
 
-    /** The recursive mutex held around every use of the connection. */
-    std::recursive_mutex& getLock() noexcept { return m_lock; }
+    /** The recursive mutex held around every use of the connection. Statements take it with a time limit
+        (`lockUntil`); code that takes it itself must not hold it for long. */
+    std::recursive_timed_mutex& getLock() noexcept { return m_lock; }
+
+    using Clock = std::chrono::steady_clock;
+    /** When a statement starting now must give up: 4 s from now, or 50 ms inside a `ShortWaits` scope. */
+    Clock::time_point statementDeadline() const noexcept;
+    /** Takes the lock, waiting at most until `deadline`; check `owns_lock()`. */
+    std::unique_lock<std::recursive_timed_mutex> lockUntil (Clock::time_point deadline);
+    /** The status of a statement that gave up waiting for the lock or the file (code 5), marked as reported inside a
+        `ShortWaits` scope so that nobody reports it. */
+    DatabaseStatus busyStatus() const;
+
+    /** Puts the file in write-ahead-log mode when the connection opens, so that readers (other instances' browsers)
+        are not held up by a writer and a writer not by readers. Call before the first statement. */
+    void useWriteAheadLog() noexcept { m_writeAheadLog = true; }
 
     bool isInTransaction() const noexcept { return m_inTransaction; }
     /** Whether SQLite has an open transaction on the connection (autocommit off). */
@@ -74,26 +116,42 @@ public:
     void setRetryWaiter (std::function<void (int milliseconds)> waiter);
     /** 100 ms plus 0 to 249 ms from the database's random generator, passed to the waiter. */
     void waitBeforeRetry();
-    /** How long one statement waits for another connection's write to end before it reports busy (5,000 ms; the
-        retries come on top). Tests of the retries shorten it. */
+    /** How long one attempt of a statement waits for another connection's write to end before it counts as busy
+        (SQLite polls meanwhile): at most the statement's whole budget, never past it. The retries cover the busy
+        results SQLite gives without waiting. Tests of the retries shorten it. */
     void setBusyTimeout (int milliseconds);
 
 private:
     friend class DatabaseMetaView;
+    friend class DatabaseView;
 
     void openIfNeeded (DatabaseStatus& status);
+    /** SQLite's busy handler: looks again every millisecond until the attempt's deadline. */
+    static int busyHandler (void* database, int count);
+    DatabaseStatus
+    executeUntil (const juce::String& sql, DatabaseResultCollector* collector, Clock::time_point deadline);
+    DatabaseStatus executeWithRetryUntil (const DatabaseView& view,
+                                          const juce::String& sql,
+                                          DatabaseResultCollector* collector,
+                                          Clock::time_point deadline);
+    /** Waits before another attempt unless that would pass `deadline`; false when the budget is spent. */
+    bool waitBeforeRetryUntil (Clock::time_point deadline);
     void closeConnection();
     /** Called by the transaction when it ends: runs a close that a report inside it asked for. */
     void finishTransaction();
 
     juce::Random m_random;
-    std::recursive_mutex m_lock;
+    std::recursive_timed_mutex m_lock;
     bool m_inTransaction = false;
     bool m_closePending = false;
     sqlite3* m_connection = nullptr;
     juce::String m_path;
     std::function<void (juce::String)> m_errorCallback;
     bool m_closeOnError;
+    std::mutex m_retryLock;
     std::function<void (int)> m_retryWaiter;
-    int m_busyTimeout = 5000;
+    int m_busyTimeout = statementBudgetMilliseconds;
+    /** Until when the running attempt waits for other connections (set under the lock before each statement). */
+    Clock::time_point m_attemptDeadline{};
+    bool m_writeAheadLog = false;
 };

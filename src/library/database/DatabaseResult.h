@@ -16,6 +16,8 @@ struct DatabaseStatus
     bool reported = false;
 
     bool succeeded() const noexcept { return code == 0; }
+    /** Whether the statement gave up because another connection or thread held the database (busy or locked). */
+    bool isBusy() const noexcept { return code == 5 || code == 6; }
 };
 
 /** The failure alternative of a database result: SQLite's result code and message. */
@@ -23,6 +25,9 @@ struct DatabaseError
 {
     int code = 0;
     juce::String message;
+
+    /** Whether the operation gave up because the database was busy or locked: worth trying again later. */
+    bool isBusy() const noexcept { return code == 5 || code == 6; }
 
     bool operator== (const DatabaseError&) const = default;
 };

@@ -12,7 +12,15 @@ bool DatabaseView::isRetryable (const DatabaseStatus& status) const
 
 DatabaseStatus DatabaseView::execute (const juce::String& sql)
 {
-    const std::lock_guard<std::recursive_mutex> lock (m_database.getLock());
+    const auto deadline = m_database.statementDeadline();
+    const auto lock = m_database.lockUntil (deadline);
+    if (! lock.owns_lock())
+    {
+        // Another thread's transaction held the connection for the whole budget.
+        const auto status = m_database.busyStatus();
+        m_database.reportFailure (status);
+        return status;
+    }
     if (m_database.isInTransaction())
     {
         auto status = m_database.executeRaw (sql, nullptr);
@@ -21,7 +29,7 @@ DatabaseStatus DatabaseView::execute (const juce::String& sql)
         return status;
     }
 
-    auto status = m_database.executeWithRetry (*this, sql, nullptr);
+    auto status = m_database.executeWithRetryUntil (*this, sql, nullptr, deadline);
     m_database.reportFailure (status);
     return status;
 }
@@ -91,8 +99,26 @@ bool retriesTransaction (int code) noexcept
 
 DatabaseResult<void> DatabaseMetaView::transaction (const std::function<void()>& work)
 {
+    return run (work, "BEGIN TRANSACTION;");
+}
+
+DatabaseResult<void> DatabaseMetaView::immediateTransaction (const std::function<void()>& work)
+{
+    return run (work, "BEGIN IMMEDIATE TRANSACTION;");
+}
+
+DatabaseResult<void> DatabaseMetaView::run (const std::function<void()>& work, const char* beginStatement)
+{
     auto& database = m_database;
-    const std::lock_guard<std::recursive_mutex> lock (database.getLock());
+    // The start (the lock, then BEGIN against other connections) keeps to one statement's budget.
+    const auto deadline = database.statementDeadline();
+    const auto lock = database.lockUntil (deadline);
+    if (! lock.owns_lock())
+    {
+        const auto status = database.busyStatus();
+        database.reportFailure (status);
+        return DatabaseError{ status.code, status.message };
+    }
     if (database.isInTransaction())
     {
         work();
@@ -112,14 +138,18 @@ DatabaseResult<void> DatabaseMetaView::transaction (const std::function<void()>&
     DatabaseStatus last;
     for (int attempt = 0; attempt < Database::maximumAttempts; ++attempt)
     {
-        const auto begin = database.executeRaw ("BEGIN TRANSACTION;", nullptr);
+        const auto begin = database.executeRaw (beginStatement, nullptr);
         // A database that cannot be opened was reported by the open: trying again would only report it again.
         if (begin.reported)
             return DatabaseError{ begin.code, begin.message };
         if (! begin.succeeded())
         {
             last = begin;
-            database.waitBeforeRetry();
+            if (database.usesShortWaits() || ! database.waitBeforeRetryUntil (deadline))
+            {
+                last.reported = database.usesShortWaits() && last.isBusy();
+                break;
+            }
             continue;
         }
 
@@ -177,11 +207,11 @@ DatabaseResult<void> DatabaseMetaView::transaction (const std::function<void()>&
         }
 
         last = outcome;
-        if (DatabaseMetaViewDetail::retriesTransaction (outcome.code))
-        {
-            database.waitBeforeRetry();
+        // Tried again within the budget the transaction started with; a thread that must not wait gives up at once.
+        if (DatabaseMetaViewDetail::retriesTransaction (outcome.code) && ! database.usesShortWaits()
+            && database.waitBeforeRetryUntil (deadline))
             continue;
-        }
+        outcome.reported = database.usesShortWaits() && outcome.isBusy();
         database.reportFailure (outcome);
         return DatabaseError{ outcome.code, outcome.message };
     }

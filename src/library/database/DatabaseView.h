@@ -72,4 +72,11 @@ public:
 
     /** A transaction whose work runs one statement and ignores its status. */
     DatabaseResult<void> transaction (const juce::String& sql);
+
+    /** `transaction` that takes the write lock at its start ("BEGIN IMMEDIATE TRANSACTION;"): for a test of the
+        data and the writes it decides, so that no other connection can write between them. */
+    DatabaseResult<void> immediateTransaction (const std::function<void()>& work);
+
+private:
+    DatabaseResult<void> run (const std::function<void()>& work, const char* beginStatement);
 };

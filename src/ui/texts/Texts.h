@@ -437,6 +437,7 @@ public:
     Text kestrelonPitchFillGaps{ *this, "kestrelonPitchFillGaps" };
     Text kestrelonPitchGrainSizeWsola{ *this, "kestrelonPitchGrainSizeWsola" };
     Text kestrelonPitchGrainSizeCyclic{ *this, "kestrelonPitchGrainSizeCyclic" };
+    Text libraryKeptAside{ *this, "libraryKeptAside", { "file" } };
     Text lfoTriggerIndicator{ *this, "lfoTriggerIndicator" };
 };
 

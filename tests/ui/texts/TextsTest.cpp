@@ -48,6 +48,7 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "kestrelonReverbCustomAvailable", { "file" } },
     { "kestrelonReverbCustomUnavailable", { "file" } },
     { "kestrelonExportWavesFileError", { "path" } },
+    { "libraryKeptAside", { "file" } },
 };
 
 std::set<juce::String> declaredNames (const Text& text)
@@ -60,7 +61,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 407u);
+    ASSERT_EQ (members.size(), 408u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
@@ -166,6 +167,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 407u);
+    EXPECT_EQ (texts().getTexts().size(), 408u);
 }
 } // namespace

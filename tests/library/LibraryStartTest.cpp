@@ -1,0 +1,328 @@
+#include "LibraryTestSupport.h"
+#include "engine/KestrelonContext.h"
+#include "library/DatabaseInitializer.h"
+#include "library/LibraryUpgrade.h"
+#include "library/PresetManager.h"
+#include "support/core/CoreSharedServices.h"
+#include "support/engine/ProductTestInstance.h"
+#include "ui/texts/Texts.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+/** The result rows of `sql` on the library file, each as its cells joined by "|"; a failure gives its message. */
+juce::StringArray query (const juce::File& file, const juce::String& sql)
+{
+    Database database (
+        file.getFullPathName(),
+        [] (juce::String) {},
+        false);
+    DatabaseStatus status;
+    const auto rows = queryRows (database, sql, &status);
+    return status.succeeded() ? rows : juce::StringArray ("failed: " + status.message);
+}
+
+juce::String single (const juce::File& file, const juce::String& sql)
+{
+    return query (file, sql).joinIntoString (",");
+}
+
+/** What the factory library holds, read once from an unpacked copy. */
+struct FactoryContent
+{
+    FactoryContent()
+    {
+        EXPECT_TRUE (DatabaseInitializer::unpackFactoryLibrary (scratch.folder));
+        const auto file = scratch.folder.getChildFile ("presets.db");
+        hashes = query (file, "SELECT hash FROM presets ORDER BY hash;");
+    }
+
+    TestSupport::ScratchFolder scratch;
+    juce::StringArray hashes;
+};
+
+const FactoryContent& factory()
+{
+    static const FactoryContent content;
+    return content;
+}
+
+/** Checks a library folder after a start: every factory preset with its data file, the sound-file list made once,
+    no unpack folder left over. */
+void expectWholeLibrary (const juce::File& folder, const juce::String& where)
+{
+    SCOPED_TRACE (where.toStdString());
+    const auto file = folder.getChildFile ("presets.db");
+    EXPECT_EQ (query (file, "SELECT hash FROM presets ORDER BY hash;"), factory().hashes);
+    for (const auto& hash : factory().hashes)
+        EXPECT_TRUE (presetDataFilePath (folder, hash).existsAsFile()) << hash;
+    // The factory's 82 noise files, the 41 later ones and the 128 impulse responses, each once.
+    EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files1 WHERE kind='reverb';"), "128");
+    EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files1;"), "251");
+    EXPECT_EQ (single (file, "PRAGMA integrity_check;"), "ok");
+    EXPECT_TRUE (folder
+                     .findChildFiles (juce::File::findFilesAndDirectories,
+                                      false,
+                                      DatabaseInitializer::getUnpackFolderPrefix() + "*")
+                     .isEmpty());
+}
+
+/** A library as builds before the current sound-file table left it: the factory presets and the older table "files"
+    with the first 82 noise files, some of them downloaded. */
+void writeOlderLibrary (const juce::File& folder)
+{
+    ASSERT_TRUE (DatabaseInitializer::unpackFactoryLibrary (folder));
+    Database database (
+        folder.getChildFile ("presets.db").getFullPathName(),
+        [] (juce::String) {},
+        false);
+    DatabaseView view (database);
+    ASSERT_TRUE (view.execute ("DROP TABLE files1;").succeeded());
+    ASSERT_TRUE (view.execute ("CREATE TABLE files(path TEXT, downloaded TEXT);").succeeded());
+    for (int i = 0; i < 82; ++i)
+        ASSERT_TRUE (view.execute ("INSERT INTO files(path,downloaded) VALUES('old/" + juce::String (i) + ".wav','"
+                                   + juce::String (i % 3 == 0 ? 1 : 0) + "');")
+                         .succeeded());
+}
+
+/** The rounds of the child-process tests: a few here, more when KESTRELON_LIBRARY_ROUNDS asks (a longer sweep). */
+int rounds (int usual)
+{
+    const auto asked = juce::SystemStats::getEnvironmentVariable ("KESTRELON_LIBRARY_ROUNDS", {}).getIntValue();
+    return asked > 0 ? asked : usual;
+}
+
+/** One plug-in instance's start on the library, as the product makes it, in a child process; exits 0. */
+void startInChild (const juce::File& file)
+{
+    ServiceProvider services;
+    DatabaseInitializer initializer (services,
+                                     file,
+                                     [] (Database& database) { return LibraryUpgrade::run (database); });
+    ::_exit (0);
+}
+} // namespace
+
+TEST (LibraryStart, AnOlderLibraryKeepsItsNoiseRowsAndMarksThroughTheProductsStart)
+{
+    TestSupport::ScratchFolder scratch;
+    KestrelonContext::setApplicationDataFolder (scratch.folder);
+    const auto folder = KestrelonContext::getProductDataFolder();
+    ASSERT_TRUE (folder.isAChildOf (scratch.folder));
+    writeOlderLibrary (folder);
+    {
+        ProductTestInstance instance;
+    }
+    KestrelonContext::setApplicationDataFolder ({});
+
+    const auto file = folder.getChildFile ("presets.db");
+    // The 82 older rows as noise, the 41 later noise files, then the 128 impulse responses.
+    EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files1 WHERE kind='noise';"), "123");
+    EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files1 WHERE kind='reverb';"), "128");
+    EXPECT_EQ (
+        single (file, "SELECT COUNT(*) FROM files1 WHERE kind='noise' AND path LIKE 'old/%' AND downloaded='1';"),
+        "28");
+    EXPECT_EQ (single (file, "SELECT path FROM files1 ORDER BY rowid LIMIT 1;"), "old/0.wav");
+    EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files;"), "82");
+}
+
+TEST (LibraryStart, AFirstStartKilledAtAnyPointIsRepairedByTheNextStart)
+{
+    ASSERT_FALSE (factory().hashes.isEmpty());
+    // How long an unpack and a whole first start take here, to spread the kill points over both.
+    double unpackMs = 0.0, startMs = 0.0;
+    {
+        TestSupport::ScratchFolder probe;
+        const auto begin = juce::Time::getMillisecondCounterHiRes();
+        DatabaseInitializer::unpackFactoryLibrary (probe.folder.getChildFile ("a"));
+        unpackMs = juce::Time::getMillisecondCounterHiRes() - begin;
+        ServiceProvider services;
+        const auto middle = juce::Time::getMillisecondCounterHiRes();
+        DatabaseInitializer initializer (services, probe.folder.getChildFile ("b/presets.db"), LibraryUpgrade::run);
+        startMs = juce::Time::getMillisecondCounterHiRes() - middle;
+    }
+
+    const int count = rounds (6);
+    juce::Random random (1234);
+    int killedBeforeTheEnd = 0;
+    for (int round = 0; round < count; ++round)
+    {
+        TestSupport::ScratchFolder scratch;
+        const auto folder = scratch.folder.getChildFile ("Kestrelon3");
+        const auto file = folder.getChildFile ("presets.db");
+        // Half the kill points fall while the archive unpacks, the others anywhere in the start.
+        const double span = (round % 2 == 0 ? unpackMs * 1.5 : startMs) + 2.0;
+        const auto delay = static_cast<useconds_t> (random.nextDouble() * span * 1000.0);
+
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+            startInChild (file);
+        ::usleep (delay);
+        ::kill (child, SIGKILL);
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        if (WIFSIGNALED (status))
+            ++killedBeforeTheEnd;
+
+        ServiceProvider services;
+        {
+            DatabaseInitializer next (services, file, LibraryUpgrade::run);
+        }
+        expectWholeLibrary (folder, "round " + juce::String (round) + ", killed after " + juce::String (delay) + " us");
+    }
+    std::printf ("%d rounds, %d starts killed before their end\n", count, killedBeforeTheEnd);
+    EXPECT_GT (killedBeforeTheEnd, 0);
+}
+
+TEST (LibraryStart, FourProcessesStartingAtOnceMakeTheRowsOfOne)
+{
+    ASSERT_FALSE (factory().hashes.isEmpty());
+    const int count = rounds (2);
+    for (const bool older : { false, true })
+        for (int round = 0; round < count; ++round)
+        {
+            TestSupport::ScratchFolder scratch;
+            const auto folder = scratch.folder.getChildFile ("Kestrelon3");
+            const auto file = folder.getChildFile ("presets.db");
+            if (older)
+                writeOlderLibrary (folder);
+
+            // The children wait on a pipe: closing it starts all four at once.
+            int gate[2];
+            ASSERT_EQ (::pipe (gate), 0);
+            std::vector<pid_t> children;
+            for (int i = 0; i < 4; ++i)
+            {
+                const pid_t child = ::fork();
+                ASSERT_GE (child, 0);
+                if (child == 0)
+                {
+                    ::close (gate[1]);
+                    char byte = 0;
+                    [[maybe_unused]] const auto got = ::read (gate[0], &byte, 1);
+                    startInChild (file);
+                }
+                children.push_back (child);
+            }
+            ::close (gate[0]);
+            ::close (gate[1]);
+            for (const auto child : children)
+            {
+                int status = 0;
+                ::waitpid (child, &status, 0);
+                EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+            }
+
+            const auto where = juce::String (older ? "upgrade" : "first start") + ", round " + juce::String (round);
+            const auto rows = single (file, "SELECT COUNT(*) FROM files1;");
+            std::printf ("%s: %s rows in files1\n", where.toRawUTF8(), rows.toRawUTF8());
+            if (older)
+            {
+                EXPECT_EQ (rows, "251") << where;
+                EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files1 WHERE kind='noise';"), "123") << where;
+                EXPECT_EQ (query (file, "SELECT hash FROM presets ORDER BY hash;"), factory().hashes) << where;
+            }
+            else
+                expectWholeLibrary (folder, where);
+        }
+}
+
+namespace
+{
+struct KeptCase
+{
+    const char* name;
+    /** Writes what the start finds at the library's place. */
+    std::function<void (const juce::File&)> write;
+    /** Whether the file was a library of ours whose queue and marks must survive. */
+    bool ours;
+};
+} // namespace
+
+TEST (LibraryStart, AFileThatIsNoLibraryOrAnEmptiedOneIsKeptAsideNotOverwritten)
+{
+    const std::vector<KeptCase> cases{
+        { "zero length", [] (const juce::File& file) { file.create(); }, false },
+        { "text", [] (const juce::File& file) { file.replaceWithText ("my notes, not a database"); }, false },
+        { "another database",
+          [] (const juce::File& file)
+          {
+              Database other (
+                  file.getFullPathName(),
+                  [] (juce::String) {},
+                  false);
+              DatabaseView view (other);
+              view.execute ("CREATE TABLE notes(text TEXT);");
+              view.execute ("INSERT INTO notes VALUES('keep me');");
+          },
+          false },
+        { "emptied library",
+          [] (const juce::File& file)
+          {
+              ASSERT_TRUE (DatabaseInitializer::unpackFactoryLibrary (file.getParentDirectory()));
+              Database library (
+                  file.getFullPathName(),
+                  [] (juce::String) {},
+                  false);
+              DatabaseView view (library);
+              view.execute ("DELETE FROM presets;");
+              view.execute ("INSERT INTO queue(command,table_name,row_key,row_subkey,column,value,state) VALUES"
+                            "('update','presets','a1','','name','It''s mine',0),('delete','presets','b2','','','',1);");
+              view.execute ("UPDATE files1 SET downloaded=1 WHERE rowid IN (SELECT rowid FROM files1 WHERE "
+                            "kind='noise' AND downloaded='0' LIMIT 2);");
+              view.execute ("INSERT INTO files1(kind,path,downloaded) VALUES('noise','My Folder/mine.wav',1);");
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestSupport::ScratchFolder scratch;
+        const auto folder = scratch.folder.getChildFile ("Kestrelon3");
+        folder.createDirectory();
+        const auto file = folder.getChildFile ("presets.db");
+        c.write (file);
+        juce::MemoryBlock before;
+        file.loadFileAsData (before);
+        const auto marksBefore =
+            query (file, "SELECT kind, path FROM files1 WHERE downloaded='1' AND kind='noise' ORDER BY path;");
+
+        CoreSharedServices services;
+        {
+            DatabaseInitializer initializer (services.provider, file, LibraryUpgrade::run);
+            EXPECT_TRUE (initializer.isNewLibrary());
+        }
+        services.drain();
+
+        // The file is kept, byte for byte, under a time-stamped name beside the library.
+        const auto kept = folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+        ASSERT_EQ (kept.size(), 1);
+        juce::MemoryBlock after;
+        kept[0].loadFileAsData (after);
+        if (! c.ours)
+            EXPECT_TRUE (after == before);
+        ASSERT_EQ (services.errors->texts.size(), 1u);
+        EXPECT_TRUE (services.errors->texts[0].contains (kept[0].getFullPathName()))
+            << services.errors->texts[0] << " / " << kept[0].getFullPathName();
+        EXPECT_EQ (services.errors->texts[0],
+                   TextManager::format (texts().libraryKeptAside, { { "file", kept[0].getFullPathName() } }));
+
+        // The factory library took its place.
+        EXPECT_EQ (query (file, "SELECT hash FROM presets ORDER BY hash;"), factory().hashes);
+        if (c.ours)
+        {
+            EXPECT_EQ (query (file, "SELECT command, row_key, value, state FROM queue ORDER BY rowid;"),
+                       juce::StringArray ("update|a1|It's mine|0", "delete|b2||1"));
+            EXPECT_EQ (
+                query (file, "SELECT kind, path FROM files1 WHERE downloaded='1' AND kind='noise' ORDER BY path;"),
+                marksBefore);
+        }
+    }
+}
