@@ -10,6 +10,7 @@
 // for all packs, as hash, name and author separated by tabs. Each exits non-zero with the system's error text on a
 // failure.
 
+#include "../ToolUsage.h"
 #include "core/EventDispatcher.h"
 #include "core/EventFactory.h"
 #include "core/Preferences.h"
@@ -26,13 +27,13 @@
 
 namespace LibraryTool
 {
+const char* const usageText = "usage: kestrelon_library sync --server URL [--config DIR]\n"
+                              "       kestrelon_library check-update --server URL [--config DIR]\n"
+                              "       kestrelon_library list [--config DIR] [--search TEXT]\n";
+
 int usage()
 {
-    std::fprintf (stderr,
-                  "usage: kestrelon_library sync --server URL [--config DIR]\n"
-                  "       kestrelon_library check-update --server URL [--config DIR]\n"
-                  "       kestrelon_library list [--config DIR] [--search TEXT]\n");
-    return 2;
+    return ToolUsage::print (usageText, false);
 }
 
 /** Prints every error text the instance posts, and counts them. */
@@ -125,6 +126,9 @@ int list (const ServiceProvider& provider, const juce::String& search)
 int main (int argc, char* argv[])
 {
     using namespace LibraryTool;
+    static const char* const options[]{ "--server", "--config", "--search", nullptr };
+    if (const auto answered = ToolUsage::check (argc, argv, usageText, options); answered >= 0)
+        return answered;
     if (argc < 2)
         return usage();
     const juce::String command (argv[1]);
