@@ -4,6 +4,10 @@
 #   tools_usage.sh TOOL...
 set -uo pipefail
 
+tools=()
+for tool in "$@"; do
+    tools+=("$(realpath "$tool")")
+done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
@@ -16,7 +20,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-for tool in "$@"; do
+for tool in "${tools[@]}"; do
     name=$(basename "$tool")
     out=$("$tool" --help 2>/dev/null)
     code=$?

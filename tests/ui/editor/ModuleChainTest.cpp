@@ -699,10 +699,13 @@ TEST_F (ModuleChainFixture, CrossoverMiddleBandDoubleClickIsOneGesturePerSplitWh
 
         EXPECT_EQ (split.lowFrequencyParameter.getValue(), 0.0f) << "no low band";
         EXPECT_EQ (split.highFrequencyParameter.getValue(), 1.0f) << "no high band";
+        // After the release the second press was a gesture of its own (no change) and the reset is one more; before
+        // it, the press's gesture carries the reset. Every begin has its end.
+        const int gestures = beforeRelease ? 1 : 2;
         for (const auto* log : { &low, &high })
         {
-            EXPECT_EQ (log->begins, 1) << (beforeRelease ? "double-click before the release" : "after the release");
-            EXPECT_EQ (log->ends, 1) << (beforeRelease ? "double-click before the release" : "after the release");
+            EXPECT_EQ (log->begins, gestures) << (beforeRelease ? "double-click before the release" : "after the release");
+            EXPECT_EQ (log->ends, gestures) << (beforeRelease ? "double-click before the release" : "after the release");
         }
         EXPECT_FALSE (crossover->isCentreDragging());
     }
@@ -722,9 +725,11 @@ TEST_F (ModuleChainFixture, CrossoverSlopeMenuHoldsTheThreeSlopesInTheModuleEdit
         auto& selector = crossover->getSlopeSelector (i);
         EXPECT_EQ (&selector.getLookAndFeel(), &factory->getFirstLookAndFeel());
         juce::StringArray rows;
+        // Rows marked "##" are the look-and-feel's top and bottom margins, not entries.
         for (juce::PopupMenu::MenuItemIterator it (selector.getMenu()); it.next();)
-            rows.add ((it.getItem().isSectionHeader ? "header " : "") + it.getItem().text);
-        EXPECT_EQ (rows, juce::StringArray ({ "6dB", "12dB", "24dB" }));
+            if (! it.getItem().text.startsWith ("##"))
+                rows.add ((it.getItem().isSectionHeader ? "header " : "") + it.getItem().text);
+        EXPECT_EQ (rows.joinIntoString ("|"), "6dB|12dB|24dB");
     }
 }
 
