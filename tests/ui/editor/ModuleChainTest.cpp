@@ -162,6 +162,14 @@ struct ModuleChainFixture : ::testing::Test
         editor->timerCallback();
     }
 
+    /** Adds the Filter through its tile; the crossover of its editor, or null. */
+    BandsplitControl* addFilterCrossover()
+    {
+        addThroughTile (FilterFlexerId);
+        auto* ui = dynamic_cast<FlexerUiBandSplitted*> (editor->getFlexerUi());
+        return ui != nullptr && ui->getSpectrumUi() != nullptr ? ui->getSpectrumUi()->getCrossover() : nullptr;
+    }
+
     ProductTestInstance instance;
     std::unique_ptr<AudioEditor> editor;
     FlexerScreen* screen = nullptr;
@@ -660,10 +668,7 @@ TEST_F (ModuleChainFixture, CrossoverHandleIconStandsOnItsFootAndAlwaysTakesTheM
 
 TEST_F (ModuleChainFixture, CrossoverMiddleBandDoubleClickIsOneGesturePerSplitWhateverTheEventOrder)
 {
-    addThroughTile (FilterFlexerId);
-    auto* ui = dynamic_cast<FlexerUiBandSplitted*> (editor->getFlexerUi());
-    ASSERT_NE (ui, nullptr);
-    auto* crossover = ui->getSpectrumUi()->getCrossover();
+    auto* crossover = addFilterCrossover();
     ASSERT_NE (crossover, nullptr);
     auto& split = state().filter.split;
     const auto lowIndex = dynamic_cast<ControlElement&> (crossover->getHandle (0)).getParameterIndex();
@@ -713,10 +718,8 @@ TEST_F (ModuleChainFixture, CrossoverMiddleBandDoubleClickIsOneGesturePerSplitWh
 
 TEST_F (ModuleChainFixture, CrossoverSlopeMenuHoldsTheThreeSlopesInTheModuleEditorsLook)
 {
-    addThroughTile (FilterFlexerId);
-    auto* ui = dynamic_cast<FlexerUiBandSplitted*> (editor->getFlexerUi());
-    ASSERT_NE (ui, nullptr);
-    auto* crossover = ui->getSpectrumUi()->getCrossover();
+    auto* crossover = addFilterCrossover();
+    ASSERT_NE (crossover, nullptr);
     auto* factory = dynamic_cast<ProductUiFactory*> (
         instance.processor->getProductFactory().findService<UiFactory> (ServiceDomain::editor));
     ASSERT_NE (factory, nullptr);
