@@ -709,8 +709,10 @@ TEST_F (ModuleChainFixture, CrossoverMiddleBandDoubleClickIsOneGesturePerSplitWh
         const int gestures = beforeRelease ? 1 : 2;
         for (const auto* log : { &low, &high })
         {
-            EXPECT_EQ (log->begins, gestures) << (beforeRelease ? "double-click before the release" : "after the release");
-            EXPECT_EQ (log->ends, gestures) << (beforeRelease ? "double-click before the release" : "after the release");
+            EXPECT_EQ (log->begins, gestures)
+                << (beforeRelease ? "double-click before the release" : "after the release");
+            EXPECT_EQ (log->ends, gestures)
+                << (beforeRelease ? "double-click before the release" : "after the release");
         }
         EXPECT_FALSE (crossover->isCentreDragging());
     }
