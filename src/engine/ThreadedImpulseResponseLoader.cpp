@@ -1,5 +1,6 @@
 #include "engine/ThreadedImpulseResponseLoader.h"
 
+#include "core/AudioBufferReading.h"
 #include "dsp/FastConvolution.h"
 #include "engine/AudioMath.h"
 #include "state/MultiStateListener.h"
@@ -284,9 +285,7 @@ void ThreadedImpulseResponseLoader::loadSource (ThreadedImpulseResponseLoaderOut
             break;
 
         case Source::ready:
-            if (source.reader != nullptr)
-                readReader (*source.reader, false);
-            else
+            if (source.reader == nullptr || ! readReader (*source.reader, false))
                 m_readError = unreadableFileError;
             source.reader.reset();
             break;
@@ -331,23 +330,26 @@ bool ThreadedImpulseResponseLoader::readFile (const Source& source, bool isUserF
             return false;
         }
 
-        readReader (*reader, isUserFile);
+        if (! readReader (*reader, isUserFile))
+            return false;
         error.clear();
         return true;
     }
     return false;
 }
 
-void ThreadedImpulseResponseLoader::readReader (juce::AudioFormatReader& reader, bool isUserFile)
+bool ThreadedImpulseResponseLoader::readReader (juce::AudioFormatReader& reader, bool isUserFile)
 {
-    const auto length = (int) juce::jlimit<juce::int64> (0, maxSamples, reader.lengthInSamples);
-    const auto channels = (int) juce::jmin (reader.numChannels, 2u);
     m_fileSampleRate = reader.sampleRate > 0.0 ? reader.sampleRate : 44100.0;
-
-    m_raw.setSize (channels, length);
-    m_raw.clear();
-    if (channels > 0 && length > 0)
-        reader.read (&m_raw, 0, length, 0, true, channels > 1);
+    if (! readAudioToBuffer (&reader, m_raw, false, nullptr))
+    {
+        m_raw.setSize (0, 0);
+        return false;
+    }
+    // The convolution plays the first two channels.
+    const auto channels = juce::jmin (m_raw.getNumChannels(), 2);
+    const auto length = m_raw.getNumSamples();
+    m_raw.setSize (channels, length, true);
 
     // Damaged files may decode to non-finite values: those play as silence.
     for (int c = 0; c < channels; ++c)
@@ -360,6 +362,7 @@ void ThreadedImpulseResponseLoader::readReader (juce::AudioFormatReader& reader,
 
     if (isUserFile && length > 0)
         m_raw.setSize (channels, significantLength (m_raw, length, quietLevel, false), true);
+    return true;
 }
 
 int ThreadedImpulseResponseLoader::blockSizeFor (int rawLength) noexcept

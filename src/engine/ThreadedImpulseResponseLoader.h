@@ -139,7 +139,8 @@ private:
     bool isAbandoned (const ThreadedImpulseResponseLoaderInput& input) const;
     void loadSource (ThreadedImpulseResponseLoaderOutput& output, const ThreadedImpulseResponseLoaderInput& input);
     bool readFile (const Source& source, bool isUserFile, juce::String& error);
-    void readReader (juce::AudioFormatReader& reader, bool isUserFile);
+    /** Reads the whole file into the raw buffer (its first two channels); false when the reader cannot be read. */
+    bool readReader (juce::AudioFormatReader& reader, bool isUserFile);
     void
     prepare (ThreadedImpulseResponseLoaderOutput& output, const ThreadedImpulseResponseLoaderInput& input, bool force);
     void applyStretchTone (float sampleRate, float stretch);

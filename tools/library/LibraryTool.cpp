@@ -5,7 +5,7 @@
 //   kestrelon_library list [--config DIR] [--search TEXT]
 //   kestrelon_library install-sounds [--config DIR]
 //
-// DIR stands for the application-data folder (the library lives in DIR/Brellinox/Kestrelon3); without it the user's
+// DIR stands for the application-data folder (the library lives in DIR/Brellinox/Kestrelon 3); without it the user's
 // own folder is used. "sync" runs one pass and prints its status lines; "check-update" runs the update check (which
 // asks at most every 48 hours) and prints the update message; "list" prints the presets the browser's filter gives
 // for all packs, as hash, name and author separated by tabs; "install-sounds" makes every noise sample and impulse
@@ -13,6 +13,7 @@
 // and prints how many it made, their size and the time it took. Each exits non-zero with the system's error text on a
 // failure.
 
+#include "../ToolUsage.h"
 #include "core/EventDispatcher.h"
 #include "core/EventFactory.h"
 #include "core/Preferences.h"
@@ -31,14 +32,14 @@
 
 namespace LibraryTool
 {
+const char* const usageText = "usage: kestrelon_library sync --server URL [--config DIR]\n"
+                              "       kestrelon_library check-update --server URL [--config DIR]\n"
+                              "       kestrelon_library list [--config DIR] [--search TEXT]\n"
+                              "       kestrelon_library install-sounds [--config DIR]\n";
+
 int usage()
 {
-    std::fprintf (stderr,
-                  "usage: kestrelon_library sync --server URL [--config DIR]\n"
-                  "       kestrelon_library check-update --server URL [--config DIR]\n"
-                  "       kestrelon_library list [--config DIR] [--search TEXT]\n"
-                  "       kestrelon_library install-sounds [--config DIR]\n");
-    return 2;
+    return ToolUsage::print (usageText, false);
 }
 
 /** Prints every error text the instance posts, and counts them. */
@@ -148,6 +149,9 @@ int installSounds (const ServiceProvider& provider)
 int main (int argc, char* argv[])
 {
     using namespace LibraryTool;
+    static const char* const options[]{ "--server", "--config", "--search", nullptr };
+    if (const auto answered = ToolUsage::check (argc, argv, usageText, options); answered >= 0)
+        return answered;
     if (argc < 2)
         return usage();
     const juce::String command (argv[1]);

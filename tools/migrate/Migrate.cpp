@@ -19,17 +19,19 @@
 #include "engine/MemoryPreferencesProductFactory.h"
 #include "model/PluginStateBase.h"
 
+#include "../ToolUsage.h"
+
 #include <cstdio>
 
 namespace MigrateTool
 {
+const char* const usageText = "usage: kestrelon_migrate [--to VERSION] FILE\n"
+                              "       kestrelon_migrate FILE.fxp\n"
+                              "       kestrelon_migrate --fxp OUT.fxp FILE\n";
+
 int usage()
 {
-    std::fprintf (stderr,
-                  "usage: kestrelon_migrate [--to VERSION] FILE\n"
-                  "       kestrelon_migrate FILE.fxp\n"
-                  "       kestrelon_migrate --fxp OUT.fxp FILE\n");
-    return 2;
+    return ToolUsage::print (usageText, false);
 }
 
 /** The instance's live state as an XML document. */
@@ -100,6 +102,9 @@ int saveFxp (const juce::File& out, const juce::File& document)
 
 int main (int argc, char** argv)
 {
+    static const char* const options[]{ "--to", "--fxp", nullptr };
+    if (const auto answered = ToolUsage::check (argc, argv, MigrateTool::usageText, options); answered >= 0)
+        return answered;
     juce::String target;
     juce::String path;
     juce::String fxpOut;

@@ -9,6 +9,7 @@
 // default preset ("Init") is stored under the system's fixed default hash. The output is deterministic: a rerun on
 // the same sources gives the same bytes (the library test regenerates it and compares).
 
+#include "../ToolUsage.h"
 #include "FactoryLibrary.h"
 #include "core/AbstractPreferenceStore.h"
 #include "document/PluginStateTransmitter.h"
@@ -22,11 +23,11 @@
 
 int main (int argc, char** argv)
 {
+    const char* const usage = "usage: kestrelon_factory_library ZIPFILE\n";
+    if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
+        return answered;
     if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: kestrelon_factory_library ZIPFILE\n");
-        return 2;
-    }
+        return ToolUsage::print (usage, false);
     juce::ScopedJuceInitialiser_GUI juce;
     const auto zip = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     juce::MemoryBlock bytes;

@@ -13,6 +13,7 @@
 //   quick_preset_volume_trim.fxb       Volume: a plain gain stage, flat at unity in every band
 // Run it after a change of the state format or of a bank's design, then rebuild (the build embeds the banks).
 
+#include "../ToolUsage.h"
 #include "ToolProductFactory.h"
 #include "document/PluginStateTransmitter.h"
 #include "document/PresetBankFile.h"
@@ -142,11 +143,11 @@ bool writeBank (const juce::File& folder, const char* fileName, const std::funct
 
 int main (int argc, char** argv)
 {
+    const char* const usage = "usage: kestrelon_quick_presets FOLDER\n";
+    if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
+        return answered;
     if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: kestrelon_quick_presets FOLDER\n");
-        return 2;
-    }
+        return ToolUsage::print (usage, false);
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     folder.createDirectory();

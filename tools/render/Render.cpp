@@ -3,12 +3,16 @@
 //
 //   kestrelon_render <bundle.vst3|bundle.lv2> <input.wav> <output.wav> [block size]
 
+#include "../ToolUsage.h"
 #include "PluginLoader.h"
 
 #include <iostream>
 
 namespace
 {
+const char* const renderUsage =
+    "usage: kestrelon_render <bundle.vst3|bundle.lv2> <input.wav> <output.wav> [block size]\n";
+
 int fail (const juce::String& message)
 {
     std::cerr << "kestrelon_render: " << message << std::endl;
@@ -18,7 +22,7 @@ int fail (const juce::String& message)
 int run (const juce::StringArray& args)
 {
     if (args.size() < 3)
-        return fail ("usage: kestrelon_render <bundle.vst3|bundle.lv2> <input.wav> <output.wav> [block size]");
+        return ToolUsage::print (renderUsage, false);
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto bundle = cwd.getChildFile (args[0]);
@@ -70,6 +74,8 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
+    if (const auto answered = ToolUsage::check (argc, argv, renderUsage); answered >= 0)
+        return answered;
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

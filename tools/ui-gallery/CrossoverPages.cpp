@@ -9,8 +9,8 @@
 #include "ui/editor/BandsplitControl.h"
 #include "ui/modules/FlexerUi.h"
 
-// The crossover editor as the product's editor shows it above the Filter's controls, at 100 % and 150 %: both splits
-// on, the low band selected, the pointer resting on the low split's handle.
+// The crossover editor as the product's editor shows it above the Filter's controls, at 100 %, 150 % and 200 %: both
+// splits on, the low band selected, the pointer resting on the low split's handle.
 
 namespace CrossoverPages
 {
@@ -72,7 +72,7 @@ juce::Image renderAt (bool highContrast, int scale)
 std::vector<GalleryPicture> render (GallerySession& session)
 {
     std::vector<GalleryPicture> pictures;
-    for (const auto scale : { 100, 150 })
+    for (const auto scale : { 100, 150, 200 })
         if (auto image = renderAt (session.isHighContrast(), scale); image.isValid())
             pictures.push_back ({ "crossover_in_editor_" + juce::String (scale), image });
     return pictures;

@@ -2,6 +2,7 @@
 
 #include "core/EventFactory.h"
 #include "library/LibraryDataFiles.h"
+#include "model/LfoEnums.h"
 #include "model/PluginState.h"
 #include "ui/factory/SetupProviders.h"
 #include "ui/kit/dialogs/Dialogs.h"
@@ -115,14 +116,32 @@ std::vector<GalleryPicture> render (GallerySession& session)
 
     if (auto* state = dynamic_cast<PluginState*> (provider.findService<PluginStateBase> (ServiceDomain::editor)))
     {
-        auto* midi =
-            dialogs.createDialog<MidiSetupDialogKestrelon> (juce::StringArray ("Keystation 49", "Pad Controller"),
-                                                            state->midi,
-                                                            juce::StringArray ("Filter", "Pitch"),
-                                                            true);
-        new DialogInfoAttachment (*midi, 3, 292, texts().kestrelonDialogMidiSetupInfoText.value);
-        midi->open();
-        pictures.push_back (take (session, "midi_setup"));
+        // A Filter in the chain whose middle band runs on notes, and notes switching waves: the dialog names both.
+        // The session's state is put back afterwards, and the document never reads as changed, for the pages that
+        // follow.
+        const StateUpdateContext edit (StateUpdateContext::noDirtyBit);
+        auto& filter = state->filter;
+        auto* band = filter.getBandState (Defs::Band::mid);
+        auto* lfo = band != nullptr && ! band->getSections().empty() ? &band->getSections().front()->lfo : nullptr;
+        const auto was = std::make_tuple (filter.on.getValue(),
+                                          filter.visible.getValue(),
+                                          lfo != nullptr ? lfo->timingMode.getValue() : LfoTimingMode{},
+                                          state->fireWavesViaMidi.getValue());
+        filter.on.set (true, edit);
+        filter.visible.set (true, edit);
+        if (lfo != nullptr)
+            lfo->timingMode.set (LfoTimingMode::Note, edit);
+        state->fireWavesViaMidi.set (true, edit);
+        if (auto* midi = MidiSetupDialogKestrelon::create (provider))
+        {
+            midi->open();
+            pictures.push_back (take (session, "midi_setup"));
+        }
+        state->fireWavesViaMidi.set (std::get<3> (was), edit);
+        if (lfo != nullptr)
+            lfo->timingMode.set (std::get<2> (was), edit);
+        filter.visible.set (std::get<1> (was), edit);
+        filter.on.set (std::get<0> (was), edit);
     }
 
     const juce::TemporaryFile data ("gallery-packs");

@@ -1,3 +1,4 @@
+#include "../ToolUsage.h"
 #include "Gallery.h"
 
 #include <iostream>
@@ -7,15 +8,14 @@
 // the run to those pages.
 int main (int argc, char** argv)
 {
+    juce::String usage ("usage: kestrelon_ui_gallery OUTPUT_FOLDER [PAGE...]\npages:");
+    for (const auto& page : Gallery::getPages())
+        usage << " " << page.name;
+    usage << "\n";
+    if (const auto answered = ToolUsage::check (argc, argv, usage.toRawUTF8()); answered >= 0)
+        return answered;
     if (argc < 2)
-    {
-        std::cerr << "usage: kestrelon_ui_gallery OUTPUT_FOLDER [PAGE...]\n";
-        std::cerr << "pages:";
-        for (const auto& page : Gallery::getPages())
-            std::cerr << " " << page.name;
-        std::cerr << "\n";
-        return 2;
-    }
+        return ToolUsage::print (usage.toRawUTF8(), false);
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));

@@ -1,61 +1,22 @@
 #pragma once
 
-#include <array>
-#include <atomic>
-#include <cstdint>
+#include "core/CircularFifoStream.h"
 
-/** One stream of the audio trigger's graph elements: a single-writer (audio thread), single-reader (editor timer)
-    ring of 1,024 elements, one slot kept free, so at most 1,023 wait; what does not fit is dropped. */
-class AudioTriggerGraphData
+/** A run of audio samples of the audio trigger's graph: level is the largest input magnitude in the run, value the
+    strongest scheduled trigger value (positive: fired; negative: an onset at or below the threshold; 0: none). */
+struct AudioTriggerGraphElement
+{
+    float level = 0.0f;
+    float value = 0.0f;
+};
+
+/** One stream of the audio trigger's graph elements: written by the audio thread, read by the editor's timer; 1,024
+    elements, one slot kept free, so at most 1,023 wait; what does not fit is dropped. */
+class AudioTriggerGraphData : public CircularFifoStream<AudioTriggerGraphElement, 1024>
 {
 public:
-    /** A run of audio samples: level is the largest input magnitude in the run, value the strongest scheduled trigger
-        value (positive: fired; negative: an onset at or below the threshold; 0: none). */
-    struct Element
-    {
-        float level = 0.0f;
-        float value = 0.0f;
-    };
-
+    using Element = AudioTriggerGraphElement;
     static constexpr int capacity = 1024;
-
-    /** Stores up to count elements; returns how many were stored. Audio thread. */
-    int write (const Element* elements, int count) noexcept
-    {
-        const auto read = m_readIndex.load (std::memory_order_acquire);
-        auto index = m_writeIndex.load (std::memory_order_relaxed);
-        int written = 0;
-        for (; written < count; ++written)
-        {
-            const auto next = (index + 1) & (capacity - 1);
-            if (next == read)
-                break;
-            m_elements[static_cast<size_t> (index)] = elements[written];
-            index = next;
-        }
-        m_writeIndex.store (index, std::memory_order_release);
-        return written;
-    }
-
-    /** Takes up to count elements in order; returns how many. Reader thread. */
-    int read (Element* destination, int count) const noexcept
-    {
-        const auto write = m_writeIndex.load (std::memory_order_acquire);
-        auto index = m_readIndex.load (std::memory_order_relaxed);
-        int taken = 0;
-        for (; taken < count && index != write; ++taken)
-        {
-            destination[taken] = m_elements[static_cast<size_t> (index)];
-            index = (index + 1) & (capacity - 1);
-        }
-        m_readIndex.store (index, std::memory_order_release);
-        return taken;
-    }
-
-private:
-    std::array<Element, capacity> m_elements{};
-    std::atomic<std::int32_t> m_writeIndex{ 0 };
-    mutable std::atomic<std::int32_t> m_readIndex{ 0 };
 };
 
 /** Folds every N input elements into one (the largest level; the larger value when it is positive, else the smaller,

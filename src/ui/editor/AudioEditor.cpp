@@ -11,6 +11,9 @@
 #include "engine/AbstractMidiPortsProcessor.h"
 #include "engine/AudioProcessorBase.h"
 #include "engine/ProductFactory.h"
+#include "library/PresetManager.h"
+#include "library/sync/SyncThread.h"
+#include "library/sync/UpdateCheck.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "tables/ProductIdentity.h"
@@ -19,9 +22,6 @@
 #include "ui/editor/FlexerLine.h"
 #include "ui/editor/FlexerScreen.h"
 #include "ui/editor/LibraryDownloadCheck.h"
-#include "library/PresetManager.h"
-#include "library/sync/SyncThread.h"
-#include "library/sync/UpdateCheck.h"
 #include "ui/editor/MainMenuBuilder.h"
 #include "ui/editor/MainScreen.h"
 #include "ui/editor/NotificationDisplay.h"
@@ -29,14 +29,15 @@
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/dialogs/Dialogs.h"
-#include "ui/modules/MidiSetupDialog.h"
 #include "ui/kit/elements/BarElement.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/lookandfeel/UiResources.h"
+#include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerUi.h"
 #include "ui/modules/FlexerUiContext.h"
+#include "ui/modules/MidiSetupDialog.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
@@ -118,6 +119,7 @@ AudioEditor::~AudioEditor()
     m_fileChooser.reset();
     while (! m_stateListeners.empty())
         m_stateListeners.pop_back();
+    m_controlFactory.reset();
     m_mainScreen = nullptr;
     m_moduleArea = nullptr;
     m_flexerUi = nullptr;
@@ -137,6 +139,17 @@ void AudioEditor::createUi()
     mainScreen->setImage (UiResources::find ("background.svg"), true);
 
     addMenuBuilders();
+    auto& layer = *mainScreen->getTopBarLayer();
+    // The browser comes first: the module line watches it.
+    auto* library = new LibraryViewKestrelon (provider);
+    m_libraryView = library;
+    library->createUi();
+    library->registerListeners();
+    library->setImage (UiResources::find ("background_preset_browser.svg"), false);
+    library->setBounds (0, 92, library->getWidth(), library->getHeight());
+    library->attachTo (*mainScreen);
+    library->moveSyncControlsTo (layer, true, true);
+    library->setVisible (false);
     buildAudioTriggerPanel();
 
     auto* area = new BxComponent (provider);
@@ -145,7 +158,6 @@ void AudioEditor::createUi()
     mainScreen->addAndMakeVisible (area);
     m_moduleArea = area;
 
-    auto& layer = *mainScreen->getTopBarLayer();
     buildMasterMix (layer);
 
     auto* screen = new FlexerScreen (provider);
@@ -153,7 +165,7 @@ void AudioEditor::createUi()
     mainScreen->addChildComponent (screen);
     m_moduleScreen = screen;
 
-    auto* line = new FlexerLine (provider, *screen);
+    auto* line = new FlexerLine (provider, *screen, m_libraryView, m_triggerPanel);
     line->setBounds (0, 44, baseWidth, 48);
     layer.addAndMakeVisible (line);
     m_moduleLine = line;
@@ -166,16 +178,6 @@ void AudioEditor::createUi()
     topBar->toBack();
     topBar->setOpaque (true);
     m_topBar = topBar;
-
-    auto* library = new LibraryViewKestrelon (provider);
-    m_libraryView = library;
-    library->createUi();
-    library->registerListeners();
-    library->setImage (UiResources::find ("background_preset_browser.svg"), false);
-    library->setBounds (0, 92, library->getWidth(), library->getHeight());
-    library->attachTo (*mainScreen);
-    library->moveSyncControlsTo (layer, true, true);
-    library->setVisible (false);
 
     auto* power = new FlipControl (provider, ValueAdapterCarrier (AudioEditorDetail::pluginStateOf (m_pluginState)->bypassed));
     power->addPart (PartKeys::BACK,
@@ -224,46 +226,17 @@ void AudioEditor::buildMasterMix (juce::Component& layer)
 {
     const auto& provider = getServiceProvider();
     auto* state = AudioEditorDetail::pluginStateOf (m_pluginState);
+    m_controlFactory = std::make_unique<FlexerControlFactory> (provider, NoFlexerId, (Defs::Band) 3, this);
     auto* box = new Box (provider, StyleWrapper());
     box->setBounds (653, 7, 70, 30);
     layer.addAndMakeVisible (box);
     m_masterMixBox = box;
-
-    auto& value = state->masterMix;
-    auto layout = std::make_unique<LambdaControlLayout> (
-        [] (LambdaControlLayout& l)
-        {
-            // The caption over the whole width; below it the bar, with the value at its right.
-            const auto area = l.getControlArea();
-            const juce::Rectangle<int> slot (4, 18, area.getWidth() - 40, 8);
-            l.setPartBounds (PartKeys::BACK, area);
-            l.setPartBounds (PartKeys::SLOT, slot);
-            l.setPartBounds (PartKeys::BAR, slot);
-            l.setPartBounds (PartKeys::CAPTION, { 4, 2, area.getWidth() - 6, 13 });
-            l.setPartBounds (PartKeys::VALUE, { slot.getRight() + 2, 15, area.getWidth() - slot.getRight() - 3, 13 });
-        });
-    auto* slider = new MoveControl (provider, ValueAdapterCarrier (value), std::move (layout));
-    const auto none = NoFlexerId;
-    const auto noBand = (Defs::Band) 3;
-    slider->addPart (PartKeys::BACK, new BackgroundElement (provider, StyleWrapper (&ProductStyles::createMasterSliderBack)));
-    slider->addPart (PartKeys::SLOT,
-                     new BackgroundElement (provider, StyleWrapper (&ProductStyles::createMasterSliderSlot, { true })));
-    slider->addPart (PartKeys::BAR,
-                     new BarElement (provider,
-                                     BarElement::horizontal (false),
-                                     StyleWrapper (&ProductStyles::createSliderBar, { none, noBand, true })));
-    slider->addPart (PartKeys::VALUE,
-                     new LabelElement (provider,
-                                       LabelText (std::function<juce::String (float)>{}),
-                                       StyleWrapper (&ProductStyles::createMasterSliderValue, { none, noBand, true })));
-    slider->addPart (PartKeys::CAPTION,
-                     new LabelElement (provider,
-                                       LabelText ("Master Mix"),
-                                       StyleWrapper (&ProductStyles::createMasterSliderCaption, { none, noBand, true })));
-    slider->setTip (texts().kestrelonMasterMix.value);
-    slider->setBounds (0, 0, box->getWidth(), box->getHeight());
-    box->addAndMakeVisible (slider);
-    m_masterMix = slider;
+    m_masterMix = m_controlFactory->addMasterSlider (*box,
+                                                     state->masterMix,
+                                                     false,
+                                                     "Master Mix",
+                                                     texts().kestrelonMasterMix.value,
+                                                     true);
 }
 
 void AudioEditor::registerStateListeners()
@@ -296,21 +269,8 @@ void AudioEditor::registerStateListeners()
 
 void AudioEditor::applyBypass (bool bypassed)
 {
-    const auto none = NoFlexerId;
-    const auto noBand = (Defs::Band) 3;
-    const bool enabled = ! bypassed;
-    if (m_masterMix != nullptr)
-    {
-        if (auto* slot = dynamic_cast<ConfigurableElement*> (m_masterMix->findPart (PartKeys::SLOT)))
-            slot->setStyle (StyleWrapper (&ProductStyles::createMasterSliderSlot, { enabled }));
-        if (auto* valuePart = dynamic_cast<ConfigurableElement*> (m_masterMix->findPart (PartKeys::VALUE)))
-            valuePart->setStyle (StyleWrapper (&ProductStyles::createMasterSliderValue, { none, noBand, enabled }));
-        if (auto* caption = dynamic_cast<ConfigurableElement*> (m_masterMix->findPart (PartKeys::CAPTION)))
-            caption->setStyle (StyleWrapper (&ProductStyles::createMasterSliderCaption, { none, noBand, enabled }));
-        if (auto* bar = dynamic_cast<ConfigurableElement*> (m_masterMix->findPart (PartKeys::BAR)))
-            bar->setStyle (StyleWrapper (&ProductStyles::createSliderBar, { none, noBand, enabled }));
-        m_masterMix->repaint();
-    }
+    if (m_masterMix != nullptr && m_controlFactory != nullptr)
+        m_controlFactory->styleMasterSlider (*m_masterMix, ! bypassed);
 
     if (auto* logo = m_mainScreen != nullptr ? m_mainScreen->getProductLogo() : nullptr)
         if (auto* front = dynamic_cast<ConfigurableElement*> (logo->findPart (PartKeys::FRONT)))
@@ -334,6 +294,8 @@ void AudioEditor::buildAudioTriggerPanel()
     m_triggerPanel->createUi (trigger->getFloatingGraphData(), trigger->getSnapshotGraphData());
     m_triggerPanel->setBounds (0, 44, baseWidth, 170);
     addChildComponent (m_triggerPanel);
+    if (m_libraryView != nullptr)
+        m_triggerPanel->toBehind (m_libraryView);
 }
 
 void AudioEditor::registerAudioTriggerPanelListener()
@@ -387,13 +349,17 @@ void AudioEditor::followLibrarySync()
     const auto& provider = getServiceProvider();
     auto* manager = provider.findService<PresetManager> (ServiceDomain::shared);
     auto* sync = manager != nullptr ? manager->getSyncThread() : nullptr;
-    auto* strip = dynamic_cast<NotificationDisplay*> (m_notificationStrip);
-    if (sync == nullptr || strip == nullptr)
+    if (sync == nullptr || m_notificationStrip == nullptr)
         return;
-    const auto show = [strip] (const SyncStatus& status)
-    { strip->showSyncStatus (status.message, status.progress, status.state); };
-    m_stateListeners.push_back (sync->getStatus().createSimpleListener (show));
-    show (sync->getStatus().getValue());
+    // While the library syncs the browser's own status line tells how far it is; the strip steps aside.
+    juce::Component::SafePointer<juce::Component> strip (m_notificationStrip);
+    const auto follow = [strip] (const SyncStatus& status)
+    {
+        if (strip != nullptr)
+            strip->setVisible (status.state == 0);
+    };
+    m_stateListeners.push_back (sync->getStatus().createSimpleListener (follow));
+    follow (sync->getStatus().getValue());
 }
 
 void AudioEditor::timerCallback()
@@ -484,17 +450,8 @@ void AudioEditor::respond (const Event& event)
 {
     if (event.id != EventIds::triggerAction)
         return;
-    auto* state = AudioEditorDetail::pluginStateOf (m_pluginState);
-    if (state == nullptr || m_dialogs == nullptr)
-        return;
-    juce::StringArray devices;
-    if (auto* ports = getServiceProvider().findService<AbstractMidiPortsProcessor> (ServiceDomain::audio))
-        devices = ports->getMidiInDeviceNames();
-    juce::StringArray triggered;
-    for (const auto id : getStandardFlexerIds())
-        if (getFlexerConfig (id).hasWaves)
-            triggered.add (getFlexerConfig (id).name);
-    m_dialogs->createDialog<MidiSetupDialogKestrelon> (devices, state->midi, triggered, true)->open();
+    if (auto* dialog = MidiSetupDialogKestrelon::create (getServiceProvider()))
+        dialog->open();
 }
 
 juce::AudioProcessorEditor* ProductFactory::createEditor (AudioProcessorBase& processor)

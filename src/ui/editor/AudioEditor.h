@@ -11,6 +11,7 @@ class AudioTriggerPanel;
 class Box;
 class LibraryView;
 class BxComponent;
+class FlexerControlFactory;
 class FlipControl;
 class MainScreen;
 class MoveControl;
@@ -79,7 +80,7 @@ private:
     void buildAudioTriggerPanel();
     void registerAudioTriggerPanelListener();
     void postWelcomeText();
-    /** Shows a running library sync in the notification strip. */
+    /** Hides the notification strip while the library syncs (the browser shows how far it is). */
     void followLibrarySync();
 
     juce::Component* m_flexerUi = nullptr;
@@ -93,6 +94,8 @@ private:
     juce::Component* m_moduleLine = nullptr;
     Box* m_topBar = nullptr;
     LibraryView* m_libraryView = nullptr;
+    /** Builds and restyles the master mix slider: no module, no band, the editor as parent. */
+    std::unique_ptr<FlexerControlFactory> m_controlFactory;
     Box* m_masterMixBox = nullptr;
     MoveControl* m_masterMix = nullptr;
     FlipControl* m_powerButton = nullptr;

@@ -3,9 +3,10 @@
 #include "model/BandSplitState.h"
 #include "ui/editor/BandsplitGeometry.h"
 #include "ui/editor/StateChangeListener.h"
+#include "ui/factory/ProductUiFactory.h"
 #include "ui/kit/CompositeControl.h"
-#include "ui/kit/ControlLayout.h"
 #include "ui/kit/ControlElement.h"
+#include "ui/kit/ControlLayout.h"
 #include "ui/kit/MouseMovable.h"
 #include "ui/kit/MouseMovableStateAdapter.h"
 #include "ui/kit/TipClient.h"
@@ -39,10 +40,10 @@ constexpr int readoutHeight = 15;
 
 /** One band: its caption and underline, a hover shape; a click selects it. While it is dragged it stays hovered
     wherever the hidden pointer goes. */
-class BandsplitControl::Band final : public ControlElement, public Control
+class BandsplitBand final : public ControlElement, public Control
 {
 public:
-    Band (const ServiceProvider& provider, BandsplitControl& owner, int index)
+    BandsplitBand (const ServiceProvider& provider, BandsplitControl& owner, int index)
         : ControlElement (provider)
         , Control (provider, this)
         , m_owner (owner)
@@ -125,10 +126,10 @@ private:
 
 /** The grip of one split: a dashed line with the grip icon at its foot; it leaves the editor's edges and the middle
     between close handles free, the icon always takes the mouse. While it is dragged it stays hovered. */
-class BandsplitControl::Handle final : public ControlElement, public Control
+class BandsplitHandle final : public ControlElement, public Control
 {
 public:
-    Handle (const ServiceProvider& provider, BandsplitControl& owner, int index)
+    BandsplitHandle (const ServiceProvider& provider, BandsplitControl& owner, int index)
         : ControlElement (provider)
         , Control (provider, this)
         , m_owner (owner)
@@ -140,7 +141,7 @@ public:
         setStyle (StyleWrapper (&BandsplitControlDetail::S::createBandsplitHandle));
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
         m_icon = new SvgElement (provider,
-                                 UiResources::find ("icon_crossover_handle.1a.svg"),
+                                 UiResources::find ("slider_handle_8.8a.svg"),
                                  StyleWrapper (&BandsplitControlDetail::S::createBandsplitHandleFront));
         m_icon->setOwnerControl (this);
         addAndMakeVisible (m_icon);
@@ -223,10 +224,10 @@ private:
 };
 
 /** The translucent response of a band with its filter slopes. */
-class BandsplitControl::Slope final : public ConfigurableElement
+class BandsplitSlope final : public ConfigurableElement
 {
 public:
-    Slope (const ServiceProvider& provider, FlexerId id, int index)
+    BandsplitSlope (const ServiceProvider& provider, FlexerId id, int index)
         : ConfigurableElement (provider)
     {
         setStyle (StyleWrapper (&BandsplitControlDetail::S::createBandsplitSlope, { id, (Defs::Band) index }));
@@ -379,12 +380,19 @@ public:
 
     void resetToDefault (float) override
     {
-        // A double-click removes the low and the high band.
-        onDragStarted();
+        // A double-click removes the low and the high band, as one gesture per split: inside a press that already
+        // began one (the second press of the double-click) that gesture carries the reset and its release ends it.
+        const bool ownGesture = ! m_owner.m_centreDrag;
+        if (ownGesture)
+            onDragStarted();
         const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
         m_owner.getSplit().lowFrequencyParameter.set (0.0f, edit);
         m_owner.getSplit().highFrequencyParameter.set (1.0f, edit);
-        onDragEnded();
+        m_startLow = 0.0f;
+        m_startHigh = 1.0f;
+        setValueSilently (0.5f);
+        if (ownGesture)
+            onDragEnded();
     }
 
     /** The pointer reappears over the same share of the middle band as at the press. */
@@ -413,7 +421,7 @@ BandsplitControl::BandsplitControl (const ServiceProvider& provider, BandSplitSt
     // From the bottom: slope shapes, spectrum, bands, handles, then the read-outs always on top.
     for (int i = 0; i < 3; ++i)
     {
-        auto* slope = new Slope (provider, flexerId, i);
+        auto* slope = new BandsplitSlope (provider, flexerId, i);
         addChildComponent (slope);
         m_slopes[(size_t) i] = slope;
     }
@@ -422,13 +430,13 @@ BandsplitControl::BandsplitControl (const ServiceProvider& provider, BandSplitSt
     addAndMakeVisible (m_spectrum);
     for (int i = 0; i < 3; ++i)
     {
-        auto* band = new Band (provider, *this, i);
+        auto* band = new BandsplitBand (provider, *this, i);
         addAndMakeVisible (band);
         m_bands[(size_t) i] = band;
     }
     for (int i = 0; i < 2; ++i)
     {
-        auto* handle = new Handle (provider, *this, i);
+        auto* handle = new BandsplitHandle (provider, *this, i);
         addAndMakeVisible (handle);
         m_handles[(size_t) i] = handle;
     }
@@ -504,7 +512,6 @@ void BandsplitControl::createSelectors()
         auto* selector = new SelectControl (sp, ValueAdapterCarrier (*slopes[i]), std::move (layout));
         {
             MenuBuilder builder (sp, {});
-            builder.addSectionHeader ("BAND SPLIT");
             for (int value = 0; value < 3; ++value)
                 builder.addItem (slopes[i]->getTextForIndex (value), value + 1);
             selector->setMenu (builder.takeMenu());
@@ -516,6 +523,9 @@ void BandsplitControl::createSelectors()
         const auto& up = UiResources::find ("icon_crossover_drop_arrow_up.1a.svg");
         selector->addPart (PartKeys::FRONT, new SvgElement (sp, { &down, &down, &down, &up, &up, &up, &down }, StyleWrapper (&S::createBandsplitSelectorArrow)));
         selector->setTip (tips[i]);
+        // The module editors' menus: the UI factory's look.
+        if (auto* factory = dynamic_cast<ProductUiFactory*> (sp.findService<UiFactory> (ServiceDomain::editor)))
+            selector->setLookAndFeel (&factory->getFirstLookAndFeel());
         selector->setAlwaysOnTop (true);
         selector->place (*this, Bounds (0, 0, readoutWidth, readoutHeight));
         selector->setVisible (false);

@@ -10,6 +10,9 @@
 #include <vector>
 
 class BandSplitState;
+class BandsplitBand;
+class BandsplitHandle;
+class BandsplitSlope;
 class CompositeControl;
 class MouseMovable;
 class SelectControl;
@@ -55,9 +58,6 @@ public:
     bool isHovered() const noexcept { return m_hover || m_splitDrag || m_centreDrag; }
     bool isBandActive (int index) const;
 
-    class Band;
-    class Handle;
-    class Slope;
     class SplitMovable;
     class CentreMovable;
 
@@ -75,9 +75,9 @@ private:
     bool m_splitDrag = false;
     bool m_hover = false;
     SpectrumView* m_spectrum = nullptr;
-    std::array<Slope*, 3> m_slopes{};
-    std::array<Band*, 3> m_bands{};
-    std::array<Handle*, 2> m_handles{};
+    std::array<BandsplitSlope*, 3> m_slopes{};
+    std::array<BandsplitBand*, 3> m_bands{};
+    std::array<BandsplitHandle*, 2> m_handles{};
     std::array<SelectControl*, 2> m_selectors{};
     std::array<CompositeControl*, 2> m_frequencyDisplays{};
     std::vector<std::unique_ptr<MouseMovable>> m_splitMovables;

@@ -1,5 +1,7 @@
 #include "ui/editor/BandsplitGeometry.h"
 
+#include "engine/RangeSpreading.h"
+
 namespace BandsplitGeometry
 {
 int slopeDecibels (int slope) noexcept
@@ -90,17 +92,8 @@ std::vector<std::pair<int, int>> spreadIntervals (std::vector<std::pair<int, int
         interval.second += start - interval.first;
         interval.first = start;
     };
-    for (size_t i = 1; i < intervals.size(); ++i)
-    {
-        auto& first = intervals[i - 1];
-        auto& second = intervals[i];
-        if (first.second > second.first)
-        {
-            const int middle = (first.second + second.first) / 2;
-            moveTo (first, middle - (first.second - first.first));
-            moveTo (second, middle);
-        }
-    }
+    // Overlapping neighbours share the boundary between them.
+    intervals = spreadOverlappingRanges (intervals);
     int bound = 1;
     for (auto& interval : intervals)
     {

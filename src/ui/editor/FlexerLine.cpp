@@ -3,6 +3,8 @@
 #include "document/PluginStateMetaData.h"
 #include "engine/KestrelonStateTransmitter.h"
 #include "engine/ProcessingOrder.h"
+#include "library/PresetManager.h"
+#include "library/browser/LibraryView.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerLookups.h"
 #include "model/PluginState.h"
@@ -27,9 +29,14 @@ StateUpdateContext userEdit()
 }
 } // namespace FlexerLineDetail
 
-FlexerLine::FlexerLine (const ServiceProvider& provider, FlexerScreen& screen)
+FlexerLine::FlexerLine (const ServiceProvider& provider,
+                        FlexerScreen& screen,
+                        LibraryView* browser,
+                        juce::Component* triggerPanel)
     : Box (provider, StyleWrapper (&ProductStyles::flexerLineBoxStyle))
     , m_screen (screen)
+    , m_browser (browser)
+    , m_triggerPanel (triggerPanel)
 {
     using namespace FlexerLineDetail;
     m_state = dynamic_cast<PluginState*> (provider.findService<PluginStateBase> (ServiceDomain::editor));
@@ -50,6 +57,8 @@ FlexerLine::FlexerLine (const ServiceProvider& provider, FlexerScreen& screen)
         [this]
         {
             m_screen.setVisible (true);
+            hideBrowser();
+            hideTriggerPanel();
             updateVisibility();
         });
     addChildComponent (add);
@@ -57,6 +66,10 @@ FlexerLine::FlexerLine (const ServiceProvider& provider, FlexerScreen& screen)
 
     m_screenAlive = &screen;
     m_screen.addComponentListener (this);
+    if (m_browser != nullptr)
+        m_browser->addComponentListener (this);
+    if (m_triggerPanel != nullptr)
+        m_triggerPanel->addComponentListener (this);
     if (m_state != nullptr)
     {
         auto bypass = std::make_unique<StateChangeListener> ([this] (StateUpdateContext) { repaint(); });
@@ -77,8 +90,11 @@ FlexerLine::FlexerLine (const ServiceProvider& provider, FlexerScreen& screen)
 
 FlexerLine::~FlexerLine()
 {
-    if (m_screenAlive != nullptr)
-        m_screenAlive->removeComponentListener (this);
+    for (auto* watched : { m_screenAlive.getComponent(),
+                           static_cast<juce::Component*> (m_browser.getComponent()),
+                           m_triggerPanel.getComponent() })
+        if (watched != nullptr)
+            watched->removeComponentListener (this);
     while (! m_listeners.empty())
         m_listeners.pop_back();
     deleteAllChildren();
@@ -181,10 +197,38 @@ void FlexerLine::updateLayout()
     updateVisibility();
 }
 
+bool FlexerLine::isBrowserVisible() const
+{
+    return m_browser != nullptr && m_browser->isVisible();
+}
+
 void FlexerLine::updateVisibility()
 {
-    m_addButton->setVisible (hasUnavailableModule() && ! m_screen.isVisible());
+    m_addButton->setVisible (hasUnavailableModule() && (! m_screen.isVisible() || isBrowserVisible()));
+    setVisible (isBrowserVisible() || m_triggerPanel == nullptr || ! m_triggerPanel->isVisible());
     repaint();
+}
+
+void FlexerLine::hideBrowser()
+{
+    if (isBrowserVisible())
+        m_browser->setLibraryVisible (false);
+}
+
+void FlexerLine::hideTriggerPanel()
+{
+    if (m_state == nullptr || m_triggerPanel == nullptr || ! m_triggerPanel->isVisible())
+        return;
+    // The panel follows its state flag, as its own close button sets it.
+    auto& visible = m_state->audioTriggering.setupIsVisible;
+    visible.set (false, StateUpdateContext::make (visible.getDefaultChangeKind()));
+}
+
+void FlexerLine::showModuleEditor()
+{
+    m_screen.fadeOut();
+    hideBrowser();
+    m_screen.setVisible (false);
 }
 
 void FlexerLine::selectLastSectionOf (FlexerId id)
@@ -198,7 +242,7 @@ void FlexerLine::moveModule (FlexerId id, int x)
     if (m_state == nullptr)
         return;
     selectLastSectionOf (id);
-    m_screen.fadeOut();
+    showModuleEditor();
 
     const int n = (int) m_visible.size();
     auto* time = getButton (TimeFlexerId);
@@ -215,12 +259,31 @@ void FlexerLine::moveModule (FlexerId id, int x)
     updateLayout();
 }
 
+void FlexerLine::dragStarted (FlexerId, int)
+{
+    if (m_state == nullptr)
+        return;
+    m_dragStartOrder = ProcessingOrder::getProcessingOrder (*m_state);
+    m_dragStartDirty = m_state->metaData.pluginStateDirty.getValue();
+}
+
+void FlexerLine::dragEnded (FlexerId, int)
+{
+    updateLayout();
+    if (m_state == nullptr)
+        return;
+    // The chain is reordered live; a drag that lets go in the order it began changed nothing in the document.
+    auto& dirty = m_state->metaData.pluginStateDirty;
+    if (! m_dragStartDirty && dirty.getValue() && ProcessingOrder::getProcessingOrder (*m_state) == m_dragStartOrder)
+        dirty.set (false, StateUpdateContext (StateUpdateContext::noDirtyBit));
+}
+
 void FlexerLine::selectModule (FlexerId id)
 {
     if (m_state == nullptr)
         return;
     selectLastSectionOf (id);
-    m_screen.fadeOut();
+    showModuleEditor();
 }
 
 void FlexerLine::removeModule (FlexerId id)
@@ -253,6 +316,9 @@ void FlexerLine::removeModule (FlexerId id)
         const StateUpdateContext quiet (StateUpdateContext::noDirtyBit);
         meta.programName.set ("Init", quiet);
         meta.pluginStateDirty.set (false, quiet);
+        // The library's current preset no longer stands for what plays.
+        if (auto* manager = provider.findService<PresetManager> (ServiceDomain::shared))
+            manager->setCurrentPreset ({}, PackFilter{});
     }
     updateLayout();
 }

@@ -40,41 +40,54 @@ const ElementId front2 ("FRONT2");
 } // namespace FlexerScreenDetail
 
 //==============================================================================
+FlexerScreen::FlexerAddButton::FlexerAddButton (const ServiceProvider& provider, FlexerId flexerId)
+    : FlipControl (provider,
+                   ValueAdapterCarrier (new BoolState (false), true),
+                   std::make_unique<LambdaControlLayout> (
+                       [] (LambdaControlLayout& l)
+                       {
+                           const auto area = l.getControlArea();
+                           l.setPartBounds (PartKeys::BACK, area);
+                           l.setPartBounds (PartKeys::LABEL, area);
+                           l.setPartBounds (PartKeys::FRONT, area);
+                           const auto size = l.getPartPreferredSizeOr (FlexerScreenDetail::front2, { 16, 16 });
+                           l.setPartBounds (FlexerScreenDetail::front2, { 18, 63, size.width, size.height });
+                           l.setPartBounds (PartKeys::CAPTION, { 41, 37, area.getWidth() - 46, 70 });
+                       }))
+    , id (flexerId)
+    , config (getFlexerConfig (flexerId))
+{
+    using namespace FlexerScreenDetail;
+    const auto& none = UiResources::find ({});
+    addPart (PartKeys::BACK,
+             new BackgroundElement (provider, StyleWrapper (&ProductStyles::createFlexerAddButtonBack)));
+    addPart (PartKeys::LABEL,
+             new LabelElement (provider,
+                               LabelText (config.name),
+                               StyleWrapper (&ProductStyles::createFlexerAddButtonLabel, { id, config.isTool })));
+    addPart (PartKeys::FRONT,
+             new SvgElement (provider,
+                             config.icon2 != nullptr ? *config.icon2 : none,
+                             StyleWrapper (&ProductStyles::createFlexerScreenModuleIcon, { id })));
+    addPart (front2,
+             new SvgElement (provider,
+                             UiResources::find ("icon_plus.1a.svg"),
+                             StyleWrapper (&ProductStyles::createFlexerAddButtonIcon)));
+    addPart (PartKeys::CAPTION,
+             new LabelElement (provider,
+                               LabelText (config.teaserText),
+                               StyleWrapper (&ProductStyles::createFlexerAddButtonCaption)));
+}
+
+//==============================================================================
 FlexerScreen::FlexerBox::FlexerBox (FlexerScreen& owner, FlexerId flexerId, const std::vector<QuickPresetDescriptor>& presets)
     : BxComponent (owner.getServiceProvider())
     , id (flexerId)
     , m_owner (owner)
     , m_presets (presets)
 {
-    using namespace FlexerScreenDetail;
     const auto& provider = owner.getServiceProvider();
-    const auto& config = getFlexerConfig (id);
-    const auto& none = UiResources::find ({});
-
-    auto* add = new FlipControl (provider,
-                                 ValueAdapterCarrier (new BoolState (false), true),
-                                 std::make_unique<LambdaControlLayout> (
-                                     [] (LambdaControlLayout& l)
-                                     {
-                                         const auto area = l.getControlArea();
-                                         l.setPartBounds (PartKeys::BACK, area);
-                                         l.setPartBounds (PartKeys::LABEL, area);
-                                         l.setPartBounds (PartKeys::FRONT, area);
-                                         const auto size = l.getPartPreferredSizeOr (front2, { 16, 16 });
-                                         l.setPartBounds (front2, { 18, 63, size.width, size.height });
-                                         l.setPartBounds (PartKeys::CAPTION, { 41, 37, area.getWidth() - 46, 70 });
-                                     }));
-    add->addPart (PartKeys::BACK, new BackgroundElement (provider, StyleWrapper (&ProductStyles::createFlexerAddButtonBack)));
-    add->addPart (PartKeys::LABEL,
-                  new LabelElement (provider, LabelText (config.name), StyleWrapper (&ProductStyles::createFlexerAddButtonLabel, { id, config.isTool })));
-    add->addPart (PartKeys::FRONT,
-                  new SvgElement (provider,
-                                  config.icon2 != nullptr ? *config.icon2 : none,
-                                  StyleWrapper (&ProductStyles::createFlexerScreenModuleIcon, { id })));
-    add->addPart (front2,
-                  new SvgElement (provider, UiResources::find ("icon_plus.1a.svg"), StyleWrapper (&ProductStyles::createFlexerAddButtonIcon)));
-    add->addPart (PartKeys::CAPTION,
-                  new LabelElement (provider, LabelText (config.teaserText), StyleWrapper (&ProductStyles::createFlexerAddButtonCaption)));
+    auto* add = new FlexerAddButton (provider, id);
     add->setOnClick ([this] { addModule (m_presets.empty() ? nullptr : &m_presets.front()); });
     addAndMakeVisible (add);
     addButton = add;
@@ -117,7 +130,8 @@ void FlexerScreen::FlexerBox::setInChain (bool inChain)
     addButton->setTip (TextManager::format (tip, { { "flexerName", getFlexerConfig (id).name } }));
     for (auto* button : presetButtons)
     {
-        button->setAlpha (inChain ? 153.0f / 255.0f : 1.0f);
+        // Transparency 153 of 255: drawn at 40 % opacity.
+        button->setAlpha (inChain ? 1.0f - 153.0f / 255.0f : 1.0f);
         button->setInterceptsMouseClicks (! inChain, ! inChain);
     }
 }
@@ -177,7 +191,9 @@ FlexerScreen::FlexerScreen (const ServiceProvider& provider)
     auto* close = new ClickControl (provider);
     close->addPart (PartKeys::BACK, new BackgroundElement (provider, StyleWrapper (&ProductStyles::createFlexerScreenCloseBackground)));
     close->addPart (PartKeys::FRONT,
-                    new SvgElement (provider, UiResources::find ("close_screen.1a.svg"), StyleWrapper (&ProductStyles::createFlexerScreenCloseIcon)));
+                    new SvgElement (provider,
+                                    UiResources::find ("icon_close_preset_browser.1a.svg"),
+                                    StyleWrapper (&ProductStyles::createFlexerScreenCloseIcon)));
     sizeToPreferred (*close, 24, 24);
     close->setOnClick ([this] { fadeOut(); });
     addChildComponent (close);

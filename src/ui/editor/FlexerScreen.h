@@ -4,12 +4,12 @@
 #include "model/FlexerCatalogue.h"
 #include "state/StateListener.h"
 #include "ui/kit/ImagePanel.h"
+#include "ui/kit/menus/FlipControl.h"
 
 #include <array>
 #include <vector>
 
 class ClickControl;
-class FlipControl;
 class PluginState;
 class Box;
 
@@ -22,6 +22,17 @@ public:
     static constexpr int gridX = 14, gridY = 53, columns = 4, tileWidth = 199, tileHeight = 143, toolSize = 143,
                          tileGap = 10, toolColumnX = 883;
 
+    /** The face of a tile: the module's name, icon, add mark and teaser over its background, ON while the module is
+        in the chain (a flag of its own, no part of the plug-in state). */
+    class FlexerAddButton : public FlipControl
+    {
+    public:
+        FlexerAddButton (const ServiceProvider& provider, FlexerId id);
+
+        const FlexerId id;
+        const FlexerConfig& config;
+    };
+
     /** One tile: the add button filling it and the buttons of its quick presets after the first. */
     class FlexerBox : public BxComponent
     {
@@ -32,7 +43,7 @@ public:
         void resized() override;
 
         FlexerId id;
-        FlipControl* addButton = nullptr;
+        FlexerAddButton* addButton = nullptr;
         std::vector<ClickControl*> presetButtons;
 
     private:

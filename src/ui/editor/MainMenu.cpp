@@ -11,6 +11,7 @@
 #include "ui/kit/dialogs/MessageDialogs.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/SvgElement.h"
+#include "ui/kit/elements/SvgElementColourSpace.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/lookandfeel/UiResources.h"
@@ -55,10 +56,12 @@ MainMenu::MainMenu (const ServiceProvider& provider, juce::Component* layer)
     {
         button->addPart (PartKeys::BACK,
                          new BackgroundElement (provider, StyleWrapper (&BaseStyles::createRoundedButtonBackground)));
-        button->addPart (PartKeys::FRONT,
-                         new SvgElement (provider,
-                                         UiResources::find ("button_main_menu.svg"),
-                                         StyleWrapper (&BaseStyles::createButtonIcon)));
+        // The face has no colour variant in its name: it takes the style's colours with its own transparency.
+        auto* face = new SvgElement (provider,
+                                     UiResources::find ("button_main_menu.svg"),
+                                     StyleWrapper (&BaseStyles::createButtonIcon));
+        setSvgElementColourSpace (*face, Svg::IndexedColourSpace::SINGLE_JOIN_ALPHA());
+        button->addPart (PartKeys::FRONT, face);
     }
     else
     {

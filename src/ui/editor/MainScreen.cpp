@@ -23,6 +23,7 @@
 #include "ui/kit/elements/BackgroundElements.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/SvgElement.h"
+#include "ui/kit/elements/SvgElementColourSpace.h"
 #include "ui/kit/elements/TextElement.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/kit/menus/PopupCloseClickAbsorber.h"
@@ -281,8 +282,11 @@ void MainScreen::addHelpButtons()
     {
         button->addPart (PartKeys::BACK,
                          new BackgroundElement (provider, StyleWrapper (&BaseStyles::createRoundedButtonBackground)));
-        button->addPart (PartKeys::FRONT,
-                         new SvgElement (provider, UiResources::find ("help.svg"), StyleWrapper (&BaseStyles::createButtonIcon)));
+        // The face has no colour variant in its name: it takes the style's colours with its own transparency.
+        auto* face =
+            new SvgElement (provider, UiResources::find ("help.svg"), StyleWrapper (&BaseStyles::createButtonIcon));
+        setSvgElementColourSpace (*face, Svg::IndexedColourSpace::SINGLE_JOIN_ALPHA());
+        button->addPart (PartKeys::FRONT, face);
     }
     else
     {

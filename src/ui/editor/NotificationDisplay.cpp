@@ -134,20 +134,6 @@ NotificationDisplay::~NotificationDisplay()
         m_notifications->removeListener (this);
 }
 
-void NotificationDisplay::showSyncStatus (const juce::String& message, float progress, int state)
-{
-    juce::String text;
-    if (state != 0)
-    {
-        text = message.isNotEmpty() ? message : juce::String ("Library sync");
-        text << "  " << juce::roundToInt (juce::jlimit (0.0f, 1.0f, progress) * 100.0f) << " %";
-    }
-    if (text == m_syncText)
-        return;
-    m_syncText = text;
-    update();
-}
-
 const ProductNotification* NotificationDisplay::getShown() const
 {
     if (m_notifications == nullptr || m_notifications->getNotifications().isEmpty())
@@ -160,20 +146,19 @@ void NotificationDisplay::update()
     if (m_control == nullptr)
         return;
     const auto* shown = getShown();
-    const bool syncing = m_syncText.isNotEmpty();
-    if (shown == nullptr && ! syncing)
+    if (shown == nullptr)
     {
         m_control->setVisible (false);
         repaint();
         return;
     }
 
-    const bool clickable = ! syncing && shown->isClickable();
+    const bool clickable = shown->isClickable();
     if (auto* front = m_control->findPart (PartKeys::FRONT))
         front->setVisible (clickable);
     if (auto* label = dynamic_cast<LabelElement*> (m_control->findPart (PartKeys::LABEL)))
     {
-        label->setText (LabelText (syncing ? m_syncText : shown->getMessage()));
+        label->setText (LabelText (shown->getMessage()));
         label->repaint();
     }
 
@@ -201,7 +186,7 @@ void NotificationDisplay::update()
 
 void NotificationDisplay::clickShown()
 {
-    if (const auto* shown = getShown(); m_syncText.isEmpty() && shown != nullptr && shown->isClickable())
+    if (const auto* shown = getShown(); shown != nullptr && shown->isClickable())
         onClick (shown->getId(), getServiceProvider());
 }
 

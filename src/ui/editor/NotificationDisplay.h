@@ -25,13 +25,8 @@ public:
     void styleChanged() override { update(); }
     void notificationsChanged() override { update(); }
 
-    /** Shows the last active notification, or hides the control when there is none. While a library sync runs the
-        strip shows its phase and progress instead. */
+    /** Shows the last active notification, or hides the control when there is none. */
     void update();
-    /** Follows a library sync: its phase and progress while it runs (state not 0), the notifications again after. */
-    void showSyncStatus (const juce::String& message, float progress, int state);
-    /** The sync line shown now; empty while no sync runs. */
-    const juce::String& getSyncText() const noexcept { return m_syncText; }
     /** What a click on the strip does: the shown notification's action. */
     void clickShown();
 
@@ -51,5 +46,4 @@ public:
 private:
     Notifications* m_notifications = nullptr;
     ClickControl* m_control = nullptr;
-    juce::String m_syncText;
 };

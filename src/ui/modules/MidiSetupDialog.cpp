@@ -1,7 +1,12 @@
 #include "ui/modules/MidiSetupDialog.h"
 
+#include "engine/AbstractMidiPortsProcessor.h"
+#include "model/FlexerLookups.h"
 #include "model/MidiState.h"
+#include "model/PluginState.h"
+#include "ui/editor/NotificationDisplay.h"
 #include "ui/kit/UiKeys.h"
+#include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/MenuBuilder.h"
 #include "ui/kit/menus/SelectControl.h"
@@ -14,6 +19,8 @@ namespace MidiSetupDialogDetail
 constexpr int selectorWidth = 150;
 constexpr int selectorHeight = 46;
 constexpr int selectorGap = 10;
+constexpr int infoGap = 3;
+constexpr int infoWidth = 292;
 } // namespace MidiSetupDialogDetail
 
 MidiSetupDialogKestrelon::MidiSetupDialogKestrelon (const juce::StringArray& deviceNames,
@@ -31,6 +38,27 @@ MidiSetupDialogKestrelon::MidiSetupDialogKestrelon (const juce::StringArray& dev
 MidiSetupDialogKestrelon::~MidiSetupDialogKestrelon()
 {
     m_listeners.clear();
+}
+
+MidiSetupDialogKestrelon* MidiSetupDialogKestrelon::create (const ServiceProvider& provider)
+{
+    using namespace MidiSetupDialogDetail;
+    auto* dialogs = provider.findService<Dialogs> (ServiceDomain::editor);
+    auto* state = dynamic_cast<PluginState*> (provider.findService<PluginStateBase> (ServiceDomain::editor));
+    if (dialogs == nullptr || state == nullptr)
+        return nullptr;
+    juce::StringArray devices;
+    if (auto* ports = provider.findService<AbstractMidiPortsProcessor> (ServiceDomain::audio))
+        devices = ports->getMidiInDeviceNames();
+    const auto triggered = getFlexerNames (NotificationDisplay::collectTriggeredModules (*state, true));
+    auto* dialog = dialogs->createDialog<MidiSetupDialogKestrelon> (devices,
+                                                                    state->midi,
+                                                                    triggered,
+                                                                    state->fireWavesViaMidi.getValue());
+    auto* info = new DialogInfoAttachment (*dialog, infoGap, infoWidth, texts().kestrelonDialogMidiSetupInfoText.value);
+    info->m_linkHandler = dialog->m_linkHandler;
+    dialog->m_infoAttachment = info;
+    return dialog;
 }
 
 juce::String MidiSetupDialogKestrelon::listOfUsers (const juce::StringArray& triggeredModules, bool midiWaveSwitching)

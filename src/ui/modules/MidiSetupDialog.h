@@ -2,8 +2,10 @@
 
 #include "ui/kit/dialogs/Dialog.h"
 
+class DialogInfoAttachment;
 class MidiState;
 class SelectControl;
+class ServiceProvider;
 
 /** Chooses where the notes that retrigger the LFOs come from (the host or a MIDI input device) and, for a device,
     the channel; the choices go straight into the plug-in state. One "Done" button, no result of its own. The info
@@ -18,6 +20,11 @@ public:
                               bool midiWaveSwitching);
     ~MidiSetupDialogKestrelon() override;
 
+    /** The dialog as the editor opens it, not yet shown: the MIDI inputs present now, the modules whose LFO
+        sections MIDI retriggers now (and "MIDI Wave Switching" while notes switch waves), the plug-in state's MIDI
+        settings, and the info panel beside it. Null when the editor's dialogs or plug-in state are missing. */
+    static MidiSetupDialogKestrelon* create (const ServiceProvider& provider);
+
     using DialogCallbackHandler<int>::open;
     void open() { DialogCallbackHandler<int>::open ({}); }
     void createUi (const ServiceProvider& serviceProvider, juce::Component* parent) override;
@@ -27,6 +34,8 @@ public:
     SelectControl* getDeviceSelector() const noexcept { return m_deviceSelector; }
     SelectControl* getChannelSelector() const noexcept { return m_channelSelector; }
     RegionClickControl* getInfoBlock() const noexcept { return m_infoBlock; }
+    /** The info panel beside the dialog; null when the dialog was made without it. */
+    DialogInfoAttachment* getInfoAttachment() const noexcept { return m_infoAttachment; }
     /** The module list of the info text: the names joined with ", ", or a single space. */
     static juce::String listOfUsers (const juce::StringArray& triggeredModules, bool midiWaveSwitching);
 
@@ -42,5 +51,6 @@ private:
     juce::StringArray m_deviceNames;
     MidiState& m_midiState;
     juce::String m_users;
+    DialogInfoAttachment* m_infoAttachment = nullptr;
     std::vector<std::unique_ptr<StateListener>> m_listeners;
 };

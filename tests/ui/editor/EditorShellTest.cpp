@@ -1423,7 +1423,7 @@ TEST_F (FileMenuFixture, StepButtonsNeverReachTheEntryThatIsNoFile)
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
 
-TEST_F (EditorShellFixture, NotificationStripShowsARunningLibrarySyncInsteadOfTheNotifications)
+TEST_F (EditorShellFixture, NotificationStripStepsAsideWhileTheLibrarySyncsAndTheBrowserTellsHowFar)
 {
     auto* strip = dynamic_cast<NotificationDisplay*> (editor->getNotificationStrip());
     ASSERT_NE (strip, nullptr);
@@ -1435,14 +1435,17 @@ TEST_F (EditorShellFixture, NotificationStripShowsARunningLibrarySyncInsteadOfTh
 
     registry().getService<EventFactory> (ServiceDomain::message)->post (IntEvent (EventIds::raiseNotification, 1), nullptr);
     deliverEvents();
-    status.set ({ "Get file 51/120", 0.42f, 3 });
+    ASSERT_TRUE (strip->isVisible());
     ASSERT_TRUE (strip->getControl()->isVisible());
-    EXPECT_EQ (label(), "Get file 51/120  42 %");
-    EXPECT_FALSE (strip->getControl()->findPart (PartKeys::FRONT)->isVisible()) << "the sync line takes no clicks";
 
-    status.set ({ "", 0.0f, 4 });
-    EXPECT_EQ (label(), "Library sync  0 %");
+    // Visible exactly while the sync's state number is 0.
+    for (const int state : { 1, 3, 4 })
+    {
+        status.set ({ "Get file 51/120", 0.42f, state });
+        EXPECT_FALSE (strip->isVisible()) << "state " << state;
+    }
     status.set ({ "", 0.0f, 0 });
+    EXPECT_TRUE (strip->isVisible());
     EXPECT_EQ (label(), texts().kestrelonNotificationNoMidiTriggersMessage.value) << "the notification is back";
 }
 
@@ -1475,4 +1478,164 @@ TEST_F (EditorShellFixture, MissingSoundFilesAreOfferedOnceAndARefusalIsRemember
     preferences().setValue (PreferenceKeys::downloadFileDialog(), "");
     LibraryDownloadCheck::run (registry());
     EXPECT_EQ (opened(), 3);
+}
+
+//==============================================================================
+#include "model/FlexerCatalogue.h"
+#include "model/PluginState.h"
+
+namespace EditorShellTestDetail
+{
+/** The texts of every text element under a component, depth first. */
+void collectTexts (juce::Component& root, juce::StringArray& texts)
+{
+    if (auto* text = dynamic_cast<TextElement*> (&root))
+        texts.add (text->getText());
+    for (auto* child : root.getChildren())
+        collectTexts (*child, texts);
+}
+
+/** What the MIDI set-up shows: the frame's texts, and the side panel's place and texts. */
+struct MidiSetupView
+{
+    juce::StringArray frameTexts;
+    juce::Rectangle<int> frame;
+    juce::Rectangle<int> panel;
+    juce::StringArray panelTexts;
+
+    /** The info line that names the modules MIDI retriggers. */
+    juce::String usersLine() const
+    {
+        for (const auto& text : frameTexts)
+            if (text.contains ("retriggered by MIDI:"))
+                return text.fromFirstOccurrenceOf ("retriggered by MIDI:", false, false);
+        return "(no info line)";
+    }
+};
+} // namespace EditorShellTestDetail
+
+TEST_F (EditorShellFixture, MidiSetupNamesTheModulesMidiRetriggersNowAndCarriesItsInfoPanel)
+{
+    using namespace EditorShellTestDetail;
+    auto* layer = editor->getDialogLayer();
+    ASSERT_NE (layer, nullptr);
+    const auto info = texts().kestrelonDialogMidiSetupInfoText.value;
+    // The set-up opens as the missing-trigger notification and the wave buttons open it: event 11 to the editor.
+    const auto open = [&]
+    {
+        const int before = layer->getNumChildComponents();
+        registry()
+            .getService<EventFactory> (ServiceDomain::editor)
+            ->post (ActionEvent (EventIds::triggerAction), nullptr);
+        EXPECT_TRUE (TestSupport::runMessageLoopUntil (
+            [&]
+            {
+                deliverEvents();
+                return layer->getNumChildComponents() > before;
+            }));
+        MidiSetupView view;
+        auto* overlay = layer->getChildComponent (layer->getNumChildComponents() - 1);
+        for (auto* child : overlay->getChildren())
+        {
+            juce::StringArray found;
+            collectTexts (*child, found);
+            if (found.contains (info))
+            {
+                view.panel = child->getBounds();
+                view.panelTexts = found;
+            }
+            else if (! found.isEmpty())
+            {
+                view.frame = child->getBounds();
+                view.frameTexts.addArray (found);
+            }
+        }
+        delete overlay;
+        return view;
+    };
+
+    // A fresh instance: nothing in the chain, notes switch no waves.
+    const auto fresh = open();
+    EXPECT_TRUE (fresh.usersLine().trim().isEmpty()) << fresh.usersLine();
+    EXPECT_FALSE (fresh.frameTexts.joinIntoString ("\n").contains ("MIDI Wave Switching"));
+    ASSERT_FALSE (fresh.panel.isEmpty()) << "the info panel stands beside the dialog";
+    EXPECT_EQ (fresh.panel.getX(), fresh.frame.getRight() + 3);
+    EXPECT_EQ (fresh.panel.getWidth(), 292);
+    EXPECT_EQ (fresh.panel.getY(), fresh.frame.getY());
+    EXPECT_EQ (fresh.panel.getHeight(), fresh.frame.getHeight());
+
+    // A Filter in the chain whose middle band runs on notes, a Pan with a free LFO, and wave switching on.
+    auto& state = instance.message();
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    for (auto* module : { static_cast<FlexerStateBase*> (&state.filter), static_cast<FlexerStateBase*> (&state.pan) })
+    {
+        module->on.set (true, edit);
+        module->visible.set (true, edit);
+    }
+    state.filter.getBandState (Defs::Band::mid)->getSections().front()->lfo.timingMode.set (LfoTimingMode::Note, edit);
+    state.fireWavesViaMidi.set (true, edit);
+    const auto triggered = open();
+    EXPECT_EQ (triggered.usersLine().trim(), getFlexerConfig (FilterFlexerId).name + ", MIDI Wave Switching");
+}
+
+//==============================================================================
+#include "support/ui/KitTestEditor.h"
+#include "ui/kit/elements/SvgElement.h"
+
+TEST_F (EditorShellFixture, MainMenuAndHelpButtonsTakeTheirPaletteAndAnswerTheMouse)
+{
+    ASSERT_NE (screen->getMainMenu(), nullptr);
+    for (auto* button : { screen->getMainMenu()->getButton(), screen->getHelpButton() })
+    {
+        ASSERT_NE (button, nullptr);
+        auto* face = dynamic_cast<SvgElement*> (button->findPart (PartKeys::FRONT));
+        ASSERT_NE (face, nullptr);
+        ASSERT_NE (face->getVisibleSvg(), nullptr);
+        EXPECT_EQ (&face->getVisibleSvg()->getColourSpace(), &Svg::IndexedColourSpace::SINGLE_JOIN_ALPHA());
+        ASSERT_FALSE (face->getLocalBounds().isEmpty());
+
+        // The brightest opaque colour of the face as drawn now.
+        const auto drawn = [face]
+        {
+            const auto image = face->createComponentSnapshot (face->getLocalBounds(), true, 1.0f);
+            juce::Colour brightest (0x00000000);
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (const auto c = image.getPixelAt (x, y);
+                        c.getAlpha() > 200 && c.getBrightness() > brightest.getBrightness())
+                        brightest = c;
+            return brightest.withAlpha ((juce::uint8) 0xff);
+        };
+        const auto idle = drawn();
+        EXPECT_NE (idle, juce::Colour (0xffffffff)) << "the palette's colour, not the drawing's raw white";
+        MouseDriver mouse (*button);
+        mouse.enter ({ 3, 3 });
+        mouse.move ({ 4, 4 });
+        EXPECT_NE (drawn(), idle) << "the hover colour";
+        mouse.exit();
+        EXPECT_EQ (drawn(), idle);
+    }
+}
+
+#include "engine/DawParameterHandler.h"
+
+TEST_F (EditorShellFixture, MasterMixIsTheControlFactorysSliderWithItsHostParameterMarker)
+{
+    auto* slider = editor->getMasterMixSlider();
+    ASSERT_NE (slider, nullptr);
+    auto* handler = registry().getService<DawParameterHandler> (ServiceDomain::audio);
+    const auto parameter = handler->findParameterForModel (instance.audio().masterMix);
+    ASSERT_TRUE (parameter.has_value());
+    EXPECT_EQ (slider->getParameterIndex(), parameter) << "linked to the host's Master Mix";
+
+    // The marker the host's automation lights stands at (2, 2) and takes no clicks.
+    const SvgBox* marker = nullptr;
+    for (auto* child : slider->getChildren())
+        if (auto* box = dynamic_cast<const SvgBox*> (child))
+            marker = box;
+    ASSERT_NE (marker, nullptr);
+    EXPECT_EQ (marker->getPosition(), juce::Point<int> (2, 2));
+    for (const auto& part : { PartKeys::BACK, PartKeys::SLOT, PartKeys::BAR, PartKeys::CAPTION, PartKeys::VALUE })
+        EXPECT_NE (slider->findPart (part), nullptr) << part.toString();
+    EXPECT_EQ (dynamic_cast<LabelElement*> (slider->findPart (PartKeys::CAPTION))->getCurrentText(), "Master Mix");
 }

@@ -3,6 +3,8 @@
 #include "support/ui/KitTestEditor.h"
 
 #include "engine/ProcessingOrder.h"
+#include "library/PresetManager.h"
+#include "library/browser/LibraryView.h"
 #include "model/PluginState.h"
 #include "ui/displays/SpectrumUi.h"
 #include "ui/editor/AudioEditor.h"
@@ -11,6 +13,7 @@
 #include "ui/editor/FlexerLine.h"
 #include "ui/editor/FlexerScreen.h"
 #include "ui/editor/MainScreen.h"
+#include "ui/factory/ProductUiFactory.h"
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/MouseMovable.h"
 #include "ui/kit/TipView.h"
@@ -19,6 +22,7 @@
 #include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/elements/TextElement.h"
 #include "ui/kit/menus/FlipControl.h"
+#include "ui/kit/menus/SelectControl.h"
 #include "ui/modules/FlexerUi.h"
 #include "ui/texts/Texts.h"
 
@@ -158,6 +162,14 @@ struct ModuleChainFixture : ::testing::Test
         editor->timerCallback();
     }
 
+    /** Adds the Filter through its tile; the crossover of its editor, or null. */
+    BandsplitControl* addFilterCrossover()
+    {
+        addThroughTile (FilterFlexerId);
+        auto* ui = dynamic_cast<FlexerUiBandSplitted*> (editor->getFlexerUi());
+        return ui != nullptr && ui->getSpectrumUi() != nullptr ? ui->getSpectrumUi()->getCrossover() : nullptr;
+    }
+
     ProductTestInstance instance;
     std::unique_ptr<AudioEditor> editor;
     FlexerScreen* screen = nullptr;
@@ -229,7 +241,7 @@ TEST_F (ModuleChainFixture, QuickPresetButtonsLoadTheirPresetIntoThatModuleOnlyA
     EXPECT_EQ (module->loadedPerFlexerPresetHash.getValue(), "1") << "the second quick preset of the row";
     EXPECT_TRUE (state().width.visible.getValue()) << "the other module stays";
     EXPECT_EQ (state().width.on.getValue(), widthBefore);
-    EXPECT_NEAR (withPresets->presetButtons.front()->getAlpha(), 0.6f, 0.01f) << "dimmed to 40 %";
+    EXPECT_NEAR (withPresets->presetButtons.front()->getAlpha(), 0.4f, 0.01f) << "dimmed to 40 %";
     bool self = true, children = true;
     withPresets->presetButtons.front()->getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self) << "a dimmed quick preset ignores clicks";
@@ -652,4 +664,166 @@ TEST_F (ModuleChainFixture, CrossoverHandleIconStandsOnItsFootAndAlwaysTakesTheM
                            HitCase{ 12, h - 1, true },
                            HitCase{ 20, h - 5, true } })
         EXPECT_EQ (handle.hitTest (c.x, c.y), c.hit) << c.x << ", " << c.y;
+}
+
+TEST_F (ModuleChainFixture, CrossoverMiddleBandDoubleClickIsOneGesturePerSplitWhateverTheEventOrder)
+{
+    auto* crossover = addFilterCrossover();
+    ASSERT_NE (crossover, nullptr);
+    auto& split = state().filter.split;
+    const auto lowIndex = dynamic_cast<ControlElement&> (crossover->getHandle (0)).getParameterIndex();
+    const auto highIndex = dynamic_cast<ControlElement&> (crossover->getHandle (1)).getParameterIndex();
+    ASSERT_TRUE (lowIndex.has_value() && highIndex.has_value());
+
+    // JUCE calls mouseDoubleClick after the second release; a host window may hand it over before that release.
+    for (const bool beforeRelease : { false, true })
+    {
+        split.lowFrequencyParameter.set (0.2f, userEdit());
+        split.highFrequencyParameter.set (0.7f, userEdit());
+        auto& middle = crossover->getBand (1);
+        MouseDriver mouse (middle);
+        mouse.listeners = { &crossover->getCentreMovable().getMouseListener(), crossover };
+        mouse.enter ({ 20, 20 });
+        mouse.press ({ 20, 20 });
+        mouse.release ({ 20, 20 });
+
+        HostLog low (*lowIndex), high (*highIndex);
+        instance.processor->addListener (&low);
+        instance.processor->addListener (&high);
+        {
+            HeldLeftButton held;
+            mouse.press ({ 20, 20 });
+            if (beforeRelease)
+                mouse.doubleClick ({ 20, 20 });
+        }
+        mouse.release ({ 20, 20 });
+        if (! beforeRelease)
+            mouse.doubleClick ({ 20, 20 });
+        instance.processor->removeListener (&low);
+        instance.processor->removeListener (&high);
+
+        EXPECT_EQ (split.lowFrequencyParameter.getValue(), 0.0f) << "no low band";
+        EXPECT_EQ (split.highFrequencyParameter.getValue(), 1.0f) << "no high band";
+        // After the release the second press was a gesture of its own (no change) and the reset is one more; before
+        // it, the press's gesture carries the reset. Every begin has its end.
+        const int gestures = beforeRelease ? 1 : 2;
+        for (const auto* log : { &low, &high })
+        {
+            EXPECT_EQ (log->begins, gestures)
+                << (beforeRelease ? "double-click before the release" : "after the release");
+            EXPECT_EQ (log->ends, gestures)
+                << (beforeRelease ? "double-click before the release" : "after the release");
+        }
+        EXPECT_FALSE (crossover->isCentreDragging());
+    }
+}
+
+TEST_F (ModuleChainFixture, CrossoverSlopeMenuHoldsTheThreeSlopesInTheModuleEditorsLook)
+{
+    auto* crossover = addFilterCrossover();
+    ASSERT_NE (crossover, nullptr);
+    auto* factory = dynamic_cast<ProductUiFactory*> (
+        instance.processor->getProductFactory().findService<UiFactory> (ServiceDomain::editor));
+    ASSERT_NE (factory, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& selector = crossover->getSlopeSelector (i);
+        EXPECT_EQ (&selector.getLookAndFeel(), &factory->getFirstLookAndFeel());
+        juce::StringArray rows;
+        // Rows marked "##" are the look-and-feel's top and bottom margins, not entries.
+        for (juce::PopupMenu::MenuItemIterator it (selector.getMenu()); it.next();)
+            if (! it.getItem().text.startsWith ("##"))
+                rows.add ((it.getItem().isSectionHeader ? "header " : "") + it.getItem().text);
+        EXPECT_EQ (rows.joinIntoString ("|"), "6dB|12dB|24dB");
+    }
+}
+
+TEST_F (ModuleChainFixture, WithTheBrowserOpenTheLineShowsTheModuleScreenOrEditor)
+{
+    addThroughTile (VolumeFlexerId);
+    addThroughTile (PanFlexerId);
+    auto* browser = editor->getLibraryView();
+    ASSERT_NE (browser, nullptr);
+    auto* main = editor->getMainScreen();
+    const auto openBrowser = [&]
+    {
+        browser->setLibraryVisible (true);
+        ASSERT_TRUE (browser->isVisible());
+        ASSERT_FALSE (main->isVisible());
+        ASSERT_TRUE (line->isVisible()) << "the line stays over the browser";
+    };
+    const auto editorShows = [&] (FlexerId id, const char* what)
+    {
+        editor->timerCallback();
+        EXPECT_FALSE (browser->isVisible()) << what;
+        EXPECT_TRUE (main->isVisible()) << what;
+        EXPECT_FALSE (screen->isVisible()) << what;
+        EXPECT_EQ (editor->getShownModule(), std::optional<FlexerId> (id)) << what;
+    };
+
+    // The add button is offered over the browser, and opens the module screen.
+    openBrowser();
+    EXPECT_TRUE (line->getAddButton()->isVisible());
+    clickOn (*editor, *line->getAddButton());
+    EXPECT_FALSE (browser->isVisible());
+    EXPECT_TRUE (main->isVisible());
+    EXPECT_TRUE (screen->isVisible());
+    EXPECT_FALSE (line->getAddButton()->isVisible()) << "the screen is open";
+    screen->fadeOut();
+
+    openBrowser();
+    pressAndRelease (*line->getButton (VolumeFlexerId));
+    editorShows (VolumeFlexerId, "a click on a module button");
+
+    openBrowser();
+    MouseDriver mouse (*line->getButton (PanFlexerId));
+    mouse.press ({ 10, 10 });
+    mouse.drag ({ 14, 10 });
+    mouse.release ({ 14, 10 });
+    editorShows (PanFlexerId, "a drag of a module button");
+
+    // While the trigger set-up covers the line's place, the line hides.
+    state().audioTriggering.setupIsVisible.set (true, userEdit());
+    EXPECT_FALSE (line->isVisible());
+    state().audioTriggering.setupIsVisible.set (false, userEdit());
+    EXPECT_TRUE (line->isVisible());
+}
+
+TEST_F (ModuleChainFixture, EmptyingTheChainForgetsTheLibraryPresetAndADragBackLeavesTheDocumentClean)
+{
+    for (const auto id : { VolumeFlexerId, PanFlexerId, FilterFlexerId })
+        addThroughTile (id);
+    auto& meta = state().metaData;
+    const StateUpdateContext quiet (StateUpdateContext::noDirtyBit);
+    meta.pluginStateDirty.set (false, quiet);
+    const auto order = chainOf (state());
+
+    // Past the neighbour's middle and back again: reordered live twice, the same order in the end.
+    auto* volume = line->getButton (VolumeFlexerId);
+    MouseDriver mouse (*volume);
+    mouse.press ({ 10, 10 });
+    mouse.drag ({ 70, 10 });
+    ASSERT_NE (chainOf (state()), order) << "swapped on the way";
+    mouse.drag ({ 10, 10 });
+    mouse.release ({ 10, 10 });
+    EXPECT_EQ (chainOf (state()), order);
+    EXPECT_FALSE (meta.pluginStateDirty.getValue()) << "nothing changed in the document";
+
+    // A drag that ends in another order is a change.
+    MouseDriver moved (*volume);
+    moved.press ({ 10, 10 });
+    moved.drag ({ 70, 10 });
+    moved.release ({ 70, 10 });
+    EXPECT_TRUE (meta.pluginStateDirty.getValue());
+
+    auto* manager = instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
+    ASSERT_NE (manager, nullptr);
+    manager->setCurrentPreset (PresetManager::getDefaultPresetHash(), PackFilter{});
+    for (const auto id : chainOf (state()))
+        line->removeModule (id);
+    EXPECT_TRUE (chainOf (state()).empty());
+    EXPECT_EQ (manager->getCurrentPresetHash().getValue(), juce::String()) << "no library preset stands for the sound";
+    EXPECT_FALSE (meta.programTag.getValue().contains (PresetManager::getDefaultPresetHash()));
+    EXPECT_EQ (meta.programName.getValue(), "Init");
+    EXPECT_FALSE (meta.pluginStateDirty.getValue());
 }

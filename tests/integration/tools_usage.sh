@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Every command-line tool answers "--help" with its usage (exit 0) and an option it does not know with its usage on
+# standard error (exit 2), and neither is taken for a file or folder name.
+#   tools_usage.sh TOOL...
+set -uo pipefail
+
+tools=()
+for tool in "$@"; do
+    tools+=("$(realpath "$tool")")
+done
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+for tool in "${tools[@]}"; do
+    name=$(basename "$tool")
+    out=$("$tool" --help 2>/dev/null)
+    code=$?
+    [ "$code" -eq 0 ] || fail "$name --help exits with $code"
+    grep -q "^usage: $name" <<<"$out" || fail "$name --help prints no usage on standard output"
+
+    err=$("$tool" --no-such-option 2>&1 >/dev/null)
+    code=$?
+    [ "$code" -eq 2 ] || fail "$name --no-such-option exits with $code"
+    grep -q "^usage: $name" <<<"$err" || fail "$name --no-such-option prints no usage on standard error"
+
+    for made in ./--help ./-h ./--no-such-option; do
+        [ ! -e "$made" ] || fail "$name made $made"
+        rm -rf -- "$made"
+    done
+done
+
+[ "$failures" -eq 0 ] && echo "all tools answer --help"
+exit $((failures > 0))
