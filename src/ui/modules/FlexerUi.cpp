@@ -16,7 +16,6 @@
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/SpectrumView.h"
-#include "ui/displays/ModuleReadouts.h"
 #include "ui/displays/SpectrumUi.h"
 #include "ui/editor/BandsplitControl.h"
 #include "ui/styles/ProductStyles.h"
@@ -297,15 +296,7 @@ void FlexerUiBandSplitted::updateControlsUi()
     }
 }
 
-void FlexerUiBandSplitted::createControls (Box& parent, FlexerControlFactory&, AttachLayout&, StateListenerList&)
-{
-    // The module's read-out of the band, at the left of the controls.
-    if (auto* readout = createModuleReadout (getServiceProvider(), m_flexerId, m_controlBand))
-    {
-        const auto size = getModuleReadoutSize (m_flexerId);
-        readout->place (parent, Bounds (0, 0, size.width, std::min (size.height, parent.getHeight())));
-    }
-}
+void FlexerUiBandSplitted::createControls (Box&, FlexerControlFactory&, AttachLayout&, StateListenerList&) {}
 
 void FlexerUiBandSplitted::addMixControl (Box& parent, FlexerControlFactory& factory)
 {
