@@ -34,8 +34,9 @@ public:
     /** Unpacks the factory library archive into `folder`, overwriting what is there; false when it failed. Entries
         leading outside the folder are refused. */
     static bool unpackFactoryLibrary (const juce::File& folder);
-    /** Creates the missing tables and indexes. */
-    static void createSchema (Database& database);
+    /** Creates the missing tables and indexes; `listIndexes` adds those that only speed up the browser's lists
+        (left out of the shipped factory library, whose file stays as small as it was). */
+    static void createSchema (Database& database, bool listIndexes = true);
 
 private:
     bool m_newLibrary = false;
