@@ -214,16 +214,23 @@ void measureBrowserUpdate()
             const auto label = juce::String ("Browser keystroke: ") + name;
             print (label.toRawUTF8(), 30.0);
         }
-        for (int run = 0; run < 40; ++run)
-            timed (
-                [&]
-                {
-                    pack.set (run % 2 == 0 ? PackFilter{ PackFilter::ALL, {} }
-                                           : PackFilter{ PackFilter::NORMAL,
-                                                         "Category " + juce::String (run % 20) + "@Pack "
-                                                             + juce::String (run * 5) });
-                });
-        print ("Browser pack <-> All Presets", 50.0);
+        // Pack and All Presets in turn, each direction timed on its own.
+        const auto onePack = [] (int run) {
+            return PackFilter{ PackFilter::NORMAL,
+                               "Category " + juce::String (run % 20) + "@Pack " + juce::String (run * 5) };
+        };
+        for (int run = 0; run < 20; ++run)
+        {
+            pack.set (onePack (run));
+            timed ([&] { pack.set ({ PackFilter::ALL, {} }); });
+        }
+        print ("Browser pack -> All Presets", 50.0);
+        for (int run = 0; run < 20; ++run)
+        {
+            pack.set ({ PackFilter::ALL, {} });
+            timed ([&] { pack.set (onePack (run)); });
+        }
+        print ("Browser All Presets -> pack", 50.0);
         if (table.getCount() <= 0)
             std::printf ("the browser lists nothing\n");
         editor.reset();
