@@ -2,18 +2,28 @@
 // argument) in 200 packs: a change of the pack selection followed by the first page of 20 rows and the count, and a
 // search keystroke (a LIKE on the name) followed by the same. Prints the median and the slowest of each, in
 // milliseconds of wall time and of the thread's CPU time (which a loaded machine's pre-emptions do not inflate).
-// Then the whole list update the browser runs after every keystroke and filter change: the count, the current
-// preset's position in the list and one page of 16 rows.
+// Then the list queries the browser runs after every keystroke and filter change: the count, the current preset's
+// position in the list and one page of 16 rows. Last, the whole update as a user meets it: the product's editor with
+// its preset browser open on a library of as many presets, timed on the message thread from the change of the search
+// text (a keystroke) or of the pack selection (pack <-> All Presets) until the browser has re-counted, found the
+// current preset's row, read one page and rebuilt its row controls and count label.
 
+#include "engine/AudioProcessor.h"
+#include "engine/MemoryPreferencesProductFactory.h"
 #include "library/DatabaseInitializer.h"
+#include "library/PresetManager.h"
 #include "library/PresetViewState.h"
+#include "library/browser/LibraryView.h"
+#include "library/browser/PresetBrowserControl.h"
 #include "library/browser/PresetTableView.h"
 #include "library/database/DatabaseRows.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "library/filter/PresetFilter.h"
+#include "ui/editor/AudioEditor.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace
@@ -135,6 +145,97 @@ Figures measure (DatabaseTableView<Preset>& presets, PresetFilter& filter, int r
             std::printf ("query failed: %s\n", (rows.isError() ? rows.getError().message : juce::String()).toRawUTF8());
     }
     return figures;
+}
+
+/** The product's editor on a scratch configuration folder, with the browser open on a generated library. */
+void measureBrowserUpdate()
+{
+    const auto home = juce::File::createTempFile ("browser-benchmark");
+    home.createDirectory();
+    for (const auto* variable : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" })
+        setenv (variable, home.getFullPathName().toRawUTF8(), 1);
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
+        auto& manager = *processor.getProductFactory().getService<PresetManager> (ServiceDomain::shared);
+        generateLibrary (manager.getDatabase());
+        auto editor =
+            std::make_unique<AudioEditor> (processor,
+                                           [] (juce::Point<int>) {
+                                               return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 });
+                                           });
+        while (editor->getLibraryView() == nullptr)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        auto* view = editor->getLibraryView();
+        view->setLibraryVisible (true);
+        auto& filter = manager.getPresetFilter();
+        auto& pack = filter.m_packFilter;
+        const auto& table = *view->getBrowser()->getTableView();
+        manager.getCurrentPresetHash().set (libraryBenchmarkHash (presetCount / 2));
+
+        std::vector<double> wall, cpu;
+        const auto timed = [&] (auto&& change)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto cpuStart = libraryBenchmarkCpuMilliseconds();
+            change();
+            wall.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            cpu.push_back (libraryBenchmarkCpuMilliseconds() - cpuStart);
+        };
+        const auto print = [&] (const char* what, double target)
+        {
+            std::sort (wall.begin(), wall.end());
+            std::sort (cpu.begin(), cpu.end());
+            std::printf (
+                "%-36s whole update: %6.2f ms (max %6.2f), CPU %6.2f ms (max %6.2f)  (target median < %.0f ms)\n",
+                what,
+                wall[wall.size() / 2],
+                wall.back(),
+                cpu[cpu.size() / 2],
+                cpu.back(),
+                target);
+            wall.clear();
+            cpu.clear();
+        };
+
+        // Each keystroke of a few words typed and then erased again, in All Presets and in one category.
+        const juce::String typed ("shimmer glass 1");
+        for (const auto& [kind, name] :
+             { std::pair{ PackFilter::ALL, "All Presets" }, std::pair{ PackFilter::CATEGORY, "one category" } })
+        {
+            pack.set ({ kind, "Category 3" });
+            for (int round = 0; round < 3; ++round)
+            {
+                for (int n = 1; n <= typed.length(); ++n)
+                    timed ([&] { filter.m_searchText.set (typed.substring (0, n)); });
+                for (int n = typed.length(); --n >= 0;)
+                    timed ([&] { filter.m_searchText.set (typed.substring (0, n)); });
+            }
+            const auto label = juce::String ("Browser keystroke: ") + name;
+            print (label.toRawUTF8(), 30.0);
+        }
+        // Pack and All Presets in turn, each direction timed on its own.
+        const auto onePack = [] (int run) {
+            return PackFilter{ PackFilter::NORMAL,
+                               "Category " + juce::String (run % 20) + "@Pack " + juce::String (run * 5) };
+        };
+        for (int run = 0; run < 20; ++run)
+        {
+            pack.set (onePack (run));
+            timed ([&] { pack.set ({ PackFilter::ALL, {} }); });
+        }
+        print ("Browser pack -> All Presets", 50.0);
+        for (int run = 0; run < 20; ++run)
+        {
+            pack.set ({ PackFilter::ALL, {} });
+            timed ([&] { pack.set (onePack (run)); });
+        }
+        print ("Browser All Presets -> pack", 50.0);
+        if (table.getCount() <= 0)
+            std::printf ("the browser lists nothing\n");
+        editor.reset();
+    }
+    home.deleteRecursively();
 }
 } // namespace
 
@@ -315,5 +416,6 @@ int main (int argc, char** argv)
     printUpdate ("Filter change: pack / all");
 
     file.deleteFile();
+    measureBrowserUpdate();
     return 0;
 }

@@ -72,6 +72,8 @@ public:
 
     static constexpr int maxNestingDepth = 8;
     static constexpr juce::int64 maxInflatedSize = 64 * 1024 * 1024;
+    /** The longest preset name, in characters, that a document of this product carries. */
+    static constexpr int defaultMaxNameLength = 32;
 
     /** Looks up the environment factory, the event factory (shared domain) and the transmit target (message domain),
         now or when they are registered. */
@@ -112,6 +114,11 @@ public:
 
     Format getFormat() const noexcept { return m_format; }
     void setFormat (Format format) noexcept { m_format = format; }
+
+    /** The most characters a preset name may have: the preset-name dialogs and the browser's search field accept no
+        more. */
+    int getMaxNameLength() const noexcept { return m_maxNameLength; }
+    void setMaxNameLength (int length) noexcept { m_maxNameLength = juce::jmax (1, length); }
 
     /** The source of the start-up load and the default-state command. */
     const Source& getDefaultSource() const noexcept
@@ -173,6 +180,7 @@ private:
     Source m_defaultSource;
     Source m_customDefaultSource;
     Format m_format = Format::Zip;
+    int m_maxNameLength = defaultMaxNameLength;
     std::unique_ptr<NullLoader> m_nullLoader;
     std::unique_ptr<XmlLoader> m_xmlLoader;
     std::unique_ptr<ZipFileLoader> m_zipFileLoader;

@@ -235,11 +235,11 @@ bool DatabaseInitializer::carryOver (const juce::File& kept, Database& database)
     return ! result.isError();
 }
 
-void DatabaseInitializer::createSchema (Database& database)
+void DatabaseInitializer::createSchema (Database& database, bool listIndexes)
 {
     DatabaseMetaView meta (database);
     meta.transaction (
-        [&meta]
+        [&meta, listIndexes]
         {
             const auto ensure = [&meta] (const TableDescriptorBase& table)
             {
@@ -257,6 +257,9 @@ void DatabaseInitializer::createSchema (Database& database)
             meta.execute ("CREATE INDEX IF NOT EXISTS presets_hash ON presets(hash);");
             meta.execute ("CREATE INDEX IF NOT EXISTS pack_positions_preset ON pack_positions(preset);");
             meta.execute ("CREATE INDEX IF NOT EXISTS pack_positions_pack ON pack_positions(pack);");
+            // All presets list by name: the pages and the current preset's row number read them in this order.
+            if (listIndexes)
+                meta.execute ("CREATE INDEX IF NOT EXISTS presets_name ON presets(name, hash);");
             // A category's "name@%" pattern is a case-insensitive LIKE, which only an index without case can serve.
             meta.execute (
                 "CREATE INDEX IF NOT EXISTS pack_positions_pack_nocase ON pack_positions(pack COLLATE NOCASE);");

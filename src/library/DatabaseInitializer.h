@@ -65,8 +65,10 @@ public:
         false when that failed (reported). */
     static bool carryOver (const juce::File& kept, Database& database);
     /** Creates the missing tables and indexes. The current table of downloadable files is left out while the older
-        one exists without it: making it is the upgrade's conversion, which keeps the older rows. */
-    static void createSchema (Database& database);
+        one exists without it: making it is the upgrade's conversion, which keeps the older rows. `listIndexes` adds
+        the indexes that only speed up the browser's lists (left out of the shipped factory library, whose file stays
+        as small as it was). */
+    static void createSchema (Database& database, bool listIndexes = true);
     /** The hidden folders an unpack works in (a killed start may leave one; the next start removes it). */
     static const juce::String& getUnpackFolderPrefix();
 

@@ -47,6 +47,7 @@ TEST (LibrarySyncTables, ReplayingTheQueueOntoFreshCopiesReproducesTheLiveRowsAn
     EXPECT_EQ (library.rows ("SELECT * FROM presets ORDER BY hash;"), live);
     EXPECT_EQ (library.rows ("SELECT * FROM queue ORDER BY rowid;"), queued);
     EXPECT_TRUE (library.rows ("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE '%_tmp';").isEmpty());
-    EXPECT_EQ (library.rows ("SELECT COUNT(*) FROM sqlite_master WHERE type='index';"), juce::StringArray ("4"));
+    EXPECT_EQ (library.rows ("SELECT COUNT(*) FROM sqlite_master WHERE type='index';"), juce::StringArray ("5"))
+        << "the swapped tables get their indexes back";
     EXPECT_TRUE (library.errors.isEmpty()) << library.errors.joinIntoString ("\n");
 }

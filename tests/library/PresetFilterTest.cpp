@@ -108,13 +108,15 @@ TEST (PresetFilter, TheQueryOfEveryKindReadsAsDocumented)
     // All presets without the legacy ones: those in some pack or the user's own, looked up in the pack positions.
     pack.set ({ PackFilter::ALL, {} });
     const auto known = "(" + common + " AND (hash IN (SELECT preset FROM pack_positions WHERE TRUE) OR " + userPresets + "))";
-    EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE " + known + " ORDER BY hash ASC");
+    const juce::String byName = "ORDER BY name ASC, hash ASC";
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE " + known + " " + byName);
     EXPECT_EQ (f.filter.getCondition(), known);
-    EXPECT_EQ (f.filter.getOrder(), "ORDER BY hash ASC");
+    EXPECT_EQ (f.filter.getOrder(), byName);
 
     f.filter.m_showLegacyPresets.set (true);
-    EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE " + common + " ");
-    EXPECT_EQ (f.filter.getQuery ("presets", "COUNT(*)"), "SELECT COUNT(*) FROM presets WHERE " + common + " ");
+    EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE " + common + " " + byName);
+    EXPECT_EQ (f.filter.getQuery ("presets", "COUNT(*)"),
+               "SELECT COUNT(*) FROM presets WHERE " + common + " " + byName);
     EXPECT_EQ (f.filter.getCondition(), common);
 
     // Search text, liked switch and user name go in as quoted literals; a paged read appends its clause.
@@ -207,6 +209,27 @@ TEST (PresetFilter, ListsWhatEachSelectionShows)
     EXPECT_TRUE (f.listed().isEmpty()) << "required and excluded together select nothing";
 }
 
+TEST (PresetFilter, AllPresetsListByNameWithOrWithoutTheLegacyOnes)
+{
+    PresetFilterFixture f;
+    // Hashes in the opposite order of the names; two presets share a name; "d" is legacy (no pack, not the user's).
+    f.addPreset ({ "a", "Wobble Bass", "", false, 74, "" });
+    f.addPreset ({ "b", "Tape Stop", "Someone", false, 74, "" });
+    f.addPreset ({ "c", "Gated Pad", "Me", false, 74, "" });
+    f.addPreset ({ "d", "Crusher", "Someone", false, 74, "" });
+    f.addPreset ({ "f", "Airy", "Someone", false, 74, "" });
+    f.addPreset ({ "e", "Airy", "", false, 74, "" });
+    f.addPosition ("b", "Showcase", 1);
+    f.addPosition ("f", "Showcase", 2);
+
+    f.filter.m_packFilter.set ({ PackFilter::ALL, {} });
+    EXPECT_EQ (f.listed(), juce::StringArray ({ "e", "f", "c", "b", "a" })) << "by name, then by hash; no legacy";
+    f.filter.m_showLegacyPresets.set (true);
+    EXPECT_EQ (f.listed(), juce::StringArray ({ "e", "f", "d", "c", "b", "a" }));
+    f.filter.m_searchText.set ("a");
+    EXPECT_EQ (f.listed(), juce::StringArray ({ "e", "f", "c", "b", "a" })) << "a search keeps the order";
+}
+
 TEST (PresetFilter, ChangesDropTheCachedTextsAndNotifyOnlyRealChanges)
 {
     PresetFilterFixture f;
@@ -251,7 +274,7 @@ TEST (PresetFilter, ChangesDropTheCachedTextsAndNotifyOnlyRealChanges)
     f.filter.detach (&listener);
 }
 
-TEST (PresetFilter, AllPresetsListsWhatTheJoinOfPackedAndOwnPresetsListedInTheSameOrder)
+TEST (PresetFilter, AllPresetsListsWhatTheJoinOfPackedAndOwnPresetsListed)
 {
     // A library where every kind of preset occurs: in one pack or several (or one twice), the user's own, another
     // author's outside any pack (legacy), too new, liked or not.
@@ -307,9 +330,12 @@ TEST (PresetFilter, AllPresetsListsWhatTheJoinOfPackedAndOwnPresetsListedInTheSa
         f.filter.m_searchText.set (search);
         f.filter.m_likedOnly.set (liked);
         f.userName.set (user);
-        const auto expected = joined();
+        auto expected = joined();
         SCOPED_TRACE (juce::String (search) + (liked ? " liked " : " ") + user);
-        EXPECT_EQ (list(), expected);
+        auto listed = list();
+        listed.sort (false);
+        expected.sort (false);
+        EXPECT_EQ (listed, expected);
         if (juce::String (search) != "nothing")
             EXPECT_GT (expected.size(), 0);
     }

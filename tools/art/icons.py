@@ -361,8 +361,8 @@ def single_colour_icons():
     d = add(new("button_reset.1a.svg", 12, 12, "Reset"))
     d.circle(6, 6, 6, opacity=0.3, filled=True)
     cross(d, 6, 6, 2.1, width=1.4)
-    d = add(new("lib_arrow.1a.svg", 10, 10, "Open"))
-    chevron(d, 5, 5.2, 3, "down")
+    d = add(new("lib_arrow.1a.svg", 10, 10, "Selected"))
+    chevron(d, 5, 5, 3, "right")
     return out
 
 

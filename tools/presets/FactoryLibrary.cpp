@@ -952,7 +952,7 @@ juce::String FactoryLibrary::build (juce::MemoryBlock& zip)
             databaseFile.getFullPathName(),
             [&error] (juce::String message) { error = message; },
             true);
-        DatabaseInitializer::createSchema (database);
+        DatabaseInitializer::createSchema (database, false);
         DatabaseTableView<Preset> presets (database);
         DatabaseTableView<PackInfo> packs (database);
         DatabaseTableView<PresetPackPosition> positions (database);

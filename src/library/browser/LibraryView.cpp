@@ -287,7 +287,7 @@ void LibraryView::savePreset()
 {
     auto* dialog = m_dialogs.createDialog<SetPresetNameDialog> (m_pluginState.getMetaData().programName.getValue(),
                                                                 texts().dialogSetPresetNameTitle.value);
-    dialog->m_maxLength = 32;
+    dialog->m_maxLength = PresetBrowserControl::maxNameLength (getServiceProvider());
     dialog->m_allowedCharacters = InputCharacters::name;
     const juce::Component::SafePointer<LibraryView> self (this);
     dialog->open (

@@ -1,5 +1,6 @@
 #include "library/browser/PresetBrowserControl.h"
 
+#include "document/PluginStateTransmitter.h"
 #include "library/DatabaseController.h"
 #include "library/browser/FlexerTags.h"
 #include "library/browser/PresetLine.h"
@@ -50,9 +51,10 @@ PresetBrowserControl::~PresetBrowserControl()
     deleteOwnedChildren();
 }
 
-int PresetBrowserControl::maxNameLength()
+int PresetBrowserControl::maxNameLength (const ServiceProvider& serviceProvider)
 {
-    return 32;
+    const auto* transmitter = serviceProvider.findService<PluginStateTransmitter> (ServiceDomain::shared);
+    return transmitter != nullptr ? transmitter->getMaxNameLength() : PluginStateTransmitter::defaultMaxNameLength;
 }
 
 void PresetBrowserControl::createUi()

@@ -63,6 +63,9 @@ public:
     PresetSearchControl* getSearchControl() const noexcept { return m_search; }
     const PresetBrowserLayout& getLayout() const noexcept { return m_layout; }
 
+    /** The longest preset name the library takes: the limit the document service declares. */
+    static int maxNameLength (const ServiceProvider& serviceProvider);
+
 protected:
     virtual void createTitle();
     virtual void createPackFilter();
@@ -72,9 +75,7 @@ protected:
     virtual void createTableView();
     virtual ClickControl* createCloseButton();
     virtual void createExtraFilterControl() {}
-
-    /** The longest preset name the library takes. */
-    static int maxNameLength();
+    int maxNameLength() const { return maxNameLength (getServiceProvider()); }
     void placeTableView (PresetTableView* view);
 
     DatabaseController& m_controller;

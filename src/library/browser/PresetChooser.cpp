@@ -60,7 +60,7 @@ void PresetChooser::createUi (std::function<void()> browseAction)
     m_likeButton->addPart (PartKeys::FRONT,
                            new SvgElement (sp, UiResources::find ("icon_favorite.1a.svg"), StyleWrapper (&LibraryBaseStyles::createPresetChooserLikeIcon)));
     m_likeButton->setTip (texts().presetLike.value);
-    sizeToPartsOr (*m_likeButton, { 30, 30 });
+    m_likeButton->setSize (likeButtonSize.width, likeButtonSize.height);
     addAndMakeVisible (m_likeButton);
 
     m_previousButton = new ClickControl (sp);
@@ -72,7 +72,7 @@ void PresetChooser::createUi (std::function<void()> browseAction)
     m_previousButton->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText(), StyleWrapper (&LibraryBaseStyles::createPresetChooserButtonLabel)));
     m_previousButton->setOnClick ([this] { step (-1); });
     m_previousButton->setTip (texts().loadPreviousPreset.value);
-    sizeToPartsOr (*m_previousButton, { 20, 30 });
+    m_previousButton->setSize (stepButtonSize.width, stepButtonSize.height);
     addAndMakeVisible (m_previousButton);
 
     m_nextButton = new ClickControl (sp);
@@ -83,7 +83,7 @@ void PresetChooser::createUi (std::function<void()> browseAction)
                                            StyleWrapper (&LibraryBaseStyles::createPresetChooserArrowIcon)));
     m_nextButton->setOnClick ([this] { step (1); });
     m_nextButton->setTip (texts().loadNextPreset.value);
-    sizeToPartsOr (*m_nextButton, { 20, 30 });
+    m_nextButton->setSize (stepButtonSize.width, stepButtonSize.height);
     addAndMakeVisible (m_nextButton);
 }
 

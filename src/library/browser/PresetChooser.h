@@ -24,6 +24,11 @@ public:
                    bool createChildren);
     ~PresetChooser() override;
 
+    /** The heart's square and the arrows' cells: the strip's full height, whatever size their icons have (the icons
+        sit centred in them). */
+    static constexpr ElementSize likeButtonSize{ 30, 30 };
+    static constexpr ElementSize stepButtonSize{ 20, 30 };
+
     void createUi (std::function<void()> browseAction);
     void registerListeners();
 

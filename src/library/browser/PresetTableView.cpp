@@ -34,12 +34,17 @@ int findCurrentRowIndex (DatabaseFilteredView<Preset>& presets, const juce::Stri
     const auto& filter = presets.getFilter();
     // The rows are numbered over the very query the pages read, in the list's order: the filter's own ORDER BY when
     // it has one at the top, else the order in which the list query (whose ordered joins sort inside) yields them.
+    // Only the key column goes through the numbering: the condition reads nothing else, and a whole library's rows
+    // sorted with all their columns made the step take several times as long.
     const auto list = filter.getQuery (table.getTableName(), "*");
-    const auto sql = Internal::format ("SELECT filterRowNum FROM (SELECT ROW_NUMBER() OVER ({:}) filterRowNum,* FROM ({:})) "
-                                       "WHERE {:};",
-                                       filter.getOrder(),
-                                       list,
-                                       condition);
+    const auto key = TableDescriptor<Preset, juce::String>::instance().getKeyColumn()->getName();
+    const auto sql =
+        Internal::format ("SELECT filterRowNum FROM (SELECT ROW_NUMBER() OVER ({:}) filterRowNum,{:} FROM ({:})) "
+                          "WHERE {:};",
+                          filter.getOrder(),
+                          key,
+                          list,
+                          condition);
     PresetTableViewDetail::IntValuesCollector collector;
     auto& database = table.getDatabase();
     const auto status = database.executeWithRetry (table, sql, &collector);

@@ -112,8 +112,14 @@ DatabaseTableFilterWrapper PresetFilter::createFilter()
             like(),
             [&packFilter] { return packFilter.getValue().name + "@%"; }));
     const auto packOrder = orderByPackPosition();
-    const auto nameOrder = DatabaseTableFilterWrapper (
-        std::make_shared<DatabaseTableFilterWithOrder> (makeProvider<juce::String> ("name ASC, hash ASC"), noFilter()));
+    // Categories and all presets read by name, as a musician looks for them.
+    const auto byName = [] (DatabaseTableFilterWrapper filter)
+    {
+        return DatabaseTableFilterWrapper (
+            std::make_shared<DatabaseTableFilterWithOrder> (makeProvider<juce::String> ("name ASC, hash ASC"),
+                                                            std::move (filter)));
+    };
+    const auto nameOrder = byName (noFilter());
 
     // Presets in some pack or the user's own. The condition reads the presets once and looks each hash up in the
     // pack positions' index, where a join of the table with a union of its own copies took many times longer.
@@ -124,15 +130,12 @@ DatabaseTableFilterWrapper PresetFilter::createFilter()
                                                  positions.getColumnFor (&PresetPackPosition::preset),
                                                  noFilter(),
                                                  positions));
-    // In the order of the hashes, as the distinct rows of the join came.
-    const auto knownPresets = DatabaseTableFilterWrapper (
-        std::make_shared<DatabaseTableFilterWithOrder> (makeProvider<juce::String> ("hash ASC"),
-                                                        common && (inAnyPack || userPresets)));
+    const auto knownPresets = byName (common && (inAnyPack || userPresets));
 
     using LegacySelection = DatabaseTableSelectionFilter<bool>;
     const auto allPresets = DatabaseTableFilterWrapper (std::make_shared<LegacySelection> (
         ref<bool> (m_showLegacyPresets),
-        std::vector<LegacySelection::Entry>{ { true, common }, { std::nullopt, knownPresets } }));
+        std::vector<LegacySelection::Entry>{ { true, byName (common) }, { std::nullopt, knownPresets } }));
 
     using KindSelection = DatabaseTableSelectionFilter<PackFilter::Kind>;
     return DatabaseTableFilterWrapper (std::make_shared<KindSelection> (

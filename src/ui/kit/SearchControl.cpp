@@ -63,6 +63,8 @@ void SearchControl::createUi (BxComponent* parent, const juce::String& placehold
                                                { m_editor->getEditor().setText (text, true); });
     m_editor->getEditor().setText (m_model.getValue(), true);
     m_editor->updateEmptyElement();
+    // A control is made visible; the button shows only once there is text to clear.
+    m_clearButton->setVisible (m_model.getValue().isNotEmpty());
 
     if (parent != nullptr)
         place (*parent, TopLeft (TopLeft::keep, TopLeft::keep));

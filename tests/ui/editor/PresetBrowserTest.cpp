@@ -2,6 +2,7 @@
 #include "support/engine/ProductTestInstance.h"
 #include "support/ui/KitTestEditor.h"
 
+#include "document/PluginStateTransmitter.h"
 #include "library/PresetManager.h"
 #include "library/browser/FlexerTags.h"
 #include "library/browser/LibraryView.h"
@@ -11,24 +12,26 @@
 #include "library/browser/PresetPackFilterControl.h"
 #include "library/browser/PresetSearchControl.h"
 #include "library/browser/PresetTableView.h"
-#include "library/sync/SyncThread.h"
 #include "library/database/DatabaseCollectors.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
+#include "library/sync/SyncThread.h"
 #include "model/FlexerCatalogue.h"
+#include "resources/BinaryObject.h"
 #include "ui/editor/AudioEditor.h"
 #include "ui/editor/MainMenu.h"
 #include "ui/editor/MainScreen.h"
+#include "ui/factory/SetupProviders.h"
 #include "ui/kit/EditorControl.h"
 #include "ui/kit/SearchControl.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/kit/menus/FlipControl.h"
-#include "ui/factory/SetupProviders.h"
-#include "resources/BinaryObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace PresetBrowserTestDetail
@@ -239,6 +242,74 @@ TEST_F (PresetBrowserFixture, BrowserAndChooserSitWhereTheProductSetUpPutsThem)
     EXPECT_TRUE (editor->getMainScreen()->isVisible());
 }
 
+TEST_F (PresetBrowserFixture, TheChooserIsOneUnbrokenStripWithTheHeartAndArrowsOnItsCentreLine)
+{
+    auto* chooser = view->getPresetChooser();
+    ASSERT_NE (chooser, nullptr);
+    const auto width = chooser->getWidth();
+    EXPECT_EQ (chooser->getLikeButton()->getBounds(), juce::Rectangle<int> (0, 0, 30, 30));
+    EXPECT_EQ (chooser->getNextButton()->getBounds(), juce::Rectangle<int> (width - 4 - 20, 0, 20, 30));
+    EXPECT_EQ (chooser->getPreviousButton()->getBounds(), juce::Rectangle<int> (width - 4 - 40, 0, 20, 30));
+    EXPECT_EQ (chooser->getNameControl()->getBounds(), juce::Rectangle<int> (30, 0, width - 4 - 40 - 30, 30));
+
+    // What the user sees: the strip as drawn, in the product's own styles.
+    const auto image = chooser->createComponentSnapshot (chooser->getLocalBounds());
+    const auto back = image.getPixelAt (100, 2);
+    EXPECT_EQ (back.getAlpha(), 0xff) << "the name area is drawn";
+    for (int x = 3; x < width - 3; ++x)
+        for (const auto y : { 1, 15, 28 })
+            EXPECT_GE (image.getPixelAt (x, y).getAlpha(), 0xf0) << "no gap or notch at " << x << ", " << y;
+
+    // The drawn pixels of an icon (those that differ from its button's back) centre on the strip's middle line.
+    const auto inkBounds = [&image] (juce::Rectangle<int> area)
+    {
+        const auto back = image.getPixelAt (area.getCentreX(), area.getY());
+        juce::Rectangle<int> ink;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) != back)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        return ink;
+    };
+    const auto innerOf = [] (juce::Component* c) { return c->getBounds().reduced (3, 2); };
+    for (auto* button : { static_cast<juce::Component*> (chooser->getLikeButton()),
+                          static_cast<juce::Component*> (chooser->getPreviousButton()),
+                          static_cast<juce::Component*> (chooser->getNextButton()) })
+    {
+        const auto ink = inkBounds (innerOf (button));
+        ASSERT_FALSE (ink.isEmpty()) << "the icon shows";
+        EXPECT_NEAR (ink.getCentreY(), 15, 1) << "on the centre line";
+        EXPECT_NEAR (ink.getCentreX(), button->getBounds().getCentreX(), 1) << "in the middle of its cell";
+    }
+}
+
+TEST_F (PresetBrowserFixture, TheSelectionArrowShowsBesideTheChosenPackAndTheEmptySearchOffersNothingToClear)
+{
+    view->setLibraryVisible (true);
+    auto* packs = browser->getPackFilter();
+    auto* arrow = packs->getArrow();
+    ASSERT_NE (arrow, nullptr);
+    const auto chosen =
+        std::find_if (packs->getButtons().begin(), packs->getButtons().end(), [] (auto* b) { return b->isOn(); });
+    ASSERT_NE (chosen, packs->getButtons().end());
+    EXPECT_EQ (arrow->getBounds().getCentreY(), (*chosen)->getBounds().getCentreY()) << "on the chosen button's line";
+    EXPECT_EQ (arrow->getRight(), packs->getWidth());
+
+    // As drawn: the arrow's pixels stand out from the column behind it.
+    const auto image = packs->createComponentSnapshot (arrow->getBounds().expanded (2));
+    const auto behind = image.getPixelAt (0, 0);
+    int visible = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            visible += std::abs (c.getBrightness() - behind.getBrightness()) > 0.3f ? 1 : 0;
+        }
+    EXPECT_GE (visible, 6) << "the arrow shows";
+
+    EXPECT_FALSE (browser->getSearchControl()->getSearchControl()->getClearButton()->isVisible()) << "nothing to clear";
+}
+
 TEST_F (PresetBrowserFixture, TheListKeepsOneRowControlMoreThanFitsAndScrollsFiveThousandPresetsThroughThem)
 {
     generate();
@@ -291,6 +362,7 @@ TEST_F (PresetBrowserFixture, TypingNarrowsTheListAndTheCountKeystrokeByKeystrok
     generate();
     auto* search = browser->getSearchControl()->getSearchControl();
     auto& field = search->getEditor()->getEditor();
+    EXPECT_FALSE (search->getClearButton()->isVisible()) << "nothing to clear in the empty field";
     const struct
     {
         const char* typed;
@@ -513,6 +585,35 @@ TEST_F (PresetBrowserFixture, SaveAddsAndQueuesANewPresetAndKeepsTheDialogOpenFo
     // An empty name saves nothing.
     EXPECT_FALSE (save (""));
     EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;"), presetsBefore + 1);
+}
+
+TEST_F (PresetBrowserFixture, NameFieldsTakeAsManyCharactersAsTheDocumentServiceDeclares)
+{
+    auto* transmitter = registry().getService<PluginStateTransmitter> (ServiceDomain::shared);
+    ASSERT_NE (transmitter, nullptr);
+    transmitter->setMaxNameLength (12);
+    const juce::String typed ("Twenty Letters Longg");
+
+    view->savePreset();
+    auto* field = dialogField();
+    ASSERT_NE (field, nullptr);
+    field->getEditor().setText ({}, false);
+    PresetBrowserTestDetail::type (field->getEditor(), typed, false);
+    EXPECT_EQ (field->getEditor().getText(), typed.substring (0, 12)) << "the save dialog";
+    dialogButton ("Cancel")->click ({});
+
+    // The search field is set up with the editor: a new editor reads the declared limit.
+    editor.reset();
+    editor = std::make_unique<AudioEditor> (*instance.processor,
+                                            [] (juce::Point<int>) {
+                                                return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 });
+                                            });
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getLibraryView() != nullptr; }));
+    browser = dynamic_cast<PresetBrowserControlKestrelon*> (editor->getLibraryView()->getBrowser());
+    ASSERT_NE (browser, nullptr);
+    PresetBrowserTestDetail::type (browser->getSearchControl()->getSearchControl()->getEditor()->getEditor(), typed);
+    EXPECT_EQ (filter().m_searchText.getValue(), typed.substring (0, 12)) << "the search field";
+    transmitter->setMaxNameLength (PluginStateTransmitter::defaultMaxNameLength);
 }
 
 TEST_F (PresetBrowserFixture, RenameAndDeleteWorkOnlyOnTheUsersOwnPresets)

@@ -229,7 +229,8 @@ AttributeList LibraryBaseStyles::createPackGroupButtonName() const
 
 AttributeList LibraryBaseStyles::createPackFilterArrow() const
 {
-    return { { SvgBoxAttributes::get().PALETTE, juce::Colour (0xff0f0f12) } };
+    // The selection's own colour, as the chosen pack button's frame, pointing at the list it chose.
+    return { { SvgBoxAttributes::get().PALETTE, m_baseStyles.getAccentColour() } };
 }
 
 AttributeList ProductStyles::createDimLabelColours() const

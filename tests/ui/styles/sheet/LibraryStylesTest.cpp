@@ -59,8 +59,9 @@ TEST (LibraryStyles, OnlyTheAccentReadersFollowTheSheetsAccentAndNoneFollowsTheP
         const LibraryBaseStyles& high = sheets.high;
         const LibraryBaseStyles& other = blue;
         EXPECT_EQ ((standard.*style)(), (high.*style)()) << name;
-        const bool readsAccent =
-            std::string (name) == "createSyncProgressBar" || std::string (name) == "createPackButtonFrame";
+        const bool readsAccent = std::string (name) == "createSyncProgressBar"
+                                 || std::string (name) == "createPackButtonFrame"
+                                 || std::string (name) == "createPackFilterArrow";
         EXPECT_EQ ((standard.*style)() != (other.*style)(), readsAccent) << name;
     }
     EXPECT_EQ (colourIn (blue.createPackButtonFrame(), FrameElementAttributes::get().ON), juce::Colour (0xff2060ff));
@@ -91,7 +92,8 @@ TEST (LibraryStyles, SpotValues)
     EXPECT_EQ (styles.createPresetTableHint().get (label.JUSTIFICATION)->getFlags(),
                juce::Justification::centredBottom);
     EXPECT_EQ (*styles.createPackFilterArrow().get (SvgBoxAttributes::get().PALETTE),
-               (Palette{ { 0, juce::Colour (0xff0f0f12) } }));
+               (Palette{ { 0, juce::Colour (0xffec7811) } }))
+        << "the selection arrow shows in the accent colour, not in the near-black of the column behind it";
 }
 
 TEST (LibraryStyles, DimAndSecondaryBasesAndBoldFonts)
