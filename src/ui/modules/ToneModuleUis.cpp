@@ -261,7 +261,11 @@ void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
 
     addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, all, 0, 0, false, sectionValueText (&percentToText),
                       texts().kestrelonReverbSectionIn.value, false);
-    auto* menu = factory.addMenu (row.besideGap (150, 46), all, band->impulseResponseFile, "Reverb", {});
+    auto* menu = factory.addMenu (row.besideGap (150, 46),
+                                  rowCorners (true, true, false, false),
+                                  band->impulseResponseFile,
+                                  "Reverb",
+                                  {});
     if (m_kestrelonContext != nullptr)
         makeFileMenuUpdater (*menu,
                              band->impulseResponseFile,
@@ -274,28 +278,81 @@ void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
                              texts().kestrelonReverbMissingMenuInfo,
                              &ProductStyles::createReverbFlexerUi,
                              ReverbFlexerUiAttributes::get().MISSING_REVERB_HINT);
-    // The band's impulse response with its live tail, under the menu.
+    // The band's impulse response with its live tail, joined under the menu down to the row's bottom.
+    const auto viewBounds = row.under (menu->getWidth(), 56);
     if (m_sharedObjects != nullptr)
     {
         auto* view = new ImpulseResponseView (getServiceProvider(), band->impulseResponse, m_sharedObjects->traces[SharedObjects::reverbDisplayTrace],
                                               m_sharedObjects->reverbPeakHold);
-        view->setBounds (row.below (150, 46));
+        view->setBounds (viewBounds);
         parent.addAndMakeVisible (view);
     }
     else
-        factory.addStyledBox (row.below (150, 46), all);
+        factory.addStyledBox (viewBounds, rowCorners (false, false, true, true));
 
     addSectionSlider (row.column (77).getPosition(), { 77, row.height() }, all, 0, 1, false, sectionValueText (&percentToText),
                       texts().kestrelonReverbSectionOut.value, false);
-    auto* decay = factory.addHorizontalSlider (row.besideGap (74, 46), all, 0, band->decayTime, false, "Decay", texts().kestrelonReverbDecayTime.value);
-    factory.createFlipButton (row.below (74, 46), all, 0, band->gatedMode, false, "Gate", texts().kestrelonReverbGatedMode.value);
+    // Decay over Gate; Decay is as wide as the Clear Tails icon plus 29.
+    auto* tails = factory.createFlipIcon (ValueAdapterCarrier (band->clearTailAtZeroOutput),
+                                          UiResources::find ("button_clear_tails.1a.svg"),
+                                          texts().kestrelonReverbClearAtZeroOutput.value);
+    const auto tailsSize = tails->getPreferredSize().value_or (ElementSize{ 20, 16 });
+    auto* decay = factory.addHorizontalSlider (row.besideGap (tailsSize.width + 29, 46),
+                                               all,
+                                               0,
+                                               band->decayTime,
+                                               false,
+                                               "Decay",
+                                               texts().kestrelonReverbDecayTime.value);
+    factory.createFlipButton (row.below (45, 46),
+                              all,
+                              0,
+                              band->gatedMode,
+                              false,
+                              "Gate",
+                              texts().kestrelonReverbGatedMode.value);
     listeners.push_back (ModuleStateListener::callNow ([decay] { decay->repaint(); }, { &band->gatedMode }));
-    factory.addHorizontalSlider ({ row.last().getRight() + row.gapX(), 0, 74, 46 }, all, 0, band->stretchFactor, false, "Size", texts().kestrelonReverbSize.value);
-    factory.addHorizontalSlider (row.below (74, 46), all, 0, band->width, false, "Width", texts().kestrelonReverbWidth.value);
-    factory.addHorizontalSlider ({ row.last().getRight() + row.gapX(), 0, 74, 46 }, all, 0, band->delayTime, false, "Pre-Delay",
+    auto* size = factory.addHorizontalSlider ({ decay->getRight() + row.gapX(), 0, 74, 46 },
+                                              all,
+                                              0,
+                                              band->stretchFactor,
+                                              false,
+                                              "Size",
+                                              texts().kestrelonReverbSize.value);
+    auto* width = factory.addHorizontalSlider (row.below (size->getWidth(), 46),
+                                               all,
+                                               0,
+                                               band->width,
+                                               false,
+                                               "Width",
+                                               texts().kestrelonReverbWidth.value);
+
+    // Clear Tails: the icon button, in the next column with its bottom on the bottom row's; Pre-Delay over it.
+    tails->setTitle ("Clear Tails");
+    tails->place (parent,
+                  BoundsPlacement ({ width->getRight() + row.gapX(),
+                                     width->getBottom() - tailsSize.height,
+                                     tailsSize.width,
+                                     tailsSize.height }));
+    factory.addHorizontalSlider ({ tails->getX(), 0, 74, 46 },
+                                 all,
+                                 0,
+                                 band->delayTime,
+                                 false,
+                                 "Pre-Delay",
                                  texts().kestrelonReverbDelayTime.value);
-    factory.createFlipButton (row.below (74, 46), all, 0, band->clearTailAtZeroOutput, false, "Clear Tails",
-                              texts().kestrelonReverbClearAtZeroOutput.value);
+
+    // The icon's name just over it, in the captions' look, so the bare icon reads as a switch.
+    auto* caption =
+        new LabelElement (getServiceProvider(),
+                          LabelText (juce::String ("Clear Tails")),
+                          StyleWrapper (&ProductStyles::createControlCaption, { m_flexerId, factory.getBand(), true }));
+    AttributeList overrides;
+    overrides.set (LabelElement::justificationAttribute(), juce::Justification (juce::Justification::bottomLeft));
+    caption->applyStyleWithOverrides ({ overrides });
+    caption->setInterceptsMouseClicks (false, false);
+    caption->setBounds (tails->getX(), tails->getY() - 14, 74, 12);
+    parent.addAndMakeVisible (caption);
 }
 
 void ReverbFlexerUi::placeWaveUi (StateListenerList& listeners)

@@ -11,6 +11,8 @@
 #include "model/EnvelopeFollowerKestrelonState.h"
 #include "ui/displays/EnvelopeFollowerKestrelonControls.h"
 #include "ui/displays/DriveTransferCurveDisplay.h"
+#include "ui/displays/FilterTransferFunctionDisplay.h"
+#include "ui/displays/ImpulseResponseView.h"
 #include "ui/displays/OscilloscopeView.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/MoveControl.h"
@@ -23,6 +25,7 @@
 #include "ui/kit/elements/SvgElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
+#include "ui/lookandfeel/UiResources.h"
 #include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerTriggerLfoUi.h"
@@ -40,13 +43,17 @@
 
 namespace
 {
-/** The caption of a control (its "CAPTION" part, or the "LABEL" of a button); empty for anything else. */
+/** The caption of a control (its "CAPTION" part, the "LABEL" of a button, or the title of an icon button); empty for
+    anything else. */
 juce::String textOf (juce::Component& component)
 {
     if (auto* control = dynamic_cast<CompositeControl*> (&component))
+    {
         for (const auto& key : { PartKeys::CAPTION, PartKeys::LABEL })
             if (auto* label = dynamic_cast<LabelElement*> (control->findPart (key)))
                 return label->getCurrentText();
+        return control->getTitle();
+    }
     return {};
 }
 
@@ -378,6 +385,38 @@ TEST_F (ModuleEditorsTest, ControlsSitAtTheirRectangles)
         { DelayFlexerId, "Volume", { 393, 0, 77, 102 } },
         { DelayFlexerId, "Mod. Depth", { 480, 0, 74, 46 } },
         { DelayFlexerId, "Feedback", { 480, 56, 74, 46 } },
+        // Reverb: the menu over its impulse response, Decay over Gate, Size over Width, Pre-Delay over Clear Tails,
+        // whose bottom lines up with the bottom row.
+        { ReverbFlexerId, "Reverb Send", { 0, 0, 77, 102 } },
+        { ReverbFlexerId, "Reverb", { 87, 0, 150, 46 } },
+        { ReverbFlexerId, "Reverb Volume", { 247, 0, 77, 102 } },
+        { ReverbFlexerId, "Decay", { 334, 0, 49, 46 } },
+        { ReverbFlexerId, "Gate", { 334, 56, 45, 46 } },
+        { ReverbFlexerId, "Size", { 393, 0, 74, 46 } },
+        { ReverbFlexerId, "Width", { 393, 56, 74, 46 } },
+        { ReverbFlexerId, "Clear Tails", { 477, 86, 20, 16 } },
+        { ReverbFlexerId, "Pre-Delay", { 477, 0, 74, 46 } },
+        // Filter: the type menu over its transfer function, two lanes each with a knob, the switches over each other.
+        { FilterFlexerId, "Filter Type", { 0, 0, 150, 46 } },
+        { FilterFlexerId, "Cutoff", { 160, 0, 77, 102 } },
+        { FilterFlexerId, "Stereo", { 237, 0, 58, 102 } },
+        { FilterFlexerId, "Resonance", { 305, 0, 77, 102 } },
+        { FilterFlexerId, "Dist", { 382, 0, 58, 102 } },
+        { FilterFlexerId, "Safe\nRes", { 450, 0, 64, 46 } },
+        { FilterFlexerId, "Hard\nDist", { 450, 56, 64, 46 } },
+        // Crush: two groups of a lane joined to a slider over a button, then Treble.
+        { CrushFlexerId, "Bits", { 0, 0, 77, 102 } },
+        { CrushFlexerId, "Push", { 77, 0, 74, 46 } },
+        { CrushFlexerId, "Dither", { 77, 56, 74, 46 } },
+        { CrushFlexerId, "Resample", { 161, 0, 77, 102 } },
+        { CrushFlexerId, "Jitter", { 238, 0, 74, 46 } },
+        { CrushFlexerId, "Pre\nFilter", { 238, 56, 74, 46 } },
+        { CrushFlexerId, "Treble", { 322, 0, 74, 46 } },
+        // Pan: the lane, the law menu over the Pan/Haas mix, the Haas range.
+        { PanFlexerId, "Pan", { 0, 0, 77, 102 } },
+        { PanFlexerId, "Law", { 87, 0, 150, 46 } },
+        { PanFlexerId, "Pan#2", { 87, 56, 150, 46 } },
+        { PanFlexerId, "Haas Range", { 247, 0, 74, 102 } },
     };
     state().pitch.mode.setValueIndex (0, {});
     for (const auto& c : cases)
@@ -400,6 +439,38 @@ TEST_F (ModuleEditorsTest, ControlsSitAtTheirRectangles)
         ASSERT_NE (range, nullptr);
         EXPECT_EQ (range->getBounds(), bounds);
     }
+
+    // Reverb: Decay is as wide as the Clear Tails icon plus 29, the button exactly the icon's size and drawing it.
+    {
+        const auto& icon = UiResources::find ("button_clear_tails.1a.svg");
+        const auto svg = juce::XmlDocument::parse (juce::String::fromUTF8 (icon.data, icon.size));
+        ASSERT_NE (svg, nullptr);
+        const auto iconSize = juce::Point<int> (svg->getIntAttribute ("width"), svg->getIntAttribute ("height"));
+        auto* ui = open (ReverbFlexerId);
+        auto* tails = find (*ui, "Clear Tails");
+        ASSERT_NE (tails, nullptr);
+        EXPECT_EQ (tails->getBounds().getBottomRight() - tails->getPosition(), iconSize);
+        EXPECT_EQ (find (*ui, "Decay")->getWidth(), iconSize.x + 29);
+        EXPECT_EQ (tails->getBottom(), find (*ui, "Gate")->getBottom());
+        auto* drawing = dynamic_cast<SvgElement*> (tails->findPart (PartKeys::FRONT));
+        ASSERT_NE (drawing, nullptr);
+        EXPECT_EQ (drawing->getBounds(), tails->getLocalBounds());
+
+        // The impulse response under the menu, as wide as its column and 56 high, down to the row's bottom.
+        auto* view = findOfType<ImpulseResponseView> (*ui);
+        ASSERT_NE (view, nullptr);
+        EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (87, 46, 150, 56));
+        EXPECT_EQ (view->getBottom(), controlsOf (*ui)->getHeight());
+    }
+
+    // Filter's transfer function sits under its menu after the gap; Pan's scope after the Haas range.
+    auto* filterDisplay = findOfType<FilterTransferFunctionDisplay> (*open (FilterFlexerId));
+    ASSERT_NE (filterDisplay, nullptr);
+    EXPECT_EQ (filterDisplay->getBounds(), juce::Rectangle<int> (0, 56, 150, 46));
+    auto* pan = dynamic_cast<PanFlexerUi*> (open (PanFlexerId));
+    ASSERT_NE (pan, nullptr);
+    ASSERT_NE (pan->getVectorScope(), nullptr);
+    EXPECT_EQ (pan->getVectorScope()->getBounds(), juce::Rectangle<int> (331, 0, 180, 102));
 
     // Width's vector scope: after the gap, as tall as the row and twice as wide less 24.
     auto* width = dynamic_cast<WidthFlexerUi*> (open (WidthFlexerId));
