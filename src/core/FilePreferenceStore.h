@@ -52,6 +52,9 @@ private:
     };
 
     static FileSignature readSignature (const juce::File& file);
+    /** The largest preferences file read: a few dozen short settings take a few kilobytes. */
+    static constexpr juce::int64 maximumFileSize = 1024 * 1024;
+
     static std::map<juce::String, juce::String> readValues (const juce::File& file);
     static bool writeValues (const juce::File& file, const std::map<juce::String, juce::String>& values);
 

@@ -1,0 +1,126 @@
+#include "core/BoundedInput.h"
+#include "core/FilePreferenceStore.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+using TestSupport::ScratchFolder;
+
+namespace
+{
+juce::String repeated (const char* piece, int count)
+{
+    return juce::String::repeatedString (piece, count);
+}
+} // namespace
+
+TEST (BoundedInput, JsonNestingCountsBracketsOutsideStringsOnly)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int maxDepth;
+        bool within;
+    };
+
+    const Case cases[] = {
+        { "flat object", R"({"a": 1, "b": [1, 2]})", 2, true },
+        { "one level too deep", R"({"a": [[1]]})", 2, false },
+        { "brackets inside a string", R"({"a": "[[[[[[{{{{"})", 1, true },
+        { "escaped quote keeps the string open", R"({"a": "\"[[[["})", 1, true },
+        { "escaped backslash closes the string", R"(["\\", [[1]]])", 2, false },
+        { "closers do not go below zero", "]]]]]]]][[[", 2, false },
+        { "200,000 opening brackets", repeated ("[", 200000), 64, false },
+        { "64 levels", repeated ("[", 64) + repeated ("]", 64), 64, true },
+        { "65 levels", repeated ("[", 65) + repeated ("]", 65), 64, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (BoundedInput::isJsonNestingWithin (c.text, c.maxDepth), c.within) << c.name;
+}
+
+TEST (BoundedInput, ParseJsonRefusesDeepTextsBeforeTheParserAndParsesTheRest)
+{
+    juce::var result;
+    const auto deep = BoundedInput::parseJson (repeated ("[", 200000), result);
+    EXPECT_TRUE (deep.failed());
+    EXPECT_TRUE (deep.getErrorMessage().contains ("64"));
+    EXPECT_TRUE (result.isVoid());
+
+    ASSERT_TRUE (BoundedInput::parseJson (R"({"points": [{"x": 1}]})", result).wasOk());
+    EXPECT_EQ ((int) result["points"][0]["x"], 1);
+}
+
+TEST (BoundedInput, XmlNestingFollowsTagsThroughQuotedValuesCommentsAndCdata)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int maxDepth;
+        bool within;
+    };
+
+    const Case cases[] = {
+        { "two levels", "<a><b/><b x=\"1\"></b></a>", 2, true },
+        { "three levels", "<a><b><c/></b></a>", 2, false },
+        { "an empty element opens no level", "<a><b/><b/><b/></a>", 1, true },
+        { "empty elements alone", "<a/><a/><a/>", 1, true },
+        // "/>" inside a value must not close anything: otherwise each such tag nests for free.
+        { "quoted \"/>\" does not close", repeated ("<a b=\"/>/>/>\">", 100), 64, false },
+        { "single-quoted \">\" does not end the tag", "<a b='>'><c/></a>", 1, true },
+        { "tags inside a comment", "<a><!-- <b><c><d> --></a>", 1, true },
+        { "tags inside CDATA", "<a><![CDATA[<b><c><d>]]></a>", 1, true },
+        { "declaration and processing instruction", "<?xml version=\"1.0\"?><!DOCTYPE a><a/>", 1, true },
+        { "100,000 nested elements", repeated ("<a>", 100000), 256, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (BoundedInput::isXmlNestingWithin (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), c.maxDepth),
+                   c.within)
+            << c.name;
+}
+
+TEST (BoundedInput, ReadFileKeepsFilesUpToTheCapAndRefusesLargerOnesWithoutTouchingThem)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("input.json");
+    juce::MemoryBlock bytes;
+
+    EXPECT_EQ (BoundedInput::readFile (file, 10, bytes), BoundedInput::ReadOutcome::missing);
+    EXPECT_EQ (BoundedInput::readFile (scratch.folder, 10, bytes), BoundedInput::ReadOutcome::missing);
+
+    ASSERT_TRUE (file.replaceWithText ("0123456789"));
+    ASSERT_EQ (BoundedInput::readFile (file, 10, bytes), BoundedInput::ReadOutcome::ok);
+    EXPECT_EQ (bytes.toString(), "0123456789");
+
+    EXPECT_EQ (BoundedInput::readFile (file, 9, bytes), BoundedInput::ReadOutcome::tooLarge);
+    EXPECT_EQ (bytes.getSize(), 0u);
+    EXPECT_EQ (file.getSize(), 10);
+    EXPECT_TRUE (BoundedInput::describe (BoundedInput::ReadOutcome::tooLarge, file).contains ("too large"));
+
+    // A byte-order mark is not part of the text.
+    ASSERT_TRUE (file.replaceWithText ("{}", false, true));
+    juce::String text;
+    ASSERT_EQ (BoundedInput::readTextFile (file, 10, text), BoundedInput::ReadOutcome::ok);
+    EXPECT_EQ (text, "{}");
+}
+
+// Every plug-in instance reads the preferences file at start: a hostile one must read as empty, not crash.
+TEST (FilePreferenceStore, AHugeOrDeeplyNestedFileReadsAsEmptyAndStaysOnDisk)
+{
+    const juce::String applicationId ("com.example.kestrelon-test");
+
+    for (const auto& content :
+         { repeated ("[", 200000), "{\"A\": \"" + repeated ("x", (int) FilePreferenceStore::maximumFileSize) + "\"}" })
+    {
+        ScratchFolder scratch;
+        const auto file = scratch.folder.getChildFile (applicationId + ".settings");
+        ASSERT_TRUE (file.replaceWithText (content));
+
+        FilePreferenceStore store (scratch.folder);
+        EXPECT_EQ (store.getValue (applicationId, "A"), "");
+        EXPECT_EQ (file.getSize(), (juce::int64) content.getNumBytesAsUTF8());
+    }
+}
