@@ -404,3 +404,45 @@ TEST (UpdateCheck, StoresItsAnswerAnnouncesAChangeAndDoesNotAskAgainWithinItsInt
     EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheckMessage()), "");
     EXPECT_EQ (fixture.events->count, 2);
 }
+
+// A reply of a few kilobytes can inflate to gigabytes: the reply text is refused once it passes its cap, and a reply
+// right at the cap is still read.
+TEST (WebProtocol, AReplyThatInflatesPastItsCapIsBroken)
+{
+    using Outcome = WebProtocol::Reply::Outcome;
+    const auto bodyOf = [] (const juce::String& status, size_t payloadBytes)
+    {
+        const auto payload = juce::String::repeatedString ("0", (int) payloadBytes);
+        const auto body = WebProtocol::makeReplyBody (status, payload);
+        return juce::MemoryBlock (body.toRawUTF8(), body.getNumBytesAsUTF8());
+    };
+
+    const auto atCap = (size_t) WebProtocol::maxReplyTextBytes - 3; // "OK\n" and the payload
+    EXPECT_EQ (WebProtocol::parseReply (bodyOf ("OK", atCap)).outcome, Outcome::ok);
+    const auto over = bodyOf ("OK", atCap + 1);
+    EXPECT_LT (over.getSize(), 1024u * 1024u);
+    EXPECT_EQ (WebProtocol::parseReply (over).outcome, Outcome::broken);
+}
+
+// The update message goes into the preferences file that every instance reads at start: a reply too long to be a
+// message is a failed check and leaves the stored message as it was.
+TEST (UpdateCheck, AnAnswerTooLongToBeAMessageCountsAsAFailedCheck)
+{
+    UpdateCheckFixture fixture;
+    LoopbackServer server (scenario ({ { "update", "Version 3.7 is available" } }));
+    fixture.check (server.endpoint());
+    ASSERT_EQ (fixture.message, "Version 3.7 is available");
+
+    server.setScenario (
+        scenario ({ { "update", juce::String::repeatedString ("x", UpdateCheck::maximumMessageBytes + 1) } }));
+    fixture.preferences->setValue (PreferenceKeys::lastUpdateCheck(), "0");
+    fixture.check (server.endpoint());
+    EXPECT_EQ (server.requests ("check_for_update").size(), 2u);
+    EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheckWorked()), "N");
+    EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheckMessage()), "Version 3.7 is available");
+    EXPECT_EQ (fixture.message, "Version 3.7 is available");
+    EXPECT_EQ (fixture.events->count, 1);
+
+    EXPECT_TRUE (
+        UpdateCheck::isAcceptableMessage (juce::String::repeatedString ("x", UpdateCheck::maximumMessageBytes)));
+}

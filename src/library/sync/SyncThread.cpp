@@ -402,6 +402,12 @@ bool SyncThread::runImport()
     const auto reply = sendRequest ("get_db", { { "preset_version", "74" } });
     if (! reply.succeeded())
         return false;
+    return importDump (reply.text);
+}
+
+bool SyncThread::importDump (const juce::String& dump)
+{
+    using namespace SyncThreadDetail;
     status ("Parse data", SyncStatusInWorkerWrapper::keepProgress, SyncStatusInWorkerWrapper::keepState);
 
     std::unordered_map<juce::String, const LibrarySyncTables::Handler*> targets;
@@ -418,7 +424,7 @@ bool SyncThread::runImport()
     std::vector<std::pair<juce::String, std::vector<juce::StringArray>>> pending;
     std::optional<TableImport> current;
 
-    const auto lines = splitLines (reply.text);
+    const auto lines = splitLines (dump);
     const int n = lines.size();
     for (int i = 0; i < n; ++i)
     {

@@ -125,6 +125,9 @@ std::optional<juce::MemoryBlock> WebProtocol::inflate (const void* data, size_t 
         const int read = zlib.read (buffer, sizeof (buffer));
         if (read <= 0)
             break;
+        // A small stream can claim gigabytes: the reply text is refused as soon as it passes its cap.
+        if (output.getDataSize() + static_cast<size_t> (read) > static_cast<size_t> (maxReplyTextBytes))
+            return std::nullopt;
         output.write (buffer, static_cast<size_t> (read));
     }
     output.flush();
