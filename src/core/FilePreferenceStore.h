@@ -32,6 +32,9 @@ public:
     /** The file that holds an application's preferences. */
     juce::File getFileFor (const juce::String& applicationIdentifier) const;
 
+    /** The largest preferences file read: a few dozen short settings take a few kilobytes. */
+    static constexpr juce::int64 maximumFileSize = 1024 * 1024;
+
 private:
     struct FileSignature
     {
@@ -52,9 +55,6 @@ private:
     };
 
     static FileSignature readSignature (const juce::File& file);
-    /** The largest preferences file read: a few dozen short settings take a few kilobytes. */
-    static constexpr juce::int64 maximumFileSize = 1024 * 1024;
-
     static std::map<juce::String, juce::String> readValues (const juce::File& file);
     static bool writeValues (const juce::File& file, const std::map<juce::String, juce::String>& values);
 
