@@ -38,6 +38,60 @@ ReadOutcome readFile (const juce::File& file, juce::int64 maxBytes, juce::Memory
     return ReadOutcome::ok;
 }
 
+std::string validUtf8 (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    std::string result;
+    result.reserve (size);
+
+    const auto isContinuation = [&] (size_t at, juce::uint8 low, juce::uint8 high)
+    { return at < size && bytes[at] >= low && bytes[at] <= high; };
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto b = bytes[i];
+        size_t length = 0;
+
+        if (b < 0x80)
+            length = 1;
+        else if (b >= 0xc2 && b <= 0xdf)
+            length = isContinuation (i + 1, 0x80, 0xbf) ? 2 : 0;
+        else if (b >= 0xe0 && b <= 0xef)
+        {
+            // No overlong forms (after E0) and no surrogates (after ED).
+            const juce::uint8 low = b == 0xe0 ? 0xa0 : 0x80, high = b == 0xed ? 0x9f : 0xbf;
+            length = isContinuation (i + 1, low, high) && isContinuation (i + 2, 0x80, 0xbf) ? 3 : 0;
+        }
+        else if (b >= 0xf0 && b <= 0xf4)
+        {
+            // No overlong forms (after F0) and nothing beyond U+10FFFF (after F4).
+            const juce::uint8 low = b == 0xf0 ? 0x90 : 0x80, high = b == 0xf4 ? 0x8f : 0xbf;
+            length = isContinuation (i + 1, low, high) && isContinuation (i + 2, 0x80, 0xbf)
+                             && isContinuation (i + 3, 0x80, 0xbf)
+                         ? 4
+                         : 0;
+        }
+
+        if (length == 0)
+        {
+            result += "\xef\xbf\xbd";
+            ++i;
+            continue;
+        }
+
+        result.append (reinterpret_cast<const char*> (bytes + i), length);
+        i += length;
+    }
+
+    return result;
+}
+
+juce::String textFromBytes (const void* data, size_t size)
+{
+    const auto text = validUtf8 (data, size);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
 ReadOutcome readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& destination)
 {
     destination.clear();
@@ -55,7 +109,7 @@ ReadOutcome readTextFile (const juce::File& file, juce::int64 maxBytes, juce::St
             size -= 3;
         }
 
-        destination = juce::String::fromUTF8 (data, (int) size);
+        destination = textFromBytes (data, size);
     }
 
     return outcome;
@@ -197,10 +251,13 @@ bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
             continue;
         }
 
+        // An empty element is one level for the parser while it reads it, but leaves none open behind it.
         if (closing)
             depth = juce::jmax (0, depth - 1);
-        else if (! selfClosing && ++depth > maxDepth)
+        else if (depth + 1 > maxDepth)
             return false;
+        else if (! selfClosing)
+            ++depth;
 
         i = j + 1;
     }

@@ -2,6 +2,8 @@
 
 #include "core/JuceHeaders.h"
 
+#include <string>
+
 /** Bounds on outside input before a parser sees it: files are read with a size cap (never a whole unknown file), and
     texts for JUCE's JSON and XML parsers, which recurse once per nesting level, are refused when they nest too deep.
     Pure functions; any thread. */
@@ -27,7 +29,13 @@ enum class ReadOutcome
     Reads at most maxBytes + 1 bytes whatever size the file claims, so a growing or endless file is refused too. */
 ReadOutcome readFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination);
 
-/** readFile, then the bytes as UTF-8 text (a byte-order mark is dropped). */
+/** Outside bytes as text: UTF-8 where the bytes are valid UTF-8, and U+FFFD for each byte that is not part of a valid
+    sequence. JUCE's strings assume valid UTF-8 (an invalid sequence can make them read or write past their end), so
+    no outside bytes become a juce::String any other way. */
+std::string validUtf8 (const void* data, size_t size);
+juce::String textFromBytes (const void* data, size_t size);
+
+/** readFile, then the bytes as text by textFromBytes (a byte-order mark is dropped). */
 ReadOutcome readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& destination);
 
 /** A line for a log: the file's path and why it was not read. */

@@ -65,11 +65,11 @@ TEST (BoundedInput, XmlNestingFollowsTagsThroughQuotedValuesCommentsAndCdata)
     const Case cases[] = {
         { "two levels", "<a><b/><b x=\"1\"></b></a>", 2, true },
         { "three levels", "<a><b><c/></b></a>", 2, false },
-        { "an empty element opens no level", "<a><b/><b/><b/></a>", 1, true },
+        { "empty elements leave no level open", "<a><b/><b/><b/></a>", 2, true },
         { "empty elements alone", "<a/><a/><a/>", 1, true },
         // "/>" inside a value must not close anything: otherwise each such tag nests for free.
         { "quoted \"/>\" does not close", repeated ("<a b=\"/>/>/>\">", 100), 64, false },
-        { "single-quoted \">\" does not end the tag", "<a b='>'><c/></a>", 1, true },
+        { "single-quoted \"/>\" does not end the tag", "<a b='/>'><c></c></a>", 1, false },
         { "tags inside a comment", "<a><!-- <b><c><d> --></a>", 1, true },
         { "tags inside CDATA", "<a><![CDATA[<b><c><d>]]></a>", 1, true },
         { "declaration and processing instruction", "<?xml version=\"1.0\"?><!DOCTYPE a><a/>", 1, true },
@@ -80,6 +80,35 @@ TEST (BoundedInput, XmlNestingFollowsTagsThroughQuotedValuesCommentsAndCdata)
         EXPECT_EQ (BoundedInput::isXmlNestingWithin (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), c.maxDepth),
                    c.within)
             << c.name;
+}
+
+// JUCE's strings assume valid UTF-8: a texts file with a cut sequence made its trimming write past the string's end.
+TEST (BoundedInput, OutsideBytesBecomeValidUtf8WithEachInvalidByteReplaced)
+{
+    const std::string replacement ("\xef\xbf\xbd");
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "ASCII", "plain text\n", "plain text\n" },
+        { "two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5" },
+        { "a sequence cut at the end", "ab\xe2\x82", "ab" + replacement + replacement },
+        { "a lone continuation byte", "a\x80" "b", "a" + replacement + "b" },
+        { "an overlong form", "\xc0\xaf", replacement + replacement },
+        { "a surrogate", "\xed\xa0\x80", replacement + replacement + replacement },
+        { "beyond U+10FFFF", "\xf4\x90\x80\x80", replacement + replacement + replacement + replacement },
+        { "a zero byte stays", std::string ("a\0b", 3), std::string ("a\0b", 3) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto valid = BoundedInput::validUtf8 (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (valid, c.expected) << c.name;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (valid.data(), (int) valid.size())) << c.name;
+    }
 }
 
 TEST (BoundedInput, ReadFileKeepsFilesUpToTheCapAndRefusesLargerOnesWithoutTouchingThem)

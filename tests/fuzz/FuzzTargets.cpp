@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include "core/BoundedInput.h"
 #include "document/FxpFile.h"
 #include "document/LegacyBankStateLoader.h"
 #include "document/migration/DocumentConverter.h"
@@ -62,9 +63,10 @@ PluginStateLoader::Source sourceOf (const std::uint8_t* data, std::size_t size)
     return source;
 }
 
+/** Bytes as text, converted as the product converts every outside text. */
 juce::String textOf (const std::uint8_t* data, std::size_t size)
 {
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    return BoundedInput::textFromBytes (data, size);
 }
 } // namespace
 
@@ -115,8 +117,12 @@ void wave_json (const std::uint8_t* data, std::size_t size)
 
 void texts_file (const std::uint8_t* data, std::size_t size)
 {
+    // The bytes as a texts file on disk, read by the catalogue's own loader.
+    auto& environment = Environment::get();
+    const auto file = environment.scratch.folder.getChildFile ("texts.txt");
+    file.replaceWithData (data, size);
     Texts catalogue;
-    catalogue.initialise ({ TextSource::text, textOf (data, size) }, false);
+    catalogue.initialise ({ TextSource::file, file.getFullPathName() }, false);
     catalogue.verifyTexts();
 }
 

@@ -1,5 +1,7 @@
 #include "library/sync/WebProtocol.h"
 
+#include "core/BoundedInput.h"
+
 namespace WebProtocolDetail
 {
 const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -164,7 +166,7 @@ juce::URL WebProtocol::withUrlParameters (const juce::URL& base,
 WebProtocol::Reply WebProtocol::parseReply (const juce::MemoryBlock& body)
 {
     Reply reply;
-    const auto text = body.toString();
+    const auto text = BoundedInput::textFromBytes (body.getData(), body.getSize());
     if (text.isEmpty())
     {
         reply.outcome = Reply::Outcome::incomplete;
@@ -192,7 +194,8 @@ WebProtocol::Reply WebProtocol::parseReply (const juce::MemoryBlock& body)
     if (md5 (replyBytes->getData(), replyBytes->getSize()) != juce::MemoryBlock (digest->data(), digest->size()))
         return reply;
 
-    const auto replyText = replyBytes->toString();
+    // The service's text is taken as UTF-8; bytes that are not become U+FFFD rather than a broken string.
+    const auto replyText = BoundedInput::textFromBytes (replyBytes->getData(), replyBytes->getSize());
     const int statusEnd = replyText.indexOfChar ('\n');
     const auto status = statusEnd >= 0 ? replyText.substring (0, statusEnd) : replyText;
     reply.payload = statusEnd >= 0 ? replyText.substring (statusEnd + 1) : juce::String();

@@ -245,7 +245,12 @@ void StandardTextManager::loadTexts()
     juce::StringArray lines;
 
     {
-        auto stream = openSource();
+        // Whatever the source holds becomes valid UTF-8 first: every string operation below relies on it.
+        juce::MemoryBlock raw;
+        openSource()->readIntoMemoryBlock (raw);
+        const auto valid = BoundedInput::validUtf8 (raw.getData(), raw.getSize());
+        juce::MemoryInputStream validStream (valid.data(), valid.size(), false);
+        auto* stream = &validStream;
 
         while (!stream->isExhausted())
         {

@@ -478,3 +478,21 @@ TEST_F (TextsFileOnDisk, AFileLargerThanAnyTextsFileFallsBackToTheInternalTexts)
     EXPECT_LT (text.value.length(), 1000);
     EXPECT_TRUE (m_file.getFile().existsAsFile());
 }
+
+// Bytes that are not UTF-8 (a cut sequence at a line's end, a lone continuation byte) once made the loader's string
+// trimming write past the end of a string. They now read as U+FFFD.
+TEST_F (TextsFileOnDisk, BytesThatAreNotUtf8ReadAsReplacementCharacters)
+{
+    const char bytes[] = "a\n    one \xe2\x82\n\xc3\nb\n    \x80two\n";
+    ASSERT_TRUE (m_file.getFile().replaceWithData (bytes, sizeof (bytes) - 1));
+    TextsTestCatalogue catalogue;
+    auto& a = catalogue.add ("a");
+    auto& b = catalogue.add ("b");
+
+    catalogue.initialise ({ TextSource::file, path() }, false);
+
+    const juce::String replacement (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    EXPECT_EQ (a.value, "one " + replacement + replacement);
+    EXPECT_EQ (b.value, replacement + "two");
+    EXPECT_EQ (errorsOf (catalogue), lines ({ "[line:3] PARSE ERROR: Expecting text ID" }));
+}
