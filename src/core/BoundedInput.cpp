@@ -265,12 +265,80 @@ bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
     return true;
 }
 
+bool areJsonNumbersReadable (const char* text, size_t size)
+{
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    bool inString = false;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = text[i];
+
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+
+        if (c == '"')
+        {
+            inString = true;
+            continue;
+        }
+
+        if (! isDigit (c))
+            continue;
+
+        // One number: its integer digits and its exponent's digits, both counted from the first digit that is not a
+        // leading zero.
+        size_t integerDigits = 0, exponentDigits = 0;
+        auto j = i;
+
+        for (; j < size && isDigit (text[j]); ++j)
+            if (integerDigits > 0 || text[j] != '0')
+                ++integerDigits;
+
+        while (j < size)
+        {
+            if (isDigit (text[j]) || text[j] == '.')
+                ++j;
+            else if (text[j] == 'e' || text[j] == 'E')
+            {
+                ++j;
+                if (j < size && (text[j] == '+' || text[j] == '-'))
+                    ++j;
+                for (; j < size && isDigit (text[j]); ++j)
+                    if (exponentDigits > 0 || text[j] != '0')
+                        ++exponentDigits;
+            }
+            else
+                break;
+        }
+
+        // The integer digits are read into 64 bits even when a fraction follows (the number is then read again).
+        if (integerDigits > 18 || exponentDigits > 9)
+            return false;
+
+        i = j - 1;
+    }
+
+    return true;
+}
+
 juce::Result parseJson (const juce::String& text, juce::var& result, int maxDepth)
 {
     result = juce::var();
 
     if (! isJsonNestingWithin (text, maxDepth))
         return juce::Result::fail ("The JSON text nests deeper than " + juce::String (maxDepth) + " levels");
+
+    // JUCE's parser reads an integer into 64 bits and an exponent into 32 without a bound: a longer one would wrap
+    // around to another value (2^64 would read as 0).
+    if (! areJsonNumbersReadable (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return juce::Result::fail ("The JSON text holds a number too long to read");
 
     return juce::JSON::parse (text, result);
 }

@@ -50,7 +50,11 @@ bool isJsonNestingWithin (const juce::String& text, int maxDepth = defaultMaxDep
     comments, CDATA sections, processing instructions and declarations, so none of them can hide or fake a level. */
 bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = defaultMaxDepth);
 
-/** juce::JSON::parse behind the nesting check: a text nested deeper than maxDepth fails with an error and is never
-    handed to the parser. */
+/** Whether every number of a JSON text can be read as written: an integer part of at most 18 digits (JUCE reads it
+    into 64 bits and would wrap a longer one around), an exponent of at most 9 digits (read into 32 bits). */
+bool areJsonNumbersReadable (const char* text, size_t size);
+
+/** juce::JSON::parse behind the nesting and number checks: a text nested deeper than maxDepth, or with a number that
+    would wrap around, fails with an error and is never handed to the parser. */
 juce::Result parseJson (const juce::String& text, juce::var& result, int maxDepth = defaultMaxDepth);
 } // namespace BoundedInput

@@ -52,6 +52,40 @@ TEST (BoundedInput, ParseJsonRefusesDeepTextsBeforeTheParserAndParsesTheRest)
     EXPECT_EQ ((int) result["points"][0]["x"], 1);
 }
 
+// Found by fuzzing wave JSON: JUCE reads an integer into 64 bits without a bound, so 2^64 read as 0 and a wave file
+// with "x": 18446744073709551616 or "version": 18446744073709551617 was taken as x 0 or version 1.
+TEST (BoundedInput, JsonNumbersThatWouldWrapAroundAreRefused)
+{
+    struct Case
+    {
+        const char* text;
+        bool readable;
+    };
+    const Case cases[] = {
+        { R"({"x": 922337203685477580, "y": -0.800048828125})", true },
+        { R"({"x": 18446744073709551616})", false },
+        { R"({"version": 18446744073709551617})", false },
+        { R"([-9999999999999999999])", false },
+        { R"([00000000000000000000000001])", true },
+        { R"([1e308, 2.5E-300, 123456789012345678.25])", true },
+        { R"([18446744073709551616.5])", false },
+        { R"([1e6684570310])", false },
+        { R"([1e0000000000000001])", true },
+        { R"(["18446744073709551616", "1e6684570310"])", true },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (BoundedInput::areJsonNumbersReadable (c.text, std::strlen (c.text)), c.readable) << c.text;
+        juce::var parsed;
+        EXPECT_EQ (BoundedInput::parseJson (c.text, parsed).wasOk(), c.readable) << c.text;
+    }
+
+    const auto wrapped = juce::String (R"({"version": 1, "waveSize": 8192, "points": [{"x": 18446744073709551616, )")
+                         + R"("y": 0.5, "f": 1}]})";
+    juce::var parsed;
+    EXPECT_TRUE (BoundedInput::parseJson (wrapped, parsed).failed());
+}
+
 TEST (BoundedInput, XmlNestingFollowsTagsThroughQuotedValuesCommentsAndCdata)
 {
     struct Case
