@@ -407,13 +407,16 @@ TEST (StandardTextManager, HostileTextsLoadBoundedWithoutCrashing)
 {
     const auto letters = juce::String::repeatedString ("a", 200000);
 
-    juce::String chain;
-    for (int i = 0; i < 20000; ++i)
-        chain << "t" << i << "\n    " << i << "{@t" << (i + 1) << "}\n";
+    // Built as bytes: appending to a juce::String copies it each time.
+    std::string chainBytes;
+    for (int i = 0; i < 100000; ++i)
+        chainBytes += "t" + std::to_string (i) + "\n    " + std::to_string (i) + "{@t" + std::to_string (i + 1) + "}\n";
+    const juce::String chain (chainBytes);
 
-    juce::String doubling ("t0\n    xxxxxxxxxxxxxxxx\n");
+    std::string doublingBytes ("t0\n    xxxxxxxxxxxxxxxx\n");
     for (int i = 1; i <= 40; ++i)
-        doubling << "t" << i << "\n    {@t" << (i - 1) << "}{@t" << (i - 1) << "}\n";
+        doublingBytes += "t" + std::to_string (i) + "\n    {@t" + std::to_string (i - 1) + "}{@t" + std::to_string (i - 1) + "}\n";
+    const juce::String doubling (doublingBytes);
 
     struct Case
     {
@@ -425,7 +428,7 @@ TEST (StandardTextManager, HostileTextsLoadBoundedWithoutCrashing)
         { "an ID line of 200,000 letters", letters + "\n    x", "t0" },
         { "a placeholder name of 200,000 letters", "t0\n    {" + letters + "}", "t0" },
         { "a reference name of 200,000 letters", "t0\n    {@" + letters + "}", "t0" },
-        { "a chain of 20,000 references", chain, "t0" },
+        { "a chain of 100,000 references", chain, "t0" },
         { "references doubling 40 times", doubling, "t40" },
         { "100,000 escapes", "t0\n    " + juce::String::repeatedString ("\\n", 100000), "t0" },
         { "20,000 references to a missing text", "t0\n    " + juce::String::repeatedString ("{@m}", 20000), "t0" },
