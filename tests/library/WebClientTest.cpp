@@ -424,6 +424,20 @@ TEST (WebProtocol, AReplyThatInflatesPastItsCapIsBroken)
     EXPECT_EQ (WebProtocol::parseReply (over).outcome, Outcome::broken);
 }
 
+// Found by fuzzing replies: a reply whose text is empty handed JUCE's digest a null pointer (undefined behaviour, which
+// the sanitizer suite reports). It is read as a reply without a known status line.
+TEST (WebProtocol, AnEmptyReplyTextIsAProtocolFault)
+{
+    const auto empty = WebProtocol::deflate ("", 0);
+    const auto digest = WebProtocol::md5 ("", 0);
+    EXPECT_EQ (digest, juce::MemoryBlock (juce::MD5().getRawChecksumData()));
+    const auto body = "x" + WebProtocol::base64UrlEncode (empty.getData(), empty.getSize()) + "\n"
+                      + WebProtocol::base64UrlEncode (digest.getData(), digest.getSize());
+    const auto reply = WebProtocol::parseReply (juce::MemoryBlock (body.toRawUTF8(), body.getNumBytesAsUTF8()));
+    EXPECT_EQ (reply.outcome, WebProtocol::Reply::Outcome::protocol);
+    EXPECT_TRUE (reply.payload.isEmpty());
+}
+
 // The update message goes into the preferences file that every instance reads at start: a reply too long to be a
 // message is a failed check and leaves the stored message as it was.
 TEST (UpdateCheck, AnAnswerTooLongToBeAMessageCountsAsAFailedCheck)

@@ -97,7 +97,9 @@ juce::String WebProtocol::requestText (const juce::String& action, const Paramet
 
 juce::MemoryBlock WebProtocol::md5 (const void* data, size_t size)
 {
-    return juce::MD5 (data, size).getRawChecksumData();
+    // JUCE's digest copies from the pointer even for no bytes: an empty reply must not hand it a null one.
+    static const char nothing = 0;
+    return juce::MD5 (size == 0 ? &nothing : data, size).getRawChecksumData();
 }
 
 juce::MemoryBlock WebProtocol::deflate (const void* data, size_t size)
