@@ -430,7 +430,7 @@ TEST (WebProtocol, AnEmptyReplyTextIsAProtocolFault)
 {
     const auto empty = WebProtocol::deflate ("", 0);
     const auto digest = WebProtocol::md5 ("", 0);
-    EXPECT_EQ (digest, juce::MemoryBlock (juce::MD5().getRawChecksumData()));
+    EXPECT_EQ (juce::String::toHexString (digest.getData(), (int) digest.getSize(), 0), "d41d8cd98f00b204e9800998ecf8427e");
     const auto body = "x" + WebProtocol::base64UrlEncode (empty.getData(), empty.getSize()) + "\n"
                       + WebProtocol::base64UrlEncode (digest.getData(), digest.getSize());
     const auto reply = WebProtocol::parseReply (juce::MemoryBlock (body.toRawUTF8(), body.getNumBytesAsUTF8()));
