@@ -1,5 +1,7 @@
 #include "core/FilePreferenceStore.h"
 
+#include "core/BoundedInput.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -83,8 +85,21 @@ std::map<juce::String, juce::String> FilePreferenceStore::readValues (const juce
 {
     std::map<juce::String, juce::String> values;
 
-    // A damaged or foreign file reads as empty rather than failing: preferences are only settings.
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    // A damaged or foreign file reads as empty rather than failing: preferences are only settings. Every instance
+    // reads this file at start, so it is read with a cap and parsed behind the nesting bound: a huge or deeply
+    // nested file must not take the host down. It is left as it is (the next write replaces it).
+    juce::String text;
+    juce::var parsed;
+    const auto outcome = BoundedInput::readTextFile (file, maximumFileSize, text);
+
+    if (outcome == BoundedInput::ReadOutcome::ok)
+    {
+        if (const auto result = BoundedInput::parseJson (text, parsed); result.failed())
+            juce::Logger::writeToLog ("Preferences " + file.getFullPathName()
+                                      + " not read: " + result.getErrorMessage());
+    }
+    else if (outcome != BoundedInput::ReadOutcome::missing)
+        juce::Logger::writeToLog (BoundedInput::describe (outcome, file));
 
     if (auto* object = parsed.getDynamicObject())
         for (const auto& property : object->getProperties())

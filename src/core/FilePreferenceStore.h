@@ -32,6 +32,9 @@ public:
     /** The file that holds an application's preferences. */
     juce::File getFileFor (const juce::String& applicationIdentifier) const;
 
+    /** The largest preferences file read: a few dozen short settings take a few kilobytes. */
+    static constexpr juce::int64 maximumFileSize = 1024 * 1024;
+
 private:
     struct FileSignature
     {

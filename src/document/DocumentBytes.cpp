@@ -1,5 +1,7 @@
 #include "document/DocumentBytes.h"
 
+#include "core/BoundedInput.h"
+
 #include <limits>
 #include <new>
 
@@ -155,23 +157,7 @@ bool isWellFormedValueTreeStream (const void* data, size_t size, int maxDepth)
 
 bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
 {
-    int depth = 0;
-    for (size_t i = 0; i < size; ++i)
-    {
-        if (text[i] == '/' && i + 1 < size && text[i + 1] == '>')
-            --depth; // an empty element closes itself
-        if (text[i] != '<' || i + 1 >= size)
-            continue;
-        const auto next = text[i + 1];
-        if (next == '/')
-            --depth;
-        else if (next != '?' && next != '!')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-    }
-    return true;
+    return BoundedInput::isXmlNestingWithin (text, size, maxDepth);
 }
 
 juce::uint32 adler32 (const void* data, size_t size) noexcept

@@ -10,8 +10,9 @@ namespace DocumentBytes
     the counts it reads and may loop or allocate by them). Bytes after the tree are allowed. */
 bool isWellFormedValueTreeStream (const void* data, size_t size, int maxDepth = 256);
 
-/** Whether the elements of an XML text nest at most maxDepth deep (counted from the tags, outside comments and
-    processing instructions): deeper texts are refused before a recursive parser sees them. */
+/** Whether the elements of an XML text nest at most maxDepth deep (BoundedInput::isXmlNestingWithin: tags followed
+    through quoted values, comments, CDATA and processing instructions): deeper texts are refused before a recursive
+    parser sees them. */
 bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = 256);
 
 /** Outcome of inflating a zlib stream. */

@@ -1,5 +1,6 @@
 #include "document/FxpFile.h"
 
+#include "core/BoundedInput.h"
 #include "core/Preferences.h"
 #include "core/ProductFactoryBase.h"
 #include "document/PluginStateTransmitter.h"
@@ -167,9 +168,9 @@ FxpFile::LoadOutcome FxpFile::load (const ServiceProvider& provider, const juce:
     if (transmitter == nullptr)
         return outcome;
 
+    // Read with the cap itself, not only a size asked beforehand: the file may grow in between.
     juce::MemoryBlock bytes;
-    const auto size = file.getSize();
-    if (! file.existsAsFile() || size > maximumFileSize || ! file.loadFileAsData (bytes))
+    if (BoundedInput::readFile (file, maximumFileSize, bytes) != BoundedInput::ReadOutcome::ok)
         return outcome;
     outcome.readable = true;
 

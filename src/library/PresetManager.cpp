@@ -1,8 +1,10 @@
 #include "library/PresetManager.h"
 
+#include "core/BoundedInput.h"
 #include "core/Preferences.h"
 #include "core/ProductFactoryBase.h"
 #include "document/AbstractDocumentState.h"
+#include "document/FxpFile.h"
 #include "document/PluginStateMetaData.h"
 #include "document/PluginStateTransmitter.h"
 #include "document/TransmitTarget.h"
@@ -78,7 +80,10 @@ bool PresetManager::loadPreset (const juce::String& hash, const PackFilter& pack
         return false;
     const auto file = presetDataFilePath (m_dataFolder, hash);
     juce::MemoryBlock document;
-    if (file == juce::File() || ! file.existsAsFile() || ! file.loadFileAsData (document) || document.isEmpty())
+    // A data file came from the service: it is read with the document cap.
+    if (file == juce::File()
+        || BoundedInput::readFile (file, FxpFile::maximumFileSize, document) != BoundedInput::ReadOutcome::ok
+        || document.isEmpty())
         return false;
 
     auto* transmitter = getServiceProvider().findService<PluginStateTransmitter> (ServiceDomain::shared);

@@ -3,6 +3,7 @@
 #include "tables/WaveIdentifiers.h"
 #include "wave/FactoryWaveLibraries.h"
 #include "wave/FileModificationTime.h"
+#include "wave/WaveJson.h"
 
 FlexerFavoriteWaveHandler::FlexerFavoriteWaveHandler (const juce::File& productDataFolder,
                                                       int watchLatencyMs,
@@ -118,11 +119,31 @@ void FlexerFavoriteWaveHandler::reloadChangedFiles (int module)
             continue;
 
         record.lastModification = modification;
-        record.wave = WaveStateModel::fromJsonText (record.file.loadFileAsString());
+        record.wave = readFavoriteFile (record.file);
 
         if (!notify (module, i))
             return; // a listener destroyed the store
     }
+}
+
+std::unique_ptr<FlexerFavoriteWaveHandler::Wave> FlexerFavoriteWaveHandler::readFavoriteFile (const juce::File& file)
+{
+    // A slot without a file is simply empty; a file that is too large or no wave leaves the slot empty too, is
+    // logged, and stays where it is for the user to look at.
+    if (! file.existsAsFile())
+        return {};
+
+    juce::StringArray messages;
+    std::unique_ptr<Wave> wave;
+
+    if (const auto text = WaveJson::readFileText (file, &messages))
+        wave = WaveStateModel::fromJsonText (*text, &messages);
+
+    if (wave == nullptr)
+        juce::Logger::writeToLog ("Favourite wave " + file.getFullPathName()
+                                  + " skipped: " + messages.joinIntoString ("; "));
+
+    return wave;
 }
 
 void FlexerFavoriteWaveHandler::notifyWaveFileChanged (int module, int slot)

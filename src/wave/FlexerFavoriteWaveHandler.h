@@ -108,6 +108,8 @@ private:
     };
 
     void initModuleFiles (int module);
+    /** The wave of a slot file, read with the wave text bounds; empty (and logged) when the file is refused. */
+    static std::unique_ptr<Wave> readFavoriteFile (const juce::File& file);
     bool notify (int module, int slot);
     static bool isValid (int module, int slot) noexcept;
 

@@ -2,6 +2,7 @@
 
 #include "tables/WaveIdentifiers.h"
 #include "wave/FileModificationTime.h"
+#include "wave/WaveJson.h"
 
 WaveClipboard::WaveClipboard()
     : WaveClipboard (getDefaultFile())
@@ -52,7 +53,15 @@ bool WaveClipboard::refresh()
         m_lastSeenModificationTime = modificationTime;
         m_unwritten = false;
 
-        if (auto wave = WaveStateModel::fromJsonText (m_file.loadFileAsString()))
+        // The file is shared with every instance and any program: it is read with the size cap and parsed behind
+        // the nesting bound, and a refused file means an empty clipboard (it is never deleted).
+        juce::StringArray messages;
+        std::unique_ptr<WaveStateModel> wave;
+
+        if (const auto text = WaveJson::readFileText (m_file, &messages))
+            wave = WaveStateModel::fromJsonText (*text, &messages);
+
+        if (wave != nullptr)
         {
             StateUpdateContext context;
             m_wave.getCurrentModifier()->assign (*wave, context);
@@ -60,6 +69,8 @@ bool WaveClipboard::refresh()
         }
         else
         {
+            juce::Logger::writeToLog ("Wave clipboard " + m_file.getFullPathName()
+                                      + " not read: " + messages.joinIntoString ("; "));
             m_hasWave = false;
         }
     }

@@ -1,5 +1,6 @@
 #include "wave/WaveJson.h"
 
+#include "core/BoundedInput.h"
 #include "tables/WaveIdentifiers.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@ namespace Keys = WaveIdentifiers::Json;
 
 constexpr int formatVersion = 1;
 constexpr int largestWaveSize = 65536;
+// The object, its points array and a point: anything a little deeper is still refused long before it matters.
+constexpr int waveJsonMaxDepth = 16;
 
 // JSON integers that fit 32 bits arrive as int; larger ones as int64 and numbers written
 // with a fraction or an exponent as double. Only the first counts as an integer here.
@@ -151,16 +154,48 @@ std::optional<std::vector<WavePoint>> fromJson (const juce::var& json, juce::Str
     return points;
 }
 
-std::optional<std::vector<WavePoint>> fromJsonText (const juce::String& text, juce::StringArray* messages)
+bool parseText (const juce::String& text, juce::var& json, juce::StringArray* messages)
 {
-    juce::var json;
-    const auto parsed = juce::JSON::parse (text, json);
+    json = juce::var();
+
+    if ((juce::int64) text.getNumBytesAsUTF8() > maxTextBytes)
+    {
+        note (messages, "Not a wave: the text is larger than " + juce::String (maxTextBytes) + " bytes");
+        return false;
+    }
+
+    // A wave nests three deep; the parser recurses per level, so a deep text must never reach it.
+    const auto parsed = BoundedInput::parseJson (text, json, waveJsonMaxDepth);
 
     if (parsed.failed())
     {
         note (messages, "Not a wave: " + parsed.getErrorMessage());
+        return false;
+    }
+
+    return true;
+}
+
+std::optional<juce::String> readFileText (const juce::File& file, juce::StringArray* messages)
+{
+    juce::String text;
+    const auto outcome = BoundedInput::readTextFile (file, maxTextBytes, text);
+
+    if (outcome != BoundedInput::ReadOutcome::ok)
+    {
+        note (messages, BoundedInput::describe (outcome, file));
         return std::nullopt;
     }
+
+    return text;
+}
+
+std::optional<std::vector<WavePoint>> fromJsonText (const juce::String& text, juce::StringArray* messages)
+{
+    juce::var json;
+
+    if (! parseText (text, json, messages))
+        return std::nullopt;
 
     return fromJson (json, messages);
 }

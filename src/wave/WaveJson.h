@@ -23,6 +23,10 @@ namespace WaveJson
 /** The most elements of "points" that a reader examines. */
 inline constexpr int maxPoints = 500;
 
+/** The largest wave text read (a file, the clipboard): 500 points as the writer lays them out take about 40 kB, so
+    anything larger is no wave of this format. */
+inline constexpr juce::int64 maxTextBytes = 256 * 1024;
+
 /** The JSON object of a point list, keys in the order "version", "waveSize", "points". */
 juce::var toJson (const std::vector<WavePoint>& points);
 
@@ -41,6 +45,15 @@ bool writeJsonFile (const std::vector<WavePoint>& points, const juce::File& file
 */
 std::optional<std::vector<WavePoint>> fromJson (const juce::var& json, juce::StringArray* messages = nullptr);
 
-/** As fromJson, after parsing the text; nothing when the text is not valid JSON. */
+/** Parses a wave text behind the bounds: a text larger than maxTextBytes or nested deeper than any wave is refused
+    before the JSON parser sees it. False, with the reason appended to `messages` when given, when the text is
+    refused or is not valid JSON. */
+bool parseText (const juce::String& text, juce::var& json, juce::StringArray* messages = nullptr);
+
+/** The text of a wave file, read with the size cap (never more than maxTextBytes + 1 bytes). Nothing when the file is
+    missing, too large or unreadable; the reason is appended to `messages` when given. The file is left as it is. */
+std::optional<juce::String> readFileText (const juce::File& file, juce::StringArray* messages = nullptr);
+
+/** As fromJson, after parseText; nothing when the text is refused or not valid JSON. */
 std::optional<std::vector<WavePoint>> fromJsonText (const juce::String& text, juce::StringArray* messages = nullptr);
 } // namespace WaveJson

@@ -188,15 +188,9 @@ std::unique_ptr<WaveStateModel> WaveStateModel::fromJson (const juce::var& json,
 std::unique_ptr<WaveStateModel> WaveStateModel::fromJsonText (const juce::String& text, juce::StringArray* messages)
 {
     juce::var json;
-    const auto parsed = juce::JSON::parse (text, json);
 
-    if (parsed.failed())
-    {
-        if (messages != nullptr)
-            messages->add ("Not a wave: " + parsed.getErrorMessage());
-
+    if (! WaveJson::parseText (text, json, messages))
         return {};
-    }
 
     return fromJson (json, messages);
 }

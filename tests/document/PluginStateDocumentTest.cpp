@@ -1,3 +1,4 @@
+#include "document/migration/StateMigration.h"
 #include "support/document/DocumentBytesBuilders.h"
 #include "support/document/RootDocumentRoad.h"
 
@@ -319,4 +320,25 @@ TEST (PluginStateDocument, AValueOutsideItsRangeLoadsBoundedWithAWarningAndAnUnu
         EXPECT_EQ (result.warnings, c.warnings);
         EXPECT_EQ (static_cast<PluginState&> (*result.state).width.getBand (Defs::Band::mid)->gain.getValue(), c.loaded);
     }
+}
+
+// JUCE's XML parser recurses once per element level. The nesting check before it used to count "/>" anywhere, so
+// each element whose attribute value held "/>" nested for free, and 100,000 of them reached the parser.
+TEST (PluginStateDocument, DeepXmlHiddenBehindQuotedValuesIsRefusedBeforeTheParser)
+{
+    RootDocumentRoad road;
+    const auto xml = road.write (Format::Xml).toString();
+    const auto rootEnd = xml.indexOf (xml.indexOf ("?>") + 2, ">") + 1;
+    ASSERT_GT (rootEnd, 0);
+    const auto hostile =
+        xml.substring (0, rootEnd) + juce::String::repeatedString ("<a b=\"/>/>\">", 100000) + xml.substring (rootEnd);
+    const juce::MemoryBlock document (hostile.toRawUTF8(), hostile.getNumBytesAsUTF8());
+
+    editLiveState (road.messageTree);
+    EXPECT_FALSE (road.transmitter->loadAndTransmit (RootDocumentRoad::sourceOf (document)));
+    expectEdited (road.messageTree);
+
+    juce::String error;
+    EXPECT_FALSE (StateMigration::readDocument (document.getData(), document.getSize(), error).isValid());
+    EXPECT_FALSE (error.isEmpty());
 }

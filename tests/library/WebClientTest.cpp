@@ -605,4 +605,59 @@ TEST (WebThread, RedirectsAreFollowedOnlyWhenTheyKeepTheScheme)
         EXPECT_EQ (result.text, texts().errorInternetProtocolError.value) << path;
         EXPECT_EQ (stored, 0) << path;
     }
+
+// A reply of a few kilobytes can inflate to gigabytes: the reply text is refused once it passes its cap, and a reply
+// right at the cap is still read.
+TEST (WebProtocol, AReplyThatInflatesPastItsCapIsBroken)
+{
+    using Outcome = WebProtocol::Reply::Outcome;
+    const auto bodyOf = [] (const juce::String& status, size_t payloadBytes)
+    {
+        const auto payload = juce::String::repeatedString ("0", (int) payloadBytes);
+        const auto body = WebProtocol::makeReplyBody (status, payload);
+        return juce::MemoryBlock (body.toRawUTF8(), body.getNumBytesAsUTF8());
+    };
+
+    const auto atCap = (size_t) WebProtocol::maxReplyTextBytes - 3; // "OK\n" and the payload
+    EXPECT_EQ (WebProtocol::parseReply (bodyOf ("OK", atCap)).outcome, Outcome::ok);
+    const auto over = bodyOf ("OK", atCap + 1);
+    EXPECT_LT (over.getSize(), 1024u * 1024u);
+    EXPECT_EQ (WebProtocol::parseReply (over).outcome, Outcome::broken);
+}
+
+// Found by fuzzing replies: a reply whose text is empty handed JUCE's digest a null pointer (undefined behaviour, which
+// the sanitizer suite reports). It is read as a reply without a known status line.
+TEST (WebProtocol, AnEmptyReplyTextIsAProtocolFault)
+{
+    const auto empty = WebProtocol::deflate ("", 0);
+    const auto digest = WebProtocol::md5 ("", 0);
+    EXPECT_EQ (juce::String::toHexString (digest.getData(), (int) digest.getSize(), 0), "d41d8cd98f00b204e9800998ecf8427e");
+    const auto body = "x" + WebProtocol::base64UrlEncode (empty.getData(), empty.getSize()) + "\n"
+                      + WebProtocol::base64UrlEncode (digest.getData(), digest.getSize());
+    const auto reply = WebProtocol::parseReply (juce::MemoryBlock (body.toRawUTF8(), body.getNumBytesAsUTF8()));
+    EXPECT_EQ (reply.outcome, WebProtocol::Reply::Outcome::protocol);
+    EXPECT_TRUE (reply.payload.isEmpty());
+}
+
+// The update message goes into the preferences file that every instance reads at start: a reply too long to be a
+// message is a failed check and leaves the stored message as it was.
+TEST (UpdateCheck, AnAnswerTooLongToBeAMessageCountsAsAFailedCheck)
+{
+    UpdateCheckFixture fixture;
+    LoopbackServer server (scenario ({ { "update", "Version 3.7 is available" } }));
+    fixture.check (server.endpoint());
+    ASSERT_EQ (fixture.message, "Version 3.7 is available");
+
+    server.setScenario (
+        scenario ({ { "update", juce::String::repeatedString ("x", UpdateCheck::maximumMessageBytes + 1) } }));
+    fixture.preferences->setValue (PreferenceKeys::lastUpdateCheck(), "0");
+    fixture.check (server.endpoint());
+    EXPECT_EQ (server.requests ("check_for_update").size(), 2u);
+    EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheckWorked()), "N");
+    EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::lastUpdateCheckMessage()), "Version 3.7 is available");
+    EXPECT_EQ (fixture.message, "Version 3.7 is available");
+    EXPECT_EQ (fixture.events->count, 1);
+
+    EXPECT_TRUE (
+        UpdateCheck::isAcceptableMessage (juce::String::repeatedString ("x", UpdateCheck::maximumMessageBytes)));
 }

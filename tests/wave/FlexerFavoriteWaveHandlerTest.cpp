@@ -265,3 +265,34 @@ TEST (FlexerFavoriteWaveHandler, ListenersMayLeaveOrDestroyTheStoreDuringANotifi
     EXPECT_EQ (destroying.changes.size(), 1u);
     EXPECT_TRUE (staying.getBroadcasters().empty());
 }
+
+// A favourite file that no parser should see (200,000 "[", or a file far larger than any wave) crashed every new
+// instance while it loaded its favourites. It is skipped: its slot stays empty, the other slots load, the file stays.
+TEST (FlexerFavoriteWaveHandler, HostileSlotFilesAreSkippedAndKeptWhileTheOtherSlotsLoad)
+{
+    const juce::String hostile[] = {
+        juce::String::repeatedString ("[", 200000),
+        juce::String::repeatedString ("{\"a\":", 20000),
+        // Valid JSON of a wave, but padded far beyond what 500 points can take.
+        WaveJson::toJsonText (pointsOf (0.5f)) + juce::String::repeatedString (" ", (int) WaveJson::maxTextBytes),
+    };
+
+    ScratchFolder scratch;
+    {
+        FlexerFavoriteWaveHandler first (scratch.folder, latencyMs);
+        ASSERT_TRUE (first.setFavoriteWave (volume, 0, makeFavorite (0.5f)));
+    }
+
+    const auto folder = scratch.folder.getChildFile ("favoriteWaves").getChildFile ("Volume");
+    for (int i = 0; i < (int) std::size (hostile); ++i)
+        ASSERT_TRUE (folder.getChildFile ("Wave" + juce::String (i + 2) + ".json").replaceWithText (hostile[i]));
+
+    FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
+    EXPECT_EQ (favoriteValuesOf (store.getFavoriteWave (volume, 0)), pointsOf (0.5f));
+    for (int i = 0; i < (int) std::size (hostile); ++i)
+    {
+        EXPECT_EQ (store.getFavoriteWave (volume, i + 1), nullptr) << "slot " << i + 2;
+        const auto file = folder.getChildFile ("Wave" + juce::String (i + 2) + ".json");
+        EXPECT_EQ (file.getSize(), (juce::int64) hostile[i].getNumBytesAsUTF8()) << "slot " << i + 2;
+    }
+}

@@ -150,3 +150,26 @@ TEST (WaveClipboard, StoreReportsAFileThatCannotBeWritten)
     EXPECT_TRUE (clipboard.refresh()) << "a paste in this instance still finds the copy";
     EXPECT_EQ (clipboard.getWave().getPointValues(), triangle);
 }
+
+// The shared clipboard file of 200,000 "[" took the host down at the next right-click. It now reads as an empty
+// clipboard and stays as it is, and a real copy afterwards works as always.
+TEST (WaveClipboard, AHostileClipboardFileReadsAsEmptyAndIsKept)
+{
+    for (const auto& content :
+         { juce::String::repeatedString ("[", 200000),
+           WaveJson::toJsonText (triangle) + juce::String::repeatedString (" ", (int) WaveJson::maxTextBytes) })
+    {
+        ScratchFolder scratch;
+        const auto file = scratch.folder.getChildFile ("WaveClipboard.json");
+        ASSERT_TRUE (file.replaceWithText (content));
+
+        WaveClipboard clipboard (file);
+        EXPECT_FALSE (clipboard.refresh());
+        EXPECT_EQ (file.getSize(), (juce::int64) content.getNumBytesAsUTF8());
+
+        ASSERT_TRUE (clipboard.storeWave (*waveOf (triangle)));
+        WaveClipboard other (file);
+        EXPECT_TRUE (other.refresh());
+        EXPECT_EQ (other.getWave().getPointValues(), triangle);
+    }
+}

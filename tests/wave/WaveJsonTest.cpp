@@ -1,4 +1,5 @@
 #include "wave/WaveJson.h"
+#include "wave/WaveStateModel.h"
 
 #include <gtest/gtest.h>
 
@@ -204,4 +205,40 @@ TEST (WaveJson, WriteFailureLeavesNoFileAndReportsFalse)
     const auto file = folder.getChildFile ("inside").getChildFile ("Wave.json");
     EXPECT_FALSE (WaveJson::writeJsonFile ({ { 0, 0.0f, 1 } }, file));
     EXPECT_FALSE (file.exists());
+}
+
+// The text bounds never refuse a wave the format can hold: 500 points at their widest (five-digit positions, y with
+// every digit a double prints) stay far below the cap, while deep or oversized texts are refused with a reason.
+TEST (WaveJson, TextBoundsKeepEveryRealWaveAndRefuseDeepOrOversizedTexts)
+{
+    std::vector<WavePoint> widest;
+    for (int i = 0; i < WaveJson::maxPoints; ++i)
+        widest.push_back ({ 8192 - i, -0.123456789f * (float) (i % 7 + 1) / 7.0f, 1 + i % 3 });
+    const auto text = WaveJson::toJsonText (widest);
+    EXPECT_LT ((juce::int64) text.getNumBytesAsUTF8() * 4, WaveJson::maxTextBytes);
+    ASSERT_TRUE (WaveJson::fromJsonText (text).has_value());
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* reason;
+    };
+    const Case refused[] = {
+        { "200,000 brackets", juce::String::repeatedString ("[", 200000), "nests deeper" },
+        { "a wave nested inside 17 arrays",
+          juce::String::repeatedString ("[", 17) + text + juce::String::repeatedString ("]", 17),
+          "nests deeper" },
+        { "a wave padded past the cap",
+          text + juce::String::repeatedString (" ", (int) WaveJson::maxTextBytes),
+          "larger than" },
+    };
+    for (const auto& c : refused)
+    {
+        juce::StringArray messages;
+        EXPECT_FALSE (WaveJson::fromJsonText (c.text, &messages).has_value()) << c.name;
+        EXPECT_EQ (WaveStateModel::fromJsonText (c.text), nullptr) << c.name;
+        EXPECT_TRUE (messages.joinIntoString ("\n").contains (c.reason))
+            << c.name << ": " << messages.joinIntoString ("\n");
+    }
 }

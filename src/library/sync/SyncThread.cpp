@@ -417,6 +417,12 @@ bool SyncThread::runImport()
     const auto reply = sendRequest ("get_db", { { "preset_version", "74" } });
     if (! reply.succeeded())
         return false;
+    return importDump (reply.text);
+}
+
+bool SyncThread::importDump (const juce::String& dump)
+{
+    using namespace SyncThreadDetail;
     status ("Parse data", SyncStatusInWorkerWrapper::keepProgress, SyncStatusInWorkerWrapper::keepState);
 
     // One prepared INSERT per table; every value is bound, never written into the SQL.
@@ -430,7 +436,7 @@ bool SyncThread::runImport()
     std::optional<TableImport> current;
     std::set<const TemporaryTableHandler*> imported;
 
-    const auto lines = splitLines (reply.text);
+    const auto lines = splitLines (dump);
     const int n = lines.size();
     for (int i = 0; i < n; ++i)
     {

@@ -67,6 +67,9 @@ public:
     bool runUserName();
     bool runUpload();
     bool runImport();
+    /** The import step after the download: reads the service's table dump into the "_tmp" copies, every value bound.
+        False, with a clear text posted, when a row names an invalid data file. Worker thread. */
+    bool importDump (const juce::String& dump);
     bool runPresetFiles();
     bool runFinalize();
 

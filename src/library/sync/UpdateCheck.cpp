@@ -46,8 +46,11 @@ void UpdateCheck::run()
     const auto result = performRequest ("check_for_update", {});
     if (result.status == Result::stopped || isStopRequested())
         return;
-    m_preferences->setValue (PreferenceKeys::lastUpdateCheckWorked(), result.succeeded() ? "Y" : "N");
-    if (! result.succeeded())
+    // The message goes into the preferences file that every instance reads at start: a reply too long to be a
+    // message counts as a failed check and is not stored.
+    const bool worked = result.succeeded() && isAcceptableMessage (result.text);
+    m_preferences->setValue (PreferenceKeys::lastUpdateCheckWorked(), worked ? "Y" : "N");
+    if (! worked)
         return;
 
     {
@@ -59,4 +62,9 @@ void UpdateCheck::run()
     m_preferences->setValue (PreferenceKeys::lastUpdateCheckMessage(), result.text);
     if (m_events != nullptr)
         m_events->post (ActionEvent (EventIds::updateCheckFinished), nullptr);
+}
+
+bool UpdateCheck::isAcceptableMessage (const juce::String& payload)
+{
+    return payload.getNumBytesAsUTF8() <= (size_t) maximumMessageBytes;
 }

@@ -24,6 +24,11 @@ public:
     /** One check. Worker thread. */
     void run() override;
 
+    /** The longest update message kept; a longer payload is no message and counts as a failed check. */
+    static constexpr int maximumMessageBytes = 4096;
+    /** Whether an "OK" reply's payload can become the update message. Any thread. */
+    static bool isAcceptableMessage (const juce::String& payload);
+
 private:
     Preferences* m_preferences = nullptr;
     EventFactory* m_events = nullptr;

@@ -1,5 +1,7 @@
 #include "library/sync/WebProtocol.h"
 
+#include "core/BoundedInput.h"
+
 namespace WebProtocolDetail
 {
 const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -95,7 +97,9 @@ juce::String WebProtocol::requestText (const juce::String& action, const Paramet
 
 juce::MemoryBlock WebProtocol::md5 (const void* data, size_t size)
 {
-    return juce::MD5 (data, size).getRawChecksumData();
+    // JUCE's digest copies from the pointer even for no bytes: an empty reply must not hand it a null one.
+    static const char nothing = 0;
+    return juce::MD5 (size == 0 ? &nothing : data, size).getRawChecksumData();
 }
 
 juce::MemoryBlock WebProtocol::deflate (const void* data, size_t size)
@@ -125,6 +129,9 @@ std::optional<juce::MemoryBlock> WebProtocol::inflate (const void* data, size_t 
         const int read = zlib.read (buffer, sizeof (buffer));
         if (read <= 0)
             break;
+        // A small stream can claim gigabytes: the reply text is refused as soon as it passes its cap.
+        if (output.getDataSize() + static_cast<size_t> (read) > static_cast<size_t> (maxReplyTextBytes))
+            return std::nullopt;
         output.write (buffer, static_cast<size_t> (read));
     }
     output.flush();
@@ -161,7 +168,7 @@ juce::URL WebProtocol::withUrlParameters (const juce::URL& base,
 WebProtocol::Reply WebProtocol::parseReply (const juce::MemoryBlock& body)
 {
     Reply reply;
-    const auto text = body.toString();
+    const auto text = BoundedInput::textFromBytes (body.getData(), body.getSize());
     if (text.isEmpty())
     {
         reply.outcome = Reply::Outcome::incomplete;
@@ -189,7 +196,8 @@ WebProtocol::Reply WebProtocol::parseReply (const juce::MemoryBlock& body)
     if (md5 (replyBytes->getData(), replyBytes->getSize()) != juce::MemoryBlock (digest->data(), digest->size()))
         return reply;
 
-    const auto replyText = replyBytes->toString();
+    // The service's text is taken as UTF-8; bytes that are not become U+FFFD rather than a broken string.
+    const auto replyText = BoundedInput::textFromBytes (replyBytes->getData(), replyBytes->getSize());
     const int statusEnd = replyText.indexOfChar ('\n');
     const auto status = statusEnd >= 0 ? replyText.substring (0, statusEnd) : replyText;
     reply.payload = statusEnd >= 0 ? replyText.substring (statusEnd + 1) : juce::String();

@@ -36,7 +36,11 @@ juce::URL withUrlParameters (const juce::URL& base,
                              const Parameters& second = {},
                              const Parameters& third = {});
 
-/** zlib stream (RFC 1950) at level 9; the inflate of such a stream, nothing when it is not one. */
+/** The largest reply text taken (the library dump of a large account is a few megabytes). */
+inline constexpr juce::int64 maxReplyTextBytes = 64 * 1024 * 1024;
+
+/** zlib stream (RFC 1950) at level 9; the inflate of such a stream, nothing when it is not one or when it inflates
+    to more than maxReplyTextBytes. */
 juce::MemoryBlock deflate (const void* data, size_t size);
 std::optional<juce::MemoryBlock> inflate (const void* data, size_t size);
 

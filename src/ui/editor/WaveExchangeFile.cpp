@@ -1,5 +1,6 @@
 #include "ui/editor/WaveExchangeFile.h"
 
+#include "core/BoundedInput.h"
 #include "document/FxpFile.h"
 #include "model/FlexerCatalogue.h"
 #include "wave/FactoryWaveLibraries.h"
@@ -41,13 +42,12 @@ juce::Result WaveExchangeFile::exportTo (const FlexerFavoriteWaveHandler& favour
 
 bool WaveExchangeFile::importFrom (FlexerFavoriteWaveHandler& favourites, const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maximumFileSize)
+    juce::String text;
+    if (BoundedInput::readTextFile (file, maximumFileSize, text) != BoundedInput::ReadOutcome::ok || text.isEmpty())
         return false;
-    const auto text = file.loadFileAsString();
-    if (text.isEmpty())
-        return false;
+    // The file nests four deep (root, module, slot, point): a deeper text never reaches the recursive parser.
     juce::var root;
-    if (juce::JSON::parse (text, root).failed() || ! root.isObject())
+    if (BoundedInput::parseJson (text, root, 16).failed() || ! root.isObject())
         return false;
     const auto version = root.getProperty ("version", {});
     if (! version.isInt() || (int) version != 1)

@@ -1,9 +1,13 @@
 #include "ui/texts/StandardTextManager.h"
 
+#include "core/BoundedInput.h"
+
 #include "ui/texts/Text.h"
 #include "ui/texts/TextsResource.h"
 
-#include <regex>
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <unordered_set>
 
 namespace
@@ -18,28 +22,106 @@ juce::String formatMessage (juce::String pattern, const juce::StringArray& argum
     return pattern;
 }
 
-const std::regex& identifierPattern()
+// The text patterns are matched by hand: a regular expression engine that recurses per character would exhaust the
+// stack on one long line of a hostile texts file. Each scanner is linear in the text's length.
+bool isTextIdentifierStart (char c)
 {
-    static const std::regex pattern ("[a-zA-Z_][a-zA-Z_0-9]*", std::regex::ECMAScript);
-    return pattern;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-const std::regex& referencePattern()
+bool isTextIdentifierChar (char c)
 {
-    static const std::regex pattern (R"((^|[^\\])\{@([A-Za-z_][A-Za-z0-9_]*)\})", std::regex::ECMAScript);
-    return pattern;
+    return isTextIdentifierStart (c) || (c >= '0' && c <= '9');
 }
 
-const std::regex& hexBytePattern()
+/** A whole match of [a-zA-Z_][a-zA-Z_0-9]*. */
+bool isTextIdentifier (const juce::String& text)
 {
-    static const std::regex pattern (R"(\\x([A-Za-z0-9]{2}))", std::regex::ECMAScript);
-    return pattern;
+    const auto bytes = text.toStdString();
+
+    if (bytes.empty() || ! isTextIdentifierStart (bytes.front()))
+        return false;
+
+    return std::all_of (bytes.begin() + 1, bytes.end(), isTextIdentifierChar);
 }
 
-const std::regex& placeholderPattern()
+/** One match of (^|[^\\])\{@?NAME\}: where it starts, the length of its first group (the character before the
+    brace, none at the start of the search), its whole length and the name. */
+struct BracedNameMatch
 {
-    static const std::regex pattern (R"((^|[^\\])\{([A-Za-z_][A-Za-z0-9_]*)\})", std::regex::ECMAScript);
-    return pattern;
+    size_t start = 0;
+    size_t prefixLength = 0;
+    size_t length = 0;
+    std::string name;
+};
+
+/** The length of "{NAME}" (or "{@NAME}" for a reference) at `at`, 0 when there is none. */
+size_t bracedNameLengthAt (const std::string& bytes, size_t at, bool reference, std::string& name)
+{
+    auto i = at;
+
+    if (i >= bytes.size() || bytes[i] != '{')
+        return 0;
+    ++i;
+
+    if (reference)
+    {
+        if (i >= bytes.size() || bytes[i] != '@')
+            return 0;
+        ++i;
+    }
+
+    const auto nameStart = i;
+
+    if (i >= bytes.size() || ! isTextIdentifierStart (bytes[i]))
+        return 0;
+
+    while (i < bytes.size() && isTextIdentifierChar (bytes[i]))
+        ++i;
+
+    if (i >= bytes.size() || bytes[i] != '}')
+        return 0;
+
+    name = bytes.substr (nameStart, i - nameStart);
+    return i + 1 - at;
+}
+
+/** The first match at or after `from`, searched as std::regex_search searches [from, end): "^" holds only at `from`
+    itself, and a brace elsewhere needs a character before it that is not a backslash. */
+std::optional<BracedNameMatch> findBracedName (const std::string& bytes, size_t from, bool reference)
+{
+    std::string name;
+
+    for (auto brace = bytes.find ('{', from); brace != std::string::npos; brace = bytes.find ('{', brace + 1))
+    {
+        if (brace == from)
+        {
+            if (const auto length = bracedNameLengthAt (bytes, brace, reference, name))
+                return BracedNameMatch{ brace, 0, length, name };
+        }
+        else if (bytes[brace - 1] != '\\')
+        {
+            if (const auto length = bracedNameLengthAt (bytes, brace, reference, name))
+                return BracedNameMatch{ brace - 1, 1, length + 1, name };
+        }
+    }
+
+    return std::nullopt;
+}
+
+bool isTextHexDigitOrLetter (char c)
+{
+    return isTextIdentifierChar (c) && c != '_';
+}
+
+/** Where the first backslash-x followed by two letters or digits is, at or after `from`; npos when nowhere. */
+size_t findHexByte (const std::string& bytes, size_t from)
+{
+    for (auto at = bytes.find ("\\x", from); at != std::string::npos; at = bytes.find ("\\x", at + 1))
+        if (at + 3 < bytes.size() && isTextHexDigitOrLetter (bytes[at + 2]) && isTextHexDigitOrLetter (bytes[at + 3]))
+            return at;
+
+    return std::string::npos;
 }
 
 bool isBlankOrComment (const juce::String& line)
@@ -69,6 +151,38 @@ bool isUtf8ContinuationByte (char c)
     return (static_cast<unsigned char> (c) & 0xc0) == 0x80;
 }
 
+/** Replaces the escapes \{ \} \n \t and \" in one pass from left to right (the same result as replacing
+    each kind in turn, since no replacement makes a backslash). */
+juce::String unescapeText (const juce::String& text)
+{
+    const auto bytes = text.toStdString();
+    std::string result;
+    result.reserve (bytes.size());
+
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] == '\\' && i + 1 < bytes.size())
+        {
+            const auto next = bytes[i + 1];
+            const char replacement = next == 'n'                                 ? '\n'
+                                     : next == 't'                               ? '\t'
+                                     : next == '{' || next == '}' || next == '"' ? next
+                                                                                 : 0;
+
+            if (replacement != 0)
+            {
+                result += replacement;
+                ++i;
+                continue;
+            }
+        }
+
+        result += bytes[i];
+    }
+
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
+}
+
 std::vector<PlaceholderOccurrence> scanPlaceholders (const juce::String& finalText)
 {
     std::vector<PlaceholderOccurrence> result;
@@ -79,19 +193,22 @@ std::vector<PlaceholderOccurrence> scanPlaceholders (const juce::String& finalTe
     size_t byteIndex = 0;
     int charIndex = 0;
     size_t p = 0;
-    std::smatch match;
 
-    while (p <= bytes.size()
-           && std::regex_search (bytes.cbegin() + (std::ptrdiff_t)p, bytes.cend(), match, placeholderPattern()))
+    while (p <= bytes.size())
     {
-        const auto braceByte = p + (size_t)match.position (0) + (size_t)match.length (1);
+        const auto match = findBracedName (bytes, p, false);
+
+        if (! match)
+            break;
+
+        const auto braceByte = match->start + match->prefixLength;
 
         for (; byteIndex < braceByte; ++byteIndex)
             if (!isUtf8ContinuationByte (bytes[byteIndex]))
                 ++charIndex;
 
-        result.push_back ({ juce::String (match[2].str()), charIndex, (int)(match.length (0) - match.length (1)) });
-        p += (size_t)(match.position (0) + match.length (0));
+        result.push_back ({ juce::String (match->name), charIndex, (int) (match->length - match->prefixLength) });
+        p = match->start + match->length;
     }
 
     return result;
@@ -123,11 +240,17 @@ void StandardTextManager::loadTexts()
 
     m_table.clear();
     m_errors.clear();
+    m_resolvedBytes = 0;
 
     juce::StringArray lines;
 
     {
-        auto stream = openSource();
+        // Whatever the source holds becomes valid UTF-8 first: every string operation below relies on it.
+        juce::MemoryBlock raw;
+        openSource()->readIntoMemoryBlock (raw);
+        const auto valid = BoundedInput::validUtf8 (raw.getData(), raw.getSize());
+        juce::MemoryInputStream validStream (valid.data(), valid.size(), false);
+        auto* stream = &validStream;
 
         while (!stream->isExhausted())
         {
@@ -161,13 +284,11 @@ std::unique_ptr<juce::InputStream> StandardTextManager::openSource()
         {
             const juce::File file (m_source.value);
 
-            if (file.existsAsFile())
-            {
-                auto stream = std::make_unique<juce::FileInputStream> (file);
+            // Read with a cap: a huge file is as unreadable as a missing one.
+            juce::MemoryBlock bytes;
 
-                if (stream->openedOk())
-                    return stream;
-            }
+            if (BoundedInput::readFile (file, maximumFileSize, bytes) == BoundedInput::ReadOutcome::ok)
+                return std::make_unique<juce::MemoryInputStream> (std::move (bytes));
         }
 
         m_errors.add (formatMessage (fallbackMessage, { m_source.value }));
@@ -193,7 +314,7 @@ void StandardTextManager::parse (const juce::StringArray& lines)
         const auto id = lines[i].trimEnd();
         ++i;
 
-        if (!std::regex_match (id.toStdString(), identifierPattern()))
+        if (! isTextIdentifier (id))
         {
             m_errors.add (formatMessage ("[line:{0}] PARSE ERROR: Expecting text ID", { juce::String (lineNumber) }));
             continue;
@@ -206,8 +327,12 @@ void StandardTextManager::parse (const juce::StringArray& lines)
             m_errors.add (
                 formatMessage ("[line:{0}] PARSE ERROR: ID defined twice: {1}", { juce::String (lineNumber + 1), id }));
 
-        juce::String value;
+        // Built as bytes: appending to a juce::String copies it every time, which many short lines make quadratic.
+        std::string value;
         bool first = true;
+
+        const auto endsWithEscape = [&value] (char letter)
+        { return value.size() >= 2 && value[value.size() - 2] == '\\' && value.back() == letter; };
 
         while (i < count)
         {
@@ -222,16 +347,16 @@ void StandardTextManager::parse (const juce::StringArray& lines)
             if (!isTextLine (line))
                 break;
 
-            if (!first && !(value.endsWith ("\\n") || value.endsWith ("\\t")))
-                value << ' ';
+            if (! first && ! (endsWithEscape ('n') || endsWithEscape ('t')))
+                value += ' ';
 
-            value << line.trim();
+            value += line.trim().toStdString();
             first = false;
             ++i;
         }
 
         if (!repeated)
-            m_table.emplace (id, TextEntry{ value, false, false });
+            m_table.emplace (id, TextEntry{ juce::String::fromUTF8 (value.data(), (int) value.size()), false, false });
     }
 }
 
@@ -243,57 +368,83 @@ const juce::String& StandardTextManager::resolveEntry (const juce::String& id)
         return entry.text;
 
     entry.resolving = true;
-    auto bytes = entry.text.toStdString();
-    std::smatch match;
+    ++m_resolveDepth;
+    const auto source = entry.text.toStdString();
+    std::string bytes;
+    bytes.reserve (source.size());
 
     // References: each is replaced by the referred entry's final text; the inserted text is not
     // searched again. A reference to the entry itself, to an entry whose resolution is under way
-    // (a cycle) or to a missing entry is reported and removed.
-    for (size_t p = 0;
-         p <= bytes.size()
-         && std::regex_search (bytes.cbegin() + (std::ptrdiff_t)p, bytes.cend(), match, referencePattern());)
+    // (a cycle) or to a missing entry is reported and removed, and so is one that leads too deep
+    // or would make the text too long. The result is built in one pass, so many references cost
+    // no more than their own length.
+    size_t p = 0;
+
+    while (p <= source.size())
     {
-        const auto matchStart = p + (size_t)match.position (0);
-        const auto matchLength = (size_t)match.length (0);
-        const auto name = juce::String (match[2].str());
-        auto replacement = match[1].str();
+        const auto match = findBracedName (source, p, true);
 
+        if (! match)
+            break;
+
+        bytes.append (source, p, match->start - p);
+        bytes.append (source, match->start, match->prefixLength);
+
+        const auto name = juce::String (match->name);
         const auto target = m_table.find (name);
+        bool resolved = false;
 
-        if (name == id || target == m_table.end() || target->second.resolving)
+        if (name != id && target != m_table.end() && ! target->second.resolving
+            && m_resolveDepth < maximumReferenceDepth)
+        {
+            const auto referred = resolveEntry (name).toStdString();
+
+            const auto grown = bytes.size() + referred.size() + (source.size() - p);
+
+            if (grown <= maximumTextBytes && m_resolvedBytes + grown <= maximumResolvedBytes)
+            {
+                bytes += referred;
+                resolved = true;
+            }
+        }
+
+        if (! resolved)
             m_errors.add (formatMessage ("Unresolved text reference: {0}.", { name }));
-        else
-            replacement += resolveEntry (name).toStdString();
 
-        bytes.replace (matchStart, matchLength, replacement);
-        p = matchStart + replacement.size();
+        p = match->start + match->length;
     }
+
+    if (p < source.size())
+        bytes.append (source, p, std::string::npos);
 
     // Hexadecimal bytes: "\x" and two characters become one byte; a character that is no
     // hexadecimal digit adds nothing.
-    for (size_t p = 0;
-         p <= bytes.size()
-         && std::regex_search (bytes.cbegin() + (std::ptrdiff_t)p, bytes.cend(), match, hexBytePattern());)
     {
-        const auto matchStart = p + (size_t)match.position (0);
-        int byteValue = 0;
+        std::string decoded;
+        decoded.reserve (bytes.size());
+        size_t from = 0;
 
-        for (const auto c : match[1].str())
-            if (const auto digit = hexDigitValue (c); digit >= 0)
-                byteValue = byteValue * 16 + digit;
+        for (auto at = findHexByte (bytes, from); at != std::string::npos; at = findHexByte (bytes, from))
+        {
+            int byteValue = 0;
 
-        bytes.replace (matchStart, (size_t)match.length (0), 1, static_cast<char> (byteValue & 0xff));
-        p = matchStart + 1;
+            for (const auto c : { bytes[at + 2], bytes[at + 3] })
+                if (const auto digit = hexDigitValue (c); digit >= 0)
+                    byteValue = byteValue * 16 + digit;
+
+            decoded.append (bytes, from, at - from);
+            decoded += static_cast<char> (byteValue & 0xff);
+            from = at + 4;
+        }
+
+        decoded.append (bytes, from, std::string::npos);
+        bytes = std::move (decoded);
     }
 
     // The text ends at the first zero byte, if any.
-    auto result = juce::String::fromUTF8 (bytes.c_str());
-
-    result = result.replace ("\\{", "{")
-                 .replace ("\\}", "}")
-                 .replace ("\\n", "\n")
-                 .replace ("\\t", "\t")
-                 .replace ("\\\"", "\"");
+    auto result = unescapeText (juce::String::fromUTF8 (bytes.c_str()));
+    --m_resolveDepth;
+    m_resolvedBytes += bytes.size();
 
     entry.text = result;
     entry.resolved = true;

@@ -44,6 +44,16 @@ public:
     /** The fall-back message when a texts file on disk cannot be read. */
     static const char* const fallbackMessage;
 
+    /** The largest texts file read from disk (the internal texts take about 40 kB); a larger one is not readable. */
+    static constexpr juce::int64 maximumFileSize = 1024 * 1024;
+    /** How deep references may lead from one text to the next, and how long a text may grow by them: a reference
+        past either bound is reported as unresolved and removed (a chain or a doubling of references in a hostile
+        file must neither exhaust the stack nor the memory). */
+    static constexpr int maximumReferenceDepth = 32;
+    static constexpr size_t maximumTextBytes = 64 * 1024;
+    /** All texts of a load together, after their references (the internal texts take about 40 kB). */
+    static constexpr size_t maximumResolvedBytes = 4 * 1024 * 1024;
+
 private:
     struct TextEntry
     {
@@ -63,4 +73,6 @@ private:
     bool m_markMissingTexts = false;
     bool m_loaded = false;
     juce::StringArray m_errors;
+    int m_resolveDepth = 0;
+    size_t m_resolvedBytes = 0;
 };

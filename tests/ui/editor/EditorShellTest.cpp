@@ -872,6 +872,11 @@ TEST (WaveExchangeFile, RefusedFilesChangeNothing)
         { "not an object", "[1, 2]", false },
         { "not JSON", "{version", false },
         { "empty", "", false },
+        // JUCE's JSON parser recurses per level: this once took the host down.
+        { "200,000 nested arrays", juce::String::repeatedString ("[", 200000), false },
+        { "a slot nested 20 deep",
+          "{\"version\": 1, \"Volume\": " + juce::String::repeatedString ("[", 20) + "]}",
+          false },
     };
     for (const auto& c : cases)
     {

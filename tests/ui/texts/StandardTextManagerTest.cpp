@@ -399,3 +399,103 @@ TEST_F (TextsFileOnDisk, SwitchingToAFileReadsItAndReplacesTheErrors)
     EXPECT_TRUE (catalogue.getErrors().isEmpty());
 }
 } // namespace
+
+// A hostile texts file must load without exhausting the stack, the memory or the time: one huge line, a long chain of
+// references, references that double the text at every step, and many escapes. Each case loads within a generous
+// bound (a hang guard) and leaves every text bounded.
+TEST (StandardTextManager, HostileTextsLoadBoundedWithoutCrashing)
+{
+    const auto letters = juce::String::repeatedString ("a", 200000);
+
+    // Built as bytes: appending to a juce::String copies it each time.
+    std::string chainBytes;
+    for (int i = 0; i < 100000; ++i)
+        chainBytes += "t" + std::to_string (i) + "\n    " + std::to_string (i) + "{@t" + std::to_string (i + 1) + "}\n";
+    const juce::String chain (chainBytes);
+
+    std::string doublingBytes ("t0\n    xxxxxxxxxxxxxxxx\n");
+    for (int i = 1; i <= 40; ++i)
+        doublingBytes += "t" + std::to_string (i) + "\n    {@t" + std::to_string (i - 1) + "}{@t" + std::to_string (i - 1) + "}\n";
+    const juce::String doubling (doublingBytes);
+
+    struct Case
+    {
+        const char* name;
+        juce::String source;
+        const char* key;
+    };
+    const Case cases[] = {
+        { "an ID line of 200,000 letters", letters + "\n    x", "t0" },
+        { "a placeholder name of 200,000 letters", "t0\n    {" + letters + "}", "t0" },
+        { "a reference name of 200,000 letters", "t0\n    {@" + letters + "}", "t0" },
+        { "a chain of 100,000 references", chain, "t0" },
+        { "references doubling 40 times", doubling, "t40" },
+        { "100,000 escapes", "t0\n    " + juce::String::repeatedString ("\\n", 100000), "t0" },
+        { "20,000 references to a missing text", "t0\n    " + juce::String::repeatedString ("{@m}", 20000), "t0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TextsTestCatalogue catalogue;
+        auto& text = catalogue.add (c.key);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        catalogue.load (c.source);
+
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0) << c.name;
+        EXPECT_LE ((size_t) text.value.getNumBytesAsUTF8(), (size_t) 2 * letters.length() + 16) << c.name;
+    }
+
+    // The chain stops at the depth bound with one report; the doubling at the size bound.
+    TextsTestCatalogue catalogue;
+    auto& chained = catalogue.add ("t0");
+    catalogue.load (chain);
+    juce::String expected;
+    for (int i = 0; i < StandardTextManager::maximumReferenceDepth; ++i)
+        expected << i;
+    EXPECT_EQ (chained.value, expected);
+    EXPECT_EQ (
+        errorsOf (catalogue),
+        lines ({ ("Unresolved text reference: t" + juce::String (StandardTextManager::maximumReferenceDepth) + ".")
+                     .toRawUTF8() }));
+
+    TextsTestCatalogue doubled;
+    auto& large = doubled.add ("t40");
+    doubled.load (doubling);
+    EXPECT_LE ((size_t) large.value.getNumBytesAsUTF8(), StandardTextManager::maximumTextBytes);
+    EXPECT_FALSE (errorsOf (doubled).isEmpty());
+}
+
+TEST_F (TextsFileOnDisk, AFileLargerThanAnyTextsFileFallsBackToTheInternalTexts)
+{
+    write ("kestrelonPitchModeMenuEntryWsola\n    "
+           + juce::String::repeatedString ("x", (int) StandardTextManager::maximumFileSize));
+    TextsTestCatalogue catalogue;
+    auto& text = catalogue.add ("kestrelonPitchModeMenuEntryWsola");
+
+    catalogue.initialise ({ TextSource::file, path() }, false);
+
+    ASSERT_FALSE (catalogue.getErrors().isEmpty());
+    EXPECT_EQ (catalogue.getErrors()[0], StandardTextManager::fallbackMessage);
+    EXPECT_TRUE (text.found);
+    EXPECT_LT (text.value.length(), 1000);
+    EXPECT_TRUE (m_file.getFile().existsAsFile());
+}
+
+// Bytes that are not UTF-8 (a cut sequence at a line's end, a lone continuation byte) once made the loader's string
+// trimming write past the end of a string. They now read as U+FFFD.
+TEST_F (TextsFileOnDisk, BytesThatAreNotUtf8ReadAsReplacementCharacters)
+{
+    const char bytes[] = "a\n    one \xe2\x82\n\xc3\nb\n    \x80two\n";
+    ASSERT_TRUE (m_file.getFile().replaceWithData (bytes, sizeof (bytes) - 1));
+    TextsTestCatalogue catalogue;
+    auto& a = catalogue.add ("a");
+    auto& b = catalogue.add ("b");
+
+    catalogue.initialise ({ TextSource::file, path() }, false);
+
+    const juce::String replacement (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    EXPECT_EQ (a.value, "one " + replacement + replacement);
+    EXPECT_EQ (b.value, replacement + "two");
+    EXPECT_EQ (errorsOf (catalogue), lines ({ "[line:3] PARSE ERROR: Expecting text ID" }));
+}

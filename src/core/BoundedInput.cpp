@@ -1,0 +1,345 @@
+#include "core/BoundedInput.h"
+
+namespace BoundedInput
+{
+ReadOutcome readFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination)
+{
+    destination.reset();
+
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return ReadOutcome::missing;
+
+    if (file.getSize() > maxBytes)
+        return ReadOutcome::tooLarge;
+
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return ReadOutcome::unreadable;
+
+    // The size asked before opening may be stale: the read itself stops one byte past the cap.
+    juce::MemoryOutputStream output (destination, false);
+    const auto copied = output.writeFromInputStream (stream, maxBytes + 1);
+    output.flush();
+
+    if (copied > maxBytes)
+    {
+        destination.reset();
+        return ReadOutcome::tooLarge;
+    }
+
+    if (copied < 0 || stream.getStatus().failed())
+    {
+        destination.reset();
+        return ReadOutcome::unreadable;
+    }
+
+    destination.setSize ((size_t) copied);
+    return ReadOutcome::ok;
+}
+
+std::string validUtf8 (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    std::string result;
+    result.reserve (size);
+
+    const auto isContinuation = [&] (size_t at, juce::uint8 low, juce::uint8 high)
+    { return at < size && bytes[at] >= low && bytes[at] <= high; };
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto b = bytes[i];
+        size_t length = 0;
+
+        if (b < 0x80)
+            length = 1;
+        else if (b >= 0xc2 && b <= 0xdf)
+            length = isContinuation (i + 1, 0x80, 0xbf) ? 2 : 0;
+        else if (b >= 0xe0 && b <= 0xef)
+        {
+            // No overlong forms (after E0) and no surrogates (after ED).
+            const juce::uint8 low = b == 0xe0 ? 0xa0 : 0x80, high = b == 0xed ? 0x9f : 0xbf;
+            length = isContinuation (i + 1, low, high) && isContinuation (i + 2, 0x80, 0xbf) ? 3 : 0;
+        }
+        else if (b >= 0xf0 && b <= 0xf4)
+        {
+            // No overlong forms (after F0) and nothing beyond U+10FFFF (after F4).
+            const juce::uint8 low = b == 0xf0 ? 0x90 : 0x80, high = b == 0xf4 ? 0x8f : 0xbf;
+            length = isContinuation (i + 1, low, high) && isContinuation (i + 2, 0x80, 0xbf)
+                             && isContinuation (i + 3, 0x80, 0xbf)
+                         ? 4
+                         : 0;
+        }
+
+        if (length == 0)
+        {
+            result += "\xef\xbf\xbd";
+            ++i;
+            continue;
+        }
+
+        result.append (reinterpret_cast<const char*> (bytes + i), length);
+        i += length;
+    }
+
+    return result;
+}
+
+juce::String textFromBytes (const void* data, size_t size)
+{
+    const auto text = validUtf8 (data, size);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+ReadOutcome readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& destination)
+{
+    destination.clear();
+    juce::MemoryBlock bytes;
+    const auto outcome = readFile (file, maxBytes, bytes);
+
+    if (outcome == ReadOutcome::ok)
+    {
+        const auto* data = static_cast<const char*> (bytes.getData());
+        auto size = bytes.getSize();
+
+        if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+        {
+            data += 3;
+            size -= 3;
+        }
+
+        destination = textFromBytes (data, size);
+    }
+
+    return outcome;
+}
+
+juce::String describe (ReadOutcome outcome, const juce::File& file)
+{
+    switch (outcome)
+    {
+        case ReadOutcome::ok:
+            return "Read " + file.getFullPathName();
+        case ReadOutcome::missing:
+            return "No file at " + file.getFullPathName();
+        case ReadOutcome::tooLarge:
+            return "Skipped " + file.getFullPathName() + ": the file is too large";
+        case ReadOutcome::unreadable:
+            break;
+    }
+
+    return "Skipped " + file.getFullPathName() + ": the file cannot be read";
+}
+
+bool isJsonNestingWithin (const char* text, size_t size, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = text[i];
+
+        if (inString)
+        {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+
+    return true;
+}
+
+bool isJsonNestingWithin (const juce::String& text, int maxDepth)
+{
+    // The brackets and quotes are ASCII, so the UTF-8 form nests as the text does.
+    return isJsonNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxDepth);
+}
+
+namespace
+{
+/** The index just past the first occurrence of `end` at or after `from`, or size when it never comes. */
+size_t boundedInputSkipPast (const char* text, size_t size, size_t from, const char* end)
+{
+    const auto length = std::strlen (end);
+
+    for (size_t i = from; i + length <= size; ++i)
+        if (std::memcmp (text + i, end, length) == 0)
+            return i + length;
+
+    return size;
+}
+} // namespace
+
+bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
+{
+    int depth = 0;
+    size_t i = 0;
+
+    while (i < size)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        const auto rest = size - i;
+
+        if (rest >= 4 && std::memcmp (text + i, "<!--", 4) == 0)
+        {
+            i = boundedInputSkipPast (text, size, i + 4, "-->");
+            continue;
+        }
+
+        if (rest >= 9 && std::memcmp (text + i, "<![CDATA[", 9) == 0)
+        {
+            i = boundedInputSkipPast (text, size, i + 9, "]]>");
+            continue;
+        }
+
+        if (rest >= 2 && text[i + 1] == '?')
+        {
+            i = boundedInputSkipPast (text, size, i + 2, "?>");
+            continue;
+        }
+
+        const bool closing = rest >= 2 && text[i + 1] == '/';
+        const bool declaration = rest >= 2 && text[i + 1] == '!';
+
+        // Follows the tag to its '>', stepping over quoted values (which may hold '>' or "/>").
+        size_t j = i + 1;
+        bool selfClosing = false;
+        char quote = 0;
+
+        for (; j < size; ++j)
+        {
+            const auto c = text[j];
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                selfClosing = text[j - 1] == '/';
+                break;
+            }
+        }
+
+        if (declaration)
+        {
+            // A document type declaration may carry an internal subset in brackets; its markup opens no element.
+            i = j + 1;
+            continue;
+        }
+
+        // An empty element is one level for the parser while it reads it, but leaves none open behind it.
+        if (closing)
+            depth = juce::jmax (0, depth - 1);
+        else if (depth + 1 > maxDepth)
+            return false;
+        else if (! selfClosing)
+            ++depth;
+
+        i = j + 1;
+    }
+
+    return true;
+}
+
+bool areJsonNumbersReadable (const char* text, size_t size)
+{
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    bool inString = false;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = text[i];
+
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+
+        if (c == '"')
+        {
+            inString = true;
+            continue;
+        }
+
+        if (! isDigit (c))
+            continue;
+
+        // One number: its integer digits and its exponent's digits, both counted from the first digit that is not a
+        // leading zero.
+        size_t integerDigits = 0, exponentDigits = 0;
+        auto j = i;
+
+        for (; j < size && isDigit (text[j]); ++j)
+            if (integerDigits > 0 || text[j] != '0')
+                ++integerDigits;
+
+        while (j < size)
+        {
+            if (isDigit (text[j]) || text[j] == '.')
+                ++j;
+            else if (text[j] == 'e' || text[j] == 'E')
+            {
+                ++j;
+                if (j < size && (text[j] == '+' || text[j] == '-'))
+                    ++j;
+                for (; j < size && isDigit (text[j]); ++j)
+                    if (exponentDigits > 0 || text[j] != '0')
+                        ++exponentDigits;
+            }
+            else
+                break;
+        }
+
+        // The integer digits are read into 64 bits even when a fraction follows (the number is then read again).
+        if (integerDigits > 18 || exponentDigits > 9)
+            return false;
+
+        i = j - 1;
+    }
+
+    return true;
+}
+
+juce::Result parseJson (const juce::String& text, juce::var& result, int maxDepth)
+{
+    result = juce::var();
+
+    if (! isJsonNestingWithin (text, maxDepth))
+        return juce::Result::fail ("The JSON text nests deeper than " + juce::String (maxDepth) + " levels");
+
+    // JUCE's parser reads an integer into 64 bits and an exponent into 32 without a bound: a longer one would wrap
+    // around to another value (2^64 would read as 0).
+    if (! areJsonNumbersReadable (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return juce::Result::fail ("The JSON text holds a number too long to read");
+
+    return juce::JSON::parse (text, result);
+}
+} // namespace BoundedInput

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/JuceHeaders.h"
+
+#include <string>
+
+/** Bounds on outside input before a parser sees it: files are read with a size cap (never a whole unknown file), and
+    texts for JUCE's JSON and XML parsers, which recurse once per nesting level, are refused when they nest too deep.
+    Pure functions; any thread. */
+namespace BoundedInput
+{
+/** Nesting that any of the system's JSON or XML formats stays far below, and that JUCE's recursive parsers meet on
+    any thread's stack. */
+constexpr int defaultMaxDepth = 64;
+
+/** What a bounded file read found. */
+enum class ReadOutcome
+{
+    ok,
+    /** No file there (or a folder). */
+    missing,
+    /** The file holds more than the cap: nothing of it was kept. */
+    tooLarge,
+    /** The file exists but could not be opened or read. */
+    unreadable
+};
+
+/** Reads a whole file into destination (replaced), when it holds at most maxBytes; otherwise destination is empty.
+    Reads at most maxBytes + 1 bytes whatever size the file claims, so a growing or endless file is refused too. */
+ReadOutcome readFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination);
+
+/** Outside bytes as text: UTF-8 where the bytes are valid UTF-8, and U+FFFD for each byte that is not part of a valid
+    sequence. JUCE's strings assume valid UTF-8 (an invalid sequence can make them read or write past their end), so
+    no outside bytes become a juce::String any other way. */
+std::string validUtf8 (const void* data, size_t size);
+juce::String textFromBytes (const void* data, size_t size);
+
+/** readFile, then the bytes as text by textFromBytes (a byte-order mark is dropped). */
+ReadOutcome readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& destination);
+
+/** A line for a log: the file's path and why it was not read. */
+juce::String describe (ReadOutcome outcome, const juce::File& file);
+
+/** Whether the arrays and objects of a JSON text nest at most maxDepth deep (brackets inside strings do not count).
+    Only the nesting is checked: a text that passes may still be malformed. */
+bool isJsonNestingWithin (const char* text, size_t size, int maxDepth = defaultMaxDepth);
+bool isJsonNestingWithin (const juce::String& text, int maxDepth = defaultMaxDepth);
+
+/** Whether the elements of an XML text nest at most maxDepth deep. Tags are followed through quoted attribute values,
+    comments, CDATA sections, processing instructions and declarations, so none of them can hide or fake a level. */
+bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = defaultMaxDepth);
+
+/** Whether every number of a JSON text can be read as written: an integer part of at most 18 digits (JUCE reads it
+    into 64 bits and would wrap a longer one around), an exponent of at most 9 digits (read into 32 bits). */
+bool areJsonNumbersReadable (const char* text, size_t size);
+
+/** juce::JSON::parse behind the nesting and number checks: a text nested deeper than maxDepth, or with a number that
+    would wrap around, fails with an error and is never handed to the parser. */
+juce::Result parseJson (const juce::String& text, juce::var& result, int maxDepth = defaultMaxDepth);
+} // namespace BoundedInput

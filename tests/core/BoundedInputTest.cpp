@@ -1,0 +1,189 @@
+#include "core/BoundedInput.h"
+#include "core/FilePreferenceStore.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+using TestSupport::ScratchFolder;
+
+namespace
+{
+juce::String repeated (const char* piece, int count)
+{
+    return juce::String::repeatedString (piece, count);
+}
+} // namespace
+
+TEST (BoundedInput, JsonNestingCountsBracketsOutsideStringsOnly)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int maxDepth;
+        bool within;
+    };
+
+    const Case cases[] = {
+        { "flat object", R"({"a": 1, "b": [1, 2]})", 2, true },
+        { "one level too deep", R"({"a": [[1]]})", 2, false },
+        { "brackets inside a string", R"({"a": "[[[[[[{{{{"})", 1, true },
+        { "escaped quote keeps the string open", R"({"a": "\"[[[["})", 1, true },
+        { "escaped backslash closes the string", R"(["\\", [[1]]])", 2, false },
+        { "closers do not go below zero", "]]]]]]]][[[", 2, false },
+        { "200,000 opening brackets", repeated ("[", 200000), 64, false },
+        { "64 levels", repeated ("[", 64) + repeated ("]", 64), 64, true },
+        { "65 levels", repeated ("[", 65) + repeated ("]", 65), 64, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (BoundedInput::isJsonNestingWithin (c.text, c.maxDepth), c.within) << c.name;
+}
+
+TEST (BoundedInput, ParseJsonRefusesDeepTextsBeforeTheParserAndParsesTheRest)
+{
+    juce::var result;
+    const auto deep = BoundedInput::parseJson (repeated ("[", 200000), result);
+    EXPECT_TRUE (deep.failed());
+    EXPECT_TRUE (deep.getErrorMessage().contains ("64"));
+    EXPECT_TRUE (result.isVoid());
+
+    ASSERT_TRUE (BoundedInput::parseJson (R"({"points": [{"x": 1}]})", result).wasOk());
+    EXPECT_EQ ((int) result["points"][0]["x"], 1);
+}
+
+// Found by fuzzing wave JSON: JUCE reads an integer into 64 bits without a bound, so 2^64 read as 0 and a wave file
+// with "x": 18446744073709551616 or "version": 18446744073709551617 was taken as x 0 or version 1.
+TEST (BoundedInput, JsonNumbersThatWouldWrapAroundAreRefused)
+{
+    struct Case
+    {
+        const char* text;
+        bool readable;
+    };
+    const Case cases[] = {
+        { R"({"x": 922337203685477580, "y": -0.800048828125})", true },
+        { R"({"x": 18446744073709551616})", false },
+        { R"({"version": 18446744073709551617})", false },
+        { R"([-9999999999999999999])", false },
+        { R"([00000000000000000000000001])", true },
+        { R"([1e308, 2.5E-300, 123456789012345678.25])", true },
+        { R"([18446744073709551616.5])", false },
+        { R"([1e6684570310])", false },
+        { R"([1e0000000000000001])", true },
+        { R"(["18446744073709551616", "1e6684570310"])", true },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (BoundedInput::areJsonNumbersReadable (c.text, std::strlen (c.text)), c.readable) << c.text;
+        juce::var parsed;
+        EXPECT_EQ (BoundedInput::parseJson (c.text, parsed).wasOk(), c.readable) << c.text;
+    }
+
+    const auto wrapped = juce::String (R"({"version": 1, "waveSize": 8192, "points": [{"x": 18446744073709551616, )")
+                         + R"("y": 0.5, "f": 1}]})";
+    juce::var parsed;
+    EXPECT_TRUE (BoundedInput::parseJson (wrapped, parsed).failed());
+}
+
+TEST (BoundedInput, XmlNestingFollowsTagsThroughQuotedValuesCommentsAndCdata)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int maxDepth;
+        bool within;
+    };
+
+    const Case cases[] = {
+        { "two levels", "<a><b/><b x=\"1\"></b></a>", 2, true },
+        { "three levels", "<a><b><c/></b></a>", 2, false },
+        { "empty elements leave no level open", "<a><b/><b/><b/></a>", 2, true },
+        { "empty elements alone", "<a/><a/><a/>", 1, true },
+        // "/>" inside a value must not close anything: otherwise each such tag nests for free.
+        { "quoted \"/>\" does not close", repeated ("<a b=\"/>/>/>\">", 100), 64, false },
+        { "single-quoted \"/>\" does not end the tag", "<a b='/>'><c></c></a>", 1, false },
+        { "tags inside a comment", "<a><!-- <b><c><d> --></a>", 1, true },
+        { "tags inside CDATA", "<a><![CDATA[<b><c><d>]]></a>", 1, true },
+        { "declaration and processing instruction", "<?xml version=\"1.0\"?><!DOCTYPE a><a/>", 1, true },
+        { "100,000 nested elements", repeated ("<a>", 100000), 256, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (BoundedInput::isXmlNestingWithin (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), c.maxDepth),
+                   c.within)
+            << c.name;
+}
+
+// JUCE's strings assume valid UTF-8: a texts file with a cut sequence made its trimming write past the string's end.
+TEST (BoundedInput, OutsideBytesBecomeValidUtf8WithEachInvalidByteReplaced)
+{
+    const std::string replacement ("\xef\xbf\xbd");
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "ASCII", "plain text\n", "plain text\n" },
+        { "two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5" },
+        { "a sequence cut at the end", "ab\xe2\x82", "ab" + replacement + replacement },
+        { "a lone continuation byte", "a\x80" "b", "a" + replacement + "b" },
+        { "an overlong form", "\xc0\xaf", replacement + replacement },
+        { "a surrogate", "\xed\xa0\x80", replacement + replacement + replacement },
+        { "beyond U+10FFFF", "\xf4\x90\x80\x80", replacement + replacement + replacement + replacement },
+        { "a zero byte stays", std::string ("a\0b", 3), std::string ("a\0b", 3) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto valid = BoundedInput::validUtf8 (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (valid, c.expected) << c.name;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (valid.data(), (int) valid.size())) << c.name;
+    }
+}
+
+TEST (BoundedInput, ReadFileKeepsFilesUpToTheCapAndRefusesLargerOnesWithoutTouchingThem)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("input.json");
+    juce::MemoryBlock bytes;
+
+    EXPECT_EQ (BoundedInput::readFile (file, 10, bytes), BoundedInput::ReadOutcome::missing);
+    EXPECT_EQ (BoundedInput::readFile (scratch.folder, 10, bytes), BoundedInput::ReadOutcome::missing);
+
+    ASSERT_TRUE (file.replaceWithText ("0123456789"));
+    ASSERT_EQ (BoundedInput::readFile (file, 10, bytes), BoundedInput::ReadOutcome::ok);
+    EXPECT_EQ (bytes.toString(), "0123456789");
+
+    EXPECT_EQ (BoundedInput::readFile (file, 9, bytes), BoundedInput::ReadOutcome::tooLarge);
+    EXPECT_EQ (bytes.getSize(), 0u);
+    EXPECT_EQ (file.getSize(), 10);
+    EXPECT_TRUE (BoundedInput::describe (BoundedInput::ReadOutcome::tooLarge, file).contains ("too large"));
+
+    // A byte-order mark is not part of the text.
+    ASSERT_TRUE (file.replaceWithText ("{}", false, true));
+    juce::String text;
+    ASSERT_EQ (BoundedInput::readTextFile (file, 10, text), BoundedInput::ReadOutcome::ok);
+    EXPECT_EQ (text, "{}");
+}
+
+// Every plug-in instance reads the preferences file at start: a hostile one must read as empty, not crash.
+TEST (FilePreferenceStore, AHugeOrDeeplyNestedFileReadsAsEmptyAndStaysOnDisk)
+{
+    const juce::String applicationId ("com.example.kestrelon-test");
+
+    for (const auto& content :
+         { repeated ("[", 200000), "{\"A\": \"" + repeated ("x", (int) FilePreferenceStore::maximumFileSize) + "\"}" })
+    {
+        ScratchFolder scratch;
+        const auto file = scratch.folder.getChildFile (applicationId + ".settings");
+        ASSERT_TRUE (file.replaceWithText (content));
+
+        FilePreferenceStore store (scratch.folder);
+        EXPECT_EQ (store.getValue (applicationId, "A"), "");
+        EXPECT_EQ (file.getSize(), (juce::int64) content.getNumBytesAsUTF8());
+    }
+}

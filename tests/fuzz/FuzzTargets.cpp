@@ -1,0 +1,183 @@
+#include "FuzzTargets.h"
+
+#include "core/BoundedInput.h"
+#include "document/FxpFile.h"
+#include "document/LegacyBankStateLoader.h"
+#include "document/migration/DocumentConverter.h"
+#include "document/migration/StateMigration.h"
+#include "library/DatabaseInitializer.h"
+#include "library/LibrarySyncTables.h"
+#include "library/sync/SyncThread.h"
+#include "library/sync/UpdateCheck.h"
+#include "library/sync/WebProtocol.h"
+#include "support/ScratchFolder.h"
+#include "support/document/RootDocumentRoad.h"
+#include "ui/texts/Texts.h"
+#include "wave/WaveClipboard.h"
+#include "wave/WaveJson.h"
+#include "wave/WaveStateModel.h"
+
+#include <cstring>
+
+namespace FuzzTargets
+{
+namespace
+{
+/** What every target shares, made on first use: JUCE (when the caller has not initialised it), a scratch folder, and
+    the document road around two real plug-in states with the transmitter registered as the product registers it. */
+struct Environment
+{
+    Environment()
+    {
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+
+        road = std::make_unique<RootDocumentRoad>();
+        road->core.provider.addExternalService (ServiceDomain::shared, road->transmitter.get());
+    }
+
+    static Environment& get()
+    {
+        static Environment environment;
+        return environment;
+    }
+
+    /** Delivers what a load posted, so that nothing piles up from one input to the next. */
+    void settle()
+    {
+        road->takeEvents();
+        road->audioQueue.processTasks();
+    }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+    TestSupport::ScratchFolder scratch{ "kestrelon-fuzz" };
+    std::unique_ptr<RootDocumentRoad> road;
+};
+
+PluginStateLoader::Source sourceOf (const std::uint8_t* data, std::size_t size)
+{
+    PluginStateLoader::Source source;
+    source.data = data;
+    source.size = (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max());
+    source.requester = LoadingRequester::PresetManager;
+    return source;
+}
+
+/** Bytes as text, converted as the product converts every outside text. */
+juce::String textOf (const std::uint8_t* data, std::size_t size)
+{
+    return BoundedInput::textFromBytes (data, size);
+}
+} // namespace
+
+void state_document (const std::uint8_t* data, std::size_t size)
+{
+    auto& environment = Environment::get();
+    auto result = environment.road->transmitter->loadDocument (sourceOf (data, size));
+    if (result.success)
+        environment.road->transmitter->transmitLoaded (result);
+    environment.settle();
+
+    juce::String error;
+    auto tree = StateMigration::readDocument (data, size, error);
+    if (tree.isValid())
+        StateMigration::upgrade (tree, StateMigration::getCurrentVersion(), error);
+}
+
+void legacy_bank (const std::uint8_t* data, std::size_t size)
+{
+    auto& environment = Environment::get();
+    LegacyBankStateLoader loader (*environment.road->transmitter, DocumentConverter::getShared());
+    const auto source = sourceOf (data, size);
+    if (loader.canLoad (source))
+        loader.load (source);
+    environment.settle();
+}
+
+void fxp_file (const std::uint8_t* data, std::size_t size)
+{
+    auto& environment = Environment::get();
+    const auto file = environment.scratch.folder.getChildFile ("fuzz.fxp");
+    file.replaceWithData (data, size);
+    FxpFile::load (environment.road->core.provider, file);
+    environment.settle();
+}
+
+void wave_json (const std::uint8_t* data, std::size_t size)
+{
+    auto& environment = Environment::get();
+    WaveStateModel::fromJsonText (textOf (data, size));
+
+    // The same bytes as the clipboard file that another instance (or any program) left.
+    const auto file = environment.scratch.folder.getChildFile ("WaveClipboard.json");
+    file.replaceWithData (data, size);
+    WaveClipboard clipboard (file);
+    clipboard.refresh();
+}
+
+void texts_file (const std::uint8_t* data, std::size_t size)
+{
+    // The bytes as a texts file on disk, read by the catalogue's own loader.
+    auto& environment = Environment::get();
+    const auto file = environment.scratch.folder.getChildFile ("texts.txt");
+    file.replaceWithData (data, size);
+    Texts catalogue;
+    catalogue.initialise ({ TextSource::file, file.getFullPathName() }, false);
+    catalogue.verifyTexts();
+}
+
+void web_reply (const std::uint8_t* data, std::size_t size)
+{
+    const auto reply = WebProtocol::parseReply (juce::MemoryBlock (data, size));
+    if (reply.outcome != WebProtocol::Reply::Outcome::ok)
+        return;
+
+    UpdateCheck::isAcceptableMessage (reply.payload);
+
+    // A file list: one base64url document a line, named by the MD5 of its line.
+    for (const auto& line : juce::StringArray::fromLines (reply.payload))
+    {
+        juce::MD5 (line.toUTF8()).toHexString();
+        WebProtocol::base64UrlDecode (line);
+    }
+}
+
+void library_dump (const std::uint8_t* data, std::size_t size)
+{
+    auto& environment = Environment::get();
+
+    struct Library
+    {
+        explicit Library (const juce::File& folder)
+            : database (
+                folder.getChildFile ("presets.db").getFullPathName(), [] (juce::String) {}, false)
+        {
+            DatabaseInitializer::createSchema (database);
+        }
+
+        Database database;
+    };
+
+    // One library for every input: the import replaces the copies each time, and the swap the live rows.
+    static Library library (environment.scratch.folder);
+    SyncThread sync (environment.road->core.provider, library.database, environment.scratch.folder, {});
+    if (sync.importDump (textOf (data, size)))
+        LibrarySyncTables::finalize (library.database);
+    environment.settle();
+}
+
+Function find (const char* name)
+{
+    static const std::pair<const char*, Function> table[] = {
+        { "state_document", state_document }, { "legacy_bank", legacy_bank }, { "fxp_file", fxp_file },
+        { "wave_json", wave_json },           { "texts_file", texts_file },   { "web_reply", web_reply },
+        { "library_dump", library_dump },
+    };
+
+    for (const auto& [key, function] : table)
+        if (std::strcmp (key, name) == 0)
+            return function;
+
+    return nullptr;
+}
+} // namespace FuzzTargets
