@@ -162,7 +162,7 @@ void library_dump (const std::uint8_t* data, std::size_t size)
     static Library library (environment.scratch.folder);
     SyncThread sync (environment.road->core.provider, library.database, environment.scratch.folder, {});
     if (sync.importDump (textOf (data, size)))
-        LibrarySyncTables::finalize (library.database);
+        sync.runFinalize();
     environment.settle();
 }
 

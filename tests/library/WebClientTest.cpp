@@ -605,6 +605,7 @@ TEST (WebThread, RedirectsAreFollowedOnlyWhenTheyKeepTheScheme)
         EXPECT_EQ (result.text, texts().errorInternetProtocolError.value) << path;
         EXPECT_EQ (stored, 0) << path;
     }
+}
 
 // A reply of a few kilobytes can inflate to gigabytes: the reply text is refused once it passes its cap, and a reply
 // right at the cap is still read.
