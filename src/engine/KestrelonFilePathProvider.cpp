@@ -108,6 +108,9 @@ bool KestrelonFilePathProvider::rescanFiles()
         return false;
 
     int count = m_downloads != nullptr ? m_downloads->countFiles (m_settings.kind) : 0;
+    // An unreadable (busy) library keeps the last scan; the next rescan reads again.
+    if (count < 0 && m_scanned)
+        return false;
     if (count < 0)
         count = 0;
 
@@ -126,6 +129,9 @@ bool KestrelonFilePathProvider::rescanFiles()
         setSource ({}, m_downloadFolder);
 
     addLibraryFiles();
+    // Rows counted but none read: the library turned busy in between, and the next rescan builds again.
+    if (m_libraryPaths.isEmpty() && count > 0)
+        m_downloadedFileCount = -1;
 
     m_changeDetector.record (m_settings.userFolder.isNotEmpty() ? juce::File (m_settings.userFolder) : juce::File());
     scanUserFolder();

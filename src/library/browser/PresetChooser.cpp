@@ -118,7 +118,22 @@ void PresetChooser::updateLikeState()
         return;
     }
     m_likeButton->setEnabled (true);
-    m_likeState->set (findPresetByHash (m_controller.getPresets(), hash).liked);
+    auto& presets = m_controller.getPresets();
+    const Database::ShortWaits shortWaits (presets.getDatabase());
+    const DatabaseTableColumnFilter<Preset, juce::String> byHash (hash);
+    const auto found = RowsCollector<Preset>::collectFirst (presets, byHash, 0);
+    if (found.isError() && found.getError().isBusy())
+    {
+        // The library is held elsewhere: the heart stays as it is and looks again a moment later.
+        juce::Timer::callAfterDelay (PresetTableView::retryMilliseconds,
+                                     [safe = juce::Component::SafePointer<PresetChooser> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->updateLikeState();
+                                     });
+        return;
+    }
+    m_likeState->set (found.hasValue() && found.getValue().liked);
 }
 
 void PresetChooser::storeLike()

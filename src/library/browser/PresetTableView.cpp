@@ -25,7 +25,7 @@ public:
 };
 } // namespace PresetTableViewDetail
 
-int findCurrentRowIndex (DatabaseFilteredView<Preset>& presets, const juce::String& hash)
+int findCurrentRowIndex (DatabaseFilteredView<Preset>& presets, const juce::String& hash, bool* busy)
 {
     auto condition = DatabaseTableColumnFilter<Preset, juce::String> (hash).getCondition();
     if (condition.isEmpty())
@@ -50,7 +50,10 @@ int findCurrentRowIndex (DatabaseFilteredView<Preset>& presets, const juce::Stri
     const auto status = database.executeWithRetry (table, sql, &collector);
     if (! status.succeeded())
     {
-        database.reportFailure (status);
+        if (busy != nullptr)
+            *busy = status.isBusy();
+        if (! status.isBusy() || busy == nullptr)
+            database.reportFailure (status);
         return -1;
     }
     return collector.values.size() == 1 ? collector.values.front() - 1 : -1;
@@ -71,6 +74,25 @@ private:
     PresetTableView& m_view;
 };
 
+//==============================================================================
+class PresetTableView::RetryTimer final : public juce::Timer
+{
+public:
+    explicit RetryTimer (PresetTableView& view)
+        : m_view (view)
+    {
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        m_view.retry();
+    }
+
+private:
+    PresetTableView& m_view;
+};
+
 PresetTableView::PresetTableView (const ServiceProvider& serviceProvider,
                                   DatabaseFilteredView<Preset>& presets,
                                   SimpleStateModel<juce::String>& currentPreset,
@@ -84,6 +106,7 @@ PresetTableView::PresetTableView (const ServiceProvider& serviceProvider,
     , m_currentPreset (currentPreset)
     , m_countLabel (countLabel)
 {
+    m_retryTimer = std::make_unique<RetryTimer> (*this);
     m_filterListener = std::make_unique<FilterListener> (*this);
     if (auto* dynamic = dynamic_cast<const DatabaseDynamicTableFilter*> (&presets.getFilter()))
         const_cast<DatabaseDynamicTableFilter*> (dynamic)->attach (m_filterListener.get());
@@ -94,6 +117,7 @@ PresetTableView::PresetTableView (const ServiceProvider& serviceProvider,
 
 PresetTableView::~PresetTableView()
 {
+    m_retryTimer.reset();
     m_currentPresetListener.reset();
     m_filterListener.reset();
     m_rows.clear();
@@ -172,15 +196,45 @@ int PresetTableView::largestFirstRow() const
     return m < -1 ? 0 : m + 2;
 }
 
+bool PresetTableView::isRetryPending() const
+{
+    return m_retryTimer->isTimerRunning();
+}
+
+void PresetTableView::refreshLater (bool keepFirstRow)
+{
+    m_refreshKeepsFirstRow = (m_refreshPending ? m_refreshKeepsFirstRow : true) && keepFirstRow;
+    m_refreshPending = true;
+    m_retryTimer->startTimer (retryMilliseconds);
+}
+
+void PresetTableView::retry()
+{
+    const auto refreshing = m_refreshPending;
+    const auto current = m_currentPresetPending;
+    m_refreshPending = m_currentPresetPending = false;
+    if (refreshing)
+        refresh (m_refreshKeepsFirstRow);
+    if (current)
+        currentPresetChanged();
+}
+
 void PresetTableView::refresh (bool keepFirstRow)
 {
     if (m_scrollBar == nullptr)
         return;
+    const Database::ShortWaits shortWaits (m_presets.getDatabase());
     const auto counted = m_presets.getCount();
+    auto busy = counted.isError() && counted.getError().isBusy();
+    const auto candidate =
+        keepFirstRow || busy ? m_firstRow : findCurrentRowIndex (m_presets, m_currentPreset.getValue(), &busy) - 1;
+    if (busy)
+    {
+        refreshLater (keepFirstRow);
+        return;
+    }
     m_count = counted.hasValue() ? counted.getValue() : 0;
     m_scrollBar->setRangeLimits (0.0, (double) (m_count + 1) * rowPitch, juce::dontSendNotification);
-
-    const auto candidate = keepFirstRow ? m_firstRow : findCurrentRowIndex (m_presets, m_currentPreset.getValue()) - 1;
     m_firstRow = juce::jlimit (0, largestFirstRow(), candidate);
     scrollToFirstRow();
 }
@@ -195,9 +249,15 @@ void PresetTableView::scrollToFirstRow()
     placeRows();
 }
 
-void PresetTableView::loadRows()
+bool PresetTableView::loadRows()
 {
+    const Database::ShortWaits shortWaits (m_presets.getDatabase());
     auto page = m_presets.getRows (m_firstRow, m_rowCount);
+    if (page.isError() && page.getError().isBusy())
+    {
+        refreshLater (true);
+        return false;
+    }
     size_t shown = 0;
     if (page.hasValue())
         for (const auto& preset : page.getValue())
@@ -212,6 +272,7 @@ void PresetTableView::loadRows()
         m_rows[i]->setVisible (false);
     m_countLabel.setText (LabelText (juce::String (m_count)));
     m_countLabel.repaint();
+    return true;
 }
 
 void PresetTableView::placeRows()
@@ -254,9 +315,17 @@ void PresetTableView::scrollBarMoved (juce::ScrollBar* scrollBar, double newRang
 void PresetTableView::currentPresetChanged()
 {
     const auto& hash = m_currentPreset.getValue();
+    const Database::ShortWaits shortWaits (m_presets.getDatabase());
     if (hash.isNotEmpty() && m_scrollBar != nullptr)
     {
-        const auto p = findCurrentRowIndex (m_presets, hash);
+        auto busy = false;
+        const auto p = findCurrentRowIndex (m_presets, hash, &busy);
+        if (busy)
+        {
+            m_currentPresetPending = true;
+            m_retryTimer->startTimer (retryMilliseconds);
+            return;
+        }
         if (p >= 0)
         {
             auto first = m_firstRow;

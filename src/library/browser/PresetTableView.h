@@ -9,13 +9,15 @@ class PresetBrowserControl;
 class PresetLine;
 
 /** The 0-based position of the preset `hash` in the filtered list, numbered over the list's own query in the
-    list's order; -1 when it is not in the list or the query fails. Message thread. */
-int findCurrentRowIndex (DatabaseFilteredView<Preset>& presets, const juce::String& hash);
+    list's order; -1 when it is not in the list or the query fails. A failure because the library was busy sets
+    `busy` (when given) and is not reported. Message thread. */
+int findCurrentRowIndex (DatabaseFilteredView<Preset>& presets, const juce::String& hash, bool* busy = nullptr);
 
 /** The scrolling preset list: a fixed set of row controls (one more than fit into its height) filled page by page
     (LIMIT and OFFSET) as the list scrolls, so that no number of presets builds more controls. Keeps the current
     preset in view, re-counts and reloads when the filter changes, and writes the count into the browser's count
-    label. Message thread. */
+    label. Its reads wait at most briefly for a library another thread or instance holds: a busy read keeps what is
+    shown and is tried again a moment later. Message thread. */
 class PresetTableView : public ConfigurableElement, public juce::ScrollBar::Listener
 {
 public:
@@ -39,8 +41,13 @@ public:
     void styleChanged() override;
     void scrollBarMoved (juce::ScrollBar* scrollBar, double newRangeStart) override;
 
-    /** Re-counts and reloads; `keepFirstRow` keeps the first row (clamped), else the current preset goes second. */
+    /** Re-counts and reloads; `keepFirstRow` keeps the first row (clamped), else the current preset goes second.
+        When the library is busy, the list stays as it is and the refresh is tried again 200 ms later. */
     void refresh (bool keepFirstRow);
+
+    static constexpr int retryMilliseconds = 200;
+    /** Whether a read found the library busy and a retry is waiting. */
+    bool isRetryPending() const;
 
     /** Makes one row control; the caller adds it. */
     virtual PresetLine* createPresetLine();
@@ -56,12 +63,18 @@ protected:
 
 private:
     class FilterListener;
+    class RetryTimer;
 
     int largestFirstRow() const;
     void scrollToFirstRow();
-    void loadRows();
+    /** Reads the page from the first row into the row controls; false (nothing changed) when the library is busy. */
+    bool loadRows();
     void placeRows();
     void currentPresetChanged();
+    /** Refreshes 200 ms from now (keeping the first row only when every refresh asked for waiting did). */
+    void refreshLater (bool keepFirstRow);
+    /** Runs the refresh and the current preset's placing that found the library busy. */
+    void retry();
 
     DatabaseController& m_controller;
     DatabaseFilteredView<Preset>& m_presets;
@@ -76,6 +89,10 @@ private:
     int m_pixelOffset = 0;
     std::unique_ptr<FilterListener> m_filterListener;
     std::unique_ptr<StateListener> m_currentPresetListener;
+    std::unique_ptr<RetryTimer> m_retryTimer;
+    bool m_refreshPending = false;
+    bool m_refreshKeepsFirstRow = false;
+    bool m_currentPresetPending = false;
 };
 
 /** The product's list: rows with module dots. */

@@ -2,11 +2,14 @@
 
 #include "document/FileStateModel.h"
 #include "engine/KestrelonFilePathProvider.h"
+#include "library/sync/DownloadHandler.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/styles/StyleWrapper.h"
+
+#include <optional>
 
 namespace KestrelonFileMenuAutoUpdaterDetail
 {
@@ -196,6 +199,10 @@ void KestrelonFileMenuAutoUpdater::reannounceFile()
 
 void KestrelonFileMenuAutoUpdater::refreshBeforeOpen()
 {
+    // The menu opens at once: a library held by a sync or another instance keeps the last scan until the next opening.
+    std::optional<Database::ShortWaits> shortWaits;
+    if (auto* downloads = getServiceProvider().findService<DownloadHandler> (ServiceDomain::shared))
+        shortWaits.emplace (downloads->getDatabase());
     if (! m_settings.pathProvider->rescanFiles())
         return;
     reannounceFile();

@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <map>
 #include <set>
 
@@ -408,4 +411,48 @@ TEST_F (LibrarySyncFixture, TheReverbMenuListsTheLibrarysImpulseResponses)
     EXPECT_TRUE (items["Off"].enabled && items["Standard Hall 1"].enabled) << "the generated ones are always there";
     EXPECT_FALSE (items["Standard Hall 2"].enabled);
     EXPECT_FALSE (items["EPIC"].enabled);
+}
+
+TEST_F (LibrarySyncFixture, ANoiseMenuOpenedWhileAnotherInstanceHoldsTheLibraryKeepsItsLastScanAndReadsAgainNextTime)
+{
+    using namespace LibrarySyncTestDetail;
+    ProductTestInstance::showOnly (instance.message(), NoiseFlexerId);
+    instance.message().selectedSection.set (
+        SectionId{ NoiseFlexerId, getFlexerConfig (NoiseFlexerId).mainSectionIndex });
+    editor->timerCallback();
+    auto* menu = fileMenuOf (editor->getFlexerUi());
+    ASSERT_NE (menu, nullptr);
+    ASSERT_TRUE (menu->m_beforeOpen);
+    menu->m_beforeOpen();
+    const auto before = menuItems (menu->getMenu());
+    ASSERT_FALSE (before.at ("Pink Noise").enabled);
+
+    // The files arrive; then the sync thread holds the connection for a transaction while the menu opens.
+    placeSoundFiles();
+    {
+        std::atomic<int> state{ 0 };
+        std::thread sync (
+            [&]
+            {
+                const std::lock_guard<std::recursive_timed_mutex> lock (downloads().getDatabase().getLock());
+                state = 1;
+                while (state == 1)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            });
+        while (state == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        menu->m_beforeOpen();
+        // A hang guard: a read that waits for the lock takes the statement's whole budget of seconds.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+        state = 2;
+        sync.join();
+    }
+    auto items = menuItems (menu->getMenu());
+    EXPECT_EQ (items.size(), before.size());
+    EXPECT_FALSE (items["Pink Noise"].enabled) << "the last scan stays";
+
+    menu->m_beforeOpen();
+    items = menuItems (menu->getMenu());
+    EXPECT_TRUE (items["Pink Noise"].enabled) << "the next opening reads the library";
 }

@@ -31,8 +31,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
+#include <sqlite3.h>
+#include <thread>
 
 namespace PresetBrowserTestDetail
 {
@@ -111,6 +114,36 @@ void click (juce::Component& component, juce::Point<int> at = { 3, 3 }, juce::Mo
     mouse.press (at, mods);
     mouse.release (at, mods);
 }
+/** Another thread holding a database's connection, as the sync worker does during a transaction. */
+class ConnectionHolder
+{
+public:
+    explicit ConnectionHolder (Database& database)
+        : m_thread (
+            [this, &database]
+            {
+                const std::lock_guard<std::recursive_timed_mutex> lock (database.getLock());
+                m_state = 1;
+                while (m_state == 1)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            })
+    {
+        while (m_state == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    ~ConnectionHolder() { release(); }
+
+    void release()
+    {
+        m_state = 2;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<int> m_state{ 0 };
+    std::thread m_thread;
+};
 } // namespace PresetBrowserTestDetail
 
 /** The product editor with its preset browser, on the factory library. */
@@ -395,6 +428,62 @@ TEST_F (PresetBrowserFixture, TypingNarrowsTheListAndTheCountKeystrokeByKeystrok
     TestSupport::runMessageLoopUntil ([&] { return filter().m_searchText.getValue().isEmpty(); });
     EXPECT_EQ (table->getCount(), PresetBrowserTestDetail::generatedCount);
     EXPECT_FALSE (search->getClearButton()->isVisible());
+}
+
+TEST_F (PresetBrowserFixture, ALockedLibraryLeavesTheListAsItWasAndTheListCatchesUpOnceTheLockGoes)
+{
+    generate();
+    const auto shown = shownNames();
+    ASSERT_FALSE (shown.isEmpty());
+    const auto narrowed = PresetBrowserTestDetail::countOf (
+        database(),
+        "SELECT COUNT(*) FROM presets WHERE author = '' AND version <= 74 AND name LIKE '%49%';");
+
+    const auto millisecondsOf = [] (const std::function<void()>& call)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        call();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+    // A hang guard: a read that waits for the lock takes the statement's whole budget of seconds.
+    constexpr double limit = 500.0;
+    {
+        // The sync thread holding the connection for a long transaction (another instance's writes no longer hold
+        // readers up: the file is in write-ahead-log mode).
+        PresetBrowserTestDetail::ConnectionHolder holder (database());
+
+        const std::vector<std::function<void()>> changes{
+            [&] { filter().m_searchText.set ("49"); },
+            [&] {
+                filter().m_packFilter.set ({ PackFilter::ALL, {} });
+            },
+            [&] {
+                filter().m_packFilter.set ({ PackFilter::USER, {} });
+            },
+            [&] { manager().getCurrentPresetHash().set (PresetBrowserTestDetail::generatedHash (40)); }
+        };
+        for (size_t i = 0; i < changes.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_LT (millisecondsOf (changes[i]), limit);
+            EXPECT_EQ (shownNames(), shown) << "the rows stay";
+            EXPECT_EQ (countText(), "5000") << "the count stays";
+            EXPECT_TRUE (table->isRetryPending());
+        }
+        // The retries meet the lock too, and wait no longer.
+        constexpr int retries = 3 * PresetTableView::retryMilliseconds;
+        const auto wait = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (retries); };
+        EXPECT_LT (millisecondsOf (wait), retries + limit);
+        EXPECT_EQ (shownNames(), shown);
+
+        holder.release();
+        EXPECT_TRUE (TestSupport::runMessageLoopUntil (
+            [&] { return ! table->isRetryPending() && table->getCount() == narrowed; }));
+        EXPECT_EQ (countText(), juce::String (narrowed));
+        ASSERT_FALSE (shownNames().isEmpty());
+        for (const auto& name : shownNames())
+            EXPECT_TRUE (name.contains ("49")) << name;
+    }
 }
 
 TEST_F (PresetBrowserFixture, TheLikedToggleAndTheModuleDotsNarrowTheListAsTheirConditionsSay)
