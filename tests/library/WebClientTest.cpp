@@ -456,6 +456,26 @@ struct FaultyTransfer
                         : worker.performRequest ("get_username", {});
     }
 };
+
+/** A loopback service with one of those faults, a worker that talks to it and the file a download would write. */
+struct FaultyService
+{
+    explicit FaultyService (const FaultyTransfer& transfer)
+        : fault (transfer)
+        , server (transfer.scenario())
+        , worker (services.provider, server.endpoint())
+        , target (server.folder().getChildFile ("sound.wav"))
+    {
+    }
+
+    WebThread::Result run (JobWebThread& self) const { return fault.run (self, server, target); }
+
+    const FaultyTransfer& fault;
+    CoreSharedServices services;
+    LoopbackServer server;
+    JobWebThread worker;
+    juce::File target;
+};
 } // namespace
 
 TEST (WebThread, AStopEndsASilentOrTricklingReplyOrDownloadAtOnce)
@@ -469,20 +489,17 @@ TEST (WebThread, AStopEndsASilentOrTricklingReplyOrDownloadAtOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        CoreSharedServices services;
-        LoopbackServer server (c.scenario());
-        JobWebThread worker (services.provider, server.endpoint());
-        const auto target = server.folder().getChildFile ("sound.wav");
-        BackgroundTransfer transfer (worker, [&] (JobWebThread& self) { return c.run (self, server, target); });
-        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! server.log().empty(); }));
+        FaultyService service (c);
+        BackgroundTransfer transfer (service.worker, [&] (JobWebThread& self) { return service.run (self); });
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! service.server.log().empty(); }));
         juce::Thread::sleep (700); // well into the transfer
 
         const auto asked = juce::Time::getMillisecondCounter();
-        EXPECT_TRUE (worker.stop (TestSupport::generousWaitMs));
+        EXPECT_TRUE (service.worker.stop (TestSupport::generousWaitMs));
         EXPECT_LT (millisecondsSince (asked), 1000u);
         EXPECT_EQ (transfer.wait().status, WebThread::Result::stopped);
-        EXPECT_FALSE (target.exists());
-        EXPECT_EQ (server.log().size(), 1u) << "nothing is tried again after a stop";
+        EXPECT_FALSE (service.target.exists());
+        EXPECT_EQ (service.server.log().size(), 1u) << "nothing is tried again after a stop";
     }
 }
 
@@ -497,22 +514,19 @@ TEST (WebThread, ATransferWithoutProgressEndsWithTheTimeoutTextAndIsNotTriedAgai
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        CoreSharedServices services;
-        LoopbackServer server (c.scenario());
-        JobWebThread worker (services.provider, server.endpoint());
+        FaultyService service (c);
         auto timing = WebThread::Timing{};
         timing.noProgressTimeout = 1500;
-        worker.setTiming (timing);
-        const auto target = server.folder().getChildFile ("sound.wav");
+        service.worker.setTiming (timing);
         const auto started = juce::Time::getMillisecondCounter();
         WebThread::Result result;
-        worker.runJob ([&] (JobWebThread& self) { result = c.run (self, server, target); });
+        service.worker.runJob ([&] (JobWebThread& self) { result = service.run (self); });
         EXPECT_EQ (result.status, WebThread::Result::failed);
         EXPECT_EQ (result.text, texts().errorInternetConnectionTimeout.value);
         EXPECT_GE (millisecondsSince (started), 1400u);
         EXPECT_LT (millisecondsSince (started), 10000u);
-        EXPECT_EQ (server.log().size(), 1u);
-        EXPECT_FALSE (target.exists());
+        EXPECT_EQ (service.server.log().size(), 1u);
+        EXPECT_FALSE (service.target.exists());
     }
 }
 
