@@ -35,7 +35,8 @@ bool readAudioToBuffer (juce::AudioFormatReader* reader,
     const auto length = reader->lengthInSamples;
     const auto channels = (int)reader->numChannels;
 
-    if (length <= 0 || length > maxReadableAudioLength || channels <= 0 || channels > maxReadableAudioChannels)
+    if (length <= 0 || length > maxReadableAudioLength || channels <= 0 || channels > maxReadableAudioChannels
+        || length * channels > maxReadableAudioSamples)
         return false;
 
     buffer.setSize (channels, (int)length, false, true, false);

@@ -8,6 +8,11 @@ inline constexpr juce::int64 maxReadableAudioLength = juce::int64{ 1 } << 25;
 /** The most channels that readAudioToBuffer accepts. */
 inline constexpr int maxReadableAudioChannels = 64;
 
+/** The most samples of all channels together that readAudioToBuffer accepts: a stereo file of the longest length
+    (256 MB of floats). A header may claim any length and channel count whatever the file holds, and the buffer is
+    sized from it before anything is read. */
+inline constexpr juce::int64 maxReadableAudioSamples = 2 * maxReadableAudioLength;
+
 /** Magnitudes at or below this (2^-20) count as silence when trimming. */
 inline constexpr float audioTrimThreshold = 9.5367431640625e-07f;
 
@@ -16,8 +21,8 @@ inline constexpr float audioTrimThreshold = 9.5367431640625e-07f;
     reader's sample rate when sampleRate is not null.
 
     Returns false, leaving buffer and sample rate untouched, when there is no reader or the file has no
-    channels, more than maxReadableAudioChannels, or a length that is not between 1 and
-    maxReadableAudioLength. The reader stays owned by the caller. Any thread but the audio thread.
+    channels, more than maxReadableAudioChannels, a length that is not between 1 and
+    maxReadableAudioLength, or more than maxReadableAudioSamples samples in all. The reader stays owned by the caller. Any thread but the audio thread.
 */
 bool readAudioToBuffer (juce::AudioFormatReader* reader,
                         juce::AudioBuffer<float>& buffer,

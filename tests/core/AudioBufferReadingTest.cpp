@@ -127,6 +127,8 @@ TEST (ReadAudioToBuffer, RefusesHeadersThatCannotBeASaneFile)
         { "beyond the cap", maxReadableAudioLength + 1, 1 },
         { "no channels", 100, 0 },
         { "absurd channel count", 100, 5000 },
+        { "the longest length in more than two channels", maxReadableAudioLength, 3 },
+        { "every channel at the longest length", maxReadableAudioLength, 64 },
     };
 
     for (const auto& testCase : cases)
