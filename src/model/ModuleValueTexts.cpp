@@ -87,20 +87,4 @@ juce::String reverbWidthToText (float x)
     return juce::String (juce::roundToInt (200.0f * x)) + "%";
 }
 
-juce::String reverbPreDelayToText (float x)
-{
-    if (x <= 0.5f)
-    {
-        const auto v = 2.0f * x;
-        return timeToText (0.15f * v * v);
-    }
-    if (x <= 0.625f)
-        return "1/16";
-    if (x <= 0.75f)
-        return "1/8";
-    if (x <= 0.875f)
-        return "3/16";
-    return "1/4";
-}
-
 } // namespace ModuleValueTexts

@@ -34,7 +34,4 @@ float haasTimeSeconds (float x);
 juce::String reverbSizeToText (float x);
 /** The Reverb's stereo width: the side signal times 2x, "Mono" at 0, "100%" at 0.5, "200%" at 1. */
 juce::String reverbWidthToText (float x);
-/** The Reverb's free pre-delay: 0.15 (2x)^2 seconds up to 0.5 as a time, then the note values "1/16", "1/8",
-    "3/16" and "1/4" of a bar. */
-juce::String reverbPreDelayToText (float x);
 } // namespace ModuleValueTexts

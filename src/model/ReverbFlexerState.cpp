@@ -26,7 +26,7 @@ ReverbFlexerBandState::ReverbFlexerBandState()
     , gatedMode (false)
     , decayTime (1.0f, StringConverterFactory::createForFloat (&percentToText))
     , delaySync (Defs::ReverbDelaySync::free)
-    , delayTime (0.0f, StringConverterFactory::createForFloat (&ModuleValueTexts::reverbPreDelayToText))
+    , delayTime (0.0f, StringConverterFactory::createForFloat (&timeOrNoteValueToText))
     , width (0.5f, StringConverterFactory::createForFloat (&ModuleValueTexts::reverbWidthToText))
     , clearTailAtZeroOutput (false)
 {
