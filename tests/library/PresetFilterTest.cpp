@@ -1,9 +1,4 @@
-#include "LibraryTestSupport.h"
-
-#include "library/PresetViewState.h"
-#include "library/database/DatabaseRows.h"
-#include "library/filter/KestrelonCustomPresetColumnFilter.h"
-#include "library/filter/PresetFilter.h"
+#include "PresetFilterFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,62 +6,6 @@
 
 namespace
 {
-/** The preset filter as the preset manager builds it, with the module-tag filter, over an in-memory library. */
-struct PresetFilterFixture
-{
-    PresetFilterFixture()
-    {
-        filter.setCustomColumnFilter (handler.createFilter (&filter));
-        filter.initFollowingStates();
-        meta.createTable ("presets", tableOf<Preset>());
-        meta.createTable ("pack_positions", tableOf<PresetPackPosition>());
-    }
-
-    /** The module-tag filter that the preset filter shares. */
-    KestrelonCustomPresetColumnFilter* tags() const
-    {
-        return dynamic_cast<KestrelonCustomPresetColumnFilter*> (filter.getCustomColumnFilter());
-    }
-
-    void addPreset (const Preset& preset)
-    {
-        juce::StringArray values;
-        for (const auto* column : tableOf<Preset>().getRowColumns())
-            values.add (column->toSql (preset));
-        ASSERT_TRUE (meta.execute ("INSERT INTO presets VALUES (" + values.joinIntoString (", ") + ");").succeeded());
-    }
-
-    void addPosition (const juce::String& hash, const juce::String& pack, int position)
-    {
-        ASSERT_TRUE (meta.execute ("INSERT INTO pack_positions VALUES ('" + hash + "', '" + pack + "', "
-                                   + juce::String (position) + ");")
-                         .succeeded());
-    }
-
-    juce::StringArray listed()
-    {
-        juce::StringArray hashes;
-        auto rows = RowsCollector<Preset>::collect (presets, filter, 0, 100);
-        EXPECT_TRUE (rows.hasValue()) << (rows.isError() ? rows.getError().message : juce::String());
-        if (rows.hasValue())
-            for (const auto& row : rows.getValue())
-                hashes.add (row.hash);
-        const auto count = DatabaseSingleValueCollector<int>::count (presets, filter);
-        EXPECT_TRUE (count.hasValue());
-        if (count.hasValue())
-            EXPECT_EQ (count.getValue(), hashes.size()) << "the count agrees with the list";
-        return hashes;
-    }
-
-    ServiceProvider services;
-    KestrelonCustomPresetColumnHandler handler{ services };
-    SimpleStateModel<juce::String> userName{ "Me" };
-    PresetFilter filter{ "Showcase", false, userName };
-    Database database{ {}, {}, true };
-    DatabaseMetaView meta{ database };
-    DatabaseTableView<Preset> presets{ database };
-};
-
 /** Counts the notifications of a dynamic filter. */
 struct CountingListener final : AbstractBroadcaster<DatabaseDynamicFilterListener>::Listener
 {
@@ -107,7 +46,9 @@ TEST (PresetFilter, TheQueryOfEveryKindReadsAsDocumented)
 
     // All presets without the legacy ones: those in some pack or the user's own, looked up in the pack positions.
     pack.set ({ PackFilter::ALL, {} });
-    const auto known = "(" + common + " AND (hash IN (SELECT preset FROM pack_positions WHERE TRUE) OR " + userPresets + "))";
+    const auto known =
+        "(" + common + " AND (EXISTS (SELECT 1 FROM pack_positions WHERE pack_positions.preset == hash AND (TRUE)) OR "
+        + userPresets + "))";
     const juce::String byName = "ORDER BY name ASC, hash ASC";
     EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE " + known + " " + byName);
     EXPECT_EQ (f.filter.getCondition(), known);
@@ -279,21 +220,12 @@ TEST (PresetFilter, AllPresetsListsWhatTheJoinOfPackedAndOwnPresetsListed)
     // A library where every kind of preset occurs: in one pack or several (or one twice), the user's own, another
     // author's outside any pack (legacy), too new, liked or not.
     PresetFilterFixture f;
-    juce::Random random (47);
-    const char* const authors[] = { "", "Me", "Someone", "Other" };
-    for (int i = 0; i < 400; ++i)
-    {
-        const auto hash = juce::String::toHexString (i).paddedLeft ('0', 32);
-        f.addPreset ({ hash, "Preset " + juce::String (random.nextInt (60)), authors[random.nextInt (4)], random.nextBool(),
-                       70 + random.nextInt (6), random.nextBool() ? "drive" : "filter" });
-        for (int p = random.nextInt (4) - 1; p > 0; --p)
-            f.addPosition (hash, "Cat " + juce::String (random.nextInt (3)) + "@Pack " + juce::String (random.nextInt (5)), random.nextInt (9));
-    }
+    f.addMixedLibrary();
 
     // The statement the list used to read: presets joined with the union of the packed and the user's own ones.
     const auto joined = [&f]
     {
-        const auto base = f.filter.getCondition().upToFirstOccurrenceOf (" AND (hash IN", false, false).substring (1);
+        const auto base = f.filter.getCondition().upToFirstOccurrenceOf (" AND (EXISTS (", false, false).substring (1);
         const auto user = "(author == '' OR author == '" + f.userName.getValue() + "')";
         const auto inAnyPack = "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE " + base
                                + " ) __base INNER JOIN (SELECT * FROM pack_positions WHERE TRUE ) __join ON __base.hash == "

@@ -3,6 +3,8 @@
 #include "library/database/InternalFormat.h"
 #include "library/database/TableDescriptor.h"
 
+#include <algorithm>
+
 juce::String DatabaseTableFilter::makeQuery (const juce::String& table,
                                              const juce::String& columns,
                                              const juce::String& condition,
@@ -200,10 +202,25 @@ juce::String DatabaseTableInFilter::getCondition() const
     auto condition = m_joinFilter.getCondition();
     if (condition.isEmpty())
         condition = "TRUE";
-    return Internal::format ("{:} IN (SELECT {:} FROM {:} WHERE {:})",
-                             m_baseColumn->getName(),
-                             m_joinColumn->getName(),
+    // A look-up per row in the other table's index: an IN list would first collect and sort the whole other table,
+    // on every query. The base column stands unqualified inside and so must not be a column of the other table too.
+    const auto& baseName = m_baseColumn->getName();
+    const auto& columns = m_joinTable->getColumns();
+    const auto clash =
+        std::any_of (columns.begin(),
+                     columns.end(),
+                     [&baseName] (const DatabaseTableColumnBase* c) { return c->getName() == baseName; });
+    if (clash)
+        return Internal::format ("{:} IN (SELECT {:} FROM {:} WHERE {:})",
+                                 baseName,
+                                 m_joinColumn->getName(),
+                                 m_joinTable->getTableName(),
+                                 condition);
+    return Internal::format ("EXISTS (SELECT 1 FROM {:} WHERE {:}.{:} == {:} AND ({:}))",
                              m_joinTable->getTableName(),
+                             m_joinTable->getTableName(),
+                             m_joinColumn->getName(),
+                             baseName,
                              condition);
 }
 

@@ -201,8 +201,10 @@ private:
 };
 
 /** Rows of the queried table whose column value is among those of a column of a second table's selected rows:
-    the condition "a IN (SELECT b FROM joined WHERE condition)". Unlike the join, it keeps the queried table's own
-    query plain (no copy of the rows, no DISTINCT), so a condition on top of it reads through the table once. */
+    the condition "EXISTS (SELECT 1 FROM joined WHERE joined.b == a AND (condition))" (written "a IN (SELECT b FROM
+    joined WHERE condition)" when the second table has a column named like a). Unlike the join, it keeps the queried
+    table's own query plain (no copy of the rows, no DISTINCT), so a condition on top of it reads through the table
+    once. */
 class DatabaseTableInFilter final : public DatabaseTableFilter
 {
 public:
