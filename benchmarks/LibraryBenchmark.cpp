@@ -15,6 +15,7 @@
 #include "library/PresetViewState.h"
 #include "library/browser/LibraryView.h"
 #include "library/browser/PresetBrowserControl.h"
+#include "library/browser/PresetListLocator.h"
 #include "library/browser/PresetTableView.h"
 #include "library/database/DatabaseRows.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
@@ -35,6 +36,12 @@ constexpr int presetsPerPack = 120;
 juce::String libraryBenchmarkHash (int index)
 {
     return juce::MD5 (juce::String ("preset " + juce::String (index)).toUTF8()).toHexString();
+}
+
+/** The name of generated pack `p`: ten packs to a category. */
+juce::String libraryBenchmarkPack (int p)
+{
+    return "Category " + juce::String (p / 10) + "@Pack " + juce::String (p);
 }
 
 void generateLibrary (Database& database)
@@ -73,7 +80,7 @@ void generateLibrary (Database& database)
             }
             for (int p = 0; p < packCount; ++p)
             {
-                const auto pack = "Category " + juce::String (p / 10) + "@Pack " + juce::String (p);
+                const auto pack = libraryBenchmarkPack (p);
                 meta.execute ("INSERT INTO packs VALUES ('" + pack + "', 'Teaser', '');");
                 for (int k = 0; k < presetsPerPack; ++k)
                 {
@@ -215,10 +222,7 @@ void measureBrowserUpdate()
             print (label.toRawUTF8(), 30.0);
         }
         // Pack and All Presets in turn, each direction timed on its own.
-        const auto onePack = [] (int run) {
-            return PackFilter{ PackFilter::NORMAL,
-                               "Category " + juce::String (run % 20) + "@Pack " + juce::String (run * 5) };
-        };
+        const auto onePack = [] (int run) { return PackFilter{ PackFilter::NORMAL, libraryBenchmarkPack (run * 5) }; };
         for (int run = 0; run < 20; ++run)
         {
             pack.set (onePack (run));
@@ -288,8 +292,7 @@ int main (int argc, char** argv)
              filter,
              runs,
              [&] (int run) {
-                 pack.set (
-                     { PackFilter::NORMAL, "Category " + juce::String (run % 20) + "@Pack " + juce::String (run * 5) });
+                 pack.set ({ PackFilter::NORMAL, libraryBenchmarkPack (run * 5) });
              })
         .print ("Filter change: one pack");
     measure (presets,
@@ -362,12 +365,13 @@ int main (int argc, char** argv)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto cpu = libraryBenchmarkCpuMilliseconds();
-        const auto count = view.getCount();
-        const auto row = findCurrentRowIndex (view, current);
-        const auto page = view.getRows (juce::jmax (0, row - 1), 16);
+        PresetListLocator locator (view);
+        const auto place = locator.locate (current);
+        const auto row = place.hasValue() ? place.getValue().index : -1;
+        const auto page = locator.getRows (juce::jmax (0, row - 1), 16, place.hasValue() ? &place.getValue() : nullptr);
         update.push_back (juce::Time::getMillisecondCounterHiRes() - start);
         updateCpu.push_back (libraryBenchmarkCpuMilliseconds() - cpu);
-        if (! count.hasValue() || ! page.hasValue())
+        if (! place.hasValue() || ! page.hasValue())
             std::printf ("list update failed\n");
     };
     const auto printUpdate = [&] (const char* what)
@@ -410,7 +414,7 @@ int main (int argc, char** argv)
     printUpdate ("Filter change: module tags");
     for (int run = 0; run < runs; ++run)
     {
-        pack.set ({ run % 2 == 0 ? PackFilter::NORMAL : PackFilter::ALL, "Category " + juce::String (run % 20) + "@Pack " + juce::String (run * 5) });
+        pack.set ({ run % 2 == 0 ? PackFilter::NORMAL : PackFilter::ALL, libraryBenchmarkPack (run * 5) });
         listUpdate();
     }
     printUpdate ("Filter change: pack / all");

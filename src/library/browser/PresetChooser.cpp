@@ -2,6 +2,7 @@
 
 #include "library/DatabaseController.h"
 #include "library/browser/PresetLine.h"
+#include "library/browser/PresetListLocator.h"
 #include "library/browser/PresetTableView.h"
 #include "library/database/DatabaseRows.h"
 #include "state/IntBasedState.h"
@@ -146,15 +147,28 @@ void PresetChooser::storeLike()
         modifier->notify ({});
 }
 
-void PresetChooser::step (int d)
+bool PresetChooser::step (int d)
 {
     auto& presets = m_viewState.getPresets();
     const auto& hash = m_viewState.getCurrentPresetHash().getValue();
-    const auto offset = hash.isEmpty() ? 0 : juce::jmax (0, findCurrentRowIndex (presets, hash) + d);
-    const auto row = RowsCollector<Preset>::collectFirst (presets.getTable(), presets.getFilter(), offset);
-    if (! row.hasValue() || ! m_viewState.loadPresetCallback)
-        return;
-    m_viewState.loadPresetCallback (row.getValue().hash, m_viewState.getPresetFilter().m_packFilter.getValue());
+    juce::String target;
+    {
+        // A click must not hold up the host: a library held elsewhere takes no step (the click can be repeated).
+        const Database::ShortWaits shortWaits (presets.getDatabase());
+        PresetListLocator locator (presets);
+        auto place = locator.locate (hash);
+        if (place.isError() && place.getError().isBusy())
+            return false;
+        const auto index = place.hasValue() ? place.getValue().index : -1;
+        const auto offset = hash.isEmpty() ? 0 : juce::jmax (0, index + d);
+        const auto row = locator.getRows (offset, 1, place.hasValue() ? &place.getValue() : nullptr);
+        if (row.isError() || row.getValue().empty())
+            return ! (row.isError() && row.getError().isBusy());
+        target = row.getValue().front().hash;
+    }
+    if (m_viewState.loadPresetCallback)
+        m_viewState.loadPresetCallback (target, m_viewState.getPresetFilter().m_packFilter.getValue());
+    return true;
 }
 
 void PresetChooser::resized()

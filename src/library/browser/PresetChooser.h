@@ -34,8 +34,9 @@ public:
 
     /** Re-reads the like state of the current preset; disables the heart without one. */
     void updateLikeState();
-    /** Loads the preset d rows from the current one in the list (-1 previous, +1 next). */
-    void step (int d);
+    /** Loads the preset d rows from the current one in the list (-1 previous, +1 next). Reads the library briefly:
+        false, with nothing loaded and nothing reported, when the library is held elsewhere. */
+    bool step (int d);
 
     void resized() override;
     void filterChanged (DatabaseDynamicTableFilter&, int) override { updateLikeState(); }

@@ -9,56 +9,6 @@
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/texts/Texts.h"
 
-namespace PresetTableViewDetail
-{
-/** Collects the first column of every result row as an int. */
-class IntValuesCollector final : public DatabaseResultCollector
-{
-public:
-    void reset() override { values.clear(); }
-    void addRow (int columnCount, char** values_, char**) override
-    {
-        values.push_back (DefaultDatabaseStringConverter<int>::instance().fromString (readCell (columnCount, values_, 0)));
-    }
-
-    std::vector<int> values;
-};
-} // namespace PresetTableViewDetail
-
-int findCurrentRowIndex (DatabaseFilteredView<Preset>& presets, const juce::String& hash, bool* busy)
-{
-    auto condition = DatabaseTableColumnFilter<Preset, juce::String> (hash).getCondition();
-    if (condition.isEmpty())
-        condition = "TRUE";
-    auto& table = presets.getTable();
-    const auto& filter = presets.getFilter();
-    // The rows are numbered over the very query the pages read, in the list's order: the filter's own ORDER BY when
-    // it has one at the top, else the order in which the list query (whose ordered joins sort inside) yields them.
-    // Only the key column goes through the numbering: the condition reads nothing else, and a whole library's rows
-    // sorted with all their columns made the step take several times as long.
-    const auto list = filter.getQuery (table.getTableName(), "*");
-    const auto key = TableDescriptor<Preset, juce::String>::instance().getKeyColumn()->getName();
-    const auto sql =
-        Internal::format ("SELECT filterRowNum FROM (SELECT ROW_NUMBER() OVER ({:}) filterRowNum,{:} FROM ({:})) "
-                          "WHERE {:};",
-                          filter.getOrder(),
-                          key,
-                          list,
-                          condition);
-    PresetTableViewDetail::IntValuesCollector collector;
-    auto& database = table.getDatabase();
-    const auto status = database.executeWithRetry (table, sql, &collector);
-    if (! status.succeeded())
-    {
-        if (busy != nullptr)
-            *busy = status.isBusy();
-        if (! status.isBusy() || busy == nullptr)
-            database.reportFailure (status);
-        return -1;
-    }
-    return collector.values.size() == 1 ? collector.values.front() - 1 : -1;
-}
-
 //==============================================================================
 class PresetTableView::FilterListener final : public AbstractBroadcaster<DatabaseDynamicFilterListener>::SingleListener
 {
@@ -103,6 +53,7 @@ PresetTableView::PresetTableView (const ServiceProvider& serviceProvider,
     , m_browser (browser)
     , m_controller (browser.getDatabaseController())
     , m_presets (presets)
+    , m_locator (presets)
     , m_currentPreset (currentPreset)
     , m_countLabel (countLabel)
 {
@@ -224,19 +175,38 @@ void PresetTableView::refresh (bool keepFirstRow)
     if (m_scrollBar == nullptr)
         return;
     const Database::ShortWaits shortWaits (m_presets.getDatabase());
-    const auto counted = m_presets.getCount();
-    auto busy = counted.isError() && counted.getError().isBusy();
-    const auto candidate =
-        keepFirstRow || busy ? m_firstRow : findCurrentRowIndex (m_presets, m_currentPreset.getValue(), &busy) - 1;
-    if (busy)
+    // Kept rows need the count only; otherwise the count and the current preset's row come in one read.
+    std::optional<PresetListLocator::Place> place;
+    DatabaseError failure;
+    if (keepFirstRow)
+    {
+        const auto counted = m_presets.getCount();
+        if (counted.isError())
+            failure = counted.getError();
+        else
+            place = PresetListLocator::Place{ counted.hasValue() ? counted.getValue() : 0, -1, std::nullopt };
+    }
+    else
+    {
+        auto located = m_locator.locate (m_currentPreset.getValue());
+        if (located.isError())
+            failure = located.getError();
+        else
+            place = std::move (located.getValue());
+    }
+    if (failure.isBusy())
     {
         refreshLater (keepFirstRow);
         return;
     }
-    m_count = counted.hasValue() ? counted.getValue() : 0;
+    // A failed read shows an empty list.
+    m_count = place.has_value() ? place->count : 0;
+    const auto candidate = keepFirstRow ? m_firstRow : (place.has_value() ? place->index : -1) - 1;
     m_scrollBar->setRangeLimits (0.0, (double) (m_count + 1) * rowPitch, juce::dontSendNotification);
     m_firstRow = juce::jlimit (0, largestFirstRow(), candidate);
+    m_place = std::move (place);
     scrollToFirstRow();
+    m_place.reset();
 }
 
 void PresetTableView::scrollToFirstRow()
@@ -252,7 +222,8 @@ void PresetTableView::scrollToFirstRow()
 bool PresetTableView::loadRows()
 {
     const Database::ShortWaits shortWaits (m_presets.getDatabase());
-    auto page = m_presets.getRows (m_firstRow, m_rowCount);
+    // Right after the current preset was found, its page is read from its place in the list.
+    auto page = m_locator.getRows (m_firstRow, m_rowCount, m_place.has_value() ? &*m_place : nullptr);
     if (page.isError() && page.getError().isBusy())
     {
         refreshLater (true);
@@ -318,14 +289,14 @@ void PresetTableView::currentPresetChanged()
     const Database::ShortWaits shortWaits (m_presets.getDatabase());
     if (hash.isNotEmpty() && m_scrollBar != nullptr)
     {
-        auto busy = false;
-        const auto p = findCurrentRowIndex (m_presets, hash, &busy);
-        if (busy)
+        auto located = m_locator.locate (hash);
+        if (located.isError() && located.getError().isBusy())
         {
             m_currentPresetPending = true;
             m_retryTimer->startTimer (retryMilliseconds);
             return;
         }
+        const auto p = located.hasValue() ? located.getValue().index : -1;
         if (p >= 0)
         {
             auto first = m_firstRow;
@@ -341,7 +312,9 @@ void PresetTableView::currentPresetChanged()
             if (first != m_firstRow)
             {
                 m_firstRow = first;
+                m_place = std::move (located.getValue());
                 scrollToFirstRow();
+                m_place.reset();
             }
         }
     }

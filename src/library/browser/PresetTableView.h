@@ -1,17 +1,12 @@
 #pragma once
 
-#include "library/PresetViewState.h"
+#include "library/browser/PresetListLocator.h"
 #include "ui/kit/ConfigurableElement.h"
 
 class DatabaseController;
 class LabelElement;
 class PresetBrowserControl;
 class PresetLine;
-
-/** The 0-based position of the preset `hash` in the filtered list, numbered over the list's own query in the
-    list's order; -1 when it is not in the list or the query fails. A failure because the library was busy sets
-    `busy` (when given) and is not reported. Message thread. */
-int findCurrentRowIndex (DatabaseFilteredView<Preset>& presets, const juce::String& hash, bool* busy = nullptr);
 
 /** The scrolling preset list: a fixed set of row controls (one more than fit into its height) filled page by page
     (LIMIT and OFFSET) as the list scrolls, so that no number of presets builds more controls. Keeps the current
@@ -78,6 +73,9 @@ private:
 
     DatabaseController& m_controller;
     DatabaseFilteredView<Preset>& m_presets;
+    PresetListLocator m_locator;
+    /** Where the last read found the current preset, while the rows it places are loaded. */
+    std::optional<PresetListLocator::Place> m_place;
     SimpleStateModel<juce::String>& m_currentPreset;
     LabelElement& m_countLabel;
     int m_count = -1;

@@ -643,6 +643,90 @@ TEST_F (PresetBrowserFixture, DoubleClickLoadsAPresetAndTheChooserStepsThroughTh
     EXPECT_EQ (findPresetByHash (manager().getDatabaseController().getPresets(), list.back().hash).liked, ! wasLiked);
 }
 
+TEST_F (PresetBrowserFixture, AHeldLibraryTakesNoStepWithoutHoldingUpTheEditorAndTheNextClickSteps)
+{
+    auto& presets = manager().getPresetViewState().getPresets();
+    const auto rows = presets.getRows (0, 1000);
+    ASSERT_TRUE (rows.hasValue());
+    const auto& list = rows.getValue();
+    ASSERT_GE (list.size(), 3u);
+    auto* chooser = view->getPresetChooser();
+    auto& hash = manager().getCurrentPresetHash();
+    ASSERT_TRUE (manager().loadPreset (list[1].hash, filter().m_packFilter.getValue()));
+    auto* layer = editor->getDialogLayer();
+    const auto dialogs = layer->getNumChildComponents();
+
+    {
+        // The sync worker holding the connection for a long transaction.
+        PresetBrowserTestDetail::ConnectionHolder holder (database());
+        for (auto* button : { chooser->getNextButton(), chooser->getPreviousButton() })
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            PresetBrowserTestDetail::click (*button);
+            // A hang guard: a read that waits for the lock takes its statement's budget of seconds.
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+            EXPECT_EQ (hash.getValue(), list[1].hash) << "no step is taken";
+        }
+        EXPECT_FALSE (chooser->step (1));
+    }
+    // Nothing reaches the user: a held library is no error.
+    for (int i = 0; i < 5; ++i)
+    {
+        instance.processor->timerCallback();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    EXPECT_EQ (layer->getNumChildComponents(), dialogs);
+
+    PresetBrowserTestDetail::click (*chooser->getNextButton());
+    EXPECT_EQ (hash.getValue(), list[2].hash) << "once the library is free the click steps";
+}
+
+TEST_F (PresetBrowserFixture, AllPresetsPlacesTheCurrentPresetByNameAmongThousandsAsItsPagesList)
+{
+    // The library as the product opens it carries the index that All Presets is read in (the shipped file has none).
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (
+                   database(),
+                   "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'presets_name';"),
+               1);
+    generate();
+    filter().m_packFilter.set ({ PackFilter::ALL, {} });
+    const auto namesFrom = [this] (int first)
+    {
+        juce::StringArray names;
+        const auto page = manager().getPresetViewState().getPresets().getRows (first, (int) table->getRows().size());
+        EXPECT_TRUE (page.hasValue());
+        if (page.hasValue())
+            for (const auto& preset : page.getValue())
+                names.add (preset.name);
+        return names;
+    };
+    const auto indexOf = [this] (const juce::String& hash)
+    {
+        const auto all = manager().getPresetViewState().getPresets().getRows (0, 100000);
+        for (size_t i = 0; all.hasValue() && i < all.getValue().size(); ++i)
+            if (all.getValue()[i].hash == hash)
+                return (int) i;
+        return -1;
+    };
+    const auto current = PresetBrowserTestDetail::generatedHash (2500);
+    const auto at = indexOf (current);
+    ASSERT_GT (at, 2500) << "the factory presets and the generated ones, by name";
+
+    // Made current far below the shown rows: into row control 13.
+    manager().getCurrentPresetHash().set (current);
+    EXPECT_EQ (table->getFirstRow(), at - 16 + 3);
+    EXPECT_EQ (shownNames(), namesFrom (at - 13));
+    EXPECT_TRUE (table->getRows()[13]->isOn());
+
+    // A keystroke re-counts and shows the current preset second.
+    filter().m_searchText.set ("Gen 2");
+    const auto narrowed = indexOf (current);
+    EXPECT_EQ (table->getCount(), 1000);
+    EXPECT_EQ (table->getFirstRow(), narrowed - 1);
+    EXPECT_EQ (shownNames(), namesFrom (narrowed - 1));
+    EXPECT_TRUE (table->getRows()[1]->isOn());
+}
+
 TEST_F (PresetBrowserFixture, SaveAddsAndQueuesANewPresetAndKeepsTheDialogOpenForKnownContent)
 {
     view->m_saveTime = [] { return juce::int64 (1700000000000); };
