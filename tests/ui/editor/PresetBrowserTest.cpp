@@ -190,6 +190,14 @@ struct PresetBrowserFixture : ::testing::Test
         return names;
     }
 
+    /** The presets of the list's own query from row `first` on. */
+    std::vector<Preset> listed (int first = 0, int limit = 100000) const
+    {
+        auto rows = manager().getPresetViewState().getPresets().getRows (first, limit);
+        EXPECT_TRUE (rows.hasValue());
+        return rows.hasValue() ? rows.getValue() : std::vector<Preset>();
+    }
+
     /** Moves the scroll bar; it tells its listener through the message loop. */
     void scrollTo (double start) const
     {
@@ -594,10 +602,7 @@ TEST_F (PresetBrowserFixture, PacksOfTwoCategoriesGiveTwoBlocksAndTheSelectionSu
 TEST_F (PresetBrowserFixture, DoubleClickLoadsAPresetAndTheChooserStepsThroughTheListWithoutWrapping)
 {
     // The showcase pack of the factory library, in its own order.
-    auto& presets = manager().getPresetViewState().getPresets();
-    const auto rows = presets.getRows (0, 1000);
-    ASSERT_TRUE (rows.hasValue());
-    const auto& list = rows.getValue();
+    const auto list = listed();
     ASSERT_GE (list.size(), 3u);
     auto* chooser = view->getPresetChooser();
     auto& hash = manager().getCurrentPresetHash();
@@ -645,10 +650,7 @@ TEST_F (PresetBrowserFixture, DoubleClickLoadsAPresetAndTheChooserStepsThroughTh
 
 TEST_F (PresetBrowserFixture, AHeldLibraryTakesNoStepWithoutHoldingUpTheEditorAndTheNextClickSteps)
 {
-    auto& presets = manager().getPresetViewState().getPresets();
-    const auto rows = presets.getRows (0, 1000);
-    ASSERT_TRUE (rows.hasValue());
-    const auto& list = rows.getValue();
+    const auto list = listed();
     ASSERT_GE (list.size(), 3u);
     auto* chooser = view->getPresetChooser();
     auto& hash = manager().getCurrentPresetHash();
@@ -693,18 +695,15 @@ TEST_F (PresetBrowserFixture, AllPresetsPlacesTheCurrentPresetByNameAmongThousan
     const auto namesFrom = [this] (int first)
     {
         juce::StringArray names;
-        const auto page = manager().getPresetViewState().getPresets().getRows (first, (int) table->getRows().size());
-        EXPECT_TRUE (page.hasValue());
-        if (page.hasValue())
-            for (const auto& preset : page.getValue())
-                names.add (preset.name);
+        for (const auto& preset : listed (first, (int) table->getRows().size()))
+            names.add (preset.name);
         return names;
     };
     const auto indexOf = [this] (const juce::String& hash)
     {
-        const auto all = manager().getPresetViewState().getPresets().getRows (0, 100000);
-        for (size_t i = 0; all.hasValue() && i < all.getValue().size(); ++i)
-            if (all.getValue()[i].hash == hash)
+        const auto all = listed();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].hash == hash)
                 return (int) i;
         return -1;
     };
