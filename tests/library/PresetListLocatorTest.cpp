@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace PresetListLocatorTestDetail
 {
 juce::StringArray hashesOf (const std::vector<Preset>& rows)
 {
@@ -55,7 +55,7 @@ void expectLocatedAsListed (DatabaseFilteredView<Preset>& view, bool fromItsRow)
         }
     }
 }
-} // namespace
+} // namespace PresetListLocatorTestDetail
 
 TEST (PresetListLocator, FindsEveryPresetAndReadsItsPageAsTheListsOwnQueryDoes)
 {
@@ -86,7 +86,7 @@ TEST (PresetListLocator, FindsEveryPresetAndReadsItsPageAsTheListsOwnQueryDoes)
         f.filter.m_searchText.set (c.search);
         f.filter.m_likedOnly.set (c.liked);
         f.filter.m_showLegacyPresets.set (c.legacy);
-        expectLocatedAsListed (view, c.fromItsRow);
+        PresetListLocatorTestDetail::expectLocatedAsListed (view, c.fromItsRow);
     }
 }
 
@@ -116,7 +116,7 @@ TEST (PresetListLocator, OrdersOfOtherDirectionsAndColumnsPlaceAsTheirQueryDoes)
         DatabaseFilteredView<Preset> view (f.database, filter);
         if (c.fromItsRow)
         {
-            expectLocatedAsListed (view, true);
+            PresetListLocatorTestDetail::expectLocatedAsListed (view, true);
             continue;
         }
         // Ties leave the order among equal names to the database: only the count and the found row are compared.
