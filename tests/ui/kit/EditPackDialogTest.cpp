@@ -109,6 +109,14 @@ struct PackDialogRig
 
     int openDialogs() const { return layer->getNumChildComponents(); }
 
+    /** Where the library keeps the picture of `hash`, its folder made. */
+    juce::File storedFileOf (const juce::String& hash) const
+    {
+        const juce::File stored (LibraryDataFiles::presetDataFilePath (data.folder.getFullPathName(), hash));
+        stored.getParentDirectory().createDirectory();
+        return stored;
+    }
+
     KitTestEditor editor;
     Dialogs* dialogs = nullptr;
     std::unique_ptr<BxComponent> layer;
@@ -299,8 +307,7 @@ TEST (EditPackDialog, RowHashesShowAPictureOnlyWhenWellFormedAndStored)
     PackDialogRig rig;
     const auto picture = rig.writePicture ("p.png", 156, 100);
     const auto hash = expectedHash (picture);
-    const juce::File stored (LibraryDataFiles::presetDataFilePath (rig.data.folder.getFullPathName(), hash));
-    ASSERT_TRUE (stored.getParentDirectory().createDirectory());
+    const auto stored = rig.storedFileOf (hash);
     ASSERT_TRUE (picture.copyFileTo (stored));
     // A picture that a malformed hash would reach if it were used as a path.
     const auto outside = rig.data.folder.getChildFile ("outside.dat");
@@ -333,8 +340,7 @@ TEST (EditPackDialog, AStoredPictureTooLargeOrClaimingAHugeSizeShowsNothingAndSt
     PackDialogRig rig;
     const auto picture = rig.writePicture ("p.png", 156, 100);
     const auto hash = expectedHash (picture);
-    const juce::File stored (LibraryDataFiles::presetDataFilePath (rig.data.folder.getFullPathName(), hash));
-    ASSERT_TRUE (stored.getParentDirectory().createDirectory());
+    const auto stored = rig.storedFileOf (hash);
     juce::MemoryBlock png;
     ASSERT_TRUE (picture.loadFileAsData (png));
 
