@@ -144,7 +144,7 @@ NoiseDefinitionPtr NoiseDefinitionLoader::load (const juce::String& path,
     if (path.endsWith (generatedSuffix))
         return makeGenerated (path);
 
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || ! BoundedInput::isRegularFile (file))
         return {};
 
     juce::AudioFormatManager formats;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace ContentTest;
@@ -229,10 +230,11 @@ TEST_F (ContextFixture, DamagedOrMissingNoiseFilesEmptyTheDefinitionWithAReason)
     EXPECT_TRUE (context->getNoiseError (0).isEmpty()) << "other bands keep their state";
 }
 
-TEST_F (ContextFixture, OversizedNoiseFilesAreRefusedAndLeftOnDisk)
+TEST_F (ContextFixture, OversizedOrEndlessNoiseFilesAreRefusedAndLeftOnDisk)
 {
-    // A downloaded noise file larger than any download may be, and a small user file whose header claims a data
-    // chunk of 4 GB (a gigasample of stereo frames): neither may be read whole or sized from its header.
+    // A downloaded noise file larger than any download may be, a small user file whose header claims a data chunk of
+    // 4 GB (a gigasample of stereo frames), and a named pipe that nobody writes to: none may be read whole, sized from
+    // its header or waited for.
     const juce::String downloadedPath = "1 NOISE/2 Nature/1 Rain 4.wav";
     const auto downloadedFile = downloads.getChildFile ("noise").getChildFile (downloadedPath);
     library->rows["noise"] = { { downloadedPath, true } };
@@ -258,6 +260,9 @@ TEST_F (ContextFixture, OversizedNoiseFilesAreRefusedAndLeftOnDisk)
         ASSERT_TRUE (userFile.replaceWithData (bytes.getData(), bytes.getSize()));
     }
     const auto sizes = std::make_pair (downloadedFile.getSize(), userFile.getSize());
+    const juce::String pipePath = ":custom/Pipe.wav";
+    const auto pipe = noiseFolder.getChildFile ("Pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
     makeContext();
     ASSERT_TRUE (context->getNoiseFiles().rescanFiles());
@@ -266,7 +271,7 @@ TEST_F (ContextFixture, OversizedNoiseFilesAreRefusedAndLeftOnDisk)
     auto& message = *trees.messageTree.noise.getBand (Defs::Band::high);
     auto& audio = *trees.audioTree.noise.getBand (Defs::Band::high);
 
-    for (const auto& path : { downloadedPath, userNoisePath })
+    for (const auto& path : { downloadedPath, userNoisePath, pipePath })
     {
         SCOPED_TRACE (path);
         message.file.set (NoiseDefinitionLoader::whiteName, StateUpdateContext::make (StateUpdateContext::userEdit));
@@ -279,6 +284,7 @@ TEST_F (ContextFixture, OversizedNoiseFilesAreRefusedAndLeftOnDisk)
         EXPECT_EQ (context->getNoiseError (2), KestrelonContext::unusableNoiseFileError);
     }
     EXPECT_EQ (std::make_pair (downloadedFile.getSize(), userFile.getSize()), sizes) << "both files stay as they were";
+    EXPECT_TRUE (pipe.exists());
 }
 
 TEST_F (ContextFixture, VisibilityMakesAndDropsTheDelayRings)
