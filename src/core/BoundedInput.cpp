@@ -1,13 +1,25 @@
 #include "core/BoundedInput.h"
 
+#include <sys/stat.h>
+
 namespace BoundedInput
 {
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info;
+    return file.getFullPathName().isNotEmpty() && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+           && S_ISREG (info.st_mode);
+}
+
 ReadOutcome readFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination)
 {
     destination.reset();
 
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return ReadOutcome::missing;
+
+    if (! isRegularFile (file))
+        return ReadOutcome::unreadable;
 
     if (file.getSize() > maxBytes)
         return ReadOutcome::tooLarge;

@@ -25,8 +25,13 @@ enum class ReadOutcome
     unreadable
 };
 
+/** Whether the file, after following links, is a regular file. Opening a named pipe waits for a writer that may never
+    come, and a device may never end: neither is read as a file. */
+bool isRegularFile (const juce::File& file);
+
 /** Reads a whole file into destination (replaced), when it holds at most maxBytes; otherwise destination is empty.
-    Reads at most maxBytes + 1 bytes whatever size the file claims, so a growing or endless file is refused too. */
+    Reads at most maxBytes + 1 bytes whatever size the file claims, so a growing or endless file is refused too; what
+    is not a regular file (isRegularFile) is unreadable and never opened. */
 ReadOutcome readFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination);
 
 /** Outside bytes as text: UTF-8 where the bytes are valid UTF-8, and U+FFFD for each byte that is not part of a valid

@@ -1,7 +1,9 @@
 #include "engine/NoiseDefinitionLoader.h"
 
+#include "core/AudioBufferReading.h"
+#include "core/BoundedInput.h"
+
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -34,16 +36,29 @@ readerFor (juce::AudioFormatManager& formats, const juce::File& file, const Stre
     if (! transform)
         return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
 
-    auto fileStream = file.createInputStream();
-    if (fileStream == nullptr)
+    // Downloaded content is held in memory whole: both the stored and the plain bytes are read with a cap.
+    juce::MemoryBlock stored;
+    if (const auto outcome = BoundedInput::readFile (file, NoiseDefinitionLoader::maxDownloadedFileBytes, stored);
+        outcome != BoundedInput::ReadOutcome::ok)
+    {
+        juce::Logger::writeToLog (BoundedInput::describe (outcome, file));
         return {};
+    }
 
-    auto plain = transform (std::move (fileStream));
+    auto plain = transform (std::make_unique<juce::MemoryInputStream> (std::move (stored)));
     if (plain == nullptr)
         return {};
 
     juce::MemoryBlock bytes;
-    plain->readIntoMemoryBlock (bytes);
+    {
+        juce::MemoryOutputStream output (bytes, false);
+        if (output.writeFromInputStream (*plain, NoiseDefinitionLoader::maxDownloadedFileBytes + 1)
+            > NoiseDefinitionLoader::maxDownloadedFileBytes)
+        {
+            juce::Logger::writeToLog ("Noise file too large after decoding: " + file.getFullPathName());
+            return {};
+        }
+    }
 
     for (auto* format : formats)
     {
@@ -69,11 +84,13 @@ NoiseDefinitionPtr NoiseDefinitionLoader::makeGenerated (const juce::String& pat
 
 NoiseDefinitionPtr NoiseDefinitionLoader::decode (juce::AudioFormatReader& reader, bool basic)
 {
-    if (reader.numChannels < 1 || reader.lengthInSamples < 2 || reader.sampleRate > maxSampleRate
-        || reader.lengthInSamples > std::numeric_limits<int>::max() / 2)
+    if (reader.numChannels < 1 || reader.lengthInSamples < 2 || reader.sampleRate > maxSampleRate)
         return {};
 
     const auto numChannels = (int) std::min (reader.numChannels, 2u);
+    if (reader.lengthInSamples > maxReadableAudioSamples / numChannels)
+        return {};
+
     const auto length = (int) reader.lengthInSamples;
 
     juce::AudioBuffer<float> floats (numChannels, length);
@@ -127,7 +144,7 @@ NoiseDefinitionPtr NoiseDefinitionLoader::load (const juce::String& path,
     if (path.endsWith (generatedSuffix))
         return makeGenerated (path);
 
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || ! BoundedInput::isRegularFile (file))
         return {};
 
     juce::AudioFormatManager formats;

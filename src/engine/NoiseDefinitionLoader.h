@@ -15,15 +15,21 @@ public:
     static constexpr const char* basicPrefix = "1 NOISE/1 Basic/";
     static constexpr double maxSampleRate = 192000.0;
 
+    /** The largest downloaded noise file read: no download may hold more (the sync refuses larger ones). */
+    static constexpr juce::int64 maxDownloadedFileBytes = juce::int64{ 64 } * 1024 * 1024;
+
     /** The definition of a generated name: off for every name but white noise; always basic. */
     static NoiseDefinitionPtr makeGenerated (const juce::String& path);
 
     /** Decodes the first one or two channels of a reader into 16-bit samples; null when the reader has no
-        channel, fewer than 2 samples or a sample rate above 192 kHz. Non-finite samples become 0. */
+        channel, fewer than 2 samples, more samples in the decoded channels together than maxReadableAudioSamples
+        (a header may claim any length, and the buffers are sized from it) or a sample rate above 192 kHz.
+        Non-finite samples become 0. */
     static NoiseDefinitionPtr decode (juce::AudioFormatReader& reader, bool basic);
 
     /** The whole road for a path: generated names, then the file, read through transform when one is given
-        (downloaded content) and directly otherwise. Null when the file cannot be opened or decoded. */
+        (downloaded content, at most maxDownloadedFileBytes before and after the transform) and directly otherwise.
+        Null when the file cannot be opened or decoded, or is too large; the file is left as it is. */
     static NoiseDefinitionPtr
     load (const juce::String& path, const juce::File& file, const StreamCryptFactory::Transform& transform);
 

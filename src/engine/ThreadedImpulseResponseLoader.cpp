@@ -1,6 +1,7 @@
 #include "engine/ThreadedImpulseResponseLoader.h"
 
 #include "core/AudioBufferReading.h"
+#include "core/BoundedInput.h"
 #include "dsp/FastConvolution.h"
 #include "engine/AudioMath.h"
 #include "state/MultiStateListener.h"
@@ -300,7 +301,8 @@ void ThreadedImpulseResponseLoader::loadSource (ThreadedImpulseResponseLoaderOut
 bool ThreadedImpulseResponseLoader::readFile (const Source& source, bool isUserFile, juce::String& error)
 {
     error = unreadableFileError;
-    if (source.file == juce::File() || ! source.file.existsAsFile())
+    // A named pipe would hold the worker (and the plug-in's take-down) until somebody writes to it.
+    if (source.file == juce::File() || ! BoundedInput::isRegularFile (source.file))
         return false;
 
     juce::WavAudioFormat wav;

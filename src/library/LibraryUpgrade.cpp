@@ -260,61 +260,60 @@ bool LibraryUpgrade::run (Database& database)
 
     // Each step tests the data and makes the change it decides in one transaction that holds the write lock from its
     // start: instances opening one library at once make each change once. A step that wrote marks itself only once
-    // its transaction committed (a retried work starts again unmarked).
-    const auto step = [&meta, &changed] (const std::function<bool()>& work)
+    // its transaction committed (a retried work starts again unmarked). The test is made first with a plain read, so
+    // that a library that needs nothing is only read: a start never waits for another process's write for nothing.
+    const auto step = [&meta, &changed] (const std::function<bool()>& needed, const std::function<bool()>& work)
     {
+        if (! needed())
+            return;
         bool wrote = false;
-        const auto result = meta.immediateTransaction ([&] { wrote = work(); });
+        const auto result = meta.immediateTransaction ([&] { wrote = needed() && work(); });
         if (wrote && ! result.isError())
             changed = true;
     };
 
     // The older table held noise files only: path and downloaded.
-    step (
-        [&]
-        {
-            if (! tableExists (database, filesOld) || tableExists (database, files))
-                return false;
-            meta.createTable (files, TableDescriptor<DownloadableFile, juce::String>::instance());
-            const auto status =
-                meta.execute ("INSERT INTO " + files + "(kind,path,downloaded) SELECT 'noise', path, downloaded FROM "
-                              + filesOld + " ORDER BY rowid;");
-            if (! status.succeeded())
-                throw DatabaseException (status.code, status.message);
-            return true;
-        });
+    step ([&] { return tableExists (database, filesOld) && ! tableExists (database, files); },
+          [&]
+          {
+              meta.createTable (files, TableDescriptor<DownloadableFile, juce::String>::instance());
+              const auto status =
+                  meta.execute ("INSERT INTO " + files + "(kind,path,downloaded) SELECT 'noise', path, downloaded FROM "
+                                + filesOld + " ORDER BY rowid;");
+              if (! status.succeeded())
+                  throw DatabaseException (status.code, status.message);
+              return true;
+          });
     if (! tableExists (database, files))
         return changed;
 
-    step (
-        [&]
-        {
-            if (queryInt (database, "SELECT COUNT(*) FROM " + files + " WHERE kind == 'noise';") != 82)
-                return false;
-            return insertFiles (database, "noise", noisePaths());
-        });
+    step ([&] { return queryInt (database, "SELECT COUNT(*) FROM " + files + " WHERE kind == 'noise';") == 82; },
+          [&] { return insertFiles (database, "noise", noisePaths()); });
 
     // Older impulse-response lists are recognised by a path only they hold once; the whole reverb list goes (by
     // kind, whatever the rows' positions) and the current one replaces it.
-    step (
-        [&]
-        {
-            bool wrote = false;
-            for (const auto* marker : { "01 HALL/02 Textured/00 Thin Hall Thin-Medium_042.wav",
-                                        "02 EPIC/10 Modern/00 Wall Of Sound r12.wav" })
-                if (queryInt (database,
-                              "SELECT COUNT(*) FROM " + files
-                                  + " WHERE kind == 'reverb' AND path == " + literal (marker) + ";")
-                    == 1)
-                {
-                    meta.execute ("DELETE FROM " + files + " WHERE kind == 'reverb';");
-                    break;
-                }
-
-            const auto reverbs = queryInt (database, "SELECT COUNT(*) FROM " + files + " WHERE kind == 'reverb';");
-            if (! reverbs.has_value() || *reverbs == 0)
-                wrote = insertFiles (database, "reverb", impulseResponsePaths());
-            return wrote;
-        });
+    const auto holdsOlderReverbs = [&]
+    {
+        for (const auto* marker :
+             { "01 HALL/02 Textured/00 Thin Hall Thin-Medium_042.wav", "02 EPIC/10 Modern/00 Wall Of Sound r12.wav" })
+            if (queryInt (database,
+                          "SELECT COUNT(*) FROM " + files + " WHERE kind == 'reverb' AND path == " + literal (marker)
+                              + ";")
+                == 1)
+                return true;
+        return false;
+    };
+    const auto lacksReverbs = [&]
+    {
+        const auto reverbs = queryInt (database, "SELECT COUNT(*) FROM " + files + " WHERE kind == 'reverb';");
+        return ! reverbs.has_value() || *reverbs == 0;
+    };
+    step ([&] { return holdsOlderReverbs() || lacksReverbs(); },
+          [&]
+          {
+              if (holdsOlderReverbs())
+                  meta.execute ("DELETE FROM " + files + " WHERE kind == 'reverb';");
+              return lacksReverbs() && insertFiles (database, "reverb", impulseResponsePaths());
+          });
     return changed;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using TestSupport::ScratchFolder;
 
 namespace
@@ -162,6 +164,13 @@ TEST (BoundedInput, ReadFileKeepsFilesUpToTheCapAndRefusesLargerOnesWithoutTouch
     EXPECT_EQ (bytes.getSize(), 0u);
     EXPECT_EQ (file.getSize(), 10);
     EXPECT_TRUE (BoundedInput::describe (BoundedInput::ReadOutcome::tooLarge, file).contains ("too large"));
+
+    // Neither a named pipe nobody writes to (opening it would wait for ever) nor an endless device is read.
+    const auto pipe = scratch.folder.getChildFile ("pipe.json");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (BoundedInput::readFile (pipe, 10, bytes), BoundedInput::ReadOutcome::unreadable);
+    EXPECT_EQ (BoundedInput::readFile (juce::File ("/dev/zero"), 10, bytes), BoundedInput::ReadOutcome::unreadable);
+    EXPECT_TRUE (pipe.exists());
 
     // A byte-order mark is not part of the text.
     ASSERT_TRUE (file.replaceWithText ("{}", false, true));

@@ -12,7 +12,10 @@
 #include "wave/FactoryWaveProvider.h"
 #include "wave/FlexerFavoriteWaveHandler.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace ContentTest;
@@ -225,6 +228,63 @@ TEST_F (ContextFixture, DamagedOrMissingNoiseFilesEmptyTheDefinitionWithAReason)
     EXPECT_FALSE (audio.noiseDefinition.hasValue());
     EXPECT_EQ (context->getNoiseError (1), KestrelonContext::unusableNoiseFileError);
     EXPECT_TRUE (context->getNoiseError (0).isEmpty()) << "other bands keep their state";
+}
+
+TEST_F (ContextFixture, OversizedOrEndlessNoiseFilesAreRefusedAndLeftOnDisk)
+{
+    // A downloaded noise file larger than any download may be, a small user file whose header claims a data chunk of
+    // 4 GB (a gigasample of stereo frames), and a named pipe that nobody writes to: none may be read whole, sized from
+    // its header or waited for.
+    const juce::String downloadedPath = "1 NOISE/2 Nature/1 Rain 4.wav";
+    const auto downloadedFile = downloads.getChildFile ("noise").getChildFile (downloadedPath);
+    library->rows["noise"] = { { downloadedPath, true } };
+    writeWav (downloadedFile, { { 0.5f, -0.25f, 0.0f, 0.125f } }, 44100.0);
+    {
+        // Padded past the cap with zeros after the audio; a WAV reader ignores them, so only the cap refuses it.
+        juce::FileOutputStream out (downloadedFile);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (NoiseDefinitionLoader::maxDownloadedFileBytes));
+        out.writeByte (0);
+    }
+    const auto userFile = noiseFolder.getChildFile ("Rain.wav");
+    writeWav (userFile, { { 0.5f, -0.25f }, { 0.0f, 0.125f } }, 44100.0);
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (userFile.loadFileAsData (bytes));
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const juce::String tag ("data");
+        const auto* chunk = std::search (data, data + bytes.getSize(), tag.toRawUTF8(), tag.toRawUTF8() + 4);
+        ASSERT_LT (chunk + 8, data + bytes.getSize());
+        const juce::uint32 claimed = juce::ByteOrder::swapIfBigEndian (0xfffffff0u);
+        std::memcpy (static_cast<char*> (bytes.getData()) + (chunk - data) + 4, &claimed, 4);
+        ASSERT_TRUE (userFile.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+    const auto sizes = std::make_pair (downloadedFile.getSize(), userFile.getSize());
+    const juce::String pipePath = ":custom/Pipe.wav";
+    const auto pipe = noiseFolder.getChildFile ("Pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    makeContext();
+    ASSERT_TRUE (context->getNoiseFiles().rescanFiles());
+    LinkedContent trees;
+    context->attachState (viewOf (trees.messageTree));
+    auto& message = *trees.messageTree.noise.getBand (Defs::Band::high);
+    auto& audio = *trees.audioTree.noise.getBand (Defs::Band::high);
+
+    for (const auto& path : { downloadedPath, userNoisePath, pipePath })
+    {
+        SCOPED_TRACE (path);
+        message.file.set (NoiseDefinitionLoader::whiteName, StateUpdateContext::make (StateUpdateContext::userEdit));
+        trees.deliver();
+        ASSERT_TRUE (audio.noiseDefinition.hasValue());
+
+        message.file.set (path, StateUpdateContext::make (StateUpdateContext::userEdit));
+        trees.deliver();
+        EXPECT_FALSE (audio.noiseDefinition.hasValue());
+        EXPECT_EQ (context->getNoiseError (2), KestrelonContext::unusableNoiseFileError);
+    }
+    EXPECT_EQ (std::make_pair (downloadedFile.getSize(), userFile.getSize()), sizes) << "both files stay as they were";
+    EXPECT_TRUE (pipe.exists());
 }
 
 TEST_F (ContextFixture, VisibilityMakesAndDropsTheDelayRings)

@@ -7,6 +7,7 @@
 #include "state/IntBasedState.h"
 
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace ContentTest;
 
@@ -193,6 +194,12 @@ TEST (ThreadedImpulseResponseLoader, NothingToLoadAndUnreadableFilesGiveNoRespon
 
     ASSERT_TRUE (bench.scratch.getFile().deleteFile());
     EXPECT_EQ (bench.run (44100.0).response, nullptr);
+
+    // A named pipe in its place is never opened: nobody writes to it, and opening it would wait for ever.
+    ASSERT_EQ (::mkfifo (bench.scratch.getFile().getFullPathName().toRawUTF8(), 0600), 0);
+    const auto pipe = bench.run (44100.0);
+    EXPECT_EQ (pipe.response, nullptr);
+    EXPECT_EQ (pipe.error, ThreadedImpulseResponseLoader::unreadableFileError);
 }
 
 TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementEmptiesTheResponseAndDropsStaleResults)

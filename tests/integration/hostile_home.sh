@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A fresh home full of hostile files must not keep the plug-in from loading in a host: every favourite wave slot, the
 # shared wave clipboard, the preferences and a texts file hold 200,000 "[" (JSON nesting that a recursive parser
-# cannot survive), and the render tool must still process a WAV through the VST3 and the LV2 in that home. The
-# refused favourite and clipboard files stay as they were: skipped, never deleted or rewritten.
+# cannot survive), one favourite is a named pipe that nobody writes to (opening it would wait for ever), and the render
+# tool must still process a WAV through the VST3 and the LV2 in that home. The refused favourite and clipboard files
+# stay as they were: skipped, never deleted or rewritten.
 # Usage: hostile_home.sh <artefacts dir> <render tool>
 set -euo pipefail
 
@@ -34,6 +35,9 @@ for folder in "$product/favoriteWaves"/*/; do
     folders=$((folders + 1))
 done
 [ "$folders" -gt 0 ] || { echo "no module favourites folders"; exit 1; }
+pipe="${folder}Wave9.json"
+rm "$pipe"
+mkfifo "$pipe"
 cp "$scratch/hostile" "$XDG_CONFIG_HOME/Brellinox/WaveClipboard.json"
 cp "$scratch/hostile" "$product/texts.txt"
 find "$XDG_CONFIG_HOME" -name '*.settings' -exec cp "$scratch/hostile" {} \;
@@ -44,7 +48,9 @@ for bundle in "$vst3" "$lv2"; do
     [ "$(soxi -s "$scratch/in.wav")" = "$(soxi -s "$scratch/out.wav")" ] || { echo "$bundle: wrong length"; exit 1; }
 done
 
+[ -p "$pipe" ] || { echo "$pipe was replaced or removed"; exit 1; }
 for file in "$product/favoriteWaves"/*/Wave*.json "$XDG_CONFIG_HOME/Brellinox/WaveClipboard.json"; do
+    [ -p "$file" ] && continue
     cmp -s "$scratch/hostile" "$file" || { echo "$file was changed or removed"; exit 1; }
 done
-echo "hostile home: $folders favourites folders, the clipboard, preferences and texts refused; VST3 and LV2 render"
+echo "hostile home: $folders favourites folders (one a pipe), the clipboard, preferences and texts refused; VST3 and LV2 render"

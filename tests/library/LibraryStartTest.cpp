@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,6 +232,58 @@ TEST (LibraryStart, FourProcessesStartingAtOnceMakeTheRowsOfOne)
             else
                 expectWholeLibrary (folder, where);
         }
+}
+
+TEST (LibraryStart, AStartWhileAnotherProcessWritesToTheLibraryNeitherWaitsNorReportsAnError)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto folder = scratch.folder.getChildFile ("Kestrelon3");
+    const auto file = folder.getChildFile ("presets.db");
+    {
+        ServiceProvider services;
+        DatabaseInitializer first (services, file, LibraryUpgrade::run);
+    }
+    const auto before = query (file, "SELECT kind, path, downloaded FROM files1 ORDER BY rowid;");
+
+    // Another instance's sync holds the write lock for as long as it likes (until it is killed here).
+    int ready[2];
+    ASSERT_EQ (::pipe (ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        sqlite3* other = nullptr;
+        const bool holding =
+            sqlite3_open (file.getFullPathName().toRawUTF8(), &other) == SQLITE_OK
+            && sqlite3_exec (other, "BEGIN IMMEDIATE; UPDATE presets SET liked = liked;", nullptr, nullptr, nullptr)
+                   == SQLITE_OK;
+        const char byte = holding ? 1 : 0;
+        [[maybe_unused]] const auto written = ::write (ready[1], &byte, 1);
+        for (;;)
+            ::pause();
+    }
+    char holding = 0;
+    ASSERT_EQ (::read (ready[0], &holding, 1), 1);
+    ASSERT_EQ (holding, 1);
+
+    CoreSharedServices services;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    {
+        DatabaseInitializer next (services.provider, file, LibraryUpgrade::run);
+        EXPECT_FALSE (next.isNewLibrary());
+    }
+    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+    ::kill (child, SIGKILL);
+    ::waitpid (child, nullptr, 0);
+    ::close (ready[0]);
+    ::close (ready[1]);
+    services.drain();
+
+    std::printf ("a start beside another process's write took %.0f ms\n", took);
+    // A hang guard: a start that waits for the lock takes the statement budget of seconds for each change it tries.
+    EXPECT_LT (took, 1000.0);
+    EXPECT_TRUE (services.errors->texts.empty()) << services.errors->texts.front();
+    EXPECT_EQ (query (file, "SELECT kind, path, downloaded FROM files1 ORDER BY rowid;"), before);
 }
 
 namespace

@@ -477,6 +477,65 @@ TEST (SyncThread, ALibraryMissingASynchronisedTableIsRefusedAndALeftoverCopyIsNe
     }
 }
 
+TEST (SyncThread, AnUploadSendsADataFileOnlyWithinItsCapAndLeavesEveryFileOnDisk)
+{
+    ServerLibrary serverLibrary (1);
+    LoopbackServer server;
+    server.setScenario (serverLibrary.scenario (server));
+    SyncFixture fixture (server.endpoint(), false);
+    DatabaseController controller (fixture.library.database);
+
+    // Three new presets: a document of exactly the cap, one a byte over it, and one whose file is endless while it
+    // claims to hold nothing (it must be read with the cap, not by the size it reports).
+    struct Case
+    {
+        const char* name;
+        juce::int64 size;
+        bool sent;
+    };
+    const Case cases[] = { { "At the cap", SyncThread::maxUploadFileBytes, true },
+                           { "Over the cap", SyncThread::maxUploadFileBytes + 1, false },
+                           { "Endless", -1, false } };
+    std::vector<juce::File> files;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        Preset preset;
+        preset.hash = makePreset (70000 + (int) i).hash;
+        preset.name = cases[i].name;
+        preset.version = 74;
+        auto& presets = controller.getPresets();
+        ASSERT_TRUE (LibraryCommandQueue::insert (presets, presets.getTableName(), preset).succeeded());
+        controller.getQueue().putNew (LibraryCommandQueue::presetTarget (preset.hash),
+                                      LibraryCommandQueue::columnValues (preset));
+        const auto file = presetDataFilePath (fixture.dataFolder(), preset.hash);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        if (cases[i].size < 0)
+            ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, true));
+        else
+        {
+            juce::MemoryBlock bytes ((size_t) cases[i].size);
+            bytes.fillWith ('k');
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        }
+        files.push_back (file);
+    }
+
+    ASSERT_TRUE (fixture.pass());
+    const auto uploads = server.requests ("queue");
+    ASSERT_EQ (uploads.size(), std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& request = uploads[i]["request"];
+        SCOPED_TRACE (cases[i].name);
+        EXPECT_EQ (request["column_name"].toString(), cases[i].name);
+        EXPECT_EQ (request.hasProperty ("file_data"), cases[i].sent);
+        if (cases[i].sent)
+            EXPECT_EQ (WebProtocol::base64UrlDecode (request["file_data"].toString())->size(), (size_t) cases[i].size);
+        EXPECT_TRUE (files[i].exists()) << "a file not sent stays where it is";
+    }
+    EXPECT_EQ (files[1].getSize(), SyncThread::maxUploadFileBytes + 1);
+}
+
 TEST (SyncThread, DumpValuesAreStoredAsTheyAreNeverRunAsSql)
 {
     ServerLibrary serverLibrary (3);

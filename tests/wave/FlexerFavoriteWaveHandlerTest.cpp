@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace WaveTestSupport;
 
 namespace
@@ -287,6 +289,10 @@ TEST (FlexerFavoriteWaveHandler, HostileSlotFilesAreSkippedAndKeptWhileTheOtherS
     for (int i = 0; i < (int) std::size (hostile); ++i)
         ASSERT_TRUE (folder.getChildFile ("Wave" + juce::String (i + 2) + ".json").replaceWithText (hostile[i]));
 
+    // A named pipe that nobody writes to: opening it would wait for ever.
+    const auto pipe = folder.getChildFile ("Wave9.json");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
     FlexerFavoriteWaveHandler store (scratch.folder, latencyMs);
     EXPECT_EQ (favoriteValuesOf (store.getFavoriteWave (volume, 0)), pointsOf (0.5f));
     for (int i = 0; i < (int) std::size (hostile); ++i)
@@ -295,4 +301,6 @@ TEST (FlexerFavoriteWaveHandler, HostileSlotFilesAreSkippedAndKeptWhileTheOtherS
         const auto file = folder.getChildFile ("Wave" + juce::String (i + 2) + ".json");
         EXPECT_EQ (file.getSize(), (juce::int64) hostile[i].getNumBytesAsUTF8()) << "slot " << i + 2;
     }
+    EXPECT_EQ (store.getFavoriteWave (volume, 8), nullptr);
+    EXPECT_TRUE (pipe.exists()) << "the pipe stays";
 }

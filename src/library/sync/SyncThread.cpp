@@ -1,5 +1,6 @@
 #include "library/sync/SyncThread.h"
 
+#include "core/BoundedInput.h"
 #include "core/Preferences.h"
 #include "core/ServiceProvider.h"
 #include "library/LibraryCommandQueue.h"
@@ -393,9 +394,11 @@ bool SyncThread::runUpload()
             {
                 const auto file = presetDataFilePath (m_dataFolder, value->second);
                 juce::MemoryBlock data;
-                if (file != juce::File() && file.existsAsFile() && file.getSize() <= 2097152
-                    && file.loadFileAsData (data))
+                if (const auto outcome = BoundedInput::readFile (file, maxUploadFileBytes, data);
+                    outcome == BoundedInput::ReadOutcome::ok)
                     parameters["file_data"] = WebProtocol::base64UrlEncode (data.getData(), data.getSize());
+                else if (outcome != BoundedInput::ReadOutcome::missing)
+                    juce::Logger::writeToLog ("Library sync: " + BoundedInput::describe (outcome, file));
             }
         }
 

@@ -26,6 +26,10 @@ public:
     /** The preference that holds the account's e-mail address. */
     static const PreferenceKey& mailKey();
 
+    /** The largest data file an upload sends along; a larger one (or one that grows past this while it is read)
+        goes up without its data and stays on disk. */
+    static constexpr juce::int64 maxUploadFileBytes = 2097152;
+
     /** What the pass hands to its owner on the message thread: the user's display name. */
     struct Owner
     {

@@ -1,9 +1,12 @@
 #include "ui/kit/DatabaseImage.h"
 
+#include "core/BoundedInput.h"
 #include "library/LibraryDataFiles.h"
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/svg/Svg.h"
 #include "ui/svg/UiCache.h"
+
+#include <cstring>
 
 DatabaseImage::DatabaseImage (const ServiceProvider& serviceProvider, const juce::String& dataFolder)
     : BxComponent (serviceProvider)
@@ -14,6 +17,33 @@ DatabaseImage::DatabaseImage (const ServiceProvider& serviceProvider, const juce
 }
 
 DatabaseImage::~DatabaseImage() = default;
+
+juce::Image DatabaseImage::loadStoredPicture (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (const auto outcome = BoundedInput::readFile (file, maxFileBytes, bytes);
+        outcome != BoundedInput::ReadOutcome::ok)
+    {
+        juce::Logger::writeToLog (BoundedInput::describe (outcome, file));
+        return {};
+    }
+
+    // The signature, then the first chunk, which must be the header: its length (13), "IHDR", width and height.
+    static constexpr unsigned char signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                                   0,    0,   0,   13,  'I',  'H',  'D',  'R' };
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    if (bytes.getSize() < sizeof (signature) + 8 || std::memcmp (data, signature, sizeof (signature)) != 0)
+        return {};
+    const auto width = juce::ByteOrder::bigEndianInt (data + sizeof (signature));
+    const auto height = juce::ByteOrder::bigEndianInt (data + sizeof (signature) + 4);
+    if (width == 0 || height == 0 || width > (juce::uint32) maxPictureSide || height > (juce::uint32) maxPictureSide)
+    {
+        juce::Logger::writeToLog ("Skipped " + file.getFullPathName() + ": the picture is too large");
+        return {};
+    }
+    juce::MemoryInputStream stream (bytes, false);
+    return juce::PNGImageFormat().decodeImage (stream);
+}
 
 juce::Image DatabaseImage::rescaleImage (const juce::Image& image, int width, int height)
 {
@@ -55,7 +85,7 @@ void DatabaseImage::setImageHash (const juce::String& hash)
         const juce::File file (path);
         if (path.isNotEmpty() && file.existsAsFile())
         {
-            const auto picture = juce::ImageFileFormat::loadFrom (file);
+            const auto picture = loadStoredPicture (file);
             if (picture.isValid())
                 m_image = m_resizeImage ? m_resizeImage (picture, getWidth(), getHeight()) : picture;
         }

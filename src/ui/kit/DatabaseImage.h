@@ -15,6 +15,16 @@ public:
     DatabaseImage (const ServiceProvider& serviceProvider, const juce::String& dataFolder);
     ~DatabaseImage() override;
 
+    /** The largest stored picture file read: pictures reach the service within an upload's data file cap. */
+    static constexpr juce::int64 maxFileBytes = 2097152;
+    /** The most pixels each way a stored picture may declare (the library stores 156 x 100). */
+    static constexpr int maxPictureSide = 4096;
+
+    /** A stored picture: a PNG file of at most maxFileBytes, decoded only when its header declares at most
+        maxPictureSide pixels each way (the decoder sizes its buffers from the header before it reads a row, so a small
+        file may claim gigabytes); an invalid image for anything else. The file is left as it is. */
+    static juce::Image loadStoredPicture (const juce::File& file);
+
     /** The process-wide preparation of loaded pictures: rescaled to the size with high resampling quality. */
     static juce::Image rescaleImage (const juce::Image& image, int width, int height);
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 /** A pack dialog whose file chooser answers with the file the test names, at once. */
@@ -106,6 +108,14 @@ struct PackDialogRig
     }
 
     int openDialogs() const { return layer->getNumChildComponents(); }
+
+    /** Where the library keeps the picture of `hash`, its folder made. */
+    juce::File storedFileOf (const juce::String& hash) const
+    {
+        const juce::File stored (LibraryDataFiles::presetDataFilePath (data.folder.getFullPathName(), hash));
+        stored.getParentDirectory().createDirectory();
+        return stored;
+    }
 
     KitTestEditor editor;
     Dialogs* dialogs = nullptr;
@@ -297,8 +307,7 @@ TEST (EditPackDialog, RowHashesShowAPictureOnlyWhenWellFormedAndStored)
     PackDialogRig rig;
     const auto picture = rig.writePicture ("p.png", 156, 100);
     const auto hash = expectedHash (picture);
-    const juce::File stored (LibraryDataFiles::presetDataFilePath (rig.data.folder.getFullPathName(), hash));
-    ASSERT_TRUE (stored.getParentDirectory().createDirectory());
+    const auto stored = rig.storedFileOf (hash);
     ASSERT_TRUE (picture.copyFileTo (stored));
     // A picture that a malformed hash would reach if it were used as a path.
     const auto outside = rig.data.folder.getChildFile ("outside.dat");
@@ -323,6 +332,58 @@ TEST (EditPackDialog, RowHashesShowAPictureOnlyWhenWellFormedAndStored)
         EXPECT_EQ (dialog->getButtons()[3]->isEnabled(), c.shown) << c.hash;
         rig.click (*dialog, 1);
         EXPECT_EQ (std::get<0> (rig.results.back()).image_hash, c.shown ? hash : juce::String()) << c.hash;
+    }
+}
+
+TEST (EditPackDialog, AStoredPictureTooLargeOrClaimingAHugeSizeShowsNothingAndStays)
+{
+    PackDialogRig rig;
+    const auto picture = rig.writePicture ("p.png", 156, 100);
+    const auto hash = expectedHash (picture);
+    const auto stored = rig.storedFileOf (hash);
+    juce::MemoryBlock png;
+    ASSERT_TRUE (picture.loadFileAsData (png));
+
+    // A synced row may name a file the service sent: a picture whose header claims 100,000 pixels each way (with a
+    // valid checksum, so that only its size can refuse it), and a real picture followed by padding past the cap.
+    auto claimsHuge = png;
+    {
+        auto* bytes = static_cast<juce::uint8*> (claimsHuge.getData());
+        for (const int at : { 16, 20 })
+        {
+            const juce::uint32 side = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) 100000);
+            std::memcpy (bytes + at, &side, 4);
+        }
+        juce::uint32 crc = 0xffffffffu; // over "IHDR" and its 13 bytes
+        for (int i = 12; i < 29; ++i)
+        {
+            crc ^= bytes[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        const auto stamp = juce::ByteOrder::swapIfLittleEndian (crc ^ 0xffffffffu);
+        std::memcpy (bytes + 29, &stamp, 4);
+    }
+    auto padded = png;
+    padded.setSize ((size_t) DatabaseImage::maxFileBytes + 1, true);
+
+    struct Case
+    {
+        const char* name;
+        const juce::MemoryBlock& bytes;
+        bool shown;
+    };
+    for (const auto& c : { Case{ "the picture", png, true },
+                           Case{ "a header claiming 100000 x 100000", claimsHuge, false },
+                           Case{ "padded past the cap", padded, false } })
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (stored.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        auto* dialog = rig.open ({ "Row", "", hash });
+        EXPECT_EQ (dialog->getPackImage()->hasImage(), c.shown);
+        EXPECT_EQ (dialog->getPackImage()->getPlaceholder()->isVisible(), ! c.shown);
+        EXPECT_EQ (stored.getSize(), (juce::int64) c.bytes.getSize()) << "the file stays as it is";
+        rig.click (*dialog, 0);
     }
 }
 
