@@ -625,10 +625,21 @@ void AudioProcessorBase::restoreHostState (const void* data, int sizeInBytes)
         return;
     }
 
-    // A host thread never waits for the message thread, which may stand in a call into the host that waits for a
-    // lock this thread holds. The document is loaded and checked here, on a state no other thread sees; the host
-    // values become the restored ones and a save returns the document from now on; the message side hands it over
-    // at its next tick.
+    // A host thread waits briefly for the message thread: one that comes does the restore at once, as on the
+    // message thread, and the host is told of every restored value before the call returns. One that does not may
+    // stand in a call into the host that waits for a lock this thread holds (one of the plug-in's or one JUCE's
+    // wrapper makes on its own), or be merely busy: then the document is loaded and checked here, on a state no
+    // other thread sees; the host values become the restored ones and a save returns the document from now on; the
+    // message side hands it over, and tells the host, at its next tick.
+    {
+        MessageThreadHold messageThread;
+        if (messageThread.hold (MessageThreadHold::HostCalls::giveUp, restoreWaitMs))
+        {
+            takePendingRestore();
+            restoreOnMessageSide (data, sizeInBytes);
+            return;
+        }
+    }
     auto restore = std::make_shared<PendingRestore>();
     restore->result = transmitter->loadHostState (data, sizeInBytes);
     if (transmitter->prepareLoaded (restore->result) && m_dawParameterHandler != nullptr)

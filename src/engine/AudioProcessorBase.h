@@ -60,6 +60,8 @@ public:
     /** The timer's period, and how long without a host block before the timer does the audio side's queue work. */
     static constexpr int timerIntervalMs = 50;
     static constexpr juce::uint32 idleAudioMs = 1200;
+    /** How long a restore from a host thread waits for the message thread before it leaves the document pending. */
+    static constexpr int restoreWaitMs = 50;
 
     /** The factory must have registered itself; the base takes ownership, builds the juce::AudioProcessor from the
         factory's bus layout and runs the base service start-up. Message thread. */

@@ -271,7 +271,7 @@ void DawParameter::takeValueFromWatched (juce::uint32 epoch)
         const auto wanted = getSendValue (current);
         if (wanted == current)
         {
-            // Stored already when the restore came from a host thread: the host is told now.
+            // Stored already by a restore from a host thread: the host is told now.
             if (unreported)
                 reportValue (current);
             return;
@@ -294,7 +294,9 @@ void DawParameter::takeRestoredValue (const ValueAdapter& restored, juce::uint32
     {
         if (epochOf (packed) == epoch || valueOf (packed) == wanted)
             return;
-        // The epoch of the last host write stays: the value is the document's, not the host's.
+        // The epoch of the last host write stays: the value is the document's, not the host's. Not reported here:
+        // JUCE's parameter holds its listener lock while the message thread reports an edit, which may stand in a
+        // host callback waiting for a lock this thread holds.
         if (m_value.compare_exchange_weak (packed, pack (wanted, epochOf (packed))))
         {
             m_restoredValueUnreported.store (true);

@@ -99,8 +99,9 @@ public:
 
     /** A host restore of `epoch` loaded its document on a host thread: the host value becomes the one that `restored`
         (this parameter's value in the loaded tree) stands for at once, so that the host reads the restored values
-        right after its call, unless the host wrote during the restore. Nothing is posted or reported here: the
-        message side tells the host when it takes the document (`takeValueFromWatched`). Any thread; no lock. */
+        right after its call, unless the host wrote during the restore. Nothing is posted, and nothing reported
+        here: the message side tells the host when it takes the document (`takeValueFromWatched`). Any thread; no
+        lock. */
     void takeRestoredValue (const ValueAdapter& restored, juce::uint32 epoch);
 
     /** The index the handler gave the parameter. */
@@ -152,7 +153,7 @@ private:
     std::atomic<std::uint64_t> m_value{ 0 };
     float m_defaultValue = 0.0f;
     std::atomic<juce::uint32> m_holdOffUntil{ 0 };
-    // Set when a restore stored the host value before the message side took the document: the host is told then.
+    // Set when a restore from a host thread stored the host value before the message side took the document.
     std::atomic<bool> m_restoredValueUnreported{ false };
     DawParameterUpdateFactory* m_updateFactory;
 
