@@ -603,11 +603,25 @@ void AudioProcessorBase::takePendingRestore()
     if (result.success && m_dawParameterHandler != nullptr && pending->epoch != 0)
         m_dawParameterHandler->finishRestore (pending->epoch);
 
-    // Only now, with the document on its way to the audio side, does a save read the audio side again; a restore
-    // that came meanwhile stays for the next tick.
+    // Only now, with the document on its way to the audio side, does a save read the audio side again. A restore
+    // that came meanwhile was built on the one handed over here: it stays for the next tick without what that one
+    // held (its failures, and its document when it kept it).
     const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
-    if (m_pendingRestore == pending)
+    if (m_pendingRestore == pending || m_pendingRestore == nullptr)
+    {
         m_pendingRestore.reset();
+        return;
+    }
+    auto rest = std::make_shared<PendingRestore> (*m_pendingRestore);
+    const auto handled =
+        juce::jmin (pending->failures.size() + (pending->result.success ? 0u : 1u), rest->failures.size());
+    rest->failures.erase (rest->failures.begin(), rest->failures.begin() + (std::ptrdiff_t) handled);
+    if (rest->result.success && rest->result.state == pending->result.state)
+    {
+        rest->result = {};
+        rest->epoch = 0;
+    }
+    m_pendingRestore = std::move (rest);
 }
 
 void AudioProcessorBase::restoreHostState (const void* data, int sizeInBytes)
@@ -653,9 +667,12 @@ void AudioProcessorBase::restoreHostState (const void* data, int sizeInBytes)
     const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
     if (m_pendingRestore != nullptr)
     {
-        // A failure keeps the restore before it, which is still the state; a success replaces it.
+        // Every failure is reported once, in order; a failure keeps a successful restore before it, which is still
+        // the state; a success replaces it.
         restore->failures = m_pendingRestore->failures;
-        if (! restore->result.success)
+        if (! m_pendingRestore->result.success)
+            restore->failures.push_back (m_pendingRestore->result);
+        else if (! restore->result.success)
         {
             restore->failures.push_back (restore->result);
             restore->result = m_pendingRestore->result;

@@ -376,8 +376,9 @@ TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadRetur
     EXPECT_EQ (instance.message().masterMix.getValue(), instance.audio().masterMix.getValue());
 }
 
-// Two restores from a host thread before the message side takes either, and a host write after them: the later
-// restore wins, the earlier never lands after it, and the host's write made after both stays.
+// Two restores from a host thread before the message side takes either, each followed by one that fails, and a host
+// write after them: the later restore wins, the earlier never lands after it, a failed one changes nothing, and the
+// host's write made after them stays.
 TEST (ProcessorHostThreads, ALaterRestoreWinsOverOneTheMessageSideHasNotTakenAndAHostWriteAfterItStays)
 {
     const auto first = documentWithRandomHostValues (7);
@@ -398,8 +399,11 @@ TEST (ProcessorHostThreads, ALaterRestoreWinsOverOneTheMessageSideHasNotTakenAnd
         [&]
         {
             busy.waitUntilStarted();
+            const char broken[] = "#zip#\0not a document";
             instance.processor->setStateInformation (first.getData(), (int) first.getSize());
+            instance.processor->setStateInformation (broken, (int) sizeof (broken));
             instance.processor->setStateInformation (second.getData(), (int) second.getSize());
+            instance.processor->setStateInformation (broken, (int) sizeof (broken));
             masterMix->setValue (0.125f);
             readBack = hostValues (*instance.processor);
             busyWhenDone = ! busy.ended.load();
