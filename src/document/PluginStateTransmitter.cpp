@@ -507,6 +507,12 @@ PluginStateTransmitter::Result PluginStateTransmitter::loadHostState (const void
 
 bool PluginStateTransmitter::transmitLoaded (Result& result)
 {
+    prepareLoaded (result);
+    return transmitPrepared (result);
+}
+
+bool PluginStateTransmitter::prepareLoaded (Result& result)
+{
     if (result.success && (result.state == nullptr || m_transmitTarget == nullptr))
     {
         // A state that reaches no live tree is not loaded: say so rather than report success.
@@ -518,6 +524,14 @@ bool PluginStateTransmitter::transmitLoaded (Result& result)
     {
         checkConsistency (*m_transmitTarget, result);
         result.state->getMetaData().pluginStateDirty.set (false);
+    }
+    return result.success;
+}
+
+bool PluginStateTransmitter::transmitPrepared (Result& result)
+{
+    if (result.success)
+    {
         beforeTransmit (*m_transmitTarget, result);
         transmit (*m_transmitTarget, result);
     }

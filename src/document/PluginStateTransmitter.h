@@ -96,6 +96,13 @@ public:
     Result loadHostState (const void* data, int size);
     /** Runs the steps after a successful load: check, clear the dirty flag, hand over; then reports. */
     bool transmitLoaded (Result& result);
+    /** The steps of transmitLoaded before the hand-over: a success that no live tree would take becomes a failure;
+        otherwise the state is checked and marked unchanged. Thread of the load, on a state no other thread sees yet.
+        Returns whether the state can be handed over. */
+    bool prepareLoaded (Result& result);
+    /** The rest of transmitLoaded for a prepared result: hands a successful state over, then reports. Message
+        thread. */
+    bool transmitPrepared (Result& result);
     /** Posts the error and warning text (id 2) and the outcome message (id 1). */
     void notifyResult (const Result& result);
 

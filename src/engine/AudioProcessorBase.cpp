@@ -4,6 +4,7 @@
 #include "core/HostInfo.h"
 #include "core/TaskQueue.h"
 #include "document/AbstractDocumentState.h"
+#include "document/ModuleStateModelEnvironment.h"
 #include "document/PluginStateTransmitter.h"
 #include "dsp/AbstractValueSmootherProcessor.h"
 #include "dsp/AbstractWaveProcessor.h"
@@ -60,6 +61,11 @@ AudioProcessorBase::~AudioProcessorBase()
     {
         const juce::ScopedLock timerLock (m_timerLock);
         m_timerStopped = true;
+    }
+    // A restore the message side did not take goes with the processor, before the services its state may use.
+    {
+        const std::lock_guard<std::mutex> pending (m_pendingRestoreLock);
+        m_pendingRestore.reset();
     }
     // The take-down drains both queues: as every other drain of the audio queue, under the callback lock.
     const juce::ScopedLock lock (getCallbackLock());
@@ -429,6 +435,9 @@ void AudioProcessorBase::timerCallback()
         }
     }
 
+    // A restore a host thread left for the message side goes to the state before the results of the message queue.
+    takePendingRestore();
+
     // MIDI device choices that changed on the audio side (a restore, an edit) open here.
     if (auto* midiPorts = m_references.midiPorts)
         midiPorts->applyPendingDeviceChoices();
@@ -438,85 +447,107 @@ void AudioProcessorBase::timerCallback()
 }
 
 //==============================================================================
-template <class Function>
-bool AudioProcessorBase::callOnMessageSide (Function&& function, bool readsOnly)
+struct AudioProcessorBase::PendingRestore
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
-    {
-        function();
-        return true;
-    }
+    /** Loaded and checked: handed over by the message side when it succeeded, else only reported. */
+    PluginStateTransmitter::Result result;
+    /** The restore epoch that began with the host's call; 0: none began. */
+    juce::uint32 epoch = 0;
+    /** Restores that failed since the last hand-over, reported by the message side. */
+    std::vector<PluginStateTransmitter::Result> failures;
+};
 
-    // A host thread: hold the message thread still while the message side is used; a busy one is waited for. It
-    // may never come when it stands inside a call into the host, waiting for a lock that this thread may hold: a
-    // reading call then goes on without it (it stays inside that call until this one is done), a writing one is
-    // left to the caller.
-    MessageThreadHold messageThread;
-    if (! messageThread.hold() && ! readsOnly)
-        return false;
-    function();
-    return true;
+std::shared_ptr<AbstractDocumentState> AudioProcessorBase::getPendingRestoredState()
+{
+    const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
+    if (m_pendingRestore != nullptr && m_pendingRestore->result.success)
+        return m_pendingRestore->result.state;
+    return {};
 }
 
 const juce::String AudioProcessorBase::getProgramName (int)
 {
-    juce::String name;
-    callOnMessageSide (
-        [this, &name]
-        {
-            if (auto* state = m_references.messageState)
-                name = state->getMetaData().programName.getValue();
-        },
-        true);
-    return name;
-}
-
-void AudioProcessorBase::renameProgramOnMessageSide (const juce::String& newName)
-{
-    if (auto* state = m_references.messageState)
-    {
-        auto& name = state->getMetaData().programName;
-        if (name.getValue() != newName)
-            name.set (newName, StateUpdateContext::make (StateUpdateContext::hostParameter));
-    }
+    if (auto pending = getPendingRestoredState())
+        return pending->getMetaData().programName.getValue();
+    auto* audio = m_references.audioState;
+    if (audio == nullptr)
+        return {};
+    const juce::ScopedLock lock (getCallbackLock());
+    drainAudioQueue();
+    return audio->getMetaData().programName.getValue();
 }
 
 void AudioProcessorBase::changeProgramName (int, const juce::String& newName)
 {
-    if (callOnMessageSide ([this, &newName] { renameProgramOnMessageSide (newName); }, false))
+    auto* audio = m_references.audioState;
+    auto* transmitter = m_references.stateTransmitter;
+    if (audio == nullptr || transmitter == nullptr)
         return;
 
-    // The message thread did not come: rename there later, if this processor lives.
-    juce::MessageManager::callAsync (
-        [weak = juce::WeakReference<AudioProcessorBase> (this), newName]
+    // A restore the message side has not taken yet would replace the name when it does: the rename goes into a
+    // copy of the restored state that takes its place (a loaded state is never written once it is pending).
+    for (;;)
+    {
+        std::shared_ptr<const PendingRestore> pending;
         {
-            if (auto* processor = weak.get())
-                processor->renameProgramOnMessageSide (newName);
-        });
+            const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
+            pending = m_pendingRestore;
+        }
+        if (pending == nullptr || ! pending->result.success || pending->result.state == nullptr)
+            break;
+        if (pending->result.state->getMetaData().programName.getValue() == newName)
+            return;
+        auto renamed = std::make_shared<PendingRestore> (*pending);
+        juce::MemoryBlock unused;
+        PluginStateSnapshot copy (unused);
+        copy.state = transmitter->getProduct().createPluginState();
+        transmitter->fillSnapshot (*pending->result.state, copy);
+        copy.state->getMetaData().programName.set (newName);
+        renamed->result.state = std::move (copy.state);
+        const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
+        if (m_pendingRestore == pending)
+        {
+            m_pendingRestore = std::move (renamed);
+            return;
+        }
+    }
+
+    // A change of kind 4 on the audio side reaches the message side with the next tick, as the host's parameter
+    // writes do; the user's renames still on their way are drained first, so that the host's comes last.
+    const juce::ScopedLock lock (getCallbackLock());
+    drainAudioQueue();
+    auto& name = audio->getMetaData().programName;
+    if (name.getValue() != newName)
+        name.set (newName, StateUpdateContext::make (StateUpdateContext::hostParameter));
 }
 
 void AudioProcessorBase::snapshotLiveState (juce::MemoryBlock& destination)
 {
     auto* transmitter = m_references.stateTransmitter;
-    auto* live = m_references.messageState;
-    if (transmitter == nullptr || live == nullptr)
+    auto* audio = m_references.audioState;
+    if (transmitter == nullptr || audio == nullptr)
         return;
 
-    const auto timestamp = juce::Time::currentTimeMillis();
-    const bool held = callOnMessageSide (
-        [this, transmitter, live, &destination, timestamp]
-        {
-            // Host writes still on their way through the audio side belong in the document.
-            if (m_dawParameterHandler != nullptr)
-                m_dawParameterHandler->writeHostValuesToMessageState();
-            transmitter->writeLiveState (*live, destination, timestamp);
-        },
-        false);
-    // The message thread stands inside a call into the host, and stays there until this one is done: the tree is
-    // read as it is, without writing into it.
-    if (! held)
-        transmitter->writeLiveState (*live, destination, timestamp);
+    PluginStateSnapshot snapshot (destination);
+    snapshot.state = transmitter->getProduct().createPluginState();
+    snapshot.timestamp = juce::Time::currentTimeMillis();
+    if (auto pending = getPendingRestoredState())
+    {
+        // A restore the message side has not handed over yet is the state the host expects back. Nothing writes
+        // into a loaded state once it is pending.
+        transmitter->fillSnapshot (*pending, snapshot);
+    }
+    else
+    {
+        // The document comes from the audio-side tree, which never needs the message thread: under the callback
+        // lock the audio queue is drained first (the message side's edits and the host's writes still on their
+        // way), then the tree is copied; the copy is encoded after the lock is let go, so a block waits for the
+        // copy alone.
+        const juce::ScopedLock lock (getCallbackLock());
+        drainAudioQueue();
+        transmitter->fillSnapshot (*audio, snapshot);
+    }
+    transmitter->writeDocument (snapshot);
 }
 
 void AudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
@@ -554,22 +585,101 @@ void AudioProcessorBase::restoreOnMessageSide (const void* data, int sizeInBytes
     parameters->finishRestore (epoch);
 }
 
+void AudioProcessorBase::takePendingRestore()
+{
+    std::shared_ptr<const PendingRestore> pending;
+    {
+        const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
+        pending = m_pendingRestore;
+    }
+    auto* transmitter = m_references.stateTransmitter;
+    if (pending == nullptr || transmitter == nullptr)
+        return;
+
+    for (auto failure : pending->failures)
+        transmitter->transmitPrepared (failure);
+    auto result = pending->result;
+    transmitter->transmitPrepared (result);
+    if (result.success && m_dawParameterHandler != nullptr && pending->epoch != 0)
+        m_dawParameterHandler->finishRestore (pending->epoch);
+
+    // Only now, with the document on its way to the audio side, does a save read the audio side again. A restore
+    // that came meanwhile was built on the one handed over here: it stays for the next tick without what that one
+    // held (its failures, and its document when it kept it).
+    const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
+    if (m_pendingRestore == pending || m_pendingRestore == nullptr)
+    {
+        m_pendingRestore.reset();
+        return;
+    }
+    auto rest = std::make_shared<PendingRestore> (*m_pendingRestore);
+    const auto handled =
+        juce::jmin (pending->failures.size() + (pending->result.success ? 0u : 1u), rest->failures.size());
+    rest->failures.erase (rest->failures.begin(), rest->failures.begin() + (std::ptrdiff_t) handled);
+    if (rest->result.success && rest->result.state == pending->result.state)
+    {
+        rest->result = {};
+        rest->epoch = 0;
+    }
+    m_pendingRestore = std::move (rest);
+}
+
 void AudioProcessorBase::restoreHostState (const void* data, int sizeInBytes)
 {
-    if (m_references.stateTransmitter == nullptr)
+    auto* transmitter = m_references.stateTransmitter;
+    if (transmitter == nullptr)
         return;
 
-    if (callOnMessageSide ([this, data, sizeInBytes] { restoreOnMessageSide (data, sizeInBytes); }, false))
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        // An earlier restore from a host thread is older than this one.
+        takePendingRestore();
+        restoreOnMessageSide (data, sizeInBytes);
         return;
+    }
 
-    // The message thread did not come: load later there, if this processor lives.
-    juce::MemoryBlock bytes (data, sizeInBytes > 0 ? static_cast<size_t> (sizeInBytes) : 0);
-    juce::MessageManager::callAsync (
-        [weak = juce::WeakReference<AudioProcessorBase> (this), bytes = std::move (bytes)]
+    // A host thread waits briefly for the message thread: one that comes does the restore at once, as on the
+    // message thread, and the host is told of every restored value before the call returns. One that does not may
+    // stand in a call into the host that waits for a lock this thread holds (one of the plug-in's or one JUCE's
+    // wrapper makes on its own), or be merely busy: then the document is loaded and checked here, on a state no
+    // other thread sees; the host values become the restored ones and a save returns the document from now on; the
+    // message side hands it over, and tells the host, at its next tick.
+    {
+        MessageThreadHold messageThread;
+        if (messageThread.hold (MessageThreadHold::HostCalls::giveUp, restoreWaitMs))
         {
-            if (auto* processor = weak.get())
-                processor->restoreOnMessageSide (bytes.getData(), static_cast<int> (bytes.getSize()));
-        });
+            takePendingRestore();
+            restoreOnMessageSide (data, sizeInBytes);
+            return;
+        }
+    }
+    auto restore = std::make_shared<PendingRestore>();
+    restore->result = transmitter->loadHostState (data, sizeInBytes);
+    if (transmitter->prepareLoaded (restore->result) && m_dawParameterHandler != nullptr)
+    {
+        restore->epoch = m_dawParameterHandler->beginRestore();
+        if (auto* environment = restore->result.environment.get())
+            if (auto* numbering = environment->getTreeTargetProvider())
+                m_dawParameterHandler->takeRestoredValues (*numbering, restore->epoch);
+    }
+
+    const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
+    if (m_pendingRestore != nullptr)
+    {
+        // Every failure is reported once, in order; a failure keeps a successful restore before it, which is still
+        // the state; a success replaces it.
+        restore->failures = m_pendingRestore->failures;
+        if (! m_pendingRestore->result.success)
+            restore->failures.push_back (m_pendingRestore->result);
+        else if (! restore->result.success)
+        {
+            restore->failures.push_back (restore->result);
+            restore->result = m_pendingRestore->result;
+            restore->epoch = m_pendingRestore->epoch;
+        }
+    }
+    m_pendingRestore = std::move (restore);
 }
 
 void AudioProcessorBase::setStateInformation (const void* data, int sizeInBytes)

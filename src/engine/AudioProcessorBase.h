@@ -9,6 +9,7 @@
 #include "engine/MessageThreadHold.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class AbstractDocumentState;
@@ -30,10 +31,12 @@ class SampleDelay;
     its processing into the virtual hooks; the base never knows the modules.
 
     Audio thread for the block, prepare, release and reset calls (the host serialises them); message thread for
-    the timer, the state entry points and construction. A host may build and destroy the processor from a thread
-    of its own: the message thread is then held still for the whole destruction (the hold is the first base, so
-    it goes last) and `createPluginFilter` holds it for the construction (`MessageThreadHold`).
-    Preparation and release never wait for the message thread: the callback lock guards what they touch.
+    the timer. The state and program entry points come from any thread and never wait for the message thread: they
+    use the audio side under the callback lock, and a restore from a host thread is left for the message side's
+    next tick. A host may build and destroy the processor from a thread of its own: the message thread is then held
+    still for the whole destruction (the hold is the first base, so it goes last) and `createPluginFilter` holds it
+    for the construction (`MessageThreadHold`). Preparation and release never wait for the message thread: the
+    callback lock guards what they touch.
 */
 class AudioProcessorBase : private MessageThreadHold,
                            public juce::AudioProcessor,
@@ -57,6 +60,8 @@ public:
     /** The timer's period, and how long without a host block before the timer does the audio side's queue work. */
     static constexpr int timerIntervalMs = 50;
     static constexpr juce::uint32 idleAudioMs = 1200;
+    /** How long a restore from a host thread waits for the message thread before it leaves the document pending. */
+    static constexpr int restoreWaitMs = 50;
 
     /** The factory must have registered itself; the base takes ownership, builds the juce::AudioProcessor from the
         factory's bus layout and runs the base service start-up. Message thread. */
@@ -81,17 +86,22 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    /** The program name held in the live state's metadata. */
+    /** The program name of the document a save would write now. Any thread; never waits for the message thread. */
     const juce::String getProgramName (int index) override;
-    /** Sets the live state's program name as a host change (kind 4) when it differs. */
+    /** Sets the program name as a host change (kind 4) when it differs: on the audio side, which passes it on to the
+        message side. Any thread; never waits for the message thread. */
     void changeProgramName (int index, const juce::String& newName) override;
 
-    /** Writes the live state as a full document. The snapshot is taken on the message thread (or while holding
-        the message manager's lock), then encoded. */
+    /** Writes the state as a full document: the audio side's, with the message side's edits and the host's writes
+        still on their way drained into it under the callback lock (or a restore the message side has not taken
+        yet). Any thread; never waits for the message thread. */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
-    /** Loads the bytes through the document road as a host ("Daw") load on the message thread: the live state is
-        replaced only when the load succeeds, and the outcome is reported as for every load. */
+    /** Loads the bytes through the document road as a host ("Daw") load: the live state is replaced only when the
+        load succeeds, and the outcome is reported as for every load. On the message thread at once; from a host
+        thread the document is loaded and checked there, the host values become the restored ones and a save
+        returns it at once, and the message side hands it over at its next tick (a later restore replaces one not
+        taken yet). */
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
@@ -177,17 +187,15 @@ private:
     void applyRequestedLatency() noexcept;
     void snapshotLiveState (juce::MemoryBlock& destination);
     void restoreHostState (const void* data, int sizeInBytes);
-    /** Loads a host document and hands it over; on the message side. */
+    /** Loads a host document and hands it over; message thread. */
     void restoreOnMessageSide (const void* data, int sizeInBytes);
-    /** Renames the program in the message-side tree; on the message side. */
-    void renameProgramOnMessageSide (const juce::String& newName);
-    /** Runs the function on the message side: at once on the message thread, elsewhere holding the message thread
-        (`MessageThreadHold`: a busy one is waited for). When the message thread does not come (it stands inside a
-        call into the host), a function that only reads runs all the same and true is returned; one that writes is
-        not called and false is returned. */
-    template <class Function>
-    bool callOnMessageSide (Function&& function, bool readsOnly);
+    /** Hands over the restore a host thread left for the message side, if there is one; message thread. */
+    void takePendingRestore();
+    /** The state of a successful restore the message side has not handed over yet, or null. Any thread. */
+    std::shared_ptr<AbstractDocumentState> getPendingRestoredState();
 
+    /** A host restore made on a host thread, loaded and checked there, waiting for the message side. */
+    struct PendingRestore;
     std::atomic<juce::uint32> m_lastBlockTime{ 0 };
     std::atomic<bool> m_resourcesReleased{ false };
     std::unique_ptr<MasterVolume> m_masterVolume;
@@ -209,6 +217,10 @@ private:
     // Held by every tick; the destructor takes it once the timer is stopped, so no tick outlives the processor.
     juce::CriticalSection m_timerLock;
     bool m_timerStopped = false;
+    // The latest restore from a host thread until the message side takes it (a later one replaces it); a save
+    // meanwhile writes its document. Held briefly, never around a call into the host or the message side.
+    std::mutex m_pendingRestoreLock;
+    std::shared_ptr<const PendingRestore> m_pendingRestore;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioProcessorBase)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)

@@ -259,6 +259,7 @@ void DawParameter::takeValueFromWatched (juce::uint32 epoch)
     // A band that follows a linked one sends the host no edits, but a restore still shows it the restored value, as a
     // fresh start with the same document would.
 
+    const bool unreported = m_restoredValueUnreported.exchange (false);
     auto packed = m_value.load();
     for (;;)
     {
@@ -269,10 +270,36 @@ void DawParameter::takeValueFromWatched (juce::uint32 epoch)
         const auto current = valueOf (packed);
         const auto wanted = getSendValue (current);
         if (wanted == current)
+        {
+            // Stored already by a restore from a host thread: the host is told now.
+            if (unreported)
+                reportValue (current);
             return;
+        }
         if (m_value.compare_exchange_weak (packed, pack (wanted, epoch)))
         {
             reportValue (wanted);
+            return;
+        }
+    }
+}
+
+void DawParameter::takeRestoredValue (const ValueAdapter& restored, juce::uint32 epoch)
+{
+    if (! m_sendValueOf)
+        return;
+    const auto wanted = getSendValueOf (restored);
+    auto packed = m_value.load();
+    for (;;)
+    {
+        if (epochOf (packed) == epoch || valueOf (packed) == wanted)
+            return;
+        // The epoch of the last host write stays: the value is the document's, not the host's. Not reported here:
+        // JUCE's parameter holds its listener lock while the message thread reports an edit, which may stand in a
+        // host callback waiting for a lock this thread holds.
+        if (m_value.compare_exchange_weak (packed, pack (wanted, epochOf (packed))))
+        {
+            m_restoredValueUnreported.store (true);
             return;
         }
     }

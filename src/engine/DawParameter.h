@@ -97,6 +97,13 @@ public:
         newer, and the audio side applies it after the restored document). Message thread. */
     void takeValueFromWatched (juce::uint32 epoch);
 
+    /** A host restore of `epoch` loaded its document on a host thread: the host value becomes the one that `restored`
+        (this parameter's value in the loaded tree) stands for at once, so that the host reads the restored values
+        right after its call, unless the host wrote during the restore. Nothing is posted, and nothing reported
+        here: the message side tells the host when it takes the document (`takeValueFromWatched`). Any thread; no
+        lock. */
+    void takeRestoredValue (const ValueAdapter& restored, juce::uint32 epoch);
+
     /** The index the handler gave the parameter. */
     int getHandlerIndex() const noexcept { return m_index; }
     StateModel* getModel() const noexcept { return m_model; }
@@ -146,6 +153,8 @@ private:
     std::atomic<std::uint64_t> m_value{ 0 };
     float m_defaultValue = 0.0f;
     std::atomic<juce::uint32> m_holdOffUntil{ 0 };
+    // Set when a restore from a host thread stored the host value before the message side took the document.
+    std::atomic<bool> m_restoredValueUnreported{ false };
     DawParameterUpdateFactory* m_updateFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DawParameter)

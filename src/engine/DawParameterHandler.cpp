@@ -9,6 +9,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerPorts.h"
 #include "state/StateModel.h"
+#include "state/StateModelTreeTargetProvider.h"
 #include "state/ValueAdapter.h"
 #include "tables/SharedConstants.h"
 
@@ -185,7 +186,19 @@ void DawParameterHandler::finishRestore (juce::uint32 epoch)
     m_updateFactory->postRestoreBarrier (epoch);
     for (auto* parameter : m_parameters)
         parameter->takeValueFromWatched (epoch);
-    m_updateFactory->endRestore();
+    m_updateFactory->endRestore (epoch);
+}
+
+void DawParameterHandler::takeRestoredValues (const StateModelTreeTargetProvider& loaded, juce::uint32 epoch)
+{
+    for (auto* parameter : m_parameters)
+    {
+        auto* model = parameter->isConnected() ? parameter->getModel() : nullptr;
+        if (model == nullptr)
+            continue;
+        if (const auto* restored = dynamic_cast<const ValueAdapter*> (loaded.findModel (model->getId())))
+            parameter->takeRestoredValue (*restored, epoch);
+    }
 }
 
 void DawParameterHandler::createParameters (const DawParameterTargets& targets)

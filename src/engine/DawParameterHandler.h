@@ -121,6 +121,10 @@ public:
         it has taken the document, and every host value becomes the restored one, except those the host wrote during
         the restore. Message thread. */
     void finishRestore (juce::uint32 epoch);
+    /** A host restore of `epoch` loaded its document on a host thread, into a tree numbered like the bound ones
+        (`loaded` finds its models by id): every host value becomes the restored one at once, except those the host
+        wrote during the restore. The message side hands the document over later (`finishRestore`). Any thread. */
+    void takeRestoredValues (const StateModelTreeTargetProvider& loaded, juce::uint32 epoch);
 
     int getCount() const noexcept { return m_count; }
     int getParameterCount() const noexcept { return m_parameterCount; }

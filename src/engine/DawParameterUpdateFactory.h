@@ -67,14 +67,19 @@ public:
     juce::uint32 getEpoch() const noexcept { return m_epoch.load(); }
 
     /** A host restore begins: every host write made from now on belongs to the returned epoch, and is applied only
-        after the restored document has reached the audio side. Message thread (restores do not overlap). */
+        after the restored document has reached the audio side. Any thread; a later restore begins a later epoch. */
     juce::uint32 beginRestore() noexcept
     {
         m_restoring.store (true);
         return m_epoch.fetch_add (1) + 1;
     }
-    /** The restore has handed its document over and given the host its values. Message thread. */
-    void endRestore() noexcept { m_restoring.store (false); }
+    /** The restore of `epoch` has handed its document over and given the host its values; a later restore that
+        began meanwhile is still under way. Message thread. */
+    void endRestore (juce::uint32 epoch) noexcept
+    {
+        if (m_epoch.load() == epoch)
+            m_restoring.store (false);
+    }
     /** Between beginRestore and endRestore. Any thread. */
     bool isRestoring() const noexcept { return m_restoring.load(); }
 

@@ -80,6 +80,11 @@ MessageThreadHold::~MessageThreadHold()
 
 bool MessageThreadHold::hold (HostCalls whileInsideHostCall)
 {
+    return hold (whileInsideHostCall, lastResortWaitMs);
+}
+
+bool MessageThreadHold::hold (HostCalls whileInsideHostCall, int waitLimitMilliseconds)
+{
     if (m_lock != nullptr)
         return true;
     if (m_standIn.owns_lock())
@@ -115,7 +120,7 @@ bool MessageThreadHold::hold (HostCalls whileInsideHostCall)
                     break;
                 if (whileInsideHostCall == HostCalls::giveUp && getMillisecondsInsideHostCall() >= hostCallGraceMs)
                     outcome = Outcome::insideHostCall;
-                else if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds (lastResortWaitMs))
+                else if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds (waitLimitMilliseconds))
                     outcome = Outcome::lastResort;
                 else
                     continue;
@@ -137,7 +142,7 @@ bool MessageThreadHold::hold (HostCalls whileInsideHostCall)
         return true;
     }
 
-    if (outcome == Outcome::lastResort)
+    if (outcome == Outcome::lastResort && waitLimitMilliseconds >= lastResortWaitMs)
         juce::Logger::writeToLog ("The plug-in's message thread did not come within "
                                   + juce::String (lastResortWaitMs / 1000)
                                   + " seconds; the host's call goes on without it.");

@@ -71,6 +71,8 @@ public:
         (see the class): this thread then stands in for the message thread until `release`, and a second call
         returns false at once. */
     bool hold (HostCalls whileInsideHostCall = HostCalls::giveUp);
+    /** As `hold`, but gives up after `waitLimitMilliseconds` whatever the message thread does (no log line). */
+    bool hold (HostCalls whileInsideHostCall, int waitLimitMilliseconds);
 
     /** Lets the message thread go on (or stops standing in for it). */
     void release() noexcept;

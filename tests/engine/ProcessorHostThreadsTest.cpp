@@ -1,13 +1,18 @@
+#include "document/DocumentBytes.h"
+#include "document/PluginStateTransmitter.h"
+#include "engine/DawParameterHandler.h"
 #include "engine/MessageThreadHold.h"
 #include "model/FlexerSectionState.h"
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
+#include "tables/DocumentKeys.h"
 #include "wave/WaveStateModel.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -26,6 +31,7 @@ struct LockingHostListener final : juce::AudioProcessorListener
     {
         // Tried until a deadline rather than with a timed lock, whose clock-based wait the thread sanitizer cannot
         // follow (it then reports the unlock as one of a mutex nobody holds).
+        ++waiting;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
         while (! lock.try_lock())
         {
@@ -48,6 +54,8 @@ struct LockingHostListener final : juce::AudioProcessorListener
     std::timed_mutex& lock;
     std::atomic<int> taken{ 0 };
     std::atomic<int> timedOut{ 0 };
+    /** How many takes began, done or not. */
+    std::atomic<int> waiting{ 0 };
 };
 
 /** One long job on the message thread, longer than any host call used to wait for it; the test runs the message
@@ -100,6 +108,67 @@ std::vector<float> valuesAfterRestoring (const juce::MemoryBlock& document)
     fresh.processor->setStateInformation (document.getData(), (int) document.getSize());
     return hostValues (*fresh.processor);
 }
+
+/** A saved document as a tree, its save time left out; an invalid tree when the bytes are no packed document. */
+juce::ValueTree documentWithoutTimestamp (const juce::MemoryBlock& bytes)
+{
+    const auto tagLength = std::strlen (DocumentKeys::zipTag) + 1;
+    if (bytes.getSize() <= tagLength || std::memcmp (bytes.getData(), DocumentKeys::zipTag, tagLength) != 0)
+        return {};
+    juce::MemoryBlock unpacked;
+    if (DocumentBytes::inflateZlib (static_cast<const char*> (bytes.getData()) + tagLength,
+                                    bytes.getSize() - tagLength,
+                                    64 << 20,
+                                    unpacked)
+        != DocumentBytes::InflateOutcome::ok)
+        return {};
+    auto tree = juce::ValueTree::readFromData (unpacked.getData(), unpacked.getSize());
+    tree.removeProperty ("timestamp", nullptr);
+    return tree;
+}
+
+/** Draws a square wave into a user wave slot (the user's own edit on the message side). */
+void drawSquareWave (UserWaveStateModel& user)
+{
+    WaveStateModel square;
+    square.setPointValues ({ { 0, 1.0f, WavePoint::hard },
+                             { 4095, 1.0f, WavePoint::hard },
+                             { 4096, -1.0f, WavePoint::hard },
+                             { 8191, -1.0f, WavePoint::hard } });
+    StateUpdateContext context;
+    user.waveStateModel.getCurrentModifier()->assign (square, context);
+}
+
+/** A document in which every host parameter has a value of its own. */
+juce::MemoryBlock documentWithRandomHostValues (unsigned seed)
+{
+    juce::MemoryBlock document;
+    ProductTestInstance source;
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    for (auto* parameter : source.processor->getParameters())
+        parameter->setValue (value (random));
+    source.processor->getStateInformation (document);
+    return document;
+}
+
+template <class Call>
+double millisecondsOf (Call&& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** Lets the timer's work and a few blocks bring both sides level. */
+void settle (ProductTestInstance& instance)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        instance.run (512);
+        TestSupport::runMessageLoopUntil ([] { return false; }, 60);
+    }
+}
 } // namespace
 
 TEST (ProcessorHostThreads, APrepareCallFromAHostThreadThatHoldsTheHostsLockNeverWaitsForTheMessageThread)
@@ -150,12 +219,6 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
     // What saving and restoring cost by themselves, on the message thread: the host thread's calls may take three
     // times that, plus 200 ms (the grace for a host callback is 30 ms; the rest is room for a loaded machine), where
     // a wait for the message thread would last until the edit's callback gives up on the host's lock after 3 s.
-    const auto millisecondsOf = [] (auto&& call)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-    };
     const auto saveBudgetMs =
         200.0 + 3.0 * millisecondsOf ([&] { instance.processor->getStateInformation (document); });
     const auto restoreBudgetMs =
@@ -211,34 +274,85 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
     EXPECT_GT (takenByEdit, 0) << "the edit reached the host";
 }
 
-// While the message thread is merely busy, a host thread's restore waits for it and is done when the call returns:
-// the host values read right after it, and the document saved right after it, hold the restored values, none old.
-TEST (ProcessorHostThreads, ARestoreFromAHostThreadWaitsForABusyMessageThreadAndIsDoneWhenItReturns)
+// A save needs no message thread: the document comes from the audio side. It must be the document the message side
+// would write, for a state that differs from the defaults everywhere a user or host reaches.
+TEST (ProcessorHostThreads, ASaveWritesTheDocumentTheMessageSideHolds)
 {
-    // A document in which every host parameter has a value of its own.
-    juce::MemoryBlock document;
-    {
-        ProductTestInstance source;
-        std::mt19937 random (5);
-        std::uniform_real_distribution<float> value (0.0f, 1.0f);
-        for (auto* parameter : source.processor->getParameters())
+    ProductTestInstance instance;
+    auto& state = instance.message();
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    for (auto* parameter : instance.processor->getParameters())
+        parameter->setValue (value (random));
+    settle (instance);
+
+    // Another module order, a user wave drawn and targeted, the program renamed by the user and then by the host.
+    const auto first = state.moduleSlots.get (0).getValue();
+    state.moduleSlots.get (0).set (state.moduleSlots.get (5).getValue());
+    state.moduleSlots.get (5).set (first);
+    drawSquareWave (state.userWaves.get (2));
+    state.userWaves.get (2).targetedWaveStatus.set ({ VolumeFlexerId, 0, Defs::Band::mid });
+    state.getMetaData().programName.set ("Night Drive");
+    settle (instance);
+    instance.processor->changeProgramName (0, "Night Drive 2");
+    settle (instance);
+
+    // Still on their way: a user edit and host writes that no drain has applied yet. (Band mixes: a write into a
+    // linked section reaches the other bands through the audio side, so the message side lacked it until the next
+    // tick, and the document it wrote then was the stale one.)
+    state.masterMix.set (0.25f);
+    int written = 0;
+    for (auto* parameter : instance.processor->getParameters())
+        if (written < 8 && parameter->getName (64).endsWith (" Mix") && parameter->getName (64) != "Master Mix")
+        {
             parameter->setValue (value (random));
-        source.processor->getStateInformation (document);
-    }
+            ++written;
+        }
+
+    // The message side's document as saves wrote it until now: host values in flight written into its tree first.
+    auto* handler = instance.processor->getServiceProvider().findService<DawParameterHandler> (ServiceDomain::audio);
+    auto* transmitter = instance.processor->getReferences().stateTransmitter;
+    ASSERT_NE (handler, nullptr);
+    ASSERT_NE (transmitter, nullptr);
+    handler->writeHostValuesToMessageState();
+    juce::MemoryBlock fromMessageSide;
+    transmitter->writeLiveState (state, fromMessageSide, 0);
+
+    juce::MemoryBlock saved;
+    instance.processor->getStateInformation (saved);
+
+    const auto expected = documentWithoutTimestamp (fromMessageSide);
+    const auto actual = documentWithoutTimestamp (saved);
+    ASSERT_TRUE (expected.isValid());
+    ASSERT_TRUE (actual.isValid());
+    EXPECT_EQ (actual.getProperty ("ProgramName").toString(), "Night Drive 2");
+    EXPECT_TRUE (actual.isEquivalentTo (expected)) << "saved:\n"
+                                                   << actual.toXmlString() << "\nmessage side:\n"
+                                                   << expected.toXmlString();
+}
+
+// While the message thread is busy, a host thread's restore returns at once and is done as far as the host can see:
+// the host values read right after it, and the document saved right after it, hold the restored values, none old;
+// the message side takes the document once it is free.
+TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadReturnsAtOnceAndIsDoneForTheHost)
+{
+    const auto document = documentWithRandomHostValues (5);
     const auto expected = valuesAfterRestoring (document);
 
     ProductTestInstance instance;
     ASSERT_GT (countDifferences (hostValues (*instance.processor), expected), 100) << "the document changes values";
 
     BusyMessageThread busy (1500);
-    std::atomic<bool> busyWhenRestored{ true }, done{ false };
+    std::atomic<bool> busyWhenRestored{ false }, done{ false };
+    std::atomic<double> restoreMs{ -1.0 };
     std::vector<float> readBack;
     juce::MemoryBlock saved;
     std::thread hostThread (
         [&]
         {
             busy.waitUntilStarted();
-            instance.processor->setStateInformation (document.getData(), (int) document.getSize());
+            restoreMs = millisecondsOf (
+                [&] { instance.processor->setStateInformation (document.getData(), (int) document.getSize()); });
             busyWhenRestored = ! busy.ended.load();
             readBack = hostValues (*instance.processor);
             instance.processor->getStateInformation (saved);
@@ -246,10 +360,129 @@ TEST (ProcessorHostThreads, ARestoreFromAHostThreadWaitsForABusyMessageThreadAnd
         });
     TestSupport::runMessageLoopUntil ([&] { return done.load(); });
     hostThread.join();
+    std::cout << "restore beside a busy message thread: " << restoreMs.load() << " ms\n";
 
-    EXPECT_FALSE (busyWhenRestored.load()) << "the restore went on beside the busy message thread";
+    EXPECT_TRUE (busyWhenRestored.load()) << "the restore waited for the busy message thread";
+    EXPECT_LT (restoreMs.load(), 1000.0);
     EXPECT_EQ (countDifferences (readBack, expected), 0) << "host values read right after the restore";
     EXPECT_EQ (countDifferences (valuesAfterRestoring (saved), expected), 0) << "document saved right after it";
+
+    // Once free, the message side hands the document over: both trees and the host hold it.
+    settle (instance);
+    EXPECT_EQ (countDifferences (hostValues (*instance.processor), expected), 0);
+    juce::MemoryBlock later;
+    instance.processor->getStateInformation (later);
+    EXPECT_EQ (countDifferences (valuesAfterRestoring (later), expected), 0) << "saved after the hand-over";
+    EXPECT_EQ (instance.message().masterMix.getValue(), instance.audio().masterMix.getValue());
+}
+
+// Two restores from a host thread before the message side takes either, each followed by one that fails, and a host
+// write after them: the later restore wins, the earlier never lands after it, a failed one changes nothing, and the
+// host's write made after them stays.
+TEST (ProcessorHostThreads, ALaterRestoreWinsOverOneTheMessageSideHasNotTakenAndAHostWriteAfterItStays)
+{
+    const auto first = documentWithRandomHostValues (7);
+    const auto second = documentWithRandomHostValues (8);
+    auto expected = valuesAfterRestoring (second);
+
+    ProductTestInstance instance;
+    auto* masterMix = instance.findParameter ("Master Mix");
+    ASSERT_NE (masterMix, nullptr);
+    const auto masterMixIndex = (size_t) masterMix->getParameterIndex();
+    expected[masterMixIndex] = 0.125f;
+
+    BusyMessageThread busy (1500);
+    std::atomic<bool> busyWhenDone{ false }, done{ false };
+    std::vector<float> readBack;
+    juce::MemoryBlock saved;
+    std::thread hostThread (
+        [&]
+        {
+            busy.waitUntilStarted();
+            const char broken[] = "#zip#\0not a document";
+            instance.processor->setStateInformation (first.getData(), (int) first.getSize());
+            instance.processor->setStateInformation (broken, (int) sizeof (broken));
+            instance.processor->setStateInformation (second.getData(), (int) second.getSize());
+            instance.processor->setStateInformation (broken, (int) sizeof (broken));
+            masterMix->setValue (0.125f);
+            readBack = hostValues (*instance.processor);
+            busyWhenDone = ! busy.ended.load();
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+    hostThread.join();
+    EXPECT_TRUE (busyWhenDone.load()) << "the restores went on beside the busy message thread";
+    EXPECT_EQ (countDifferences (readBack, expected), 0) << "host values read right after";
+
+    TestSupport::runMessageLoopUntil ([&] { return busy.ended.load(); });
+    settle (instance);
+    EXPECT_EQ (countDifferences (hostValues (*instance.processor), expected), 0) << "host values once taken";
+    instance.processor->getStateInformation (saved);
+    EXPECT_EQ (countDifferences (valuesAfterRestoring (saved), expected), 0) << "document saved once taken";
+    EXPECT_FLOAT_EQ (instance.message().masterMix.getValue(), 0.125f);
+}
+
+// JUCE's VST3 wrapper calls into the host from the message thread on its own (restartComponent after a latency
+// change, setDirty): nothing of the plug-in's is on that stack, and the host's side of it waits for the host's lock.
+// A host thread that holds that lock and saves, restores and renames meanwhile never waits for the message thread.
+TEST (ProcessorHostThreads, StateCallsFromAHostThreadNeverWaitForAMessageThreadInsideAnUnmarkedHostCall)
+{
+    const auto document = documentWithRandomHostValues (9);
+    const auto expected = valuesAfterRestoring (document);
+    ProductTestInstance instance;
+    ASSERT_GT (countDifferences (hostValues (*instance.processor), expected), 100) << "the document changes values";
+
+    std::timed_mutex hostLock;
+    LockingHostListener host (hostLock);
+    std::atomic<bool> holding{ false }, done{ false };
+    std::atomic<double> saveMs{ -1.0 }, restoreMs{ -1.0 }, renameMs{ -1.0 }, savedAfterMs{ -1.0 };
+    std::vector<float> readBack;
+    juce::MemoryBlock savedBefore, savedAfter;
+    juce::String nameAfter;
+    std::thread hostThread (
+        [&]
+        {
+            const std::lock_guard<std::timed_mutex> guard (hostLock);
+            holding = true;
+            while (host.waiting.load() == 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            saveMs = millisecondsOf ([&] { instance.processor->getStateInformation (savedBefore); });
+            restoreMs = millisecondsOf (
+                [&] { instance.processor->setStateInformation (document.getData(), (int) document.getSize()); });
+            readBack = hostValues (*instance.processor);
+            savedAfterMs = millisecondsOf ([&] { instance.processor->getStateInformation (savedAfter); });
+            renameMs = millisecondsOf (
+                [&]
+                {
+                    instance.processor->changeProgramName (0, "Renamed by the host");
+                    nameAfter = instance.processor->getProgramName (0);
+                });
+            done = true;
+        });
+    while (! holding)
+        std::this_thread::yield();
+    // Not the plug-in's: no mark tells the host thread where the message thread stands.
+    juce::MessageManager::callAsync ([&host] { host.take(); });
+
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+    hostThread.join();
+    std::cout << "inside an unmarked host call: save " << saveMs.load() << " ms, restore " << restoreMs.load()
+              << " ms, save after it " << savedAfterMs.load() << " ms, rename and name " << renameMs.load() << " ms\n";
+
+    for (const auto ms : { saveMs.load(), restoreMs.load(), savedAfterMs.load(), renameMs.load() })
+    {
+        EXPECT_GE (ms, 0.0);
+        EXPECT_LT (ms, 1000.0);
+    }
+    EXPECT_EQ (host.timedOut.load(), 0) << "the message thread's call got the host's lock";
+    EXPECT_GT (savedBefore.getSize(), 0u);
+    EXPECT_EQ (countDifferences (readBack, expected), 0) << "host values read right after the restore";
+    EXPECT_EQ (countDifferences (valuesAfterRestoring (savedAfter), expected), 0) << "document saved right after it";
+    EXPECT_EQ (nameAfter, "Renamed by the host");
+
+    settle (instance);
+    EXPECT_EQ (countDifferences (hostValues (*instance.processor), expected), 0) << "once the message side took it";
+    EXPECT_EQ (instance.message().getMetaData().programName.getValue(), "Renamed by the host");
 }
 
 // A host thread that destroys the processor while the message thread is busy waits for it: nothing is taken down
@@ -284,15 +517,7 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadThatHoldsTheHostsLockAfterA
     ProductTestInstance::showOnly (state, VolumeFlexerId);
     state.fireWavesViaMidi.set (true);
     auto& user = state.userWaves.get (0);
-    {
-        WaveStateModel square;
-        square.setPointValues ({ { 0, 1.0f, WavePoint::hard },
-                                 { 4095, 1.0f, WavePoint::hard },
-                                 { 4096, -1.0f, WavePoint::hard },
-                                 { 8191, -1.0f, WavePoint::hard } });
-        StateUpdateContext context;
-        user.waveStateModel.getCurrentModifier()->assign (square, context);
-    }
+    drawSquareWave (user);
     user.targetedWaveStatus.set ({ VolumeFlexerId, 0, Defs::Band::mid });
     instance->run (512);
     TestSupport::runMessageLoopUntil ([] { return false; }, 120);

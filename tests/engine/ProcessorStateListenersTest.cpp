@@ -257,12 +257,16 @@ TEST (ProcessorStateListeners, AfterALoadATriggeredLfoWaitsForItsNextTriggerFrom
     ASSERT_GT (osc.getPhase(), 0.0);
     ASSERT_FALSE (osc.isFinished());
 
+    // The document holds the audio side's set-up (the module shown and on), so the module keeps running after the
+    // load: its LFO starts from the start of its wave, and then stays idle through a block.
     juce::MemoryBlock saved;
     instance.processor->getStateInformation (saved);
     instance.processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    instance.run (512);
+    instance.run (0);
     EXPECT_TRUE (osc.isFinished()) << "idle until the next trigger";
     EXPECT_EQ (osc.getPhase(), 0.0);
+    instance.run (512);
+    EXPECT_TRUE (osc.isFinished()) << "still idle after a block";
 }
 
 TEST (ProcessorStateListeners, ChangingTheTriggerSidechainStartsTheWaitForAudioTriggersAfresh)
