@@ -50,7 +50,15 @@ Database::Clock::time_point Database::statementDeadline() const noexcept
 
 std::unique_lock<std::recursive_timed_mutex> Database::lockUntil (Clock::time_point deadline)
 {
-    return std::unique_lock<std::recursive_timed_mutex> (m_lock, deadline);
+    // Tried in short steps rather than with the mutex's own timed wait: the thread sanitizer does not follow that
+    // wait (glibc's clock-based lock) and then reports every later unlock as one of a mutex nobody holds.
+    std::unique_lock<std::recursive_timed_mutex> lock (m_lock, std::try_to_lock);
+    while (! lock.owns_lock() && Clock::now() < deadline)
+    {
+        std::this_thread::sleep_for (std::chrono::microseconds (250));
+        lock.try_lock();
+    }
+    return lock;
 }
 
 DatabaseStatus Database::busyStatus() const

@@ -478,10 +478,11 @@ TEST_F (PresetBrowserFixture, ALockedLibraryLeavesTheListAsItWasAndTheListCatche
             EXPECT_EQ (countText(), "5000") << "the count stays";
             EXPECT_TRUE (table->isRetryPending());
         }
-        // The retries meet the lock too, and wait no longer.
+        // The retries meet the lock too, and wait no longer: far less than one statement's whole budget between
+        // them (each retry's own reading work is slow in a sanitizer build on a loaded machine).
         constexpr int retries = 3 * PresetTableView::retryMilliseconds;
         const auto wait = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (retries); };
-        EXPECT_LT (millisecondsOf (wait), retries + limit);
+        EXPECT_LT (millisecondsOf (wait), retries + Database::statementBudgetMilliseconds / 2);
         EXPECT_EQ (shownNames(), shown);
 
         holder.release();

@@ -8,6 +8,8 @@
 #include "tables/FilePathProviderIds.h"
 #include "ui/modules/FlexerUi.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <sqlite3.h>
 
@@ -68,30 +70,42 @@ TEST_F (FileMenusTest, NoiseAndReverbEditorsOpenAndSwitchBandsWhileASyncHoldsThe
         }
         return editor;
     };
-    std::map<FlexerId, double> unlocked;
+    // The same steps with the library free: opening, and the slowest of the three band switches.
+    const auto switchBands = [this] (FlexerId id, FlexerUiBandSplitted* ui, double limit)
+    {
+        double slowest = 0.0;
+        auto& split = state().getFlexerState (id)->split;
+        for (const auto band : { Defs::Band::low, Defs::Band::high, Defs::Band::mid })
+        {
+            split.selectedBand.set (band);
+            const auto ms = millisecondsOf ([ui] { ui->updateIfNeeded(); });
+            EXPECT_LT (ms, limit) << "switching to band " << (int) band;
+            slowest = std::max (slowest, ms);
+        }
+        return slowest;
+    };
+    std::map<FlexerId, std::pair<double, double>> unlocked;
     for (const auto id : { NoiseFlexerId, ReverbFlexerId })
     {
-        unlocked[id] = millisecondsOf ([&] { open (id); });
+        FlexerUiBandSplitted* ui = nullptr;
+        unlocked[id].first = millisecondsOf ([&] { ui = open (id); });
+        ASSERT_NE (ui, nullptr);
+        unlocked[id].second = switchBands (id, ui, std::numeric_limits<double>::max());
         moduleArea.deleteAllChildren();
     }
 
     LibraryLock lock (database);
     ASSERT_EQ (lock.result, SQLITE_OK);
-    // A hang guard, not a speed measurement: a call that asks the library waits for the lock's whole time-out.
-    constexpr double limit = 50.0;
+    // A hang guard, not a speed measurement: a call that asks the library without a short wait waits for the lock's
+    // whole budget (4 s); a short wait is 50 ms. The margin above it absorbs a loaded machine or a sanitizer build.
+    constexpr double limit = 250.0;
     for (const auto id : { NoiseFlexerId, ReverbFlexerId })
     {
         SCOPED_TRACE (getFlexerConfig (id).name.toStdString());
         FlexerUiBandSplitted* ui = nullptr;
-        EXPECT_LT (millisecondsOf ([&] { ui = open (id); }), unlocked[id] + limit) << "opening the editor";
+        EXPECT_LT (millisecondsOf ([&] { ui = open (id); }), unlocked[id].first + limit) << "opening the editor";
         ASSERT_NE (ui, nullptr);
-        auto& split = state().getFlexerState (id)->split;
-        for (const auto band : { Defs::Band::low, Defs::Band::high, Defs::Band::mid })
-        {
-            split.selectedBand.set (band);
-            EXPECT_LT (millisecondsOf ([ui] { ui->updateIfNeeded(); }), unlocked[id] + limit)
-                << "switching to band " << (int) band;
-        }
+        switchBands (id, ui, unlocked[id].second + limit);
         const auto pick = [&]
         {
             auto* bandState = state().getFlexerState (id)->getBandState (Defs::Band::mid);
