@@ -63,9 +63,12 @@ void LibraryWriteQueue::retryPending()
         const auto result = tryOnce (head.work);
         if (result.isError() && result.getError().isBusy())
         {
-            if (juce::Time::getMillisecondCounter() - head.firstTried < static_cast<juce::uint32> (giveUpMilliseconds))
+            if (juce::Time::getMillisecondCounter() - head.firstTried
+                < static_cast<juce::uint32> (m_giveUpMilliseconds))
                 break;
             // Held far longer than any statement would wait: the user is told, as of a statement out of budget.
+            // The report closes the connection once it gets the lock: it must not wait for it either.
+            const Database::ShortWaits shortWaits (m_database);
             m_database.reportError (result.getError().message);
         }
         auto finished = std::move (head);

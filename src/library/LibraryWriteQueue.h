@@ -47,6 +47,9 @@ public:
         called in every case but `failed` (which was reported), at once when written at once. */
     Outcome write (Work work, Done done = {});
 
+    /** How long a held library may keep an action waiting before it is reported. Tests shorten it. */
+    void setGiveUpMilliseconds (int milliseconds) noexcept { m_giveUpMilliseconds = milliseconds; }
+
     /** The actions not yet written. */
     int getNumPending() const noexcept { return static_cast<int> (m_pending.size()); }
 
@@ -73,4 +76,5 @@ private:
     DatabaseMetaView m_meta;
     std::deque<Pending> m_pending;
     bool m_retrying = false;
+    int m_giveUpMilliseconds = giveUpMilliseconds;
 };
