@@ -1,95 +1,12 @@
 #include "LibraryTestSupport.h"
 #include "library/DatabaseController.h"
 #include "support/MessageLoop.h"
+#include "support/library/LibraryHolders.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <csignal>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
 namespace LibraryWriteQueueTestDetail
 {
-/** Another process (another instance's sync) holding the library's write lock until `release`. */
-class OtherProcessWriter
-{
-public:
-    explicit OtherProcessWriter (const juce::File& file)
-    {
-        int ready[2];
-        if (::pipe (ready) != 0)
-            return;
-        m_child = ::fork();
-        if (m_child == 0)
-        {
-            sqlite3* other = nullptr;
-            const bool holding =
-                sqlite3_open (file.getFullPathName().toRawUTF8(), &other) == SQLITE_OK
-                && sqlite3_exec (other, "BEGIN IMMEDIATE; UPDATE presets SET liked = liked;", nullptr, nullptr, nullptr)
-                       == SQLITE_OK;
-            const char byte = holding ? 1 : 0;
-            [[maybe_unused]] const auto written = ::write (ready[1], &byte, 1);
-            for (;;)
-                ::pause();
-        }
-        char byte = 0;
-        m_holding = m_child > 0 && ::read (ready[0], &byte, 1) == 1 && byte == 1;
-        ::close (ready[0]);
-        ::close (ready[1]);
-    }
-    ~OtherProcessWriter() { release(); }
-
-    bool isHolding() const noexcept { return m_holding; }
-
-    /** Ends the process (its transaction with it). */
-    void release()
-    {
-        if (m_child <= 0)
-            return;
-        ::kill (m_child, SIGKILL);
-        ::waitpid (m_child, nullptr, 0);
-        m_child = -1;
-    }
-
-private:
-    pid_t m_child = -1;
-    bool m_holding = false;
-};
-
-/** Another thread of this instance (the sync worker) holding the connection until `release`. */
-class ConnectionHolder
-{
-public:
-    explicit ConnectionHolder (Database& database)
-        : m_thread (
-            [this, &database]
-            {
-                const std::lock_guard<std::recursive_timed_mutex> lock (database.getLock());
-                m_state = 1;
-                while (m_state == 1)
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            })
-    {
-        while (m_state == 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    ~ConnectionHolder() { release(); }
-
-    void release()
-    {
-        m_state = 2;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::atomic<int> m_state{ 0 };
-    std::thread m_thread;
-};
-
 /** The scratch library with three presets: "a1" and "b2" the user's own, "c3" another author's. */
 struct WriteLibrary : ScratchLibrary
 {
@@ -126,6 +43,7 @@ double millisecondsOf (const std::function<void()>& call)
 TEST (LibraryWrites, EditsBesideAnotherProcesssWriteReturnAtOnceAndLandInOrderOnceItEnds)
 {
     using namespace LibraryWriteQueueTestDetail;
+    using namespace TestSupport;
     WriteLibrary library;
     DatabaseController controller (library.database);
     const auto before = library.presets();
@@ -179,6 +97,7 @@ TEST (LibraryWrites, EditsBesideAnotherProcesssWriteReturnAtOnceAndLandInOrderOn
 TEST (LibraryWrites, AnEditHeldPastTheGiveUpTimeIsReportedOnceAndTheNextOneStillLands)
 {
     using namespace LibraryWriteQueueTestDetail;
+    using namespace TestSupport;
     WriteLibrary library;
     DatabaseController controller (library.database);
     auto& writes = controller.getWrites();
@@ -209,35 +128,35 @@ TEST (LibraryWrites, AnEditHeldPastTheGiveUpTimeIsReportedOnceAndTheNextOneStill
 TEST (LibraryWrites, ClosingWithEditsPendingWritesThemAndReportsWhatStillCannotBeWritten)
 {
     using namespace LibraryWriteQueueTestDetail;
+    for (const bool endsFirst : { true, false })
     {
-        // The other process ends before the close: the close writes what waited.
+        // The other process ends before the close (the close writes what waited), or still holds the library at
+        // the close (one statement's budget, then the user is told; nothing is half written).
+        SCOPED_TRACE (endsFirst ? "ends before the close" : "holds at the close");
         WriteLibrary library;
         auto controller = std::make_unique<DatabaseController> (library.database);
-        OtherProcessWriter other (library.file());
+        TestSupport::OtherProcessWriter other (library.file());
         ASSERT_TRUE (other.isHolding());
         controller->setPresetName ("a1", "Uno");
         controller->deletePreset ("b2");
         ASSERT_EQ (controller->getWrites().getNumPending(), 2);
-        other.release();
-        controller.reset();
-        EXPECT_EQ (library.presets(), juce::StringArray ({ "a1|Uno|0", "c3|Three|0" }));
-        EXPECT_EQ (library.queue(), juce::StringArray ({ "update|a1|name|Uno", "delete|b2||" }));
-        EXPECT_TRUE (library.errors.isEmpty()) << library.errors.joinIntoString ("\n");
-    }
-    {
-        // Still held at the close: one statement's budget, then the user is told; nothing is half written.
-        WriteLibrary library;
-        auto controller = std::make_unique<DatabaseController> (library.database);
-        OtherProcessWriter other (library.file());
-        ASSERT_TRUE (other.isHolding());
-        controller->setPresetName ("a1", "Uno");
-        controller->deletePreset ("b2");
+        if (endsFirst)
+            other.release();
         const auto ms = millisecondsOf ([&] { controller.reset(); });
-        std::printf ("a close beside another process's write took %.0f ms\n", ms);
-        EXPECT_LT (ms, Database::statementBudgetMilliseconds + 2000.0);
-        EXPECT_EQ (library.errors.size(), 1) << library.errors.joinIntoString ("\n");
         other.release();
-        EXPECT_EQ (library.presets(), juce::StringArray ({ "a1|One|0", "b2|Two|0", "c3|Three|0" }));
-        EXPECT_TRUE (library.queue().isEmpty());
+        if (endsFirst)
+        {
+            EXPECT_EQ (library.presets(), juce::StringArray ({ "a1|Uno|0", "c3|Three|0" }));
+            EXPECT_EQ (library.queue(), juce::StringArray ({ "update|a1|name|Uno", "delete|b2||" }));
+            EXPECT_TRUE (library.errors.isEmpty()) << library.errors.joinIntoString ("\n");
+        }
+        else
+        {
+            std::printf ("a close beside another process's write took %.0f ms\n", ms);
+            EXPECT_LT (ms, Database::statementBudgetMilliseconds + 2000.0);
+            EXPECT_EQ (library.errors.size(), 1) << library.errors.joinIntoString ("\n");
+            EXPECT_EQ (library.presets(), juce::StringArray ({ "a1|One|0", "b2|Two|0", "c3|Three|0" }));
+            EXPECT_TRUE (library.queue().isEmpty());
+        }
     }
 }

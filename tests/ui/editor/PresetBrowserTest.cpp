@@ -1,5 +1,6 @@
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
+#include "support/library/LibraryHolders.h"
 #include "support/ui/KitTestEditor.h"
 
 #include "document/PluginStateTransmitter.h"
@@ -116,36 +117,6 @@ void click (juce::Component& component, juce::Point<int> at = { 3, 3 }, juce::Mo
     mouse.press (at, mods);
     mouse.release (at, mods);
 }
-/** Another thread holding a database's connection, as the sync worker does during a transaction. */
-class ConnectionHolder
-{
-public:
-    explicit ConnectionHolder (Database& database)
-        : m_thread (
-            [this, &database]
-            {
-                const std::lock_guard<std::recursive_timed_mutex> lock (database.getLock());
-                m_state = 1;
-                while (m_state == 1)
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            })
-    {
-        while (m_state == 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    ~ConnectionHolder() { release(); }
-
-    void release()
-    {
-        m_state = 2;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::atomic<int> m_state{ 0 };
-    std::thread m_thread;
-};
 } // namespace PresetBrowserTestDetail
 
 /** The product editor with its preset browser, on the factory library. */
@@ -460,7 +431,7 @@ TEST_F (PresetBrowserFixture, ALockedLibraryLeavesTheListAsItWasAndTheListCatche
     {
         // The sync thread holding the connection for a long transaction (another instance's writes no longer hold
         // readers up: the file is in write-ahead-log mode).
-        PresetBrowserTestDetail::ConnectionHolder holder (database());
+        TestSupport::ConnectionHolder holder (database());
 
         const std::vector<std::function<void()>> changes{
             [&] { filter().m_searchText.set ("49"); },
@@ -662,7 +633,7 @@ TEST_F (PresetBrowserFixture, AHeldLibraryTakesNoStepWithoutHoldingUpTheEditorAn
 
     {
         // The sync worker holding the connection for a long transaction.
-        PresetBrowserTestDetail::ConnectionHolder holder (database());
+        TestSupport::ConnectionHolder holder (database());
         for (auto* button : { chooser->getNextButton(), chooser->getPreviousButton() })
         {
             const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -718,7 +689,7 @@ TEST_F (PresetBrowserFixture, OnAHeldLibraryTheHeartsRenameDeleteAndSaveReturnAt
     };
     {
         // The sync worker holding the connection for a long transaction.
-        ConnectionHolder holder (database());
+        TestSupport::ConnectionHolder holder (database());
 
         timed ("row heart",
                [&]
