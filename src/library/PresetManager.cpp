@@ -103,14 +103,20 @@ bool PresetManager::loadPreset (const juce::String& hash, const PackFilter& pack
     return true;
 }
 
-std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (const juce::String& name,
-                                                                            juce::int64 timestamp)
+std::pair<PresetManager::AddStatus, juce::String>
+PresetManager::addPreset (const juce::String& name, juce::int64 timestamp, std::function<void (AddStatus)> landed)
 {
+    const auto finish = [&landed] (AddStatus status, const juce::String& hash)
+    {
+        if (landed)
+            landed (status);
+        return std::make_pair (status, hash);
+    };
     auto* transmitter = getServiceProvider().findService<PluginStateTransmitter> (ServiceDomain::shared);
     auto* product = dynamic_cast<AbstractDocumentProduct*> (
         getServiceProvider().findService<ProductFactoryBase> (ServiceDomain::shared));
     if (m_target == nullptr || transmitter == nullptr || product == nullptr)
-        return { AddStatus::noState, {} };
+        return finish (AddStatus::noState, {});
 
     juce::MemoryBlock document;
     PluginStateSnapshot snapshot (document);
@@ -123,22 +129,26 @@ std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (cons
     transmitter->fillSnapshot (m_target->getLiveState(), snapshot);
     transmitter->writeDocument (snapshot);
     if (document.isEmpty())
-        return { AddStatus::writeFailed, {} };
+        return finish (AddStatus::writeFailed, {});
 
     const auto hash = LibraryDataFiles::contentHash (document);
     auto& presets = m_controller->getPresets();
-    if (findPresetByHash (presets, hash).hash.isNotEmpty())
-        return { AddStatus::known, hash };
+    {
+        // A library held elsewhere is looked at again when the row is written.
+        const Database::ShortWaits shortWaits (getDatabase());
+        if (findPresetByHash (presets, hash).hash.isNotEmpty())
+            return finish (AddStatus::known, hash);
+    }
 
     // The document goes to a temporary file that is renamed into place, so the library never holds a partial one.
     const auto file = presetDataFilePath (m_dataFolder, hash);
     if (file == juce::File())
-        return { AddStatus::writeFailed, hash };
+        return finish (AddStatus::writeFailed, hash);
     if (! file.existsAsFile())
     {
         file.getParentDirectory().createDirectory();
         if (! LibraryDataFiles::writeWhole (file, document.getData(), document.getSize()))
-            return { AddStatus::writeFailed, hash };
+            return finish (AddStatus::writeFailed, hash);
     }
 
     Preset row;
@@ -149,18 +159,31 @@ std::pair<PresetManager::AddStatus, juce::String> PresetManager::addPreset (cons
     if (auto* state = dynamic_cast<const PluginState*> (snapshot.state.get()); state != nullptr && column != nullptr)
         row.custom = column->customColumnValue (*state);
 
-    if (! LibraryCommandQueue::insert (presets, presets.getTableName(), row).succeeded())
-        return { AddStatus::insertFailed, hash };
-    if (m_controller->getQueue()
-            .putNew (LibraryCommandQueue::presetTarget (hash), LibraryCommandQueue::columnValues (row))
-            .isError())
-    {
-        // Without its queued series the row would never reach the service: take it back.
-        presets.execute ("DELETE FROM " + presets.getTableName() + " WHERE hash="
-                         + DefaultDatabaseStringConverter<juce::String>::instance().toSqlLiteral (hash) + ";");
-        return { AddStatus::insertFailed, hash };
-    }
-    return { AddStatus::stored, hash };
+    // The row and its queued series are one transaction: a failure or a held library leaves neither.
+    auto known = std::make_shared<bool> (false);
+    const auto outcome = m_controller->getWrites().write (
+        [this, row, known]
+        {
+            auto& table = m_controller->getPresets();
+            *known = findPresetByHash (table, row.hash).hash.isNotEmpty();
+            if (*known)
+                return;
+            const auto status = LibraryCommandQueue::insert (table, table.getTableName(), row);
+            if (! status.succeeded())
+                throw DatabaseException (status.code, status.message);
+            m_controller->getQueue().putNew (LibraryCommandQueue::presetTarget (row.hash),
+                                             LibraryCommandQueue::columnValues (row));
+        },
+        [landed, known] (bool written)
+        {
+            if (landed)
+                landed (! written ? AddStatus::insertFailed : *known ? AddStatus::known : AddStatus::stored);
+        });
+    if (outcome == LibraryWriteQueue::Outcome::pending)
+        return { AddStatus::queued, hash };
+    if (outcome == LibraryWriteQueue::Outcome::failed)
+        return finish (AddStatus::insertFailed, hash);
+    return { *known ? AddStatus::known : AddStatus::stored, hash };
 }
 
 PresetManager::~PresetManager()

@@ -49,6 +49,9 @@ public:
         insertFailed = 3,
         /** No live state to save yet. */
         noState = 4,
+        /** The data file is stored; the library is held elsewhere and the row is written when it is free (the
+            callback of `addPreset` tells the outcome then). */
+        queued = 5,
     };
 
     /** The key of the factory default preset in the shipped library. */
@@ -62,8 +65,12 @@ public:
 
     /** Saves the live state as a library preset named `name`: the document is stored under its content hash as a
         data file, a row is added to "presets" and the new row is queued for the next sync. The document carries
-        `timestamp` (milliseconds since 1970; 0: now). Message thread. */
-    std::pair<AddStatus, juce::String> addPreset (const juce::String& name, juce::int64 timestamp = 0);
+        `timestamp` (milliseconds since 1970; 0: now). The row and its queued series are one write of the
+        database controller's write queue: on a library held elsewhere the call returns `queued` at once and
+        `landed` later tells `stored`, `known` or `insertFailed`; otherwise `landed` is called with the status
+        returned, before the return. Message thread. */
+    std::pair<AddStatus, juce::String>
+    addPreset (const juce::String& name, juce::int64 timestamp = 0, std::function<void (AddStatus)> landed = {});
 
     /** Loads the library preset `hash` into the plug-in through the document road (requester "PresetManager") and,
         when that succeeds, records it as the current preset chosen in `packFilter`. A missing row or data file, or a

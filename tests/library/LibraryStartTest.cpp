@@ -5,6 +5,7 @@
 #include "library/PresetManager.h"
 #include "support/core/CoreSharedServices.h"
 #include "support/engine/ProductTestInstance.h"
+#include "support/library/LibraryHolders.h"
 #include "ui/texts/Texts.h"
 
 #include <gtest/gtest.h>
@@ -246,25 +247,8 @@ TEST (LibraryStart, AStartWhileAnotherProcessWritesToTheLibraryNeitherWaitsNorRe
     const auto before = query (file, "SELECT kind, path, downloaded FROM files1 ORDER BY rowid;");
 
     // Another instance's sync holds the write lock for as long as it likes (until it is killed here).
-    int ready[2];
-    ASSERT_EQ (::pipe (ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
-    {
-        sqlite3* other = nullptr;
-        const bool holding =
-            sqlite3_open (file.getFullPathName().toRawUTF8(), &other) == SQLITE_OK
-            && sqlite3_exec (other, "BEGIN IMMEDIATE; UPDATE presets SET liked = liked;", nullptr, nullptr, nullptr)
-                   == SQLITE_OK;
-        const char byte = holding ? 1 : 0;
-        [[maybe_unused]] const auto written = ::write (ready[1], &byte, 1);
-        for (;;)
-            ::pause();
-    }
-    char holding = 0;
-    ASSERT_EQ (::read (ready[0], &holding, 1), 1);
-    ASSERT_EQ (holding, 1);
+    TestSupport::OtherProcessWriter other (file);
+    ASSERT_TRUE (other.isHolding());
 
     CoreSharedServices services;
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -273,10 +257,7 @@ TEST (LibraryStart, AStartWhileAnotherProcessWritesToTheLibraryNeitherWaitsNorRe
         EXPECT_FALSE (next.isNewLibrary());
     }
     const auto took = juce::Time::getMillisecondCounterHiRes() - start;
-    ::kill (child, SIGKILL);
-    ::waitpid (child, nullptr, 0);
-    ::close (ready[0]);
-    ::close (ready[1]);
+    other.release();
     services.drain();
 
     std::printf ("a start beside another process's write took %.0f ms\n", took);

@@ -296,24 +296,26 @@ void LibraryView::savePreset()
             if (self == nullptr || result.name.isEmpty())
                 return;
             const auto time = self->m_saveTime ? self->m_saveTime() : juce::int64 (0);
-            const auto [status, hash] = self->m_presetManager.addPreset (result.name, time);
-            if (status == PresetManager::AddStatus::known)
+            // Told at once, or when a library held elsewhere lets the row in (the dialog has closed by then).
+            const auto told = [self] (PresetManager::AddStatus status)
             {
-                self->postStatusMessage (texts().presetAlreadyKnown.value);
-                dialog->m_keepOpen = true;
-            }
-            else if (status == PresetManager::AddStatus::stored)
-            {
-                self->postStatusMessage (texts().presetSaved.value);
-                self->m_presetManager.getPresetFilter().update (0);
-            }
-            else
-            {
-                // The data file could not be written or the row not added (the database reported its error):
-                // the dialog stays so that the user can try again.
-                self->postStatusMessage ("The preset could not be saved.");
-                dialog->m_keepOpen = true;
-            }
+                if (self == nullptr)
+                    return;
+                if (status == PresetManager::AddStatus::known)
+                    self->postStatusMessage (texts().presetAlreadyKnown.value);
+                else if (status == PresetManager::AddStatus::stored)
+                {
+                    self->postStatusMessage (texts().presetSaved.value);
+                    self->m_presetManager.getPresetFilter().update (0);
+                }
+                else
+                    self->postStatusMessage ("The preset could not be saved.");
+            };
+            const auto [status, hash] = self->m_presetManager.addPreset (result.name, time, told);
+            // Known content, an unwritten data file or a refused row (the database reported its error) keep the
+            // dialog open so that the user can try again; a stored or queued preset closes it.
+            dialog->m_keepOpen =
+                status != PresetManager::AddStatus::stored && status != PresetManager::AddStatus::queued;
         });
 }
 

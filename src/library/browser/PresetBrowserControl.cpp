@@ -199,18 +199,6 @@ void PresetBrowserControl::fillContextMenu (CallbackPopupMenu& menu, Preset& pre
     menu.addItem ([this, chosen = preset] { deletePreset (chosen); }, "Delete", own);
 }
 
-namespace PresetBrowserControlDetail
-{
-/** The preset of that hash as the library holds it now, if it is still the user's own. */
-std::optional<Preset> ownPreset (DatabaseController& controller, const juce::String& hash)
-{
-    auto current = findPresetByHash (controller.getPresets(), hash);
-    if (hash.isEmpty() || current.hash != hash || current.author.isNotEmpty())
-        return std::nullopt;
-    return current;
-}
-} // namespace PresetBrowserControlDetail
-
 void PresetBrowserControl::showRenameDialog (Preset& preset)
 {
     if (preset.author.isNotEmpty())
@@ -229,18 +217,26 @@ void PresetBrowserControl::showRenameDialog (Preset& preset)
             const auto& [index, text] = result;
             if (self == nullptr || index != 1)
                 return;
-            const auto current = PresetBrowserControlDetail::ownPreset (self->m_controller, hash);
-            if (! current || text == current->name)
-                return;
-            self->m_controller.setPresetName (hash, text);
-            if (self->m_tableView != nullptr)
-                for (auto* row : self->m_tableView->getRows())
-                    if (row->getPreset().hash == hash)
-                    {
-                        auto shown = row->getPreset();
-                        shown.name = text;
-                        row->setPreset (shown);
-                    }
+            // The row must still be the user's own when the write runs; the list shows the new name only once it is
+            // written (a library held elsewhere takes it a moment later).
+            self->m_controller.renameOwnPreset (
+                hash,
+                text,
+                [self, hash] (bool written)
+                {
+                    if (self == nullptr || ! written || self->m_tableView == nullptr)
+                        return;
+                    // The name the library holds now: a preset no longer the user's own was left as it was.
+                    const Database::ShortWaits shortWaits (self->m_controller.getDatabase());
+                    const auto stored = findPresetByHash (self->m_controller.getPresets(), hash);
+                    for (auto* row : self->m_tableView->getRows())
+                        if (row->getPreset().hash == hash && stored.hash == hash)
+                        {
+                            auto shown = row->getPreset();
+                            shown.name = stored.name;
+                            row->setPreset (shown);
+                        }
+                });
         });
 }
 
@@ -261,11 +257,15 @@ void PresetBrowserControl::deletePreset (const Preset& preset)
         ->open (
             [self, hash] (const int& answer)
             {
-                if (self == nullptr || answer != 1
-                    || ! PresetBrowserControlDetail::ownPreset (self->m_controller, hash))
+                if (self == nullptr || answer != 1)
                     return;
-                self->m_controller.deletePreset (hash);
-                self->m_filter.update (1);
+                // The row must still be the user's own when the write runs; the list loses it once it is written.
+                self->m_controller.deleteOwnPreset (hash,
+                                                    [self] (bool written)
+                                                    {
+                                                        if (self != nullptr && written)
+                                                            self->m_filter.update (1);
+                                                    });
             });
 }
 

@@ -142,9 +142,19 @@ void PresetChooser::storeLike()
     auto& current = m_viewState.getCurrentPresetHash();
     if (current.getValue().isEmpty())
         return;
-    m_controller.setPresetLiked (current.getValue(), m_likeState->getValue());
-    if (auto* modifier = current.getCurrentModifier())
-        modifier->notify ({});
+    // The heart shows the click at once; the list hears of it once it is written (a library held elsewhere
+    // takes it a moment later). A like that could not be written at all shows the library's mark again.
+    m_controller.setPresetLiked (current.getValue(),
+                                 m_likeState->getValue(),
+                                 [safe = juce::Component::SafePointer<PresetChooser> (this)] (bool written)
+                                 {
+                                     if (safe == nullptr)
+                                         return;
+                                     if (! written)
+                                         safe->updateLikeState();
+                                     if (auto* modifier = safe->m_viewState.getCurrentPresetHash().getCurrentModifier())
+                                         modifier->notify ({});
+                                 });
 }
 
 bool PresetChooser::step (int d)

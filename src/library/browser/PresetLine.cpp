@@ -143,11 +143,27 @@ void PresetLine::updateButtons()
 void PresetLine::likeClicked()
 {
     m_preset.liked = m_likeState->getValue();
-    m_browser.getDatabaseController().setPresetLiked (m_preset.hash, m_preset.liked);
-    auto& current = m_browser.getViewState().getCurrentPresetHash();
-    if (m_preset.hash == current.getValue())
-        if (auto* modifier = current.getCurrentModifier())
-            modifier->notify ({});
+    // The heart shows the click at once; the chooser hears of it once it is written (a library held elsewhere takes
+    // it a moment later), and a like that could not be written at all brings the list back to the library's marks.
+    auto& browser = m_browser;
+    auto later = std::make_shared<bool> (false);
+    browser.getDatabaseController().setPresetLiked (
+        m_preset.hash,
+        m_preset.liked,
+        [safe = juce::Component::SafePointer<PresetBrowserControl> (&browser), hash = m_preset.hash, later] (
+            bool written)
+        {
+            if (safe == nullptr)
+                return;
+            // Landed later, the list may have been read meanwhile: it reads the library's marks again, in place.
+            if (! written || *later)
+                safe->getPresetFilter().update (1);
+            auto& current = safe->getViewState().getCurrentPresetHash();
+            if (hash == current.getValue())
+                if (auto* modifier = current.getCurrentModifier())
+                    modifier->notify ({});
+        });
+    *later = true;
 }
 
 void PresetLine::openContextMenu()

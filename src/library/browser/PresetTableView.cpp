@@ -7,6 +7,7 @@
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/styles/LibraryBaseStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 
 //==============================================================================

@@ -1,8 +1,10 @@
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
+#include "support/library/LibraryHolders.h"
 #include "support/ui/KitTestEditor.h"
 
 #include "document/PluginStateTransmitter.h"
+#include "library/LibraryWriteQueue.h"
 #include "library/PresetManager.h"
 #include "library/browser/FlexerTags.h"
 #include "library/browser/LibraryView.h"
@@ -27,6 +29,7 @@
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/kit/menus/FlipControl.h"
+#include "ui/texts/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -114,36 +117,6 @@ void click (juce::Component& component, juce::Point<int> at = { 3, 3 }, juce::Mo
     mouse.press (at, mods);
     mouse.release (at, mods);
 }
-/** Another thread holding a database's connection, as the sync worker does during a transaction. */
-class ConnectionHolder
-{
-public:
-    explicit ConnectionHolder (Database& database)
-        : m_thread (
-            [this, &database]
-            {
-                const std::lock_guard<std::recursive_timed_mutex> lock (database.getLock());
-                m_state = 1;
-                while (m_state == 1)
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            })
-    {
-        while (m_state == 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    ~ConnectionHolder() { release(); }
-
-    void release()
-    {
-        m_state = 2;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::atomic<int> m_state{ 0 };
-    std::thread m_thread;
-};
 } // namespace PresetBrowserTestDetail
 
 /** The product editor with its preset browser, on the factory library. */
@@ -458,7 +431,7 @@ TEST_F (PresetBrowserFixture, ALockedLibraryLeavesTheListAsItWasAndTheListCatche
     {
         // The sync thread holding the connection for a long transaction (another instance's writes no longer hold
         // readers up: the file is in write-ahead-log mode).
-        PresetBrowserTestDetail::ConnectionHolder holder (database());
+        TestSupport::ConnectionHolder holder (database());
 
         const std::vector<std::function<void()>> changes{
             [&] { filter().m_searchText.set ("49"); },
@@ -661,7 +634,7 @@ TEST_F (PresetBrowserFixture, AHeldLibraryTakesNoStepWithoutHoldingUpTheEditorAn
 
     {
         // The sync worker holding the connection for a long transaction.
-        PresetBrowserTestDetail::ConnectionHolder holder (database());
+        TestSupport::ConnectionHolder holder (database());
         for (auto* button : { chooser->getNextButton(), chooser->getPreviousButton() })
         {
             const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -682,6 +655,117 @@ TEST_F (PresetBrowserFixture, AHeldLibraryTakesNoStepWithoutHoldingUpTheEditorAn
 
     PresetBrowserTestDetail::click (*chooser->getNextButton());
     EXPECT_EQ (hash.getValue(), list[2].hash) << "once the library is free the click steps";
+}
+
+TEST_F (PresetBrowserFixture, OnAHeldLibraryTheHeartsRenameDeleteAndSaveReturnAtOnceAndLandOnceItIsFree)
+{
+    using namespace PresetBrowserTestDetail;
+    generate();
+    view->setLibraryVisible (true);
+    view->m_saveTime = [] { return juce::int64 (1700000000001); };
+    auto* layer = editor->getDialogLayer();
+    const auto dialogs = layer->getNumChildComponents();
+    const auto rows = table->getRows();
+    auto* likedRow = rows[1];
+    const auto liked = likedRow->getPreset();
+    const auto unliked = rows[3]->getPreset();
+    const auto renamed = rows[2]->getPreset();
+    const auto deleted = rows[4]->getPreset();
+    ASSERT_FALSE (liked.liked);
+    ASSERT_TRUE (unliked.liked);
+    // The chooser names a liked preset (generated rows have no document to load).
+    manager().getCurrentPresetHash().set (unliked.hash);
+    auto* heart = view->getPresetChooser()->getLikeButton();
+    ASSERT_TRUE (heart->isEnabled());
+    auto& writes = manager().getDatabaseController().getWrites();
+    const auto rowOf = [&] (const juce::String& hash)
+    { return findPresetByHash (manager().getDatabaseController().getPresets(), hash); };
+
+    std::vector<std::pair<const char*, double>> took;
+    const auto timed = [&took] (const char* what, const std::function<void()>& action)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        action();
+        took.emplace_back (what, juce::Time::getMillisecondCounterHiRes() - start);
+    };
+    {
+        // The sync worker holding the connection for a long transaction.
+        TestSupport::ConnectionHolder holder (database());
+
+        timed ("row heart",
+               [&]
+               {
+                   MouseDriver mouse (*likedRow);
+                   mouse.enter ({ 60, 10 });
+                   mouse.move ({ 60, 10 });
+                   click (*likedRow->getLikeToggle());
+               });
+        timed ("chooser heart", [&] { click (*heart); });
+        auto chosen = renamed;
+        browser->showRenameDialog (chosen);
+        ASSERT_NE (dialogField(), nullptr);
+        dialogField()->getEditor().setText ("Renamed One", false);
+        auto* renameButton = dialogButton ("Rename");
+        timed ("rename", [&] { renameButton->click ({}); });
+        browser->deletePreset (deleted);
+        auto* confirm = dialogButton ("Delete");
+        ASSERT_NE (confirm, nullptr);
+        timed ("delete", [&] { confirm->click ({}); });
+        view->savePreset();
+        ASSERT_NE (dialogField(), nullptr);
+        dialogField()->getEditor().setText ("My Pump", false);
+        auto* saveButton = dialogButton ("Save");
+        timed ("save", [&] { saveButton->click ({}); });
+
+        for (const auto& [what, ms] : took)
+        {
+            std::printf ("%s on a held library returned in %.1f ms\n", what, ms);
+            // A hang guard: a write that waits for the lock takes the statement's budget of seconds.
+            EXPECT_LT (ms, 500.0) << what;
+        }
+        EXPECT_EQ (dialogButton ("Save"), nullptr) << "the save is kept: the dialog closes";
+        EXPECT_EQ (writes.getNumPending(), 5);
+        // Shown as the library holds it until written: the old name, the deleted row still listed.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * LibraryWriteQueue::retryMilliseconds);
+        EXPECT_EQ (writes.getNumPending(), 5) << "still held";
+        EXPECT_TRUE (shownNames().contains (renamed.name));
+        EXPECT_TRUE (shownNames().contains (deleted.name));
+        EXPECT_EQ (table->getCount(), generatedCount);
+        EXPECT_TRUE (likedRow->getPreset().liked) << "a like shows at once";
+    }
+
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return writes.getNumPending() == 0; }));
+    EXPECT_TRUE (rowOf (liked.hash).liked);
+    EXPECT_FALSE (rowOf (unliked.hash).liked);
+    EXPECT_EQ (rowOf (renamed.hash).name, "Renamed One");
+    EXPECT_TRUE (rowOf (deleted.hash).hash.isEmpty());
+    EXPECT_EQ (countOf (database(), "SELECT COUNT(*) FROM presets WHERE name = 'My Pump' AND author = '';"), 1);
+    EXPECT_EQ (countOf (database(), "SELECT COUNT(*) FROM queue WHERE command = 'update';"), 3);
+    EXPECT_EQ (countOf (database(), "SELECT COUNT(*) FROM queue WHERE command = 'delete';"), 1);
+    EXPECT_EQ (countOf (database(), "SELECT COUNT(*) FROM queue WHERE command = 'new__begin';"), 1);
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil (
+        [&] { return shownNames().contains ("Renamed One") && ! shownNames().contains (deleted.name); }))
+        << "the list shows what landed";
+
+    // Nothing reached the user as an error; the save told its outcome once it landed.
+    for (int i = 0; i < 5; ++i)
+    {
+        instance.processor->timerCallback();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    juce::StringArray shown;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* label = dynamic_cast<LabelElement*> (&c))
+            shown.add (label->getCurrentText());
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (*layer);
+    EXPECT_FALSE (shown.joinIntoString ("\n").contains ("SQL Error")) << shown.joinIntoString ("\n");
+    EXPECT_LE (layer->getNumChildComponents(), dialogs + 1) << shown.joinIntoString ("\n");
+    EXPECT_TRUE (shown.joinIntoString ("\n").containsIgnoreCase (texts().presetSaved.value))
+        << shown.joinIntoString ("\n");
 }
 
 TEST_F (PresetBrowserFixture, AllPresetsPlacesTheCurrentPresetByNameAmongThousandsAsItsPagesList)
