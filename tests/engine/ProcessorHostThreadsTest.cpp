@@ -704,13 +704,18 @@ TEST (ProcessorHostThreads, BuildingAnInstanceFromAHostThreadWhileTheVst3Wrapper
     const LoadedAs loadedAs (juce::AudioProcessor::wrapperType_VST3);
     auto instance = std::make_unique<ProductTestInstance>();
     ASSERT_EQ (instance->processor->wrapperType, juce::AudioProcessor::wrapperType_VST3);
-    // What a construction costs by itself, on the message thread.
-    const auto aloneMs = millisecondsOf (
-        []
+    // What a construction from a host thread costs by itself, beside an idle message thread.
+    std::atomic<double> aloneMs{ -1.0 };
+    std::unique_ptr<juce::AudioProcessor> alone;
+    std::thread aloneThread (
+        [&]
         {
-            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-            std::unique_ptr<juce::AudioProcessor> (createPluginFilter()).reset();
+            const LoadedAs builtAs (juce::AudioProcessor::wrapperType_VST3);
+            aloneMs = millisecondsOf ([&] { alone.reset (createPluginFilter()); });
         });
+    TestSupport::runMessageLoopUntil ([&] { return aloneMs.load() >= 0.0; });
+    aloneThread.join();
+    alone.reset();
 
     std::timed_mutex hostLock;
     LockingHostListener host (hostLock);
@@ -720,7 +725,7 @@ TEST (ProcessorHostThreads, BuildingAnInstanceFromAHostThreadWhileTheVst3Wrapper
     const int waitingBefore = host.waiting.load();
 
     std::atomic<bool> holding{ false }, reportWaited{ false }, done{ false };
-    std::atomic<double> buildMs{ -1.0 };
+    std::atomic<double> holdMs{ -1.0 }, buildMs{ -1.0 };
     std::unique_ptr<juce::AudioProcessor> built;
     std::thread hostThread (
         [&]
@@ -733,6 +738,13 @@ TEST (ProcessorHostThreads, BuildingAnInstanceFromAHostThreadWhileTheVst3Wrapper
                 while (host.waiting.load() == waitingBefore && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 reportWaited = host.waiting.load() > waitingBefore;
+                // How long the construction's hold of the message thread waits there, by itself.
+                holdMs = millisecondsOf (
+                    []
+                    {
+                        MessageThreadHold probe;
+                        probe.hold();
+                    });
                 const LoadedAs builtAs (juce::AudioProcessor::wrapperType_VST3);
                 buildMs = millisecondsOf ([&] { built.reset (createPluginFilter()); });
             }
@@ -745,13 +757,44 @@ TEST (ProcessorHostThreads, BuildingAnInstanceFromAHostThreadWhileTheVst3Wrapper
     runOnAudioThread (*instance, 1);
     TestSupport::runMessageLoopUntil ([&] { return done.load(); });
     hostThread.join();
-    std::cout << "building beside the wrapper's latency report: " << buildMs.load() << " ms (alone " << aloneMs
-              << " ms)\n";
+    std::cout << "beside the wrapper's latency report: the hold waited " << holdMs.load() << " ms, building took "
+              << buildMs.load() << " ms (alone " << aloneMs.load() << " ms)\n";
 
     EXPECT_TRUE (reportWaited.load()) << "the latency's report reached the host's side";
     EXPECT_NE (built, nullptr);
-    EXPECT_LT (buildMs.load(), 1000.0);
+    EXPECT_LT (holdMs.load(), 1000.0);
+    EXPECT_LT (buildMs.load(), 1000.0 + aloneMs.load());
     EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 0; }));
     EXPECT_EQ (host.timedOut.load(), 0) << "the report got the host's lock";
     built.reset();
+}
+
+// Under VST3 the host hears of a latency at the next tick, but the audio side lines up with it from the block on:
+// bypassed, the output is the input delayed by the new latency before any tick has run.
+TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyBeforeTheHostHearsOfIt)
+{
+    std::unique_ptr<ProductTestInstance> instance;
+    {
+        const LoadedAs loadedAs (juce::AudioProcessor::wrapperType_VST3);
+        instance = std::make_unique<ProductTestInstance>();
+    }
+    auto* bypass = instance->findParameter ("Bypass");
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValue (1.0f);
+
+    // The dry path rests once it has stayed at its end for the largest latency (3,348 samples at 48 kHz).
+    juce::AudioBuffer<float> last;
+    std::thread audio (
+        [&]
+        {
+            for (int block = 0; block < 10; ++block)
+                last = instance->run (512);
+        });
+    audio.join();
+
+    EXPECT_EQ (instance->processor->getLatencySamples(), 0) << "no tick has told the host yet";
+    ASSERT_EQ (instance->processor->getProcessingLatency(), 16);
+    const int start = instance->counter - 512;
+    for (const int i : { 0, 15, 16, 200, 511 })
+        EXPECT_FLOAT_EQ (last.getSample (0, i), static_cast<float> (start + i - 16) / 10000.0f) << i;
 }
