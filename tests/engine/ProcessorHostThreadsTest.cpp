@@ -676,7 +676,9 @@ TEST (ProcessorHostThreads, ALatencyChangeReachesTheHostFromTheMessageThreadUnde
                 runOnAudioThread (*instance, 1);
             }
             EXPECT_EQ (processor.getProcessingLatency(), expected) << "the audio side runs with it at once";
-            EXPECT_EQ (processor.getLatencySamples(), vst3 ? 16 - expected : expected) << "right after the block";
+            const int before = expected == 16 ? 0 : 16;
+            EXPECT_EQ (processor.getLatencySamples(), vst3 ? before : expected)
+                << "what the host reads after the block";
             EXPECT_EQ (restarter.posted.load(), vst3 ? 0 : (expected == 16 ? 1 : 2)) << "posted from the audio thread";
 
             const auto heardMs = millisecondsOf (
