@@ -598,7 +598,7 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     // Monitoring lines its signal up with the latency the host compensates; the modules set their tap later.
     if (auto* monitoring = getReferences().inputMonitoring)
     {
-        monitoring->setTotalLatency (getLatencySamples());
+        monitoring->setTotalLatency (getProcessingLatency());
         monitoring->setTapLatency (0);
     }
     readInputIntoPorts (buffer, offset, length);
@@ -646,7 +646,7 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     if (m_audioTrigger != nullptr && level == Defs::AutoSuspendLevel::processing)
     {
         m_audioTrigger->setMidiOutputOffset (
-            getLatencySamples() - (m_audioTrigger->getDetectionLatency() + m_audioTrigger->getAlignmentDelay()));
+            getProcessingLatency() - (m_audioTrigger->getDetectionLatency() + m_audioTrigger->getAlignmentDelay()));
         m_audioTrigger->process (midi, offset, length);
         // The trigger expands both inputs to delay them; what comes out of its delays silent is constant again.
         makeConstantWhenSilent (input, length);

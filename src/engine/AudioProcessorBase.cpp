@@ -47,6 +47,7 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
         stateFactory->attachProcessor (*this);
     m_references = BaseServiceSetUp::startUp (*m_productFactory);
     m_isAudioUnit = isAudioUnitWrapper (wrapperType);
+    m_reportsLatencyOnMessageThread = wrapperType == wrapperType_VST3;
     if (m_isAudioUnit)
         m_outputDelay = std::make_unique<SampleDelay> (this, SampleDelay::Ports{}, outputDelayCapacity);
     m_cachedLayout = getBusesLayout();
@@ -89,7 +90,7 @@ void AudioProcessorBase::postInit()
     provider.addExternalService<AudioProcessorBase> (ServiceDomain::audio, this);
 
     if (m_references.bypassProcessor != nullptr)
-        m_references.bypassProcessor->setLatencySource (this);
+        m_references.bypassProcessor->setLatencySource (&m_processingLatency);
     m_dawParameterHandler = provider.findService<DawParameterHandler> (ServiceDomain::audio);
 
     const juce::ScopedLock lock (getCallbackLock());
@@ -237,17 +238,30 @@ void AudioProcessorBase::applyRequestedLatency() noexcept
         m_extraOutputDelay = lengthened.extraDelay;
         reported = lengthened.reported;
     }
-    if (reported != getLatencySamples())
-    {
-        // A host may call this on the message thread, where the wrapper tells the host at once.
-        const MessageThreadHold::HostCall hostCall;
-        setLatencySamples (reported);
-    }
+    m_processingLatency.store (reported, std::memory_order_relaxed);
+    // JUCE's VST3 wrapper passes a latency change on to the host from the message thread. Told from any other
+    // thread, it posts a message there (a lock and a write on the audio thread) whose callback calls the host
+    // with nothing of the plug-in's on the stack: no mark then tells a host thread that builds another instance
+    // while it holds a lock of its own that the message thread may wait there for that lock. So under VST3 the
+    // audio side runs with the new latency at once and the timer's next tick tells the host, inside a mark; a
+    // preparation on the message thread tells it at once.
+    if (! m_reportsLatencyOnMessageThread || juce::MessageManager::existsAndIsCurrentThread())
+        reportProcessingLatency();
 
     m_appliedLatency = requested;
     if (! m_latencyHookSuppressed)
         latencyChanged();
     m_latencyHookSuppressed = false;
+}
+
+void AudioProcessorBase::reportProcessingLatency() noexcept
+{
+    const int latency = m_processingLatency.load (std::memory_order_relaxed);
+    if (latency == getLatencySamples())
+        return;
+    // On the message thread the wrapper calls the host at once, inside this mark.
+    const MessageThreadHold::HostCall hostCall;
+    setLatencySamples (latency);
 }
 
 //==============================================================================
@@ -418,6 +432,9 @@ void AudioProcessorBase::timerCallback()
     const juce::ScopedLock timerLock (m_timerLock);
     if (m_timerStopped)
         return;
+
+    if (m_reportsLatencyOnMessageThread)
+        reportProcessingLatency();
 
     const auto now = juce::Time::getMillisecondCounter();
     if (now > m_lastBlockTime.load() + idleAudioMs || m_resourcesReleased.load())

@@ -111,6 +111,9 @@ public:
     /** The latency the product wants reported; applied at the start of the next block (from the second block on). */
     void setRequestedLatency (int samples) noexcept { m_requestedLatency = samples; }
     int getRequestedLatency() const noexcept { return m_requestedLatency; }
+    /** The latency the audio side runs with: the last applied request, lengthened under the Audio Unit wrappers.
+        The host hears of it in the block that applies it, or under VST3 at the next tick of the timer. Any thread. */
+    int getProcessingLatency() const noexcept { return m_processingLatency.load (std::memory_order_relaxed); }
 
     /** The host parameter whose value above 0.5 bypasses the plug-in; null: none. */
     void setBypassHostParameter (juce::AudioProcessorParameter* parameter) noexcept { m_bypassParameter = parameter; }
@@ -185,6 +188,8 @@ protected:
 private:
     static const BusesProperties& registerAndGetLayout (ProductFactoryBase& factory);
     void applyRequestedLatency() noexcept;
+    /** Tells the host the latency the audio side runs with, when it has not heard of it yet. */
+    void reportProcessingLatency() noexcept;
     void snapshotLiveState (juce::MemoryBlock& destination);
     void restoreHostState (const void* data, int sizeInBytes);
     /** Loads a host document and hands it over; message thread. */
@@ -205,6 +210,10 @@ private:
     bool m_bypassedCall = false;
     std::atomic<int> m_requestedLatency{ 0 };
     int m_appliedLatency = 0;
+    // Written by the block (or a preparation), read by the audio side and by the tick that tells the host.
+    std::atomic<int> m_processingLatency{ 0 };
+    // Under VST3 the host hears of a latency change only from the message thread (see applyRequestedLatency).
+    bool m_reportsLatencyOnMessageThread = false;
     bool m_fullBypassActive = false;
     bool m_latencyUpdateHeld = true;
     bool m_latencyHookSuppressed = true;

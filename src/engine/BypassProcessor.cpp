@@ -57,7 +57,7 @@ int BypassProcessor::getFadeSteps() const noexcept
 int BypassProcessor::currentLatency() const noexcept
 {
     // The dry delay and the fade history hold at most the largest latency that can occur.
-    const int latency = m_processor != nullptr ? m_processor->getLatencySamples() : 0;
+    const int latency = m_latency != nullptr ? m_latency->load (std::memory_order_relaxed) : 0;
     return juce::jlimit (0, m_maxDelay, latency);
 }
 
@@ -73,7 +73,7 @@ void BypassProcessor::captureDry (const juce::AudioBuffer<float>& buffer, int of
         return;
 
     // Fully processed before any rate is known: nothing to line up, no copy needed.
-    if (m_maxDelay == 0 && !m_bypassed && m_gain == 1.0f)
+    if (m_maxDelay == 0 && ! m_bypassed && m_gain == 1.0f)
         return;
 
     const float* left = buffer.getReadPointer (0, offset);
@@ -113,7 +113,7 @@ void BypassProcessor::mixChunk (juce::AudioBuffer<float>& buffer, int offset, in
         return;
 
     // Settled at either end: the buffer keeps the processed signal, or takes the dry one.
-    if (!m_bypassed && (m_maxDelay == 0 ? m_gain == 1.0f : m_wetSampleCount >= m_maxDelay))
+    if (! m_bypassed && (m_maxDelay == 0 ? m_gain == 1.0f : m_wetSampleCount >= m_maxDelay))
         return;
 
     if (m_bypassed && (m_maxDelay == 0 ? m_gain == 0.0f : m_drySampleCount >= m_maxDelay))

@@ -9,12 +9,14 @@
 #include "dsp/SamplerateListener.h"
 #include "state/AbstractBroadcaster.h"
 
+#include <atomic>
+
 class AudioMath;
 
 /** Switches the plug-in between its processed output and its dry input without clicks and
     without a jump in time.
 
-    Each chunk's dry input is copied before processing and delayed by the plug-in's reported
+    Each chunk's dry input is copied before processing and delayed by the plug-in's
     latency, so that it lines up with the processed signal. A change of the bypass flag starts a
     2 ms cross-fade with the smootherstep gain t^3 (6t^2 - 15t + 10), whose progress is delayed by
     the same latency: its audible effect begins in step with the processed signal. The fade keeps
@@ -36,9 +38,10 @@ public:
     BypassProcessor (const AudioNode* parent, AudioMath& audioMath);
     ~BypassProcessor() override;
 
-    /** The processor whose host-visible latency the dry path and the fade follow; set once the
-        processor exists. Without one the latency counts as 0. */
-    void setLatencySource (const juce::AudioProcessor* processor) noexcept { m_processor = processor; }
+    /** The plug-in's latency as its block applies it (the processor's, which the host hears of in the
+        same block or, under some wrappers, a little later); the dry path and the fade follow it. Set once
+        the processor exists; without one the latency counts as 0. */
+    void setLatencySource (const std::atomic<int>* latency) noexcept { m_latency = latency; }
 
     /** Sizes the fade history and the dry delay for a sample rate and puts the fade at its end.
         Message thread or the host's prepare call; allocates. */
@@ -84,7 +87,7 @@ private:
     void copyDryToBuffer (juce::AudioBuffer<float>& buffer, int offset, int length) noexcept;
 
     AudioMath* m_audioMath = nullptr;
-    const juce::AudioProcessor* m_processor = nullptr;
+    const std::atomic<int>* m_latency = nullptr;
     bool m_bypassed = false;
     float m_fadePosition = 1.0f;
     float m_gain = 1.0f;

@@ -1,24 +1,13 @@
-#include "dsp/AudioNode.h"
 #include "engine/BypassProcessor.h"
+#include "dsp/AudioNode.h"
 #include "engine/AudioMath.h"
-#include "support/engine/BusTestProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace
 {
-/** Stands for the plug-in processor: only its host-visible latency is read. */
-class LatencyReporter : public BusTestProcessor
-{
-public:
-    LatencyReporter()
-        : BusTestProcessor (makeBuses (juce::AudioChannelSet::stereo(),
-                                       juce::AudioChannelSet::disabled(),
-                                       juce::AudioChannelSet::stereo()))
-    {
-    }
-};
-
 /** The cross-fade gain as the product defines it: 6t^5 - 15t^4 + 10t^3. */
 float law (float t)
 {
@@ -32,7 +21,8 @@ struct BypassFixture : public ::testing::Test
     ServiceProvider services;
     AudioNode root{ services };
     AudioMath audioMath{ services };
-    LatencyReporter host;
+    /** The plug-in's latency as its block applies it. */
+    std::atomic<int> pluginLatency{ 0 };
     BypassProcessor bypass{ &root, audioMath };
     juce::int64 inputCounter = 0;
 
@@ -40,8 +30,8 @@ struct BypassFixture : public ::testing::Test
     {
         audioMath.addSampleRateListener (bypass);
         audioMath.setSampleRate (512, rate);
-        host.setLatencySamples (latency);
-        bypass.setLatencySource (&host);
+        pluginLatency = latency;
+        bypass.setLatencySource (&pluginLatency);
     }
 
     /** One chunk whose input is the running sample index (so a delay shows as an offset) and
@@ -274,7 +264,7 @@ TEST_F (BypassFixture, DryPathRecordsWhileUndelayed)
     const auto start = inputCounter - 300;
     EXPECT_EQ (out[0], static_cast<float> (start));
 
-    host.setLatencySamples (10);
+    pluginLatency = 10;
     const auto later = runChunk (300, 7.0f);
     const auto laterStart = inputCounter - 300;
     for (int i = 0; i < 300; ++i)

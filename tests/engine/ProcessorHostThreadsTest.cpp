@@ -17,6 +17,8 @@
 #include <random>
 #include <thread>
 
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
 namespace
 {
 /** A host's side of the plug-in's callbacks: each takes the host's own lock, as a host guards its parameter model. */
@@ -168,6 +170,87 @@ void settle (ProductTestInstance& instance)
         instance.run (512);
         TestSupport::runMessageLoopUntil ([] { return false; }, 60);
     }
+}
+
+/** Builds processors on this thread as the given JUCE wrapper does, while it lives (the wrapper's type is the
+    process's, the type of the next processor the constructing thread's). */
+struct LoadedAs
+{
+    explicit LoadedAs (juce::AudioProcessor::WrapperType type)
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    }
+    ~LoadedAs()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous;
+    }
+
+    const juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+};
+
+/** How JUCE's VST3 wrapper passes a latency change on to the host (restartComponent): at once on the message thread,
+    from any other thread through a posted update whose callback calls the host on the message thread, with nothing
+    of the plug-in's on its stack. The host's side takes the host's lock and then reads the latency. */
+struct Vst3LatencyRestarter final : juce::AudioProcessorListener, private juce::AsyncUpdater
+{
+    Vst3LatencyRestarter (juce::AudioProcessor& processorToWatch, LockingHostListener& hostSide)
+        : processor (processorToWatch)
+        , host (hostSide)
+    {
+        processor.addListener (this);
+    }
+
+    ~Vst3LatencyRestarter() override
+    {
+        processor.removeListener (this);
+        cancelPendingUpdate();
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (! details.latencyChanged)
+            return;
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            restartComponent();
+        else
+        {
+            ++posted;
+            triggerAsyncUpdate();
+        }
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void handleAsyncUpdate() override { restartComponent(); }
+
+    void restartComponent()
+    {
+        insidePluginsCall = MessageThreadHold::getMillisecondsInsideHostCall() >= 0;
+        host.take();
+        hostLatency = processor.getLatencySamples();
+    }
+
+    juce::AudioProcessor& processor;
+    LockingHostListener& host;
+    /** Updates posted from a thread other than the message thread. */
+    std::atomic<int> posted{ 0 };
+    /** The latency the host read last; -1: none yet. */
+    std::atomic<int> hostLatency{ -1 };
+    /** Whether the last call into the host stood inside a marked call of the plug-in's. */
+    std::atomic<bool> insidePluginsCall{ false };
+};
+
+/** Runs blocks on a thread of their own, as a host's audio thread does. */
+void runOnAudioThread (ProductTestInstance& instance, int blocks)
+{
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; i < blocks; ++i)
+                instance.run (512);
+        });
+    audio.join();
 }
 } // namespace
 
@@ -562,4 +645,158 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadThatHoldsTheHostsLockAfterA
     EXPECT_LT (destroyMs.load(), 1000.0);
     EXPECT_GT (takenByAudio, 0) << "the button's value reached the host from the audio thread";
     EXPECT_EQ (host.timedOut.load(), 0) << "no report waited for the host's lock";
+}
+
+// Under VST3 the block applies a new latency to the audio side at once and posts nothing; the host hears of it from
+// the message thread at the next tick, inside a marked call. Under the other wrappers the block tells the host at once.
+TEST (ProcessorHostThreads, ALatencyChangeReachesTheHostFromTheMessageThreadUnderVst3AndFromTheBlockOtherwise)
+{
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
+        std::unique_ptr<ProductTestInstance> instance;
+        {
+            const LoadedAs loadedAs (wrapper);
+            instance = std::make_unique<ProductTestInstance>();
+        }
+        auto& processor = *instance->processor;
+        ASSERT_EQ (processor.wrapperType, wrapper);
+        std::timed_mutex hostLock;
+        LockingHostListener host (hostLock);
+        Vst3LatencyRestarter restarter (processor, host);
+        const bool vst3 = wrapper == juce::AudioProcessor::wrapperType_VST3;
+
+        // The second block applies the constant base latency; switching it off takes it away again.
+        runOnAudioThread (*instance, 2);
+        for (const int expected : { 16, 0 })
+        {
+            if (expected == 0)
+            {
+                instance->message().useConstantBaseLatency.set (false);
+                runOnAudioThread (*instance, 1);
+            }
+            EXPECT_EQ (processor.getProcessingLatency(), expected) << "the audio side runs with it at once";
+            const int before = expected == 16 ? 0 : 16;
+            EXPECT_EQ (processor.getLatencySamples(), vst3 ? before : expected)
+                << "what the host reads after the block";
+            EXPECT_EQ (restarter.posted.load(), vst3 ? 0 : (expected == 16 ? 1 : 2)) << "posted from the audio thread";
+
+            const auto heardMs = millisecondsOf (
+                [&] { TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == expected; }); });
+            std::cout << juce::AudioProcessor::getWrapperTypeDescription (wrapper) << ": the host read " << expected
+                      << " after " << heardMs << " ms of the message loop\n";
+            EXPECT_EQ (restarter.hostLatency.load(), expected);
+            EXPECT_EQ (processor.getLatencySamples(), expected);
+            if (vst3)
+            {
+                EXPECT_LT (heardMs, 1000.0) << "within a tick";
+                EXPECT_TRUE (restarter.insidePluginsCall.load()) << "the wrapper's call stood inside a marked call";
+            }
+        }
+        EXPECT_EQ (host.timedOut.load(), 0);
+    }
+}
+
+// JUCE's VST3 wrapper tells the host of a latency change from the message thread, where the host's side waits for
+// the host's lock; a host thread that holds it builds another instance meanwhile. The latency's report stands inside
+// a marked call of the plug-in's, so the construction does not wait for the message thread (before, the report was
+// the wrapper's own unmarked call and the construction waited until the host's side gave up).
+TEST (ProcessorHostThreads, BuildingAnInstanceFromAHostThreadWhileTheVst3WrapperReportsALatencyChangeReturnsSoon)
+{
+    const LoadedAs loadedAs (juce::AudioProcessor::wrapperType_VST3);
+    auto instance = std::make_unique<ProductTestInstance>();
+    ASSERT_EQ (instance->processor->wrapperType, juce::AudioProcessor::wrapperType_VST3);
+    // What a construction from a host thread costs by itself, beside an idle message thread.
+    std::atomic<double> aloneMs{ -1.0 };
+    std::unique_ptr<juce::AudioProcessor> alone;
+    std::thread aloneThread (
+        [&]
+        {
+            const LoadedAs builtAs (juce::AudioProcessor::wrapperType_VST3);
+            aloneMs = millisecondsOf ([&] { alone.reset (createPluginFilter()); });
+        });
+    TestSupport::runMessageLoopUntil ([&] { return aloneMs.load() >= 0.0; });
+    aloneThread.join();
+    alone.reset();
+
+    std::timed_mutex hostLock;
+    LockingHostListener host (hostLock);
+    Vst3LatencyRestarter restarter (*instance->processor, host);
+    runOnAudioThread (*instance, 2);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 16; }));
+    const int waitingBefore = host.waiting.load();
+
+    std::atomic<bool> holding{ false }, reportWaited{ false }, done{ false };
+    std::atomic<double> holdMs{ -1.0 }, buildMs{ -1.0 };
+    std::unique_ptr<juce::AudioProcessor> built;
+    std::thread hostThread (
+        [&]
+        {
+            {
+                const std::lock_guard<std::timed_mutex> guard (hostLock);
+                holding = true;
+                // The construction comes while the latency's report waits for the host's lock.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+                while (host.waiting.load() == waitingBefore && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                reportWaited = host.waiting.load() > waitingBefore;
+                // How long the construction's hold of the message thread waits there, by itself.
+                holdMs = millisecondsOf (
+                    []
+                    {
+                        MessageThreadHold probe;
+                        probe.hold();
+                    });
+                const LoadedAs builtAs (juce::AudioProcessor::wrapperType_VST3);
+                buildMs = millisecondsOf ([&] { built.reset (createPluginFilter()); });
+            }
+            done = true;
+        });
+    while (! holding)
+        std::this_thread::yield();
+
+    instance->message().useConstantBaseLatency.set (false);
+    runOnAudioThread (*instance, 1);
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+    hostThread.join();
+    std::cout << "beside the wrapper's latency report: the hold waited " << holdMs.load() << " ms, building took "
+              << buildMs.load() << " ms (alone " << aloneMs.load() << " ms)\n";
+
+    EXPECT_TRUE (reportWaited.load()) << "the latency's report reached the host's side";
+    EXPECT_NE (built, nullptr);
+    EXPECT_LT (holdMs.load(), 1000.0);
+    EXPECT_LT (buildMs.load(), 1000.0 + aloneMs.load());
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 0; }));
+    EXPECT_EQ (host.timedOut.load(), 0) << "the report got the host's lock";
+    built.reset();
+}
+
+// Under VST3 the host hears of a latency at the next tick, but the audio side lines up with it from the block on:
+// bypassed, the output is the input delayed by the new latency before any tick has run.
+TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyBeforeTheHostHearsOfIt)
+{
+    std::unique_ptr<ProductTestInstance> instance;
+    {
+        const LoadedAs loadedAs (juce::AudioProcessor::wrapperType_VST3);
+        instance = std::make_unique<ProductTestInstance>();
+    }
+    auto* bypass = instance->findParameter ("Bypass");
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValue (1.0f);
+
+    // The dry path rests once it has stayed at its end for the largest latency (3,348 samples at 48 kHz).
+    juce::AudioBuffer<float> last;
+    std::thread audio (
+        [&]
+        {
+            for (int block = 0; block < 10; ++block)
+                last = instance->run (512);
+        });
+    audio.join();
+
+    EXPECT_EQ (instance->processor->getLatencySamples(), 0) << "no tick has told the host yet";
+    ASSERT_EQ (instance->processor->getProcessingLatency(), 16);
+    const int start = instance->counter - 512;
+    for (const int i : { 0, 15, 16, 200, 511 })
+        EXPECT_FLOAT_EQ (last.getSample (0, i), static_cast<float> (start + i - 16) / 10000.0f) << i;
 }
