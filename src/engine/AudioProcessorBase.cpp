@@ -102,7 +102,7 @@ void AudioProcessorBase::postInit()
     }
     drainAudioQueue();
 
-    startTimer (timerIntervalMs);
+    m_ticker.startTimer (timerIntervalMs);
 }
 
 //==============================================================================

@@ -42,7 +42,6 @@ class AudioProcessorBase : private MessageThreadHold,
                            public juce::AudioProcessor,
                            public AudioNode,
                            public EventResponder,
-                           public juce::Timer,
                            public Service
 {
 public:
@@ -59,6 +58,8 @@ public:
 
     /** The timer's period, and how long without a host block before the timer does the audio side's queue work. */
     static constexpr int timerIntervalMs = 50;
+    /** Stops the processor's tick for good (the destructor does it too). Message thread. */
+    void stopTimer() noexcept { m_ticker.stopTimer(); }
     static constexpr juce::uint32 idleAudioMs = 1200;
     /** How long a restore from a host thread waits for the message thread before it leaves the document pending. */
     static constexpr int restoreWaitMs = 50;
@@ -178,7 +179,7 @@ protected:
 
     /** The timer: drains the message-side queue; when no host block came for 1,200 ms, or after a release, and
         not while rendering offline, it also drains the audio-side queue under a try-lock of the callback lock. */
-    void timerCallback() override;
+    void timerCallback();
 
     /** Objects made after construction (listeners), deleted front to back by the destructor. */
     std::vector<std::shared_ptr<void>> m_ownedObjects;
@@ -226,6 +227,23 @@ private:
     // Held by every tick; the destructor takes it once the timer is stopped, so no tick outlives the processor.
     juce::CriticalSection m_timerLock;
     bool m_timerStopped = false;
+
+    /** The timer as an object of its own: JUCE's timer dispatch looks up the callback through the timer's type,
+        and a host may take the processor down on a thread of its own while a tick is due; the processor's type
+        changes as its destructors run, the ticker's only after the timer has been stopped. */
+    class Ticker final : public juce::Timer
+    {
+    public:
+        explicit Ticker (AudioProcessorBase& owner) noexcept
+            : m_owner (owner)
+        {
+        }
+        void timerCallback() override { m_owner.timerCallback(); }
+
+    private:
+        AudioProcessorBase& m_owner;
+    };
+    Ticker m_ticker{ *this };
     // The latest restore from a host thread until the message side takes it (a later one replaces it); a save
     // meanwhile writes its document. Held briefly, never around a call into the host or the message side.
     std::mutex m_pendingRestoreLock;
