@@ -452,10 +452,13 @@ TEST_F (PresetBrowserFixture, ALockedLibraryLeavesTheListAsItWasAndTheListCatche
             EXPECT_TRUE (table->isRetryPending());
         }
         // The retries meet the lock too, and wait no longer: far less than one statement's whole budget between
-        // them (each retry's own reading work is slow in a sanitizer build on a loaded machine).
+        // them (each retry's own reading work is slow in a sanitizer build on a loaded machine; the thread build's
+        // run stretches every time limit by the factor it exports).
         constexpr int retries = 3 * PresetTableView::retryMilliseconds;
         const auto wait = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (retries); };
-        EXPECT_LT (millisecondsOf (wait), retries + Database::statementBudgetMilliseconds / 2);
+        const auto stretch = juce::jmax (
+            1.0, juce::SystemStats::getEnvironmentVariable ("KESTRELON_TEST_TIMEOUT_SCALE", "1").getDoubleValue());
+        EXPECT_LT (millisecondsOf (wait), (retries + Database::statementBudgetMilliseconds / 2) * stretch);
         EXPECT_EQ (shownNames(), shown);
 
         holder.release();
