@@ -216,12 +216,14 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
 
 AudioProcessor::~AudioProcessor()
 {
-    // Held until the last base is gone: no timer or asynchronous callback runs while the services go. A busy message
-    // thread is waited for. One that stands inside a call into the host is waited for too: that call was made from
-    // this processor's own code (a parameter's gesture or edit, a display report), which goes on with the parameter
-    // and JUCE's listener list as soon as the host lets it return, so nothing here may be freed before it is back.
-    // Should the host hold the lock that call waits for all through the destruction, no choice is safe: the wait
-    // then ends at the last-resort bound (logged) and the take-down goes on, as it would have to anyway.
+    // Held until the last base is gone: no timer or posted call of the plug-in's runs while the services go. A
+    // message thread busy with a job that is not the plug-in's (one of the host's, or a call JUCE's wrapper makes into
+    // the host on its own) is not waited for: the take-down goes on beside it. A job of the plug-in's is waited for,
+    // also while it stands inside a call into the host: that call was made from the plug-in's own code (a parameter's
+    // gesture or edit, a display report), which goes on with the parameter and JUCE's listener list as soon as the
+    // host lets it return, so nothing here may be freed before it is back. Should the host hold the lock that call
+    // waits for all through the destruction, no choice is safe: the wait then ends at the last-resort bound (logged)
+    // and the take-down goes on, as it would have to anyway.
     holdMessageThread();
     m_actionResponder.reset();
     getProductFactory().teardownHook();
@@ -1209,9 +1211,10 @@ void AudioProcessor::createHostParameters()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     // Hosts may build the plug-in away from its message thread, whose timers would otherwise meet half-made services.
-    // A message thread that stands inside another instance's call into the host is not waited for (the host may
-    // hold the lock it waits for); it stays there until the construction is done.
+    // A message thread busy with a job that is not the plug-in's, or standing inside another instance's call into
+    // the host, is not waited for (the host may hold the lock it waits for); the plug-in's jobs wait until the
+    // construction is done.
     MessageThreadHold hold;
-    hold.hold();
+    hold.holdForLifetime (MessageThreadHold::HostCalls::giveUp);
     return new AudioProcessor();
 }

@@ -47,7 +47,6 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
         stateFactory->attachProcessor (*this);
     m_references = BaseServiceSetUp::startUp (*m_productFactory);
     m_isAudioUnit = isAudioUnitWrapper (wrapperType);
-    m_reportsLatencyOnMessageThread = wrapperType == wrapperType_VST3;
     if (m_isAudioUnit)
         m_outputDelay = std::make_unique<SampleDelay> (this, SampleDelay::Ports{}, outputDelayCapacity);
     m_cachedLayout = getBusesLayout();
@@ -55,7 +54,7 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
 
 AudioProcessorBase::~AudioProcessorBase()
 {
-    hold (HostCalls::waitForThem); // a derived destructor may have taken it already
+    holdMessageThread(); // a derived destructor may have taken it already
     // Hosts destroy plug-ins from threads of their own: a tick already under way on the message thread ends before
     // anything goes, and one that starts later finds the timer stopped.
     stopTimer();
@@ -239,14 +238,11 @@ void AudioProcessorBase::applyRequestedLatency() noexcept
         reported = lengthened.reported;
     }
     m_processingLatency.store (reported, std::memory_order_relaxed);
-    // JUCE's VST3 wrapper passes a latency change on to the host from the message thread. Told from any other
-    // thread, it posts a message there (a lock and a write on the audio thread) whose callback calls the host
-    // with nothing of the plug-in's on the stack: no mark then tells a host thread that builds another instance
-    // while it holds a lock of its own that the message thread may wait there for that lock. So under VST3 the
-    // audio side runs with the new latency at once and the timer's next tick tells the host, inside a mark; a
-    // preparation on the message thread tells it at once.
-    if (! m_reportsLatencyOnMessageThread || juce::MessageManager::existsAndIsCurrentThread())
-        reportProcessingLatency();
+    // JUCE's VST3 wrapper passes a latency change told from the audio thread on to the host from the message
+    // thread, through a posted update of its own: nothing of the plug-in's is on that stack, so a host thread that
+    // builds or takes down an instance meanwhile does not wait for it (a rare post from the audio thread, rather than
+    // a call into the host inside the plug-in's own tick, which a take-down would have to wait for).
+    reportProcessingLatency();
 
     m_appliedLatency = requested;
     if (! m_latencyHookSuppressed)
@@ -432,9 +428,6 @@ void AudioProcessorBase::timerCallback()
     const juce::ScopedLock timerLock (m_timerLock);
     if (m_timerStopped)
         return;
-
-    if (m_reportsLatencyOnMessageThread)
-        reportProcessingLatency();
 
     const auto now = juce::Time::getMillisecondCounter();
     if (now > m_lastBlockTime.load() + idleAudioMs || m_resourcesReleased.load())

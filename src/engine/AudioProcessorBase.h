@@ -3,10 +3,11 @@
 #include "core/BaseServiceSetUp.h"
 #include "core/EventDispatcher.h"
 #include "core/JuceHeaders.h"
+#include "core/MessageThreadHold.h"
+#include "core/MessageTimer.h"
 #include "core/Service.h"
 #include "dsp/AudioNode.h"
 #include "dsp/Port.h"
-#include "engine/MessageThreadHold.h"
 
 #include <memory>
 #include <mutex>
@@ -33,10 +34,11 @@ class SampleDelay;
     Audio thread for the block, prepare, release and reset calls (the host serialises them); message thread for
     the timer. The state and program entry points come from any thread and never wait for the message thread: they
     use the audio side under the callback lock, and a restore from a host thread is left for the message side's
-    next tick. A host may build and destroy the processor from a thread of its own: the message thread is then held
-    still for the whole destruction (the hold is the first base, so it goes last) and `createPluginFilter` holds it
-    for the construction (`MessageThreadHold`). Preparation and release never wait for the message thread: the
-    callback lock guards what they touch.
+    next tick. A host may build and destroy the processor from a thread of its own: the plug-in's jobs on the message
+    thread are then kept away for the whole destruction (the hold is the first base, so it goes last) and
+    `createPluginFilter` keeps them away for the construction (`MessageThreadHold::holdForLifetime`: a job of the
+    host's or of JUCE's wrapper there is not waited for). Preparation and release never wait for the message thread:
+    the callback lock guards what they touch.
 */
 class AudioProcessorBase : private MessageThreadHold,
                            public juce::AudioProcessor,
@@ -151,9 +153,10 @@ protected:
         live state, and starts the timer. The product constructor calls it last. */
     void postInit();
 
-    /** Holds the message thread still until the processor is gone; the most derived destructor calls it first.
-        It waits for a message thread that stands inside a call into the host (see the destructor). */
-    void holdMessageThread() { hold (HostCalls::waitForThem); }
+    /** Keeps the plug-in's jobs on the message thread away until the processor is gone; the most derived destructor
+        calls it first. It waits for a job of the plug-in's that stands inside a call into the host (see the
+        destructor), never for a job that is not the plug-in's. */
+    void holdMessageThread() { holdForLifetime (HostCalls::waitForThem); }
 
     /** The product's hooks, called by the block loop. Audio thread: no allocation, no lock. */
     virtual void onFullBypassStarted() noexcept {}
@@ -211,10 +214,8 @@ private:
     bool m_bypassedCall = false;
     std::atomic<int> m_requestedLatency{ 0 };
     int m_appliedLatency = 0;
-    // Written by the block (or a preparation), read by the audio side and by the tick that tells the host.
+    // Written by the block (or a preparation), read by the audio side.
     std::atomic<int> m_processingLatency{ 0 };
-    // Under VST3 the host hears of a latency change only from the message thread (see applyRequestedLatency).
-    bool m_reportsLatencyOnMessageThread = false;
     bool m_fullBypassActive = false;
     bool m_latencyUpdateHeld = true;
     bool m_latencyHookSuppressed = true;
@@ -228,10 +229,9 @@ private:
     juce::CriticalSection m_timerLock;
     bool m_timerStopped = false;
 
-    /** The timer as an object of its own: JUCE's timer dispatch looks up the callback through the timer's type,
-        and a host may take the processor down on a thread of its own while a tick is due; the processor's type
-        changes as its destructors run, the ticker's only after the timer has been stopped. */
-    class Ticker final : public juce::Timer
+    /** The timer as an object of its own: each tick is a job of the plug-in's (`MessageTimer`), and the processor's
+        type changes as its destructors run while the ticker's stays until the timer is stopped. */
+    class Ticker final : public MessageTimer
     {
     public:
         explicit Ticker (AudioProcessorBase& owner) noexcept

@@ -1,7 +1,7 @@
 #include "engine/DawParameter.h"
 
+#include "core/MessageThreadHold.h"
 #include "engine/DawParameterUpdateFactory.h"
-#include "engine/MessageThreadHold.h"
 #include "engine/ParameterQuantification.h"
 #include "state/StateListener.h"
 #include "state/StateModel.h"

@@ -1,10 +1,10 @@
 #include "engine/DawParameterHandler.h"
 
+#include "core/MessageThreadHold.h"
 #include "dsp/AbstractValueSmootherProcessor.h"
 #include "engine/DawParameter.h"
 #include "engine/DawParameterUpdateFactory.h"
 #include "engine/FlexerParameterCreator.h"
-#include "engine/MessageThreadHold.h"
 #include "engine/ParameterQuantification.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerPorts.h"

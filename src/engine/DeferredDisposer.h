@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
+#include "core/MessageTimer.h"
 #include "state/ZoneContext.h"
 
 #include <memory>
@@ -13,7 +14,7 @@
 
     disposeShared: one producer thread at a time (the audio thread while it runs). collect and the destructor: the
     message thread. */
-class DeferredDisposer final : public Disposer, private juce::Timer
+class DeferredDisposer final : public Disposer, private MessageTimer
 {
 public:
     /** capacity: how many payloads may wait at once. */

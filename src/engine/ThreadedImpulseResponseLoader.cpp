@@ -2,6 +2,7 @@
 
 #include "core/AudioBufferReading.h"
 #include "core/BoundedInput.h"
+#include "core/MessageThreadHold.h"
 #include "dsp/FastConvolution.h"
 #include "engine/AudioMath.h"
 #include "state/MultiStateListener.h"
@@ -118,6 +119,7 @@ void ThreadedImpulseResponseLoader::sampleRateChanged (double)
     juce::MessageManager::callAsync (
         [this, alive = m_alive]
         {
+            const MessageThreadHold::Job job;
             if (*alive && ! m_stateGone)
                 requestLoad (StateUpdateContext::userEdit);
         });
@@ -201,6 +203,7 @@ void ThreadedImpulseResponseLoader::work()
             juce::MessageManager::callAsync (
                 [this, alive = m_alive, serial]
                 {
+                    const MessageThreadHold::Job job;
                     if (*alive)
                         m_answeredSerial = std::max (m_answeredSerial, serial);
                 });
@@ -238,6 +241,7 @@ void ThreadedImpulseResponseLoader::work()
     juce::MessageManager::callAsync (
         [this, alive = m_alive, output = std::move (output)]
         {
+            const MessageThreadHold::Job job;
             if (*alive)
                 handleOutput (output);
         });
@@ -567,7 +571,8 @@ void ThreadedImpulseResponseLoader::applyStretchTone (float sampleRate, float st
         // High shelf at 15,435 Hz: a lengthened response loses its top.
         const double amount = std::pow (2.0, 15.72 * (c - 1.0) / 6.0);
         const double k = std::sqrt (2.0);
-        const double g = std::sqrt (amount) * std::tan (impulseResponseLoaderPi * juce::jmin (0.499, 15435.0 / sampleRate));
+        const double g =
+            std::sqrt (amount) * std::tan (impulseResponseLoaderPi * juce::jmin (0.499, 15435.0 / sampleRate));
         const double a1 = 1.0 / (1.0 + g * (g + k));
         const double a2 = g * a1;
         const double a3 = g * a2;

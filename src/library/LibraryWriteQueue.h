@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageTimer.h"
 #include "library/database/DatabaseView.h"
 
 #include <deque>
@@ -14,7 +15,7 @@
     spent its budget is) and dropped. Closing with writes pending tries them once more with a statement's normal
     budget; the first that still fails is reported and the rest are dropped with it.
     Off the message thread (a worker, a tool) a write runs at once with the normal budget. Message thread. */
-class LibraryWriteQueue : private juce::Timer
+class LibraryWriteQueue : private MessageTimer
 {
 public:
     /** One action's statements; a failing statement throws `DatabaseException`, which rolls the whole action back. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageTimer.h"
 #include "core/Service.h"
 #include "core/ServiceProviderCarrier.h"
 #include "library/DatabaseController.h"
@@ -17,7 +18,7 @@ class SyncThread;
     loaded). Restoring a document whose tag names a preset of the library selects its pack again and restores the
     changed mark. Registered as "PresetManager" (shared domain). Message thread (the thread that creates the
     plug-in builds it). */
-class PresetManager : public ServiceProviderCarrier, public Service, private juce::Timer
+class PresetManager : public ServiceProviderCarrier, public Service, private MessageTimer
 {
 public:
     KESTRELON_SERVICE_IDENTIFIER (PresetManager)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
+#include "core/MessageTimer.h"
 #include "state/AbstractBroadcaster.h"
 
 #include <functional>
@@ -31,7 +32,7 @@ public:
     be watched stays silent. Reports arrive on the message thread, from a timer of the
     watcher; watches, listeners and destruction belong to that thread too.
 */
-class FileSystemWatcher : public AbstractBroadcaster<FileSystemWatcherListener>, private juce::Timer
+class FileSystemWatcher : public AbstractBroadcaster<FileSystemWatcherListener>, private MessageTimer
 {
 public:
     /** A listener base: destroying a listener removes it from every watcher it is registered
@@ -55,7 +56,7 @@ public:
 
     // Listeners are registered with attach and removed with detach (a second attach does nothing).
 
-    int getNumWatches() const noexcept { return (int)m_watches.size(); }
+    int getNumWatches() const noexcept { return (int) m_watches.size(); }
 
     /** Whether the folder's watch has an event stream (false when it stays silent). */
     bool isWatching (int watchIndex) const noexcept;

@@ -1,7 +1,7 @@
+#include "core/MessageThreadHold.h"
 #include "document/DocumentBytes.h"
 #include "document/PluginStateTransmitter.h"
 #include "engine/DawParameterHandler.h"
-#include "engine/MessageThreadHold.h"
 #include "model/FlexerSectionState.h"
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -568,25 +569,64 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadNeverWaitForAMessageThreadI
     EXPECT_EQ (instance.message().getMetaData().programName.getValue(), "Renamed by the host");
 }
 
-// A host thread that destroys the processor while the message thread is busy waits for it: nothing is taken down
-// beside a job that may use it.
-TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForABusyMessageThread)
+namespace
+{
+/** How long taking an instance down from a host thread takes beside an idle message thread. */
+double destroyingAloneMs()
 {
     auto instance = std::make_unique<ProductTestInstance>();
-    BusyMessageThread busy (1500);
-    std::atomic<bool> busyWhenDestroyed{ true }, done{ false };
-    std::thread hostThread (
-        [&]
-        {
-            busy.waitUntilStarted();
-            instance.reset();
-            busyWhenDestroyed = ! busy.ended.load();
-            done = true;
-        });
-    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
-    hostThread.join();
+    std::atomic<double> ms{ -1.0 };
+    std::thread host ([&] { ms = millisecondsOf ([&] { instance.reset(); }); });
+    TestSupport::runMessageLoopUntil ([&] { return ms.load() >= 0.0; });
+    host.join();
+    return ms.load();
+}
+} // namespace
 
-    EXPECT_FALSE (busyWhenDestroyed.load()) << "the processor went while the message thread was busy";
+// A host thread takes the processor down while the message thread is busy. A job of the host's (or one JUCE's wrapper
+// runs) is not waited for: the take-down goes on beside it, and the instance's timers and posted calls that fall due
+// meanwhile find it gone. A job of the plug-in's own is waited for: it may be using what the take-down frees.
+TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwnButNotForOneOfTheHosts)
+{
+    const auto aloneMs = destroyingAloneMs();
+    for (const bool pluginsJob : { false, true })
+    {
+        SCOPED_TRACE (pluginsJob ? "a job of the plug-in's" : "a job of the host's");
+        auto instance = std::make_unique<ProductTestInstance>();
+        settle (*instance);
+        std::atomic<bool> started{ false }, ended{ false }, endedWhenDestroyed{ false }, done{ false };
+        std::atomic<double> destroyMs{ -1.0 };
+        juce::MessageManager::callAsync (
+            [&, pluginsJob]
+            {
+                std::optional<MessageThreadHold::Job> job;
+                if (pluginsJob)
+                    job.emplace();
+                started = true;
+                // Longer than the timer's period and the hold's patience for the message manager lock together.
+                std::this_thread::sleep_for (std::chrono::milliseconds (600));
+                ended = true;
+            });
+        std::thread hostThread (
+            [&]
+            {
+                while (! started.load())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                destroyMs = millisecondsOf ([&] { instance.reset(); });
+                endedWhenDestroyed = ended.load();
+                done = true;
+            });
+        TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+        hostThread.join();
+        // The instance's ticks and posted calls that fell due during the job run now, against nothing.
+        TestSupport::runMessageLoopUntil ([] { return false; }, 200);
+        std::cout << (pluginsJob ? "beside a job of the plug-in's" : "beside a job of the host's")
+                  << ": the take-down took " << destroyMs.load() << " ms (alone " << aloneMs << " ms)\n";
+
+        EXPECT_EQ (endedWhenDestroyed.load(), pluginsJob);
+        if (! pluginsJob)
+            EXPECT_LT (destroyMs.load(), aloneMs + 100.0) << "waited for the message thread";
+    }
 }
 
 // A MIDI note fires a user wave on the audio thread, which selects the lane's "Wave" button: a host parameter. A host
@@ -647,9 +687,10 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadThatHoldsTheHostsLockAfterA
     EXPECT_EQ (host.timedOut.load(), 0) << "no report waited for the host's lock";
 }
 
-// Under VST3 the block applies a new latency to the audio side at once and posts nothing; the host hears of it from
-// the message thread at the next tick, inside a marked call. Under the other wrappers the block tells the host at once.
-TEST (ProcessorHostThreads, ALatencyChangeReachesTheHostFromTheMessageThreadUnderVst3AndFromTheBlockOtherwise)
+// The block applies a new latency to the audio side and tells JUCE at once, under every wrapper. JUCE's VST3 wrapper,
+// told from the audio thread, passes it on from the message thread through an update of its own: nothing of the
+// plug-in's is on that stack, so no host thread that builds or takes down an instance needs to wait for that call.
+TEST (ProcessorHostThreads, ALatencyChangeIsToldFromTheBlockAndReachesTheHostThroughTheWrappersOwnUpdate)
 {
     for (const auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
     {
@@ -664,7 +705,6 @@ TEST (ProcessorHostThreads, ALatencyChangeReachesTheHostFromTheMessageThreadUnde
         std::timed_mutex hostLock;
         LockingHostListener host (hostLock);
         Vst3LatencyRestarter restarter (processor, host);
-        const bool vst3 = wrapper == juce::AudioProcessor::wrapperType_VST3;
 
         // The second block applies the constant base latency; switching it off takes it away again.
         runOnAudioThread (*instance, 2);
@@ -676,37 +716,30 @@ TEST (ProcessorHostThreads, ALatencyChangeReachesTheHostFromTheMessageThreadUnde
                 runOnAudioThread (*instance, 1);
             }
             EXPECT_EQ (processor.getProcessingLatency(), expected) << "the audio side runs with it at once";
-            const int before = expected == 16 ? 0 : 16;
-            EXPECT_EQ (processor.getLatencySamples(), vst3 ? before : expected)
-                << "what the host reads after the block";
-            EXPECT_EQ (restarter.posted.load(), vst3 ? 0 : (expected == 16 ? 1 : 2)) << "posted from the audio thread";
+            EXPECT_EQ (processor.getLatencySamples(), expected) << "what the host reads after the block";
+            EXPECT_EQ (restarter.posted.load(), expected == 16 ? 1 : 2) << "posted from the audio thread";
 
             const auto heardMs = millisecondsOf (
                 [&] { TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == expected; }); });
             std::cout << juce::AudioProcessor::getWrapperTypeDescription (wrapper) << ": the host read " << expected
                       << " after " << heardMs << " ms of the message loop\n";
             EXPECT_EQ (restarter.hostLatency.load(), expected);
-            EXPECT_EQ (processor.getLatencySamples(), expected);
-            if (vst3)
-            {
-                EXPECT_LT (heardMs, 1000.0) << "within a tick";
-                EXPECT_TRUE (restarter.insidePluginsCall.load()) << "the wrapper's call stood inside a marked call";
-            }
+            EXPECT_FALSE (restarter.insidePluginsCall.load()) << "the wrapper's call is its own";
         }
         EXPECT_EQ (host.timedOut.load(), 0);
     }
 }
 
-// JUCE's VST3 wrapper tells the host of a latency change from the message thread, where the host's side waits for
-// the host's lock; a host thread that holds it builds another instance meanwhile. The latency's report stands inside
-// a marked call of the plug-in's, so the construction does not wait for the message thread (before, the report was
-// the wrapper's own unmarked call and the construction waited until the host's side gave up).
-TEST (ProcessorHostThreads, BuildingAnInstanceFromAHostThreadWhileTheVst3WrapperReportsALatencyChangeReturnsSoon)
+// JUCE's VST3 wrapper tells the host of a latency change from the message thread, in an update of its own, where
+// the host's side waits for the host's lock; a host thread that holds it builds one instance and takes another down
+// meanwhile. Neither waits for the message thread (before, the construction waited until the host's side gave up,
+// and a take-down waited up to 10 s).
+TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3WrapperReportsALatencyChangeReturnSoon)
 {
     const LoadedAs loadedAs (juce::AudioProcessor::wrapperType_VST3);
     auto instance = std::make_unique<ProductTestInstance>();
     ASSERT_EQ (instance->processor->wrapperType, juce::AudioProcessor::wrapperType_VST3);
-    // What a construction from a host thread costs by itself, beside an idle message thread.
+    // What a construction and a take-down from a host thread cost by themselves, beside an idle message thread.
     std::atomic<double> aloneMs{ -1.0 };
     std::unique_ptr<juce::AudioProcessor> alone;
     std::thread aloneThread (
@@ -718,6 +751,7 @@ TEST (ProcessorHostThreads, BuildingAnInstanceFromAHostThreadWhileTheVst3Wrapper
     TestSupport::runMessageLoopUntil ([&] { return aloneMs.load() >= 0.0; });
     aloneThread.join();
     alone.reset();
+    const auto destroyAloneMs = destroyingAloneMs();
 
     std::timed_mutex hostLock;
     LockingHostListener host (hostLock);
@@ -725,9 +759,10 @@ TEST (ProcessorHostThreads, BuildingAnInstanceFromAHostThreadWhileTheVst3Wrapper
     runOnAudioThread (*instance, 2);
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 16; }));
     const int waitingBefore = host.waiting.load();
+    auto victim = std::make_unique<ProductTestInstance>();
 
     std::atomic<bool> holding{ false }, reportWaited{ false }, done{ false };
-    std::atomic<double> holdMs{ -1.0 }, buildMs{ -1.0 };
+    std::atomic<double> holdMs{ -1.0 }, buildMs{ -1.0 }, destroyMs{ -1.0 };
     std::unique_ptr<juce::AudioProcessor> built;
     std::thread hostThread (
         [&]
@@ -740,15 +775,16 @@ TEST (ProcessorHostThreads, BuildingAnInstanceFromAHostThreadWhileTheVst3Wrapper
                 while (host.waiting.load() == waitingBefore && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 reportWaited = host.waiting.load() > waitingBefore;
-                // How long the construction's hold of the message thread waits there, by itself.
+                // How long the construction's hold waits there, by itself.
                 holdMs = millisecondsOf (
                     []
                     {
                         MessageThreadHold probe;
-                        probe.hold();
+                        probe.holdForLifetime (MessageThreadHold::HostCalls::waitForThem);
                     });
                 const LoadedAs builtAs (juce::AudioProcessor::wrapperType_VST3);
                 buildMs = millisecondsOf ([&] { built.reset (createPluginFilter()); });
+                destroyMs = millisecondsOf ([&] { victim.reset(); });
             }
             done = true;
         });
@@ -760,20 +796,22 @@ TEST (ProcessorHostThreads, BuildingAnInstanceFromAHostThreadWhileTheVst3Wrapper
     TestSupport::runMessageLoopUntil ([&] { return done.load(); });
     hostThread.join();
     std::cout << "beside the wrapper's latency report: the hold waited " << holdMs.load() << " ms, building took "
-              << buildMs.load() << " ms (alone " << aloneMs.load() << " ms)\n";
+              << buildMs.load() << " ms (alone " << aloneMs.load() << " ms), taking down " << destroyMs.load()
+              << " ms (alone " << destroyAloneMs << " ms)\n";
 
     EXPECT_TRUE (reportWaited.load()) << "the latency's report reached the host's side";
+    EXPECT_FALSE (restarter.insidePluginsCall.load());
     EXPECT_NE (built, nullptr);
-    EXPECT_LT (holdMs.load(), 1000.0);
-    EXPECT_LT (buildMs.load(), 1000.0 + aloneMs.load());
+    EXPECT_LT (holdMs.load(), 100.0);
+    EXPECT_LT (buildMs.load(), 100.0 + aloneMs.load());
+    EXPECT_LT (destroyMs.load(), 100.0 + destroyAloneMs);
     EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 0; }));
     EXPECT_EQ (host.timedOut.load(), 0) << "the report got the host's lock";
     built.reset();
 }
 
-// Under VST3 the host hears of a latency at the next tick, but the audio side lines up with it from the block on:
-// bypassed, the output is the input delayed by the new latency before any tick has run.
-TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyBeforeTheHostHearsOfIt)
+// Under VST3 the bypassed output is the input delayed by the latency the host hears of.
+TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyTheHostHears)
 {
     std::unique_ptr<ProductTestInstance> instance;
     {
@@ -794,7 +832,7 @@ TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyBeforeThe
         });
     audio.join();
 
-    EXPECT_EQ (instance->processor->getLatencySamples(), 0) << "no tick has told the host yet";
+    EXPECT_EQ (instance->processor->getLatencySamples(), 16);
     ASSERT_EQ (instance->processor->getProcessingLatency(), 16);
     const int start = instance->counter - 512;
     for (const int i : { 0, 15, 16, 200, 511 })

@@ -1,5 +1,6 @@
 #include "library/sync/SyncStatusInWorkerWrapper.h"
 
+#include "core/MessageThreadHold.h"
 #include "core/Worker.h"
 
 const juce::String& SyncStatusInWorkerWrapper::keepMessage()
@@ -56,6 +57,7 @@ void SyncStatusInWorkerWrapper::update (const SyncStatus& partial)
     juce::MessageManager::callAsync (
         [anchor = std::weak_ptr<Anchor> (m_anchor), value]
         {
+            const MessageThreadHold::Job job;
             if (const auto alive = anchor.lock())
                 alive->model->set (value);
         });

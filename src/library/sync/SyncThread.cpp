@@ -1,6 +1,7 @@
 #include "library/sync/SyncThread.h"
 
 #include "core/BoundedInput.h"
+#include "core/MessageThreadHold.h"
 #include "core/Preferences.h"
 #include "core/ServiceProvider.h"
 #include "library/LibraryCommandQueue.h"
@@ -155,6 +156,7 @@ void SyncThread::postToMessageThread (std::function<void()> call)
     juce::MessageManager::callAsync (
         [alive = std::weak_ptr<Alive> (m_alive), call = std::move (call)]
         {
+            const MessageThreadHold::Job job;
             if (const auto target = alive.lock(); target != nullptr && ! target->thread->isStopRequested())
                 call();
         });

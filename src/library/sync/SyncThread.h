@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageTimer.h"
 #include "library/SyncStatus.h"
 #include "library/database/TemporaryTableHandler.h"
 #include "library/sync/SyncStatusInWorkerWrapper.h"
@@ -20,7 +21,7 @@ class PreferenceKey;
 
     Owned by the worker handler; its preset manager stops it before the database closes. Everything it posts to the
     message thread checks that its target still exists. */
-class SyncThread : public WebThread, private juce::Timer
+class SyncThread : public WebThread, private MessageTimer
 {
 public:
     /** The preference that holds the account's e-mail address. */

@@ -1,10 +1,11 @@
-#include "engine/MessageThreadHold.h"
+#include "core/MessageThreadHold.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace
@@ -159,5 +160,113 @@ TEST (MessageThreadHold, AMessageThreadBackFromASlowHostCallWaitsForTheHostThrea
             EXPECT_GE (host->heldAt, hostCallEnding) << "held while the host call was still under way";
         else
             EXPECT_GE (codeAfterCallRan, host->releasedAt) << "the message thread went on beside the host thread";
+    }
+}
+
+// Building or taking down an instance beside a message thread busy with a job that is not the plug-in's (the host's,
+// or a call JUCE's wrapper makes into a host that holds a lock this thread holds): the host thread stands in for the
+// message thread after a short try for its lock, and the plug-in's jobs that come meanwhile wait until it releases.
+TEST (MessageThreadHold, AHoldForLifetimeStandsInBesideAJobNotThePluginsAndKeepsThePluginsJobsAway)
+{
+    std::atomic<bool> foreignStarted{ false }, released{ false }, done{ false };
+    std::atomic<bool> pluginsJobRanWhileStoodIn{ false }, pluginsJobRan{ false };
+    std::atomic<double> waitedMs{ -1.0 };
+    std::atomic<bool> standingIn{ false };
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            foreignStarted = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (400));
+        });
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            const MessageThreadHold::Job job;
+            pluginsJobRanWhileStoodIn = ! released.load();
+            pluginsJobRan = true;
+        });
+    std::thread host (
+        [&]
+        {
+            while (! foreignStarted.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            MessageThreadHold messageThread;
+            const auto start = Clock::now();
+            EXPECT_TRUE (messageThread.holdForLifetime (MessageThreadHold::HostCalls::waitForThem));
+            waitedMs = millisecondsSince (start);
+            standingIn = messageThread.isStandingIn();
+            // Past the end of the foreign job: the plug-in's job behind it must still wait.
+            std::this_thread::sleep_for (std::chrono::milliseconds (700));
+            released = true;
+            messageThread.release();
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load() && pluginsJobRan.load(); });
+    host.join();
+
+    EXPECT_TRUE (standingIn.load());
+    EXPECT_LT (waitedMs.load(), 100.0);
+    EXPECT_GE (waitedMs.load(), (double) MessageThreadHold::lifetimeLockWaitMs - 5.0) << "tried the lock first";
+    EXPECT_TRUE (pluginsJobRan.load());
+    EXPECT_FALSE (pluginsJobRanWhileStoodIn.load()) << "the plug-in's job ran beside the host thread";
+}
+
+// A job of the plug-in's is waited for, whatever the hold's patience; standing inside a marked call into the host,
+// it is waited for by a take-down but not, after the grace, by a construction. A host thread that stands in
+// meanwhile keeps the job from going on after its host call until it releases.
+TEST (MessageThreadHold, AHoldForLifetimeWaitsForAJobOfThePluginsAsItsPatienceSays)
+{
+    struct Case
+    {
+        const char* name;
+        bool insideHostCall;
+        MessageThreadHold::HostCalls patience;
+        bool waitsForTheJob;
+    };
+    const Case cases[] = {
+        { "job, construction", false, MessageThreadHold::HostCalls::giveUp, true },
+        { "job, take-down", false, MessageThreadHold::HostCalls::waitForThem, true },
+        { "job in a host call, construction", true, MessageThreadHold::HostCalls::giveUp, false },
+        { "job in a host call, take-down", true, MessageThreadHold::HostCalls::waitForThem, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::atomic<bool> jobStarted{ false }, jobEnded{ false }, done{ false };
+        std::atomic<bool> endedWhenHeld{ false };
+        Clock::time_point releasedAt, afterHostCall;
+        juce::MessageManager::callAsync (
+            [&]
+            {
+                const MessageThreadHold::Job job;
+                jobStarted = true;
+                {
+                    std::optional<MessageThreadHold::HostCall> hostCall;
+                    if (c.insideHostCall)
+                        hostCall.emplace();
+                    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+                }
+                afterHostCall = Clock::now();
+                jobEnded = true;
+            });
+        std::thread host (
+            [&]
+            {
+                while (! jobStarted.load())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                MessageThreadHold messageThread;
+                EXPECT_TRUE (messageThread.holdForLifetime (c.patience));
+                endedWhenHeld = jobEnded.load();
+                std::this_thread::sleep_for (std::chrono::milliseconds (c.waitsForTheJob ? 0 : 600));
+                releasedAt = Clock::now();
+                messageThread.release();
+                done = true;
+            });
+        TestSupport::runMessageLoopUntil ([&] { return done.load() && jobEnded.load(); });
+        host.join();
+
+        EXPECT_EQ (endedWhenHeld.load(), c.waitsForTheJob);
+        if (! c.waitsForTheJob)
+            EXPECT_GE (afterHostCall, releasedAt) << "the job went on beside the host thread";
     }
 }

@@ -1,0 +1,300 @@
+#include "core/MessageThreadHold.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+/** Where the message thread is, shared by every instance in the process (they share the message thread). */
+struct GateState
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    /** The millisecond counter when the message thread entered its outermost marked host call; 0: outside. */
+    std::atomic<juce::uint32> enteredAt{ 0 };
+    /** Nesting of marked host calls on the message thread. */
+    int hostCallDepth = 0;
+    /** Nesting of the plug-in's jobs on the message thread. */
+    int jobDepth = 0;
+    /** The host thread that stands in for the message thread, and how often it does (holds nest). */
+    std::thread::id standInOwner;
+    int standInCount = 0;
+};
+
+GateState& gateState()
+{
+    static GateState state;
+    return state;
+}
+
+bool isOnMessageThread() noexcept
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread();
+}
+
+int millisecondsInsideHostCall (const GateState& state) noexcept
+{
+    const auto enteredAt = state.enteredAt.load();
+    if (enteredAt == 0)
+        return -1;
+    const auto elapsed = juce::Time::getMillisecondCounter() - enteredAt;
+    return (int) juce::jmin (elapsed, (juce::uint32) std::numeric_limits<int>::max());
+}
+
+/** Whether this thread stands in for the message thread already. */
+bool standsInAlready()
+{
+    auto& state = gateState();
+    const std::lock_guard<std::mutex> lock (state.mutex);
+    return state.standInCount > 0 && state.standInOwner == std::this_thread::get_id();
+}
+
+void logLastResort()
+{
+    juce::Logger::writeToLog ("The plug-in's message thread did not come within "
+                              + juce::String (MessageThreadHold::lastResortWaitMs / 1000)
+                              + " seconds; the host's call goes on without it.");
+}
+} // namespace
+
+//==============================================================================
+MessageThreadHold::HostCall::HostCall() noexcept
+    : m_counted (isOnMessageThread())
+{
+    if (! m_counted)
+        return;
+    auto& state = gateState();
+    {
+        const std::lock_guard<std::mutex> lock (state.mutex);
+        if (state.hostCallDepth++ == 0)
+            state.enteredAt.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
+    }
+    state.changed.notify_all();
+}
+
+MessageThreadHold::HostCall::~HostCall()
+{
+    if (! m_counted)
+        return;
+    auto& state = gateState();
+    std::unique_lock<std::mutex> lock (state.mutex);
+    if (state.hostCallDepth > 1)
+    {
+        --state.hostCallDepth;
+        return;
+    }
+    // Back from the host: a host thread that went on meanwhile finishes before the plug-in's code goes on here.
+    // Still marked while it waits, so that a hold on that thread does not wait for this one.
+    state.changed.wait (lock, [&state] { return state.standInCount == 0; });
+    state.hostCallDepth = 0;
+    state.enteredAt.store (0);
+    lock.unlock();
+    state.changed.notify_all();
+}
+
+MessageThreadHold::Job::Job() noexcept
+    : m_counted (isOnMessageThread())
+{
+    if (! m_counted)
+        return;
+    auto& state = gateState();
+    std::unique_lock<std::mutex> lock (state.mutex);
+    state.changed.wait (lock, [&state] { return state.standInCount == 0; });
+    ++state.jobDepth;
+}
+
+MessageThreadHold::Job::~Job()
+{
+    if (! m_counted)
+        return;
+    auto& state = gateState();
+    {
+        const std::lock_guard<std::mutex> lock (state.mutex);
+        --state.jobDepth;
+    }
+    state.changed.notify_all();
+}
+
+int MessageThreadHold::getMillisecondsInsideHostCall() noexcept
+{
+    return millisecondsInsideHostCall (gateState());
+}
+
+bool MessageThreadHold::isJobRunning() noexcept
+{
+    auto& state = gateState();
+    const std::lock_guard<std::mutex> lock (state.mutex);
+    return state.jobDepth > 0;
+}
+
+//==============================================================================
+MessageThreadHold::~MessageThreadHold()
+{
+    release();
+}
+
+bool MessageThreadHold::hold (HostCalls whileInsideHostCall)
+{
+    return hold (whileInsideHostCall, lastResortWaitMs);
+}
+
+bool MessageThreadHold::hold (HostCalls whileInsideHostCall, int waitLimitMilliseconds)
+{
+    if (m_lock != nullptr)
+        return true;
+    if (m_standingIn)
+        return false;
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread()
+        || messageManager->currentThreadHasLockedMessageManager())
+        return true;
+
+    // Standing in already, this thread may keep the message thread waiting at the start of a job: asking for the
+    // lock would wait for itself.
+    if (standsInAlready())
+    {
+        standIn (StandIn::regardless, whileInsideHostCall, 0);
+        return false;
+    }
+
+    bool lastResort = false;
+    if (lockMessageManager (whileInsideHostCall, waitLimitMilliseconds, lastResort))
+    {
+        standIn (StandIn::besideHeldMessageThread, whileInsideHostCall, 0);
+        return true;
+    }
+    if (lastResort && waitLimitMilliseconds >= lastResortWaitMs)
+        logLastResort();
+    standIn (StandIn::regardless, whileInsideHostCall, 0);
+    return false;
+}
+
+bool MessageThreadHold::holdForLifetime (HostCalls whileInsideHostCall)
+{
+    if (m_lock != nullptr || m_standingIn)
+        return true;
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread()
+        || messageManager->currentThreadHasLockedMessageManager())
+        return true;
+
+    if (standsInAlready())
+        return standIn (StandIn::regardless, whileInsideHostCall, 0);
+
+    bool lastResort = false;
+    if (lockMessageManager (whileInsideHostCall, lifetimeLockWaitMs, lastResort))
+        return standIn (StandIn::besideHeldMessageThread, whileInsideHostCall, 0);
+    // The message thread is busy, maybe with a job that is not the plug-in's (one of the host's, or a call JUCE's
+    // wrapper makes into a host that may wait for a lock this thread holds): only the plug-in's own are waited for.
+    return standIn (StandIn::besideJobs, whileInsideHostCall, lastResortWaitMs);
+}
+
+bool MessageThreadHold::standIn (StandIn how, HostCalls whileInsideHostCall, int waitLimitMilliseconds)
+{
+    auto& state = gateState();
+    const auto self = std::this_thread::get_id();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (waitLimitMilliseconds);
+    bool keptWaiting = false;
+    std::unique_lock<std::mutex> lock (state.mutex);
+    for (;;)
+    {
+        if (state.standInCount > 0 && state.standInOwner == self)
+            break;
+        if (state.standInCount == 0)
+        {
+            if (how != StandIn::besideJobs || state.jobDepth == 0)
+                break;
+            if (state.hostCallDepth > 0 && whileInsideHostCall == HostCalls::giveUp
+                && millisecondsInsideHostCall (state) >= hostCallGraceMs)
+                break;
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                keptWaiting = true;
+                break;
+            }
+        }
+        // Another host thread's stand-in ends with its finite work; the plug-in's job is looked at in short steps.
+        state.changed.wait_for (lock, std::chrono::milliseconds (pollIntervalMs));
+    }
+    if (state.standInCount++ == 0)
+        state.standInOwner = self;
+    m_standingIn = true;
+    lock.unlock();
+    if (keptWaiting)
+        logLastResort();
+    return ! keptWaiting;
+}
+
+bool MessageThreadHold::lockMessageManager (HostCalls whileInsideHostCall, int waitLimitMilliseconds, bool& lastResort)
+{
+    // The lock is JUCE's; a watchdog looks at the message thread in short intervals and calls the wait off when it
+    // may never end.
+    enum class Outcome
+    {
+        answered,
+        insideHostCall,
+        timedOut
+    };
+    auto lock = std::make_unique<juce::MessageManager::Lock>();
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    Outcome outcome = Outcome::answered;
+    std::thread watchdog (
+        [&]
+        {
+            const auto start = std::chrono::steady_clock::now();
+            std::unique_lock<std::mutex> guard (mutex);
+            while (! done)
+            {
+                answered.wait_for (guard, std::chrono::milliseconds (pollIntervalMs));
+                if (done)
+                    break;
+                if (whileInsideHostCall == HostCalls::giveUp && getMillisecondsInsideHostCall() >= hostCallGraceMs)
+                    outcome = Outcome::insideHostCall;
+                else if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds (waitLimitMilliseconds))
+                    outcome = Outcome::timedOut;
+                else
+                    continue;
+                lock->abort();
+                break;
+            }
+        });
+    const bool gained = lock->tryEnter();
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        done = true;
+    }
+    answered.notify_one();
+    watchdog.join();
+
+    lastResort = ! gained && outcome == Outcome::timedOut;
+    if (gained)
+        m_lock = std::move (lock);
+    return gained;
+}
+
+void MessageThreadHold::release() noexcept
+{
+    if (m_standingIn)
+    {
+        auto& state = gateState();
+        {
+            const std::lock_guard<std::mutex> lock (state.mutex);
+            if (--state.standInCount == 0)
+                state.standInOwner = {};
+        }
+        state.changed.notify_all();
+        m_standingIn = false;
+    }
+    if (m_lock != nullptr)
+        m_lock->exit();
+    m_lock.reset();
+}
