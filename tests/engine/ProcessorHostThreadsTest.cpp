@@ -629,6 +629,50 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
     }
 }
 
+// Two host threads build and take down instances at once while the message thread is busy with a job of the host's:
+// each stands in for the message thread in turn, never both at once, and the instances' jobs run once the message
+// thread is free again. A sanitizer build checks that nothing is used from two threads at once.
+TEST (ProcessorHostThreads, TwoHostThreadsBuildingAndTakingDownInstancesBesideABusyMessageThreadTakeTurns)
+{
+    auto survivor = std::make_unique<ProductTestInstance>();
+    std::atomic<bool> busy{ false };
+    std::atomic<int> finished{ 0 };
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            busy = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (800));
+        });
+    std::atomic<int> built{ 0 };
+    const auto hostWork = [&]
+    {
+        while (! busy.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        for (int round = 0; round < 2; ++round)
+        {
+            std::unique_ptr<juce::AudioProcessor> instance (createPluginFilter());
+            if (instance != nullptr)
+                ++built;
+            juce::MemoryBlock saved;
+            instance->getStateInformation (saved);
+            instance.reset();
+        }
+        ++finished;
+    };
+    std::thread first (hostWork), second (hostWork);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return finished.load() == 2; }));
+    first.join();
+    second.join();
+    settle (*survivor);
+
+    EXPECT_EQ (built.load(), 4);
+    EXPECT_FALSE (MessageThreadHold::isJobRunning());
+    // The instance that stayed goes on: its timer ran again after the host threads were done.
+    survivor->message().masterMix.set (0.25f, StateUpdateContext::make (StateUpdateContext::userEdit));
+    settle (*survivor);
+    EXPECT_FLOAT_EQ (survivor->audio().masterMix.getValue(), 0.25f);
+}
+
 // A MIDI note fires a user wave on the audio thread, which selects the lane's "Wave" button: a host parameter. A host
 // thread that holds its own lock then takes the plug-in down. The button's new value reached the host from the
 // audio thread, so no tick of the message thread stands in a host callback waiting for that lock while the

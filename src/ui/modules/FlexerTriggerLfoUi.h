@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EventFactory.h"
+#include "core/MessageTimer.h"
 #include "core/ServiceProvider.h"
 #include "state/IntBasedState.h"
 #include "ui/modules/FlexerLfoUi.h"
@@ -86,7 +87,7 @@ private:
 /** Clears the global-sidechain notification a while after the last sidechain click. It lives in the plug-in
     instance's message domain, so the clear comes even when the panel that raised the notification is gone (another
     lane shown, the editor closed); it goes with the instance. Message thread. */
-class SidechainNotificationTimer : public Service, private juce::Timer
+class SidechainNotificationTimer : public Service, private MessageTimer
 {
 public:
     KESTRELON_SERVICE_IDENTIFIER (SidechainNotificationTimer)
