@@ -595,7 +595,7 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
         auto instance = std::make_unique<ProductTestInstance>();
         settle (*instance);
         std::atomic<bool> started{ false }, ended{ false }, endedWhenDestroyed{ false }, done{ false };
-        std::atomic<double> destroyMs{ -1.0 };
+        std::atomic<double> destroyMs{ -1.0 }, holdMs{ -1.0 };
         juce::MessageManager::callAsync (
             [&, pluginsJob]
             {
@@ -603,8 +603,8 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
                 if (pluginsJob)
                     job.emplace();
                 started = true;
-                // Longer than the timer's period and the hold's patience for the message manager lock together.
-                std::this_thread::sleep_for (std::chrono::milliseconds (600));
+                // Far longer than the hold's patience for the message manager lock and a take-down together.
+                std::this_thread::sleep_for (std::chrono::milliseconds (1000));
                 ended = true;
             });
         std::thread hostThread (
@@ -612,6 +612,14 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
             {
                 while (! started.load())
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                // What the take-down's hold waits there, by itself.
+                if (! pluginsJob)
+                    holdMs = millisecondsOf (
+                        []
+                        {
+                            MessageThreadHold probe;
+                            probe.holdForLifetime (MessageThreadHold::HostCalls::waitForThem);
+                        });
                 destroyMs = millisecondsOf ([&] { instance.reset(); });
                 endedWhenDestroyed = ended.load();
                 done = true;
@@ -621,11 +629,17 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
         // The instance's ticks and posted calls that fell due during the job run now, against nothing.
         TestSupport::runMessageLoopUntil ([] { return false; }, 200);
         std::cout << (pluginsJob ? "beside a job of the plug-in's" : "beside a job of the host's")
-                  << ": the take-down took " << destroyMs.load() << " ms (alone " << aloneMs << " ms)\n";
+                  << ": the take-down took " << destroyMs.load() << " ms (alone " << aloneMs << " ms)";
+        if (! pluginsJob)
+            std::cout << ", its hold waited " << holdMs.load() << " ms";
+        std::cout << "\n";
 
         EXPECT_EQ (endedWhenDestroyed.load(), pluginsJob);
         if (! pluginsJob)
-            EXPECT_LT (destroyMs.load(), aloneMs + 100.0) << "waited for the message thread";
+        {
+            EXPECT_LT (holdMs.load(), 100.0) << "waited for the message thread";
+            EXPECT_LT (destroyMs.load(), aloneMs + 500.0) << "waited for the message thread";
+        }
     }
 }
 
@@ -846,9 +860,10 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
     EXPECT_TRUE (reportWaited.load()) << "the latency's report reached the host's side";
     EXPECT_FALSE (restarter.insidePluginsCall.load());
     EXPECT_NE (built, nullptr);
-    EXPECT_LT (holdMs.load(), 100.0);
-    EXPECT_LT (buildMs.load(), 100.0 + aloneMs.load());
-    EXPECT_LT (destroyMs.load(), 100.0 + destroyAloneMs);
+    EXPECT_LT (holdMs.load(), 100.0) << "what construction and take-down wait for the message thread";
+    // Building and taking down vary with the machine's load by themselves; before, they waited seconds.
+    EXPECT_LT (buildMs.load(), 1000.0 + aloneMs.load());
+    EXPECT_LT (destroyMs.load(), 1000.0 + destroyAloneMs);
     EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 0; }));
     EXPECT_EQ (host.timedOut.load(), 0) << "the report got the host's lock";
     built.reset();
