@@ -20,6 +20,8 @@ struct GateState
     int hostCallDepth = 0;
     /** Nesting of the plug-in's jobs on the message thread. */
     int jobDepth = 0;
+    /** The processor every job on the message thread's stack works for; null when unknown or more than one. */
+    const void* jobOwner = nullptr;
     /** The host thread that stands in for the message thread, and how often it does (holds nest). */
     std::thread::id standInOwner;
     int standInCount = 0;
@@ -97,7 +99,7 @@ MessageThreadHold::HostCall::~HostCall()
     state.changed.notify_all();
 }
 
-MessageThreadHold::Job::Job() noexcept
+MessageThreadHold::Job::Job (const void* owner) noexcept
     : m_counted (isOnMessageThread())
 {
     if (! m_counted)
@@ -105,7 +107,10 @@ MessageThreadHold::Job::Job() noexcept
     auto& state = gateState();
     std::unique_lock<std::mutex> lock (state.mutex);
     state.changed.wait (lock, [&state] { return state.standInCount == 0; });
-    ++state.jobDepth;
+    if (state.jobDepth++ == 0)
+        state.jobOwner = owner;
+    else if (state.jobOwner != owner)
+        state.jobOwner = nullptr;
 }
 
 MessageThreadHold::Job::~Job()
@@ -115,7 +120,8 @@ MessageThreadHold::Job::~Job()
     auto& state = gateState();
     {
         const std::lock_guard<std::mutex> lock (state.mutex);
-        --state.jobDepth;
+        if (--state.jobDepth == 0)
+            state.jobOwner = nullptr;
     }
     state.changed.notify_all();
 }
@@ -175,7 +181,7 @@ bool MessageThreadHold::hold (HostCalls whileInsideHostCall, int waitLimitMillis
     return false;
 }
 
-bool MessageThreadHold::holdForLifetime (HostCalls whileInsideHostCall)
+bool MessageThreadHold::holdForLifetime (HostCalls whileInsideHostCall, const void* processor)
 {
     if (m_lock != nullptr || m_standingIn)
         return true;
@@ -193,10 +199,13 @@ bool MessageThreadHold::holdForLifetime (HostCalls whileInsideHostCall)
         return standIn (StandIn::besideHeldMessageThread, whileInsideHostCall, 0);
     // The message thread is busy, maybe with a job that is not the plug-in's (one of the host's, or a call JUCE's
     // wrapper makes into a host that may wait for a lock this thread holds): only the plug-in's own are waited for.
-    return standIn (StandIn::besideJobs, whileInsideHostCall, lastResortWaitMs);
+    return standIn (StandIn::besideJobs, whileInsideHostCall, lastResortWaitMs, processor);
 }
 
-bool MessageThreadHold::standIn (StandIn how, HostCalls whileInsideHostCall, int waitLimitMilliseconds)
+bool MessageThreadHold::standIn (StandIn how,
+                                 HostCalls whileInsideHostCall,
+                                 int waitLimitMilliseconds,
+                                 const void* processor)
 {
     auto& state = gateState();
     const auto self = std::this_thread::get_id();
@@ -211,7 +220,10 @@ bool MessageThreadHold::standIn (StandIn how, HostCalls whileInsideHostCall, int
         {
             if (how != StandIn::besideJobs || state.jobDepth == 0)
                 break;
-            if (state.hostCallDepth > 0 && whileInsideHostCall == HostCalls::giveUp
+            // A job of another processor's has nothing on its stack that this take-down frees.
+            const bool anotherProcessorsJob =
+                processor != nullptr && state.jobOwner != nullptr && state.jobOwner != processor;
+            if (state.hostCallDepth > 0 && (whileInsideHostCall == HostCalls::giveUp || anotherProcessorsJob)
                 && millisecondsInsideHostCall (state) >= hostCallGraceMs)
                 break;
             if (std::chrono::steady_clock::now() >= deadline)

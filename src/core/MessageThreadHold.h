@@ -69,11 +69,13 @@ public:
     /** Marks one job of the plug-in's own on the message thread (a timer callback, a posted call) while it lasts:
         it begins once no host thread stands in for the message thread, and a host thread that wants to stand in
         waits until it is over (or, per its `HostCalls`, until it stands in a marked host call). Nested jobs count as
-        one. On any other thread it does nothing. */
+        one. On any other thread it does nothing.
+        `owner`: the processor the job works for, when it is known (the processor's own tick); a take-down of
+        another processor need not wait for it inside a host call. */
     class Job
     {
     public:
-        Job() noexcept;
+        explicit Job (const void* owner = nullptr) noexcept;
         ~Job();
 
         Job (const Job&) = delete;
@@ -106,8 +108,11 @@ public:
 
     /** For building and taking down a processor: holds the message thread if it comes within `lifetimeLockWaitMs`,
         and otherwise stands in for it (see the class). True when the plug-in's jobs are kept away; false only when
-        the last resort ended a wait for one of them. */
-    bool holdForLifetime (HostCalls whileInsideHostCall);
+        the last resort ended a wait for one of them.
+        `processor`: the one taken down. A job that works for another processor (its `Job` owner) and stands inside
+        a marked host call is then not waited for after the grace, whatever `whileInsideHostCall` says: what the
+        take-down frees is not on that job's stack. */
+    bool holdForLifetime (HostCalls whileInsideHostCall, const void* processor = nullptr);
 
     /** Lets the message thread go on (or stops standing in for it). */
     void release() noexcept;
@@ -126,7 +131,8 @@ private:
         /** Taken whatever the message thread does (after a hold gave up on it). */
         regardless
     };
-    bool standIn (StandIn how, HostCalls whileInsideHostCall, int waitLimitMilliseconds);
+    bool
+    standIn (StandIn how, HostCalls whileInsideHostCall, int waitLimitMilliseconds, const void* processor = nullptr);
     bool lockMessageManager (HostCalls whileInsideHostCall, int waitLimitMilliseconds, bool& lastResort);
 
     std::unique_ptr<juce::MessageManager::Lock> m_lock;

@@ -7,14 +7,15 @@
 class MessageTimer::Dispatcher final : public juce::Timer
 {
 public:
-    explicit Dispatcher (MessageTimer& owner) noexcept
+    Dispatcher (MessageTimer& owner, const void* jobOwner) noexcept
         : m_owner (&owner)
+        , m_jobOwner (jobOwner)
     {
     }
 
     void timerCallback() override
     {
-        const MessageThreadHold::Job job;
+        const MessageThreadHold::Job job (m_jobOwner);
         if (auto* owner = m_owner.load())
             owner->timerCallback();
     }
@@ -23,10 +24,11 @@ public:
 
 private:
     std::atomic<MessageTimer*> m_owner;
+    const void* const m_jobOwner;
 };
 
-MessageTimer::MessageTimer()
-    : m_dispatcher (new Dispatcher (*this))
+MessageTimer::MessageTimer (const void* jobOwner)
+    : m_dispatcher (new Dispatcher (*this, jobOwner))
 {
 }
 

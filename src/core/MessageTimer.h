@@ -14,7 +14,9 @@
 class MessageTimer
 {
 public:
-    MessageTimer();
+    /** `jobOwner`: the processor the callbacks work for, when the timer is one processor's own (see
+        `MessageThreadHold::Job`). */
+    explicit MessageTimer (const void* jobOwner = nullptr);
     virtual ~MessageTimer();
 
     MessageTimer (const MessageTimer&) = delete;

@@ -156,7 +156,7 @@ protected:
     /** Keeps the plug-in's jobs on the message thread away until the processor is gone; the most derived destructor
         calls it first. It waits for a job of the plug-in's that stands inside a call into the host (see the
         destructor), never for a job that is not the plug-in's. */
-    void holdMessageThread() { holdForLifetime (HostCalls::waitForThem); }
+    void holdMessageThread() { holdForLifetime (HostCalls::waitForThem, static_cast<const void*> (this)); }
 
     /** The product's hooks, called by the block loop. Audio thread: no allocation, no lock. */
     virtual void onFullBypassStarted() noexcept {}
@@ -235,7 +235,8 @@ private:
     {
     public:
         explicit Ticker (AudioProcessorBase& owner) noexcept
-            : m_owner (owner)
+            : MessageTimer (static_cast<const void*> (&owner))
+            , m_owner (owner)
         {
         }
         void timerCallback() override { m_owner.timerCallback(); }

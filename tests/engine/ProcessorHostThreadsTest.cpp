@@ -643,6 +643,61 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
     }
 }
 
+// One instance's tick tells the host the values of a restore it handed over, and the host's side waits for the host's
+// lock; a host thread that holds it takes another instance down meanwhile. That tick's stack holds nothing of the
+// instance taken down, so the take-down stands in for the message thread after the grace instead of waiting for the
+// host's side to give up; the tick goes on once the host thread is done.
+TEST (ProcessorHostThreads, DestroyingAnotherInstanceWhileOnesTickWaitsInsideAHostCallForTheHostsLockReturnsSoon)
+{
+    const auto document = documentWithRandomHostValues (21);
+    const auto expected = valuesAfterRestoring (document);
+    ProductTestInstance reporting;
+    auto victim = std::make_unique<ProductTestInstance>();
+    std::timed_mutex hostLock;
+    LockingHostListener host (hostLock);
+    reporting.processor->addListener (&host);
+
+    // A restore from a host thread beside a busy message thread is left for the next tick, which tells the host.
+    BusyMessageThread busy (300);
+    std::atomic<bool> restored{ false }, holding{ false }, reportWaited{ false }, done{ false };
+    std::atomic<double> destroyMs{ -1.0 };
+    std::thread restoring (
+        [&]
+        {
+            busy.waitUntilStarted();
+            reporting.processor->setStateInformation (document.getData(), (int) document.getSize());
+            restored = true;
+        });
+    std::thread hostThread (
+        [&]
+        {
+            while (! restored.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            {
+                const std::lock_guard<std::timed_mutex> guard (hostLock);
+                holding = true;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+                while (host.waiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                reportWaited = host.waiting.load() > 0 && MessageThreadHold::getMillisecondsInsideHostCall() >= 0;
+                destroyMs = millisecondsOf ([&] { victim.reset(); });
+            }
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+    restoring.join();
+    hostThread.join();
+    settle (reporting);
+    reporting.processor->removeListener (&host);
+    std::cout << "beside another instance's tick inside a host call: the take-down took " << destroyMs.load()
+              << " ms\n";
+
+    EXPECT_TRUE (reportWaited.load()) << "the tick's report waited for the host's lock";
+    EXPECT_LT (destroyMs.load(), 1000.0) << "waited for the other instance's host call";
+    EXPECT_EQ (host.timedOut.load(), 0) << "the tick's report got the host's lock";
+    EXPECT_EQ (countDifferences (hostValues (*reporting.processor), expected), 0) << "the restore went through";
+}
+
 // Two host threads build and take down instances at once while the message thread is busy with a job of the host's:
 // each stands in for the message thread in turn, never both at once, and the instances' jobs run once the message
 // thread is free again. A sanitizer build checks that nothing is used from two threads at once.
