@@ -39,6 +39,15 @@ bool isOnMessageThread() noexcept
     return messageManager != nullptr && messageManager->isThisTheMessageThread();
 }
 
+/** Whether this thread needs to hold the message thread at all: not the message thread itself, not a thread that
+    holds it already, and not without a message manager. */
+bool isNeededHere() noexcept
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && ! messageManager->isThisTheMessageThread()
+           && ! messageManager->currentThreadHasLockedMessageManager();
+}
+
 int millisecondsInsideHostCall (const GateState& state) noexcept
 {
     const auto enteredAt = state.enteredAt.load();
@@ -156,9 +165,7 @@ bool MessageThreadHold::hold (HostCalls whileInsideHostCall, int waitLimitMillis
     if (m_standingIn)
         return false;
 
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread()
-        || messageManager->currentThreadHasLockedMessageManager())
+    if (! isNeededHere())
         return true;
 
     // Standing in already, this thread may keep the message thread waiting at the start of a job: asking for the
@@ -186,9 +193,7 @@ bool MessageThreadHold::holdForLifetime (HostCalls whileInsideHostCall, const vo
     if (m_lock != nullptr || m_standingIn)
         return true;
 
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread()
-        || messageManager->currentThreadHasLockedMessageManager())
+    if (! isNeededHere())
         return true;
 
     if (standsInAlready())
