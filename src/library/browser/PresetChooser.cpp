@@ -16,6 +16,24 @@
 #include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 
+class PresetChooser::LikeRetry final : public juce::Timer
+{
+public:
+    explicit LikeRetry (PresetChooser& chooser)
+        : m_chooser (chooser)
+    {
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        m_chooser.updateLikeState();
+    }
+
+private:
+    PresetChooser& m_chooser;
+};
+
 PresetChooser::PresetChooser (const ServiceProvider& serviceProvider,
                               PresetViewState& viewState,
                               SimpleStateModel<bool>& modified,
@@ -38,6 +56,7 @@ PresetChooser::PresetChooser (const ServiceProvider& serviceProvider,
 
 PresetChooser::~PresetChooser()
 {
+    m_likeRetry.reset();
     while (! m_listeners.empty())
         m_listeners.pop_back();
     deleteOwnedChildren();
@@ -47,7 +66,9 @@ void PresetChooser::createUi (std::function<void()> browseAction)
 {
     const auto& sp = getServiceProvider();
     m_nameControl = new ClickControl (sp);
-    m_nameControl->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createPresetChooserButtonBackground)));
+    m_nameControl->addPart (
+        PartKeys::BACK,
+        new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createPresetChooserButtonBackground)));
     m_nameLabel = new LabelElement (sp, LabelText(), StyleWrapper (&LibraryBaseStyles::createPresetChooserButtonLabel));
     m_nameControl->addPart (PartKeys::LABEL, m_nameLabel);
     m_nameControl->setOnClick (std::move (browseAction));
@@ -57,27 +78,37 @@ void PresetChooser::createUi (std::function<void()> browseAction)
 
     m_likeState = std::make_unique<BoolState> (false);
     m_likeButton = new FlipControl (sp, ValueAdapterCarrier (*m_likeState));
-    m_likeButton->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createPresetChooserButtonBackground)));
+    m_likeButton->addPart (
+        PartKeys::BACK,
+        new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createPresetChooserButtonBackground)));
     m_likeButton->addPart (PartKeys::FRONT,
-                           new SvgElement (sp, UiResources::find ("icon_favorite.1a.svg"), StyleWrapper (&LibraryBaseStyles::createPresetChooserLikeIcon)));
+                           new SvgElement (sp,
+                                           UiResources::find ("icon_favorite.1a.svg"),
+                                           StyleWrapper (&LibraryBaseStyles::createPresetChooserLikeIcon)));
     m_likeButton->setTip (texts().presetLike.value);
     m_likeButton->setSize (likeButtonSize.width, likeButtonSize.height);
     addAndMakeVisible (m_likeButton);
 
     m_previousButton = new ClickControl (sp);
-    m_previousButton->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createPresetChooserArrowBackground)));
+    m_previousButton->addPart (
+        PartKeys::BACK,
+        new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createPresetChooserArrowBackground)));
     m_previousButton->addPart (PartKeys::FRONT,
                                new SvgElement (sp,
                                                UiResources::find ("preset_chooser_back.1a.svg"),
                                                StyleWrapper (&LibraryBaseStyles::createPresetChooserArrowIcon)));
-    m_previousButton->addPart (PartKeys::LABEL, new LabelElement (sp, LabelText(), StyleWrapper (&LibraryBaseStyles::createPresetChooserButtonLabel)));
+    m_previousButton->addPart (
+        PartKeys::LABEL,
+        new LabelElement (sp, LabelText(), StyleWrapper (&LibraryBaseStyles::createPresetChooserButtonLabel)));
     m_previousButton->setOnClick ([this] { step (-1); });
     m_previousButton->setTip (texts().loadPreviousPreset.value);
     m_previousButton->setSize (stepButtonSize.width, stepButtonSize.height);
     addAndMakeVisible (m_previousButton);
 
     m_nextButton = new ClickControl (sp);
-    m_nextButton->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createPresetChooserArrowBackground)));
+    m_nextButton->addPart (
+        PartKeys::BACK,
+        new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createPresetChooserArrowBackground)));
     m_nextButton->addPart (PartKeys::FRONT,
                            new SvgElement (sp,
                                            UiResources::find ("preset_chooser_next.1a.svg"),
@@ -125,15 +156,15 @@ void PresetChooser::updateLikeState()
     const auto found = RowsCollector<Preset>::collectFirst (presets, byHash, 0);
     if (found.isError() && found.getError().isBusy())
     {
-        // The library is held elsewhere: the heart stays as it is and looks again a moment later.
-        juce::Timer::callAfterDelay (PresetTableView::retryMilliseconds,
-                                     [safe = juce::Component::SafePointer<PresetChooser> (this)]
-                                     {
-                                         if (safe != nullptr)
-                                             safe->updateLikeState();
-                                     });
+        // The library is held elsewhere: the heart stays as it is and looks again a moment later (a timer of the
+        // chooser's own, so that nothing is left waiting once the chooser is gone).
+        if (m_likeRetry == nullptr)
+            m_likeRetry = std::make_unique<LikeRetry> (*this);
+        m_likeRetry->startTimer (PresetTableView::retryMilliseconds);
         return;
     }
+    if (m_likeRetry != nullptr)
+        m_likeRetry->stopTimer();
     m_likeState->set (found.hasValue() && found.getValue().liked);
 }
 

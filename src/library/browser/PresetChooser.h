@@ -62,6 +62,11 @@ protected:
     SimpleStateModel<bool>& m_modified;
     SimpleStateModel<juce::String>& m_programName;
     std::unique_ptr<BoolState> m_likeState;
+
+private:
+    /** Looks at the like state again a moment after the library was held elsewhere; goes with the chooser. */
+    class LikeRetry;
+    std::unique_ptr<LikeRetry> m_likeRetry;
 };
 
 /** The product's chooser: the heart rounded on the left, an edge strip rounded on the right, the buttons at the
