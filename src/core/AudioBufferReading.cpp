@@ -33,15 +33,15 @@ bool readAudioToBuffer (juce::AudioFormatReader* reader,
 
     // The header comes from a file: refuse what cannot be a sane impulse response instead of casting it.
     const auto length = reader->lengthInSamples;
-    const auto channels = (int) reader->numChannels;
+    const auto channels = (int)reader->numChannels;
 
     if (length <= 0 || length > maxReadableAudioLength || channels <= 0 || channels > maxReadableAudioChannels
         || length * channels > maxReadableAudioSamples)
         return false;
 
-    buffer.setSize (channels, (int) length, false, true, false);
+    buffer.setSize (channels, (int)length, false, true, false);
     buffer.clear();
-    reader->read (&buffer, 0, (int) length, 0, true, channels >= 2);
+    reader->read (&buffer, 0, (int)length, 0, true, channels >= 2);
 
     if (trim)
         buffer.setSize (channels, getTrimmedLength (buffer), true, false, true);

@@ -22,8 +22,7 @@ inline constexpr float audioTrimThreshold = 9.5367431640625e-07f;
 
     Returns false, leaving buffer and sample rate untouched, when there is no reader or the file has no
     channels, more than maxReadableAudioChannels, a length that is not between 1 and
-    maxReadableAudioLength, or more than maxReadableAudioSamples samples in all. The reader stays owned by the caller.
-   Any thread but the audio thread.
+    maxReadableAudioLength, or more than maxReadableAudioSamples samples in all. The reader stays owned by the caller. Any thread but the audio thread.
 */
 bool readAudioToBuffer (juce::AudioFormatReader* reader,
                         juce::AudioBuffer<float>& buffer,

@@ -61,7 +61,7 @@ public:
 
         if (next == read)
         {
-            grow = ! m_fixedCapacity || m_capacity < m_reserve;
+            grow = !m_fixedCapacity || m_capacity < m_reserve;
         }
         else
         {

@@ -12,7 +12,7 @@ void EventFactory::post (const Event& event, LinkableTaskFactory* origin)
 {
     const std::lock_guard<std::mutex> lock (m_mutex);
 
-    if (! m_enabled)
+    if (!m_enabled)
         return;
 
     postWithOrigin (acquireDispatch (event), origin);
@@ -80,7 +80,7 @@ void CollectingEventFactory::post (const Event& event, LinkableTaskFactory* orig
 {
     std::unique_lock<std::mutex> lock (m_mutex);
 
-    if (event.id == EventIds::errorText && (! m_enabled || m_holding))
+    if (event.id == EventIds::errorText && (!m_enabled || m_holding))
     {
         if (m_identity != this)
         {
@@ -96,7 +96,7 @@ void CollectingEventFactory::post (const Event& event, LinkableTaskFactory* orig
         return;
     }
 
-    if (! m_enabled)
+    if (!m_enabled)
         return;
 
     postWithOrigin (acquireDispatch (event), origin);
@@ -114,7 +114,7 @@ void CollectingEventFactory::flushCollected()
     const std::lock_guard<std::mutex> lock (m_mutex);
     m_holding.store (false);
 
-    if (! m_enabled)
+    if (!m_enabled)
         return;
 
     for (auto* task : m_collected)

@@ -61,7 +61,7 @@ public:
     void clear();
 
     int getNextIndex() const noexcept { return m_nextIndex; }
-    int getNumEntries() const noexcept { return (int) m_entries.size(); }
+    int getNumEntries() const noexcept { return (int)m_entries.size(); }
 
 protected:
     juce::String m_name;

@@ -75,10 +75,10 @@ FilePreferenceStore::FileSignature FilePreferenceStore::readSignature (const juc
         return {};
 
     return { true,
-             (unsigned long long) status.st_dev,
-             (unsigned long long) status.st_ino,
-             (long long) status.st_size,
-             (long long) status.st_mtim.tv_sec * 1000000000LL + (long long) status.st_mtim.tv_nsec };
+             (unsigned long long)status.st_dev,
+             (unsigned long long)status.st_ino,
+             (long long)status.st_size,
+             (long long)status.st_mtim.tv_sec * 1000000000LL + (long long)status.st_mtim.tv_nsec };
 }
 
 std::map<juce::String, juce::String> FilePreferenceStore::readValues (const juce::File& file)
@@ -119,7 +119,7 @@ bool FilePreferenceStore::writeValues (const juce::File& file, const std::map<ju
 
     // Written beside the file and renamed over it, so a reader sees the old or the new file, never half.
     const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp" + juce::String (::getpid()));
-    if (! temporary.replaceWithText (text, false, false, "\n"))
+    if (!temporary.replaceWithText (text, false, false, "\n"))
         return false;
 
     if (::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
@@ -137,7 +137,7 @@ FilePreferenceStore::CachedFile& FilePreferenceStore::refreshed (const juce::Str
     const auto file = getFileFor (applicationIdentifier);
     const auto signature = readSignature (file);
 
-    if (! cached.loaded || ! (signature == cached.signature))
+    if (!cached.loaded || !(signature == cached.signature))
     {
         cached.values = signature.exists ? readValues (file) : std::map<juce::String, juce::String>{};
         cached.signature = signature;
@@ -165,11 +165,11 @@ void FilePreferenceStore::setValue (const juce::String& applicationIdentifier,
     const std::lock_guard<std::mutex> lock (m_mutex);
     const auto file = getFileFor (applicationIdentifier);
 
-    if (! m_folder.isDirectory() && ! m_folder.createDirectory().wasOk())
+    if (!m_folder.isDirectory() && !m_folder.createDirectory().wasOk())
         return;
 
     const ScopedFileLock fileLock (file.getSiblingFile (file.getFileName() + ".lock"));
-    if (! fileLock.isLocked())
+    if (!fileLock.isLocked())
         return;
 
     // Merge into what is on disk now: another process may have written since this one last read.

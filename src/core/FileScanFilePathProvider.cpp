@@ -135,7 +135,7 @@ SourcePathInserter::insertPath (bool folder, bool assignIndex, const juce::Strin
 {
     const auto head = length > 0 ? relativePath.substring (0, length) : juce::String();
 
-    if (! isAcceptableRelativePath (head))
+    if (!isAcceptableRelativePath (head))
         return nullptr;
 
     const auto separatorPosition = head.lastIndexOfChar (m_provider.getSeparatorChar());
@@ -173,7 +173,7 @@ juce::int64 getModificationTimeMs (const juce::String& path)
     if (::stat (path.toRawUTF8(), &status) != 0)
         return 0;
 
-    return (juce::int64) status.st_mtim.tv_sec * 1000 + (juce::int64) status.st_mtim.tv_nsec / 1000000;
+    return (juce::int64)status.st_mtim.tv_sec * 1000 + (juce::int64)status.st_mtim.tv_nsec / 1000000;
 }
 
 void collectFilesWithTimes (std::vector<FileTime>& files, const juce::String& path)

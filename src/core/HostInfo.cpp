@@ -4,7 +4,7 @@ HostInfo::HostInfo (const Host& host)
     : hostIsFruityLoops (host.isFruityLoops ? 1 : 0)
     , isFruityLoops (host.isFruityLoops)
     , warnOnLatencyChange (
-          ! (host.isAbletonLive || host.isBitwigStudio || host.isFruityLoops || host.isCubase || host.isProTools))
+          !(host.isAbletonLive || host.isBitwigStudio || host.isFruityLoops || host.isCubase || host.isProTools))
     , refreshLayoutOnChange (host.isFruityLoops || host.path.toLowerCase().contains ("maschine"))
 {
 }

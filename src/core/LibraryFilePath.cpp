@@ -25,11 +25,11 @@ bool isConfinedRelativePath (const juce::String& path)
 
 std::optional<juce::File> resolveInside (const juce::File& folder, const juce::String& path)
 {
-    if (folder == juce::File() || ! isConfinedRelativePath (path))
+    if (folder == juce::File() || !isConfinedRelativePath (path))
         return std::nullopt;
 
     const auto file = folder.getChildFile (path.replaceCharacter ('\\', '/'));
-    if (! file.isAChildOf (folder))
+    if (!file.isAChildOf (folder))
         return std::nullopt;
 
     return file;

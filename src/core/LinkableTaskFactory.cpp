@@ -148,7 +148,7 @@ void LinkableTaskFactory::addListener (LinkableTaskFactoryListener* listener)
 
 void LinkableTaskFactory::removeListener (LinkableTaskFactoryListener* listener)
 {
-    if (! m_listeners.remove (listener))
+    if (!m_listeners.remove (listener))
         return;
 
     if (auto* link = dynamic_cast<LinkableTaskFactoryLink*> (listener); link != nullptr && link->m_attachedTo == this)

@@ -11,8 +11,8 @@ void PenShape::addPoint (int factor, float x, float y)
 
     for (int i = 0; i < knots && knotCount < maxKnots; ++i)
     {
-        knotPositions[(size_t) knotCount] = position;
-        knotValues[(size_t) knotCount] = y;
+        knotPositions[(size_t)knotCount] = position;
+        knotValues[(size_t)knotCount] = y;
         ++knotCount;
     }
 }

@@ -30,7 +30,7 @@ public:
             auto* owner = m_owner;
             m_owner = nullptr;
 
-            if (! owner->m_pool.push (this))
+            if (!owner->m_pool.push (this))
                 delete this;
         }
 
@@ -47,7 +47,7 @@ public:
         for (int i = 0; i < reserve; ++i)
         {
             auto* element = new RecyclableElement();
-            if (! m_pool.push (element))
+            if (!m_pool.push (element))
                 delete element;
         }
     }

@@ -47,7 +47,7 @@ void ServiceProvider::Data::registerService (ServiceDomain domain,
     for (auto& callback : waiting)
         callback (*service);
 
-    while (! waiting.empty())
+    while (!waiting.empty())
         waiting.pop_back();
 }
 

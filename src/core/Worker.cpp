@@ -48,7 +48,7 @@ Worker::Worker (const ServiceProvider& serviceProvider, const juce::String& name
 Worker::~Worker()
 {
     // Backstop: concrete jobs stop the thread in their own destructors.
-    jassert (! m_thread.isThreadRunning());
+    jassert (!m_thread.isThreadRunning());
     m_thread.signalThreadShouldExit();
     m_thread.notify();
     m_thread.waitForThreadToExit (-1);
@@ -56,7 +56,7 @@ Worker::~Worker()
 
 void Worker::start()
 {
-    if (! m_thread.isThreadRunning())
+    if (!m_thread.isThreadRunning())
         m_thread.startThread (juce::Thread::Priority::normal);
 }
 
@@ -72,7 +72,7 @@ bool Worker::stop (int timeoutMilliseconds)
         left -= step;
     }
 
-    return ! m_thread.isThreadRunning();
+    return !m_thread.isThreadRunning();
 }
 
 void Worker::reportError (const juce::String& text)
@@ -114,7 +114,7 @@ WorkerHandler::~WorkerHandler()
     {
         std::unique_ptr<Worker> worker (m_workers.removeAndReturn (i));
 
-        if (worker->isRunning() && ! worker->stop (defaultStopMilliseconds))
+        if (worker->isRunning() && !worker->stop (defaultStopMilliseconds))
             park (std::move (worker));
     }
 }
@@ -142,7 +142,7 @@ bool WorkerHandler::stopAllWorkers (int waitMilliseconds, int stopMilliseconds)
         left -= step;
     }
 
-    if (! anyRunning())
+    if (!anyRunning())
         return true;
 
     for (auto* worker : m_workers)
@@ -189,7 +189,7 @@ int WorkerHandler::releaseParkedWorkers()
             it = workers.erase (it);
         }
 
-        remaining = (int) workers.size();
+        remaining = (int)workers.size();
     }
 
     return remaining;
