@@ -47,6 +47,8 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
         stateFactory->attachProcessor (*this);
     m_references = BaseServiceSetUp::startUp (*m_productFactory);
     m_isAudioUnit = isAudioUnitWrapper (wrapperType);
+    if (wrapperType == wrapperType_VST3)
+        m_latencyReport = std::make_unique<LatencyReport> (*this);
     if (m_isAudioUnit)
         m_outputDelay = std::make_unique<SampleDelay> (this, SampleDelay::Ports{}, outputDelayCapacity);
     m_cachedLayout = getBusesLayout();
@@ -62,6 +64,9 @@ AudioProcessorBase::~AudioProcessorBase()
         const juce::ScopedLock timerLock (m_timerLock);
         m_timerStopped = true;
     }
+    // A report under way only passes the latency on to JUCE's wrapper: it ends at once.
+    if (m_latencyReport != nullptr)
+        m_latencyReport->stopThread (-1);
     // A restore the message side did not take goes with the processor, before the services its state may use.
     {
         const std::lock_guard<std::mutex> pending (m_pendingRestoreLock);
@@ -238,16 +243,28 @@ void AudioProcessorBase::applyRequestedLatency() noexcept
         reported = lengthened.reported;
     }
     m_processingLatency.store (reported, std::memory_order_relaxed);
-    // JUCE's VST3 wrapper passes a latency change told from the audio thread on to the host from the message
-    // thread, through a posted update of its own: nothing of the plug-in's is on that stack, so a host thread that
-    // builds or takes down an instance meanwhile does not wait for it (a rare post from the audio thread, rather than
-    // a call into the host inside the plug-in's own tick, which a take-down would have to wait for).
-    reportProcessingLatency();
+    // Under VST3 the audio side runs with the new latency at once and the tick has the host told from a thread of
+    // the plug-in's (`LatencyReport`): told from the audio thread, JUCE's VST3 wrapper would post a message there (a
+    // lock, a write and now and then an allocation); told from the tick, it would call the host inside the plug-in's
+    // own job, which a take-down would have to wait for. A preparation on the message thread tells it at once.
+    if (m_latencyReport == nullptr || juce::MessageManager::existsAndIsCurrentThread())
+        reportProcessingLatency();
 
     m_appliedLatency = requested;
     if (! m_latencyHookSuppressed)
         latencyChanged();
     m_latencyHookSuppressed = false;
+}
+
+AudioProcessorBase::LatencyReport::LatencyReport (AudioProcessorBase& owner)
+    : juce::Thread ("Kestrelon latency report")
+    , m_owner (owner)
+{
+}
+
+void AudioProcessorBase::LatencyReport::run()
+{
+    m_owner.reportProcessingLatency();
 }
 
 void AudioProcessorBase::reportProcessingLatency() noexcept
@@ -428,6 +445,11 @@ void AudioProcessorBase::timerCallback()
     const juce::ScopedLock timerLock (m_timerLock);
     if (m_timerStopped)
         return;
+
+    // A latency the audio side applied since, which the host has not heard of (under VST3).
+    if (m_latencyReport != nullptr && ! m_latencyReport->isThreadRunning()
+        && m_processingLatency.load (std::memory_order_relaxed) != getLatencySamples())
+        m_latencyReport->startThread();
 
     const auto now = juce::Time::getMillisecondCounter();
     if (now > m_lastBlockTime.load() + idleAudioMs || m_resourcesReleased.load())

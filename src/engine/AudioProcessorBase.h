@@ -245,6 +245,21 @@ private:
         AudioProcessorBase& m_owner;
     };
     Ticker m_ticker{ *this };
+
+    /** Under VST3 the host hears of a latency change from this thread, which the tick starts when the audio side
+        applied one the host has not heard of: told from a thread other than the message thread, JUCE's VST3 wrapper
+        calls the host later from an update of its own (nothing of the plug-in's on that stack, so no construction
+        or take-down waits for it), and the audio thread posts nothing. */
+    class LatencyReport final : public juce::Thread
+    {
+    public:
+        explicit LatencyReport (AudioProcessorBase& owner);
+        void run() override;
+
+    private:
+        AudioProcessorBase& m_owner;
+    };
+    std::unique_ptr<LatencyReport> m_latencyReport;
     // The latest restore from a host thread until the message side takes it (a later one replaces it); a save
     // meanwhile writes its document. Held briefly, never around a call into the host or the message side.
     std::mutex m_pendingRestoreLock;

@@ -800,10 +800,11 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadThatHoldsTheHostsLockAfterA
     EXPECT_EQ (host.timedOut.load(), 0) << "no report waited for the host's lock";
 }
 
-// The block applies a new latency to the audio side and tells JUCE at once, under every wrapper. JUCE's VST3 wrapper,
-// told from the audio thread, passes it on from the message thread through an update of its own: nothing of the
-// plug-in's is on that stack, so no host thread that builds or takes down an instance needs to wait for that call.
-TEST (ProcessorHostThreads, ALatencyChangeIsToldFromTheBlockAndReachesTheHostThroughTheWrappersOwnUpdate)
+// The block applies a new latency to the audio side at once. Under VST3 it posts nothing: the tick has a thread of the
+// plug-in's tell JUCE, and JUCE's VST3 wrapper, told from a thread other than the message thread, calls the host from
+// an update of its own, with nothing of the plug-in's on that stack, so no host thread that builds or takes down an
+// instance needs to wait for that call. Under the other wrappers the block tells JUCE at once.
+TEST (ProcessorHostThreads, ALatencyChangeReachesTheHostThroughTheWrappersOwnUpdateAndUnderVst3NotFromTheAudioThread)
 {
     for (const auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
     {
@@ -828,15 +829,20 @@ TEST (ProcessorHostThreads, ALatencyChangeIsToldFromTheBlockAndReachesTheHostThr
                 instance->message().useConstantBaseLatency.set (false);
                 runOnAudioThread (*instance, 1);
             }
+            const bool vst3 = wrapper == juce::AudioProcessor::wrapperType_VST3;
+            const int postsBefore = expected == 16 ? 0 : 1;
             EXPECT_EQ (processor.getProcessingLatency(), expected) << "the audio side runs with it at once";
-            EXPECT_EQ (processor.getLatencySamples(), expected) << "what the host reads after the block";
-            EXPECT_EQ (restarter.posted.load(), expected == 16 ? 1 : 2) << "posted from the audio thread";
+            EXPECT_EQ (processor.getLatencySamples(), vst3 ? (expected == 16 ? 0 : 16) : expected)
+                << "what the host reads after the block";
+            EXPECT_EQ (restarter.posted.load(), postsBefore + (vst3 ? 0 : 1)) << "posted from the audio thread";
 
             const auto heardMs = millisecondsOf (
                 [&] { TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == expected; }); });
             std::cout << juce::AudioProcessor::getWrapperTypeDescription (wrapper) << ": the host read " << expected
                       << " after " << heardMs << " ms of the message loop\n";
             EXPECT_EQ (restarter.hostLatency.load(), expected);
+            EXPECT_EQ (processor.getLatencySamples(), expected);
+            EXPECT_EQ (restarter.posted.load(), postsBefore + 1) << "posted once, from a thread of the plug-in's";
             EXPECT_FALSE (restarter.insidePluginsCall.load()) << "the wrapper's call is its own";
         }
         EXPECT_EQ (host.timedOut.load(), 0);
@@ -924,8 +930,9 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
     built.reset();
 }
 
-// Under VST3 the bypassed output is the input delayed by the latency the host hears of.
-TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyTheHostHears)
+// Under VST3 the host hears of a latency after the next tick, but the audio side lines up with it from the block on:
+// bypassed, the output is the input delayed by the new latency before any tick has run.
+TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyBeforeTheHostHearsOfIt)
 {
     std::unique_ptr<ProductTestInstance> instance;
     {
@@ -946,7 +953,7 @@ TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyTheHostHe
         });
     audio.join();
 
-    EXPECT_EQ (instance->processor->getLatencySamples(), 16);
+    EXPECT_EQ (instance->processor->getLatencySamples(), 0) << "no tick has told the host yet";
     ASSERT_EQ (instance->processor->getProcessingLatency(), 16);
     const int start = instance->counter - 512;
     for (const int i : { 0, 15, 16, 200, 511 })
