@@ -6,10 +6,15 @@
 #include "../ToolUsage.h"
 #include "PluginLoader.h"
 
+#include <alsa/asoundlib.h>
 #include <iostream>
 
 namespace
 {
+/** The plug-in lists MIDI ports when it starts; on a machine without a sound card ALSA prints an error line for
+    each try. An offline render uses no device, so those lines only hide the tool's own output. */
+void quietAlsaError (const char*, int, const char*, int, const char*, ...) {}
+
 const char* const renderUsage =
     "usage: kestrelon_render <bundle.vst3|bundle.lv2> <input.wav> <output.wav> [block size]\n";
 
@@ -76,6 +81,7 @@ int main (int argc, char* argv[])
 {
     if (const auto answered = ToolUsage::check (argc, argv, renderUsage); answered >= 0)
         return answered;
+    snd_lib_error_set_handler (&quietAlsaError);
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

@@ -100,7 +100,8 @@ Complex stateVariable (Chamberlin12Db::Response response, double g, double dampi
                 return bp;
             case Chamberlin12Db::Response::peak:
                 return x + bp;
-            default:
+            case Chamberlin12Db::Response::highPass:
+            case Chamberlin12Db::Response::notch:
                 return sum * 0.5;
         }
     };

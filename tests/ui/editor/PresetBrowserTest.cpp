@@ -277,11 +277,11 @@ TEST_F (PresetBrowserFixture, TheChooserIsOneUnbrokenStripWithTheHeartAndArrowsO
     // The drawn pixels of an icon (those that differ from its button's back) centre on the strip's middle line.
     const auto inkBounds = [&image] (juce::Rectangle<int> area)
     {
-        const auto back = image.getPixelAt (area.getCentreX(), area.getY());
+        const auto buttonBack = image.getPixelAt (area.getCentreX(), area.getY());
         juce::Rectangle<int> ink;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y) != back)
+                if (image.getPixelAt (x, y) != buttonBack)
                     ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
         return ink;
     };

@@ -443,7 +443,7 @@ TEST (StandardTextManager, HostileTextsLoadBoundedWithoutCrashing)
         catalogue.load (c.source);
 
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0) << c.name;
-        EXPECT_LE ((size_t) text.value.getNumBytesAsUTF8(), (size_t) 2 * letters.length() + 16) << c.name;
+        EXPECT_LE ((size_t) text.value.getNumBytesAsUTF8(), (size_t) (2 * letters.length() + 16)) << c.name;
     }
 
     // The chain stops at the depth bound with one report; the doubling at the size bound.
