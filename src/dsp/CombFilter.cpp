@@ -212,10 +212,10 @@ void CombFilter::run (int frames, float sampleRate) noexcept
         running.mask[c] = lines[c]->mask;
         running.last[c] = lines[c]->size - 1;
     }
-    running.delay = { m_delayLeft, m_delayRight };
-    running.state = { m_dampingLeft.state, m_dampingRight.state };
-    running.delayed = { m_dampingLeft.delayed, m_dampingRight.delayed };
-    running.low = { m_dampingLeft.low, m_dampingRight.low };
+    running.delay = Running::V { m_delayLeft, m_delayRight };
+    running.state = Running::V { m_dampingLeft.state, m_dampingRight.state };
+    running.delayed = Running::V { m_dampingLeft.delayed, m_dampingRight.delayed };
+    running.low = Running::V { m_dampingLeft.low, m_dampingRight.low };
     running.feedbackGain = m_feedbackGain;
     running.outputGain = m_outputGain;
     running.dampingCoefficient = m_dampingCoefficient;
@@ -230,7 +230,7 @@ void CombFilter::run (int frames, float sampleRate) noexcept
         {
             float leftDelay = 0.0f, rightDelay = 0.0f;
             delaysOf (streamRate, longest, leftValue, rightValue, leftDelay, rightDelay);
-            running.delay = { leftDelay, rightDelay };
+            running.delay = Running::V { leftDelay, rightDelay };
         },
         [&] (float r) noexcept { gainsOf (r, running.feedbackGain, running.outputGain); },
         [&] (int i, auto) noexcept
