@@ -71,6 +71,10 @@ public:
     explicit AudioProcessorBase (std::unique_ptr<ProductFactoryBase> factory);
     ~AudioProcessorBase() override;
 
+    /** The memory of a processor taken down while its own tick stood inside a call into the host (after the last
+        resort) stays until that tick is back: JUCE's listener loop it returns into still reads it. */
+    static void operator delete (void* block) noexcept { MessageThreadHold::freeAfterAbandonedJob (block); }
+
     //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -225,9 +229,9 @@ private:
     int m_extraOutputDelay = 0;
     bool m_isAudioUnit = false;
     DawParameterHandler* m_dawParameterHandler = nullptr;
-    // Held by every tick; the destructor takes it once the timer is stopped, so no tick outlives the processor.
-    juce::CriticalSection m_timerLock;
-    bool m_timerStopped = false;
+    // Set by the destructor: a tick that comes after it does nothing. No lock: a tick may stand inside a call into
+    // the host that waits for a lock of the host's, which the thread taking the processor down may hold.
+    std::atomic<bool> m_timerStopped{ false };
 
     /** The timer as an object of its own: each tick is a job of the plug-in's (`MessageTimer`), and the processor's
         type changes as its destructors run while the ticker's stays until the timer is stopped. */

@@ -25,6 +25,11 @@ DawParameter::DawParameter (int index, const juce::String& parameterName, DawPar
 
 DawParameter::~DawParameter() = default;
 
+void DawParameter::operator delete (void* block) noexcept
+{
+    MessageThreadHold::freeAfterAbandonedJob (block);
+}
+
 std::uint64_t DawParameter::pack (float value, juce::uint32 epoch) noexcept
 {
     std::uint32_t bits = 0;

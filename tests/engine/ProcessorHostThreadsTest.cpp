@@ -22,11 +22,14 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-/** A host's side of the plug-in's callbacks: each takes the host's own lock, as a host guards its parameter model. */
+/** A host's side of the plug-in's callbacks: each takes the host's own lock, as a host guards its parameter model.
+    A callback that has not got it after `patience` gives up, and so does every later one. */
 struct LockingHostListener final : juce::AudioProcessorListener
 {
-    explicit LockingHostListener (std::timed_mutex& hostLock)
+    explicit LockingHostListener (std::timed_mutex& hostLock,
+                                  std::chrono::milliseconds patienceToWait = std::chrono::seconds (3))
         : lock (hostLock)
+        , patience (patienceToWait)
     {
     }
 
@@ -35,10 +38,10 @@ struct LockingHostListener final : juce::AudioProcessorListener
         // Tried until a deadline rather than with a timed lock, whose clock-based wait the thread sanitizer cannot
         // follow (it then reports the unlock as one of a mutex nobody holds).
         ++waiting;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         while (! lock.try_lock())
         {
-            if (std::chrono::steady_clock::now() >= deadline)
+            if (timedOut.load() > 0 || std::chrono::steady_clock::now() >= deadline)
             {
                 ++timedOut;
                 return;
@@ -55,6 +58,7 @@ struct LockingHostListener final : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { take(); }
 
     std::timed_mutex& lock;
+    const std::chrono::milliseconds patience;
     std::atomic<int> taken{ 0 };
     std::atomic<int> timedOut{ 0 };
     /** How many takes began, done or not. */
@@ -696,6 +700,62 @@ TEST (ProcessorHostThreads, DestroyingAnotherInstanceWhileOnesTickWaitsInsideAHo
     EXPECT_LT (destroyMs.load(), 1000.0) << "waited for the other instance's host call";
     EXPECT_EQ (host.timedOut.load(), 0) << "the tick's report got the host's lock";
     EXPECT_EQ (countDifferences (hostValues (*reporting.processor), expected), 0) << "the restore went through";
+}
+
+// The instance's own tick tells the host the values of a restore it handed over, and the host's side waits for the
+// host's lock, which the host thread holds while it takes that very instance down. The take-down waits for the tick
+// (it reports a parameter the take-down frees) until the last resort and then goes on: it returns, the host lets go
+// of its lock, and the tick, back from the host, touches nothing of the instance that is gone.
+TEST (ProcessorHostThreads, DestroyingTheInstanceWhoseTickWaitsInsideAHostCallForTheHostsLockReturnsAfterTheLastResort)
+{
+    const auto document = documentWithRandomHostValues (23);
+    const auto aloneMs = destroyingAloneMs();
+    auto instance = std::make_unique<ProductTestInstance>();
+    std::timed_mutex hostLock;
+    // Patient enough to outlast the last resort, so that only a take-down that never returns makes it give up.
+    LockingHostListener host (hostLock, std::chrono::milliseconds (MessageThreadHold::lastResortWaitMs + 5000));
+    instance->processor->addListener (&host);
+
+    // A restore from a host thread beside a busy message thread is left for the next tick, which tells the host.
+    BusyMessageThread busy (300);
+    std::atomic<bool> restored{ false }, reportWaited{ false }, done{ false };
+    std::atomic<double> destroyMs{ -1.0 };
+    std::thread restoring (
+        [&]
+        {
+            busy.waitUntilStarted();
+            instance->processor->setStateInformation (document.getData(), (int) document.getSize());
+            restored = true;
+        });
+    std::thread hostThread (
+        [&]
+        {
+            while (! restored.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            {
+                const std::lock_guard<std::timed_mutex> guard (hostLock);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+                while (host.waiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                reportWaited = host.waiting.load() > 0 && MessageThreadHold::getMillisecondsInsideHostCall() >= 0;
+                destroyMs = millisecondsOf ([&] { instance.reset(); });
+            }
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); }, 4 * MessageThreadHold::lastResortWaitMs);
+    restoring.join();
+    hostThread.join();
+    // The tick's way out, and the memory it may still read, end on the message thread.
+    TestSupport::runMessageLoopUntil ([] { return ! MessageThreadHold::isJobRunning(); });
+    std::cout << "the instance's own tick inside a host call: the take-down took " << destroyMs.load() << " ms (alone "
+              << aloneMs << " ms)\n";
+
+    EXPECT_TRUE (reportWaited.load()) << "the tick's report waited for the host's lock";
+    EXPECT_GE (destroyMs.load(), 0.0);
+    EXPECT_LT (destroyMs.load(), MessageThreadHold::lastResortWaitMs + 2000.0 + aloneMs)
+        << "the take-down returns after the last resort";
+    EXPECT_EQ (host.timedOut.load(), 0) << "the tick's report got the host's lock once the take-down returned";
+    EXPECT_FALSE (MessageThreadHold::isJobRunning());
 }
 
 // Two host threads build and take down instances at once while the message thread is busy with a job of the host's:
