@@ -63,8 +63,9 @@ public:
     /** Stops the processor's tick for good (the destructor does it too). Message thread. */
     void stopTimer() noexcept { m_ticker.stopTimer(); }
     static constexpr juce::uint32 idleAudioMs = 1200;
-    /** How long a restore from a host thread waits for the message thread before it leaves the document pending. */
-    static constexpr int restoreWaitMs = 50;
+    /** How long a restore from a host thread waits for the message thread before it leaves the document pending:
+        short beside the load itself, so that every state call from a host thread returns within 100 ms. */
+    static constexpr int restoreWaitMs = 20;
 
     /** The factory must have registered itself; the base takes ownership, builds the juce::AudioProcessor from the
         factory's bus layout and runs the base service start-up. Message thread. */

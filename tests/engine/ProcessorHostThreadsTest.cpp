@@ -159,6 +159,10 @@ juce::MemoryBlock documentWithRandomHostValues (unsigned seed)
     return document;
 }
 
+/** How long a save, restore, rename or program-name call from a host thread may take, whatever the message thread
+    does meanwhile. */
+constexpr double stateCallBoundMs = 100.0;
+
 template <class Call>
 double millisecondsOf (Call&& call)
 {
@@ -451,7 +455,7 @@ TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadRetur
     std::cout << "restore beside a busy message thread: " << restoreMs.load() << " ms\n";
 
     EXPECT_TRUE (busyWhenRestored.load()) << "the restore waited for the busy message thread";
-    EXPECT_LT (restoreMs.load(), 1000.0);
+    EXPECT_LT (restoreMs.load(), stateCallBoundMs);
     EXPECT_EQ (countDifferences (readBack, expected), 0) << "host values read right after the restore";
     EXPECT_EQ (countDifferences (valuesAfterRestoring (saved), expected), 0) << "document saved right after it";
 
@@ -560,7 +564,7 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadNeverWaitForAMessageThreadI
     for (const auto ms : { saveMs.load(), restoreMs.load(), savedAfterMs.load(), renameMs.load() })
     {
         EXPECT_GE (ms, 0.0);
-        EXPECT_LT (ms, 1000.0);
+        EXPECT_LT (ms, stateCallBoundMs);
     }
     EXPECT_EQ (host.timedOut.load(), 0) << "the message thread's call got the host's lock";
     EXPECT_GT (savedBefore.getSize(), 0u);
