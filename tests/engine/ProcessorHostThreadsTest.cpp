@@ -589,6 +589,54 @@ double destroyingAloneMs()
     host.join();
     return ms.load();
 }
+
+/** What a host thread saw when it took an instance down while a tick told the host a restore's values. */
+struct TakeDownBesideAReport
+{
+    bool reportWaited = false;
+    double takeDownMs = -1.0;
+};
+
+/** Restores `document` into `reporting` from a host thread while the message thread is busy, which leaves it for the
+    next tick to hand over and tell the host; then a host thread takes the host's lock, waits until that report waits
+    for it, and runs `takeDown` before it lets go. The message loop runs here meanwhile, up to `loopTimeoutMs`. */
+template <class TakeDown>
+TakeDownBesideAReport takeDownWhileATickReportsARestore (juce::AudioProcessor& reporting,
+                                                         const juce::MemoryBlock& document,
+                                                         LockingHostListener& host,
+                                                         TakeDown&& takeDown,
+                                                         int loopTimeoutMs)
+{
+    BusyMessageThread busy (300);
+    std::atomic<bool> restored{ false }, reportWaited{ false }, done{ false };
+    std::atomic<double> takeDownMs{ -1.0 };
+    std::thread restoring (
+        [&]
+        {
+            busy.waitUntilStarted();
+            reporting.setStateInformation (document.getData(), (int) document.getSize());
+            restored = true;
+        });
+    std::thread hostThread (
+        [&]
+        {
+            while (! restored.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            {
+                const std::lock_guard<std::timed_mutex> guard (host.lock);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+                while (host.waiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                reportWaited = host.waiting.load() > 0 && MessageThreadHold::getMillisecondsInsideHostCall() >= 0;
+                takeDownMs = millisecondsOf (takeDown);
+            }
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); }, loopTimeoutMs);
+    restoring.join();
+    hostThread.join();
+    return { reportWaited.load(), takeDownMs.load() };
+}
 } // namespace
 
 // A host thread takes the processor down while the message thread is busy. A job of the host's (or one JUCE's wrapper
@@ -665,43 +713,18 @@ TEST (ProcessorHostThreads, DestroyingAnotherInstanceWhileOnesTickWaitsInsideAHo
     LockingHostListener host (hostLock);
     reporting.processor->addListener (&host);
 
-    // A restore from a host thread beside a busy message thread is left for the next tick, which tells the host.
-    BusyMessageThread busy (300);
-    std::atomic<bool> restored{ false }, holding{ false }, reportWaited{ false }, done{ false };
-    std::atomic<double> destroyMs{ -1.0 };
-    std::thread restoring (
-        [&]
-        {
-            busy.waitUntilStarted();
-            reporting.processor->setStateInformation (document.getData(), (int) document.getSize());
-            restored = true;
-        });
-    std::thread hostThread (
-        [&]
-        {
-            while (! restored.load())
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            {
-                const std::lock_guard<std::timed_mutex> guard (hostLock);
-                holding = true;
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
-                while (host.waiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                reportWaited = host.waiting.load() > 0 && MessageThreadHold::getMillisecondsInsideHostCall() >= 0;
-                destroyMs = millisecondsOf ([&] { victim.reset(); });
-            }
-            done = true;
-        });
-    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
-    restoring.join();
-    hostThread.join();
+    const auto seen = takeDownWhileATickReportsARestore (
+        *reporting.processor,
+        document,
+        host,
+        [&] { victim.reset(); },
+        TestSupport::generousWaitMs);
     settle (reporting);
     reporting.processor->removeListener (&host);
-    std::cout << "beside another instance's tick inside a host call: the take-down took " << destroyMs.load()
-              << " ms\n";
+    std::cout << "beside another instance's tick inside a host call: the take-down took " << seen.takeDownMs << " ms\n";
 
-    EXPECT_TRUE (reportWaited.load()) << "the tick's report waited for the host's lock";
-    EXPECT_LT (destroyMs.load(), 1000.0) << "waited for the other instance's host call";
+    EXPECT_TRUE (seen.reportWaited) << "the tick's report waited for the host's lock";
+    EXPECT_LT (seen.takeDownMs, 1000.0) << "waited for the other instance's host call";
     EXPECT_EQ (host.timedOut.load(), 0) << "the tick's report got the host's lock";
     EXPECT_EQ (countDifferences (hostValues (*reporting.processor), expected), 0) << "the restore went through";
 }
@@ -720,43 +743,20 @@ TEST (ProcessorHostThreads, DestroyingTheInstanceWhoseTickWaitsInsideAHostCallFo
     LockingHostListener host (hostLock, std::chrono::milliseconds (MessageThreadHold::lastResortWaitMs + 5000));
     instance->processor->addListener (&host);
 
-    // A restore from a host thread beside a busy message thread is left for the next tick, which tells the host.
-    BusyMessageThread busy (300);
-    std::atomic<bool> restored{ false }, reportWaited{ false }, done{ false };
-    std::atomic<double> destroyMs{ -1.0 };
-    std::thread restoring (
-        [&]
-        {
-            busy.waitUntilStarted();
-            instance->processor->setStateInformation (document.getData(), (int) document.getSize());
-            restored = true;
-        });
-    std::thread hostThread (
-        [&]
-        {
-            while (! restored.load())
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            {
-                const std::lock_guard<std::timed_mutex> guard (hostLock);
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
-                while (host.waiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                reportWaited = host.waiting.load() > 0 && MessageThreadHold::getMillisecondsInsideHostCall() >= 0;
-                destroyMs = millisecondsOf ([&] { instance.reset(); });
-            }
-            done = true;
-        });
-    TestSupport::runMessageLoopUntil ([&] { return done.load(); }, 4 * MessageThreadHold::lastResortWaitMs);
-    restoring.join();
-    hostThread.join();
+    const auto seen = takeDownWhileATickReportsARestore (
+        *instance->processor,
+        document,
+        host,
+        [&] { instance.reset(); },
+        4 * MessageThreadHold::lastResortWaitMs);
     // The tick's way out, and the memory it may still read, end on the message thread.
     TestSupport::runMessageLoopUntil ([] { return ! MessageThreadHold::isJobRunning(); });
-    std::cout << "the instance's own tick inside a host call: the take-down took " << destroyMs.load() << " ms (alone "
+    std::cout << "the instance's own tick inside a host call: the take-down took " << seen.takeDownMs << " ms (alone "
               << aloneMs << " ms)\n";
 
-    EXPECT_TRUE (reportWaited.load()) << "the tick's report waited for the host's lock";
-    EXPECT_GE (destroyMs.load(), 0.0);
-    EXPECT_LT (destroyMs.load(), MessageThreadHold::lastResortWaitMs + 2000.0 + aloneMs)
+    EXPECT_TRUE (seen.reportWaited) << "the tick's report waited for the host's lock";
+    EXPECT_GE (seen.takeDownMs, 0.0);
+    EXPECT_LT (seen.takeDownMs, MessageThreadHold::lastResortWaitMs + 2000.0 + aloneMs)
         << "the take-down returns after the last resort";
     EXPECT_EQ (host.timedOut.load(), 0) << "the tick's report got the host's lock once the take-down returned";
     EXPECT_FALSE (MessageThreadHold::isJobRunning());
