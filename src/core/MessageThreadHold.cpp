@@ -35,8 +35,9 @@ struct GateState
 
 GateState& gateState()
 {
-    static GateState state;
-    return state;
+    // Never destroyed: objects that outlive static destruction (a processor a host frees late) still free through it.
+    static auto* const state = new GateState();
+    return *state;
 }
 
 bool isOnMessageThread() noexcept
