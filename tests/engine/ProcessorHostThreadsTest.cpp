@@ -308,16 +308,7 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
     ProductTestInstance instance;
     instance.message().masterMix.set (0.7f, StateUpdateContext::make (StateUpdateContext::userEdit));
     juce::MemoryBlock document;
-    // What saving and restoring cost by themselves, on the message thread: the host thread's calls may take three
-    // times that, plus 200 ms (the grace for a host callback is 30 ms; the rest is room for a loaded machine), where
-    // a wait for the message thread would last until the edit's callback gives up on the host's lock after 3 s.
-    const auto saveBudgetMs =
-        200.0 + 3.0 * millisecondsOf ([&] { instance.processor->getStateInformation (document); });
-    const auto restoreBudgetMs =
-        200.0
-        + 3.0
-              * millisecondsOf (
-                  [&] { instance.processor->setStateInformation (document.getData(), (int) document.getSize()); });
+    instance.processor->getStateInformation (document);
     instance.message().masterMix.set (0.5f, StateUpdateContext::make (StateUpdateContext::userEdit));
 
     std::timed_mutex hostLock;
@@ -359,8 +350,9 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
         << "the restore landed on the message side";
     instance.processor->removeListener (&host);
 
-    EXPECT_LT (saveMs.load(), saveBudgetMs);
-    EXPECT_LT (restoreMs.load(), restoreBudgetMs);
+    // A wait for the message thread would last until the edit's callback gives up on the host's lock after 3 s.
+    EXPECT_LT (saveMs.load(), stateCallBoundMs);
+    EXPECT_LT (restoreMs.load(), stateCallBoundMs);
     EXPECT_GT (saved.getSize(), 0u);
     EXPECT_EQ (host.timedOut.load(), 0) << "the edit's host callback got the host's lock";
     EXPECT_GT (takenByEdit, 0) << "the edit reached the host";
