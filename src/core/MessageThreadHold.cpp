@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -25,12 +26,18 @@ struct GateState
     /** The host thread that stands in for the message thread, and how often it does (holds nest). */
     std::thread::id standInOwner;
     int standInCount = 0;
+    /** Set when a take-down went on, after the last resort, while the job on the message thread worked for the
+        processor it took down (or for an unknown one); cleared when that job ends. */
+    bool jobAbandoned = false;
+    /** Memory of objects that take-down destroyed, freed when the abandoned job ends. */
+    std::vector<void*> parked;
 };
 
 GateState& gateState()
 {
-    static GateState state;
-    return state;
+    // Never destroyed: objects that outlive static destruction (a processor a host frees late) still free through it.
+    static auto* const state = new GateState();
+    return *state;
 }
 
 bool isOnMessageThread() noexcept
@@ -127,12 +134,19 @@ MessageThreadHold::Job::~Job()
     if (! m_counted)
         return;
     auto& state = gateState();
+    std::vector<void*> parked;
     {
         const std::lock_guard<std::mutex> lock (state.mutex);
         if (--state.jobDepth == 0)
+        {
             state.jobOwner = nullptr;
+            state.jobAbandoned = false;
+            parked.swap (state.parked);
+        }
     }
     state.changed.notify_all();
+    for (auto* block : parked)
+        ::operator delete (block);
 }
 
 int MessageThreadHold::getMillisecondsInsideHostCall() noexcept
@@ -145,6 +159,45 @@ bool MessageThreadHold::isJobRunning() noexcept
     auto& state = gateState();
     const std::lock_guard<std::mutex> lock (state.mutex);
     return state.jobDepth > 0;
+}
+
+bool MessageThreadHold::isJobAbandoned() noexcept
+{
+    if (! isOnMessageThread())
+        return false;
+    auto& state = gateState();
+    const std::lock_guard<std::mutex> lock (state.mutex);
+    return state.jobDepth > 0 && state.jobAbandoned;
+}
+
+void MessageThreadHold::freeAfterAbandonedJob (void* block) noexcept
+{
+    if (block == nullptr)
+        return;
+    auto& state = gateState();
+    {
+        const std::lock_guard<std::mutex> lock (state.mutex);
+        if (state.jobAbandoned && state.jobDepth > 0)
+        {
+            try
+            {
+                state.parked.push_back (block);
+                return;
+            }
+            catch (...)
+            {
+                // Without room to park it the block is freed now, as it would be without the abandoned job.
+            }
+        }
+    }
+    ::operator delete (block);
+}
+
+void MessageThreadHold::keepForever (std::shared_ptr<const void> leftover)
+{
+    // Reachable from here until the process ends, and never destroyed.
+    static auto* const kept = new std::vector<std::shared_ptr<const void>>();
+    kept->push_back (std::move (leftover));
 }
 
 //==============================================================================
@@ -234,6 +287,11 @@ bool MessageThreadHold::standIn (StandIn how,
             if (std::chrono::steady_clock::now() >= deadline)
             {
                 keptWaiting = true;
+                // A take-down goes on beside a job that may work for the processor it frees: that job must not
+                // touch it once it is back, and what it may still read on its way out stays until it ends.
+                if (whileInsideHostCall == HostCalls::waitForThem && processor != nullptr
+                    && (state.jobOwner == nullptr || state.jobOwner == processor))
+                    state.jobAbandoned = true;
                 break;
             }
         }

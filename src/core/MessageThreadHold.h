@@ -92,6 +92,20 @@ public:
     /** Whether the message thread runs a job of the plug-in's now (inside a host call or not). Any thread. */
     static bool isJobRunning() noexcept;
 
+    /** Whether the processor the job on this thread works for was taken down while the job stood inside a marked
+        host call: the take-down waited for it up to `lastResortWaitMs` and then went on. Back from the host, the
+        job must touch nothing of that processor's and return. Message thread; false on any other. */
+    static bool isJobAbandoned() noexcept;
+
+    /** Frees the memory of an object that a take-down destroyed: at once, unless a job that take-down abandoned
+        still runs on the message thread, whose way out of its host call may read it (JUCE's listener loops read the
+        processor and the parameter they were called for); then when that job ends. Any thread. */
+    static void freeAfterAbandonedJob (void* block) noexcept;
+
+    /** Keeps, for the rest of the process, what an abandoned job holds and cannot destroy (its destruction would use
+        services the take-down freed). Message thread. */
+    static void keepForever (std::shared_ptr<const void> leftover);
+
     MessageThreadHold() = default;
     ~MessageThreadHold();
 

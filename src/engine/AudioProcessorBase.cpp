@@ -57,13 +57,12 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
 AudioProcessorBase::~AudioProcessorBase()
 {
     holdMessageThread(); // a derived destructor may have taken it already
-    // Hosts destroy plug-ins from threads of their own: a tick already under way on the message thread ends before
-    // anything goes, and one that starts later finds the timer stopped.
+    // Hosts destroy plug-ins from threads of their own: a tick already under way on the message thread has ended
+    // (the hold waited for it), and one that starts later finds the timer stopped. Only after the last resort may a
+    // tick still stand inside a call into the host; it touches nothing of the processor once it is back, and
+    // nothing here waits for it.
     stopTimer();
-    {
-        const juce::ScopedLock timerLock (m_timerLock);
-        m_timerStopped = true;
-    }
+    m_timerStopped = true;
     // A report under way only passes the latency on to JUCE's wrapper: it ends at once.
     if (m_latencyReport != nullptr)
         m_latencyReport->stopThread (-1);
@@ -442,8 +441,9 @@ void AudioProcessorBase::writePortsToOutput (juce::AudioBuffer<float>& buffer, i
 //==============================================================================
 void AudioProcessorBase::timerCallback()
 {
-    const juce::ScopedLock timerLock (m_timerLock);
-    if (m_timerStopped)
+    // No lock is held across the tick: its calls into the host (a restore's values, the program name) may wait for a
+    // lock of the host's, which a thread taking the processor down may hold.
+    if (m_timerStopped.load())
         return;
 
     // A latency the audio side applied since, which the host has not heard of (under VST3).
@@ -469,6 +469,8 @@ void AudioProcessorBase::timerCallback()
 
     // A restore a host thread left for the message side goes to the state before the results of the message queue.
     takePendingRestore();
+    if (MessageThreadHold::isJobAbandoned())
+        return; // taken down while the restore's values were reported to the host
 
     // MIDI device choices that changed on the audio side (a restore, an edit) open here.
     if (auto* midiPorts = m_references.midiPorts)
@@ -634,6 +636,13 @@ void AudioProcessorBase::takePendingRestore()
     transmitter->transmitPrepared (result);
     if (result.success && m_dawParameterHandler != nullptr && pending->epoch != 0)
         m_dawParameterHandler->finishRestore (pending->epoch);
+    if (MessageThreadHold::isJobAbandoned())
+    {
+        // The processor was taken down while the host was told the restored values: the loaded state's file
+        // states are attached to services that are gone, so it is kept rather than destroyed.
+        MessageThreadHold::keepForever (std::move (pending));
+        return;
+    }
 
     // Only now, with the document on its way to the audio side, does a save read the audio side again. A restore
     // that came meanwhile was built on the one handed over here: it stays for the next tick without what that one

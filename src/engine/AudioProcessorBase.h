@@ -63,13 +63,18 @@ public:
     /** Stops the processor's tick for good (the destructor does it too). Message thread. */
     void stopTimer() noexcept { m_ticker.stopTimer(); }
     static constexpr juce::uint32 idleAudioMs = 1200;
-    /** How long a restore from a host thread waits for the message thread before it leaves the document pending. */
-    static constexpr int restoreWaitMs = 50;
+    /** How long a restore from a host thread waits for the message thread before it leaves the document pending:
+        short beside the load itself, so that every state call from a host thread returns within 100 ms. */
+    static constexpr int restoreWaitMs = 20;
 
     /** The factory must have registered itself; the base takes ownership, builds the juce::AudioProcessor from the
         factory's bus layout and runs the base service start-up. Message thread. */
     explicit AudioProcessorBase (std::unique_ptr<ProductFactoryBase> factory);
     ~AudioProcessorBase() override;
+
+    /** The memory of a processor taken down while its own tick stood inside a call into the host (after the last
+        resort) stays until that tick is back: JUCE's listener loop it returns into still reads it. */
+    static void operator delete (void* block) noexcept { MessageThreadHold::freeAfterAbandonedJob (block); }
 
     //==============================================================================
     const juce::String getName() const override;
@@ -225,9 +230,9 @@ private:
     int m_extraOutputDelay = 0;
     bool m_isAudioUnit = false;
     DawParameterHandler* m_dawParameterHandler = nullptr;
-    // Held by every tick; the destructor takes it once the timer is stopped, so no tick outlives the processor.
-    juce::CriticalSection m_timerLock;
-    bool m_timerStopped = false;
+    // Set by the destructor: a tick that comes after it does nothing. No lock: a tick may stand inside a call into
+    // the host that waits for a lock of the host's, which the thread taking the processor down may hold.
+    std::atomic<bool> m_timerStopped{ false };
 
     /** The timer as an object of its own: each tick is a job of the plug-in's (`MessageTimer`), and the processor's
         type changes as its destructors run while the ticker's stays until the timer is stopped. */

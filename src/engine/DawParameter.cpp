@@ -25,6 +25,11 @@ DawParameter::DawParameter (int index, const juce::String& parameterName, DawPar
 
 DawParameter::~DawParameter() = default;
 
+void DawParameter::operator delete (void* block) noexcept
+{
+    MessageThreadHold::freeAfterAbandonedJob (block);
+}
+
 std::uint64_t DawParameter::pack (float value, juce::uint32 epoch) noexcept
 {
     std::uint32_t bits = 0;
@@ -267,8 +272,11 @@ void DawParameter::takeValueFromWatched (juce::uint32 epoch)
         // it to the state after the document.
         if (epochOf (packed) == epoch)
             return;
+        // The restored value itself, not a host value that merely falls into its step: the host reads back exactly
+        // what a fresh start with the document would show (a write into a linked band, which sends nothing, would
+        // otherwise keep its own value inside the restored step).
         const auto current = valueOf (packed);
-        const auto wanted = getSendValue (current);
+        const auto wanted = getSendValue (-1.0f);
         if (wanted == current)
         {
             // Stored already by a restore from a host thread: the host is told now.

@@ -31,6 +31,11 @@ public:
     DawParameter (int index, const juce::String& name, DawParameterUpdateFactory* updateFactory);
     ~DawParameter() override;
 
+    /** A parameter destroyed while its processor's tick stood inside a call into the host that reports it (after a
+        take-down's last resort) keeps its memory until that tick is back: JUCE's listener loop it returns into reads
+        it. */
+    static void operator delete (void* block) noexcept;
+
     //==============================================================================
     /** The value the host sees, 0..1. Any thread, lock-free. */
     float getValue() const override;

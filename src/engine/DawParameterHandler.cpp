@@ -185,7 +185,12 @@ void DawParameterHandler::finishRestore (juce::uint32 epoch)
 {
     m_updateFactory->postRestoreBarrier (epoch);
     for (auto* parameter : m_parameters)
+    {
         parameter->takeValueFromWatched (epoch);
+        // Taken down while the host was told this value (after the last resort): the handler is gone.
+        if (MessageThreadHold::isJobAbandoned())
+            return;
+    }
     m_updateFactory->endRestore (epoch);
 }
 

@@ -60,6 +60,7 @@
 #include <functional>
 #include <iostream>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <sys/syscall.h>
@@ -424,12 +425,27 @@ TEST (AudioThread, OfflineRenderingSwitchesInputMonitoringOffWithoutAllocating)
 
 namespace
 {
+/** Where a test's host block calls run: on a thread of their own, as a host's audio thread calls them, or on the
+    message thread (where the processor's own work and reports take other roads). */
+enum class BlocksOn
+{
+    audioThread,
+    messageThread
+};
+
+const char* nameOf (BlocksOn blocksOn)
+{
+    return blocksOn == BlocksOn::audioThread ? "blocks on an audio thread" : "blocks on the message thread";
+}
+
 /** The product's processor at 48 kHz in blocks of 512, with the Volume module shown so its lanes render. Counting is
     switched on only inside the host's block calls, the audio thread's share of the work; saving, restoring and
-    editing run outside them, as a host's message thread does. */
+    editing run outside them, as a host's message thread does. The blocks run on a thread of their own unless the
+    test asks for the message thread. */
 struct CountedProductInstance
 {
-    explicit CountedProductInstance (bool showVolume = true)
+    explicit CountedProductInstance (bool showVolume = true, BlocksOn where = BlocksOn::audioThread)
+        : blocksOn (where)
     {
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
@@ -441,11 +457,24 @@ struct CountedProductInstance
 
     void run (int blocks, bool silent)
     {
+        if (blocksOn == BlocksOn::messageThread)
+        {
+            runHere (blocks, silent);
+            return;
+        }
+        std::thread audio ([this, blocks, silent] { runHere (blocks, silent); });
+        audio.join();
+    }
+
+    /** Runs the blocks on the calling thread; the counters are the calling thread's. */
+    void runHere (int blocks, bool silent)
+    {
         for (int block = 0; block < blocks; ++block)
         {
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 512; ++i)
                     buffer.setSample (c, i, silent ? 0.0f : 0.25f * std::sin (0.05f * static_cast<float> (i)));
+            allocations = frees = posts = 0;
             counting = counted;
             processor.processBlock (buffer, midi);
             counting = false;
@@ -469,6 +498,7 @@ struct CountedProductInstance
         wave.getCurrentModifier()->assign (copy, context);
     }
 
+    const BlocksOn blocksOn;
     AudioProcessor processor;
     juce::AudioBuffer<float> buffer{ 2, 512 };
     juce::MidiBuffer midi;
@@ -481,60 +511,74 @@ struct CountedProductInstance
 
 TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspensionWakingEditsAndAHostRestore)
 {
-    CountedProductInstance instance;
-    instance.setVolumeWave (1.0f);
-    auto& noise = instance.message().noise;
-    noise.visible.set (true);
-    noise.getBand (Defs::Band::mid)
-        ->file.set (NoiseDefinitionLoader::whiteName, StateUpdateContext::make (StateUpdateContext::userEdit));
-    instance.run (4, false); // the first blocks settle the reported latency
+    for (const auto blocksOn : { BlocksOn::audioThread, BlocksOn::messageThread })
+    {
+        SCOPED_TRACE (nameOf (blocksOn));
+        CountedProductInstance instance (true, blocksOn);
+        instance.setVolumeWave (1.0f);
+        auto& noise = instance.message().noise;
+        noise.visible.set (true);
+        noise.getBand (Defs::Band::mid)
+            ->file.set (NoiseDefinitionLoader::whiteName, StateUpdateContext::make (StateUpdateContext::userEdit));
+        instance.run (4, false); // the first blocks settle the reported latency
 
-    juce::MemoryBlock saved;
-    instance.processor.getStateInformation (saved);
-    // A load marks the shown modules' lanes in use and hands the audio side their tables, rendered on the message
-    // thread; from here on the audio side renders into those tables.
-    instance.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    instance.run (2, false);
-    auto& audio = instance.processor.getAudioState();
-    const auto& lane = audio.getFlexerState (VolumeFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
-    const auto& data = lane.waveData.getData();
-    ASSERT_TRUE (data.inUse);
-    ASSERT_TRUE (data.rendered);
-    const auto* tables = data.samples.get();
-    EXPECT_NEAR (data.samples->table[3000], 1.0f, 1.0e-3f);
-    const auto& audioNoise = audio.noise.getBand (Defs::Band::mid)->noiseDefinition;
-    ASSERT_NE (audioNoise.getValue(), nullptr);
-    const auto* loadedNoise = audioNoise.getValue().get();
+        juce::MemoryBlock saved;
+        instance.processor.getStateInformation (saved);
+        // A load marks the shown modules' lanes in use and hands the audio side their tables, rendered on the message
+        // thread; from here on the audio side renders into those tables.
+        instance.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        instance.run (2, false);
+        auto& audio = instance.processor.getAudioState();
+        const auto& lane = audio.getFlexerState (VolumeFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
+        const auto& data = lane.waveData.getData();
+        ASSERT_TRUE (data.inUse);
+        ASSERT_TRUE (data.rendered);
+        const auto* tables = data.samples.get();
+        EXPECT_NEAR (data.samples->table[3000], 1.0f, 1.0e-3f);
+        const auto& audioNoise = audio.noise.getBand (Defs::Band::mid)->noiseDefinition;
+        ASSERT_NE (audioNoise.getValue(), nullptr);
+        const auto* loadedNoise = audioNoise.getValue().get();
 
-    instance.counted = true;
-    instance.run (16, false);
-    instance.run (300, true); // past one second of silence
-    instance.run (4, false);
+        instance.counted = true;
+        instance.run (16, false);
+        instance.run (300, true); // past one second of silence
+        instance.run (4, false);
 
-    // An edited lane re-renders into the tables the product gave it; a new noise file's definition replaces the
-    // band's.
-    instance.setVolumeWave (0.7f);
-    noise.getBand (Defs::Band::mid)
-        ->file.set (NoiseDefinitionLoader::offName, StateUpdateContext::make (StateUpdateContext::userEdit));
-    instance.run (2, false);
-    EXPECT_EQ (data.samples.get(), tables);
-    EXPECT_NEAR (data.samples->table[3000], 0.7f, 1.0e-3f);
-    EXPECT_NE (audioNoise.getValue().get(), loadedNoise);
-    EXPECT_EQ (instance.madeAllocations, 0) << "while running and editing";
-    EXPECT_EQ (instance.madeFrees, 0) << "while running and editing";
+        // The constant base latency switched off and on again: the block applies each new latency and tells the host.
+        const auto latency = instance.processor.getProcessingLatency();
+        instance.message().useConstantBaseLatency.set (false);
+        instance.run (2, false);
+        EXPECT_NE (instance.processor.getProcessingLatency(), latency);
+        instance.message().useConstantBaseLatency.set (true);
+        instance.run (2, false);
+        EXPECT_EQ (instance.processor.getProcessingLatency(), latency);
+        EXPECT_EQ (instance.processor.getLatencySamples(), latency) << "the host heard of it";
 
-    // A host restore hands a whole new state to the audio side: its tables, position lists and run-time objects
-    // replace the old ones, which leave the audio thread to be freed.
-    instance.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    instance.run (4, false);
-    EXPECT_NE (data.samples.get(), tables);
-    EXPECT_NEAR (data.samples->table[3000], 1.0f, 1.0e-3f);
-    ASSERT_NE (audioNoise.getValue(), nullptr);
-    EXPECT_EQ (audioNoise.getValue()->getGeneratedKind(), NoiseFlexerNoiseDefinition::generatedWhite);
-    EXPECT_EQ (instance.madeAllocations, 0) << "after a host restore";
-    EXPECT_EQ (instance.madeFrees, 0) << "after a host restore";
-    instance.counted = false;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
+        // An edited lane re-renders into the tables the product gave it; a new noise file's definition replaces the
+        // band's.
+        instance.setVolumeWave (0.7f);
+        noise.getBand (Defs::Band::mid)
+            ->file.set (NoiseDefinitionLoader::offName, StateUpdateContext::make (StateUpdateContext::userEdit));
+        instance.run (2, false);
+        EXPECT_EQ (data.samples.get(), tables);
+        EXPECT_NEAR (data.samples->table[3000], 0.7f, 1.0e-3f);
+        EXPECT_NE (audioNoise.getValue().get(), loadedNoise);
+        EXPECT_EQ (instance.madeAllocations, 0) << "while running and editing";
+        EXPECT_EQ (instance.madeFrees, 0) << "while running and editing";
+
+        // A host restore hands a whole new state to the audio side: its tables, position lists and run-time objects
+        // replace the old ones, which leave the audio thread to be freed.
+        instance.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        instance.run (4, false);
+        EXPECT_NE (data.samples.get(), tables);
+        EXPECT_NEAR (data.samples->table[3000], 1.0f, 1.0e-3f);
+        ASSERT_NE (audioNoise.getValue(), nullptr);
+        EXPECT_EQ (audioNoise.getValue()->getGeneratedKind(), NoiseFlexerNoiseDefinition::generatedWhite);
+        EXPECT_EQ (instance.madeAllocations, 0) << "after a host restore";
+        EXPECT_EQ (instance.madeFrees, 0) << "after a host restore";
+        instance.counted = false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the message side frees what it was handed
+    }
 }
 
 namespace
@@ -620,8 +664,8 @@ int blocksUntilTheLaneSweeps (CountedProductInstance& instance, int limit)
 /** A fresh instance (the Volume module never shown in it) that has restored the document and played a few blocks. */
 struct HandOverInstance : CountedProductInstance
 {
-    explicit HandOverInstance (const juce::MemoryBlock& document)
-        : CountedProductInstance (false)
+    explicit HandOverInstance (const juce::MemoryBlock& document, BlocksOn where = BlocksOn::audioThread)
+        : CountedProductInstance (false, where)
     {
         processor.setStateInformation (document.getData(), static_cast<int> (document.getSize()));
         run (4, false);
@@ -685,35 +729,41 @@ TEST (AudioThread, AWaveDrawnIntoAFlatLaneWhilePlayingRendersIntoTheTablesTheLoa
 
 TEST (AudioThread, AMidiNoteThatFiresADrawnUserWaveIntoAFlatLaneRendersItIntoTheTablesTheLaneHad)
 {
-    HandOverInstance instance (
-        handOverDocument (true,
-                          false,
-                          [] (PluginState& state)
-                          {
-                              state.fireWavesViaMidi.set (true);
-                              auto& user = state.userWaves.get (0);
-                              setHandOverPoints (user.waveStateModel, handOverSquare());
-                              user.targetedWaveStatus.set ({ VolumeFlexerId, 0, Defs::Band::mid });
-                          }));
-    const auto& lane = instance.audioLane();
-    ASSERT_TRUE (lane.inUse);
-    ASSERT_FALSE (lane.rendered);
-    const auto* tables = lane.samples.get();
-    ASSERT_NE (tables, nullptr);
+    for (const auto blocksOn : { BlocksOn::audioThread, BlocksOn::messageThread })
+    {
+        SCOPED_TRACE (nameOf (blocksOn));
+        HandOverInstance instance (
+            handOverDocument (true,
+                              false,
+                              [] (PluginState& state)
+                              {
+                                  state.fireWavesViaMidi.set (true);
+                                  auto& user = state.userWaves.get (0);
+                                  setHandOverPoints (user.waveStateModel, handOverSquare());
+                                  user.targetedWaveStatus.set ({ VolumeFlexerId, 0, Defs::Band::mid });
+                              }),
+            blocksOn);
+        const auto& lane = instance.audioLane();
+        ASSERT_TRUE (lane.inUse);
+        ASSERT_FALSE (lane.rendered);
+        const auto* tables = lane.samples.get();
+        ASSERT_NE (tables, nullptr);
 
-    // Pitch class 1 fires user wave 1 (slot 0) into the lane it targets.
-    instance.counted = true;
-    instance.midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), 0);
-    EXPECT_TRUE (laneRendersInTheNextBlock (instance, lane));
-    const int blocks = blocksUntilTheLaneSweeps (instance, handOverBlockLimit);
-    // The lane renders into the tables the load gave it (making them would take two allocations), and selecting the
-    // section's wave button on the audio side sends the button as a packed number, not a record on the heap.
-    EXPECT_EQ (lane.samples.get(), tables);
-    EXPECT_EQ (instance.madeAllocations, 0);
-    EXPECT_EQ (instance.madeFrees, 0);
-    EXPECT_NE (blocks, -1) << "the fired wave is not heard within " << handOverBlockLimit << " blocks";
-    instance.counted = false;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        // Pitch class 1 fires user wave 1 (slot 0) into the lane it targets.
+        instance.counted = true;
+        instance.midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), 0);
+        EXPECT_TRUE (laneRendersInTheNextBlock (instance, lane));
+        const int blocks = blocksUntilTheLaneSweeps (instance, handOverBlockLimit);
+        // The lane renders into the tables the load gave it (making them would take two allocations), and selecting the
+        // section's wave button on the audio side sends the button as a packed number, not a record on the heap.
+        EXPECT_EQ (lane.samples.get(), tables);
+        EXPECT_EQ (instance.madeAllocations, 0);
+        EXPECT_EQ (instance.madeFrees, 0);
+        EXPECT_EQ (instance.madePosts, 0) << "the button reached the host without a message";
+        EXPECT_NE (blocks, -1) << "the fired wave is not heard within " << handOverBlockLimit << " blocks";
+        instance.counted = false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
 }
 
 TEST (AudioThread, EveryOfferedModuleOnWithItsBandsSplitRunsTheBlockLoopWithoutAllocating)
@@ -1398,25 +1448,29 @@ TEST (AudioThread, HostRestoresOfDifferentDocumentsAndAFirstSplitEditAllocateAnd
 TEST (AudioThread, AHostRestoreOfTheSameDocumentPostsNothingFromTheAudioThread)
 {
     KESTRELON_SKIP_UNLESS_COUNTED();
-    CountedProductInstance instance;
-    instance.run (4, false);
-    juce::MemoryBlock saved;
-    instance.processor.getStateInformation (saved);
-    // Nothing else posts meanwhile: the processor's timer rests and the queue is empty, so a post would write.
-    instance.processor.stopTimer();
-
-    for (int restore = 0; restore < 3; ++restore)
+    for (const auto blocksOn : { BlocksOn::audioThread, BlocksOn::messageThread })
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        instance.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-        instance.madePosts = 0;
-        instance.counted = true;
+        SCOPED_TRACE (nameOf (blocksOn));
+        CountedProductInstance instance (true, blocksOn);
         instance.run (4, false);
-        instance.counted = false;
-        EXPECT_EQ (instance.madePosts, 0) << "restore " << restore;
-        EXPECT_EQ (instance.madeAllocations, 0) << "restore " << restore;
+        juce::MemoryBlock saved;
+        instance.processor.getStateInformation (saved);
+        // Nothing else posts meanwhile: the processor's timer rests and the queue is empty, so a post would write.
+        instance.processor.stopTimer();
+
+        for (int restore = 0; restore < 3; ++restore)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            instance.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+            instance.madePosts = 0;
+            instance.counted = true;
+            instance.run (4, false);
+            instance.counted = false;
+            EXPECT_EQ (instance.madePosts, 0) << "restore " << restore;
+            EXPECT_EQ (instance.madeAllocations, 0) << "restore " << restore;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
 // The module screen's add button loads the module's first quick preset ("Init") as a quick-preset load of that

@@ -22,11 +22,14 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-/** A host's side of the plug-in's callbacks: each takes the host's own lock, as a host guards its parameter model. */
+/** A host's side of the plug-in's callbacks: each takes the host's own lock, as a host guards its parameter model.
+    A callback that has not got it after `patience` gives up, and so does every later one. */
 struct LockingHostListener final : juce::AudioProcessorListener
 {
-    explicit LockingHostListener (std::timed_mutex& hostLock)
+    explicit LockingHostListener (std::timed_mutex& hostLock,
+                                  std::chrono::milliseconds patienceToWait = std::chrono::seconds (3))
         : lock (hostLock)
+        , patience (patienceToWait)
     {
     }
 
@@ -35,10 +38,10 @@ struct LockingHostListener final : juce::AudioProcessorListener
         // Tried until a deadline rather than with a timed lock, whose clock-based wait the thread sanitizer cannot
         // follow (it then reports the unlock as one of a mutex nobody holds).
         ++waiting;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         while (! lock.try_lock())
         {
-            if (std::chrono::steady_clock::now() >= deadline)
+            if (timedOut.load() > 0 || std::chrono::steady_clock::now() >= deadline)
             {
                 ++timedOut;
                 return;
@@ -55,6 +58,7 @@ struct LockingHostListener final : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { take(); }
 
     std::timed_mutex& lock;
+    const std::chrono::milliseconds patience;
     std::atomic<int> taken{ 0 };
     std::atomic<int> timedOut{ 0 };
     /** How many takes began, done or not. */
@@ -154,6 +158,10 @@ juce::MemoryBlock documentWithRandomHostValues (unsigned seed)
     source.processor->getStateInformation (document);
     return document;
 }
+
+/** How long a save, restore, rename or program-name call from a host thread may take, whatever the message thread
+    does meanwhile. */
+constexpr double stateCallBoundMs = 100.0;
 
 template <class Call>
 double millisecondsOf (Call&& call)
@@ -300,16 +308,7 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
     ProductTestInstance instance;
     instance.message().masterMix.set (0.7f, StateUpdateContext::make (StateUpdateContext::userEdit));
     juce::MemoryBlock document;
-    // What saving and restoring cost by themselves, on the message thread: the host thread's calls may take three
-    // times that, plus 200 ms (the grace for a host callback is 30 ms; the rest is room for a loaded machine), where
-    // a wait for the message thread would last until the edit's callback gives up on the host's lock after 3 s.
-    const auto saveBudgetMs =
-        200.0 + 3.0 * millisecondsOf ([&] { instance.processor->getStateInformation (document); });
-    const auto restoreBudgetMs =
-        200.0
-        + 3.0
-              * millisecondsOf (
-                  [&] { instance.processor->setStateInformation (document.getData(), (int) document.getSize()); });
+    instance.processor->getStateInformation (document);
     instance.message().masterMix.set (0.5f, StateUpdateContext::make (StateUpdateContext::userEdit));
 
     std::timed_mutex hostLock;
@@ -351,8 +350,9 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
         << "the restore landed on the message side";
     instance.processor->removeListener (&host);
 
-    EXPECT_LT (saveMs.load(), saveBudgetMs);
-    EXPECT_LT (restoreMs.load(), restoreBudgetMs);
+    // A wait for the message thread would last until the edit's callback gives up on the host's lock after 3 s.
+    EXPECT_LT (saveMs.load(), stateCallBoundMs);
+    EXPECT_LT (restoreMs.load(), stateCallBoundMs);
     EXPECT_GT (saved.getSize(), 0u);
     EXPECT_EQ (host.timedOut.load(), 0) << "the edit's host callback got the host's lock";
     EXPECT_GT (takenByEdit, 0) << "the edit reached the host";
@@ -447,7 +447,7 @@ TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadRetur
     std::cout << "restore beside a busy message thread: " << restoreMs.load() << " ms\n";
 
     EXPECT_TRUE (busyWhenRestored.load()) << "the restore waited for the busy message thread";
-    EXPECT_LT (restoreMs.load(), 1000.0);
+    EXPECT_LT (restoreMs.load(), stateCallBoundMs);
     EXPECT_EQ (countDifferences (readBack, expected), 0) << "host values read right after the restore";
     EXPECT_EQ (countDifferences (valuesAfterRestoring (saved), expected), 0) << "document saved right after it";
 
@@ -556,7 +556,7 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadNeverWaitForAMessageThreadI
     for (const auto ms : { saveMs.load(), restoreMs.load(), savedAfterMs.load(), renameMs.load() })
     {
         EXPECT_GE (ms, 0.0);
-        EXPECT_LT (ms, 1000.0);
+        EXPECT_LT (ms, stateCallBoundMs);
     }
     EXPECT_EQ (host.timedOut.load(), 0) << "the message thread's call got the host's lock";
     EXPECT_GT (savedBefore.getSize(), 0u);
@@ -580,6 +580,54 @@ double destroyingAloneMs()
     TestSupport::runMessageLoopUntil ([&] { return ms.load() >= 0.0; });
     host.join();
     return ms.load();
+}
+
+/** What a host thread saw when it took an instance down while a tick told the host a restore's values. */
+struct TakeDownBesideAReport
+{
+    bool reportWaited = false;
+    double takeDownMs = -1.0;
+};
+
+/** Restores `document` into `reporting` from a host thread while the message thread is busy, which leaves it for the
+    next tick to hand over and tell the host; then a host thread takes the host's lock, waits until that report waits
+    for it, and runs `takeDown` before it lets go. The message loop runs here meanwhile, up to `loopTimeoutMs`. */
+template <class TakeDown>
+TakeDownBesideAReport takeDownWhileATickReportsARestore (juce::AudioProcessor& reporting,
+                                                         const juce::MemoryBlock& document,
+                                                         LockingHostListener& host,
+                                                         TakeDown&& takeDown,
+                                                         int loopTimeoutMs)
+{
+    BusyMessageThread busy (300);
+    std::atomic<bool> restored{ false }, reportWaited{ false }, done{ false };
+    std::atomic<double> takeDownMs{ -1.0 };
+    std::thread restoring (
+        [&]
+        {
+            busy.waitUntilStarted();
+            reporting.setStateInformation (document.getData(), (int) document.getSize());
+            restored = true;
+        });
+    std::thread hostThread (
+        [&]
+        {
+            while (! restored.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            {
+                const std::lock_guard<std::timed_mutex> guard (host.lock);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+                while (host.waiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                reportWaited = host.waiting.load() > 0 && MessageThreadHold::getMillisecondsInsideHostCall() >= 0;
+                takeDownMs = millisecondsOf (takeDown);
+            }
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); }, loopTimeoutMs);
+    restoring.join();
+    hostThread.join();
+    return { reportWaited.load(), takeDownMs.load() };
 }
 } // namespace
 
@@ -657,45 +705,53 @@ TEST (ProcessorHostThreads, DestroyingAnotherInstanceWhileOnesTickWaitsInsideAHo
     LockingHostListener host (hostLock);
     reporting.processor->addListener (&host);
 
-    // A restore from a host thread beside a busy message thread is left for the next tick, which tells the host.
-    BusyMessageThread busy (300);
-    std::atomic<bool> restored{ false }, holding{ false }, reportWaited{ false }, done{ false };
-    std::atomic<double> destroyMs{ -1.0 };
-    std::thread restoring (
-        [&]
-        {
-            busy.waitUntilStarted();
-            reporting.processor->setStateInformation (document.getData(), (int) document.getSize());
-            restored = true;
-        });
-    std::thread hostThread (
-        [&]
-        {
-            while (! restored.load())
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            {
-                const std::lock_guard<std::timed_mutex> guard (hostLock);
-                holding = true;
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
-                while (host.waiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                reportWaited = host.waiting.load() > 0 && MessageThreadHold::getMillisecondsInsideHostCall() >= 0;
-                destroyMs = millisecondsOf ([&] { victim.reset(); });
-            }
-            done = true;
-        });
-    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
-    restoring.join();
-    hostThread.join();
+    const auto seen = takeDownWhileATickReportsARestore (
+        *reporting.processor,
+        document,
+        host,
+        [&] { victim.reset(); },
+        TestSupport::generousWaitMs);
     settle (reporting);
     reporting.processor->removeListener (&host);
-    std::cout << "beside another instance's tick inside a host call: the take-down took " << destroyMs.load()
-              << " ms\n";
+    std::cout << "beside another instance's tick inside a host call: the take-down took " << seen.takeDownMs << " ms\n";
 
-    EXPECT_TRUE (reportWaited.load()) << "the tick's report waited for the host's lock";
-    EXPECT_LT (destroyMs.load(), 1000.0) << "waited for the other instance's host call";
+    EXPECT_TRUE (seen.reportWaited) << "the tick's report waited for the host's lock";
+    EXPECT_LT (seen.takeDownMs, 1000.0) << "waited for the other instance's host call";
     EXPECT_EQ (host.timedOut.load(), 0) << "the tick's report got the host's lock";
     EXPECT_EQ (countDifferences (hostValues (*reporting.processor), expected), 0) << "the restore went through";
+}
+
+// The instance's own tick tells the host the values of a restore it handed over, and the host's side waits for the
+// host's lock, which the host thread holds while it takes that very instance down. The take-down waits for the tick
+// (it reports a parameter the take-down frees) until the last resort and then goes on: it returns, the host lets go
+// of its lock, and the tick, back from the host, touches nothing of the instance that is gone.
+TEST (ProcessorHostThreads, DestroyingTheInstanceWhoseTickWaitsInsideAHostCallForTheHostsLockReturnsAfterTheLastResort)
+{
+    const auto document = documentWithRandomHostValues (23);
+    const auto aloneMs = destroyingAloneMs();
+    auto instance = std::make_unique<ProductTestInstance>();
+    std::timed_mutex hostLock;
+    // Patient enough to outlast the last resort, so that only a take-down that never returns makes it give up.
+    LockingHostListener host (hostLock, std::chrono::milliseconds (MessageThreadHold::lastResortWaitMs + 5000));
+    instance->processor->addListener (&host);
+
+    const auto seen = takeDownWhileATickReportsARestore (
+        *instance->processor,
+        document,
+        host,
+        [&] { instance.reset(); },
+        4 * MessageThreadHold::lastResortWaitMs);
+    // The tick's way out, and the memory it may still read, end on the message thread.
+    TestSupport::runMessageLoopUntil ([] { return ! MessageThreadHold::isJobRunning(); });
+    std::cout << "the instance's own tick inside a host call: the take-down took " << seen.takeDownMs << " ms (alone "
+              << aloneMs << " ms)\n";
+
+    EXPECT_TRUE (seen.reportWaited) << "the tick's report waited for the host's lock";
+    EXPECT_GE (seen.takeDownMs, 0.0);
+    EXPECT_LT (seen.takeDownMs, MessageThreadHold::lastResortWaitMs + 2000.0 + aloneMs)
+        << "the take-down returns after the last resort";
+    EXPECT_EQ (host.timedOut.load(), 0) << "the tick's report got the host's lock once the take-down returned";
+    EXPECT_FALSE (MessageThreadHold::isJobRunning());
 }
 
 // Two host threads build and take down instances at once while the message thread is busy with a job of the host's:

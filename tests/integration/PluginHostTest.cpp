@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -353,4 +356,61 @@ TEST (PluginLoaderLv2, TheBundlesManifestNamesThePluginToLoad)
     EXPECT_EQ (PluginLoader::findLv2PluginUri (bundle), "");
     EXPECT_EQ (PluginLoader::findLv2PluginUri (bundle.getChildFile ("missing.lv2")), "");
     bundle.deleteRecursively();
+}
+
+// A validator's state check, in its order, over every automatable parameter but the bypass of the hosted VST3: the
+// state is saved once; then, one parameter at a time, the parameter's value is read, a random one is written from the
+// validator's own thread, the saved state is restored on the message thread, and the first value must come back.
+// Every module's sections start with their bands linked, so the writes into a linked band (which the band itself
+// does not report while it follows another) and the copies linking makes of them are among what a restore replaces.
+TEST (PluginHostVst3, ARestoreOnTheMessageThreadBringsBackEveryValueAHostWroteJustBefore)
+{
+    auto plugin = loadOrFail (Format::vst3, 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    std::vector<juce::AudioProcessorParameter*> automatable;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->isAutomatable() && parameter != plugin->getBypassParameter())
+            automatable.push_back (parameter);
+    ASSERT_EQ (automatable.size(), 874u) << "the bound parameters but the bypass";
+
+    struct Miss
+    {
+        juce::String name;
+        float expected, actual;
+    };
+    std::vector<Miss> misses;
+    std::atomic<bool> done{ false };
+    std::thread validator (
+        [&]
+        {
+            juce::Random random (1234);
+            for (auto* parameter : automatable)
+            {
+                const auto original = parameter->getValue();
+                parameter->setValue (random.nextFloat());
+                juce::WaitableEvent restored;
+                juce::MessageManager::callAsync (
+                    [&]
+                    {
+                        plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+                        restored.signal();
+                    });
+                restored.wait();
+                const auto actual = parameter->getValue();
+                if (std::abs (actual - original) > 0.1f)
+                    misses.push_back ({ parameter->getName (64), original, actual });
+            }
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); }, 600000);
+    validator.join();
+
+    for (const auto& miss : misses)
+        ADD_FAILURE() << miss.name << " not restored: " << miss.actual << " instead of " << miss.expected;
+    EXPECT_TRUE (misses.empty()) << misses.size() << " of " << automatable.size() << " parameters";
 }
