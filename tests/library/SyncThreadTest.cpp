@@ -577,6 +577,73 @@ TEST (SyncThread, StoppingAPassInTheMiddleEndsItQuicklyWithoutTouchingTheLibrary
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u);
 }
 
+// A service that sends its replies or files a little at a time, yet always enough to count as progress, or that
+// keeps asking the pass to wait, cannot keep a pass (and "Syncing...") going: the pass ends at its deadline with the
+// timeout text and leaves the live library as it was.
+TEST (SyncThread, APassEndsAtItsDeadlineWithTheTimeoutTextHoweverTheServiceDrawsItOut)
+{
+    EXPECT_EQ (WebThread::Timing{}.passDeadline, 60 * 60 * 1000);
+    constexpr int deadline = 1500;
+
+    ServerLibrary serverLibrary (20);
+    // A name that does not compress: its reply is about 9 KB, a byte every 2 ms, so 1 KiB every 2 s or so.
+    juce::Random random (68);
+    juce::String longName;
+    for (int i = 0; i < 12000; ++i)
+        longName << juce::String::charToString (static_cast<juce::juce_wchar> ('a' + random.nextInt (26)));
+    struct Case
+    {
+        const char* name;
+        juce::var faults;
+        juce::String soundFile;
+    };
+    const Case cases[]{
+        { "a trickling reply",
+          object ({ { "trickle", juce::var (juce::Array<juce::var>{ "get_username" }) },
+                    { "trickle_ms", 2 },
+                    { "username", longName } }),
+          {} },
+        { "a trickling sound file",
+          object ({ { "trickle_downloads", true }, { "trickle_ms", 2 } }),
+          "noise/02 Wind 48k.wav" },
+        { "a service that keeps asking to wait", object ({ { "hold", object ({ { "get_db", 1000 } }) } }), {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoopbackServer server;
+        auto scenario = serverLibrary.scenario (server);
+        for (const auto& fault : c.faults.getDynamicObject()->getProperties())
+            scenario.getDynamicObject()->setProperty (fault.name, fault.value);
+        server.setScenario (scenario);
+        SyncFixture fixture (server.endpoint());
+        auto timing = WebThread::Timing{};
+        timing.passDeadline = deadline;
+        fixture.sync->setTiming (timing);
+        fixture.preferences->setValue (PreferenceKeys::downloadFileDialog(), "12345");
+        fixture.execute ("INSERT INTO presets(hash, name, author, liked, version, custom) VALUES('"
+                         + serverLibrary.presets[0].hash + "', 'Kept', '', '0', '74', '');");
+        serverLibrary.writeLocalFiles (fixture.dataFolder(), 0, 1);
+        if (c.soundFile.isNotEmpty())
+            fixture.execute ("INSERT INTO files1(kind, path, downloaded) VALUES('noise', '" + c.soundFile + "', '0');");
+        const auto before = fixture.snapshot();
+
+        const auto started = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (fixture.pass());
+        const auto took = juce::Time::getMillisecondCounter() - started;
+        EXPECT_GE (took, static_cast<juce::uint32> (deadline - 100));
+        EXPECT_LT (took, static_cast<juce::uint32> (deadline + 3000));
+        EXPECT_EQ (fixture.errors->texts, std::vector<juce::String>{ texts().errorInternetConnectionTimeout.value });
+        ASSERT_GE (fixture.seen.size(), 2u);
+        EXPECT_EQ (fixture.seen[fixture.seen.size() - 2].state, 4);
+        EXPECT_EQ (fixture.seen.back().state, 0);
+        EXPECT_EQ (fixture.snapshot(), before);
+        EXPECT_TRUE (server.requests ("get_files").empty()) << "nothing is asked for after the deadline";
+        if (c.soundFile.isNotEmpty())
+            EXPECT_EQ (fixture.preferences->getValue (PreferenceKeys::downloadFileDialog()), "");
+    }
+}
+
 #include "library/PresetManager.h"
 #include "support/engine/ProductTestInstance.h"
 

@@ -676,3 +676,64 @@ TEST (UpdateCheck, AnAnswerTooLongToBeAMessageCountsAsAFailedCheck)
     EXPECT_TRUE (
         UpdateCheck::isAcceptableMessage (juce::String::repeatedString ("x", UpdateCheck::maximumMessageBytes)));
 }
+
+#include "SlowNameService.h"
+#include "library/PresetManager.h"
+#include "library/sync/SyncThread.h"
+#include "support/engine/ProductTestInstance.h"
+
+// The host's close of a plug-in must not wait for the name service: with a lookup of 25 s in flight (a network
+// whose name service times out), each web worker the plug-in started lets the take-down go within a second. The
+// lookup is the system's own, against a name server of the test in a network of the test's own.
+TEST (WebThread, ClosingThePluginWhileTheServicesNameIsLookedUpReturnsWithinASecond)
+{
+    if (! IsolatedNetwork::isInside())
+        return IsolatedNetwork::runThisTestInside();
+
+    constexpr int lookupMs = 25000;
+    TestSupport::ScratchFolder scratch;
+    IsolatedNetwork::enter ("nameserver 127.0.0.1\noptions timeout:30 attempts:1\n", scratch);
+    ASSERT_FALSE (HasFatalFailure());
+    SlowNameServer names (lookupMs);
+    LoopbackServer server;
+    const auto endpoint = server.endpoint().replace ("127.0.0.1", "library.kestrelon.test");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const ServiceProvider&)> start;
+    };
+    const Case cases[]{
+        { "the update check the editor starts",
+          [] (const ServiceProvider& services)
+          { services.getService<UpdateCheck> (ServiceDomain::shared)->startOnce(); } },
+        { "a sync pass",
+          [] (const ServiceProvider& services)
+          { EXPECT_TRUE (services.getService<PresetManager> (ServiceDomain::shared)->getSyncThread()->startSync()); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto instance = std::make_unique<ProductTestInstance> (
+            juce::String(),
+            48000.0,
+            512,
+            std::initializer_list<std::pair<juce::String, juce::String>>{ { "ServiceAddress", endpoint } });
+        const auto& services = instance->processor->getProductFactory();
+        const int asked = names.questions();
+        c.start (services);
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return names.questions() > asked; }))
+            << "the service's name never reached the name server";
+        TestSupport::runMessageLoopUntil ([] { return false; }, 500);
+        EXPECT_TRUE (server.log().empty()) << "the name is still being looked up";
+
+        const auto started = juce::Time::getMillisecondCounter();
+        instance.reset();
+        const auto took = juce::Time::getMillisecondCounter() - started;
+        EXPECT_LT (took, 1000u);
+        std::cout << "closing during a " << lookupMs << " ms lookup, " << c.name << ": " << took << " ms" << std::endl;
+        EXPECT_EQ (WorkerHandler::releaseParkedWorkers(), 0) << "no worker is left behind";
+        // The posted status and heartbeat calls of the stopped workers find nothing and do nothing.
+        TestSupport::runMessageLoopUntil ([] { return false; }, 300);
+    }
+}

@@ -222,6 +222,7 @@ bool SyncThread::fail (const juce::String& text)
 
 void SyncThread::run()
 {
+    beginDeadline();
     postToMessageThread ([this] { startTimer (500); });
     status ({}, 0.0f, 2);
     status ({}, 0.0f, 3);
@@ -251,6 +252,7 @@ void SyncThread::run()
             runFinalize();
     }();
 
+    endDeadline();
     status ({}, 0.0f, 4);
     status ({}, 0.0f, 0);
 }

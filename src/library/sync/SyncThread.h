@@ -60,7 +60,8 @@ public:
     /** Fetches a sound file; a failure's text is posted as an error event. Worker thread. */
     Result download (const juce::URL& url, const juce::File& target, int minimumSize) override;
 
-    /** One pass. Worker thread. */
+    /** One pass; it ends, with the timeout text, at the latest at the pass deadline (`Timing::passDeadline`).
+        Worker thread. */
     void run() override;
 
     /** Ends the running request at once (within 50 ms) and the heartbeat with it, then waits up to the time-out for

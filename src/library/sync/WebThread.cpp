@@ -69,9 +69,33 @@ bool WebThread::isStopRequested() const
 
 bool WebThread::waitAndCheckStop (int milliseconds)
 {
+    // A wait never outlasts the pass deadline: the request ends with the timeout text when it is over.
+    if (m_deadlineStart)
+        milliseconds = static_cast<int> (juce::jlimit<juce::int64> (
+            0,
+            milliseconds,
+            static_cast<juce::int64> (m_timing.passDeadline)
+                - static_cast<juce::int64> (juce::Time::getMillisecondCounter() - *m_deadlineStart)));
     if (! isStopRequested() && milliseconds > 0)
         getThread().wait (milliseconds);
     return isStopRequested();
+}
+
+void WebThread::beginDeadline()
+{
+    m_deadlineStart = juce::Time::getMillisecondCounter();
+}
+
+void WebThread::endDeadline()
+{
+    m_deadlineStart.reset();
+}
+
+bool WebThread::isPastDeadline() const
+{
+    return m_deadlineStart
+           && juce::Time::getMillisecondCounter() - *m_deadlineStart
+                  >= static_cast<juce::uint32> (m_timing.passDeadline);
 }
 
 void WebThread::markProgress()
@@ -89,8 +113,9 @@ void WebThread::received (size_t bytes)
 
 bool WebThread::hasStalled() const
 {
-    return juce::Time::getMillisecondCounter() - m_progressMark
-           > static_cast<juce::uint32> (m_timing.noProgressTimeout);
+    return isPastDeadline()
+           || juce::Time::getMillisecondCounter() - m_progressMark
+                  > static_cast<juce::uint32> (m_timing.noProgressTimeout);
 }
 
 WebTransfer::Response WebThread::exchange (const juce::URL& url, bool parametersInAddress, juce::int64 maximumBytes)
@@ -137,6 +162,8 @@ WebThread::Result WebThread::performRequest (const juce::String& action, const W
     {
         if (isStopRequested())
             return { Result::stopped, {} };
+        if (isPastDeadline())
+            return { Result::failed, texts().errorInternetConnectionTimeout.value };
 
         // No connection at all is retried like a broken reply, but fails with its own text.
         auto response = exchange (url, false, m_timing.maximumReplyBytes);
@@ -215,6 +242,8 @@ WebThread::Result WebThread::download (const juce::URL& url, const juce::File& t
 {
     if (! isAcceptedDownloadAddress (url))
         return { Result::failed, texts().errorInternetProtocolError.value };
+    if (isPastDeadline())
+        return { Result::failed, texts().errorInternetConnectionTimeout.value };
 
     markProgress();
     const auto response = exchange (url, true, m_timing.maximumDownloadBytes);

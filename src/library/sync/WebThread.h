@@ -4,6 +4,8 @@
 #include "library/sync/WebProtocol.h"
 #include "library/sync/WebTransfer.h"
 
+#include <optional>
+
 class Preferences;
 class PreferenceKey;
 
@@ -48,6 +50,10 @@ public:
         /** A pass that receives nothing (less than `progressBytes`, and no whole reply) for this long ends with the
             timeout text. */
         int noProgressTimeout = 30000;
+        /** A pass that began with `beginDeadline` ends with the timeout text at the latest this long after: a
+            service that trickles just enough to count as progress cannot keep it going for days. An hour lets a
+            slow connection fetch the whole library; what a cut pass fetched stays for the next. */
+        int passDeadline = 60 * 60 * 1000;
         /** The largest reply a request accepts (the library dump is the largest the service sends) and the
             largest file a download accepts (the library lists no file sizes; its sound files are far smaller).
             Anything larger is refused as damaged. */
@@ -97,6 +103,12 @@ protected:
     /** Starts the no-progress watchdog afresh: a new request or a whole reply moves the pass on. */
     void markProgress();
 
+    /** From now on every request, download and wait of this worker ends with the timeout text once the pass
+        deadline is over, until `endDeadline`. Worker thread. */
+    void beginDeadline();
+    void endDeadline();
+    bool isPastDeadline() const;
+
 private:
     void received (size_t bytes);
     bool hasStalled() const;
@@ -106,4 +118,5 @@ private:
     WorkerHandler* m_handler = nullptr;
     juce::uint32 m_progressMark = 0;
     size_t m_unmarkedBytes = 0;
+    std::optional<juce::uint32> m_deadlineStart;
 };

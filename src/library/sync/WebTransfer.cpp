@@ -1,6 +1,7 @@
 #include "library/sync/WebTransfer.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 namespace WebTransferDetail
 {
@@ -61,6 +62,21 @@ struct Handles
     JUCE_DECLARE_NON_COPYABLE (Handles)
 };
 
+/** Keeps libcurl loaded for the life of the process. A transfer that ends while the host name is still being looked
+    up leaves the lookup to finish on libcurl's own thread (so that a stop never waits for the name service); that
+    thread must not find the library unloaded under it when the host unloads the plug-in. */
+void keepLibraryLoaded()
+{
+    [[maybe_unused]] static const bool pinned = []
+    {
+        Dl_info library{};
+        if (dladdr (reinterpret_cast<void*> (&curl_easy_init), &library) == 0 || library.dli_fname == nullptr
+            || ! juce::String (library.dli_fname).contains ("curl"))
+            return false;
+        return dlopen (library.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }();
+}
+
 bool isRedirect (int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -86,6 +102,7 @@ WebTransfer::Response exchange (const juce::String& address,
     if (scheme != "https" && scheme != "http")
         return response;
 
+    keepLibraryLoaded();
     Handles handles;
     if (! handles.added)
         return response;
@@ -115,6 +132,9 @@ WebTransfer::Response exchange (const juce::String& address,
         ready = ready && curl_easy_setopt (easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
     if (! ready)
         return response;
+    // libcurl would otherwise join its name lookup when the transfer ends, so a stop (a host closing the plug-in)
+    // would wait for a slow name service, tens of seconds. With this it leaves the lookup to end on its own.
+    curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L);
 
     for (;;)
     {
