@@ -112,7 +112,12 @@ juce::Image impulseResponse (GallerySession& session)
             std::function<void (juce::Component&)> find = [&] (juce::Component& component)
             {
                 if (dynamic_cast<ImpulseResponseView*> (&component) != nullptr)
+                {
                     area = ui.getLocalArea (&component, component.getLocalBounds()) + ui.getPosition();
+                    // Its first paint asks the audio side for its columns, as the editor's first tick does, so that
+                    // the beat the page plays next fills them.
+                    Gallery::snapshot (component);
+                }
                 for (auto* child : component.getChildren())
                     find (*child);
             };
