@@ -106,13 +106,9 @@ struct DisplaysInEditor : ModuleEditorFixture
     std::vector<double> impulseResponse (int length = 32768)
     {
         constexpr float amplitude = 1.0e-3f;
+        runSine (64, 0.0f);
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer (2, 512);
-        for (int block = 0; block < 64; ++block)
-        {
-            buffer.clear();
-            instance.processor->processBlock (buffer, midi);
-        }
         std::vector<double> response;
         for (int block = 0; block < length / 512; ++block)
         {
