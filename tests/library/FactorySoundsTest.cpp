@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 // The sound files a fresh installation makes without a library service: the install command run as a user runs it,
 // into a scratch application-data folder, then the product started on that folder.
@@ -271,6 +272,7 @@ TEST (FactorySoundDesigns, TonalNoisesKeepTheirLevelWhenTheChannelsAreSummed)
             mono += (l + r) * (l + r) / 4.0;
         }
         EXPECT_NEAR (decibels (mono / stereo), 0.0, 1.0);
+        std::cout << name << ": mono sum " << decibels (mono / stereo) << " dB against the channels" << std::endl;
     }
 }
 
@@ -314,6 +316,7 @@ TEST (FactorySoundDesigns, PurePinkFallsThreeDecibelsPerOctave)
     const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), offset = (sy - slope * sx) / n;
     // Each band is an octave wide, twice the one below: the density's slope is the bands' less 3 dB.
     EXPECT_NEAR (slope - 3.0, -3.0, 0.5);
+    std::cout << "Pure Pink: " << slope - 3.0 << " dB per octave" << std::endl;
     for (size_t k = 0; k < bands.size(); ++k)
         EXPECT_NEAR (bands[k], offset + slope * (double) k, 1.5) << "band " << k;
 }
@@ -366,7 +369,9 @@ TEST (FactorySoundDesigns, SlapResponsesAreMatchedOnTheirEnergy)
         SCOPED_TRACE (path.toStdString());
         const auto sound = FactorySounds::render ("reverb", path);
         ASSERT_TRUE (sound.has_value());
-        EXPECT_NEAR (decibels (FactorySounds::energy (sound->audio) / FactorySounds::impulseResponseEnergy), 0.0, 1.0);
+        const auto level = decibels (FactorySounds::energy (sound->audio) / FactorySounds::impulseResponseEnergy);
+        EXPECT_NEAR (level, 0.0, 1.0);
+        std::cout << path << ": " << level << " dB against the built-in hall" << std::endl;
         EXPECT_LE (sound->audio.getMagnitude (0, sound->audio.getNumSamples()), FactorySounds::peakCeiling);
         ++checked;
     }
