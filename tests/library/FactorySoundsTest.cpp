@@ -349,6 +349,8 @@ TEST (FactorySoundDesigns, EpicResponsesEndByAFade)
                 break;
             }
         ASSERT_LT (below60 + 1, levels.size()) << "still above -60 dB when the file ends";
+        std::cout << path << ": below -60 dB at " << (double) below60 * 0.02 << " s of "
+                  << (double) levels.size() * 0.02 << " s" << std::endl;
         for (size_t k = lastAbove40 + 1; k <= below60; ++k)
             EXPECT_LT (levels[k - 1] - levels[k], 6.0) << "at " << (double) k * 0.02 << " s";
         ++checked;
