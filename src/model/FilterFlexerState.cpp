@@ -1,12 +1,14 @@
 #include "model/FilterFlexerState.h"
 
+#include "model/LiquidFlexerState.h"
 #include "state/StateStringConverters.h"
 #include "state/ValueTexts.h"
 
 FilterFlexerBandState::FilterFlexerBandState()
     : FlexerBandState (FilterFlexerId)
     , cutoff (this, 0)
-    , stereoOffset (0.5f)
+    // The same engine input as the Liquid's: the two channels' cutoffs moved apart, read in semitones either way.
+    , stereoOffset (0.5f, StringConverterFactory::createForFloat (&LiquidFlexerBandState::stereoOffsetToText))
     , resonance (this, 1)
     , safeResonance (true)
     , drive (0.182575f, StringConverterFactory::createForFloat (&percentToText))

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 // The sound files a fresh installation makes without a library service: the install command run as a user runs it,
 // into a scratch application-data folder, then the product started on that folder.
@@ -201,4 +202,180 @@ TEST (FactorySounds, ABandWhoseFileIsMissingStaysSilentAsTheDownloadDialogSays)
     EXPECT_GT (loudestOutput(), 0.01f);
     instance.processor->setPlayHead (nullptr);
     EXPECT_TRUE (texts().downloadFilesCancelledMessageKestrelon.value.contains ("silent"));
+}
+
+// The designs of single sounds, measured on what the tool makes.
+namespace FactorySoundDesignsDetail
+{
+/** The library path of a sound by its playable name, or empty. */
+juce::String pathNamed (const std::vector<juce::String>& paths, const juce::String& name)
+{
+    // A file name is an order number, the name and a code: "30 Transformer Hum 48k.wav".
+    for (const auto& path : paths)
+    {
+        const auto file = path.fromLastOccurrenceOf ("/", false, false);
+        if (file.fromFirstOccurrenceOf (" ", false, false).startsWith (name + " "))
+            return path;
+    }
+    return {};
+}
+
+std::vector<juce::String> noisePaths()
+{
+    auto paths = FactorySoundsTestDetail::listed (FactoryLibrary::getNoisePaths());
+    for (const auto& path : FactorySoundsTestDetail::listed (LibraryUpgrade::noisePaths()))
+        paths.push_back (path);
+    return paths;
+}
+
+double decibels (double power)
+{
+    return 10.0 * std::log10 (std::max (power, 1.0e-30));
+}
+
+/** The mean power of both channels in consecutive windows of `seconds`, in dB. */
+std::vector<double> envelope (const juce::AudioBuffer<float>& audio, double fs, double seconds)
+{
+    const int window = (int) (seconds * fs);
+    std::vector<double> levels;
+    for (int start = 0; start + window <= audio.getNumSamples(); start += window)
+    {
+        double sum = 0.0;
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            for (int i = start; i < start + window; ++i)
+                sum += (double) audio.getSample (c, i) * audio.getSample (c, i);
+        levels.push_back (decibels (sum / (window * audio.getNumChannels())));
+    }
+    return levels;
+}
+} // namespace FactorySoundDesignsDetail
+
+TEST (FactorySoundDesigns, TonalNoisesKeepTheirLevelWhenTheChannelsAreSummed)
+{
+    // A hum or a chirp is one source: summed to mono ((L + R) / 2) it keeps its level within 1 dB.
+    using namespace FactorySoundDesignsDetail;
+    const auto paths = noisePaths();
+    for (const auto* name : { "Transformer Hum", "Amp Buzz", "Forest Night", "Mains Hum 50Hz", "Ground Loop" })
+    {
+        SCOPED_TRACE (name);
+        const auto path = pathNamed (paths, name);
+        ASSERT_TRUE (path.isNotEmpty());
+        const auto sound = FactorySounds::render ("noise", path);
+        ASSERT_TRUE (sound.has_value());
+        const auto& audio = sound->audio;
+        ASSERT_EQ (audio.getNumChannels(), 2);
+        double stereo = 0.0, mono = 0.0;
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const double l = audio.getSample (0, i), r = audio.getSample (1, i);
+            stereo += (l * l + r * r) / 2.0;
+            mono += (l + r) * (l + r) / 4.0;
+        }
+        EXPECT_NEAR (decibels (mono / stereo), 0.0, 1.0);
+        std::cout << name << ": mono sum " << decibels (mono / stereo) << " dB against the channels" << std::endl;
+    }
+}
+
+TEST (FactorySoundDesigns, PurePinkFallsThreeDecibelsPerOctave)
+{
+    // Seven octave bands (125 Hz to 8 kHz) of the response's first two seconds, through band-passes of one shape
+    // (Q 1.41): pink noise has the same energy in every octave, a -3 dB per octave density. The least-squares slope
+    // must lie within 0.5 dB per octave of it (about three times the spread that two seconds of noise leave in the
+    // narrowest band) and no band 1.5 dB off the line; white noise (0 dB per octave) fails both.
+    using namespace FactorySoundDesignsDetail;
+    const auto path = pathNamed (FactorySoundsTestDetail::listed (LibraryUpgrade::impulseResponsePaths()), "Pure Pink");
+    ASSERT_TRUE (path.isNotEmpty());
+    const auto sound = FactorySounds::render ("reverb", path);
+    ASSERT_TRUE (sound.has_value());
+    const int length = std::min (sound->audio.getNumSamples(), (int) (2.0 * sound->sampleRate));
+    std::vector<double> bands;
+    for (double centre = 125.0; centre <= 8000.0; centre *= 2.0)
+    {
+        double energy = 0.0;
+        for (int c = 0; c < sound->audio.getNumChannels(); ++c)
+        {
+            juce::IIRFilter filter;
+            filter.setCoefficients (juce::IIRCoefficients::makeBandPass (sound->sampleRate, centre, 1.41));
+            for (int i = 0; i < length; ++i)
+            {
+                const double y = filter.processSingleSampleRaw (sound->audio.getSample (c, i));
+                energy += y * y;
+            }
+        }
+        bands.push_back (decibels (energy));
+    }
+    const double n = (double) bands.size();
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    for (size_t k = 0; k < bands.size(); ++k)
+    {
+        sx += (double) k;
+        sy += bands[k];
+        sxx += (double) (k * k);
+        sxy += (double) k * bands[k];
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), offset = (sy - slope * sx) / n;
+    // Each band is an octave wide, twice the one below: the density's slope is the bands' less 3 dB.
+    EXPECT_NEAR (slope - 3.0, -3.0, 0.5);
+    std::cout << "Pure Pink: " << slope - 3.0 << " dB per octave" << std::endl;
+    for (size_t k = 0; k < bands.size(); ++k)
+        EXPECT_NEAR (bands[k], offset + slope * (double) k, 1.5) << "band " << k;
+}
+
+TEST (FactorySoundDesigns, EpicResponsesEndByAFade)
+{
+    // Every epic space that decays (the reversed swells stop on purpose) sinks below -60 dB of its loudest 20 ms
+    // before the file ends, and on its way from -40 to -60 dB no 20 ms step falls by more than 6 dB: a decay or a
+    // fade, never a cut.
+    using namespace FactorySoundDesignsDetail;
+    int checked = 0;
+    for (const auto& path : FactorySoundsTestDetail::listed (LibraryUpgrade::impulseResponsePaths()))
+    {
+        if (! path.startsWith ("02 EPIC/") || path.contains ("Fade From Black") || path.contains ("Decelerator"))
+            continue;
+        SCOPED_TRACE (path.toStdString());
+        const auto sound = FactorySounds::render ("reverb", path);
+        ASSERT_TRUE (sound.has_value());
+        const auto levels = envelope (sound->audio, sound->sampleRate, 0.02);
+        const double loudest = *std::max_element (levels.begin(), levels.end());
+        size_t lastAbove40 = 0;
+        for (size_t k = 0; k < levels.size(); ++k)
+            if (levels[k] - loudest > -40.0)
+                lastAbove40 = k;
+        size_t below60 = levels.size();
+        for (size_t k = lastAbove40; k < levels.size(); ++k)
+            if (levels[k] - loudest < -60.0)
+            {
+                below60 = k;
+                break;
+            }
+        ASSERT_LT (below60 + 1, levels.size()) << "still above -60 dB when the file ends";
+        std::cout << path << ": below -60 dB at " << (double) below60 * 0.02 << " s of "
+                  << (double) levels.size() * 0.02 << " s" << std::endl;
+        for (size_t k = lastAbove40 + 1; k <= below60; ++k)
+            EXPECT_LT (levels[k - 1] - levels[k], 6.0) << "at " << (double) k * 0.02 << " s";
+        ++checked;
+    }
+    EXPECT_GE (checked, 20);
+}
+
+TEST (FactorySoundDesigns, SlapResponsesAreMatchedOnTheirEnergy)
+{
+    // Choosing a slap after another response keeps the level: each has the energy of the built-in hall within 1 dB,
+    // with no sample above the ceiling.
+    using namespace FactorySoundDesignsDetail;
+    int checked = 0;
+    for (const auto& path : FactorySoundsTestDetail::listed (LibraryUpgrade::impulseResponsePaths()))
+    {
+        if (! path.fromLastOccurrenceOf ("/", false, false).containsIgnoreCase ("slap"))
+            continue;
+        SCOPED_TRACE (path.toStdString());
+        const auto sound = FactorySounds::render ("reverb", path);
+        ASSERT_TRUE (sound.has_value());
+        const auto level = decibels (FactorySounds::energy (sound->audio) / FactorySounds::impulseResponseEnergy);
+        EXPECT_NEAR (level, 0.0, 1.0);
+        std::cout << path << ": " << level << " dB against the built-in hall" << std::endl;
+        EXPECT_LE (sound->audio.getMagnitude (0, sound->audio.getNumSamples()), FactorySounds::peakCeiling);
+        ++checked;
+    }
+    EXPECT_GE (checked, 3);
 }

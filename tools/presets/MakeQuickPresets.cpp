@@ -6,7 +6,8 @@
 // the preset file header, exactly as the plug-in saves its preset files. Every bank starts from a fresh instance's
 // state; the modules it serves are made visible and on, and the purpose of the bank is set up on them:
 //   DefaultFlexers.fxb                 every module with its initial settings ("Init" of every module), the Reverb
-//                                      with the built-in hall in place of its silent "Off" response
+//                                      with the built-in hall (its output lane at a quarter) in place of its silent
+//                                      "Off" response, and the Noise with white noise in place of its silent "Off"
 //   quick_preset_time.fxb              Time: a tempo-synced one-bar stutter pattern
 //   quick_preset_reverb_send.fxb       Reverb: fully wet, the built-in hall in every band, for an effect send
 //   quick_preset_volume_sidechain.fxb  Volume: a quarter-note duck restarted by audio triggers from the sidechain
@@ -20,10 +21,12 @@
 #include "engine/AudioProcessor.h"
 #include "engine/ImpulseResponseSource.h"
 #include "engine/ProductFactory.h"
+#include "model/NoiseFlexerState.h"
 #include "model/PluginState.h"
 #include "model/ReverbFlexerState.h"
 #include "model/TimeFlexerState.h"
 #include "model/VolumeFlexerState.h"
+#include "tables/FilePathProviderIds.h"
 #include "wave/FactoryWaveResources.h"
 #include "wave/WaveStateModel.h"
 #include "wave/WaveStateModelCache.h"
@@ -57,11 +60,20 @@ void setUpDefaults (PluginState& state)
     for (int id = 0; id < numFlexerIds; ++id)
         showModule (state, static_cast<FlexerId> (id));
     // A fresh band's response is "Off", which leaves nothing to hear: a Reverb added from its tile plays the
-    // built-in hall.
-    forEachBand<ReverbFlexerBandState> (
-        state.reverb,
-        [] (ReverbFlexerBandState& band)
-        { band.impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName); });
+    // built-in hall, its output lane flat at a quarter (half of a fresh lane's), so that the wet sound sits at about
+    // the level of its input rather than 6 dB over it.
+    forEachBand<ReverbFlexerBandState> (state.reverb,
+                                        [] (ReverbFlexerBandState& band)
+                                        {
+                                            band.impulseResponseFile.set (
+                                                ImpulseResponseSourceFunction::standardHallName);
+                                            band.volume.lfo.wave.setPointValues ({ { 0, -0.5f, WavePoint::soft } });
+                                        });
+    // Likewise a fresh Noise band plays "Off": from its tile it plays the generated white noise, at the band's own
+    // level (about -39 dBFS RMS), well under any material it is added to.
+    forEachBand<NoiseFlexerBandState> (state.noise,
+                                       [] (NoiseFlexerBandState& band)
+                                       { band.file.set (FilePathProviderIds::noiseWhiteEntry); });
 }
 
 void setUpTime (PluginState& state)

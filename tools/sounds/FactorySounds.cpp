@@ -408,12 +408,14 @@ void place (Signal& into, const Signal& part, int at, double gain = 1.0)
 //==============================================================================
 // Noise samples.
 
-/** What a noise recipe is given: the rate, the length and one random source per channel. */
+/** What a noise recipe is given: the rate, the length, one random source per channel and one that draws the same
+    values in every channel (for what must not cancel when the channels are summed: tones and their phases). */
 struct NoiseContext
 {
     double fs;
     int n;
     Random* random;
+    Random* shared;
 };
 
 using ChannelRecipe = std::function<Signal (NoiseContext&)>;
@@ -543,12 +545,13 @@ Signal drone (NoiseContext& c, std::vector<std::pair<double, double>> spectrum, 
     return s;
 }
 
+/** A hum's harmonics have the same phases in both channels (one source, as a hum is), so it keeps its level when
+    the channels are summed; only its hiss differs between them. */
 Signal hum (NoiseContext& c, double fundamental, int count, double tilt, bool oddOnly, double hiss)
 {
-    auto& r = *c.random;
-    auto s = unit (partials (r, c.n, c.fs, harmonics (fundamental, count, tilt, oddOnly)));
+    auto s = unit (partials (*c.shared, c.n, c.fs, harmonics (fundamental, count, tilt, oddOnly)));
     if (hiss > 0)
-        addInto (s, unit (highPassed (white (r, c.n), c.fs, 3000.0)), hiss);
+        addInto (s, unit (highPassed (white (*c.random, c.n), c.fs, 3000.0)), hiss);
     return s;
 }
 
@@ -792,11 +795,15 @@ std::map<juce::String, NoiseRecipe> noiseRecipes()
     loop ("Forest Night",
           [] (C& c)
           {
-              auto chirps = partials (*c.random, c.n, c.fs, { { 4500.0, 1.0 }, { 4620.0, 0.6 } });
+              // The insects sing in the middle, in both channels alike; the air around them is wide but not wholly
+              // apart, so that a mono sum keeps the level.
+              auto chirps = partials (*c.shared, c.n, c.fs, { { 4500.0, 1.0 }, { 4620.0, 0.6 } });
               tremolo (chirps, c.fs, 30.0, 1.0);
-              tremolo (chirps, c.fs, 1.0, 1.0, c.random->uniform() * 6.0);
+              tremolo (chirps, c.fs, 1.0, 1.0, c.shared->uniform() * 6.0);
               auto s = unit (chirps);
-              addInto (s, unit (lowPassed (pink (*c.random, c.n), c.fs, 1200.0)), 0.8);
+              auto air = unit (lowPassed (pink (*c.random, c.n), c.fs, 1200.0));
+              addInto (air, unit (lowPassed (pink (*c.shared, c.n), c.fs, 1200.0)));
+              addInto (s, unit (air), 0.8);
               return s;
           });
     loop ("City Street",
@@ -1086,6 +1093,7 @@ struct Space
     double earlyEnd = 0.06;
     double buildUp = 0.04;
     double density = 0.0; ///< 0: a smooth tail; otherwise impulses per second (a grainy tail)
+    bool pink = false;    ///< a smooth tail of pink noise (-3 dB per octave) rather than white
     double highCut = 16000.0;
     double lowCut = 40.0;
     double width = 1.0; ///< 1: fully decorrelated ears; 0: the same in both
@@ -1105,7 +1113,7 @@ struct Space
 /** One ear's diffuse tail: noise split into three bands, each decaying with its own time. */
 Signal tail (Random& r, const Space& s, int n, double fs)
 {
-    Signal noise = s.density > 0 ? velvet (r, n, fs, s.density) : white (r, n);
+    Signal noise = s.density > 0 ? velvet (r, n, fs, s.density) : (s.pink ? pink (r, n) : white (r, n));
     if (s.density > 0)
         noise = scaled (noise, std::sqrt (fs / s.density)); // the same energy as the smooth tail
     const auto lowCoefficient = 1.0 - std::exp (-2.0 * pi * 300.0 / fs);
@@ -1379,8 +1387,7 @@ std::optional<Space> spaceOf (const juce::String& path)
             s.earlyCount = 0;
             s.buildUp = 0.0;
             s.preDelay = 0.0;
-            s.lowCut = is ("Pink") ? 20.0 : 20.0;
-            s.highCut = is ("Pink") ? 6000.0 : 20000.0;
+            s.pink = is ("Pink");
         }
     }
     else if (folder == "03 SPECIAL")
@@ -1793,7 +1800,8 @@ std::optional<FactorySounds::Sound> renderNoise (const juce::String& path)
     for (int c = 0; c < recipe->second.channels; ++c)
     {
         Random random (seed + 7919u * (juce::uint32) c);
-        NoiseContext context{ sound.sampleRate, length + overlap, &random };
+        Random shared (seed ^ 0xA5A5A5A5u);
+        NoiseContext context{ sound.sampleRate, length + overlap, &random, &shared };
         auto signal = recipe->second.make (context);
         signal.resize ((size_t) (length + overlap), 0.0f);
         if (overlap > 0)
@@ -1804,6 +1812,45 @@ std::optional<FactorySounds::Sound> renderNoise (const juce::String& path)
     sound.audio.applyGain (1.0f / juce::jmax (1.0e-9f, sound.audio.getRMSLevel (0, 0, length)));
     levelNoise (sound.audio, sound.sampleRate);
     return sound;
+}
+
+/** The level of the loudest 10 ms of both channels and of the 100 ms before the last 50 ms, in dB. */
+std::pair<double, double> peakAndEndLevel (const juce::AudioBuffer<float>& audio, double fs)
+{
+    const auto window = (int) (0.01 * fs);
+    const auto power = [&] (int start, int length)
+    {
+        double sum = 0.0;
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            for (int i = start; i < start + length; ++i)
+                sum += (double) audio.getSample (c, i) * audio.getSample (c, i);
+        return sum / juce::jmax (1, length * audio.getNumChannels());
+    };
+    double loudest = 0.0;
+    for (int start = 0; start + window <= audio.getNumSamples(); start += window)
+        loudest = juce::jmax (loudest, power (start, window));
+    const auto end = juce::jmax (0, audio.getNumSamples() - (int) (0.05 * fs));
+    const auto before = juce::jmax (0, end - (int) (0.1 * fs));
+    const auto toDb = [] (double p) { return 10.0 * std::log10 (juce::jmax (p, 1.0e-30)); };
+    return { toDb (loudest), toDb (power (before, end - before)) };
+}
+
+/** A space whose decay outlasts the file would stop audibly where the file ends: its last stretch (a third of it, at
+    most 2.5 s) fades out along a raised cosine, so that the tail sinks below -60 dB of its loudest part before the
+    end. A tail that dies away in time is left as it is. */
+void fadeOutLongTail (juce::AudioBuffer<float>& audio, double fs)
+{
+    const auto [loudest, end] = peakAndEndLevel (audio, fs);
+    if (end - loudest < -65.0)
+        return;
+    const auto n = audio.getNumSamples();
+    const auto fade = juce::jmin ((int) (2.5 * fs), n / 3);
+    for (int i = 0; i < fade; ++i)
+    {
+        const auto gain = std::cos (0.5 * pi * (double) (i + 1) / fade);
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            audio.setSample (c, n - fade + i, static_cast<float> (audio.getSample (c, n - fade + i) * gain * gain));
+    }
 }
 
 std::optional<FactorySounds::Sound> renderImpulseResponse (const juce::String& path)
@@ -1836,6 +1883,8 @@ std::optional<FactorySounds::Sound> renderImpulseResponse (const juce::String& p
             sound.audio.setSample (0, i, sound.audio.getSample (0, i) * static_cast<float> (std::cos (0.5 * pi * t)));
             sound.audio.setSample (1, i, sound.audio.getSample (1, i) * static_cast<float> (std::sin (0.5 * pi * t)));
         }
+    if (! space->reverse && space->gate <= 0.0)
+        fadeOutLongTail (sound.audio, sound.sampleRate);
     const auto e = FactorySounds::energy (sound.audio);
     if (! (e > 0.0) || ! std::isfinite (e))
         return std::nullopt;

@@ -19,7 +19,9 @@ struct Sound
 /** Noise samples are matched on their loudest 400 ms: the RMS of that window, in dBFS. */
 constexpr double noiseLoudnessDb = -18.0;
 /** Impulse responses are matched on their energy, the sum of squares per channel at 48 kHz: the level of the built-in
-    hall ("Standard Hall 1", 44.1 kHz), so that choosing another response keeps the level. */
+    hall ("Standard Hall 1", 44.1 kHz), so that choosing another response keeps the level. A response whose energy
+    sits in a few discrete echoes would pass the peak ceiling at that energy: it stops at the ceiling instead, a little
+    under the level (the slaps "Back Slapper", "Slap Backer" and "Slap Fight", 0.1 to 0.8 dB). */
 constexpr double impulseResponseEnergy = 51.0;
 /** No sample reaches above this. */
 constexpr float peakCeiling = 0.97f;

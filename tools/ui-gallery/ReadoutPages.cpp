@@ -1,24 +1,26 @@
 #include "Gallery.h"
 
-#include "dsp/FftPffft.h"
-#include "dsp/SegmentedImpulseResponse.h"
-#include "dsp/analysis/OscilloscopeTrace.h"
+#include "ModuleEditorPages.h"
+#include "engine/ImpulseResponseSource.h"
 #include "engine/SharedObjects.h"
 #include "model/BandSplitState.h"
 #include "model/DriveFlexerState.h"
 #include "model/FilterFlexerState.h"
 #include "model/PluginState.h"
+#include "model/ReverbFlexerState.h"
 #include "ui/displays/DriveTransferCurveDisplay.h"
 #include "ui/displays/FilterTransferFunctionDisplay.h"
 #include "ui/displays/ImpulseResponseView.h"
 #include "ui/displays/SpectrumUi.h"
 #include "ui/editor/BandsplitControl.h"
 #include "ui/kit/Box.h"
+#include "ui/modules/FlexerUi.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleWrapper.h"
 
-// The module read-outs fed with fixed signals: filter curves, drive curves with swept lanes and input peaks, the
-// impulse response with a live tail, and the spectrum panel with its crossover editor. Both palettes.
+// The module read-outs: filter curves and drive curves fed with fixed signals (swept lanes and input peaks), the
+// impulse response view of the running Reverb editor with its live tail, and the spectrum panel with its crossover
+// editor. Both palettes.
 
 namespace ReadoutPages
 {
@@ -86,34 +88,45 @@ juce::Image driveCurves (GallerySession& session, PluginState& state)
 
 juce::Image impulseResponse (GallerySession& session)
 {
-    constexpr int length = 48000;
-    juce::AudioBuffer<float> samples (2, length);
-    juce::Random random (3);
-    for (int i = 0; i < length; ++i)
-        for (int c = 0; c < 2; ++c)
-            samples.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.6f * std::exp (-5.0f * (float) i / (float) length));
-    ImpulseResponseView::ResponseState response;
-    response.set (std::make_shared<const SegmentedImpulseResponseStereo> (std::make_unique<FftPffft> (1024), samples, 1.0f, length));
-
-    OscilloscopeTrace tail;
-    tail.init (true);
-    AtomicPeakValue level;
-    ImpulseResponseView view (session.getProvider(), response, tail, level);
-    view.setBounds (0, 0, 320, 80);
-    Gallery::snapshot (view); // asks for the columns
-    // The audio side takes the size and has swept a decaying tone through the columns.
-    const int columns = tail.getNumColumns();
-    for (int c = 0; c < columns; ++c)
-    {
-        const float age = (float) c / (float) columns;
-        const float amplitude = 0.9f * (0.3f + 0.7f * age);
-        tail.m_left[(size_t) c].set (-amplitude, amplitude, 1.0f);
-        tail.m_right[(size_t) c].set (-amplitude * 0.8f, amplitude * 0.9f, 1.0f);
-    }
-    tail.m_writeHead = 0;
-    tail.m_clear = false;
-    offer (level, 1.4f);
-    return Gallery::snapshotOn (view, juce::Colour (0xff232323), 10);
+    // The view as the running Reverb editor shows it: the built-in hall in every band, its envelope, and the live
+    // tail of the beat the page plays through the processor.
+    juce::Rectangle<int> area;
+    const auto editor = ModuleEditorPages::renderModule (
+        ReverbFlexerId,
+        session.isHighContrast(),
+        [] (PluginState& state)
+        {
+            for (int band = 0; band < 3; ++band)
+                state.reverb.getBand ((Defs::Band) band)
+                    ->impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName);
+        },
+        [&area] (FlexerUi& ui)
+        {
+            // The response is prepared on a loader thread: wait for it (a generous bound).
+            auto* state = dynamic_cast<PluginState*> (
+                ui.getServiceProvider().findService<PluginStateBase> (ServiceDomain::editor));
+            const auto end = juce::Time::getMillisecondCounter() + 10000;
+            while (state != nullptr && ! state->reverb.getBand (Defs::Band::mid)->impulseResponse.hasValue()
+                   && juce::Time::getMillisecondCounter() < end)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            std::function<void (juce::Component&)> find = [&] (juce::Component& component)
+            {
+                if (dynamic_cast<ImpulseResponseView*> (&component) != nullptr)
+                {
+                    area = ui.getLocalArea (&component, component.getLocalBounds()) + ui.getPosition();
+                    // Its first paint asks the audio side for its columns, as the editor's first tick does, so that
+                    // the beat the page plays next fills them.
+                    Gallery::snapshot (component);
+                }
+                for (auto* child : component.getChildren())
+                    find (*child);
+            };
+            find (ui);
+        },
+        100);
+    if (! editor.isValid() || area.isEmpty())
+        return {};
+    return editor.getClippedImage (area.expanded (10).getIntersection (editor.getBounds()));
 }
 
 juce::Image spectrumPanel (GallerySession& session, float low, float high, int selected)

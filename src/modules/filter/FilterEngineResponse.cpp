@@ -132,9 +132,9 @@ Complex onePoleLowPass (double g, double k, Complex z) noexcept
     return responseAt (sample, 3, z);
 }
 
-/** The warm model's stage of coefficient g and feedback k at rest (the clipping gain at the curve's offset): two
-    model steps per sample, the output of the second. */
-Complex warmStage (Korg<double>::Response response, double g, double k, bool curve0, Complex z) noexcept
+/** The warm model's host sample at rest (the clipping gain at the curve's offset) for coefficient g and feedback
+    k: two model steps per sample, the output of the second. */
+auto warmSample (Korg<double>::Response response, double g, double k, bool curve0) noexcept
 {
     using R = Korg<double>::Response;
     const double G = 1.0 / (g + 1.0);
@@ -155,7 +155,7 @@ Complex warmStage (Korg<double>::Response response, double g, double k, bool cur
     // output from its denominator and scales the feedback.
     const double gain = Korg<double>::clippingGain (curve0, 0.08);
     const bool plainState = response == R::lowPass || response == R::bandPass;
-    auto sample = [=] (State& s, Complex x)
+    return [=] (State& s, Complex x)
     {
         Complex y = 0.0;
         for (int step = 0; step < 2; ++step)
@@ -166,7 +166,44 @@ Complex warmStage (Korg<double>::Response response, double g, double k, bool cur
         }
         return y;
     };
-    return responseAt (sample, 2, z);
+}
+
+/** The largest pole magnitude of a two-state host sample: above 1 a quiet signal grows by itself. */
+template <typename Sample>
+double largestPole (Sample&& sample) noexcept
+{
+    Complex a[2][2]{};
+    for (int j = 0; j < 2; ++j)
+    {
+        State e{};
+        e[(size_t) j] = 1.0;
+        sample (e, Complex (0.0));
+        for (int i = 0; i < 2; ++i)
+            a[i][j] = e[(size_t) i];
+    }
+    const Complex half = (a[0][0] + a[1][1]) * 0.5;
+    const Complex root = std::sqrt (half * half - (a[0][0] * a[1][1] - a[0][1] * a[1][0]));
+    return std::max (std::abs (half + root), std::abs (half - root));
+}
+
+/** The warm model's stage of coefficient g and feedback k at rest. A feedback past the stable edge makes the stage
+    ring by itself at any level: its linear response there would describe a decaying system that the filter is not,
+    so the stage is taken at the edge instead (poles a hair inside the unit circle), whose peak rises far beyond any
+    level the display shows. */
+Complex warmStage (Korg<double>::Response response, double g, double k, bool curve0, Complex z) noexcept
+{
+    constexpr double edge = 1.0 - 1.0e-7;
+    if (largestPole (warmSample (response, g, k, curve0)) >= edge)
+    {
+        double stable = 0.0, ringing = k;
+        for (int step = 0; step < 60; ++step)
+        {
+            const double middle = 0.5 * (stable + ringing);
+            (largestPole (warmSample (response, g, middle, curve0)) < edge ? stable : ringing) = middle;
+        }
+        k = stable;
+    }
+    return responseAt (warmSample (response, g, k, curve0), 2, z);
 }
 
 double cleanCoefficient (float t, double sampleRate) noexcept

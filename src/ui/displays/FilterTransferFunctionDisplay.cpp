@@ -64,10 +64,11 @@ float FilterTransferFunctionDisplay::levelAt (
 FilterEngineResponse::Settings FilterTransferFunctionDisplay::engineSettings() const
 {
     FilterEngineResponse::Settings settings;
-    if (auto* audioMath = getServiceProvider().findService<AudioMath> (ServiceDomain::shared);
-        audioMath != nullptr && audioMath->getSampleRate() > 0.0)
+    auto* audioMath = getServiceProvider().findService<AudioMath> (ServiceDomain::shared);
+    if (audioMath != nullptr && audioMath->getSampleRate() > 0.0)
         settings.sampleRate = audioMath->getSampleRate();
-    settings.safe = m_band.safeResonance.getValue();
+    // The engine limits the resonance while the host transport stands, whatever the switch says.
+    settings.safe = m_band.safeResonance.getValue() || (audioMath != nullptr && ! audioMath->isPlaying());
     settings.curve0 = static_cast<int> (m_band.clippingCurve.getValue()) == 0;
     return settings;
 }

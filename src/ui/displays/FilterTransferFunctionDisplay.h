@@ -42,8 +42,9 @@ public:
         engine's own response to a quiet signal at the settings' rate (`FilterEngineResponse`). A magnitude that is
         not finite or below 1e-12 counts as 1e-12. */
     static float levelAt (int k, float t, float r, float w, const FilterEngineResponse::Settings& settings) noexcept;
-    /** What the curve depends on beyond type, cutoff and resonance: the host's rate, the band's safe resonance and
-        clipping curve. */
+    /** What the curve depends on beyond type, cutoff and resonance: the host's rate, the resonance law (the safe
+        one while the band's switch is on or the host transport stands, as the engine runs it) and the clipping
+        curve. */
     FilterEngineResponse::Settings engineSettings() const;
     /** The normalised frequency of pixel column i of a display `width` columns wide. */
     static float columnFrequency (int i, int width) noexcept;

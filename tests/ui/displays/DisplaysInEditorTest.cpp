@@ -101,6 +101,42 @@ struct DisplaysInEditor : ModuleEditorFixture
         return ui;
     }
 
+    /** The mid band's response to a quiet impulse (1e-3) through the processor, `length` samples, after 64 silent
+        blocks for what rang before to die away. */
+    std::vector<double> impulseResponse (int length = 32768)
+    {
+        constexpr float amplitude = 1.0e-3f;
+        runSine (64, 0.0f);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        std::vector<double> response;
+        for (int block = 0; block < length / 512; ++block)
+        {
+            buffer.clear();
+            if (block == 0)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, 0, amplitude);
+            instance.processor->processBlock (buffer, midi);
+            for (int i = 0; i < 512; ++i)
+                response.push_back (buffer.getSample (0, i) / amplitude);
+        }
+        return response;
+    }
+
+    /** The level in decibels (6 dB per doubling, as the display draws) of a response at a frequency, at 48 kHz. */
+    static double levelOf (const std::vector<double>& response, double hertz)
+    {
+        std::complex<double> sum;
+        const auto step = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hertz / 48000.0);
+        auto turn = std::complex<double> (1.0);
+        for (const auto h : response)
+        {
+            sum += h * turn;
+            turn *= step;
+        }
+        return 6.0 * std::log2 (std::max (std::abs (sum), 1e-12));
+    }
+
     int phase = 0;
 };
 
@@ -171,11 +207,7 @@ TEST_F (DisplaysInEditor, FilterCurveOfEveryTypeIsTheResponseTheProcessorPlays)
     constexpr int width = 240;
     display.setBounds (0, 0, width, 100);
 
-    constexpr int length = 32768;
-    constexpr float amplitude = 1.0e-3f;
     const auto floored = [] (double level) { return std::max (level, -40.0); };
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> buffer (2, 512);
     juce::StringArray worst;
     for (int type = 0; type < 20; ++type)
     {
@@ -189,22 +221,7 @@ TEST_F (DisplaysInEditor, FilterCurveOfEveryTypeIsTheResponseTheProcessorPlays)
         {
             SCOPED_TRACE (juce::String (type) + " at resonance " + juce::String (resonance));
             ModuleTestHelpers::drawConstantWave (instance, audioBand.resonance.lfo, 2.0f * resonance - 1.0f);
-            for (int block = 0; block < 64; ++block) // the previous case rings out
-            {
-                buffer.clear();
-                instance.processor->processBlock (buffer, midi);
-            }
-            std::vector<double> response;
-            for (int block = 0; block < length / 512; ++block)
-            {
-                buffer.clear();
-                if (block == 0)
-                    for (int c = 0; c < 2; ++c)
-                        buffer.setSample (c, 0, amplitude);
-                instance.processor->processBlock (buffer, midi);
-                for (int i = 0; i < 512; ++i)
-                    response.push_back (buffer.getSample (0, i) / amplitude);
-            }
+            const auto response = impulseResponse();
             paintOnce (display);
             ASSERT_NEAR (display.getLastResonance(), resonance, 1e-3f);
             const auto& levels = display.getColumnLevels();
@@ -213,15 +230,7 @@ TEST_F (DisplaysInEditor, FilterCurveOfEveryTypeIsTheResponseTheProcessorPlays)
                 const double hertz = FilterTransferFunctionDisplay::columnFrequency (column, width) * 44100.0;
                 if (hertz > 20000.0)
                     break;
-                std::complex<double> sum;
-                const auto step = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hertz / 48000.0);
-                auto turn = std::complex<double> (1.0);
-                for (const auto h : response)
-                {
-                    sum += h * turn;
-                    turn *= step;
-                }
-                const double measured = 6.0 * std::log2 (std::max (std::abs (sum), 1e-12));
+                const double measured = levelOf (response, hertz);
                 const double error = std::abs (floored (measured) - floored (levels[(size_t) column]));
                 worstError = std::max (worstError, error);
                 EXPECT_LT (error, 1.0) << hertz << " Hz: sound " << measured << " dB, curve " << levels[(size_t) column]
@@ -231,6 +240,88 @@ TEST_F (DisplaysInEditor, FilterCurveOfEveryTypeIsTheResponseTheProcessorPlays)
         worst.add (juce::String (type) + ": " + juce::String (worstError, 2));
     }
     std::cout << "worst error per type [dB]: " << worst.joinIntoString (", ") << std::endl;
+}
+
+TEST_F (DisplaysInEditor, FilterCurveAtFullResonanceWithoutSafeResFollowsTheLawTheEngineRuns)
+{
+    // The warm low-, high- and band-pass types at resonance 1 with "Safe Res" off. While the transport stands the
+    // engine keeps to its limited resonance law anyway: the curve is what a quiet impulse meets (within 1 dB around
+    // the peak). While it plays, the filter rings on by itself: its peak leaves the top of the display (+30 dB) and
+    // stands at least as high as at resonance 0.95, just short of the stable edge.
+    showModule (FilterFlexerId, 0);
+    TestPlayHead transport;
+    instance.processor->setPlayHead (&transport);
+    auto& audioBand = *instance.audio().filter.getBand (Defs::Band::mid);
+    auto& band = *state().filter.getBand (Defs::Band::mid);
+    inBothTrees (instance, [] (PluginState& s) { s.filter.getBand (Defs::Band::mid)->safeResonance.set (false); });
+    ModuleTestHelpers::drawConstantWave (instance, audioBand.cutoff.lfo, 0.0f); // 659 Hz
+    FilterTransferFunctionDisplay display (services(), band, FilterFlexerId, Defs::Band::mid, shared().filterPeakHold);
+    constexpr int width = 240;
+    display.setBounds (0, 0, width, 100);
+    const auto peakOfCurve = [&]
+    {
+        paintOnce (display);
+        const auto& levels = display.getColumnLevels();
+        return *std::max_element (levels.begin(), levels.end());
+    };
+    const auto setResonance = [&] (float r)
+    {
+        ModuleTestHelpers::drawConstantWave (instance, audioBand.resonance.lfo, 2.0f * r - 1.0f);
+        runSine (2, 0.0f);
+        paintOnce (display); // the records start again from here
+        runSine (2, 0.0f);
+    };
+
+    for (const int type : { 2, 4, 7, 9, 11, 13 })
+    {
+        SCOPED_TRACE ("type " + juce::String (type));
+        inBothTrees (instance,
+                     [type] (PluginState& s) {
+                         s.filter.getBand (Defs::Band::mid)
+                             ->typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (type));
+                     });
+
+        transport.playing = false;
+        setResonance (1.0f);
+        const auto response = impulseResponse (131072); // long enough for the peak's slow decay
+        paintOnce (display);
+        ASSERT_NEAR (display.getLastResonance(), 1.0f, 1e-3f);
+        // Around the peak (half an octave either way of the cutoff) and at the peak itself.
+        const auto& levels = display.getColumnLevels();
+        double curvePeak = -300.0, soundPeak = -300.0;
+        for (int column = 0; column < width; ++column)
+        {
+            const double hertz = FilterTransferFunctionDisplay::columnFrequency (column, width) * 44100.0;
+            if (hertz < 466.0 || hertz > 932.0)
+                continue;
+            const double measured = levelOf (response, hertz);
+            EXPECT_NEAR (levels[(size_t) column], measured, 1.0) << "stopped, " << hertz << " Hz";
+            curvePeak = std::max (curvePeak, (double) levels[(size_t) column]);
+            soundPeak = std::max (soundPeak, measured);
+        }
+        EXPECT_NEAR (curvePeak, soundPeak, 1.0) << "stopped: the peak";
+        std::cout << "type " << type << " stopped: curve " << curvePeak << " dB, sound " << soundPeak << " dB";
+
+        transport.playing = true;
+        setResonance (0.95f);
+        const float nearTheEdge = peakOfCurve();
+        setResonance (1.0f);
+        // The premise: playing, the filter rings on a second after the impulse with nothing coming in.
+        const auto ringing = impulseResponse (65536);
+        double late = 0.0;
+        for (size_t i = 48000; i < 65536; ++i)
+            late = std::max (late, std::abs (ringing[i]) * 1.0e-3);
+        EXPECT_GT (late, 1.0e-3) << "rings by itself";
+        const float atFull = peakOfCurve();
+        std::cout << "; playing: curve at 0.95 " << nearTheEdge << " dB, at 1 " << atFull << " dB" << std::endl;
+        EXPECT_GT (atFull, 30.0f) << "playing: the peak leaves the top";
+        EXPECT_GE (atFull, nearTheEdge - 0.01f) << "playing: no lower than at 0.95";
+        // Rung out before the next type.
+        transport.playing = false;
+        setResonance (0.0f);
+        runSine (200, 0.0f);
+    }
+    instance.processor->setPlayHead (nullptr);
 }
 
 TEST_F (DisplaysInEditor, FilterAndDriveCurvesAreRightOnTheFirstPaintAfterTheEditorOpens)

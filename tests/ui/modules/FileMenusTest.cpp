@@ -8,28 +8,61 @@
 #include "tables/FilePathProviderIds.h"
 #include "ui/modules/FlexerUi.h"
 
+#include "library/database/DatabaseView.h"
+#include "library/sync/DownloadHandler.h"
+
 #include <algorithm>
+#include <condition_variable>
 #include <limits>
 #include <map>
-#include <sqlite3.h>
+#include <mutex>
+#include <thread>
 
 namespace FileMenusTestDetail
 {
-/** Another connection holding the library database's lock, as a sync's transaction does. */
+/** The library held as a sync holds it while it swaps its tables in: a transaction on the instance's own database
+    (it holds the database's lock from start to end), run on another thread, that writes and waits until the lock is
+    destroyed; then it rolls back. */
 struct LibraryLock
 {
-    explicit LibraryLock (const juce::File& file)
+    explicit LibraryLock (Database& database)
+        : worker ([this, &database] { run (database); })
     {
-        sqlite3_open (file.getFullPathName().toRawUTF8(), &connection);
-        result = sqlite3_exec (connection, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait_for (lock, std::chrono::seconds (10), [this] { return holding; });
     }
     ~LibraryLock()
     {
-        sqlite3_exec (connection, "ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close (connection);
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            released = true;
+        }
+        changed.notify_all();
+        worker.join();
     }
-    sqlite3* connection = nullptr;
-    int result = SQLITE_ERROR;
+
+    void run (Database& database)
+    {
+        DatabaseMetaView (database).transaction (
+            [&]
+            {
+                database.executeRaw ("DELETE FROM queue WHERE 0;", nullptr);
+                {
+                    const std::lock_guard<std::mutex> lock (mutex);
+                    holding = true;
+                }
+                changed.notify_all();
+                std::unique_lock<std::mutex> lock (mutex);
+                changed.wait (lock, [this] { return released; });
+                throw DatabaseException (DatabaseException::rollbackAndStop, {}); // nothing of it stays
+            });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    std::thread worker;
 };
 
 /** How long a call takes on the message thread, in milliseconds. */
@@ -94,11 +127,13 @@ TEST_F (FileMenusTest, NoiseAndReverbEditorsOpenAndSwitchBandsWhileASyncHoldsThe
         moduleArea.deleteAllChildren();
     }
 
-    LibraryLock lock (database);
-    ASSERT_EQ (lock.result, SQLITE_OK);
-    // A hang guard, not a speed measurement: a call that asks the library without a short wait waits for the lock's
-    // whole budget (4 s); a short wait is 50 ms. The margin above it absorbs a loaded machine or a sanitizer build.
-    constexpr double limit = 250.0;
+    auto* downloads = services().findService<DownloadHandler> (ServiceDomain::shared);
+    ASSERT_NE (downloads, nullptr);
+    LibraryLock lock (downloads->getDatabase());
+    ASSERT_TRUE (lock.holding);
+    // A call that asks the library without a short wait waits for the lock's whole budget (4 s); a short wait gives
+    // up after 50 ms. The margin above it absorbs a loaded machine or a sanitizer build.
+    constexpr double limit = Database::shortWaitMilliseconds + 100.0;
     for (const auto id : { NoiseFlexerId, ReverbFlexerId })
     {
         SCOPED_TRACE (getFlexerConfig (id).name.toStdString());

@@ -754,6 +754,14 @@ TEST_F (ModuleEditorsTest, ReadOutsAndLooksFollowTheirStates)
         EXPECT_EQ (captionColour (*find (*ui, "Safe\nRes")), inactiveSafe);
         type.setValueIndex (4, {}); // "Warm LP 24dB": self-oscillating
         EXPECT_NE (captionColour (*find (*ui, "Safe\nRes")), inactiveSafe);
+        // "Stereo" reads how far the two channels' cutoffs lie apart, in semitones either way, as the Liquid's does.
+        auto& stereo = state().filter.getBand (Defs::Band::mid)->stereoOffset;
+        for (const auto& [value, text] :
+             { std::pair{ 0.5f, "0.00" }, { 0.75f, "15.0" }, { 0.0f, "-60.0" }, { 1.0f, "60.0" } })
+        {
+            stereo.set (value);
+            EXPECT_EQ (valueOf (*find (*ui, "Stereo")), text) << value;
+        }
     }
     // Liquid: "Off" dims Mode and Stages, "Flanger" only Stages, "Phaser" neither.
     {
