@@ -1485,6 +1485,40 @@ TEST_F (EditorShellFixture, MissingSoundFilesAreOfferedOnceAndARefusalIsRemember
     EXPECT_EQ (opened(), 3);
 }
 
+//==============================================================================
+#include "model/FlexerCatalogue.h"
+#include "model/PluginState.h"
+
+namespace EditorShellTestDetail
+{
+/** The texts of every text element under a component, depth first. */
+void collectTexts (juce::Component& root, juce::StringArray& texts)
+{
+    if (auto* text = dynamic_cast<TextElement*> (&root))
+        texts.add (text->getText());
+    for (auto* child : root.getChildren())
+        collectTexts (*child, texts);
+}
+
+/** What the MIDI set-up shows: the frame's texts, and the side panel's place and texts. */
+struct MidiSetupView
+{
+    juce::StringArray frameTexts;
+    juce::Rectangle<int> frame;
+    juce::Rectangle<int> panel;
+    juce::StringArray panelTexts;
+
+    /** The info line that names the modules MIDI retriggers. */
+    juce::String usersLine() const
+    {
+        for (const auto& text : frameTexts)
+            if (text.contains ("retriggered by MIDI:"))
+                return text.fromFirstOccurrenceOf ("retriggered by MIDI:", false, false);
+        return "(no info line)";
+    }
+};
+} // namespace EditorShellTestDetail
+
 /** The product editor whose library service is out of reach: nothing listens at its address. */
 struct UnreachableServiceFixture : ::testing::Test
 {
@@ -1554,10 +1588,12 @@ TEST_F (UnreachableServiceFixture, AFailedDownloadReplacesItsAnnouncementAndShow
 {
     auto* layer = registry().getService<Dialogs> (ServiceDomain::editor)->getDialogLayer();
     auto* manager = registry().getService<PresetManager> (ServiceDomain::shared);
+    // One missing sound file: the row another test of this process may have made already, never a second one.
     ASSERT_TRUE (
         manager->getDatabase()
             .executeRaw (
-                "INSERT INTO files1(kind, path, downloaded) VALUES('noise', 'noise/01 Rain Outside 48k.wav', '0');",
+                "INSERT INTO files1(kind, path, downloaded) SELECT 'noise', 'noise/01 Rain Outside 48k.wav', '0' "
+                "WHERE NOT EXISTS (SELECT 1 FROM files1 WHERE path = 'noise/01 Rain Outside 48k.wav');",
                 nullptr)
             .succeeded());
     const int before = layer->getNumChildComponents();
@@ -1582,54 +1618,13 @@ TEST_F (UnreachableServiceFixture, AFailedDownloadReplacesItsAnnouncementAndShow
             title = label;
     ASSERT_NE (title, nullptr);
     juce::StringArray messages;
-    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
-    {
-        if (auto* text = dynamic_cast<TextElement*> (&c))
-            messages.add (text->getText());
-        for (auto* child : c.getChildren())
-            collect (*child);
-    };
-    collect (*frame);
+    EditorShellTestDetail::collectTexts (*frame, messages);
     const auto report = texts().errorInternetNoConnection.value;
     ASSERT_FALSE (messages.isEmpty());
     EXPECT_EQ ((title->getCurrentText() + " " + messages.joinIntoString (" ")).toLowerCase(), report.toLowerCase());
     EXPECT_LE (title->getFont().getStringWidthFloat (title->getCurrentText()), (float) title->getTextArea().getWidth())
         << title->getCurrentText();
 }
-
-//==============================================================================
-#include "model/FlexerCatalogue.h"
-#include "model/PluginState.h"
-
-namespace EditorShellTestDetail
-{
-/** The texts of every text element under a component, depth first. */
-void collectTexts (juce::Component& root, juce::StringArray& texts)
-{
-    if (auto* text = dynamic_cast<TextElement*> (&root))
-        texts.add (text->getText());
-    for (auto* child : root.getChildren())
-        collectTexts (*child, texts);
-}
-
-/** What the MIDI set-up shows: the frame's texts, and the side panel's place and texts. */
-struct MidiSetupView
-{
-    juce::StringArray frameTexts;
-    juce::Rectangle<int> frame;
-    juce::Rectangle<int> panel;
-    juce::StringArray panelTexts;
-
-    /** The info line that names the modules MIDI retriggers. */
-    juce::String usersLine() const
-    {
-        for (const auto& text : frameTexts)
-            if (text.contains ("retriggered by MIDI:"))
-                return text.fromFirstOccurrenceOf ("retriggered by MIDI:", false, false);
-        return "(no info line)";
-    }
-};
-} // namespace EditorShellTestDetail
 
 TEST_F (EditorShellFixture, MidiSetupNamesTheModulesMidiRetriggersNowAndCarriesItsInfoPanel)
 {
