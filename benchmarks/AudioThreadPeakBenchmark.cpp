@@ -9,6 +9,7 @@
 // least. The Reverb's running blocks are also grouped by their place in its convolutions' schedule: the least of each
 // place over the repetitions, whose worst is the costliest block the schedule makes, apart from what the machine adds.
 
+#include "../tools/ToolUsage.h"
 #include "PitchShiftSetUp.h"
 
 #include "core/JuceHeaders.h"
@@ -384,8 +385,13 @@ void reverbResets()
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    static const char* const usage = "usage: kestrelon_peak_benchmark\n"
+                                     "Times single audio-thread operations of the whole plug-in at 192 kHz in "
+                                     "blocks of 64 samples.\n";
+    if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
+        return answered;
     juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("Plug-in at 192 kHz, blocks of 64\n");
     pitchModeChanges();

@@ -2,6 +2,7 @@
 // the three-band split with dry/wet per band (both splits at 24 dB, identity band clients, mix 0.7), and the
 // zero-latency convolution with a 3 s impulse response.
 
+#include "../tools/ToolUsage.h"
 #include "core/JuceHeaders.h"
 #include "core/ServiceProvider.h"
 #include "dsp/ConvolutionReverb.h"
@@ -44,8 +45,13 @@ double nanosecondsPerFrame (int frames, StereoPort& port, Body&& body)
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    static const char* const usage = "usage: kestrelon_dsp_benchmark\n"
+                                     "Times the three-band split and the zero-latency convolution at 48 kHz "
+                                     "(nanoseconds per stereo frame).\n";
+    if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
+        return answered;
     juce::ScopedJuceInitialiser_GUI juce;
     ServiceProvider services;
     AudioNode root (services);

@@ -5,6 +5,7 @@
 // the ticks move the playing position, the other lanes' waves are drawn behind), with where its paint time goes.
 // Prints each figure with its target. Not run by CI.
 
+#include "../tools/ToolUsage.h"
 #include "core/Preferences.h"
 #include "engine/AudioProcessor.h"
 #include "engine/MemoryPreferencesProductFactory.h"
@@ -191,8 +192,12 @@ void print (const char* title, const Figures& f)
 }
 } // namespace EditorBenchmark
 
-int main()
+int main (int argc, char** argv)
 {
+    static const char* const usage = "usage: kestrelon_editor_benchmark\n"
+                                     "Times building, painting and ticking the editor and its resident memory.\n";
+    if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
+        return answered;
     using namespace EditorBenchmark;
     juce::ScopedJuceInitialiser_GUI juce;
     ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());

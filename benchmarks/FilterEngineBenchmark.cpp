@@ -2,6 +2,7 @@
 // stereo noise at 48 kHz in 512-sample chunks, and prints nanoseconds per stereo frame for the whole module. The
 // time counted is the thread's CPU time, so that a machine busy with other work inflates the figure less.
 
+#include "../tools/ToolUsage.h"
 #include "core/ServiceProvider.h"
 #include "dsp/FilterAudioMath.h"
 #include "engine/AudioMath.h"
@@ -100,6 +101,11 @@ double nanosecondsPerFrame (FilterWrapperType type, const Lanes& lanes)
 // times only the Filter types.
 int main (int argc, char** argv)
 {
+    static const char* const usage = "usage: kestrelon_filter_benchmark [types]\n"
+                                     "Times the filter engine as the Filter and Liquid modules run it; \"types\" "
+                                     "times every filter type only.\n";
+    if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
+        return answered;
     juce::ScopedJuceInitialiser_GUI juce;
     const bool typesOnly = argc > 1 && juce::String (argv[1]) == "types";
     const struct

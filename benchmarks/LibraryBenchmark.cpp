@@ -8,6 +8,7 @@
 // text (a keystroke) or of the pack selection (pack <-> All Presets) until the browser has re-counted, found the
 // current preset's row, read one page and rebuilt its row controls and count label.
 
+#include "../tools/ToolUsage.h"
 #include "engine/AudioProcessor.h"
 #include "engine/MemoryPreferencesProductFactory.h"
 #include "library/DatabaseInitializer.h"
@@ -245,6 +246,11 @@ void measureBrowserUpdate()
 
 int main (int argc, char** argv)
 {
+    static const char* const usage = "usage: kestrelon_library_benchmark [PRESETS]\n"
+                                     "Times the preset browser's reads on a generated library of PRESETS presets "
+                                     "(default 20000, at least 1000).\n";
+    if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
+        return answered;
     if (argc > 1)
         presetCount = juce::jmax (1000, juce::String (argv[1]).getIntValue());
     const auto file = juce::File::createTempFile (".db");

@@ -13,6 +13,7 @@
 // runs (so a machine busy elsewhere shows less). Next to each mean the worst block of the run is printed, as a
 // multiple of the mean block.
 
+#include "../tools/ToolUsage.h"
 #include "PitchShiftSetUp.h"
 
 #include "core/JuceHeaders.h"
@@ -440,6 +441,12 @@ bool wanted (const Options& options, const std::string& group)
 // against). `--seconds` plays every case for S seconds instead of its own length (for a run under a profiler).
 int main (int argc, char** argv)
 {
+    static const char* const usage = "usage: kestrelon_benchmark [--runs N] [--seconds S] [NAME...]\n"
+                                     "Times the whole plug-in at 48 kHz in 512-sample blocks; NAME is a module's "
+                                     "name, \"none\", \"all offered\" or \"spikes\".\n";
+    static const char* const known[] = { "--runs", "--seconds", nullptr };
+    if (const auto answered = ToolUsage::check (argc, argv, usage, known); answered >= 0)
+        return answered;
     juce::ScopedJuceInitialiser_GUI juce;
 
     Options options;

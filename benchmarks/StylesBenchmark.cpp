@@ -2,6 +2,7 @@
 // every argument tuple of a module style (the style function runs), and repeated resolves of the same wrappers (a
 // cache hit). Also counts the allocations of the repeated resolves, which should be none.
 
+#include "../tools/ToolUsage.h"
 #include "core/JuceHeaders.h"
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleWrapper.h"
@@ -35,8 +36,12 @@ void operator delete (void* p, std::size_t) noexcept
     std::free (p);
 }
 
-int main()
+int main (int argc, char** argv)
 {
+    static const char* const usage = "usage: kestrelon_styles_benchmark\n"
+                                     "Times resolving styles through an editor's styles cache.\n";
+    if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
+        return answered;
     juce::ScopedJuceInitialiser_GUI juce;
     ServiceProvider provider;
     StylesCache::registerIn (provider);

@@ -1,5 +1,7 @@
 #include "library/DatabaseController.h"
 
+#include "library/database/DatabaseCollectors.h"
+
 DatabaseController::Outcome
 DatabaseController::setPresetName (const juce::String& hash, const juce::String& name, Done done)
 {
@@ -35,6 +37,41 @@ DatabaseController::Outcome DatabaseController::deleteOwnPreset (const juce::Str
         {
             if (ownPresetName (hash))
                 writeDeletion (hash);
+        },
+        std::move (done));
+}
+
+DatabaseController::Outcome DatabaseController::setPackProfile (const PackInfo& pack, Done done)
+{
+    return m_writes.write (
+        [this, pack]
+        {
+            const auto& table = TableDescriptor<PackInfo, juce::String>::instance();
+            const auto& key = *table.getKeyColumn();
+            const auto target = LibraryCommandQueue::Target{ m_packs.getTableName(), pack.name, {} };
+            const auto values = LibraryCommandQueue::columnValues (pack);
+            const auto where = " WHERE " + key.getName() + "=" + key.getConverter().toSqlLiteral (pack.name);
+            int rows = 0;
+            DatabaseSingleValueCollector<int> count (rows, DefaultDatabaseStringConverter<int>::instance());
+            const auto status =
+                m_database.executeRaw ("SELECT COUNT(*) FROM " + m_packs.getTableName() + where + ";", &count);
+            if (! status.succeeded())
+                throw DatabaseException (status.code, status.message);
+            if (rows == 0)
+            {
+                const auto inserted = LibraryCommandQueue::insert (m_packs, m_packs.getTableName(), pack);
+                if (! inserted.succeeded())
+                    throw DatabaseException (inserted.code, inserted.message);
+                m_queue.putNew (target, values);
+                return;
+            }
+            juce::StringArray assignments;
+            for (const auto* column : table.getRowColumns())
+                if (column->getKind() == DatabaseTableColumnBase::PLAIN)
+                    assignments.add (column->getName() + "=" + column->toSql (pack));
+            m_packs.execute ("UPDATE " + m_packs.getTableName() + " SET " + assignments.joinIntoString (",") + where
+                             + ";");
+            m_queue.putUpdates (target, values);
         },
         std::move (done));
 }

@@ -54,6 +54,10 @@ public:
         the user's own. */
     Outcome deleteOwnPreset (const juce::String& hash, Done done = {});
 
+    /** Writes a pack's teaser and picture hash into its row (made when the pack has none) and queues the edit, so
+        that a sync keeps it. */
+    Outcome setPackProfile (const PackInfo& pack, Done done = {});
+
 private:
     template <typename T>
     void writePresetColumn (T Preset::*member, const juce::String& hash, const T& value);

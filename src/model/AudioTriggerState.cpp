@@ -1,12 +1,14 @@
 #include "model/AudioTriggerState.h"
 
+#include "tables/SharedConstants.h"
+
 AudioTriggerState::AudioTriggerState() = default;
 AudioTriggerState::~AudioTriggerState() = default;
 
 juce::String AudioTriggerState::thresholdToText (float x)
 {
     if (x == 0.0f)
-        return "-Inf";
+        return SharedConstants::minusInfinityGainText;
     return toStringWithSignificantDigits (3, 6.0f * std::log2 (std::abs (x))) + "dB";
 }
 

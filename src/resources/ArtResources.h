@@ -58,7 +58,6 @@ extern const BinaryObject icon_close_preset_browser_1a_svg;
 extern const BinaryObject icon_control_active_marker_8a_svg;
 extern const BinaryObject icon_crossover_drop_arrow_down_1a_svg;
 extern const BinaryObject icon_crossover_drop_arrow_up_1a_svg;
-extern const BinaryObject icon_crossover_handle_1a_svg;
 extern const BinaryObject icon_double_pattern_1a_svg;
 extern const BinaryObject icon_envelope_close_1a_svg;
 extern const BinaryObject icon_envelope_open_1a_svg;
@@ -215,7 +214,6 @@ extern const BinaryObject user_wave_save_1a_svg;
     X (icon_control_active_marker_8a_svg) \
     X (icon_crossover_drop_arrow_down_1a_svg) \
     X (icon_crossover_drop_arrow_up_1a_svg) \
-    X (icon_crossover_handle_1a_svg) \
     X (icon_double_pattern_1a_svg) \
     X (icon_envelope_close_1a_svg) \
     X (icon_envelope_open_1a_svg) \

@@ -36,6 +36,22 @@ for tool in "${tools[@]}"; do
         [ ! -e "$made" ] || fail "$name made $made"
         rm -rf -- "$made"
     done
+
+    # The gallery's usage names each page once (several pages write into one folder), and a page it does not know
+    # fails with the usage before anything is drawn or written.
+    if [ "$name" = kestrelon_ui_gallery ]; then
+        pages=$(sed -n 's/^pages: //p' <<<"$out")
+        [ -n "$pages" ] || fail "$name --help lists no pages"
+        repeated=$(tr ' ' '\n' <<<"$pages" | sort | uniq -d | tr '\n' ' ')
+        [ -z "$repeated" ] || fail "$name --help lists pages more than once: $repeated"
+        err=$("$tool" pictures kit no-such-page 2>&1 >/dev/null)
+        code=$?
+        [ "$code" -eq 2 ] || fail "$name with an unknown page exits with $code"
+        grep -q "^usage: $name" <<<"$err" || fail "$name with an unknown page prints no usage on standard error"
+        grep -q "no-such-page" <<<"$err" || fail "$name does not name the unknown page"
+        [ ! -e pictures ] || fail "$name with an unknown page wrote $(find pictures -type f | wc -l) files"
+        rm -rf pictures
+    fi
 done
 
 [ "$failures" -eq 0 ] && echo "all tools answer --help"

@@ -217,11 +217,6 @@ def single_colour_icons():
         chevron(d, 5, 5, 3.25, direction)
         d = add(new("icon_crossover_drop_arrow_%s.1a.svg" % name, 10, 10, "Crossover " + name))
         chevron(d, 5, 5, 3.25, direction)
-    # The grip at the foot of a crossover split: the split's line with an arrow head to each side.
-    d = add(new("icon_crossover_handle.1a.svg", 16, 9, "Crossover split"))
-    d.line(8, 0.75, 8, 8.25)
-    triangle(d, 3.7, 4.5, 2.7, "left")
-    triangle(d, 12.3, 4.5, 2.7, "right")
     d = add(new("icon_lfo_trigger_settings.1a.svg", 16, 16, "Trigger settings"))
     d.polyline([(1.5, 12.5), (5.5, 12.5), (5.5, 4), (10.5, 4), (10.5, 12.5), (14.5, 12.5)], opacity=DIM)
     arrow(d, 5.5, 12.5, 5.5, 3.2, head=2.4)

@@ -144,7 +144,6 @@ std::vector<Group> groups()
                          { icon_sidechain_envelope_1a_svg, both },
                          { icon_crossover_drop_arrow_down_1a_svg, off },
                          { icon_crossover_drop_arrow_up_1a_svg, on },
-                         { icon_crossover_handle_1a_svg, both },
                      } });
 
     out.push_back ({ "wave_editor",

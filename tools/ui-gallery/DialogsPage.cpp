@@ -77,6 +77,22 @@ std::vector<GalleryPicture> render (GallerySession& session)
     GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
     pictures.push_back (take (session, "user_messages"));
 
+    // The download announced, then the service out of reach: the report (one line, longer than a title line) takes
+    // the announcement's place and shows whole.
+    auto* started =
+        dialogs.createDialog<MessageDialog> (416,
+                                             texts().downloadFilesConfirmedTitle.value,
+                                             texts().downloadFilesConfirmedMessageKestrelon.value,
+                                             texts().downloadFilesConfirmedHintKestrelon.value,
+                                             juce::StringArray{ texts().downloadFilesConfirmedButton.value });
+    started->open();
+    dialogs.closeOnNextMessage (*started);
+    const juce::Component::SafePointer<juce::Component> announcement (started->getOverlay());
+    postStringEvent (*provider.getService<EventFactory> (ServiceDomain::editor),
+                     texts().errorInternetNoConnection.value);
+    GallerySession::runUntil ([&announcement] { return announcement == nullptr; });
+    pictures.push_back (take (session, "download_failed"));
+
     if (setup != nullptr && setup->getSetup().helpAction)
         setup->getSetup().helpAction();
     pictures.push_back (take (session, "help"));

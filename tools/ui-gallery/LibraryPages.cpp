@@ -11,6 +11,7 @@
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "ui/editor/AudioEditor.h"
 #include "ui/editor/MainScreen.h"
+#include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/kit/menus/FlipControl.h"
 
 // The preset browser over the editor on the factory library: as it opens, with a search, with a category selected,
@@ -68,6 +69,31 @@ std::vector<GalleryPicture> render (GallerySession& session)
 
     choose (PackFilter::CATEGORY);
     shoot ("library_category");
+
+    // A pack's menu (a right-click on its button), then its profile dialog, left with "Cancel" as it came.
+    for (size_t i = 0; i < packs->getButtonFilters().size(); ++i)
+    {
+        const auto& pack = packs->getButtonFilters()[i];
+        auto* button = packs->getButtons()[i];
+        if (pack.kind != PackFilter::NORMAL || ! pack.name.containsChar ('@'))
+            continue;
+        if (auto menu = packs->createPackMenu (pack.name))
+        {
+            menu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (button).withParentComponent (editor),
+                                 {},
+                                 {});
+            shoot ("library_pack_menu");
+            juce::PopupMenu::dismissAllActiveMenus();
+            GallerySession::runPostedCalls();
+        }
+        view->editPack (pack.name);
+        shoot ("library_pack_profile");
+        auto& layer = session.getDialogLayer();
+        if (const int count = layer.getNumChildComponents(); count > 0)
+            delete layer.getChildComponent (count - 1);
+        GallerySession::runPostedCalls();
+        break;
+    }
 
     if (tags != nullptr)
     {

@@ -8,14 +8,22 @@
 // the run to those pages.
 int main (int argc, char** argv)
 {
-    juce::String usage ("usage: kestrelon_ui_gallery OUTPUT_FOLDER [PAGE...]\npages:");
+    // Several pages may write into one folder ("editor"): the name is one choice, listed once.
+    juce::StringArray names;
     for (const auto& page : Gallery::getPages())
-        usage << " " << page.name;
-    usage << "\n";
+        names.addIfNotAlreadyThere (page.name);
+    const auto usage =
+        "usage: kestrelon_ui_gallery OUTPUT_FOLDER [PAGE...]\npages: " + names.joinIntoString (" ") + "\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage.toRawUTF8()); answered >= 0)
         return answered;
     if (argc < 2)
         return ToolUsage::print (usage.toRawUTF8(), false);
+    for (int i = 2; i < argc; ++i)
+        if (! names.contains (juce::String::fromUTF8 (argv[i])))
+        {
+            std::cerr << "no page named " << argv[i] << "\n";
+            return ToolUsage::print (usage.toRawUTF8(), false);
+        }
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));

@@ -8,6 +8,8 @@
 #include "library/browser/PresetChooser.h"
 #include "library/browser/PresetLine.h"
 #include "library/browser/PresetPackFilterControl.h"
+#include "library/database/DatabaseRows.h"
+#include "library/filter/DatabaseColumnFilters.h"
 #include "library/sync/SyncThread.h"
 #include "model/PluginStateBase.h"
 #include "tables/PreferenceKeys.h"
@@ -17,6 +19,7 @@
 #include "ui/kit/SyncStatusDisplay.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/dialogs/Dialogs.h"
+#include "ui/kit/dialogs/EditPackDialog.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/SvgElement.h"
@@ -79,6 +82,9 @@ void LibraryView::createUi()
     m_browser = createPresetBrowserControl();
     if (auto* close = m_browser->getCloseButton())
         close->setOnClick ([this] { toggleVisible(); });
+    if (auto* packs = m_browser->getPackFilter())
+        packs->m_packMenuEntries = [this] (CallbackPopupMenu& menu, const juce::String& pack)
+        { addPackEntries (menu, pack); };
     browserCreated();
     m_syncButton = createSyncButton();
     createSyncProgress();
@@ -266,6 +272,37 @@ void LibraryView::addLegacyEntry (CallbackPopupMenu& menu)
                   true,
                   m_preferences.getValue (PreferenceKeys::showLegacyPresets()) == "Yes");
     menu.getBuilder().addTextBlock (texts().mainMenuShowLegacyPresetsHint.value);
+}
+
+void LibraryView::addPackEntries (CallbackPopupMenu& menu, const juce::String& packName)
+{
+    menu.addItem ([this, packName] { editPack (packName); }, "Edit Pack Profile");
+}
+
+void LibraryView::editPack (const juce::String& packName)
+{
+    // The row as the library holds it now; a pack without one (or a failed read) starts from its name alone.
+    const DatabaseTableColumnFilter<PackInfo, juce::String> byName (packName);
+    const auto row = RowsCollector<PackInfo>::collectFirst (m_controller.getPacks(), byName, 0);
+    const auto pack = row.hasValue() ? row.getValue() : PackInfo{ packName, {}, {} };
+
+    auto* dialog = EditPackDialog::createForPack (m_dialogs, pack, m_presetManager.getDataFolder().getFullPathName());
+    const juce::Component::SafePointer<LibraryView> self (this);
+    dialog->open (
+        [self] (const std::tuple<PackInfo, int>& result)
+        {
+            const auto& [edited, index] = result;
+            if (self == nullptr || index != 1)
+                return;
+            self->m_controller.setPackProfile (edited,
+                                               [self] (bool written)
+                                               {
+                                                   // The pack buttons carry the teasers as their tips.
+                                                   if (self != nullptr && written && self->m_browser != nullptr)
+                                                       if (auto* packs = self->m_browser->getPackFilter())
+                                                           packs->createPackButtons();
+                                               });
+        });
 }
 
 void LibraryView::resetToDefaultPreset()

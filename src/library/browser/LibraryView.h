@@ -58,6 +58,12 @@ public:
     /** "Show Legacy Presets". */
     void toggleLegacyPresets();
 
+    /** "Edit Pack Profile": the pack's teaser and picture in the pack dialog; "Save" writes them into the pack's row
+        (made when the library has none) and queues the edit for the next sync. */
+    void editPack (const juce::String& packName);
+    /** The menu of a pack button of the browser's pack column. */
+    void addPackEntries (CallbackPopupMenu& menu, const juce::String& packName);
+
     /** The main-menu entries of the sections "PRESET" and "PRESET LIBRARY". */
     void addPresetEntries (CallbackPopupMenu& menu);
     void addSyncEntry (CallbackPopupMenu& menu);

@@ -8,7 +8,9 @@
 #include "ui/kit/elements/BackgroundElements.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/elements/SvgElement.h"
+#include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/kit/menus/FlipControl.h"
+#include "ui/lookandfeel/BxLookAndFeel.h"
 #include "ui/lookandfeel/UiResources.h"
 #include "ui/styles/LibraryBaseStyles.h"
 #include "ui/texts/Texts.h"
@@ -24,6 +26,42 @@ juce::Image imageOf (const BinaryObject& resource)
 {
     return juce::ImageCache::getFromMemory (resource.data, resource.size);
 }
+
+/** A button of one pack: a right-click opens the pack's menu instead of selecting the pack. */
+class PackButton final : public SetControl
+{
+public:
+    PackButton (const ServiceProvider& serviceProvider,
+                IntState<100>& selected,
+                int value,
+                PresetPackFilterControl& owner,
+                const juce::String& packName)
+        : SetControl (serviceProvider, ValueAdapterCarrier (selected), {}, value)
+        , m_owner (owner)
+        , m_packName (packName)
+    {
+    }
+
+    void mouseDown (const juce::MouseEvent& event) override
+    {
+        if (! event.mods.isPopupMenu())
+        {
+            SetControl::mouseDown (event);
+            return;
+        }
+        m_owner.openPackMenu (*this, m_packName);
+    }
+
+    void mouseUp (const juce::MouseEvent& event) override
+    {
+        if (! event.mods.isPopupMenu())
+            SetControl::mouseUp (event);
+    }
+
+private:
+    PresetPackFilterControl& m_owner;
+    juce::String m_packName;
+};
 
 /** A picture button's own size: the picture's, else 45 x 45. */
 void sizeToPicture (SetControl& button, const BinaryObject& picture)
@@ -85,13 +123,39 @@ PresetPackFilterControl::PackPictures& PresetPackFilterControl::picturesFor (con
     return found->second;
 }
 
-SetControl* PresetPackFilterControl::makeButton()
+SetControl* PresetPackFilterControl::makeButton (const juce::String& packName)
 {
     // The numbering restarts with every build (see createPackButtons): the values stay within the selected
     // button state's 100 steps however many syncs rebuild the column.
-    auto* button = new SetControl (getServiceProvider(), ValueAdapterCarrier (m_selectedButton), {}, m_buttonCounter++);
+    auto* button =
+        packName.isEmpty()
+            ? new SetControl (getServiceProvider(), ValueAdapterCarrier (m_selectedButton), {}, m_buttonCounter++)
+            : new PresetPackFilterControlDetail::PackButton (getServiceProvider(),
+                                                             m_selectedButton,
+                                                             m_buttonCounter++,
+                                                             *this,
+                                                             packName);
     m_buttons.push_back (button);
     return button;
+}
+
+std::unique_ptr<CallbackPopupMenu> PresetPackFilterControl::createPackMenu (const juce::String& packName) const
+{
+    if (! m_packMenuEntries)
+        return {};
+    const auto& sp = getServiceProvider();
+    auto menu = std::make_unique<CallbackPopupMenu> (sp, sp.findService<BxLookAndFeel> (ServiceDomain::editor));
+    m_packMenuEntries (*menu, packName);
+    if (menu->getNumItems() == 0)
+        return {};
+    menu->getBuilder().addBottomMarker();
+    return menu;
+}
+
+void PresetPackFilterControl::openPackMenu (juce::Component& button, const juce::String& packName)
+{
+    if (auto menu = createPackMenu (packName))
+        menu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), {}, {});
 }
 
 void PresetPackFilterControl::createPackButtons()
@@ -169,7 +233,7 @@ void PresetPackFilterControl::createPackButtons()
             for (const auto& row : rows.getValue())
             {
                 const auto title = row.name.fromFirstOccurrenceOf ("@", false, false);
-                auto* packButton = makeButton();
+                auto* packButton = makeButton (row.name);
                 packButton->addPart (PartKeys::BACK,
                                      new BackgroundElement (sp, StyleWrapper (&LibraryBaseStyles::createSubPackButtonBackground)));
                 auto* packLabel = new LabelElement (sp, LabelText (title), StyleWrapper (&LibraryBaseStyles::createSubPackButtonName));

@@ -6,6 +6,7 @@
 
 #include <unordered_map>
 
+class CallbackPopupMenu;
 class DatabaseController;
 class PresetFilter;
 class SetControl;
@@ -54,6 +55,15 @@ public:
     int getSelectedButton() const noexcept { return m_selectedButton.getValue(); }
     juce::Component* getArrow() const noexcept { return m_arrow; }
 
+    /** The menu of a pack's button: the entries that `m_packMenuEntries` gives for the pack; null when it gives
+        none. */
+    std::unique_ptr<CallbackPopupMenu> createPackMenu (const juce::String& packName) const;
+    /** Opens the pack's menu at its button (a right-click on the button does). */
+    void openPackMenu (juce::Component& button, const juce::String& packName);
+
+    /** Fills the menu of a pack's button (its "category@title" name); the library view sets it. */
+    std::function<void (CallbackPopupMenu&, const juce::String&)> m_packMenuEntries;
+
 private:
     PackPictures& picturesFor (const juce::String& name);
     void setupButton (SetControl* button,
@@ -61,7 +71,7 @@ private:
                       const juce::String& title,
                       const BinaryObject& largePicture,
                       int centreY);
-    SetControl* makeButton();
+    SetControl* makeButton (const juce::String& packName = {});
 
     DatabaseController& m_controller;
     PresetFilter& m_filter;

@@ -25,6 +25,7 @@
 #include "ui/editor/MainMenuBuilder.h"
 #include "ui/editor/MainScreen.h"
 #include "ui/editor/NotificationDisplay.h"
+#include "ui/factory/UiFactory.h"
 #include "ui/kit/Box.h"
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/UiKeys.h"
@@ -450,7 +451,10 @@ void AudioEditor::respond (const Event& event)
 {
     if (event.id != EventIds::triggerAction)
         return;
-    if (auto* dialog = MidiSetupDialogKestrelon::create (getServiceProvider()))
+    auto* factory = getServiceProvider().findService<UiFactory> (ServiceDomain::editor);
+    if (factory == nullptr)
+        return;
+    if (auto* dialog = MidiSetupDialogKestrelon::create (*factory))
         dialog->open();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/editor/BandsplitControl.h"
 
 #include "model/BandSplitState.h"
+#include "tables/NameTables.h"
 #include "ui/editor/BandsplitGeometry.h"
 #include "ui/editor/StateChangeListener.h"
 #include "ui/factory/ProductUiFactory.h"
@@ -51,8 +52,7 @@ public:
     {
         installMouseStateHandler();
         getMouseStateHandler()->m_keepOverWhileDragging = true;
-        static const std::array<const char*, 3> captions{ "Low", "Mid", "High" };
-        m_caption = captions[(size_t) index];
+        m_caption = NameTables::getBandName (index);
         setTip (index == 0 ? texts().kestrelonBandLow.value : (index == 1 ? texts().kestrelonBandMid.value : texts().kestrelonBandHigh.value));
         setStyle (StyleWrapper (&BandsplitControlDetail::S::createBandsplitBand, { owner.getFlexerId(), (Defs::Band) index }));
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);

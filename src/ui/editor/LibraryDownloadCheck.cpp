@@ -66,13 +66,17 @@ void LibraryDownloadCheck::answer (const ServiceProvider& provider, int choice)
     {
         auto* sync = syncThreadOf (provider);
         if (sync != nullptr && ! sync->isRunning() && sync->startSync() && dialogs != nullptr)
-            dialogs
-                ->createDialog<MessageDialog> (416,
-                                               texts().downloadFilesConfirmedTitle.value,
-                                               texts().downloadFilesConfirmedMessageKestrelon.value,
-                                               texts().downloadFilesConfirmedHintKestrelon.value,
-                                               juce::StringArray{ texts().downloadFilesConfirmedButton.value })
-                ->open();
+        {
+            auto* started =
+                dialogs->createDialog<MessageDialog> (416,
+                                                      texts().downloadFilesConfirmedTitle.value,
+                                                      texts().downloadFilesConfirmedMessageKestrelon.value,
+                                                      texts().downloadFilesConfirmedHintKestrelon.value,
+                                                      juce::StringArray{ texts().downloadFilesConfirmedButton.value });
+            started->open();
+            // A failed download reports itself as a user message: that message takes the announcement's place.
+            dialogs->closeOnNextMessage (*started);
+        }
     }
     else if (choice == 0)
     {

@@ -5,6 +5,8 @@
 #include "model/FlexerLookups.h"
 #include "model/PluginState.h"
 #include "state/MultiStateListener.h"
+#include "ui/displays/SpectrumUi.h"
+#include "ui/editor/BandsplitControl.h"
 #include "ui/factory/ProductUiFactory.h"
 #include "ui/kit/MoveControl.h"
 #include "ui/kit/SliderWaveConnector.h"
@@ -16,11 +18,10 @@
 #include "ui/modules/FlexerControlFactory.h"
 #include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/SpectrumView.h"
-#include "ui/displays/SpectrumUi.h"
-#include "ui/editor/BandsplitControl.h"
 #include "ui/styles/ProductStyles.h"
-#include "ui/styles/StyleWrapper.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/StyleConstants.h"
+#include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 
 namespace FlexerUiDetail
@@ -255,7 +256,9 @@ void FlexerUiBandSplitted::updateSpectrumUi()
                                    });
     m_spectrumUi->registerListeners();
     m_spectrumUi->setAlwaysOnTop (true);
-    m_spectrumUi->place (*m_spectrumBox, BoundsPlacement (m_spectrumBox->getLocalBounds().reduced (10)));
+    m_spectrumUi->place (
+        *m_spectrumBox,
+        BoundsPlacement (StyleConstants::bandSplitSpectrumInsets().subtractedFrom (m_spectrumBox->getLocalBounds())));
     m_spectrumView = &m_spectrumUi->getCrossover()->getSpectrumView();
 }
 
@@ -287,7 +290,9 @@ void FlexerUiBandSplitted::updateControlsUi()
     m_controlBand = getEffectiveBand();
 
     auto* inner = new Box (sp, {});
-    inner->place (*m_controlBox, BoundsPlacement (m_controlBox->getLocalBounds().withTrimmedTop (10).withTrimmedBottom (10).withTrimmedRight (10)));
+    inner->place (
+        *m_controlBox,
+        BoundsPlacement (StyleConstants::moduleControlAreaInsets().subtractedFrom (m_controlBox->getLocalBounds())));
     m_factory = std::make_unique<FlexerControlFactory> (sp, m_flexerId, m_controlBand, inner);
     {
         AttachLayout layout (*inner);

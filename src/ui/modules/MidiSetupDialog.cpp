@@ -5,6 +5,7 @@
 #include "model/MidiState.h"
 #include "model/PluginState.h"
 #include "ui/editor/NotificationDisplay.h"
+#include "ui/factory/UiFactory.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/menus/FlipControl.h"
@@ -58,6 +59,17 @@ MidiSetupDialogKestrelon* MidiSetupDialogKestrelon::create (const ServiceProvide
     auto* info = new DialogInfoAttachment (*dialog, infoGap, infoWidth, texts().kestrelonDialogMidiSetupInfoText.value);
     info->m_linkHandler = dialog->m_linkHandler;
     dialog->m_infoAttachment = info;
+    return dialog;
+}
+
+MidiSetupDialogKestrelon* MidiSetupDialogKestrelon::create (UiFactory& factory)
+{
+    auto* dialog = create (factory.getServiceProvider());
+    if (dialog == nullptr)
+        return nullptr;
+    if (auto* info = dialog->getInfoAttachment())
+        factory.setUpDialog (*info);
+    factory.setUpDialog (*dialog);
     return dialog;
 }
 

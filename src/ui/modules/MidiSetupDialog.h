@@ -6,6 +6,7 @@ class DialogInfoAttachment;
 class MidiState;
 class SelectControl;
 class ServiceProvider;
+class UiFactory;
 
 /** Chooses where the notes that retrigger the LFOs come from (the host or a MIDI input device) and, for a device,
     the channel; the choices go straight into the plug-in state. One "Done" button, no result of its own. The info
@@ -24,6 +25,9 @@ public:
         sections MIDI retriggers now (and "MIDI Wave Switching" while notes switch waves), the plug-in state's MIDI
         settings, and the info panel beside it. Null when the editor's dialogs or plug-in state are missing. */
     static MidiSetupDialogKestrelon* create (const ServiceProvider& provider);
+    /** `create` through the editor's UI factory: its dialog set-up hook is applied to the info panel and the
+        dialog. */
+    static MidiSetupDialogKestrelon* create (UiFactory& factory);
 
     using DialogCallbackHandler<int>::open;
     void open() { DialogCallbackHandler<int>::open ({}); }

@@ -2,6 +2,7 @@
 
 #include "ui/styles/ProductStyles.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
+#include "ui/styles/StyleConstants.h"
 
 void setColourAttribute (AttributeList& list,
                          const TypedAttributeId<AttributeType::Colour>& attribute,
@@ -22,7 +23,7 @@ OscilloscopeFader ProductStyles::createOscFader (FlexerId id, Defs::Band band) c
     const auto m = getModuleBandColour (id, band);
     const auto white = juce::Colour (0xffffffff);
     const auto black = juce::Colour (0xff000000);
-    const auto background = juce::Colour (0xff0f0f12);
+    const auto background = juce::Colour (StyleConstants::wavePanelShadeArgb);
     const auto at = [] (juce::Colour colour, int alpha) { return colour.withAlpha ((juce::uint8) alpha); };
 
     const auto c1 = at (white, 0x14);

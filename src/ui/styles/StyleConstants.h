@@ -53,11 +53,4 @@ inline juce::BorderSize<int> moduleControlAreaInsets()
 {
     return { 10, 0, 10, 10 };
 }
-
-/** What a wave grid draws a line family in when its style leaves the colour out: white at a family's alpha. */
-inline constexpr juce::uint32 waveGridNarrowFallbackArgb = 0x08ffffff;
-inline constexpr juce::uint32 waveGridMediumFallbackArgb = 0x0dffffff;
-inline constexpr juce::uint32 waveGridWideVerticalFallbackArgb = 0x14ffffff;
-inline constexpr juce::uint32 waveGridWideHorizontalFallbackArgb = 0x14ffffff;
-inline constexpr juce::uint32 waveGridNoteLinesFallbackArgb = 0x2bffffff;
 } // namespace StyleConstants

@@ -1,6 +1,6 @@
 #include "ui/styles/WaveGridPainters.h"
 
-#include "ui/styles/StyleConstants.h"
+#include "tables/SharedConstants.h"
 
 juce::Colour WaveGridPainters::lineColour (const AttributeList& style,
                                            const TypedAttributeId<AttributeType::Colour>& family)
@@ -10,11 +10,11 @@ juce::Colour WaveGridPainters::lineColour (const AttributeList& style,
 
     const auto& a = WaveGridAttributes::get();
     const std::pair<const TypedAttributeId<AttributeType::Colour>*, juce::uint32> fallbacks[] = {
-        { &a.NARROW, StyleConstants::waveGridNarrowFallbackArgb },
-        { &a.MEDIUM, StyleConstants::waveGridMediumFallbackArgb },
-        { &a.WIDE_VERTICAL, StyleConstants::waveGridWideVerticalFallbackArgb },
-        { &a.WIDE_HORIZONTAL, StyleConstants::waveGridWideHorizontalFallbackArgb },
-        { &a.NOTE_LINES, StyleConstants::waveGridNoteLinesFallbackArgb },
+        { &a.NARROW, SharedConstants::WaveGridDefaults::narrow },
+        { &a.MEDIUM, SharedConstants::WaveGridDefaults::medium },
+        { &a.WIDE_VERTICAL, SharedConstants::WaveGridDefaults::wideVertical },
+        { &a.WIDE_HORIZONTAL, SharedConstants::WaveGridDefaults::wideHorizontal },
+        { &a.NOTE_LINES, SharedConstants::WaveGridDefaults::noteLines },
     };
     for (const auto& [attribute, argb] : fallbacks)
         if (attribute->getKey() == family.getKey())

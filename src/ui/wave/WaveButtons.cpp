@@ -49,6 +49,14 @@ void postTip (const ServiceProvider& provider, const juce::String& text)
     if (auto* events = provider.findService<EventFactory> (ServiceDomain::editor))
         events->post (StringEvent (EventIds::statusText, text), nullptr);
 }
+
+/** The save/delete drop-down of a slot: it owns its two buttons, so they go with it on every path (closed, or the
+    slot or the screen that hosts it deleted while it is open). */
+class DropDownBox final : public juce::Component
+{
+public:
+    ~DropDownBox() override { deleteAllChildren(); }
+};
 } // namespace WaveButtonsDetail
 
 //==============================================================================
@@ -228,7 +236,7 @@ void WaveButtons::ModifiableWaveButton::openDropDown()
     m_hoverGroup = { this };
     if (m_dropDown != nullptr)
         m_dropDown->removeComponentListener (this);
-    m_dropDown = std::make_unique<juce::Component>();
+    m_dropDown = std::make_unique<WaveButtonsDetail::DropDownBox>();
     m_dropDown->addComponentListener (this);
 
     // Under the button's face, on the main screen: the layer that carries the editor's scale, so that the box is
@@ -288,8 +296,7 @@ void WaveButtons::ModifiableWaveButton::closeDropDown()
         m_dropDown->removeComponentListener (this);
         for (auto* child : m_dropDown->getChildren())
             child->setVisible (false);
-        auto box = std::move (m_dropDown);
-        box->deleteAllChildren();
+        m_dropDown.reset();
     }
     m_hoverGroup = { this };
     for (auto* part : getParts())

@@ -1519,6 +1519,113 @@ struct MidiSetupView
 };
 } // namespace EditorShellTestDetail
 
+/** The product editor whose library service is out of reach: nothing listens at its address. */
+struct UnreachableServiceFixture : ::testing::Test
+{
+    UnreachableServiceFixture()
+    {
+        editor = std::make_unique<AudioEditor> (*instance.processor,
+                                                [] (juce::Point<int>) {
+                                                    return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 });
+                                                });
+        EXPECT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getMainScreen() != nullptr; }));
+    }
+
+    ~UnreachableServiceFixture() override
+    {
+        if (auto* sync = registry().getService<PresetManager> (ServiceDomain::shared)->getSyncThread())
+            TestSupport::runMessageLoopUntil ([sync] { return ! sync->isRunning(); });
+    }
+
+    const ServiceProvider& registry() const { return instance.processor->getProductFactory(); }
+
+    /** The texts of the labels and text elements of the topmost dialog, in tree order. */
+    juce::StringArray topDialogTexts() const
+    {
+        juce::StringArray shown;
+        auto* layer = registry().getService<Dialogs> (ServiceDomain::editor)->getDialogLayer();
+        if (layer->getNumChildComponents() == 0)
+            return shown;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<LabelElement*> (&c))
+                shown.add (label->getCurrentText());
+            if (auto* text = dynamic_cast<TextElement*> (&c))
+                shown.add (text->getText());
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+        collect (*layer->getChildComponent (layer->getNumChildComponents() - 1));
+        return shown;
+    }
+
+    /** The button of the topmost dialog with that caption, or null. */
+    ClickControl* topDialogButton (const juce::String& caption) const
+    {
+        auto* layer = registry().getService<Dialogs> (ServiceDomain::editor)->getDialogLayer();
+        std::function<ClickControl*(juce::Component&)> find = [&] (juce::Component& c) -> ClickControl*
+        {
+            if (auto* button = dynamic_cast<ClickControl*> (&c))
+                if (auto* label = dynamic_cast<LabelElement*> (button->findPart (PartKeys::LABEL));
+                    label != nullptr && label->getCurrentText() == caption)
+                    return button;
+            for (auto* child : c.getChildren())
+                if (auto* found = find (*child))
+                    return found;
+            return nullptr;
+        };
+        const int n = layer->getNumChildComponents();
+        return n > 0 ? find (*layer->getChildComponent (n - 1)) : nullptr;
+    }
+
+    ProductTestInstance instance{ {}, 48000.0, 512, { { "ServiceAddress", "http://127.0.0.1:9/" } } };
+    std::unique_ptr<AudioEditor> editor;
+};
+
+// "Download" in the first-start offer with the service out of reach: the error report takes the announcement's
+// place (one dialog, one shade) and shows its whole text, though it is one line longer than a title line.
+TEST_F (UnreachableServiceFixture, AFailedDownloadReplacesItsAnnouncementAndShowsTheWholeReport)
+{
+    auto* layer = registry().getService<Dialogs> (ServiceDomain::editor)->getDialogLayer();
+    auto* manager = registry().getService<PresetManager> (ServiceDomain::shared);
+    // One missing sound file: the row another test of this process may have made already, never a second one.
+    ASSERT_TRUE (
+        manager->getDatabase()
+            .executeRaw (
+                "INSERT INTO files1(kind, path, downloaded) SELECT 'noise', 'noise/01 Rain Outside 48k.wav', '0' "
+                "WHERE NOT EXISTS (SELECT 1 FROM files1 WHERE path = 'noise/01 Rain Outside 48k.wav');",
+                nullptr)
+            .succeeded());
+    const int before = layer->getNumChildComponents();
+
+    LibraryDownloadCheck::run (registry());
+    auto* download = topDialogButton (texts().downloadFilesDialogButtonDownload.value);
+    ASSERT_NE (download, nullptr);
+    download->click ({});
+    const auto startedTitle = texts().downloadFilesConfirmedTitle.value.toUpperCase();
+    ASSERT_TRUE (topDialogTexts().contains (startedTitle)) << "the download is announced";
+
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! topDialogTexts().contains (startedTitle); }, 10000));
+    EXPECT_EQ (layer->getNumChildComponents(), before + 1) << "the announcement closed: one dialog, one shade";
+
+    // Title and message together: the whole report, the title line showing its part unshortened.
+    auto* overlay = layer->getChildComponent (layer->getNumChildComponents() - 1);
+    ASSERT_GT (overlay->getNumChildComponents(), 0);
+    auto* frame = overlay->getChildComponent (0);
+    LabelElement* title = nullptr;
+    for (auto* child : frame->getChildren())
+        if (auto* label = dynamic_cast<LabelElement*> (child))
+            title = label;
+    ASSERT_NE (title, nullptr);
+    juce::StringArray messages;
+    EditorShellTestDetail::collectTexts (*frame, messages);
+    const auto report = texts().errorInternetNoConnection.value;
+    ASSERT_FALSE (messages.isEmpty());
+    EXPECT_EQ ((title->getCurrentText() + " " + messages.joinIntoString (" ")).toLowerCase(), report.toLowerCase());
+    EXPECT_LE (title->getFont().getStringWidthFloat (title->getCurrentText()), (float) title->getTextArea().getWidth())
+        << title->getCurrentText();
+}
+
 TEST_F (EditorShellFixture, MidiSetupNamesTheModulesMidiRetriggersNowAndCarriesItsInfoPanel)
 {
     using namespace EditorShellTestDetail;

@@ -15,6 +15,8 @@
 #include "library/browser/PresetSearchControl.h"
 #include "library/browser/PresetTableView.h"
 #include "library/database/DatabaseCollectors.h"
+#include "library/database/DatabaseRows.h"
+#include "library/filter/DatabaseColumnFilters.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "library/sync/SyncThread.h"
 #include "model/FlexerCatalogue.h"
@@ -1186,4 +1188,106 @@ TEST_F (PresetBrowserFixture, EveryCategoryOfTheFactoryLibraryHasAPictureOfItsOw
         EXPECT_TRUE (pictures.insert (entry->largeImage).second) << category << " shares its picture";
         EXPECT_TRUE (juce::ImageFileFormat::loadFrom (entry->smallImage->data, (size_t) entry->smallImage->size).isValid()) << category;
     }
+}
+
+// A pack's button opens its menu on a right-click (without selecting the pack); "Edit Pack Profile" shows the pack's
+// row in the pack dialog, and only "Save" writes the row back and queues it for the next sync.
+TEST_F (PresetBrowserFixture, APacksMenuEditsItsProfileAndOnlySaveWritesTheRow)
+{
+    auto* packs = browser->getPackFilter();
+    ASSERT_NE (packs, nullptr);
+    int index = -1;
+    for (size_t i = 0; i < packs->getButtonFilters().size() && index < 0; ++i)
+        if (packs->getButtonFilters()[i].kind == PackFilter::NORMAL
+            && packs->getButtonFilters()[i].name.containsChar ('@'))
+            index = (int) i;
+    ASSERT_GE (index, 0) << "the factory library has packs";
+    const auto name = packs->getButtonFilters()[(size_t) index].name;
+    const auto rowOf = [&] (const juce::String& pack)
+    {
+        const DatabaseTableColumnFilter<PackInfo, juce::String> byName (pack);
+        const auto row =
+            RowsCollector<PackInfo>::collectFirst (manager().getDatabaseController().getPacks(), byName, 0);
+        return row.hasValue() ? std::optional<PackInfo> (row.getValue()) : std::nullopt;
+    };
+    const auto original = rowOf (name);
+    ASSERT_TRUE (original.has_value());
+    DatabaseMetaView meta (database());
+    meta.execute ("UPDATE packs SET teaser = 'Old words', image_hash = '' WHERE name = '" + name + "';");
+    const auto queued = [&] (const juce::String& command)
+    {
+        return PresetBrowserTestDetail::countOf (database(),
+                                                 "SELECT COUNT(*) FROM queue WHERE table_name = 'packs' AND command = '"
+                                                     + command + "';");
+    };
+    const auto openProfile = [&] (const juce::String& pack)
+    {
+        auto menu = packs->createPackMenu (pack);
+        EXPECT_NE (menu, nullptr);
+        if (menu == nullptr)
+            return;
+        std::vector<juce::String> entries;
+        for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
+            if (it.getItem().itemID > 0)
+                entries.push_back (it.getItem().text);
+        EXPECT_EQ (entries, std::vector<juce::String> ({ "Edit Pack Profile" }));
+        (*menu->getActions())[0]();
+    };
+
+    // The right-click opens a menu and leaves the selection alone.
+    const auto selected = filter().m_packFilter.getValue();
+    auto* button = packs->getButtons()[(size_t) index];
+    Gallery::ensureDisplay();
+    PresetBrowserTestDetail::click (*button, { 3, 3 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }))
+        << "a menu was open";
+    EXPECT_EQ (filter().m_packFilter.getValue(), selected);
+
+    // "Cancel" writes nothing.
+    openProfile (name);
+    auto* field = dialogField();
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getEditor().getText(), "Old words");
+    PresetBrowserTestDetail::type (field->getEditor(), " and new", false);
+    dialogButton ("Cancel")->click ({});
+    EXPECT_EQ (dialogField(), nullptr) << "closed";
+    EXPECT_EQ (rowOf (name)->teaser, "Old words");
+    EXPECT_EQ (queued ("update"), 0);
+
+    // "Save" writes the teaser into the row, queues it, and the pack's button tells it.
+    openProfile (name);
+    ASSERT_NE (dialogField(), nullptr);
+    PresetBrowserTestDetail::type (dialogField()->getEditor(), " and new", false);
+    dialogButton ("Save")->click ({});
+    ASSERT_TRUE (rowOf (name).has_value());
+    EXPECT_EQ (rowOf (name)->teaser, "Old words and new");
+    EXPECT_EQ (queued ("update"), 2) << "teaser and picture hash";
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(),
+                                                 "SELECT COUNT(*) FROM queue WHERE table_name = 'packs' AND row_key = '"
+                                                     + name
+                                                     + "' AND \"column\" = 'teaser' AND value = 'Old words and new';"),
+               1);
+    bool tipped = false;
+    for (auto* b : packs->getButtons())
+        tipped = tipped || (b->getTipClient() != nullptr && b->getTipClient()->getTip() == "Old words and new");
+    EXPECT_TRUE (tipped) << "the rebuilt pack buttons carry the new teaser";
+
+    // A pack the library has no row for (gone in a sync meanwhile) starts empty; "Save" makes its row.
+    const juce::String newPack ("Motion@Brand New");
+    ASSERT_FALSE (rowOf (newPack).has_value());
+    view->editPack (newPack);
+    ASSERT_NE (dialogField(), nullptr);
+    EXPECT_EQ (dialogField()->getEditor().getText(), "");
+    PresetBrowserTestDetail::type (dialogField()->getEditor(), "Fresh", false);
+    dialogButton ("Save")->click ({});
+    ASSERT_TRUE (rowOf (newPack).has_value());
+    EXPECT_EQ (*rowOf (newPack), (PackInfo{ newPack, "Fresh", "" }));
+    EXPECT_EQ (queued ("new__begin"), 1);
+
+    meta.execute ("DELETE FROM packs WHERE name = '" + newPack + "';");
+    meta.execute (
+        "UPDATE packs SET teaser = "
+        + TableDescriptor<PackInfo, juce::String>::instance().getColumnFor (&PackInfo::teaser).toSql (*original)
+        + ", image_hash = '" + original->image_hash + "' WHERE name = '" + name + "';");
+    meta.execute ("DELETE FROM queue;");
 }

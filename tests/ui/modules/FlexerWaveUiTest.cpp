@@ -649,3 +649,43 @@ TEST (FlexerWaveUiScaled, TheUserSlotsDropDownOpensOnTheMainScreenUnderItsButton
         button->closeDropDown();
     }
 }
+
+// A slot's save/delete drop-down lies on the main screen, outside the module editor: when the wave panel goes while it
+// is open, its two buttons go with it.
+TEST_F (FlexerWaveUiTest, AnOpenSlotDropDownsButtonsGoWithTheWavePanel)
+{
+    using Buttons = std::vector<juce::Component::SafePointer<juce::Component>>;
+    const auto openDropDown = [this]
+    {
+        Buttons buttons;
+        auto* panel = show (FilterFlexerId, 0);
+        if (panel == nullptr || panel->getWaveButtons() == nullptr)
+            return buttons;
+        auto* slot = panel->getWaveButtons()->userButtons[2];
+        slot->saveAction();
+        slot->openDropDown();
+        if (auto* box = slot->getDropDown())
+            for (auto* child : box->getChildren())
+                buttons.emplace_back (child);
+        return buttons;
+    };
+    const auto gone = [] (const Buttons& buttons)
+    { return std::all_of (buttons.begin(), buttons.end(), [] (const auto& b) { return b == nullptr; }); };
+
+    // Another module selected: the editor builds the other module's editor and drops the Filter's.
+    auto buttons = openDropDown();
+    ASSERT_EQ (buttons.size(), 2u);
+    ProductTestInstance::showOnly (state(), DriveFlexerId);
+    state().selectedSection.set (SectionId{ DriveFlexerId, 0 });
+    shell->timerCallback();
+    runPostedCalls();
+    EXPECT_TRUE (gone (buttons)) << "another module selected";
+
+    // The editor closed.
+    buttons = openDropDown();
+    ASSERT_EQ (buttons.size(), 2u);
+    editor.reset();
+    shell = nullptr;
+    runPostedCalls();
+    EXPECT_TRUE (gone (buttons)) << "editor closed";
+}

@@ -1,12 +1,16 @@
 #include "ModuleEditorFixture.h"
 
 #include "model/MidiState.h"
+#include "ui/factory/UiFactory.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/SelectControl.h"
+#include "ui/modules/FlexerUi.h"
+#include "ui/modules/FlexerWaveUi.h"
 #include "ui/modules/MidiSetupDialog.h"
 #include "ui/texts/Texts.h"
+#include "ui/wave/WaveButtons.h"
 
 struct MidiSetupDialogTest : ModuleEditorFixture
 {
@@ -69,4 +73,44 @@ TEST_F (MidiSetupDialogTest, ChoicesGoIntoTheStateAndTheChannelWaitsForADevice)
 
     EXPECT_EQ (MidiSetupDialogKestrelon::listOfUsers ({}, false), " ");
     EXPECT_EQ (MidiSetupDialogKestrelon::listOfUsers ({ "Filter", "Pitch" }, true), "Filter, Pitch, MIDI Wave Switching");
+}
+
+// The strip's MIDI set-up button asks the editor for the dialog; the editor makes it through its UI factory, whose
+// dialog set-up hook sees the info panel and then the dialog, before the dialog is shown.
+TEST_F (MidiSetupDialogTest, TheEditorMakesTheDialogThroughTheUiFactorysSetUpHook)
+{
+    auto* factory = services().findService<UiFactory> (ServiceDomain::editor);
+    ASSERT_NE (factory, nullptr);
+    std::vector<AbstractDialog*> setUp;
+    std::vector<bool> shownWhenSetUp;
+    factory->m_dialogSetUp = [&] (AbstractDialog& part)
+    {
+        setUp.push_back (&part);
+        auto* titled = dynamic_cast<TitleDialog*> (&part);
+        shownWhenSetUp.push_back (titled != nullptr && titled->getOverlay() != nullptr);
+    };
+
+    ProductTestInstance::showOnly (state(), FilterFlexerId);
+    state().selectedSection.set (SectionId{ FilterFlexerId, 0 });
+    shell->timerCallback();
+    auto* ui = dynamic_cast<FlexerUiBandSplitted*> (shell->getFlexerUi());
+    ASSERT_NE (ui, nullptr);
+    ui->updateIfNeeded();
+    ASSERT_NE (ui->getWaveUi(), nullptr);
+    auto* strip = ui->getWaveUi()->getWaveButtons();
+    ASSERT_NE (strip, nullptr);
+    ASSERT_NE (strip->midiSetupButton, nullptr);
+    strip->midiSetupButton->click ({});
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return setUp.size() >= 2; }));
+    runPostedCalls();
+
+    ASSERT_EQ (setUp.size(), 2u);
+    auto* dialog = dynamic_cast<MidiSetupDialogKestrelon*> (setUp[1]);
+    ASSERT_NE (dialog, nullptr) << "the dialog comes second";
+    EXPECT_EQ (setUp[0], dialog->getInfoAttachment()) << "the info panel comes first";
+    EXPECT_EQ (shownWhenSetUp, std::vector<bool> ({ false, false })) << "both are set up before the dialog is shown";
+    ASSERT_NE (dialog->getOverlay(), nullptr) << "then shown";
+    EXPECT_EQ (dialog->getOverlay()->getParentComponent(),
+               services().findService<Dialogs> (ServiceDomain::editor)->getDialogLayer());
+    factory->m_dialogSetUp = nullptr;
 }

@@ -67,10 +67,10 @@ TEST (ArtResources, EveryRecordIsEmbeddedUnderItsFileNameAndFoundByIt)
         else
             bitmaps += resource->name.endsWith (".png") ? 1 : 0;
     }
-    EXPECT_EQ (names.size(), 153u);
+    EXPECT_EQ (names.size(), 152u);
     EXPECT_EQ (bitmaps, 29);
     using Space = Svg::IndexedColourSpace;
-    EXPECT_EQ (drawingsBySpace[&Space::SINGLE_JOIN_ALPHA()], 103);
+    EXPECT_EQ (drawingsBySpace[&Space::SINGLE_JOIN_ALPHA()], 102);
     EXPECT_EQ (drawingsBySpace[&Space::EIGHT_JOIN_ALPHA()], 7);
     EXPECT_EQ (drawingsBySpace[&Space::SINGLE()], 2);
     EXPECT_EQ (drawingsBySpace[&Space::EMPTY()], 12);
@@ -134,7 +134,7 @@ TEST (ArtResources, EveryDrawingParsesAtItsDeclaredSizeAndDrawsSomething)
         }
         EXPECT_GT (countVisiblePixels (drawArt (*svg, entry.bounds)), 0);
     }
-    EXPECT_EQ (cache.getNumParsedSvgs(), 124u);
+    EXPECT_EQ (cache.getNumParsedSvgs(), 123u);
 }
 
 TEST (ArtResources, EveryPictureDecodesAtTwiceItsDisplaySize)

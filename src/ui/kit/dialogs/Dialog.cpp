@@ -101,6 +101,37 @@ void TitleDialog::createUi (const ServiceProvider& serviceProvider, juce::Compon
     m_frame->addAndMakeVisible (m_titleLabel);
 }
 
+juce::String TitleDialog::fitTitle()
+{
+    if (m_titleLabel == nullptr)
+        return {};
+    const auto font = m_titleLabel->getFont();
+    const auto room = (float) m_titleLabel->getTextArea().getWidth();
+    const auto title = m_title.trim();
+    // The label narrows a line a little before it shortens it: what it shows whole stays as it is.
+    if (font.getStringWidthFloat (title.toUpperCase()) * LabelElement::minimumHorizontalScale <= room)
+        return {};
+
+    // The longest leading part that fits the line at its natural width: one ending with a sentence if there is
+    // one, else one ending with a word.
+    int sentenceEnd = 0, wordEnd = 0;
+    for (int i = 1; i <= title.length(); ++i)
+    {
+        if (i < title.length() && title[i] != ' ')
+            continue;
+        const auto part = title.substring (0, i).trimEnd();
+        if (font.getStringWidthFloat (part.toUpperCase()) > room)
+            break;
+        wordEnd = part.length();
+        if (juce::String (".!?:").containsChar (part.getLastCharacter()))
+            sentenceEnd = part.length();
+    }
+    const auto cut = sentenceEnd > 0 ? sentenceEnd : wordEnd;
+    m_titleLabel->setText (LabelText (title.substring (0, cut).toUpperCase()));
+    m_titleLabel->repaint();
+    return title.substring (cut).trim();
+}
+
 RegionClickControl* TitleDialog::makeTextBlock (const juce::String& text,
                                                 BxComponent* parent,
                                                 const StyleWrapper& style,

@@ -73,6 +73,11 @@ public:
     void createUi (const ServiceProvider& serviceProvider, juce::Component* parent) override;
     void grow (juce::Point<int> delta) override;
 
+    /** Keeps in the title line the longest leading part of the title that it shows whole (ending with a sentence
+        where one fits, else with a word) and returns the rest as plain text; empty when the whole title fits. A
+        title of one word too wide for the line leaves the line empty and is all returned. */
+    juce::String fitTitle();
+
     /** A text block (a region click control with a text part) in the parent (null: the content area). */
     RegionClickControl* addText (const juce::String& text, BxComponent* parent = nullptr);
     /** A text block in the note styles, in the content area. */

@@ -99,6 +99,10 @@ void Dialogs::respond (const Event& event)
     // User messages carry outside text (error reports, loader results, paths): never markup, never links.
     for (auto& message : messages)
         message = RegionParser::escape (message);
+    // Deleting the overlay closes that dialog as a teardown does (its result, if any, is -1).
+    if (auto* superseded = m_closedByNextMessage.getComponent())
+        delete superseded;
+    m_closedByNextMessage = nullptr;
     createDialog<MultiMessageDialog> (416, 400, title, juce::StringArray ("OK"), messages)->open();
 }
 
@@ -118,6 +122,11 @@ void Dialogs::showMessage (const juce::String& title,
                            const juce::StringArray& captions)
 {
     createDialog<MessageDialog> (416, title, message, note, captions)->open();
+}
+
+void Dialogs::closeOnNextMessage (const OverlayDialog& dialog)
+{
+    m_closedByNextMessage = dialog.getOverlay();
 }
 
 juce::String Dialogs::shownAddress (const juce::String& url)

@@ -36,6 +36,9 @@ public:
                       const juce::String& message,
                       const juce::String& note,
                       const juce::StringArray& captions);
+    /** Lets the next user message close the open dialog before it shows itself: a note that the message would
+        only contradict (a download announced that then fails) does not stay under it. */
+    void closeOnNextMessage (const OverlayDialog& dialog);
     /** Asks before opening the address in the default browser. */
     void confirmOpenWebsite (const juce::String& title, const juce::URL& url);
 
@@ -62,4 +65,5 @@ private:
     juce::Component* m_dialogLayer = nullptr;
     std::function<void (const juce::String&)> m_urlHandler;
     DialogStyles m_styles;
+    juce::Component::SafePointer<juce::Component> m_closedByNextMessage;
 };

@@ -114,6 +114,9 @@ MultiMessageDialog::MultiMessageDialog (int width,
 void MultiMessageDialog::createUi (const ServiceProvider& serviceProvider, juce::Component* parent)
 {
     ButtonRowDialog::createUi (serviceProvider, parent);
+    // A title too long for its line (a user message of one line, an error report) goes on as the first message.
+    if (const auto rest = fitTitle(); rest.isNotEmpty())
+        m_messages.insert (0, RegionParser::escape (rest));
     const auto width = m_content->getWidth();
     createList();
     for (const auto& message : m_messages)
