@@ -245,7 +245,7 @@ void FlexerUiBandSplitted::updateSpectrumUi()
         return;
 
     const auto& sp = getServiceProvider();
-    m_spectrumBox = new Box (sp, StyleWrapper (&FlexerUiDetail::S::createFlexerPanelBox));
+    m_spectrumBox = new Box (sp, createSpectrumPanelStyle());
     m_spectrumBox->place (*this, BoundsPlacement ({ 0, 0, spectrumWidth, stripHeight }));
     auto safe = juce::Component::SafePointer<FlexerUiBandSplitted> (this);
     m_spectrumUi = new SpectrumUi (sp, *m_split, m_flexerId, { m_context.spectrum, m_context.spectrumSize }, [safe]
@@ -257,6 +257,11 @@ void FlexerUiBandSplitted::updateSpectrumUi()
     m_spectrumUi->setAlwaysOnTop (true);
     m_spectrumUi->place (*m_spectrumBox, BoundsPlacement (m_spectrumBox->getLocalBounds().reduced (10)));
     m_spectrumView = &m_spectrumUi->getCrossover()->getSpectrumView();
+}
+
+StyleWrapper FlexerUiBandSplitted::createSpectrumPanelStyle() const
+{
+    return StyleWrapper (&FlexerUiDetail::S::createFlexerPanelBox);
 }
 
 void FlexerUiBandSplitted::removeControlsUi()
