@@ -344,83 +344,82 @@ TEST_F (ModuleLooksTest, EnvelopeFollowerSwitchesTakeTheFollowButtonBackgroundAn
     }
 }
 
-// The module wave panels' own parts: the Time panel's stopped-transport notice (15 pixels, right-aligned, in the
-// band's lit colour), the Filter's resonance-lane highlight (the accent colour at alpha 0x1a) and the Oscilloscope's
-// four view buttons, one group with rounded outer corners whose lit state keeps no hover colour of its own.
-TEST_F (ModuleLooksTest, TimeFilterAndOscilloscopePanelsShowTheirOwnParts)
+// The Time panel's stopped-transport notice: 15 pixels, right-aligned, in the band's lit colour.
+TEST_F (ModuleLooksTest, TimePanelNoticeIsRightAlignedInTheLitBandColour)
 {
-    {
-        auto* ui = show (TimeFlexerId);
-        ASSERT_NE (ui, nullptr);
-        std::vector<LabelElement*> labels;
-        collect (*ui->getWaveUi(), labels);
-        const auto notice =
-            std::find_if (labels.begin(),
-                          labels.end(),
-                          [] (LabelElement* label) {
-                              return label->getCurrentText() == texts().kestrelonTimeBypassedWhilePlaybackStopped.value;
-                          });
-        ASSERT_NE (notice, labels.end());
-        EXPECT_FLOAT_EQ ((*notice)->getFont().getHeight(), 15.0f);
-        const auto* justification = (*notice)->getStyle().get (LabelElement::justificationAttribute());
-        ASSERT_NE (justification, nullptr);
-        EXPECT_EQ (justification->getFlags(), juce::Justification::right);
-        const auto band = ui->getWaveUi()->getBand();
-        EXPECT_EQ ((*notice)->stateValue (ControlState::NORMAL, LabelElement::colours()),
-                   colours().makeOn (bandColour (TimeFlexerId, band)));
-    }
-    {
-        auto& band = *state().filter.getBand (Defs::Band::mid);
-        band.typeWithoutBypass.setValueIndex (4, {}); // "Warm LP 24dB" rings by itself
-        band.safeResonance.set (false);
-        auto* ui = show (FilterFlexerId, 1);
-        ASSERT_NE (ui, nullptr);
-        auto* strip = ui->getWaveUi()->getWaveControl()->findChildWithID ("selfOscillationStrip");
-        ASSERT_NE (strip, nullptr);
-        ASSERT_TRUE (strip->isVisible());
-        // Over black, as it lies over the dark wave area.
-        juce::Image image (juce::Image::RGB, strip->getWidth(), strip->getHeight(), true, juce::SoftwareImageType());
-        {
-            juce::Graphics g (image);
-            g.fillAll (juce::Colours::black);
-            strip->paintEntireComponent (g, true);
-        }
-        const auto expected = juce::Colours::black.overlaidWith (juce::Colour (0x1aec7811));
-        EXPECT_TRUE (near (image.getPixelAt (strip->getWidth() / 2, 0), expected, 1))
-            << image.getPixelAt (strip->getWidth() / 2, 0).toDisplayString (true) << " "
-            << expected.toDisplayString (true);
-    }
-    {
-        auto* ui = show (OscilloscopeFlexerId);
-        ASSERT_NE (ui, nullptr);
-        const auto module = ui->getWaveUi()->getBand();
-        struct Case
-        {
-            const char* name;
-            Corners corners;
-        };
-        for (const auto& c : { Case{ "Left", { 3.0f, true, false, false, true } },
-                               Case{ "Both", { 3.0f, false, false, false, false } },
-                               Case{ "Split", { 3.0f, false, false, false, false } },
-                               Case{ "Right", { 3.0f, false, true, true, false } } })
-        {
-            auto* button = buttonLabelled (*ui->getWaveUi(), c.name);
-            ASSERT_NE (button, nullptr) << c.name;
-            auto* back = button->findPart (PartKeys::BACK);
-            const auto* corners = back->getStyle().get (BackgroundElementAttributes::get().CORNERS);
-            ASSERT_NE (corners, nullptr) << c.name;
-            EXPECT_EQ (*corners, c.corners) << c.name;
-            EXPECT_EQ (back->getStyle().get (BackgroundElementAttributes::get().ON_OVER), nullptr) << c.name;
+    auto* ui = show (TimeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    std::vector<LabelElement*> labels;
+    collect (*ui->getWaveUi(), labels);
+    const auto notice = std::find_if (
+        labels.begin(),
+        labels.end(),
+        [] (LabelElement* label)
+        { return label->getCurrentText() == texts().kestrelonTimeBypassedWhilePlaybackStopped.value; });
+    ASSERT_NE (notice, labels.end());
+    EXPECT_FLOAT_EQ ((*notice)->getFont().getHeight(), 15.0f);
+    const auto* justification = (*notice)->getStyle().get (LabelElement::justificationAttribute());
+    ASSERT_NE (justification, nullptr);
+    EXPECT_EQ (justification->getFlags(), juce::Justification::right);
+    EXPECT_EQ ((*notice)->stateValue (ControlState::NORMAL, LabelElement::colours()),
+               colours().makeOn (bandColour (TimeFlexerId, ui->getWaveUi()->getBand())));
+}
 
-            auto* front = dynamic_cast<LabelElement*> (button->findPart (PartKeys::FRONT));
-            ASSERT_NE (front, nullptr);
-            EXPECT_FLOAT_EQ (front->getFont().getHeight(), 15.0f) << c.name;
-            EXPECT_EQ (front->getStyle().get (LabelElementAttributes::get().ON_OVER), nullptr) << c.name;
-            EXPECT_EQ (front->stateValue (ControlState::ON, LabelElement::colours()),
-                       colours().makeOn (bandColour (OscilloscopeFlexerId, module)))
-                << c.name;
-            EXPECT_EQ (front->stateValue (ControlState::DISABLED, LabelElement::colours()), colours().dimText)
-                << c.name;
-        }
+// The Filter's resonance-lane highlight is the accent colour at alpha 0x1a.
+TEST_F (ModuleLooksTest, FilterResonanceHighlightIsTheFaintAccent)
+{
+    auto& band = *state().filter.getBand (Defs::Band::mid);
+    band.typeWithoutBypass.setValueIndex (4, {}); // "Warm LP 24dB" rings by itself
+    band.safeResonance.set (false);
+    auto* ui = show (FilterFlexerId, 1);
+    ASSERT_NE (ui, nullptr);
+    auto* strip = ui->getWaveUi()->getWaveControl()->findChildWithID ("selfOscillationStrip");
+    ASSERT_NE (strip, nullptr);
+    ASSERT_TRUE (strip->isVisible());
+    // Over black, as it lies over the dark wave area.
+    juce::Image image (juce::Image::RGB, strip->getWidth(), strip->getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        strip->paintEntireComponent (g, true);
+    }
+    const auto expected = juce::Colours::black.overlaidWith (juce::Colour (0x1aec7811));
+    EXPECT_TRUE (near (image.getPixelAt (strip->getWidth() / 2, 0), expected, 1))
+        << image.getPixelAt (strip->getWidth() / 2, 0).toDisplayString (true) << " " << expected.toDisplayString (true);
+}
+
+// The Oscilloscope's four view buttons form one group with rounded outer corners; their 15 pixel labels light in the
+// band colour and keep no hover colour of their own while lit.
+TEST_F (ModuleLooksTest, OscilloscopeViewButtonsFormOneRoundedGroup)
+{
+    auto* ui = show (OscilloscopeFlexerId);
+    ASSERT_NE (ui, nullptr);
+    const auto band = ui->getWaveUi()->getBand();
+    struct Case
+    {
+        const char* name;
+        Corners corners;
+    };
+    for (const auto& c : { Case{ "Left", { 3.0f, true, false, false, true } },
+                           Case{ "Both", { 3.0f, false, false, false, false } },
+                           Case{ "Split", { 3.0f, false, false, false, false } },
+                           Case{ "Right", { 3.0f, false, true, true, false } } })
+    {
+        auto* button = buttonLabelled (*ui->getWaveUi(), c.name);
+        ASSERT_NE (button, nullptr) << c.name;
+        auto* back = button->findPart (PartKeys::BACK);
+        const auto* corners = back->getStyle().get (BackgroundElementAttributes::get().CORNERS);
+        ASSERT_NE (corners, nullptr) << c.name;
+        EXPECT_EQ (*corners, c.corners) << c.name;
+        EXPECT_EQ (back->getStyle().get (BackgroundElementAttributes::get().ON_OVER), nullptr) << c.name;
+
+        auto* front = dynamic_cast<LabelElement*> (button->findPart (PartKeys::FRONT));
+        ASSERT_NE (front, nullptr);
+        EXPECT_FLOAT_EQ (front->getFont().getHeight(), 15.0f) << c.name;
+        EXPECT_EQ (front->getStyle().get (LabelElementAttributes::get().ON_OVER), nullptr) << c.name;
+        EXPECT_EQ (front->stateValue (ControlState::ON, LabelElement::colours()),
+                   colours().makeOn (bandColour (OscilloscopeFlexerId, band)))
+            << c.name;
+        EXPECT_EQ (front->stateValue (ControlState::DISABLED, LabelElement::colours()), colours().dimText) << c.name;
     }
 }
