@@ -261,7 +261,8 @@ def single_colour_icons():
     headphones(d, 8, 8.2, 5.5)
     d = add(new("icon_bands_solo.1a.svg", 14, 14, "Solo band"))
     headphones(d, 7, 7.2, 4.75)
-    # 14 high: the follower's expand switch is 14 pixels high at the panel's top edge; the drawing keeps clear of both edges.
+    # 14 high: the follower's expand switch is 14 pixels high at the panel's top edge; the drawing keeps clear of
+    # both edges.
     d = add(new("icon_envelope_open.1a.svg", 16, 14, "Open envelope follower"))
     envelope_curve(d, 1.5, 6.5, 14.5, 1.75, opacity=DIM)
     chevron(d, 8, 10.5, 3, "down")

@@ -282,7 +282,9 @@ public:
         m_factory.attachParameter (*gain, &scope.gain, TopLeft (2, 2));
         x += 90 + 20;
         const char* names[] = { "Left", "Both", "Split", "Right" };
-        constexpr Corners::Target corners[] = { Corners::Target::left, Corners::Target::none, Corners::Target::none, Corners::Target::right };
+        constexpr Corners::Target corners[] = {
+            Corners::Target::left, Corners::Target::none, Corners::Target::none, Corners::Target::right
+        };
         for (int value = 0; value < 4; ++value)
         {
             auto* button = m_factory.createIconSelector (*this, BoundsPlacement ({ x, top, 54, 31 }), ValueAdapterCarrier (scope.viewMode), value, names[value],

@@ -58,7 +58,8 @@ public:
         if (m_row.sectionId.localSectionIndex != 1 || m_waveControl == nullptr)
             return;
         // The top of the lane where a warm filter rings by itself, as a faint band behind the wave.
-        m_strip = std::make_unique<BackgroundElement> (getServiceProvider(), StyleWrapper (&ProductStyles::createFilterWaveHighlight));
+        m_strip = std::make_unique<BackgroundElement> (getServiceProvider(),
+                                                       StyleWrapper (&ProductStyles::createFilterWaveHighlight));
         m_strip->setComponentID ("selfOscillationStrip");
         m_strip->setInterceptsMouseClicks (false, false);
         const auto inner = m_waveControl->getLocalBounds().withTrimmedTop (insetTop).withTrimmedLeft (insetLeft).withTrimmedRight (insetRight).withTrimmedBottom (insetBottom);

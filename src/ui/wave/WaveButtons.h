@@ -34,7 +34,9 @@ int waveButtonCode (const SelectedWaveId& id) noexcept;
     keeps the chosen tab in the module's state, drops the selection when the wave is edited, follows the favourite
     files (also when another instance writes them) and flashes the user buttons that MIDI fires. The strip is a box in
     the panel background. Message thread. */
-class WaveButtons : public Box, public AbstractBroadcaster<FlexerFavoriteWaveFileChangeListener>::Listener, public TimerSlave
+class WaveButtons : public Box,
+                    public AbstractBroadcaster<FlexerFavoriteWaveFileChangeListener>::Listener,
+                    public TimerSlave
 {
 public:
     static constexpr int height = 52;
