@@ -1,4 +1,5 @@
 #include "ModuleEditorFixture.h"
+#include "support/ui/ComponentPixels.h"
 
 #include "model/EnvelopeFollowerKestrelonState.h"
 #include "model/FlexerCatalogue.h"
@@ -25,18 +26,12 @@
 
 namespace
 {
-juce::Image paintOf (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, true);
-    return image;
-}
+using ComponentPixels::paint;
 
+/** Within the rounding of the software renderer's blending. */
 bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+    return ComponentPixels::near (a, b, tolerance);
 }
 
 /** The colour index 0 of an SVG element's palette in a control state. */
@@ -121,7 +116,7 @@ TEST_F (ModuleLooksTest, PitchGridDrawsThePerfectFifthsAndTheWaveEditorButtonsTa
     const auto fifth = grey (2.4f, 0x66);
     const auto wideHorizontal = grey (3.0f, 0x80);
 
-    const auto image = paintOf (grid);
+    const auto image = paint (grid);
     const auto m = grid.margins;
     const auto u = (float) (grid.getHeight() - m.getTop() - m.getBottom() - 1) / 48.0f;
     const auto rowOf = [&] (int semitones) { return (int) ((float) m.getTop() + (float) (24 - semitones) * u); };
@@ -160,7 +155,7 @@ TEST_F (ModuleLooksTest, WaveButtonStripIsABoxInThePanelBackground)
     ASSERT_NE (ui, nullptr);
     auto* strip = ui->getWaveUi()->getWaveButtons();
     ASSERT_NE (strip, nullptr);
-    const auto image = paintOf (*strip);
+    const auto image = paint (*strip);
     for (const auto& at : { juce::Point<int> (520, 35), juce::Point<int> (300, 50), juce::Point<int> (1036, 40) })
         EXPECT_EQ (image.getPixelAt (at.x, at.y), colours().panelBack) << at.toString();
 }
@@ -215,7 +210,7 @@ TEST_F (ModuleLooksTest, CrushSpectrumSitsInARoundedBackgroundBox)
         ASSERT_NE (ui, nullptr);
         auto* box = ui->getSpectrumBox();
         ASSERT_NE (box, nullptr);
-        const auto image = paintOf (*box);
+        const auto image = paint (*box);
         EXPECT_EQ (image.getPixelAt (4, box->getHeight() / 2), colours().*(c.back)) << getFlexerConfig (c.id).name;
         // A rounded corner leaves the corner pixel (nearly) uncovered.
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha() < 128, c.rounded) << getFlexerConfig (c.id).name;
@@ -330,7 +325,7 @@ TEST_F (ModuleLooksTest, EnvelopeFollowerSwitchesTakeTheFollowButtonBackgroundAn
         ASSERT_NE (icon, nullptr);
         ASSERT_EQ (icon->getBounds(), expand->getLocalBounds());
         // The top row is the panel's top edge: neither it nor the bottom row holds any of the icon.
-        const auto image = paintOf (*icon);
+        const auto image = paint (*icon);
         int inked = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
@@ -351,11 +346,11 @@ TEST_F (ModuleLooksTest, TimePanelNoticeIsRightAlignedInTheLitBandColour)
     ASSERT_NE (ui, nullptr);
     std::vector<LabelElement*> labels;
     collect (*ui->getWaveUi(), labels);
-    const auto notice = std::find_if (
-        labels.begin(),
-        labels.end(),
-        [] (LabelElement* label)
-        { return label->getCurrentText() == texts().kestrelonTimeBypassedWhilePlaybackStopped.value; });
+    const auto notice =
+        std::find_if (labels.begin(),
+                      labels.end(),
+                      [] (LabelElement* label)
+                      { return label->getCurrentText() == texts().kestrelonTimeBypassedWhilePlaybackStopped.value; });
     ASSERT_NE (notice, labels.end());
     EXPECT_FLOAT_EQ ((*notice)->getFont().getHeight(), 15.0f);
     const auto* justification = (*notice)->getStyle().get (LabelElement::justificationAttribute());
