@@ -105,7 +105,7 @@ void EnvelopeFollowerKestrelonControls::createUi (EnvelopeFollowerSharedObjects&
     const auto* open = &UiResources::find ("icon_envelope_open.1a.svg");
     const auto* closed = &UiResources::find ("icon_envelope_close.1a.svg");
     m_expandButton = new FlipControl (sp, ValueAdapterCarrier (state.expanded));
-    m_expandButton->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::createEnvPanelBack)));
+    m_expandButton->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::createEnvFollowButtonBack)));
     m_expandButton->addPart (
         PartKeys::FRONT,
         new SvgElement (
@@ -124,7 +124,7 @@ void EnvelopeFollowerKestrelonControls::createUi (EnvelopeFollowerSharedObjects&
             l.setPartBounds (PartKeys::LABEL, { 0, 4, area.getWidth(), 18 });
         });
     m_activeButton = new FlipControl (sp, ValueAdapterCarrier (state.active), std::move (powerLayout));
-    m_activeButton->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::createEnvPanelBack)));
+    m_activeButton->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::createEnvFollowButtonBack)));
     m_activeButton->addPart (PartKeys::FRONT,
                              new SvgElement (sp,
                                              UiResources::find (m_compressor ? "icon_envelope_power_compressor.1a.svg"

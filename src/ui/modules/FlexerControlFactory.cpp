@@ -763,7 +763,7 @@ void FlexerControlFactory::styleIconBoolOption (CompositeControl& option, bool a
     using namespace FlexerControlFactoryDetail;
     const std::tuple<FlexerId, Defs::Band, bool> args{ m_moduleId, m_band, active };
     restyle (option, PartKeys::CAPTION, StyleWrapper (&S::createControlCaption, args));
-    restyle (option, PartKeys::FRONT, StyleWrapper (&S::createFlipIconButtonIcon, args));
+    restyle (option, PartKeys::FRONT, StyleWrapper (&S::createLiquidControlIcon, args));
     option.repaint();
 }
 

@@ -128,7 +128,8 @@ public:
                                     const BinaryObject& offIcon,
                                     const BinaryObject& onIcon,
                                     const juce::String& hint);
-    /** The caption and icon of an icon option in their active or inactive look. */
+    /** The caption and icon of an icon option in their active or inactive look: the icon in the text colours in
+        both of its values (the Liquid editor's "Mode"), dimmed when inactive. */
     void styleIconBoolOption (CompositeControl& option, bool active) const;
 
     // Parts.

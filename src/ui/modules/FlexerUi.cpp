@@ -246,7 +246,7 @@ void FlexerUiBandSplitted::updateSpectrumUi()
         return;
 
     const auto& sp = getServiceProvider();
-    m_spectrumBox = new Box (sp, StyleWrapper (&FlexerUiDetail::S::createFlexerPanelBox));
+    m_spectrumBox = new Box (sp, createSpectrumPanelStyle());
     m_spectrumBox->place (*this, BoundsPlacement ({ 0, 0, spectrumWidth, stripHeight }));
     auto safe = juce::Component::SafePointer<FlexerUiBandSplitted> (this);
     m_spectrumUi = new SpectrumUi (sp, *m_split, m_flexerId, { m_context.spectrum, m_context.spectrumSize }, [safe]
@@ -260,6 +260,11 @@ void FlexerUiBandSplitted::updateSpectrumUi()
         *m_spectrumBox,
         BoundsPlacement (StyleConstants::bandSplitSpectrumInsets().subtractedFrom (m_spectrumBox->getLocalBounds())));
     m_spectrumView = &m_spectrumUi->getCrossover()->getSpectrumView();
+}
+
+StyleWrapper FlexerUiBandSplitted::createSpectrumPanelStyle() const
+{
+    return StyleWrapper (&FlexerUiDetail::S::createFlexerPanelBox);
 }
 
 void FlexerUiBandSplitted::removeControlsUi()

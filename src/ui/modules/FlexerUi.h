@@ -21,6 +21,7 @@ class SetControl;
 class SharedObjects;
 class SpectrumView;
 class SpectrumUi;
+class StyleWrapper;
 
 using StateListenerList = std::vector<std::unique_ptr<StateListener>>;
 
@@ -96,6 +97,8 @@ public:
     virtual void addMixControl (Box& parent, FlexerControlFactory& factory);
     virtual FlexerWaveUi* createWaveUi (StateListenerList& listeners, const std::function<void()>& toggleBigWave);
     virtual void placeWaveUi (StateListenerList& listeners);
+    /** The look of the box behind the spectrum panel: the panel background unless the module has its own. */
+    virtual StyleWrapper createSpectrumPanelStyle() const;
     virtual void removeControlsUi();
 
     void updateSpectrumUi();

@@ -560,9 +560,13 @@ void FlexerWaveUi::createSmoothingControl()
                                            layout.setPartBounds (PartKeys::FRONT, { 47, 2, 26, 26 });
                                        }));
     const std::tuple<FlexerId, Defs::Band> args{ m_flexerId, m_band };
-    m_smoothing->addPart (PartKeys::BACK, new BackgroundElement (sp, StyleWrapper (&S::createLfoButtonBackground)));
+    // One of the wave editor's buttons: its background and its value in their looks.
+    m_smoothing->addPart (PartKeys::BACK,
+                          new BackgroundElement (sp, StyleWrapper (&S::createWaveEditorButtonBackground)));
     m_smoothing->addPart (PartKeys::VALUE,
-                          new LabelElement (sp, LabelText (std::function<juce::String (float)> (&smoothingText)), StyleWrapper (&S::createLfoButtonLabel)));
+                          new LabelElement (sp,
+                                            LabelText (std::function<juce::String (float)> (&smoothingText)),
+                                            StyleWrapper (&S::createWaveButtonLabel)));
     m_smoothing->addPart (PartKeys::CAPTION, new LabelElement (sp, LabelText ("Smooth"), StyleWrapper (&S::createSmoothingCaption, args)));
     m_smoothing->addPart (PartKeys::FRONT, new SmoothingCurveElement (sp, StyleWrapper (&S::createSmoothingGraph, args)));
     m_smoothing->m_relayoutOnValueChange = true;

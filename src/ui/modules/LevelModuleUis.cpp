@@ -242,6 +242,11 @@ juce::String CrushFlexerUi::bitsText (const WaveStateModel& wave, const BoolStat
     return bitDepthToText (value);
 }
 
+StyleWrapper CrushFlexerUi::createSpectrumPanelStyle() const
+{
+    return StyleWrapper (&ProductStyles::createCrushSpectrumPanel);
+}
+
 void CrushFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList&)
 {
     auto* band = m_pluginState->crush.getBand (factory.getBand());

@@ -73,6 +73,8 @@ class CrushFlexerUi : public FlexerUiBandSplitted
 public:
     using FlexerUiBandSplitted::FlexerUiBandSplitted;
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
+    /** The spectrum sits in a rounded box of the editor's background colour. */
+    StyleWrapper createSpectrumPanelStyle() const override;
 
     /** The "bits" lane's read-out: a number of bits, or "Max" at 1 while the wave is flat and `clipped` is off. */
     static juce::String bitsText (const WaveStateModel& wave, const BoolState* clipped);

@@ -9,6 +9,8 @@
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/modules/EnvelopeFollowerFlexerWaveUi.h"
 #include "ui/modules/ModuleControlRow.h"
+#include "ui/styles/ProductStyles.h"
+#include "ui/styles/StyleWrapper.h"
 #include "ui/texts/Texts.h"
 #include "ui/wave/WaveAxisLabels.h"
 #include "ui/wave/WaveControl.h"
@@ -133,8 +135,8 @@ public:
         m_global.set (m_saved, StateUpdateContext::make (m_global.getDefaultChangeKind()));
     }
 
-    /** The pitch and formant lanes show semitones: a grid line per semitone, a stronger one every octave, and the
-        value labels at the octaves. */
+    /** The pitch and formant lanes show semitones: a grid line per semitone, a stronger one every octave, the
+        lines a perfect fifth above each octave, and the value labels at the octaves. */
     void createUi() override
     {
         Base::createUi();
@@ -150,7 +152,9 @@ public:
         grid.m1 = 1;
         grid.m2 = 4;
         grid.m3 = 12;
-        wave->getGridComponent().repaint();
+        auto& gridComponent = wave->getGridComponent();
+        gridComponent.setStyle (StyleWrapper (&ProductStyles::createPitchWaveGrid));
+        gridComponent.repaint();
         if (auto* labels = this->m_yLabels)
         {
             juce::StringArray texts;

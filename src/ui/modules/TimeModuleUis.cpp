@@ -192,7 +192,7 @@ public:
                 buffered->add (*m_background);
         }
         m_notice = new LabelElement (getServiceProvider(), LabelText (texts().kestrelonTimeBypassedWhilePlaybackStopped.value),
-                                     StyleWrapper (&S::createControlValue, { m_flexerId, m_band, true }));
+                                     StyleWrapper (&S::createTimeWaveLabel, { m_flexerId, m_band }));
         const auto width = 360;
         m_notice->setBounds (getWidth() - 13 - width, getHeight() - 88, width, 27);
         addAndMakeVisible (m_notice);
@@ -282,11 +282,19 @@ public:
         m_factory.attachParameter (*gain, &scope.gain, TopLeft (2, 2));
         x += 90 + 20;
         const char* names[] = { "Left", "Both", "Split", "Right" };
+        constexpr Corners::Target corners[] = {
+            Corners::Target::left, Corners::Target::none, Corners::Target::none, Corners::Target::right
+        };
         for (int value = 0; value < 4; ++value)
         {
             auto* button = m_factory.createIconSelector (*this, BoundsPlacement ({ x, top, 54, 31 }), ValueAdapterCarrier (scope.viewMode), value, names[value],
                                                          texts().kestrelonOscilloscopeShowViewMode.value, true);
             button->setSize (54, 31);
+            // The four buttons form one group: only its outer corners are rounded.
+            if (auto* back = button->findPart (PartKeys::BACK))
+                back->setStyle (StyleWrapper (&S::createScopeSelectorBack, { corners[value] }));
+            if (auto* front = button->findPart (PartKeys::FRONT))
+                front->setStyle (StyleWrapper (&S::createScopeSelectorLabel, { m_flexerId, m_band }));
             x += 54;
         }
         x += 20;

@@ -45,23 +45,6 @@ void styleButton (FlexerControlFactory& factory, FlipControl& button, bool activ
     button.setAlpha (active ? 1.0f : 0.6f);
 }
 
-/** The top of the resonance lane where a warm filter rings by itself, as a faint band over the wave. */
-class SelfOscillationStrip final : public juce::Component
-{
-public:
-    explicit SelfOscillationStrip (juce::Colour colour)
-        : m_colour (colour)
-    {
-        setComponentID ("selfOscillationStrip");
-        setInterceptsMouseClicks (false, false);
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (m_colour); }
-
-private:
-    juce::Colour m_colour;
-};
-
 /** The Filter's wave panel: on the resonance lane, the strip shows while the type oscillates by itself and "Safe
     Res" is off. */
 class FilterFlexerWaveUi final : public EnvelopeFollowerFlexerWaveUi
@@ -74,10 +57,11 @@ public:
         EnvelopeFollowerFlexerWaveUi::createUi();
         if (m_row.sectionId.localSectionIndex != 1 || m_waveControl == nullptr)
             return;
-        auto colour = juce::Colours::white;
-        if (auto* styles = dynamic_cast<ProductStyles*> (getServiceProvider().findService<StylesBase> (ServiceDomain::editor)))
-            colour = styles->getModuleBandColour (m_flexerId, m_band);
-        m_strip = std::make_unique<SelfOscillationStrip> (colour.withAlpha ((juce::uint8) 0x1a));
+        // The top of the lane where a warm filter rings by itself, as a faint band behind the wave.
+        m_strip = std::make_unique<BackgroundElement> (getServiceProvider(),
+                                                       StyleWrapper (&ProductStyles::createFilterWaveHighlight));
+        m_strip->setComponentID ("selfOscillationStrip");
+        m_strip->setInterceptsMouseClicks (false, false);
         const auto inner = m_waveControl->getLocalBounds().withTrimmedTop (insetTop).withTrimmedLeft (insetLeft).withTrimmedRight (insetRight).withTrimmedBottom (insetBottom);
         m_strip->setBounds (inner.withHeight ((int) (0.05f * (float) inner.getHeight())));
         m_waveControl->addAndMakeVisible (*m_strip);
@@ -108,7 +92,7 @@ public:
     }
 
 private:
-    std::unique_ptr<SelfOscillationStrip> m_strip;
+    std::unique_ptr<BackgroundElement> m_strip;
 };
 } // namespace ToneModuleUisDetail
 
@@ -402,7 +386,8 @@ juce::PopupMenu FilterFlexerUi::createTypeMenu (const ServiceProvider& provider,
                                         { "BAND-PASS", "menu_icon_bp.1a.svg", 10, 14 },
                                         { "NOTCH", "menu_icon_notch.1a.svg", 14, 18 },
                                         { "PEAK", "menu_icon_peak.1a.svg", 18, 20 } };
-    MenuBuilder builder (provider, {});
+    // The header icons in the text colour, black under the pointer, with room to their right.
+    MenuBuilder builder (provider, StyleWrapper (&ProductStyles::createFilterTypeMenu));
     for (const auto& group : groups)
     {
         builder.addSectionHeader (group.header, headerIcon (group.icon));

@@ -535,7 +535,7 @@ WaveButtons::WaveButtons (const ServiceProvider& serviceProvider,
                           const FactoryWaveProvider& factoryWaves,
                           Defs::Band band,
                           SectionId section)
-    : BxComponent (serviceProvider)
+    : Box (serviceProvider, StyleWrapper (&ProductStyles::createWaveButtonsPanel))
     , TimerSlave (serviceProvider)
     , m_edited (editedWave)
     , m_pluginState (pluginState)

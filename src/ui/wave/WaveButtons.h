@@ -4,6 +4,7 @@
 #include "model/ModuleDefs.h"
 #include "model/SelectedWaveId.h"
 #include "state/IntBasedState.h"
+#include "ui/kit/Box.h"
 #include "ui/kit/TimerSlaves.h"
 #include "ui/kit/menus/FlipControl.h"
 #include "wave/FlexerFavoriteWaveHandler.h"
@@ -31,8 +32,11 @@ int waveButtonCode (const SelectedWaveId& id) noexcept;
     of the module's favourites, the buttons of the chosen tab, the nine user wave slots (which MIDI notes can switch),
     the "MIDI Switch" button and the MIDI set-up button. It highlights the button of the wave the section's LFO selected,
     keeps the chosen tab in the module's state, drops the selection when the wave is edited, follows the favourite
-    files (also when another instance writes them) and flashes the user buttons that MIDI fires. Message thread. */
-class WaveButtons : public BxComponent, public AbstractBroadcaster<FlexerFavoriteWaveFileChangeListener>::Listener, public TimerSlave
+    files (also when another instance writes them) and flashes the user buttons that MIDI fires. The strip is a box in
+    the panel background. Message thread. */
+class WaveButtons : public Box,
+                    public AbstractBroadcaster<FlexerFavoriteWaveFileChangeListener>::Listener,
+                    public TimerSlave
 {
 public:
     static constexpr int height = 52;

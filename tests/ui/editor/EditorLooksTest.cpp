@@ -1,5 +1,6 @@
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
+#include "support/ui/ComponentPixels.h"
 #include "support/ui/KitTestEditor.h"
 
 #include "core/EventFactory.h"
@@ -15,16 +16,12 @@ namespace
 /** The editor painted with the software renderer, as a host window would show it. */
 juce::Image paintEditor (juce::Component& editor)
 {
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    editor.paintEntireComponent (g, true);
-    return image;
+    return ComponentPixels::paint (editor);
 }
 
 bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+    return ComponentPixels::near (a, b, tolerance);
 }
 
 /** Whether any pixel of the area is within a small tolerance of the colour. */

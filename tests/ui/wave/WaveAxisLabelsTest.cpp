@@ -1,4 +1,5 @@
 #include "WaveControlRig.h"
+#include "support/ui/ComponentPixels.h"
 
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/wave/WaveAxisLabels.h"
@@ -9,10 +10,7 @@ namespace
 {
 juce::Image render (juce::Component& c)
 {
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
+    return ComponentPixels::paint (c);
 }
 
 bool isBlank (const juce::Image& image)

@@ -147,6 +147,13 @@ std::unique_ptr<juce::Drawable> MenuBuilder::createIcon (const ItemOptions& opti
             auto holder = std::make_unique<juce::DrawableComposite>();
             area = { 0.0f, 0.0f, content.getWidth() + b.getLeftAndRight(), content.getHeight() + b.getTopAndBottom() };
             holder->setContentArea (area);
+            // A composite measures only what its children draw: an invisible frame over the whole area makes the
+            // borders count where the look-and-feel sizes and places the icon.
+            auto frame = std::make_unique<juce::DrawableRectangle>();
+            frame->setRectangle (juce::Parallelogram<float> (area));
+            frame->setFill (juce::Colours::transparentBlack);
+            frame->setStrokeThickness (0.0f);
+            holder->addAndMakeVisible (frame.release());
             holder->addAndMakeVisible (image.release());
             root->addAndMakeVisible (holder.release());
         }
