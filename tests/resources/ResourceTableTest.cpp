@@ -120,9 +120,9 @@ TEST (ResourceTable, TheTableListsEveryResourceFileOnce)
         EXPECT_TRUE (root.getChildFile ("resources").getChildFile (trimmed).existsAsFile()) << trimmed;
     }
     const std::map<juce::String, int> expected{ { ".wave", 590 }, { ".fxb", 5 },   { ".wav", 1 },
-                                                { ".txt", 1 },    { ".svg", 124 }, { ".png", 29 }, { ".zip", 1 } };
+                                                { ".txt", 1 },    { ".svg", 123 }, { ".png", 29 }, { ".zip", 1 } };
     EXPECT_EQ (counts, expected);
-    EXPECT_EQ ((int) listed.size(), 751);
+    EXPECT_EQ ((int) listed.size(), 750);
 }
 
 TEST (ResourceTable, TheBuildCheckRefusesAMissingOrExtraFileAndAWrongCount)
