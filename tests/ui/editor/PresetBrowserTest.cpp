@@ -776,7 +776,7 @@ TEST_F (PresetBrowserFixture, AllPresetsPlacesTheCurrentPresetByNameAmongThousan
     // The library as the product opens it carries the index that All Presets is read in (the shipped file has none).
     EXPECT_EQ (PresetBrowserTestDetail::countOf (
                    database(),
-                   "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'presets_name';"),
+                   "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'presets_name_nocase';"),
                1);
     generate();
     filter().m_packFilter.set ({ PackFilter::ALL, {} });
