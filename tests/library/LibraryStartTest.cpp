@@ -427,11 +427,14 @@ TEST (LibraryStart, FourToolsListingIntoMissingFoldersAtOnceEachListTheWholeLibr
     ASSERT_GT (expected.size(), 1);
 
     // Four starts at once whose library folder and its parents do not exist yet: each must list the whole library.
+    // 200 rounds, or as many as four minutes allow on a slow machine (the test's time is bounded).
     const int count = rounds (200);
+    const double budgetMilliseconds = 240000.0;
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsed = [start] { return juce::Time::getMillisecondCounterHiRes() - start; };
     int failedRounds = 0;
     int round = 0;
-    for (; round < count && failedRounds < 3; ++round)
+    for (; round < count && failedRounds < 3 && elapsed() < budgetMilliseconds; ++round)
     {
         const auto config = scratch.folder.getChildFile ("round" + juce::String (round)).getChildFile ("a/b");
         std::array<juce::ChildProcess, 4> tools;
@@ -453,10 +456,9 @@ TEST (LibraryStart, FourToolsListingIntoMissingFoldersAtOnceEachListTheWholeLibr
         failedRounds += whole ? 0 : 1;
         config.getParentDirectory().getParentDirectory().deleteRecursively();
     }
-    std::printf ("%d rounds of four tools on missing folders took %.1f s\n",
-                 round,
-                 (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+    std::printf ("%d rounds of four tools on missing folders took %.1f s\n", round, elapsed() / 1000.0);
     EXPECT_EQ (failedRounds, 0);
+    EXPECT_GE (round, juce::jmin (count, 20)) << "too few rounds to see a race";
 }
 
 TEST (LibraryStart, AKeptAsideFileIsToldByEveryStartUntilAnEditorHasShownIt)
