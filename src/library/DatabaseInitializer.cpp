@@ -342,7 +342,11 @@ bool DatabaseInitializer::trySetUp()
     const auto folder = m_file.getParentDirectory();
     // Instances starting at once, in this process or others, take turns from here until their library is ready. A
     // start that cannot have the folder never touches what another start may be making in it.
-    const LibraryFolderLock folderLock (folder, m_mayWait ? LibraryFolderLock::defaultTimeoutMilliseconds : 0);
+    // A start that may not wait gives another start as long as a short read waits (enough for one that only opens
+    // an existing library), then tries again later.
+    const LibraryFolderLock folderLock (folder,
+                                        m_mayWait ? LibraryFolderLock::defaultTimeoutMilliseconds
+                                                  : Database::shortWaitMilliseconds);
     if (! folderLock.isHeld())
         return false;
 
