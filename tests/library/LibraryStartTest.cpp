@@ -7,8 +7,8 @@
 #include "support/core/CoreSharedServices.h"
 #include "support/engine/ProductTestInstance.h"
 #include "support/library/LibraryHolders.h"
+#include "support/ui/LabelTexts.h"
 #include "ui/kit/dialogs/Dialogs.h"
-#include "ui/kit/elements/LabelElement.h"
 #include "ui/texts/Texts.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +95,15 @@ void writeOlderLibrary (const juce::File& folder)
         ASSERT_TRUE (view.execute ("INSERT INTO files(path,downloaded) VALUES('old/" + juce::String (i) + ".wav','"
                                    + juce::String (i % 3 == 0 ? 1 : 0) + "');")
                          .succeeded());
+}
+
+/** A library made by a first start in a folder below `scratch`: its file. */
+juce::File firstStartLibrary (const juce::File& scratch)
+{
+    const auto file = scratch.getChildFile ("Kestrelon3").getChildFile ("presets.db");
+    ServiceProvider services;
+    DatabaseInitializer first (services, file, LibraryUpgrade::run);
+    return file;
 }
 
 /** The rounds of the child-process tests: a few here, more when KESTRELON_LIBRARY_ROUNDS asks (a longer sweep). */
@@ -246,12 +255,7 @@ TEST (LibraryStart, FourProcessesStartingAtOnceMakeTheRowsOfOne)
 TEST (LibraryStart, AStartWhileAnotherProcessWritesToTheLibraryNeitherWaitsNorReportsAnError)
 {
     TestSupport::ScratchFolder scratch;
-    const auto folder = scratch.folder.getChildFile ("Kestrelon3");
-    const auto file = folder.getChildFile ("presets.db");
-    {
-        ServiceProvider services;
-        DatabaseInitializer first (services, file, LibraryUpgrade::run);
-    }
+    const auto file = firstStartLibrary (scratch.folder);
     const auto before = query (file, "SELECT kind, path, downloaded FROM files1 ORDER BY rowid;");
 
     // Another instance's sync holds the write lock for as long as it likes (until it is killed here).
@@ -505,14 +509,7 @@ TEST (LibraryStart, AKeptAsideFileIsToldByEveryStartUntilAnEditorHasShownIt)
             instance.processor->timerCallback();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         }
-        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
-        {
-            if (auto* label = dynamic_cast<LabelElement*> (&c))
-                shown.add (label->getCurrentText());
-            for (auto* child : c.getChildren())
-                collect (*child);
-        };
-        collect (*layer);
+        shown = TestSupport::labelTextsBelow (*layer);
     }
     KestrelonContext::setApplicationDataFolder ({});
     EXPECT_TRUE (shown.joinIntoString ("\n").containsIgnoreCase (kept[0].getFileName())) << shown.joinIntoString ("\n");
@@ -570,12 +567,8 @@ TEST (LibraryStart, AStartBesideALockThatKeepsReadersOutCarriesOnAndCatchesUpWhe
 TEST (LibraryStart, ANamedPipeAtTheSharedMemoryFilesPlaceCostsAStartNothing)
 {
     TestSupport::ScratchFolder scratch;
-    const auto folder = scratch.folder.getChildFile ("Kestrelon3");
-    const auto file = folder.getChildFile ("presets.db");
-    {
-        ServiceProvider services;
-        DatabaseInitializer first (services, file, LibraryUpgrade::run);
-    }
+    const auto file = firstStartLibrary (scratch.folder);
+    const auto folder = file.getParentDirectory();
     const auto shm = folder.getChildFile ("presets.db-shm");
     shm.deleteFile();
     ASSERT_EQ (::mkfifo (shm.getFullPathName().toRawUTF8(), 0600), 0);
