@@ -1,5 +1,6 @@
 #include "library/DatabaseInitializer.h"
 
+#include "core/BoundedInput.h"
 #include "core/EventFactory.h"
 #include "core/Preferences.h"
 #include "library/LibraryFolderLock.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const juce::String& DatabaseInitializer::getFileName()
 {
@@ -75,6 +78,16 @@ bool leadsThroughLink (const juce::File& folder, const juce::File& target)
     return target.isSymbolicLink();
 }
 
+/** The library's error callback: "SQL Error\n" + SQLite's message, as the user's error text. */
+std::function<void (juce::String)> errorReporter (EventFactory* events)
+{
+    return [events] (juce::String message)
+    {
+        if (events != nullptr)
+            events->post (StringEvent (EventIds::errorText, "SQL Error\n" + message), nullptr);
+    };
+}
+
 bool renameOver (const juce::File& from, const juce::File& to)
 {
     // rename(2) replaces the target in one step: a reader finds the old file or the new one, never none.
@@ -82,7 +95,7 @@ bool renameOver (const juce::File& from, const juce::File& to)
 }
 } // namespace DatabaseInitializerDetail
 
-DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& file)
+DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& file, bool shortWaits)
 {
     using namespace DatabaseInitializerDetail;
     if (! file.exists())
@@ -93,10 +106,15 @@ DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& f
         return FileState::foreign;
 
     SilentDatabase probe (file);
+    std::optional<Database::ShortWaits> scope;
+    if (shortWaits)
+        scope.emplace (probe);
     DatabaseStatus status;
     const auto rows = readRows (probe, "SELECT 1 FROM " + LibraryTableNames::presets() + " LIMIT 1;", &status);
     if (status.succeeded())
         return rows.empty() ? FileState::emptyLibrary : FileState::library;
+    if (status.isBusy())
+        return FileState::busy;
     // Not an SQLite file (SQLITE_NOTADB), or a database of something else.
     if (status.code == 26 || status.message.startsWith ("no such table"))
         return FileState::foreign;
@@ -106,7 +124,7 @@ DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& f
 bool DatabaseInitializer::isMissingOrEmpty (const juce::File& file)
 {
     const auto state = inspect (file);
-    return state != FileState::library && state != FileState::unreadable;
+    return state != FileState::library && state != FileState::unreadable && state != FileState::busy;
 }
 
 bool DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder)
@@ -239,7 +257,7 @@ void DatabaseInitializer::createSchema (Database& database, bool listIndexes)
 {
     DatabaseMetaView meta (database);
     meta.transaction (
-        [&meta, listIndexes]
+        [&meta, &database, listIndexes]
         {
             const auto ensure = [&meta] (const TableDescriptorBase& table)
             {
@@ -257,87 +275,232 @@ void DatabaseInitializer::createSchema (Database& database, bool listIndexes)
             meta.execute ("CREATE INDEX IF NOT EXISTS presets_hash ON presets(hash);");
             meta.execute ("CREATE INDEX IF NOT EXISTS pack_positions_preset ON pack_positions(preset);");
             meta.execute ("CREATE INDEX IF NOT EXISTS pack_positions_pack ON pack_positions(pack);");
-            // All presets list by name: the pages and the current preset's row number read them in this order.
+            // All presets list by name without case: the pages and the current preset's row number read them in this
+            // order. The index of the former order by bytes serves nothing any more.
             if (listIndexes)
-                meta.execute ("CREATE INDEX IF NOT EXISTS presets_name ON presets(name, hash);");
+            {
+                meta.execute ("CREATE INDEX IF NOT EXISTS presets_name_nocase ON presets(name COLLATE NOCASE, hash);");
+                if (! DatabaseInitializerDetail::readRows (
+                          database,
+                          "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'presets_name';")
+                          .empty())
+                    meta.execute ("DROP INDEX presets_name;");
+            }
             // A category's "name@%" pattern is a case-insensitive LIKE, which only an index without case can serve.
             meta.execute (
                 "CREATE INDEX IF NOT EXISTS pack_positions_pack_nocase ON pack_positions(pack COLLATE NOCASE);");
         });
 }
 
-DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services, const juce::File& file, Upgrade upgrade)
+DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services,
+                                          const juce::File& file,
+                                          Upgrade upgrade,
+                                          std::optional<bool> mayWait)
     : ServiceProviderCarrier (services)
+    , m_file (file)
     , m_upgrade (std::move (upgrade))
+    , m_events (services.findService<EventFactory> (ServiceDomain::shared))
+    // A thread with a message loop to come back on (the host's, a tool's) never waits for another process: it
+    // carries on with what it has and catches up on a timer.
+    , m_mayWait (mayWait.value_or (juce::MessageManager::getInstanceWithoutCreating() == nullptr))
 {
-    auto* events = services.findService<EventFactory> (ServiceDomain::shared);
-    m_newLibrary = file == juce::File();
+    m_database =
+        std::make_unique<Database> (file.getFullPathName(), DatabaseInitializerDetail::errorReporter (m_events), true);
+    m_database->useWriteAheadLog();
 
-    // Instances starting at once take turns from here until their library is ready.
-    std::unique_ptr<LibraryFolderLock> folderLock;
-    juce::File kept;
-    bool emptied = false;
-    if (file != juce::File())
+    if (file == juce::File())
     {
-        const auto folder = file.getParentDirectory();
-        folder.createDirectory();
-        folderLock = std::make_unique<LibraryFolderLock> (folder);
-        // What a start killed while unpacking left behind.
-        if (folderLock->isHeld())
-            for (const auto& stray :
-                 folder.findChildFiles (juce::File::findDirectories, false, getUnpackFolderPrefix() + "*"))
-                stray.deleteRecursively();
+        m_newLibrary = true;
+        finishSetUp (*m_database);
+        m_ready = true;
+        return;
+    }
+    // Until the file is whole and up to date nothing of this instance opens it.
+    m_database->setWaitingForLibrary (true);
+    for (int attempt = 0; attempt < (m_mayWait ? 3 : 1); ++attempt)
+        if (trySetUp())
+            return;
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (retryMilliseconds);
+}
 
-        const auto state = inspect (file);
-        if (state == FileState::emptyLibrary || state == FileState::foreign)
-        {
-            // Whatever is there may be somebody's: it is kept, never overwritten.
-            kept = keepAside (file);
-            emptied = state == FileState::emptyLibrary;
-        }
-        m_newLibrary = state == FileState::missing || kept != juce::File();
+DatabaseInitializer::~DatabaseInitializer()
+{
+    stopTimer();
+}
+
+void DatabaseInitializer::timerCallback()
+{
+    if (trySetUp())
+        stopTimer();
+}
+
+bool DatabaseInitializer::trySetUp()
+{
+    if (m_ready)
+        return true;
+    const auto folder = m_file.getParentDirectory();
+    // Instances starting at once, in this process or others, take turns from here until their library is ready. A
+    // start that cannot have the folder never touches what another start may be making in it.
+    // A start that may not wait gives another start as long as a short read waits (enough for one that only opens
+    // an existing library), then tries again later.
+    const LibraryFolderLock folderLock (folder,
+                                        m_mayWait ? LibraryFolderLock::defaultTimeoutMilliseconds
+                                                  : Database::shortWaitMilliseconds);
+    if (! folderLock.isHeld())
+        return false;
+
+    // What a start killed while unpacking left behind.
+    for (const auto& stray : folder.findChildFiles (juce::File::findDirectories, false, getUnpackFolderPrefix() + "*"))
+        stray.deleteRecursively();
+    removeForeignJournalNodes (m_file);
+
+    const auto state = inspect (m_file, ! m_mayWait);
+    if (state == FileState::busy && ! m_mayWait)
+        return false;
+    if (m_kept == juce::File() && (state == FileState::emptyLibrary || state == FileState::foreign))
+    {
+        // Whatever is there may be somebody's: it is kept, never overwritten.
+        m_kept = keepAside (m_file);
+        m_emptied = state == FileState::emptyLibrary;
+        if (m_kept != juce::File())
+            recordNotice (folder, m_kept);
+    }
+    if (state == FileState::missing || state == FileState::emptyLibrary || state == FileState::foreign)
+    {
+        m_newLibrary = m_newLibrary || state == FileState::missing || m_kept != juce::File();
         if (m_newLibrary)
             unpackFactoryLibrary (folder);
     }
 
-    m_database = std::make_unique<Database> (
-        file.getFullPathName(),
-        [events] (juce::String message)
-        {
-            if (events != nullptr)
-                events->post (StringEvent (EventIds::errorText, "SQL Error\n" + message), nullptr);
-        },
-        true);
-    m_database->useWriteAheadLog();
-
-    createSchema (*m_database);
-    const bool changed = m_upgrade != nullptr && m_upgrade (*m_database);
-    if (emptied)
-        carryOver (kept, *m_database);
-
-    DatabaseMetaView meta (*m_database);
-    if (m_newLibrary)
+    // The set-up's statements run on a connection of their own, so that the instance's own stays closed until the
+    // library is ready. A step that meets another process's lock is left for the next try: each step tests the data
+    // first, so trying again repeats nothing that was done.
+    Database setUp (m_file.getFullPathName(), DatabaseInitializerDetail::errorReporter (m_events), true);
+    setUp.useWriteAheadLog();
     {
-        if (auto* preferences = services.findService<Preferences> (ServiceDomain::shared))
-            preferences->setValue (PreferenceKeys::downloadFileDialog(), {});
-        DatabaseTableView<Preset> presets (*m_database);
-        meta.transaction (
-            [&presets] { presets.execute ("UPDATE " + presets.getTableName() + " SET liked = 0 WHERE hash != ''"); });
+        std::optional<Database::ShortWaits> shortWaits;
+        if (! m_mayWait)
+            shortWaits.emplace (setUp);
+        if (! finishSetUp (setUp))
+            return false;
     }
-    if (m_newLibrary || changed)
-        meta.vacuum();
 
-    if (kept != juce::File() && events != nullptr)
-    {
-        // Tools and tests may start a library before anything loaded the texts.
-        auto& catalogue = texts();
-        if (! catalogue.isLoaded())
-            catalogue.initialise (TextSource{}, false);
-        events->post (
-            StringEvent (EventIds::errorText,
-                         TextManager::format (catalogue.libraryKeptAside, { { "file", kept.getFullPathName() } })),
-            nullptr);
-    }
+    m_ready = true;
+    m_database->setWaitingForLibrary (false);
+    postNotices (folder);
+    if (onReady)
+        onReady();
+    return true;
 }
 
-DatabaseInitializer::~DatabaseInitializer() = default;
+bool DatabaseInitializer::finishSetUp (Database& database)
+{
+    // A start that may wait gave each statement its budget (a failure was reported): it goes on as it is.
+    const auto busyBefore = database.getBusyCount();
+    const auto ranWhole = [this, &database, busyBefore] { return m_mayWait || database.getBusyCount() == busyBefore; };
+
+    if (! m_schemaDone)
+    {
+        createSchema (database);
+        if (! ranWhole())
+            return false;
+        m_schemaDone = true;
+    }
+    if (! m_upgradeDone)
+    {
+        m_changed = (m_upgrade != nullptr && m_upgrade (database)) || m_changed;
+        if (! ranWhole())
+            return false;
+        m_upgradeDone = true;
+    }
+    if (m_emptied && ! m_carried)
+    {
+        if (! carryOver (m_kept, database) && ! ranWhole())
+            return false;
+        m_carried = true;
+    }
+
+    DatabaseMetaView meta (database);
+    if (m_newLibrary && ! m_likesCleared)
+    {
+        if (auto* preferences = getServiceProvider().findService<Preferences> (ServiceDomain::shared))
+            preferences->setValue (PreferenceKeys::downloadFileDialog(), {});
+        DatabaseTableView<Preset> presets (database);
+        meta.transaction (
+            [&presets] { presets.execute ("UPDATE " + presets.getTableName() + " SET liked = 0 WHERE hash != ''"); });
+        if (! ranWhole())
+            return false;
+        m_likesCleared = true;
+    }
+    // Compacting only saves room: a library held elsewhere is used as it is.
+    if (m_newLibrary || m_changed)
+        meta.vacuum();
+    return true;
+}
+
+juce::File DatabaseInitializer::getNoticeFile (const juce::File& folder)
+{
+    return folder.getChildFile (".kept-aside");
+}
+
+void DatabaseInitializer::recordNotice (const juce::File& folder, const juce::File& kept)
+{
+    const auto record = getNoticeFile (folder);
+    juce::String text;
+    BoundedInput::readTextFile (record, maximumNoticeBytes, text);
+    auto lines = juce::StringArray::fromLines (text);
+    lines.removeEmptyStrings();
+    lines.addIfNotAlreadyThere (kept.getFileName());
+    record.replaceWithText (lines.joinIntoString ("\n") + "\n");
+}
+
+juce::StringArray DatabaseInitializer::pendingNotices (const juce::File& folder)
+{
+    juce::String text;
+    BoundedInput::readTextFile (getNoticeFile (folder), maximumNoticeBytes, text);
+    auto lines = juce::StringArray::fromLines (text);
+    lines.removeEmptyStrings();
+    // Names of files beside the library, nothing else.
+    juce::StringArray files;
+    for (const auto& line : lines)
+        if (! line.containsAnyOf ("/\\") && line != ".." && line != ".")
+            files.add (folder.getChildFile (line).getFullPathName());
+    return files;
+}
+
+void DatabaseInitializer::postNotices (const juce::File& folder)
+{
+    if (m_events == nullptr)
+        return;
+    const auto kept = pendingNotices (folder);
+    if (kept.isEmpty())
+        return;
+    // Tools and tests may start a library before anything loaded the texts.
+    auto& catalogue = texts();
+    if (! catalogue.isLoaded())
+        catalogue.initialise (TextSource{}, false);
+    for (const auto& path : kept)
+        m_events->post (
+            StringEvent (EventIds::errorText, TextManager::format (catalogue.libraryKeptAside, { { "file", path } })),
+            nullptr);
+}
+
+void DatabaseInitializer::noticesShown()
+{
+    if (m_file != juce::File())
+        getNoticeFile (m_file.getParentDirectory()).deleteFile();
+}
+
+void DatabaseInitializer::removeForeignJournalNodes (const juce::File& file)
+{
+    // SQLite's shared-memory and log files are its own scratch files: a named pipe, socket or device at their name
+    // (never a file of anyone's) would hold every open of the library up; it goes.
+    for (const auto& journal : DatabaseInitializerDetail::journalFilesOf (file))
+    {
+        struct stat info = {};
+        if (::lstat (journal.getFullPathName().toRawUTF8(), &info) == 0
+            && (S_ISFIFO (info.st_mode) || S_ISSOCK (info.st_mode) || S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode)))
+            ::unlink (journal.getFullPathName().toRawUTF8());
+    }
+}

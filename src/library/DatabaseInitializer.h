@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/MessageTimer.h"
 #include "core/ServiceProviderCarrier.h"
 #include "library/database/Database.h"
 
 #include <functional>
+#include <optional>
+
+class EventFactory;
 
 /** Opens the library database of a plug-in instance: "presets.db" in the product data folder, in write-ahead-log
     mode, closing the connection on every reported error, whose text reaches the user as the event "SQL Error\n" +
@@ -17,20 +21,45 @@
     queued edits and downloaded marks are carried over. Then missing tables and the indexes of the browser's joins are
     created, the upgrade function runs once, a new library gets its likes cleared and the download dialog preference
     reset, and a new or upgraded file is compacted. All of this happens while holding the data folder
-    (`LibraryFolderLock`), so that instances starting at once take turns. Built on the thread that creates the
-    plug-in. */
-class DatabaseInitializer : public ServiceProviderCarrier
+    (`LibraryFolderLock`), so that instances starting at once take turns, and on a connection of its own: the
+    instance's database stays closed (its statements wait as for a lock) until the library is ready.
+
+    A start that may not wait (a thread with a message loop: the host's, a tool's) never waits for another process:
+    when the folder is held by another start, or the file by a lock that keeps readers out, it carries on with what
+    it has and tries again every 250 ms on the message thread until the library is ready (`isReady`, `onReady`).
+    A start that may wait (no message loop) waits for the folder up to 10 s and for the file a statement's budget.
+
+    A kept-aside file is recorded beside the library (".kept-aside") and its notice posted by every start until an
+    editor has shown it (`noticesShown`): a host's probe instance that ends at once does not take it along.
+    Built on the thread that creates the plug-in. */
+class DatabaseInitializer : public ServiceProviderCarrier, private MessageTimer
 {
 public:
     using Upgrade = std::function<bool (Database&)>;
 
-    /** An empty `file` gives an in-memory database (always new, nothing unpacked). */
-    DatabaseInitializer (const ServiceProvider& services, const juce::File& file, Upgrade upgrade = {});
+    /** An empty `file` gives an in-memory database (always new, nothing unpacked). `mayWait`: whether the start may
+        wait for other processes (default: only where there is no message loop to come back on). */
+    DatabaseInitializer (const ServiceProvider& services,
+                         const juce::File& file,
+                         Upgrade upgrade = {},
+                         std::optional<bool> mayWait = std::nullopt);
     ~DatabaseInitializer() override;
 
     Database& getDatabase() noexcept { return *m_database; }
     /** Whether this start found no library (or an empty one). */
     bool isNewLibrary() const noexcept { return m_newLibrary; }
+    /** Whether the library is made and up to date, and its database open to statements. */
+    bool isReady() const noexcept { return m_ready; }
+    /** Called once when a set-up that had to wait is done (message thread). */
+    std::function<void()> onReady;
+
+    /** An editor has shown the notices of kept-aside files: they are not posted again. Message thread. */
+    void noticesShown();
+    /** The kept-aside files whose notice no editor has shown yet (full paths). */
+    static juce::StringArray pendingNotices (const juce::File& folder);
+
+    /** How often a start that had to carry on tries again. */
+    static constexpr int retryMilliseconds = 250;
 
     /** The name of the library database file. */
     static const juce::String& getFileName();
@@ -46,10 +75,13 @@ public:
         emptyLibrary,
         /** Not a library: zero length, not an SQLite file, or a database without the presets table. */
         foreign,
-        /** Could not be read now (locked, damaged, unreadable): left as it is for the connection to report. */
+        /** Could not be read (damaged, unreadable): left as it is for the connection to report. */
         unreadable,
+        /** Held by another connection that keeps readers out. */
+        busy,
     };
-    static FileState inspect (const juce::File& file);
+    /** `shortWaits`: look once, waiting at most 50 ms for another connection's lock. */
+    static FileState inspect (const juce::File& file, bool shortWaits = false);
 
     /** Whether the library at `file` is missing or holds no preset (or is not a library). */
     static bool isMissingOrEmpty (const juce::File& file);
@@ -73,7 +105,31 @@ public:
     static const juce::String& getUnpackFolderPrefix();
 
 private:
-    bool m_newLibrary = false;
-    std::unique_ptr<Database> m_database;
+    /** One try at the whole set-up; true when the library is ready. */
+    bool trySetUp();
+    /** Schema, upgrade, carried-over rows, cleared likes and compaction on `database`; false when a step met another
+        connection's lock (it is tried again; the steps done are not). */
+    bool finishSetUp (Database& database);
+    void timerCallback() override;
+    void postNotices (const juce::File& folder);
+    static juce::File getNoticeFile (const juce::File& folder);
+    static void recordNotice (const juce::File& folder, const juce::File& kept);
+    static void removeForeignJournalNodes (const juce::File& file);
+
+    static constexpr juce::int64 maximumNoticeBytes = 65536;
+
+    juce::File m_file;
     Upgrade m_upgrade;
+    EventFactory* m_events = nullptr;
+    bool m_mayWait = false;
+    bool m_newLibrary = false;
+    bool m_ready = false;
+    bool m_schemaDone = false;
+    bool m_upgradeDone = false;
+    bool m_changed = false;
+    bool m_emptied = false;
+    bool m_carried = false;
+    bool m_likesCleared = false;
+    juce::File m_kept;
+    std::unique_ptr<Database> m_database;
 };

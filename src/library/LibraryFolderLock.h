@@ -10,7 +10,8 @@
 class LibraryFolderLock
 {
 public:
-    /** Waits up to `timeoutMilliseconds` for the folder (which must exist); `isHeld` says whether it got it. */
+    /** Waits up to `timeoutMilliseconds` for the folder, making it (and its parents) when it is missing; `isHeld`
+        says whether it got it. */
     explicit LibraryFolderLock (const juce::File& folder, int timeoutMilliseconds = defaultTimeoutMilliseconds);
     ~LibraryFolderLock();
 
@@ -18,6 +19,10 @@ public:
     LibraryFolderLock& operator= (const LibraryFolderLock&) = delete;
 
     bool isHeld() const noexcept { return m_held; }
+
+    /** Makes `folder` and its missing parents. A folder another process made at the same moment counts as made
+        (unlike `juce::File::createDirectory`, which fails then). True when the folder exists afterwards. */
+    static bool createFolders (const juce::File& folder);
 
     /** Long enough for another instance's first start; short enough that a stuck one cannot hold this start forever. */
     static constexpr int defaultTimeoutMilliseconds = 10000;

@@ -18,7 +18,7 @@ DatabaseResult<void> LibraryWriteQueue::tryOnce (const Work& work)
     return m_meta.immediateTransaction (work);
 }
 
-LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done)
+LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patience patience)
 {
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || ! messages->isThisTheMessageThread())
@@ -45,7 +45,7 @@ LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done)
         if (! result.getError().isBusy())
             return Outcome::failed;
     }
-    m_pending.push_back ({ std::move (work), std::move (done), juce::Time::getMillisecondCounter() });
+    m_pending.push_back ({ std::move (work), std::move (done), juce::Time::getMillisecondCounter(), patience });
     if (! isTimerRunning())
         startTimer (retryMilliseconds);
     return Outcome::pending;
@@ -63,8 +63,9 @@ void LibraryWriteQueue::retryPending()
         const auto result = tryOnce (head.work);
         if (result.isError() && result.getError().isBusy())
         {
-            if (juce::Time::getMillisecondCounter() - head.firstTried
-                < static_cast<juce::uint32> (m_giveUpMilliseconds))
+            if (head.patience == Patience::untilWritten
+                || juce::Time::getMillisecondCounter() - head.firstTried
+                       < static_cast<juce::uint32> (m_giveUpMilliseconds))
                 break;
             // Held far longer than any statement would wait: the user is told, as of a statement out of budget.
             // The report closes the connection once it gets the lock: it must not wait for it either.

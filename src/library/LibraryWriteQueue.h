@@ -11,10 +11,10 @@
     Each write is one user action's statements, run in one immediate transaction inside a `Database::ShortWaits`
     scope: when another connection or thread holds the library the action is not lost and not reported, it is kept
     and tried again every 250 ms, in the order the actions came, each as a whole, until it lands. A write still
-    refused after `giveUpMilliseconds` is reported through the database's error callback (as a statement that
-    spent its budget is) and dropped. Closing with writes pending tries them once more with a statement's normal
-    budget; the first that still fails is reported and the rest are dropped with it.
-    Off the message thread (a worker, a tool) a write runs at once with the normal budget. Message thread. */
+    refused after `giveUpMilliseconds` (unless written with `Patience::untilWritten`) is reported through the database's
+   error callback (as a statement that spent its budget is) and dropped. Closing with writes pending tries them once
+   more with a statement's normal budget; the first that still fails is reported and the rest are dropped with it. Off
+   the message thread (a worker, a tool) a write runs at once with the normal budget. Message thread. */
 class LibraryWriteQueue : private MessageTimer
 {
 public:
@@ -44,9 +44,18 @@ public:
     LibraryWriteQueue (const LibraryWriteQueue&) = delete;
     LibraryWriteQueue& operator= (const LibraryWriteQueue&) = delete;
 
+    /** How long a held library may keep a write waiting. */
+    enum class Patience
+    {
+        /** Reported and dropped after `giveUpMilliseconds` (an edit the user can simply make again). */
+        givesUp,
+        /** Kept until it lands, however long the library is held (what would otherwise be lost: a saved preset). */
+        untilWritten,
+    };
+
     /** Writes `work` now if the library is free and nothing waits before it, else keeps it for later. `done` is
         called in every case but `failed` (which was reported), at once when written at once. */
-    Outcome write (Work work, Done done = {});
+    Outcome write (Work work, Done done = {}, Patience patience = Patience::givesUp);
 
     /** How long a held library may keep an action waiting before it is reported. Tests shorten it. */
     void setGiveUpMilliseconds (int milliseconds) noexcept { m_giveUpMilliseconds = milliseconds; }
@@ -67,6 +76,7 @@ private:
         Work work;
         Done done;
         juce::uint32 firstTried = 0;
+        Patience patience = Patience::givesUp;
     };
 
     /** One try inside a short-wait scope. */

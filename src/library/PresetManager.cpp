@@ -45,6 +45,16 @@ PresetManager::PresetManager (const ServiceProvider& services, const Settings& s
     m_presetFilter.initFollowingStates();
     m_presetViewState.loadPresetCallback = [this] (const juce::String& hash, const PackFilter& packFilter)
     { loadPreset (hash, packFilter); };
+    if (m_initializer.isReady())
+        landPendingPresets();
+    else
+        m_initializer.onReady = [this]
+        {
+            libraryReady();
+            // An editor that was shown while the library was being made has shown the notices just posted.
+            if (m_editorShown)
+                m_initializer.noticesShown();
+        };
 
     // The sync worker belongs to the worker handler, which stops every worker at shut-down; this manager stops it
     // too, before the database it uses closes.
@@ -144,11 +154,13 @@ PresetManager::addPreset (const juce::String& name, juce::int64 timestamp, std::
     const auto file = presetDataFilePath (m_dataFolder, hash);
     if (file == juce::File())
         return finish (AddStatus::writeFailed, hash);
+    bool createdFile = false;
     if (! file.existsAsFile())
     {
         file.getParentDirectory().createDirectory();
         if (! LibraryDataFiles::writeWhole (file, document.getData(), document.getSize()))
             return finish (AddStatus::writeFailed, hash);
+        createdFile = true;
     }
 
     Preset row;
@@ -159,9 +171,41 @@ PresetManager::addPreset (const juce::String& name, juce::int64 timestamp, std::
     if (auto* state = dynamic_cast<const PluginState*> (snapshot.state.get()); state != nullptr && column != nullptr)
         row.custom = column->customColumnValue (*state);
 
-    // The row and its queued series are one transaction: a failure or a held library leaves neither.
+    // The row and its queued series are one transaction: a failure or a held library leaves neither. Until the row
+    // is in, a note beside the data file says what it is to be, so that a close (or a crash) while the library is
+    // held elsewhere does not leave the file without its row: the next start writes it.
+    recordPendingPreset (row);
+    const auto abandon = [this, file, createdFile, hash = row.hash]
+    {
+        forgetPendingPreset (hash);
+        if (createdFile)
+            file.deleteFile();
+    };
     auto known = std::make_shared<bool> (false);
-    const auto outcome = m_controller->getWrites().write (
+    const auto outcome = writePresetRow (
+        row,
+        known,
+        [landed, known, abandon] (bool written)
+        {
+            if (! written)
+                abandon();
+            if (landed)
+                landed (! written ? AddStatus::insertFailed : *known ? AddStatus::known : AddStatus::stored);
+        });
+    if (outcome == LibraryWriteQueue::Outcome::pending)
+        return { AddStatus::queued, hash };
+    if (outcome == LibraryWriteQueue::Outcome::failed)
+    {
+        abandon();
+        return finish (AddStatus::insertFailed, hash);
+    }
+    return { *known ? AddStatus::known : AddStatus::stored, hash };
+}
+
+LibraryWriteQueue::Outcome
+PresetManager::writePresetRow (const Preset& row, std::shared_ptr<bool> known, std::function<void (bool)> done)
+{
+    return m_controller->getWrites().write (
         [this, row, known]
         {
             auto& table = m_controller->getPresets();
@@ -174,16 +218,88 @@ PresetManager::addPreset (const juce::String& name, juce::int64 timestamp, std::
             m_controller->getQueue().putNew (LibraryCommandQueue::presetTarget (row.hash),
                                              LibraryCommandQueue::columnValues (row));
         },
-        [landed, known] (bool written)
+        [this, hash = row.hash, done = std::move (done)] (bool written)
         {
-            if (landed)
-                landed (! written ? AddStatus::insertFailed : *known ? AddStatus::known : AddStatus::stored);
-        });
-    if (outcome == LibraryWriteQueue::Outcome::pending)
-        return { AddStatus::queued, hash };
-    if (outcome == LibraryWriteQueue::Outcome::failed)
-        return finish (AddStatus::insertFailed, hash);
-    return { *known ? AddStatus::known : AddStatus::stored, hash };
+            if (written)
+                forgetPendingPreset (hash);
+            if (done)
+                done (written);
+        },
+        LibraryWriteQueue::Patience::untilWritten);
+}
+
+juce::File PresetManager::getPendingPresetsFolder() const
+{
+    return m_dataFolder == juce::File() ? juce::File() : m_dataFolder.getChildFile (".pending-presets");
+}
+
+void PresetManager::recordPendingPreset (const Preset& row)
+{
+    const auto folder = getPendingPresetsFolder();
+    if (folder == juce::File() || ! folder.createDirectory())
+        return;
+    auto* note = new juce::DynamicObject();
+    note->setProperty ("name", row.name);
+    note->setProperty ("custom", row.custom);
+    note->setProperty ("version", row.version);
+    const auto text = juce::JSON::toString (juce::var (note), true);
+    LibraryDataFiles::writeWhole (folder.getChildFile (row.hash), text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void PresetManager::forgetPendingPreset (const juce::String& hash)
+{
+    if (const auto folder = getPendingPresetsFolder(); folder != juce::File() && LibraryDataFiles::isContentHash (hash))
+        folder.getChildFile (hash).deleteFile();
+}
+
+void PresetManager::landPendingPresets()
+{
+    const auto folder = getPendingPresetsFolder();
+    if (folder == juce::File() || ! folder.isDirectory())
+        return;
+    for (const auto& note : folder.findChildFiles (juce::File::findFiles, false))
+    {
+        const auto hash = note.getFileName();
+        if (! LibraryDataFiles::isContentHash (hash))
+            continue;
+        juce::String text;
+        const auto read = BoundedInput::readTextFile (note, maximumPendingNoteBytes, text);
+        const auto parsed = read == BoundedInput::ReadOutcome::ok && BoundedInput::isJsonNestingWithin (text)
+                                ? juce::JSON::parse (text)
+                                : juce::var();
+        // A note without its document, or one that is not ours, has nothing to add.
+        if (! parsed.isObject() || ! presetDataFilePath (m_dataFolder, hash).existsAsFile())
+        {
+            note.deleteFile();
+            continue;
+        }
+        Preset row;
+        row.hash = hash;
+        row.name = parsed.getProperty ("name", {}).toString();
+        row.custom = parsed.getProperty ("custom", {}).toString();
+        row.version = static_cast<int> (parsed.getProperty ("version", 74));
+        writePresetRow (row,
+                        std::make_shared<bool> (false),
+                        [this] (bool written)
+                        {
+                            if (written)
+                                m_presetFilter.update (1);
+                        });
+    }
+}
+
+void PresetManager::libraryReady()
+{
+    landPendingPresets();
+    // The lists read again what they could not read while the library was being made.
+    m_presetFilter.update (0);
+}
+
+void PresetManager::editorShown()
+{
+    m_editorShown = true;
+    if (m_initializer.isReady())
+        m_initializer.noticesShown();
 }
 
 PresetManager::~PresetManager()

@@ -101,6 +101,13 @@ public:
     /** The library sync worker (owned by the worker handler); null when the plug-in has no worker handler. */
     SyncThread* getSyncThread() const noexcept { return m_syncThread; }
 
+    /** Whether the library is made and up to date (a start beside another process's may catch up later). */
+    bool isLibraryReady() const noexcept { return m_initializer.isReady(); }
+
+    /** An editor of this instance is showing: what the library had to tell the user (a kept-aside file) has been
+        shown and is not told again. Message thread. */
+    void editorShown();
+
     /** How long a restore that found the library busy waits before it looks again. */
     static constexpr int busyRetryMilliseconds = 200;
 
@@ -120,6 +127,20 @@ private:
     bool restore (const Restore& restore, StateUpdateContext context);
     void timerCallback() override;
 
+    /** Writes the row of a saved preset with its queued series, unless the library has it (`known`); kept until it
+        lands however long the library is held; `done` is told whether it was written. */
+    LibraryWriteQueue::Outcome
+    writePresetRow (const Preset& row, std::shared_ptr<bool> known, std::function<void (bool written)> done);
+    /** The notes of saved presets whose rows are not written yet (one file per hash). */
+    juce::File getPendingPresetsFolder() const;
+    void recordPendingPreset (const Preset& row);
+    void forgetPendingPreset (const juce::String& hash);
+    /** Writes the rows that a former start (or this one, before its library was ready) left noted. */
+    void landPendingPresets();
+    void libraryReady();
+
+    static constexpr juce::int64 maximumPendingNoteBytes = 65536;
+
     TransmitTarget* m_target = nullptr;
     PluginStateMetaData* m_metaData = nullptr;
     juce::File m_dataFolder;
@@ -133,4 +154,5 @@ private:
     PresetViewState m_presetViewState;
     std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> m_listeners;
     SyncThread* m_syncThread = nullptr;
+    bool m_editorShown = false;
 };

@@ -83,6 +83,44 @@ TEST (Database, AnEmptyPathIsOneInMemoryConnectionForEveryStatement)
     EXPECT_TRUE (reports.isEmpty());
 }
 
+TEST (Database, CellsAreReadAsValidUtf8WhateverBytesTheFileHolds)
+{
+    // A library file from elsewhere (a sync, a copied file) may hold any bytes in a text column.
+    Database database (
+        {},
+        [] (juce::String) {},
+        true);
+    DatabaseMetaView meta (database);
+    ASSERT_FALSE (meta.createTable ("presets", TableDescriptor<Preset, juce::String>::instance()).isError());
+    const struct
+    {
+        const char* bytes;
+        const wchar_t* expected;
+    } cases[] = {
+        { "41C3A942", L"A\u00e9B" },                 // valid two-byte sequence
+        { "41C3FF42", L"A\ufffd\ufffdB" },           // cut sequence, then a byte never valid
+        { "E282", L"\ufffd\ufffd" },                 // sequence cut at the end
+        { "EDA080", L"\ufffd\ufffd\ufffd" },         // an encoded surrogate
+        { "F4908080", L"\ufffd\ufffd\ufffd\ufffd" }, // beyond U+10FFFF
+    };
+    int row = 0;
+    for (const auto& c : cases)
+        ASSERT_TRUE (meta.execute ("INSERT INTO presets(hash, name, author) VALUES ('" + juce::String (row++)
+                                   + "', CAST(X'" + c.bytes + "' AS TEXT), CAST(X'" + c.bytes + "' AS TEXT));")
+                         .succeeded());
+    DatabaseTableView<Preset> presets (database);
+    const auto rows = RowsCollector<Preset>::collect (presets, DatabaseBasicFilterFactory::noFilter());
+    ASSERT_TRUE (rows.hasValue());
+    ASSERT_EQ (rows.getValue().size(), std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].bytes);
+        const auto& preset = rows.getValue()[i];
+        EXPECT_EQ (preset.name, juce::String (cases[i].expected));
+        EXPECT_EQ (preset.author, preset.name);
+    }
+}
+
 TEST (Database, ABusyFileIsTriedElevenTimesWithRandomWaitsAndReportedOnce)
 {
     DatabaseFixture fixture;

@@ -70,7 +70,7 @@ TEST (FilterAlgebra, TheJoinOfAPackReadsAsDocumented)
     EXPECT_EQ (join.getQuery ("presets", "*"),
                "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE B ) __base "
                "INNER JOIN (SELECT * FROM pack_positions WHERE P ) __join ON __base.hash == __join.preset WHERE TRUE "
-               "ORDER BY position ASC, name ASC, hash ASC))");
+               "ORDER BY position ASC, name COLLATE NOCASE ASC, hash ASC))");
     EXPECT_TRUE (join.getCondition().isEmpty());
     EXPECT_TRUE (join.getOrder().isEmpty());
 }

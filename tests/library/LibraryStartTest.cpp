@@ -1,4 +1,5 @@
 #include "LibraryTestSupport.h"
+#include "core/EventFactory.h"
 #include "engine/KestrelonContext.h"
 #include "library/DatabaseInitializer.h"
 #include "library/LibraryUpgrade.h"
@@ -6,12 +7,16 @@
 #include "support/core/CoreSharedServices.h"
 #include "support/engine/ProductTestInstance.h"
 #include "support/library/LibraryHolders.h"
+#include "support/ui/LabelTexts.h"
+#include "ui/kit/dialogs/Dialogs.h"
 #include "ui/texts/Texts.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +97,15 @@ void writeOlderLibrary (const juce::File& folder)
                          .succeeded());
 }
 
+/** A library made by a first start in a folder below `scratch`: its file. */
+juce::File firstStartLibrary (const juce::File& scratch)
+{
+    const auto file = scratch.getChildFile ("Kestrelon3").getChildFile ("presets.db");
+    ServiceProvider services;
+    DatabaseInitializer first (services, file, LibraryUpgrade::run);
+    return file;
+}
+
 /** The rounds of the child-process tests: a few here, more when KESTRELON_LIBRARY_ROUNDS asks (a longer sweep). */
 int rounds (int usual)
 {
@@ -99,14 +113,17 @@ int rounds (int usual)
     return asked > 0 ? asked : usual;
 }
 
-/** One plug-in instance's start on the library, as the product makes it, in a child process; exits 0. */
+/** One plug-in instance's start on the library, as the product makes it, in a child process; exits 0 once the
+    library is ready. The start may wait: the child has no message loop to come back on. */
 void startInChild (const juce::File& file)
 {
     ServiceProvider services;
-    DatabaseInitializer initializer (services,
-                                     file,
-                                     [] (Database& database) { return LibraryUpgrade::run (database); });
-    ::_exit (0);
+    DatabaseInitializer initializer (
+        services,
+        file,
+        [] (Database& database) { return LibraryUpgrade::run (database); },
+        true);
+    ::_exit (initializer.isReady() ? 0 : 3);
 }
 } // namespace
 
@@ -238,12 +255,7 @@ TEST (LibraryStart, FourProcessesStartingAtOnceMakeTheRowsOfOne)
 TEST (LibraryStart, AStartWhileAnotherProcessWritesToTheLibraryNeitherWaitsNorReportsAnError)
 {
     TestSupport::ScratchFolder scratch;
-    const auto folder = scratch.folder.getChildFile ("Kestrelon3");
-    const auto file = folder.getChildFile ("presets.db");
-    {
-        ServiceProvider services;
-        DatabaseInitializer first (services, file, LibraryUpgrade::run);
-    }
+    const auto file = firstStartLibrary (scratch.folder);
     const auto before = query (file, "SELECT kind, path, downloaded FROM files1 ORDER BY rowid;");
 
     // Another instance's sync holds the write lock for as long as it likes (until it is killed here).
@@ -359,4 +371,220 @@ TEST (LibraryStart, AFileThatIsNoLibraryOrAnEmptiedOneIsKeptAsideNotOverwritten)
                 marksBefore);
         }
     }
+}
+
+namespace
+{
+/** The library tool run as a user runs it (`arguments` after the command), with a home of its own below `home`. */
+juce::ChildProcess*
+startTool (juce::ChildProcess& tool, const juce::File& home, const juce::StringArray& arguments, int streams)
+{
+    juce::StringArray command{ "/usr/bin/env",
+                               "HOME=" + home.getFullPathName(),
+                               "XDG_DATA_HOME=" + home.getChildFile (".local/share").getFullPathName(),
+                               KESTRELON_LIBRARY_TOOL };
+    command.addArray (arguments);
+    return tool.start (command, streams) ? &tool : nullptr;
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+ToolRun finish (juce::ChildProcess* tool)
+{
+    if (tool == nullptr)
+        return { -1, "the tool did not start" };
+    ToolRun run;
+    run.output = tool->readAllProcessOutput();
+    run.exitCode = tool->waitForProcessToFinish (60000) ? static_cast<int> (tool->getExitCode()) : -2;
+    return run;
+}
+
+/** "kestrelon_library list" on the application-data folder `config`: its exit code and what it printed on
+    `stream` (standard output or standard error). */
+ToolRun listWith (const juce::File& config, int stream = juce::ChildProcess::wantStdOut)
+{
+    juce::ChildProcess tool;
+    return finish (startTool (tool, config, { "list", "--config", config.getFullPathName() }, stream));
+}
+
+/** The library folder below an application-data folder, as the product derives it. */
+juce::File libraryFolderBelow (const juce::File& config)
+{
+    KestrelonContext::setApplicationDataFolder (config);
+    const auto folder = KestrelonContext::getProductDataFolder();
+    KestrelonContext::setApplicationDataFolder ({});
+    return folder;
+}
+} // namespace
+
+TEST (LibraryStart, FourToolsListingIntoMissingFoldersAtOnceEachListTheWholeLibrary)
+{
+    TestSupport::ScratchFolder scratch;
+    // What the tool lists on a library of its own: every factory preset.
+    const auto alone = listWith (scratch.folder.getChildFile ("alone"));
+    ASSERT_EQ (alone.exitCode, 0) << alone.output;
+    const auto expected = juce::StringArray::fromLines (alone.output.trimEnd());
+    ASSERT_GT (expected.size(), 1);
+
+    // Four starts at once whose library folder and its parents do not exist yet: each must list the whole library.
+    // 200 rounds, or as many as four minutes allow on a slow machine (the test's time is bounded).
+    const int count = rounds (200);
+    const double budgetMilliseconds = 240000.0;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsed = [start] { return juce::Time::getMillisecondCounterHiRes() - start; };
+    int failedRounds = 0;
+    int round = 0;
+    for (; round < count && failedRounds < 3 && elapsed() < budgetMilliseconds; ++round)
+    {
+        const auto config = scratch.folder.getChildFile ("round" + juce::String (round)).getChildFile ("a/b");
+        std::array<juce::ChildProcess, 4> tools;
+        std::array<juce::ChildProcess*, 4> started{};
+        for (size_t i = 0; i < tools.size(); ++i)
+            started[i] = startTool (tools[i],
+                                    config,
+                                    { "list", "--config", config.getFullPathName() },
+                                    juce::ChildProcess::wantStdOut);
+        bool whole = true;
+        for (size_t i = 0; i < tools.size(); ++i)
+        {
+            const auto run = finish (started[i]);
+            const auto listed = juce::StringArray::fromLines (run.output.trimEnd());
+            EXPECT_EQ (run.exitCode, 0) << "round " << round << ", tool " << i;
+            EXPECT_EQ (listed.size(), expected.size()) << "round " << round << ", tool " << i;
+            whole = whole && run.exitCode == 0 && listed == expected;
+        }
+        failedRounds += whole ? 0 : 1;
+        config.getParentDirectory().getParentDirectory().deleteRecursively();
+    }
+    std::printf ("%d rounds of four tools on missing folders took %.1f s\n", round, elapsed() / 1000.0);
+    EXPECT_EQ (failedRounds, 0);
+    EXPECT_GE (round, juce::jmin (count, 20)) << "too few rounds to see a race";
+}
+
+TEST (LibraryStart, AKeptAsideFileIsToldByEveryStartUntilAnEditorHasShownIt)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto config = scratch.folder.getChildFile ("config");
+    const auto folder = libraryFolderBelow (config);
+    ASSERT_TRUE (folder.createDirectory());
+    folder.getChildFile ("presets.db").replaceWithText ("my notes, not a database");
+
+    // The tool prints what its start told, the first time and again while no editor has shown it.
+    const auto first = listWith (config, juce::ChildProcess::wantStdErr);
+    const auto kept = folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+    ASSERT_EQ (kept.size(), 1);
+    if (! texts().isLoaded())
+        texts().initialise (TextSource{}, false);
+    const auto notice = TextManager::format (texts().libraryKeptAside, { { "file", kept[0].getFullPathName() } });
+    ASSERT_TRUE (notice.contains (kept[0].getFullPathName()));
+    EXPECT_TRUE (first.output.contains (notice)) << first.output;
+    EXPECT_TRUE (listWith (config, juce::ChildProcess::wantStdErr).output.contains (notice));
+
+    // A host's probe instance starts and ends without an editor; the next instance's editor shows the notice.
+    KestrelonContext::setApplicationDataFolder (config);
+    {
+        ProductTestInstance probe;
+    }
+    juce::StringArray shown;
+    {
+        ProductTestInstance instance;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.processor->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        auto& provider = instance.processor->getProductFactory();
+        juce::Component* layer = nullptr;
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+            [&]
+            {
+                instance.processor->timerCallback();
+                if (auto* dialogs = provider.findService<Dialogs> (ServiceDomain::editor))
+                    layer = dialogs->getDialogLayer();
+                return layer != nullptr && layer->getNumChildComponents() > 0;
+            }));
+        for (int i = 0; i < 5; ++i)
+        {
+            instance.processor->timerCallback();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        shown = TestSupport::labelTextsBelow (*layer);
+    }
+    KestrelonContext::setApplicationDataFolder ({});
+    EXPECT_TRUE (shown.joinIntoString ("\n").containsIgnoreCase (kept[0].getFileName())) << shown.joinIntoString ("\n");
+
+    // Shown once: later starts tell nothing more.
+    const auto later = listWith (config, juce::ChildProcess::wantStdErr);
+    EXPECT_FALSE (later.output.contains (notice)) << later.output;
+    EXPECT_EQ (later.exitCode, 0) << later.output;
+}
+
+TEST (LibraryStart, AStartBesideALockThatKeepsReadersOutCarriesOnAndCatchesUpWhenItGoes)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto config = scratch.folder.getChildFile ("config");
+    const auto folder = libraryFolderBelow (config);
+    // A library of an older layout: the start has an upgrade to make once it can.
+    writeOlderLibrary (folder);
+    const auto file = folder.getChildFile ("presets.db");
+
+    // Another process holds the file so that nobody reads it (exclusive locking mode).
+    TestSupport::OtherProcessWriter other (file, TestSupport::OtherProcessWriter::keepingReadersOut);
+    ASSERT_TRUE (other.isHolding());
+
+    KestrelonContext::setApplicationDataFolder (config);
+    std::unique_ptr<ProductTestInstance> instance;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    instance = std::make_unique<ProductTestInstance>();
+    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+    KestrelonContext::setApplicationDataFolder ({});
+    std::printf ("a start beside a lock that keeps readers out took %.0f ms\n", took);
+    // A hang guard: a start that waits takes a statement's budget of seconds for each step.
+    EXPECT_LT (took, 10000.0);
+
+    auto& provider = instance->processor->getProductFactory();
+    auto* manager = provider.findService<PresetManager> (ServiceDomain::shared);
+    ASSERT_NE (manager, nullptr);
+    EXPECT_FALSE (manager->isLibraryReady()) << "nothing could be read yet";
+    auto* collecting =
+        dynamic_cast<CollectingEventFactory*> (provider.findService<EventFactory> (ServiceDomain::shared));
+    ASSERT_NE (collecting, nullptr);
+
+    // The library is still held a while; then it is let go and the start catches up on its own.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * DatabaseInitializer::retryMilliseconds);
+    EXPECT_FALSE (manager->isLibraryReady());
+    other.release();
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return manager->isLibraryReady(); }));
+    EXPECT_EQ (collecting->getCollectedCount(), 0) << "nothing was reported to the user";
+    instance.reset();
+
+    EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files1 WHERE kind='noise';"), "123");
+    EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files1 WHERE kind='reverb';"), "128");
+    EXPECT_EQ (query (file, "SELECT hash FROM presets ORDER BY hash;"), factory().hashes);
+}
+
+TEST (LibraryStart, ANamedPipeAtTheSharedMemoryFilesPlaceCostsAStartNothing)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto file = firstStartLibrary (scratch.folder);
+    const auto folder = file.getParentDirectory();
+    const auto shm = folder.getChildFile ("presets.db-shm");
+    shm.deleteFile();
+    ASSERT_EQ (::mkfifo (shm.getFullPathName().toRawUTF8(), 0600), 0);
+
+    CoreSharedServices services;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::StringArray hashes;
+    {
+        DatabaseInitializer next (services.provider, file, LibraryUpgrade::run);
+        EXPECT_TRUE (next.isReady());
+        hashes = queryRows (next.getDatabase(), "SELECT hash FROM presets ORDER BY hash;");
+    }
+    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+    services.drain();
+    std::printf ("a start with a named pipe as its shared-memory file took %.0f ms\n", took);
+    EXPECT_LT (took, 1000.0);
+    EXPECT_EQ (hashes, factory().hashes);
+    EXPECT_TRUE (services.errors->texts.empty()) << services.errors->texts.front();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/KestrelonContext.h"
 #include "library/DatabaseInitializer.h"
 #include "library/database/LibraryTables.h"
 #include "model/AllFlexerStates.h"
@@ -74,3 +75,36 @@ inline bool waitForSoundsOnTheAudioSide (ProductTestInstance& instance)
                    && (! noise || audio.noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() != nullptr);
         });
 }
+
+/** A product instance on a library of its own in a scratch application-data folder. */
+struct ProductLibraryHome
+{
+    ProductLibraryHome()
+    {
+        KestrelonContext::setApplicationDataFolder (scratch.folder);
+        folder = KestrelonContext::getProductDataFolder();
+    }
+    ~ProductLibraryHome() { KestrelonContext::setApplicationDataFolder ({}); }
+
+    juce::File file() const { return folder.getChildFile ("presets.db"); }
+    /** The result rows of `sql` on the library file (a connection of its own), each as its cells joined by "|". */
+    juce::StringArray rows (const juce::String& sql) const
+    {
+        Database database (
+            file().getFullPathName(),
+            [] (juce::String) {},
+            false);
+        return queryRows (database, sql);
+    }
+    juce::StringArray row (const juce::String& hash) const
+    {
+        return rows ("SELECT name, author FROM presets WHERE hash = '" + hash + "';");
+    }
+    juce::StringArray queued (const juce::String& hash) const
+    {
+        return rows ("SELECT command FROM queue WHERE row_key = '" + hash + "' ORDER BY rowid;");
+    }
+
+    TestSupport::ScratchFolder scratch;
+    juce::File folder;
+};

@@ -28,16 +28,17 @@ TEST (PresetFilter, TheQueryOfEveryKindReadsAsDocumented)
     auto& pack = f.filter.m_packFilter;
 
     EXPECT_EQ (pack.getValue(), (PackFilter{ PackFilter::NORMAL, "Showcase" })) << "the browser opens on the showcase";
-    EXPECT_EQ (f.filter.getQuery ("presets", "*"),
-               "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE " + common
-                   + " ) __base INNER JOIN (SELECT * FROM pack_positions WHERE pack == 'Showcase' ) __join ON "
-                     "__base.hash == __join.preset WHERE TRUE ORDER BY position ASC, name ASC, hash ASC))");
+    EXPECT_EQ (
+        f.filter.getQuery ("presets", "*"),
+        "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE " + common
+            + " ) __base INNER JOIN (SELECT * FROM pack_positions WHERE pack == 'Showcase' ) __join ON "
+              "__base.hash == __join.preset WHERE TRUE ORDER BY position ASC, name COLLATE NOCASE ASC, hash ASC))");
 
     pack.set ({ PackFilter::CATEGORY, "Lo'Fi" });
     EXPECT_EQ (f.filter.getQuery ("presets", "*"),
                "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE " + common
                    + " ) __base INNER JOIN (SELECT * FROM pack_positions WHERE (pack LIKE 'Lo''Fi@%') ) __join ON "
-                     "__base.hash == __join.preset WHERE TRUE ORDER BY name ASC, hash ASC))");
+                     "__base.hash == __join.preset WHERE TRUE ORDER BY name COLLATE NOCASE ASC, hash ASC))");
 
     pack.set ({ PackFilter::USER, {} });
     EXPECT_EQ (f.filter.getQuery ("presets", "*"),
@@ -49,7 +50,7 @@ TEST (PresetFilter, TheQueryOfEveryKindReadsAsDocumented)
     const auto known =
         "(" + common + " AND (EXISTS (SELECT 1 FROM pack_positions WHERE pack_positions.preset == hash AND (TRUE)) OR "
         + userPresets + "))";
-    const juce::String byName = "ORDER BY name ASC, hash ASC";
+    const juce::String byName = "ORDER BY name COLLATE NOCASE ASC, hash ASC";
     EXPECT_EQ (f.filter.getQuery ("presets", "*"), "SELECT * FROM presets WHERE " + known + " " + byName);
     EXPECT_EQ (f.filter.getCondition(), known);
     EXPECT_EQ (f.filter.getOrder(), byName);
@@ -169,6 +170,28 @@ TEST (PresetFilter, AllPresetsListByNameWithOrWithoutTheLegacyOnes)
     EXPECT_EQ (f.listed(), juce::StringArray ({ "e", "f", "d", "c", "b", "a" }));
     f.filter.m_searchText.set ("a");
     EXPECT_EQ (f.listed(), juce::StringArray ({ "e", "f", "c", "b", "a" })) << "a search keeps the order";
+}
+
+TEST (PresetFilter, NamesListAsAMusicianReadsThemWhateverTheirCase)
+{
+    PresetFilterFixture f;
+    // Lower-case names must not trail every capital; names equal but for case keep a fixed order by hash.
+    f.addPreset ({ "a", "ambient pad", "", false, 74, "" });
+    f.addPreset ({ "b", "Bass Drop", "", false, 74, "" });
+    f.addPreset ({ "c", "Ambient Lead", "", false, 74, "" });
+    f.addPreset ({ "d", "chord wash", "", false, 74, "" });
+    f.addPreset ({ "e", "Zither", "", false, 74, "" });
+    f.addPreset ({ "f", "AMBIENT PAD", "", false, 74, "" });
+    const juce::StringArray byName{ "c", "a", "f", "b", "d", "e" };
+    for (const auto& hash : byName)
+        f.addPosition (hash, "Keys@Soft", 1);
+
+    f.filter.m_packFilter.set ({ PackFilter::ALL, {} });
+    EXPECT_EQ (f.listed().joinIntoString (","), byName.joinIntoString (",")) << "All Presets";
+    f.filter.m_packFilter.set ({ PackFilter::CATEGORY, "Keys" });
+    EXPECT_EQ (f.listed().joinIntoString (","), byName.joinIntoString (",")) << "a category";
+    f.filter.m_packFilter.set ({ PackFilter::NORMAL, "Keys@Soft" });
+    EXPECT_EQ (f.listed().joinIntoString (","), byName.joinIntoString (",")) << "a pack, its positions all alike";
 }
 
 TEST (PresetFilter, ChangesDropTheCachedTextsAndNotifyOnlyRealChanges)

@@ -104,6 +104,9 @@ TEST (PresetListLocator, OrdersOfOtherDirectionsAndColumnsPlaceAsTheirQueryDoes)
         { "version ASC, name DESC, hash ASC", true },
         { "liked DESC, hash", true },
         { "hash DESC", true },
+        // All presets' order: names without case.
+        { "name COLLATE NOCASE ASC, hash ASC", true },
+        { "name COLLATE NOCASE DESC, hash ASC", true },
         // Not ordered down to the key, or not by plain columns: the rows are numbered.
         { "name ASC", false },
         { "length(name) ASC, hash ASC", false },

@@ -37,6 +37,9 @@ const char* const usageText = "usage: kestrelon_library sync --server URL [--con
                               "       kestrelon_library list [--config DIR] [--search TEXT]\n"
                               "       kestrelon_library install-sounds [--config DIR]\n";
 
+/** How long the tool waits for a library that another start is making or holding. */
+constexpr juce::uint32 libraryWaitMilliseconds = 60000;
+
 int usage()
 {
     return ToolUsage::print (usageText, false);
@@ -194,9 +197,25 @@ int main (int argc, char* argv[])
         std::unique_ptr<ErrorPrinter> printer;
         if (dispatcher != nullptr)
             printer = std::make_unique<ErrorPrinter> (*dispatcher);
-        if (auto* collecting =
-                dynamic_cast<CollectingEventFactory*> (provider.findService<EventFactory> (ServiceDomain::shared)))
+        auto* collecting =
+            dynamic_cast<CollectingEventFactory*> (provider.findService<EventFactory> (ServiceDomain::shared));
+        if (collecting != nullptr)
             collecting->flushCollected();
+
+        // A library another start is making (or holding shut) is waited for here, where waiting is harmless.
+        auto* manager = provider.findService<PresetManager> (ServiceDomain::shared);
+        const auto giveUp = juce::Time::getMillisecondCounter() + libraryWaitMilliseconds;
+        while (manager != nullptr && ! manager->isLibraryReady() && juce::Time::getMillisecondCounter() < giveUp)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        // What the start told (a file kept aside, a database error) is printed, whenever it was told.
+        if (collecting != nullptr)
+            collecting->flushCollected();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        if (manager != nullptr && ! manager->isLibraryReady())
+        {
+            std::fprintf (stderr, "the library is held by another start\n");
+            return 1;
+        }
 
         if (command == "sync")
             result = sync (provider, server);

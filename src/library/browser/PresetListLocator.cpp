@@ -83,6 +83,11 @@ PresetListLocator::PresetListLocator (DatabaseFilteredView<Preset>& presets)
 {
 }
 
+juce::String PresetListLocator::OrderColumn::term() const
+{
+    return column->getName() + (noCase ? " COLLATE NOCASE" : "");
+}
+
 std::optional<std::vector<PresetListLocator::OrderColumn>> PresetListLocator::plainOrder() const
 {
     const auto& filter = m_presets.getFilter();
@@ -101,9 +106,14 @@ std::optional<std::vector<PresetListLocator::OrderColumn>> PresetListLocator::pl
     {
         auto words = juce::StringArray::fromTokens (term.trim(), " ", {});
         words.removeEmptyStrings();
+        OrderColumn column;
+        if (words.size() >= 3 && words[1].equalsIgnoreCase ("COLLATE") && words[2].equalsIgnoreCase ("NOCASE"))
+        {
+            column.noCase = true;
+            words.removeRange (1, 2);
+        }
         if (words.isEmpty() || words.size() > 2)
             return std::nullopt;
-        OrderColumn column;
         if (words.size() == 2)
         {
             if (words[1].equalsIgnoreCase ("DESC"))
@@ -136,7 +146,7 @@ juce::String PresetListLocator::comparison (const std::vector<OrderColumn>& orde
         juce::StringArray names, values;
         for (const auto& c : order)
         {
-            names.add (c.column->getName());
+            names.add (c.term());
             values.add (c.column->toSql (anchor));
         }
         const auto descending = order.front().descending;
@@ -147,7 +157,7 @@ juce::String PresetListLocator::comparison (const std::vector<OrderColumn>& orde
     juce::String sorted;
     for (auto c = order.rbegin(); c != order.rend(); ++c)
     {
-        const auto name = c->column->getName();
+        const auto name = c->term();
         const auto value = c->column->toSql (anchor);
         const auto first = Internal::format ("{:} {:} {:}", name, juce::String (c->descending ? ">" : "<"), value);
         sorted =
@@ -160,7 +170,7 @@ juce::String PresetListLocator::orderText (const std::vector<OrderColumn>& order
 {
     juce::StringArray terms;
     for (const auto& c : order)
-        terms.add (c.column->getName() + (c.descending != reversed ? " DESC" : " ASC"));
+        terms.add (c.term() + (c.descending != reversed ? " DESC" : " ASC"));
     return "ORDER BY " + terms.joinIntoString (", ");
 }
 

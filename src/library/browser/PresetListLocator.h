@@ -36,6 +36,11 @@ private:
     {
         const DatabaseTableColumnRowBase<Preset>* column = nullptr;
         bool descending = false;
+        /** Compared without case ("COLLATE NOCASE"), as the list orders names. */
+        bool noCase = false;
+
+        /** The column as the order and the comparisons name it. */
+        juce::String term() const;
     };
 
     /** The list's order as columns of its rows, when it is one the list reads directly and it ends in a total order

@@ -1,9 +1,11 @@
 #include "library/database/Database.h"
 
+#include "core/BoundedInput.h"
 #include "library/database/DatabaseView.h"
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <thread>
 
 namespace DatabaseDetail
@@ -20,6 +22,12 @@ int rowCallback (void* target, int columnCount, char** values, char** columnName
         // An exception must not cross SQLite's C frames: end the statement (SQLITE_ABORT) instead.
         return 1;
     }
+}
+
+/** SQLite's texts (its messages quote table and column names of the file, which may be anyone's bytes). */
+juce::String textOf (const char* text)
+{
+    return text != nullptr ? BoundedInput::textFromBytes (text, std::strlen (text)) : juce::String();
 }
 
 /** The database whose statements the calling thread runs with short waits. */
@@ -61,8 +69,17 @@ std::unique_lock<std::recursive_timed_mutex> Database::lockUntil (Clock::time_po
     return lock;
 }
 
+DatabaseStatus Database::notReadyStatus() const
+{
+    // Nothing to tell the user and nothing to close: the library is still being made, the caller reads it later.
+    auto status = busyStatus();
+    status.reported = true;
+    return status;
+}
+
 DatabaseStatus Database::busyStatus() const
 {
+    ++m_busyCount;
     DatabaseStatus status;
     status.code = 5;
     status.message = "database is locked";
@@ -75,7 +92,8 @@ juce::String DatabaseResultCollector::readCell (int columnCount, char** values, 
 {
     if (column < 0 || column >= columnCount || values == nullptr || values[column] == nullptr || values[column][0] == 0)
         return {};
-    return juce::String::fromUTF8 (values[column]);
+    // Cells hold outside bytes (a synced library, a file from elsewhere): invalid UTF-8 never becomes a juce::String.
+    return BoundedInput::textFromBytes (values[column], std::strlen (values[column]));
 }
 
 Database::Database (juce::String path, std::function<void (juce::String)> errorCallback, bool closeOnError)
@@ -106,7 +124,7 @@ void Database::openIfNeeded (DatabaseStatus& status)
     const int code = sqlite3_open_v2 (path.toRawUTF8(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK)
     {
-        const auto message = "Can't Open Database\n" + juce::String::fromUTF8 (sqlite3_errmsg (handle)) + "\n";
+        const auto message = "Can't Open Database\n" + DatabaseDetail::textOf (sqlite3_errmsg (handle)) + "\n";
         // A failed open still returns a handle (unless memory ran out) that must be closed.
         sqlite3_close (handle);
         reportError (message);
@@ -148,6 +166,8 @@ DatabaseStatus Database::executeRaw (const juce::String& sql, DatabaseResultColl
 DatabaseStatus
 Database::executeUntil (const juce::String& sql, DatabaseResultCollector* collector, Clock::time_point deadline)
 {
+    if (m_waitingForLibrary)
+        return notReadyStatus();
     const auto lock = lockUntil (deadline);
     if (! lock.owns_lock())
         return busyStatus();
@@ -185,7 +205,9 @@ Database::executeUntil (const juce::String& sql, DatabaseResultCollector* collec
     if (code != SQLITE_OK)
     {
         status.code = code;
-        status.message = error != nullptr ? juce::String::fromUTF8 (error) : juce::String();
+        status.message = DatabaseDetail::textOf (error);
+        if (status.isBusy())
+            ++m_busyCount;
     }
     if (error != nullptr)
         sqlite3_free (error);
@@ -194,6 +216,8 @@ Database::executeUntil (const juce::String& sql, DatabaseResultCollector* collec
 
 DatabaseStatus Database::executeBound (const juce::String& sql, const std::vector<juce::StringArray>& rows)
 {
+    if (m_waitingForLibrary)
+        return notReadyStatus();
     const auto deadline = statementDeadline();
     const auto lock = lockUntil (deadline);
     if (! lock.owns_lock())
@@ -206,8 +230,10 @@ DatabaseStatus Database::executeBound (const juce::String& sql, const std::vecto
 
     const auto fail = [this, &status] (int code)
     {
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            ++m_busyCount;
         status.code = code;
-        status.message = juce::String::fromUTF8 (sqlite3_errmsg (m_connection));
+        status.message = DatabaseDetail::textOf (sqlite3_errmsg (m_connection));
         return status;
     };
     sqlite3_stmt* statement = nullptr;
@@ -257,7 +283,8 @@ DatabaseStatus Database::executeWithRetryUntil (const DatabaseView& view,
         }
 
         status = executeUntil (sql, collector, deadline);
-        if (status.succeeded() || ! view.isRetryable (status))
+        // A library still being made is read again later by the caller, not waited for here.
+        if (status.succeeded() || ! view.isRetryable (status) || m_waitingForLibrary)
             break;
     }
     if (status.isBusy() && usesShortWaits())

@@ -2,6 +2,7 @@
 
 #include "library/database/DatabaseResult.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -107,6 +108,17 @@ public:
         are not held up by a writer and a writer not by readers. Call before the first statement. */
     void useWriteAheadLog() noexcept { m_writeAheadLog = true; }
 
+    /** While set, the connection is not opened: statements come back busy at once, marked reported (there is
+        nothing to tell the user, nothing to close), for the caller to read again later. Set while the library's file
+        is being made or brought up to date (possibly behind another process's lock), so that no connection holds a
+        file that is about to be replaced and no thread waits for it. Any thread. */
+    void setWaitingForLibrary (bool waiting) noexcept { m_waitingForLibrary = waiting; }
+    bool isWaitingForLibrary() const noexcept { return m_waitingForLibrary; }
+
+    /** How many statements came back busy or locked so far (for a caller that tried a series of statements inside
+        a `ShortWaits` scope and must know whether all of them were really run). Any thread. */
+    int getBusyCount() const noexcept { return m_busyCount; }
+
     bool isInTransaction() const noexcept { return m_inTransaction; }
     /** Whether SQLite has an open transaction on the connection (autocommit off). */
     bool hasOpenSqliteTransaction();
@@ -136,6 +148,8 @@ private:
                                           Clock::time_point deadline);
     /** Waits before another attempt unless that would pass `deadline`; false when the budget is spent. */
     bool waitBeforeRetryUntil (Clock::time_point deadline);
+    /** The status of a statement refused while the library is being made. */
+    DatabaseStatus notReadyStatus() const;
     void closeConnection();
     /** Called by the transaction when it ends: runs a close that a report inside it asked for. */
     void finishTransaction();
@@ -154,4 +168,6 @@ private:
     /** Until when the running attempt waits for other connections (set under the lock before each statement). */
     Clock::time_point m_attemptDeadline{};
     bool m_writeAheadLog = false;
+    std::atomic<bool> m_waitingForLibrary{ false };
+    mutable std::atomic<int> m_busyCount{ 0 };
 };

@@ -74,9 +74,9 @@ DatabaseTableFilterWrapper PresetFilter::packPositionFilter (std::function<juce:
 
 DatabaseTableFilterWrapper PresetFilter::orderByPackPosition()
 {
-    return DatabaseTableFilterWrapper (
-        std::make_shared<DatabaseTableFilterWithOrder> (makeProvider<juce::String> ("position ASC, name ASC, hash ASC"),
-                                                        noFilter()));
+    return DatabaseTableFilterWrapper (std::make_shared<DatabaseTableFilterWithOrder> (
+        makeProvider<juce::String> ("position ASC, name COLLATE NOCASE ASC, hash ASC"),
+        noFilter()));
 }
 
 DatabaseTableFilterWrapper PresetFilter::inPackFilter (DatabaseTableFilterWrapper base,
@@ -112,12 +112,13 @@ DatabaseTableFilterWrapper PresetFilter::createFilter()
             like(),
             [&packFilter] { return packFilter.getValue().name + "@%"; }));
     const auto packOrder = orderByPackPosition();
-    // Categories and all presets read by name, as a musician looks for them.
+    // Categories and all presets read by name, as a musician looks for them: "ambient pad" beside "Ambient Pad", not
+    // after every capital (the hash keeps the order total where names differ only in case).
     const auto byName = [] (DatabaseTableFilterWrapper filter)
     {
-        return DatabaseTableFilterWrapper (
-            std::make_shared<DatabaseTableFilterWithOrder> (makeProvider<juce::String> ("name ASC, hash ASC"),
-                                                            std::move (filter)));
+        return DatabaseTableFilterWrapper (std::make_shared<DatabaseTableFilterWithOrder> (
+            makeProvider<juce::String> ("name COLLATE NOCASE ASC, hash ASC"),
+            std::move (filter)));
     };
     const auto nameOrder = byName (noFilter());
 

@@ -44,7 +44,7 @@ public:
     static DatabaseTableFilterWrapper boolColumnFilter (std::function<bool()> provider);
     /** "pack == 'v'" on the pack positions. */
     static DatabaseTableFilterWrapper packPositionFilter (std::function<juce::String()> provider);
-    /** Ordered by "position ASC, name ASC, hash ASC". */
+    /** Ordered by "position ASC, name COLLATE NOCASE ASC, hash ASC". */
     static DatabaseTableFilterWrapper orderByPackPosition();
     /** The presets of `base` that have rows in the pack positions selected by `join`, with `outer` applied to the
         joined rows. */

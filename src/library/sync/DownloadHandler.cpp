@@ -49,19 +49,35 @@ std::vector<DownloadableFile> DownloadHandler::rows (const DatabaseTableFilter& 
     return result.hasValue() ? result.getValue() : std::vector<DownloadableFile>{};
 }
 
-void DownloadHandler::recheckDownloadedFiles()
+bool DownloadHandler::recheckDownloadedFiles()
 {
-    for (const auto& row : rows (m_check))
+    const auto marked = RowsCollector<DownloadableFile>::collect (m_view, m_check);
+    if (marked.isError())
+        return ! marked.getError().isBusy();
+
+    std::vector<DownloadableFile> missing;
+    for (const auto& row : marked.hasValue() ? marked.getValue() : std::vector<DownloadableFile>{})
     {
         const auto file = localFile (row);
         if (! file || ! file->existsAsFile())
-            setDownloaded (row, false);
+            missing.push_back (row);
         else if (file->getSize() < minimumFileSize)
         {
-            setDownloaded (row, false);
+            missing.push_back (row);
             file->deleteFile();
         }
     }
+    if (missing.empty())
+        return true;
+    // All marks in one transaction: one wait for the library, one report when it fails, not one per row.
+    DatabaseMetaView meta (m_database);
+    const auto written = meta.transaction (
+        [this, &missing]
+        {
+            for (const auto& row : missing)
+                setDownloaded (row, false);
+        });
+    return ! (written.isError() && written.getError().isBusy());
 }
 
 void DownloadHandler::setDownloaded (const DownloadableFile& row, bool downloaded)

@@ -42,8 +42,10 @@ public:
     std::vector<DownloadableFile> rows (const DatabaseTableFilter& filter);
 
     /** Checks the rows marked downloaded against the disk: a file that is gone, a folder or shorter than the minimum
-        size is marked not downloaded (a short file is deleted), so the next sync fetches it again. */
-    void recheckDownloadedFiles();
+        size is marked not downloaded (a short file is deleted), so the next sync fetches it again; the marks are one
+        transaction. False when the library was held (inside a `Database::ShortWaits` scope: at once, unreported) and
+        the check is still to be made. */
+    bool recheckDownloadedFiles();
 
     /** Sets the downloaded mark of one row. */
     void setDownloaded (const DownloadableFile& row, bool downloaded);

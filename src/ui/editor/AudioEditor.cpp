@@ -368,12 +368,13 @@ void AudioEditor::timerCallback()
     AudioEditorBase::timerCallback();
     // The web service is asked, and the sound-file question put, once the user can see the editor: one update check
     // per plug-in instance (the main menu shows its answer), one download check per editor.
-    if (! m_downloadCheckDone && isShowing())
+    // A library held elsewhere puts the download check off by half a second at a time.
+    if (! m_downloadCheckDone && isShowing() && juce::Time::getMillisecondCounter() >= m_downloadCheckAt)
     {
-        m_downloadCheckDone = true;
         if (auto* updateCheck = getServiceProvider().findService<UpdateCheck> (ServiceDomain::shared))
             updateCheck->startOnce();
-        LibraryDownloadCheck::run (getServiceProvider());
+        m_downloadCheckDone = LibraryDownloadCheck::run (getServiceProvider());
+        m_downloadCheckAt = juce::Time::getMillisecondCounter() + 500;
     }
     if (m_refreshPending)
     {

@@ -102,6 +102,7 @@ private:
     AudioTriggerPanel* m_triggerPanel = nullptr;
     juce::Component* m_notificationStrip = nullptr;
     bool m_downloadCheckDone = false;
+    juce::uint32 m_downloadCheckAt = 0;
     std::unique_ptr<juce::FileChooser> m_fileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEditor)

@@ -20,33 +20,36 @@ SyncThread* syncThreadOf (const ServiceProvider& provider)
 }
 } // namespace LibraryDownloadCheckDetail
 
-void LibraryDownloadCheck::run (const ServiceProvider& provider)
+bool LibraryDownloadCheck::run (const ServiceProvider& provider)
 {
     using namespace LibraryDownloadCheckDetail;
     auto* handler = provider.findService<DownloadHandler> (ServiceDomain::shared);
     auto* preferences = provider.findService<Preferences> (ServiceDomain::shared);
     if (handler == nullptr || preferences == nullptr)
-        return;
+        return true;
 
+    // The editor's thread: a library held by another process or thread is looked at again later, not waited for.
+    const Database::ShortWaits shortWaits (handler->getDatabase());
     const bool firstRun = ! handler->m_firstCheckDone;
-    if (firstRun)
-    {
-        handler->m_firstCheckDone = true;
-        // A file marked downloaded that is gone or cut short is fetched again; what is on disk is kept.
-        handler->recheckDownloadedFiles();
-    }
+    // A file marked downloaded that is gone or cut short is fetched again; what is on disk is kept.
+    if (firstRun && ! handler->recheckDownloadedFiles())
+        return false;
+    handler->m_firstCheckDone = true;
 
-    if (! RowsCollector<DownloadableFile>::collectFirst (handler->getView(), handler->fetchFilter(), 0).hasValue())
-        return;
+    const auto toFetch = RowsCollector<DownloadableFile>::collectFirst (handler->getView(), handler->fetchFilter(), 0);
+    if (toFetch.isError() && toFetch.getError().isBusy())
+        return false;
+    if (! toFetch.hasValue())
+        return true;
     auto* sync = syncThreadOf (provider);
     if (sync == nullptr || sync->isRunning())
-        return;
+        return true;
     if (! firstRun && preferences->getValue (PreferenceKeys::downloadFileDialog()).isNotEmpty())
-        return;
+        return true;
 
     auto* dialogs = provider.findService<Dialogs> (ServiceDomain::editor);
     if (dialogs == nullptr)
-        return;
+        return true;
     const auto* services = &provider;
     dialogs
         ->createDialog<ConfirmDialog> (416,
@@ -56,6 +59,7 @@ void LibraryDownloadCheck::run (const ServiceProvider& provider)
                                        juce::StringArray{ texts().downloadFilesDialogButtonCancel.value,
                                                           texts().downloadFilesDialogButtonDownload.value })
         ->open ([services] (const int& choice) { answer (*services, choice); });
+    return true;
 }
 
 void LibraryDownloadCheck::answer (const ServiceProvider& provider, int choice)

@@ -10,8 +10,9 @@ class ServiceProvider;
     records the refusal in "DownloadFileDialog". Message thread. */
 namespace LibraryDownloadCheck
 {
-/** The check, with the editor's registry. */
-void run (const ServiceProvider& provider);
+/** The check, with the editor's registry. Never waits for the library: false when it was held (by another process
+    or this instance's sync) and the check is to be run again later. */
+bool run (const ServiceProvider& provider);
 
 /** The answer to the download question: 1 downloads, 0 declines, anything else does nothing. */
 void answer (const ServiceProvider& provider, int choice);

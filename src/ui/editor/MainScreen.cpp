@@ -6,6 +6,7 @@
 #include "document/FxpFile.h"
 #include "engine/ProductFactory.h"
 #include "engine/SystemInformationService.h"
+#include "library/PresetManager.h"
 #include "model/PluginStateBase.h"
 #include "tables/PreferenceKeys.h"
 #include "tables/ProductIdentity.h"
@@ -92,6 +93,9 @@ MainScreen::MainScreen (AudioEditorBase* editor)
 
     if (m_dialogs != nullptr)
         m_dialogs->initialize (*m_contentLayer);
+    // The dialog layer took the messages held for it, the library's notices among them: they are told no more.
+    if (auto* presets = provider.findService<PresetManager> (ServiceDomain::shared); presets != nullptr && m_dialogs)
+        presets->editorShown();
 
     m_welcomeScreen = new WelcomeScreen (provider);
     m_welcomeScreen->setBounds (getLocalBounds());

@@ -43,12 +43,18 @@ private:
     std::thread m_thread;
 };
 
-/** Another process (another instance's sync) holding the write lock of a library file in an open transaction until
-    `release` ends it. */
+/** Another process holding a library file in an open transaction until `release` ends it: by default the write
+    lock, as another instance's sync holds it (readers pass, in write-ahead-log mode); with `keepingReadersOut` the
+    whole file, as a connection in exclusive locking mode holds it (an older build, a database tool). */
 class OtherProcessWriter
 {
 public:
-    explicit OtherProcessWriter (const juce::File& file)
+    /** The statements of a connection in exclusive locking mode: nobody else reads the file until it ends. */
+    static constexpr const char* keepingReadersOut =
+        "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE presets SET liked = liked;";
+
+    explicit OtherProcessWriter (const juce::File& file,
+                                 const char* statements = "BEGIN IMMEDIATE; UPDATE presets SET liked = liked;")
     {
         int ready[2];
         if (::pipe (ready) != 0)
@@ -57,10 +63,8 @@ public:
         if (m_child == 0)
         {
             sqlite3* other = nullptr;
-            const bool holding =
-                sqlite3_open (file.getFullPathName().toRawUTF8(), &other) == SQLITE_OK
-                && sqlite3_exec (other, "BEGIN IMMEDIATE; UPDATE presets SET liked = liked;", nullptr, nullptr, nullptr)
-                       == SQLITE_OK;
+            const bool holding = sqlite3_open (file.getFullPathName().toRawUTF8(), &other) == SQLITE_OK
+                                 && sqlite3_exec (other, statements, nullptr, nullptr, nullptr) == SQLITE_OK;
             const char byte = holding ? 1 : 0;
             [[maybe_unused]] const auto written = ::write (ready[1], &byte, 1);
             for (;;)

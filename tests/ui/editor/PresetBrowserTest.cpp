@@ -2,6 +2,7 @@
 #include "support/engine/ProductTestInstance.h"
 #include "support/library/LibraryHolders.h"
 #include "support/ui/KitTestEditor.h"
+#include "support/ui/LabelTexts.h"
 
 #include "document/PluginStateTransmitter.h"
 #include "library/LibraryWriteQueue.h"
@@ -758,15 +759,7 @@ TEST_F (PresetBrowserFixture, OnAHeldLibraryTheHeartsRenameDeleteAndSaveReturnAt
         instance.processor->timerCallback();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
-    juce::StringArray shown;
-    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
-    {
-        if (auto* label = dynamic_cast<LabelElement*> (&c))
-            shown.add (label->getCurrentText());
-        for (auto* child : c.getChildren())
-            collect (*child);
-    };
-    collect (*layer);
+    const auto shown = TestSupport::labelTextsBelow (*layer);
     EXPECT_FALSE (shown.joinIntoString ("\n").contains ("SQL Error")) << shown.joinIntoString ("\n");
     EXPECT_LE (layer->getNumChildComponents(), dialogs + 1) << shown.joinIntoString ("\n");
     EXPECT_TRUE (shown.joinIntoString ("\n").containsIgnoreCase (texts().presetSaved.value))
@@ -778,7 +771,7 @@ TEST_F (PresetBrowserFixture, AllPresetsPlacesTheCurrentPresetByNameAmongThousan
     // The library as the product opens it carries the index that All Presets is read in (the shipped file has none).
     EXPECT_EQ (PresetBrowserTestDetail::countOf (
                    database(),
-                   "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'presets_name';"),
+                   "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'presets_name_nocase';"),
                1);
     generate();
     filter().m_packFilter.set ({ PackFilter::ALL, {} });
