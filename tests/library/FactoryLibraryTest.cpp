@@ -1,4 +1,5 @@
 #include "FactoryLibrary.h"
+#include "FactorySoundHomes.h"
 #include "LibraryTestSupport.h"
 #include "library/LibraryDataFiles.h"
 #include "library/PresetManager.h"
@@ -131,7 +132,8 @@ float rmsAfterTheSoundStops (ProductTestInstance& instance, double seconds)
 TEST (FactoryLibrary, ReverbPresetsRingOnAndNoisePresetsCarryTheirNoise)
 {
     // A Reverb without a response and a Noise without a file are silent: a preset named for them carries a response
-    // that rings on after the sound and a noise that reaches the audio side.
+    // that rings on after the sound and a noise that reaches the audio side, once the library's files are installed.
+    const UserHome home (FactorySoundHomes::withSounds());
     ProductTestInstance instance;
     auto& manager = managerOf (instance);
     int reverbs = 0, noises = 0;
@@ -144,7 +146,7 @@ TEST (FactoryLibrary, ReverbPresetsRingOnAndNoisePresetsCarryTheirNoise)
         const bool noise = state.noise.visible.getValue() && state.noise.on.getValue();
         if (! reverb && ! noise)
             continue;
-        waitForSoundsOnTheAudioSide (instance);
+        EXPECT_TRUE (waitForSoundsOnTheAudioSide (instance));
         if (noise)
             EXPECT_NE (state.noise.getBand (Defs::Band::mid)->file.getValue(),
                        juce::String (NoiseDefinitionLoader::offName));

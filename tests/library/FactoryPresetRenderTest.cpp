@@ -1,4 +1,5 @@
 #include "FactoryLibrary.h"
+#include "FactorySoundHomes.h"
 #include "LibraryTestSupport.h"
 #include "library/PresetManager.h"
 #include "library/database/DatabaseRows.h"
@@ -11,13 +12,16 @@
 
 #include <map>
 
-// Every factory preset played as a musician auditions it: a drum-and-pad loop through the assembled processor while the
-// host's transport plays at 120 BPM, measured against the same loop through "Init".
+// Every factory preset played as a musician auditions it: a drum-and-pad loop, a sustained pad and a sine through the
+// assembled processor while the host's transport plays at 120 BPM, measured against the same signal through "Init" and
+// through the preset's neighbour in the library, with the library's sound files installed and without them.
 namespace FactoryPresetRenderDetail
 {
 constexpr double renderRate = 48000.0;
 constexpr int renderBlock = 512;
+/** Two bars at 120 BPM. */
 constexpr int renderLength = 4 * 48000;
+constexpr int bar = 2 * 48000;
 
 /** A transport that plays from the start at 120 BPM and moves on with every block. */
 struct PlayingTransport : juce::AudioPlayHead
@@ -37,6 +41,33 @@ struct PlayingTransport : juce::AudioPlayHead
 
     juce::int64 samples = 0;
 };
+
+/** The pad: an A minor chord of detuned saws, each ear its own detuning. */
+double padAt (int channel, double t)
+{
+    double pad = 0.0;
+    for (double frequency : { 220.0, 261.63, 329.63 })
+    {
+        const double detuned = frequency * (channel == 0 ? 1.004 : 0.996);
+        const double phase = std::fmod (detuned * t, 1.0);
+        pad += (2.0 * phase - 1.0) * 0.12;
+    }
+    return pad;
+}
+
+/** A gentle low-pass on the pad's saws and the hats: a mix, not a test tone. */
+void lowPass (juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        float z = 0.0f;
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            z += 0.35f * (buffer.getSample (channel, i) - z);
+            buffer.setSample (channel, i, z);
+        }
+    }
+}
 
 /** Four seconds of drums (kick on every beat, snare on two and four, closed hats on the eighths) over a stereo pad (an
     A minor chord of detuned saws, each ear its own detuning), peaking at -2.9 dBFS. */
@@ -62,34 +93,66 @@ const juce::AudioBuffer<float>& drumsAndPad()
             const int inEighth = i % (beat / 2);
             const double hat = noise * std::exp (-(inEighth / renderRate) / 0.015) * 0.25;
             for (int channel = 0; channel < 2; ++channel)
-            {
-                double pad = 0.0;
-                for (double frequency : { 220.0, 261.63, 329.63 })
-                {
-                    const double detuned = frequency * (channel == 0 ? 1.004 : 0.996);
-                    const double phase = std::fmod (detuned * t, 1.0);
-                    pad += (2.0 * phase - 1.0) * 0.12;
-                }
-                buffer.setSample (channel, i, (float) (0.7 * kick + snare + hat * (channel == 0 ? 1.0 : 0.8) + pad));
-            }
+                buffer.setSample (channel,
+                                  i,
+                                  (float) (0.7 * kick + snare + hat * (channel == 0 ? 1.0 : 0.8) + padAt (channel, t)));
         }
-        // A gentle low-pass on the pad's saws and the hats: a mix, not a test tone.
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            float z = 0.0f;
-            for (int i = 0; i < renderLength; ++i)
-            {
-                z += 0.35f * (buffer.getSample (channel, i) - z);
-                buffer.setSample (channel, i, z);
-            }
-        }
+        lowPass (buffer);
         buffer.applyGain (juce::Decibels::decibelsToGain (-2.9f) / buffer.getMagnitude (0, renderLength));
         return buffer;
     }();
     return signal;
 }
 
-/** The RMS of the side signal (left minus right, halved) over the whole loop. */
+/** A render's length of `sample (channel, seconds)`, peaking at -6 dBFS. */
+template <class Sample>
+juce::AudioBuffer<float> steadySignal (Sample&& sample, bool lowPassed)
+{
+    juce::AudioBuffer<float> buffer (2, renderLength);
+    for (int i = 0; i < renderLength; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.setSample (channel, i, (float) sample (channel, i / renderRate));
+    if (lowPassed)
+        lowPass (buffer);
+    buffer.applyGain (juce::Decibels::decibelsToGain (-6.0f) / buffer.getMagnitude (0, renderLength));
+    return buffer;
+}
+
+/** The pad alone, held for the whole render. */
+const juce::AudioBuffer<float>& sustainedPad()
+{
+    static const auto signal = steadySignal (padAt, true);
+    return signal;
+}
+
+/** A steady 440 Hz sine in both ears. */
+const juce::AudioBuffer<float>& sine440()
+{
+    static const auto signal =
+        steadySignal ([] (int, double t) { return std::sin (juce::MathConstants<double>::twoPi * 440.0 * t); }, false);
+    return signal;
+}
+
+enum class Signal
+{
+    loop,
+    pad,
+    sine
+};
+
+constexpr Signal allSignals[] = { Signal::loop, Signal::pad, Signal::sine };
+
+const char* nameOf (Signal signal)
+{
+    return signal == Signal::loop ? "loop" : signal == Signal::pad ? "pad" : "sine";
+}
+
+const juce::AudioBuffer<float>& inputOf (Signal signal)
+{
+    return signal == Signal::loop ? drumsAndPad() : signal == Signal::pad ? sustainedPad() : sine440();
+}
+
+/** The RMS of the side signal (left minus right, halved). */
 double sideRmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
 {
     double sum = 0.0;
@@ -110,10 +173,39 @@ double rmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
     return std::sqrt (sum / (length * buffer.getNumChannels()));
 }
 
+double rmsOf (const juce::AudioBuffer<float>& buffer)
+{
+    return rmsOf (buffer, 0, buffer.getNumSamples());
+}
+
+/** The RMS of `a - b`, both of the render's length. */
+double rmsOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    juce::AudioBuffer<float> difference (a);
+    for (int channel = 0; channel < 2; ++channel)
+        difference.addFrom (channel, 0, b, channel, 0, renderLength, -1.0f);
+    return rmsOf (difference);
+}
+
+double decibels (double gain)
+{
+    return juce::Decibels::gainToDecibels (gain, -200.0);
+}
+
+/** Where the presets' sound files are: installed in the user's library, or not (a fresh installation). */
+enum class Sounds
+{
+    installed,
+    missing
+};
+
 struct Rendered
 {
+    /** The whole output, the chain's latency and the input's length after it. */
     juce::AudioBuffer<float> output;
     int latency = 0;
+    /** The output as it lines up with the input (the latency taken off). */
+    juce::AudioBuffer<float> aligned;
 };
 
 PresetManager& managerOf (ProductTestInstance& instance)
@@ -121,10 +213,29 @@ PresetManager& managerOf (ProductTestInstance& instance)
     return *instance.processor->getServiceProvider().getService<PresetManager> (ServiceDomain::shared);
 }
 
-/** Loads the factory preset of that name, waits until its responses and noises reached the audio side, and plays the
-    loop through it from the transport's start. */
-Rendered render (const juce::String& name, const juce::AudioBuffer<float>& input)
+/** Plays silent blocks until every response and noise the loaded state names and the library has on disk reached the
+    audio side (a missing file stays silent and is not waited for). */
+void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
 {
+    if (sounds == Sounds::installed)
+    {
+        EXPECT_TRUE (waitForSoundsOnTheAudioSide (instance)) << "a sound the preset names did not arrive";
+        return;
+    }
+    for (const auto& file : FactorySoundHomes::filesOf (instance.message()))
+        if (file.endsWith (".generated"))
+        {
+            waitForSoundsOnTheAudioSide (instance);
+            return;
+        }
+}
+
+/** Loads the factory preset of that name in a home with or without the sound files, waits until its responses and
+    noises reached the audio side, and plays the input (a render's length) through it from the transport's start. */
+Rendered renderNow (const juce::String& name, const juce::AudioBuffer<float>& input, Sounds sounds)
+{
+    const UserHome home (sounds == Sounds::installed ? FactorySoundHomes::withSounds()
+                                                     : FactorySoundHomes::withoutSounds());
     ProductTestInstance instance;
     auto& manager = managerOf (instance);
     const auto rows = RowsCollector<Preset>::collect (manager.getDatabaseController().getPresets(),
@@ -140,7 +251,7 @@ Rendered render (const juce::String& name, const juce::AudioBuffer<float>& input
 
     PlayingTransport transport;
     instance.processor->setPlayHead (&transport);
-    waitForSoundsOnTheAudioSide (instance);
+    waitForTheSoundsThereAre (instance, sounds);
     // Start from silence, at the start of the transport, as a host does when playback begins.
     instance.processor->reset();
     for (int i = 0; i < 8; ++i)
@@ -170,41 +281,107 @@ Rendered render (const juce::String& name, const juce::AudioBuffer<float>& input
             result.output.copyFrom (channel, start, block, channel, 0, length);
     }
     instance.processor->setPlayHead (nullptr);
+    result.aligned.setSize (2, renderLength);
+    for (int channel = 0; channel < 2; ++channel)
+        result.aligned.copyFrom (channel, 0, result.output, channel, result.latency, renderLength);
     return result;
 }
 
-const Rendered& initRender()
+/** Each render once per process: a preset's neighbour and "Init" are heard again by the next preset. */
+const Rendered& render (const juce::String& name, Signal signal, Sounds sounds = Sounds::installed)
 {
-    static const Rendered init = render ("Init", drumsAndPad());
-    return init;
+    static std::map<std::tuple<juce::String, Signal, Sounds>, Rendered> renders;
+    const auto key = std::make_tuple (name, signal, sounds);
+    auto found = renders.find (key);
+    if (found == renders.end())
+        found = renders.emplace (key, renderNow (name, inputOf (signal), sounds)).first;
+    return found->second;
 }
 
-/** Presets whose name asks for a level change: a riser rises, a swell swells. */
+/** Presets whose name asks for a level change: a riser rises, a swell swells, a fade fades. */
 bool mayChangeLevel (const juce::String& name)
 {
-    return name.containsIgnoreCase ("riser") || name.containsIgnoreCase ("swell");
+    return name.containsIgnoreCase ("riser") || name.containsIgnoreCase ("swell") || name.containsIgnoreCase ("fade");
 }
 
-/** A steady 440 Hz sine in both ears, at -6 dBFS. */
-juce::AudioBuffer<float> sine440()
+/** The figures of one preset on one signal. */
+struct Figures
 {
-    juce::AudioBuffer<float> buffer (2, renderLength);
-    for (int i = 0; i < renderLength; ++i)
-        for (int channel = 0; channel < 2; ++channel)
-            buffer.setSample (channel,
-                              i,
-                              0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / renderRate));
-    return buffer;
+    double loudness = 0.0; ///< output against input RMS, dB
+    double peak = 0.0;     ///< dBFS, over the whole output with its tail
+    double fromInit = 0.0; ///< RMS of the difference from "Init", relative to the input's RMS
+    double stillest = 0.0; ///< the largest DC in a 50 ms stretch that holds still (no other motion), dBFS
+};
+
+/** A stretch whose output stands still (a frozen read point holds one sample): the largest level of a 50 ms window
+    whose mean is far from zero while nothing moves around it. */
+double standingStill (const juce::AudioBuffer<float>& output)
+{
+    const int window = (int) (0.05 * renderRate);
+    double worst = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int start = 0; start + window <= renderLength; start += window / 2)
+        {
+            double mean = 0.0;
+            for (int i = start; i < start + window; ++i)
+                mean += output.getSample (channel, i);
+            mean /= window;
+            double motion = 0.0;
+            for (int i = start; i < start + window; ++i)
+                motion += juce::square (output.getSample (channel, i) - mean);
+            motion = std::sqrt (motion / window);
+            if (motion < 0.1 * std::abs (mean))
+                worst = juce::jmax (worst, std::abs (mean));
+        }
+    return worst;
+}
+
+Figures figuresOf (const juce::String& name, Signal signal)
+{
+    const auto& input = inputOf (signal);
+    const auto& preset = render (name, signal);
+    const auto& init = render ("Init", signal);
+    Figures figures;
+    figures.loudness = decibels (rmsOf (preset.aligned) / rmsOf (input));
+    figures.peak = decibels (preset.output.getMagnitude (0, preset.output.getNumSamples()));
+    figures.fromInit = rmsOfDifference (preset.aligned, init.aligned) / rmsOf (input);
+    figures.stillest = decibels (standingStill (preset.aligned));
+    return figures;
+}
+
+/** The design before this one in the library's order (none for the first). */
+const FactoryLibrary::Design* neighbourOf (const juce::String& name)
+{
+    const auto& designs = FactoryLibrary::getDesigns();
+    for (size_t i = 1; i < designs.size(); ++i)
+        if (name == designs[i].name)
+            return &designs[i - 1];
+    return nullptr;
+}
+
+const FactoryLibrary::Design& designOf (const juce::String& name)
+{
+    for (const auto& design : FactoryLibrary::getDesigns())
+        if (name == design.name)
+            return design;
+    throw std::runtime_error ("no such design");
+}
+
+bool uses (const FactoryLibrary::Design& design, FlexerId module)
+{
+    return std::any_of (design.modules.begin(),
+                        design.modules.end(),
+                        [&] (const FactoryLibrary::ModuleDesign& used) { return used.module == module; });
 }
 
 /** The level (amplitude) of one frequency in a stretch of the left channel (a windowed single-bin transform). */
-double levelAt (const juce::AudioBuffer<float>& buffer, int start, int length, double frequency)
+double levelAt (const juce::AudioBuffer<float>& buffer, int start, int length, double frequency, double rate = renderRate)
 {
     double re = 0.0, im = 0.0, weights = 0.0;
     for (int i = 0; i < length; ++i)
     {
         const auto window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / length);
-        const auto phase = juce::MathConstants<double>::twoPi * frequency * i / renderRate;
+        const auto phase = juce::MathConstants<double>::twoPi * frequency * i / rate;
         const auto x = buffer.getSample (0, start + i) * window;
         re += x * std::cos (phase);
         im -= x * std::sin (phase);
@@ -236,6 +413,16 @@ std::vector<double> centsOver (const juce::AudioBuffer<float>& buffer, int start
     return cents;
 }
 
+/** The level envelope of both channels: the RMS of every 10 ms, as one channel at 100 values a second. */
+juce::AudioBuffer<float> envelopeOf (const juce::AudioBuffer<float>& buffer)
+{
+    const int step = (int) (0.01 * renderRate);
+    juce::AudioBuffer<float> envelope (1, buffer.getNumSamples() / step);
+    for (int i = 0; i < envelope.getNumSamples(); ++i)
+        envelope.setSample (0, i, (float) rmsOf (buffer, i * step, step));
+    return envelope;
+}
+
 class FactoryPresetRender : public ::testing::TestWithParam<std::string>
 {
 };
@@ -243,45 +430,48 @@ class FactoryPresetRender : public ::testing::TestWithParam<std::string>
 
 using FactoryPresetRenderDetail::FactoryPresetRender;
 
-TEST_P (FactoryPresetRender, KeepsTheLevelUnderTheCeilingAndChangesTheSound)
+TEST_P (FactoryPresetRender, KeepsTheLevelOfEverySignalMovesWithItAndSoundsOfItsOwn)
 {
     using namespace FactoryPresetRenderDetail;
     const juce::String name (GetParam());
-    const auto& input = drumsAndPad();
-    const auto& init = initRender();
-    const auto preset = render (name, drumsAndPad());
-
-    // The output as it lines up with the input (the chain's latency taken off).
-    juce::AudioBuffer<float> aligned (2, renderLength);
-    for (int channel = 0; channel < 2; ++channel)
-        aligned.copyFrom (channel, 0, preset.output, channel, preset.latency, renderLength);
-    const auto inputRms = rmsOf (input, 0, renderLength);
-    const auto loudness = juce::Decibels::gainToDecibels (rmsOf (aligned, 0, renderLength) / inputRms);
-    const auto peak = preset.output.getMagnitude (0, preset.output.getNumSamples());
-    juce::AudioBuffer<float> difference (2, renderLength);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < renderLength; ++i)
-            difference.setSample (channel,
-                                  i,
-                                  aligned.getSample (channel, i) - init.output.getSample (channel, i + init.latency));
-    const auto differs = rmsOf (difference, 0, renderLength) / inputRms;
-    std::printf ("preset\t%s\t%+.1f dB\tpeak %.2f (%+.1f dBFS)\tdiffers %.0f %%\n",
-                 name.toRawUTF8(),
-                 loudness,
-                 (double) peak,
-                 (double) juce::Decibels::gainToDecibels (peak),
-                 differs * 100.0);
-
-    if (! mayChangeLevel (name))
+    const auto* neighbour = neighbourOf (name);
+    for (const auto signal : allSignals)
     {
-        EXPECT_GE (loudness, -3.0) << "quieter than the input";
-        EXPECT_LE (loudness, 3.0) << "louder than the input";
+        SCOPED_TRACE (nameOf (signal));
+        const auto figures = figuresOf (name, signal);
+        const auto& aligned = render (name, signal).aligned;
+        const auto& input = inputOf (signal);
+        const auto fromNeighbour =
+            neighbour != nullptr ? rmsOfDifference (aligned, render (neighbour->name, signal).aligned) / rmsOf (input)
+                                 : 1.0;
+        std::printf ("preset\t%s\t%s\t%+.1f dB\tpeak %+.1f dBFS\tfrom Init %.0f %%\tfrom neighbour %.0f %%\tstill "
+                     "%.0f dBFS\n",
+                     name.toRawUTF8(),
+                     nameOf (signal),
+                     figures.loudness,
+                     figures.peak,
+                     figures.fromInit * 100.0,
+                     fromNeighbour * 100.0,
+                     figures.stillest);
+
+        if (! mayChangeLevel (name))
+        {
+            EXPECT_GE (figures.loudness, -3.0) << "quieter than the input";
+            EXPECT_LE (figures.loudness, 3.0) << "louder than the input";
+        }
+        EXPECT_LE (figures.peak, -1.0) << "peaks above -1 dBFS";
+        EXPECT_LT (figures.stillest, -40.0) << "the output holds still while the input plays";
+        // A mono sine shows no width; every other signal shows every preset, a difference 20 dB under the input's
+        // level at least (14 dB on the loop).
+        if (signal != Signal::sine || ! uses (designOf (name), WidthFlexerId))
+        {
+            EXPECT_GT (figures.fromInit, signal == Signal::loop ? 0.2 : 0.1) << "sounds nearly as Init";
+            EXPECT_GT (fromNeighbour, 0.1) << "sounds nearly as " << (neighbour != nullptr ? neighbour->name : "");
+        }
+        if (signal == Signal::pad && (name.startsWith ("Width") || name.contains ("Widener")))
+            EXPECT_GT (sideRmsOf (aligned, 0, renderLength), 1.5 * sideRmsOf (input, 0, renderLength))
+                << "the pad is not wider";
     }
-    EXPECT_LE (peak, juce::Decibels::decibelsToGain (-1.0f)) << "peaks above -1 dBFS";
-    EXPECT_GT (differs, 0.2) << "sounds nearly as Init";
-    if (name.startsWith ("Width") || name.contains ("Widener"))
-        EXPECT_GT (sideRmsOf (aligned, 0, renderLength), 1.5 * sideRmsOf (input, 0, renderLength))
-            << "the pad is not wider";
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset,
@@ -303,30 +493,146 @@ INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset,
                               return id;
                           });
 
-TEST (FactoryPresetLoop, InitPassesTheLoopThrough)
+TEST (FactoryPresetLoop, InitPassesEverySignalThrough)
 {
     using namespace FactoryPresetRenderDetail;
-    const auto& input = drumsAndPad();
-    const auto& init = initRender();
-    EXPECT_NEAR (input.getMagnitude (0, renderLength), juce::Decibels::decibelsToGain (-2.9f), 1.0e-4);
-    juce::AudioBuffer<float> aligned (2, renderLength);
-    for (int channel = 0; channel < 2; ++channel)
-        aligned.copyFrom (channel, 0, init.output, channel, init.latency, renderLength);
-    EXPECT_NEAR (juce::Decibels::gainToDecibels (rmsOf (aligned, 0, renderLength) / rmsOf (input, 0, renderLength)),
-                 0.0,
-                 0.1);
+    EXPECT_NEAR (drumsAndPad().getMagnitude (0, renderLength), juce::Decibels::decibelsToGain (-2.9f), 1.0e-4);
+    for (const auto signal : allSignals)
+    {
+        SCOPED_TRACE (nameOf (signal));
+        EXPECT_NEAR (decibels (rmsOf (render ("Init", signal).aligned) / rmsOf (inputOf (signal))), 0.0, 0.1);
+    }
 }
 
-TEST (FactoryPresetPitch, ShimmerAddsTheOctaveAbove)
+TEST (FactoryPresetSounds, SpaceAndLoFiPresetsPlayTheLibrarysFilesAndItsNoisesAreHeard)
+{
+    // Every Space preset's reverb and every Lo-Fi preset's noise comes from the library's files: installed, they change
+    // the sound; missing, the preset falls back to what it has. A Lo-Fi noise sits audibly under the music.
+    using namespace FactoryPresetRenderDetail;
+    int spaces = 0, noises = 0;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        const juce::String pack (design.pack);
+        const bool space = pack.startsWith ("Space@") && uses (design, ReverbFlexerId);
+        const bool noise = pack.startsWith ("Lo-Fi@") && uses (design, NoiseFlexerId);
+        if (! space && ! noise)
+            continue;
+        SCOPED_TRACE (design.name);
+        const auto& loop = drumsAndPad();
+        const auto change = rmsOfDifference (render (design.name, Signal::loop).aligned,
+                                             render (design.name, Signal::loop, Sounds::missing).aligned)
+                            / rmsOf (loop);
+        std::printf ("%s: the library's files change the loop by %.0f %%\n", design.name, change * 100.0);
+        EXPECT_GT (change, 0.1) << "the library's files are not heard";
+        spaces += space ? 1 : 0;
+        if (noise)
+        {
+            ++noises;
+            // The noise alone: the pad with the files, less the pad without them.
+            const auto level = decibels (rmsOfDifference (render (design.name, Signal::pad).aligned,
+                                                          render (design.name, Signal::pad, Sounds::missing).aligned));
+            std::printf ("%s: noise at %.1f dBFS\n", design.name, level);
+            EXPECT_GE (level, -40.0) << "the noise is not heard";
+            EXPECT_LE (level, -25.0) << "the noise covers the music";
+        }
+    }
+    EXPECT_GE (spaces, 6);
+    EXPECT_GE (noises, 2);
+}
+
+TEST (FactoryPresetTime, ReverseBarPlaysTheBarBeforeBackwards)
+{
+    // The second bar of the loop is the first one read backwards: sample n plays the input at 2 x (bar start) - n.
+    using namespace FactoryPresetRenderDetail;
+    const auto& input = drumsAndPad();
+    const auto& output = render ("Reverse Bar", Signal::loop).aligned;
+    const int from = bar + 4800, to = 2 * bar - 4800;
+    double best = 0.0;
+    for (int lag = -64; lag <= 64; ++lag)
+    {
+        double product = 0.0, outputEnergy = 0.0, inputEnergy = 0.0;
+        for (int n = from; n < to; ++n)
+        {
+            const auto x = output.getSample (0, n), y = input.getSample (0, 2 * bar - n + lag);
+            product += x * y;
+            outputEnergy += x * x;
+            inputEnergy += y * y;
+        }
+        best = juce::jmax (best, product / std::sqrt (outputEnergy * inputEnergy + 1.0e-30));
+    }
+    std::printf ("Reverse Bar: correlation with the bar before reversed %.2f\n", best);
+    EXPECT_GT (best, 0.8) << "the bar is not played backwards";
+}
+
+TEST (FactoryPresetTime, RepeatFadeFadesItsRepeats)
+{
+    // Over the steady pad the repeats of the second bar grow quieter: its last beat well under its first.
+    using namespace FactoryPresetRenderDetail;
+    const auto& output = render ("Repeat Fade", Signal::pad).aligned;
+    const auto beat = bar / 4;
+    const auto fall = decibels (rmsOf (output, 2 * bar - beat, beat) / rmsOf (output, bar, beat));
+    std::printf ("Repeat Fade: last beat against the first of the repeats %+.1f dB\n", fall);
+    EXPECT_LT (fall, -6.0) << "the repeats do not fade";
+}
+
+TEST (FactoryPresetRhythm, PumpsDuckOncePerBeatOrEighth)
+{
+    // The level envelope over the steady pad: its strongest periodicity among 1 to 16 Hz is the one the name asks for
+    // (120 BPM: a beat is 2 Hz, an eighth 4 Hz).
+    using namespace FactoryPresetRenderDetail;
+    for (const auto& [name, rate] : { std::pair{ "Ducking Pump", 2.0 },
+                                      std::pair{ "Soft Pump", 2.0 },
+                                      std::pair{ "Eighth Pump", 4.0 },
+                                      std::pair{ "Pumping Verb", 2.0 },
+                                      std::pair{ "Pumped Drive", 2.0 } })
+    {
+        SCOPED_TRACE (name);
+        const auto envelope = envelopeOf (render (name, Signal::pad).aligned);
+        double strongest = 0.0, strongestRate = 0.0;
+        for (const auto candidate : { 1.0, 2.0, 4.0, 8.0, 16.0 })
+        {
+            const auto level = levelAt (envelope, 0, envelope.getNumSamples(), candidate, 100.0);
+            if (level > strongest)
+            {
+                strongest = level;
+                strongestRate = candidate;
+            }
+        }
+        std::printf ("%s: pumps at %.0f Hz\n", name, strongestRate);
+        EXPECT_EQ (strongestRate, rate);
+    }
+}
+
+TEST (FactoryPresetLoFi, LoFiCrushKeepsQuietMaterialAudible)
+{
+    // The loop 30 dB down: the crusher roughens quiet drums and pad, it does not silence them.
+    using namespace FactoryPresetRenderDetail;
+    juce::AudioBuffer<float> quiet (drumsAndPad());
+    quiet.applyGain (juce::Decibels::decibelsToGain (-30.0f));
+    const auto output = renderNow ("Lo-Fi Crush", quiet, Sounds::missing).aligned;
+    const int window = (int) (0.01 * renderRate);
+    int active = 0, silenced = 0;
+    for (int start = window; start + window <= renderLength; start += window)
+        if (decibels (rmsOf (quiet, start, window)) > -55.0)
+        {
+            ++active;
+            silenced += decibels (rmsOf (output, start, window)) < -60.0 ? 1 : 0;
+        }
+    std::printf ("Lo-Fi Crush: %d of %d active windows of the quiet loop under -60 dBFS\n", silenced, active);
+    ASSERT_GT (active, 100);
+    EXPECT_LE (silenced, active / 20) << "quiet material is quantised to silence";
+}
+
+TEST (FactoryPresetPitch, ShimmerAddsTheOctaveAboveWellUnderTheDrySound)
 {
     using namespace FactoryPresetRenderDetail;
-    const auto shimmer = render ("Pitch-Up Shimmer", sine440());
-    const int start = shimmer.latency + renderLength / 4, length = renderLength / 2;
-    const auto fundamental = levelAt (shimmer.output, start, length, 440.0);
-    const auto octave = levelAt (shimmer.output, start, length, 880.0);
-    std::printf ("Pitch-Up Shimmer: 880 Hz against 440 Hz %+.1f dB\n",
-                 juce::Decibels::gainToDecibels (octave / fundamental));
-    EXPECT_GT (octave, fundamental * 0.25) << "the octave above is not heard";
+    const auto& shimmer = render ("Pitch-Up Shimmer", Signal::sine).aligned;
+    const int start = renderLength / 4, length = renderLength / 2;
+    const auto octave =
+        decibels (levelAt (shimmer, start, length, 880.0) / levelAt (shimmer, start, length, 440.0));
+    std::printf ("Pitch-Up Shimmer: 880 Hz against 440 Hz %+.1f dB\n", octave);
+    EXPECT_GT (octave, -24.0) << "the octave above is not heard";
+    EXPECT_LT (octave, -6.0) << "the octave is as loud as the dry sound: an octaver, not a shimmer";
 }
 
 TEST (FactoryPresetPitch, TapePresetsDriftSlowlyByCentsWithoutAJump)
@@ -335,9 +641,8 @@ TEST (FactoryPresetPitch, TapePresetsDriftSlowlyByCentsWithoutAJump)
     for (const auto* name : { "Tape Wobble", "Worn Cassette" })
     {
         SCOPED_TRACE (name);
-        const auto tape = render (name, sine440());
-        const auto cents =
-            centsOver (tape.output, tape.latency + (int) (0.25 * renderRate), tape.latency + renderLength);
+        const auto& tape = render (name, Signal::sine).aligned;
+        const auto cents = centsOver (tape, (int) (0.25 * renderRate), renderLength);
         ASSERT_GT (cents.size(), 10u);
         const auto [lowest, highest] = std::minmax_element (cents.begin(), cents.end());
         double largestStep = 0.0;

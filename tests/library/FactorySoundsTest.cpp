@@ -1,5 +1,6 @@
 #include "sounds/FactorySounds.h"
 #include "FactoryLibrary.h"
+#include "FactorySoundHomes.h"
 
 #include "engine/KestrelonContext.h"
 #include "library/LibraryUpgrade.h"
@@ -36,34 +37,6 @@ std::pair<int, juce::String> installSounds (const juce::File& home)
     tool.waitForProcessToFinish (300000);
     return { (int) tool.getExitCode(), output };
 }
-
-/** Makes `home` the user's home (and its application-data folder) while it lives. */
-struct UserHome
-{
-    explicit UserHome (const juce::File& home)
-    {
-        for (const auto& [name, value] :
-             { std::pair{ "HOME", home }, std::pair{ "XDG_CONFIG_HOME", home.getChildFile (".config") } })
-        {
-            if (const auto* previous = std::getenv (name))
-                kept.push_back ({ name, std::string (previous) });
-            else
-                kept.push_back ({ name, std::nullopt });
-            ::setenv (name, value.getFullPathName().toRawUTF8(), 1);
-        }
-    }
-
-    ~UserHome()
-    {
-        for (const auto& [name, previous] : kept)
-            if (previous.has_value())
-                ::setenv (name, previous->c_str(), 1);
-            else
-                ::unsetenv (name);
-    }
-
-    std::vector<std::pair<const char*, std::optional<std::string>>> kept;
-};
 
 std::unique_ptr<juce::AudioFormatReader> readerOf (const juce::File& file)
 {

@@ -19,6 +19,7 @@
 #include "wave/FactoryWaveResources.h"
 #include "wave/WaveStateModelCache.h"
 
+#include <cstring>
 #include <map>
 
 namespace FactoryLibraryDetail
@@ -65,23 +66,53 @@ void setFilter (PluginState& state, int type, float resonance, float drive = -1.
                  });
 }
 
-/** The built-in hall in every band, with its decay, width and pre-delay. */
-void setHall (PluginState& state,
-              float decay,
-              float width,
-              Defs::ReverbDelaySync preDelay = Defs::ReverbDelaySync::free,
-              bool gated = false)
+/** An impulse response in every band (a library path), with its decay, width and pre-delay. */
+void setReverb (PluginState& state,
+                const juce::String& response,
+                float decay,
+                float width,
+                Defs::ReverbDelaySync preDelay = Defs::ReverbDelaySync::free,
+                bool gated = false)
 {
     forEachBand (state.reverb,
                  [&] (ReverbFlexerBandState& band)
                  {
-                     band.impulseResponseFile.set (FilePathProviderIds::reverbStandardHallEntry);
+                     band.impulseResponseFile.set (response);
                      band.decayTime.set (decay);
                      band.width.set (width);
                      band.delaySync.set (preDelay);
                      band.gatedMode.set (gated);
                  });
 }
+
+/** The built-in hall, which needs no file. */
+void setHall (PluginState& state,
+              float decay,
+              float width,
+              Defs::ReverbDelaySync preDelay = Defs::ReverbDelaySync::free,
+              bool gated = false)
+{
+    setReverb (state, FilePathProviderIds::reverbStandardHallEntry, decay, width, preDelay, gated);
+}
+
+/** The library's responses the Space presets play: they come with the library's sound files. */
+namespace Space
+{
+const juce::String smoothHall{ "01 HALL/00 Standard/10 Smooth Hall 1 r12.wav" };
+const juce::String shimmerHall{ "01 HALL/00 Standard/10 Smooth Hall 2 r12.wav" };
+const juce::String largeHall{ "01 HALL/00 Standard/00 Standard Hall 3 r12.wav" };
+const juce::String plate{ "04 MECHANICAL/25 Plate/10 Standard Plate 1 r12.wav" };
+const juce::String room{ "05 ROOM/30 Standard/00 Standard Room 2 r12.wav" };
+const juce::String spring{ "04 MECHANICAL/20 Spring/10 Standard Spring r12.wav" };
+const juce::String darkSpring{ "04 MECHANICAL/20 Spring/30 Dark Spring 1 r12.wav" };
+} // namespace Space
+
+/** The library's noises the Lo-Fi presets play. */
+namespace LoFi
+{
+const juce::String vinyl{ "2 TEXTURE/01 Vinyl/00 Vinyl Crackle 1 48k.wav" };
+const juce::String radio{ "3 TONAL/03 Radio/00 AM Static 48k.wav" };
+} // namespace LoFi
 
 void setDrive (PluginState& state, Defs::DriveStyle style, float push, float tone, float outputGain)
 {
@@ -95,24 +126,30 @@ void setDrive (PluginState& state, Defs::DriveStyle style, float push, float ton
                  });
 }
 
-/** White noise in every band, band-limited between the two cutoffs (0..1), at a gain (0..1). */
-void setNoise (PluginState& state, float highPass, float lowPass, float gain)
+/** A noise in every band (a library path, white noise unless said), band-limited between the two cutoffs (0..1), at a
+    gain (0..1). */
+void setNoise (PluginState& state,
+               float highPass,
+               float lowPass,
+               float gain,
+               const juce::String& noise = FilePathProviderIds::noiseWhiteEntry)
 {
     forEachBand (state.noise,
                  [&] (NoiseFlexerBandState& band)
                  {
-                     band.file.set (FilePathProviderIds::noiseWhiteEntry);
+                     band.file.set (noise);
                      band.hpCutoff.set (highPass);
                      band.lpCutoff.set (lowPass);
                      band.gain.set (gain);
                  });
 }
 
-void setCrush (PluginState& state, bool dither, bool damp, float treble, float jitter = 0.0f)
+void setCrush (PluginState& state, bool dither, bool damp, float treble, float jitter = 0.0f, float push = 0.0f)
 {
     forEachBand (state.crush,
                  [&] (CrushFlexerBandState& band)
                  {
+                     band.bitsDcOffset.set (push);
                      band.dither.set (dither);
                      band.damp.set (damp);
                      band.treble.set (treble);
@@ -163,6 +200,20 @@ void setLaneWave (Module& module, int section, std::vector<std::tuple<float, flo
                  });
 }
 
+/** A stepped lane from a sixteen-step pattern: "x" at one level, "." at another (y -1..1). */
+std::vector<std::tuple<float, float, int>> steppedLane (const char* pattern, float on, float off)
+{
+    std::vector<std::tuple<float, float, int>> points;
+    const auto steps = (int) std::strlen (pattern);
+    for (int i = 0; i < steps; ++i)
+    {
+        const auto level = pattern[i] == 'x' ? on : off;
+        points.push_back ({ (float) i / (float) steps, level, WavePoint::hard });
+        points.push_back ({ (float) (i + 1) / (float) steps, level, WavePoint::hard });
+    }
+    return points;
+}
+
 /** A slow, smooth pitch drift for the Time module: the offset swings as a sine over the lane's length, so the pitch
     rises and falls by a few cents without a jump at the turn of the cycle. */
 void setWobble (PluginState& state)
@@ -189,8 +240,9 @@ void makeUp (PluginState& state, float decibels)
     forEachBand (state.volume, [&] (VolumeFlexerBandState& band) { band.gain.set (0.5f + decibels / 48.0f); });
 }
 
-/** Each design's own module settings beyond its waves: what makes it sound as it is named (the built-in hall for a
-    reverb, white noise for dust, a low-pass for a sweep, hard steps for a stutter and so on). */
+/** Each design's own module settings beyond its waves: what makes it sound as it is named (a library room, plate,
+    spring or hall for a space, a library vinyl or radio noise for dust, a low-pass for a sweep, hard steps for a
+    stutter and so on). */
 void tune (const juce::String& name, PluginState& state)
 {
     using Sync = Defs::ReverbDelaySync;
@@ -200,27 +252,36 @@ void tune (const juce::String& name, PluginState& state)
     using Liquid = LiquidFlexerTypeWithByPass;
 
     // Rhythm
-    if (name == "Gated Hall")
+    if (name == "Sixteenth Gate")
+        makeUp (state, 1.0f);
+    else if (name == "Half-Bar Chop")
+        makeUp (state, 1.6f);
+    else if (name == "Gated Hall")
     {
         setHall (state, 0.55f, 0.7f, Sync::free, true);
         setReverbLevel (state, 0.12f);
+        makeUp (state, 1.0f);
     }
     else if (name == "Filtered Gate")
     {
         setFilter (state, warmLp24, 0.35f);
         makeUp (state, 2.0f);
     }
-    else if (name == "Ducking Pump" || name == "Eighth Pump")
+    else if (name == "Ducking Pump")
+        makeUp (state, 3.5f);
+    else if (name == "Eighth Pump")
         makeUp (state, 2.5f);
     else if (name == "Pumping Verb")
     {
-        setHall (state, 0.8f, 0.8f, Sync::sixteenth);
-        setReverbLevel (state, 0.2f);
+        // No pre-delay: the reverb ducks on the beat with the dry sound.
+        setHall (state, 0.8f, 0.8f);
+        setReverbLevel (state, 0.08f);
+        makeUp (state, 1.5f);
     }
     else if (name == "Pumped Drive")
     {
         setDrive (state, Style::smoothClip, 0.4f, 0.55f, 0.45f);
-        makeUp (state, 4.0f);
+        makeUp (state, 5.5f);
     }
     else if (name == "Auto Pan" || name == "Ping Pong Pan" || name == "Wandering Pan")
     {
@@ -229,10 +290,15 @@ void tune (const juce::String& name, PluginState& state)
         makeUp (state, 1.5f);
     }
     else if (name == "Panned Gate")
-        makeUp (state, 1.5f);
+        makeUp (state, 1.0f);
     // Time
     else if (name == "Eighth Stutter" || name == "Triplet Stutter" || name == "Repeater" || name == "Syncopes")
         setTime (state, Steps::instant);
+    else if (name == "Repeat Fade")
+        // Live for a bar, then the repeats fade to a fifth of their level.
+        setLaneWave (state.volume,
+                     0,
+                     { { 0.0f, 1.0f, WavePoint::hard }, { 0.5f, 1.0f, WavePoint::hard }, { 1.0f, -0.6f, WavePoint::hard } });
     else if (name == "Tape Wobble")
     {
         setTime (state, Steps::smooth, Reach::tenMs);
@@ -244,14 +310,24 @@ void tune (const juce::String& name, PluginState& state)
         setTime (state, Steps::smooth, Reach::tenMs);
         setWobble (state);
         setCrush (state, true, true, 0.3f, 0.1f);
+        makeUp (state, 2.5f);
     }
     // Lo-Fi
     else if (name == "Lo-Fi Crush")
-        setCrush (state, false, true, 0.4f);
+    {
+        // Between 3 bits on the accents and 4 bits, dithered and pushed half a step, so that quiet material comes
+        // through rough instead of quantised away.
+        setCrush (state, true, true, 0.4f, 0.0f, 0.5f);
+        setLaneWave (state.crush, 0, steppedLane ("x...x...x.x.x...", -0.6f, 0.0f));
+        makeUp (state, 2.0f);
+    }
     else if (name == "Resampled")
         setCrush (state, false, false, 0.5f, 0.2f);
     else if (name == "Smooth Crunch")
+    {
         setCrush (state, true, true, 0.3f);
+        makeUp (state, 4.0f);
+    }
     else if (name == "Crushed Rhythm")
     {
         setCrush (state, false, true, 0.45f);
@@ -259,59 +335,64 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Old Radio")
     {
-        setFilter (state, cleanBp24, 0.3f);
+        setFilter (state, cleanBp24, 0.1f);
         setCrush (state, false, true, 0.3f);
-        setNoise (state, 0.5f, 0.6f, 0.35f);
-        makeUp (state, 8.0f);
+        setNoise (state, 0.5f, 0.6f, 0.9f, LoFi::radio);
+        makeUp (state, 7.3f);
     }
     else if (name == "Vinyl Dust")
     {
-        setNoise (state, 0.6f, 0.75f, 0.3f);
+        setNoise (state, 0.45f, 0.85f, 0.75f, LoFi::vinyl);
         setFilter (state, warmLp12, 0.15f);
     }
     else if (name == "It's Warm")
     {
         setDrive (state, Style::softClip, 0.3f, 0.4f, 0.5f);
         setFilter (state, warmLp12, 0.2f);
+        makeUp (state, 1.0f);
     }
     // Space
     else if (name == "Swelling Hall")
     {
-        setHall (state, 1.0f, 0.8f);
-        setReverbLevel (state, 0.08f);
+        setReverb (state, Space::smoothHall, 1.0f, 0.8f);
+        setReverbLevel (state, 0.04f);
     }
     else if (name == "Reverb Hits")
     {
-        setHall (state, 0.7f, 0.6f);
-        setReverbLevel (state, 0.12f);
+        setReverb (state, Space::plate, 0.85f, 0.6f);
+        setReverbLevel (state, 0.08f);
+        makeUp (state, 1.5f);
     }
     else if (name == "Rhythmic Verb")
     {
-        setHall (state, 0.75f, 0.7f, Sync::sixteenth);
-        setReverbLevel (state, 0.08f);
+        setReverb (state, Space::room, 0.75f, 0.7f, Sync::sixteenth);
+        setReverbLevel (state, 0.05f);
     }
     else if (name == "Pitch-Up Shimmer")
     {
-        // An octave above the input, into a long hall.
+        // An octave above the input, well under the dry sound, into a long hall.
         forEachBand (state.pitch, [] (PitchFlexerBandState& band) { holdLane (band, 0, 0.75f); });
-        setHall (state, 1.0f, 1.0f, Sync::eighth);
+        setReverb (state, Space::shimmerHall, 1.0f, 1.0f, Sync::eighth);
         setReverbLevel (state, 0.03f);
+        makeUp (state, 1.5f);
     }
     else if (name == "Deep Space")
     {
-        setHall (state, 1.0f, 1.0f, Sync::eighth);
+        setReverb (state, Space::largeHall, 1.0f, 1.0f, Sync::eighth);
         forEachBand (state.reverb, [] (ReverbFlexerBandState& band) { band.stretchFactor.set (0.8f); });
         setReverbLevel (state, 0.12f);
     }
     else if (name == "Echo Throws")
     {
-        setHall (state, 0.5f, 0.8f, Sync::eighth);
-        setReverbLevel (state, 0.08f);
+        setReverb (state, Space::spring, 0.5f, 0.8f, Sync::eighth);
+        setReverbLevel (state, 0.05f);
+        makeUp (state, -1.0f);
     }
     else if (name == "Space Echo")
     {
-        setHall (state, 0.6f, 0.9f, Sync::threeSixteenths);
-        setReverbLevel (state, 0.08f);
+        setReverb (state, Space::darkSpring, 0.6f, 0.9f, Sync::threeSixteenths);
+        setReverbLevel (state, 0.05f);
+        makeUp (state, -0.5f);
     }
     else if (name == "Dub Repeats")
         setFilter (state, warmLp12, 0.4f);
@@ -319,31 +400,55 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Wide Chorus")
         setLiquid (state, Liquid::Flanger, 0.1f, 0.85f);
     else if (name == "Flanger Sweep")
-        setLiquid (state, Liquid::Flanger, 0.7f, 0.55f);
-    else if (name == "Stepped Phaser" || name == "Liquid Rhythm")
-        setLiquid (state, Liquid::Phaser, name == "Stepped Phaser" ? 0.5f : 0.4f, 0.6f);
+    {
+        setLiquid (state, Liquid::Flanger, 0.35f, 0.55f);
+        makeUp (state, -1.0f);
+    }
+    else if (name == "Stepped Phaser")
+        setLiquid (state, Liquid::Phaser, 0.5f, 0.6f);
+    else if (name == "Liquid Rhythm")
+    {
+        setLiquid (state, Liquid::Phaser, 0.1f, 0.6f);
+        makeUp (state, -0.5f);
+    }
     else if (name == "Creative Liquid")
-        setLiquid (state, Liquid::Flanger, 0.6f, 0.7f);
+    {
+        setLiquid (state, Liquid::Flanger, 0.2f, 0.7f);
+        makeUp (state, -1.0f);
+    }
     else if (name == "Filter Sweep")
         setFilter (state, warmLp24, 0.45f);
     else if (name == "Filter Pattern")
-        setFilter (state, cleanLp24, 0.35f);
+    {
+        setFilter (state, cleanLp24, 0.25f);
+        makeUp (state, -1.5f);
+    }
     else if (name == "Wah Rhythm")
+    {
+        // The band-pass under the dry signal: a wah that keeps a sustained sound's level.
         setFilter (state, warmBp12, 0.6f);
+        makeUp (state, 3.0f);
+    }
     else if (name == "Velvet Morph")
+    {
         setFilter (state, warmLp12, 0.25f, 0.3f);
+        makeUp (state, 1.5f);
+    }
     // Color
     else if (name == "Drive Hits")
     {
         setDrive (state, Style::hardClip, 0.5f, 0.6f, 0.4f);
-        makeUp (state, 4.0f);
+        makeUp (state, 9.5f);
     }
     else if (name == "Drive Sweep")
-        setDrive (state, Style::softClip, 0.3f, 0.5f, 0.45f);
+    {
+        setDrive (state, Style::softClip, 0.45f, 0.3f, 0.45f);
+        makeUp (state, 4.0f);
+    }
     else if (name == "Drive Rhythm")
     {
         setDrive (state, Style::softSquare, 0.35f, 0.5f, 0.42f);
-        makeUp (state, 2.0f);
+        makeUp (state, 3.5f);
     }
     else if (name == "Noise Riser")
         setNoise (state, 0.15f, 1.0f, 1.0f);
@@ -354,13 +459,19 @@ void tune (const juce::String& name, PluginState& state)
         makeUp (state, -1.0f);
     }
     else if (name == "Width Pulse")
-        // The widest and normal width, half a bar each.
+    {
+        // The widest and normal width, half a bar each; the mix down a little for the side it lifts.
         setLaneWave (
             state.width,
             0,
             { { 0.0f, 1.0f, WavePoint::hard }, { 0.5f, 1.0f, WavePoint::hard }, { 0.5f, 0.0f, WavePoint::hard } });
+        makeUp (state, -1.0f);
+    }
     else if (name == "Stereo Widener")
+    {
         forEachBand (state.width, [] (WidthFlexerBandState& band) { holdLane (band, 0, 1.0f); });
+        makeUp (state, -1.5f);
+    }
 
     // A reverb or noise module that every design above left without its sound still gets one.
     if (state.reverb.visible.getValue()
@@ -462,37 +573,37 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           "Ducking Pump",
           { { VolumeFlexerId,
               &FactoryWaveResources::volume_ducking_0,
-              static_cast<int> (Defs::LfoLength::quarter),
+              static_cast<int> (Defs::LfoLength::oneBar),
               1.0f } },
           true },
         { "Rhythm@Pumps",
           "Soft Pump",
           { { VolumeFlexerId,
-              &FactoryWaveResources::volume_ducking_2,
-              static_cast<int> (Defs::LfoLength::quarter),
+              &FactoryWaveResources::volume_ducking_4,
+              static_cast<int> (Defs::LfoLength::oneBar),
               1.0f } },
           false },
         { "Rhythm@Pumps",
           "Eighth Pump",
           { { VolumeFlexerId,
-              &FactoryWaveResources::volume_ducking_1,
-              static_cast<int> (Defs::LfoLength::eighth),
+              &FactoryWaveResources::volume_ducking_5,
+              static_cast<int> (Defs::LfoLength::oneBar),
               1.0f } },
           false },
         { "Rhythm@Pumps",
           "Pumping Verb",
-          { { ReverbFlexerId, &FactoryWaveResources::reverb_pump_0, static_cast<int> (Defs::LfoLength::quarter), 0.7f },
+          { { ReverbFlexerId, &FactoryWaveResources::reverb_pump_0, static_cast<int> (Defs::LfoLength::oneBar), 0.7f },
             { VolumeFlexerId,
-              &FactoryWaveResources::volume_ducking_3,
-              static_cast<int> (Defs::LfoLength::quarter),
+              &FactoryWaveResources::volume_ducking_4,
+              static_cast<int> (Defs::LfoLength::oneBar),
               1.0f } },
           false },
         { "Rhythm@Pumps",
           "Pumped Drive",
           { { DriveFlexerId, &FactoryWaveResources::drive_1beat_0, static_cast<int> (Defs::LfoLength::quarter), 0.8f },
             { VolumeFlexerId,
-              &FactoryWaveResources::volume_ducking_4,
-              static_cast<int> (Defs::LfoLength::quarter),
+              &FactoryWaveResources::volume_ducking_6,
+              static_cast<int> (Defs::LfoLength::oneBar),
               1.0f } },
           false },
         { "Rhythm@Pans",
@@ -565,7 +676,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Time@Tape",
           "Reverse Bar",
-          { { TimeFlexerId, &FactoryWaveResources::time_reverse, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+          { { TimeFlexerId, &FactoryWaveResources::time_rev0, static_cast<int> (Defs::LfoLength::twoBars), 1.0f } },
           false },
         { "Time@Tape",
           "Scratch",
@@ -627,12 +738,12 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
             { FilterFlexerId,
               &FactoryWaveResources::filter_smooth_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              1.0f },
-            { NoiseFlexerId, &FactoryWaveResources::noise_basic_2, static_cast<int> (Defs::LfoLength::oneBar), 0.2f } },
+              0.35f },
+            { NoiseFlexerId, &FactoryWaveResources::noise_basic_2, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
           false },
         { "Lo-Fi@Dust",
           "Vinyl Dust",
-          { { NoiseFlexerId, &FactoryWaveResources::noise_basic_3, static_cast<int> (Defs::LfoLength::oneBar), 0.3f },
+          { { NoiseFlexerId, &FactoryWaveResources::noise_basic_3, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
             { FilterFlexerId,
               &FactoryWaveResources::filter_smooth_1,
               static_cast<int> (Defs::LfoLength::twoBars),
@@ -674,7 +785,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           true },
         { "Space@Reverb",
           "Pitch-Up Shimmer",
-          { { PitchFlexerId, &FactoryWaveResources::pitch_gentle_0, static_cast<int> (Defs::LfoLength::oneBar), 0.5f },
+          { { PitchFlexerId, &FactoryWaveResources::pitch_gentle_0, static_cast<int> (Defs::LfoLength::oneBar), 0.15f },
             { ReverbFlexerId,
               &FactoryWaveResources::reverb_basic_1,
               static_cast<int> (Defs::LfoLength::oneBar),
@@ -700,6 +811,10 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           "Repeat Fade",
           { { TimeFlexerId,
               &FactoryWaveResources::time_repeat_2_4_8,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f },
+            { VolumeFlexerId,
+              &FactoryWaveResources::volume_trimming_0,
               static_cast<int> (Defs::LfoLength::twoBars),
               1.0f } },
           false },
@@ -743,7 +858,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_rhythm_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.8f } },
+              0.5f } },
           false },
         { "Motion@Liquid",
           "Creative Liquid",
@@ -771,14 +886,14 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { FilterFlexerId,
               &FactoryWaveResources::filter_rhythm_1,
               static_cast<int> (Defs::LfoLength::half),
-              1.0f } },
+              0.45f } },
           false },
         { "Motion@Filter",
           "Velvet Morph",
           { { FilterFlexerId,
               &FactoryWaveResources::filter_velmor_0,
               static_cast<int> (Defs::LfoLength::twoBars),
-              1.0f } },
+              0.45f } },
           false },
         { "Motion@Pitch",
           "Arpeggiator",

@@ -321,10 +321,15 @@ def time_wave(name):
         if base == "stutter_8":
             w = Wave()
             staircase(table[base][:4], t0=0, t1=0.5, w=w, close=False)
-            # The repeated slice also falls in pitch: ramps inside the second half.
+            # The second half repeats the eighth before it four times, each repeat two semitones lower: every
+            # repeat starts one eighth further back (a quarter of the lane lower), and inside it the offset grows
+            # by (1 - speed) of the time that passes (a quarter of the lane is an eighth of offset). An offset
+            # growing as fast as time would hold the read point still.
             for c in range(4):
                 t = 0.5 + c / 8
-                w.add(t, 1.0 - 0.25 * c, HARD).add(t + 1 / 8, 0.75 - 0.25 * c, HARD)
+                speed = 2 ** (-2 * c / 12)
+                start = 0.75 - 0.25 * c
+                w.add(t, start, HARD).add(t + 1 / 8, start - 0.25 * (1 - speed), HARD)
             return w.result()
         return stutter(table[base])
     if base.startswith("syncopes"):
