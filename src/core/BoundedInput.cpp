@@ -321,8 +321,17 @@ size_t boundedInputPlainReferenceLength (const char* text, size_t size, size_t i
 
 bool isXmlFreeOfDeclarations (const char* text, size_t size)
 {
+    // A processing instruction is allowed only as the XML declaration that opens the text (after a byte-order mark
+    // and white space): JUCE's parser loops for ever on one that text follows inside an element.
+    size_t start = size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
+    while (start < size && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' || text[start] == '\n'))
+        ++start;
+
     for (size_t i = 0; i < size; ++i)
     {
+        if (text[i] == '<' && i + 1 < size && text[i + 1] == '?' && i != start)
+            return false;
+
         if (text[i] == '<' && i + 1 < size && text[i + 1] == '!')
         {
             const auto rest = size - i;

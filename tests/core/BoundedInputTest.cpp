@@ -1,5 +1,7 @@
 #include "core/BoundedInput.h"
 #include "core/FilePreferenceStore.h"
+#include "support/HangGuard.h"
+#include "support/MessageLoop.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,10 @@ TEST (BoundedInput, XmlThatDeclaresAnythingOrNamesAnEntityOfItsOwnIsRefused)
         { "character reference with too many digits", "<a>&#00000000065;</a>", false },
         { "character reference without digits", "<a>&#x;</a>", false },
         { "\"<!\" at the very end", "<a/><!", false },
+        // JUCE's parser looped for ever on text after a processing instruction inside an element.
+        { "XML declaration after white space", "\n <?xml version=\"1.0\"?><a/>", true },
+        { "processing instruction inside an element", "<a><?p?>b</a>", false },
+        { "second processing instruction in the prolog", "<?xml version=\"1.0\"?><?p?><a/>", false },
     };
 
     for (const auto& c : cases)
@@ -158,6 +164,7 @@ TEST (BoundedInput, XmlThatDeclaresAnythingOrNamesAnEntityOfItsOwnIsRefused)
         SCOPED_TRACE (c.name);
         EXPECT_EQ (BoundedInput::isXmlFreeOfDeclarations (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.plain);
         std::unique_ptr<juce::XmlElement> element;
+        const TestSupport::HangGuard guard (c.name, std::chrono::seconds (TestSupport::generousWaitMs / 1000));
         const auto outcome = BoundedInput::parseXml (c.text, element);
         EXPECT_EQ (outcome, c.plain ? BoundedInput::XmlOutcome::ok : BoundedInput::XmlOutcome::declarations);
         EXPECT_EQ (element != nullptr, c.plain);

@@ -547,20 +547,11 @@ bool showsDamagedData (const juce::StringArray& shown)
 // restore at 100 % CPU for ever. No document of ours declares anything; one that does is damaged.
 TEST (DocumentTransmitter, AHostRestoreOfADocumentThatDeclaresEntitiesFailsAsDamagedInEveryForm)
 {
-    using namespace DocumentBytesBuilders;
-    const auto loop = bytesOf (entityLoopDocument());
-    const std::pair<const char*, juce::MemoryBlock> forms[] = {
-        { "entity loop", loop },
-        { "entity flood", bytesOf (entityFloodDocument()) },
-        { "zlib", zipOf (loop) },
-        { "zip archive", zipFileOf (loop) },
-    };
-
     ProductTestInstance instance;
     ShownErrors shown (instance);
     instance.message().masterMix.set (0.25f);
     instance.processor->changeProgramName (0, "Kept Name");
-    for (const auto& [name, bytes] : forms)
+    for (const auto& [name, bytes] : DocumentBytesBuilders::entityDocumentForms())
     {
         SCOPED_TRACE (name);
         {

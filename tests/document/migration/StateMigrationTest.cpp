@@ -174,13 +174,7 @@ TEST (UpgradeChain, TheToolRefusesDocumentsThatDeclareEntitiesInEveryForm)
 {
     using namespace DocumentBytesBuilders;
     const auto loop = bytesOf (entityLoopDocument());
-    const std::pair<const char*, juce::MemoryBlock> forms[] = {
-        { "entity loop", loop },
-        { "entity flood", bytesOf (entityFloodDocument()) },
-        { "zlib", zipOf (loop) },
-        { "zip archive", zipFileOf (loop) },
-    };
-    for (const auto& [name, bytes] : forms)
+    for (const auto& [name, bytes] : entityDocumentForms())
     {
         SCOPED_TRACE (name);
         const TestSupport::HangGuard guard (name, std::chrono::seconds (TestSupport::generousWaitMs / 1000));

@@ -2,6 +2,9 @@
 
 #include "core/JuceHeaders.h"
 
+#include <utility>
+#include <vector>
+
 /** Hand-made document bytes for loader tests. */
 namespace DocumentBytesBuilders
 {
@@ -66,5 +69,14 @@ inline juce::String entityFloodDocument()
     return "<?xml version=\"1.0\"?><!DOCTYPE <PluginState [<!ENTITY c \"c\"> <!ENTITY a \""
            + juce::String::repeatedString ("x", 100000) + "\">]>><PluginState x=\""
            + juce::String::repeatedString ("&a;", 3000) + "\"/>";
+}
+/** Both entity documents as text, and the loop packed in the "#zip#" and "#zipFile#" forms, each with its name. */
+inline std::vector<std::pair<const char*, juce::MemoryBlock>> entityDocumentForms()
+{
+    const auto loop = bytesOf (entityLoopDocument());
+    return { { "entity loop", loop },
+             { "entity flood", bytesOf (entityFloodDocument()) },
+             { "zlib", zipOf (loop) },
+             { "zip archive", zipFileOf (loop) } };
 }
 } // namespace DocumentBytesBuilders
