@@ -61,8 +61,10 @@ bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = defaultMa
     declaration) and refers to no entity but the five predefined ones ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;")
     and character references to U+0001 to U+10FFFF outside the surrogates. JUCE expands the entities of an internal
     DTD without a limit: an entity that names others three times loops for ever, one large entity named many times
-    fills the memory. None of the system's XML formats has a DTD. The whole text is checked, comments and CDATA
-    sections included, so that no quoting can hide a declaration from this check but not from the parser. */
+    fills the memory. None of the system's XML formats has a DTD. A processing instruction is allowed only as the XML
+    declaration that opens the text: JUCE's parser loops for ever on one that text follows inside an element. The
+    whole text is checked, comments and CDATA sections included, so that no quoting can hide a declaration from this
+    check but not from the parser. */
 bool isXmlFreeOfDeclarations (const char* text, size_t size);
 
 /** What parseXml found. */
@@ -78,10 +80,9 @@ enum class XmlOutcome
 };
 
 /** juce::XmlDocument::parse behind the nesting check and isXmlFreeOfDeclarations: a text that fails either never
-    reaches the parser. The only way the system parses XML. `result` is replaced: the root element when ok, else
+    reaches the parser. The only way the system parses XML. `root` is replaced: the root element when ok, else
     null. */
-XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& result,
-                     int maxDepth = defaultMaxDepth);
+XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& root, int maxDepth = defaultMaxDepth);
 
 /** Whether every number of a JSON text can be read as written: an integer part of at most 18 digits (JUCE reads it
     into 64 bits and would wrap a longer one around), an exponent of at most 9 digits (read into 32 bits). */
