@@ -1,5 +1,8 @@
 #include "core/BoundedInput.h"
 
+#include <cstring>
+#include <string_view>
+
 #include <sys/stat.h>
 
 namespace BoundedInput
@@ -275,6 +278,90 @@ bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
     }
 
     return true;
+}
+
+namespace
+{
+/** The length of the reference at text[i] (its '&' up to and with its ';') when it is one of the predefined entities
+    or a character reference to a character XML allows; 0 otherwise. */
+size_t boundedInputPlainReferenceLength (const char* text, size_t size, size_t i)
+{
+    // The longest reference allowed: "&#1114111;" (ten characters) or "&#x0010FFFF;" (twelve).
+    constexpr size_t longest = 12;
+    size_t end = i + 1;
+    while (end < size && end - i < longest && text[end] != ';')
+        ++end;
+    if (end >= size || text[end] != ';')
+        return 0;
+
+    const std::string_view name (text + i + 1, end - i - 1);
+    for (const auto* predefined : { "amp", "lt", "gt", "quot", "apos" })
+        if (name == predefined)
+            return end - i + 1;
+
+    if (name.size() < 2 || name[0] != '#')
+        return 0;
+    const bool hex = name[1] == 'x';
+    const auto digits = name.substr (hex ? 2 : 1);
+    if (digits.empty())
+        return 0;
+    juce::uint64 code = 0;
+    for (const auto c : digits)
+    {
+        const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c)
+                               : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (digit < 0)
+            return 0;
+        code = code * (hex ? 16u : 10u) + (juce::uint64) digit;
+    }
+    const bool character = code >= 1 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+    return character ? end - i + 1 : 0;
+}
+} // namespace
+
+bool isXmlFreeOfDeclarations (const char* text, size_t size)
+{
+    // A processing instruction is allowed only as the XML declaration that opens the text (after a byte-order mark
+    // and white space): JUCE's parser loops for ever on one that text follows inside an element.
+    size_t start = size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
+    while (start < size && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' || text[start] == '\n'))
+        ++start;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (text[i] == '<' && i + 1 < size && text[i + 1] == '?' && i != start)
+            return false;
+
+        if (text[i] == '<' && i + 1 < size && text[i + 1] == '!')
+        {
+            const auto rest = size - i;
+            const bool comment = rest >= 4 && std::memcmp (text + i, "<!--", 4) == 0;
+            const bool cdata = rest >= 9 && std::memcmp (text + i, "<![CDATA[", 9) == 0;
+            if (! comment && ! cdata)
+                return false;
+        }
+        else if (text[i] == '&')
+        {
+            const auto length = boundedInputPlainReferenceLength (text, size, i);
+            if (length == 0)
+                return false;
+            i += length - 1;
+        }
+    }
+    return true;
+}
+
+XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& result, int maxDepth)
+{
+    result.reset();
+    const auto* bytes = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+    if (! isXmlNestingWithin (bytes, size, maxDepth))
+        return XmlOutcome::tooDeep;
+    if (! isXmlFreeOfDeclarations (bytes, size))
+        return XmlOutcome::declarations;
+    result = juce::XmlDocument::parse (text);
+    return result != nullptr ? XmlOutcome::ok : XmlOutcome::malformed;
 }
 
 bool areJsonNumbersReadable (const char* text, size_t size)

@@ -2,6 +2,7 @@
 
 #include "core/JuceHeaders.h"
 
+#include <memory>
 #include <string>
 
 /** Bounds on outside input before a parser sees it: files are read with a size cap (never a whole unknown file), and
@@ -54,6 +55,34 @@ bool isJsonNestingWithin (const juce::String& text, int maxDepth = defaultMaxDep
 /** Whether the elements of an XML text nest at most maxDepth deep. Tags are followed through quoted attribute values,
     comments, CDATA sections, processing instructions and declarations, so none of them can hide or fake a level. */
 bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = defaultMaxDepth);
+
+/** Whether an XML text is free of what makes JUCE's parser expand text without a bound: it declares nothing (every
+    "<!" opens a comment or a CDATA section: no document type declaration, no entity, element or attribute list
+    declaration) and refers to no entity but the five predefined ones ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;")
+    and character references to U+0001 to U+10FFFF outside the surrogates. JUCE expands the entities of an internal
+    DTD without a limit: an entity that names others three times loops for ever, one large entity named many times
+    fills the memory. None of the system's XML formats has a DTD. A processing instruction is allowed only as the XML
+    declaration that opens the text: JUCE's parser loops for ever on one that text follows inside an element. The
+    whole text is checked, comments and CDATA sections included, so that no quoting can hide a declaration from this
+    check but not from the parser. */
+bool isXmlFreeOfDeclarations (const char* text, size_t size);
+
+/** What parseXml found. */
+enum class XmlOutcome
+{
+    ok,
+    /** Nested deeper than allowed (isXmlNestingWithin). */
+    tooDeep,
+    /** Declares something or refers to an entity of its own (isXmlFreeOfDeclarations). */
+    declarations,
+    /** JUCE's parser found no element. */
+    malformed
+};
+
+/** juce::XmlDocument::parse behind the nesting check and isXmlFreeOfDeclarations: a text that fails either never
+    reaches the parser. The only way the system parses XML. `root` is replaced: the root element when ok, else
+    null. */
+XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& root, int maxDepth = defaultMaxDepth);
 
 /** Whether every number of a JSON text can be read as written: an integer part of at most 18 digits (JUCE reads it
     into 64 bits and would wrap a longer one around), an exponent of at most 9 digits (read into 32 bits). */

@@ -10,10 +10,14 @@ namespace DocumentBytes
     the counts it reads and may loop or allocate by them). Bytes after the tree are allowed. */
 bool isWellFormedValueTreeStream (const void* data, size_t size, int maxDepth = 256);
 
+/** How deep the elements of a document's XML may nest: far beyond any document of ours, and well within what JUCE's
+    recursive parser meets on any thread's stack. */
+constexpr int maxXmlDepth = 256;
+
 /** Whether the elements of an XML text nest at most maxDepth deep (BoundedInput::isXmlNestingWithin: tags followed
     through quoted values, comments, CDATA and processing instructions): deeper texts are refused before a recursive
     parser sees them. */
-bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = 256);
+bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = maxXmlDepth);
 
 /** Outcome of inflating a zlib stream. */
 enum class InflateOutcome

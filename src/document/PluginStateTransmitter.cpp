@@ -2,6 +2,7 @@
 
 #include "document/migration/DocumentConverter.h"
 
+#include "core/BoundedInput.h"
 #include "core/EventFactory.h"
 #include "core/ServiceProvider.h"
 #include "document/DocumentBytes.h"
@@ -190,10 +191,15 @@ public:
         characters.push_back (0);
         const juce::String text (juce::CharPointer_UTF32 (characters.data()));
 
+        // No document of ours declares anything: one that does is damaged (JUCE would expand its entities unbounded).
+        std::unique_ptr<juce::XmlElement> element;
+        if (BoundedInput::parseXml (text, element, DocumentBytes::maxXmlDepth)
+            == BoundedInput::XmlOutcome::declarations)
+            return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+
         juce::ValueTree tree;
-        if (DocumentBytes::isXmlNestingWithin (reinterpret_cast<const char*> (bytes), (size_t) (zero - bytes)))
-            if (auto element = juce::XmlDocument::parse (text))
-                tree = juce::ValueTree::fromXml (*element);
+        if (element != nullptr)
+            tree = juce::ValueTree::fromXml (*element);
         return m_owner->decodeDocument (tree, source);
     }
 

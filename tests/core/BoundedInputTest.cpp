@@ -1,5 +1,7 @@
 #include "core/BoundedInput.h"
 #include "core/FilePreferenceStore.h"
+#include "support/HangGuard.h"
+#include "support/MessageLoop.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,74 @@ TEST (BoundedInput, XmlNestingFollowsTagsThroughQuotedValuesCommentsAndCdata)
             << c.name;
 }
 
+// JUCE's XML parser expands the entities of an internal DTD without a bound: an entity that names an undeclared one
+// three times looped for ever, one large entity named many times filled the memory.
+TEST (BoundedInput, XmlThatDeclaresAnythingOrNamesAnEntityOfItsOwnIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool plain;
+    };
+
+    const Case cases[] = {
+        { "predefined entities and character references",
+          "<a b=\"&amp;&lt;&gt;&quot;&apos;&#10;&#x263a;&#1114111;\">&amp;</a>",
+          true },
+        { "comment and CDATA", "<a><!-- a < b --><![CDATA[ a < b ]]></a>", true },
+        // Checked inside them too: what hides a declaration from one reader must not hide it from the other.
+        { "ampersand inside CDATA", "<a><![CDATA[ fish & chips ]]></a>", false },
+        { "document type with an internal subset", "<!DOCTYPE a [<!ENTITY b \"c\">]><a>&b;</a>", false },
+        { "document type without a subset", "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"a.dtd\"><a/>", false },
+        { "entity declaration in the content", "<a><!ENTITY b \"c\"></a>", false },
+        { "declaration inside a comment", "<a><!-- <!DOCTYPE a> --></a>", false },
+        { "declaration inside an attribute value", "<a b=\"<!DOCTYPE\"/>", false },
+        { "undeclared entity", "<a>&b;</a>", false },
+        { "predefined name in capitals", "<a>&AMP;</a>", false },
+        { "ampersand without a reference", "<a>fish & chips</a>", false },
+        { "reference without its semicolon", "<a>&amp</a>", false },
+        { "character reference to U+0000", "<a>&#0;</a>", false },
+        { "character reference to a surrogate", "<a>&#xd800;</a>", false },
+        { "character reference beyond U+10FFFF", "<a>&#x110000;</a>", false },
+        { "character reference with too many digits", "<a>&#00000000065;</a>", false },
+        { "character reference without digits", "<a>&#x;</a>", false },
+        { "\"<!\" at the very end", "<a/><!", false },
+        // JUCE's parser looped for ever on text after a processing instruction inside an element.
+        { "XML declaration after white space", "\n <?xml version=\"1.0\"?><a/>", true },
+        { "processing instruction inside an element", "<a><?p?>b</a>", false },
+        { "second processing instruction in the prolog", "<?xml version=\"1.0\"?><?p?><a/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (BoundedInput::isXmlFreeOfDeclarations (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.plain);
+        std::unique_ptr<juce::XmlElement> element;
+        const TestSupport::HangGuard guard (c.name, std::chrono::seconds (TestSupport::generousWaitMs / 1000));
+        const auto outcome = BoundedInput::parseXml (c.text, element);
+        EXPECT_EQ (outcome, c.plain ? BoundedInput::XmlOutcome::ok : BoundedInput::XmlOutcome::declarations);
+        EXPECT_EQ (element != nullptr, c.plain);
+    }
+
+    // What the parser makes of the references that pass.
+    std::unique_ptr<juce::XmlElement> element;
+    ASSERT_EQ (BoundedInput::parseXml ("<a b=\"&lt;&#10;&#x263a;\"/>", element), BoundedInput::XmlOutcome::ok);
+    EXPECT_EQ (element->getStringAttribute ("b"), juce::String ("<\n") + juce::String::charToString (0x263a));
+}
+
+TEST (BoundedInput, ParseXmlChecksNestingBeforeDeclarationsAndTellsMalformedTextsApart)
+{
+    std::unique_ptr<juce::XmlElement> element;
+    EXPECT_EQ (BoundedInput::parseXml (repeated ("<a>", 100) + "<!DOCTYPE a>", element, 64),
+               BoundedInput::XmlOutcome::tooDeep);
+    EXPECT_EQ (BoundedInput::parseXml ("<a><b></a>", element), BoundedInput::XmlOutcome::malformed);
+    EXPECT_EQ (element, nullptr);
+    EXPECT_EQ (BoundedInput::parseXml ("<a><b/></a>", element), BoundedInput::XmlOutcome::ok);
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getNumChildElements(), 1);
+}
+
 // JUCE's strings assume valid UTF-8: a texts file with a cut sequence made its trimming write past the string's end.
 TEST (BoundedInput, OutsideBytesBecomeValidUtf8WithEachInvalidByteReplaced)
 {
@@ -132,7 +202,10 @@ TEST (BoundedInput, OutsideBytesBecomeValidUtf8WithEachInvalidByteReplaced)
         { "ASCII", "plain text\n", "plain text\n" },
         { "two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5" },
         { "a sequence cut at the end", "ab\xe2\x82", "ab" + replacement + replacement },
-        { "a lone continuation byte", "a\x80" "b", "a" + replacement + "b" },
+        { "a lone continuation byte",
+          "a\x80"
+          "b",
+          "a" + replacement + "b" },
         { "an overlong form", "\xc0\xaf", replacement + replacement },
         { "a surrogate", "\xed\xa0\x80", replacement + replacement + replacement },
         { "beyond U+10FFFF", "\xf4\x90\x80\x80", replacement + replacement + replacement + replacement },

@@ -3,7 +3,17 @@
 
 #include "document/DocumentBytes.h"
 
+#include "core/EventFactory.h"
+#include "document/FxpFile.h"
+#include "library/DatabaseController.h"
+#include "library/PresetManager.h"
+#include "library/database/DatabaseRows.h"
+#include "library/database/LibraryTables.h"
+#include "support/HangGuard.h"
+#include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 #include "support/document/DocumentBytesBuilders.h"
+#include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -467,7 +477,8 @@ TEST (DocumentTransmitter, EveryLoadThatMakesAStatePreparesItsDecodingOnce)
     empty.name = "default";
     EXPECT_TRUE (transmitter.loadDocument (empty).success);
     EXPECT_TRUE (transmitter.loadDocument (DocumentRoad::sourceOf (streamDocument ("14", "volume", "stream"))).success);
-    EXPECT_TRUE (transmitter.loadDocument (DocumentRoad::sourceOf (MigrationDocuments::legacyRecord ("legacy"))).success);
+    EXPECT_TRUE (
+        transmitter.loadDocument (DocumentRoad::sourceOf (MigrationDocuments::legacyRecord ("legacy"))).success);
     EXPECT_EQ (transmitter.prepared, juce::StringArray ({ "default", "stream", "legacy" }));
 }
 
@@ -477,4 +488,128 @@ TEST (DocumentTransmitter, ALoadWithNoLiveStateToGoToFailsAndSaysSo)
     auto product = makeDocumentRoadMember<TestDocumentProduct> (core.provider);
     PluginStateTransmitter transmitter (core.provider, product);
     EXPECT_FALSE (transmitter.loadAndTransmit (PluginStateLoader::Source{}));
+}
+
+namespace
+{
+/** The catalogue's damaged-data text, as the user reads it. */
+const char* const damagedDataText = "The preset data is damaged and could not be read.";
+
+/** A call that would hang fails the test after this long. */
+const auto noHangLimit = std::chrono::seconds (TestSupport::generousWaitMs / 1000);
+
+/** The error texts a plug-in instance shows: what its editor's dialogs receive once they open and take over what
+    the instance collected meanwhile. */
+struct ShownErrors : EventResponder
+{
+    explicit ShownErrors (ProductTestInstance& instance)
+        : EventResponder (instance.processor->getServiceProvider(), ServiceDomain::shared)
+        , m_instance (instance)
+    {
+        getDispatcher()->addResponder (this, EventIds::errorText);
+    }
+
+    void respond (const Event& event) override { m_texts.add (event.getStringValue()); }
+
+    /** Opens the collection as an editor does and runs the instance's message-side tick until a text came. */
+    juce::StringArray take()
+    {
+        const auto& provider = m_instance.processor->getServiceProvider();
+        if (auto* collecting =
+                dynamic_cast<CollectingEventFactory*> (provider.findService<EventFactory> (ServiceDomain::shared)))
+            collecting->flushCollected();
+        TestSupport::runMessageLoopUntil (
+            [this]
+            {
+                m_instance.processor->timerCallback();
+                return ! m_texts.isEmpty();
+            },
+            2000);
+        return std::exchange (m_texts, {});
+    }
+
+private:
+    ProductTestInstance& m_instance;
+    juce::StringArray m_texts;
+};
+
+/** Whether one of the shown texts carries the damaged-data text as its error. */
+bool showsDamagedData (const juce::StringArray& shown)
+{
+    for (const auto& text : shown)
+        if (text.contains (juce::String ("Errors:\n- ") + damagedDataText))
+            return true;
+    return false;
+}
+} // namespace
+
+// JUCE's XML parser expands the entities of an internal DTD without a bound: a 293-byte state document held a host's
+// restore at 100 % CPU for ever. No document of ours declares anything; one that does is damaged.
+TEST (DocumentTransmitter, AHostRestoreOfADocumentThatDeclaresEntitiesFailsAsDamagedInEveryForm)
+{
+    ProductTestInstance instance;
+    ShownErrors shown (instance);
+    instance.message().masterMix.set (0.25f);
+    instance.processor->changeProgramName (0, "Kept Name");
+    for (const auto& [name, bytes] : DocumentBytesBuilders::entityDocumentForms())
+    {
+        SCOPED_TRACE (name);
+        {
+            const TestSupport::HangGuard guard (name, noHangLimit);
+            instance.processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        }
+        EXPECT_TRUE (showsDamagedData (shown.take()));
+        EXPECT_FLOAT_EQ (instance.message().masterMix.getValue(), 0.25f);
+        EXPECT_EQ (instance.processor->getProgramName (0), "Kept Name");
+    }
+}
+
+TEST (DocumentTransmitter, LoadFxpAndALibraryPresetThatDeclareEntitiesFailAsDamagedAndTheFilesStay)
+{
+    using namespace DocumentBytesBuilders;
+    const auto loop = bytesOf (entityLoopDocument());
+    ProductTestInstance instance;
+    const auto& provider = instance.processor->getServiceProvider();
+    ShownErrors shown (instance);
+    instance.message().masterMix.set (0.25f);
+
+    // "Load FXP".
+    const TestSupport::ScratchFolder scratch ("kestrelon-fxp");
+    const auto file = scratch.folder.getChildFile ("entities.fxp");
+    auto fxp = FxpFile::makeHeader ((juce::uint32) loop.getSize());
+    fxp.append (loop.getData(), loop.getSize());
+    ASSERT_TRUE (file.replaceWithData (fxp.getData(), fxp.getSize()));
+    {
+        const TestSupport::HangGuard guard ("Load FXP", noHangLimit);
+        const auto outcome = FxpFile::load (provider, file);
+        EXPECT_FALSE (outcome.loaded);
+        EXPECT_EQ (outcome.errors, juce::StringArray (damagedDataText));
+    }
+    EXPECT_TRUE (showsDamagedData (shown.take()));
+    juce::MemoryBlock kept;
+    EXPECT_TRUE (file.loadFileAsData (kept) && kept == fxp);
+
+    // A library preset whose data file (as a sync brings it from another author) is such a document, packed.
+    auto& manager = *provider.getService<PresetManager> (ServiceDomain::shared);
+    const auto rows = RowsCollector<Preset>::collect (manager.getDatabaseController().getPresets(),
+                                                      DatabaseBasicFilterFactory::noFilter(),
+                                                      0,
+                                                      1);
+    ASSERT_TRUE (rows.hasValue() && ! rows.getValue().empty());
+    const auto hash = rows.getValue().front().hash;
+    const auto dataFile = presetDataFilePath (manager.getDataFolder(), hash);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (dataFile.loadFileAsData (original));
+    // The library lives in the process's home, which later cases share: the file comes back however this case ends.
+    const juce::ScopeGuard putBack{ [&] { dataFile.replaceWithData (original.getData(), original.getSize()); } };
+    const auto packed = zipOf (loop);
+    ASSERT_TRUE (dataFile.replaceWithData (packed.getData(), packed.getSize()));
+    {
+        const TestSupport::HangGuard guard ("library preset load", noHangLimit);
+        EXPECT_FALSE (manager.loadPreset (hash, PackFilter{}));
+    }
+    EXPECT_TRUE (showsDamagedData (shown.take()));
+    juce::MemoryBlock keptData;
+    EXPECT_TRUE (dataFile.loadFileAsData (keptData) && keptData == packed);
+    EXPECT_FLOAT_EQ (instance.message().masterMix.getValue(), 0.25f);
 }

@@ -78,6 +78,14 @@ TEST (FuzzCorpus, DISABLED_WriteSeeds)
                juce::String (R"({"version": 1, "waveSize": 100, "points": [{"x": 0, "y": 1, "f": 3}, )"
                              R"({"x": 50, "y": -0.5, "f": 1}, {"x": 100, "y": 0.25, "f": 2}]})"));
 
+    // XML texts the product reads: a state document, a document upgrade's template and a picture.
+    writeSeed (folder, "xml_text", "document", road.write (PluginStateTransmitter::Format::Xml));
+    writeSeed (folder,
+               "xml_text",
+               "template",
+               source.getChildFile ("resources/templates/liquid_band.xml").loadFileAsString());
+    writeSeed (folder, "xml_text", "picture", source.getChildFile ("resources/art/dot.1a.svg").loadFileAsString());
+
     // Texts: the internal texts file and a few references, escapes and placeholders.
     writeSeed (folder, "texts_file", "internal", source.getChildFile ("resources/texts/texts.txt").loadFileAsString());
     writeSeed (folder,

@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "core/BoundedInput.h"
+#include "document/DocumentBytes.h"
 #include "document/FxpFile.h"
 #include "document/LegacyBankStateLoader.h"
 #include "document/migration/DocumentConverter.h"
@@ -84,6 +85,14 @@ void state_document (const std::uint8_t* data, std::size_t size)
         StateMigration::upgrade (tree, StateMigration::getCurrentVersion(), error);
 }
 
+void xml_text (const std::uint8_t* data, std::size_t size)
+{
+    std::unique_ptr<juce::XmlElement> element;
+    if (BoundedInput::parseXml (textOf (data, size), element, DocumentBytes::maxXmlDepth)
+        == BoundedInput::XmlOutcome::ok)
+        juce::ValueTree::fromXml (*element);
+}
+
 void legacy_bank (const std::uint8_t* data, std::size_t size)
 {
     auto& environment = Environment::get();
@@ -134,12 +143,7 @@ void web_reply (const std::uint8_t* data, std::size_t size)
 
     UpdateCheck::isAcceptableMessage (reply.payload);
 
-    // A file list: one base64url document a line, named by the MD5 of its line.
-    for (const auto& line : juce::StringArray::fromLines (reply.payload))
-    {
-        juce::MD5 (line.toUTF8()).toHexString();
-        WebProtocol::base64UrlDecode (line);
-    }
+    SyncThread::readFileList (reply.payload);
 }
 
 void library_dump (const std::uint8_t* data, std::size_t size)
@@ -169,9 +173,10 @@ void library_dump (const std::uint8_t* data, std::size_t size)
 Function find (const char* name)
 {
     static const std::pair<const char*, Function> table[] = {
-        { "state_document", state_document }, { "legacy_bank", legacy_bank }, { "fxp_file", fxp_file },
-        { "wave_json", wave_json },           { "texts_file", texts_file },   { "web_reply", web_reply },
-        { "library_dump", library_dump },
+        { "state_document", state_document }, { "xml_text", xml_text },
+        { "legacy_bank", legacy_bank },       { "fxp_file", fxp_file },
+        { "wave_json", wave_json },           { "texts_file", texts_file },
+        { "web_reply", web_reply },           { "library_dump", library_dump },
     };
 
     for (const auto& [key, function] : table)

@@ -14,6 +14,10 @@ namespace FuzzTargets
     then upgrade to the current version). */
 void state_document (const std::uint8_t* data, std::size_t size);
 
+/** An XML text through the one XML reader of the product (the checks before JUCE's parser, then the parser), and
+    the element it gives as a value tree. */
+void xml_text (const std::uint8_t* data, std::size_t size);
+
 /** A legacy bank program record or bare program chunk through the transmitter's legacy loader. */
 void legacy_bank (const std::uint8_t* data, std::size_t size);
 
@@ -34,8 +38,8 @@ void web_reply (const std::uint8_t* data, std::size_t size);
 void library_dump (const std::uint8_t* data, std::size_t size);
 
 /** The names of the targets, as the corpus folders are named. */
-inline constexpr const char* names[] = { "state_document", "legacy_bank", "fxp_file",    "wave_json",
-                                         "texts_file",     "web_reply",   "library_dump" };
+inline constexpr const char* names[] = { "state_document", "xml_text",   "legacy_bank", "fxp_file",
+                                         "wave_json",      "texts_file", "web_reply",   "library_dump" };
 
 /** The target of a name; nullptr when there is none. */
 using Function = void (*) (const std::uint8_t*, std::size_t);

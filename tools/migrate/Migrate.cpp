@@ -12,16 +12,20 @@
 // document, or the error text the user would see. "--fxp" loads FILE (any state document) into an instance and saves
 // it as a preset file, as "Save FXP" does.
 
+#include "core/BoundedInput.h"
 #include "document/FxpFile.h"
 #include "document/PluginStateTransmitter.h"
 #include "document/migration/StateMigration.h"
 #include "engine/AudioProcessor.h"
 #include "engine/MemoryPreferencesProductFactory.h"
 #include "model/PluginStateBase.h"
+#include "tables/DocumentKeys.h"
+#include "ui/texts/Texts.h"
 
 #include "../ToolUsage.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace MigrateTool
 {
@@ -32,6 +36,29 @@ const char* const usageText = "usage: kestrelon_migrate [--to VERSION] FILE\n"
 int usage()
 {
     return ToolUsage::print (usageText, false);
+}
+
+/** A command-line argument as text: its bytes are UTF-8, checked as every outside text is. */
+juce::String argumentText (const char* argument)
+{
+    return BoundedInput::textFromBytes (argument, std::strlen (argument));
+}
+
+/** A document file, read as the product reads preset files: with their size cap, and only a regular file. */
+bool readDocumentFile (const juce::File& file, juce::MemoryBlock& bytes)
+{
+    return BoundedInput::readFile (file, FxpFile::maximumFileSize, bytes) == BoundedInput::ReadOutcome::ok;
+}
+
+/** The text the user would see for an error of the migration road: the catalogue's text where the road names one. */
+juce::String errorText (const juce::String& error)
+{
+    if (error != DocumentKeys::loadFailedBinaryDataText)
+        return error;
+    auto& catalogue = texts();
+    if (! catalogue.isLoaded())
+        catalogue.initialise ({ TextSource::internal, {} }, false);
+    return catalogue.errorPresetFailedToLoadBinaryData.value;
 }
 
 /** The instance's live state as an XML document. */
@@ -73,7 +100,7 @@ int saveFxp (const juce::File& out, const juce::File& document)
     ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
     const auto& provider = processor.getProductFactory();
     juce::MemoryBlock bytes;
-    if (! document.loadFileAsData (bytes))
+    if (! readDocumentFile (document, bytes))
     {
         std::fprintf (stderr, "cannot read %s\n", document.getFullPathName().toRawUTF8());
         return 1;
@@ -93,7 +120,10 @@ int saveFxp (const juce::File& out, const juce::File& document)
     const auto written = FxpFile::replaceFile (target, FxpFile::write (provider, 1, juce::Time::currentTimeMillis()));
     if (written.failed())
     {
-        std::fprintf (stderr, "cannot write %s: %s\n", target.getFullPathName().toRawUTF8(), written.getErrorMessage().toRawUTF8());
+        std::fprintf (stderr,
+                      "cannot write %s: %s\n",
+                      target.getFullPathName().toRawUTF8(),
+                      written.getErrorMessage().toRawUTF8());
         return 1;
     }
     return 0;
@@ -110,11 +140,11 @@ int main (int argc, char** argv)
     juce::String fxpOut;
     for (int i = 1; i < argc; ++i)
     {
-        const juce::String argument (argv[i]);
+        const auto argument = MigrateTool::argumentText (argv[i]);
         if (argument == "--to" && i + 1 < argc)
-            target = argv[++i];
+            target = MigrateTool::argumentText (argv[++i]);
         else if (argument == "--fxp" && i + 1 < argc)
-            fxpOut = argv[++i];
+            fxpOut = MigrateTool::argumentText (argv[++i]);
         else if (path.isEmpty() && ! argument.startsWith ("--"))
             path = argument;
         else
@@ -131,7 +161,7 @@ int main (int argc, char** argv)
         return MigrateTool::loadFxp (file);
 
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (! MigrateTool::readDocumentFile (file, bytes))
     {
         std::fprintf (stderr, "cannot read %s\n", path.toRawUTF8());
         return 1;
@@ -141,7 +171,7 @@ int main (int argc, char** argv)
     auto document = StateMigration::readDocument (bytes.getData(), bytes.getSize(), error);
     if (! document.isValid() || ! StateMigration::upgrade (document, target, error))
     {
-        std::fprintf (stderr, "%s\n", error.toRawUTF8());
+        std::fprintf (stderr, "%s\n", MigrateTool::errorText (error).toRawUTF8());
         return 1;
     }
 

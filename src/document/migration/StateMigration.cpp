@@ -1,5 +1,6 @@
 #include "document/migration/StateMigration.h"
 
+#include "core/BoundedInput.h"
 #include "document/DocumentBytes.h"
 #include "document/migration/LegacyBankState.h"
 #include "model/PluginState.h"
@@ -81,10 +82,14 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
     {
         const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
         const auto length = zero != nullptr ? (size_t) (zero - bytes) : size;
-        if (DocumentBytes::isXmlNestingWithin (bytes, length))
-            if (auto element = juce::parseXML (juce::String::fromUTF8 (bytes, (int) length)))
-                return juce::ValueTree::fromXml (*element);
-        error = "The XML document cannot be read.";
+        std::unique_ptr<juce::XmlElement> element;
+        const auto outcome =
+            BoundedInput::parseXml (BoundedInput::textFromBytes (bytes, length), element, DocumentBytes::maxXmlDepth);
+        if (element != nullptr)
+            return juce::ValueTree::fromXml (*element);
+        error = outcome == BoundedInput::XmlOutcome::declarations
+                    ? juce::String (DocumentKeys::loadFailedBinaryDataText)
+                    : juce::String ("The XML document cannot be read.");
         return {};
     }
 

@@ -9,7 +9,10 @@ namespace StateMigration
 {
 /** Reads the tree of a state document in any of its byte forms: a binary value-tree stream, XML text, or either of
     them packed as "#zip#" or "#zipFile#", or a legacy bank program (converted to a version "14" tree). An invalid
-    tree and a message when the bytes hold none of them. */
+    tree and a message when the bytes hold none of them. Bytes the product refuses as damaged (an XML text that
+    declares entities, which no document of ours does) give the key of the catalogue's damaged-data text,
+    `DocumentKeys::loadFailedBinaryDataText`, as the message: a caller with the catalogue shows its text. Outside
+    bytes become text only as valid UTF-8 (BoundedInput::textFromBytes). */
 juce::ValueTree readDocument (const void* data, size_t size, juce::String& error);
 
 /** Upgrades `document` in place from the version in its "version" property up to `targetVersion` (the current version

@@ -1,6 +1,7 @@
 #include "document/migration/UpgradeTemplates.h"
 
 #include "KestrelonBinaryData.h"
+#include "core/BoundedInput.h"
 #include "state/ValueTreeAccessor.h"
 #include "tables/StateIdentifiers.h"
 
@@ -49,7 +50,8 @@ juce::String getText (Kind kind)
 
 juce::ValueTree parse (Kind kind)
 {
-    if (auto xml = juce::parseXML (getText (kind)))
+    std::unique_ptr<juce::XmlElement> xml;
+    if (BoundedInput::parseXml (getText (kind), xml) == BoundedInput::XmlOutcome::ok)
         return juce::ValueTree::fromXml (*xml);
     return {};
 }

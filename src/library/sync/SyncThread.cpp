@@ -555,24 +555,34 @@ bool SyncThread::runPresetFiles()
         if (! reply.succeeded())
             return false;
 
-        auto lines = SyncThreadDetail::splitLines (reply.text);
-        if (! lines.isEmpty() && lines[lines.size() - 1].isEmpty())
-            lines.remove (lines.size() - 1);
-        for (int j = 0; j < lines.size(); ++j)
+        const auto files = readFileList (reply.text);
+        for (size_t j = 0; j < files.size(); ++j)
         {
-            const auto index = static_cast<size_t> (i + j);
+            const auto index = static_cast<size_t> (i) + j;
             const auto expected = index < missing.size() ? missing[index].name : juce::String();
-            const auto& line = lines[j];
-            const auto digest = juce::MD5 (line.toUTF8()).toHexString().toLowerCase();
-            const auto bytes = WebProtocol::base64UrlDecode (line);
-            if (expected.isEmpty() || digest != expected || ! bytes)
+            const auto& listed = files[j];
+            if (expected.isEmpty() || listed.name != expected || ! listed.bytes)
                 return fail (texts().errorInternetConnectionBroken.value);
             // A file that cannot be written stays missing and is asked for again in the next pass.
             missing[index].file.getParentDirectory().createDirectory();
-            LibraryDataFiles::writeWhole (missing[index].file, bytes->data(), bytes->size());
+            LibraryDataFiles::writeWhole (missing[index].file, listed.bytes->data(), listed.bytes->size());
         }
     }
     return true;
+}
+
+std::vector<SyncThread::ListedFile> SyncThread::readFileList (const juce::String& replyText)
+{
+    auto lines = SyncThreadDetail::splitLines (replyText);
+    if (! lines.isEmpty() && lines[lines.size() - 1].isEmpty())
+        lines.remove (lines.size() - 1);
+
+    std::vector<ListedFile> files;
+    files.reserve (static_cast<size_t> (lines.size()));
+    for (const auto& line : lines)
+        files.push_back (
+            { juce::MD5 (line.toUTF8()).toHexString().toLowerCase(), WebProtocol::base64UrlDecode (line) });
+    return files;
 }
 
 bool SyncThread::runFinalize()

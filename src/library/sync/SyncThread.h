@@ -79,6 +79,18 @@ public:
     bool runPresetFiles();
     bool runFinalize();
 
+    /** One document of a "get_files" reply: the name it is stored under (the MD5 digest of its line, as 32 lower-case
+        hexadecimal digits) and its bytes; no bytes when the line is not base64url. */
+    struct ListedFile
+    {
+        juce::String name;
+        std::optional<std::string> bytes;
+    };
+
+    /** The documents of a "get_files" reply text, one a line as the service writes lines (a final empty line is no
+        document). Any thread. */
+    static std::vector<ListedFile> readFileList (const juce::String& replyText);
+
 private:
     void timerCallback() override;
     void status (const juce::String& message, float progress, int state);

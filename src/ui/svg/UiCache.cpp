@@ -1,5 +1,7 @@
 #include "ui/svg/UiCache.h"
 
+#include "core/BoundedInput.h"
+
 namespace UiCacheDetail
 {
 juce::Rectangle<int> roundBoundingBox (const juce::Parallelogram<float>& box)
@@ -39,7 +41,8 @@ const UiCache::SvgEntry& UiCache::parseSvg (const BinaryObject& resource)
 
     auto entry = std::make_unique<SvgEntry>();
     const auto text = juce::String::createStringFromData (resource.data, juce::jmax (0, resource.size));
-    const auto document = juce::XmlDocument::parse (text);
+    std::unique_ptr<juce::XmlElement> document;
+    BoundedInput::parseXml (text, document);
     if (document != nullptr)
     {
         auto drawable = juce::Drawable::createFromSVG (*document);

@@ -1,10 +1,15 @@
 #include "MigrationDocuments.h"
+#include "document/FxpFile.h"
 #include "document/migration/LegacyBankState.h"
 #include "state/VersionedTypeDescriptor.h"
+#include "support/HangGuard.h"
+#include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 #include "support/document/DocumentBytesBuilders.h"
 #include "support/document/RootDocumentRoad.h"
 
 #include <cmath>
+#include <thread>
 
 using namespace MigrationDocuments;
 using Format = PluginStateTransmitter::Format;
@@ -137,6 +142,84 @@ TEST (UpgradeChain, TheToolReadsEveryDocumentForm)
     juce::String error;
     EXPECT_FALSE (StateMigration::readDocument ("xy", 2, error).isValid());
     EXPECT_FALSE (error.isEmpty());
+}
+
+namespace
+{
+/** Runs the migrate tool with the arguments: its exit code and everything it printed; -1 and the reason when it did
+    not start or did not finish in time (then it is ended). */
+std::pair<int, juce::String> runMigrateTool (const juce::StringArray& arguments)
+{
+    juce::StringArray command{ KESTRELON_MIGRATE_TOOL };
+    command.addArray (arguments);
+    juce::ChildProcess tool;
+    if (! tool.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "the tool did not start" };
+
+    // Read beside the wait, so that a tool that never ends is ended and reported rather than waited for.
+    juce::String output;
+    std::thread reader ([&tool, &output] { output = tool.readAllProcessOutput(); });
+    const bool finished = tool.waitForProcessToFinish (TestSupport::generousWaitMs);
+    if (! finished)
+        tool.kill();
+    reader.join();
+    if (! finished)
+        return { -1, "the tool did not finish within " + juce::String (TestSupport::generousWaitMs) + " ms" };
+    return { (int) tool.getExitCode(), output };
+}
+} // namespace
+
+// JUCE's XML parser expands the entities of an internal DTD without a bound; the road refuses every declaration.
+TEST (UpgradeChain, TheToolRefusesDocumentsThatDeclareEntitiesInEveryForm)
+{
+    using namespace DocumentBytesBuilders;
+    const auto loop = bytesOf (entityLoopDocument());
+    for (const auto& [name, bytes] : entityDocumentForms())
+    {
+        SCOPED_TRACE (name);
+        const TestSupport::HangGuard guard (name, std::chrono::seconds (TestSupport::generousWaitMs / 1000));
+        juce::String error;
+        EXPECT_FALSE (StateMigration::readDocument (bytes.getData(), bytes.getSize(), error).isValid());
+        EXPECT_EQ (error, "errorPresetFailedToLoadBinaryData");
+    }
+
+    // The tool prints the product's damaged-data text, for a document and for a preset file; both files stay.
+    const TestSupport::ScratchFolder scratch ("kestrelon-migrate");
+    const auto document = scratch.folder.getChildFile ("entities.xml");
+    const auto preset = scratch.folder.getChildFile ("entities.fxp");
+    ASSERT_TRUE (document.replaceWithData (loop.getData(), loop.getSize()));
+    juce::MemoryBlock fxp = FxpFile::makeHeader ((juce::uint32) loop.getSize());
+    fxp.append (loop.getData(), loop.getSize());
+    ASSERT_TRUE (preset.replaceWithData (fxp.getData(), fxp.getSize()));
+    for (const auto& file : { document, preset })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto [exitCode, output] = runMigrateTool ({ file.getFullPathName() });
+        EXPECT_EQ (exitCode, 1);
+        EXPECT_TRUE (output.contains ("The preset data is damaged and could not be read.")) << output;
+        EXPECT_TRUE (file.existsAsFile());
+    }
+}
+
+// Outside bytes become text only as valid UTF-8, on the road as everywhere: a stray byte is one U+FFFD.
+TEST (UpgradeChain, TheToolReadsOutsideBytesAsValidUtf8)
+{
+    const char xml[] = "<?xml version=\"1.0\"?>\n<PluginState version=\"74\" ProgramName=\"Caf\xc3\xa9 \xff\xfe!\"/>";
+    juce::String error;
+    const auto tree = StateMigration::readDocument (xml, sizeof (xml) - 1, error);
+    ASSERT_TRUE (tree.isValid()) << error;
+    EXPECT_EQ (tree["ProgramName"].toString(),
+               juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd!")));
+
+    // The tool's arguments are UTF-8 too: a file whose name is not plain ASCII is found.
+    const TestSupport::ScratchFolder scratch ("kestrelon-migrate");
+    const auto file = scratch.folder.getChildFile (juce::CharPointer_UTF8 ("Nacht \xc3\x9c"
+                                                                           "ber.xml"));
+    RootDocumentRoad road;
+    ASSERT_TRUE (file.replaceWithData (road.write (Format::Xml).getData(), road.write (Format::Xml).getSize()));
+    const auto [exitCode, output] = runMigrateTool ({ file.getFullPathName() });
+    EXPECT_EQ (exitCode, 0) << output;
+    EXPECT_TRUE (output.contains ("<PluginState")) << output;
 }
 
 TEST (LegacyBank, ConversionBuildsTheVersion14Lists)
