@@ -222,12 +222,28 @@ void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
         EXPECT_TRUE (waitForSoundsOnTheAudioSide (instance)) << "a sound the preset names did not arrive";
         return;
     }
-    for (const auto& file : FactorySoundHomes::filesOf (instance.message()))
-        if (file.endsWith (".generated"))
+    // Without the library's files only the built-in ones (generated) arrive: wait for those of the band the wait
+    // watches, never for a missing one, which would only run the wait out.
+    const auto& state = instance.message();
+    const auto mid = Defs::Band::mid;
+    const bool reverb = state.reverb.visible.getValue() && state.reverb.on.getValue()
+                        && state.reverb.getBand (mid)->impulseResponseFile.getValue().endsWith (".generated");
+    const bool noise = state.noise.visible.getValue() && state.noise.on.getValue()
+                       && state.noise.getBand (mid)->file.getValue().endsWith (".generated");
+    if (! reverb && ! noise)
+        return;
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
         {
-            waitForSoundsOnTheAudioSide (instance);
-            return;
-        }
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            instance.processor->processBlock (buffer, midi);
+            const auto& audio = instance.audio();
+            return (! reverb || audio.reverb.getBand (mid)->impulseResponse.getValue() != nullptr)
+                   && (! noise || audio.noise.getBand (mid)->noiseDefinition.getValue() != nullptr);
+        }))
+        << "a built-in sound the preset names did not arrive";
 }
 
 /** Loads the factory preset of that name in a home with or without the sound files, waits until its responses and

@@ -21,7 +21,7 @@ struct FixedFilter final : DatabaseTableFilter
     juce::String condition, order;
 };
 
-DatabaseTableFilterWrapper fixed (const juce::String& condition, const juce::String& order = {})
+DatabaseTableFilterWrapper fixedFilter (const juce::String& condition, const juce::String& order = {})
 {
     return DatabaseTableFilterWrapper (std::make_shared<FixedFilter> (condition, order));
 }
@@ -30,7 +30,7 @@ DatabaseTableFilterWrapper fixed (const juce::String& condition, const juce::Str
 TEST (FilterAlgebra, CombinedConditionsAndQueries)
 {
     using F = DatabaseBasicFilterFactory;
-    const auto a = fixed ("A"), b = fixed ("B"), c = fixed ("C"), none = F::noFilter();
+    const auto a = fixedFilter ("A"), b = fixedFilter ("B"), c = fixedFilter ("C"), none = F::noFilter();
     const std::vector<std::pair<DatabaseTableFilterWrapper, juce::String>> cases{
         { a && b, "(A AND B)" },
         { a || b, "(A OR B)" },
@@ -59,14 +59,14 @@ TEST (FilterAlgebra, CombinedConditionsAndQueries)
     order = "X";
     EXPECT_EQ (ordered.getQuery ("t", "c"), "SELECT c FROM t WHERE TRUE ORDER BY X");
 
-    EXPECT_EQ (F::unionOf ({ fixed ("Q1"), fixed ("Q2") }).getQuery ("presets", "COUNT(*)"),
+    EXPECT_EQ (F::unionOf ({ fixedFilter ("Q1"), fixedFilter ("Q2") }).getQuery ("presets", "COUNT(*)"),
                "SELECT COUNT(*) FROM (SELECT DISTINCT * FROM (SELECT * FROM presets WHERE Q1  UNION ALL SELECT * FROM "
                "presets WHERE Q2 ))");
 }
 
 TEST (FilterAlgebra, TheJoinOfAPackReadsAsDocumented)
 {
-    const auto join = PresetFilter::inPackFilter (fixed ("B"), fixed ("P"), PresetFilter::orderByPackPosition());
+    const auto join = PresetFilter::inPackFilter (fixedFilter ("B"), fixedFilter ("P"), PresetFilter::orderByPackPosition());
     EXPECT_EQ (join.getQuery ("presets", "*"),
                "SELECT * FROM (SELECT DISTINCT * FROM (SELECT __base.* FROM (SELECT * FROM presets WHERE B ) __base "
                "INNER JOIN (SELECT * FROM pack_positions WHERE P ) __join ON __base.hash == __join.preset WHERE TRUE "
@@ -80,8 +80,8 @@ TEST (FilterAlgebra, SelectionChoosesByTheLiveKeyOnEveryCall)
     int key = 1;
     using Selection = DatabaseTableSelectionFilter<int>;
     const Selection withDefault ([&key] { return key; },
-                                 { { 1, fixed ("one") }, { 1, fixed ("ignored") }, { std::nullopt, fixed ("other") } });
-    const Selection without ([&key] { return key; }, { { 1, fixed ("one") } });
+                                 { { 1, fixedFilter ("one") }, { 1, fixedFilter ("ignored") }, { std::nullopt, fixedFilter ("other") } });
+    const Selection without ([&key] { return key; }, { { 1, fixedFilter ("one") } });
     EXPECT_EQ (withDefault.getCondition(), "one");
     key = 2;
     EXPECT_EQ (withDefault.getCondition(), "other");
