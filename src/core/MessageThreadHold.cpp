@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -36,7 +37,10 @@ struct GateState
 GateState& gateState()
 {
     // Never destroyed: objects that outlive static destruction (a processor a host frees late) still free through it.
-    static auto* const state = new GateState();
+    // Built in static storage rather than on the heap: a host that unloads the plug-in's library takes the only
+    // pointer to it along, and heap memory would then be lost (leak checkers report it).
+    alignas (GateState) static unsigned char storage[sizeof (GateState)];
+    static auto* const state = new (storage) GateState();
     return *state;
 }
 
