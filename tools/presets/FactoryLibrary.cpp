@@ -359,7 +359,7 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Reverb Hits")
     {
-        setReverb (state, Space::plate, 0.85f, 0.6f);
+        setReverb (state, Space::plate, 0.95f, 0.6f);
         setReverbLevel (state, 0.08f);
         makeUp (state, 1.5f);
     }
