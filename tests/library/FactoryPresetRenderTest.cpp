@@ -232,17 +232,7 @@ void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
                        && state.noise.getBand (mid)->file.getValue().endsWith (".generated");
     if (! reverb && ! noise)
         return;
-    EXPECT_TRUE (TestSupport::runMessageLoopUntil (
-        [&]
-        {
-            juce::AudioBuffer<float> buffer (2, 512);
-            buffer.clear();
-            juce::MidiBuffer midi;
-            instance.processor->processBlock (buffer, midi);
-            const auto& audio = instance.audio();
-            return (! reverb || audio.reverb.getBand (mid)->impulseResponse.getValue() != nullptr)
-                   && (! noise || audio.noise.getBand (mid)->noiseDefinition.getValue() != nullptr);
-        }))
+    EXPECT_TRUE (waitForSoundsOnTheAudioSide (instance, reverb, noise))
         << "a built-in sound the preset names did not arrive";
 }
 

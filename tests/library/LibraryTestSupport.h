@@ -56,13 +56,10 @@ struct ScratchLibrary
     Database database;
 };
 
-/** Plays silent blocks until the impulse responses and noises of the loaded state's shown Reverb and Noise reached
-    the audio side (they are prepared off the audio thread); true when they did. */
-inline bool waitForSoundsOnTheAudioSide (ProductTestInstance& instance)
+/** Plays silent blocks until the mid band's impulse response (when `reverb`) and noise (when `noise`) reached the
+    audio side (they are prepared off the audio thread); true when they did. */
+inline bool waitForSoundsOnTheAudioSide (ProductTestInstance& instance, bool reverb, bool noise)
 {
-    const auto& state = instance.message();
-    const bool reverb = state.reverb.visible.getValue() && state.reverb.on.getValue();
-    const bool noise = state.noise.visible.getValue() && state.noise.on.getValue();
     return TestSupport::runMessageLoopUntil (
         [&]
         {
@@ -74,6 +71,15 @@ inline bool waitForSoundsOnTheAudioSide (ProductTestInstance& instance)
             return (! reverb || audio.reverb.getBand (Defs::Band::mid)->impulseResponse.getValue() != nullptr)
                    && (! noise || audio.noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() != nullptr);
         });
+}
+
+/** The same for the loaded state's shown and switched-on Reverb and Noise. */
+inline bool waitForSoundsOnTheAudioSide (ProductTestInstance& instance)
+{
+    const auto& state = instance.message();
+    return waitForSoundsOnTheAudioSide (instance,
+                                        state.reverb.visible.getValue() && state.reverb.on.getValue(),
+                                        state.noise.visible.getValue() && state.noise.on.getValue());
 }
 
 /** A product instance on a library of its own in a scratch application-data folder. */
