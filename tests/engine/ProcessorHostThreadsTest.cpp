@@ -160,8 +160,8 @@ juce::MemoryBlock documentWithRandomHostValues (unsigned seed)
 }
 
 /** How long a save, restore, rename or program-name call from a host thread may take, whatever the message thread
-    does meanwhile. */
-constexpr double stateCallBoundMs = 100.0;
+    does meanwhile: 100 ms, stretched only in a sanitized run, whose every call is several times slower. */
+const double stateCallBoundMs = 100.0 * TestSupport::timeLimitScale();
 
 template <class Call>
 double millisecondsOf (Call&& call)

@@ -11,6 +11,14 @@ namespace TestSupport
 */
 constexpr int generousWaitMs = 30000;
 
+/** The factor a sanitized run puts on every time limit (KESTRELON_TEST_TIMEOUT_SCALE, which scripts/test sets for
+    sanitizer builds); 1 in a normal run, so a bound a test asserts is its own figure there. */
+inline double timeLimitScale()
+{
+    return juce::jmax (
+        1.0, juce::SystemStats::getEnvironmentVariable ("KESTRELON_TEST_TIMEOUT_SCALE", "1").getDoubleValue());
+}
+
 /** Runs the message loop until `done` holds or `timeoutMs` passed; true when it held. */
 inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = generousWaitMs)
 {

@@ -459,9 +459,8 @@ TEST_F (PresetBrowserFixture, ALockedLibraryLeavesTheListAsItWasAndTheListCatche
         // run stretches every time limit by the factor it exports).
         constexpr int retries = 3 * PresetTableView::retryMilliseconds;
         const auto wait = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (retries); };
-        const auto stretch = juce::jmax (
-            1.0, juce::SystemStats::getEnvironmentVariable ("KESTRELON_TEST_TIMEOUT_SCALE", "1").getDoubleValue());
-        EXPECT_LT (millisecondsOf (wait), (retries + Database::statementBudgetMilliseconds / 2) * stretch);
+        EXPECT_LT (millisecondsOf (wait),
+                   (retries + Database::statementBudgetMilliseconds / 2) * TestSupport::timeLimitScale());
         EXPECT_EQ (shownNames(), shown);
 
         holder.release();
