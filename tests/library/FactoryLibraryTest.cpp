@@ -96,10 +96,15 @@ TEST (FactoryLibrary, FirstStartListsEveryFactoryPresetAndEachLoadsAndSounds)
 
 namespace
 {
-/** The RMS of the processor's output over `seconds` of silence that follows two seconds of a 220 Hz sine (one bar at
-    the default tempo, so every lane has played through): a reverb's tail. */
+/** The RMS of the processor's output over `seconds` of silence that follows two seconds of a 220 Hz sine, played
+    with the host's transport from its start (one bar at 120 BPM, so every lane has played through once, from the
+    same point whatever ran before): a reverb's tail. */
 float rmsAfterTheSoundStops (ProductTestInstance& instance, double seconds)
 {
+    PlayingTransport transport;
+    instance.processor->setPlayHead (&transport);
+    const juce::ScopeGuard detach { [&] { instance.processor->setPlayHead (nullptr); } };
+
     constexpr int block = 512;
     const int soundEnd = 2 * 48000;
     const int end = soundEnd + static_cast<int> (seconds * 48000.0);
@@ -118,6 +123,7 @@ float rmsAfterTheSoundStops (ProductTestInstance& instance, double seconds)
                                                                           * static_cast<float> (start + i) / 48000.0f));
         juce::MidiBuffer midi;
         instance.processor->processBlock (buffer, midi);
+        transport.samples += block;
         if (start < soundEnd + 2048) // past the chain's latency
             continue;
         for (int channel = 0; channel < 2; ++channel)

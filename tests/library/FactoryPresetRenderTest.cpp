@@ -23,25 +23,6 @@ constexpr int renderBlock = 512;
 constexpr int renderLength = 4 * 48000;
 constexpr int bar = 2 * 48000;
 
-/** A transport that plays from the start at 120 BPM and moves on with every block. */
-struct PlayingTransport : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setBpm (120.0);
-        info.setTimeInSamples (samples);
-        info.setTimeInSeconds ((double) samples / renderRate);
-        info.setPpqPosition ((double) samples / renderRate * 2.0);
-        info.setPpqPositionOfLastBarStart (std::floor ((double) samples / renderRate * 2.0 / 4.0) * 4.0);
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature{ 4, 4 });
-        return info;
-    }
-
-    juce::int64 samples = 0;
-};
-
 /** The pad: an A minor chord of detuned saws, each ear its own detuning. */
 double padAt (int channel, double t)
 {

@@ -8,6 +8,8 @@
 #include "support/ScratchFolder.h"
 #include "support/engine/ProductTestInstance.h"
 
+#include <cmath>
+
 /** The descriptor of a row type's table (one template argument, so that it fits in a test macro). */
 template <typename Row>
 const TableDescriptor<Row, juce::String>& tableOf()
@@ -54,6 +56,27 @@ struct ScratchLibrary
     TestSupport::ScratchFolder folder;
     juce::StringArray errors;
     Database database;
+};
+
+/** A host transport that plays from the start at 120 BPM and 48 kHz and moves on by the `samples` the test adds after
+    every block: the lanes run as in a playing host, from the same point whatever ran before. */
+struct PlayingTransport : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        constexpr double rate = 48000.0;
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        info.setTimeInSamples (samples);
+        info.setTimeInSeconds ((double) samples / rate);
+        info.setPpqPosition ((double) samples / rate * 2.0);
+        info.setPpqPositionOfLastBarStart (std::floor ((double) samples / rate * 2.0 / 4.0) * 4.0);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature{ 4, 4 });
+        return info;
+    }
+
+    juce::int64 samples = 0;
 };
 
 /** Plays silent blocks until the mid band's impulse response (when `reverb`) and noise (when `noise`) reached the

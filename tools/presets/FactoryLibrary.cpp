@@ -774,7 +774,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Space@Reverb",
           "Reverb Hits",
-          { { ReverbFlexerId, &FactoryWaveResources::reverb_hit_0, static_cast<int> (Defs::LfoLength::oneBar), 0.7f } },
+          { { ReverbFlexerId, &FactoryWaveResources::reverb_hit_2, static_cast<int> (Defs::LfoLength::oneBar), 0.7f } },
           false },
         { "Space@Reverb",
           "Rhythmic Verb",
