@@ -101,6 +101,7 @@ void ImpulseResponseView::rebuild()
     }
 
     m_envelope.clear();
+    m_tailColumns.assign ((size_t) std::max (columns, 0), { 0.0f, 0.0f });
     m_envelopePath.clear();
     m_outsidePath.clear();
     if (columns == 0)
@@ -171,11 +172,11 @@ void ImpulseResponseView::paint (juce::Graphics& g)
     if (m_tail.m_clear.load (std::memory_order_acquire) || columns == 0 || m_tail.m_left == nullptr)
         return;
     const int size = m_tail.getNumColumns();
-    if (size != columns)
+    if (size != columns || (int) m_tailColumns.size() != columns)
         return;
 
     const int head = std::clamp ((int) m_tail.m_writeHead.load (std::memory_order_relaxed), 0, size);
-    std::vector<std::pair<float, float>> tail ((size_t) columns);
+    auto& tail = m_tailColumns;
     for (int j = 0; j < columns; ++j)
     {
         const auto index = (size_t) ((head + j) % size);

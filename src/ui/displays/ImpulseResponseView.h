@@ -43,6 +43,8 @@ public:
     /** The envelope's (minimum, maximum) per column of the last rebuild. */
     const std::vector<std::pair<float, float>>& getEnvelope() const noexcept { return m_envelope; }
     const juce::Rectangle<int>& getInnerArea() const noexcept { return m_inner; }
+    /** The envelope's outline of the last rebuild, in the view's coordinates. */
+    const juce::Path& getEnvelopePath() const noexcept { return m_envelopePath; }
     /** The tail path of the last paint (before the level scaling), empty when no tail was drawn. */
     const juce::Path& getTailPath() const noexcept { return m_tailPath; }
     /** The level scale of the last paint's tail (square root of the Volume peak). */
@@ -62,6 +64,8 @@ private:
     juce::Path m_outsidePath;
     juce::Path m_tailPath;
     std::vector<std::pair<float, float>> m_envelope;
+    /** The tail's (minimum, maximum) per column, oldest first: room for every column, made with the envelope. */
+    std::vector<std::pair<float, float>> m_tailColumns;
     float m_lastLevelScale = 0.0f;
     std::unique_ptr<StateModel::Broadcaster::Listener> m_listener;
 };

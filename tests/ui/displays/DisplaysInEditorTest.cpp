@@ -23,6 +23,7 @@
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/modules/FlexerUi.h"
 
+#include <array>
 #include <complex>
 #include <iostream>
 
@@ -440,6 +441,83 @@ TEST_F (DisplaysInEditor, ReverbViewShowsTheResponseAndTheLiveTailOnceTheAudioSi
         EXPECT_FALSE (view.getTailPath().isEmpty()) << "the live tail";
         EXPECT_GT (view.getLastLevelScale(), 0.0f);
     }
+}
+
+TEST_F (DisplaysInEditor, ReverbEditorsResponseViewDrawsEnvelopeAndTailAtAReadableContrast)
+{
+    // The view the open Reverb editor shows, in the product's style, on the built-in hall with a sine playing: the
+    // envelope stands out from the display's back, and the live tail from the envelope, each by at least the 3:1
+    // contrast a graphic read-out needs; the tail outside the envelope takes a colour of its own.
+    showModule (ReverbFlexerId, 0);
+    auto& message = *static_cast<ReverbFlexerState*> (state().getFlexerState (ReverbFlexerId))->getBand (Defs::Band::mid);
+    auto& audio = *static_cast<ReverbFlexerState*> (instance.audio().getFlexerState (ReverbFlexerId))->getBand (Defs::Band::mid);
+    message.impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName, StateUpdateContext::make (StateUpdateContext::userEdit));
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            runSine (1, 0.0f);
+            return message.impulseResponse.hasValue() && audio.impulseResponse.hasValue();
+        }));
+
+    auto* ui = openEditor (ReverbFlexerId);
+    ASSERT_NE (ui, nullptr);
+    ImpulseResponseView* view = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (auto* found = dynamic_cast<ImpulseResponseView*> (&c))
+            view = found;
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    find (*ui);
+    ASSERT_NE (view, nullptr);
+    paintOnce (*view); // asks the audio side for its columns
+    runSine (40, 0.5f);
+    const auto picture = view->createComponentSnapshot (view->getLocalBounds(), true, 1.0f);
+    ASSERT_FALSE (view->getTailPath().isEmpty());
+    ASSERT_GT (view->getLastLevelScale(), 0.0f);
+
+    // Each pixel whose neighbourhood lies wholly in one region: the back, the envelope outside the tail, the tail
+    // inside the envelope, the tail outside it.
+    const float h = (float) view->getHeight();
+    const auto& tail = view->getTailPath();
+    const auto scale = juce::AffineTransform::scale (1.0f, view->getLastLevelScale(), 0.0f, h / 2.0f);
+    auto regionAt = [&] (float x, float y)
+    {
+        const bool inEnvelope = view->getEnvelopePath().contains (x, y);
+        juce::Point<float> p (x, y);
+        const bool inTail = tail.contains (p.transformedBy (scale.inverted()));
+        return inEnvelope ? (inTail ? 2 : 1) : (inTail ? 3 : 0);
+    };
+    auto luminance = [] (juce::Colour c)
+    {
+        auto linear = [] (float v) { return v <= 0.04045f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * linear (c.getFloatRed()) + 0.7152f * linear (c.getFloatGreen()) + 0.0722f * linear (c.getFloatBlue());
+    };
+    std::array<double, 4> sum{};
+    std::array<int, 4> count{};
+    const auto inner = view->getInnerArea().getIntersection (view->getLocalBounds()).reduced (1);
+    for (int y = inner.getY(); y < inner.getBottom(); ++y)
+        for (int x = inner.getX(); x < inner.getRight(); ++x)
+        {
+            const float cx = (float) x + 0.5f, cy = (float) y + 0.5f;
+            const int region = regionAt (cx, cy);
+            if (regionAt (cx - 1.5f, cy) != region || regionAt (cx + 1.5f, cy) != region
+                || regionAt (cx, cy - 1.5f) != region || regionAt (cx, cy + 1.5f) != region)
+                continue;
+            sum[(size_t) region] += luminance (picture.getPixelAt (x, y));
+            ++count[(size_t) region];
+        }
+    for (int region = 0; region < 3; ++region)
+        ASSERT_GT (count[(size_t) region], 5) << "region " << region << " is drawn";
+    auto mean = [&] (int region) { return sum[(size_t) region] / count[(size_t) region]; };
+    auto contrast = [] (double a, double b) { return (std::max (a, b) + 0.05) / (std::min (a, b) + 0.05); };
+    EXPECT_GE (contrast (mean (1), mean (0)), 3.0) << "the envelope against the back";
+    EXPECT_GE (contrast (mean (2), mean (1)), 3.0) << "the tail against the envelope";
+    const auto& attributes = ImpulseResponseViewAttributes::get();
+    EXPECT_NE (view->getStyle().getOrFallback (attributes.OSCILLOSCOPE),
+               view->getStyle().getOrFallback (attributes.OSCILLOSCOPE_CLIPPED))
+        << "the tail outside the envelope is drawn in a second colour";
 }
 
 TEST_F (DisplaysInEditor, SpectrumPanelHoldsTheCrossoverWhoseSelectorsAndBandsChangeTheState)

@@ -97,10 +97,12 @@ AttributeList ProductStyles::createTimeWaveLabel (FlexerId id, Defs::Band band) 
 AttributeList ProductStyles::createImpulseResponseView() const
 {
     const auto& view = ImpulseResponseViewAttributes::get();
+    // The envelope and the tail stand out at the 3:1 contrast a read-out needs: the envelope a mid grey on the display's
+    // black, the tail nearly white inside it and a paler white where it leaves it.
     return { { view.BACKGROUND, m_colours.displayBack },
-             { view.IR, m_colours.panelBack.brighter (0.03f) },
-             { view.OSCILLOSCOPE, juce::Colour (0x59ffffff) },
-             { view.OSCILLOSCOPE_CLIPPED, juce::Colour (0x59ffffff) },
+             { view.IR, m_colours.panelBack.brighter (0.4f) },
+             { view.OSCILLOSCOPE, juce::Colour (0xccffffff) },
+             { view.OSCILLOSCOPE_CLIPPED, juce::Colour (0x80ffffff) },
              { view.BORDERS, juce::BorderSize<float> (2.0f, 0.0f, 2.0f, -1.0f) },
              { view.CORNERS, Corners{ 3.0f, false, false, true, true } } };
 }

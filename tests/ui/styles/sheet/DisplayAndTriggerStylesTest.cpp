@@ -27,7 +27,7 @@ TEST (DisplayAndTriggerStyles, ReadOutsUseTheModuleBandColour)
     const auto& view = ImpulseResponseViewAttributes::get();
     const auto impulse = styles.createImpulseResponseView();
     EXPECT_EQ (impulse.get (view.BORDERS)->getRight(), -1.0f);
-    EXPECT_EQ (colourIn (impulse, view.IR), styles.getColours().panelBack.brighter (0.03f));
+    EXPECT_EQ (colourIn (impulse, view.IR), styles.getColours().panelBack.brighter (0.4f));
 
     for (const auto* sheet : sheets.both())
     {
