@@ -590,24 +590,38 @@ TEST (FactoryPresetRhythm, PumpsDuckOncePerBeatOrEighth)
     }
 }
 
-TEST (FactoryPresetLoFi, LoFiCrushKeepsQuietMaterialAudible)
+TEST (FactoryPresetLoFi, CrushPresetsKeepQuietMaterialAudible)
 {
-    // The loop 30 dB down: the crusher roughens quiet drums and pad, it does not silence them.
+    // The loop 30 dB down: a crusher roughens quiet drums and pad, it does not silence them. Every preset that plays
+    // the Crush module; a window counts where the preset plays the loop at its own level (a gate the preset runs is
+    // silent in both).
     using namespace FactoryPresetRenderDetail;
-    juce::AudioBuffer<float> quiet (drumsAndPad());
+    const auto loud = drumsAndPad();
+    juce::AudioBuffer<float> quiet (loud);
     quiet.applyGain (juce::Decibels::decibelsToGain (-30.0f));
-    const auto output = renderNow ("Lo-Fi Crush", quiet, Sounds::missing).aligned;
-    const int window = (int) (0.01 * renderRate);
-    int active = 0, silenced = 0;
-    for (int start = window; start + window <= renderLength; start += window)
-        if (decibels (rmsOf (quiet, start, window)) > -55.0)
-        {
-            ++active;
-            silenced += decibels (rmsOf (output, start, window)) < -60.0 ? 1 : 0;
-        }
-    std::printf ("Lo-Fi Crush: %d of %d active windows of the quiet loop under -60 dBFS\n", silenced, active);
-    ASSERT_GT (active, 100);
-    EXPECT_LE (silenced, active / 20) << "quiet material is quantised to silence";
+    int crushers = 0;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        if (std::none_of (design.modules.begin(), design.modules.end(),
+                          [] (const auto& module) { return module.module == CrushFlexerId; }))
+            continue;
+        SCOPED_TRACE (design.name);
+        ++crushers;
+        const auto played = renderNow (design.name, loud, Sounds::missing).aligned;
+        const auto output = renderNow (design.name, quiet, Sounds::missing).aligned;
+        const int window = (int) (0.01 * renderRate);
+        int active = 0, silenced = 0;
+        for (int start = window; start + window <= renderLength; start += window)
+            if (decibels (rmsOf (quiet, start, window)) > -55.0 && decibels (rmsOf (played, start, window)) > -30.0)
+            {
+                ++active;
+                silenced += decibels (rmsOf (output, start, window)) < -60.0 ? 1 : 0;
+            }
+        std::printf ("%s: %d of %d active windows of the quiet loop under -60 dBFS\n", design.name, silenced, active);
+        ASSERT_GT (active, 50);
+        EXPECT_LE (silenced, active / 20) << "quiet material is quantised to silence";
+    }
+    EXPECT_GE (crushers, 4);
 }
 
 TEST (FactoryPresetPitch, ShimmerAddsTheOctaveAboveWellUnderTheDrySound)

@@ -321,8 +321,12 @@ void tune (const juce::String& name, PluginState& state)
         setLaneWave (state.crush, 0, steppedLane ("x...x...x.x.x...", -0.6f, 0.0f));
         makeUp (state, 2.0f);
     }
+    else if (name == "Bit Sweep" || name == "Crushed Accents")
+        // Dithered and pushed half a step, as every crusher here: quiet material comes through rough at the fewest
+        // bits instead of quantised away.
+        setCrush (state, true, false, 0.5f, 0.0f, 0.5f);
     else if (name == "Resampled")
-        setCrush (state, false, false, 0.5f, 0.2f);
+        setCrush (state, true, false, 0.5f, 0.2f, 0.5f);
     else if (name == "Smooth Crunch")
     {
         setCrush (state, true, true, 0.3f);
@@ -330,13 +334,13 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Crushed Rhythm")
     {
-        setCrush (state, false, true, 0.45f);
+        setCrush (state, true, true, 0.45f, 0.0f, 0.5f);
         makeUp (state, 3.0f);
     }
     else if (name == "Old Radio")
     {
         setFilter (state, cleanBp24, 0.1f);
-        setCrush (state, false, true, 0.3f);
+        setCrush (state, true, true, 0.3f, 0.0f, 0.5f);
         setNoise (state, 0.5f, 0.6f, 0.9f, LoFi::radio);
         makeUp (state, 7.3f);
     }
