@@ -101,6 +101,7 @@ PresetPackFilterControl::PresetPackFilterControl (const ServiceProvider& service
 
 PresetPackFilterControl::~PresetPackFilterControl()
 {
+    stopTimer();
     m_listeners.clear();
     deleteOwnedChildren();
 }
@@ -158,8 +159,20 @@ void PresetPackFilterControl::openPackMenu (juce::Component& button, const juce:
         menu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), {}, {});
 }
 
+bool PresetPackFilterControl::isRetryPending() const
+{
+    return isTimerRunning();
+}
+
+void PresetPackFilterControl::timerCallback()
+{
+    stopTimer();
+    createPackButtons();
+}
+
 void PresetPackFilterControl::createPackButtons()
 {
+    stopTimer();
     deleteOwnedChildren();
     m_buttons.clear();
     m_buttonFilters.clear();
@@ -198,9 +211,20 @@ void PresetPackFilterControl::createPackButtons()
     }
     int y = bottom + 27;
 
+    // The message thread never waits on the library: a library another holds leaves what could be read, and the
+    // column is built again once it is free.
+    const Database::ShortWaits shortWaits (m_controller.getPacks().getDatabase());
+    const auto busy = [this] (const auto& result)
+    {
+        if (! result.isError() || ! result.getError().isBusy())
+            return false;
+        startTimer (retryMilliseconds);
+        return true;
+    };
     juce::StringArray categories;
     const auto everyPack = DatabaseBasicFilterFactory::noFilter();
     const auto packs = RowsCollector<PackInfo>::collect (m_controller.getPacks(), everyPack);
+    busy (packs);
     if (packs.hasValue())
         for (const auto& pack : packs.getValue())
             if (pack.name.containsChar ('@'))
@@ -228,6 +252,8 @@ void PresetPackFilterControl::createPackButtons()
                                                                     DatabaseTableColumnFilterRelation::like(),
                                                                     [category] { return category + "@%"; });
         const auto rows = RowsCollector<PackInfo>::collect (m_controller.getPacks(), inCategory);
+        if (busy (rows))
+            break;
         int px = x0;
         if (rows.hasValue())
             for (const auto& row : rows.getValue())

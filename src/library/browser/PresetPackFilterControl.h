@@ -19,7 +19,7 @@ struct LibraryCategory;
     A click selects its `PackFilter` in the preset filter, which narrows the list; the browser header shows the
     selected title and picture. Rebuilt from the pack table on a whole-state reset of the pack filter (after a sync).
     Message thread. */
-class PresetPackFilterControl : public BxComponent
+class PresetPackFilterControl : public BxComponent, private juce::Timer
 {
 public:
     struct FixedEntry
@@ -44,8 +44,14 @@ public:
     virtual std::vector<FixedEntry> getFixedEntries() const;
 
     /** Deletes every child and builds the column anew; the button numbering restarts, so that the selected button
-        state (0..99) can always mark the selection however often the column is rebuilt. */
+        state (0..99) can always mark the selection however often the column is rebuilt. The packs are read with the
+        library's short waits: while another holds the library, the column shows what it could read (the fixed
+        entries at least) and builds itself again every `retryMilliseconds` until it reads the whole pack table. */
     void createPackButtons();
+
+    static constexpr int retryMilliseconds = 500;
+    /** Whether a rebuild waits for the library to be free. */
+    bool isRetryPending() const;
 
     /** Every pack and category button, in the order built. */
     const std::vector<SetControl*>& getButtons() const noexcept { return m_buttons; }
@@ -65,6 +71,7 @@ public:
     std::function<void (CallbackPopupMenu&, const juce::String&)> m_packMenuEntries;
 
 private:
+    void timerCallback() override;
     PackPictures& picturesFor (const juce::String& name);
     void setupButton (SetControl* button,
                       const PackFilter& filter,

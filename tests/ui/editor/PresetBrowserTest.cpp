@@ -578,6 +578,44 @@ TEST_F (PresetBrowserFixture, PacksOfTwoCategoriesGiveTwoBlocksAndTheSelectionSu
     EXPECT_EQ (browser->getTitleLabel()->getCurrentText(), "y");
 }
 
+TEST_F (PresetBrowserFixture, APackColumnBuiltWhileTheSyncHoldsTheLibraryShowsItsFixedPacksAtOnceAndTheRestOnceFree)
+{
+    auto* packs = browser->getPackFilter();
+    packs->createPackButtons();
+    const auto whole = packs->getButtonFilters();
+    ASSERT_GT (whole.size(), 3u);
+
+    const auto millisecondsOf = [] (const std::function<void()>& call)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        call();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+    {
+        // The sync thread in a long transaction holds the connection, as after a sync's download the column is
+        // rebuilt while the next pass already writes.
+        TestSupport::ConnectionHolder holder (database());
+        const auto took = millisecondsOf ([&] { packs->createPackButtons(); });
+        std::printf ("a pack column built beside a held library took %.0f ms\n", took);
+        // One short wait of 50 ms for the lock, then no more (a statement that waits takes 4 s).
+        EXPECT_LT (took, 250.0 * TestSupport::timeLimitScale());
+        EXPECT_EQ (packs->getButtons().size(), 3u) << "the fixed packs";
+        EXPECT_TRUE (packs->isRetryPending());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * PresetPackFilterControl::retryMilliseconds);
+        EXPECT_EQ (packs->getButtons().size(), 3u);
+        holder.release();
+    }
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! packs->isRetryPending(); }));
+    EXPECT_TRUE (packs->getButtonFilters() == whole) << "every pack once the library is free";
+    for (int i = 0; i < 5; ++i)
+    {
+        instance.processor->timerCallback();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    const auto shown = TestSupport::labelTextsBelow (*editor->getDialogLayer()).joinIntoString ("\n");
+    EXPECT_FALSE (shown.contains ("SQL Error")) << "nothing was reported to the user: " << shown;
+}
+
 TEST_F (PresetBrowserFixture, DoubleClickLoadsAPresetAndTheChooserStepsThroughTheListWithoutWrapping)
 {
     // The showcase pack of the factory library, in its own order.
