@@ -87,7 +87,15 @@ void LibraryWriteQueue::flush()
     while (! m_pending.empty())
     {
         const auto work = std::move (m_pending.front().work);
+        const auto patience = m_pending.front().patience;
         m_pending.pop_front();
+        // A saved preset keeps the note that lands its row at the next start: it is tried once more, briefly, and
+        // a library still held is not reported, since nothing is lost.
+        if (patience == Patience::untilWritten)
+        {
+            tryOnce (work);
+            continue;
+        }
         // The normal budget; a failure is reported by the transaction. Writes after it would meet the same lock and
         // hold the close up by a budget each: they go with it.
         if (m_meta.immediateTransaction (work).isError())

@@ -13,7 +13,9 @@
     and tried again every 250 ms, in the order the actions came, each as a whole, until it lands. A write still
     refused after `giveUpMilliseconds` (unless written with `Patience::untilWritten`) is reported through the database's
    error callback (as a statement that spent its budget is) and dropped. Closing with writes pending tries them once
-   more with a statement's normal budget; the first that still fails is reported and the rest are dropped with it. Off
+   more with a statement's normal budget; the first that still fails is reported and the rest are dropped with it. A
+   write kept `untilWritten` is tried then inside a short-wait scope and never reported: its owner keeps what lands
+   it later (a saved preset's note, read at the next start). Off
    the message thread (a worker, a tool) a write runs at once with the normal budget. Message thread. */
 class LibraryWriteQueue : private MessageTimer
 {

@@ -81,8 +81,13 @@ TEST (PresetManager, APresetSavedWhileTheLibraryIsHeldUntilTheInstanceClosesLand
         const auto added = manager.addPreset ("Saved Before Closing");
         EXPECT_EQ (added.first, PresetManager::AddStatus::queued);
         hash = added.second;
-        // The instance closes while the library is still held (its last try is reported and fails).
+        // The instance closes while the library is still held: its last try is brief and reported nowhere, since
+        // the note lands the row later (a try with a statement's budget held the host's close up for seconds).
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         instance.processor.reset();
+        const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+        std::printf ("closing beside a held library with a save waiting took %.0f ms\n", took);
+        EXPECT_LT (took, 1000.0 * TestSupport::timeLimitScale());
         other.release();
     }
     ASSERT_TRUE (presetDataFilePath (home.folder, hash).existsAsFile());
