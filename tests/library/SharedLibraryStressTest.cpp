@@ -1,13 +1,13 @@
 #include "library/DatabaseController.h"
 #include "library/DatabaseInitializer.h"
+#include "support/ChildRoles.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -44,6 +44,18 @@ int saveAndLike (const juce::File& file, const juce::String& prefix, int millise
     return errors == 0 ? saves : -1;
 }
 
+/** Another process of the shared library: "FILE PREFIX MILLISECONDS RESULT" saves and likes, then writes its count of
+    saves (or -1) into RESULT. */
+const TestSupport::ChildRoleRegistration writerRole (
+    "shared-library-writer",
+    [] (const juce::StringArray& arguments)
+    {
+        if (arguments.size() != 4)
+            return 2;
+        const int saves = saveAndLike (juce::File (arguments[0]), arguments[1], arguments[2].getIntValue());
+        return juce::File (arguments[3]).replaceWithText (juce::String (saves)) ? 0 : 1;
+    });
+
 int count (Database& database, const juce::String& sql)
 {
     struct Collector : DatabaseResultCollector
@@ -74,30 +86,23 @@ TEST (SharedLibrary, TwoInstancesAndTwoMoreProcessesSaveAndLikeForTenSecondsWith
     constexpr int milliseconds = 10000;
 
     // Two more processes, each writing its count into a file the parent reads after it ended.
-    std::vector<pid_t> children;
-    for (const auto* prefix : { "p", "q" })
+    std::array<juce::ChildProcess, 2> children;
+    for (size_t i = 0; i < children.size(); ++i)
     {
-        const auto result = folder.folder.getChildFile (juce::String (prefix) + ".txt");
-        const pid_t child = ::fork();
-        ASSERT_GE (child, 0);
-        if (child == 0)
-        {
-            const int saves = saveAndLike (file, prefix, milliseconds);
-            result.replaceWithText (juce::String (saves));
-            ::_exit (0);
-        }
-        children.push_back (child);
+        const juce::String prefix (i == 0 ? "p" : "q");
+        ASSERT_TRUE (TestSupport::startChildRole (
+            children[i],
+            "shared-library-writer",
+            { file.getFullPathName(), prefix, juce::String (milliseconds),
+              folder.folder.getChildFile (prefix + ".txt").getFullPathName() }));
     }
 
     int first = 0, second = 0;
     std::thread other ([&] { second = saveAndLike (file, "b", milliseconds); });
     first = saveAndLike (file, "a", milliseconds);
     other.join();
-    for (const auto child : children)
-    {
-        int status = 0;
-        ::waitpid (child, &status, 0);
-    }
+    for (auto& child : children)
+        EXPECT_TRUE (child.waitForProcessToFinish (120000)) << "a writer process did not end";
     const int third = folder.folder.getChildFile ("p.txt").loadFileAsString().getIntValue();
     const int fourth = folder.folder.getChildFile ("q.txt").loadFileAsString().getIntValue();
 

@@ -1,4 +1,5 @@
 #include "core/JuceHeaders.h"
+#include "support/ChildRoles.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,10 @@ int main (int argc, char** argv)
     TestMainPrivateFolders folders;
     // Editors draw in software: no test depends on the machine's OpenGL.
     ::setenv ("KESTRELON_SOFTWARE_RENDERING", "1", 1);
-    ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+    // Started as another process of a test's (support/ChildRoles.h): that work, not the tests.
+    if (const auto code = TestSupport::runChildRoleIfAsked (argc, argv); code >= 0)
+        return code;
+    ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }
