@@ -82,12 +82,13 @@ TEST (PresetManager, APresetSavedWhileTheLibraryIsHeldUntilTheInstanceClosesLand
         EXPECT_EQ (added.first, PresetManager::AddStatus::queued);
         hash = added.second;
         // The instance closes while the library is still held: its last try is brief and reported nowhere, since
-        // the note lands the row later (a try with a statement's budget held the host's close up for seconds).
+        // the note lands the row later (a try with a statement's budget held the host's close up for 4 s). The bound
+        // is half that budget: the whole take-down is in it, 0.2 to 0.4 s here, over 1 s on a loaded machine.
         const auto start = juce::Time::getMillisecondCounterHiRes();
         instance.processor.reset();
         const auto took = juce::Time::getMillisecondCounterHiRes() - start;
         std::printf ("closing beside a held library with a save waiting took %.0f ms\n", took);
-        EXPECT_LT (took, 1000.0 * TestSupport::timeLimitScale());
+        EXPECT_LT (took, Database::statementBudgetMilliseconds / 2 * TestSupport::timeLimitScale());
         other.release();
     }
     ASSERT_TRUE (presetDataFilePath (home.folder, hash).existsAsFile());
