@@ -172,7 +172,7 @@ void ImpulseResponseView::paint (juce::Graphics& g)
     if (m_tail.m_clear.load (std::memory_order_acquire) || columns == 0 || m_tail.m_left == nullptr)
         return;
     const int size = m_tail.getNumColumns();
-    if (size != columns || (int) m_tailColumns.size() != columns)
+    if (size != columns)
         return;
 
     const int head = std::clamp ((int) m_tail.m_writeHead.load (std::memory_order_relaxed), 0, size);

@@ -39,6 +39,18 @@ void paintOnce (juce::Component& component)
     component.paintEntireComponent (g, false);
 }
 
+/** The first component of type T at or below `root` (depth first), or null. */
+template <class T>
+T* findIn (juce::Component& root)
+{
+    if (auto* found = dynamic_cast<T*> (&root))
+        return found;
+    for (auto* child : root.getChildren())
+        if (auto* found = findIn<T> (*child))
+            return found;
+    return nullptr;
+}
+
 /** The pixel column where the drawn level first falls below `level` (the width when it never does). */
 int firstColumnBelow (const FilterTransferFunctionDisplay& display, float level)
 {
@@ -461,15 +473,7 @@ TEST_F (DisplaysInEditor, ReverbEditorsResponseViewDrawsEnvelopeAndTailAtAReadab
 
     auto* ui = openEditor (ReverbFlexerId);
     ASSERT_NE (ui, nullptr);
-    ImpulseResponseView* view = nullptr;
-    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
-    {
-        if (auto* found = dynamic_cast<ImpulseResponseView*> (&c))
-            view = found;
-        for (auto* child : c.getChildren())
-            find (*child);
-    };
-    find (*ui);
+    auto* view = findIn<ImpulseResponseView> (*ui);
     ASSERT_NE (view, nullptr);
     paintOnce (*view); // asks the audio side for its columns
     runSine (40, 0.5f);
@@ -698,20 +702,6 @@ TEST_F (DisplaysInEditor, ImpulseResponseEnvelopeOfAShortMonoResponse)
 
 TEST_F (DisplaysInEditor, FilterDriveAndReverbEditorsShowTheirReadoutBesideTheControls)
 {
-    auto holds = [] (juce::Component& root, auto* typed) -> juce::Component*
-    {
-        using T = std::remove_pointer_t<decltype (typed)>;
-        std::function<juce::Component*(juce::Component&)> find = [&] (juce::Component& c) -> juce::Component*
-        {
-            if (dynamic_cast<T*> (&c) != nullptr)
-                return &c;
-            for (auto* child : c.getChildren())
-                if (auto* found = find (*child))
-                    return found;
-            return nullptr;
-        };
-        return find (root);
-    };
     for (const auto id : { FilterFlexerId, DriveFlexerId, ReverbFlexerId, VolumeFlexerId })
     {
         SCOPED_TRACE (getFlexerConfig (id).name.toStdString());
@@ -722,16 +712,16 @@ TEST_F (DisplaysInEditor, FilterDriveAndReverbEditorsShowTheirReadoutBesideTheCo
         auto& controls = *ui->getControlBox();
         juce::Component* readout = nullptr;
         if (id == FilterFlexerId)
-            readout = holds (controls, (FilterTransferFunctionDisplay*) nullptr);
+            readout = findIn<FilterTransferFunctionDisplay> (controls);
         else if (id == DriveFlexerId)
-            readout = holds (controls, (DriveTransferCurveDisplay*) nullptr);
+            readout = findIn<DriveTransferCurveDisplay> (controls);
         else if (id == ReverbFlexerId)
-            readout = holds (controls, (ImpulseResponseView*) nullptr);
+            readout = findIn<ImpulseResponseView> (controls);
         else
         {
-            EXPECT_EQ (holds (controls, (FilterTransferFunctionDisplay*) nullptr), nullptr);
-            EXPECT_EQ (holds (controls, (DriveTransferCurveDisplay*) nullptr), nullptr);
-            EXPECT_EQ (holds (controls, (ImpulseResponseView*) nullptr), nullptr);
+            EXPECT_EQ (findIn<FilterTransferFunctionDisplay> (controls), nullptr);
+            EXPECT_EQ (findIn<DriveTransferCurveDisplay> (controls), nullptr);
+            EXPECT_EQ (findIn<ImpulseResponseView> (controls), nullptr);
             continue;
         }
         ASSERT_NE (readout, nullptr);
