@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../support/ui/ComponentSearch.h"
 #include "../../support/ui/KitTestEditor.h"
 #include "../modules/ModuleEditorFixture.h"
 
@@ -15,18 +16,6 @@
     editor and find and draw its read-outs. */
 struct DisplaysFixture : ModuleEditorFixture
 {
-    /** The first descendant of `root` (itself included) of type T, or null. */
-    template <typename T>
-    static T* find (juce::Component& root)
-    {
-        if (auto* found = dynamic_cast<T*> (&root))
-            return found;
-        for (auto* child : root.getChildren())
-            if (auto* found = find<T> (*child))
-                return found;
-        return nullptr;
-    }
-
     /** A click on a button, as a completed mouse click delivers it. */
     static void click (ClickControl& control) { control.click ({}); }
 
@@ -61,7 +50,7 @@ struct DisplaysFixture : ModuleEditorFixture
         ProductTestInstance::showOnly (state(), id);
         play ([] (int) { return 0.0f; }, 512);
         tickEditor();
-        return shell->getFlexerUi() != nullptr ? find<FlexerWaveUi> (*shell->getFlexerUi()) : nullptr;
+        return shell->getFlexerUi() != nullptr ? TestSupport::findDescendant<FlexerWaveUi> (*shell->getFlexerUi()) : nullptr;
     }
 
     SharedObjects& shared() const { return *services().getService<SharedObjects> (ServiceDomain::shared); }

@@ -1,6 +1,7 @@
 #include "ui/modules/ModuleEditorFixture.h"
 
 #include "support/engine/ModuleTestHelpers.h"
+#include "support/ui/ComponentSearch.h"
 #include "support/ui/KitTestEditor.h"
 
 #include "dsp/FftPffft.h"
@@ -37,18 +38,6 @@ void paintOnce (juce::Component& component)
     juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true);
     juce::Graphics g (image);
     component.paintEntireComponent (g, false);
-}
-
-/** The first component of type T at or below `root` (depth first), or null. */
-template <class T>
-T* findIn (juce::Component& root)
-{
-    if (auto* found = dynamic_cast<T*> (&root))
-        return found;
-    for (auto* child : root.getChildren())
-        if (auto* found = findIn<T> (*child))
-            return found;
-    return nullptr;
 }
 
 /** The pixel column where the drawn level first falls below `level` (the width when it never does). */
@@ -473,7 +462,7 @@ TEST_F (DisplaysInEditor, ReverbEditorsResponseViewDrawsEnvelopeAndTailAtAReadab
 
     auto* ui = openEditor (ReverbFlexerId);
     ASSERT_NE (ui, nullptr);
-    auto* view = findIn<ImpulseResponseView> (*ui);
+    auto* view = TestSupport::findDescendant<ImpulseResponseView> (*ui);
     ASSERT_NE (view, nullptr);
     paintOnce (*view); // asks the audio side for its columns
     runSine (40, 0.5f);
@@ -712,16 +701,16 @@ TEST_F (DisplaysInEditor, FilterDriveAndReverbEditorsShowTheirReadoutBesideTheCo
         auto& controls = *ui->getControlBox();
         juce::Component* readout = nullptr;
         if (id == FilterFlexerId)
-            readout = findIn<FilterTransferFunctionDisplay> (controls);
+            readout = TestSupport::findDescendant<FilterTransferFunctionDisplay> (controls);
         else if (id == DriveFlexerId)
-            readout = findIn<DriveTransferCurveDisplay> (controls);
+            readout = TestSupport::findDescendant<DriveTransferCurveDisplay> (controls);
         else if (id == ReverbFlexerId)
-            readout = findIn<ImpulseResponseView> (controls);
+            readout = TestSupport::findDescendant<ImpulseResponseView> (controls);
         else
         {
-            EXPECT_EQ (findIn<FilterTransferFunctionDisplay> (controls), nullptr);
-            EXPECT_EQ (findIn<DriveTransferCurveDisplay> (controls), nullptr);
-            EXPECT_EQ (findIn<ImpulseResponseView> (controls), nullptr);
+            EXPECT_EQ (TestSupport::findDescendant<FilterTransferFunctionDisplay> (controls), nullptr);
+            EXPECT_EQ (TestSupport::findDescendant<DriveTransferCurveDisplay> (controls), nullptr);
+            EXPECT_EQ (TestSupport::findDescendant<ImpulseResponseView> (controls), nullptr);
             continue;
         }
         ASSERT_NE (readout, nullptr);

@@ -20,18 +20,6 @@
 
 namespace
 {
-/** The first descendant of `root` (itself included) of type T, or null. */
-template <typename T>
-T* findChild (juce::Component& root)
-{
-    if (auto* found = dynamic_cast<T*> (&root))
-        return found;
-    for (auto* child : root.getChildren())
-        if (auto* found = findChild<T> (*child))
-            return found;
-    return nullptr;
-}
-
 /** The mix slider: the vertical slider at the right edge of the controls area, placed after the module's own. */
 MoveControl* findMixSlider (FlexerUiBandSplitted& ui)
 {
