@@ -32,6 +32,8 @@ struct GateState
     bool jobAbandoned = false;
     /** Memory of objects that take-down destroyed, freed when the abandoned job ends. */
     std::vector<void*> parked;
+    /** What abandoned jobs hold, kept until the process ends. */
+    std::vector<std::shared_ptr<const void>> keptForever;
 };
 
 GateState& gateState()
@@ -199,9 +201,10 @@ void MessageThreadHold::freeAfterAbandonedJob (void* block) noexcept
 
 void MessageThreadHold::keepForever (std::shared_ptr<const void> leftover)
 {
-    // Reachable from here until the process ends, and never destroyed.
-    static auto* const kept = new std::vector<std::shared_ptr<const void>>();
-    kept->push_back (std::move (leftover));
+    // Reachable from the state, which is never destroyed, until the process ends.
+    auto& state = gateState();
+    const std::lock_guard<std::mutex> lock (state.mutex);
+    state.keptForever.push_back (std::move (leftover));
 }
 
 //==============================================================================

@@ -99,11 +99,11 @@ public:
 
     /** Frees the memory of an object that a take-down destroyed: at once, unless a job that take-down abandoned
         still runs on the message thread, whose way out of its host call may read it (JUCE's listener loops read the
-        processor and the parameter they were called for); then when that job ends. Any thread. */
+        processor they were called for); then when that job ends. Any thread. */
     static void freeAfterAbandonedJob (void* block) noexcept;
 
     /** Keeps, for the rest of the process, what an abandoned job holds and cannot destroy (its destruction would use
-        services the take-down freed). Message thread. */
+        services the take-down freed, or a lock the job holds). Any thread. */
     static void keepForever (std::shared_ptr<const void> leftover);
 
     MessageThreadHold() = default;

@@ -85,6 +85,12 @@ AudioProcessorBase::~AudioProcessorBase()
     m_productFactory->clearDomain (ServiceDomain::shared);
     m_productFactory.reset();
     m_masterVolume.reset();
+    // A job left behind by the last resort may stand inside JUCE's report of a parameter's value, which holds that
+    // parameter's listener lock while the host's side runs: the parameters, their locks with them, are kept whole for
+    // the rest of the process rather than destroyed under it (the job touches nothing of them once it is back).
+    if (m_tookDownBesideAJob)
+        MessageThreadHold::keepForever (std::make_shared<juce::AudioProcessorParameterGroup> (
+            std::move (const_cast<juce::AudioProcessorParameterGroup&> (getParameterTree()))));
 }
 
 void AudioProcessorBase::postInit()
@@ -685,7 +691,7 @@ void AudioProcessorBase::restoreHostState (const void* data, int sizeInBytes)
     // stand in a call into the host that waits for a lock this thread holds (one of the plug-in's or one JUCE's
     // wrapper makes on its own), or be merely busy: then the document is loaded and checked here, on a state no
     // other thread sees; the host values become the restored ones and a save returns the document from now on; the
-    // message side hands it over, and tells the host, at its next tick.
+    // message side hands it over, and tells the host (a VST3 host reads the values back itself), at its next tick.
     {
         MessageThreadHold messageThread;
         if (messageThread.hold (MessageThreadHold::HostCalls::giveUp, restoreWaitMs))

@@ -161,7 +161,11 @@ protected:
     /** Keeps the plug-in's jobs on the message thread away until the processor is gone; the most derived destructor
         calls it first. It waits for a job of the plug-in's that stands inside a call into the host (see the
         destructor), never for a job that is not the plug-in's. */
-    void holdMessageThread() { holdForLifetime (HostCalls::waitForThem, static_cast<const void*> (this)); }
+    void holdMessageThread()
+    {
+        if (! holdForLifetime (HostCalls::waitForThem, static_cast<const void*> (this)))
+            m_tookDownBesideAJob = true;
+    }
 
     /** The product's hooks, called by the block loop. Audio thread: no allocation, no lock. */
     virtual void onFullBypassStarted() noexcept {}
@@ -233,6 +237,9 @@ private:
     // Set by the destructor: a tick that comes after it does nothing. No lock: a tick may stand inside a call into
     // the host that waits for a lock of the host's, which the thread taking the processor down may hold.
     std::atomic<bool> m_timerStopped{ false };
+    /** Set when the take-down went on, after the last resort, beside a job of the plug-in's still on the message
+        thread. */
+    bool m_tookDownBesideAJob = false;
 
     /** The timer as an object of its own: each tick is a job of the plug-in's (`MessageTimer`), and the processor's
         type changes as its destructors run while the ticker's stays until the timer is stopped. */

@@ -25,11 +25,6 @@ DawParameter::DawParameter (int index, const juce::String& parameterName, DawPar
 
 DawParameter::~DawParameter() = default;
 
-void DawParameter::operator delete (void* block) noexcept
-{
-    MessageThreadHold::freeAfterAbandonedJob (block);
-}
-
 std::uint64_t DawParameter::pack (float value, juce::uint32 epoch) noexcept
 {
     std::uint32_t bits = 0;
@@ -257,7 +252,7 @@ bool DawParameter::writeHostValueToWatched()
     return true;
 }
 
-void DawParameter::takeValueFromWatched (juce::uint32 epoch)
+void DawParameter::takeValueFromWatched (juce::uint32 epoch, bool reportStored)
 {
     if (! m_getSendValue)
         return;
@@ -279,8 +274,8 @@ void DawParameter::takeValueFromWatched (juce::uint32 epoch)
         const auto wanted = getSendValue (-1.0f);
         if (wanted == current)
         {
-            // Stored already by a restore from a host thread: the host is told now.
-            if (unreported)
+            // Stored already by a restore from a host thread: the host is told now, unless it reads it back itself.
+            if (unreported && reportStored)
                 reportValue (current);
             return;
         }

@@ -31,11 +31,6 @@ public:
     DawParameter (int index, const juce::String& name, DawParameterUpdateFactory* updateFactory);
     ~DawParameter() override;
 
-    /** A parameter destroyed while its processor's tick stood inside a call into the host that reports it (after a
-        take-down's last resort) keeps its memory until that tick is back: JUCE's listener loop it returns into reads
-        it. */
-    static void operator delete (void* block) noexcept;
-
     //==============================================================================
     /** The value the host sees, 0..1. Any thread, lock-free. */
     float getValue() const override;
@@ -99,8 +94,10 @@ public:
 
     /** After the restored document of `epoch` replaced the message-side state: the host value becomes the one that
         the watched value stands for, and the host is told, unless the host wrote during the restore (that write is
-        newer, and the audio side applies it after the restored document). Message thread. */
-    void takeValueFromWatched (juce::uint32 epoch);
+        newer, and the audio side applies it after the restored document). A value a restore from a host thread stored
+        already is told only when `reportStored`: a host that reads every value back after its restore has it.
+        Message thread. */
+    void takeValueFromWatched (juce::uint32 epoch, bool reportStored);
 
     /** A host restore of `epoch` loaded its document on a host thread: the host value becomes the one that `restored`
         (this parameter's value in the loaded tree) stands for at once, so that the host reads the restored values

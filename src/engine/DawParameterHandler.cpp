@@ -184,9 +184,14 @@ juce::uint32 DawParameterHandler::beginRestore()
 void DawParameterHandler::finishRestore (juce::uint32 epoch)
 {
     m_updateFactory->postRestoreBarrier (epoch);
+    // A VST3 host reads every value back after its restore (`setComponentState`, which JUCE's wrapper answers from
+    // the host values a restore from a host thread stored already), and JUCE's wrapper passes on no value change
+    // during its own restore. Told again here, a value would reach the host as an edit, written into the wrapper's
+    // controller from this thread while the host's thread may be reading them all back.
+    const bool reportStored = m_juceProcessor->wrapperType != juce::AudioProcessor::wrapperType_VST3;
     for (auto* parameter : m_parameters)
     {
-        parameter->takeValueFromWatched (epoch);
+        parameter->takeValueFromWatched (epoch, reportStored);
         // Taken down while the host was told this value (after the last resort): the handler is gone.
         if (MessageThreadHold::isJobAbandoned())
             return;

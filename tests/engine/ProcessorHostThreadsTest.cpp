@@ -90,6 +90,23 @@ struct BusyMessageThread
     std::atomic<bool> ended{ false };
 };
 
+/** Counts the values a processor tells its host, while it lives. */
+struct ParameterChangeCounter final : juce::AudioProcessorListener
+{
+    explicit ParameterChangeCounter (juce::AudioProcessor& processorToWatch)
+        : processor (processorToWatch)
+    {
+        processor.addListener (this);
+    }
+    ~ParameterChangeCounter() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> changes{ 0 };
+};
+
 std::vector<float> hostValues (const juce::AudioProcessor& processor)
 {
     std::vector<float> values;
@@ -417,47 +434,63 @@ TEST (ProcessorHostThreads, ASaveWritesTheDocumentTheMessageSideHolds)
 
 // While the message thread is busy, a host thread's restore returns at once and is done as far as the host can see:
 // the host values read right after it, and the document saved right after it, hold the restored values, none old;
-// the message side takes the document once it is free.
+// the message side takes the document once it is free, and tells the host of every value it changed, except under
+// VST3: that host reads every value back after its restore (JUCE's wrapper does it in `setComponentState`, from the
+// host thread), so a value told again from the message thread would reach it as an edit, written into the wrapper's
+// controller beside that read.
 TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadReturnsAtOnceAndIsDoneForTheHost)
 {
     const auto document = documentWithRandomHostValues (5);
     const auto expected = valuesAfterRestoring (document);
 
-    ProductTestInstance instance;
-    ASSERT_GT (countDifferences (hostValues (*instance.processor), expected), 100) << "the document changes values";
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        const bool vst3 = wrapper == juce::AudioProcessor::wrapperType_VST3;
+        SCOPED_TRACE (vst3 ? "VST3" : "LV2");
+        const LoadedAs loadedAs (wrapper);
+        ProductTestInstance instance;
+        const auto changed = countDifferences (hostValues (*instance.processor), expected);
+        ASSERT_GT (changed, 100) << "the document changes values";
+        ParameterChangeCounter host (*instance.processor);
 
-    BusyMessageThread busy (1500);
-    std::atomic<bool> busyWhenRestored{ false }, done{ false };
-    std::atomic<double> restoreMs{ -1.0 };
-    std::vector<float> readBack;
-    juce::MemoryBlock saved;
-    std::thread hostThread (
-        [&]
-        {
-            busy.waitUntilStarted();
-            restoreMs = millisecondsOf (
-                [&] { instance.processor->setStateInformation (document.getData(), (int) document.getSize()); });
-            busyWhenRestored = ! busy.ended.load();
-            readBack = hostValues (*instance.processor);
-            instance.processor->getStateInformation (saved);
-            done = true;
-        });
-    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
-    hostThread.join();
-    std::cout << "restore beside a busy message thread: " << restoreMs.load() << " ms\n";
+        BusyMessageThread busy (1500);
+        std::atomic<bool> busyWhenRestored{ false }, done{ false };
+        std::atomic<double> restoreMs{ -1.0 };
+        std::vector<float> readBack;
+        juce::MemoryBlock saved;
+        std::thread hostThread (
+            [&]
+            {
+                busy.waitUntilStarted();
+                restoreMs = millisecondsOf (
+                    [&] { instance.processor->setStateInformation (document.getData(), (int) document.getSize()); });
+                busyWhenRestored = ! busy.ended.load();
+                readBack = hostValues (*instance.processor);
+                instance.processor->getStateInformation (saved);
+                done = true;
+            });
+        TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+        hostThread.join();
+        std::cout << (vst3 ? "VST3" : "LV2") << ": restore beside a busy message thread: " << restoreMs.load()
+                  << " ms\n";
 
-    EXPECT_TRUE (busyWhenRestored.load()) << "the restore waited for the busy message thread";
-    EXPECT_LT (restoreMs.load(), stateCallBoundMs);
-    EXPECT_EQ (countDifferences (readBack, expected), 0) << "host values read right after the restore";
-    EXPECT_EQ (countDifferences (valuesAfterRestoring (saved), expected), 0) << "document saved right after it";
+        EXPECT_TRUE (busyWhenRestored.load()) << "the restore waited for the busy message thread";
+        EXPECT_LT (restoreMs.load(), stateCallBoundMs);
+        EXPECT_EQ (countDifferences (readBack, expected), 0) << "host values read right after the restore";
+        EXPECT_EQ (countDifferences (valuesAfterRestoring (saved), expected), 0) << "document saved right after it";
 
-    // Once free, the message side hands the document over: both trees and the host hold it.
-    settle (instance);
-    EXPECT_EQ (countDifferences (hostValues (*instance.processor), expected), 0);
-    juce::MemoryBlock later;
-    instance.processor->getStateInformation (later);
-    EXPECT_EQ (countDifferences (valuesAfterRestoring (later), expected), 0) << "saved after the hand-over";
-    EXPECT_EQ (instance.message().masterMix.getValue(), instance.audio().masterMix.getValue());
+        // Once free, the message side hands the document over: both trees and the host hold it.
+        settle (instance);
+        EXPECT_EQ (countDifferences (hostValues (*instance.processor), expected), 0);
+        juce::MemoryBlock later;
+        instance.processor->getStateInformation (later);
+        EXPECT_EQ (countDifferences (valuesAfterRestoring (later), expected), 0) << "saved after the hand-over";
+        EXPECT_EQ (instance.message().masterMix.getValue(), instance.audio().masterMix.getValue());
+        if (vst3)
+            EXPECT_EQ (host.changes.load(), 0) << "restored values told to a host that reads them back";
+        else
+            EXPECT_GE (host.changes.load(), changed) << "the host was not told of every restored value";
+    }
 }
 
 // Two restores from a host thread before the message side takes either, each followed by one that fails, and a host
