@@ -135,6 +135,20 @@ double AudioProcessorBase::getTailLengthSeconds() const
     return std::numeric_limits<double>::infinity();
 }
 
+void AudioProcessorBase::addListener (juce::AudioProcessorListener* listener)
+{
+    MessageThreadHold jobsAway;
+    jobsAway.holdForLifetime (HostCalls::giveUp, static_cast<const void*> (this));
+    juce::AudioProcessor::addListener (listener);
+}
+
+void AudioProcessorBase::removeListener (juce::AudioProcessorListener* listener)
+{
+    MessageThreadHold jobsAway;
+    jobsAway.holdForLifetime (HostCalls::giveUp, static_cast<const void*> (this));
+    juce::AudioProcessor::removeListener (listener);
+}
+
 juce::AudioProcessorParameter* AudioProcessorBase::getBypassParameter() const
 {
     if (m_bypassParameter == nullptr || m_bypassParameter->getParameterIndex() >= getParameters().size())

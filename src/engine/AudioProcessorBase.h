@@ -88,6 +88,13 @@ public:
     void reset() override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
+    /** JUCE's reports of values and gestures walk the listener list without its lock, and the plug-in's jobs on the
+        message thread report from there (a tick handing over a restore): a listener added or removed from another
+        thread (a wrapper's, as a host builds or frees an instance) keeps those jobs away meanwhile, as a construction
+        does. Any thread. */
+    void addListener (juce::AudioProcessorListener* listener) override;
+    void removeListener (juce::AudioProcessorListener* listener) override;
+
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 

@@ -493,6 +493,67 @@ TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadRetur
     }
 }
 
+// JUCE walks the processor's listener list without its lock when a value is reported, and the tick that hands a
+// restore over reports every restored value from the message thread. A wrapper's listener removed from a host thread
+// meanwhile (JUCE's LV2 client removes its own as a host frees the instance) waits until that report is done instead
+// of changing the list under it.
+TEST (ProcessorHostThreads, AListenerRemovedFromAHostThreadWhileATickReportsARestoreWaitsForTheReport)
+{
+    const auto document = documentWithRandomHostValues (29);
+    const auto expected = valuesAfterRestoring (document);
+    ProductTestInstance instance;
+    const auto changed = countDifferences (hostValues (*instance.processor), expected);
+    ASSERT_GT (changed, 100) << "the document changes values";
+
+    /** A host's side that takes a little while over each value. */
+    struct SlowListener final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+            ++reports;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::atomic<int> reports{ 0 };
+    };
+    struct LeavingListener final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+    SlowListener staying;
+    LeavingListener leaving;
+    instance.processor->addListener (&leaving);
+    instance.processor->addListener (&staying);
+
+    BusyMessageThread busy (300);
+    std::atomic<int> reportsWhenRemoving{ -1 }, reportsWhenRemoved{ -1 };
+    std::atomic<bool> done{ false };
+    std::thread hostThread (
+        [&]
+        {
+            busy.waitUntilStarted();
+            instance.processor->setStateInformation (document.getData(), (int) document.getSize());
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+            while (staying.reports.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            reportsWhenRemoving = staying.reports.load();
+            instance.processor->removeListener (&leaving);
+            reportsWhenRemoved = staying.reports.load();
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+    hostThread.join();
+    settle (instance);
+    instance.processor->removeListener (&staying);
+    std::cout << "a listener removed during the hand-over's report: " << reportsWhenRemoving.load() << " of "
+              << changed << " values reported then, " << reportsWhenRemoved.load() << " when the removal returned\n";
+
+    EXPECT_GT (reportsWhenRemoving.load(), 0) << "the tick's report had begun";
+    EXPECT_GE (reportsWhenRemoved.load(), changed) << "the listener list changed while the report walked it";
+    EXPECT_EQ (countDifferences (hostValues (*instance.processor), expected), 0);
+}
+
 // Two restores from a host thread before the message side takes either, each followed by one that fails, and a host
 // write after them: the later restore wins, the earlier never lands after it, a failed one changes nothing, and the
 // host's write made after them stays.
