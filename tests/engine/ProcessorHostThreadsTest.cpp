@@ -180,13 +180,7 @@ juce::MemoryBlock documentWithRandomHostValues (unsigned seed)
     does meanwhile: 100 ms, stretched only in a sanitized run, whose every call is several times slower. */
 const double stateCallBoundMs = 100.0 * TestSupport::timeLimitScale();
 
-template <class Call>
-double millisecondsOf (Call&& call)
-{
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-}
+using TestSupport::millisecondsOf;
 
 /** Lets the timer's work and a few blocks bring both sides level. */
 void settle (ProductTestInstance& instance)

@@ -19,6 +19,15 @@ inline double timeLimitScale()
         1.0, juce::SystemStats::getEnvironmentVariable ("KESTRELON_TEST_TIMEOUT_SCALE", "1").getDoubleValue());
 }
 
+/** How long `call` takes, in milliseconds. */
+template <class Call>
+double millisecondsOf (Call&& call)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    call();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
 /** Runs the message loop until `done` holds or `timeoutMs` passed; true when it held. */
 inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = generousWaitMs)
 {

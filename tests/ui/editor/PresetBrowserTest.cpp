@@ -423,12 +423,7 @@ TEST_F (PresetBrowserFixture, ALockedLibraryLeavesTheListAsItWasAndTheListCatche
         database(),
         "SELECT COUNT(*) FROM presets WHERE author = '' AND version <= 74 AND name LIKE '%49%';");
 
-    const auto millisecondsOf = [] (const std::function<void()>& call)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        call();
-        return juce::Time::getMillisecondCounterHiRes() - start;
-    };
+    using TestSupport::millisecondsOf;
     // A hang guard: a read that waits for the lock takes the statement's whole budget of seconds.
     constexpr double limit = 500.0;
     {
@@ -585,12 +580,7 @@ TEST_F (PresetBrowserFixture, APackColumnBuiltWhileTheSyncHoldsTheLibraryShowsIt
     const auto whole = packs->getButtonFilters();
     ASSERT_GT (whole.size(), 3u);
 
-    const auto millisecondsOf = [] (const std::function<void()>& call)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        call();
-        return juce::Time::getMillisecondCounterHiRes() - start;
-    };
+    using TestSupport::millisecondsOf;
     {
         // The sync thread in a long transaction holds the connection, as after a sync's download the column is
         // rebuilt while the next pass already writes.

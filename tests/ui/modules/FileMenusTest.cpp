@@ -1,4 +1,5 @@
 #include "ModuleEditorFixture.h"
+#include "support/MessageLoop.h"
 
 #include "engine/ImpulseResponseSource.h"
 #include "engine/KestrelonContext.h"
@@ -65,14 +66,7 @@ struct LibraryLock
     std::thread worker;
 };
 
-/** How long a call takes on the message thread, in milliseconds. */
-template <typename Call>
-double millisecondsOf (Call&& call)
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    call();
-    return juce::Time::getMillisecondCounterHiRes() - start;
-}
+using TestSupport::millisecondsOf;
 } // namespace FileMenusTestDetail
 
 using FileMenusTest = ModuleEditorFixture;
