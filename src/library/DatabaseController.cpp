@@ -1,79 +1,164 @@
 #include "library/DatabaseController.h"
 
+#include "library/LibraryDataFiles.h"
 #include "library/database/DatabaseCollectors.h"
+
+namespace DatabaseControllerDetail
+{
+/** The JSON object that describes an edit (its note). */
+juce::var note (std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    auto* object = new juce::DynamicObject();
+    for (const auto& [name, value] : properties)
+        object->setProperty (name, value);
+    return juce::var (object);
+}
+} // namespace DatabaseControllerDetail
+
+DatabaseController::DatabaseController (Database& database)
+    : m_database (database)
+    , m_metaView (database)
+    , m_queue (database)
+    , m_presets (database)
+    , m_packs (database)
+    , m_packPositions (database)
+    , m_writes (database)
+{
+    if (const auto& path = database.getPath(); juce::File::isAbsolutePath (path))
+        m_writes.setNotesFolder (juce::File (path).getSiblingFile (".pending-presets"));
+}
 
 DatabaseController::Outcome
 DatabaseController::setPresetName (const juce::String& hash, const juce::String& name, Done done)
 {
-    return m_writes.write ([this, hash, name] { writePresetColumn (&Preset::name, hash, name); }, std::move (done));
+    return writeEdit (DatabaseControllerDetail::note ({ { "edit", "name" }, { "hash", hash }, { "value", name } }),
+                      std::move (done),
+                      LibraryWriteQueue::Patience::givesUp);
 }
 
 DatabaseController::Outcome DatabaseController::setPresetLiked (const juce::String& hash, bool liked, Done done)
 {
-    return m_writes.write ([this, hash, liked] { writePresetColumn (&Preset::liked, hash, liked); }, std::move (done));
+    return writeEdit (DatabaseControllerDetail::note ({ { "edit", "liked" }, { "hash", hash }, { "value", liked } }),
+                      std::move (done),
+                      LibraryWriteQueue::Patience::givesUp);
 }
 
 DatabaseController::Outcome DatabaseController::deletePreset (const juce::String& hash, Done done)
 {
-    return m_writes.write ([this, hash] { writeDeletion (hash); }, std::move (done));
-}
-
-DatabaseController::Outcome
-DatabaseController::renameOwnPreset (const juce::String& hash, const juce::String& name, Done done)
-{
-    return m_writes.write (
-        [this, hash, name]
-        {
-            if (const auto current = ownPresetName (hash); current && *current != name)
-                writePresetColumn (&Preset::name, hash, name);
-        },
-        std::move (done));
-}
-
-DatabaseController::Outcome DatabaseController::deleteOwnPreset (const juce::String& hash, Done done)
-{
-    return m_writes.write (
-        [this, hash]
-        {
-            if (ownPresetName (hash))
-                writeDeletion (hash);
-        },
-        std::move (done));
+    return writeEdit (DatabaseControllerDetail::note ({ { "edit", "delete" }, { "hash", hash } }),
+                      std::move (done),
+                      LibraryWriteQueue::Patience::givesUp);
 }
 
 DatabaseController::Outcome DatabaseController::setPackProfile (const PackInfo& pack, Done done)
 {
-    return m_writes.write (
-        [this, pack]
+    // The user filled a dialog for it: it is kept until it lands, as a saved preset is.
+    return writeEdit (DatabaseControllerDetail::note ({ { "edit", "pack" },
+                                                        { "name", pack.name },
+                                                        { "teaser", pack.teaser },
+                                                        { "image_hash", pack.image_hash } }),
+                      std::move (done),
+                      LibraryWriteQueue::Patience::untilWritten);
+}
+
+void DatabaseController::landNotes (const std::function<void()>& landed)
+{
+    for (const auto& file : m_writes.findOrderedNotes())
+    {
+        const auto note = LibraryWriteQueue::readNote (file);
+        // A note names presets by their content hash and pictures likewise; anything else is not one of ours.
+        const auto hash = note.getProperty ("hash", {});
+        const auto picture = note.getProperty ("image_hash", {}).toString();
+        const bool plausible = note.getProperty ("edit", {}).toString() == "pack"
+                                   ? note.getProperty ("name", {}).toString().isNotEmpty()
+                                         && (picture.isEmpty() || LibraryDataFiles::isContentHash (picture))
+                                   : hash.isString() && LibraryDataFiles::isContentHash (hash.toString());
+        if (! plausible || ! workFor (note).has_value())
         {
-            const auto& table = TableDescriptor<PackInfo, juce::String>::instance();
-            const auto& key = *table.getKeyColumn();
-            const auto target = LibraryCommandQueue::Target{ m_packs.getTableName(), pack.name, {} };
-            const auto values = LibraryCommandQueue::columnValues (pack);
-            const auto where = " WHERE " + key.getName() + "=" + key.getConverter().toSqlLiteral (pack.name);
-            int rows = 0;
-            DatabaseSingleValueCollector<int> count (rows, DefaultDatabaseStringConverter<int>::instance());
-            const auto status =
-                m_database.executeRaw ("SELECT COUNT(*) FROM " + m_packs.getTableName() + where + ";", &count);
-            if (! status.succeeded())
-                throw DatabaseException (status.code, status.message);
-            if (rows == 0)
+            file.deleteFile();
+            continue;
+        }
+        // Already kept once: it waits for the library however long it takes.
+        writeEdit (
+            note,
+            [landed] (bool written)
             {
-                const auto inserted = LibraryCommandQueue::insert (m_packs, m_packs.getTableName(), pack);
-                if (! inserted.succeeded())
-                    throw DatabaseException (inserted.code, inserted.message);
-                m_queue.putNew (target, values);
-                return;
-            }
-            juce::StringArray assignments;
-            for (const auto* column : table.getRowColumns())
-                if (column->getKind() == DatabaseTableColumnBase::PLAIN)
-                    assignments.add (column->getName() + "=" + column->toSql (pack));
-            m_packs.execute ("UPDATE " + m_packs.getTableName() + " SET " + assignments.joinIntoString (",") + where
-                             + ";");
-            m_queue.putUpdates (target, values);
-        },
-        std::move (done));
+                if (written && landed)
+                    landed();
+            },
+            LibraryWriteQueue::Patience::untilWritten,
+            file);
+    }
+}
+
+DatabaseController::Outcome DatabaseController::writeEdit (const juce::var& note,
+                                                           Done done,
+                                                           LibraryWriteQueue::Patience patience,
+                                                           juce::File noteFile)
+{
+    auto work = workFor (note);
+    jassert (work.has_value());
+    if (! work.has_value())
+        return Outcome::failed;
+    return m_writes.write (std::move (*work), std::move (done), patience, { note, std::move (noteFile) });
+}
+
+std::optional<LibraryWriteQueue::Work> DatabaseController::workFor (const juce::var& note)
+{
+    const auto edit = note.getProperty ("edit", {}).toString();
+    const auto hash = note.getProperty ("hash", {}).toString();
+    const auto value = note.getProperty ("value", {});
+    if (edit == "name" && value.isString())
+        return [this, hash, name = value.toString()]
+        {
+            if (const auto current = ownPresetName (hash); current && *current != name)
+                writePresetColumn (&Preset::name, hash, name);
+        };
+    if (edit == "liked" && value.isBool())
+        return [this, hash, liked = static_cast<bool> (value)] { writePresetColumn (&Preset::liked, hash, liked); };
+    if (edit == "delete")
+        return [this, hash]
+        {
+            if (ownPresetName (hash))
+                writeDeletion (hash);
+        };
+    if (edit == "pack")
+    {
+        PackInfo pack;
+        pack.name = note.getProperty ("name", {}).toString();
+        pack.teaser = note.getProperty ("teaser", {}).toString();
+        pack.image_hash = note.getProperty ("image_hash", {}).toString();
+        return [this, pack] { writePackProfile (pack); };
+    }
+    return std::nullopt;
+}
+
+void DatabaseController::writePackProfile (const PackInfo& pack)
+{
+    const auto& table = TableDescriptor<PackInfo, juce::String>::instance();
+    const auto& key = *table.getKeyColumn();
+    const auto target = LibraryCommandQueue::Target{ m_packs.getTableName(), pack.name, {} };
+    const auto values = LibraryCommandQueue::columnValues (pack);
+    const auto where = " WHERE " + key.getName() + "=" + key.getConverter().toSqlLiteral (pack.name);
+    int rows = 0;
+    DatabaseSingleValueCollector<int> count (rows, DefaultDatabaseStringConverter<int>::instance());
+    const auto status = m_database.executeRaw ("SELECT COUNT(*) FROM " + m_packs.getTableName() + where + ";", &count);
+    if (! status.succeeded())
+        throw DatabaseException (status.code, status.message);
+    if (rows == 0)
+    {
+        const auto inserted = LibraryCommandQueue::insert (m_packs, m_packs.getTableName(), pack);
+        if (! inserted.succeeded())
+            throw DatabaseException (inserted.code, inserted.message);
+        m_queue.putNew (target, values);
+        return;
+    }
+    juce::StringArray assignments;
+    for (const auto* column : table.getRowColumns())
+        if (column->getKind() == DatabaseTableColumnBase::PLAIN)
+            assignments.add (column->getName() + "=" + column->toSql (pack));
+    m_packs.execute ("UPDATE " + m_packs.getTableName() + " SET " + assignments.joinIntoString (",") + where + ";");
+    m_queue.putUpdates (target, values);
 }
 
 std::optional<juce::String> DatabaseController::ownPresetName (const juce::String& hash)

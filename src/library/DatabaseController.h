@@ -10,22 +10,16 @@
     database. Owned by the preset manager and registered as "DatabaseController" (shared domain). Message thread for
     its users; statements take the database's lock. The edits go through the write queue: each is one transaction
     (the table and its queued commands together) that never holds up the message thread on a library held
-    elsewhere, but waits and lands later; `done` tells when. */
+    elsewhere, but waits and lands later; `done` tells when. An edit still waiting when the instance closes is kept
+    as a note (a JSON object naming the edit) that `landNotes` makes again at the next start. */
 class DatabaseController final : public Service
 {
 public:
     KESTRELON_SERVICE_IDENTIFIER (DatabaseController)
 
-    explicit DatabaseController (Database& database)
-        : m_database (database)
-        , m_metaView (database)
-        , m_queue (database)
-        , m_presets (database)
-        , m_packs (database)
-        , m_packPositions (database)
-        , m_writes (database)
-    {
-    }
+    /** The library's views on `database`; its edits that a close finds waiting are kept as notes in the folder
+        ".pending-presets" beside the database's file (none for an in-memory database). */
+    explicit DatabaseController (Database& database);
 
     Database& getDatabase() const noexcept { return m_database; }
     DatabaseMetaView& getMetaView() noexcept { return m_metaView; }
@@ -40,25 +34,32 @@ public:
     using Outcome = LibraryWriteQueue::Outcome;
     using Done = LibraryWriteQueue::Done;
 
-    /** Renames the preset in the table (no write when the name is unchanged) and queues the change. */
+    /** Renames the user's own preset and queues the change: nothing is written unless the row, when the write runs,
+        is still the user's own (empty author) and named otherwise (the browser offers "Rename" on own rows only, and
+        a sync may have replaced the row meanwhile). */
     Outcome setPresetName (const juce::String& hash, const juce::String& name, Done done = {});
     /** Sets or clears the preset's like mark and queues the change. */
     Outcome setPresetLiked (const juce::String& hash, bool liked, Done done = {});
-    /** Deletes the preset's row (its pack positions and data file stay) and queues the deletion. */
+    /** Deletes the user's own preset's row (its pack positions and data file stay) and queues the deletion; nothing is
+        written unless the row, when the write runs, is still the user's own. */
     Outcome deletePreset (const juce::String& hash, Done done = {});
 
-    /** `setPresetName` for the browser's "Rename": nothing is written unless the row, when the write runs, is still
-        the user's own (empty author) and named otherwise. */
-    Outcome renameOwnPreset (const juce::String& hash, const juce::String& name, Done done = {});
-    /** `deletePreset` for the browser's "Delete": nothing is written unless the row, when the write runs, is still
-        the user's own. */
-    Outcome deleteOwnPreset (const juce::String& hash, Done done = {});
-
     /** Writes a pack's teaser and picture hash into its row (made when the pack has none) and queues the edit, so
-        that a sync keeps it. */
+        that a sync keeps it. Kept until it lands however long the library is held elsewhere. */
     Outcome setPackProfile (const PackInfo& pack, Done done = {});
 
+    /** Makes again, in their order, the edits that a former close kept as notes (the library was held elsewhere);
+        each lands when the library lets it, and `landed` is told of each that was written. Message thread. */
+    void landNotes (const std::function<void()>& landed);
+
 private:
+    /** Writes the edit a note describes ("edit": "name", "liked", "delete" or "pack"); `noteFile` is the note when it
+        is on disk already. */
+    Outcome
+    writeEdit (const juce::var& note, Done done, LibraryWriteQueue::Patience patience, juce::File noteFile = {});
+    /** The statements of the edit a note describes, or nothing for a note that is not one. */
+    std::optional<LibraryWriteQueue::Work> workFor (const juce::var& note);
+    void writePackProfile (const PackInfo& pack);
     template <typename T>
     void writePresetColumn (T Preset::*member, const juce::String& hash, const T& value);
     void writeDeletion (const juce::String& hash);

@@ -1,5 +1,17 @@
 #include "library/LibraryWriteQueue.h"
 
+#include "core/BoundedInput.h"
+#include "library/LibraryDataFiles.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace LibraryWriteQueueDetail
+{
+/** The start of the names of the notes a close keeps; the rest sorts them in the order of the writes. */
+const juce::String closeNotePrefix{ "edit-" };
+} // namespace LibraryWriteQueueDetail
+
 LibraryWriteQueue::LibraryWriteQueue (Database& database)
     : m_database (database)
     , m_meta (database)
@@ -18,15 +30,20 @@ DatabaseResult<void> LibraryWriteQueue::tryOnce (const Work& work)
     return m_meta.immediateTransaction (work);
 }
 
-LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patience patience)
+LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patience patience, Note note)
 {
+    const auto finished = [&note, &done] (bool written)
+    {
+        note.file.deleteFile();
+        if (done)
+            done (written);
+    };
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || ! messages->isThisTheMessageThread())
     {
         // Workers and tools may wait: the normal budget, its failure reported as usual.
         const auto result = m_meta.immediateTransaction (work);
-        if (done)
-            done (! result.isError());
+        finished (! result.isError());
         return result.isError() ? Outcome::failed : Outcome::written;
     }
 
@@ -38,14 +55,17 @@ LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patie
         const auto result = tryOnce (work);
         if (! result.isError())
         {
-            if (done)
-                done (true);
+            finished (true);
             return Outcome::written;
         }
         if (! result.getError().isBusy())
+        {
+            note.file.deleteFile();
             return Outcome::failed;
+        }
     }
-    m_pending.push_back ({ std::move (work), std::move (done), juce::Time::getMillisecondCounter(), patience });
+    m_pending.push_back (
+        { std::move (work), std::move (done), juce::Time::getMillisecondCounter(), patience, std::move (note) });
     if (! isTimerRunning())
         startTimer (retryMilliseconds);
     return Outcome::pending;
@@ -74,6 +94,7 @@ void LibraryWriteQueue::retryPending()
         }
         auto finished = std::move (head);
         m_pending.pop_front();
+        finished.note.file.deleteFile();
         if (finished.done)
             finished.done (! result.isError());
     }
@@ -84,26 +105,83 @@ void LibraryWriteQueue::retryPending()
 void LibraryWriteQueue::flush()
 {
     stopTimer();
+    // One short wait at most: once the library turns out to be held (or the wait is spent), nothing more is tried.
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (Database::shortWaitMilliseconds);
+    bool held = false;
+    bool reported = false;
+    // SQLite's own text for a held library, for a close whose short wait was spent by writes that landed.
+    juce::String heldMessage ("database is locked");
     while (! m_pending.empty())
     {
-        const auto work = std::move (m_pending.front().work);
-        const auto patience = m_pending.front().patience;
+        auto entry = std::move (m_pending.front());
         m_pending.pop_front();
-        // A saved preset keeps the note that lands its row at the next start: it is tried once more, briefly, and
-        // a library still held is not reported, since nothing is lost.
-        if (patience == Patience::untilWritten)
+        if (! held)
         {
-            tryOnce (work);
-            continue;
+            const auto result = tryOnce (entry.work);
+            held = result.isError() && result.getError().isBusy();
+            if (held)
+                heldMessage = result.getError().message;
+            else
+            {
+                // Written, or refused for good (reported by the transaction).
+                entry.note.file.deleteFile();
+                held = juce::Time::getMillisecondCounter() >= end;
+                continue;
+            }
         }
-        // The normal budget; a failure is reported by the transaction. Writes after it would meet the same lock and
-        // hold the close up by a budget each: they go with it.
-        if (m_meta.immediateTransaction (work).isError())
+        if (entry.note.file.existsAsFile())
+            continue;
+        if (entry.note.content.isObject() && keepNote (entry.note.content) != juce::File())
+            continue;
+        // Nothing to make it again from: the user is told, as of a statement out of budget (once for the close).
+        if (! std::exchange (reported, true))
         {
-            m_pending.clear();
-            return;
+            const Database::ShortWaits shortWaits (m_database);
+            m_database.reportError (heldMessage);
         }
     }
+}
+
+juce::File LibraryWriteQueue::keepNote (const juce::var& content, const juce::String& name)
+{
+    using namespace LibraryWriteQueueDetail;
+    if (m_notesFolder == juce::File() || ! m_notesFolder.createDirectory().wasOk())
+        return {};
+    auto fileName = name;
+    if (fileName.isEmpty())
+    {
+        // Sorted by name in the order the writes were made: the time, a count within the close, and a random part
+        // so that two instances closing at once never pick one name.
+        static std::atomic<int> count{ 0 };
+        fileName = closeNotePrefix + juce::String (juce::Time::currentTimeMillis()).paddedLeft ('0', 15) + "-"
+                   + juce::String (count++ % 1000000).paddedLeft ('0', 6) + "-"
+                   + juce::String::toHexString (juce::Random().nextInt()).paddedLeft ('0', 8);
+    }
+    const auto file = m_notesFolder.getChildFile (fileName);
+    const auto text = juce::JSON::toString (content, true);
+    return LibraryDataFiles::writeWhole (file, text.toRawUTF8(), text.getNumBytesAsUTF8()) ? file : juce::File();
+}
+
+juce::Array<juce::File> LibraryWriteQueue::findOrderedNotes() const
+{
+    using namespace LibraryWriteQueueDetail;
+    if (m_notesFolder == juce::File() || ! m_notesFolder.isDirectory())
+        return {};
+    auto notes = m_notesFolder.findChildFiles (juce::File::findFiles, false, closeNotePrefix + "*");
+    std::sort (notes.begin(),
+               notes.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
+    return notes;
+}
+
+juce::var LibraryWriteQueue::readNote (const juce::File& file)
+{
+    juce::String text;
+    if (BoundedInput::readTextFile (file, maximumNoteBytes, text) != BoundedInput::ReadOutcome::ok
+        || ! BoundedInput::isJsonNestingWithin (text))
+        return {};
+    const auto parsed = juce::JSON::parse (text);
+    return parsed.isObject() ? parsed : juce::var();
 }
 
 void LibraryWriteQueue::timerCallback()

@@ -12,11 +12,13 @@
     scope: when another connection or thread holds the library the action is not lost and not reported, it is kept
     and tried again every 250 ms, in the order the actions came, each as a whole, until it lands. A write still
     refused after `giveUpMilliseconds` (unless written with `Patience::untilWritten`) is reported through the database's
-   error callback (as a statement that spent its budget is) and dropped. Closing with writes pending tries them once
-   more with a statement's normal budget; the first that still fails is reported and the rest are dropped with it. A
-   write kept `untilWritten` is tried then inside a short-wait scope and never reported: its owner keeps what lands
-   it later (a saved preset's note, read at the next start). Off
-   the message thread (a worker, a tool) a write runs at once with the normal budget. Message thread. */
+    error callback (as a statement that spent its budget is) and dropped.
+
+    A close never waits on the library for longer than one short wait (50 ms): the waiting writes are tried in order
+    once, and from the first that finds the library still held on, each is kept as its note (`Note`), a file of the
+    notes folder beside the library that the next start reads to make the write again (a saved preset's row, a like,
+    a rename, a deletion, a pack profile); nothing is reported, since nothing is lost. Off the message thread (a
+    worker, a tool) a write runs at once with the normal budget. Message thread. */
 class LibraryWriteQueue : private MessageTimer
 {
 public:
@@ -39,6 +41,8 @@ public:
     /** How long a held library may keep an action waiting before it is reported: a few statement budgets, so that
         another instance's sync, whose import holds the write lock for seconds, only delays the action. */
     static constexpr int giveUpMilliseconds = 10000;
+    /** The most a note file may hold when it is read back. */
+    static constexpr juce::int64 maximumNoteBytes = 65536;
 
     explicit LibraryWriteQueue (Database& database);
     ~LibraryWriteQueue() override;
@@ -51,13 +55,37 @@ public:
     {
         /** Reported and dropped after `giveUpMilliseconds` (an edit the user can simply make again). */
         givesUp,
-        /** Kept until it lands, however long the library is held (what would otherwise be lost: a saved preset). */
+        /** Kept until it lands, however long the library is held (what would otherwise be lost: a saved preset, a
+            pack profile, a write that a former close left as a note). */
         untilWritten,
+    };
+
+    /** What makes a write again at the next start when a close finds it still waiting: a JSON object that the write's
+        owner reads back. The file is removed once the write lands or is given up. */
+    struct Note
+    {
+        /** The write's description; void: the write has none and is dropped when a close finds it waiting. */
+        juce::var content;
+        /** The note's file when it is on disk already (kept before the write was made, or read at this start);
+            otherwise the close writes one. */
+        juce::File file;
     };
 
     /** Writes `work` now if the library is free and nothing waits before it, else keeps it for later. `done` is
         called in every case but `failed` (which was reported), at once when written at once. */
-    Outcome write (Work work, Done done = {}, Patience patience = Patience::givesUp);
+    Outcome write (Work work, Done done = {}, Patience patience = Patience::givesUp, Note note = {});
+
+    /** The folder of the notes (none: writes are not kept beyond a close). */
+    void setNotesFolder (const juce::File& folder) { m_notesFolder = folder; }
+    const juce::File& getNotesFolder() const noexcept { return m_notesFolder; }
+
+    /** Writes `content` whole into the notes folder as the file `name` (a name of the close's own, "edit-...", when
+        empty) and returns it; none when there is no folder or the write failed. */
+    juce::File keepNote (const juce::var& content, const juce::String& name = {});
+    /** The notes the close kept for writes in their order (a save's note is named by its preset instead). */
+    juce::Array<juce::File> findOrderedNotes() const;
+    /** The object a note file holds, or void for a file that is not a readable note. */
+    static juce::var readNote (const juce::File& file);
 
     /** How long a held library may keep an action waiting before it is reported. Tests shorten it. */
     void setGiveUpMilliseconds (int milliseconds) noexcept { m_giveUpMilliseconds = milliseconds; }
@@ -68,8 +96,8 @@ public:
     /** Tries the waiting actions in order, each once, until one meets a held library (the timer's work). */
     void retryPending();
 
-    /** Writes every waiting action with the normal budget, in order, stopping at the first failure (reported);
-        nothing is told. */
+    /** The close: tries the waiting actions in order within one short wait, keeps the rest as notes (a write without
+        one is reported and dropped) and tells nobody. */
     void flush();
 
 private:
@@ -79,6 +107,7 @@ private:
         Done done;
         juce::uint32 firstTried = 0;
         Patience patience = Patience::givesUp;
+        Note note;
     };
 
     /** One try inside a short-wait scope. */
@@ -88,6 +117,7 @@ private:
     Database& m_database;
     DatabaseMetaView m_meta;
     std::deque<Pending> m_pending;
+    juce::File m_notesFolder;
     bool m_retrying = false;
     int m_giveUpMilliseconds = giveUpMilliseconds;
 };

@@ -150,18 +150,9 @@ PresetManager::addPreset (const juce::String& name, juce::int64 timestamp, std::
             return finish (AddStatus::known, hash);
     }
 
-    // The document goes to a temporary file that is renamed into place, so the library never holds a partial one.
     const auto file = presetDataFilePath (m_dataFolder, hash);
     if (file == juce::File())
         return finish (AddStatus::writeFailed, hash);
-    bool createdFile = false;
-    if (! file.existsAsFile())
-    {
-        file.getParentDirectory().createDirectory();
-        if (! LibraryDataFiles::writeWhole (file, document.getData(), document.getSize()))
-            return finish (AddStatus::writeFailed, hash);
-        createdFile = true;
-    }
 
     Preset row;
     row.hash = hash;
@@ -171,19 +162,35 @@ PresetManager::addPreset (const juce::String& name, juce::int64 timestamp, std::
     if (auto* state = dynamic_cast<const PluginState*> (snapshot.state.get()); state != nullptr && column != nullptr)
         row.custom = column->customColumnValue (*state);
 
-    // The row and its queued series are one transaction: a failure or a held library leaves neither. Until the row
-    // is in, a note beside the data file says what it is to be, so that a close (or a crash) while the library is
-    // held elsewhere does not leave the file without its row: the next start writes it.
-    recordPendingPreset (row);
-    const auto abandon = [this, file, createdFile, hash = row.hash]
+    // Until the row is in, a note beside the library says what it is to be, so that a close (or a crash) while the
+    // library is held elsewhere does not leave the data file without its row: the next start writes it. The note
+    // comes first: a process killed after it finds a note without its document at the next start, which goes; one
+    // killed after the data file finds both.
+    const auto note = recordPendingPreset (row);
+
+    // The document goes to a temporary file that is renamed into place, so the library never holds a partial one.
+    bool createdFile = false;
+    if (! file.existsAsFile())
     {
-        forgetPendingPreset (hash);
+        file.getParentDirectory().createDirectory();
+        if (! LibraryDataFiles::writeWhole (file, document.getData(), document.getSize()))
+        {
+            note.deleteFile();
+            return finish (AddStatus::writeFailed, hash);
+        }
+        createdFile = true;
+    }
+
+    // The row and its queued series are one transaction: a failure or a held library leaves neither.
+    const auto abandon = [file, createdFile]
+    {
         if (createdFile)
             file.deleteFile();
     };
     auto known = std::make_shared<bool> (false);
     const auto outcome = writePresetRow (
         row,
+        note,
         known,
         [landed, known, abandon] (bool written)
         {
@@ -202,8 +209,10 @@ PresetManager::addPreset (const juce::String& name, juce::int64 timestamp, std::
     return { *known ? AddStatus::known : AddStatus::stored, hash };
 }
 
-LibraryWriteQueue::Outcome
-PresetManager::writePresetRow (const Preset& row, std::shared_ptr<bool> known, std::function<void (bool)> done)
+LibraryWriteQueue::Outcome PresetManager::writePresetRow (const Preset& row,
+                                                          const juce::File& note,
+                                                          std::shared_ptr<bool> known,
+                                                          std::function<void (bool)> done)
 {
     return m_controller->getWrites().write (
         [this, row, known]
@@ -218,56 +227,36 @@ PresetManager::writePresetRow (const Preset& row, std::shared_ptr<bool> known, s
             m_controller->getQueue().putNew (LibraryCommandQueue::presetTarget (row.hash),
                                              LibraryCommandQueue::columnValues (row));
         },
-        [this, hash = row.hash, done = std::move (done)] (bool written)
-        {
-            if (written)
-                forgetPendingPreset (hash);
-            if (done)
-                done (written);
-        },
-        LibraryWriteQueue::Patience::untilWritten);
+        std::move (done),
+        LibraryWriteQueue::Patience::untilWritten,
+        { {}, note });
 }
 
-juce::File PresetManager::getPendingPresetsFolder() const
+juce::File PresetManager::recordPendingPreset (const Preset& row)
 {
-    return m_dataFolder == juce::File() ? juce::File() : m_dataFolder.getChildFile (".pending-presets");
-}
-
-void PresetManager::recordPendingPreset (const Preset& row)
-{
-    const auto folder = getPendingPresetsFolder();
-    if (folder == juce::File() || ! folder.createDirectory())
-        return;
     auto* note = new juce::DynamicObject();
     note->setProperty ("name", row.name);
     note->setProperty ("custom", row.custom);
     note->setProperty ("version", row.version);
-    const auto text = juce::JSON::toString (juce::var (note), true);
-    LibraryDataFiles::writeWhole (folder.getChildFile (row.hash), text.toRawUTF8(), text.getNumBytesAsUTF8());
-}
-
-void PresetManager::forgetPendingPreset (const juce::String& hash)
-{
-    if (const auto folder = getPendingPresetsFolder(); folder != juce::File() && LibraryDataFiles::isContentHash (hash))
-        folder.getChildFile (hash).deleteFile();
+    return m_controller->getWrites().keepNote (juce::var (note), row.hash);
 }
 
 void PresetManager::landPendingPresets()
 {
-    const auto folder = getPendingPresetsFolder();
+    auto& writes = m_controller->getWrites();
+    const auto& folder = writes.getNotesFolder();
     if (folder == juce::File() || ! folder.isDirectory())
         return;
+    const auto refresh = [this] { m_presetFilter.update (1); };
+    // The saved presets' rows first (a note named by its preset's hash), then the edits a close kept, in their order.
     for (const auto& note : folder.findChildFiles (juce::File::findFiles, false))
     {
         const auto hash = note.getFileName();
         if (! LibraryDataFiles::isContentHash (hash))
             continue;
-        juce::String text;
-        const auto read = BoundedInput::readTextFile (note, maximumPendingNoteBytes, text);
-        const auto parsed = read == BoundedInput::ReadOutcome::ok && BoundedInput::isJsonNestingWithin (text)
-                                ? juce::JSON::parse (text)
-                                : juce::var();
-        // A note without its document, or one that is not ours, has nothing to add.
+        const auto parsed = LibraryWriteQueue::readNote (note);
+        // A note without its document (a save that ended before writing it), or one that is not ours, has nothing
+        // to add.
         if (! parsed.isObject() || ! presetDataFilePath (m_dataFolder, hash).existsAsFile())
         {
             note.deleteFile();
@@ -279,13 +268,15 @@ void PresetManager::landPendingPresets()
         row.custom = parsed.getProperty ("custom", {}).toString();
         row.version = static_cast<int> (parsed.getProperty ("version", 74));
         writePresetRow (row,
+                        note,
                         std::make_shared<bool> (false),
-                        [this] (bool written)
+                        [refresh] (bool written)
                         {
                             if (written)
-                                m_presetFilter.update (1);
+                                refresh();
                         });
     }
+    m_controller->landNotes (refresh);
 }
 
 void PresetManager::libraryReady()

@@ -128,18 +128,19 @@ private:
     void timerCallback() override;
 
     /** Writes the row of a saved preset with its queued series, unless the library has it (`known`); kept until it
-        lands however long the library is held; `done` is told whether it was written. */
-    LibraryWriteQueue::Outcome
-    writePresetRow (const Preset& row, std::shared_ptr<bool> known, std::function<void (bool written)> done);
-    /** The notes of saved presets whose rows are not written yet (one file per hash). */
-    juce::File getPendingPresetsFolder() const;
-    void recordPendingPreset (const Preset& row);
-    void forgetPendingPreset (const juce::String& hash);
-    /** Writes the rows that a former start (or this one, before its library was ready) left noted. */
+        lands however long the library is held; `note` (the preset's note) goes when it lands; `done` is told whether
+        it was written. */
+    LibraryWriteQueue::Outcome writePresetRow (const Preset& row,
+                                               const juce::File& note,
+                                               std::shared_ptr<bool> known,
+                                               std::function<void (bool written)> done);
+    /** Keeps the note of a saved preset whose row is not written yet (a file named by its hash among the write
+        queue's notes); none when it could not be written. */
+    juce::File recordPendingPreset (const Preset& row);
+    /** Writes the rows that a former start (or this one, before its library was ready) left noted, then the edits a
+        close kept. */
     void landPendingPresets();
     void libraryReady();
-
-    static constexpr juce::int64 maximumPendingNoteBytes = 65536;
 
     TransmitTarget* m_target = nullptr;
     PluginStateMetaData* m_metaData = nullptr;

@@ -18,9 +18,11 @@ TEST (LibrarySyncTables, ReplayingTheQueueOntoFreshCopiesReproducesTheLiveRowsAn
     LibraryCommandQueue::insert (presets, presets.getTableName(), server);
     Preset gone = server;
     gone.hash = "bb";
+    // The user's own, uploaded before: the user may delete it.
+    gone.author = {};
     LibraryCommandQueue::insert (presets, presets.getTableName(), gone);
 
-    // Local edits: a new preset, a rename with a quote, a like, a delete, plus rows of unknown tables and columns.
+    // Local edits: a new preset renamed with a quote, a like, a delete, plus rows of unknown tables and columns.
     Preset added;
     added.hash = "cc";
     added.name = "It's Warm";
@@ -28,7 +30,7 @@ TEST (LibrarySyncTables, ReplayingTheQueueOntoFreshCopiesReproducesTheLiveRowsAn
     added.custom = "drive";
     LibraryCommandQueue::insert (presets, presets.getTableName(), added);
     controller.getQueue().putNew (LibraryCommandQueue::presetTarget ("cc"), LibraryCommandQueue::columnValues (added));
-    controller.setPresetName ("aa", "Bob's");
+    controller.setPresetName ("cc", "Bob's");
     controller.setPresetLiked ("aa", true);
     controller.deletePreset ("bb");
     controller.getQueue().putUpdates ({ "no_such_table", "aa", "" }, { { "name", "x" } });

@@ -55,12 +55,12 @@ TEST (LibraryWrites, EditsBesideAnotherProcesssWriteReturnAtOnceAndLandInOrderOn
     OtherProcessWriter other (library.file());
     ASSERT_TRUE (other.isHolding());
     const std::vector<std::pair<const char*, std::function<Outcome()>>> actions{
-        { "rename", [&] { return controller.renameOwnPreset ("a1", "Uno", done (0)); } },
+        { "rename", [&] { return controller.setPresetName ("a1", "Uno", done (0)); } },
         { "like", [&] { return controller.setPresetLiked ("a1", true, done (1)); } },
         { "unlike", [&] { return controller.setPresetLiked ("a1", false, done (2)); } },
         { "like again", [&] { return controller.setPresetLiked ("a1", true, done (3)); } },
-        { "delete", [&] { return controller.deleteOwnPreset ("b2", done (4)); } },
-        { "rename another author's", [&] { return controller.renameOwnPreset ("c3", "Mine", done (5)); } },
+        { "delete", [&] { return controller.deletePreset ("b2", done (4)); } },
+        { "rename another author's", [&] { return controller.setPresetName ("c3", "Mine", done (5)); } },
     };
     for (const auto& entry : actions)
     {
@@ -125,13 +125,14 @@ TEST (LibraryWrites, AnEditHeldPastTheGiveUpTimeIsReportedOnceAndTheNextOneStill
     EXPECT_EQ (library.errors.size(), 1);
 }
 
-TEST (LibraryWrites, ClosingWithEditsPendingWritesThemAndReportsWhatStillCannotBeWritten)
+TEST (LibraryWrites, ClosingWithEditsPendingWritesThemOrKeepsThemAsNotesWithinOneShortWait)
 {
     using namespace LibraryWriteQueueTestDetail;
     for (const bool endsFirst : { true, false })
     {
         // The other process ends before the close (the close writes what waited), or still holds the library at
-        // the close (one statement's budget, then the user is told; nothing is half written).
+        // the close (one short wait, then every edit is kept as a note for the next start; nothing is reported,
+        // nothing is half written).
         SCOPED_TRACE (endsFirst ? "ends before the close" : "holds at the close");
         WriteLibrary library;
         auto controller = std::make_unique<DatabaseController> (library.database);
@@ -144,19 +145,23 @@ TEST (LibraryWrites, ClosingWithEditsPendingWritesThemAndReportsWhatStillCannotB
             other.release();
         const auto ms = millisecondsOf ([&] { controller.reset(); });
         other.release();
+        const auto notes =
+            library.folder.folder.getChildFile (".pending-presets").findChildFiles (juce::File::findFiles, false);
+        EXPECT_TRUE (library.errors.isEmpty()) << library.errors.joinIntoString ("\n");
         if (endsFirst)
         {
             EXPECT_EQ (library.presets(), juce::StringArray ({ "a1|Uno|0", "c3|Three|0" }));
             EXPECT_EQ (library.queue(), juce::StringArray ({ "update|a1|name|Uno", "delete|b2||" }));
-            EXPECT_TRUE (library.errors.isEmpty()) << library.errors.joinIntoString ("\n");
+            EXPECT_TRUE (notes.isEmpty());
         }
         else
         {
             std::printf ("a close beside another process's write took %.0f ms\n", ms);
-            EXPECT_LT (ms, Database::statementBudgetMilliseconds + 2000.0);
-            EXPECT_EQ (library.errors.size(), 1) << library.errors.joinIntoString ("\n");
+            // One short wait of 50 ms; a statement's budget took 4 s.
+            EXPECT_LT (ms, 1000.0 * TestSupport::timeLimitScale());
             EXPECT_EQ (library.presets(), juce::StringArray ({ "a1|One|0", "b2|Two|0", "c3|Three|0" }));
             EXPECT_TRUE (library.queue().isEmpty());
+            EXPECT_EQ (notes.size(), 2);
         }
     }
 }

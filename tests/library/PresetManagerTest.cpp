@@ -2,11 +2,24 @@
 #include "LibraryTestSupport.h"
 #include "library/LibraryDataFiles.h"
 #include "library/database/DatabaseRows.h"
+#include "support/ChildRoles.h"
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
 #include "support/library/LibraryHolders.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
 
 namespace PresetManagerTestDetail
 {
@@ -32,6 +45,86 @@ void expectOneNewSeries (const juce::StringArray& commands)
     EXPECT_EQ (commands.joinIntoString (","), expected.joinIntoString (","));
 }
 
+/** The notes beside the library (saved presets' rows and edits still to be written). */
+juce::Array<juce::File> notes (const juce::File& folder)
+{
+    return folder.getChildFile (".pending-presets").findChildFiles (juce::File::findFiles, false);
+}
+
+/** Where the process that saves is killed: right after a file of this kind landed in its place. */
+const char* killedAfter = nullptr;
+
+/** Every rename of this thread comes here (seccomp traps the call): it is made, and when it put a file of the kind
+    `killedAfter` names in place, the process is killed at once, as a power cut or a host's crash would end it there.
+    Signal handler: only calls that are safe in one. */
+void renameThenMaybeDie (int, siginfo_t*, void* context)
+{
+    auto& registers = static_cast<ucontext_t*> (context)->uc_mcontext.gregs;
+    const auto* from = reinterpret_cast<const char*> (registers[REG_RDI]);
+    const auto* to = reinterpret_cast<const char*> (registers[REG_RSI]);
+    const long result = ::syscall (SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
+    const auto length = std::strlen (to);
+    const bool document = length > 4 && std::strcmp (to + length - 4, ".dat") == 0;
+    const bool note = std::strstr (to, "/.pending-presets/") != nullptr && std::strstr (to, "_temp") == nullptr;
+    if (result == 0
+        && ((std::strcmp (killedAfter, "document") == 0 && document)
+            || (std::strcmp (killedAfter, "note") == 0 && note)))
+        ::syscall (SYS_kill, ::getpid(), SIGKILL);
+    registers[REG_RAX] = result == 0 ? 0 : -errno;
+}
+
+/** Routes this thread's renames through `renameThenMaybeDie`; false where the system refuses it. */
+bool trapRenames()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_sigaction = renameThenMaybeDie;
+    action.sa_flags = SA_SIGINFO;
+    if (::sigaction (SIGSYS, &action, nullptr) != 0)
+        return false;
+    sock_filter filter[] = {
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, arch)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 0, 1),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{ static_cast<unsigned short> (std::size (filter)), filter };
+    return ::prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+           && ::syscall (SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
+/** The exit codes of the saving process that was not killed. */
+enum SaveRoleExit
+{
+    notKilled = 3,
+    noTrap = 4,
+    noLibrary = 5,
+};
+
+/** A plug-in instance in another process that saves a preset and is killed during the save: "APPLICATION-DATA-FOLDER
+    POINT" (POINT "note" or "document": killed right after that file landed). Returns only when it was not killed. */
+const TestSupport::ChildRoleRegistration
+    killedSaveRole ("library-killed-save",
+                    [] (const juce::StringArray& arguments)
+                    {
+                        if (arguments.size() != 2)
+                            return 2;
+                        KestrelonContext::setApplicationDataFolder (juce::File (arguments[0]));
+                        static const auto point = arguments[1].toStdString();
+                        killedAfter = point.c_str();
+                        ProductTestInstance instance;
+                        auto& manager = managerOf (instance);
+                        if (! TestSupport::runMessageLoopUntil ([&] { return manager.isLibraryReady(); }))
+                            return static_cast<int> (noLibrary);
+                        if (! trapRenames())
+                            return static_cast<int> (noTrap);
+                        manager.addPreset ("Killed Save", 1700000000123);
+                        return static_cast<int> (notKilled);
+                    });
 } // namespace PresetManagerTestDetail
 
 TEST (PresetManager, APresetSavedWhileAnotherProcessHoldsTheLibraryPastTheGiveUpTimeLandsWhenItLetsGo)
@@ -105,4 +198,126 @@ TEST (PresetManager, APresetSavedWhileTheLibraryIsHeldUntilTheInstanceClosesLand
     EXPECT_EQ (home.row (hash), juce::StringArray ("Saved Before Closing|"));
     expectOneNewSeries (home.queued (hash));
     EXPECT_FALSE (home.folder.getChildFile (".pending-presets").getChildFile (hash).exists()) << "nothing left to do";
+}
+
+TEST (PresetManager, ASaveKilledBetweenItsNoteAndItsDocumentLeavesNoDocumentThatTheNextStartCannotFinish)
+{
+    using namespace PresetManagerTestDetail;
+    struct Case
+    {
+        const char* point;
+        bool documentKept;
+    };
+    // Killed once the note is in place (the document never written), and once the document is (the row never).
+    for (const auto& c : { Case{ "note", false }, Case{ "document", true } })
+    {
+        SCOPED_TRACE (c.point);
+        ProductLibraryHome home;
+        {
+            ProductTestInstance first;
+            ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (first).isLibraryReady(); }));
+        }
+        // The factory library's data files (pack pictures among them) are no preset's.
+        const auto before = dataFiles (home.folder);
+        juce::ChildProcess child;
+        ASSERT_TRUE (TestSupport::startChildRole (child,
+                                                  "library-killed-save",
+                                                  { home.scratch.folder.getFullPathName(), c.point }));
+        ASSERT_TRUE (child.waitForProcessToFinish (TestSupport::generousWaitMs * 4));
+        const auto code = static_cast<int> (child.getExitCode());
+        if (code == noTrap)
+            GTEST_SKIP() << "this system does not let a process trap its own calls";
+        ASSERT_NE (code, static_cast<int> (notKilled)) << "the save ran to its end";
+        ASSERT_NE (code, static_cast<int> (noLibrary));
+
+        // What the kill left: no document without its row or its note.
+        juce::Array<juce::File> orphans;
+        const auto after = dataFiles (home.folder);
+        EXPECT_EQ (after.size(), before.size() + (c.documentKept ? 1 : 0));
+        for (const auto& file : after)
+        {
+            if (before.contains (file))
+                continue;
+            const auto hash = file.getFileNameWithoutExtension();
+            if (home.row (hash).isEmpty()
+                && ! home.folder.getChildFile (".pending-presets").getChildFile (hash).existsAsFile())
+                orphans.add (file);
+        }
+        EXPECT_TRUE (orphans.isEmpty()) << "a data file with neither row nor note: " << orphans[0].getFullPathName();
+        const auto saved = home.rows ("SELECT hash FROM presets WHERE name = 'Killed Save';");
+        EXPECT_TRUE (saved.isEmpty());
+
+        // The next start finishes what the note says, or drops a note whose document never came.
+        {
+            ProductTestInstance instance;
+            ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (instance).isLibraryReady(); }));
+            if (c.documentKept)
+                ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+                    [&] { return ! home.rows ("SELECT hash FROM presets WHERE name = 'Killed Save';").isEmpty(); }));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+        const auto landed = home.rows ("SELECT hash FROM presets WHERE name = 'Killed Save';");
+        EXPECT_EQ (landed.size(), c.documentKept ? 1 : 0);
+        if (c.documentKept && landed.size() == 1)
+        {
+            EXPECT_TRUE (presetDataFilePath (home.folder, landed[0]).existsAsFile());
+            expectOneNewSeries (home.queued (landed[0]));
+        }
+        EXPECT_TRUE (notes (home.folder).isEmpty()) << "nothing left to do";
+    }
+}
+
+TEST (PresetManager, LikesRenamesAndDeletesWaitingAtACloseBesideAnotherProcesssWriteLandAtTheNextStart)
+{
+    using namespace PresetManagerTestDetail;
+    ProductLibraryHome home;
+    juce::String liked, renamed, deleted;
+    {
+        ProductTestInstance instance;
+        auto& manager = managerOf (instance);
+        ASSERT_TRUE (manager.isLibraryReady());
+        liked = manager.addPreset ("To Like", 1700000000001).second;
+        renamed = manager.addPreset ("To Rename", 1700000000002).second;
+        deleted = manager.addPreset ("To Delete", 1700000000003).second;
+    }
+    ASSERT_EQ (home.rows ("SELECT COUNT(*) FROM presets WHERE name LIKE 'To %';"), juce::StringArray ("3"));
+    const auto queuedBefore = home.rows ("SELECT COUNT(*) FROM queue;");
+
+    {
+        ProductTestInstance instance;
+        auto& controller = managerOf (instance).getDatabaseController();
+        TestSupport::OtherProcessWriter other (home.file());
+        ASSERT_TRUE (other.isHolding());
+        using Outcome = DatabaseController::Outcome;
+        EXPECT_EQ (controller.setPresetLiked (liked, true), Outcome::pending);
+        EXPECT_EQ (controller.setPresetName (renamed, "Renamed Later"), Outcome::pending);
+        EXPECT_EQ (controller.deletePreset (deleted), Outcome::pending);
+
+        // The close waits for the library one short wait (50 ms) at most; the whole take-down is in the figure. A
+        // close that tried the edits with a statement's budget took 4 s.
+        const auto took = TestSupport::millisecondsOf ([&] { instance.processor.reset(); });
+        std::printf ("closing beside another process's write with a like, a rename and a delete waiting took %.0f ms\n",
+                     took);
+        EXPECT_LT (took, 1000.0 * TestSupport::timeLimitScale());
+        other.release();
+    }
+    EXPECT_EQ (home.rows ("SELECT liked FROM presets WHERE hash = '" + liked + "';"), juce::StringArray ("0"));
+    EXPECT_EQ (home.rows ("SELECT COUNT(*) FROM queue;"), queuedBefore) << "nothing half written";
+    EXPECT_EQ (notes (home.folder).size(), 3) << "one note per edit";
+
+    // The next start makes the edits, in their order, each with its queued command.
+    for (int start = 0; start < 2; ++start)
+    {
+        ProductTestInstance instance;
+        ASSERT_TRUE (managerOf (instance).isLibraryReady());
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return home.row (deleted).isEmpty(); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    EXPECT_EQ (home.rows ("SELECT liked FROM presets WHERE hash = '" + liked + "';"), juce::StringArray ("1"));
+    EXPECT_EQ (home.row (renamed), juce::StringArray ("Renamed Later|"));
+    EXPECT_TRUE (home.row (deleted).isEmpty());
+    EXPECT_EQ (home.rows ("SELECT command, \"column\", value FROM queue WHERE command IN ('update', 'delete') "
+                          "ORDER BY rowid;"),
+               juce::StringArray ({ "update|liked|1", "update|name|Renamed Later", "delete||" }));
+    EXPECT_TRUE (notes (home.folder).isEmpty()) << "nothing left to do";
 }

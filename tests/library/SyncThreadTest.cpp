@@ -229,7 +229,9 @@ TEST (SyncThread, AFullPassUploadsImportsFetchesAndSwapsInTheServersLibraryWithT
     // A row for a table this library does not synchronise is neither sent nor in the way of the others.
     fixture.execute ("INSERT INTO queue(command, table_name, row_key, row_subkey, column, value, state) "
                      "VALUES('update', 'bogus', 'k', '', 'name', 'x', '0');");
-    controller.setPresetName (serverLibrary.presets[0].hash, "Renamed Before");
+    // Renames queued while these presets were the user's own (the browser renames only those).
+    controller.getQueue().putUpdates (LibraryCommandQueue::presetTarget (serverLibrary.presets[0].hash),
+                                      { { "name", "Renamed Before" } });
     controller.setPresetLiked (serverLibrary.presets[1].hash, true);
 
     // While the service prepares its dump the user renames and likes: these edits are not uploaded in this pass.
@@ -239,7 +241,8 @@ TEST (SyncThread, AFullPassUploadsImportsFetchesAndSwapsInTheServersLibraryWithT
     ASSERT_TRUE (fixture.sync->startSync());
     fixture.seen.clear();
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! server.requests ("get_db").empty(); }));
-    controller.setPresetName (serverLibrary.presets[2].hash, "Renamed During");
+    controller.getQueue().putUpdates (LibraryCommandQueue::presetTarget (serverLibrary.presets[2].hash),
+                                      { { "name", "Renamed During" } });
     controller.setPresetLiked (serverLibrary.presets[3].hash, true);
     ASSERT_TRUE (TestSupport::runMessageLoopUntil (
         [&] { return ! fixture.sync->isRunning() && ! fixture.seen.empty() && fixture.seen.back().state == 0; }));

@@ -219,7 +219,7 @@ void PresetBrowserControl::showRenameDialog (Preset& preset)
                 return;
             // The row must still be the user's own when the write runs; the list shows the new name only once it is
             // written (a library held elsewhere takes it a moment later).
-            self->m_controller.renameOwnPreset (
+            self->m_controller.setPresetName (
                 hash,
                 text,
                 [self, hash] (bool written)
@@ -260,12 +260,12 @@ void PresetBrowserControl::deletePreset (const Preset& preset)
                 if (self == nullptr || answer != 1)
                     return;
                 // The row must still be the user's own when the write runs; the list loses it once it is written.
-                self->m_controller.deleteOwnPreset (hash,
-                                                    [self] (bool written)
-                                                    {
-                                                        if (self != nullptr && written)
-                                                            self->m_filter.update (1);
-                                                    });
+                self->m_controller.deletePreset (hash,
+                                                 [self] (bool written)
+                                                 {
+                                                     if (self != nullptr && written)
+                                                         self->m_filter.update (1);
+                                                 });
             });
 }
 
