@@ -294,14 +294,19 @@ void LibraryView::editPack (const juce::String& packName)
             const auto& [edited, index] = result;
             if (self == nullptr || index != 1)
                 return;
-            self->m_controller.setPackProfile (edited,
-                                               [self] (bool written)
-                                               {
-                                                   // The pack buttons carry the teasers as their tips.
-                                                   if (self != nullptr && written && self->m_browser != nullptr)
-                                                       if (auto* packs = self->m_browser->getPackFilter())
-                                                           packs->createPackButtons();
-                                               });
+            const auto outcome =
+                self->m_controller.setPackProfile (edited,
+                                                   [self] (bool written)
+                                                   {
+                                                       // The pack buttons carry the teasers as their tips.
+                                                       if (self != nullptr && written && self->m_browser != nullptr)
+                                                           if (auto* packs = self->m_browser->getPackFilter())
+                                                               packs->createPackButtons();
+                                                   });
+            // Held by another instance: the profile lands once the library is free (or at the next start), and the
+            // user is told that it waits rather than seeing it as saved.
+            if (outcome == DatabaseController::Outcome::pending)
+                self->postStatusMessage (texts().libraryWriteWaiting.value);
         });
 }
 

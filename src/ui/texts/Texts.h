@@ -438,6 +438,7 @@ public:
     Text kestrelonPitchGrainSizeWsola{ *this, "kestrelonPitchGrainSizeWsola" };
     Text kestrelonPitchGrainSizeCyclic{ *this, "kestrelonPitchGrainSizeCyclic" };
     Text libraryKeptAside{ *this, "libraryKeptAside", { "file" } };
+    Text libraryWriteWaiting{ *this, "libraryWriteWaiting" };
     Text lfoTriggerIndicator{ *this, "lfoTriggerIndicator" };
 };
 

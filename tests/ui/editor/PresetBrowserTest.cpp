@@ -1311,3 +1311,79 @@ TEST_F (PresetBrowserFixture, APacksMenuEditsItsProfileAndOnlySaveWritesTheRow)
         + ", image_hash = '" + original->image_hash + "' WHERE name = '" + name + "';");
     meta.execute ("DELETE FROM queue;");
 }
+
+// A pack profile saved while another process holds the library far longer than an edit waits is kept, not lost: the
+// user is told that it waits, and it lands once the library is free.
+TEST_F (PresetBrowserFixture, APackProfileSavedWhileAnotherProcessHoldsTheLibraryWaitsVisiblyAndLandsWhenItLetsGo)
+{
+    auto* packs = browser->getPackFilter();
+    ASSERT_NE (packs, nullptr);
+    juce::String name;
+    for (const auto& filter : packs->getButtonFilters())
+        if (name.isEmpty() && filter.kind == PackFilter::NORMAL && filter.name.containsChar ('@'))
+            name = filter.name;
+    ASSERT_TRUE (name.isNotEmpty()) << "the factory library has packs";
+    const auto teaserOf = [&]
+    {
+        const DatabaseTableColumnFilter<PackInfo, juce::String> byName (name);
+        const auto row =
+            RowsCollector<PackInfo>::collectFirst (manager().getDatabaseController().getPacks(), byName, 0);
+        return row.hasValue() ? row.getValue().teaser : juce::String ("(no row)");
+    };
+    const auto original = teaserOf();
+    auto* layer = editor->getDialogLayer();
+    const auto shown = [&]
+    {
+        for (int i = 0; i < 5; ++i)
+        {
+            instance.processor->timerCallback();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        return TestSupport::labelTextsBelow (*layer).joinIntoString ("\n");
+    };
+    auto& writes = manager().getDatabaseController().getWrites();
+    // Edits give up after a short while here: a pack profile must not.
+    writes.setGiveUpMilliseconds (300);
+
+    {
+        TestSupport::OtherProcessWriter other (juce::File (database().getPath()));
+        ASSERT_TRUE (other.isHolding());
+        view->editPack (name);
+        ASSERT_NE (dialogField(), nullptr);
+        dialogField()->getEditor().setText ("Written once free", false);
+        dialogButton ("Save")->click ({});
+        EXPECT_EQ (dialogField(), nullptr) << "the dialog closes";
+        // The message's text under its title.
+        const auto waiting = texts().libraryWriteWaiting.value.fromLastOccurrenceOf ("\n", false, false).trim();
+        ASSERT_TRUE (waiting.isNotEmpty());
+        EXPECT_TRUE (shown().contains (waiting)) << shown();
+
+        // Held well past the give-up time: still waiting, nothing reported.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+        EXPECT_EQ (writes.getNumPending(), 1);
+        EXPECT_EQ (teaserOf(), original);
+        EXPECT_FALSE (shown().containsIgnoreCase ("SQL Error")) << shown();
+    }
+
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return writes.getNumPending() == 0; }));
+    EXPECT_EQ (teaserOf(), "Written once free");
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(),
+                                                 "SELECT COUNT(*) FROM queue WHERE table_name = 'packs' AND row_key = '"
+                                                     + name
+                                                     + "' AND \"column\" = 'teaser' AND value = 'Written once free';"),
+               1);
+    bool tipped = false;
+    for (auto* b : packs->getButtons())
+        tipped = tipped || (b->getTipClient() != nullptr && b->getTipClient()->getTip() == "Written once free");
+    EXPECT_TRUE (tipped) << "the rebuilt pack buttons carry the new teaser";
+    EXPECT_FALSE (shown().containsIgnoreCase ("SQL Error")) << shown();
+
+    writes.setGiveUpMilliseconds (LibraryWriteQueue::giveUpMilliseconds);
+    DatabaseMetaView meta (database());
+    meta.execute ("UPDATE packs SET teaser = "
+                  + TableDescriptor<PackInfo, juce::String>::instance()
+                        .getColumnFor (&PackInfo::teaser)
+                        .toSql (PackInfo{ name, original, {} })
+                  + " WHERE name = '" + name + "';");
+    meta.execute ("DELETE FROM queue;");
+}
