@@ -737,3 +737,43 @@ TEST (WebThread, ClosingThePluginWhileTheServicesNameIsLookedUpReturnsWithinASec
         TestSupport::runMessageLoopUntil ([] { return false; }, 300);
     }
 }
+
+// A service that trickles its answer just fast enough to count as progress (40 bytes a second) kept the update
+// check of every instance running, with its worker and its connection, past 150 s: the check ends at its deadline,
+// as a failed check that is tried again after the shorter interval.
+TEST (UpdateCheck, ACheckAgainstATricklingAnswerEndsAtItsDeadlineAsAFailedCheck)
+{
+    EXPECT_EQ (WebThread::Timing{}.checkDeadline, 60 * 1000);
+    constexpr int deadline = 1500;
+    // An answer that does not compress: its reply is over 3 KB, a byte every 25 ms, more than a minute in all.
+    juce::Random random (75);
+    juce::String longAnswer;
+    for (int i = 0; i < 4000; ++i)
+        longAnswer << juce::String::charToString (static_cast<juce::juce_wchar> ('a' + random.nextInt (26)));
+    LoopbackServer server (
+        scenario ({ { "trickle", list ({ "check_for_update" }) }, { "trickle_ms", 25 }, { "update", longAnswer } }));
+    ProductTestInstance instance (
+        juce::String(),
+        48000.0,
+        512,
+        std::initializer_list<std::pair<juce::String, juce::String>>{ { "ServiceAddress", server.endpoint() } });
+    const auto& services = instance.processor->getProductFactory();
+    auto* check = services.getService<UpdateCheck> (ServiceDomain::shared);
+    auto* preferences = services.getService<Preferences> (ServiceDomain::shared);
+    auto timing = WebThread::Timing{};
+    timing.checkDeadline = deadline;
+    check->setTiming (timing);
+
+    const auto started = juce::Time::getMillisecondCounter();
+    check->startOnce();
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! server.requests ("check_for_update").empty(); }));
+    const bool ended = TestSupport::runMessageLoopUntil ([&] { return ! check->isRunning(); }, 20000);
+    const auto took = juce::Time::getMillisecondCounter() - started;
+    std::printf ("an update check against a trickling answer ended after %u ms\n", took);
+    EXPECT_TRUE (ended) << "still running";
+    EXPECT_GE (took, static_cast<juce::uint32> (deadline - 100));
+    EXPECT_LT (took, static_cast<juce::uint32> (deadline + 3000));
+    EXPECT_EQ (preferences->getValue (PreferenceKeys::lastUpdateCheckWorked()), "N");
+    EXPECT_EQ (check->getMessage(), "");
+    EXPECT_EQ (server.requests ("check_for_update").size(), 1u) << "nothing is tried again after the deadline";
+}

@@ -222,7 +222,7 @@ bool SyncThread::fail (const juce::String& text)
 
 void SyncThread::run()
 {
-    beginDeadline();
+    beginDeadline (getTiming().passDeadline);
     postToMessageThread ([this] { startTimer (500); });
     status ({}, 0.0f, 2);
     status ({}, 0.0f, 3);

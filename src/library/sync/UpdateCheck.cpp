@@ -43,7 +43,11 @@ void UpdateCheck::run()
         return;
     m_preferences->setValue (PreferenceKeys::lastUpdateCheck(), juce::String (now));
 
+    // However the service draws its answer out (waiting replies, a trickle that still counts as progress), the check
+    // ends at its deadline as a failed one.
+    beginDeadline (getTiming().checkDeadline);
     const auto result = performRequest ("check_for_update", {});
+    endDeadline();
     if (result.status == Result::stopped || isStopRequested())
         return;
     // The message goes into the preferences file that every instance reads at start: a reply too long to be a

@@ -69,21 +69,22 @@ bool WebThread::isStopRequested() const
 
 bool WebThread::waitAndCheckStop (int milliseconds)
 {
-    // A wait never outlasts the pass deadline: the request ends with the timeout text when it is over.
+    // A wait never outlasts the deadline: the request ends with the timeout text when it is over.
     if (m_deadlineStart)
         milliseconds = static_cast<int> (juce::jlimit<juce::int64> (
             0,
             milliseconds,
-            static_cast<juce::int64> (m_timing.passDeadline)
+            static_cast<juce::int64> (m_deadlineLength)
                 - static_cast<juce::int64> (juce::Time::getMillisecondCounter() - *m_deadlineStart)));
     if (! isStopRequested() && milliseconds > 0)
         getThread().wait (milliseconds);
     return isStopRequested();
 }
 
-void WebThread::beginDeadline()
+void WebThread::beginDeadline (int milliseconds)
 {
     m_deadlineStart = juce::Time::getMillisecondCounter();
+    m_deadlineLength = juce::jmax (0, milliseconds);
 }
 
 void WebThread::endDeadline()
@@ -94,8 +95,7 @@ void WebThread::endDeadline()
 bool WebThread::isPastDeadline() const
 {
     return m_deadlineStart
-           && juce::Time::getMillisecondCounter() - *m_deadlineStart
-                  >= static_cast<juce::uint32> (m_timing.passDeadline);
+           && juce::Time::getMillisecondCounter() - *m_deadlineStart >= static_cast<juce::uint32> (m_deadlineLength);
 }
 
 void WebThread::markProgress()

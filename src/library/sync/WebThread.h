@@ -50,10 +50,14 @@ public:
         /** A pass that receives nothing (less than `progressBytes`, and no whole reply) for this long ends with the
             timeout text. */
         int noProgressTimeout = 30000;
-        /** A pass that began with `beginDeadline` ends with the timeout text at the latest this long after: a
+        /** A sync pass ends with the timeout text at the latest this long after it began (`beginDeadline`): a
             service that trickles just enough to count as progress cannot keep it going for days. An hour lets a
             slow connection fetch the whole library; what a cut pass fetched stays for the next. */
         int passDeadline = 60 * 60 * 1000;
+        /** An update check (one small request) ends the same way this long after it began: a service that trickles
+            its answer cannot keep a worker and a connection of every instance open; the check counts as failed and
+            is tried again after the shorter interval. */
+        int checkDeadline = 60 * 1000;
         /** The largest reply a request accepts (the library dump is the largest the service sends) and the
             largest file a download accepts (the library lists no file sizes; its sound files are far smaller).
             Anything larger is refused as damaged. */
@@ -87,6 +91,7 @@ public:
 
     const juce::String& getEndpoint() const noexcept { return m_endpoint; }
     void setTiming (const Timing& timing) noexcept { m_timing = timing; }
+    const Timing& getTiming() const noexcept { return m_timing; }
 
     /** True once the worker was asked to stop or the plug-in shuts down. Any thread. */
     bool isStopRequested() const;
@@ -103,9 +108,9 @@ protected:
     /** Starts the no-progress watchdog afresh: a new request or a whole reply moves the pass on. */
     void markProgress();
 
-    /** From now on every request, download and wait of this worker ends with the timeout text once the pass
-        deadline is over, until `endDeadline`. Worker thread. */
-    void beginDeadline();
+    /** From now on every request, download and wait of this worker ends with the timeout text once `milliseconds`
+        have passed (the pass's or the check's deadline), until `endDeadline`. Worker thread. */
+    void beginDeadline (int milliseconds);
     void endDeadline();
     bool isPastDeadline() const;
 
@@ -119,4 +124,5 @@ private:
     juce::uint32 m_progressMark = 0;
     size_t m_unmarkedBytes = 0;
     std::optional<juce::uint32> m_deadlineStart;
+    int m_deadlineLength = 0;
 };
