@@ -87,6 +87,23 @@ int countOf (Database& database, const juce::String& sql)
     return value;
 }
 
+/** A saved pack profile as the sync and the user meet it: the teaser queued once for the pack, and the rebuilt pack
+    buttons carrying it as a tip. */
+void expectTeaserQueuedAndShown (Database& database,
+                                 const PresetPackFilterControl& packs,
+                                 const juce::String& pack,
+                                 const juce::String& teaser)
+{
+    EXPECT_EQ (countOf (database,
+                        "SELECT COUNT(*) FROM queue WHERE table_name = 'packs' AND row_key = '" + pack
+                            + "' AND \"column\" = 'teaser' AND value = '" + teaser + "';"),
+               1);
+    bool tipped = false;
+    for (auto* b : packs.getButtons())
+        tipped = tipped || (b->getTipClient() != nullptr && b->getTipClient()->getTip() == teaser);
+    EXPECT_TRUE (tipped) << "the rebuilt pack buttons carry the new teaser";
+}
+
 /** The topmost visible component of type T in the tree (the last child first), depth first. */
 template <typename T>
 T* findIn (juce::Component& root)
@@ -1282,15 +1299,7 @@ TEST_F (PresetBrowserFixture, APacksMenuEditsItsProfileAndOnlySaveWritesTheRow)
     ASSERT_TRUE (rowOf (name).has_value());
     EXPECT_EQ (rowOf (name)->teaser, "Old words and new");
     EXPECT_EQ (queued ("update"), 2) << "teaser and picture hash";
-    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(),
-                                                 "SELECT COUNT(*) FROM queue WHERE table_name = 'packs' AND row_key = '"
-                                                     + name
-                                                     + "' AND \"column\" = 'teaser' AND value = 'Old words and new';"),
-               1);
-    bool tipped = false;
-    for (auto* b : packs->getButtons())
-        tipped = tipped || (b->getTipClient() != nullptr && b->getTipClient()->getTip() == "Old words and new");
-    EXPECT_TRUE (tipped) << "the rebuilt pack buttons carry the new teaser";
+    PresetBrowserTestDetail::expectTeaserQueuedAndShown (database(), *packs, name, "Old words and new");
 
     // A pack the library has no row for (gone in a sync meanwhile) starts empty; "Save" makes its row.
     const juce::String newPack ("Motion@Brand New");
@@ -1367,15 +1376,7 @@ TEST_F (PresetBrowserFixture, APackProfileSavedWhileAnotherProcessHoldsTheLibrar
 
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return writes.getNumPending() == 0; }));
     EXPECT_EQ (teaserOf(), "Written once free");
-    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(),
-                                                 "SELECT COUNT(*) FROM queue WHERE table_name = 'packs' AND row_key = '"
-                                                     + name
-                                                     + "' AND \"column\" = 'teaser' AND value = 'Written once free';"),
-               1);
-    bool tipped = false;
-    for (auto* b : packs->getButtons())
-        tipped = tipped || (b->getTipClient() != nullptr && b->getTipClient()->getTip() == "Written once free");
-    EXPECT_TRUE (tipped) << "the rebuilt pack buttons carry the new teaser";
+    PresetBrowserTestDetail::expectTeaserQueuedAndShown (database(), *packs, name, "Written once free");
     EXPECT_FALSE (shown().containsIgnoreCase ("SQL Error")) << shown();
 
     writes.setGiveUpMilliseconds (LibraryWriteQueue::giveUpMilliseconds);
