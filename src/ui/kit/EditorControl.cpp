@@ -9,16 +9,32 @@ FocusCheckTextEditor::FocusCheckTextEditor (EditorControl& control)
 {
 }
 
+FocusCheckTextEditor::~FocusCheckTextEditor()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
 void FocusCheckTextEditor::focusGained (FocusChangeType cause)
 {
+    m_told = true;
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     juce::TextEditor::focusGained (cause);
     m_control.updateEmptyElement();
 }
 
 void FocusCheckTextEditor::focusLost (FocusChangeType cause)
 {
+    m_told = false;
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     juce::TextEditor::focusLost (cause);
     m_control.updateEmptyElement();
+}
+
+void FocusCheckTextEditor::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // Every other move of the focus tells the field that it lost it (focusLost) before this runs.
+    if (m_told && focusedComponent != this && focusedComponent != nullptr && isShowing())
+        grabKeyboardFocus();
 }
 
 EditorControl::EditorControl (const ServiceProvider& serviceProvider, const StyleWrapper& style)
