@@ -40,6 +40,10 @@ PresetBrowserControl::PresetBrowserControl (const ServiceProvider& serviceProvid
     , m_viewState (viewState)
     , m_filter (viewState.getPresetFilter())
 {
+    // A click on a part that takes no keyboard focus (a row, the header, the pack column, the empty list) gives the
+    // focus to the nearest ancestor that takes it, or else to that ancestor's first field: without this that is the
+    // pane's search field, which would lose its hint to every such click and take the keys typed next.
+    setWantsKeyboardFocus (true);
     if (createChildren)
         createUi();
 }
