@@ -104,6 +104,28 @@ long processOf (Display* display, ::Window window)
     return processId;
 }
 
+::Window searchSize (Display* display, ::Window window, int width, int height)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return 0;
+    if (attributes.width == width && attributes.height == height)
+        return window;
+
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    ::Window found = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+            found = searchSize (display, children[i], width, height);
+        if (children != nullptr)
+            XFree (children);
+    }
+    return found;
+}
+
 FoundWindow search (Display* display, ::Window window, const char* name, long processId)
 {
     XWindowAttributes attributes{};
@@ -135,6 +157,19 @@ FoundWindow findWindow (const char* name, long processId)
     // Windows may come and go during the walk: a vanished one is not an error that ends the process.
     const auto previous = XSetErrorHandler (ignoreErrors);
     found = search (display, DefaultRootWindow (display), name, processId);
+    XSync (display, False);
+    XSetErrorHandler (previous);
+    XCloseDisplay (display);
+    return found;
+}
+
+unsigned long findWindowOfSize (unsigned long window, int width, int height)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return 0;
+    const auto previous = XSetErrorHandler (ignoreErrors);
+    const auto found = searchSize (display, (::Window) window, width, height);
     XSync (display, False);
     XSetErrorHandler (previous);
     XCloseDisplay (display);

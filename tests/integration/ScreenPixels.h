@@ -27,4 +27,8 @@ struct FoundWindow
 /** The viewable window of the process `processId` (its _NET_WM_PID) named `name`, searched through the whole tree
     (a window manager reparents the top-level windows into frames of its own); none while it is not on the screen. */
 FoundWindow findWindow (const char* name, long processId);
+
+/** The first viewable window of exactly this size inside `window` (itself included), depth first: the window an outside
+    host gives the plug-in's editor inside its own, whose coordinates are then the editor's. 0 while there is none. */
+unsigned long findWindowOfSize (unsigned long window, int width, int height);
 } // namespace ScreenPixels

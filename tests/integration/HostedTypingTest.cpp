@@ -1,0 +1,339 @@
+// Clicks and types into the product's editor as a Linux musician does, inside the window of a host: JUCE's hosting
+// classes with the VST3 (the plug-in's window embedded in the host's own), and jalv.gtk3 with the LV2 (a GTK host that
+// embeds the plug-in's X window). The pointer and the keys come from xdotool through the X server, as a user's do;
+// the test reads what the screen shows. Needs an X display with a window manager (ctest runs these under a virtual
+// one); skipped without.
+
+#include "ChildProgram.h"
+#include "HostEventLoop.h"
+#include "LogoPixels.h"
+#include "PluginLoader.h"
+#include "ScreenPixels.h"
+#include "support/BuiltPlugins.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace HostedTypingTestDetail
+{
+// Places in the product's editor at 100 %, in the editor's own coordinates.
+constexpr int editorWidth = 1040, editorHeight = 635;
+/** "Later" of the sound-file question a fresh instance asks, and the label of that button. */
+const juce::Point<int> laterButton{ 463, 375 };
+const juce::Rectangle<int> laterLabel{ 430, 366, 70, 18 };
+/** "OK" of the note that follows the answer. */
+const juce::Point<int> okButton{ 517, 368 };
+/** The preset name in the top bar: a click opens the preset browser. */
+const juce::Point<int> presetName{ 432, 21 };
+/** The browser's "All Presets" pack. */
+const juce::Point<int> allPresets{ 206, 179 };
+/** The search field, and the area where its text or its hint "Search" is drawn. */
+const juce::Point<int> searchField{ 742, 172 };
+const juce::Rectangle<int> searchText{ 643, 163, 180, 18 };
+/** The list's rows: the name column of the first row's band, then one band every 27 pixels. */
+const juce::Rectangle<int> firstRowName{ 640, 211, 200, 13 };
+constexpr int rowPitch = 27, rowsInView = 14;
+/** Below the last of the twelve rows of the "Showcase" pack the browser opens with: the list's empty end. */
+const juce::Point<int> listEnd{ 819, 575 };
+/** The pack button "Gates", the entry "Edit Pack Profile" of its right-click menu, and the dialog's "Pack Text" field
+    with the area of its first line. */
+const juce::Point<int> gatesPack{ 103, 266 }, editPackEntry{ 144, 295 }, packTextField{ 449, 225 };
+const juce::Rectangle<int> packTextLine{ 306, 188, 200, 18 };
+
+/** The editor on the screen as the test drives it: the X window that shows it (its coordinates are the editor's) and
+    the host's event loop, which runs while the test waits. */
+struct HostedEditor
+{
+    unsigned long window = 0;
+    std::function<void (int milliseconds)> runHost;
+};
+
+std::vector<std::uint32_t> read (const HostedEditor& editor, juce::Rectangle<int> area)
+{
+    return ScreenPixels::read (editor.window, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+}
+
+/** Pixels as bright as the product's white and light texts (the list's names, typed text). */
+int countLight (const std::vector<std::uint32_t>& pixels)
+{
+    int count = 0;
+    for (const auto pixel : pixels)
+        count += (((pixel >> 16) & 0xff) > 150 && ((pixel >> 8) & 0xff) > 150 && (pixel & 0xff) > 150) ? 1 : 0;
+    return count;
+}
+
+/** Pixels as dark as text on the pack dialog's white field. */
+int countDark (const std::vector<std::uint32_t>& pixels)
+{
+    int count = 0;
+    for (const auto pixel : pixels)
+        count += (((pixel >> 16) & 0xff) < 80 && ((pixel >> 8) & 0xff) < 80 && (pixel & 0xff) < 80) ? 1 : 0;
+    return count;
+}
+
+/** Pixels of the search hint's mid grey (0x89898d, antialiased on the field's near-black). */
+int countHintGrey (const std::vector<std::uint32_t>& pixels)
+{
+    int count = 0;
+    for (const auto pixel : pixels)
+    {
+        const auto r = (int) ((pixel >> 16) & 0xff), g = (int) ((pixel >> 8) & 0xff), b = (int) (pixel & 0xff);
+        count += (r >= 100 && r <= 170 && std::abs (r - g) <= 12 && std::abs (b - r) <= 16) ? 1 : 0;
+    }
+    return count;
+}
+
+/** The product logo in full colour: no dialog's overlay darkens the editor. */
+bool logoUncovered (const HostedEditor& editor)
+{
+    int count = 0;
+    for (const auto pixel : read (editor, { LogoPixels::x, LogoPixels::y, LogoPixels::width, LogoPixels::height }))
+        count += (((pixel >> 16) & 0xff) > 200 && ((pixel >> 8) & 0xff) < 170) ? 1 : 0;
+    return count > LogoPixels::drawnCount;
+}
+
+/** The rows the list shows, counted from the top: a row has its name drawn in the name column. */
+int rowsShown (const HostedEditor& editor)
+{
+    int rows = 0;
+    while (rows < rowsInView && countLight (read (editor, firstRowName.translated (0, rows * rowPitch))) > 8)
+        ++rows;
+    return rows;
+}
+
+bool waitFor (const HostedEditor& editor, const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if ((juce::int32) (juce::Time::getMillisecondCounter() - end) >= 0)
+            return false;
+        editor.runHost (50);
+    }
+    return true;
+}
+
+/** A program by its name, from the PATH. */
+juce::File findProgram (const juce::String& name)
+{
+    for (const auto& folder :
+         juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        if (auto file = juce::File (folder).getChildFile (name); folder.isNotEmpty() && file.existsAsFile())
+            return file;
+    return {};
+}
+
+juce::File logFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log");
+}
+
+/** Runs xdotool with the arguments while the host runs; true when it did what it was asked. */
+bool xdotool (const HostedEditor& editor, const juce::StringArray& arguments)
+{
+    ChildProgram tool (findProgram ("xdotool"), arguments, logFile ("xdotool"));
+    if (! tool.started())
+        return false;
+    waitFor (
+        editor,
+        [&] { return ! tool.running(); },
+        TestSupport::generousWaitMs);
+    return tool.exitCode() == 0;
+}
+
+/** Moves the pointer to the editor's point and clicks the button (1 left, 3 right) there, as a user does. */
+bool click (const HostedEditor& editor, juce::Point<int> at, int button = 1)
+{
+    const auto done = xdotool (editor,
+                               { "mousemove",
+                                 "--window",
+                                 juce::String (editor.window),
+                                 juce::String (at.x),
+                                 juce::String (at.y),
+                                 "click",
+                                 juce::String (button) });
+    editor.runHost (300);
+    return done;
+}
+
+/** The user's first minutes in a host: answers the sound-file question of a fresh instance, opens the preset
+    browser, right-clicks a row and clicks the list's empty end, chooses "All Presets", clicks the search field and
+    types "pump", then opens a pack's profile and types its text. Checks that the search field keeps its hint after
+    those clicks, that the list then shows the `matching` rows and that the pack text shows what was typed. */
+void typeAsAUser (const HostedEditor& editor, int matching)
+{
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return countLight (read (editor, laterLabel)) > 5; },
+        TestSupport::generousWaitMs))
+        << "a fresh instance asks whether to download the library's sound files";
+    ASSERT_TRUE (click (editor, laterButton));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return countLight (read (editor, laterLabel)) == 0; },
+        TestSupport::generousWaitMs));
+    ASSERT_TRUE (click (editor, okButton));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return logoUncovered (editor); },
+        TestSupport::generousWaitMs))
+        << "the note after the answer closes with its OK";
+
+    ASSERT_TRUE (click (editor, presetName));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return rowsShown (editor) > 1; },
+        TestSupport::generousWaitMs))
+        << "the preset browser opens with its list";
+    EXPECT_GT (countHintGrey (read (editor, searchText)), 20) << "the empty search field shows its hint";
+
+    // A right-click on a row, and a click on the list's empty end, leave the search field as it was: empty, with
+    // its hint, not a black box that took the keyboard.
+    ASSERT_TRUE (click (editor, firstRowName.translated (0, rowPitch).getCentre(), 3));
+    EXPECT_GT (countHintGrey (read (editor, searchText)), 20) << "the search field keeps its hint after a right-click";
+    ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
+    editor.runHost (300);
+    ASSERT_TRUE (click (editor, listEnd));
+    EXPECT_GT (countHintGrey (read (editor, searchText)), 20) << "and after a click on the list's empty end";
+
+    ASSERT_TRUE (click (editor, allPresets));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return rowsShown (editor) == rowsInView; },
+        TestSupport::generousWaitMs))
+        << "All Presets fills the list";
+
+    ASSERT_TRUE (click (editor, searchField));
+    ASSERT_TRUE (xdotool (editor, { "type", "--delay", "60", "pump" }));
+    const auto found = waitFor (
+        editor,
+        [&] { return rowsShown (editor) == juce::jmin (matching, rowsInView); },
+        10000);
+    EXPECT_TRUE (found) << "typing \"pump\" leaves the " << matching << " matching presets in the list, it shows "
+                        << rowsShown (editor);
+    EXPECT_GT (countLight (read (editor, searchText)), 20) << "the field shows the typed text";
+
+    // The pack dialog's text field takes typing alike.
+    ASSERT_TRUE (click (editor, gatesPack, 3));
+    ASSERT_TRUE (click (editor, editPackEntry));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return ! logoUncovered (editor); },
+        TestSupport::generousWaitMs))
+        << "the pack dialog opens over the editor";
+    EXPECT_EQ (countDark (read (editor, packTextLine)), 0) << "the pack has no text yet: the field shows its hint";
+    ASSERT_TRUE (click (editor, packTextField));
+    ASSERT_TRUE (xdotool (editor, { "type", "--delay", "60", "Big beats" }));
+    EXPECT_TRUE (waitFor (
+        editor,
+        [&] { return countDark (read (editor, packTextLine)) > 40; },
+        10000))
+        << "the pack text shows what was typed";
+}
+
+/** The presets whose names hold "pump" in All Presets, as the product's own filter gives them (the library tool
+    prints one line each); -1 when the tool fails. Run before the host starts, on the same library. */
+int presetsMatchingPump()
+{
+    const auto log = logFile ("library-list");
+    ChildProgram tool (juce::File (KESTRELON_LIBRARY_TOOL), { "list", "--search", "pump" }, log);
+    ChildProgram::waitFor ([&] { return ! tool.running(); }, TestSupport::generousWaitMs);
+    if (tool.exitCode() != 0)
+        return -1;
+    // One line per preset: hash, name and author between tabs (the log also holds what the libraries print).
+    int count = 0;
+    for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+        count += line.containsChar ('\t') ? 1 : 0;
+    return count;
+}
+} // namespace HostedTypingTestDetail
+
+class HostedTypingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! ScreenPixels::displayAvailable())
+            GTEST_SKIP() << "no X display with a window manager: ctest runs this test under a virtual one";
+        if (HostedTypingTestDetail::findProgram ("xdotool") == juce::File())
+            GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+        m_matching = HostedTypingTestDetail::presetsMatchingPump();
+        ASSERT_GE (m_matching, 1) << "the factory library has presets named with \"pump\"";
+        ASSERT_LT (m_matching, HostedTypingTestDetail::rowsInView)
+            << "so that the list shows fewer rows than All Presets";
+    }
+
+    int m_matching = 0;
+};
+
+TEST_F (HostedTypingTest, TypingReachesTheTextFieldsInAJuceHostsWindowWithTheVst3)
+{
+    using namespace HostedTypingTestDetail;
+    juce::String error;
+    auto plugin = PluginLoader::load (BuiltPlugins::getVst3Bundle(), 48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    TestSupport::runMessageLoopUntil (
+        [&] { return window->getWidth() == editorWidth && window->getHeight() == editorHeight; });
+    window->setTopLeftPosition (40, 40);
+    window->addToDesktop (0);
+    window->setVisible (true);
+    ASSERT_NE (window->getPeer(), nullptr);
+
+    HostedEditor editor{ (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle(),
+                         [&] (int milliseconds)
+                         {
+                             HostEventLoop::runUntil (
+                                 *window,
+                                 [] { return false; },
+                                 milliseconds);
+                         } };
+    typeAsAUser (editor, m_matching);
+
+    window.reset();
+    TestSupport::runMessageLoopUntil ([] { return false; }, 200);
+}
+
+TEST_F (HostedTypingTest, TypingReachesTheTextFieldsInJalvWithTheLv2)
+{
+    using namespace HostedTypingTestDetail;
+    const auto jalv = findProgram ("jalv.gtk3"), jackd = findProgram ("jackd");
+    if (jalv == juce::File() || jackd == juce::File())
+        GTEST_SKIP() << "jalv.gtk3 or jackd is not installed (scripts/setup installs them)";
+    const auto bundle = BuiltPlugins::getLv2Bundle();
+    const auto uri = PluginLoader::findLv2PluginUri (bundle);
+    ASSERT_TRUE (uri.isNotEmpty());
+
+    // jalv plays through JACK: a server of this test's own, on the dummy driver, and the built bundle first on the
+    // LV2 path.
+    const auto server = "kestrelon-test-" + juce::String ((int) ::getpid());
+    ::setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
+    ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    ::setenv ("LV2_PATH", bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    ChildProgram jack (jackd, { "-n", server, "-d", "dummy", "-r", "48000", "-p", "512" }, logFile ("jackd"));
+    ASSERT_TRUE (jack.started());
+    // The server is up once its socket is there.
+    const juce::File socket ("/dev/shm/jack_" + server + "_" + juce::String ((int) ::getuid()) + "_0");
+    const auto serverUp =
+        ChildProgram::waitFor ([&] { return socket.exists() || ! jack.running(); }, TestSupport::generousWaitMs);
+    ASSERT_TRUE (serverUp && jack.running()) << logFile ("jackd").loadFileAsString();
+
+    ChildProgram host (jalv, { uri }, logFile ("jalv"));
+    ASSERT_TRUE (host.started());
+    HostedEditor editor{ 0, [] (int milliseconds) { juce::Thread::sleep (milliseconds); } };
+    ChildProgram::waitFor (
+        [&]
+        {
+            if (const auto top = ScreenPixels::findWindow ("Kestrelon 3", host.pid()); top.id != 0)
+                editor.window = ScreenPixels::findWindowOfSize (top.id, editorWidth, editorHeight);
+            return editor.window != 0 || ! host.running();
+        },
+        TestSupport::generousWaitMs);
+    ASSERT_NE (editor.window, 0u) << "jalv shows the plug-in's editor in its window; "
+                                  << logFile ("jalv").loadFileAsString();
+
+    typeAsAUser (editor, m_matching);
+}
