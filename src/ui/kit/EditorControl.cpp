@@ -11,7 +11,9 @@ FocusCheckTextEditor::FocusCheckTextEditor (EditorControl& control)
 
 FocusCheckTextEditor::~FocusCheckTextEditor()
 {
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    // A field deleted while it holds the focus is never told it lost it.
+    if (m_told)
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
 }
 
 void FocusCheckTextEditor::focusGained (FocusChangeType cause)
