@@ -30,6 +30,19 @@ void FocusCheckTextEditor::focusLost (FocusChangeType cause)
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     juce::TextEditor::focusLost (cause);
     m_control.updateEmptyElement();
+
+    // A window that takes the keyboard focus itself (the Standalone's) takes it when it gets the system's focus back
+    // from a popup menu, from the field that the menu's entry focused (a dialog's name field): the field takes it back
+    // once that is through.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (cause == focusChangedDirectly && focused != nullptr && focused == getTopLevelComponent() && isShowing())
+        juce::MessageManager::callAsync (
+            [field = juce::Component::SafePointer<FocusCheckTextEditor> (this), focused]
+            {
+                if (field != nullptr && field->isShowing()
+                    && juce::Component::getCurrentlyFocusedComponent() == focused)
+                    field->grabKeyboardFocus();
+            });
 }
 
 void FocusCheckTextEditor::globalFocusChanged (juce::Component* focusedComponent)
