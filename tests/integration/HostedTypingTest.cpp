@@ -41,6 +41,9 @@ const juce::Point<int> listEnd{ 819, 575 };
     with the area of its first line. */
 const juce::Point<int> gatesPack{ 103, 266 }, editPackEntry{ 144, 295 }, packTextField{ 449, 225 };
 const juce::Rectangle<int> packTextLine{ 306, 188, 200, 18 };
+/** The main menu's button, its entry "Save", and the first line of the name field of the dialog that entry opens. */
+const juce::Point<int> mainMenuButton{ 327, 17 }, saveEntry{ 362, 111 };
+const juce::Rectangle<int> presetNameLine{ 310, 286, 200, 16 };
 
 /** The editor on the screen as the test drives it: the X window that shows it (its coordinates are the editor's) and
     the host's event loop, which runs while the test waits. */
@@ -48,11 +51,18 @@ struct HostedEditor
 {
     unsigned long window = 0;
     std::function<void (int milliseconds)> runHost;
+    /** Where the editor's top left corner is in the window (the Standalone frames it in its own window). */
+    juce::Point<int> origin;
 };
 
 std::vector<std::uint32_t> read (const HostedEditor& editor, juce::Rectangle<int> area)
 {
-    return ScreenPixels::read (editor.window, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    const auto inWindow = area + editor.origin;
+    return ScreenPixels::read (editor.window,
+                               inWindow.getX(),
+                               inWindow.getY(),
+                               inWindow.getWidth(),
+                               inWindow.getHeight());
 }
 
 /** Pixels as bright as the product's white and light texts (the list's names, typed text). */
@@ -150,19 +160,27 @@ bool click (const HostedEditor& editor, juce::Point<int> at, int button = 1)
                                { "mousemove",
                                  "--window",
                                  juce::String (editor.window),
-                                 juce::String (at.x),
-                                 juce::String (at.y),
+                                 juce::String (at.x + editor.origin.x),
+                                 juce::String (at.y + editor.origin.y),
                                  "click",
                                  juce::String (button) });
     editor.runHost (300);
     return done;
 }
 
-/** The user's first minutes in a host: answers the sound-file question of a fresh instance, opens the preset
-    browser, right-clicks a row and clicks the list's empty end, chooses "All Presets", clicks the search field and
-    types "pump", then opens a pack's profile and types its text. Checks that the search field keeps its hint after
-    those clicks, that the list then shows the `matching` rows and that the pack text shows what was typed. */
-void typeAsAUser (const HostedEditor& editor, int matching)
+/** The rightmost column of the area that holds text as dark as on a white field, counted from the area's left edge;
+    -1 when none does. */
+int rightmostDarkColumn (const std::vector<std::uint32_t>& pixels, int width)
+{
+    int rightmost = -1;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        if (countDark ({ pixels[i] }) == 1)
+            rightmost = juce::jmax (rightmost, (int) (i % (size_t) width));
+    return rightmost;
+}
+
+/** A fresh instance asks whether to download the library's sound files: "Later", then the note's "OK". */
+void answerTheSoundFileQuestion (const HostedEditor& editor)
 {
     ASSERT_TRUE (waitFor (
         editor,
@@ -180,6 +198,17 @@ void typeAsAUser (const HostedEditor& editor, int matching)
         [&] { return logoUncovered (editor); },
         TestSupport::generousWaitMs))
         << "the note after the answer closes with its OK";
+}
+
+/** The user's first minutes in a host: answers the sound-file question of a fresh instance, opens the preset
+    browser, right-clicks a row and clicks the list's empty end, chooses "All Presets", clicks the search field and
+    types "pump", then opens a pack's profile and types its text. Checks that the search field keeps its hint after
+    those clicks, that the list then shows the `matching` rows and that the pack text shows what was typed. */
+void typeAsAUser (const HostedEditor& editor, int matching)
+{
+    answerTheSoundFileQuestion (editor);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     ASSERT_TRUE (click (editor, presetName));
     ASSERT_TRUE (waitFor (
@@ -336,4 +365,48 @@ TEST_F (HostedTypingTest, TypingReachesTheTextFieldsInJalvWithTheLv2)
                                   << logFile ("jalv").loadFileAsString();
 
     typeAsAUser (editor, m_matching);
+}
+
+TEST_F (HostedTypingTest, TypingReachesTheNameFieldOfTheSaveDialogOpenedFromTheMenuInTheStandalone)
+{
+    using namespace HostedTypingTestDetail;
+    const auto executable = BuiltPlugins::getStandaloneExecutable();
+    ChildProgram application (executable, {}, logFile ("standalone"));
+    ASSERT_TRUE (application.started());
+    ScreenPixels::FoundWindow window;
+    ChildProgram::waitFor (
+        [&]
+        {
+            window = ScreenPixels::findWindow ("Kestrelon 3", application.pid());
+            return window.id != 0 || ! application.running();
+        },
+        TestSupport::generousWaitMs);
+    ASSERT_NE (window.id, 0u) << logFile ("standalone").loadFileAsString();
+
+    // The window frames the editor with a thin border, its title bar and the muted-input strip above it.
+    const auto border = (window.width - editorWidth) / 2;
+    HostedEditor editor{ window.id,
+                         [] (int milliseconds) { juce::Thread::sleep (milliseconds); },
+                         { border, window.height - editorHeight - border } };
+    answerTheSoundFileQuestion (editor);
+    if (HasFatalFailure())
+        return;
+
+    // "Save" in the main menu opens the name dialog with the field focused and its text selected: typing replaces it.
+    ASSERT_TRUE (click (editor, mainMenuButton));
+    ASSERT_TRUE (click (editor, saveEntry));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return ! logoUncovered (editor); },
+        TestSupport::generousWaitMs))
+        << "the name dialog opens over the editor";
+    const auto before = rightmostDarkColumn (read (editor, presetNameLine), presetNameLine.getWidth());
+    EXPECT_GT (before, 0) << "the field holds the current name, \"Init\"";
+    ASSERT_TRUE (xdotool (editor, { "type", "--delay", "60", "My Pump" }));
+    EXPECT_TRUE (waitFor (
+        editor,
+        [&] { return rightmostDarkColumn (read (editor, presetNameLine), presetNameLine.getWidth()) > before + 20; },
+        10000))
+        << "\"My Pump\" replaces \"Init\" (the text's right end moved from " << before << " to "
+        << rightmostDarkColumn (read (editor, presetNameLine), presetNameLine.getWidth()) << ")";
 }
