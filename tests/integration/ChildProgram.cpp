@@ -71,3 +71,16 @@ bool ChildProgram::terminate()
     ::kill (m_pid, SIGTERM);
     return waitFor ([this] { return ! running(); }, 10000);
 }
+
+ScreenPixels::FoundWindow ChildProgram::waitForWindow (const char* name, int timeoutMs)
+{
+    ScreenPixels::FoundWindow window;
+    waitFor (
+        [&]
+        {
+            window = ScreenPixels::findWindow (name, pid());
+            return window.id != 0 || ! running();
+        },
+        timeoutMs);
+    return window;
+}

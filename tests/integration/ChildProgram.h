@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScreenPixels.h"
 #include "core/JuceHeaders.h"
 
 #include <sys/types.h>
@@ -28,6 +29,10 @@ public:
 
     /** Asks the child to end (SIGTERM) and waits for it; true when it ended within the bound. */
     bool terminate();
+
+    /** The child's viewable window named `name`, once it is on the screen; none when the child ended first or the
+        time ran out. */
+    ScreenPixels::FoundWindow waitForWindow (const char* name, int timeoutMs);
 
     /** Polls `condition` every 50 ms until it holds or `timeoutMs` passed; true when it held. */
     template <typename Condition>

@@ -353,11 +353,12 @@ TEST_F (HostedTypingTest, TypingReachesTheTextFieldsInJalvWithTheLv2)
     ChildProgram host (jalv, { uri }, logFile ("jalv"));
     ASSERT_TRUE (host.started());
     HostedEditor editor{ 0, [] (int milliseconds) { juce::Thread::sleep (milliseconds); } };
+    const auto top = host.waitForWindow ("Kestrelon 3", TestSupport::generousWaitMs);
+    ASSERT_NE (top.id, 0u) << "jalv opens its window; " << logFile ("jalv").loadFileAsString();
     ChildProgram::waitFor (
         [&]
         {
-            if (const auto top = ScreenPixels::findWindow ("Kestrelon 3", host.pid()); top.id != 0)
-                editor.window = ScreenPixels::findWindowOfSize (top.id, editorWidth, editorHeight);
+            editor.window = ScreenPixels::findWindowOfSize (top.id, editorWidth, editorHeight);
             return editor.window != 0 || ! host.running();
         },
         TestSupport::generousWaitMs);
@@ -373,14 +374,7 @@ TEST_F (HostedTypingTest, TypingReachesTheNameFieldOfTheSaveDialogOpenedFromTheM
     const auto executable = BuiltPlugins::getStandaloneExecutable();
     ChildProgram application (executable, {}, logFile ("standalone"));
     ASSERT_TRUE (application.started());
-    ScreenPixels::FoundWindow window;
-    ChildProgram::waitFor (
-        [&]
-        {
-            window = ScreenPixels::findWindow ("Kestrelon 3", application.pid());
-            return window.id != 0 || ! application.running();
-        },
-        TestSupport::generousWaitMs);
+    const auto window = application.waitForWindow ("Kestrelon 3", TestSupport::generousWaitMs);
     ASSERT_NE (window.id, 0u) << logFile ("standalone").loadFileAsString();
 
     // The window frames the editor with a thin border, its title bar and the muted-input strip above it.

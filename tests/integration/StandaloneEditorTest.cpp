@@ -39,14 +39,7 @@ TEST_F (StandaloneEditorTest, TheStandaloneOpensAWindowWithTheProductsEditorAndI
     const auto output = [&] { return "the application's output:\n" + log.loadFileAsString().toStdString(); };
 
     // Its top-level window, titled with the product's name.
-    ScreenPixels::FoundWindow window;
-    ChildProgram::waitFor (
-        [&]
-        {
-            window = ScreenPixels::findWindow ("Kestrelon 3", application.pid());
-            return window.id != 0 || ! application.running();
-        },
-        TestSupport::generousWaitMs);
+    const auto window = application.waitForWindow ("Kestrelon 3", TestSupport::generousWaitMs);
     ASSERT_TRUE (application.running()) << "the application ended on its own; " << output();
     ASSERT_NE (window.id, 0u) << "no window of the application on the screen; " << output();
 
