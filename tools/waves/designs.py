@@ -10,8 +10,8 @@ import math
 import random
 import re
 
-from shapes import (HARD, MEDIUM, SOFT, Wave, adsr, curve, decay_hit, ducking, exp_ramp, flat, gates, lerp,
-                    notes, ramp, random_smooth, random_steps, evaluate, sampled, semis, sine, square, staircase,
+from shapes import (HARD, MEDIUM, PERIOD, SOFT, Wave, adsr, curve, decay_hit, ducking, exp_ramp, flat, gates, lerp,
+                    notes, q, ramp, random_smooth, random_steps, evaluate, sampled, semis, sine, square, staircase,
                     stepped_adsr, triangle)
 
 # Sixteen-step gate patterns, used by the rhythm families (x on, . off, digits accents).
@@ -237,12 +237,28 @@ def extreme(name):
 
 # --- Time lane (top: no time offset) ---------------------------------------------------------
 
-def tape_stop(start=0.5, power=2.0, end=-1.0):
-    """Offset grows ever faster from `start`: the playback slows down to a halt."""
+# With "As LFO Length" the lane spans one period of offset: a lane falling by 2 a period makes the offset grow as fast
+# as time, so the read point stands still; falling faster it runs backwards.
+REST_SLOPE = 2.0
+
+
+def come_to_rest(points):
+    """Ends a time lane with the read point at rest: the last point turns hard and the point before it moves onto the
+    line through the end that falls at REST_SLOPE, so the curve arrives at standstill exactly at the period's end. The
+    return to the start is then a step between hard points, which the module fades in "Smooth" mode."""
+    *body, (x1, y1, _) = points
+    x0, _, f0 = body[-1]
+    return body[:-1] + [(x0, q(y1 + REST_SLOPE * (x1 - x0) / PERIOD), f0), (x1, y1, HARD)]
+
+
+def tape_stop(start=0.5, power=2.0):
+    """The playback slows down to a halt: from `start` the offset grows as time to `power`, its growth reaching that
+    of time itself (standstill) exactly at the period's end, where the wave returns to the live signal. The speed falls
+    monotonically and never turns negative: the ramp falls by REST_SLOPE x (1 - start) / power."""
     w = Wave()
     w.add(0, 1.0, HARD).add(start, 1.0, MEDIUM)
-    exp_ramp(1.0, end, power, n=12, t0=start, t1=1.0, w=w)
-    return w.result()
+    exp_ramp(1.0, 1.0 - REST_SLOPE * (1.0 - start) / power, power, n=12, t0=start, t1=1.0, w=w)
+    return come_to_rest(w.result())
 
 
 def stutter(levels):
@@ -262,8 +278,9 @@ def time_wave(name):
     if base == "breakdown":
         return curve([(0, 1.0), (0.5, 0.6), (0.75, -0.2), (0.875, -0.6), (1, 1.0)])
     if base == "backspin":
+        # Thrown backwards at once, then slowing down to rest as the wave returns.
         w = Wave().add(0, 1.0).add(0.5, 1.0, MEDIUM)
-        return exp_ramp(1.0, -1.0, 0.5, n=10, t0=0.5, t1=1.0, w=w).result()
+        return come_to_rest(exp_ramp(1.0, -1.0, 0.5, n=10, t0=0.5, t1=1.0, w=w).result())
     if base.startswith("scratch"):
         n = num(name)
         cycles = [2, 4, 2, 3, 4, 8, 6, 2, 4, 8, 6, 3][n % 12]
@@ -277,7 +294,11 @@ def time_wave(name):
             t = start + c * span
             w.add(t + span / 2, 1 - 2 * depth, SOFT).add(t + span, 1.0, SOFT)
         if base == "scratch10":
-            return tape_stop(start=0.5, power=2.0)
+            # Stop & reverse: the offset keeps growing ever faster past standstill, so the read point turns and runs
+            # backwards; a hard end makes the return a step the module fades.
+            w = Wave().add(0, 1.0, HARD).add(0.5, 1.0, MEDIUM)
+            points = exp_ramp(1.0, -1.0, 2.0, n=12, t0=0.5, t1=1.0, w=w).result()
+            return points[:-1] + [points[-1][:2] + (HARD,)]
         return w.result()
     if base.startswith("pitch_up"):
         semitone = num(name)
