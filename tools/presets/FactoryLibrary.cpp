@@ -241,8 +241,7 @@ void makeUp (PluginState& state, float decibels)
 }
 
 /** Each design's own module settings beyond its waves: what makes it sound as it is named (a library room, plate,
-    spring or hall for a space, a library vinyl or radio noise for dust, a low-pass for a sweep, hard steps for a
-    stutter and so on). */
+    spring or hall for a space, a library vinyl or radio noise for dust, a low-pass for a sweep and so on). */
 void tune (const juce::String& name, PluginState& state)
 {
     using Sync = Defs::ReverbDelaySync;
@@ -291,14 +290,13 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Panned Gate")
         makeUp (state, 1.0f);
-    // Time
-    else if (name == "Eighth Stutter" || name == "Triplet Stutter" || name == "Repeater" || name == "Syncopes")
-        setTime (state, Steps::instant);
+    // Time: the stutters keep the module's "Smooth" steps, which fade every slice edge over 4 ms.
     else if (name == "Repeat Fade")
         // Live for a bar, then the repeats fade to a fifth of their level.
-        setLaneWave (state.volume,
-                     0,
-                     { { 0.0f, 1.0f, WavePoint::hard }, { 0.5f, 1.0f, WavePoint::hard }, { 1.0f, -0.6f, WavePoint::hard } });
+        setLaneWave (
+            state.volume,
+            0,
+            { { 0.0f, 1.0f, WavePoint::hard }, { 0.5f, 1.0f, WavePoint::hard }, { 1.0f, -0.6f, WavePoint::hard } });
     else if (name == "Tape Wobble")
     {
         setTime (state, Steps::smooth, Reach::tenMs);
@@ -418,6 +416,8 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Creative Liquid")
     {
         setLiquid (state, Liquid::Flanger, 0.2f, 0.7f);
+        // Its centre jumps between far-apart delays: smoothed, the flanger glides there instead of clicking.
+        forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
         makeUp (state, -1.0f);
     }
     else if (name == "Filter Sweep")
@@ -1113,9 +1113,10 @@ juce::String FactoryLibrary::build (juce::MemoryBlock& zip)
         // The noise library: the generated noises are there at once, the files come with the first sync.
         DatabaseTableView<DownloadableFile> files (database);
         for (const auto& path : getNoisePaths())
-            LibraryCommandQueue::insert (files,
-                                         files.getTableName(),
-                                         DownloadableFile{ "noise", path, path.endsWith (FilePathProviderIds::generatedSuffix) });
+            LibraryCommandQueue::insert (
+                files,
+                files.getTableName(),
+                DownloadableFile{ "noise", path, path.endsWith (FilePathProviderIds::generatedSuffix) });
         if (! add (nullptr, PresetManager::getDefaultPresetHash()))
             return "cannot write the default preset";
         for (const auto& design : getDesigns())
