@@ -189,11 +189,6 @@ struct Rendered
     juce::AudioBuffer<float> aligned;
 };
 
-PresetManager& managerOf (ProductTestInstance& instance)
-{
-    return *instance.processor->getServiceProvider().getService<PresetManager> (ServiceDomain::shared);
-}
-
 /** Plays silent blocks until every response and noise the loaded state names and the library has on disk reached the
     audio side (a missing file stays silent and is not waited for). */
 void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
@@ -224,17 +219,7 @@ Rendered renderNow (const juce::String& name, const juce::AudioBuffer<float>& in
     const UserHome home (sounds == Sounds::installed ? FactorySoundHomes::withSounds()
                                                      : FactorySoundHomes::withoutSounds());
     ProductTestInstance instance;
-    auto& manager = managerOf (instance);
-    const auto rows = RowsCollector<Preset>::collect (manager.getDatabaseController().getPresets(),
-                                                      DatabaseBasicFilterFactory::noFilter(),
-                                                      0,
-                                                      1000);
-    juce::String hash;
-    for (const auto& row : rows.getValue())
-        if (row.name == name && (row.author == "Brellinox" || name == "Init") && hash.isEmpty())
-            hash = row.hash;
-    EXPECT_TRUE (hash.isNotEmpty()) << name;
-    EXPECT_TRUE (manager.loadPreset (hash, PackFilter{}));
+    EXPECT_TRUE (loadFactoryPreset (instance, name)) << name;
 
     PlayingTransport transport;
     instance.processor->setPlayHead (&transport);
@@ -362,7 +347,8 @@ bool uses (const FactoryLibrary::Design& design, FlexerId module)
 }
 
 /** The level (amplitude) of one frequency in a stretch of the left channel (a windowed single-bin transform). */
-double levelAt (const juce::AudioBuffer<float>& buffer, int start, int length, double frequency, double rate = renderRate)
+double
+levelAt (const juce::AudioBuffer<float>& buffer, int start, int length, double frequency, double rate = renderRate)
 {
     double re = 0.0, im = 0.0, weights = 0.0;
     for (int i = 0; i < length; ++i)
@@ -602,7 +588,8 @@ TEST (FactoryPresetLoFi, CrushPresetsKeepQuietMaterialAudible)
     int crushers = 0;
     for (const auto& design : FactoryLibrary::getDesigns())
     {
-        if (std::none_of (design.modules.begin(), design.modules.end(),
+        if (std::none_of (design.modules.begin(),
+                          design.modules.end(),
                           [] (const auto& module) { return module.module == CrushFlexerId; }))
             continue;
         SCOPED_TRACE (design.name);
@@ -629,8 +616,7 @@ TEST (FactoryPresetPitch, ShimmerAddsTheOctaveAboveWellUnderTheDrySound)
     using namespace FactoryPresetRenderDetail;
     const auto& shimmer = render ("Pitch-Up Shimmer", Signal::sine).aligned;
     const int start = renderLength / 4, length = renderLength / 2;
-    const auto octave =
-        decibels (levelAt (shimmer, start, length, 880.0) / levelAt (shimmer, start, length, 440.0));
+    const auto octave = decibels (levelAt (shimmer, start, length, 880.0) / levelAt (shimmer, start, length, 440.0));
     std::printf ("Pitch-Up Shimmer: 880 Hz against 440 Hz %+.1f dB\n", octave);
     EXPECT_GT (octave, -24.0) << "the octave above is not heard";
     EXPECT_LT (octave, -6.0) << "the octave is as loud as the dry sound: an octaver, not a shimmer";

@@ -2,6 +2,8 @@
 
 #include "engine/KestrelonContext.h"
 #include "library/DatabaseInitializer.h"
+#include "library/PresetManager.h"
+#include "library/database/DatabaseRows.h"
 #include "library/database/LibraryTables.h"
 #include "model/AllFlexerStates.h"
 #include "support/MessageLoop.h"
@@ -58,13 +60,13 @@ struct ScratchLibrary
     Database database;
 };
 
-/** A host transport that plays from the start at 120 BPM and 48 kHz and moves on by the `samples` the test adds after
-    every block: the lanes run as in a playing host, from the same point whatever ran before. */
+/** A host transport that plays from the start at 120 BPM (at 48 kHz unless the test sets `rate`) and moves on by the
+    `samples` the test adds after every block: the lanes run as in a playing host, from the same point whatever ran
+    before. */
 struct PlayingTransport : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override
     {
-        constexpr double rate = 48000.0;
         PositionInfo info;
         info.setIsPlaying (true);
         info.setBpm (120.0);
@@ -77,7 +79,25 @@ struct PlayingTransport : juce::AudioPlayHead
     }
 
     juce::int64 samples = 0;
+    double rate = 48000.0;
 };
+
+/** Loads the factory preset of that name ("Init", or one by the library's own author) as the browser loads it; false
+    when the library lists none or it does not load. */
+inline bool loadFactoryPreset (ProductTestInstance& instance, const juce::String& name)
+{
+    auto& manager = *instance.processor->getServiceProvider().getService<PresetManager> (ServiceDomain::shared);
+    const auto rows = RowsCollector<Preset>::collect (manager.getDatabaseController().getPresets(),
+                                                      DatabaseBasicFilterFactory::noFilter(),
+                                                      0,
+                                                      1000);
+    if (! rows.hasValue())
+        return false;
+    for (const auto& row : rows.getValue())
+        if (row.name == name && (row.author == "Brellinox" || name == "Init"))
+            return manager.loadPreset (row.hash, PackFilter{});
+    return false;
+}
 
 /** Plays silent blocks until the mid band's impulse response (when `reverb`) and noise (when `noise`) reached the
     audio side (they are prepared off the audio thread); true when they did. */
