@@ -84,35 +84,12 @@ juce::AudioBuffer<float> play (const juce::String& name, const juce::AudioBuffer
     EXPECT_TRUE (loadFactoryPreset (instance, name)) << name;
     PlayingTransport transport;
     transport.rate = rate;
-    instance.processor->setPlayHead (&transport);
-    const juce::ScopeGuard detach{ [&] { instance.processor->setPlayHead (nullptr); } };
-    // Silence at the transport's start carries the loaded state to the audio side, as a host starts playback.
     instance.processor->reset();
-    for (int i = 0; i < 8; ++i)
-    {
-        juce::AudioBuffer<float> silence (2, block);
-        silence.clear();
-        juce::MidiBuffer midi;
-        instance.processor->processBlock (silence, midi);
-    }
-
-    const int length = input.getNumSamples();
-    const int latency = instance.processor->getLatencySamples();
-    juce::AudioBuffer<float> output (2, length);
-    for (int start = 0; start < length + latency; start += block)
-    {
-        juce::AudioBuffer<float> chunk (2, block);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < block; ++i)
-                chunk.setSample (channel, i, start + i < length ? input.getSample (channel, start + i) : 0.0f);
-        transport.samples = start;
-        juce::MidiBuffer midi;
-        instance.processor->processBlock (chunk, midi);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < block; ++i)
-                if (const int at = start + i - latency; at >= 0 && at < length)
-                    output.setSample (channel, at, chunk.getSample (channel, i));
-    }
+    const auto played = playFromTheStart (instance, transport, input, block);
+    const int latency = played.getNumSamples() - input.getNumSamples();
+    juce::AudioBuffer<float> output (2, input.getNumSamples());
+    for (int channel = 0; channel < 2; ++channel)
+        output.copyFrom (channel, 0, played, channel, latency, input.getNumSamples());
     return output;
 }
 

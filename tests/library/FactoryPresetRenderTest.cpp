@@ -226,33 +226,10 @@ Rendered renderNow (const juce::String& name, const juce::AudioBuffer<float>& in
     waitForTheSoundsThereAre (instance, sounds);
     // Start from silence, at the start of the transport, as a host does when playback begins.
     instance.processor->reset();
-    for (int i = 0; i < 8; ++i)
-    {
-        juce::AudioBuffer<float> silence (2, renderBlock);
-        silence.clear();
-        juce::MidiBuffer midi;
-        transport.samples = 0;
-        instance.processor->processBlock (silence, midi);
-    }
 
     Rendered result;
-    result.latency = instance.processor->getLatencySamples();
-    const int total = renderLength + result.latency;
-    result.output.setSize (2, total);
-    for (int start = 0; start < total; start += renderBlock)
-    {
-        const int length = juce::jmin (renderBlock, total - start);
-        juce::AudioBuffer<float> block (2, length);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < length; ++i)
-                block.setSample (channel, i, start + i < renderLength ? input.getSample (channel, start + i) : 0.0f);
-        transport.samples = start;
-        juce::MidiBuffer midi;
-        instance.processor->processBlock (block, midi);
-        for (int channel = 0; channel < 2; ++channel)
-            result.output.copyFrom (channel, start, block, channel, 0, length);
-    }
-    instance.processor->setPlayHead (nullptr);
+    result.output = playFromTheStart (instance, transport, input, renderBlock);
+    result.latency = result.output.getNumSamples() - input.getNumSamples();
     result.aligned.setSize (2, renderLength);
     for (int channel = 0; channel < 2; ++channel)
         result.aligned.copyFrom (channel, 0, result.output, channel, result.latency, renderLength);

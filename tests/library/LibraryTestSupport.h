@@ -10,6 +10,7 @@
 #include "support/ScratchFolder.h"
 #include "support/engine/ProductTestInstance.h"
 
+#include <algorithm>
 #include <cmath>
 
 /** The descriptor of a row type's table (one template argument, so that it fits in a test macro). */
@@ -81,6 +82,44 @@ struct PlayingTransport : juce::AudioPlayHead
     juce::int64 samples = 0;
     double rate = 48000.0;
 };
+
+/** Plays `input` through the processor as a host plays it from the start of its transport: eight silent blocks at
+    the start (the loaded state reaches the audio side), then the input and as much silence as the chain's latency, in
+    host blocks of `block` samples with the transport moving on. Returns the whole output, the input's length plus the
+    latency. */
+inline juce::AudioBuffer<float> playFromTheStart (ProductTestInstance& instance,
+                                                  PlayingTransport& transport,
+                                                  const juce::AudioBuffer<float>& input,
+                                                  int block)
+{
+    instance.processor->setPlayHead (&transport);
+    const juce::ScopeGuard detach{ [&] { instance.processor->setPlayHead (nullptr); } };
+    for (int i = 0; i < 8; ++i)
+    {
+        juce::AudioBuffer<float> silence (2, block);
+        silence.clear();
+        juce::MidiBuffer midi;
+        transport.samples = 0;
+        instance.processor->processBlock (silence, midi);
+    }
+    const int length = input.getNumSamples();
+    const int total = length + instance.processor->getLatencySamples();
+    juce::AudioBuffer<float> output (2, total);
+    for (int start = 0; start < total; start += block)
+    {
+        const int count = std::min (block, total - start);
+        juce::AudioBuffer<float> chunk (2, count);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < count; ++i)
+                chunk.setSample (channel, i, start + i < length ? input.getSample (channel, start + i) : 0.0f);
+        transport.samples = start;
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (chunk, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, start, chunk, channel, 0, count);
+    }
+    return output;
+}
 
 /** Loads the factory preset of that name ("Init", or one by the library's own author) as the browser loads it; false
     when the library lists none or it does not load. */
