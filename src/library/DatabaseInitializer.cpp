@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +90,46 @@ std::function<void (juce::String)> errorReporter (EventFactory* events)
     };
 }
 
+/** Whether the database file is shorter than the pages its header counts: cut off (a copy or a disk that stopped
+    part way, a truncated file). SQLite finds that only when it reads a missing page, deep in some later statement. */
+bool isCutShort (const juce::File& file)
+{
+    // While a log or journal holds pages, they may be pages the file does not have yet (a write under way).
+    if (journalFilesOf (file)[0].getSize() > 0 || journalFilesOf (file)[2].getSize() > 0)
+        return false;
+    juce::FileInputStream input (file);
+    std::array<juce::uint8, 100> header{};
+    if (! input.openedOk() || input.read (header.data(), (int) header.size()) != (int) header.size()
+        || std::memcmp (header.data(), "SQLite format 3", 16) != 0)
+        return false;
+    const auto word = [&header] (size_t at)
+    {
+        return (juce::uint32 (header[at]) << 24) | (juce::uint32 (header[at + 1]) << 16)
+               | (juce::uint32 (header[at + 2]) << 8) | juce::uint32 (header[at + 3]);
+    };
+    const auto storedPageSize = juce::uint32 (header[16]) << 8 | header[17];
+    const auto pageSize = storedPageSize == 1 ? 65536u : storedPageSize;
+    // The page count is only valid while it was written with the change it counts.
+    if (word (24) != word (92))
+        return false;
+    return (juce::int64) word (28) * pageSize > file.getSize();
+}
+
+/** The system's reason for the last failed call, as the user reads it. */
+juce::String systemReason()
+{
+    return juce::String (std::strerror (errno));
+}
+
+/** The user text `text` with its values, loading the catalogue first where nothing loaded it yet (tools, tests). */
+juce::String userText (const Text& text, const std::unordered_map<juce::String, juce::String>& values)
+{
+    auto& catalogue = texts();
+    if (! catalogue.isLoaded())
+        catalogue.initialise (TextSource{}, false);
+    return TextManager::format (text, values);
+}
+
 bool renameOver (const juce::File& from, const juce::File& to)
 {
     // rename(2) replaces the target in one step: a reader finds the old file or the new one, never none.
@@ -102,7 +144,7 @@ DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& f
         return FileState::missing;
     if (file.isDirectory())
         return FileState::unreadable;
-    if (file.getSize() == 0)
+    if (file.getSize() == 0 || isCutShort (file))
         return FileState::foreign;
 
     SilentDatabase probe (file);
@@ -115,8 +157,8 @@ DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& f
         return rows.empty() ? FileState::emptyLibrary : FileState::library;
     if (status.isBusy())
         return FileState::busy;
-    // Not an SQLite file (SQLITE_NOTADB), or a database of something else.
-    if (status.code == 26 || status.message.startsWith ("no such table"))
+    // Not an SQLite file (SQLITE_NOTADB), a damaged one (SQLITE_CORRUPT), or a database of something else.
+    if (status.code == 26 || status.code == 11 || status.message.startsWith ("no such table"))
         return FileState::foreign;
     return FileState::unreadable;
 }
@@ -127,22 +169,22 @@ bool DatabaseInitializer::isMissingOrEmpty (const juce::File& file)
     return state != FileState::library && state != FileState::unreadable && state != FileState::busy;
 }
 
-bool DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder)
+juce::Result DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder)
 {
     using namespace DatabaseInitializerDetail;
-    if (! folder.createDirectory())
-        return false;
+    if (const auto made = folder.createDirectory(); made.failed())
+        return made;
     juce::ZipFile archive (new juce::MemoryInputStream (Resources::presets_zip.data,
                                                         static_cast<size_t> (Resources::presets_zip.size),
                                                         false),
                            true);
     if (archive.getNumEntries() == 0)
-        return false;
+        return juce::Result::fail ("the factory library is empty");
 
     const auto staging =
         folder.getChildFile (getUnpackFolderPrefix() + juce::String::toHexString (juce::Random().nextInt64()));
-    if (! staging.createDirectory())
-        return false;
+    if (const auto made = staging.createDirectory(); made.failed())
+        return made;
     const struct Cleanup
     {
         juce::File staging;
@@ -159,16 +201,21 @@ bool DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder)
         const auto staged = staging.getChildFile (entry->filename);
         const auto target = folder.getChildFile (entry->filename);
         if (! staged.isAChildOf (staging) || ! target.isAChildOf (folder) || leadsThroughLink (folder, target))
-            return false;
+            return juce::Result::fail ("the factory library leads outside its folder: " + entry->filename);
         std::unique_ptr<juce::InputStream> input (archive.createStreamForEntry (i));
-        if (input == nullptr || ! staged.getParentDirectory().createDirectory())
-            return false;
+        if (input == nullptr)
+            return juce::Result::fail ("the factory library is damaged: " + entry->filename);
+        if (const auto made = staged.getParentDirectory().createDirectory(); made.failed())
+            return made;
         juce::FileOutputStream output (staged);
-        if (! output.openedOk() || output.writeFromInputStream (*input, -1) != entry->uncompressedSize)
-            return false;
+        if (! output.openedOk())
+            return output.getStatus();
+        const auto written = output.writeFromInputStream (*input, -1);
         output.flush();
         if (output.getStatus().failed())
-            return false;
+            return output.getStatus();
+        if (written != entry->uncompressedSize)
+            return juce::Result::fail ("the factory library is damaged: " + entry->filename);
         names.push_back (entry->filename);
     }
 
@@ -183,10 +230,12 @@ bool DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder)
         if (name == databaseName)
             for (const auto& journal : journalFilesOf (target))
                 journal.deleteFile();
-        if (! target.getParentDirectory().createDirectory() || ! renameOver (staging.getChildFile (name), target))
-            return false;
+        if (const auto made = target.getParentDirectory().createDirectory(); made.failed())
+            return made;
+        if (! renameOver (staging.getChildFile (name), target))
+            return juce::Result::fail (systemReason());
     }
-    return true;
+    return juce::Result::ok();
 }
 
 juce::File DatabaseInitializer::keepAside (const juce::File& file)
@@ -317,10 +366,10 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services,
     }
     // Until the file is whole and up to date nothing of this instance opens it.
     m_database->setWaitingForLibrary (true);
-    for (int attempt = 0; attempt < (m_mayWait ? 3 : 1); ++attempt)
+    for (int attempt = 0; attempt < (m_mayWait ? 3 : 1) && m_failure.isEmpty(); ++attempt)
         if (trySetUp())
             return;
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    if (m_failure.isEmpty() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer (retryMilliseconds);
 }
 
@@ -331,8 +380,16 @@ DatabaseInitializer::~DatabaseInitializer()
 
 void DatabaseInitializer::timerCallback()
 {
-    if (trySetUp())
+    if (trySetUp() || m_failure.isNotEmpty())
         stopTimer();
+}
+
+void DatabaseInitializer::giveUp (const juce::String& text)
+{
+    // What waiting cannot mend (no folder, no room on the disk) is told once; the next start tries again.
+    m_failure = text;
+    if (m_events != nullptr)
+        m_events->post (StringEvent (EventIds::errorText, text), nullptr);
 }
 
 bool DatabaseInitializer::trySetUp()
@@ -348,7 +405,13 @@ bool DatabaseInitializer::trySetUp()
                                         m_mayWait ? LibraryFolderLock::defaultTimeoutMilliseconds
                                                   : Database::shortWaitMilliseconds);
     if (! folderLock.isHeld())
+    {
+        if (folderLock.getFailedFolder() != juce::File())
+            giveUp (DatabaseInitializerDetail::userText (texts().libraryFolderNotMade,
+                                                         { { "folder", folderLock.getFailedFolder().getFullPathName() },
+                                                           { "reason", folderLock.getFailureReason() } }));
         return false;
+    }
 
     // What a start killed while unpacking left behind.
     for (const auto& stray : folder.findChildFiles (juce::File::findDirectories, false, getUnpackFolderPrefix() + "*"))
@@ -370,7 +433,17 @@ bool DatabaseInitializer::trySetUp()
     {
         m_newLibrary = m_newLibrary || state == FileState::missing || m_kept != juce::File();
         if (m_newLibrary)
-            unpackFactoryLibrary (folder);
+        {
+            // A library that could not be written whole (a full disk) leaves no file behind: the next start finds
+            // the library missing and unpacks again, instead of taking a file it could not finish for the user's.
+            if (const auto unpacked = unpackFactoryLibrary (folder); unpacked.failed())
+            {
+                giveUp (DatabaseInitializerDetail::userText (
+                    texts().libraryFileNotWritten,
+                    { { "folder", folder.getFullPathName() }, { "reason", unpacked.getErrorMessage() } }));
+                return false;
+            }
+        }
     }
 
     // The set-up's statements run on a connection of their own, so that the instance's own stays closed until the
@@ -444,23 +517,25 @@ juce::File DatabaseInitializer::getNoticeFile (const juce::File& folder)
     return folder.getChildFile (".kept-aside");
 }
 
-void DatabaseInitializer::recordNotice (const juce::File& folder, const juce::File& kept)
-{
-    const auto record = getNoticeFile (folder);
-    juce::String text;
-    BoundedInput::readTextFile (record, maximumNoticeBytes, text);
-    auto lines = juce::StringArray::fromLines (text);
-    lines.removeEmptyStrings();
-    lines.addIfNotAlreadyThere (kept.getFileName());
-    record.replaceWithText (lines.joinIntoString ("\n") + "\n");
-}
-
-juce::StringArray DatabaseInitializer::pendingNotices (const juce::File& folder)
+juce::StringArray DatabaseInitializer::readNoticeNames (const juce::File& folder)
 {
     juce::String text;
     BoundedInput::readTextFile (getNoticeFile (folder), maximumNoticeBytes, text);
     auto lines = juce::StringArray::fromLines (text);
     lines.removeEmptyStrings();
+    return lines;
+}
+
+void DatabaseInitializer::recordNotice (const juce::File& folder, const juce::File& kept)
+{
+    auto lines = readNoticeNames (folder);
+    lines.addIfNotAlreadyThere (kept.getFileName());
+    getNoticeFile (folder).replaceWithText (lines.joinIntoString ("\n") + "\n");
+}
+
+juce::StringArray DatabaseInitializer::pendingNotices (const juce::File& folder)
+{
+    const auto lines = readNoticeNames (folder);
     // Names of files beside the library, nothing else.
     juce::StringArray files;
     for (const auto& line : lines)
@@ -476,20 +551,31 @@ void DatabaseInitializer::postNotices (const juce::File& folder)
     const auto kept = pendingNotices (folder);
     if (kept.isEmpty())
         return;
-    // Tools and tests may start a library before anything loaded the texts.
-    auto& catalogue = texts();
-    if (! catalogue.isLoaded())
-        catalogue.initialise (TextSource{}, false);
     for (const auto& path : kept)
         m_events->post (
-            StringEvent (EventIds::errorText, TextManager::format (catalogue.libraryKeptAside, { { "file", path } })),
+            StringEvent (EventIds::errorText,
+                         DatabaseInitializerDetail::userText (texts().libraryKeptAside, { { "file", path } })),
             nullptr);
 }
 
-void DatabaseInitializer::noticesShown()
+void DatabaseInitializer::noticeSeen (const juce::String& text)
 {
-    if (m_file != juce::File())
-        getNoticeFile (m_file.getParentDirectory()).deleteFile();
+    if (m_file == juce::File())
+        return;
+    const auto folder = m_file.getParentDirectory();
+    auto lines = readNoticeNames (folder);
+    const auto before = lines.size();
+    for (int i = lines.size(); --i >= 0;)
+        if (DatabaseInitializerDetail::userText (texts().libraryKeptAside,
+                                                 { { "file", folder.getChildFile (lines[i]).getFullPathName() } })
+            == text)
+            lines.remove (i);
+    if (lines.size() == before)
+        return;
+    if (lines.isEmpty())
+        getNoticeFile (folder).deleteFile();
+    else
+        getNoticeFile (folder).replaceWithText (lines.joinIntoString ("\n") + "\n");
 }
 
 void DatabaseInitializer::removeForeignJournalNodes (const juce::File& file)

@@ -29,8 +29,11 @@ class EventFactory;
     it has and tries again every 250 ms on the message thread until the library is ready (`isReady`, `onReady`).
     A start that may wait (no message loop) waits for the folder up to 10 s and for the file a statement's budget.
 
-    A kept-aside file is recorded beside the library (".kept-aside") and its notice posted by every start until an
-    editor has shown it (`noticesShown`): a host's probe instance that ends at once does not take it along.
+    A kept-aside file is recorded beside the library (".kept-aside") and its notice posted by every start until the
+    user has seen it on screen (`noticeSeen`): a host's probe instance, or an editor a host builds and never shows,
+    does not take it along. What waiting cannot mend (a folder that cannot be made, a disk too full for the factory
+    library) is told once and leaves no library file: the instance stays without a library and the next start tries
+    again.
     Built on the thread that creates the plug-in. */
 class DatabaseInitializer : public ServiceProviderCarrier, private MessageTimer
 {
@@ -52,9 +55,14 @@ public:
     bool isReady() const noexcept { return m_ready; }
     /** Called once when a set-up that had to wait is done (message thread). */
     std::function<void()> onReady;
+    /** What made this start give up, as the user was told it (the library's folder could not be made, the factory
+        library could not be written); empty while it has not. The instance stays without a library; the next start
+        tries again. */
+    const juce::String& getFailure() const noexcept { return m_failure; }
 
-    /** An editor has shown the notices of kept-aside files: they are not posted again. Message thread. */
-    void noticesShown();
+    /** The user has seen the message `text`: when it is the notice of a kept-aside file, that notice is not posted
+        again. Message thread. */
+    void noticeSeen (const juce::String& text);
     /** The kept-aside files whose notice no editor has shown yet (full paths). */
     static juce::StringArray pendingNotices (const juce::File& folder);
 
@@ -73,7 +81,8 @@ public:
         library,
         /** A library without a preset. */
         emptyLibrary,
-        /** Not a library: zero length, not an SQLite file, or a database without the presets table. */
+        /** Not a library: zero length, not an SQLite file, a damaged or cut-off one, or a database without the
+            presets table. */
         foreign,
         /** Could not be read (damaged, unreadable): left as it is for the connection to report. */
         unreadable,
@@ -87,9 +96,9 @@ public:
     static bool isMissingOrEmpty (const juce::File& file);
     /** Unpacks the factory library archive into `folder`: into a hidden folder first, then each file moved into
         place, "presets.db" last (after removing journal files a former database left). Existing data files are
-        replaced. False when it failed; entries leading outside the folder or through a symbolic link are refused and
-        nothing is moved. */
-    static bool unpackFactoryLibrary (const juce::File& folder);
+        replaced. A failure (with the system's reason) leaves no database file; entries leading outside the folder or
+        through a symbolic link are refused and nothing is moved. */
+    static juce::Result unpackFactoryLibrary (const juce::File& folder);
     /** Renames the library file (and its journal files) to a free time-stamped name beside it; the new name, or the
         empty file when the rename failed. */
     static juce::File keepAside (const juce::File& file);
@@ -111,9 +120,11 @@ private:
         connection's lock (it is tried again; the steps done are not). */
     bool finishSetUp (Database& database);
     void timerCallback() override;
+    void giveUp (const juce::String& text);
     void postNotices (const juce::File& folder);
     static juce::File getNoticeFile (const juce::File& folder);
     static void recordNotice (const juce::File& folder, const juce::File& kept);
+    static juce::StringArray readNoticeNames (const juce::File& folder);
     static void removeForeignJournalNodes (const juce::File& file);
 
     static constexpr juce::int64 maximumNoticeBytes = 65536;
@@ -131,5 +142,6 @@ private:
     bool m_carried = false;
     bool m_likesCleared = false;
     juce::File m_kept;
+    juce::String m_failure;
     std::unique_ptr<Database> m_database;
 };

@@ -11,7 +11,7 @@ class LibraryFolderLock
 {
 public:
     /** Waits up to `timeoutMilliseconds` for the folder, making it (and its parents) when it is missing; `isHeld`
-        says whether it got it. */
+        says whether it got it, `getFailure` why not when waiting longer would not help. */
     explicit LibraryFolderLock (const juce::File& folder, int timeoutMilliseconds = defaultTimeoutMilliseconds);
     ~LibraryFolderLock();
 
@@ -19,10 +19,15 @@ public:
     LibraryFolderLock& operator= (const LibraryFolderLock&) = delete;
 
     bool isHeld() const noexcept { return m_held; }
+    /** When the folder could not be made or opened: the folder (it or a parent) and the system's reason; empty when
+        the folder is held, or only held by another start. */
+    const juce::File& getFailedFolder() const noexcept { return m_failedFolder; }
+    const juce::String& getFailureReason() const noexcept { return m_failureReason; }
 
     /** Makes `folder` and its missing parents. A folder another process made at the same moment counts as made
-        (unlike `juce::File::createDirectory`, which fails then). True when the folder exists afterwards. */
-    static bool createFolders (const juce::File& folder);
+        (unlike `juce::File::createDirectory`, which fails then). True when the folder exists afterwards; otherwise
+        `failedFolder`, when given, is the folder (it or a parent) that could not be made, and errno the reason. */
+    static bool createFolders (const juce::File& folder, juce::File* failedFolder = nullptr);
 
     /** Long enough for another instance's first start; short enough that a stuck one cannot hold this start forever. */
     static constexpr int defaultTimeoutMilliseconds = 10000;
@@ -30,4 +35,8 @@ public:
 private:
     int m_descriptor = -1;
     bool m_held = false;
+    juce::File m_failedFolder;
+    juce::String m_failureReason;
+
+    void fail (const juce::File& folder, int error);
 };

@@ -48,13 +48,7 @@ PresetManager::PresetManager (const ServiceProvider& services, const Settings& s
     if (m_initializer.isReady())
         landPendingPresets();
     else
-        m_initializer.onReady = [this]
-        {
-            libraryReady();
-            // An editor that was shown while the library was being made has shown the notices just posted.
-            if (m_editorShown)
-                m_initializer.noticesShown();
-        };
+        m_initializer.onReady = [this] { libraryReady(); };
 
     // The sync worker belongs to the worker handler, which stops every worker at shut-down; this manager stops it
     // too, before the database it uses closes.
@@ -286,11 +280,9 @@ void PresetManager::libraryReady()
     m_presetFilter.update (0);
 }
 
-void PresetManager::editorShown()
+void PresetManager::messageSeen (const juce::String& text)
 {
-    m_editorShown = true;
-    if (m_initializer.isReady())
-        m_initializer.noticesShown();
+    m_initializer.noticeSeen (text);
 }
 
 PresetManager::~PresetManager()

@@ -103,10 +103,12 @@ public:
 
     /** Whether the library is made and up to date (a start beside another process's may catch up later). */
     bool isLibraryReady() const noexcept { return m_initializer.isReady(); }
+    /** Why this start gave up on the library, as the user was told; empty while it has not (it never will be ready). */
+    const juce::String& getLibraryFailure() const noexcept { return m_initializer.getFailure(); }
 
-    /** An editor of this instance is showing: what the library had to tell the user (a kept-aside file) has been
-        shown and is not told again. Message thread. */
-    void editorShown();
+    /** The user has seen the message `text` on screen: a notice of the library's (a kept-aside file) is not told
+        again. Message thread. */
+    void messageSeen (const juce::String& text);
 
     /** How long a restore that found the library busy waits before it looks again. */
     static constexpr int busyRetryMilliseconds = 200;
@@ -155,5 +157,4 @@ private:
     PresetViewState m_presetViewState;
     std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> m_listeners;
     SyncThread* m_syncThread = nullptr;
-    bool m_editorShown = false;
 };

@@ -85,6 +85,56 @@ TEST_P (PluginEditorTest, TheHostOpensTheProductsEditorAtItsSizeAndItDrawsTheTop
     TestSupport::runMessageLoopUntil ([] { return false; }, 200);
 }
 
+TEST_P (PluginEditorTest, TheLibrarysNoticeOutlivesAHostsProbeAndGoesOnceTheEditorShowsIt)
+{
+    // A preferences and library folder of the test's own, with a text file where the library goes: every start keeps
+    // it aside and tells the user until the user has seen that.
+    const juce::File scratch (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("kestrelon-editor-notice", "", false));
+    const auto library = scratch.getChildFile ("Brellinox").getChildFile ("Kestrelon 3");
+    ASSERT_TRUE (library.createDirectory());
+    ASSERT_TRUE (library.getChildFile ("presets.db").replaceWithText ("my notes, not a database"));
+    const auto before = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    ::setenv ("XDG_CONFIG_HOME", scratch.getFullPathName().toRawUTF8(), 1);
+    const auto record = library.getChildFile (".kept-aside");
+    const auto bundle = GetParam() ? BuiltPlugins::getVst3Bundle() : BuiltPlugins::getLv2Bundle();
+
+    // A host's probe: it loads the plug-in, asks whether it has an editor (JUCE's VST3 client builds the whole editor
+    // to answer) and unloads it. Nobody saw anything.
+    {
+        juce::String error;
+        auto probe = PluginLoader::load (bundle, 48000.0, 512, error);
+        ASSERT_NE (probe, nullptr) << error;
+        EXPECT_TRUE (probe->hasEditor());
+        TestSupport::runMessageLoopUntil ([] { return false; }, 300);
+    }
+    EXPECT_TRUE (record.existsAsFile()) << "the probe took the notice along";
+
+    // The user opens the editor: the notice is on screen, and later starts tell it no more.
+    {
+        juce::String error;
+        auto plugin = PluginLoader::load (bundle, 48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        HostEventLoop::runUntil (
+            *editor,
+            [&record] { return ! record.exists(); },
+            TestSupport::generousWaitMs);
+        EXPECT_FALSE (record.exists()) << "the notice was on screen";
+        editor.reset();
+        TestSupport::runMessageLoopUntil ([] { return false; }, 200);
+    }
+    if (before.isNotEmpty())
+        ::setenv ("XDG_CONFIG_HOME", before.toRawUTF8(), 1);
+    else
+        ::unsetenv ("XDG_CONFIG_HOME");
+    scratch.deleteRecursively();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats,
                           PluginEditorTest,
                           ::testing::Values (true, false),

@@ -8,6 +8,7 @@
 #include "support/engine/ProductTestInstance.h"
 #include "support/library/LibraryHolders.h"
 #include "support/ui/LabelTexts.h"
+#include "ui/kit/ClickControl.h"
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/texts/Texts.h"
 
@@ -16,6 +17,7 @@
 #include <array>
 #include <csignal>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -465,6 +467,85 @@ TEST (LibraryStart, FourToolsListingIntoMissingFoldersAtOnceEachListTheWholeLibr
     EXPECT_GE (round, juce::jmin (count, 20)) << "too few rounds to see a race";
 }
 
+namespace
+{
+/** The product's text `text` with its values, the catalogue loaded. */
+juce::String productText (const Text& text, const std::unordered_map<juce::String, juce::String>& values)
+{
+    if (! texts().isLoaded())
+        texts().initialise (TextSource{}, false);
+    return TextManager::format (text, values);
+}
+
+/** How often `part` occurs in `text`. */
+int occurrences (const juce::String& text, const juce::String& part)
+{
+    int count = 0;
+    for (int at = text.indexOf (part); at >= 0; at = text.indexOf (at + part.length(), part))
+        ++count;
+    return count;
+}
+
+/** What an editor of `instance` shows on its dialog layer once its messages have come: the texts of the open dialog,
+    and how many dialogs are open or waiting. `dismiss`: the user then presses the open dialog's first button. */
+struct EditorDialogs
+{
+    juce::StringArray shown;
+    int open = 0;
+    int waiting = 0;
+};
+
+EditorDialogs openEditor (ProductTestInstance& instance, bool dismiss)
+{
+    EditorDialogs result;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.processor->createEditorIfNeeded());
+    EXPECT_NE (editor, nullptr);
+    if (editor == nullptr)
+        return result;
+    auto& provider = instance.processor->getProductFactory();
+    juce::Component* layer = nullptr;
+    Dialogs* dialogs = nullptr;
+    TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            instance.processor->timerCallback();
+            dialogs = provider.findService<Dialogs> (ServiceDomain::editor);
+            layer = dialogs != nullptr ? dialogs->getDialogLayer() : nullptr;
+            return layer != nullptr && layer->getNumChildComponents() > 0;
+        });
+    if (layer == nullptr)
+        return result;
+    for (int i = 0; i < 10; ++i)
+    {
+        instance.processor->timerCallback();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    result.shown = TestSupport::labelTextsBelow (*layer);
+    result.open = layer->getNumChildComponents();
+    result.waiting = dialogs->getNumWaitingDialogs();
+    if (dismiss && layer->getNumChildComponents() > 0)
+    {
+        // The dialog's "OK" button (its texts are click controls too).
+        std::function<ClickControl*(juce::Component&)> okButton = [&] (juce::Component& c) -> ClickControl*
+        {
+            if (auto* button = dynamic_cast<ClickControl*> (&c);
+                button != nullptr && TestSupport::labelTextsBelow (*button).contains ("OK"))
+                return button;
+            for (auto* child : c.getChildren())
+                if (auto* found = okButton (*child))
+                    return found;
+            return nullptr;
+        };
+        auto* button = okButton (*layer->getChildComponent (0));
+        EXPECT_NE (button, nullptr);
+        if (button != nullptr)
+            button->click ({});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    return result;
+}
+} // namespace
+
 TEST (LibraryStart, AKeptAsideFileIsToldByEveryStartUntilAnEditorHasShownIt)
 {
     TestSupport::ScratchFolder scratch;
@@ -484,37 +565,40 @@ TEST (LibraryStart, AKeptAsideFileIsToldByEveryStartUntilAnEditorHasShownIt)
     EXPECT_TRUE (first.output.contains (notice)) << first.output;
     EXPECT_TRUE (listWith (config, juce::ChildProcess::wantStdErr).output.contains (notice));
 
-    // A host's probe instance starts and ends without an editor; the next instance's editor shows the notice.
+    // A host's probe instance starts and ends without an editor, or builds one that it never shows (JUCE's VST3
+    // client builds the whole editor when a host asks whether there is one): the notice is still told.
     KestrelonContext::setApplicationDataFolder (config);
     {
         ProductTestInstance probe;
     }
-    juce::StringArray shown;
     {
-        ProductTestInstance instance;
-        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.processor->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        auto& provider = instance.processor->getProductFactory();
-        juce::Component* layer = nullptr;
-        ASSERT_TRUE (TestSupport::runMessageLoopUntil (
-            [&]
-            {
-                instance.processor->timerCallback();
-                if (auto* dialogs = provider.findService<Dialogs> (ServiceDomain::editor))
-                    layer = dialogs->getDialogLayer();
-                return layer != nullptr && layer->getNumChildComponents() > 0;
-            }));
-        for (int i = 0; i < 5; ++i)
-        {
-            instance.processor->timerCallback();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-        shown = TestSupport::labelTextsBelow (*layer);
+        ProductTestInstance probe;
+        openEditor (probe, false);
     }
     KestrelonContext::setApplicationDataFolder ({});
-    EXPECT_TRUE (shown.joinIntoString ("\n").containsIgnoreCase (kept[0].getFileName())) << shown.joinIntoString ("\n");
+    EXPECT_TRUE (listWith (config, juce::ChildProcess::wantStdErr).output.contains (notice))
+        << "an editor built and never shown took the notice along";
 
-    // Shown once: later starts tell nothing more.
+    // The instance whose editor a host built once opens it for the user: the notice is there, whole, on its own.
+    KestrelonContext::setApplicationDataFolder (config);
+    EditorDialogs probed, opened;
+    {
+        ProductTestInstance instance;
+        probed = openEditor (instance, false);
+        opened = openEditor (instance, true);
+    }
+    KestrelonContext::setApplicationDataFolder ({});
+    for (const auto* seen : { &probed, &opened })
+    {
+        const auto shown = seen->shown.joinIntoString ("\n");
+        EXPECT_TRUE (shown.contains (kept[0].getFileName())) << shown;
+        EXPECT_EQ (seen->open, 1) << shown;
+        EXPECT_EQ (seen->waiting, 0) << shown;
+        // The title is the notice's own line, whole: not the first words of the message.
+        EXPECT_TRUE (seen->shown.contains (notice.upToFirstOccurrenceOf ("\n", false, false).toUpperCase())) << shown;
+    }
+
+    // Seen (dismissed by the user): later starts tell nothing more.
     const auto later = listWith (config, juce::ChildProcess::wantStdErr);
     EXPECT_FALSE (later.output.contains (notice)) << later.output;
     EXPECT_EQ (later.exitCode, 0) << later.output;
@@ -587,4 +671,213 @@ TEST (LibraryStart, ANamedPipeAtTheSharedMemoryFilesPlaceCostsAStartNothing)
     EXPECT_LT (took, 1000.0);
     EXPECT_EQ (hashes, factory().hashes);
     EXPECT_TRUE (services.errors->texts.empty()) << services.errors->texts.front();
+}
+
+namespace
+{
+/** "kestrelon_library list" on `config` with both its streams: exit code, what it printed, and how long it took. */
+struct TimedRun
+{
+    ToolRun run;
+    double milliseconds = 0.0;
+};
+
+TimedRun timedList (const juce::File& config)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    TimedRun timed;
+    timed.run = listWith (config, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    timed.milliseconds = juce::Time::getMillisecondCounterHiRes() - start;
+    return timed;
+}
+
+/** A file system of its own below `folder` (a tmpfs of `bytes`, mounted with `options`), unmounted at the end; not
+    mounted where the test may not mount. */
+struct SmallDisk
+{
+    SmallDisk (const juce::File& where, juce::int64 bytes, const juce::String& options = {})
+        : folder (where)
+    {
+        folder.createDirectory();
+        const auto data = "size=" + juce::String (bytes) + (options.isNotEmpty() ? "," + options : juce::String());
+        mounted = ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, data.toRawUTF8()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    juce::File folder;
+    bool mounted = false;
+};
+
+/** Bytes the factory library takes on disk, each file rounded up to whole 4 KiB pages. */
+juce::int64 factoryLibraryBytes()
+{
+    TestSupport::ScratchFolder scratch;
+    EXPECT_TRUE (DatabaseInitializer::unpackFactoryLibrary (scratch.folder));
+    juce::int64 total = 0;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (scratch.folder, true, "*", juce::File::findFilesAndDirectories))
+        total += (entry.getFileSize() + 4095) / 4096 * 4096 + (entry.isDirectory() ? 4096 : 0);
+    return total;
+}
+} // namespace
+
+TEST (LibraryStart, ADamagedLibraryIsKeptAsideAndToldOnceNeverAsAStackOfErrors)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto expected = listWith (scratch.folder.getChildFile ("alone"));
+    ASSERT_EQ (expected.exitCode, 0) << expected.output;
+    const auto malformed = juce::String ("malformed");
+
+    // The user's library, cut short: made by the tool, its log written into the file, then truncated.
+    const auto damage = [] (const juce::File& config)
+    {
+        ASSERT_EQ (listWith (config).exitCode, 0);
+        const auto file = libraryFolderBelow (config).getChildFile ("presets.db");
+        {
+            Database library (
+                file.getFullPathName(),
+                [] (juce::String) {},
+                false);
+            DatabaseView view (library);
+            ASSERT_TRUE (view.execute ("PRAGMA wal_checkpoint(TRUNCATE);").succeeded());
+        }
+        ASSERT_GT (file.getSize(), 20000);
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 20000), 0);
+    };
+
+    // The tool: the file is kept aside, told once, and the factory library listed.
+    const auto config = scratch.folder.getChildFile ("tool");
+    damage (config);
+    const auto run = timedList (config).run;
+    const auto folder = libraryFolderBelow (config);
+    const auto kept = folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+    ASSERT_EQ (kept.size(), 1) << run.output;
+    EXPECT_EQ (kept[0].getSize(), 20000);
+    EXPECT_EQ (occurrences (run.output, malformed), 0) << run.output;
+    EXPECT_EQ (
+        occurrences (run.output, productText (texts().libraryKeptAside, { { "file", kept[0].getFullPathName() } })),
+        1)
+        << run.output;
+    EXPECT_TRUE (run.output.contains (expected.output)) << run.output;
+
+    // An editor opened on such a library shows one dialog, the notice, and no database error under it.
+    const auto other = scratch.folder.getChildFile ("editor");
+    damage (other);
+    KestrelonContext::setApplicationDataFolder (other);
+    EditorDialogs dialogs;
+    {
+        ProductTestInstance instance;
+        dialogs = openEditor (instance, false);
+    }
+    KestrelonContext::setApplicationDataFolder ({});
+    const auto shown = dialogs.shown.joinIntoString ("\n");
+    EXPECT_EQ (dialogs.open, 1) << shown;
+    EXPECT_EQ (dialogs.waiting, 0) << shown;
+    EXPECT_FALSE (shown.containsIgnoreCase (malformed)) << shown;
+    EXPECT_TRUE (shown.contains ("presets-")) << shown;
+}
+
+TEST (LibraryStart, ALibraryFolderThatCannotBeMadeIsToldAtOnceWithTheSystemsReason)
+{
+    TestSupport::ScratchFolder scratch;
+    struct FolderCase
+    {
+        const char* name;
+        juce::File config;
+        /** The folder the start cannot make, and the system's reason. */
+        juce::File blocked;
+        juce::String reason;
+    };
+    std::vector<FolderCase> cases;
+
+    // A file where the maker's folder goes.
+    const auto withFile = scratch.folder.getChildFile ("file");
+    const auto makersFolder = libraryFolderBelow (withFile).getParentDirectory();
+    ASSERT_TRUE (makersFolder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (makersFolder.replaceWithText ("not a folder"));
+    cases.push_back ({ "a file in its place", withFile, makersFolder, std::strerror (ENOTDIR) });
+
+    // A configuration folder nobody may write in (as root only a read-only file system says no).
+    SmallDisk readOnly (scratch.folder.getChildFile ("read-only"), 65536, "ro");
+    if (readOnly.mounted)
+        cases.push_back ({ "a read-only folder",
+                           readOnly.folder,
+                           libraryFolderBelow (readOnly.folder).getParentDirectory(),
+                           std::strerror (EROFS) });
+    else
+        std::printf ("no read-only file system could be mounted here: that case is left out\n");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto told = productText (texts().libraryFolderNotMade,
+                                       { { "folder", c.blocked.getFullPathName() }, { "reason", c.reason } });
+
+        // The tool says so at once, and why.
+        const auto timed = timedList (c.config);
+        std::printf ("%s: the tool answered in %.0f ms\n", c.name, timed.milliseconds);
+        EXPECT_NE (timed.run.exitCode, 0);
+        EXPECT_EQ (occurrences (timed.run.output, told), 1) << timed.run.output;
+        EXPECT_FALSE (timed.run.output.contains ("held by another start")) << timed.run.output;
+        // A hang guard: the tool waited 60 s for a library that could never come.
+        EXPECT_LT (timed.milliseconds, 20000.0);
+
+        // A plug-in instance tells the user once, and knows it has no library.
+        KestrelonContext::setApplicationDataFolder (c.config);
+        {
+            ProductTestInstance instance;
+            auto& provider = instance.processor->getProductFactory();
+            auto* manager = provider.findService<PresetManager> (ServiceDomain::shared);
+            ASSERT_NE (manager, nullptr);
+            EXPECT_EQ (manager->getLibraryFailure(), told);
+            auto* collecting =
+                dynamic_cast<CollectingEventFactory*> (provider.findService<EventFactory> (ServiceDomain::shared));
+            ASSERT_NE (collecting, nullptr);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * DatabaseInitializer::retryMilliseconds);
+            EXPECT_EQ (collecting->getCollectedCount(), 1);
+        }
+        KestrelonContext::setApplicationDataFolder ({});
+    }
+}
+
+TEST (LibraryStart, AFullDiskAtTheFirstStartLeavesNoLibraryAndTheNextStartMakesIt)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto expected = listWith (scratch.folder.getChildFile ("alone"));
+    ASSERT_EQ (expected.exitCode, 0) << expected.output;
+
+    // A disk with room for a quarter of the factory library.
+    const auto needed = factoryLibraryBytes();
+    std::printf ("the factory library takes %lld bytes\n", (long long) needed);
+    SmallDisk disk (scratch.folder.getChildFile ("disk"), needed + 262144);
+    if (! disk.mounted)
+        GTEST_SKIP() << "no file system of its own could be mounted here";
+    const auto config = disk.folder.getChildFile ("config");
+    const auto filler = disk.folder.getChildFile ("filler");
+    {
+        juce::FileOutputStream out (filler);
+        ASSERT_TRUE (out.openedOk());
+        const juce::HeapBlock<char> block (4096, true);
+        for (juce::int64 written = 0; written < 262144 + needed * 3 / 4; written += 4096)
+            ASSERT_TRUE (out.write (block, 4096));
+    }
+    const auto folder = libraryFolderBelow (config);
+
+    const auto full = timedList (config);
+    EXPECT_NE (full.run.exitCode, 0);
+    EXPECT_TRUE (full.run.output.contains (std::strerror (ENOSPC))) << full.run.output;
+    EXPECT_FALSE (folder.getChildFile ("presets.db").exists()) << "a library file the start could not finish";
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFilesAndDirectories, false, ".unpack-*").isEmpty());
+
+    // Room again: the next start makes the library, and there is nothing of the user's to keep aside.
+    ASSERT_TRUE (filler.deleteFile());
+    const auto next = timedList (config);
+    EXPECT_EQ (next.run.exitCode, 0) << next.run.output;
+    EXPECT_TRUE (next.run.output.contains (expected.output)) << next.run.output;
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").isEmpty());
+    EXPECT_FALSE (folder.getChildFile (".kept-aside").exists());
 }

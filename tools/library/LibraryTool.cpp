@@ -45,7 +45,7 @@ int usage()
     return ToolUsage::print (usageText, false);
 }
 
-/** Prints every error text the instance posts, and counts them. */
+/** Prints each distinct error text the instance posts once, and counts them all. */
 struct ErrorPrinter : EventResponder
 {
     explicit ErrorPrinter (AbstractEventDispatcher& dispatcher)
@@ -56,11 +56,16 @@ struct ErrorPrinter : EventResponder
 
     void respond (const Event& event) override
     {
-        std::fprintf (stderr, "%s\n", event.getStringValue().toRawUTF8());
         ++count;
+        const auto text = event.getStringValue();
+        if (printed.contains (text))
+            return;
+        printed.add (text);
+        std::fprintf (stderr, "%s\n", text.toRawUTF8());
     }
 
     int count = 0;
+    juce::StringArray printed;
 };
 
 void runLoopWhile (const std::function<bool()>& busy)
@@ -205,7 +210,8 @@ int main (int argc, char* argv[])
         // A library another start is making (or holding shut) is waited for here, where waiting is harmless.
         auto* manager = provider.findService<PresetManager> (ServiceDomain::shared);
         const auto giveUp = juce::Time::getMillisecondCounter() + libraryWaitMilliseconds;
-        while (manager != nullptr && ! manager->isLibraryReady() && juce::Time::getMillisecondCounter() < giveUp)
+        while (manager != nullptr && ! manager->isLibraryReady() && manager->getLibraryFailure().isEmpty()
+               && juce::Time::getMillisecondCounter() < giveUp)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         // What the start told (a file kept aside, a database error) is printed, whenever it was told.
         if (collecting != nullptr)
@@ -213,7 +219,12 @@ int main (int argc, char* argv[])
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         if (manager != nullptr && ! manager->isLibraryReady())
         {
-            std::fprintf (stderr, "the library is held by another start\n");
+            // A start that gave up told why: printed here unless it was printed above already.
+            const auto& failure = manager->getLibraryFailure();
+            if (failure.isEmpty())
+                std::fprintf (stderr, "the library is held by another start\n");
+            else if (printer == nullptr || ! printer->printed.contains (failure))
+                std::fprintf (stderr, "%s\n", failure.toRawUTF8());
             return 1;
         }
 

@@ -9,6 +9,7 @@
 #include "ui/kit/dialogs/EditPackDialog.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
 #include "ui/modules/MidiSetupDialog.h"
+#include "ui/texts/TextManager.h"
 #include "ui/texts/Texts.h"
 
 // The dialogs page: each of the editor's dialogs opened through the product's dialog service on the editor's
@@ -76,6 +77,35 @@ std::vector<GalleryPicture> render (GallerySession& session)
                      "\n\nYour current settings are unchanged.");
     GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
     pictures.push_back (take (session, "user_messages"));
+
+    // The library's notice of a file kept aside, as a start posts it: a title line of its own, then the path whole.
+    postStringEvent (*provider.getService<EventFactory> (ServiceDomain::editor),
+                     TextManager::format (texts().libraryKeptAside,
+                                          { { "file",
+                                              "/home/musician/.config/Brellinox/Kestrelon 3/"
+                                              "presets-20261216-224100.db" } }));
+    GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
+    pictures.push_back (take (session, "library_kept_aside"));
+
+    // The first open asks about the sound files and tells of an update: one dialog at a time, the update after.
+    dialogs
+        .createDialog<ConfirmDialog> (416,
+                                      texts().downloadFilesDialogTitle.value,
+                                      texts().downloadFilesDialogQuestionKestrelon.value,
+                                      texts().downloadFilesDialogHintKestrelon.value,
+                                      juce::StringArray{ texts().downloadFilesDialogButtonCancel.value,
+                                                         texts().downloadFilesDialogButtonDownload.value })
+        ->open ([] (const int&) {});
+    dialogs
+        .createDialog<MessageDialog> (400,
+                                      "New Update",
+                                      "Kestrelon 3.1 is out.",
+                                      "Hint: This message will not be shown again",
+                                      juce::StringArray{ "OK" })
+        ->open();
+    pictures.push_back (take (session, "first_open"));
+    GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
+    pictures.push_back (take (session, "first_open_then"));
 
     // The download announced, then the service out of reach: the report (one line, longer than a title line) takes
     // the announcement's place and shows whole.

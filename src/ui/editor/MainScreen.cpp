@@ -91,11 +91,11 @@ MainScreen::MainScreen (AudioEditorBase* editor)
     editor->addChildComponent (m_contentLayer, -1);
     m_contentLayer->setAlwaysOnTop (true);
 
+    // A notice of the library's is told until the user has seen it: a host may build an editor that it never shows.
+    if (auto* presets = provider.findService<PresetManager> (ServiceDomain::shared); presets != nullptr && m_dialogs)
+        m_dialogs->onMessageSeen = [presets] (const juce::String& text) { presets->messageSeen (text); };
     if (m_dialogs != nullptr)
         m_dialogs->initialize (*m_contentLayer);
-    // The dialog layer took the messages held for it, the library's notices among them: they are told no more.
-    if (auto* presets = provider.findService<PresetManager> (ServiceDomain::shared); presets != nullptr && m_dialogs)
-        presets->editorShown();
 
     m_welcomeScreen = new WelcomeScreen (provider);
     m_welcomeScreen->setBounds (getLocalBounds());

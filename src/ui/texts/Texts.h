@@ -439,6 +439,8 @@ public:
     Text kestrelonPitchGrainSizeCyclic{ *this, "kestrelonPitchGrainSizeCyclic" };
     Text libraryKeptAside{ *this, "libraryKeptAside", { "file" } };
     Text libraryWriteWaiting{ *this, "libraryWriteWaiting" };
+    Text libraryFolderNotMade{ *this, "libraryFolderNotMade", { "folder", "reason" } };
+    Text libraryFileNotWritten{ *this, "libraryFileNotWritten", { "folder", "reason" } };
     Text lfoTriggerIndicator{ *this, "lfoTriggerIndicator" };
 };
 

@@ -6,11 +6,12 @@
 #include "engine/DawParameterHandler.h"
 #include "tables/PreferenceKeys.h"
 #include "ui/editor/AudioEditor.h"
-#include "ui/editor/MainScreen.h"
 #include "ui/editor/MainMenuBuilder.h"
+#include "ui/editor/MainScreen.h"
 #include "ui/kit/EditorServices.h"
 #include "ui/kit/ParameterControl.h"
 #include "ui/kit/TimerSlaves.h"
+#include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/lookandfeel/BxLookAndFeel.h"
 
@@ -444,11 +445,21 @@ TEST_F (AudioEditorFixture, UserMessagesHeldWithoutAnEditorAppearOverTheShell)
             return layer->getNumChildComponents() == 1;
         }));
 
+    // A second message waits for the first to close: one dialog at a time.
     events->post (StringEvent (EventIds::errorText, "Save failed\nThe folder is read-only."), nullptr);
+    auto* dialogs = registry().getService<Dialogs> (ServiceDomain::editor);
     ASSERT_TRUE (TestSupport::runMessageLoopUntil (
         [&]
         {
             instance.processor->timerCallback();
-            return layer->getNumChildComponents() == 2;
+            return dialogs->getNumWaitingDialogs() == 1;
+        }));
+    EXPECT_EQ (layer->getNumChildComponents(), 1);
+    delete layer->getChildComponent (0);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            instance.processor->timerCallback();
+            return dialogs->getNumWaitingDialogs() == 0 && layer->getNumChildComponents() == 1;
         }));
 }

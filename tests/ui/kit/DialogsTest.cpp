@@ -1,4 +1,5 @@
 #include "support/ui/KitTestEditor.h"
+#include "support/ui/LabelTexts.h"
 
 #include "model/MidiState.h"
 #include "ui/kit/EditorControl.h"
@@ -109,10 +110,79 @@ TEST (Dialogs, ClosingTheEditorReportsTheTeardownOnce)
         ->open ([&] (const int& r) { results.push_back (r); });
     rig.dialogs->createDialog<MultiMessageDialog> (416, 400, "List", juce::StringArray ("OK"), juce::StringArray ("m"))
         ->open ([&] (const int& r) { results.push_back (10 + r); });
-    EXPECT_EQ (rig.openDialogs(), 2);
+    EXPECT_EQ (rig.openDialogs(), 1) << "the second waits for the first";
+    EXPECT_EQ (rig.dialogs->getNumWaitingDialogs(), 1);
 
+    // The waiting one ends as the open one does: once, with the empty result.
     rig.layer.reset();
-    EXPECT_EQ (results, (std::vector<int>{ 9, -1 }));
+    EXPECT_EQ (results, (std::vector<int>{ -1, 9 }));
+}
+
+TEST (Dialogs, OneDialogAtATimeTheOthersFollowInTheOrderTheyWereOpened)
+{
+    DialogRig rig;
+    std::vector<int> results;
+    std::vector<ConfirmDialog*> opened;
+    for (const auto* title : { "Download Sound Files", "New Update", "Third" })
+    {
+        auto* dialog = rig.dialogs->createDialog<ConfirmDialog> (416, title, "?", "", juce::StringArray ("OK"));
+        const auto index = (int) opened.size();
+        dialog->open ([&results, index] (const int& r) { results.push_back (index * 10 + r); });
+        opened.push_back (dialog);
+    }
+    juce::StringArray titles;
+    for (size_t i = 0; i < opened.size(); ++i)
+    {
+        ASSERT_EQ (rig.openDialogs(), 1) << "one overlay, never two stacked";
+        EXPECT_EQ (rig.dialogs->getNumWaitingDialogs(), (int) (opened.size() - i - 1));
+        auto* shown = opened[i];
+        ASSERT_NE (shown->getOverlay(), nullptr);
+        EXPECT_EQ (rig.layer->getChildComponent (0), shown->getOverlay());
+        titles.add (shown->getTitleLabel()->getCurrentText());
+        rig.click (*shown->getButtons()[0]);
+        // The next one shows once the closed one is gone.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    EXPECT_EQ (titles, juce::StringArray ("DOWNLOAD SOUND FILES", "NEW UPDATE", "THIRD"));
+    EXPECT_EQ (results, (std::vector<int>{ 0, 10, 20 }));
+    EXPECT_EQ (rig.openDialogs(), 0);
+}
+
+TEST (Dialogs, AUserMessageToldAgainAndAgainIsShownOncePerEditor)
+{
+    DialogRig rig;
+    juce::StringArray seen;
+    rig.dialogs->onMessageSeen = [&seen] (const juce::String& text) { seen.add (text); };
+    const juce::String error ("SQL Error\ndatabase disk image is malformed");
+    for (int i = 0; i < 16; ++i)
+        postStringEvent (*rig.editor.eventFactory, error);
+    postStringEvent (*rig.editor.eventFactory, "Other\nA different fault");
+    rig.editor.drain();
+    EXPECT_EQ (rig.openDialogs(), 1);
+    EXPECT_EQ (rig.dialogs->getNumWaitingDialogs(), 1) << "one of each distinct text";
+    EXPECT_TRUE (seen.isEmpty()) << "a layer that is not on screen shows nothing to anyone";
+
+    // Dismissed: seen, and not told again while this editor is open.
+    std::function<ClickControl*(juce::Component&)> okButton = [&] (juce::Component& c) -> ClickControl*
+    {
+        if (auto* button = dynamic_cast<ClickControl*> (&c);
+            button != nullptr && TestSupport::labelTextsBelow (*button).contains ("OK"))
+            return button;
+        for (auto* child : c.getChildren())
+            if (auto* found = okButton (*child))
+                return found;
+        return nullptr;
+    };
+    auto* button = okButton (*rig.layer->getChildComponent (0));
+    ASSERT_NE (button, nullptr);
+    rig.click (*button);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (seen, juce::StringArray (error));
+    postStringEvent (*rig.editor.eventFactory, error);
+    rig.editor.drain();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (rig.openDialogs(), 1) << "only the other fault";
+    EXPECT_EQ (rig.dialogs->getNumWaitingDialogs(), 0);
 }
 
 TEST (Dialogs, MessagesPostedWithoutAnEditorAppearInTheNextOne)
@@ -126,15 +196,16 @@ TEST (Dialogs, MessagesPostedWithoutAnEditorAppearInTheNextOne)
 
     rig.dialogs->initialize (*rig.layer);
     rig.editor.drain();
-    ASSERT_EQ (rig.openDialogs(), 2);
-    auto* later = rig.layer->getChildComponent (1);
-    EXPECT_TRUE (later->isVisible());
+    ASSERT_EQ (rig.openDialogs(), 1);
+    EXPECT_EQ (rig.dialogs->getNumWaitingDialogs(), 1);
+    EXPECT_TRUE (rig.layer->getChildComponent (0)->isVisible());
 
-    // The layer goes: from now on messages are held for the next editor again.
+    // The layer goes before anyone saw them (it was never on screen): they are held for the next editor again, and
+    // so is what comes from now on.
     rig.layer.reset();
     postStringEvent (*rig.editor.eventFactory, "Third\nFour");
     rig.editor.drain();
-    EXPECT_EQ (rig.editor.eventFactory->getCollectedCount(), 1);
+    EXPECT_EQ (rig.editor.eventFactory->getCollectedCount(), 3);
 }
 
 TEST (Dialogs, MultiMessageDialogShrinksToItsMessages)

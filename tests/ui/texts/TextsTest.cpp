@@ -49,6 +49,8 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "kestrelonReverbCustomUnavailable", { "file" } },
     { "kestrelonExportWavesFileError", { "path" } },
     { "libraryKeptAside", { "file" } },
+    { "libraryFolderNotMade", { "folder", "reason" } },
+    { "libraryFileNotWritten", { "folder", "reason" } },
 };
 
 std::set<juce::String> declaredNames (const Text& text)
@@ -61,7 +63,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 409u);
+    ASSERT_EQ (members.size(), 411u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
@@ -167,6 +169,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 409u);
+    EXPECT_EQ (texts().getTexts().size(), 411u);
 }
 } // namespace

@@ -30,6 +30,16 @@ void AbstractDialog::attach (AbstractDialog& attachment)
     m_attachments.push_back (&attachment);
 }
 
+void AbstractDialog::discard()
+{
+    if (! m_closed)
+    {
+        m_closed = true;
+        tearDown();
+    }
+    delete this;
+}
+
 void AbstractDialog::componentBeingDeleted (juce::Component& component)
 {
     component.removeComponentListener (this);

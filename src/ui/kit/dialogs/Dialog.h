@@ -40,6 +40,8 @@ public:
 
     /** Attaches a dialog that is shown, grown and laid out with this one. */
     void attach (AbstractDialog& attachment);
+    /** Ends a dialog that was never shown, as a teardown ends a shown one (the empty result), and deletes it. */
+    void discard();
 
     std::function<void (const juce::String&)> m_linkHandler;
     DialogStyles m_styles;
@@ -137,6 +139,16 @@ protected:
     juce::StringArray m_captions;
 };
 
+/** Shows the dialogs of a layer one at a time: a dialog opened while another is open waits until that one has
+    closed. Message thread. */
+class DialogQueue
+{
+public:
+    virtual ~DialogQueue() = default;
+    /** Runs `show` (which shows `dialog`) now, or once the dialogs opened before it have closed. */
+    virtual void enqueue (AbstractDialog& dialog, std::function<void()> show) = 0;
+};
+
 /** The result part of a dialog: keeps the caller's callback and shows the dialog on the layer. */
 template <typename T>
 class DialogCallbackHandler
@@ -149,24 +161,34 @@ public:
 
     virtual ~DialogCallbackHandler() { m_callback = nullptr; }
 
-    /** Stores the callback, brings the layer to the front and shows the dialog. */
+    /** Stores the callback, brings the layer to the front and shows the dialog (through the queue, when wired to
+        one: after the dialogs opened before it). */
     virtual void open (std::function<void (const T&)> callback)
     {
         m_callback = std::move (callback);
-        if (m_parent != nullptr)
-            m_parent->toFront (false);
-        m_dialog.show (*m_provider, m_parent);
+        const auto show = [this]
+        {
+            if (m_parent != nullptr)
+                m_parent->toFront (false);
+            m_dialog.show (*m_provider, m_parent);
+        };
+        if (m_queue != nullptr)
+            m_queue->enqueue (m_dialog, show);
+        else
+            show();
     }
 
-    void wire (const ServiceProvider& provider, juce::Component* parent)
+    void wire (const ServiceProvider& provider, juce::Component* parent, DialogQueue* queue = nullptr)
     {
         m_provider = &provider;
         m_parent = parent;
+        m_queue = queue;
     }
 
 protected:
     const ServiceProvider* m_provider = nullptr;
     juce::Component* m_parent = nullptr;
+    DialogQueue* m_queue = nullptr;
     AbstractDialog& m_dialog;
     std::function<void (const T&)> m_callback;
 };

@@ -13,6 +13,28 @@ const juce::Identifier& directEventFactoryName()
     static const juce::Identifier name{ "DirectEventFactory" };
     return name;
 }
+
+/** The message with the blanks of each quoted path made non-breaking: a path breaks after a slash, never inside a
+    folder name ("Kestrelon 3"). */
+juce::String keepFolderNamesWhole (const juce::String& message)
+{
+    juce::String result;
+    result.preallocateBytes (message.getNumBytesAsUTF8() + 16);
+    bool inQuote = false, inPath = false;
+    for (int i = 0; i < message.length(); ++i)
+    {
+        auto c = message[i];
+        if (c == '"')
+        {
+            inQuote = ! inQuote;
+            inPath = inQuote && i + 1 < message.length() && (message[i + 1] == '/' || message[i + 1] == '~');
+        }
+        else if (c == ' ' && inPath)
+            c = 0x00a0;
+        result += juce::String::charToString (c);
+    }
+    return result;
+}
 } // namespace DialogsDetail
 
 Dialogs::Dialogs (const ServiceProvider& serviceProvider)
@@ -44,10 +66,104 @@ DialogStyles DialogStyles::fromStyleSheet()
 
 Dialogs::~Dialogs()
 {
+    stopTimer();
+    cancelPendingUpdate();
     if (m_dialogLayer != nullptr)
+    {
         m_dialogLayer->removeComponentListener (this);
+        releaseLayer();
+    }
+    if (m_open != nullptr)
+        m_open->removeComponentListener (this);
     m_urlHandler = nullptr;
+    onMessageSeen = nullptr;
     detachFromDispatcher();
+}
+
+void Dialogs::enqueue (AbstractDialog& dialog, std::function<void()> show)
+{
+    m_waiting.push_back ({ &dialog, std::move (show) });
+    showNext();
+}
+
+void Dialogs::showNext()
+{
+    while (m_open == nullptr && ! m_waiting.empty() && ! m_closed)
+    {
+        auto next = std::move (m_waiting.front());
+        m_waiting.pop_front();
+        next.show();
+        // Only a dialog with an overlay holds the layer; the overlay's going lets the next one show.
+        auto* shown = dynamic_cast<OverlayDialog*> (next.dialog);
+        auto* overlay = shown != nullptr ? static_cast<juce::Component*> (shown->getOverlay()) : nullptr;
+        for (auto& message : m_messages)
+            if (! message.shown && message.dialog == next.dialog)
+            {
+                message.overlay = overlay;
+                message.shown = true;
+            }
+        if (overlay != nullptr)
+        {
+            m_open = overlay;
+            m_open->addComponentListener (this);
+        }
+    }
+    if (std::any_of (m_messages.begin(), m_messages.end(), [] (const Message& m) { return ! m.seen && m.overlay; }))
+        timerCallback();
+}
+
+void Dialogs::markSeen (const juce::String& text)
+{
+    for (auto& message : m_messages)
+        if (message.text == text && ! message.seen)
+        {
+            message.seen = true;
+            if (onMessageSeen)
+                onMessageSeen (text);
+        }
+}
+
+void Dialogs::timerCallback()
+{
+    bool waiting = false;
+    for (size_t i = 0; i < m_messages.size(); ++i)
+    {
+        auto& message = m_messages[i];
+        if (message.seen || message.overlay == nullptr)
+            continue;
+        if (message.overlay->isShowing())
+            markSeen (juce::String (message.text));
+        else
+            waiting = true;
+    }
+    if (waiting && ! isTimerRunning())
+        startTimer (seenCheckMilliseconds);
+    else if (! waiting)
+        stopTimer();
+}
+
+void Dialogs::handleAsyncUpdate()
+{
+    showNext();
+}
+
+void Dialogs::releaseLayer()
+{
+    // Dialogs that never showed end as a shown one ends with its editor: with the empty result.
+    auto waiting = std::move (m_waiting);
+    m_waiting.clear();
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
+        it->dialog->discard();
+
+    juce::StringArray unseen;
+    for (const auto& message : m_messages)
+        if (! message.seen)
+            unseen.addIfNotAlreadyThere (message.text);
+    m_messages.clear();
+    forEachCollectingFactory ([] (CollectingEventFactory& factory) { factory.holdCollected(); });
+    if (auto* factory = getServiceProvider().findService<EventFactory> (ServiceDomain::editor))
+        for (const auto& text : unseen)
+            postStringEvent (*factory, text);
 }
 
 void Dialogs::forEachCollectingFactory (const std::function<void (CollectingEventFactory&)>& call) const
@@ -95,25 +211,48 @@ void Dialogs::respond (const Event& event)
 {
     if (m_closed || m_dialogLayer == nullptr || event.id != EventIds::errorText)
         return;
-    auto [title, messages] = splitUserMessage (event.getStringValue());
+    // A fault met again and again (every statement on a damaged file) is told once, not as a stack of dialogs.
+    const auto text = event.getStringValue();
+    if (m_shownTexts.contains (text))
+        return;
+    m_shownTexts.add (text);
+    auto [title, messages] = splitUserMessage (text);
     // User messages carry outside text (error reports, loader results, paths): never markup, never links.
     for (auto& message : messages)
-        message = RegionParser::escape (message);
+        message = RegionParser::escape (DialogsDetail::keepFolderNamesWhole (message));
     // Deleting the overlay closes that dialog as a teardown does (its result, if any, is -1).
     if (auto* superseded = m_closedByNextMessage.getComponent())
         delete superseded;
     m_closedByNextMessage = nullptr;
-    createDialog<MultiMessageDialog> (416, 400, title, juce::StringArray ("OK"), messages)->open();
+    auto* dialog = createDialog<MultiMessageDialog> (416, 400, title, juce::StringArray ("OK"), messages);
+    m_messages.push_back ({ dialog, nullptr, text, false, false });
+    dialog->open (
+        [this, text] (const int& result)
+        {
+            // Dismissed by the user; a dialog taken down with its editor was not.
+            if (result >= 0)
+                markSeen (text);
+        });
 }
 
 void Dialogs::componentBeingDeleted (juce::Component& component)
 {
+    if (&component == m_open)
+    {
+        m_open->removeComponentListener (this);
+        m_open = nullptr;
+        // The next dialog shows once the closing one is gone, not from inside its deletion.
+        if (! m_waiting.empty())
+            triggerAsyncUpdate();
+        return;
+    }
     if (&component != m_dialogLayer)
         return;
     m_closed = true;
+    stopTimer();
     m_dialogLayer->removeComponentListener (this);
     m_dialogLayer = nullptr;
-    forEachCollectingFactory ([] (CollectingEventFactory& factory) { factory.holdCollected(); });
+    releaseLayer();
 }
 
 void Dialogs::showMessage (const juce::String& title,

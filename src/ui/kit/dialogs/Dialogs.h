@@ -6,10 +6,23 @@
 #include "core/ServiceProviderCarrier.h"
 #include "ui/kit/dialogs/Dialog.h"
 
+#include <deque>
+
 /** The editor's dialog service: knows the dialog layer, makes dialogs wired to it, shows user messages (event id 2)
     as message lists, and asks before opening a web address. Messages that arrive while no editor exists are held by
-    the event factories and shown when the next editor's layer is set. Message thread. */
-class Dialogs : public ServiceProviderCarrier, public Service, public EventResponder, public juce::ComponentListener
+    the event factories and shown when the next editor's layer is set.
+
+    One dialog at a time: a dialog opened while another is open waits until that one has closed, in the order they
+    were opened. A user message whose text this editor has shown already is not shown again. A user message counts as
+    seen once its dialog was on screen or dismissed; messages not seen when the editor goes (a host that builds an
+    editor only to learn that there is one) are held again for the next editor. Message thread. */
+class Dialogs : public ServiceProviderCarrier,
+                public Service,
+                public EventResponder,
+                public juce::ComponentListener,
+                public DialogQueue,
+                private juce::Timer,
+                private juce::AsyncUpdater
 {
 public:
     KESTRELON_SERVICE_IDENTIFIER (Dialogs)
@@ -27,9 +40,17 @@ public:
         auto* dialog = new D (std::forward<Args> (args)...);
         dialog->m_linkHandler = m_urlHandler;
         dialog->m_styles = m_styles;
-        dialog->wire (getServiceProvider(), m_dialogLayer);
+        dialog->wire (getServiceProvider(), m_dialogLayer, this);
         return dialog;
     }
+
+    void enqueue (AbstractDialog& dialog, std::function<void()> show) override;
+    /** Whether a dialog is open on the layer, and how many wait behind it. */
+    bool hasOpenDialog() const noexcept { return m_open != nullptr; }
+    int getNumWaitingDialogs() const noexcept { return (int) m_waiting.size(); }
+
+    /** Called with the text of a user message once its dialog was on screen or dismissed. */
+    std::function<void (const juce::String&)> onMessageSeen;
 
     /** A message dialog 416 wide, shown at once. */
     void showMessage (const juce::String& title,
@@ -57,8 +78,32 @@ public:
     /** The address as the prompt shows it: after "//", without a leading "www.". */
     static juce::String shownAddress (const juce::String& url);
 
+    /** How often an open user message looks whether it is on screen yet. */
+    static constexpr int seenCheckMilliseconds = 100;
+
 private:
+    /** A user message's dialog: shown (its overlay set) or waiting; `seen` once on screen or dismissed. */
+    struct Message
+    {
+        AbstractDialog* dialog = nullptr;
+        juce::Component::SafePointer<juce::Component> overlay;
+        juce::String text;
+        bool shown = false;
+        bool seen = false;
+    };
+    struct Waiting
+    {
+        AbstractDialog* dialog = nullptr;
+        std::function<void()> show;
+    };
+
     void forEachCollectingFactory (const std::function<void (CollectingEventFactory&)>& call) const;
+    void showNext();
+    void markSeen (const juce::String& text);
+    /** Drops the dialogs still waiting and holds the user messages nobody saw for the next editor. */
+    void releaseLayer();
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
 
     bool m_closed = false;
     bool m_initialised = false;
@@ -66,4 +111,8 @@ private:
     std::function<void (const juce::String&)> m_urlHandler;
     DialogStyles m_styles;
     juce::Component::SafePointer<juce::Component> m_closedByNextMessage;
+    juce::Component* m_open = nullptr;
+    std::deque<Waiting> m_waiting;
+    std::vector<Message> m_messages;
+    juce::StringArray m_shownTexts;
 };

@@ -226,9 +226,25 @@ void TextElement::buildAttributedString()
 
         const auto* font = list->get (kind.KIND_FONT);
         const auto* colour = list->get (kind.KIND_COLOUR);
-        m_attributedString.append (m_regions[i].text,
-                                   font != nullptr && font->has_value() ? **font : juce::Font(),
-                                   colour != nullptr ? *colour : juce::Colour());
+        const auto runFont = font != nullptr && font->has_value() ? **font : juce::Font();
+        const auto runColour = colour != nullptr ? *colour : juce::Colour();
+        const auto nudgedFont = runFont.withExtraKerningFactor (runFont.getExtraKerningFactor() + 1.0e-6f);
+        // A path longer than the line breaks after one of its slashes, never inside a folder name: the layout breaks
+        // lines only at blanks or between runs, so each piece after a slash inside a word is a run of its own (runs
+        // alike are merged, so every other piece's font differs by a kerning no eye can see).
+        const auto& text = m_regions[i].text;
+        int start = 0;
+        bool nudged = false;
+        for (int at = 0; at < text.length(); ++at)
+            if (text[at] == '/' && at > 0 && at + 1 < text.length()
+                && ! juce::CharacterFunctions::isWhitespace (text[at - 1])
+                && ! juce::CharacterFunctions::isWhitespace (text[at + 1]) && text[at + 1] != '/')
+            {
+                m_attributedString.append (text.substring (start, at + 1), nudged ? nudgedFont : runFont, runColour);
+                nudged = ! nudged;
+                start = at + 1;
+            }
+        m_attributedString.append (text.substring (start), nudged ? nudgedFont : runFont, runColour);
     }
 }
 
