@@ -238,6 +238,7 @@ void TextElement::buildAttributedString()
         for (int at = 0; at < text.length(); ++at)
             if (text[at] == '/' && at > 0 && at + 1 < text.length()
                 && ! juce::CharacterFunctions::isWhitespace (text[at - 1])
+                && ! juce::String ("\"'([").containsChar (text[at - 1])
                 && ! juce::CharacterFunctions::isWhitespace (text[at + 1]) && text[at + 1] != '/')
             {
                 m_attributedString.append (text.substring (start, at + 1), nudged ? nudgedFont : runFont, runColour);
