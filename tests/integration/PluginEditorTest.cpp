@@ -87,15 +87,16 @@ TEST_P (PluginEditorTest, TheHostOpensTheProductsEditorAtItsSizeAndItDrawsTheTop
 
 TEST_P (PluginEditorTest, TheLibrarysNoticeOutlivesAHostsProbeAndGoesOnceTheEditorShowsIt)
 {
-    // A preferences and library folder of the test's own, with a text file where the library goes: every start keeps
-    // it aside and tells the user until the user has seen that.
+    // A home of the test's own, with a text file where the library goes: every start keeps it aside and tells the
+    // user until the user has seen that.
     const juce::File scratch (juce::File::getSpecialLocation (juce::File::tempDirectory)
                                   .getNonexistentChildFile ("kestrelon-editor-notice", "", false));
-    const auto library = scratch.getChildFile ("Brellinox").getChildFile ("Kestrelon 3");
+    const auto library = scratch.getChildFile (".config/Brellinox/Kestrelon 3");
     ASSERT_TRUE (library.createDirectory());
     ASSERT_TRUE (library.getChildFile ("presets.db").replaceWithText ("my notes, not a database"));
-    const auto before = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    ::setenv ("XDG_CONFIG_HOME", scratch.getFullPathName().toRawUTF8(), 1);
+    // The plug-in's folders are below the home folder (JUCE reads the configuration folder as "~/.config").
+    const auto before = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", scratch.getFullPathName().toRawUTF8(), 1);
     const auto record = library.getChildFile (".kept-aside");
     const auto bundle = GetParam() ? BuiltPlugins::getVst3Bundle() : BuiltPlugins::getLv2Bundle();
 
@@ -129,9 +130,9 @@ TEST_P (PluginEditorTest, TheLibrarysNoticeOutlivesAHostsProbeAndGoesOnceTheEdit
         TestSupport::runMessageLoopUntil ([] { return false; }, 200);
     }
     if (before.isNotEmpty())
-        ::setenv ("XDG_CONFIG_HOME", before.toRawUTF8(), 1);
+        ::setenv ("HOME", before.toRawUTF8(), 1);
     else
-        ::unsetenv ("XDG_CONFIG_HOME");
+        ::unsetenv ("HOME");
     scratch.deleteRecursively();
 }
 
