@@ -1463,9 +1463,10 @@ TEST_F (EditorShellFixture, MissingSoundFilesAreOfferedOnceAndARefusalIsRemember
                      .executeRaw ("INSERT INTO files1(kind, path, downloaded) VALUES('noise', 'noise/01 Rain Outside 48k.wav', '0');",
                                   nullptr)
                      .succeeded());
-    // Each dialog the service opens puts one overlay on its layer.
-    const int before = layer->getNumChildComponents();
-    const auto opened = [&] { return layer->getNumChildComponents() - before; };
+    // Each dialog the service opens puts one overlay on its layer, or waits for the open one to close.
+    auto* dialogs = registry().getService<Dialogs> (ServiceDomain::editor);
+    const int before = layer->getNumChildComponents() + dialogs->getNumWaitingDialogs();
+    const auto opened = [&] { return layer->getNumChildComponents() + dialogs->getNumWaitingDialogs() - before; };
 
     preferences().setValue (PreferenceKeys::downloadFileDialog(), "123");
     LibraryDownloadCheck::run (registry());

@@ -859,7 +859,11 @@ TEST_F (PresetBrowserFixture, SaveAddsAndQueuesANewPresetAndKeepsTheDialogOpenFo
     const auto presetsBefore = PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;");
     const auto save = [&] (const juce::String& name)
     {
+        // What the last save told stands over the browser until the user dismisses it: one dialog at a time.
+        if (auto* ok = dialogButton ("OK"))
+            ok->click ({});
         view->savePreset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         auto* field = dialogField();
         EXPECT_NE (field, nullptr);
         if (field == nullptr)

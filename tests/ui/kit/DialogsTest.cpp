@@ -148,7 +148,7 @@ TEST (Dialogs, OneDialogAtATimeTheOthersFollowInTheOrderTheyWereOpened)
     EXPECT_EQ (rig.openDialogs(), 0);
 }
 
-TEST (Dialogs, AUserMessageToldAgainAndAgainIsShownOncePerEditor)
+TEST (Dialogs, AUserMessageToldAgainAndAgainIsShownOnceNotAsAStack)
 {
     DialogRig rig;
     juce::StringArray seen;
@@ -162,7 +162,7 @@ TEST (Dialogs, AUserMessageToldAgainAndAgainIsShownOncePerEditor)
     EXPECT_EQ (rig.dialogs->getNumWaitingDialogs(), 1) << "one of each distinct text";
     EXPECT_TRUE (seen.isEmpty()) << "a layer that is not on screen shows nothing to anyone";
 
-    // Dismissed: seen, and not told again while this editor is open.
+    // Dismissed: seen. Told again later, it shows again (a second save tells "Preset Saved" again), once.
     std::function<ClickControl*(juce::Component&)> okButton = [&] (juce::Component& c) -> ClickControl*
     {
         if (auto* button = dynamic_cast<ClickControl*> (&c);
@@ -178,11 +178,12 @@ TEST (Dialogs, AUserMessageToldAgainAndAgainIsShownOncePerEditor)
     rig.click (*button);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (seen, juce::StringArray (error));
-    postStringEvent (*rig.editor.eventFactory, error);
+    EXPECT_EQ (rig.openDialogs(), 1) << "the other fault";
+    for (int i = 0; i < 16; ++i)
+        postStringEvent (*rig.editor.eventFactory, error);
     rig.editor.drain();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (rig.openDialogs(), 1) << "only the other fault";
-    EXPECT_EQ (rig.dialogs->getNumWaitingDialogs(), 0);
+    EXPECT_EQ (rig.openDialogs(), 1);
+    EXPECT_EQ (rig.dialogs->getNumWaitingDialogs(), 1);
 }
 
 TEST (Dialogs, MessagesPostedWithoutAnEditorAppearInTheNextOne)

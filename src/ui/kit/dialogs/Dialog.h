@@ -42,6 +42,9 @@ public:
     void attach (AbstractDialog& attachment);
     /** Ends a dialog that was never shown, as a teardown ends a shown one (the empty result), and deletes it. */
     void discard();
+    /** Whether messages may show over this dialog while it is open: a dialog that asks for input and stays open for
+        another try (a name already taken), whose outcome the message tells. */
+    virtual bool letsMessagesOver() const { return false; }
 
     std::function<void (const juce::String&)> m_linkHandler;
     DialogStyles m_styles;

@@ -73,8 +73,8 @@ Dialogs::~Dialogs()
         m_dialogLayer->removeComponentListener (this);
         releaseLayer();
     }
-    if (m_open != nullptr)
-        m_open->removeComponentListener (this);
+    for (const auto& open : m_open)
+        open.overlay->removeComponentListener (this);
     m_urlHandler = nullptr;
     onMessageSeen = nullptr;
     detachFromDispatcher();
@@ -82,31 +82,42 @@ Dialogs::~Dialogs()
 
 void Dialogs::enqueue (AbstractDialog& dialog, std::function<void()> show)
 {
+    // The outcome of what the user just entered shows over the dialog that stays open for another try.
+    if (! m_open.empty() && m_open.back().letsMessagesOver && ! dialog.letsMessagesOver() && m_waiting.empty())
+    {
+        present ({ &dialog, std::move (show) });
+        return;
+    }
     m_waiting.push_back ({ &dialog, std::move (show) });
     showNext();
 }
 
+void Dialogs::present (Waiting entry)
+{
+    entry.show();
+    // Only a dialog with an overlay holds the layer; the overlay's going lets the next one show.
+    auto* shown = dynamic_cast<OverlayDialog*> (entry.dialog);
+    auto* overlay = shown != nullptr ? static_cast<juce::Component*> (shown->getOverlay()) : nullptr;
+    for (auto& message : m_messages)
+        if (! message.shown && message.dialog == entry.dialog)
+        {
+            message.overlay = overlay;
+            message.shown = true;
+        }
+    if (overlay != nullptr)
+    {
+        m_open.push_back ({ overlay, entry.dialog->letsMessagesOver() });
+        overlay->addComponentListener (this);
+    }
+}
+
 void Dialogs::showNext()
 {
-    while (m_open == nullptr && ! m_waiting.empty() && ! m_closed)
+    while (m_open.empty() && ! m_waiting.empty() && ! m_closed)
     {
         auto next = std::move (m_waiting.front());
         m_waiting.pop_front();
-        next.show();
-        // Only a dialog with an overlay holds the layer; the overlay's going lets the next one show.
-        auto* shown = dynamic_cast<OverlayDialog*> (next.dialog);
-        auto* overlay = shown != nullptr ? static_cast<juce::Component*> (shown->getOverlay()) : nullptr;
-        for (auto& message : m_messages)
-            if (! message.shown && message.dialog == next.dialog)
-            {
-                message.overlay = overlay;
-                message.shown = true;
-            }
-        if (overlay != nullptr)
-        {
-            m_open = overlay;
-            m_open->addComponentListener (this);
-        }
+        present (std::move (next));
     }
     if (std::any_of (m_messages.begin(), m_messages.end(), [] (const Message& m) { return ! m.seen && m.overlay; }))
         timerCallback();
@@ -211,11 +222,13 @@ void Dialogs::respond (const Event& event)
 {
     if (m_closed || m_dialogLayer == nullptr || event.id != EventIds::errorText)
         return;
-    // A fault met again and again (every statement on a damaged file) is told once, not as a stack of dialogs.
+    // A fault met again and again (every statement on a damaged file) is told once, not as a stack of dialogs: a
+    // text that is open or waiting already is not shown twice.
     const auto text = event.getStringValue();
-    if (m_shownTexts.contains (text))
+    if (std::any_of (m_messages.begin(),
+                     m_messages.end(),
+                     [&text] (const Message& m) { return m.text == text && (! m.shown || m.overlay != nullptr); }))
         return;
-    m_shownTexts.add (text);
     auto [title, messages] = splitUserMessage (text);
     // User messages carry outside text (error reports, loader results, paths): never markup, never links.
     for (auto& message : messages)
@@ -237,12 +250,15 @@ void Dialogs::respond (const Event& event)
 
 void Dialogs::componentBeingDeleted (juce::Component& component)
 {
-    if (&component == m_open)
+    if (const auto open = std::find_if (m_open.begin(),
+                                        m_open.end(),
+                                        [&component] (const Open& entry) { return entry.overlay == &component; });
+        open != m_open.end())
     {
-        m_open->removeComponentListener (this);
-        m_open = nullptr;
+        component.removeComponentListener (this);
+        m_open.erase (open);
         // The next dialog shows once the closing one is gone, not from inside its deletion.
-        if (! m_waiting.empty())
+        if (m_open.empty() && ! m_waiting.empty())
             triggerAsyncUpdate();
         return;
     }

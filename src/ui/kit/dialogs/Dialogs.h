@@ -13,9 +13,10 @@
     the event factories and shown when the next editor's layer is set.
 
     One dialog at a time: a dialog opened while another is open waits until that one has closed, in the order they
-    were opened. A user message whose text this editor has shown already is not shown again. A user message counts as
-    seen once its dialog was on screen or dismissed; messages not seen when the editor goes (a host that builds an
-    editor only to learn that there is one) are held again for the next editor. Message thread. */
+    were opened; only a message telling the outcome of a dialog that asks for input and stays open
+    (`letsMessagesOver`) shows over it. A user message whose text is open or waiting already is not shown twice. A user
+   message counts as seen once its dialog was on screen or dismissed; messages not seen when the editor goes (a host
+   that builds an editor only to learn that there is one) are held again for the next editor. Message thread. */
 class Dialogs : public ServiceProviderCarrier,
                 public Service,
                 public EventResponder,
@@ -46,7 +47,7 @@ public:
 
     void enqueue (AbstractDialog& dialog, std::function<void()> show) override;
     /** Whether a dialog is open on the layer, and how many wait behind it. */
-    bool hasOpenDialog() const noexcept { return m_open != nullptr; }
+    bool hasOpenDialog() const noexcept { return ! m_open.empty(); }
     int getNumWaitingDialogs() const noexcept { return (int) m_waiting.size(); }
 
     /** Called with the text of a user message once its dialog was on screen or dismissed. */
@@ -96,9 +97,16 @@ private:
         AbstractDialog* dialog = nullptr;
         std::function<void()> show;
     };
+    /** An open dialog's overlay, the top one last. */
+    struct Open
+    {
+        juce::Component* overlay = nullptr;
+        bool letsMessagesOver = false;
+    };
 
     void forEachCollectingFactory (const std::function<void (CollectingEventFactory&)>& call) const;
     void showNext();
+    void present (Waiting entry);
     void markSeen (const juce::String& text);
     /** Drops the dialogs still waiting and holds the user messages nobody saw for the next editor. */
     void releaseLayer();
@@ -111,8 +119,7 @@ private:
     std::function<void (const juce::String&)> m_urlHandler;
     DialogStyles m_styles;
     juce::Component::SafePointer<juce::Component> m_closedByNextMessage;
-    juce::Component* m_open = nullptr;
+    std::vector<Open> m_open;
     std::deque<Waiting> m_waiting;
     std::vector<Message> m_messages;
-    juce::StringArray m_shownTexts;
 };

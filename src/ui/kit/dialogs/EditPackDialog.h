@@ -14,6 +14,7 @@ class Dialogs;
 class EditPackDialog : public ButtonRowDialog, public DialogCallbackHandler<std::tuple<PackInfo, int>>
 {
 public:
+    bool letsMessagesOver() const override { return true; }
     /** One editable text of the dialog. */
     struct Field
     {

@@ -131,6 +131,7 @@ class SetPresetNameDialog : public ButtonRowDialog, public DialogCallbackHandler
 {
 public:
     SetPresetNameDialog (const juce::String& name, const juce::String& title);
+    bool letsMessagesOver() const override { return true; }
 
     void createUi (const ServiceProvider& serviceProvider, juce::Component* parent) override;
     void onButton (ClickControl* button, int index) override;
@@ -150,6 +151,7 @@ private:
 class InputDialog : public ButtonRowDialog, public DialogCallbackHandler<std::tuple<int, juce::String>>
 {
 public:
+    bool letsMessagesOver() const override { return true; }
     InputDialog (const juce::String& title,
                  const juce::String& message,
                  const juce::String& note,
