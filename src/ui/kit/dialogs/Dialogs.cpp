@@ -21,13 +21,13 @@ juce::String keepFolderNamesWhole (const juce::String& message)
     juce::String result;
     result.preallocateBytes (message.getNumBytesAsUTF8() + 16);
     bool inQuote = false, inPath = false;
-    for (int i = 0; i < message.length(); ++i)
+    for (auto p = message.getCharPointer(); ! p.isEmpty();)
     {
-        auto c = message[i];
+        auto c = p.getAndAdvance();
         if (c == '"')
         {
             inQuote = ! inQuote;
-            inPath = inQuote && i + 1 < message.length() && (message[i + 1] == '/' || message[i + 1] == '~');
+            inPath = inQuote && (*p == '/' || *p == '~');
         }
         else if (c == ' ' && inPath)
             c = 0x00a0;
@@ -238,6 +238,11 @@ void Dialogs::respond (const Event& event)
         delete superseded;
     m_closedByNextMessage = nullptr;
     auto* dialog = createDialog<MultiMessageDialog> (416, 400, title, juce::StringArray ("OK"), messages);
+    // Messages seen and closed are done with.
+    m_messages.erase (std::remove_if (m_messages.begin(),
+                                      m_messages.end(),
+                                      [] (const Message& m) { return m.seen && m.shown && m.overlay == nullptr; }),
+                      m_messages.end());
     m_messages.push_back ({ dialog, nullptr, text, false, false });
     dialog->open (
         [this, text] (const int& result)
