@@ -392,6 +392,8 @@ int main (int argc, char** argv)
                                      "blocks of 64 samples.\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
         return answered;
+    if (argc > 1)
+        return ToolUsage::print (usage, false);
     juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("Plug-in at 192 kHz, blocks of 64\n");
     pitchModeChanges();

@@ -52,6 +52,8 @@ int main (int argc, char** argv)
                                      "(nanoseconds per stereo frame).\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
         return answered;
+    if (argc > 1)
+        return ToolUsage::print (usage, false);
     juce::ScopedJuceInitialiser_GUI juce;
     ServiceProvider services;
     AudioNode root (services);

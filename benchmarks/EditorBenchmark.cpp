@@ -198,6 +198,8 @@ int main (int argc, char** argv)
                                      "Times building, painting and ticking the editor and its resident memory.\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
         return answered;
+    if (argc > 1)
+        return ToolUsage::print (usage, false);
     using namespace EditorBenchmark;
     juce::ScopedJuceInitialiser_GUI juce;
     ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());

@@ -106,8 +106,10 @@ int main (int argc, char** argv)
                                      "times every filter type only.\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
         return answered;
+    const bool typesOnly = argc == 2 && std::strcmp (argv[1], "types") == 0;
+    if (argc > 2 || (argc == 2 && ! typesOnly))
+        return ToolUsage::print (usage, false);
     juce::ScopedJuceInitialiser_GUI juce;
-    const bool typesOnly = argc > 1 && juce::String (argv[1]) == "types";
     const struct
     {
         const char* name;

@@ -248,11 +248,11 @@ int main (int argc, char** argv)
 {
     static const char* const usage = "usage: kestrelon_library_benchmark [PRESETS]\n"
                                      "Times the preset browser's reads on a generated library of PRESETS presets "
-                                     "(default 20000, at least 1000).\n";
+                                     "(default 20000; 1000 to 10000000).\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
         return answered;
-    if (argc > 1)
-        presetCount = juce::jmax (1000, juce::String (argv[1]).getIntValue());
+    if (argc > 2 || (argc == 2 && ! ToolUsage::readInteger (argv[1], 1000, 10000000, presetCount)))
+        return ToolUsage::print (usage, false);
     const auto file = juce::File::createTempFile (".db");
     ServiceProvider services;
     // The product's initializer makes the tables and their indexes; the library is then filled.
@@ -402,7 +402,9 @@ int main (int argc, char** argv)
             listUpdate();
         }
         filter.m_searchText.set ({});
-        printUpdate (kind == PackFilter::ALL ? "Keystroke: all presets" : (kind == PackFilter::USER ? "Keystroke: user presets" : "Keystroke: one category"));
+        printUpdate (kind == PackFilter::ALL
+                         ? "Keystroke: all presets"
+                         : (kind == PackFilter::USER ? "Keystroke: user presets" : "Keystroke: one category"));
     }
     for (int run = 0; run < runs; ++run)
     {

@@ -447,24 +447,37 @@ int main (int argc, char** argv)
     static const char* const known[] = { "--runs", "--seconds", nullptr };
     if (const auto answered = ToolUsage::check (argc, argv, usage, known); answered >= 0)
         return answered;
-    juce::ScopedJuceInitialiser_GUI juce;
+    std::vector<FlexerId> offered;
+    std::vector<std::string> names{ "none", "all offered", "spikes" };
+    for (int id = 0; id < numFlexerIds; ++id)
+        if (getFlexerConfig (static_cast<FlexerId> (id)).available)
+        {
+            offered.push_back (static_cast<FlexerId> (id));
+            names.push_back (getFlexerConfig (static_cast<FlexerId> (id)).name.toStdString());
+        }
 
+    // A count that is no whole number from 1 on, or a name that is no group, is a mistake: never a run of the
+    // defaults or of "none" alone.
     Options options;
     for (int arg = 1; arg < argc; ++arg)
     {
         const std::string text (argv[arg]);
-        if (text == "--runs" && arg + 1 < argc)
-            options.runs = juce::jmax (1, std::atoi (argv[++arg]));
-        else if (text == "--seconds" && arg + 1 < argc)
-            options.seconds = juce::jmax (1, std::atoi (argv[++arg]));
-        else
+        bool read = true;
+        if (text == "--runs")
+            read = ToolUsage::readInteger (argv[++arg], 1, 1000000, options.runs);
+        else if (text == "--seconds")
+            read = ToolUsage::readInteger (argv[++arg], 1, 1000000, options.seconds);
+        else if (std::find (names.begin(), names.end(), text) != names.end())
             options.only.push_back (text);
+        else
+        {
+            std::fprintf (stderr, "no module or group named \"%s\"\n", text.c_str());
+            read = false;
+        }
+        if (! read)
+            return ToolUsage::print (usage, false);
     }
-
-    std::vector<FlexerId> offered;
-    for (int id = 0; id < numFlexerIds; ++id)
-        if (getFlexerConfig (static_cast<FlexerId> (id)).available)
-            offered.push_back (static_cast<FlexerId> (id));
+    juce::ScopedJuceInitialiser_GUI juce;
 
     // The case list, in printing order; "none" first, as every other figure is told beyond it.
     std::vector<Case> cases;

@@ -42,6 +42,8 @@ int main (int argc, char** argv)
                                      "Times resolving styles through an editor's styles cache.\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
         return answered;
+    if (argc > 1)
+        return ToolUsage::print (usage, false);
     juce::ScopedJuceInitialiser_GUI juce;
     ServiceProvider provider;
     StylesCache::registerIn (provider);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-/** The tools' answer to "--help" and to options they do not know: their usage, never a file or folder of that name. */
+/** The tools' answer to "--help" and to options they do not know (their usage, never a file or folder of that name),
+    and the checks every tool makes of its numbers and of what it prints. */
 namespace ToolUsage
 {
 /** "--help" or "-h". */
@@ -26,8 +29,9 @@ inline int print (const char* usage, bool asked)
     return asked ? 0 : 2;
 }
 
-/** The usage when any argument asks for help (0) or is an option the tool does not know (2); -1 when the arguments
-    may be read. `known` lists the tool's own options, each followed by one value, ending with nullptr. */
+/** The usage when any argument asks for help (0), is an option the tool does not know or one of its options that
+    lacks its value (2); -1 when the arguments may be read. `known` lists the tool's own options, each followed by one
+    value, ending with nullptr. */
 inline int check (int argc, char** argv, const char* usage, const char* const* known = nullptr)
 {
     for (int i = 1; i < argc; ++i)
@@ -40,10 +44,38 @@ inline int check (int argc, char** argv, const char* usage, const char* const* k
         bool found = false;
         for (auto* k = known; k != nullptr && *k != nullptr; ++k)
             found = found || std::strcmp (argv[i], *k) == 0;
-        if (! found)
+        if (! found || i + 1 >= argc)
             return print (usage, false);
         ++i; // its value
     }
     return -1;
+}
+
+/** A whole decimal number from `minimum` to `maximum`, with nothing else around it: true with `value` set, or false
+    with `value` left as it was. */
+inline bool readInteger (const char* text, int minimum, int maximum, int& value)
+{
+    // strtol alone would also take leading blanks and a "+".
+    const char* digits = text != nullptr && text[0] == '-' ? text + 1 : text;
+    if (digits == nullptr || digits[0] < '0' || digits[0] > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol (text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || number < minimum || number > maximum)
+        return false;
+    value = static_cast<int> (number);
+    return true;
+}
+
+/** Flushes standard output and tells whether everything printed reached it; when not (a full disk, a closed pipe)
+    it says so on standard error. A tool whose output is its result ends with this rather than exit code 0. */
+inline bool finishOutput (const char* tool)
+{
+    errno = 0;
+    if (std::fflush (stdout) == 0 && std::ferror (stdout) == 0)
+        return true;
+    std::fprintf (stderr, "%s: cannot write to standard output: %s\n", tool, std::strerror (errno != 0 ? errno : EIO));
+    return false;
 }
 } // namespace ToolUsage

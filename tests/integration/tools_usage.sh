@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Every command-line tool answers "--help" with its usage (exit 0) and an option it does not know with its usage on
-# standard error (exit 2), and neither is taken for a file or folder name.
+# standard error (exit 2), and neither is taken for a file or folder name. Words a tool cannot read (a count that is
+# no number, a name it does not know, an empty folder name, an option without its value, a word too many) are usage
+# errors too, before anything is measured, drawn or written.
 #   tools_usage.sh TOOL...
 set -uo pipefail
 
 tools=()
+declare -A path_of
 for tool in "$@"; do
     tools+=("$(realpath "$tool")")
+    path_of[$(basename "$tool")]=$(realpath "$tool")
 done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -53,6 +57,59 @@ for tool in "${tools[@]}"; do
         rm -rf pictures
     fi
 done
+
+# refuses NAME ARGUMENT...: the tool given as NAME (when it is one of this run's) prints its usage on standard error,
+# exits with 2 and leaves the folder as it was.
+refuses() {
+    local name=$1
+    shift
+    local tool=${path_of[$name]:-}
+    [ -n "$tool" ] || return 0
+    local before after err code
+    before=$(find . -path ./home -prune -o -print | sort)
+    err=$(timeout 60 "$tool" "$@" 2>&1 >/dev/null)
+    code=$?
+    after=$(find . -path ./home -prune -o -print | sort)
+    [ "$code" -eq 2 ] || fail "$name $* exits with $code"
+    grep -q "^usage: $name" <<<"$err" || fail "$name $* prints no usage on standard error"
+    [ "$before" = "$after" ] || fail "$name $* wrote $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+    find . -mindepth 1 -maxdepth 1 ! -name home -exec rm -rf {} +
+}
+
+refuses kestrelon_render bundle.vst3 in.wav
+refuses kestrelon_render bundle.vst3 in.wav out.wav 512 extra
+refuses kestrelon_render bundle.vst3 in.wav out.wav abc
+refuses kestrelon_render bundle.vst3 in.wav out.wav 0
+refuses kestrelon_render bundle.vst3 in.wav out.wav 512x
+refuses kestrelon_render bundle.vst3 in.wav out.wav --preset
+refuses kestrelon_migrate first.xml second.xml
+refuses kestrelon_migrate first.xml --to
+refuses kestrelon_library nosuchcommand
+refuses kestrelon_library list extra
+refuses kestrelon_library list --server http://127.0.0.1:9
+refuses kestrelon_library sync
+refuses kestrelon_library check-update --search text --server http://127.0.0.1:9
+refuses kestrelon_library install-sounds --search text
+refuses kestrelon_quick_presets ""
+refuses kestrelon_quick_presets one two
+refuses kestrelon_factory_library ""
+refuses kestrelon_ui_gallery ""
+refuses kestrelon_ui_gallery "" kit
+refuses kestrelon_benchmark nosuchmodule
+refuses kestrelon_benchmark Filter nosuchmodule
+refuses kestrelon_benchmark --runs abc
+refuses kestrelon_benchmark --runs 0
+refuses kestrelon_benchmark --runs
+refuses kestrelon_benchmark --seconds 2.5
+refuses kestrelon_library_benchmark 5
+refuses kestrelon_library_benchmark abc
+refuses kestrelon_library_benchmark 20000 extra
+refuses kestrelon_filter_benchmark typo
+refuses kestrelon_filter_benchmark types extra
+refuses kestrelon_dsp_benchmark extra
+refuses kestrelon_peak_benchmark extra
+refuses kestrelon_editor_benchmark extra
+refuses kestrelon_styles_benchmark extra
 
 [ "$failures" -eq 0 ] && echo "all tools answer --help"
 exit $((failures > 0))

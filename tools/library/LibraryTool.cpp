@@ -13,6 +13,7 @@
 // and prints how many it made, their size and the time it took. Each exits non-zero with the system's error text on a
 // failure.
 
+#include "../QuietAlsa.h"
 #include "../ToolUsage.h"
 #include "core/EventDispatcher.h"
 #include "core/EventFactory.h"
@@ -164,6 +165,7 @@ int main (int argc, char* argv[])
         return usage();
     const juce::String command (argv[1]);
     juce::String server, config, search;
+    bool searched = false;
     for (int i = 2; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
@@ -174,13 +176,16 @@ int main (int argc, char* argv[])
         else if (argument == "--config")
             config = argv[++i];
         else if (argument == "--search")
-            search = argv[++i];
+            search = argv[++i], searched = true;
         else
             return usage();
     }
-    if ((command == "sync" || command == "check-update") && server.isEmpty())
+    // Each command takes its own options only: sync and check-update need "--server" (they do not read the
+    // "ServiceAddress" preference), and only list searches.
+    const bool online = command == "sync" || command == "check-update";
+    if (! online && command != "list" && command != "install-sounds")
         return usage();
-    if (command != "sync" && command != "check-update" && command != "list" && command != "install-sounds")
+    if (online == server.isEmpty() || (searched && command != "list"))
         return usage();
     // DIR stands for the application-data folder: the library (and everything else the product keeps in its data
     // folder) goes below it, and the preferences live beside it.
@@ -192,6 +197,7 @@ int main (int argc, char* argv[])
         KestrelonContext::setApplicationDataFolder (folder);
     }
 
+    QuietAlsa::install();
     juce::ScopedJuceInitialiser_GUI juce;
     int result = 1;
     int errors = 0;
@@ -239,5 +245,7 @@ int main (int argc, char* argv[])
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         errors = printer != nullptr ? printer->count : 0;
     }
+    if (! ToolUsage::finishOutput ("kestrelon_library"))
+        return 1;
     return result != 0 ? result : (errors > 0 ? 1 : 0);
 }

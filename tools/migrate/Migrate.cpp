@@ -91,7 +91,7 @@ int loadFxp (const juce::File& file)
         return 1;
     }
     std::fputs (liveDocument (provider).toRawUTF8(), stdout);
-    return 0;
+    return ToolUsage::finishOutput ("kestrelon_migrate") ? 0 : 1;
 }
 
 int saveFxp (const juce::File& out, const juce::File& document)
@@ -176,5 +176,5 @@ int main (int argc, char** argv)
     }
 
     std::fputs (document.toXmlString().toRawUTF8(), stdout);
-    return 0;
+    return ToolUsage::finishOutput ("kestrelon_migrate") ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "../ToolUsage.h"
 #include "FactoryLibrary.h"
 #include "core/AbstractPreferenceStore.h"
+#include "document/FxpFile.h"
 #include "document/PluginStateTransmitter.h"
 #include "engine/AudioProcessor.h"
 #include "engine/ProductFactory.h"
@@ -26,7 +27,7 @@ int main (int argc, char** argv)
     const char* const usage = "usage: kestrelon_factory_library ZIPFILE\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
         return answered;
-    if (argc != 2)
+    if (argc != 2 || argv[1][0] == '\0')
         return ToolUsage::print (usage, false);
     juce::ScopedJuceInitialiser_GUI juce;
     const auto zip = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
@@ -38,14 +39,17 @@ int main (int argc, char** argv)
         return 1;
     }
     zip.getParentDirectory().createDirectory();
-    if (! zip.replaceWithData (bytes.getData(), bytes.getSize()))
+    if (const auto written = FxpFile::replaceFile (zip, bytes); written.failed())
     {
-        std::fprintf (stderr, "cannot write %s\n", zip.getFullPathName().toRawUTF8());
+        std::fprintf (stderr,
+                      "cannot write %s: %s\n",
+                      zip.getFullPathName().toRawUTF8(),
+                      written.getErrorMessage().toRawUTF8());
         return 1;
     }
     std::printf ("%s: %d presets, %d bytes\n",
                  zip.getFileName().toRawUTF8(),
                  (int) FactoryLibrary::getDesigns().size(),
                  (int) bytes.getSize());
-    return 0;
+    return ToolUsage::finishOutput ("kestrelon_factory_library") ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 
 #include "../ToolUsage.h"
 #include "ToolProductFactory.h"
+#include "document/FxpFile.h"
 #include "document/PluginStateTransmitter.h"
 #include "document/PresetBankFile.h"
 #include "engine/AudioProcessor.h"
@@ -143,11 +144,20 @@ bool writeBank (const juce::File& folder, const char* fileName, const std::funct
     juce::MemoryBlock document;
     transmitter->writeLiveState (state, document, 0);
     if (document.isEmpty())
+    {
+        std::fprintf (stderr, "the plug-in wrote no document for %s\n", fileName);
         return false;
+    }
     const auto bank = PresetBankFile::wrapDocument (document);
     const auto file = folder.getChildFile (fileName);
-    if (! file.replaceWithData (bank.getData(), bank.getSize()))
+    if (const auto written = FxpFile::replaceFile (file, bank); written.failed())
+    {
+        std::fprintf (stderr,
+                      "cannot write %s: %s\n",
+                      file.getFullPathName().toRawUTF8(),
+                      written.getErrorMessage().toRawUTF8());
         return false;
+    }
     std::printf ("%s: %d bytes\n", fileName, (int) bank.getSize());
     return true;
 }
@@ -158,7 +168,7 @@ int main (int argc, char** argv)
     const char* const usage = "usage: kestrelon_quick_presets FOLDER\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
         return answered;
-    if (argc != 2)
+    if (argc != 2 || argv[1][0] == '\0')
         return ToolUsage::print (usage, false);
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
@@ -173,9 +183,6 @@ int main (int argc, char** argv)
     };
     for (const auto& [name, setUp] : banks)
         if (! writeBank (folder, name, setUp))
-        {
-            std::fprintf (stderr, "cannot write %s\n", name);
             return 1;
-        }
-    return 0;
+    return ToolUsage::finishOutput ("kestrelon_quick_presets") ? 0 : 1;
 }

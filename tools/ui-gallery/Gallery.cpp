@@ -173,13 +173,18 @@ int Gallery::writePictures (const juce::String& page,
         juce::FileOutputStream stream (file);
         if (! picture.image.isValid() || ! stream.openedOk() || ! png.writeImageToStream (picture.image, stream))
             return -1;
+        stream.flush();
+        if (stream.getStatus().failed())
+            return -1;
         ++written;
     }
     return written;
 }
 
-juce::MouseEvent
-Gallery::mouseEvent (juce::Component& component, juce::Point<int> at, juce::Point<int> pressedAt, juce::ModifierKeys mods)
+juce::MouseEvent Gallery::mouseEvent (juce::Component& component,
+                                      juce::Point<int> at,
+                                      juce::Point<int> pressedAt,
+                                      juce::ModifierKeys mods)
 {
     return { juce::Desktop::getInstance().getMainMouseSource(),
              at.toFloat(),

@@ -16,7 +16,8 @@ int main (int argc, char** argv)
         "usage: kestrelon_ui_gallery OUTPUT_FOLDER [PAGE...]\npages: " + names.joinIntoString (" ") + "\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage.toRawUTF8()); answered >= 0)
         return answered;
-    if (argc < 2)
+    // An empty folder name would be the current folder.
+    if (argc < 2 || argv[1][0] == '\0')
         return ToolUsage::print (usage.toRawUTF8(), false);
     for (int i = 2; i < argc; ++i)
         if (! names.contains (juce::String::fromUTF8 (argv[i])))
