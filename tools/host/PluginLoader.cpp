@@ -22,8 +22,14 @@ juce::StringArray findIdentifiers (juce::AudioPluginFormat& format, const juce::
         const auto uri = findLv2PluginUri (bundle);
         if (uri.isEmpty())
             return {};
-        const auto found =
-            format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false);
+        // The host loaded its default folders (~/.lv2 among them) when it was made: a second search of one of
+        // them only makes lilv warn that it reloads every plug-in there.
+        const auto folder = bundle.getParentDirectory();
+        const auto defaults = format.getDefaultLocationsToSearch();
+        for (int i = 0; i < defaults.getNumPaths(); ++i)
+            if (defaults[i] == folder)
+                return { uri };
+        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false);
         return found.contains (uri) ? juce::StringArray (uri) : juce::StringArray();
     }
     return { bundle.getFullPathName() };
