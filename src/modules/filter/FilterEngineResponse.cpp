@@ -102,8 +102,9 @@ Complex stateVariable (Chamberlin12Db::Response response, double g, double dampi
                 return x + bp;
             case Chamberlin12Db::Response::highPass:
             case Chamberlin12Db::Response::notch:
-                return sum * 0.5;
+                break;
         }
+        return sum * 0.5;
     };
     return responseAt (sample, 2, z);
 }
