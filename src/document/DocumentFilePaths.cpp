@@ -25,13 +25,13 @@ juce::File resolve (const MultiSourceFilePathProvider& provider, const juce::Str
     if (relative.isEmpty())
         return base;
 
-    // Only plain segments: no absolute path, no drive, no way up and out of the source folder.
-    if (relative.containsChar ('\\') || relative.containsChar (':') || relative.startsWithChar ('/')
-        || relative.startsWithChar ('~'))
+    // Only plain, non-empty segments: no absolute path, no drive, no home folder, no way up and out of the source
+    // folder.
+    if (relative.containsChar ('\\') || relative.containsChar (':') || relative.startsWithChar ('~'))
         return {};
     for (const auto& segment :
          juce::StringArray::fromTokens (relative, juce::String::charToString (provider.getSeparatorChar()), {}))
-        if (segment == ".." || segment == "." || segment.containsChar (0))
+        if (segment.isEmpty() || segment == ".." || segment == "." || segment.containsChar (0))
             return {};
 
     const auto file = base.getChildFile (relative);

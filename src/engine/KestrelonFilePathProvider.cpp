@@ -1,5 +1,6 @@
 #include "engine/KestrelonFilePathProvider.h"
 
+#include "document/DocumentFilePaths.h"
 #include "engine/AbstractDownloadableFiles.h"
 #include "tables/FilePathProviderIds.h"
 
@@ -212,32 +213,11 @@ juce::File KestrelonFilePathProvider::resolveFile (const juce::String& path) con
     if (path.isEmpty() || path.endsWith (m_settings.generatedSuffix))
         return {};
 
-    juce::String sourceName, relative;
-    if (path[0] == getMarkerChar())
-    {
-        const auto rest = path.substring (1);
-        sourceName = rest.upToFirstOccurrenceOf ("/", false, false);
-        relative = rest.fromFirstOccurrenceOf ("/", false, false);
-    }
-    else
-    {
-        relative = path;
-    }
-
-    juce::StringArray segments;
-    segments.addTokens (relative, "/", {});
-    if (relative.isEmpty() || relative.containsChar ('\\') || relative.containsChar ('\0'))
-        return {};
-    for (const auto& segment : segments)
-        if (segment.isEmpty() || segment == "." || segment == "..")
-            return {};
-
     const std::lock_guard<std::mutex> lock (m_treeMutex);
-    const auto found = getSources().find (sourceName);
-    if (found == getSources().end() || ! juce::File::isAbsolutePath (found->second))
-        return {};
-
-    const juce::File base (found->second);
-    const auto file = base.getChildFile (relative);
-    return file.isAChildOf (base) ? file : juce::File();
+    const auto file = DocumentFilePaths::resolve (*this, path);
+    // A source's own folder is no file.
+    for (const auto& source : getSources())
+        if (juce::File::isAbsolutePath (source.second) && file == juce::File (source.second))
+            return {};
+    return file;
 }

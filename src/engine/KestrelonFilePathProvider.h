@@ -50,8 +50,9 @@ public:
     /** Whether the library's table held `path` (downloaded or not) at the last rescan. Message thread. */
     bool isLibraryFile (const juce::String& path) const;
 
-    /** The file that a path names, confined to its source's folder: a path that climbs out of it, has empty
-        segments or names an unknown source gives an empty file. Generated names have no file. Any thread. */
+    /** The file that a path names, confined to its source's folder by the documents' rule (`DocumentFilePaths::
+        resolve`): a path that climbs out of it, is not made of plain segments or names an unknown source gives an
+        empty file, and so do a source folder itself and generated names. Any thread. */
     juce::File resolveFile (const juce::String& path) const;
 
     const Settings& getSettings() const noexcept { return m_settings; }

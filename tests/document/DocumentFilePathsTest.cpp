@@ -29,6 +29,8 @@ TEST (DocumentFilePaths, PathsResolveOnlyInsideTheirSource)
         { "/etc/passwd", {} },
         { "~/secret", {} },
         { "a\\..\\..\\b", {} },
+        { "a//b.wav", {} },
+        { ":custom/My/b.wav/", {} },
     };
     for (const auto& c : cases)
     {

@@ -196,12 +196,21 @@ TEST_F (ContentFolders, PathsResolveOnlyInsideTheirSourceFolder)
     EXPECT_EQ (provider->resolveFile ("1 NOISE/1 Basic/4 Hum 2.wav"),
                downloads.getChildFile ("1 NOISE/1 Basic/4 Hum 2.wav"));
 
+    // The documents' rule: the same paths are refused by `DocumentFilePaths::resolve`.
     for (const auto* path : { ":custom/../secret.wav",
                               ":custom/Field/../../secret.wav",
                               "../outside.wav",
                               "1 NOISE//x.wav",
                               "/etc/passwd",
+                              ":custom//etc/passwd",
+                              ":custom/~/secret.wav",
+                              "~/secret.wav",
+                              ":custom/Field\\..\\..\\secret.wav",
+                              ":custom/./Field/Rain.wav",
+                              ":custom/Field/Rain.wav/",
+                              "C:/secret.wav",
                               ":custom",
+                              ":custom/",
                               ":other/x.wav",
                               "1 NOISE/1 Basic/1 White Noise 110.generated",
                               "" })
