@@ -21,11 +21,16 @@ using Entry = FilePathProvider::Entry;
 class Structorizer
 {
 public:
-    Structorizer (MenuBuilder& builder, const KestrelonFileMenuAutoUpdater::Settings& settings, const Entry* userRoot)
+    Structorizer (FilePathMenuBuilder& builder,
+                  const KestrelonFileMenuAutoUpdater::Settings& settings,
+                  const Entry* userRoot)
         : m_builder (builder)
         , m_settings (settings)
         , m_userRoot (userRoot)
     {
+        // The user's entries and the submenus: files as items, folders as submenus between markers.
+        m_plain.attach (builder);
+        m_plain.setItemIdBase (KestrelonFileMenuAutoUpdater::firstItemId);
     }
 
     void addEntry (const Entry& entry)
@@ -39,7 +44,7 @@ public:
             missingSeen = true;
         }
         else if (entry.index >= 0)
-            m_builder.addItem (entry.name, itemId (entry), {}, true, false);
+            m_builder.addItem (entry.name, m_plain.getItemId (entry), {}, true, false);
         else if (! entry.children.empty())
         {
             startSection (entry.name);
@@ -57,7 +62,7 @@ public:
                     if (grandchild->children.empty() || isMissing (*grandchild))
                         addEntry (*grandchild);
                     else
-                        addSubMenu (*grandchild);
+                        m_plain.addEntry (*grandchild);
                 }
             }
             m_builder.addBottomMarker();
@@ -75,8 +80,6 @@ public:
     bool infoBlockAdded = false;
 
 private:
-    static int itemId (const Entry& entry) { return KestrelonFileMenuAutoUpdater::firstItemId + entry.index; }
-
     /** A library file not downloaded yet, or a library folder with nothing downloaded below it. */
     static bool isMissing (const Entry& entry)
     {
@@ -110,25 +113,6 @@ private:
         infoBlockAdded = true;
     }
 
-    /** A folder as a submenu of its entries (files as items, folders as further submenus). */
-    void addSubMenu (const Entry& folder)
-    {
-        m_builder.beginSubMenu (folder.name);
-        m_builder.addTopMarker();
-        for (const auto* child : folder.children)
-            addPlain (*child);
-        m_builder.addBottomMarker();
-        m_builder.endSubMenu();
-    }
-
-    void addPlain (const Entry& entry)
-    {
-        if (entry.index >= 0)
-            m_builder.addItem (entry.name, itemId (entry), {}, true, false);
-        else if (! entry.children.empty())
-            addSubMenu (entry);
-    }
-
     void addUserRoot (const Entry& root)
     {
         if (missingSeen && ! infoBlockAdded)
@@ -136,28 +120,26 @@ private:
         startSection (m_settings.userTitle);
         m_builder.addSpacer (m_settings.spacer);
         int left = m_settings.userLimit;
-        std::vector<const Entry*> more;
-        for (const auto* child : root.children)
+        std::vector<Entry*> more;
+        for (auto* child : root.children)
         {
             if (left <= 0)
                 more.push_back (child);
             else if (child->fileCount > 0)
             {
-                addPlain (*child);
+                m_plain.addEntry (*child);
                 --left;
             }
         }
         if (more.empty())
             return;
         m_builder.beginSubMenu (m_settings.moreTitle);
-        m_builder.addTopMarker();
-        for (const auto* child : more)
-            addPlain (*child);
-        m_builder.addBottomMarker();
+        m_plain.addEntries (more);
         m_builder.endSubMenu();
     }
 
-    MenuBuilder& m_builder;
+    FilePathMenuBuilder& m_builder;
+    FilePathMenuBuilder::DefaultStructorizer m_plain;
     const KestrelonFileMenuAutoUpdater::Settings& m_settings;
     const Entry* m_userRoot;
     bool m_sectionStarted = false;
@@ -215,7 +197,7 @@ void KestrelonFileMenuAutoUpdater::rebuildMenu()
     using namespace KestrelonFileMenuAutoUpdaterDetail;
     ++m_rebuilds;
     auto& provider = *m_settings.pathProvider;
-    MenuBuilder builder (getServiceProvider(), StyleWrapper());
+    FilePathMenuBuilder builder (getServiceProvider(), StyleWrapper(), provider);
     auto& root = provider.getRoot();
     if (root.children.empty())
         builder.addItem ("Should not be empty at all", 1, {}, true, false);
@@ -289,7 +271,7 @@ bool KestrelonFileMenuAutoUpdater::isFileAvailable (KestrelonFilePathProvider& p
 }
 
 juce::String KestrelonFileMenuAutoUpdater::fileEntryDisplayName (KestrelonFilePathProvider& provider,
-                                                                  const juce::String& value)
+                                                                 const juce::String& value)
 {
     const auto name = value.containsChar ('/') ? value.fromLastOccurrenceOf ("/", false, false) : value;
     const bool user = value.isNotEmpty() && value[0] == provider.getMarkerChar();
@@ -297,7 +279,7 @@ juce::String KestrelonFileMenuAutoUpdater::fileEntryDisplayName (KestrelonFilePa
 }
 
 juce::String KestrelonFileMenuAutoUpdater::currentFileDisplayName (KestrelonFilePathProvider& provider,
-                                                                    const juce::String& value)
+                                                                   const juce::String& value)
 {
     if (provider.isPathOfSource (value, provider.getSettings().sourceName))
         return value.containsChar ('/') ? value.fromFirstOccurrenceOf ("/", false, false) : juce::String();

@@ -146,13 +146,15 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
         if (const auto* colour = hintAttributes.get (hint))
             settings.missingInfoColour = *colour;
     }
-    // A file of the user folder is named in its tip (its path inside the folder: the text after the first "/").
+    // A file of the user folder is named in its tip (its path inside the folder).
     auto tip = [&file, &provider] (const Text& fixed, const Text& custom)
     {
         const auto path = file.getValue();
         if (! provider.isPathOfSource (path, provider.getSettings().sourceName))
             return fixed.value;
-        return TextManager::format (custom, { { "file", path.fromFirstOccurrenceOf ("/", false, false) } });
+        return TextManager::format (
+            custom,
+            { { "file", KestrelonFileMenuAutoUpdater::currentFileDisplayName (provider, path) } });
     };
     settings.availableTip = [tip, &available, &customAvailable] { return tip (available, customAvailable); };
     settings.missingTip = [tip, &missing, &customMissing] { return tip (missing, customMissing); };
