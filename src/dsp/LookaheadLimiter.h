@@ -3,6 +3,7 @@
 #include "dsp/AudioClient.h"
 #include "dsp/LookaheadEnvelope.h"
 #include "dsp/SamplerateListener.h"
+#include "tables/SharedConstants.h"
 
 #include <vector>
 
@@ -45,7 +46,7 @@ public:
     void setRelease() noexcept;
 
     /** The floor of the full-band level the transient detection divides by (1 / 1024). */
-    static constexpr float levelFloor = 0.0009765625f;
+    static constexpr float levelFloor = SharedConstants::oneOver1024;
 
     int getMainDelay() const noexcept { return m_mainDelay; }
     int getShortDelay() const noexcept { return m_shortDelay; }

@@ -3,6 +3,7 @@
 #include "library/DatabaseController.h"
 #include "library/database/DatabaseRows.h"
 #include "library/filter/PresetFilter.h"
+#include "tables/SharedConstants.h"
 #include "ui/factory/SetupProviders.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/BackgroundElements.h"
@@ -83,7 +84,8 @@ PresetPackFilterControl::PresetPackFilterControl (const ServiceProvider& service
 {
     const auto& empty = PresetPackFilterControlDetail::emptyPicture();
     m_pictures[""] = { &empty, &empty };
-    m_pictures["Showcase"] = { &UiResources::find ("lib_showcase.png"), &UiResources::find ("lib_showcase_large.png") };
+    m_pictures[SharedConstants::showcasePackName] = { &UiResources::find ("lib_showcase.png"),
+                                                      &UiResources::find ("lib_showcase_large.png") };
     m_pictures[texts().libraryAllPresetsPack.value] = { &UiResources::find ("lib_all.png"), &UiResources::find ("lib_all_large.png") };
     m_pictures[texts().libraryMyPresetsPack.value] = { &UiResources::find ("lib_user.png"), &UiResources::find ("lib_user_large.png") };
     for (const auto& entry : pictures)

@@ -1,5 +1,6 @@
 #include "ui/kit/TipView.h"
 
+#include "tables/SharedConstants.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/TextElement.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
@@ -52,8 +53,8 @@ void TipViewLayout::layOut()
         return;
 
     const auto* justificationValue = style.get (TipView::justificationAttribute());
-    const auto j =
-        justificationValue != nullptr ? *justificationValue : juce::Justification (juce::Justification::centred);
+    const auto j = justificationValue != nullptr ? *justificationValue
+                                                 : juce::Justification (SharedConstants::defaultJustification);
     const auto W = m_control->getWidth();
     const auto H = m_control->getHeight();
     const auto w = size->width;

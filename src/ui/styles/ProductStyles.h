@@ -285,8 +285,6 @@ public:
     AttributeList createScopeSelectorLabel (FlexerId id, Defs::Band band) const;
     AttributeList createScopeSelectorBack (Corners::Target target) const;
     AttributeList createParameterDot (FlexerId id, Defs::Band band) const;
-    /** The live spectrum behind a module's crossover: a translucent fill and a thin outline in the band's colour. */
-    AttributeList createSpectrumView (FlexerId id, Defs::Band band) const;
 
     // Crossover editor and its spectrum panel.
     AttributeList createBandsplitBand (FlexerId id, Defs::Band band) const;

@@ -1,5 +1,6 @@
 #include "ui/kit/elements/LabelElement.h"
 
+#include "tables/SharedConstants.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 
@@ -70,7 +71,8 @@ void LabelElement::paint (juce::Graphics& g)
     // A text a little too wide for its area is narrowed (down to minimumHorizontalScale) before it is shortened.
     g.drawFittedText (getCurrentText(),
                       getTextArea(),
-                      justification != nullptr ? *justification : juce::Justification (juce::Justification::centred),
+                      justification != nullptr ? *justification
+                                               : juce::Justification (SharedConstants::defaultJustification),
                       1,
                       minimumHorizontalScale);
 }
@@ -86,7 +88,7 @@ std::optional<ElementSize> LabelElement::getPreferredSize() const
                           10000.0f,
                           10000.0f,
                           justification != nullptr ? *justification
-                                                   : juce::Justification (juce::Justification::centred),
+                                                   : juce::Justification (SharedConstants::defaultJustification),
                           10000,
                           1.0f);
     const auto bounds = glyphs.getBoundingBox (0, -1, false);

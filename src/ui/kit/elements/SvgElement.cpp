@@ -1,5 +1,6 @@
 #include "ui/kit/elements/SvgElement.h"
 
+#include "tables/SharedConstants.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
 #include "ui/svg/UiCache.h"
@@ -48,7 +49,7 @@ juce::Rectangle<int> innerArea (const juce::Component& c, const juce::BorderSize
 
 juce::Justification justificationOr (const juce::Justification* j)
 {
-    return j != nullptr ? *j : juce::Justification (juce::Justification::centred);
+    return j != nullptr ? *j : juce::Justification (SharedConstants::defaultJustification);
 }
 } // namespace SvgElementDetail
 

@@ -152,13 +152,6 @@ AttributeList ProductStyles::createParameterDot (FlexerId id, Defs::Band band) c
     return { { SvgBoxAttributes::get().PALETTE, getModuleBandColour (id, band) } };
 }
 
-AttributeList ProductStyles::createSpectrumView (FlexerId id, Defs::Band band) const
-{
-    const auto& view = SpectrumViewAttributes::get();
-    const auto m = getModuleBandColour (id, band);
-    return { { view.COLOUR, m.withMultipliedAlpha (0.22f) }, { view.STROKE, m.withMultipliedAlpha (0.7f) } };
-}
-
 AttributeList ProductStyles::createAudioTriggerPanelTitle() const
 {
     const auto& label = LabelElementAttributes::get();
