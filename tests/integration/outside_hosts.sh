@@ -2,8 +2,10 @@
 # Checks the built bundles with tools from outside the project:
 #   lv2ls/lv2info must find the LV2 with a stereo input and a stereo output,
 #   and the render tool must process a WAV through the VST3 and the LV2
-#   without changing its channels, rate or length.
-# Usage: outside_hosts.sh <artefacts dir> <render tool> <check: lv2|render>
+#   without changing its channels, rate or length; given a factory preset (as
+#   scripts/run's demo is) it must sound that preset, the same in both formats,
+#   and refuse a file that is no state document.
+# Usage: outside_hosts.sh <artefacts dir> <render tool> <check: lv2|render> [<preset archive> <preset name>]
 set -euo pipefail
 
 artefacts=$(cd "$1" && pwd)
@@ -46,6 +48,35 @@ render)
         awk -v d="$difference" 'BEGIN { exit !(d < 0.0001) }' || { echo "at $rate Hz the LV2 render differs from the VST3 render by $difference"; exit 1; }
     done
     echo "render: VST3 and LV2 keep channels, rate and length and render the same sound"
+
+    if [ $# -ge 5 ]; then
+        preset="$scratch/$5"
+        "$(dirname "$0")/../../scripts/lib/factory-preset" "$4" "$5" "$preset"
+        sox -n -r 48000 -b 24 -c 2 "$scratch/in.wav" synth 2 pluck C3 pluck E3 remix 1 2 gain -6
+        "$render" "$artefacts/VST3/Kestrelon 3.vst3" "$scratch/in.wav" "$scratch/plain.wav" > /dev/null
+        for format in vst3 lv2; do
+            if [ "$format" = vst3 ]; then bundle="$artefacts/VST3/Kestrelon 3.vst3"; else bundle="$artefacts/LV2/Kestrelon 3.lv2"; fi
+            "$render" --preset "$preset" "$bundle" "$scratch/in.wav" "$scratch/preset-$format.wav" > /dev/null
+        done
+        # The preset's sound differs from the plain plug-in's by at least a third of the input's level...
+        rms() { sox "$@" -n stat 2>&1 | awk '/RMS *amplitude/ { print $3 }'; }
+        input_rms=$(rms "$scratch/plain.wav")
+        changed=$(rms -m -v 1 "$scratch/preset-vst3.wav" -v -1 "$scratch/plain.wav")
+        awk -v c="$changed" -v i="$input_rms" 'BEGIN { exit !(c > i / 3) }' ||
+            { echo "the preset \"$5\" changes the sound only by $changed RMS (input $input_rms)"; exit 1; }
+        # ...the same in both formats...
+        difference=$(sox -m -v 1 "$scratch/preset-vst3.wav" -v -1 "$scratch/preset-lv2.wav" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+        awk -v d="$difference" 'BEGIN { exit !(d < 0.0001) }' ||
+            { echo "through the preset the LV2 render differs from the VST3 render by $difference"; exit 1; }
+        # ...and a file that is no state document is refused before anything is written.
+        echo "no document" > "$scratch/junk.fxp"
+        if "$render" --preset "$scratch/junk.fxp" "$artefacts/VST3/Kestrelon 3.vst3" "$scratch/in.wav" "$scratch/junk.wav" 2> "$scratch/junk.txt"; then
+            echo "a junk preset was taken"; exit 1
+        fi
+        grep -q "no state document" "$scratch/junk.txt" || { echo "a junk preset is refused without saying why"; exit 1; }
+        [ ! -e "$scratch/junk.wav" ] || { echo "a junk preset still wrote a render"; exit 1; }
+        echo "render: the preset \"$5\" changes the sound by $changed RMS (input $input_rms), the same in VST3 and LV2"
+    fi
     ;;
 *)
     echo "unknown check $check"; exit 2 ;;

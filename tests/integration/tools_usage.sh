@@ -72,7 +72,8 @@ refuses() {
     after=$(find . -path ./home -prune -o -print | sort)
     [ "$code" -eq 2 ] || fail "$name $* exits with $code"
     grep -q "^usage: $name" <<<"$err" || fail "$name $* prints no usage on standard error"
-    [ "$before" = "$after" ] || fail "$name $* wrote $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+    [ "$before" = "$after" ] ||
+        fail "$name $* wrote $(comm -13 <(echo "$before") <(echo "$after") | wc -l) files and folders, first $(comm -13 <(echo "$before") <(echo "$after") | head -1)"
     find . -mindepth 1 -maxdepth 1 ! -name home -exec rm -rf {} +
 }
 
