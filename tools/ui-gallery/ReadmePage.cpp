@@ -7,8 +7,8 @@
 #include "ui/editor/AudioEditor.h"
 #include "ui/kit/TimerSlaves.h"
 
-// The picture at the top of the README: the whole editor as a host shows it, with a short chain (Filter, Drive,
-// Reverb, Width) and the Filter's editor open on its drawn cutoff wave. `scripts/readme-picture` copies it into docs/.
+// The picture at the top of the README: the whole editor as a host shows it, with a short chain (Filter, Reverb,
+// Width, Drive) and the Filter's editor open on its drawn cutoff wave. `scripts/readme-picture` copies it into docs/.
 
 namespace ReadmePage
 {
@@ -21,7 +21,7 @@ std::vector<GalleryPicture> render (GallerySession& session)
         return {};
 
     const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
-    for (const auto id : { FilterFlexerId, DriveFlexerId, ReverbFlexerId, WidthFlexerId })
+    for (const auto id : { FilterFlexerId, ReverbFlexerId, WidthFlexerId, DriveFlexerId })
     {
         auto* module = state->getFlexerState (id);
         module->on.set (true, edit);
