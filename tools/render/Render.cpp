@@ -96,7 +96,7 @@ bool restoreDocument (juce::AudioPluginInstance& plugin, const juce::MemoryBlock
     }
 
     auto turtle = current.toString();
-    const auto literal = findTurtleLiteral (turtle, "#StateString>");
+    const auto literal = findTurtleLiteral (turtle, "StateString>");
     if (literal.isEmpty())
     {
         error = "the " + format + " host keeps no state string for the preset";
