@@ -7,6 +7,8 @@
 #include "ScreenPixels.h"
 #include "support/BuiltPlugins.h"
 #include "support/MessageLoop.h"
+#include "ui/texts/TextManager.h"
+#include "ui/texts/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -57,17 +59,72 @@ TEST_F (StandaloneEditorTest, TheStandaloneOpensAWindowWithTheProductsEditorAndI
     ChildProgram::waitFor (
         [&]
         {
-            logo = ScreenPixels::read (window.id, border + LogoPixels::x, editorTop + LogoPixels::y, LogoPixels::width,
+            logo = ScreenPixels::read (window.id,
+                                       border + LogoPixels::x,
+                                       editorTop + LogoPixels::y,
+                                       LogoPixels::width,
                                        LogoPixels::height);
             return LogoPixels::countOrange (logo) > LogoPixels::drawnCount || ! application.running();
         },
         TestSupport::generousWaitMs);
     ASSERT_FALSE (logo.empty()) << "the screen could be read; " << output();
     EXPECT_GT (LogoPixels::countOrange (logo), LogoPixels::drawnCount) << "the product logo is drawn in the top bar";
-    const auto below = ScreenPixels::read (window.id, border + LogoPixels::x, editorTop + 300, LogoPixels::width,
-                                           LogoPixels::height);
+    const auto below =
+        ScreenPixels::read (window.id, border + LogoPixels::x, editorTop + 300, LogoPixels::width, LogoPixels::height);
     EXPECT_LT (LogoPixels::countOrange (below), LogoPixels::drawnCount) << "and not everywhere";
 
     // Asked to end, the application goes.
     EXPECT_TRUE (application.terminate()) << output();
+}
+
+// JUCE's own reader opens the application's settings file at every start, and its XML parser loops for ever on an
+// entity that names others. Such a file is kept aside unread, whole; the application starts with its defaults, opens
+// its window and says so once: the next start finds nothing to tell.
+TEST_F (StandaloneEditorTest, ASettingsFileJucesReaderCannotReadSafelyIsKeptAsideAndTheWindowOpens)
+{
+    const auto executable = BuiltPlugins::getStandaloneExecutable();
+    ASSERT_TRUE (executable.existsAsFile()) << executable.getFullPathName();
+
+    // The test's private home is the child's.
+    const juce::File settings ("~/.config/Kestrelon 3.settings");
+    const auto folder = settings.getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto keptFiles = [&] { return folder.findChildFiles (juce::File::findFiles, false, "Kestrelon 3-*"); };
+    for (const auto& stale : keptFiles())
+        stale.deleteFile();
+    const juce::String loop = "<?xml version=\"1.0\"?><!DOCTYPE <PROPERTIES [<!ENTITY a \"&b;&b;&b;\">]>>"
+                              "<PROPERTIES><VALUE name=\"x\" val=\"&a;\"/></PROPERTIES>";
+    ASSERT_TRUE (settings.replaceWithText (loop));
+
+    auto& catalogue = texts();
+    if (! catalogue.isLoaded())
+        catalogue.initialise (TextSource{}, false);
+    const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("standalone.log");
+
+    for (const bool first : { true, false })
+    {
+        SCOPED_TRACE (first ? "the start that finds the file" : "the next start");
+        ChildProgram application (executable, {}, log);
+        ASSERT_TRUE (application.started());
+        const auto output = [&] { return "the application's output:\n" + log.loadFileAsString().toStdString(); };
+
+        const auto window = application.waitForWindow ("Kestrelon 3", TestSupport::generousWaitMs);
+        ASSERT_TRUE (application.running()) << "the application ended on its own; " << output();
+        ASSERT_NE (window.id, 0u) << "no window of the application on the screen; " << output();
+
+        const auto kept = keptFiles();
+        ASSERT_EQ (kept.size(), 1) << "kept aside once, beside itself";
+        EXPECT_EQ (kept[0].loadFileAsString(), loop) << "whole";
+        const auto notice =
+            TextManager::format (catalogue.standaloneSettingsKeptAside, { { "file", kept[0].getFullPathName() } });
+        // What the editor's dialog shows, the application also writes to its output.
+        const auto firstLine = notice.upToFirstOccurrenceOf ("\n", false, false);
+        ChildProgram::waitFor ([&] { return ! first || log.loadFileAsString().contains (firstLine); },
+                               TestSupport::generousWaitMs);
+        int told = 0;
+        for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+            told += line == firstLine ? 1 : 0;
+        EXPECT_EQ (told, first ? 1 : 0) << output();
+        EXPECT_TRUE (application.terminate()) << output();
+    }
 }

@@ -441,6 +441,8 @@ public:
     Text libraryWriteWaiting{ *this, "libraryWriteWaiting" };
     Text libraryFolderNotMade{ *this, "libraryFolderNotMade", { "folder", "reason" } };
     Text libraryFileNotWritten{ *this, "libraryFileNotWritten", { "folder", "reason" } };
+    Text standaloneSettingsKeptAside{ *this, "standaloneSettingsKeptAside", { "file" } };
+    Text standaloneSettingsNotUsed{ *this, "standaloneSettingsNotUsed", { "file" } };
     Text lfoTriggerIndicator{ *this, "lfoTriggerIndicator" };
 };
 

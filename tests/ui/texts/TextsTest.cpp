@@ -51,6 +51,8 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "libraryKeptAside", { "file" } },
     { "libraryFolderNotMade", { "folder", "reason" } },
     { "libraryFileNotWritten", { "folder", "reason" } },
+    { "standaloneSettingsKeptAside", { "file" } },
+    { "standaloneSettingsNotUsed", { "file" } },
 };
 
 std::set<juce::String> declaredNames (const Text& text)
@@ -63,7 +65,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 411u);
+    ASSERT_EQ (members.size(), 413u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
@@ -169,6 +171,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 411u);
+    EXPECT_EQ (texts().getTexts().size(), 413u);
 }
 } // namespace
