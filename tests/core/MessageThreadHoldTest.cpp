@@ -119,7 +119,8 @@ TEST (MessageThreadHold, AHoldGivesUpSoonOnAMessageThreadThatWaitsInsideAHostCal
     host->finish();
 
     EXPECT_FALSE (host->held.load());
-    EXPECT_LT (host->waitedMs.load(), 100.0);
+    // Without giving up, the two threads would wait for each other until the last resort.
+    EXPECT_LT (host->waitedMs.load(), TestSupport::faultSeparatingBoundMs (MessageThreadHold::lastResortWaitMs));
     EXPECT_LT (MessageThreadHold::getMillisecondsInsideHostCall(), 0) << "the mark ends with the call";
 }
 
@@ -168,6 +169,8 @@ TEST (MessageThreadHold, AMessageThreadBackFromASlowHostCallWaitsForTheHostThrea
 // message thread after a short try for its lock, and the plug-in's jobs that come meanwhile wait until it releases.
 TEST (MessageThreadHold, AHoldForLifetimeStandsInBesideAJobNotThePluginsAndKeepsThePluginsJobsAway)
 {
+    // Long enough that a hold that waited for it stands out from a loaded machine's delays.
+    constexpr int foreignJobMs = 3000;
     std::atomic<bool> foreignStarted{ false }, released{ false }, done{ false };
     std::atomic<bool> pluginsJobRanWhileStoodIn{ false }, pluginsJobRan{ false };
     std::atomic<double> waitedMs{ -1.0 };
@@ -176,7 +179,7 @@ TEST (MessageThreadHold, AHoldForLifetimeStandsInBesideAJobNotThePluginsAndKeeps
         [&]
         {
             foreignStarted = true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (400));
+            std::this_thread::sleep_for (std::chrono::milliseconds (foreignJobMs));
         });
     juce::MessageManager::callAsync (
         [&]
@@ -196,7 +199,7 @@ TEST (MessageThreadHold, AHoldForLifetimeStandsInBesideAJobNotThePluginsAndKeeps
             waitedMs = millisecondsSince (start);
             standingIn = messageThread.isStandingIn();
             // Past the end of the foreign job: the plug-in's job behind it must still wait.
-            std::this_thread::sleep_for (std::chrono::milliseconds (700));
+            std::this_thread::sleep_for (std::chrono::milliseconds (foreignJobMs + 300));
             released = true;
             messageThread.release();
             done = true;
@@ -205,7 +208,7 @@ TEST (MessageThreadHold, AHoldForLifetimeStandsInBesideAJobNotThePluginsAndKeeps
     host.join();
 
     EXPECT_TRUE (standingIn.load());
-    EXPECT_LT (waitedMs.load(), 100.0);
+    EXPECT_LT (waitedMs.load(), TestSupport::faultSeparatingBoundMs (foreignJobMs)) << "waited for the foreign job";
     EXPECT_GE (waitedMs.load(), (double) MessageThreadHold::lifetimeLockWaitMs - 5.0) << "tried the lock first";
     EXPECT_TRUE (pluginsJobRan.load());
     EXPECT_FALSE (pluginsJobRanWhileStoodIn.load()) << "the plug-in's job ran beside the host thread";

@@ -22,12 +22,16 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
+/** How long a host's side of a call waits for the host's lock before it gives up: a host thread's call that waited
+    for the message thread standing there would take that long. */
+constexpr int hostPatienceMs = 3000;
+
 /** A host's side of the plug-in's callbacks: each takes the host's own lock, as a host guards its parameter model.
     A callback that has not got it after `patience` gives up, and so does every later one. */
 struct LockingHostListener final : juce::AudioProcessorListener
 {
     explicit LockingHostListener (std::timed_mutex& hostLock,
-                                  std::chrono::milliseconds patienceToWait = std::chrono::seconds (3))
+                                  std::chrono::milliseconds patienceToWait = std::chrono::milliseconds (hostPatienceMs))
         : lock (hostLock)
         , patience (patienceToWait)
     {
@@ -176,9 +180,11 @@ juce::MemoryBlock documentWithRandomHostValues (unsigned seed)
     return document;
 }
 
-/** How long a save, restore, rename or program-name call from a host thread may take, whatever the message thread
-    does meanwhile: 100 ms, stretched only in a sanitized run, whose every call is several times slower. */
-const double stateCallBoundMs = 100.0 * TestSupport::timeLimitScale();
+/** What a save, restore, rename, program-name, preparation, construction or take-down call from a host thread is
+    allowed beyond its own work, whatever the message thread does meanwhile: far less than a wait for the message
+    thread, whatever the machine's load (the product's own figure for state calls, 100 ms, is the latency
+    benchmark's). */
+const double hostThreadCallBoundMs = TestSupport::faultSeparatingBoundMs (hostPatienceMs);
 
 using TestSupport::millisecondsOf;
 
@@ -306,7 +312,7 @@ TEST (ProcessorHostThreads, APrepareCallFromAHostThreadThatHoldsTheHostsLockNeve
     hostThread.join();
     instance.processor->removeListener (&host);
 
-    EXPECT_LT (prepareMs.load(), 100.0);
+    EXPECT_LT (prepareMs.load(), hostThreadCallBoundMs);
     EXPECT_EQ (host.timedOut.load(), 0) << "the edit's host callback got the host's lock";
     EXPECT_GT (takenByEdit, 0) << "the edit reached the host";
 }
@@ -362,8 +368,8 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadThatHoldsTheHostsLockNeverW
     instance.processor->removeListener (&host);
 
     // A wait for the message thread would last until the edit's callback gives up on the host's lock after 3 s.
-    EXPECT_LT (saveMs.load(), stateCallBoundMs);
-    EXPECT_LT (restoreMs.load(), stateCallBoundMs);
+    EXPECT_LT (saveMs.load(), hostThreadCallBoundMs);
+    EXPECT_LT (restoreMs.load(), hostThreadCallBoundMs);
     EXPECT_GT (saved.getSize(), 0u);
     EXPECT_EQ (host.timedOut.load(), 0) << "the edit's host callback got the host's lock";
     EXPECT_GT (takenByEdit, 0) << "the edit reached the host";
@@ -447,7 +453,8 @@ TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadRetur
         ASSERT_GT (changed, 100) << "the document changes values";
         ParameterChangeCounter host (*instance.processor);
 
-        BusyMessageThread busy (1500);
+        // Busy for twice the bound: a restore that waited for it would take that long.
+        BusyMessageThread busy (hostPatienceMs);
         std::atomic<bool> busyWhenRestored{ false }, done{ false };
         std::atomic<double> restoreMs{ -1.0 };
         std::vector<float> readBack;
@@ -469,7 +476,7 @@ TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadRetur
                   << " ms\n";
 
         EXPECT_TRUE (busyWhenRestored.load()) << "the restore waited for the busy message thread";
-        EXPECT_LT (restoreMs.load(), stateCallBoundMs);
+        EXPECT_LT (restoreMs.load(), hostThreadCallBoundMs);
         EXPECT_EQ (countDifferences (readBack, expected), 0) << "host values read right after the restore";
         EXPECT_EQ (countDifferences (valuesAfterRestoring (saved), expected), 0) << "document saved right after it";
 
@@ -540,8 +547,8 @@ TEST (ProcessorHostThreads, AListenerRemovedFromAHostThreadWhileATickReportsARes
     hostThread.join();
     settle (instance);
     instance.processor->removeListener (&staying);
-    std::cout << "a listener removed during the hand-over's report: " << reportsWhenRemoving.load() << " of "
-              << changed << " values reported then, " << reportsWhenRemoved.load() << " when the removal returned\n";
+    std::cout << "a listener removed during the hand-over's report: " << reportsWhenRemoving.load() << " of " << changed
+              << " values reported then, " << reportsWhenRemoved.load() << " when the removal returned\n";
 
     EXPECT_GT (reportsWhenRemoving.load(), 0) << "the tick's report had begun";
     EXPECT_GE (reportsWhenRemoved.load(), changed) << "the listener list changed while the report walked it";
@@ -644,7 +651,7 @@ TEST (ProcessorHostThreads, StateCallsFromAHostThreadNeverWaitForAMessageThreadI
     for (const auto ms : { saveMs.load(), restoreMs.load(), savedAfterMs.load(), renameMs.load() })
     {
         EXPECT_GE (ms, 0.0);
-        EXPECT_LT (ms, stateCallBoundMs);
+        EXPECT_LT (ms, hostThreadCallBoundMs);
     }
     EXPECT_EQ (host.timedOut.load(), 0) << "the message thread's call got the host's lock";
     EXPECT_GT (savedBefore.getSize(), 0u);
@@ -739,8 +746,9 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
                 if (pluginsJob)
                     job.emplace();
                 started = true;
-                // Far longer than the hold's patience for the message manager lock and a take-down together.
-                std::this_thread::sleep_for (std::chrono::milliseconds (1000));
+                // Far longer than the hold's patience for the message manager lock and a take-down together, and
+                // twice the bound on what a take-down beside it waits.
+                std::this_thread::sleep_for (std::chrono::milliseconds (hostPatienceMs));
                 ended = true;
             });
         std::thread hostThread (
@@ -773,8 +781,8 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
         EXPECT_EQ (endedWhenDestroyed.load(), pluginsJob);
         if (! pluginsJob)
         {
-            EXPECT_LT (holdMs.load(), 100.0) << "waited for the message thread";
-            EXPECT_LT (destroyMs.load(), aloneMs + 500.0) << "waited for the message thread";
+            EXPECT_LT (holdMs.load(), hostThreadCallBoundMs) << "waited for the message thread";
+            EXPECT_LT (destroyMs.load(), aloneMs + hostThreadCallBoundMs) << "waited for the message thread";
         }
     }
 }
@@ -804,7 +812,7 @@ TEST (ProcessorHostThreads, DestroyingAnotherInstanceWhileOnesTickWaitsInsideAHo
     std::cout << "beside another instance's tick inside a host call: the take-down took " << seen.takeDownMs << " ms\n";
 
     EXPECT_TRUE (seen.reportWaited) << "the tick's report waited for the host's lock";
-    EXPECT_LT (seen.takeDownMs, 1000.0) << "waited for the other instance's host call";
+    EXPECT_LT (seen.takeDownMs, hostThreadCallBoundMs) << "waited for the other instance's host call";
     EXPECT_EQ (host.timedOut.load(), 0) << "the tick's report got the host's lock";
     EXPECT_EQ (countDifferences (hostValues (*reporting.processor), expected), 0) << "the restore went through";
 }
@@ -939,7 +947,7 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadThatHoldsTheHostsLockAfterA
     TestSupport::runMessageLoopUntil ([&] { return done.load(); });
     hostThread.join();
 
-    EXPECT_LT (destroyMs.load(), 1000.0);
+    EXPECT_LT (destroyMs.load(), hostThreadCallBoundMs);
     EXPECT_GT (takenByAudio, 0) << "the button's value reached the host from the audio thread";
     EXPECT_EQ (host.timedOut.load(), 0) << "no report waited for the host's lock";
 }
@@ -1065,10 +1073,10 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
     EXPECT_TRUE (reportWaited.load()) << "the latency's report reached the host's side";
     EXPECT_FALSE (restarter.insidePluginsCall.load());
     EXPECT_NE (built, nullptr);
-    EXPECT_LT (holdMs.load(), 100.0) << "what construction and take-down wait for the message thread";
+    EXPECT_LT (holdMs.load(), hostThreadCallBoundMs) << "what construction and take-down wait for the message thread";
     // Building and taking down vary with the machine's load by themselves; before, they waited seconds.
-    EXPECT_LT (buildMs.load(), 1000.0 + aloneMs.load());
-    EXPECT_LT (destroyMs.load(), 1000.0 + destroyAloneMs);
+    EXPECT_LT (buildMs.load(), hostThreadCallBoundMs + aloneMs.load());
+    EXPECT_LT (destroyMs.load(), hostThreadCallBoundMs + destroyAloneMs);
     EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 0; }));
     EXPECT_EQ (host.timedOut.load(), 0) << "the report got the host's lock";
     built.reset();

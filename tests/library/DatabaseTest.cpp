@@ -1,6 +1,8 @@
+#include "library/database/Database.h"
 #include "library/database/DatabaseRows.h"
 #include "library/database/LibraryTables.h"
 #include "library/filter/DatabaseColumnFilters.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -413,8 +415,8 @@ TEST (DatabaseBusy, ALockedLibraryGivesUpWithinTheStatementBudgetWithTheErrorTex
             const auto start = juce::Time::getMillisecondCounterHiRes();
             EXPECT_EQ (c.run(), SQLITE_BUSY);
             const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-            // About 4 s of attempts and waits, never 5 s per attempt.
-            EXPECT_LT (elapsed, 5000.0);
+            // About 4 s of attempts and waits, never 5 s per attempt (at least two attempts: 10 s).
+            EXPECT_LT (elapsed, 2.0 * Database::statementBudgetMilliseconds * TestSupport::timeLimitScale());
             EXPECT_GT (elapsed, 1000.0) << "it does try again for a while";
             EXPECT_EQ (reports, juce::StringArray ("database is locked")) << "reported once";
         }
@@ -457,7 +459,8 @@ TEST (DatabaseBusy, AShortWaitReadGivesUpWithinFiftyMillisecondsAndReportsNothin
         worker.join();
         ASSERT_TRUE (rows.isError());
         EXPECT_TRUE (rows.getError().isBusy());
-        EXPECT_LT (elapsed, 250.0);
+        // 50 ms (the latency benchmark's figure); a read that waited would take a statement's budget.
+        EXPECT_LT (elapsed, TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds));
     }
 
     // Another process holds the file.
@@ -466,7 +469,7 @@ TEST (DatabaseBusy, AShortWaitReadGivesUpWithinFiftyMillisecondsAndReportsNothin
         const auto [rows, elapsed] = readShortly();
         ASSERT_TRUE (rows.isError());
         EXPECT_TRUE (rows.getError().isBusy());
-        EXPECT_LT (elapsed, 250.0);
+        EXPECT_LT (elapsed, TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds));
         EXPECT_TRUE (fixture.waits.empty()) << "tried once";
     }
 

@@ -1,6 +1,7 @@
 #include "LibraryTestSupport.h"
 #include "core/EventFactory.h"
 #include "library/PresetManager.h"
+#include "library/database/Database.h"
 #include "support/MessageLoop.h"
 #include "support/library/LibraryHolders.h"
 #include "ui/editor/LibraryDownloadCheck.h"
@@ -37,7 +38,10 @@ TEST (DownloadHandler, TheEditorsFirstCheckBesideAnotherProcesssWriteNeitherWait
     done = LibraryDownloadCheck::run (provider);
     const auto took = juce::Time::getMillisecondCounterHiRes() - start;
     std::printf ("the editor's first download check beside another process's write took %.0f ms\n", took);
-    EXPECT_LT (took, 200.0) << "the message thread waits at most 50 ms for the library";
+    // The message thread waits at most 50 ms for the library (the latency benchmark's figure); one that waited for
+    // the lock would take a statement's whole budget.
+    EXPECT_LT (took, TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds))
+        << "waited for the lock";
     EXPECT_FALSE (done) << "the check is still to be made";
     EXPECT_EQ (collecting->getCollectedCount(), reported) << "nothing is reported for a library that is only busy";
 

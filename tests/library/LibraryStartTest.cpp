@@ -4,6 +4,8 @@
 #include "library/DatabaseInitializer.h"
 #include "library/LibraryUpgrade.h"
 #include "library/PresetManager.h"
+#include "library/database/Database.h"
+#include "support/MessageLoop.h"
 #include "support/core/CoreSharedServices.h"
 #include "support/engine/ProductTestInstance.h"
 #include "support/library/LibraryHolders.h"
@@ -275,8 +277,8 @@ TEST (LibraryStart, AStartWhileAnotherProcessWritesToTheLibraryNeitherWaitsNorRe
     services.drain();
 
     std::printf ("a start beside another process's write took %.0f ms\n", took);
-    // A hang guard: a start that waits for the lock takes the statement budget of seconds for each change it tries.
-    EXPECT_LT (took, 1000.0);
+    // A start that waits for the lock takes the statement budget of seconds for each change it tries.
+    EXPECT_LT (took, TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds));
     EXPECT_TRUE (services.errors->texts.empty()) << services.errors->texts.front();
     EXPECT_EQ (query (file, "SELECT kind, path, downloaded FROM files1 ORDER BY rowid;"), before);
 }
@@ -668,7 +670,8 @@ TEST (LibraryStart, ANamedPipeAtTheSharedMemoryFilesPlaceCostsAStartNothing)
     const auto took = juce::Time::getMillisecondCounterHiRes() - start;
     services.drain();
     std::printf ("a start with a named pipe as its shared-memory file took %.0f ms\n", took);
-    EXPECT_LT (took, 1000.0);
+    // Opening the pipe would wait for ever.
+    EXPECT_LT (took, TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds));
     EXPECT_EQ (hashes, factory().hashes);
     EXPECT_TRUE (services.errors->texts.empty()) << services.errors->texts.front();
 }

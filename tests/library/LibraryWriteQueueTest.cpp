@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 #include "library/DatabaseController.h"
+#include "library/database/Database.h"
 #include "support/MessageLoop.h"
 #include "support/library/LibraryHolders.h"
 
@@ -68,8 +69,8 @@ TEST (LibraryWrites, EditsBesideAnotherProcesssWriteReturnAtOnceAndLandInOrderOn
         Outcome outcome{};
         const auto ms = millisecondsOf ([&] { outcome = entry.second(); });
         std::printf ("%s beside another process's write returned in %.1f ms\n", what, ms);
-        // A hang guard: a write that waits for the lock takes the statement's budget of seconds.
-        EXPECT_LT (ms, 500.0) << what;
+        // A write that waits for the lock takes the statement's budget of seconds.
+        EXPECT_LT (ms, TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds)) << what;
         EXPECT_EQ (outcome, Outcome::pending) << what;
     }
     EXPECT_EQ (controller.getWrites().getNumPending(), 6);
@@ -110,8 +111,11 @@ TEST (LibraryWrites, AnEditHeldPastTheGiveUpTimeIsReportedOnceAndTheNextOneStill
     const auto ms =
         millisecondsOf ([&] { ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! told.empty(); })); });
     std::printf ("an edit held past a give-up time of 400 ms was reported after %.0f ms\n", ms);
-    // The retries and the report wait no longer for the held connection than the retries' own pace.
-    EXPECT_LT (ms, 400.0 + 2 * LibraryWriteQueue::retryMilliseconds + 500.0);
+    // The retries and the report wait no longer for the held connection than the retries' own pace; a retry that
+    // waited for it would take a statement's budget.
+    EXPECT_LT (ms,
+               400.0 + 2 * LibraryWriteQueue::retryMilliseconds
+                   + TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds));
     EXPECT_EQ (told, std::vector<bool>{ false });
     EXPECT_EQ (library.errors.size(), 1) << "reported like a statement out of its budget";
     EXPECT_EQ (writes.getNumPending(), 0);

@@ -1,6 +1,7 @@
 #include "library/PresetManager.h"
 #include "LibraryTestSupport.h"
 #include "library/LibraryDataFiles.h"
+#include "library/database/Database.h"
 #include "library/database/DatabaseRows.h"
 #include "support/ChildRoles.h"
 #include "support/MessageLoop.h"
@@ -175,13 +176,14 @@ TEST (PresetManager, APresetSavedWhileTheLibraryIsHeldUntilTheInstanceClosesLand
         EXPECT_EQ (added.first, PresetManager::AddStatus::queued);
         hash = added.second;
         // The instance closes while the library is still held: its last try is brief and reported nowhere, since
-        // the note lands the row later (a try with a statement's budget held the host's close up for 4 s). The bound
-        // is half that budget: the whole take-down is in it, 0.2 to 0.4 s here, over 1 s on a loaded machine.
+        // the note lands the row later (a try with a statement's budget held the host's close up for 4 s, on top of
+        // the take-down). The bound is that budget: the whole take-down is in it, 0.2 to 0.4 s here, 1.9 s at a load
+        // of 37 on 8 cores.
         const auto start = juce::Time::getMillisecondCounterHiRes();
         instance.processor.reset();
         const auto took = juce::Time::getMillisecondCounterHiRes() - start;
         std::printf ("closing beside a held library with a save waiting took %.0f ms\n", took);
-        EXPECT_LT (took, Database::statementBudgetMilliseconds / 2 * TestSupport::timeLimitScale());
+        EXPECT_LT (took, Database::statementBudgetMilliseconds * TestSupport::timeLimitScale());
         other.release();
     }
     ASSERT_TRUE (presetDataFilePath (home.folder, hash).existsAsFile());

@@ -2,6 +2,7 @@
 
 #include "document/PluginStateMetaData.h"
 #include "library/PresetManager.h"
+#include "library/database/Database.h"
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
 
@@ -162,7 +163,9 @@ TEST (ProgramTag, ARestoreThatFindsTheLibraryBusyDoesNotWaitForItAndCompletesLat
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     f.load ("*|" + programTagHash + "|NORMAL|Drums");
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 250.0) << "the load did not wait for the lock";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start,
+               TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds))
+        << "the load did not wait for the lock";
     EXPECT_NE (f.manager.getCurrentPresetHash().getValue(), programTagHash);
     release = true;
     worker.join();

@@ -662,7 +662,7 @@ int threadsNamed (const juce::String& name)
 }
 } // namespace
 
-TEST (SyncThread, ClosingThePluginDuringASilentOrTricklingTransferReturnsWithinASecondAndLeavesNoWorker)
+TEST (SyncThread, ClosingThePluginDuringASilentOrTricklingTransferDoesNotWaitForItAndLeavesNoWorker)
 {
     struct Case
     {
@@ -703,7 +703,8 @@ TEST (SyncThread, ClosingThePluginDuringASilentOrTricklingTransferReturnsWithinA
         const auto started = juce::Time::getMillisecondCounter();
         processor.reset();
         const auto took = juce::Time::getMillisecondCounter() - started;
-        EXPECT_LT (took, 1000u);
+        // A close that waited for the transfer would wait for its timeout without progress, or for ever.
+        EXPECT_LT (took, TestSupport::faultSeparatingBoundMs (WebThread::Timing{}.noProgressTimeout));
         RecordProperty (juce::String (c.name).replaceCharacter (' ', '_').toStdString(), static_cast<int> (took));
         std::cout << "closing during " << c.name << ": " << took << " ms" << std::endl;
         EXPECT_EQ (WorkerHandler::releaseParkedWorkers(), 0) << "no worker is left behind";

@@ -16,7 +16,20 @@ constexpr int generousWaitMs = 30000;
 inline double timeLimitScale()
 {
     return juce::jmax (
-        1.0, juce::SystemStats::getEnvironmentVariable ("KESTRELON_TEST_TIMEOUT_SCALE", "1").getDoubleValue());
+        1.0,
+        juce::SystemStats::getEnvironmentVariable ("KESTRELON_TEST_TIMEOUT_SCALE", "1").getDoubleValue());
+}
+
+/** The bound a test asserts on a call that must not wait for what takes seconds or for ever (the message thread
+    behind a host's lock, a held library's statement budget, a last resort, a slow name lookup): half the time the
+    fault would take (`faultMs`), stretched in a sanitized run. A machine loaded far beyond CI's stays well below it
+    (a state call of a few milliseconds idle took up to 639 ms at a load of 37 on 8 cores), the fault well above it.
+    The product's own figures (a state call from a host thread within 100 ms, the message thread waiting at most
+    50 ms for the library, a take-down within 1 s beside a slow name lookup) are speed, not behaviour: the latency
+    benchmark measures them. */
+inline double faultSeparatingBoundMs (double faultMs)
+{
+    return faultMs / 2.0 * timeLimitScale();
 }
 
 /** How long `call` takes, in milliseconds. */
@@ -31,9 +44,9 @@ double millisecondsOf (Call&& call)
 /** Runs the message loop until `done` holds or `timeoutMs` passed; true when it held. */
 inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = generousWaitMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-    while (!done())
+    while (! done())
     {
         if ((juce::int32) (juce::Time::getMillisecondCounter() - end) >= 0)
             return false;

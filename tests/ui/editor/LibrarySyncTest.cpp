@@ -3,28 +3,29 @@
 #include "support/engine/ProductTestInstance.h"
 #include "support/ui/KitTestEditor.h"
 
+#include "engine/KestrelonFilePathProvider.h"
+#include "engine/NoiseFlexerNoiseDefinition.h"
 #include "library/LibraryDataFiles.h"
 #include "library/PresetManager.h"
 #include "library/browser/LibraryView.h"
 #include "library/browser/PresetBrowserControl.h"
 #include "library/browser/PresetLine.h"
 #include "library/browser/PresetTableView.h"
+#include "library/database/Database.h"
 #include "library/database/TemporaryTableHandler.h"
 #include "library/sync/DownloadHandler.h"
 #include "library/sync/SyncThread.h"
 #include "library/sync/WebProtocol.h"
+#include "model/FlexerCatalogue.h"
+#include "model/PluginState.h"
 #include "ui/editor/AudioEditor.h"
 #include "ui/kit/SearchControl.h"
+#include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/kit/menus/SelectControl.h"
-#include "ui/kit/UiKeys.h"
 #include "ui/modules/ModuleFlexerUis.h"
-#include "engine/KestrelonFilePathProvider.h"
 #include "ui/texts/Texts.h"
-#include "engine/NoiseFlexerNoiseDefinition.h"
-#include "model/FlexerCatalogue.h"
-#include "model/PluginState.h"
 
 #include <gtest/gtest.h>
 
@@ -122,9 +123,10 @@ struct LibrarySyncFixture : ::testing::Test
 {
     LibrarySyncFixture()
     {
-        editor = std::make_unique<AudioEditor> (
-            *instance.processor,
-            [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
+        editor = std::make_unique<AudioEditor> (*instance.processor,
+                                                [] (juce::Point<int>) {
+                                                    return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 });
+                                                });
         EXPECT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getLibraryView() != nullptr; }));
         editor->setVisible (true);
         view = editor->getLibraryView();
@@ -207,16 +209,20 @@ TEST_F (LibrarySyncFixture, TheSyncButtonRunsAPassAndThePresetTheServiceAddsAppe
     ASSERT_EQ (packs.size(), 1u);
     const auto pack = packs[0][0];
     const auto dumpFile = server.folder().getChildFile ("dump.txt");
-    dumpFile.replaceWithText (dumpOf (
-        database(),
-        { { "presets",
-            { { "hash", arrivalHash }, { "name", "Loopback Arrival" }, { "author", "Brellinox" }, { "liked", "0" },
-              { "version", "74" }, { "custom", "drive" } } },
-          { "pack_positions", { { "preset", arrivalHash }, { "pack", pack }, { "position", "999" } } } }));
+    dumpFile.replaceWithText (
+        dumpOf (database(),
+                { { "presets",
+                    { { "hash", arrivalHash },
+                      { "name", "Loopback Arrival" },
+                      { "author", "Brellinox" },
+                      { "liked", "0" },
+                      { "version", "74" },
+                      { "custom", "drive" } } },
+                  { "pack_positions", { { "preset", arrivalHash }, { "pack", pack }, { "position", "999" } } } }));
     const auto filesFile = server.folder().getChildFile ("files.json");
     filesFile.replaceWithText (juce::JSON::toString (object ({ { arrivalHash, arrivalLine } })));
-    server.setScenario (object ({ { "db_file", dumpFile.getFullPathName() },
-                                  { "files_file", filesFile.getFullPathName() } }));
+    server.setScenario (
+        object ({ { "db_file", dumpFile.getFullPathName() }, { "files_file", filesFile.getFullPathName() } }));
 
     manager().getPresetFilter().m_packFilter.set ({ PackFilter::ALL, {} });
     manager().getPresetFilter().m_searchText.set ("Loopback Arrival");
@@ -314,7 +320,8 @@ TEST_F (LibrarySyncFixture, TheNoiseMenuListsTheLibrarysFilesAndOneASyncFetchedC
     const juce::String wind ("2 TEXTURE/03 Field/10 Wind 48k.wav");
     // The Noise module alone in the chain, its editor shown as the module line shows it.
     ProductTestInstance::showOnly (instance.message(), NoiseFlexerId);
-    instance.message().selectedSection.set (SectionId{ NoiseFlexerId, getFlexerConfig (NoiseFlexerId).mainSectionIndex });
+    instance.message().selectedSection.set (
+        SectionId{ NoiseFlexerId, getFlexerConfig (NoiseFlexerId).mainSectionIndex });
     editor->timerCallback();
     auto* menu = fileMenuOf (editor->getFlexerUi());
     ASSERT_NE (menu, nullptr);
@@ -349,8 +356,9 @@ TEST_F (LibrarySyncFixture, TheNoiseMenuListsTheLibrarysFilesAndOneASyncFetchedC
     const auto bytes = sineWav (24000);
     const auto dumpFile = server.folder().getChildFile ("dump.txt");
     dumpFile.replaceWithText (dumpOf (database(), {}));
-    server.setScenario (object ({ { "db_file", dumpFile.getFullPathName() },
-                                  { "downloads", object ({ { wind, juce::Base64::toBase64 (bytes.getData(), bytes.getSize()) } }) } }));
+    server.setScenario (
+        object ({ { "db_file", dumpFile.getFullPathName() },
+                  { "downloads", object ({ { wind, juce::Base64::toBase64 (bytes.getData(), bytes.getSize()) } }) } }));
     view->startSync();
     ASSERT_TRUE (TestSupport::runMessageLoopUntil (
         [&] { return ! manager().getSyncThread()->isRunning() && view->getStatus().state == 0; }));
@@ -369,7 +377,10 @@ TEST_F (LibrarySyncFixture, TheNoiseMenuListsTheLibrarysFilesAndOneASyncFetchedC
     auto& band = *instance.message().noise.getBand (Defs::Band::mid);
     EXPECT_EQ (band.file.getValue(), wind);
     ASSERT_TRUE (TestSupport::runMessageLoopUntil (
-        [&] { return band.noiseDefinition.getValue() != nullptr && band.noiseDefinition.getValue()->getSamples() != nullptr; }));
+        [&] {
+            return band.noiseDefinition.getValue() != nullptr
+                   && band.noiseDefinition.getValue()->getSamples() != nullptr;
+        }));
     const auto* samples = band.noiseDefinition.getValue()->getSamples();
     ASSERT_EQ (samples->channels.size(), 1u);
     EXPECT_EQ (samples->channels[0].length, 24000);
@@ -383,7 +394,8 @@ TEST_F (LibrarySyncFixture, TheNoiseMenuListsTheLibrarysFilesAndOneASyncFetchedC
     EXPECT_EQ (menu->getTipClient()->getTip(), texts().kestrelonNoiseAvailable.value);
 
     // A file of the user's own noise folder joins the menu under "User"; its tip names it inside the folder.
-    const auto userFile = juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Noises")).getChildFile ("Field/Rain.wav");
+    const auto userFile = juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Noises"))
+                              .getChildFile ("Field/Rain.wav");
     ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
     ASSERT_TRUE (userFile.replaceWithData (bytes.getData(), bytes.getSize()));
     menu->m_beforeOpen();
@@ -400,7 +412,8 @@ TEST_F (LibrarySyncFixture, TheReverbMenuListsTheLibrarysImpulseResponses)
 {
     using namespace LibrarySyncTestDetail;
     ProductTestInstance::showOnly (instance.message(), ReverbFlexerId);
-    instance.message().selectedSection.set (SectionId{ ReverbFlexerId, getFlexerConfig (ReverbFlexerId).mainSectionIndex });
+    instance.message().selectedSection.set (
+        SectionId{ ReverbFlexerId, getFlexerConfig (ReverbFlexerId).mainSectionIndex });
     editor->timerCallback();
     auto* menu = fileMenuOf (editor->getFlexerUi());
     ASSERT_NE (menu, nullptr);
@@ -443,8 +456,9 @@ TEST_F (LibrarySyncFixture, ANoiseMenuOpenedWhileAnotherInstanceHoldsTheLibraryK
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         const auto start = juce::Time::getMillisecondCounterHiRes();
         menu->m_beforeOpen();
-        // A hang guard: a read that waits for the lock takes the statement's whole budget of seconds.
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+        // A read that waits for the lock takes the statement's whole budget of seconds.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start,
+                   TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds));
         state = 2;
         sync.join();
     }

@@ -15,6 +15,7 @@
 #include "library/browser/PresetPackFilterControl.h"
 #include "library/browser/PresetSearchControl.h"
 #include "library/browser/PresetTableView.h"
+#include "library/database/Database.h"
 #include "library/database/DatabaseCollectors.h"
 #include "library/database/DatabaseRows.h"
 #include "library/filter/DatabaseColumnFilters.h"
@@ -56,8 +57,8 @@ juce::String generatedHash (int index)
     list that cycles through the modules. */
 void generateLibrary (Database& database)
 {
-    static const char* const modules[] = { "time", "pitch", "drive", "noise", "filter", "liquid",
-                                           "crush", "volume", "pan", "reverb", "width", "dynamics" };
+    static const char* const modules[] = { "time",  "pitch",  "drive", "noise",  "filter", "liquid",
+                                           "crush", "volume", "pan",   "reverb", "width",  "dynamics" };
     DatabaseMetaView meta (database);
     const auto& columns = TableDescriptor<Preset, juce::String>::instance().getRowColumns();
     meta.transaction (
@@ -144,16 +145,18 @@ struct PresetBrowserFixture : ::testing::Test
 {
     PresetBrowserFixture()
     {
-        editor = std::make_unique<AudioEditor> (
-            *instance.processor,
-            [] (juce::Point<int>) { return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 }); });
+        editor = std::make_unique<AudioEditor> (*instance.processor,
+                                                [] (juce::Point<int>) {
+                                                    return std::optional<juce::Rectangle<int>> ({ 0, 0, 4000, 4000 });
+                                                });
         EXPECT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getLibraryView() != nullptr; }));
         // Synthetic clicks reach the control that lies under the pointer in a shown editor.
         editor->setVisible (true);
         view = editor->getLibraryView();
         // Every test starts from the factory library: rows that earlier tests of this process added go.
         DatabaseMetaView meta (database());
-        meta.execute ("DELETE FROM presets WHERE author = '' AND (name GLOB 'Gen *' OR name IN ('My Pump', 'Renamed One'));");
+        meta.execute (
+            "DELETE FROM presets WHERE author = '' AND (name GLOB 'Gen *' OR name IN ('My Pump', 'Renamed One'));");
         meta.execute ("DELETE FROM queue;");
         filter().m_searchText.set ({});
         filter().m_likedOnly.set (false);
@@ -216,13 +219,14 @@ struct PresetBrowserFixture : ::testing::Test
     ClickControl* dialogButton (const juce::String& caption) const
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        std::function<ClickControl* (juce::Component&)> find = [&] (juce::Component& c) -> ClickControl*
+        std::function<ClickControl*(juce::Component&)> find = [&] (juce::Component& c) -> ClickControl*
         {
             if (! c.isVisible())
                 return nullptr;
             if (auto* button = dynamic_cast<ClickControl*> (&c))
                 for (auto* part : button->getParts())
-                    if (auto* label = dynamic_cast<LabelElement*> (part); label != nullptr && label->getCurrentText() == caption)
+                    if (auto* label = dynamic_cast<LabelElement*> (part);
+                        label != nullptr && label->getCurrentText() == caption)
                         return button;
             for (int i = c.getNumChildComponents(); --i >= 0;)
                 if (auto* found = find (*c.getChildComponent (i)))
@@ -264,7 +268,10 @@ TEST_F (PresetBrowserFixture, BrowserAndChooserSitWhereTheProductSetUpPutsThem)
     EXPECT_EQ (chooser->getNextButton()->getRight(), 219 - 4);
     EXPECT_EQ (chooser->getPreviousButton()->getRight(), chooser->getNextButton()->getX());
     EXPECT_EQ (chooser->getNameControl()->getBounds(),
-               juce::Rectangle<int> (chooser->getLikeButton()->getRight(), 0, chooser->getPreviousButton()->getX() - chooser->getLikeButton()->getRight(), 30));
+               juce::Rectangle<int> (chooser->getLikeButton()->getRight(),
+                                     0,
+                                     chooser->getPreviousButton()->getX() - chooser->getLikeButton()->getRight(),
+                                     30));
     EXPECT_EQ (view->getSyncButton()->getPosition(), juce::Point<int> (616, 7));
 
     // The name opens the browser over the main screen, the close button closes it.
@@ -407,7 +414,8 @@ TEST_F (PresetBrowserFixture, TypingNarrowsTheListAndTheCountKeystrokeByKeystrok
         PresetBrowserTestDetail::type (field, step.typed);
         const auto expected = PresetBrowserTestDetail::countOf (
             database(),
-            "SELECT COUNT(*) FROM presets WHERE author = '' AND version <= 74 AND name LIKE '%" + juce::String (step.contains) + "%';");
+            "SELECT COUNT(*) FROM presets WHERE author = '' AND version <= 74 AND name LIKE '%"
+                + juce::String (step.contains) + "%';");
         EXPECT_EQ (filter().m_searchText.getValue(), step.contains);
         EXPECT_EQ (table->getCount(), expected) << step.contains;
         EXPECT_EQ (countText(), juce::String (expected));
@@ -441,8 +449,8 @@ TEST_F (PresetBrowserFixture, ALockedLibraryLeavesTheListAsItWasAndTheListCatche
         "SELECT COUNT(*) FROM presets WHERE author = '' AND version <= 74 AND name LIKE '%49%';");
 
     using TestSupport::millisecondsOf;
-    // A hang guard: a read that waits for the lock takes the statement's whole budget of seconds.
-    constexpr double limit = 500.0;
+    // A read that waits for the lock takes the statement's whole budget of seconds.
+    const double limit = TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds);
     {
         // The sync thread holding the connection for a long transaction (another instance's writes no longer hold
         // readers up: the file is in write-ahead-log mode).
@@ -491,7 +499,8 @@ TEST_F (PresetBrowserFixture, TheLikedToggleAndTheModuleDotsNarrowTheListAsTheir
     view->setLibraryVisible (true);
     PresetBrowserTestDetail::click (*browser->getLikedFilterButton());
     EXPECT_TRUE (filter().m_likedOnly.getValue());
-    const auto liked = PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = 1;");
+    const auto liked =
+        PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = 1;");
     EXPECT_EQ (table->getCount(), liked);
     EXPECT_EQ (liked, (PresetBrowserTestDetail::generatedCount + 2) / 3);
 
@@ -544,7 +553,8 @@ TEST_F (PresetBrowserFixture, TheLikedToggleAndTheModuleDotsNarrowTheListAsTheir
     mouse.press (dotOf (TimeFlexerId));
     mouse.drag (dotOf (NoiseFlexerId));
     mouse.release (dotOf (NoiseFlexerId));
-    EXPECT_EQ (custom->m_requiredFlexers.getValue(), (FlexerIdSet{ TimeFlexerId, PitchFlexerId, DriveFlexerId, NoiseFlexerId }));
+    EXPECT_EQ (custom->m_requiredFlexers.getValue(),
+               (FlexerIdSet{ TimeFlexerId, PitchFlexerId, DriveFlexerId, NoiseFlexerId }));
     mouse.move (dotOf (PitchFlexerId));
     mouse.press (dotOf (PitchFlexerId), juce::ModifierKeys (juce::ModifierKeys::altModifier));
     mouse.drag (dotOf (DriveFlexerId), juce::ModifierKeys (juce::ModifierKeys::altModifier));
@@ -567,8 +577,11 @@ TEST_F (PresetBrowserFixture, PacksOfTwoCategoriesGiveTwoBlocksAndTheSelectionSu
     const auto& buttons = packs->getButtons();
     const auto& filters = packs->getButtonFilters();
     ASSERT_EQ (buttons.size(), 3u + 2u + 3u);
-    const std::vector<PackFilter> expected{ { PackFilter::CATEGORY, "A" }, { PackFilter::NORMAL, "A@x" }, { PackFilter::NORMAL, "A@y" },
-                                            { PackFilter::CATEGORY, "B" }, { PackFilter::NORMAL, "B@z" } };
+    const std::vector<PackFilter> expected{ { PackFilter::CATEGORY, "A" },
+                                            { PackFilter::NORMAL, "A@x" },
+                                            { PackFilter::NORMAL, "A@y" },
+                                            { PackFilter::CATEGORY, "B" },
+                                            { PackFilter::NORMAL, "B@z" } };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE (filters[3 + i] == expected[i]) << i;
     const auto fixedBottom = buttons[0]->getBottom();
@@ -605,7 +618,7 @@ TEST_F (PresetBrowserFixture, APackColumnBuiltWhileTheSyncHoldsTheLibraryShowsIt
         const auto took = millisecondsOf ([&] { packs->createPackButtons(); });
         std::printf ("a pack column built beside a held library took %.0f ms\n", took);
         // One short wait of 50 ms for the lock, then no more (a statement that waits takes 4 s).
-        EXPECT_LT (took, 250.0 * TestSupport::timeLimitScale());
+        EXPECT_LT (took, TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds));
         EXPECT_EQ (packs->getButtons().size(), 3u) << "the fixed packs";
         EXPECT_TRUE (packs->isRetryPending());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * PresetPackFilterControl::retryMilliseconds);
@@ -647,7 +660,8 @@ TEST_F (PresetBrowserFixture, DoubleClickLoadsAPresetAndTheChooserStepsThroughTh
     const auto after = instance.run (2048);
     bool differs = false;
     for (int i = 0; i < after.getNumSamples(); ++i)
-        differs = differs || std::abs (after.getSample (0, i) - before.getSample (0, i) - (float) (50048) / 10000.0f) > 1.0e-3f;
+        differs = differs
+                  || std::abs (after.getSample (0, i) - before.getSample (0, i) - (float) (50048) / 10000.0f) > 1.0e-3f;
     EXPECT_TRUE (differs) << "the preset changes the sound";
 
     const auto step = [&] (ClickControl* button) { PresetBrowserTestDetail::click (*button); };
@@ -689,8 +703,9 @@ TEST_F (PresetBrowserFixture, AHeldLibraryTakesNoStepWithoutHoldingUpTheEditorAn
         {
             const auto start = juce::Time::getMillisecondCounterHiRes();
             PresetBrowserTestDetail::click (*button);
-            // A hang guard: a read that waits for the lock takes its statement's budget of seconds.
-            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+            // A read that waits for the lock takes its statement's budget of seconds.
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start,
+                       TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds));
             EXPECT_EQ (hash.getValue(), list[1].hash) << "no step is taken";
         }
         EXPECT_FALSE (chooser->step (1));
@@ -770,8 +785,8 @@ TEST_F (PresetBrowserFixture, OnAHeldLibraryTheHeartsRenameDeleteAndSaveReturnAt
         for (const auto& [what, ms] : took)
         {
             std::printf ("%s on a held library returned in %.1f ms\n", what, ms);
-            // A hang guard: a write that waits for the lock takes the statement's budget of seconds.
-            EXPECT_LT (ms, 500.0) << what;
+            // A write that waits for the lock takes the statement's budget of seconds.
+            EXPECT_LT (ms, TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds)) << what;
         }
         EXPECT_EQ (dialogButton ("Save"), nullptr) << "the save is kept: the dialog closes";
         EXPECT_EQ (writes.getNumPending(), 5);
@@ -877,8 +892,12 @@ TEST_F (PresetBrowserFixture, SaveAddsAndQueuesANewPresetAndKeepsTheDialogOpenFo
 
     EXPECT_FALSE (save ("My Pump")) << "a stored preset closes the dialog";
     EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;"), presetsBefore + 1);
-    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets WHERE name = 'My Pump' AND author = '';"), 1);
-    EXPECT_GT (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue;"), 0) << "queued for the sync";
+    EXPECT_EQ (
+        PresetBrowserTestDetail::countOf (database(),
+                                          "SELECT COUNT(*) FROM presets WHERE name = 'My Pump' AND author = '';"),
+        1);
+    EXPECT_GT (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue;"), 0)
+        << "queued for the sync";
 
     ASSERT_TRUE (save ("My Pump")) << "known content keeps the dialog open";
     EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;"), presetsBefore + 1);
@@ -957,7 +976,8 @@ TEST_F (PresetBrowserFixture, RenameAndDeleteWorkOnlyOnTheUsersOwnPresets)
     renameButton->click ({});
     EXPECT_EQ (own->getNameLabel()->getCurrentText(), "Renamed One");
     EXPECT_EQ (findPresetByHash (manager().getDatabaseController().getPresets(), record.hash).name, "Renamed One");
-    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue WHERE command = 'update';"), 1);
+    EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue WHERE command = 'update';"),
+               1);
 
     // Delete keeps the first row and shows the new count.
     scrollTo (100 * 27.0);
@@ -1184,7 +1204,16 @@ TEST_F (PresetBrowserFixture, TheSyncStatusLabelCountsItsDotsAndTheProgressBarFi
         shown.add (label->getCurrentText());
     }
     const auto dots = [] (int n) { return "Download sound files" + juce::String::repeatedString (".", n); };
-    for (const auto& [tick, count] : std::vector<std::pair<int, int>>{ { 1, 0 }, { 9, 0 }, { 10, 1 }, { 19, 1 }, { 20, 2 }, { 69, 6 }, { 70, 7 }, { 79, 7 }, { 80, 0 }, { 81, 0 } })
+    for (const auto& [tick, count] : std::vector<std::pair<int, int>>{ { 1, 0 },
+                                                                       { 9, 0 },
+                                                                       { 10, 1 },
+                                                                       { 19, 1 },
+                                                                       { 20, 2 },
+                                                                       { 69, 6 },
+                                                                       { 70, 7 },
+                                                                       { 79, 7 },
+                                                                       { 80, 0 },
+                                                                       { 81, 0 } })
         EXPECT_EQ (shown[tick - 1], dots (count)) << "tick " << tick;
 
     // The bar: accent colour over the done part of its width, nothing over the rest.
@@ -1217,17 +1246,22 @@ TEST_F (PresetBrowserFixture, EveryCategoryOfTheFactoryLibraryHasAPictureOfItsOw
         void addRow (int count, char** values, char**) override { names.add (readCell (count, values, 0)); }
         juce::StringArray names;
     } categories;
-    database().executeRaw ("SELECT DISTINCT substr(pack, 1, instr(pack, '@') - 1) FROM pack_positions WHERE instr(pack, '@') > 0;",
-                           &categories);
+    database().executeRaw (
+        "SELECT DISTINCT substr(pack, 1, instr(pack, '@') - 1) FROM pack_positions WHERE instr(pack, '@') > 0;",
+        &categories);
     ASSERT_GE (categories.names.size(), 4);
     const auto& setup = registry().getService<LibraryViewSetupProvider> (ServiceDomain::editor)->getSetup();
     std::set<const BinaryObject*> pictures;
     for (const auto& category : categories.names)
     {
-        const auto entry = std::find_if (setup.categories.begin(), setup.categories.end(), [&] (const auto& c) { return c.name == category; });
+        const auto entry = std::find_if (setup.categories.begin(),
+                                         setup.categories.end(),
+                                         [&] (const auto& c) { return c.name == category; });
         ASSERT_NE (entry, setup.categories.end()) << category;
         EXPECT_TRUE (pictures.insert (entry->largeImage).second) << category << " shares its picture";
-        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (entry->smallImage->data, (size_t) entry->smallImage->size).isValid()) << category;
+        EXPECT_TRUE (
+            juce::ImageFileFormat::loadFrom (entry->smallImage->data, (size_t) entry->smallImage->size).isValid())
+            << category;
     }
 }
 

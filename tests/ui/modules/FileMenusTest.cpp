@@ -126,8 +126,8 @@ TEST_F (FileMenusTest, NoiseAndReverbEditorsOpenAndSwitchBandsWhileASyncHoldsThe
     LibraryLock lock (downloads->getDatabase());
     ASSERT_TRUE (lock.holding);
     // A call that asks the library without a short wait waits for the lock's whole budget (4 s); a short wait gives
-    // up after 50 ms. The margin above it absorbs a loaded machine or a sanitizer build.
-    constexpr double limit = Database::shortWaitMilliseconds + 100.0;
+    // up after 50 ms (the latency benchmark's figure). The bound lies far from both.
+    const double limit = TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds);
     for (const auto id : { NoiseFlexerId, ReverbFlexerId })
     {
         SCOPED_TRACE (getFlexerConfig (id).name.toStdString());
