@@ -1,0 +1,361 @@
+// Times the waits the product promises to keep short, which the tests only keep from becoming a fault: a state call
+// (save, restore, program rename) from a host thread within 100 ms while the message thread is busy, under the LV2
+// and the VST3 wrapper; the message thread waiting at most 50 ms for a library that another thread or connection
+// holds; and a take-down within 1 s while a web worker of the instance waits for a name lookup of 25 s (in a network
+// and mount namespace of the benchmark's own, where the system gives one). Prints the median and the slowest of
+// each, in milliseconds of wall time, beside the machine's load average. Runs in a private home: nothing of the
+// user's is read or written.
+
+#include "../tools/ToolUsage.h"
+#include "core/MemoryPreferenceStore.h"
+#include "core/Worker.h"
+#include "engine/AudioProcessor.h"
+#include "engine/ProductFactory.h"
+#include "library/DatabaseInitializer.h"
+#include "library/database/Database.h"
+#include "library/database/DatabaseRows.h"
+#include "library/database/LibraryTables.h"
+#include "library/filter/DatabaseTableFilter.h"
+#include "library/sync/UpdateCheck.h"
+
+#include "library/SlowNameService.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr const char* latencyIsolatedVariable = "KESTRELON_BENCHMARK_ISOLATED_NETWORK";
+
+/** The product with its preferences in a store of the benchmark's own, set before the instance is built. */
+class LatencyBenchmarkFactory : public ProductFactory
+{
+public:
+    explicit LatencyBenchmarkFactory (std::shared_ptr<MemoryPreferenceStore> store)
+        : m_store (std::move (store))
+    {
+    }
+
+    std::shared_ptr<AbstractPreferenceStore> getPreferenceStore() override { return m_store; }
+
+private:
+    std::shared_ptr<MemoryPreferenceStore> m_store;
+};
+
+std::unique_ptr<AudioProcessor> makeInstance (const juce::String& serviceAddress = {})
+{
+    auto store = std::make_shared<MemoryPreferenceStore>();
+    if (serviceAddress.isNotEmpty())
+        store->setValue (ProductFactory::makeProductInfo().productIdentifier, "ServiceAddress", serviceAddress);
+    auto instance = std::make_unique<AudioProcessor> (std::make_unique<LatencyBenchmarkFactory> (store));
+    instance->prepareToPlay (48000.0, 512);
+    return instance;
+}
+
+void runMessageLoopFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Runs the message loop until `done` holds (at most `timeoutMs`). */
+template <class Done>
+void runMessageLoopUntil (Done&& done, int timeoutMs = 60000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
+        runMessageLoopFor (5);
+}
+
+template <class Call>
+double millisecondsOf (Call&& call)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    call();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+double loadAverage()
+{
+    double load = 0.0;
+    return ::getloadavg (&load, 1) == 1 ? load : -1.0;
+}
+
+void report (const char* what, std::vector<double> ms, double promisedMs)
+{
+    if (ms.empty())
+        return;
+    std::sort (ms.begin(), ms.end());
+    std::printf ("  %-58s median %8.2f ms, slowest %8.2f ms (promised: within %.0f ms)\n",
+                 what,
+                 ms[ms.size() / 2],
+                 ms.back(),
+                 promisedMs);
+    std::fflush (stdout);
+}
+
+/** The wrapper type JUCE's client sets for the processors it builds. */
+struct LatencyLoadedAs
+{
+    explicit LatencyLoadedAs (juce::AudioProcessor::WrapperType type)
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    }
+    ~LatencyLoadedAs()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    }
+};
+
+/** Save, restore and rename from a host thread while the message thread runs a host's job of 300 ms. */
+void measureStateCalls (int runs)
+{
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        const LatencyLoadedAs loadedAs (wrapper);
+        auto instance = makeInstance();
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> value (0.0f, 1.0f);
+        juce::MemoryBlock document;
+        for (auto* parameter : instance->getParameters())
+            parameter->setValue (value (random));
+        runMessageLoopFor (200);
+        instance->getStateInformation (document);
+
+        std::vector<double> saves, restores, renames;
+        for (int run = 0; run < runs; ++run)
+        {
+            std::atomic<bool> busy{ false }, done{ false };
+            juce::MessageManager::callAsync (
+                [&busy]
+                {
+                    busy = true;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                });
+            double save = 0.0, restore = 0.0, rename = 0.0;
+            std::thread host (
+                [&]
+                {
+                    while (! busy.load())
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    juce::MemoryBlock saved;
+                    save = millisecondsOf ([&] { instance->getStateInformation (saved); });
+                    restore = millisecondsOf (
+                        [&] { instance->setStateInformation (document.getData(), (int) document.getSize()); });
+                    rename = millisecondsOf ([&] { instance->changeProgramName (0, "Run " + juce::String (run)); });
+                    done = true;
+                });
+            runMessageLoopUntil ([&] { return done.load(); });
+            host.join();
+            // The restore and the rename land on the message side before the next run.
+            runMessageLoopFor (150);
+            saves.push_back (save);
+            restores.push_back (restore);
+            renames.push_back (rename);
+        }
+        const juce::String name = juce::AudioProcessor::getWrapperTypeDescription (wrapper);
+        std::printf ("State calls from a host thread beside a busy message thread, %s (load %.1f):\n",
+                     name.toRawUTF8(),
+                     loadAverage());
+        report ("save (getStateInformation)", saves, 100.0);
+        report ("restore (setStateInformation)", restores, 100.0);
+        report ("program rename (changeProgramName)", renames, 100.0);
+    }
+}
+
+/** Holds a library file as another process's write does with its exclusive locking mode: no other connection
+    reads it meanwhile. */
+struct LatencyFileHolder
+{
+    explicit LatencyFileHolder (const juce::File& file)
+    {
+        sqlite3_open (file.getFullPathName().toRawUTF8(), &connection);
+        sqlite3_exec (connection,
+                      "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE presets SET liked = liked;",
+                      nullptr,
+                      nullptr,
+                      nullptr);
+    }
+    ~LatencyFileHolder()
+    {
+        sqlite3_exec (connection, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close (connection);
+    }
+    sqlite3* connection = nullptr;
+};
+
+/** The message thread's short-wait read of the presets while the library is held. */
+void measureLibraryWaits (int runs)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("latency.db");
+    ServiceProvider services;
+    DatabaseInitializer initializer (services, file);
+    auto& database = initializer.getDatabase();
+    DatabaseTableView<Preset> presets (database);
+    const auto readShortly = [&]
+    {
+        const Database::ShortWaits shortWaits (database);
+        return millisecondsOf ([&]
+                               { RowsCollector<Preset>::collect (presets, DatabaseBasicFilterFactory::noFilter()); });
+    };
+
+    std::vector<double> free, heldConnection, heldFile;
+    for (int run = 0; run < runs; ++run)
+        free.push_back (readShortly());
+    for (int run = 0; run < runs; ++run)
+    {
+        // The instance's sync worker in a long transaction holds the connection.
+        std::atomic<bool> holding{ false }, release{ false };
+        std::thread worker (
+            [&]
+            {
+                const std::lock_guard<std::recursive_timed_mutex> lock (database.getLock());
+                holding = true;
+                while (! release)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            });
+        while (! holding)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        heldConnection.push_back (readShortly());
+        release = true;
+        worker.join();
+    }
+    for (int run = 0; run < runs; ++run)
+    {
+        const LatencyFileHolder other (file);
+        heldFile.push_back (readShortly());
+    }
+    std::printf ("The message thread's read of the library, with a short wait (load %.1f):\n", loadAverage());
+    report ("library free", free, 50.0);
+    report ("connection held by the sync worker", heldConnection, 50.0);
+    report ("file held by another process's write", heldFile, 50.0);
+}
+
+/** Inside the namespaces: takes instances down while their update check waits for a 25 s name lookup. */
+int measureTakeDownBesideASlowLookup (int runs)
+{
+    TestSupport::ScratchFolder scratch;
+    const juce::String resolvConf = "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n";
+    IsolatedNetwork::enter (resolvConf, scratch);
+    if (juce::File ("/etc/resolv.conf").loadFileAsString() != resolvConf)
+    {
+        std::printf ("  (skipped: the isolated network could not be set up)\n");
+        return 0;
+    }
+    constexpr int lookupMs = 25000;
+    SlowNameServer names (lookupMs);
+    std::vector<double> took;
+    for (int run = 0; run < runs; ++run)
+    {
+        auto instance = makeInstance ("http://library.kestrelon.test:8/");
+        const int asked = names.questions();
+        instance->getProductFactory().getService<UpdateCheck> (ServiceDomain::shared)->startOnce();
+        runMessageLoopUntil ([&] { return names.questions() > asked; }, 10000);
+        runMessageLoopFor (300);
+        took.push_back (millisecondsOf ([&] { instance.reset(); }));
+        runMessageLoopFor (100);
+        WorkerHandler::releaseParkedWorkers();
+    }
+    std::printf ("A take-down while the update check waits for a %d ms name lookup (load %.1f):\n",
+                 lookupMs,
+                 loadAverage());
+    report ("take-down (destructor from the host's thread)", took, 1000.0);
+    return 0;
+}
+
+/** Runs this program again inside a user, mount and network namespace of its own for the take-down case. */
+void measureTakeDownInIsolation (int runs)
+{
+    juce::ChildProcess child;
+    const juce::StringArray command{
+        "unshare",
+        "--user",
+        "--map-root-user",
+        "--mount",
+        "--net",
+        "--",
+        "env",
+        juce::String (IsolatedNetwork::insideVariable) + "=1",
+        juce::String (latencyIsolatedVariable) + "=1",
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+        "--runs",
+        juce::String (runs)
+    };
+    if (! child.start (command) || ! child.waitForProcessToFinish (600000) || child.getExitCode() != 0)
+    {
+        std::printf ("A take-down beside a slow name lookup: skipped (this system gives no network namespace: "
+                     "unshare --user --net)\n%s",
+                     child.readAllProcessOutput().toRawUTF8());
+        return;
+    }
+    std::printf ("%s", child.readAllProcessOutput().toRawUTF8());
+}
+
+/** A home of the benchmark's own, removed at exit: the instances' library and folders go there. */
+struct LatencyPrivateHome
+{
+    LatencyPrivateHome()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("kestrelon-latency-XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
+        if (::mkdtemp (pattern.data()) != nullptr)
+        {
+            folder = juce::File (pattern);
+            ::setenv ("HOME", pattern.c_str(), 1);
+            ::unsetenv ("XDG_CONFIG_HOME");
+            ::unsetenv ("XDG_DATA_HOME");
+        }
+    }
+    ~LatencyPrivateHome()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
+    juce::File folder;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    static const char* const usage =
+        "usage: kestrelon_latency_benchmark [--runs N]\n"
+        "Times a host thread's state calls beside a busy message thread (promised: 100 ms), the message thread's\n"
+        "reads of a held library (50 ms) and a take-down beside a slow name lookup (1 s), N runs each (default 20).\n";
+    static const char* const known[] = { "--runs", nullptr };
+    if (const auto answered = ToolUsage::check (argc, argv, usage, known); answered >= 0)
+        return answered;
+    int runs = 20;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (juce::String (argv[i]) == "--runs")
+        {
+            runs = juce::String (argv[i + 1]).getIntValue();
+            if (runs < 1 || ! juce::String (argv[i + 1]).containsOnly ("0123456789"))
+                return ToolUsage::print (usage, false);
+        }
+    for (int i = 1; i < argc; ++i)
+        if (! ToolUsage::isOption (argv[i]) && (i == 1 || juce::String (argv[i - 1]) != "--runs"))
+            return ToolUsage::print (usage, false);
+
+    const bool isolated = std::getenv (latencyIsolatedVariable) != nullptr;
+    std::unique_ptr<LatencyPrivateHome> home;
+    if (! isolated)
+        home = std::make_unique<LatencyPrivateHome>();
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    if (isolated)
+        return measureTakeDownBesideASlowLookup (runs);
+
+    measureStateCalls (runs);
+    measureLibraryWaits (runs);
+    measureTakeDownInIsolation (runs);
+    return 0;
+}
