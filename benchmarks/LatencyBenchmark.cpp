@@ -1,6 +1,6 @@
 // Times the waits the product promises to keep short, which the tests only keep from becoming a fault: a state call
 // (save, restore, program rename) from a host thread within 100 ms while the message thread is busy, under the LV2
-// and the VST3 wrapper; the message thread waiting at most 50 ms for a library that another thread or connection
+// and the VST3 wrapper; the message thread waiting at most 50 ms for a library whose connection the sync worker
 // holds; and a take-down within 1 s while a web worker of the instance waits for a name lookup of 25 s (in a network
 // and mount namespace of the benchmark's own, where the system gives one). Prints the median and the slowest of
 // each, in milliseconds of wall time, beside the machine's load average. Runs in a private home: nothing of the
@@ -19,8 +19,6 @@
 #include "library/sync/UpdateCheck.h"
 
 #include "library/SlowNameService.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -171,27 +169,6 @@ void measureStateCalls (int runs)
     }
 }
 
-/** Holds a library file as another process's write does with its exclusive locking mode: no other connection
-    reads it meanwhile. */
-struct LatencyFileHolder
-{
-    explicit LatencyFileHolder (const juce::File& file)
-    {
-        sqlite3_open (file.getFullPathName().toRawUTF8(), &connection);
-        sqlite3_exec (connection,
-                      "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE presets SET liked = liked;",
-                      nullptr,
-                      nullptr,
-                      nullptr);
-    }
-    ~LatencyFileHolder()
-    {
-        sqlite3_exec (connection, "ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close (connection);
-    }
-    sqlite3* connection = nullptr;
-};
-
 /** The message thread's short-wait read of the presets while the library is held. */
 void measureLibraryWaits (int runs)
 {
@@ -200,16 +177,22 @@ void measureLibraryWaits (int runs)
     DatabaseInitializer initializer (services, file);
     auto& database = initializer.getDatabase();
     DatabaseTableView<Preset> presets (database);
+    int refused = 0;
     const auto readShortly = [&]
     {
         const Database::ShortWaits shortWaits (database);
-        return millisecondsOf ([&]
-                               { RowsCollector<Preset>::collect (presets, DatabaseBasicFilterFactory::noFilter()); });
+        return millisecondsOf (
+            [&]
+            {
+                if (RowsCollector<Preset>::collect (presets, DatabaseBasicFilterFactory::noFilter()).isError())
+                    ++refused;
+            });
     };
 
-    std::vector<double> free, heldConnection, heldFile;
+    std::vector<double> free, heldConnection;
     for (int run = 0; run < runs; ++run)
         free.push_back (readShortly());
+    const int refusedFree = refused;
     for (int run = 0; run < runs; ++run)
     {
         // The instance's sync worker in a long transaction holds the connection.
@@ -228,15 +211,14 @@ void measureLibraryWaits (int runs)
         release = true;
         worker.join();
     }
-    for (int run = 0; run < runs; ++run)
-    {
-        const LatencyFileHolder other (file);
-        heldFile.push_back (readShortly());
-    }
-    std::printf ("The message thread's read of the library, with a short wait (load %.1f):\n", loadAverage());
+    std::printf ("The message thread's read of the library, with a short wait (load %.1f; reads given up as busy: "
+                 "%d and %d of %d):\n",
+                 loadAverage(),
+                 refusedFree,
+                 refused - refusedFree,
+                 runs);
     report ("library free", free, 50.0);
     report ("connection held by the sync worker", heldConnection, 50.0);
-    report ("file held by another process's write", heldFile, 50.0);
 }
 
 /** Inside the namespaces: takes instances down while their update check waits for a 25 s name lookup. */
@@ -296,7 +278,12 @@ void measureTakeDownInIsolation (int runs)
                      child.readAllProcessOutput().toRawUTF8());
         return;
     }
-    std::printf ("%s", child.readAllProcessOutput().toRawUTF8());
+    // Without the machine's sound devices in the namespace, ALSA's MIDI lookup complains on every start.
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (child.readAllProcessOutput()))
+        if (line.isNotEmpty() && ! line.startsWith ("ALSA lib "))
+            lines.add (line);
+    std::printf ("%s\n", lines.joinIntoString ("\n").toRawUTF8());
 }
 
 /** A home of the benchmark's own, removed at exit: the instances' library and folders go there. */
