@@ -66,7 +66,7 @@ TEST (ApplicationSettingsFile, OnlyJucesOwnFormWithoutDeclarationsIsOpened)
         { "nesting beyond the bound", juce::String::repeatedString ("<a>", 5000).toStdString() },
         { "another root", "<PluginState/>" },
         { "JUCE's binary form, whose count of values is read as it stands", std::string ("PROP\xff\xff\xff\x7f", 8) },
-        { "an empty file", "" },
+        { "a file without a document", "\n" },
     };
     for (const auto& entry : refused)
     {
