@@ -23,15 +23,22 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 namespace
 {
 /** How long a host's side of a call waits for the host's lock before it gives up: a host thread's call that waited
-    for the message thread standing there would take that long. */
+    for the message thread standing there would take that long. Stretched in a sanitized run, where a host thread
+    that builds and takes down an instance while it holds the lock (3.4 s and 0.4 s in the thread build at a load
+    of 25) would otherwise outlast it. */
 constexpr int hostPatienceMs = 3000;
+
+std::chrono::milliseconds stretchedHostPatience()
+{
+    return std::chrono::milliseconds ((int) (hostPatienceMs * TestSupport::timeLimitScale()));
+}
 
 /** A host's side of the plug-in's callbacks: each takes the host's own lock, as a host guards its parameter model.
     A callback that has not got it after `patience` gives up, and so does every later one. */
 struct LockingHostListener final : juce::AudioProcessorListener
 {
     explicit LockingHostListener (std::timed_mutex& hostLock,
-                                  std::chrono::milliseconds patienceToWait = std::chrono::milliseconds (hostPatienceMs))
+                                  std::chrono::milliseconds patienceToWait = stretchedHostPatience())
         : lock (hostLock)
         , patience (patienceToWait)
     {
