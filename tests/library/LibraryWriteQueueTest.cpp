@@ -161,8 +161,8 @@ TEST (LibraryWrites, ClosingWithEditsPendingWritesThemOrKeepsThemAsNotesWithinOn
         else
         {
             std::printf ("a close beside another process's write took %.0f ms\n", ms);
-            // One short wait of 50 ms; a statement's budget took 4 s.
-            EXPECT_LT (ms, 1000.0 * TestSupport::timeLimitScale());
+            // One short wait of 50 ms (the latency benchmark's figure); a statement's budget took 4 s.
+            EXPECT_LT (ms, TestSupport::faultSeparatingBoundMs (Database::statementBudgetMilliseconds));
             EXPECT_EQ (library.presets(), juce::StringArray ({ "a1|One|0", "b2|Two|0", "c3|Three|0" }));
             EXPECT_TRUE (library.queue().isEmpty());
             EXPECT_EQ (notes.size(), 2);

@@ -296,12 +296,12 @@ TEST (PresetManager, LikesRenamesAndDeletesWaitingAtACloseBesideAnotherProcesssW
         EXPECT_EQ (controller.deletePreset (deleted), Outcome::pending);
 
         // The close waits for the library one short wait (50 ms) at most; the whole take-down is in the figure (0.3 s
-        // here, over 1 s on a loaded machine). A close that tried the edits with a statement's budget took 4 s: the
-        // bound is half that budget, as for a close with a save waiting.
+        // here, 1.9 s at a load of 37 on 8 cores). A close that tried the edits with a statement's budget took 4 s on
+        // top of the take-down: the bound is that budget, as for a close with a save waiting.
         const auto took = TestSupport::millisecondsOf ([&] { instance.processor.reset(); });
         std::printf ("closing beside another process's write with a like, a rename and a delete waiting took %.0f ms\n",
                      took);
-        EXPECT_LT (took, Database::statementBudgetMilliseconds / 2 * TestSupport::timeLimitScale());
+        EXPECT_LT (took, Database::statementBudgetMilliseconds * TestSupport::timeLimitScale());
         other.release();
     }
     EXPECT_EQ (home.rows ("SELECT liked FROM presets WHERE hash = '" + liked + "';"), juce::StringArray ("0"));
