@@ -1604,7 +1604,9 @@ TEST_F (UnreachableServiceFixture, AFailedDownloadReplacesItsAnnouncementAndShow
     ASSERT_NE (download, nullptr);
     download->click ({});
     const auto startedTitle = texts().downloadFilesConfirmedTitle.value.toUpperCase();
-    ASSERT_TRUE (topDialogTexts().contains (startedTitle)) << "the download is announced";
+    // The announcement shows once the offer it answers has closed.
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return topDialogTexts().contains (startedTitle); }, 10000))
+        << "the download is announced";
 
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! topDialogTexts().contains (startedTitle); }, 10000));
     EXPECT_EQ (layer->getNumChildComponents(), before + 1) << "the announcement closed: one dialog, one shade";

@@ -109,6 +109,11 @@ void Dialogs::present (Waiting entry)
         m_open.push_back ({ overlay, entry.dialog->letsMessagesOver() });
         overlay->addComponentListener (this);
     }
+    if (entry.dialog == m_closedByNextMessageWaiting)
+    {
+        m_closedByNextMessage = overlay;
+        m_closedByNextMessageWaiting = nullptr;
+    }
 }
 
 void Dialogs::showNext()
@@ -163,6 +168,7 @@ void Dialogs::releaseLayer()
     // Dialogs that never showed end as a shown one ends with its editor: with the empty result.
     auto waiting = std::move (m_waiting);
     m_waiting.clear();
+    m_closedByNextMessageWaiting = nullptr;
     for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
         it->dialog->discard();
 
@@ -233,10 +239,25 @@ void Dialogs::respond (const Event& event)
     // User messages carry outside text (error reports, loader results, paths): never markup, never links.
     for (auto& message : messages)
         message = RegionParser::escape (DialogsDetail::keepFolderNamesWhole (message));
-    // Deleting the overlay closes that dialog as a teardown does (its result, if any, is -1).
+    // Deleting the overlay closes that dialog as a teardown does (its result, if any, is -1); one still waiting its
+    // turn never shows.
     if (auto* superseded = m_closedByNextMessage.getComponent())
         delete superseded;
     m_closedByNextMessage = nullptr;
+    if (m_closedByNextMessageWaiting != nullptr)
+    {
+        const auto waiting =
+            std::find_if (m_waiting.begin(),
+                          m_waiting.end(),
+                          [this] (const Waiting& entry) { return entry.dialog == m_closedByNextMessageWaiting; });
+        m_closedByNextMessageWaiting = nullptr;
+        if (waiting != m_waiting.end())
+        {
+            auto* dialog = waiting->dialog;
+            m_waiting.erase (waiting);
+            dialog->discard();
+        }
+    }
     auto* dialog = createDialog<MultiMessageDialog> (416, 400, title, juce::StringArray ("OK"), messages);
     // Messages seen and closed are done with.
     m_messages.erase (std::remove_if (m_messages.begin(),
@@ -287,6 +308,8 @@ void Dialogs::showMessage (const juce::String& title,
 void Dialogs::closeOnNextMessage (const OverlayDialog& dialog)
 {
     m_closedByNextMessage = dialog.getOverlay();
+    // A dialog opened from inside another's answer waits until that one has closed: remembered until it shows.
+    m_closedByNextMessageWaiting = m_closedByNextMessage == nullptr ? &dialog : nullptr;
 }
 
 juce::String Dialogs::shownAddress (const juce::String& url)

@@ -119,6 +119,8 @@ private:
     std::function<void (const juce::String&)> m_urlHandler;
     DialogStyles m_styles;
     juce::Component::SafePointer<juce::Component> m_closedByNextMessage;
+    /** The dialog the next message replaces while it still waits its turn (no overlay yet). */
+    const AbstractDialog* m_closedByNextMessageWaiting = nullptr;
     std::vector<Open> m_open;
     std::deque<Waiting> m_waiting;
     std::vector<Message> m_messages;
