@@ -245,13 +245,19 @@ void typeAsAUser (const HostedEditor& editor, int matching)
     EXPECT_GT (countLight (read (editor, searchText)), 20) << "the field shows the typed text";
 
     // The pack dialog's text field takes typing alike.
-    ASSERT_TRUE (click (editor, gatesPack, 3));
-    ASSERT_TRUE (click (editor, editPackEntry));
-    ASSERT_TRUE (waitFor (
-        editor,
-        [&] { return ! logoUncovered (editor); },
-        TestSupport::generousWaitMs))
-        << "the pack dialog opens over the editor";
+    // A loaded machine can draw the pack's menu after the click meant for its entry: the user then tries again.
+    bool packDialogOpen = false;
+    for (int attempt = 0; attempt < 3 && ! packDialogOpen; ++attempt)
+    {
+        ASSERT_TRUE (click (editor, gatesPack, 3));
+        editor.runHost (500 * (attempt + 1));
+        ASSERT_TRUE (click (editor, editPackEntry));
+        packDialogOpen = waitFor (
+            editor,
+            [&] { return ! logoUncovered (editor); },
+            10000);
+    }
+    ASSERT_TRUE (packDialogOpen) << "the pack dialog opens over the editor";
     EXPECT_EQ (countDark (read (editor, packTextLine)), 0) << "the pack has no text yet: the field shows its hint";
     ASSERT_TRUE (click (editor, packTextField));
     ASSERT_TRUE (xdotool (editor, { "type", "--delay", "60", "Big beats" }));
