@@ -1,4 +1,5 @@
 #include "FactoryLibrary.h"
+#include "FactoryPresetMaterials.h"
 #include "FactorySoundHomes.h"
 #include "LibraryTestSupport.h"
 #include "library/PresetManager.h"
@@ -11,126 +12,57 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
-// Every factory preset played as a musician auditions it: a drum-and-pad loop, a sustained pad and a sine through the
-// assembled processor while the host's transport plays at 120 BPM, measured against the same signal through "Init" and
-// through the preset's neighbour in the library, with the library's sound files installed and without them.
+// Every factory preset played as a musician auditions it, sixteen seconds of each kind of material (a mix, held pads
+// and tones, a voice, a bass line, sharp drums loud and quiet, very wide stereo) through the assembled processor while
+// the host's transport plays, measured against the same material through "Init" and through the preset's neighbour in
+// the library, with the library's sound files installed and without them. Reverb presets also play the held material
+// at 96 kHz, where their responses are resampled.
 namespace FactoryPresetRenderDetail
 {
+using FactoryPresetMaterials::Material;
+
 constexpr double renderRate = 48000.0;
-constexpr int renderBlock = 512;
-/** Two bars at 120 BPM. */
-constexpr int renderLength = 4 * 48000;
+/** Host blocks as large as a host's largest: the processor cuts them itself. */
+constexpr int renderBlock = 2048;
+constexpr int renderLength = 16 * 48000;
+/** A bar at 120 BPM and 48 kHz. */
 constexpr int bar = 2 * 48000;
 
-/** The pad: an A minor chord of detuned saws, each ear its own detuning. */
-double padAt (int channel, double t)
+/** A material at a sample rate: what one render plays. */
+struct Take
 {
-    double pad = 0.0;
-    for (double frequency : { 220.0, 261.63, 329.63 })
+    Material material;
+    double rate;
+
+    bool operator<(const Take& other) const
     {
-        const double detuned = frequency * (channel == 0 ? 1.004 : 0.996);
-        const double phase = std::fmod (detuned * t, 1.0);
-        pad += (2.0 * phase - 1.0) * 0.12;
+        return std::tie (material, rate) < std::tie (other.material, other.rate);
     }
-    return pad;
-}
-
-/** A gentle low-pass on the pad's saws and the hats: a mix, not a test tone. */
-void lowPass (juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        float z = 0.0f;
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            z += 0.35f * (buffer.getSample (channel, i) - z);
-            buffer.setSample (channel, i, z);
-        }
-    }
-}
-
-/** Four seconds of drums (kick on every beat, snare on two and four, closed hats on the eighths) over a stereo pad (an
-    A minor chord of detuned saws, each ear its own detuning), peaking at -2.9 dBFS. */
-const juce::AudioBuffer<float>& drumsAndPad()
-{
-    static const auto signal = []
-    {
-        juce::AudioBuffer<float> buffer (2, renderLength);
-        buffer.clear();
-        juce::Random random (1234);
-        const auto twoPi = juce::MathConstants<double>::twoPi;
-        const int beat = (int) (renderRate * 0.5);
-        for (int i = 0; i < renderLength; ++i)
-        {
-            const double t = i / renderRate;
-            const int inBeat = i % beat;
-            const int beatIndex = i / beat;
-            const double tb = inBeat / renderRate;
-            const double kick =
-                std::sin (twoPi * (50.0 * tb + 60.0 * 0.03 * (1.0 - std::exp (-tb / 0.03)))) * std::exp (-tb / 0.12);
-            const double noise = random.nextDouble() * 2.0 - 1.0;
-            const double snare = (beatIndex % 2 == 1) ? noise * std::exp (-tb / 0.07) * 0.6 : 0.0;
-            const int inEighth = i % (beat / 2);
-            const double hat = noise * std::exp (-(inEighth / renderRate) / 0.015) * 0.25;
-            for (int channel = 0; channel < 2; ++channel)
-                buffer.setSample (channel,
-                                  i,
-                                  (float) (0.7 * kick + snare + hat * (channel == 0 ? 1.0 : 0.8) + padAt (channel, t)));
-        }
-        lowPass (buffer);
-        buffer.applyGain (juce::Decibels::decibelsToGain (-2.9f) / buffer.getMagnitude (0, renderLength));
-        return buffer;
-    }();
-    return signal;
-}
-
-/** A render's length of `sample (channel, seconds)`, peaking at -6 dBFS. */
-template <class Sample>
-juce::AudioBuffer<float> steadySignal (Sample&& sample, bool lowPassed)
-{
-    juce::AudioBuffer<float> buffer (2, renderLength);
-    for (int i = 0; i < renderLength; ++i)
-        for (int channel = 0; channel < 2; ++channel)
-            buffer.setSample (channel, i, (float) sample (channel, i / renderRate));
-    if (lowPassed)
-        lowPass (buffer);
-    buffer.applyGain (juce::Decibels::decibelsToGain (-6.0f) / buffer.getMagnitude (0, renderLength));
-    return buffer;
-}
-
-/** The pad alone, held for the whole render. */
-const juce::AudioBuffer<float>& sustainedPad()
-{
-    static const auto signal = steadySignal (padAt, true);
-    return signal;
-}
-
-/** A steady 440 Hz sine in both ears. */
-const juce::AudioBuffer<float>& sine440()
-{
-    static const auto signal =
-        steadySignal ([] (int, double t) { return std::sin (juce::MathConstants<double>::twoPi * 440.0 * t); }, false);
-    return signal;
-}
-
-enum class Signal
-{
-    loop,
-    pad,
-    sine
 };
 
-constexpr Signal allSignals[] = { Signal::loop, Signal::pad, Signal::sine };
-
-const char* nameOf (Signal signal)
+/** Each material at its own rate: the mixes at 48 kHz, the voice and the drums at 44.1 kHz. */
+Take takeOf (Material material)
 {
-    return signal == Signal::loop ? "loop" : signal == Signal::pad ? "pad" : "sine";
+    const bool cd = material == Material::vowel || material == Material::drums || material == Material::quietDrums;
+    return { material, cd ? 44100.0 : renderRate };
 }
 
-const juce::AudioBuffer<float>& inputOf (Signal signal)
+const juce::AudioBuffer<float>& inputOf (const Take& take)
 {
-    return signal == Signal::loop ? drumsAndPad() : signal == Signal::pad ? sustainedPad() : sine440();
+    return FactoryPresetMaterials::materialAt (take.material, take.rate);
+}
+
+const juce::AudioBuffer<float>& inputOf (Material material)
+{
+    return inputOf (takeOf (material));
+}
+
+juce::String nameOf (const Take& take)
+{
+    return juce::String (FactoryPresetMaterials::nameOf (take.material)) + " at " + juce::String (take.rate / 1000.0, 1)
+           + " kHz";
 }
 
 /** The RMS of the side signal (left minus right, halved). */
@@ -149,8 +81,11 @@ double rmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
 {
     double sum = 0.0;
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = start; i < start + length; ++i)
-            sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+    {
+        const auto* samples = buffer.getReadPointer (channel, start);
+        for (int i = 0; i < length; ++i)
+            sum += (double) samples[i] * samples[i];
+    }
     return std::sqrt (sum / (length * buffer.getNumChannels()));
 }
 
@@ -159,13 +94,20 @@ double rmsOf (const juce::AudioBuffer<float>& buffer)
     return rmsOf (buffer, 0, buffer.getNumSamples());
 }
 
-/** The RMS of `a - b`, both of the render's length. */
+/** The RMS of `a - b`, both of one length. */
 double rmsOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
-    juce::AudioBuffer<float> difference (a);
+    double sum = 0.0;
     for (int channel = 0; channel < 2; ++channel)
-        difference.addFrom (channel, 0, b, channel, 0, renderLength, -1.0f);
-    return rmsOf (difference);
+    {
+        const auto *x = a.getReadPointer (channel), *y = b.getReadPointer (channel);
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const double difference = (double) x[i] - y[i];
+            sum += difference * difference;
+        }
+    }
+    return std::sqrt (sum / (2 * a.getNumSamples()));
 }
 
 double decibels (double gain)
@@ -182,11 +124,10 @@ enum class Sounds
 
 struct Rendered
 {
-    /** The whole output, the chain's latency and the input's length after it. */
-    juce::AudioBuffer<float> output;
-    int latency = 0;
-    /** The output as it lines up with the input (the latency taken off). */
+    /** The output as it lines up with the input (the chain's latency taken off). */
     juce::AudioBuffer<float> aligned;
+    /** The largest sample of the whole output, its latency's tail included. */
+    float peak = 0.0f;
 };
 
 /** Plays silent blocks until every response and noise the loaded state names and the library has on disk reached the
@@ -213,38 +154,75 @@ void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
 }
 
 /** Loads the factory preset of that name in a home with or without the sound files, waits until its responses and
-    noises reached the audio side, and plays the input (a render's length) through it from the transport's start. */
-Rendered renderNow (const juce::String& name, const juce::AudioBuffer<float>& input, Sounds sounds)
+    noises reached the audio side, and plays the input through it from the transport's start, the host at `rate` and
+    `tempo`. */
+Rendered renderNow (const juce::String& name,
+                    const juce::AudioBuffer<float>& input,
+                    Sounds sounds,
+                    double rate = renderRate,
+                    double tempo = 120.0)
 {
     const UserHome home (sounds == Sounds::installed ? FactorySoundHomes::withSounds()
                                                      : FactorySoundHomes::withoutSounds());
-    ProductTestInstance instance;
+    ProductTestInstance instance ({}, rate, renderBlock);
     EXPECT_TRUE (loadFactoryPreset (instance, name)) << name;
 
     PlayingTransport transport;
+    transport.rate = rate;
+    transport.tempo = tempo;
     instance.processor->setPlayHead (&transport);
     waitForTheSoundsThereAre (instance, sounds);
     // Start from silence, at the start of the transport, as a host does when playback begins.
     instance.processor->reset();
 
+    const int length = input.getNumSamples();
+    const int latency = instance.processor->getLatencySamples();
     Rendered result;
-    result.output = playFromTheStart (instance, transport, input, renderBlock);
-    result.latency = result.output.getNumSamples() - input.getNumSamples();
-    result.aligned.setSize (2, renderLength);
+    result.aligned.setSize (2, length);
+    const auto output = playFromTheStart (instance, transport, input, renderBlock);
+    result.peak = output.getMagnitude (0, output.getNumSamples());
     for (int channel = 0; channel < 2; ++channel)
-        result.aligned.copyFrom (channel, 0, result.output, channel, result.latency, renderLength);
+        result.aligned.copyFrom (channel, 0, output, channel, latency, length);
     return result;
 }
 
-/** Each render once per process: a preset's neighbour and "Init" are heard again by the next preset. */
-const Rendered& render (const juce::String& name, Signal signal, Sounds sounds = Sounds::installed)
+/** Each render once per process while it is needed: "Init" for good, the two presets heard last (a preset and its
+    neighbour, which the next preset in the library's order hears again) until a third one is heard; every render
+    takes some megabytes. */
+const Rendered& render (const juce::String& name, const Take& take, Sounds sounds = Sounds::installed)
 {
-    static std::map<std::tuple<juce::String, Signal, Sounds>, Rendered> renders;
-    const auto key = std::make_tuple (name, signal, sounds);
+    using Key = std::tuple<juce::String, Take, Sounds>;
+    static std::map<Key, Rendered> renders;
+    static std::vector<juce::String> recent;
+    if (name != "Init" && (recent.empty() || recent.front() != name))
+    {
+        recent.erase (std::remove (recent.begin(), recent.end(), name), recent.end());
+        recent.insert (recent.begin(), name);
+        if (recent.size() > 2)
+        {
+            const auto dropped = recent.back();
+            recent.pop_back();
+            for (auto it = renders.begin(); it != renders.end();)
+                it = std::get<0> (it->first) == dropped ? renders.erase (it) : std::next (it);
+        }
+    }
+    const auto key = std::make_tuple (name, take, sounds);
     auto found = renders.find (key);
     if (found == renders.end())
-        found = renders.emplace (key, renderNow (name, inputOf (signal), sounds)).first;
+        found = renders
+                    .emplace (key,
+                              renderNow (name,
+                                         inputOf (take),
+                                         sounds,
+                                         take.rate,
+                                         FactoryPresetMaterials::tempoOf (take.material)))
+                    .first;
     return found->second;
+}
+
+const Rendered& render (const juce::String& name, Material material, Sounds sounds = Sounds::installed)
+{
+    return render (name, takeOf (material), sounds);
 }
 
 /** Presets whose name asks for a level change: a riser rises, a swell swells, a fade fades. */
@@ -253,49 +231,38 @@ bool mayChangeLevel (const juce::String& name)
     return name.containsIgnoreCase ("riser") || name.containsIgnoreCase ("swell") || name.containsIgnoreCase ("fade");
 }
 
-/** The figures of one preset on one signal. */
+/** The figures of one preset on one take. */
 struct Figures
 {
-    double loudness = 0.0; ///< output against input RMS, dB
-    double peak = 0.0;     ///< dBFS, over the whole output with its tail
-    double fromInit = 0.0; ///< RMS of the difference from "Init", relative to the input's RMS
-    double stillest = 0.0; ///< the largest DC in a 50 ms stretch that holds still (no other motion), dBFS
+    double loudness = 0.0;      ///< output against input RMS, dB
+    double peak = 0.0;          ///< dBFS, over the whole output with its tail
+    double fromInit = 0.0;      ///< RMS of the difference from "Init", relative to the input's RMS
+    double fromNeighbour = 1.0; ///< the same from the preset before it in the library (1 for the first)
+    double stillest = 0.0;      ///< the largest DC in a 50 ms stretch that holds still (no other motion), dBFS
 };
 
 /** A stretch whose output stands still (a frozen read point holds one sample): the largest level of a 50 ms window
     whose mean is far from zero while nothing moves around it. */
-double standingStill (const juce::AudioBuffer<float>& output)
+double standingStill (const juce::AudioBuffer<float>& output, double rate)
 {
-    const int window = (int) (0.05 * renderRate);
+    const int window = (int) (0.05 * rate);
     double worst = 0.0;
     for (int channel = 0; channel < 2; ++channel)
-        for (int start = 0; start + window <= renderLength; start += window / 2)
+        for (int start = 0; start + window <= output.getNumSamples(); start += window / 2)
         {
+            const auto* samples = output.getReadPointer (channel, start);
             double mean = 0.0;
-            for (int i = start; i < start + window; ++i)
-                mean += output.getSample (channel, i);
+            for (int i = 0; i < window; ++i)
+                mean += samples[i];
             mean /= window;
             double motion = 0.0;
-            for (int i = start; i < start + window; ++i)
-                motion += juce::square (output.getSample (channel, i) - mean);
+            for (int i = 0; i < window; ++i)
+                motion += (samples[i] - mean) * (samples[i] - mean);
             motion = std::sqrt (motion / window);
             if (motion < 0.1 * std::abs (mean))
                 worst = juce::jmax (worst, std::abs (mean));
         }
     return worst;
-}
-
-Figures figuresOf (const juce::String& name, Signal signal)
-{
-    const auto& input = inputOf (signal);
-    const auto& preset = render (name, signal);
-    const auto& init = render ("Init", signal);
-    Figures figures;
-    figures.loudness = decibels (rmsOf (preset.aligned) / rmsOf (input));
-    figures.peak = decibels (preset.output.getMagnitude (0, preset.output.getNumSamples()));
-    figures.fromInit = rmsOfDifference (preset.aligned, init.aligned) / rmsOf (input);
-    figures.stillest = decibels (standingStill (preset.aligned));
-    return figures;
 }
 
 /** The design before this one in the library's order (none for the first). */
@@ -306,6 +273,27 @@ const FactoryLibrary::Design* neighbourOf (const juce::String& name)
         if (name == designs[i].name)
             return &designs[i - 1];
     return nullptr;
+}
+
+Figures figuresOf (const juce::String& name, const Take& take)
+{
+    const auto& input = inputOf (take);
+    Figures figures;
+    {
+        const auto& preset = render (name, take);
+        const auto& init = render ("Init", take);
+        figures.loudness = decibels (rmsOf (preset.aligned) / rmsOf (input));
+        figures.peak = decibels (preset.peak);
+        figures.fromInit = rmsOfDifference (preset.aligned, init.aligned) / rmsOf (input);
+        figures.stillest = decibels (standingStill (preset.aligned, take.rate));
+    }
+    // The neighbour's render may drop the renders of a third preset, never this one's.
+    if (const auto* neighbour = neighbourOf (name))
+    {
+        const auto& other = render (neighbour->name, take);
+        figures.fromNeighbour = rmsOfDifference (render (name, take).aligned, other.aligned) / rmsOf (input);
+    }
+    return figures;
 }
 
 const FactoryLibrary::Design& designOf (const juce::String& name)
@@ -321,6 +309,19 @@ bool uses (const FactoryLibrary::Design& design, FlexerId module)
     return std::any_of (design.modules.begin(),
                         design.modules.end(),
                         [&] (const FactoryLibrary::ModuleDesign& used) { return used.module == module; });
+}
+
+/** What a preset plays: every material at its own rate and, for a reverb, the held material again at 96 kHz, where
+    the responses are resampled to twice their length. */
+std::vector<Take> takesOf (const juce::String& name)
+{
+    std::vector<Take> takes;
+    for (const auto material : FactoryPresetMaterials::allMaterials)
+        takes.push_back (takeOf (material));
+    if (uses (designOf (name), ReverbFlexerId))
+        for (const auto material : { Material::bass, Material::lowTone, Material::sine, Material::vowel })
+            takes.push_back ({ material, 96000.0 });
+    return takes;
 }
 
 /** The level (amplitude) of one frequency in a stretch of the left channel (a windowed single-bin transform). */
@@ -380,47 +381,62 @@ class FactoryPresetRender : public ::testing::TestWithParam<std::string>
 
 using FactoryPresetRenderDetail::FactoryPresetRender;
 
-TEST_P (FactoryPresetRender, KeepsTheLevelOfEverySignalMovesWithItAndSoundsOfItsOwn)
+TEST_P (FactoryPresetRender, KeepsTheLevelOfEveryMaterialMovesWithItAndSoundsOfItsOwn)
 {
     using namespace FactoryPresetRenderDetail;
     const juce::String name (GetParam());
     const auto* neighbour = neighbourOf (name);
-    for (const auto signal : allSignals)
+    const auto& design = designOf (name);
+    const bool widthOnly = std::all_of (design.modules.begin(),
+                                        design.modules.end(),
+                                        [] (const auto& module) { return module.module == WidthFlexerId; });
+    for (const auto& take : takesOf (name))
     {
-        SCOPED_TRACE (nameOf (signal));
-        const auto figures = figuresOf (name, signal);
-        const auto& aligned = render (name, signal).aligned;
-        const auto& input = inputOf (signal);
-        const auto fromNeighbour =
-            neighbour != nullptr ? rmsOfDifference (aligned, render (neighbour->name, signal).aligned) / rmsOf (input)
-                                 : 1.0;
-        std::printf ("preset\t%s\t%s\t%+.1f dB\tpeak %+.1f dBFS\tfrom Init %.0f %%\tfrom neighbour %.0f %%\tstill "
-                     "%.0f dBFS\n",
+        SCOPED_TRACE (nameOf (take));
+        const auto& input = inputOf (take);
+        const auto figures = figuresOf (name, take);
+        juce::StringArray broken;
+        // Within 3 dB of the input, unless the name asks for a change of level. On quiet material only the lower
+        // bound: a drive's gain that its clipping takes back on loud material, or a noise bed at its own level, lifts
+        // quiet material by nature.
+        if (! mayChangeLevel (name) && figures.loudness < -3.0)
+            broken.add ("quieter than the input");
+        if (! mayChangeLevel (name) && take.material != Material::quietDrums && figures.loudness > 3.0)
+            broken.add ("louder than the input");
+        if (figures.peak > -1.0)
+            broken.add ("peaks above -1 dBFS");
+        if (figures.stillest >= -40.0)
+            broken.add ("the output holds still while the input plays");
+        // Every preset sounds of its own on every material at its own rate, a difference 20 dB under the input's
+        // level at least (14 dB on the loop); a width alone leaves material without side as it is.
+        const bool sideless = sideRmsOf (input, 0, input.getNumSamples()) < 0.1 * rmsOf (input);
+        if (take.rate == takeOf (take.material).rate && ! (widthOnly && sideless))
+        {
+            if (figures.fromInit <= (take.material == Material::loop ? 0.2 : 0.1))
+                broken.add ("sounds nearly as Init");
+            if (figures.fromNeighbour <= 0.1)
+                broken.add (juce::String ("sounds nearly as ") + neighbour->name);
+        }
+        if (take.material == Material::pad && (name.startsWith ("Width") || name.contains ("Widener"))
+            && sideRmsOf (render (name, take).aligned, 0, input.getNumSamples())
+                   <= 1.5 * sideRmsOf (input, 0, input.getNumSamples()))
+            broken.add ("the pad is not wider");
+
+        // One line a preset and take, for the table of every preset's figures (tools/presets/level-table).
+        std::printf ("preset|%s|%s|%.1f|%+.1f|%+.1f|%.2f|%.2f|%.0f|%s\n",
                      name.toRawUTF8(),
-                     nameOf (signal),
+                     FactoryPresetMaterials::nameOf (take.material),
+                     take.rate / 1000.0,
                      figures.loudness,
                      figures.peak,
-                     figures.fromInit * 100.0,
-                     fromNeighbour * 100.0,
-                     figures.stillest);
-
-        if (! mayChangeLevel (name))
-        {
-            EXPECT_GE (figures.loudness, -3.0) << "quieter than the input";
-            EXPECT_LE (figures.loudness, 3.0) << "louder than the input";
-        }
-        EXPECT_LE (figures.peak, -1.0) << "peaks above -1 dBFS";
-        EXPECT_LT (figures.stillest, -40.0) << "the output holds still while the input plays";
-        // A mono sine shows no width; every other signal shows every preset, a difference 20 dB under the input's
-        // level at least (14 dB on the loop).
-        if (signal != Signal::sine || ! uses (designOf (name), WidthFlexerId))
-        {
-            EXPECT_GT (figures.fromInit, signal == Signal::loop ? 0.2 : 0.1) << "sounds nearly as Init";
-            EXPECT_GT (fromNeighbour, 0.1) << "sounds nearly as " << (neighbour != nullptr ? neighbour->name : "");
-        }
-        if (signal == Signal::pad && (name.startsWith ("Width") || name.contains ("Widener")))
-            EXPECT_GT (sideRmsOf (aligned, 0, renderLength), 1.5 * sideRmsOf (input, 0, renderLength))
-                << "the pad is not wider";
+                     figures.fromInit,
+                     figures.fromNeighbour,
+                     figures.stillest,
+                     broken.joinIntoString ("; ").toRawUTF8());
+        EXPECT_TRUE (broken.isEmpty()) << broken.joinIntoString ("; ") << " (loudness " << figures.loudness
+                                       << " dB, peak " << figures.peak << " dBFS, from Init " << figures.fromInit
+                                       << ", from neighbour " << figures.fromNeighbour << ", still " << figures.stillest
+                                       << " dBFS)";
     }
 }
 
@@ -443,14 +459,16 @@ INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset,
                               return id;
                           });
 
-TEST (FactoryPresetLoop, InitPassesEverySignalThrough)
+TEST (FactoryPresetLoop, InitPassesEveryMaterialThrough)
 {
     using namespace FactoryPresetRenderDetail;
-    EXPECT_NEAR (drumsAndPad().getMagnitude (0, renderLength), juce::Decibels::decibelsToGain (-2.9f), 1.0e-4);
-    for (const auto signal : allSignals)
+    EXPECT_NEAR (inputOf (Material::loop).getMagnitude (0, renderLength),
+                 juce::Decibels::decibelsToGain (-2.9f),
+                 1.0e-4);
+    for (const auto material : FactoryPresetMaterials::allMaterials)
     {
-        SCOPED_TRACE (nameOf (signal));
-        EXPECT_NEAR (decibels (rmsOf (render ("Init", signal).aligned) / rmsOf (inputOf (signal))), 0.0, 0.1);
+        SCOPED_TRACE (FactoryPresetMaterials::nameOf (material));
+        EXPECT_NEAR (decibels (rmsOf (render ("Init", material).aligned) / rmsOf (inputOf (material))), 0.0, 0.1);
     }
 }
 
@@ -468,9 +486,9 @@ TEST (FactoryPresetSounds, SpaceAndLoFiPresetsPlayTheLibrarysFilesAndItsNoisesAr
         if (! space && ! noise)
             continue;
         SCOPED_TRACE (design.name);
-        const auto& loop = drumsAndPad();
-        const auto change = rmsOfDifference (render (design.name, Signal::loop).aligned,
-                                             render (design.name, Signal::loop, Sounds::missing).aligned)
+        const auto& loop = inputOf (Material::loop);
+        const auto change = rmsOfDifference (render (design.name, Material::loop).aligned,
+                                             render (design.name, Material::loop, Sounds::missing).aligned)
                             / rmsOf (loop);
         std::printf ("%s: the library's files change the loop by %.0f %%\n", design.name, change * 100.0);
         EXPECT_GT (change, 0.1) << "the library's files are not heard";
@@ -479,8 +497,9 @@ TEST (FactoryPresetSounds, SpaceAndLoFiPresetsPlayTheLibrarysFilesAndItsNoisesAr
         {
             ++noises;
             // The noise alone: the pad with the files, less the pad without them.
-            const auto level = decibels (rmsOfDifference (render (design.name, Signal::pad).aligned,
-                                                          render (design.name, Signal::pad, Sounds::missing).aligned));
+            const auto level =
+                decibels (rmsOfDifference (render (design.name, Material::pad).aligned,
+                                           render (design.name, Material::pad, Sounds::missing).aligned));
             std::printf ("%s: noise at %.1f dBFS\n", design.name, level);
             EXPECT_GE (level, -40.0) << "the noise is not heard";
             EXPECT_LE (level, -25.0) << "the noise covers the music";
@@ -494,8 +513,8 @@ TEST (FactoryPresetTime, ReverseBarPlaysTheBarBeforeBackwards)
 {
     // The second bar of the loop is the first one read backwards: sample n plays the input at 2 x (bar start) - n.
     using namespace FactoryPresetRenderDetail;
-    const auto& input = drumsAndPad();
-    const auto& output = render ("Reverse Bar", Signal::loop).aligned;
+    const auto& input = inputOf (Material::loop);
+    const auto& output = render ("Reverse Bar", Material::loop).aligned;
     const int from = bar + 4800, to = 2 * bar - 4800;
     double best = 0.0;
     for (int lag = -64; lag <= 64; ++lag)
@@ -518,7 +537,7 @@ TEST (FactoryPresetTime, RepeatFadeFadesItsRepeats)
 {
     // Over the steady pad the repeats of the second bar grow quieter: its last beat well under its first.
     using namespace FactoryPresetRenderDetail;
-    const auto& output = render ("Repeat Fade", Signal::pad).aligned;
+    const auto& output = render ("Repeat Fade", Material::pad).aligned;
     const auto beat = bar / 4;
     const auto fall = decibels (rmsOf (output, 2 * bar - beat, beat) / rmsOf (output, bar, beat));
     std::printf ("Repeat Fade: last beat against the first of the repeats %+.1f dB\n", fall);
@@ -537,7 +556,7 @@ TEST (FactoryPresetRhythm, PumpsDuckOncePerBeatOrEighth)
                                       std::pair{ "Pumped Drive", 2.0 } })
     {
         SCOPED_TRACE (name);
-        const auto envelope = envelopeOf (render (name, Signal::pad).aligned);
+        const auto envelope = envelopeOf (render (name, Material::pad).aligned);
         double strongest = 0.0, strongestRate = 0.0;
         for (const auto candidate : { 1.0, 2.0, 4.0, 8.0, 16.0 })
         {
@@ -559,7 +578,7 @@ TEST (FactoryPresetLoFi, CrushPresetsKeepQuietMaterialAudible)
     // the Crush module; a window counts where the preset plays the loop at its own level (a gate the preset runs is
     // silent in both).
     using namespace FactoryPresetRenderDetail;
-    const auto loud = drumsAndPad();
+    const auto& loud = inputOf (Material::loop);
     juce::AudioBuffer<float> quiet (loud);
     quiet.applyGain (juce::Decibels::decibelsToGain (-30.0f));
     int crushers = 0;
@@ -591,7 +610,7 @@ TEST (FactoryPresetLoFi, CrushPresetsKeepQuietMaterialAudible)
 TEST (FactoryPresetPitch, ShimmerAddsTheOctaveAboveWellUnderTheDrySound)
 {
     using namespace FactoryPresetRenderDetail;
-    const auto& shimmer = render ("Pitch-Up Shimmer", Signal::sine).aligned;
+    const auto& shimmer = render ("Pitch-Up Shimmer", Material::sine).aligned;
     const int start = renderLength / 4, length = renderLength / 2;
     const auto octave = decibels (levelAt (shimmer, start, length, 880.0) / levelAt (shimmer, start, length, 440.0));
     std::printf ("Pitch-Up Shimmer: 880 Hz against 440 Hz %+.1f dB\n", octave);
@@ -605,8 +624,8 @@ TEST (FactoryPresetPitch, TapePresetsDriftSlowlyByCentsWithoutAJump)
     for (const auto* name : { "Tape Wobble", "Worn Cassette" })
     {
         SCOPED_TRACE (name);
-        const auto& tape = render (name, Signal::sine).aligned;
-        const auto cents = centsOver (tape, (int) (0.25 * renderRate), renderLength);
+        const auto& tape = render (name, Material::sine).aligned;
+        const auto cents = centsOver (tape, (int) (0.25 * renderRate), 2 * bar);
         ASSERT_GT (cents.size(), 10u);
         const auto [lowest, highest] = std::minmax_element (cents.begin(), cents.end());
         double largestStep = 0.0;

@@ -61,26 +61,28 @@ struct ScratchLibrary
     Database database;
 };
 
-/** A host transport that plays from the start at 120 BPM (at 48 kHz unless the test sets `rate`) and moves on by the
-    `samples` the test adds after every block: the lanes run as in a playing host, from the same point whatever ran
-    before. */
+/** A host transport that plays in 4/4 from the start (at 120 BPM and 48 kHz unless the test says otherwise) and moves
+    on by the `samples` the test adds after every block: the lanes run as in a playing host, from the same point
+    whatever ran before. */
 struct PlayingTransport : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override
     {
+        const double beats = (double) samples / rate * tempo / 60.0;
         PositionInfo info;
         info.setIsPlaying (true);
-        info.setBpm (120.0);
+        info.setBpm (tempo);
         info.setTimeInSamples (samples);
         info.setTimeInSeconds ((double) samples / rate);
-        info.setPpqPosition ((double) samples / rate * 2.0);
-        info.setPpqPositionOfLastBarStart (std::floor ((double) samples / rate * 2.0 / 4.0) * 4.0);
+        info.setPpqPosition (beats);
+        info.setPpqPositionOfLastBarStart (std::floor (beats / 4.0) * 4.0);
         info.setTimeSignature (juce::AudioPlayHead::TimeSignature{ 4, 4 });
         return info;
     }
 
     juce::int64 samples = 0;
     double rate = 48000.0;
+    double tempo = 120.0;
 };
 
 /** Plays `input` through the processor as a host plays it from the start of its transport: eight silent blocks at
