@@ -77,6 +77,24 @@ double sideRmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
     return std::sqrt (sum / length);
 }
 
+/** The RMS of the mid signal (left plus right, halved). */
+double midRmsOf (const juce::AudioBuffer<float>& buffer)
+{
+    double sum = 0.0;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto mid = 0.5 * ((double) buffer.getSample (0, i) + buffer.getSample (1, i));
+        sum += mid * mid;
+    }
+    return std::sqrt (sum / buffer.getNumSamples());
+}
+
+/** The stereo image's width: the side's RMS against the mid's. */
+double widthOf (const juce::AudioBuffer<float>& buffer)
+{
+    return sideRmsOf (buffer, 0, buffer.getNumSamples()) / midRmsOf (buffer);
+}
+
 double rmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
 {
     double sum = 0.0;
@@ -417,9 +435,9 @@ TEST_P (FactoryPresetRender, KeepsTheLevelOfEveryMaterialMovesWithItAndSoundsOfI
             if (figures.fromNeighbour <= 0.1)
                 broken.add (juce::String ("sounds nearly as ") + neighbour->name);
         }
+        // Wider: the side grows against the mid, whatever the level.
         if (take.material == Material::pad && (name.startsWith ("Width") || name.contains ("Widener"))
-            && sideRmsOf (render (name, take).aligned, 0, input.getNumSamples())
-                   <= 1.5 * sideRmsOf (input, 0, input.getNumSamples()))
+            && widthOf (render (name, take).aligned) <= 1.5 * widthOf (input))
             broken.add ("the pad is not wider");
 
         // One line a preset and take, for the table of every preset's figures (tools/presets/level-table).

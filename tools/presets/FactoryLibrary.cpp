@@ -258,7 +258,7 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Gated Hall")
     {
         setHall (state, 0.55f, 0.7f, Sync::free, true);
-        setReverbLevel (state, 0.12f);
+        setReverbLevel (state, 0.09f);
         makeUp (state, 1.0f);
     }
     else if (name == "Filtered Gate")
@@ -267,15 +267,15 @@ void tune (const juce::String& name, PluginState& state)
         makeUp (state, 2.0f);
     }
     else if (name == "Ducking Pump")
-        makeUp (state, 3.5f);
+        makeUp (state, 2.0f);
     else if (name == "Eighth Pump")
-        makeUp (state, 2.5f);
+        makeUp (state, 1.5f);
     else if (name == "Pumping Verb")
     {
         // No pre-delay: the reverb ducks on the beat with the dry sound.
         setHall (state, 0.8f, 0.8f);
-        setReverbLevel (state, 0.08f);
-        makeUp (state, 1.5f);
+        setReverbLevel (state, 0.06f);
+        makeUp (state, 2.5f);
     }
     else if (name == "Pumped Drive")
     {
@@ -289,8 +289,14 @@ void tune (const juce::String& name, PluginState& state)
         makeUp (state, 1.5f);
     }
     else if (name == "Panned Gate")
-        makeUp (state, 1.0f);
+    {
+        setPanMode (state, PanFlexerModulationMode::dB0);
+        makeUp (state, 2.0f);
+    }
     // Time: the stutters keep the module's "Smooth" steps, which fade every slice edge over 4 ms.
+    else if (name == "Eighth Stutter")
+        // Slices of sharp drums repeat fewer of their hits than the drums play.
+        makeUp (state, 1.5f);
     else if (name == "Repeat Fade")
         // Live for a bar, then the repeats fade to a fifth of their level.
         setLaneWave (
@@ -328,7 +334,7 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Smooth Crunch")
     {
         setCrush (state, true, true, 0.3f);
-        makeUp (state, 4.0f);
+        makeUp (state, 2.5f);
     }
     else if (name == "Crushed Rhythm")
     {
@@ -338,9 +344,9 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Old Radio")
     {
         setFilter (state, cleanBp24, 0.1f);
-        setCrush (state, true, true, 0.3f, 0.0f, 0.5f);
+        setCrush (state, true, false, 0.3f, 0.0f, 0.5f);
         setNoise (state, 0.5f, 0.6f, 0.9f, LoFi::radio);
-        makeUp (state, 7.3f);
+        makeUp (state, 4.5f);
     }
     else if (name == "Vinyl Dust")
     {
@@ -362,7 +368,7 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Reverb Hits")
     {
         setReverb (state, Space::plate, 0.95f, 0.6f);
-        setReverbLevel (state, 0.08f);
+        setReverbLevel (state, 0.06f);
         makeUp (state, 1.5f);
     }
     else if (name == "Rhythmic Verb")
@@ -375,14 +381,14 @@ void tune (const juce::String& name, PluginState& state)
         // An octave above the input, well under the dry sound, into a long hall.
         forEachBand (state.pitch, [] (PitchFlexerBandState& band) { holdLane (band, 0, 0.75f); });
         setReverb (state, Space::shimmerHall, 1.0f, 1.0f, Sync::eighth);
-        setReverbLevel (state, 0.03f);
-        makeUp (state, 1.5f);
+        setReverbLevel (state, 0.02f);
+        makeUp (state, 1.0f);
     }
     else if (name == "Deep Space")
     {
         setReverb (state, Space::largeHall, 1.0f, 1.0f, Sync::eighth);
         forEachBand (state.reverb, [] (ReverbFlexerBandState& band) { band.stretchFactor.set (0.8f); });
-        setReverbLevel (state, 0.12f);
+        setReverbLevel (state, 0.05f);
     }
     else if (name == "Echo Throws")
     {
@@ -393,18 +399,20 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Space Echo")
     {
         setReverb (state, Space::darkSpring, 0.6f, 0.9f, Sync::threeSixteenths);
-        setReverbLevel (state, 0.05f);
-        makeUp (state, -0.5f);
+        setReverbLevel (state, 0.03f);
     }
     else if (name == "Dub Repeats")
         setFilter (state, warmLp12, 0.4f);
     // Motion
     else if (name == "Wide Chorus")
+    {
         setLiquid (state, Liquid::Flanger, 0.1f, 0.85f);
+        makeUp (state, -1.0f);
+    }
     else if (name == "Flanger Sweep")
     {
         setLiquid (state, Liquid::Flanger, 0.35f, 0.55f);
-        makeUp (state, -1.0f);
+        makeUp (state, -2.0f);
     }
     else if (name == "Stepped Phaser")
         setLiquid (state, Liquid::Phaser, 0.5f, 0.6f);
@@ -415,13 +423,16 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Creative Liquid")
     {
-        setLiquid (state, Liquid::Flanger, 0.2f, 0.7f);
+        setLiquid (state, Liquid::Flanger, 0.1f, 0.7f);
         // Its centre jumps between far-apart delays: smoothed, the flanger glides there instead of clicking.
         forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
-        makeUp (state, -1.0f);
+        makeUp (state, -2.2f);
     }
     else if (name == "Filter Sweep")
-        setFilter (state, warmLp24, 0.45f);
+    {
+        setFilter (state, warmLp24, 0.5f);
+        makeUp (state, 0.2f);
+    }
     else if (name == "Filter Pattern")
     {
         setFilter (state, cleanLp24, 0.25f);
@@ -446,8 +457,8 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Drive Sweep")
     {
-        setDrive (state, Style::softClip, 0.45f, 0.3f, 0.45f);
-        makeUp (state, 4.0f);
+        setDrive (state, Style::smoothClip, 0.35f, 0.3f, 0.45f);
+        makeUp (state, 3.7f);
     }
     else if (name == "Drive Rhythm")
     {
@@ -468,13 +479,13 @@ void tune (const juce::String& name, PluginState& state)
         setLaneWave (
             state.width,
             0,
-            { { 0.0f, 1.0f, WavePoint::hard }, { 0.5f, 1.0f, WavePoint::hard }, { 0.5f, 0.0f, WavePoint::hard } });
-        makeUp (state, -1.0f);
+            { { 0.0f, 0.9f, WavePoint::hard }, { 0.5f, 0.9f, WavePoint::hard }, { 0.5f, 0.0f, WavePoint::hard } });
+        makeUp (state, -2.5f);
     }
     else if (name == "Stereo Widener")
     {
-        forEachBand (state.width, [] (WidthFlexerBandState& band) { holdLane (band, 0, 1.0f); });
-        makeUp (state, -1.5f);
+        forEachBand (state.width, [] (WidthFlexerBandState& band) { holdLane (band, 0, 0.85f); });
+        makeUp (state, -1.8f);
     }
 
     // A reverb or noise module that every design above left without its sound still gets one.
@@ -578,7 +589,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { VolumeFlexerId,
               &FactoryWaveResources::volume_ducking_0,
               static_cast<int> (Defs::LfoLength::oneBar),
-              1.0f } },
+              0.7f } },
           true },
         { "Rhythm@Pumps",
           "Soft Pump",
@@ -600,7 +611,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
             { VolumeFlexerId,
               &FactoryWaveResources::volume_ducking_4,
               static_cast<int> (Defs::LfoLength::oneBar),
-              1.0f } },
+              0.7f } },
           false },
         { "Rhythm@Pumps",
           "Pumped Drive",
@@ -628,7 +639,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
             { VolumeFlexerId,
               &FactoryWaveResources::volume_rhythm_4,
               static_cast<int> (Defs::LfoLength::oneBar),
-              1.0f } },
+              0.9f } },
           false },
         { "Time@Stutters",
           "Eighth Stutter",
@@ -723,7 +734,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { CrushFlexerId,
               &FactoryWaveResources::crush_smooth_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.5f } },
+              0.4f } },
           false },
         { "Lo-Fi@Crush",
           "Crushed Rhythm",
@@ -800,8 +811,8 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { ReverbFlexerId,
               &FactoryWaveResources::reverb_basic_2,
               static_cast<int> (Defs::LfoLength::fourBars),
-              0.8f },
-            { WidthFlexerId, &FactoryWaveResources::width_0, static_cast<int> (Defs::LfoLength::twoBars), 1.0f } },
+              0.6f },
+            { WidthFlexerId, &FactoryWaveResources::width_0, static_cast<int> (Defs::LfoLength::twoBars), 0.5f } },
           false },
         { "Space@Echoes",
           "Echo Throws",
@@ -841,7 +852,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
         { "Motion@Liquid",
           "Wide Chorus",
           { { LiquidFlexerId, &FactoryWaveResources::liquid_sweep_1, static_cast<int> (Defs::LfoLength::oneBar), 0.5f },
-            { WidthFlexerId, &FactoryWaveResources::width_1, static_cast<int> (Defs::LfoLength::oneBar), 1.0f } },
+            { WidthFlexerId, &FactoryWaveResources::width_1, static_cast<int> (Defs::LfoLength::oneBar), 0.5f } },
           true },
         { "Motion@Liquid",
           "Flanger Sweep",
