@@ -457,8 +457,9 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Drive Sweep")
     {
-        setDrive (state, Style::smoothClip, 0.35f, 0.3f, 0.45f);
-        makeUp (state, 3.7f);
+        // Darker than Drive Hits' hard clip, so the two differ on a held low tone too.
+        setDrive (state, Style::smoothClip, 0.35f, 0.15f, 0.45f);
+        makeUp (state, 6.3f);
     }
     else if (name == "Drive Rhythm")
     {

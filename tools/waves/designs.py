@@ -261,6 +261,23 @@ def tape_stop(start=0.5, power=2.0):
     return come_to_rest(w.result())
 
 
+def slow_and_fast(slow=0.8, depth=0.75, n=40):
+    """The playback slows down to 1 - `depth` of its speed and back over the first `slow` of the period, then reads
+    faster to catch up with the live signal by the period's end. The read point never stops or turns, and the wave ends
+    where it starts with the read point at full speed, so there is no step to fade."""
+    fast = depth * slow / (1.0 - slow)
+
+    def lane(x):
+        if x <= slow:
+            lag = depth * slow / math.pi * (1.0 - math.cos(math.pi * x / slow))
+        else:
+            lag = 2.0 * depth * slow / math.pi - fast * (1.0 - slow) / math.pi * (
+                1.0 - math.cos(math.pi * (x - slow) / (1.0 - slow)))
+        return 1.0 - REST_SLOPE * lag
+
+    return sampled(lane, n=n).result()
+
+
 def stutter(levels):
     """Repeats: each step holds a constant offset (the same slice replays); a higher step
     returns to the live signal."""
@@ -276,7 +293,7 @@ def time_wave(name):
         # Starts from standstill and catches up.
         return exp_ramp(-1.0, 1.0, 0.4 if base == "scratch_start" else 0.7, n=12).result()
     if base == "breakdown":
-        return curve([(0, 1.0), (0.5, 0.6), (0.75, -0.2), (0.875, -0.6), (1, 1.0)])
+        return slow_and_fast()
     if base == "backspin":
         # Thrown backwards at once, then slowing down to rest as the wave returns.
         w = Wave().add(0, 1.0).add(0.5, 1.0, MEDIUM)
