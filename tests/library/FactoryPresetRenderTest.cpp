@@ -256,30 +256,59 @@ struct Figures
     double peak = 0.0;          ///< dBFS, over the whole output with its tail
     double fromInit = 0.0;      ///< RMS of the difference from "Init", relative to the input's RMS
     double fromNeighbour = 1.0; ///< the same from the preset before it in the library (1 for the first)
-    double stillest = 0.0;      ///< the largest DC in a 50 ms stretch that holds still (no other motion), dBFS
+    double stillest = 0.0;      ///< the largest level where the output stands still (see standingStill), dBFS
 };
 
-/** A stretch whose output stands still (a frozen read point holds one sample): the largest level of a 50 ms window
-    whose mean is far from zero while nothing moves around it. */
+/** A stretch whose output stands still (a frozen read point holds one sample): the largest mean of windows, 5 ms
+    apart, where the output holds a level while nothing moves around it. A 45 ms window that barely moves at all (under
+    0.3 % of its level: a held sample) counts at once, so a read point stuck for 50 ms or more is caught; 50 ms windows
+    that move under a tenth of their level count only where they run on for more than 120 ms. A tape stop's or a
+    spin's approach to rest and its brief halt at the bar line (under 30 ms, under 100 ms with the approach) are the
+    effect itself; a read point that lingers near standstill for longer is heard as a held tone. */
 double standingStill (const juce::AudioBuffer<float>& output, double rate)
 {
+    const int hop = (int) (0.005 * rate);
+    const int held = (int) (0.045 * rate);
     const int window = (int) (0.05 * rate);
+    const int longest = (int) (0.12 * rate);
+    // The mean and the RMS of the motion around it of `length` samples of a channel from `start`.
+    const auto measure = [&output] (int channel, int start, int length)
+    {
+        const auto* samples = output.getReadPointer (channel, start);
+        double mean = 0.0;
+        for (int i = 0; i < length; ++i)
+            mean += samples[i];
+        mean /= length;
+        double motion = 0.0;
+        for (int i = 0; i < length; ++i)
+            motion += (samples[i] - mean) * (samples[i] - mean);
+        return std::pair{ mean, std::sqrt (motion / length) };
+    };
     double worst = 0.0;
     for (int channel = 0; channel < 2; ++channel)
-        for (int start = 0; start + window <= output.getNumSamples(); start += window / 2)
+    {
+        int runStart = -1;
+        double runLevel = 0.0;
+        for (int start = 0; start + window <= output.getNumSamples(); start += hop)
         {
-            const auto* samples = output.getReadPointer (channel, start);
-            double mean = 0.0;
-            for (int i = 0; i < window; ++i)
-                mean += samples[i];
-            mean /= window;
-            double motion = 0.0;
-            for (int i = 0; i < window; ++i)
-                motion += (samples[i] - mean) * (samples[i] - mean);
-            motion = std::sqrt (motion / window);
-            if (motion < 0.1 * std::abs (mean))
+            if (const auto [mean, motion] = measure (channel, start, held); motion < 0.003 * std::abs (mean))
                 worst = juce::jmax (worst, std::abs (mean));
+            const auto [mean, motion] = measure (channel, start, window);
+            if (motion >= 0.1 * std::abs (mean))
+            {
+                runStart = -1;
+                continue;
+            }
+            if (runStart < 0)
+            {
+                runStart = start;
+                runLevel = 0.0;
+            }
+            runLevel = juce::jmax (runLevel, std::abs (mean));
+            if (start + window - runStart > longest)
+                worst = juce::jmax (worst, runLevel);
         }
+    }
     return worst;
 }
 
@@ -476,6 +505,31 @@ INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset,
                                       id += c;
                               return id;
                           });
+
+TEST (FactoryPresetLoop, AReadPointStuckFor50MsStandsStillATapeStopsHaltDoesNot)
+{
+    // A -6 dBFS 440 Hz sine whose read point stops at a crest for a while and then plays on: the held sample is
+    // caught from 50 ms on, a halt as short as a tape stop's at the bar line is not.
+    using namespace FactoryPresetRenderDetail;
+    constexpr double rate = 48000.0;
+    const auto withAHold = [] (double seconds)
+    {
+        juce::AudioBuffer<float> buffer (2, (int) rate);
+        const int from = (int) std::round ((0.5 + 0.25 / 440.0) * rate), length = (int) std::round (seconds * rate);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const int read = i < from ? i : std::max (from, i - length);
+            const auto value = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 440.0 * read / rate));
+            buffer.setSample (0, i, value);
+            buffer.setSample (1, i, value);
+        }
+        return buffer;
+    };
+    EXPECT_LT (decibels (standingStill (withAHold (0.0), rate)), -40.0);
+    EXPECT_LT (decibels (standingStill (withAHold (0.028), rate)), -40.0) << "a tape stop's halt";
+    for (const double seconds : { 0.05, 0.08, 0.5 })
+        EXPECT_NEAR (decibels (standingStill (withAHold (seconds), rate)), -6.0, 0.1) << seconds << " s held";
+}
 
 TEST (FactoryPresetLoop, InitPassesEveryMaterialThrough)
 {
