@@ -467,7 +467,11 @@ void tune (const juce::String& name, PluginState& state)
         makeUp (state, 3.5f);
     }
     else if (name == "Noise Riser")
-        setNoise (state, 0.15f, 1.0f, 1.0f);
+    {
+        // The noise's own peaks vary from play to play: the mix goes down a little to keep them clear at the top.
+        setNoise (state, 0.12f, 1.0f, 1.0f);
+        makeUp (state, -1.2f);
+    }
     else if (name == "Noise Hits")
     {
         // Bursts loud enough to hear over a full mix; the mix goes down a little to keep their peaks clear.
