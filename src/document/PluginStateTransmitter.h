@@ -149,6 +149,10 @@ public:
     /** Appends a loader after the built-in ones (the legacy loader goes last). */
     void addLoader (PluginStateLoader& loader) { m_loaders.push_back (&loader); }
 
+    /** A failed load whose one error is the damaged-data text: how every refused document is told to the user,
+        whatever refused it (no loader takes it, it is too large or malformed, it names no version). */
+    Result damaged() const;
+
     /** The metadata string of a document ("version", "productName", "productVersion"), or empty. */
     static juce::String readMetaDataString (const juce::ValueTree& document, const juce::String& key);
 

@@ -179,7 +179,7 @@ TEST (BoundedInput, XmlThatDeclaresAnythingOrNamesAnEntityOfItsOwnIsRefused)
 TEST (BoundedInput, ParseXmlChecksNestingBeforeDeclarationsAndTellsMalformedTextsApart)
 {
     std::unique_ptr<juce::XmlElement> element;
-    EXPECT_EQ (BoundedInput::parseXml (repeated ("<a>", 100) + "<!DOCTYPE a>", element, 64),
+    EXPECT_EQ (BoundedInput::parseXml (repeated ("<a>", 100) + "<!DOCTYPE a>", element, { 64 }),
                BoundedInput::XmlOutcome::tooDeep);
     EXPECT_EQ (BoundedInput::parseXml ("<a><b></a>", element), BoundedInput::XmlOutcome::malformed);
     EXPECT_EQ (element, nullptr);

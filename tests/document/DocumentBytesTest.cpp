@@ -63,8 +63,10 @@ TEST (DocumentBytes, StreamCheckRejectsCountsBeyondTheData)
         inner = c;
     }
     const auto block = streamOf (deep);
-    EXPECT_TRUE (DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), 20));
-    EXPECT_FALSE (DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), 19));
+    EXPECT_TRUE (
+        DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), BoundedInput::TreeLimits{ 20 }));
+    EXPECT_FALSE (
+        DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), BoundedInput::TreeLimits{ 19 }));
 }
 
 TEST (DocumentBytes, InflateNeedsACompleteIntactStreamWithinTheLimit)
