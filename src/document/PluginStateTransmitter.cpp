@@ -126,12 +126,12 @@ public:
             const auto index = archive.getIndexOfFileName (DocumentKeys::zipFileEntry, true);
             const auto* entry = archive.getEntry (index);
             if (entry == nullptr)
-                return {};
+                return m_owner->damaged();
             if (entry->uncompressedSize > maxInflatedSize)
                 return m_owner->damaged();
             std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
             if (stream == nullptr)
-                return {};
+                return m_owner->damaged();
             if (! DocumentBytes::readWithLimit (*stream, maxInflatedSize, unpacked))
                 return m_owner->damaged();
         }
@@ -149,29 +149,6 @@ private:
 class PluginStateTransmitter::XmlLoader final : public PluginStateLoader
 {
 public:
-    /** Each byte as one character (bytes 80 to FF become U+0080 to U+00FF), built without a copy wider than UTF-8. */
-    static juce::String latin1Text (const char* bytes, size_t length)
-    {
-        const auto* unsignedBytes = reinterpret_cast<const juce::uint8*> (bytes);
-        if (std::all_of (unsignedBytes, unsignedBytes + length, [] (juce::uint8 b) { return b < 0x80; }))
-            return juce::String::fromUTF8 (bytes, (int) length);
-
-        std::string utf8;
-        utf8.reserve (length + length / 8);
-        for (size_t i = 0; i < length; ++i)
-        {
-            const auto b = unsignedBytes[i];
-            if (b < 0x80)
-                utf8 += (char) b;
-            else
-            {
-                utf8 += (char) (0xc0 | (b >> 6));
-                utf8 += (char) (0x80 | (b & 0x3f));
-            }
-        }
-        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
-    }
-
     /** How much of the text is searched for the declaration and the root element. */
     static constexpr int headLength = 200;
 
@@ -222,6 +199,29 @@ public:
     }
 
 private:
+    /** Each byte as one character (bytes 80 to FF become U+0080 to U+00FF), built without a copy wider than UTF-8. */
+    static juce::String latin1Text (const char* bytes, size_t length)
+    {
+        const auto* unsignedBytes = reinterpret_cast<const juce::uint8*> (bytes);
+        if (std::all_of (unsignedBytes, unsignedBytes + length, [] (juce::uint8 b) { return b < 0x80; }))
+            return juce::String::fromUTF8 (bytes, (int) length);
+
+        std::string utf8;
+        utf8.reserve (length + length / 8);
+        for (size_t i = 0; i < length; ++i)
+        {
+            const auto b = unsignedBytes[i];
+            if (b < 0x80)
+                utf8 += (char) b;
+            else
+            {
+                utf8 += (char) (0xc0 | (b >> 6));
+                utf8 += (char) (0x80 | (b & 0x3f));
+            }
+        }
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+    }
+
     PluginStateTransmitter* m_owner;
 };
 

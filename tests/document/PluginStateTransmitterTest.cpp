@@ -359,7 +359,7 @@ TEST (DocumentTransmitter, ZipFileEntryIsFoundIgnoringCase)
 
     const auto wrongEntry = road.transmitter->loadDocument (DocumentRoad::sourceOf (zipFileOf (plain, "state")));
     EXPECT_FALSE (wrongEntry.success);
-    EXPECT_TRUE (wrongEntry.errors.isEmpty());
+    EXPECT_EQ (wrongEntry.errors, juce::StringArray ("<errorPresetFailedToLoadBinaryData>"));
     EXPECT_EQ (wrongEntry.message, "<loadPresetFailedNewerVersion>");
 }
 
