@@ -474,7 +474,8 @@ PluginStateLoader::Result PluginStateTransmitter::loadDocument (const Source& so
     Result result;
     try
     {
-        result = loadWithFirstMatching (m_loaders, source, damaged());
+        // What a packed document may unpack to bounds a plain one too: no document of ours comes near it.
+        result = source.size > maxInflatedSize ? damaged() : loadWithFirstMatching (m_loaders, source, damaged());
     }
     catch (const std::bad_alloc&)
     {

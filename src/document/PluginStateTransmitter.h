@@ -53,8 +53,9 @@ public:
     decoded and upgraded into a fresh state, bound, checked and copied into the live trees with one root update; the
     outcome is posted as text events. Writing stamps the metadata and encodes in the chosen format.
 
-    Packed forms are bounded: at most maxNestingDepth enclosing packed forms and maxInflatedSize bytes per unpacked
-    document; a zlib stream that is truncated or damaged fails as a whole. Message thread (and the thread that builds
+    Documents are bounded: at most maxInflatedSize bytes, plain or unpacked, at most maxNestingDepth enclosing packed
+    forms, and the tree limits of DocumentBytes::documentLimits; a zlib stream that is truncated or damaged fails as a
+    whole. Every refusal is told with the damaged-data text (damaged). Message thread (and the thread that builds
     the processor for the start-up load). */
 class PluginStateTransmitter : public ServiceProviderCarrier, private PluginStateLoader, public Service
 {

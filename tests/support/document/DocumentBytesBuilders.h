@@ -125,8 +125,8 @@ inline juce::MemoryBlock manyElementsStream (int count)
 /** Shapes of state documents that are refused as damaged, each with its name: entity documents in every form and
     one too short for the XML loader's head test; a million elements, packed as XML and as a value-tree stream;
     300,000 attributes on the root and 100,000 on a child; 100,000 distinct element names; elements nested 200,000
-    deep; a value-tree stream whose version is not UTF-8; a version of no known product; a million zero bytes and
-    64 MB of them. */
+    deep; a value-tree stream whose version is not UTF-8; a version of no known product; a plain document larger than
+    a packed one may unpack to; a million zero bytes and 64 MB of them. */
 inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentForms()
 {
     auto forms = entityDocumentForms();
@@ -153,6 +153,13 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentFor
     juce::ValueTree unknown ("PluginState");
     unknown.setProperty ("version", "999", nullptr);
     forms.push_back ({ "a version of no known product", streamOf (unknown) });
+
+    // One byte more than a packed document may unpack to, as a plain XML document.
+    const auto head = xmlStateHead() + " ProgramName=\"";
+    juce::MemoryBlock large (64 * 1024 * 1024 + 1, false);
+    large.fillWith ('x');
+    large.copyFrom (head.toRawUTF8(), 0, head.getNumBytesAsUTF8());
+    forms.push_back ({ "a plain document larger than the unpacked limit", large });
 
     juce::MemoryBlock zeros (1000000, true);
     forms.push_back ({ "a million zero bytes", zeros });
