@@ -638,23 +638,6 @@ TEST (DocumentTransmitter, LoadFxpAndALibraryPresetOfADamagedDocumentFailAsDamag
 
 namespace
 {
-/** Every wave of a document's tree drawn with the most points a wave takes; returns how many waves there are. */
-int drawEveryWaveInFull (juce::ValueTree tree)
-{
-    if (tree.getType().toString() == "WaveStateModel")
-    {
-        auto points = tree.getChildWithProperty ("id", "points");
-        points.removeAllChildren (nullptr);
-        for (int i = 0; i < WaveStateModel::maxPoints; ++i)
-            points.appendChild (makePointTree (i * 16, 1 + i % 3, (float) std::sin (i * 0.1)), nullptr);
-        return 1;
-    }
-    int waves = 0;
-    for (const auto& child : tree)
-        waves += drawEveryWaveInFull (child);
-    return waves;
-}
-
 int countElements (const juce::ValueTree& tree, const juce::Identifier& type)
 {
     int count = tree.getType() == type ? 1 : 0;
@@ -675,7 +658,7 @@ TEST (DocumentTransmitter, TheLargestDocumentTheProductWritesLoadsInEveryForm)
     juce::MemoryBlock stream;
     transmitter.writeLiveState (instance.message(), stream, 1);
     auto tree = juce::ValueTree::readFromData (stream.getData(), stream.getSize());
-    const auto waves = drawEveryWaveInFull (tree);
+    const auto waves = DocumentBytesBuilders::drawEveryWaveInFull (tree);
     ASSERT_GT (waves, 0);
     const auto fullBytes = DocumentBytesBuilders::streamOf (tree);
     auto full = transmitter.loadHostState (fullBytes.getData(), (int) fullBytes.getSize());

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
+#include "state/ValueTreeAccessor.h"
+#include "wave/WaveStateModel.h"
+
+#include <cmath>
 
 #include <utility>
 #include <vector>
@@ -78,6 +82,24 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> entityDocumentForm
              { "entity flood", bytesOf (entityFloodDocument()) },
              { "zlib", zipOf (loop) },
              { "zip archive", zipFileOf (loop) } };
+}
+
+/** Draws every wave of a state document's tree with the most points a wave takes, as the largest document the product
+    can write holds them; returns how many waves there are. */
+inline int drawEveryWaveInFull (juce::ValueTree tree)
+{
+    if (tree.getType().toString() == "WaveStateModel")
+    {
+        auto points = tree.getChildWithProperty ("id", "points");
+        points.removeAllChildren (nullptr);
+        for (int i = 0; i < WaveStateModel::maxPoints; ++i)
+            points.appendChild (makePointTree (i * 16, 1 + i % 3, (float) std::sin (i * 0.1)), nullptr);
+        return 1;
+    }
+    int waves = 0;
+    for (const auto& child : tree)
+        waves += drawEveryWaveInFull (child);
+    return waves;
 }
 
 /** The head of a state document in XML: the declaration and the opening of a version "16" root element. */
