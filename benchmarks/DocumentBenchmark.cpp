@@ -2,9 +2,9 @@
 // it) and prints, for each, the milliseconds of wall time and of the thread's CPU time and the memory it took at its
 // peak (the process's peak resident size over what it held before the restore), and whether the document was
 // restored. The largest document the product can write (every wave drawn with all its points) in its four forms,
-// the most elements a document may hold, and hostile shapes: a packed million elements, 64 MB of packed elements,
-// 300,000 attributes, a million zero bytes and 64 MB of them. Each shape runs in a process of its own, so that one
-// shape's memory does not hide another's: the program runs itself once per shape.
+// the most elements a document may hold (bare, and each with an "id"), and hostile shapes: a packed million elements,
+// 64 MB of packed elements, 300,000 attributes, a million zero bytes and 64 MB of them. Each shape runs in a process of
+// its own, so that one shape's memory does not hide another's: the program runs itself once per shape.
 //   kestrelon_document_benchmark [SHAPE]
 
 #include "../tests/support/document/DocumentBytesBuilders.h"
@@ -23,10 +23,10 @@
 
 namespace
 {
-const char* const documentBenchmarkShapes[] = { "largest-stream",    "largest-zip",       "largest-xml",
-                                                "largest-zipfile",   "most-elements",     "million-elements",
-                                                "64mb-of-elements",  "300000-attributes", "million-zero-bytes",
-                                                "64mb-of-zero-bytes" };
+const char* const documentBenchmarkShapes[] = { "largest-stream",     "largest-zip",       "largest-xml",
+                                                "largest-zipfile",    "most-elements",     "most-elements-with-ids",
+                                                "million-elements",   "64mb-of-elements",  "300000-attributes",
+                                                "million-zero-bytes", "64mb-of-zero-bytes" };
 
 /** A line of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:"). */
 long documentBenchmarkStatusKb (const char* key)
@@ -75,6 +75,13 @@ juce::MemoryBlock documentBenchmarkBytes (const juce::String& shape, ::AudioProc
     }
     if (shape == "most-elements")
         return manyElementsDocument (DocumentBytes::documentLimits.maxElements - 1);
+    if (shape == "most-elements-with-ids")
+    {
+        juce::MemoryOutputStream elements;
+        for (int i = 0; i < DocumentBytes::documentLimits.maxElements - 1; ++i)
+            elements << "<a id=\"" << i << "\"/>";
+        return zipOf (bytesOf (xmlStateHead() + ">" + elements.toString() + "</PluginState>"));
+    }
     if (shape == "million-elements")
         return manyElementsDocument (1000000);
     if (shape == "64mb-of-elements")
