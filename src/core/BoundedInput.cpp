@@ -1,7 +1,9 @@
 #include "core/BoundedInput.h"
 
 #include <cstring>
+#include <limits>
 #include <string_view>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
@@ -200,16 +202,34 @@ size_t boundedInputSkipPast (const char* text, size_t size, size_t from, const c
 }
 } // namespace
 
-bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
+namespace
+{
+bool boundedInputIsSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/** Counts what JUCE's parser would make of an XML text: nesting, elements (text runs and CDATA sections included),
+    attributes per element and distinct names, each at least as high as the parser would count it. */
+XmlOutcome boundedInputScanXml (const char* text, size_t size, const TreeLimits& limits)
 {
     int depth = 0;
+    int elements = 0;
+    std::unordered_set<std::string_view> names;
+    const auto addName = [&] (size_t from, size_t to)
+    { return from >= to || (names.emplace (text + from, to - from), (int) names.size() <= limits.maxNames); };
     size_t i = 0;
 
     while (i < size)
     {
         if (text[i] != '<')
         {
-            ++i;
+            // A run of text becomes a text element when it holds more than white space.
+            bool blank = true;
+            for (; i < size && text[i] != '<'; ++i)
+                blank = blank && boundedInputIsSpace (text[i]);
+            if (! blank && ++elements > limits.maxElements)
+                return XmlOutcome::tooLarge;
             continue;
         }
 
@@ -223,6 +243,8 @@ bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
 
         if (rest >= 9 && std::memcmp (text + i, "<![CDATA[", 9) == 0)
         {
+            if (++elements > limits.maxElements)
+                return XmlOutcome::tooLarge;
             i = boundedInputSkipPast (text, size, i + 9, "]]>");
             continue;
         }
@@ -236,10 +258,19 @@ bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
         const bool closing = rest >= 2 && text[i + 1] == '/';
         const bool declaration = rest >= 2 && text[i + 1] == '!';
 
-        // Follows the tag to its '>', stepping over quoted values (which may hold '>' or "/>").
-        size_t j = i + 1;
+        // The element's name runs to the first white space, '/' or '>'.
+        size_t j = i + (closing ? 2 : 1);
+        const auto nameStart = j;
+        while (j < size && ! boundedInputIsSpace (text[j]) && text[j] != '/' && text[j] != '>')
+            ++j;
+        if (! closing && ! declaration && ! addName (nameStart, j))
+            return XmlOutcome::tooLarge;
+
+        // Follows the tag to its '>', stepping over quoted values (which may hold '>' or "/>"); every '=' outside
+        // them may give an attribute, named by the word before it.
         bool selfClosing = false;
         char quote = 0;
+        int attributes = 0;
 
         for (; j < size; ++j)
         {
@@ -252,6 +283,20 @@ bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
             }
             else if (c == '"' || c == '\'')
                 quote = c;
+            else if (c == '=' && ! closing && ! declaration)
+            {
+                if (++attributes > limits.maxAttributes)
+                    return XmlOutcome::tooLarge;
+                auto end = j;
+                while (end > nameStart && boundedInputIsSpace (text[end - 1]))
+                    --end;
+                auto begin = end;
+                while (begin > nameStart && ! boundedInputIsSpace (text[begin - 1]) && text[begin - 1] != '"'
+                       && text[begin - 1] != '\'' && text[begin - 1] != '=')
+                    --begin;
+                if (! addName (begin, end))
+                    return XmlOutcome::tooLarge;
+            }
             else if (c == '>')
             {
                 selfClosing = text[j - 1] == '/';
@@ -269,15 +314,24 @@ bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
         // An empty element is one level for the parser while it reads it, but leaves none open behind it.
         if (closing)
             depth = juce::jmax (0, depth - 1);
-        else if (depth + 1 > maxDepth)
-            return false;
+        else if (depth + 1 > limits.maxDepth)
+            return XmlOutcome::tooDeep;
+        else if (++elements > limits.maxElements)
+            return XmlOutcome::tooLarge;
         else if (! selfClosing)
             ++depth;
 
         i = j + 1;
     }
 
-    return true;
+    return XmlOutcome::ok;
+}
+} // namespace
+
+bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
+{
+    constexpr auto unlimited = std::numeric_limits<int>::max();
+    return boundedInputScanXml (text, size, { maxDepth, unlimited, unlimited, unlimited }) != XmlOutcome::tooDeep;
 }
 
 namespace
@@ -351,15 +405,18 @@ bool isXmlFreeOfDeclarations (const char* text, size_t size)
     return true;
 }
 
-XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& result, int maxDepth)
+XmlOutcome checkXml (const char* text, size_t size, const TreeLimits& limits)
+{
+    if (const auto shape = boundedInputScanXml (text, size, limits); shape != XmlOutcome::ok)
+        return shape;
+    return isXmlFreeOfDeclarations (text, size) ? XmlOutcome::ok : XmlOutcome::declarations;
+}
+
+XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& result, const TreeLimits& limits)
 {
     result.reset();
-    const auto* bytes = text.toRawUTF8();
-    const auto size = text.getNumBytesAsUTF8();
-    if (! isXmlNestingWithin (bytes, size, maxDepth))
-        return XmlOutcome::tooDeep;
-    if (! isXmlFreeOfDeclarations (bytes, size))
-        return XmlOutcome::declarations;
+    if (const auto outcome = checkXml (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits); outcome != XmlOutcome::ok)
+        return outcome;
     result = juce::XmlDocument::parse (text);
     return result != nullptr ? XmlOutcome::ok : XmlOutcome::malformed;
 }

@@ -14,6 +14,22 @@ namespace BoundedInput
     any thread's stack. */
 constexpr int defaultMaxDepth = 64;
 
+/** How large a tree JUCE's parsers may be handed. Each element costs a few hundred bytes; JUCE sets attributes one
+    by one by a linear search, and keeps every distinct element and attribute name in one sorted process-wide pool
+    that grows by insertion: a few kilobytes of packed "<a/>" elements, or one element with many attributes or many
+    names, would otherwise hold a parse for minutes and fill the memory. */
+struct TreeLimits
+{
+    /** Levels of nested elements. */
+    int maxDepth = defaultMaxDepth;
+    /** Elements (text runs and CDATA sections included) in the whole tree. */
+    int maxElements = 1 << 18;
+    /** Attributes (value-tree properties) of one element. */
+    int maxAttributes = 64;
+    /** Distinct element and attribute names in the whole tree. */
+    int maxNames = 4096;
+};
+
 /** What a bounded file read found. */
 enum class ReadOutcome
 {
@@ -67,22 +83,29 @@ bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = defaultMa
     check but not from the parser. */
 bool isXmlFreeOfDeclarations (const char* text, size_t size);
 
-/** What parseXml found. */
+/** What checkXml or parseXml found. */
 enum class XmlOutcome
 {
     ok,
     /** Nested deeper than allowed (isXmlNestingWithin). */
     tooDeep,
+    /** More elements, attributes on one element or distinct names than the limits allow. */
+    tooLarge,
     /** Declares something or refers to an entity of its own (isXmlFreeOfDeclarations). */
     declarations,
     /** JUCE's parser found no element. */
     malformed
 };
 
-/** juce::XmlDocument::parse behind the nesting check and isXmlFreeOfDeclarations: a text that fails either never
-    reaches the parser. The only way the system parses XML. `root` is replaced: the root element when ok, else
-    null. */
-XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& root, int maxDepth = defaultMaxDepth);
+/** The checks of parseXml without the parse, in one pass of counting (the elements, each element's attributes, the
+    distinct names and the nesting, over-counted rather than under-counted) and then isXmlFreeOfDeclarations. Gives
+    ok, tooDeep, tooLarge or declarations. The text's bytes are read as they are: the markup is ASCII, so UTF-8 and
+    one character per byte are counted alike. */
+XmlOutcome checkXml (const char* text, size_t size, const TreeLimits& limits = {});
+
+/** juce::XmlDocument::parse behind checkXml: a text that fails a check never reaches the parser. The only way the
+    system parses XML. `root` is replaced: the root element when ok, else null. */
+XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& root, const TreeLimits& limits = {});
 
 /** Whether every number of a JSON text can be read as written: an integer part of at most 18 digits (JUCE reads it
     into 64 bits and would wrap a longer one around), an exponent of at most 9 digits (read into 32 bits). */

@@ -4,6 +4,8 @@
 
 #include <limits>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 
 namespace DocumentBytes
 {
@@ -13,28 +15,28 @@ namespace
 class StreamWalker
 {
 public:
-    StreamWalker (const juce::uint8* data, size_t size, int maxDepth)
+    StreamWalker (const juce::uint8* data, size_t size, const BoundedInput::TreeLimits& limits)
         : m_data (data)
         , m_size (size)
-        , m_maxDepth (maxDepth)
+        , m_limits (limits)
     {
     }
 
     bool tree (int depth)
     {
-        if (depth > m_maxDepth)
+        if (depth > m_limits.maxDepth || ! element())
             return false;
         size_t typeLength = 0;
-        if (! string (typeLength) || typeLength == 0)
+        if (! string (typeLength) || typeLength == 0 || ! name (typeLength))
             return false;
 
         int numProperties = 0;
-        if (! count (numProperties))
+        if (! count (numProperties) || numProperties > m_limits.maxAttributes)
             return false;
         for (int i = 0; i < numProperties; ++i)
         {
             size_t nameLength = 0;
-            if (! string (nameLength) || nameLength == 0 || ! value (depth + 1))
+            if (! string (nameLength) || nameLength == 0 || ! name (nameLength) || ! value (depth + 1))
                 return false;
         }
 
@@ -49,6 +51,16 @@ public:
 
 private:
     size_t remaining() const noexcept { return m_size - m_pos; }
+
+    /** Counts one more element (or array item). */
+    bool element() { return ++m_elements <= m_limits.maxElements; }
+
+    /** The name just read (its terminator at m_pos - 1) among the distinct names. */
+    bool name (size_t length)
+    {
+        m_names.emplace (reinterpret_cast<const char*> (m_data + m_pos - 1 - length), length);
+        return (int) m_names.size() <= m_limits.maxNames;
+    }
 
     bool skip (size_t n)
     {
@@ -102,7 +114,7 @@ private:
 
     bool value (int depth)
     {
-        if (depth > m_maxDepth)
+        if (depth > m_limits.maxDepth)
             return false;
         int numBytes = 0;
         if (! compressedInt (numBytes))
@@ -132,7 +144,7 @@ private:
                 if (! count (numItems))
                     return false;
                 for (int i = 0; i < numItems; ++i)
-                    if (! value (depth + 1))
+                    if (! element() || ! value (depth + 1))
                         return false;
                 return true;
             }
@@ -144,15 +156,17 @@ private:
     const juce::uint8* m_data;
     size_t m_size;
     size_t m_pos = 0;
-    int m_maxDepth;
+    BoundedInput::TreeLimits m_limits;
+    int m_elements = 0;
+    std::unordered_set<std::string_view> m_names;
 };
 } // namespace
 
-bool isWellFormedValueTreeStream (const void* data, size_t size, int maxDepth)
+bool isWellFormedValueTreeStream (const void* data, size_t size, const BoundedInput::TreeLimits& limits)
 {
     if (data == nullptr || size == 0)
         return false;
-    return StreamWalker (static_cast<const juce::uint8*> (data), size, maxDepth).tree (0);
+    return StreamWalker (static_cast<const juce::uint8*> (data), size, limits).tree (0);
 }
 
 bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)

@@ -1,18 +1,27 @@
 #pragma once
 
-#include "core/JuceHeaders.h"
+#include "core/BoundedInput.h"
 
 /** Checks and unpacks the byte forms of documents before JUCE's readers see them. Any thread. */
 namespace DocumentBytes
 {
-/** Whether the bytes hold one complete value-tree stream whose every count and length fits inside the bytes and whose
-    nesting stays within maxDepth: only then is it safe to hand them to juce::ValueTree::readFromData (which trusts
-    the counts it reads and may loop or allocate by them). Bytes after the tree are allowed. */
-bool isWellFormedValueTreeStream (const void* data, size_t size, int maxDepth = 256);
-
 /** How deep the elements of a document's XML may nest: far beyond any document of ours, and well within what JUCE's
     recursive parser meets on any thread's stack. */
 constexpr int maxXmlDepth = 256;
+
+/** The largest tree a document may be, in either of its forms (XML or value-tree stream). The largest document the
+    product can write (every wave of every module drawn with its 500 points) holds about 171,000 elements, a
+    factory preset at most 3,600; no element carries more than four attributes, and a document uses some 60
+    distinct names. */
+constexpr BoundedInput::TreeLimits documentLimits{ maxXmlDepth, 200000, 64, 4096 };
+
+/** Whether the bytes hold one complete value-tree stream whose every count and length fits inside the bytes and whose
+    shape stays within the limits (nesting, elements with the items of array values, properties per element,
+    distinct type and property names): only then is it safe to hand them to juce::ValueTree::readFromData (which
+    trusts the counts it reads and may loop or allocate by them). Bytes after the tree are allowed. */
+bool isWellFormedValueTreeStream (const void* data,
+                                  size_t size,
+                                  const BoundedInput::TreeLimits& limits = documentLimits);
 
 /** Whether the elements of an XML text nest at most maxDepth deep (BoundedInput::isXmlNestingWithin: tags followed
     through quoted values, comments, CDATA and processing instructions): deeper texts are refused before a recursive

@@ -177,8 +177,7 @@ FxpFile::LoadOutcome FxpFile::load (const ServiceProvider& provider, const juce:
     const auto chunk = findChunk (bytes.getData(), bytes.getSize());
     if (! chunk.has_value() || bytes.getSize() - *chunk > (size_t) std::numeric_limits<int>::max())
     {
-        PluginStateTransmitter::Result refused;
-        refused.errors.add (transmitter->getProduct().getText (DocumentKeys::loadFailedBinaryDataText));
+        const auto refused = transmitter->damaged();
         transmitter->notifyResult (refused);
         outcome.errors = refused.errors;
         return outcome;

@@ -20,12 +20,9 @@ bool LegacyBankStateLoader::canLoad (const Source& source) const
 PluginStateLoader::Result LegacyBankStateLoader::load (const Source& source)
 {
     LegacyBankState bank;
-    const auto error = LegacyBank::readRecord (source.data, (size_t) std::max (0, source.size), bank, m_converter);
-    if (error.isNotEmpty())
-    {
-        Result result;
-        result.errors.add (error);
-        return result;
-    }
+    // The reason a program is refused is for developers (the migrate tool prints it); the user is told that the
+    // preset's data is damaged.
+    if (LegacyBank::readRecord (source.data, (size_t) std::max (0, source.size), bank, m_converter).isNotEmpty())
+        return m_transmitter->damaged();
     return m_transmitter->decodeLegacyBank (bank, source);
 }

@@ -55,6 +55,7 @@ public:
     /** Called only after canLoad returned true for the same source. */
     virtual Result load (const Source& source) = 0;
 
-    /** The result of the first loader that accepts the source, or a failure naming that none did. */
-    static Result loadWithFirstMatching (const std::vector<PluginStateLoader*>& loaders, const Source& source);
+    /** The result of the first loader that accepts the source, or `refused` when none does. */
+    static Result
+    loadWithFirstMatching (const std::vector<PluginStateLoader*>& loaders, const Source& source, const Result& refused);
 };

@@ -45,15 +45,13 @@ void transferWholeState (StateUpdateContext context, const StateModel& source, S
 
 //==============================================================================
 PluginStateLoader::Result PluginStateLoader::loadWithFirstMatching (const std::vector<PluginStateLoader*>& loaders,
-                                                                    const Source& source)
+                                                                    const Source& source,
+                                                                    const Result& refused)
 {
     for (auto* loader : loaders)
         if (loader->canLoad (source))
             return loader->load (source);
-
-    Result result;
-    result.errors.add ("No matching Loader found.");
-    return result;
+    return refused;
 }
 
 //==============================================================================
@@ -86,7 +84,7 @@ public:
     {
         const auto offset = std::strlen (DocumentKeys::zipTag) + 1;
         if (! canLoad (source) || source.nestingDepth >= maxNestingDepth)
-            return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+            return m_owner->damaged();
 
         juce::MemoryBlock unpacked;
         const auto outcome = DocumentBytes::inflateZlib (static_cast<const char*> (source.data) + offset,
@@ -94,7 +92,7 @@ public:
                                                          maxInflatedSize,
                                                          unpacked);
         if (outcome != DocumentBytes::InflateOutcome::ok)
-            return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+            return m_owner->damaged();
         return m_owner->loadUnpacked (source, unpacked);
     }
 
@@ -116,7 +114,7 @@ public:
     {
         const auto offset = (int) std::strlen (DocumentKeys::zipFileTag) + 1;
         if (! canLoad (source) || source.nestingDepth >= maxNestingDepth)
-            return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+            return m_owner->damaged();
 
         juce::MemoryBlock unpacked;
         try
@@ -128,18 +126,18 @@ public:
             const auto index = archive.getIndexOfFileName (DocumentKeys::zipFileEntry, true);
             const auto* entry = archive.getEntry (index);
             if (entry == nullptr)
-                return {};
+                return m_owner->damaged();
             if (entry->uncompressedSize > maxInflatedSize)
-                return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+                return m_owner->damaged();
             std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
             if (stream == nullptr)
-                return {};
+                return m_owner->damaged();
             if (! DocumentBytes::readWithLimit (*stream, maxInflatedSize, unpacked))
-                return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+                return m_owner->damaged();
         }
         catch (const std::bad_alloc&)
         {
-            return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+            return m_owner->damaged();
         }
         return m_owner->loadUnpacked (source, unpacked);
     }
@@ -182,28 +180,48 @@ public:
 
     Result load (const Source& source) override
     {
-        const auto* bytes = static_cast<const juce::uint8*> (source.data);
-        const auto* end = bytes + source.size;
-        const auto* zero = std::find (bytes, end, (juce::uint8) 0);
+        const auto* bytes = static_cast<const char*> (source.data);
+        const auto length = (size_t) (std::find (bytes, bytes + source.size, 0) - bytes);
 
-        // Each byte is one character (bytes 80 to FF become U+0080 to U+00FF).
-        std::vector<juce::juce_wchar> characters (bytes, zero);
-        characters.push_back (0);
-        const juce::String text (juce::CharPointer_UTF32 (characters.data()));
+        // Checked before anything is made of the bytes: the markup is ASCII, so the bytes count as the text would.
+        // No document of ours declares anything, nests deep or comes near the size limits: one that does is damaged.
+        if (BoundedInput::checkXml (bytes, length, DocumentBytes::documentLimits) != BoundedInput::XmlOutcome::ok)
+            return m_owner->damaged();
 
-        // No document of ours declares anything: one that does is damaged (JUCE would expand its entities unbounded).
         std::unique_ptr<juce::XmlElement> element;
-        if (BoundedInput::parseXml (text, element, DocumentBytes::maxXmlDepth)
-            == BoundedInput::XmlOutcome::declarations)
-            return m_owner->failure (m_owner->getText (DocumentKeys::loadFailedBinaryDataText));
+        if (BoundedInput::parseXml (latin1Text (bytes, length), element, DocumentBytes::documentLimits)
+            != BoundedInput::XmlOutcome::ok)
+            return m_owner->damaged();
 
-        juce::ValueTree tree;
-        if (element != nullptr)
-            tree = juce::ValueTree::fromXml (*element);
+        auto tree = juce::ValueTree::fromXml (*element);
+        element.reset(); // the elements are not needed beside the tree they became
         return m_owner->decodeDocument (tree, source);
     }
 
 private:
+    /** Each byte as one character (bytes 80 to FF become U+0080 to U+00FF), built without a copy wider than UTF-8. */
+    static juce::String latin1Text (const char* bytes, size_t length)
+    {
+        const auto* unsignedBytes = reinterpret_cast<const juce::uint8*> (bytes);
+        if (std::all_of (unsignedBytes, unsignedBytes + length, [] (juce::uint8 b) { return b < 0x80; }))
+            return juce::String::fromUTF8 (bytes, (int) length);
+
+        std::string utf8;
+        utf8.reserve (length + length / 8);
+        for (size_t i = 0; i < length; ++i)
+        {
+            const auto b = unsignedBytes[i];
+            if (b < 0x80)
+                utf8 += (char) b;
+            else
+            {
+                utf8 += (char) (0xc0 | (b >> 6));
+                utf8 += (char) (0x80 | (b & 0x3f));
+            }
+        }
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+    }
+
     PluginStateTransmitter* m_owner;
 };
 
@@ -255,16 +273,21 @@ PluginStateLoader::Result PluginStateTransmitter::failure (const juce::String& e
     return result;
 }
 
+PluginStateLoader::Result PluginStateTransmitter::damaged() const
+{
+    return failure (getText (DocumentKeys::loadFailedBinaryDataText));
+}
+
 PluginStateLoader::Result PluginStateTransmitter::loadUnpacked (const Source& outer, juce::MemoryBlock& unpacked)
 {
     if (unpacked.getSize() == 0 || unpacked.getSize() > (size_t) std::numeric_limits<int>::max())
-        return failure (getText (DocumentKeys::loadFailedBinaryDataText));
+        return damaged();
 
     auto inner = outer;
     inner.data = unpacked.getData();
     inner.size = (int) unpacked.getSize();
     inner.nestingDepth = outer.nestingDepth + 1;
-    return loadWithFirstMatching (m_loaders, inner);
+    return loadWithFirstMatching (m_loaders, inner, damaged());
 }
 
 //==============================================================================
@@ -311,12 +334,10 @@ std::shared_ptr<ServiceProvider> PluginStateTransmitter::startDecoding (Result& 
 
 PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTree& document, const Source& source)
 {
-    Result result;
     if (! document.isValid())
-    {
-        result.errors.add ("ValueTree invalid.");
-        return result;
-    }
+        return damaged();
+
+    Result result;
 
     try
     {
@@ -340,15 +361,19 @@ PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTre
         // The check reads the version the decoder upgrades from: the root's.
         const auto& versionProperty = document.getProperty (StateIdentifiers::version);
         const auto version = versionProperty.isVoid() ? juce::String() : versionProperty.toString();
-        if (version.isEmpty())
+        // A document that names no version, or another version without naming the product that wrote it, is
+        // damaged; one that names both was written by another version of the product, and says by which.
+        const auto writtenBy = readMetaDataString (document, DocumentKeys::productName);
+        const auto writtenByVersion = readMetaDataString (document, DocumentKeys::productVersion);
+        if (version.isEmpty()
+            || (! m_acceptedVersions.contains (version) && writtenBy.isEmpty() && writtenByVersion.isEmpty()))
         {
-            result.errors.add ("Document version not found.");
+            result.errors = damaged().errors;
             return result;
         }
         if (! m_acceptedVersions.contains (version))
         {
-            result.errors.add ("Document was created with " + readMetaDataString (document, DocumentKeys::productName)
-                               + " " + readMetaDataString (document, DocumentKeys::productVersion) + ".");
+            result.errors.add ("Document was created with " + writtenBy + " " + writtenByVersion + ".");
             return result;
         }
 
@@ -363,7 +388,7 @@ PluginStateLoader::Result PluginStateTransmitter::decodeDocument (juce::ValueTre
     catch (const std::bad_alloc&)
     {
         result.success = false;
-        result.errors.add (getText (DocumentKeys::loadFailedBinaryDataText));
+        result.errors = damaged().errors;
     }
     return result;
 }
@@ -407,7 +432,7 @@ PluginStateLoader::Result PluginStateTransmitter::decodeLegacyBank (LegacyBankSt
     }
     catch (const std::bad_alloc&)
     {
-        result = failure (getText (DocumentKeys::loadFailedBinaryDataText));
+        result = damaged();
     }
     return result;
 }
@@ -449,11 +474,12 @@ PluginStateLoader::Result PluginStateTransmitter::loadDocument (const Source& so
     Result result;
     try
     {
-        result = loadWithFirstMatching (m_loaders, source);
+        // What a packed document may unpack to bounds a plain one too: no document of ours comes near it.
+        result = source.size > maxInflatedSize ? damaged() : loadWithFirstMatching (m_loaders, source, damaged());
     }
     catch (const std::bad_alloc&)
     {
-        result = failure (getText (DocumentKeys::loadFailedBinaryDataText));
+        result = damaged();
     }
 
     if (result.success)
@@ -503,8 +529,7 @@ PluginStateTransmitter::Result PluginStateTransmitter::loadHostState (const void
     source.requester = LoadingRequester::Daw;
     if (source.data == nullptr)
     {
-        Result result;
-        result.errors.add ("No matching Loader found.");
+        auto result = damaged();
         result.message = getText (DocumentKeys::loadFailedText);
         return result;
     }

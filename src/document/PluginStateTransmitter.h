@@ -53,8 +53,9 @@ public:
     decoded and upgraded into a fresh state, bound, checked and copied into the live trees with one root update; the
     outcome is posted as text events. Writing stamps the metadata and encodes in the chosen format.
 
-    Packed forms are bounded: at most maxNestingDepth enclosing packed forms and maxInflatedSize bytes per unpacked
-    document; a zlib stream that is truncated or damaged fails as a whole. Message thread (and the thread that builds
+    Documents are bounded: at most maxInflatedSize bytes, plain or unpacked, at most maxNestingDepth enclosing packed
+    forms, and the tree limits of DocumentBytes::documentLimits; a zlib stream that is truncated or damaged fails as a
+    whole. Every refusal is told with the damaged-data text (damaged). Message thread (and the thread that builds
     the processor for the start-up load). */
 class PluginStateTransmitter : public ServiceProviderCarrier, private PluginStateLoader, public Service
 {
@@ -148,6 +149,10 @@ public:
 
     /** Appends a loader after the built-in ones (the legacy loader goes last). */
     void addLoader (PluginStateLoader& loader) { m_loaders.push_back (&loader); }
+
+    /** A failed load whose one error is the damaged-data text: how every refused document is told to the user,
+        whatever refused it (no loader takes it, it is too large or malformed, it names no version). */
+    Result damaged() const;
 
     /** The metadata string of a document ("version", "productName", "productVersion"), or empty. */
     static juce::String readMetaDataString (const juce::ValueTree& document, const juce::String& key);

@@ -1,13 +1,12 @@
 #include "state/ValueTreeAccessor.h"
 
 #include "state/TypeDescriptor.h"
+#include "state/ValueTreeChildIndex.h"
 #include "tables/StateIdentifiers.h"
 
 ValueTreeAccessor ValueTreeAccessor::getChild (const juce::String& name) const
 {
-    if (! m_tree.isValid())
-        return { juce::ValueTree(), m_settings };
-    return { m_tree.getChildWithProperty (StateIdentifiers::id, name), m_settings };
+    return { ValueTreeChildIndex::findChild (m_tree, name, m_index), m_settings };
 }
 
 ValueTreeAccessor ValueTreeAccessor::getChildAt (int index) const

@@ -3,7 +3,9 @@
 #include "core/JuceHeaders.h"
 
 #include <initializer_list>
+#include <memory>
 
+class ValueTreeChildIndex;
 class ValueTreeTranscoderSettings;
 
 /** What an upgrade step receives: one element of the tree being upgraded (sharing its element with the caller's
@@ -32,7 +34,8 @@ public:
     ValueTreeTranscoderSettings* getContext() const noexcept { return m_settings; }
     bool isNull() const noexcept { return ! m_tree.isValid(); }
 
-    /** The first child whose "id" is `name` (a null accessor when there is none). */
+    /** The first child whose "id" is `name` (a null accessor when there is none). Repeated lookups on an element of
+        many children go through an index of its children that this accessor and its copies share. */
     ValueTreeAccessor getChild (const juce::String& name) const;
     /** The child at a position (a null accessor past the last child). */
     ValueTreeAccessor getChildAt (int index) const;
@@ -71,6 +74,7 @@ public:
 private:
     juce::ValueTree m_tree;
     ValueTreeTranscoderSettings* m_settings = nullptr;
+    mutable std::shared_ptr<ValueTreeChildIndex> m_index;
 };
 
 /** A new parentless element of `type` with "id" = `name` (none when empty) and then "value" = `value`. */

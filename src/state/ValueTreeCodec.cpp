@@ -1,6 +1,7 @@
 #include "state/ValueTreeCodec.h"
 
 #include "core/ServiceProvider.h"
+#include "state/ValueTreeChildIndex.h"
 #include "tables/StateIdentifiers.h"
 
 namespace ids = StateIdentifiers;
@@ -145,6 +146,7 @@ void ValueTreeDecoder::resetTree()
 {
     m_root = juce::ValueTree();
     m_current = juce::ValueTree();
+    m_members.reset();
 }
 
 void ValueTreeDecoder::decode (juce::ValueTree tree, const TypeDescriptor& descriptor, void* object)
@@ -203,7 +205,7 @@ void VersionedTypeDescriptor::ValueTreeVersion::decode (ValueTreeAccessor& acces
 
 bool ValueTreeDecoder::checkElement (const TypeDescriptor& descriptor)
 {
-    if (!m_current.isValid())
+    if (! m_current.isValid())
     {
         m_settings->addMessage ("Missing element: " + descriptor.getName());
         return false;
@@ -220,7 +222,7 @@ bool ValueTreeDecoder::checkElement (const TypeDescriptor& descriptor)
 
 void ValueTreeDecoder::visitPrimitive (const PrimitiveTypeDescriptor& descriptor, void* value)
 {
-    if (!checkElement (descriptor))
+    if (! checkElement (descriptor))
         return;
     if (m_current.hasProperty (ids::value))
         descriptor.fromVar (m_current.getProperty (ids::value), value);
@@ -228,7 +230,7 @@ void ValueTreeDecoder::visitPrimitive (const PrimitiveTypeDescriptor& descriptor
 
 ValueVisitor* ValueTreeDecoder::beginComplex (const ComplexTypeDescriptor& descriptor, void*)
 {
-    if (!checkElement (descriptor))
+    if (! checkElement (descriptor))
         return nullptr;
     if (m_current.getNumProperties() == 0 && m_current.getNumChildren() == 0)
         return nullptr;
@@ -243,7 +245,7 @@ void ValueTreeDecoder::endComplex (const ComplexTypeDescriptor& descriptor, void
 
 ValueVisitor* ValueTreeDecoder::beginEnumeration (const EnumerationTypeDescriptor& descriptor, void*, int& count)
 {
-    if (!checkElement (descriptor))
+    if (! checkElement (descriptor))
     {
         count = 0;
         return nullptr;
@@ -268,7 +270,7 @@ ValueVisitor* ValueTreeDecoder::beginPointer (const PointerTypeDescriptor& descr
 {
     const auto& subtypes = descriptor.getSubtypes();
 
-    if (!m_current.isValid())
+    if (! m_current.isValid())
     {
         m_settings->addMessage (
             "Missing element: "
@@ -295,7 +297,7 @@ ValueVisitor* ValueTreeDecoder::beginPointer (const PointerTypeDescriptor& descr
         return nullptr;
     }
 
-    if (!checkElement (matched->getDescriptor()))
+    if (! checkElement (matched->getDescriptor()))
         return nullptr;
 
     if (static_cast<bool> (m_current.getProperty (ids::empty, false)))
@@ -317,7 +319,7 @@ ValueVisitor* ValueTreeDecoder::beginPointer (const PointerTypeDescriptor& descr
 
 void ValueTreeDecoder::visitVariable (const VariableDescriptor& variable, void* value)
 {
-    m_current = m_root.getChildWithProperty (ids::id, variable.getName());
+    m_current = ValueTreeChildIndex::findChild (m_root, variable.getName(), m_members);
     m_currentVariable = &variable;
 
     if (m_current.isValid())

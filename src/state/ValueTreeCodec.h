@@ -9,6 +9,7 @@
 #include <memory>
 
 class ServiceProvider;
+class ValueTreeChildIndex;
 
 /** The settings of one encode or decode: the service provider handed to conversion functions and upgrade steps (may
     be empty) and the messages a decode collects, in the order they were found. */
@@ -170,4 +171,6 @@ private:
     juce::ValueTree m_root;
     juce::ValueTree m_current;
     const VariableDescriptor* m_currentVariable = nullptr;
+    /** The members of m_root by key, for a complex of many members and children. */
+    std::shared_ptr<ValueTreeChildIndex> m_members;
 };

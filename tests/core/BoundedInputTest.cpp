@@ -176,10 +176,73 @@ TEST (BoundedInput, XmlThatDeclaresAnythingOrNamesAnEntityOfItsOwnIsRefused)
     EXPECT_EQ (element->getStringAttribute ("b"), juce::String ("<\n") + juce::String::charToString (0x263a));
 }
 
+// JUCE builds an element of a few hundred bytes for each one a text holds, sets attributes by a linear search and keeps
+// every distinct name in a pool that grows by insertion: 4 KB of packed "<a/>" held a parse for seconds, 300,000
+// attributes for minutes. Every limit holds at its figure and refuses one more, however the markup hides it.
+TEST (BoundedInput, XmlOfMoreElementsAttributesOrNamesThanTheLimitsIsRefusedBeforeParsing)
+{
+    const BoundedInput::TreeLimits limits{ 8, 6, 3, 5 };
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        BoundedInput::XmlOutcome outcome;
+    };
+    const Case cases[] = {
+        { "six elements", "<a><a/><a/><a/><a/><a/></a>", BoundedInput::XmlOutcome::ok },
+        { "seven elements", "<a><a/><a/><a/><a/><a/><a/></a>", BoundedInput::XmlOutcome::tooLarge },
+        { "text runs are elements", "<a>x<a/>x<a/>x</a>", BoundedInput::XmlOutcome::ok },
+        { "a seventh as text", "<a>x<a/>x<a/>x<a/>x</a>", BoundedInput::XmlOutcome::tooLarge },
+        { "white space is no element", "<a> <a/> <a/> <a/> <a/> <a/> </a>", BoundedInput::XmlOutcome::ok },
+        { "CDATA sections are elements",
+          "<a><![CDATA[x]]><![CDATA[x]]><![CDATA[x]]><![CDATA[x]]><![CDATA[x]]><![CDATA[x]]></a>",
+          BoundedInput::XmlOutcome::tooLarge },
+        { "comments are not", "<a><!--x--><!--x--><!--x--><!--x--><!--x--><!--x--></a>", BoundedInput::XmlOutcome::ok },
+        { "three attributes", "<a b=\"1\" c='2' d = \"3\"/>", BoundedInput::XmlOutcome::ok },
+        { "four attributes", "<a b=\"1\" c=\"2\" d=\"3\" b=\"4\"/>", BoundedInput::XmlOutcome::tooLarge },
+        { "\"=\" inside a value is no attribute", "<a b=\"=\" c=\"==\" d=\"=\"/>", BoundedInput::XmlOutcome::ok },
+        { "attributes of a closing tag are not counted",
+          "<a></a b=\"1\" c=\"2\" d=\"3\" e=\"4\">",
+          BoundedInput::XmlOutcome::ok },
+        { "five names", "<a b=\"1\"><c d=\"1\"/><e/><c/></a>", BoundedInput::XmlOutcome::ok },
+        { "six names", "<a b=\"1\"><c d=\"1\"/><e/><f/></a>", BoundedInput::XmlOutcome::tooLarge },
+        { "six names among attributes",
+          "<a b=\"1\" c=\"1\" d=\"1\"><e f=\"1\"/></a>",
+          BoundedInput::XmlOutcome::tooLarge },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (BoundedInput::checkXml (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), limits), c.outcome);
+        std::unique_ptr<juce::XmlElement> element;
+        const auto parsed = BoundedInput::parseXml (c.text, element, limits);
+        if (c.outcome != BoundedInput::XmlOutcome::ok)
+        {
+            EXPECT_EQ (parsed, c.outcome);
+            EXPECT_EQ (element, nullptr);
+        }
+    }
+
+    // The default limits: a million elements, or a few hundred thousand attributes or names, are refused at once.
+    const TestSupport::HangGuard guard ("large texts", std::chrono::seconds (TestSupport::generousWaitMs / 1000));
+    std::unique_ptr<juce::XmlElement> element;
+    EXPECT_EQ (BoundedInput::parseXml ("<a>" + repeated ("<a/>", 1000000) + "</a>", element),
+               BoundedInput::XmlOutcome::tooLarge);
+    juce::MemoryOutputStream attributes, names;
+    for (int i = 0; i < 300000; ++i)
+    {
+        attributes << " a" << i << "=\"1\"";
+        names << "<a" << i << "/>";
+    }
+    EXPECT_EQ (BoundedInput::parseXml ("<a" + attributes.toString() + "/>", element),
+               BoundedInput::XmlOutcome::tooLarge);
+    EXPECT_EQ (BoundedInput::parseXml ("<a>" + names.toString() + "</a>", element), BoundedInput::XmlOutcome::tooLarge);
+}
+
 TEST (BoundedInput, ParseXmlChecksNestingBeforeDeclarationsAndTellsMalformedTextsApart)
 {
     std::unique_ptr<juce::XmlElement> element;
-    EXPECT_EQ (BoundedInput::parseXml (repeated ("<a>", 100) + "<!DOCTYPE a>", element, 64),
+    EXPECT_EQ (BoundedInput::parseXml (repeated ("<a>", 100) + "<!DOCTYPE a>", element, { 64 }),
                BoundedInput::XmlOutcome::tooDeep);
     EXPECT_EQ (BoundedInput::parseXml ("<a><b></a>", element), BoundedInput::XmlOutcome::malformed);
     EXPECT_EQ (element, nullptr);

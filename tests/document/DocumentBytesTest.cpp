@@ -63,8 +63,52 @@ TEST (DocumentBytes, StreamCheckRejectsCountsBeyondTheData)
         inner = c;
     }
     const auto block = streamOf (deep);
-    EXPECT_TRUE (DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), 20));
-    EXPECT_FALSE (DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), 19));
+    EXPECT_TRUE (
+        DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), BoundedInput::TreeLimits{ 20 }));
+    EXPECT_FALSE (
+        DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), BoundedInput::TreeLimits{ 19 }));
+}
+
+// A stream is bounded as an XML text is: elements (with the items of array values), properties per element, distinct
+// names; each limit holds at its figure and refuses one more.
+TEST (DocumentBytes, StreamCheckBoundsElementsPropertiesAndNames)
+{
+    const BoundedInput::TreeLimits limits{ 8, 5, 2, 4 };
+    const auto check = [&limits] (const juce::ValueTree& tree)
+    {
+        const auto block = streamOf (tree);
+        return DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), limits);
+    };
+    const auto withChildren = [] (int count, const char* type)
+    {
+        juce::ValueTree root ("R");
+        for (int i = 0; i < count; ++i)
+            root.appendChild (juce::ValueTree (type), nullptr);
+        return root;
+    };
+
+    EXPECT_TRUE (check (withChildren (4, "a")));
+    EXPECT_FALSE (check (withChildren (5, "a")));
+
+    auto list = withChildren (1, "a");
+    list.setProperty ("p", juce::Array<juce::var> ({ 1, 2, 3 }), nullptr);
+    EXPECT_TRUE (check (list)); // two elements and three items
+    list.setProperty ("p", juce::Array<juce::var> ({ 1, 2, 3, 4 }), nullptr);
+    EXPECT_FALSE (check (list));
+
+    auto properties = withChildren (0, "a");
+    properties.setProperty ("p", 1, nullptr).setProperty ("q", 2, nullptr);
+    EXPECT_TRUE (check (properties));
+    properties.setProperty ("p", 1, nullptr).setProperty ("r", 3, nullptr);
+    EXPECT_FALSE (check (properties));
+
+    // "R", "a", "b", "p": four names; "c" is a fifth.
+    auto names = withChildren (1, "a");
+    names.appendChild (juce::ValueTree ("b"), nullptr);
+    names.setProperty ("p", 1, nullptr);
+    EXPECT_TRUE (check (names));
+    names.getChild (0).setProperty ("c", 1, nullptr);
+    EXPECT_FALSE (check (names));
 }
 
 TEST (DocumentBytes, InflateNeedsACompleteIntactStreamWithinTheLimit)

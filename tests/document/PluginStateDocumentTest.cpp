@@ -219,8 +219,8 @@ TEST (PluginStateDocument, BadDocumentsFailWithTheirTextsAndLeaveBothLiveTreesUn
         { "version 13", versioned ("13", true), "Document was created with Kestrelon 3 3.6.1." },
         { "version 75", versioned ("75", true), "Document was created with Kestrelon 3 3.6.1." },
         { "legacy version", versioned ("Legacy", true), "Document was created with Kestrelon 3 3.6.1." },
-        { "no version", versioned ({}, false), "Document version not found." },
-        { "garbage", juce::MemoryBlock ("garbage that is no document", 27), "No matching Loader found." },
+        { "no version", versioned ({}, false), binary },
+        { "garbage", juce::MemoryBlock ("garbage that is no document", 27), binary },
         { "truncated zip", truncatedZip, binary },
         { "nesting over the cap", nested, binary },
         { "huge inflate", bomb, binary },
@@ -318,7 +318,8 @@ TEST (PluginStateDocument, AValueOutsideItsRangeLoadsBoundedWithAWarningAndAnUnu
         ASSERT_TRUE (result.success);
         EXPECT_EQ (result.errors, c.errors);
         EXPECT_EQ (result.warnings, c.warnings);
-        EXPECT_EQ (static_cast<PluginState&> (*result.state).width.getBand (Defs::Band::mid)->gain.getValue(), c.loaded);
+        EXPECT_EQ (static_cast<PluginState&> (*result.state).width.getBand (Defs::Band::mid)->gain.getValue(),
+                   c.loaded);
     }
 }
 

@@ -9,11 +9,15 @@
 #include "library/PresetManager.h"
 #include "library/database/DatabaseRows.h"
 #include "library/database/LibraryTables.h"
+#include "state/ValueTreeAccessor.h"
 #include "support/HangGuard.h"
 #include "support/MessageLoop.h"
 #include "support/ScratchFolder.h"
 #include "support/document/DocumentBytesBuilders.h"
 #include "support/engine/ProductTestInstance.h"
+#include "wave/WaveStateModel.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -183,8 +187,9 @@ TEST (DocumentTransmitter, VersionChecks)
         { streamDocument ("14", "volume"), true, {} },
         { streamDocument ("13"), false, "Document was created with Foo 1.0." },
         { streamDocument ("75"), false, "Document was created with Foo 1.0." },
-        { streamDocument ("74", "gain", {}, false), false, "Document version not found." },
-        { juce::MemoryBlock ("garbage that is no document", 27), false, "No matching Loader found." },
+        // Refusals that say nothing to the user beyond the damage.
+        { streamDocument ("74", "gain", {}, false), false, "<errorPresetFailedToLoadBinaryData>" },
+        { juce::MemoryBlock ("garbage that is no document", 27), false, "<errorPresetFailedToLoadBinaryData>" },
     };
     for (const auto& c : cases)
     {
@@ -278,7 +283,8 @@ TEST (DocumentTransmitter, HostRestoreReplacesTheLiveStateAndKeepsTheEditorFlag)
     EXPECT_EQ (events[0].second,
                "<errorPresetFailedToLoadHeadline>\nErrors:\n- <errorPresetFailedToLoadBinaryData>\n\n");
     EXPECT_EQ (events[1].second, "<loadPresetFailedNewerVersion>");
-    EXPECT_EQ (events[2].second, "<errorPresetFailedToLoadHeadline>\nErrors:\n- No matching Loader found.\n\n");
+    EXPECT_EQ (events[2].second,
+               "<errorPresetFailedToLoadHeadline>\nErrors:\n- <errorPresetFailedToLoadBinaryData>\n\n");
 }
 
 TEST (DocumentTransmitter, DecoderMessagesAreListedButDoNotStopTheLoad)
@@ -353,7 +359,7 @@ TEST (DocumentTransmitter, ZipFileEntryIsFoundIgnoringCase)
 
     const auto wrongEntry = road.transmitter->loadDocument (DocumentRoad::sourceOf (zipFileOf (plain, "state")));
     EXPECT_FALSE (wrongEntry.success);
-    EXPECT_TRUE (wrongEntry.errors.isEmpty());
+    EXPECT_EQ (wrongEntry.errors, juce::StringArray ("<errorPresetFailedToLoadBinaryData>"));
     EXPECT_EQ (wrongEntry.message, "<loadPresetFailedNewerVersion>");
 }
 
@@ -368,21 +374,21 @@ TEST (DocumentTransmitter, XmlIsRecognisedOnlyByItsDeclarationAndRootElement)
 
     const auto shortXml = asSource ("<?xml version=\"1.0\"?>\r\n<PluginState version=\"74\"/>");
     EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (shortXml)).errors,
-               juce::StringArray ("No matching Loader found."));
+               juce::StringArray ("<errorPresetFailedToLoadBinaryData>"));
 
     auto otherRoot = text.replaceFirstOccurrenceOf ("<PluginState ", "<OtherState ");
     EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (asSource (otherRoot))).errors,
-               juce::StringArray ("No matching Loader found."));
+               juce::StringArray ("<errorPresetFailedToLoadBinaryData>"));
 
-    // Nesting too deep for a recursive parser is refused as an invalid document, without parsing.
+    // Nesting too deep for a recursive parser is refused as damaged, without parsing.
     const auto deep = text.replaceFirstOccurrenceOf ("</PluginState>",
                                                      juce::String::repeatedString ("<x>", 200000) + "</PluginState>");
     EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (asSource (deep))).errors,
-               juce::StringArray ("ValueTree invalid."));
+               juce::StringArray ("<errorPresetFailedToLoadBinaryData>"));
 
     auto broken = text.dropLastCharacters (40);
     EXPECT_EQ (road.transmitter->loadDocument (DocumentRoad::sourceOf (asSource (broken))).errors,
-               juce::StringArray ("ValueTree invalid."));
+               juce::StringArray ("<errorPresetFailedToLoadBinaryData>"));
 }
 
 TEST (DocumentTransmitter, FailedCustomStartupDocumentFallsBackToTheDefault)
@@ -543,53 +549,41 @@ bool showsDamagedData (const juce::StringArray& shown)
 }
 } // namespace
 
-// JUCE's XML parser expands the entities of an internal DTD without a bound: a 293-byte state document held a host's
-// restore at 100 % CPU for ever. No document of ours declares anything; one that does is damaged.
-TEST (DocumentTransmitter, AHostRestoreOfADocumentThatDeclaresEntitiesFailsAsDamagedInEveryForm)
+// Documents that cannot be read are refused as damaged, quickly and whatever their shape: JUCE's XML parser expands the
+// entities of an internal DTD without a bound (a 293-byte document held a host's restore at 100 % CPU for ever), and
+// builds trees of millions of elements (4 KB of packed "<a/>") or of hundreds of thousands of attributes at a cost
+// that grows with their square (11 s and 251 MB, and more than 120 s, on the message thread). The user's sound stays.
+TEST (DocumentTransmitter, AHostRestoreOfADamagedDocumentIsRefusedAsDamagedAndTheSoundStays)
 {
     ProductTestInstance instance;
     ShownErrors shown (instance);
     instance.message().masterMix.set (0.25f);
     instance.processor->changeProgramName (0, "Kept Name");
-    for (const auto& [name, bytes] : DocumentBytesBuilders::entityDocumentForms())
+    for (const auto& [name, bytes] : DocumentBytesBuilders::damagedDocumentForms())
     {
         SCOPED_TRACE (name);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         {
             const TestSupport::HangGuard guard (name, noHangLimit);
             instance.processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
         }
-        EXPECT_TRUE (showsDamagedData (shown.take()));
+        // Far above the milliseconds a refusal takes, far below the seconds the fault took.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+        const auto texts = shown.take();
+        EXPECT_TRUE (showsDamagedData (texts)) << texts.joinIntoString ("|");
         EXPECT_FLOAT_EQ (instance.message().masterMix.getValue(), 0.25f);
         EXPECT_EQ (instance.processor->getProgramName (0), "Kept Name");
     }
 }
 
-TEST (DocumentTransmitter, LoadFxpAndALibraryPresetThatDeclareEntitiesFailAsDamagedAndTheFilesStay)
+TEST (DocumentTransmitter, LoadFxpAndALibraryPresetOfADamagedDocumentFailAsDamagedAndTheFilesStay)
 {
     using namespace DocumentBytesBuilders;
-    const auto loop = bytesOf (entityLoopDocument());
     ProductTestInstance instance;
     const auto& provider = instance.processor->getServiceProvider();
     ShownErrors shown (instance);
     instance.message().masterMix.set (0.25f);
 
-    // "Load FXP".
-    const TestSupport::ScratchFolder scratch ("kestrelon-fxp");
-    const auto file = scratch.folder.getChildFile ("entities.fxp");
-    auto fxp = FxpFile::makeHeader ((juce::uint32) loop.getSize());
-    fxp.append (loop.getData(), loop.getSize());
-    ASSERT_TRUE (file.replaceWithData (fxp.getData(), fxp.getSize()));
-    {
-        const TestSupport::HangGuard guard ("Load FXP", noHangLimit);
-        const auto outcome = FxpFile::load (provider, file);
-        EXPECT_FALSE (outcome.loaded);
-        EXPECT_EQ (outcome.errors, juce::StringArray (damagedDataText));
-    }
-    EXPECT_TRUE (showsDamagedData (shown.take()));
-    juce::MemoryBlock kept;
-    EXPECT_TRUE (file.loadFileAsData (kept) && kept == fxp);
-
-    // A library preset whose data file (as a sync brings it from another author) is such a document, packed.
     auto& manager = *provider.getService<PresetManager> (ServiceDomain::shared);
     const auto rows = RowsCollector<Preset>::collect (manager.getDatabaseController().getPresets(),
                                                       DatabaseBasicFilterFactory::noFilter(),
@@ -602,14 +596,95 @@ TEST (DocumentTransmitter, LoadFxpAndALibraryPresetThatDeclareEntitiesFailAsDama
     ASSERT_TRUE (dataFile.loadFileAsData (original));
     // The library lives in the process's home, which later cases share: the file comes back however this case ends.
     const juce::ScopeGuard putBack{ [&] { dataFile.replaceWithData (original.getData(), original.getSize()); } };
-    const auto packed = zipOf (loop);
-    ASSERT_TRUE (dataFile.replaceWithData (packed.getData(), packed.getSize()));
+
+    const TestSupport::ScratchFolder scratch ("kestrelon-fxp");
+    const std::pair<const char*, juce::MemoryBlock> documents[] = {
+        { "entity loop", bytesOf (entityLoopDocument()) },
+        { "a million elements", manyElementsDocument (1000000) },
+        { "300,000 attributes", manyAttributesDocument (300000, false) },
+        { "a million zero bytes", juce::MemoryBlock (1000000, true) },
+    };
+    for (const auto& [name, document] : documents)
     {
-        const TestSupport::HangGuard guard ("library preset load", noHangLimit);
-        EXPECT_FALSE (manager.loadPreset (hash, PackFilter{}));
+        SCOPED_TRACE (name);
+        // "Load FXP".
+        const auto file = scratch.folder.getChildFile ("damaged.fxp");
+        auto fxp = FxpFile::makeHeader ((juce::uint32) document.getSize());
+        fxp.append (document.getData(), document.getSize());
+        ASSERT_TRUE (file.replaceWithData (fxp.getData(), fxp.getSize()));
+        {
+            const TestSupport::HangGuard guard ("Load FXP", noHangLimit);
+            const auto outcome = FxpFile::load (provider, file);
+            EXPECT_FALSE (outcome.loaded);
+            EXPECT_EQ (outcome.errors, juce::StringArray (damagedDataText));
+        }
+        EXPECT_TRUE (showsDamagedData (shown.take()));
+        juce::MemoryBlock kept;
+        EXPECT_TRUE (file.loadFileAsData (kept) && kept == fxp);
+
+        // A library preset whose data file (as a sync brings it from another author) is such a document, packed.
+        const auto packed = zipOf (document);
+        ASSERT_TRUE (dataFile.replaceWithData (packed.getData(), packed.getSize()));
+        {
+            const TestSupport::HangGuard guard ("library preset load", noHangLimit);
+            EXPECT_FALSE (manager.loadPreset (hash, PackFilter{}));
+        }
+        EXPECT_TRUE (showsDamagedData (shown.take()));
+        juce::MemoryBlock keptData;
+        EXPECT_TRUE (dataFile.loadFileAsData (keptData) && keptData == packed);
+        EXPECT_FLOAT_EQ (instance.message().masterMix.getValue(), 0.25f);
     }
-    EXPECT_TRUE (showsDamagedData (shown.take()));
-    juce::MemoryBlock keptData;
-    EXPECT_TRUE (dataFile.loadFileAsData (keptData) && keptData == packed);
-    EXPECT_FLOAT_EQ (instance.message().masterMix.getValue(), 0.25f);
+}
+
+namespace
+{
+int countElements (const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    int count = tree.getType() == type ? 1 : 0;
+    for (const auto& child : tree)
+        count += countElements (child, type);
+    return count;
+}
+} // namespace
+
+// The bounds on a document's size leave room for the largest document the product can write: every wave of every
+// module and every user wave drawn with all its points (some 171,000 elements, where a factory preset holds 3,600).
+TEST (DocumentTransmitter, TheLargestDocumentTheProductWritesLoadsInEveryForm)
+{
+    ProductTestInstance instance;
+    auto& transmitter =
+        *instance.processor->getServiceProvider().findService<PluginStateTransmitter> (ServiceDomain::shared);
+    transmitter.setFormat (Format::Stream);
+    juce::MemoryBlock stream;
+    transmitter.writeLiveState (instance.message(), stream, 1);
+    auto tree = juce::ValueTree::readFromData (stream.getData(), stream.getSize());
+    const auto waves = DocumentBytesBuilders::drawEveryWaveInFull (tree);
+    ASSERT_GT (waves, 0);
+    const auto fullBytes = DocumentBytesBuilders::streamOf (tree);
+    auto full = transmitter.loadHostState (fullBytes.getData(), (int) fullBytes.getSize());
+    ASSERT_TRUE (full.success);
+    EXPECT_TRUE (full.errors.isEmpty()) << full.errors.joinIntoString ("|");
+    ASSERT_TRUE (transmitter.transmitLoaded (full));
+
+    for (auto format : { Format::Stream, Format::Zip, Format::Xml, Format::ZipFile })
+    {
+        SCOPED_TRACE ((int) format);
+        transmitter.setFormat (format);
+        juce::MemoryBlock written;
+        transmitter.writeLiveState (instance.message(), written, 1);
+
+        ProductTestInstance other;
+        auto& otherTransmitter =
+            *other.processor->getServiceProvider().findService<PluginStateTransmitter> (ServiceDomain::shared);
+        auto loaded = otherTransmitter.loadHostState (written.getData(), (int) written.getSize());
+        ASSERT_TRUE (loaded.success) << loaded.errors.joinIntoString ("|");
+        EXPECT_TRUE (loaded.errors.isEmpty()) << loaded.errors.joinIntoString ("|");
+        ASSERT_TRUE (otherTransmitter.transmitLoaded (loaded));
+
+        otherTransmitter.setFormat (Format::Stream);
+        juce::MemoryBlock again;
+        otherTransmitter.writeLiveState (other.message(), again, 1);
+        const auto reloaded = juce::ValueTree::readFromData (again.getData(), again.getSize());
+        EXPECT_EQ (countElements (reloaded, "Point"), waves * WaveStateModel::maxPoints);
+    }
 }

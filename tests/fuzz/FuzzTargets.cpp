@@ -88,7 +88,7 @@ void state_document (const std::uint8_t* data, std::size_t size)
 void xml_text (const std::uint8_t* data, std::size_t size)
 {
     std::unique_ptr<juce::XmlElement> element;
-    if (BoundedInput::parseXml (textOf (data, size), element, DocumentBytes::maxXmlDepth)
+    if (BoundedInput::parseXml (textOf (data, size), element, DocumentBytes::documentLimits)
         == BoundedInput::XmlOutcome::ok)
         juce::ValueTree::fromXml (*element);
 }

@@ -5,6 +5,7 @@
 #include "document/migration/LegacyChunkConverter.h"
 #include "tables/StateIdentifiers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace LegacyBank
@@ -102,6 +103,12 @@ readRecord (const void* data, size_t size, LegacyBankState& bank, const Abstract
     const auto chunkSize = legacy.getChunkSize (version);
     if (chunkSize < 0)
         return "Legacy document version " + juce::String (version) + " is not supported.";
+
+    // Zero bytes read as a version-0 program without a name whose every module is off: what a host hands over for a
+    // chunk it never wrote, or a file of zeros, not a program anyone saved.
+    const auto used = juce::jmin (size, (size_t) chunkSize + 4);
+    if (std::all_of (bytes, bytes + used, [] (juce::uint8 b) { return b == 0; }))
+        return "Legacy document holds nothing but zero bytes.";
 
     // A record is the version followed by a chunk that starts with the same version; a bare chunk starts with its
     // own version directly. Sizes are checked before anything is read past the version.

@@ -83,13 +83,16 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
         const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
         const auto length = zero != nullptr ? (size_t) (zero - bytes) : size;
         std::unique_ptr<juce::XmlElement> element;
-        const auto outcome =
-            BoundedInput::parseXml (BoundedInput::textFromBytes (bytes, length), element, DocumentBytes::maxXmlDepth);
+        // The checks run on the bytes before any text is made of them; their markup is ASCII.
+        auto outcome = BoundedInput::checkXml (bytes, length, DocumentBytes::documentLimits);
+        if (outcome == BoundedInput::XmlOutcome::ok)
+            outcome = BoundedInput::parseXml (BoundedInput::textFromBytes (bytes, length),
+                                              element,
+                                              DocumentBytes::documentLimits);
         if (element != nullptr)
             return juce::ValueTree::fromXml (*element);
-        error = outcome == BoundedInput::XmlOutcome::declarations
-                    ? juce::String (DocumentKeys::loadFailedBinaryDataText)
-                    : juce::String ("The XML document cannot be read.");
+        error = outcome == BoundedInput::XmlOutcome::malformed ? juce::String ("The XML document cannot be read.")
+                                                               : juce::String (DocumentKeys::loadFailedBinaryDataText);
         return {};
     }
 

@@ -276,8 +276,9 @@ TEST (LegacyBankStateLoader, TheLeadingNumberClaimsTheBytesAndTheCallersNameWins
         juce::int32 leading;
         const char* error;
     };
+    // Neither is a program: both are told as damaged.
     for (auto c :
-         { Claim{ 200, "No matching Loader found." }, Claim{ -5, "Legacy document version -5 is not supported." } })
+         { Claim{ 200, "<errorPresetFailedToLoadBinaryData>" }, Claim{ -5, "<errorPresetFailedToLoadBinaryData>" } })
     {
         LegacyTestChunk chunk (13);
         chunk.setInt (0, c.leading);

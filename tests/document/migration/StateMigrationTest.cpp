@@ -201,6 +201,43 @@ TEST (UpgradeChain, TheToolRefusesDocumentsThatDeclareEntitiesInEveryForm)
     }
 }
 
+// A few kilobytes of packed elements, or an element of many attributes, took the tool tens of seconds to minutes; zero
+// bytes read as an empty legacy program. All are refused at once, as a document and as a preset file.
+TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
+{
+    using namespace DocumentBytesBuilders;
+    const std::pair<const char*, juce::MemoryBlock> forms[] = {
+        { "a million elements", manyElementsDocument (1000000) },
+        { "300,000 attributes", manyAttributesDocument (300000, false) },
+        { "100,000 element names", manyNamesDocument (100000) },
+        { "a million elements in a stream", manyElementsStream (1000000) },
+        { "a million zero bytes", juce::MemoryBlock (1000000, true) },
+    };
+    const TestSupport::ScratchFolder scratch ("kestrelon-migrate");
+    for (const auto& [name, bytes] : forms)
+    {
+        SCOPED_TRACE (name);
+        {
+            const TestSupport::HangGuard guard (name, std::chrono::seconds (TestSupport::generousWaitMs / 1000));
+            juce::String error;
+            EXPECT_FALSE (StateMigration::readDocument (bytes.getData(), bytes.getSize(), error).isValid());
+            EXPECT_FALSE (error.isEmpty());
+        }
+
+        const auto document = scratch.folder.getChildFile ("document");
+        ASSERT_TRUE (document.replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_EQ (runMigrateTool ({ document.getFullPathName() }).first, 1);
+
+        const auto preset = scratch.folder.getChildFile ("preset.fxp");
+        auto fxp = FxpFile::makeHeader ((juce::uint32) bytes.getSize());
+        fxp.append (bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (preset.replaceWithData (fxp.getData(), fxp.getSize()));
+        const auto [exitCode, output] = runMigrateTool ({ preset.getFullPathName() });
+        EXPECT_EQ (exitCode, 1);
+        EXPECT_TRUE (output.contains ("The preset data is damaged and could not be read.")) << output;
+    }
+}
+
 // Outside bytes become text only as valid UTF-8, on the road as everywhere: a stray byte is one U+FFFD.
 TEST (UpgradeChain, TheToolReadsOutsideBytesAsValidUtf8)
 {
@@ -270,7 +307,8 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
         const char* error;
     };
     const Case cases[] = {
-        { "three bytes", juce::MemoryBlock ("\x0d\0\0", 3), "No matching Loader found." },
+        { "three bytes", juce::MemoryBlock ("\x0d\0\0", 3), nullptr },
+        { "zero bytes", juce::MemoryBlock (record.getSize(), true), "Legacy document holds nothing but zero bytes." },
         { "truncated", truncated, "Legacy document is truncated." },
         { "unused layout", otherVersion, "Legacy document version 7 is not supported." },
         { "inner version differs", innerMismatch, "Legacy document is damaged." },
@@ -284,7 +322,13 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
         RootDocumentRoad road;
         const auto result = road.transmitter->loadDocument (RootDocumentRoad::sourceOf (c.bytes));
         EXPECT_FALSE (result.success);
-        EXPECT_EQ (result.errors, juce::StringArray (c.error));
+        // The user is told of damage; the reason is the legacy reader's, which the migrate tool prints.
+        EXPECT_EQ (result.errors, juce::StringArray ("<errorPresetFailedToLoadBinaryData>"));
+        if (c.error != nullptr)
+        {
+            LegacyBankState bank;
+            EXPECT_EQ (LegacyBank::readRecord (c.bytes.getData(), c.bytes.getSize(), bank), c.error);
+        }
     }
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
+#include "state/ValueTreeAccessor.h"
+#include "wave/WaveStateModel.h"
+
+#include <cmath>
 
 #include <utility>
 #include <vector>
@@ -78,5 +82,111 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> entityDocumentForm
              { "entity flood", bytesOf (entityFloodDocument()) },
              { "zlib", zipOf (loop) },
              { "zip archive", zipFileOf (loop) } };
+}
+
+/** Draws every wave of a state document's tree with the most points a wave takes, as the largest document the product
+    can write holds them; returns how many waves there are. */
+inline int drawEveryWaveInFull (juce::ValueTree tree)
+{
+    if (tree.getType().toString() == "WaveStateModel")
+    {
+        auto points = tree.getChildWithProperty ("id", "points");
+        points.removeAllChildren (nullptr);
+        for (int i = 0; i < WaveStateModel::maxPoints; ++i)
+            points.appendChild (makePointTree (i * 16, 1 + i % 3, (float) std::sin (i * 0.1)), nullptr);
+        return 1;
+    }
+    int waves = 0;
+    for (const auto& child : tree)
+        waves += drawEveryWaveInFull (child);
+    return waves;
+}
+
+/** The head of a state document in XML: the declaration and the opening of a version "16" root element. */
+inline juce::String xmlStateHead()
+{
+    return "<?xml version=\"1.0\"?><PluginState version=\"16\"";
+}
+
+/** A packed ("#zip#") XML state whose root holds `count` empty elements: a million take under 4 KB. */
+inline juce::MemoryBlock manyElementsDocument (int count)
+{
+    return zipOf (bytesOf (xmlStateHead() + ">" + juce::String::repeatedString ("<a/>", count) + "</PluginState>"));
+}
+
+/** An XML state document whose root, or its one child, carries `count` attributes of distinct names. */
+inline juce::MemoryBlock manyAttributesDocument (int count, bool onChild)
+{
+    juce::MemoryOutputStream attributes;
+    for (int i = 0; i < count; ++i)
+        attributes << " a" << i << "=\"1\"";
+    const auto text = onChild ? xmlStateHead() + "><a" + attributes.toString() + "/></PluginState>"
+                              : xmlStateHead() + attributes.toString() + "></PluginState>";
+    return bytesOf (text);
+}
+
+/** A packed XML state whose root holds `count` empty elements of distinct names. */
+inline juce::MemoryBlock manyNamesDocument (int count)
+{
+    juce::MemoryOutputStream elements;
+    for (int i = 0; i < count; ++i)
+        elements << "<e" << i << "/>";
+    return zipOf (bytesOf (xmlStateHead() + ">" + elements.toString() + "</PluginState>"));
+}
+
+/** A value-tree stream state whose root holds `count` empty elements. */
+inline juce::MemoryBlock manyElementsStream (int count)
+{
+    juce::ValueTree root ("PluginState");
+    root.setProperty ("version", "16", nullptr);
+    for (int i = 0; i < count; ++i)
+        root.appendChild (juce::ValueTree ("a"), nullptr);
+    return zipOf (streamOf (root));
+}
+
+/** Shapes of state documents that are refused as damaged, each with its name: entity documents in every form and
+    one too short for the XML loader's head test; a million elements, packed as XML and as a value-tree stream;
+    300,000 attributes on the root and 100,000 on a child; 100,000 distinct element names; elements nested 200,000
+    deep; a value-tree stream whose version is not UTF-8; a version of no known product; a plain document larger than
+    a packed one may unpack to; a million zero bytes and 64 MB of them. */
+inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentForms()
+{
+    auto forms = entityDocumentForms();
+    forms.push_back (
+        { "entity document short of the head test",
+          bytesOf ("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY a \"&b;&b;\">]><PluginState x=\"&a;\"/>") });
+    forms.push_back ({ "a million elements", manyElementsDocument (1000000) });
+    forms.push_back ({ "a million elements in a stream", manyElementsStream (1000000) });
+    forms.push_back ({ "300,000 attributes on the root", manyAttributesDocument (300000, false) });
+    forms.push_back ({ "100,000 attributes on a child", manyAttributesDocument (100000, true) });
+    forms.push_back ({ "100,000 element names", manyNamesDocument (100000) });
+    forms.push_back ({ "nested 200,000 deep",
+                       zipOf (bytesOf (xmlStateHead() + ">" + juce::String::repeatedString ("<a>", 200000))) });
+
+    juce::ValueTree notUtf8 ("PluginState");
+    notUtf8.setProperty ("version", "x", nullptr);
+    auto stream = streamOf (notUtf8);
+    // The version's one byte becomes a byte that starts no UTF-8 sequence.
+    for (size_t i = 0; i + 1 < stream.getSize(); ++i)
+        if (stream[i] == 'x' && stream[i + 1] == 0)
+            stream[i] = (char) 0xff;
+    forms.push_back ({ "a version that is not UTF-8", stream });
+
+    juce::ValueTree unknown ("PluginState");
+    unknown.setProperty ("version", "999", nullptr);
+    forms.push_back ({ "a version of no known product", streamOf (unknown) });
+
+    // One byte more than a packed document may unpack to, as a plain XML document.
+    const auto head = xmlStateHead() + " ProgramName=\"";
+    juce::MemoryBlock large (64 * 1024 * 1024 + 1, false);
+    large.fillWith ('x');
+    large.copyFrom (head.toRawUTF8(), 0, head.getNumBytesAsUTF8());
+    forms.push_back ({ "a plain document larger than the unpacked limit", large });
+
+    juce::MemoryBlock zeros (1000000, true);
+    forms.push_back ({ "a million zero bytes", zeros });
+    zeros.setSize (64 * 1024 * 1024, true);
+    forms.push_back ({ "64 MB of zero bytes", zeros });
+    return forms;
 }
 } // namespace DocumentBytesBuilders
