@@ -874,11 +874,19 @@ TEST_F (PresetBrowserFixture, SaveAddsAndQueuesANewPresetAndKeepsTheDialogOpenFo
     const auto presetsBefore = PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;");
     const auto save = [&] (const juce::String& name)
     {
-        // What the last save told stands over the browser until the user dismisses it: one dialog at a time.
-        if (auto* ok = dialogButton ("OK"))
+        // What the last save told, and messages held from an earlier editor of this process, stand over the browser
+        // until the user dismisses them: one dialog at a time, the next a turn of the message loop later.
+        for (int dismissed = 0; dismissed < 20; ++dismissed)
+        {
+            auto* ok = dialogButton ("OK");
+            if (ok == nullptr)
+                break;
             ok->click ({});
+            TestSupport::runMessageLoopUntil ([] { return false; }, 30);
+        }
         view->savePreset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        // The name dialog shows once the dismissed one has gone (a turn of the message loop, longer when loaded).
+        TestSupport::runMessageLoopUntil ([&] { return dialogField() != nullptr; }, 5000);
         auto* field = dialogField();
         EXPECT_NE (field, nullptr);
         if (field == nullptr)
