@@ -9,6 +9,7 @@
 #include "support/core/CoreSharedServices.h"
 #include "support/engine/ProductTestInstance.h"
 #include "support/library/LibraryHolders.h"
+#include "support/ui/ComponentSearch.h"
 #include "support/ui/LabelTexts.h"
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/dialogs/Dialogs.h"
@@ -528,17 +529,9 @@ EditorDialogs openEditor (ProductTestInstance& instance, bool dismiss)
     if (dismiss && layer->getNumChildComponents() > 0)
     {
         // The dialog's "OK" button (its texts are click controls too).
-        std::function<ClickControl*(juce::Component&)> okButton = [&] (juce::Component& c) -> ClickControl*
-        {
-            if (auto* button = dynamic_cast<ClickControl*> (&c);
-                button != nullptr && TestSupport::labelTextsBelow (*button).contains ("OK"))
-                return button;
-            for (auto* child : c.getChildren())
-                if (auto* found = okButton (*child))
-                    return found;
-            return nullptr;
-        };
-        auto* button = okButton (*layer->getChildComponent (0));
+        auto* button = TestSupport::findDescendant<ClickControl> (
+            *layer->getChildComponent (0),
+            [] (ClickControl& control) { return TestSupport::labelTextsBelow (control).contains ("OK"); });
         EXPECT_NE (button, nullptr);
         if (button != nullptr)
             button->click ({});

@@ -1,12 +1,13 @@
+#include "support/ui/ComponentSearch.h"
 #include "support/ui/KitTestEditor.h"
 #include "support/ui/LabelTexts.h"
 
 #include "model/MidiState.h"
+#include "ui/factory/ProductUiFactory.h"
 #include "ui/kit/EditorControl.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
-#include "ui/factory/ProductUiFactory.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
@@ -163,17 +164,9 @@ TEST (Dialogs, AUserMessageToldAgainAndAgainIsShownOnceNotAsAStack)
     EXPECT_TRUE (seen.isEmpty()) << "a layer that is not on screen shows nothing to anyone";
 
     // Dismissed: seen. Told again later, it shows again (a second save tells "Preset Saved" again), once.
-    std::function<ClickControl*(juce::Component&)> okButton = [&] (juce::Component& c) -> ClickControl*
-    {
-        if (auto* button = dynamic_cast<ClickControl*> (&c);
-            button != nullptr && TestSupport::labelTextsBelow (*button).contains ("OK"))
-            return button;
-        for (auto* child : c.getChildren())
-            if (auto* found = okButton (*child))
-                return found;
-        return nullptr;
-    };
-    auto* button = okButton (*rig.layer->getChildComponent (0));
+    auto* button = TestSupport::findDescendant<ClickControl> (
+        *rig.layer->getChildComponent (0),
+        [] (ClickControl& control) { return TestSupport::labelTextsBelow (control).contains ("OK"); });
     ASSERT_NE (button, nullptr);
     rig.click (*button);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
