@@ -1,10 +1,13 @@
 // Times the host's restore of state documents through the product's processor (setStateInformation, as a host calls
 // it) and prints, for each, the milliseconds of wall time and of the thread's CPU time and the memory it took at its
 // peak (the process's peak resident size over what it held before the restore), and whether the document was
-// restored. The largest document the product can write (every wave drawn with all its points) in its four forms,
-// the most elements a document may hold (bare, and each with an "id"), and hostile shapes: a packed million elements,
-// 64 MB of packed elements, 300,000 attributes, a million zero bytes and 64 MB of them. Each shape runs in a process of
-// its own, so that one shape's memory does not hide another's: the program runs itself once per shape.
+// restored. The largest document the product can write (every wave drawn with all its points) in its four forms; the
+// costliest documents the bounds let through: the most elements (bare, each with an "id", with every attribute a
+// document may hold spread over them, with those values as long as the unpacked size allows, as XML and as a
+// stream), the widest elements, the longest attribute value and stream texts; and hostile shapes: a packed million
+// elements, packed elements unpacking past the limit, 300,000 attributes, a million zero bytes and as many as the
+// limit. Each shape's bytes are written by one process and restored by a fresh one, so that neither another shape's
+// memory nor what making the bytes freed hides the restore's own: the program runs itself twice per shape.
 //   kestrelon_document_benchmark [SHAPE]
 
 #include "../tests/support/document/DocumentBytesBuilders.h"
@@ -16,6 +19,7 @@
 #include "engine/MemoryPreferencesProductFactory.h"
 #include "model/PluginStateBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -23,10 +27,24 @@
 
 namespace
 {
-const char* const documentBenchmarkShapes[] = { "largest-stream",     "largest-zip",       "largest-xml",
-                                                "largest-zipfile",    "most-elements",     "most-elements-with-ids",
-                                                "million-elements",   "64mb-of-elements",  "300000-attributes",
-                                                "million-zero-bytes", "64mb-of-zero-bytes" };
+const char* const documentBenchmarkShapes[] = { "largest-stream",
+                                                "largest-zip",
+                                                "largest-xml",
+                                                "largest-zipfile",
+                                                "most-elements",
+                                                "most-elements-with-ids",
+                                                "most-attributes",
+                                                "most-attributes-long-values",
+                                                "most-attributes-long-values-stream",
+                                                "widest-elements",
+                                                "longest-attribute",
+                                                "longest-text-stream",
+                                                "blob-stream",
+                                                "million-elements",
+                                                "unpacking-past-the-limit",
+                                                "300000-attributes",
+                                                "million-zero-bytes",
+                                                "zero-bytes-at-the-limit" };
 
 /** A line of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:"). */
 long documentBenchmarkStatusKb (const char* key)
@@ -44,6 +62,28 @@ double documentBenchmarkCpuMs()
     timespec now{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
     return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+/** A packed XML state of as many elements as a document may hold, in groups of as many children as an element may
+    have: `element` writes the i-th element. The groups' attributes count too (they have none). */
+template <typename WriteElement>
+juce::MemoryBlock groupedElementsDocument (WriteElement element)
+{
+    const auto& limits = DocumentBytes::documentLimits;
+    juce::MemoryOutputStream text;
+    text << DocumentBytesBuilders::xmlStateHead() << ">";
+    int elements = 1; // the root
+    int i = 0;
+    while (elements < limits.maxElements)
+    {
+        text << "<g>";
+        ++elements;
+        for (int c = 0; c < limits.maxChildren && elements < limits.maxElements; ++c, ++elements)
+            element (i++, text);
+        text << "</g>";
+    }
+    text << "</PluginState>";
+    return DocumentBytesBuilders::zipOf (DocumentBytesBuilders::bytesOf (text.toString()));
 }
 
 /** The bytes of a shape, made with the processor's own writer where the shape is the product's. */
@@ -74,17 +114,95 @@ juce::MemoryBlock documentBenchmarkBytes (const juce::String& shape, ::AudioProc
                                                 : PluginStateTransmitter::Format::ZipFile);
     }
     if (shape == "most-elements")
-        return manyElementsDocument (DocumentBytes::documentLimits.maxElements - 1);
+        return groupedElementsDocument ([] (int, juce::MemoryOutputStream& out) { out << "<a/>"; });
     if (shape == "most-elements-with-ids")
+        return groupedElementsDocument ([] (int i, juce::MemoryOutputStream& out)
+                                        { out << "<a id=\"" << i << "\"/>"; });
+    if (shape == "most-attributes")
     {
-        juce::MemoryOutputStream elements;
-        for (int i = 0; i < DocumentBytes::documentLimits.maxElements - 1; ++i)
-            elements << "<a id=\"" << i << "\"/>";
-        return zipOf (bytesOf (xmlStateHead() + ">" + elements.toString() + "</PluginState>"));
+        // Each element with an "id" and the attributes left spread over them: every element pays for a property set
+        // of its own.
+        const auto& limits = DocumentBytes::documentLimits;
+        const auto count = limits.maxElements - 1;
+        const auto extra = limits.maxAttributesInTree - 10 - count;
+        return groupedElementsDocument (
+            [&] (int i, juce::MemoryOutputStream& out)
+            {
+                out << "<a id=\"" << i << "\"";
+                for (int a = 0; a < extra / count + (i < extra % count ? 1 : 0); ++a)
+                    out << " b" << a << "=\"" << a << "\"";
+                out << "/>";
+            });
+    }
+    if (shape == "most-attributes-long-values")
+    {
+        // The same, with every value as long as the unpacked size lets them be.
+        const auto& limits = DocumentBytes::documentLimits;
+        const auto count = limits.maxElements - 1;
+        const auto extra = limits.maxAttributesInTree - 10 - count;
+        const auto valueLength = (int) (PluginStateTransmitter::maxInflatedSize - 20 * count - 14 * extra - 100000)
+                                 / limits.maxAttributesInTree;
+        const auto value = juce::String::repeatedString ("v", valueLength);
+        return groupedElementsDocument (
+            [&] (int i, juce::MemoryOutputStream& out)
+            {
+                out << "<a id=\"" << value << i << "\"";
+                for (int a = 0; a < extra / count + (i < extra % count ? 1 : 0); ++a)
+                    out << " b" << a << "=\"" << value << "\"";
+                out << "/>";
+            });
+    }
+    if (shape == "most-attributes-long-values-stream")
+    {
+        // The same tree as a value-tree stream.
+        const auto packed = documentBenchmarkBytes ("most-attributes-long-values", processor);
+        juce::MemoryBlock text;
+        DocumentBytes::inflateZlib (static_cast<const char*> (packed.getData()) + 6,
+                                    packed.getSize() - 6,
+                                    PluginStateTransmitter::maxInflatedSize,
+                                    text);
+        const auto xml = juce::parseXML (text.toString());
+        return DocumentBytesBuilders::zipOf (DocumentBytesBuilders::streamOf (juce::ValueTree::fromXml (*xml)));
+    }
+    if (shape == "widest-elements")
+    {
+        // Every element with the most attributes one may have, as many as the bounds let through.
+        juce::String element ("<a");
+        for (int a = 0; a < DocumentBytes::documentLimits.maxAttributes; ++a)
+            element << " b" << a << "=\"" << a << "\"";
+        element << "/>";
+        const auto fit = (int) ((PluginStateTransmitter::maxInflatedSize - 1000) / element.length());
+        const auto count = std::min (
+            { DocumentBytes::documentLimits.maxElements - 1,
+              (DocumentBytes::documentLimits.maxAttributesInTree - 10) / DocumentBytes::documentLimits.maxAttributes,
+              fit });
+        int left = count;
+        return groupedElementsDocument (
+            [&] (int, juce::MemoryOutputStream& out)
+            {
+                if (left-- > 0)
+                    out << element;
+            });
+    }
+    if (shape == "longest-attribute")
+        return zipOf (
+            bytesOf (xmlStateHead() + "><a b=\""
+                     + juce::String::repeatedString ("x", (int) PluginStateTransmitter::maxInflatedSize - 1000)
+                     + "\"/></PluginState>"));
+    if (shape == "longest-text-stream" || shape == "blob-stream")
+    {
+        juce::ValueTree root ("PluginState");
+        root.setProperty ("version", "16", nullptr);
+        const auto size = (size_t) PluginStateTransmitter::maxInflatedSize - 1000;
+        if (shape == "blob-stream")
+            root.setProperty ("a", juce::var (juce::MemoryBlock (size, true)), nullptr);
+        else
+            root.setProperty ("a", juce::String::repeatedString ("x", (int) size), nullptr);
+        return zipOf (streamOf (root));
     }
     if (shape == "million-elements")
         return manyElementsDocument (1000000);
-    if (shape == "64mb-of-elements")
+    if (shape == "unpacking-past-the-limit")
         return manyElementsDocument ((int) (PluginStateTransmitter::maxInflatedSize / 4) - 100);
     if (shape == "300000-attributes")
         return manyAttributesDocument (300000, false);
@@ -93,12 +211,23 @@ juce::MemoryBlock documentBenchmarkBytes (const juce::String& shape, ::AudioProc
     return juce::MemoryBlock ((size_t) PluginStateTransmitter::maxInflatedSize, true);
 }
 
-/** Restores one shape in this process and prints its line. */
-void documentBenchmarkRun (const juce::String& shape)
+/** Writes one shape's bytes to a file, in a process of its own: the process that restores them then holds nothing that
+    making them left behind, whose freed memory the restore could reuse unseen. */
+int documentBenchmarkWrite (const juce::String& shape, const juce::File& file)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
     const auto bytes = documentBenchmarkBytes (shape, processor);
+    return file.replaceWithData (bytes.getData(), bytes.getSize()) ? 0 : 1;
+}
+
+/** Restores the bytes of a file in this process and prints the shape's line. */
+void documentBenchmarkRestore (const juce::String& shape, const juce::File& file)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
 
     // Whether the restore replaced the state: the program name it had before is gone.
     processor.changeProgramName (0, "Before the restore");
@@ -110,7 +239,7 @@ void documentBenchmarkRun (const juce::String& shape)
     const auto cpuMs = documentBenchmarkCpuMs() - cpu;
     const auto wallMs = juce::Time::getMillisecondCounterHiRes() - wall;
     const auto peakMb = (double) (documentBenchmarkStatusKb ("VmHWM:") - heldKb) / 1024.0;
-    std::printf ("%-20s %10zu bytes %8.0f ms wall %8.0f ms CPU %7.1f MB peak  %s\n",
+    std::printf ("%-36s %10zu bytes %8.0f ms wall %8.0f ms CPU %7.1f MB peak  %s\n",
                  shape.toRawUTF8(),
                  bytes.getSize(),
                  wallMs,
@@ -119,26 +248,52 @@ void documentBenchmarkRun (const juce::String& shape)
                  processor.getProgramName (0) == "Before the restore" ? "refused" : "restored");
     std::fflush (stdout);
 }
+
+/** Runs this program once to write a shape and once to restore it. */
+bool documentBenchmarkRunShape (const juce::String& shape)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::TemporaryFile file (".document");
+    for (const auto* step : { "--write", "--restore" })
+    {
+        juce::ChildProcess child;
+        if (! child.start (juce::StringArray{ self, step, shape, file.getFile().getFullPathName() }))
+            return false;
+        std::fputs (child.readAllProcessOutput().toRawUTF8(), stdout);
+        if (child.getExitCode() != 0)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (const auto answered = ToolUsage::check (argc, argv, "usage: kestrelon_document_benchmark [SHAPE]\n");
-        answered >= 0)
+    static const char* const steps[] = { "--write", "--restore", nullptr };
+    juce::String usageText ("usage: kestrelon_document_benchmark [SHAPE]\nshapes:");
+    for (const auto* shape : documentBenchmarkShapes)
+        usageText << " " << shape;
+    usageText << "\n";
+    const auto* usage = usageText.toRawUTF8();
+    if (const auto answered = ToolUsage::check (argc, argv, usage, steps); answered >= 0)
         return answered;
-    if (argc > 1)
+    if (argc == 4 && juce::String (argv[1]) == "--write")
+        return documentBenchmarkWrite (argv[2], juce::File (argv[3]));
+    if (argc == 4 && juce::String (argv[1]) == "--restore")
     {
-        documentBenchmarkRun (argv[1]);
+        documentBenchmarkRestore (argv[2], juce::File (argv[3]));
         return 0;
     }
+    if (argc > 2
+        || (argc == 2
+            && std::none_of (std::begin (documentBenchmarkShapes),
+                             std::end (documentBenchmarkShapes),
+                             [&] (const char* shape) { return juce::String (argv[1]) == shape; })))
+        return ToolUsage::print (usage, false);
+    if (argc == 2)
+        return documentBenchmarkRunShape (argv[1]) ? 0 : 1;
     for (const auto* shape : documentBenchmarkShapes)
-    {
-        juce::ChildProcess child;
-        if (! child.start (
-                juce::StringArray{ juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                   shape }))
+        if (! documentBenchmarkRunShape (shape))
             return 1;
-        std::fputs (child.readAllProcessOutput().toRawUTF8(), stdout);
-    }
     return 0;
 }

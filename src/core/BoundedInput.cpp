@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -210,14 +211,25 @@ bool boundedInputIsSpace (char c)
 }
 
 /** Counts what JUCE's parser would make of an XML text: nesting, elements (text runs and CDATA sections included),
-    attributes per element and distinct names, each at least as high as the parser would count it. */
+    children per element, attributes per element and in all, and distinct names, each at least as high as the parser
+    would count it. */
 XmlOutcome boundedInputScanXml (const char* text, size_t size, const TreeLimits& limits)
 {
     int depth = 0;
     int elements = 0;
+    int allAttributes = 0;
     std::unordered_set<std::string_view> names;
     const auto addName = [&] (size_t from, size_t to)
     { return from >= to || (names.emplace (text + from, to - from), (int) names.size() <= limits.maxNames); };
+    // The children met so far of each element open, by level (level 0: the elements outside any, which the parser
+    // refuses beyond the first anyway).
+    std::vector<int> children (1, 0);
+    const auto addElement = [&]
+    {
+        if (++elements > limits.maxElements)
+            return false;
+        return ++children[(size_t) depth] <= limits.maxChildren;
+    };
     size_t i = 0;
 
     while (i < size)
@@ -228,7 +240,7 @@ XmlOutcome boundedInputScanXml (const char* text, size_t size, const TreeLimits&
             bool blank = true;
             for (; i < size && text[i] != '<'; ++i)
                 blank = blank && boundedInputIsSpace (text[i]);
-            if (! blank && ++elements > limits.maxElements)
+            if (! blank && ! addElement())
                 return XmlOutcome::tooLarge;
             continue;
         }
@@ -243,7 +255,7 @@ XmlOutcome boundedInputScanXml (const char* text, size_t size, const TreeLimits&
 
         if (rest >= 9 && std::memcmp (text + i, "<![CDATA[", 9) == 0)
         {
-            if (++elements > limits.maxElements)
+            if (! addElement())
                 return XmlOutcome::tooLarge;
             i = boundedInputSkipPast (text, size, i + 9, "]]>");
             continue;
@@ -285,7 +297,7 @@ XmlOutcome boundedInputScanXml (const char* text, size_t size, const TreeLimits&
                 quote = c;
             else if (c == '=' && ! closing && ! declaration)
             {
-                if (++attributes > limits.maxAttributes)
+                if (++attributes > limits.maxAttributes || ++allAttributes > limits.maxAttributesInTree)
                     return XmlOutcome::tooLarge;
                 auto end = j;
                 while (end > nameStart && boundedInputIsSpace (text[end - 1]))
@@ -316,10 +328,15 @@ XmlOutcome boundedInputScanXml (const char* text, size_t size, const TreeLimits&
             depth = juce::jmax (0, depth - 1);
         else if (depth + 1 > limits.maxDepth)
             return XmlOutcome::tooDeep;
-        else if (++elements > limits.maxElements)
+        else if (! addElement())
             return XmlOutcome::tooLarge;
         else if (! selfClosing)
+        {
             ++depth;
+            if ((size_t) depth >= children.size())
+                children.push_back (0);
+            children[(size_t) depth] = 0;
+        }
 
         i = j + 1;
     }
@@ -331,7 +348,8 @@ XmlOutcome boundedInputScanXml (const char* text, size_t size, const TreeLimits&
 bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
 {
     constexpr auto unlimited = std::numeric_limits<int>::max();
-    return boundedInputScanXml (text, size, { maxDepth, unlimited, unlimited, unlimited }) != XmlOutcome::tooDeep;
+    return boundedInputScanXml (text, size, { maxDepth, unlimited, unlimited, unlimited, unlimited, unlimited })
+           != XmlOutcome::tooDeep;
 }
 
 namespace

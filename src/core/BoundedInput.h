@@ -28,6 +28,10 @@ struct TreeLimits
     int maxAttributes = 64;
     /** Distinct element and attribute names in the whole tree. */
     int maxNames = 4096;
+    /** Attributes (value-tree properties) of all elements together. */
+    int maxAttributesInTree = 1 << 19;
+    /** Children of one element (text runs and CDATA sections included). */
+    int maxChildren = 1 << 18;
 };
 
 /** What a bounded file read found. */
@@ -89,7 +93,8 @@ enum class XmlOutcome
     ok,
     /** Nested deeper than allowed (isXmlNestingWithin). */
     tooDeep,
-    /** More elements, attributes on one element or distinct names than the limits allow. */
+    /** More elements, children of one element, attributes on one element or in all, or distinct names than the
+        limits allow. */
     tooLarge,
     /** Declares something or refers to an entity of its own (isXmlFreeOfDeclarations). */
     declarations,
@@ -97,8 +102,9 @@ enum class XmlOutcome
     malformed
 };
 
-/** The checks of parseXml without the parse, in one pass of counting (the elements, each element's attributes, the
-    distinct names and the nesting, over-counted rather than under-counted) and then isXmlFreeOfDeclarations. Gives
+/** The checks of parseXml without the parse, in one pass of counting (the elements, each element's children and
+    attributes, all attributes, the distinct names and the nesting, over-counted rather than under-counted) and then
+    isXmlFreeOfDeclarations. Gives
     ok, tooDeep, tooLarge or declarations. The text's bytes are read as they are: the markup is ASCII, so UTF-8 and
     one character per byte are counted alike. */
 XmlOutcome checkXml (const char* text, size_t size, const TreeLimits& limits = {});

@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace DocumentBytes
 {
@@ -33,6 +34,9 @@ public:
         int numProperties = 0;
         if (! count (numProperties) || numProperties > m_limits.maxAttributes)
             return false;
+        m_attributes += numProperties;
+        if (m_attributes > m_limits.maxAttributesInTree)
+            return false;
         for (int i = 0; i < numProperties; ++i)
         {
             size_t nameLength = 0;
@@ -41,7 +45,7 @@ public:
         }
 
         int numChildren = 0;
-        if (! count (numChildren))
+        if (! count (numChildren) || numChildren > m_limits.maxChildren)
             return false;
         for (int i = 0; i < numChildren; ++i)
             if (! tree (depth + 1))
@@ -158,9 +162,33 @@ private:
     size_t m_pos = 0;
     BoundedInput::TreeLimits m_limits;
     int m_elements = 0;
+    int m_attributes = 0;
     std::unordered_set<std::string_view> m_names;
 };
 } // namespace
+
+juce::ValueTree treeFromXml (std::unique_ptr<juce::XmlElement> element)
+{
+    if (element == nullptr || element->isTextElement())
+        return {};
+
+    // The children are taken out first, so that JUCE makes this element's own part (its type and properties), and
+    // then become children of the tree one by one, each freed once it is one.
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
+    children.reserve ((size_t) element->getNumChildElements());
+    while (auto* child = element->getFirstChildElement())
+    {
+        element->removeChildElement (child, false);
+        children.emplace_back (child);
+    }
+
+    auto tree = juce::ValueTree::fromXml (*element);
+    element.reset();
+    for (auto& child : children)
+        if (auto childTree = treeFromXml (std::move (child)); childTree.isValid())
+            tree.appendChild (childTree, nullptr);
+    return tree;
+}
 
 bool isWellFormedValueTreeStream (const void* data, size_t size, const BoundedInput::TreeLimits& limits)
 {

@@ -2,6 +2,8 @@
 
 #include "core/BoundedInput.h"
 
+#include <memory>
+
 /** Checks and unpacks the byte forms of documents before JUCE's readers see them. Any thread. */
 namespace DocumentBytes
 {
@@ -10,15 +12,20 @@ namespace DocumentBytes
 constexpr int maxXmlDepth = 256;
 
 /** The largest tree a document may be, in either of its forms (XML or value-tree stream). The largest document the
-    product can write (every wave of every module drawn with its 500 points) holds about 171,000 elements, a
-    factory preset at most 3,600; no element carries more than four attributes, and a document uses some 60
-    distinct names. */
-constexpr BoundedInput::TreeLimits documentLimits{ maxXmlDepth, 200000, 64, 4096 };
+    product can write (every wave of every module drawn with its 500 points) holds 170,895 elements with 257,105
+    attributes, a factory preset at most 3,600 elements; no element carries more than four attributes, none has more
+    children than the 7,800 parameters of a document converted from a legacy record (500 in today's documents), and a
+    document uses some 60 distinct names. The bounds stay close to that document because every element and
+    attribute costs memory twice over while JUCE builds the tree (its XML elements, then the value tree, some 300
+    bytes an element and 80 an attribute): the costliest tree they let through restores within 100 MB. The children
+    of one element are bounded so that the decoder's index of an element's children stays small. */
+constexpr BoundedInput::TreeLimits documentLimits{ maxXmlDepth, 180000, 64, 4096, 300000, 16384 };
 
 /** Whether the bytes hold one complete value-tree stream whose every count and length fits inside the bytes and whose
-    shape stays within the limits (nesting, elements with the items of array values, properties per element,
-    distinct type and property names): only then is it safe to hand them to juce::ValueTree::readFromData (which
-    trusts the counts it reads and may loop or allocate by them). Bytes after the tree are allowed. */
+    shape stays within the limits (nesting, elements with the items of array values, children and properties per
+    element, properties in all, distinct type and property names): only then is it safe to hand them to
+   juce::ValueTree::readFromData (which trusts the counts it reads and may loop or allocate by them). Bytes after the
+   tree are allowed. */
 bool isWellFormedValueTreeStream (const void* data,
                                   size_t size,
                                   const BoundedInput::TreeLimits& limits = documentLimits);
@@ -27,6 +34,11 @@ bool isWellFormedValueTreeStream (const void* data,
     through quoted values, comments, CDATA and processing instructions): deeper texts are refused before a recursive
     parser sees them. */
 bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = maxXmlDepth);
+
+/** The value tree of an XML element, as juce::ValueTree::fromXml makes it (text elements have no place in a value
+    tree and are left out), but taking the element: each element is deleted as soon as its part of the tree is
+    made, so the XML and the tree are never whole side by side in memory. */
+juce::ValueTree treeFromXml (std::unique_ptr<juce::XmlElement> element);
 
 /** Outcome of inflating a zlib stream. */
 enum class InflateOutcome

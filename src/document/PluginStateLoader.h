@@ -28,6 +28,9 @@ public:
         std::shared_ptr<ServiceProvider> serviceProvider;
         /** How many packed forms ("#zip#", "#zipFile#") enclose this document. */
         int nestingDepth = 0;
+        /** The block that holds the bytes at data when they were unpacked for this load alone: a loader may free it
+            once it has made what it needs of them (and then passes on no data). Null when the caller owns them. */
+        juce::MemoryBlock* unpackedBytes = nullptr;
     };
 
     /** The outcome of a load. A default one is a failure with everything empty. */

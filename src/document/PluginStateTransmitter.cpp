@@ -188,14 +188,26 @@ public:
         if (BoundedInput::checkXml (bytes, length, DocumentBytes::documentLimits) != BoundedInput::XmlOutcome::ok)
             return m_owner->damaged();
 
+        // Unpacked bytes are freed once they are text: a document's bytes, its text, its elements and its tree are
+        // never all held at once.
+        auto text = latin1Text (bytes, length);
+        auto rest = source;
+        if (source.unpackedBytes != nullptr)
+        {
+            source.unpackedBytes->reset();
+            rest.data = nullptr;
+            rest.size = 0;
+            rest.unpackedBytes = nullptr;
+        }
+
         std::unique_ptr<juce::XmlElement> element;
-        if (BoundedInput::parseXml (latin1Text (bytes, length), element, DocumentBytes::documentLimits)
-            != BoundedInput::XmlOutcome::ok)
+        const auto outcome = BoundedInput::parseXml (text, element, DocumentBytes::documentLimits);
+        text = {};
+        if (outcome != BoundedInput::XmlOutcome::ok)
             return m_owner->damaged();
 
-        auto tree = juce::ValueTree::fromXml (*element);
-        element.reset(); // the elements are not needed beside the tree they became
-        return m_owner->decodeDocument (tree, source);
+        auto tree = DocumentBytes::treeFromXml (std::move (element));
+        return m_owner->decodeDocument (tree, rest);
     }
 
 private:
@@ -287,6 +299,7 @@ PluginStateLoader::Result PluginStateTransmitter::loadUnpacked (const Source& ou
     inner.data = unpacked.getData();
     inner.size = (int) unpacked.getSize();
     inner.nestingDepth = outer.nestingDepth + 1;
+    inner.unpackedBytes = &unpacked;
     return loadWithFirstMatching (m_loaders, inner, damaged());
 }
 

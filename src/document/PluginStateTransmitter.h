@@ -72,7 +72,9 @@ public:
     };
 
     static constexpr int maxNestingDepth = 8;
-    static constexpr juce::int64 maxInflatedSize = 64 * 1024 * 1024;
+    /** Nearly twice the largest document the product writes (8.7 MB as XML): a document is held as bytes and as text
+        at once while it is read. */
+    static constexpr juce::int64 maxInflatedSize = 16 * 1024 * 1024;
     /** The longest preset name, in characters, that a document of this product carries. */
     static constexpr int defaultMaxNameLength = 32;
 

@@ -179,7 +179,7 @@ TEST (BoundedInput, XmlThatDeclaresAnythingOrNamesAnEntityOfItsOwnIsRefused)
 // JUCE builds an element of a few hundred bytes for each one a text holds, sets attributes by a linear search and keeps
 // every distinct name in a pool that grows by insertion: 4 KB of packed "<a/>" held a parse for seconds, 300,000
 // attributes for minutes. Every limit holds at its figure and refuses one more, however the markup hides it.
-TEST (BoundedInput, XmlOfMoreElementsAttributesOrNamesThanTheLimitsIsRefusedBeforeParsing)
+TEST (BoundedInput, XmlOfMoreElementsChildrenAttributesOrNamesThanTheLimitsIsRefusedBeforeParsing)
 {
     const BoundedInput::TreeLimits limits{ 8, 6, 3, 5 };
     struct Case
@@ -210,6 +210,28 @@ TEST (BoundedInput, XmlOfMoreElementsAttributesOrNamesThanTheLimitsIsRefusedBefo
           "<a b=\"1\" c=\"1\" d=\"1\"><e f=\"1\"/></a>",
           BoundedInput::XmlOutcome::tooLarge },
     };
+    // Children of one element and attributes in all, under limits that leave the others far away.
+    const BoundedInput::TreeLimits childLimits{ 8, 100, 3, 100, 4, 3 };
+    const Case childCases[] = {
+        { "three children", "<a><b/><b/><b/></a>", BoundedInput::XmlOutcome::ok },
+        { "four children", "<a><b/><b/><b/><b/></a>", BoundedInput::XmlOutcome::tooLarge },
+        { "children count by element",
+          "<a><b><c/><c/><c/></b><b><c/><c/><c/></b><b/></a>",
+          BoundedInput::XmlOutcome::ok },
+        { "a fourth child after a nested one", "<a><b><c/></b><b/><b/><b/></a>", BoundedInput::XmlOutcome::tooLarge },
+        { "text runs are children", "<a>x<b/>x<b/></a>", BoundedInput::XmlOutcome::tooLarge },
+        { "four attributes in all", "<a b=\"1\" c=\"2\"><d e=\"1\"/><d f=\"1\"/></a>", BoundedInput::XmlOutcome::ok },
+        { "five attributes in all",
+          "<a b=\"1\" c=\"2\"><d e=\"1\" f=\"1\"/><d g=\"1\"/></a>",
+          BoundedInput::XmlOutcome::tooLarge },
+    };
+    for (const auto& c : childCases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (BoundedInput::checkXml (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), childLimits), c.outcome);
+        std::unique_ptr<juce::XmlElement> element;
+        EXPECT_EQ (BoundedInput::parseXml (c.text, element, childLimits), c.outcome);
+    }
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);

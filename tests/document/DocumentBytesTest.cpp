@@ -109,6 +109,42 @@ TEST (DocumentBytes, StreamCheckBoundsElementsPropertiesAndNames)
     EXPECT_TRUE (check (names));
     names.getChild (0).setProperty ("c", 1, nullptr);
     EXPECT_FALSE (check (names));
+
+    // Children of one element, and properties of all elements together.
+    const BoundedInput::TreeLimits wide{ 8, 100, 2, 100, 3, 3 };
+    const auto checkWide = [&wide] (const juce::ValueTree& tree)
+    {
+        const auto block = streamOf (tree);
+        return DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), wide);
+    };
+    EXPECT_TRUE (checkWide (withChildren (3, "a")));
+    EXPECT_FALSE (checkWide (withChildren (4, "a")));
+    auto spread = withChildren (3, "a");
+    spread.setProperty ("p", 1, nullptr);
+    spread.getChild (0).setProperty ("p", 1, nullptr);
+    spread.getChild (2).setProperty ("p", 1, nullptr);
+    EXPECT_TRUE (checkWide (spread));
+    spread.getChild (1).setProperty ("p", 1, nullptr);
+    EXPECT_FALSE (checkWide (spread));
+}
+
+// The tree of an XML element as JUCE makes it (properties with their types, base64 values, children in order; text
+// left out), while the element is taken apart as it goes.
+TEST (DocumentBytes, TreeFromXmlIsJucesTree)
+{
+    const juce::uint8 bytes[] = { 0, 1, 2 };
+    const juce::String text = "<R a=\"1\" b=\"x\" base64:c=\"" + juce::MemoryBlock (bytes, 3).toBase64Encoding()
+                              + "\"><s id=\"one\"><t v=\"0.5\"/>text</s><![CDATA[skipped]]><s id=\"two\"/>"
+                                "<u><v><w z=\"&lt;\"/></v></u></R>";
+    // JUCE's own, of the text without its text runs (which it asserts against).
+    const auto expected =
+        juce::ValueTree::fromXml (*juce::parseXML (text.replace ("text", {}).replace ("<![CDATA[skipped]]>", {})));
+    const auto made = DocumentBytes::treeFromXml (juce::parseXML (text));
+    EXPECT_TRUE (made.isEquivalentTo (expected)) << made.toXmlString() << expected.toXmlString();
+    EXPECT_EQ (made.getNumChildren(), 3);
+    ASSERT_TRUE (made.getProperty ("c").isBinaryData());
+    EXPECT_EQ (*made.getProperty ("c").getBinaryData(), juce::MemoryBlock (bytes, 3));
+    EXPECT_FALSE (DocumentBytes::treeFromXml (nullptr).isValid());
 }
 
 TEST (DocumentBytes, InflateNeedsACompleteIntactStreamWithinTheLimit)

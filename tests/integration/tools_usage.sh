@@ -103,6 +103,8 @@ refuses kestrelon_benchmark --runs 0
 refuses kestrelon_benchmark --runs
 refuses kestrelon_benchmark --seconds 2.5
 refuses kestrelon_library_benchmark 5
+refuses kestrelon_document_benchmark no-such-shape
+refuses kestrelon_document_benchmark largest-xml extra
 refuses kestrelon_library_benchmark abc
 refuses kestrelon_library_benchmark 20000 extra
 refuses kestrelon_filter_benchmark typo

@@ -90,7 +90,7 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
                                               element,
                                               DocumentBytes::documentLimits);
         if (element != nullptr)
-            return juce::ValueTree::fromXml (*element);
+            return DocumentBytes::treeFromXml (std::move (element));
         error = outcome == BoundedInput::XmlOutcome::malformed ? juce::String ("The XML document cannot be read.")
                                                                : juce::String (DocumentKeys::loadFailedBinaryDataText);
         return {};

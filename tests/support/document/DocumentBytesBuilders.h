@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/JuceHeaders.h"
+#include "document/DocumentBytes.h"
+#include "document/PluginStateTransmitter.h"
 #include "state/ValueTreeAccessor.h"
 #include "wave/WaveStateModel.h"
 
@@ -144,9 +146,28 @@ inline juce::MemoryBlock manyElementsStream (int count)
     return zipOf (streamOf (root));
 }
 
+/** A packed XML state whose root holds `count` empty elements in one group. */
+inline juce::MemoryBlock manyChildrenDocument (int count)
+{
+    return zipOf (
+        bytesOf (xmlStateHead() + "><g>" + juce::String::repeatedString ("<a/>", count) + "</g></PluginState>"));
+}
+
+/** A packed XML state of `groups` groups of `perGroup` elements, each with 64 attributes. */
+inline juce::MemoryBlock spreadAttributesDocument (int groups, int perGroup)
+{
+    juce::String element ("<a");
+    for (int a = 0; a < 64; ++a)
+        element << " b" << a << "=\"" << a << "\"";
+    element << "/>";
+    const auto group = "<g>" + juce::String::repeatedString (element, perGroup) + "</g>";
+    return zipOf (bytesOf (xmlStateHead() + ">" + juce::String::repeatedString (group, groups) + "</PluginState>"));
+}
+
 /** Shapes of state documents that are refused as damaged, each with its name: entity documents in every form and
     one too short for the XML loader's head test; a million elements, packed as XML and as a value-tree stream;
-    300,000 attributes on the root and 100,000 on a child; 100,000 distinct element names; elements nested 200,000
+    300,000 attributes on the root and 100,000 on a child; 307,200 attributes spread over 4,800 elements; one child
+    more than an element may have, as XML and as a stream; 100,000 distinct element names; elements nested 200,000
     deep; a value-tree stream whose version is not UTF-8; a version of no known product; a plain document larger than
     a packed one may unpack to; a million zero bytes and 64 MB of them. */
 inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentForms()
@@ -159,6 +180,10 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentFor
     forms.push_back ({ "a million elements in a stream", manyElementsStream (1000000) });
     forms.push_back ({ "300,000 attributes on the root", manyAttributesDocument (300000, false) });
     forms.push_back ({ "100,000 attributes on a child", manyAttributesDocument (100000, true) });
+    forms.push_back ({ "307,200 attributes spread over 4,800 elements", spreadAttributesDocument (2, 2400) });
+    const auto tooManyChildren = DocumentBytes::documentLimits.maxChildren + 1;
+    forms.push_back ({ "one child more than an element may have", manyChildrenDocument (tooManyChildren) });
+    forms.push_back ({ "one child more than an element may have, in a stream", manyElementsStream (tooManyChildren) });
     forms.push_back ({ "100,000 element names", manyNamesDocument (100000) });
     forms.push_back ({ "nested 200,000 deep",
                        zipOf (bytesOf (xmlStateHead() + ">" + juce::String::repeatedString ("<a>", 200000))) });
@@ -178,9 +203,11 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentFor
 
     // One byte more than a packed document may unpack to, as a plain XML document.
     const auto head = xmlStateHead() + " ProgramName=\"";
-    juce::MemoryBlock large (64 * 1024 * 1024 + 1, false);
+    const juce::String tail ("\"></PluginState>");
+    juce::MemoryBlock large ((size_t) PluginStateTransmitter::maxInflatedSize + 1, false);
     large.fillWith ('x');
     large.copyFrom (head.toRawUTF8(), 0, head.getNumBytesAsUTF8());
+    large.copyFrom (tail.toRawUTF8(), (int) (large.getSize() - tail.getNumBytesAsUTF8()), tail.getNumBytesAsUTF8());
     forms.push_back ({ "a plain document larger than the unpacked limit", large });
 
     juce::MemoryBlock zeros (1000000, true);
