@@ -7,6 +7,10 @@
 /** Checks and unpacks the byte forms of documents before JUCE's readers see them. Any thread. */
 namespace DocumentBytes
 {
+/** The most bytes a document may be, plain or unpacked: nearly twice the largest document the product writes (8.7 MB
+    as XML). A document is held as bytes and as text at once while it is read. */
+constexpr juce::int64 maxUnpackedSize = 16 * 1024 * 1024;
+
 /** How deep the elements of a document's XML may nest: far beyond any document of ours, and well within what JUCE's
     recursive parser meets on any thread's stack. */
 constexpr int maxXmlDepth = 256;

@@ -2,6 +2,7 @@
 
 #include "core/Service.h"
 #include "core/ServiceProviderCarrier.h"
+#include "document/DocumentBytes.h"
 #include "document/PluginStateLoader.h"
 
 #include <optional>
@@ -72,9 +73,7 @@ public:
     };
 
     static constexpr int maxNestingDepth = 8;
-    /** Nearly twice the largest document the product writes (8.7 MB as XML): a document is held as bytes and as text
-        at once while it is read. */
-    static constexpr juce::int64 maxInflatedSize = 16 * 1024 * 1024;
+    static constexpr juce::int64 maxInflatedSize = DocumentBytes::maxUnpackedSize;
     /** The longest preset name, in characters, that a document of this product carries. */
     static constexpr int defaultMaxNameLength = 32;
 

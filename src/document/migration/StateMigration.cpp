@@ -15,7 +15,7 @@ namespace StateMigration
 {
 namespace
 {
-constexpr juce::int64 migrationMaxUnpackedSize = 64 * 1024 * 1024;
+constexpr juce::int64 migrationMaxUnpackedSize = DocumentBytes::maxUnpackedSize;
 constexpr int migrationMaxPacking = 4;
 
 const VersionedTypeDescriptor& getMigrationDescriptor()
@@ -112,6 +112,12 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
 
 juce::ValueTree readDocument (const void* data, size_t size, juce::String& error)
 {
+    // As the product reads documents: none larger than a packed one may unpack to.
+    if (size > (size_t) migrationMaxUnpackedSize)
+    {
+        error = DocumentKeys::loadFailedBinaryDataText;
+        return {};
+    }
     return readMigrationDocument (static_cast<const char*> (data), size, 0, error);
 }
 

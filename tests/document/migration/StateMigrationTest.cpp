@@ -202,7 +202,8 @@ TEST (UpgradeChain, TheToolRefusesDocumentsThatDeclareEntitiesInEveryForm)
 }
 
 // A few kilobytes of packed elements, or an element of many attributes, took the tool tens of seconds to minutes; zero
-// bytes read as an empty legacy program. All are refused at once, as a document and as a preset file.
+// bytes read as an empty legacy program; a plain document past the unpacked limit was read whole. All are refused at
+// once, as a document and as a preset file.
 TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
 {
     using namespace DocumentBytesBuilders;
@@ -212,6 +213,10 @@ TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
         { "100,000 element names", manyNamesDocument (100000) },
         { "a million elements in a stream", manyElementsStream (1000000) },
         { "a million zero bytes", juce::MemoryBlock (1000000, true) },
+        { "one child more than an element may have",
+          manyChildrenDocument (DocumentBytes::documentLimits.maxChildren + 1) },
+        { "307,200 attributes spread over 4,800 elements", spreadAttributesDocument (2, 2400) },
+        { "a plain document larger than the unpacked limit", largePlainDocument() },
     };
     const TestSupport::ScratchFolder scratch ("kestrelon-migrate");
     for (const auto& [name, bytes] : forms)

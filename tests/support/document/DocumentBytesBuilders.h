@@ -164,6 +164,18 @@ inline juce::MemoryBlock spreadAttributesDocument (int groups, int perGroup)
     return zipOf (bytesOf (xmlStateHead() + ">" + juce::String::repeatedString (group, groups) + "</PluginState>"));
 }
 
+/** One byte more than a packed document may unpack to, as a whole plain XML document. */
+inline juce::MemoryBlock largePlainDocument()
+{
+    const auto head = xmlStateHead() + " ProgramName=\"";
+    const juce::String tail ("\"></PluginState>");
+    juce::MemoryBlock large ((size_t) PluginStateTransmitter::maxInflatedSize + 1, false);
+    large.fillWith ('x');
+    large.copyFrom (head.toRawUTF8(), 0, head.getNumBytesAsUTF8());
+    large.copyFrom (tail.toRawUTF8(), (int) (large.getSize() - tail.getNumBytesAsUTF8()), tail.getNumBytesAsUTF8());
+    return large;
+}
+
 /** Shapes of state documents that are refused as damaged, each with its name: entity documents in every form and
     one too short for the XML loader's head test; a million elements, packed as XML and as a value-tree stream;
     300,000 attributes on the root and 100,000 on a child; 307,200 attributes spread over 4,800 elements; one child
@@ -201,14 +213,7 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentFor
     unknown.setProperty ("version", "999", nullptr);
     forms.push_back ({ "a version of no known product", streamOf (unknown) });
 
-    // One byte more than a packed document may unpack to, as a plain XML document.
-    const auto head = xmlStateHead() + " ProgramName=\"";
-    const juce::String tail ("\"></PluginState>");
-    juce::MemoryBlock large ((size_t) PluginStateTransmitter::maxInflatedSize + 1, false);
-    large.fillWith ('x');
-    large.copyFrom (head.toRawUTF8(), 0, head.getNumBytesAsUTF8());
-    large.copyFrom (tail.toRawUTF8(), (int) (large.getSize() - tail.getNumBytesAsUTF8()), tail.getNumBytesAsUTF8());
-    forms.push_back ({ "a plain document larger than the unpacked limit", large });
+    forms.push_back ({ "a plain document larger than the unpacked limit", largePlainDocument() });
 
     juce::MemoryBlock zeros (1000000, true);
     forms.push_back ({ "a million zero bytes", zeros });
