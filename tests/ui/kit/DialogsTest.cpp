@@ -114,9 +114,27 @@ TEST (Dialogs, ClosingTheEditorReportsTheTeardownOnce)
     EXPECT_EQ (rig.openDialogs(), 1) << "the second waits for the first";
     EXPECT_EQ (rig.dialogs->getNumWaitingDialogs(), 1);
 
-    // The waiting one ends as the open one does: once, with the empty result.
+    // A dialog waiting with an attachment (the MIDI setup's info panel): neither ever showed, so no component owns
+    // them.
+    struct CountedAttachment : AbstractDialog
+    {
+        explicit CountedAttachment (int& gone)
+            : m_gone (gone)
+        {
+        }
+        ~CountedAttachment() override { ++m_gone; }
+        int& m_gone;
+    };
+    int attachmentsGone = 0;
+    auto* third = rig.dialogs->createDialog<ConfirmDialog> (416, "Midi", "?", "", juce::StringArray ("OK"));
+    third->attach (*new CountedAttachment (attachmentsGone));
+    third->open ([&] (const int& r) { results.push_back (20 + r); });
+    EXPECT_EQ (rig.dialogs->getNumWaitingDialogs(), 2);
+
+    // The waiting ones end as the open one does: once, with the empty result, and their attachments with them.
     rig.layer.reset();
-    EXPECT_EQ (results, (std::vector<int>{ -1, 9 }));
+    EXPECT_EQ (results, (std::vector<int>{ -1, 19, 9 }));
+    EXPECT_EQ (attachmentsGone, 1);
 }
 
 TEST (Dialogs, OneDialogAtATimeTheOthersFollowInTheOrderTheyWereOpened)

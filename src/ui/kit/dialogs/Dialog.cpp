@@ -37,6 +37,9 @@ void AbstractDialog::discard()
         m_closed = true;
         tearDown();
     }
+    // Its attachments never showed either, so no component owns them.
+    for (auto* attachment : std::vector<AbstractDialog*> (m_attachments))
+        attachment->discard();
     delete this;
 }
 

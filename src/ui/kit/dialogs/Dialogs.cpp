@@ -73,6 +73,8 @@ Dialogs::~Dialogs()
         m_dialogLayer->removeComponentListener (this);
         releaseLayer();
     }
+    // Dialogs opened after the layer went (an editor's last events) never showed: they end here.
+    discardWaiting();
     for (const auto& open : m_open)
         open.overlay->removeComponentListener (this);
     m_urlHandler = nullptr;
@@ -163,7 +165,7 @@ void Dialogs::handleAsyncUpdate()
     showNext();
 }
 
-void Dialogs::releaseLayer()
+void Dialogs::discardWaiting()
 {
     // Dialogs that never showed end as a shown one ends with its editor: with the empty result.
     auto waiting = std::move (m_waiting);
@@ -171,6 +173,11 @@ void Dialogs::releaseLayer()
     m_closedByNextMessageWaiting = nullptr;
     for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
         it->dialog->discard();
+}
+
+void Dialogs::releaseLayer()
+{
+    discardWaiting();
 
     juce::StringArray unseen;
     for (const auto& message : m_messages)

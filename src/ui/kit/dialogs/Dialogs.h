@@ -108,6 +108,8 @@ private:
     void showNext();
     void present (Waiting entry);
     void markSeen (const juce::String& text);
+    /** Ends the dialogs still waiting, each with the empty result. */
+    void discardWaiting();
     /** Drops the dialogs still waiting and holds the user messages nobody saw for the next editor. */
     void releaseLayer();
     void timerCallback() override;
