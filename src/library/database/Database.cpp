@@ -30,24 +30,22 @@ juce::String textOf (const char* text)
     return text != nullptr ? BoundedInput::textFromBytes (text, std::strlen (text)) : juce::String();
 }
 
-/** The database whose statements the calling thread runs with short waits. */
-thread_local const Database* shortWaitDatabase = nullptr;
 } // namespace DatabaseDetail
 
 Database::ShortWaits::ShortWaits (const Database& database) noexcept
-    : m_previous (DatabaseDetail::shortWaitDatabase)
+    : m_database (database)
+    , m_previous (database.m_shortWaitThread.exchange (juce::Thread::getCurrentThreadId()))
 {
-    DatabaseDetail::shortWaitDatabase = &database;
 }
 
 Database::ShortWaits::~ShortWaits()
 {
-    DatabaseDetail::shortWaitDatabase = m_previous;
+    m_database.m_shortWaitThread.store (m_previous);
 }
 
 bool Database::usesShortWaits() const noexcept
 {
-    return DatabaseDetail::shortWaitDatabase == this;
+    return m_shortWaitThread.load() == juce::Thread::getCurrentThreadId();
 }
 
 Database::Clock::time_point Database::statementDeadline() const noexcept

@@ -49,7 +49,8 @@ public:
     /** While it lives, the statements this thread runs on `database` wait at most 50 ms for the database's lock and
         for other connections, are tried once, and return a busy status (code 5, `isBusy`) that is not reported and
         leaves the connection open. For message-thread reads, which must never hold up the host: show what is there
-        and read again later. Scopes nest; a transaction started inside one gives up as early. */
+        and read again later. Scopes nest; a transaction started inside one gives up as early. One thread at a time
+        holds scopes on a database (the message thread). */
     class ShortWaits
     {
     public:
@@ -59,7 +60,8 @@ public:
         ShortWaits& operator= (const ShortWaits&) = delete;
 
     private:
-        const Database* m_previous;
+        const Database& m_database;
+        juce::Thread::ThreadID m_previous;
     };
 
     /** Whether the calling thread runs statements on this database in a `ShortWaits` scope. */
@@ -170,4 +172,7 @@ private:
     bool m_writeAheadLog = false;
     std::atomic<bool> m_waitingForLibrary{ false };
     mutable std::atomic<int> m_busyCount{ 0 };
+    /** The thread inside a `ShortWaits` scope on this database, or null. A member rather than a thread-local
+        variable: a plug-in's thread-local storage stays behind in the host's threads after the host unloads it. */
+    mutable std::atomic<juce::Thread::ThreadID> m_shortWaitThread{ nullptr };
 };
