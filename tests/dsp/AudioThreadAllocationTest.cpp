@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DspTestRoot.h"
+#include "support/SanitizedBuild.h"
 #include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
 
@@ -95,15 +96,7 @@ struct CountAllocations
 // The sanitizers' runtimes bring their own allocators and replace these functions and operators themselves (clang 14
 // links them whole), so their builds cannot count: there the tests run their audio paths for the sanitizers' checks,
 // and only the normal build counts.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define KESTRELON_SANITIZED_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KESTRELON_SANITIZED_ALLOCATOR 1
-#endif
-#if ! defined(KESTRELON_SANITIZED_ALLOCATOR) && defined(__GLIBC__)
+#if ! defined(KESTRELON_TEST_SANITIZED) && defined(__GLIBC__)
 #define KESTRELON_COUNTS_ALLOCATIONS 1
 #endif
 

@@ -11,6 +11,7 @@
 #include "ScreenPixels.h"
 #include "support/BuiltPlugins.h"
 #include "support/MessageLoop.h"
+#include "support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,9 @@ TEST_F (HostedTypingTest, TypingReachesTheTextFieldsInAJuceHostsWindowWithTheVst
 TEST_F (HostedTypingTest, TypingReachesTheTextFieldsInJalvWithTheLv2)
 {
     using namespace HostedTypingTestDetail;
+#ifdef KESTRELON_TEST_SANITIZED
+    GTEST_SKIP() << "jalv is not built with the sanitizer, so it cannot load this build's plug-in";
+#endif
     const auto jalv = findProgram ("jalv.gtk3"), jackd = findProgram ("jackd");
     if (jalv == juce::File() || jackd == juce::File())
         GTEST_SKIP() << "jalv.gtk3 or jackd is not installed (scripts/setup installs them)";

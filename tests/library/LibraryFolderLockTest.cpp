@@ -1,5 +1,6 @@
 #include "library/LibraryFolderLock.h"
 
+#include "support/SanitizedBuild.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,6 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
-
-#if defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-        #define KESTRELON_TEST_SANITIZED 1
-    #endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define KESTRELON_TEST_SANITIZED 1
-#endif
 
 namespace
 {
