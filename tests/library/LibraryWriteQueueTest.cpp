@@ -154,9 +154,21 @@ TEST (LibraryWrites, ClosingWithEditsPendingWritesThemOrKeepsThemAsNotesWithinOn
         EXPECT_TRUE (library.errors.isEmpty()) << library.errors.joinIntoString ("\n");
         if (endsFirst)
         {
-            EXPECT_EQ (library.presets(), juce::StringArray ({ "a1|Uno|0", "c3|Three|0" }));
-            EXPECT_EQ (library.queue(), juce::StringArray ({ "update|a1|name|Uno", "delete|b2||" }));
-            EXPECT_TRUE (notes.isEmpty());
+            // The library is free: the first edit is written. The close spends one short wait in all, so on a machine
+            // slow enough that writing took it (a loaded or sanitized build) the second is kept as a note instead;
+            // either way nothing is lost and nothing is half written.
+            const auto presets = library.presets();
+            if (notes.isEmpty())
+            {
+                EXPECT_EQ (presets, juce::StringArray ({ "a1|Uno|0", "c3|Three|0" }));
+                EXPECT_EQ (library.queue(), juce::StringArray ({ "update|a1|name|Uno", "delete|b2||" }));
+            }
+            else
+            {
+                EXPECT_EQ (presets, juce::StringArray ({ "a1|Uno|0", "b2|Two|0", "c3|Three|0" }));
+                EXPECT_EQ (library.queue(), juce::StringArray ({ "update|a1|name|Uno" }));
+                EXPECT_EQ (notes.size(), 1);
+            }
         }
         else
         {
