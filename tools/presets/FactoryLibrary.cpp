@@ -351,7 +351,7 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Vinyl Dust")
     {
         // The crackle's own peaks vary from play to play: its level stays low enough to keep them clear at the top.
-        setNoise (state, 0.45f, 0.85f, 0.65f, LoFi::vinyl);
+        setNoise (state, 0.45f, 0.85f, 0.72f, LoFi::vinyl);
         setFilter (state, warmLp12, 0.15f);
     }
     else if (name == "It's Warm")
