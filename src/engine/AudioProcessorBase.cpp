@@ -187,6 +187,13 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
         events->post (ActionEvent (preparedAction), nullptr);
     drainAudioQueue();
     applyRequestedLatency();
+    // The host reads the latency once its preparation returns, on its own thread: it is told here, inside the host's
+    // call, and a report the tick started before has ended first (it only passes the value on to JUCE's wrapper).
+    if (m_latencyReport != nullptr)
+    {
+        reportProcessingLatency();
+        m_latencyReport->waitForThreadToExit (-1);
+    }
     m_cachedLayout = getBusesLayout();
 }
 
@@ -288,8 +295,11 @@ void AudioProcessorBase::LatencyReport::run()
 
 void AudioProcessorBase::reportProcessingLatency() noexcept
 {
-    const int latency = m_processingLatency.load (std::memory_order_relaxed);
-    if (latency == getLatencySamples())
+    // Whoever changes the told latency writes JUCE's: a host's preparation and the tick's report thread never write
+    // it both, and neither reads JUCE's value, which the host reads on its own threads.
+    const int latency = m_processingLatency.load();
+    int told = m_toldLatency.load();
+    if (latency == told || ! m_toldLatency.compare_exchange_strong (told, latency))
         return;
     // On the message thread the wrapper calls the host at once, inside this mark.
     const MessageThreadHold::HostCall hostCall;
@@ -468,7 +478,7 @@ void AudioProcessorBase::timerCallback()
 
     // A latency the audio side applied since, which the host has not heard of (under VST3).
     if (m_latencyReport != nullptr && ! m_latencyReport->isThreadRunning()
-        && m_processingLatency.load (std::memory_order_relaxed) != getLatencySamples())
+        && m_processingLatency.load() != m_toldLatency.load())
         m_latencyReport->startThread();
 
     const auto now = juce::Time::getMillisecondCounter();

@@ -232,6 +232,8 @@ private:
     int m_appliedLatency = 0;
     // Written by the block (or a preparation), read by the audio side.
     std::atomic<int> m_processingLatency{ 0 };
+    /** The latency JUCE's wrapper was last given (JUCE starts at 0); only reportProcessingLatency changes it. */
+    std::atomic<int> m_toldLatency{ 0 };
     bool m_fullBypassActive = false;
     bool m_latencyUpdateHeld = true;
     bool m_latencyHookSuppressed = true;
