@@ -259,7 +259,12 @@ void typeAsAUser (const HostedEditor& editor, int matching)
             10000);
     }
     ASSERT_TRUE (packDialogOpen) << "the pack dialog opens over the editor";
-    EXPECT_EQ (countDark (read (editor, packTextLine)), 0) << "the pack has no text yet: the field shows its hint";
+    // A slow build may still be drawing the dialog as it covers the logo.
+    EXPECT_TRUE (waitFor (
+        editor,
+        [&] { return countDark (read (editor, packTextLine)) == 0; },
+        10000))
+        << "the pack has no text yet: the field shows its hint";
     ASSERT_TRUE (click (editor, packTextField));
     ASSERT_TRUE (xdotool (editor, { "type", "--delay", "60", "Big beats" }));
     EXPECT_TRUE (waitFor (
