@@ -225,25 +225,22 @@ TEST (BoundedInput, XmlOfMoreElementsChildrenAttributesOrNamesThanTheLimitsIsRef
           "<a b=\"1\" c=\"2\"><d e=\"1\" f=\"1\"/><d g=\"1\"/></a>",
           BoundedInput::XmlOutcome::tooLarge },
     };
-    for (const auto& c : childCases)
+    const auto check = [] (const Case& c, const BoundedInput::TreeLimits& caseLimits)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (BoundedInput::checkXml (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), childLimits), c.outcome);
+        EXPECT_EQ (BoundedInput::checkXml (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), caseLimits), c.outcome);
         std::unique_ptr<juce::XmlElement> element;
-        EXPECT_EQ (BoundedInput::parseXml (c.text, element, childLimits), c.outcome);
-    }
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        EXPECT_EQ (BoundedInput::checkXml (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), limits), c.outcome);
-        std::unique_ptr<juce::XmlElement> element;
-        const auto parsed = BoundedInput::parseXml (c.text, element, limits);
+        const auto parsed = BoundedInput::parseXml (c.text, element, caseLimits);
         if (c.outcome != BoundedInput::XmlOutcome::ok)
         {
             EXPECT_EQ (parsed, c.outcome);
             EXPECT_EQ (element, nullptr);
         }
-    }
+    };
+    for (const auto& c : cases)
+        check (c, limits);
+    for (const auto& c : childCases)
+        check (c, childLimits);
 
     // The default limits: a million elements, or a few hundred thousand attributes or names, are refused at once.
     const TestSupport::HangGuard guard ("large texts", std::chrono::seconds (TestSupport::generousWaitMs / 1000));
