@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 /** The material the factory presets are auditioned on, sixteen seconds of each at any sample rate: a mix, sustained
     tones that let a feedback or a long response build up, a voice, a bass line, drums with sharp transients (loud and
@@ -22,12 +23,22 @@ enum class Material
     vowel,      ///< a sung vowel gliding in pitch and formants, -6 dBFS
     drums,      ///< drums with sharp attacks at 120 BPM, -3 dBFS
     quietDrums, ///< the same drums 30 dB down
-    wide        ///< a pad and hats whose side outweighs their mid, -3 dBFS
+    wide,       ///< a pad and hats whose side outweighs their mid, -3 dBFS
+    lead,       ///< a bright saw lead with vibrato, -3 dBFS
+    softLead,   ///< the same lead at -6 dBFS
+    dense,      ///< a dense, limited mix loop with a low crest factor, -3 dBFS
+    softDense,  ///< the same loop at -6 dBFS
+    strum,      ///< a bright strummed guitar, -3 dBFS
+    softStrum,  ///< the same strums at -6 dBFS
+    subKick,    ///< a kick with a long sub tail, -3 dBFS
+    softSubKick ///< the same kick at -6 dBFS
 };
 
-constexpr Material allMaterials[] = { Material::loop,  Material::pad,        Material::sine,
-                                      Material::bass,  Material::lowTone,    Material::vowel,
-                                      Material::drums, Material::quietDrums, Material::wide };
+constexpr Material allMaterials[] = { Material::loop,    Material::pad,       Material::sine,      Material::bass,
+                                      Material::lowTone, Material::vowel,     Material::drums,     Material::quietDrums,
+                                      Material::wide,    Material::lead,      Material::softLead,  Material::dense,
+                                      Material::softDense, Material::strum,   Material::softStrum, Material::subKick,
+                                      Material::softSubKick };
 
 inline const char* nameOf (Material material)
 {
@@ -51,6 +62,22 @@ inline const char* nameOf (Material material)
             return "quiet drums";
         case Material::wide:
             return "wide";
+        case Material::lead:
+            return "lead -3";
+        case Material::softLead:
+            return "lead -6";
+        case Material::dense:
+            return "dense loop -3";
+        case Material::softDense:
+            return "dense loop -6";
+        case Material::strum:
+            return "strum -3";
+        case Material::softStrum:
+            return "strum -6";
+        case Material::subKick:
+            return "sub kick -3";
+        case Material::softSubKick:
+            return "sub kick -6";
     }
     return "";
 }
@@ -306,6 +333,119 @@ inline juce::AudioBuffer<float> wide (double rate)
     scaleToPeak (buffer, -3.0f);
     return buffer;
 }
+/** A bright lead: a saw (its steps smoothed over a sample, so it does not alias) playing a held melody of one-second
+    notes between A3 and A4 with a 5.5 Hz vibrato of a quarter tone, each note starting over 10 ms, the right ear a few
+    cents off. */
+inline juce::AudioBuffer<float> lead (double rate, float peak)
+{
+    constexpr int notes[] = { 57, 60, 64, 67, 69, 67, 64, 62 };
+    juce::AudioBuffer<float> buffer (2, lengthAt (rate));
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        double phase = 0.0;
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const double t = i / rate;
+            const int note = notes[(int) t % (int) std::size (notes)];
+            const double vibrato = 0.25 * std::sin (twoPi * 5.5 * t) + (channel == 0 ? 0.0 : 0.05);
+            const double step = 440.0 * std::pow (2.0, (note - 69 + vibrato) / 12.0) / rate;
+            phase += step;
+            phase -= std::floor (phase);
+            // PolyBLEP: the saw's jump smoothed over a sample either side.
+            double value = 2.0 * phase - 1.0;
+            if (phase < step)
+            {
+                const double x = phase / step;
+                value -= x + x - x * x - 1.0;
+            }
+            else if (phase > 1.0 - step)
+            {
+                const double x = (phase - 1.0) / step;
+                value -= x * x + x + x + 1.0;
+            }
+            const double attack = juce::jmin (1.0, std::fmod (t, 1.0) / 0.01);
+            buffer.setSample (channel, i, (float) (value * attack));
+        }
+    }
+    scaleToPeak (buffer, peak);
+    return buffer;
+}
+
+/** A dense mix limited hard: the drums-and-pad loop with a saw bass, driven into a soft clip, so that its crest
+    factor is low. */
+inline juce::AudioBuffer<float> dense (double rate, float peak)
+{
+    auto buffer = drumsAndPad (rate);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const double t = i / rate;
+        const double bass = 0.4 * (2.0 * std::fmod (55.0 * t, 1.0) - 1.0);
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.setSample (channel, i, (float) std::tanh (4.0 * (buffer.getSample (channel, i) + bass)));
+    }
+    lowPass (buffer);
+    scaleToPeak (buffer, peak);
+    return buffer;
+}
+
+/** A bright guitar strummed on the beats and the eighths after two and four: six plucked strings of an E major
+    chord (Karplus-Strong, little damping), a down strum from the low string, an up strum from the high one, the
+    strings 6 ms apart, each string panned a little. */
+inline juce::AudioBuffer<float> strum (double rate, float peak)
+{
+    constexpr double strings[] = { 82.41, 123.47, 164.81, 207.65, 246.94, 329.63 };
+    constexpr double strums[] = { 0.0, 0.5, 0.75, 1.0, 1.5, 1.75 }; // in beats of a bar of two beats
+    juce::AudioBuffer<float> buffer (2, lengthAt (rate));
+    buffer.clear();
+    juce::Random random (5150);
+    const double beat = 0.5;
+    for (double bar = 0.0; bar * beat < seconds; bar += 2.0)
+        for (size_t s = 0; s < std::size (strums); ++s)
+        {
+            const bool down = s % 3 != 2;
+            for (int k = 0; k < 6; ++k)
+            {
+                const int string = down ? k : 5 - k;
+                const int start = (int) std::lround (((bar + strums[s]) * beat + 0.006 * k) * rate);
+                const int period = juce::jmax (2, (int) std::lround (rate / strings[string]));
+                std::vector<double> line ((size_t) period);
+                double mean = 0.0;
+                for (auto& value : line)
+                    mean += (value = random.nextDouble() * 2.0 - 1.0) / period;
+                // Without its mean: a string rings about zero, it carries no offset.
+                for (auto& value : line)
+                    value -= mean;
+                const double pan = 0.35 * (string / 5.0 - 0.5);
+                const double level = down ? 0.3 : 0.2;
+                const int length = juce::jmin (buffer.getNumSamples() - start, (int) (0.75 * beat * rate));
+                for (int i = 0; i < length; ++i)
+                {
+                    const auto here = (size_t) (i % period), next = (size_t) ((i + 1) % period);
+                    const double value = line[here];
+                    line[here] = 0.998 * (0.8 * value + 0.2 * line[next]);
+                    const double fade = juce::jmin (1.0, (length - i) / (0.004 * rate));
+                    buffer.addSample (0, start + i, (float) (level * value * fade * (1.0 - pan)));
+                    buffer.addSample (1, start + i, (float) (level * value * fade * (1.0 + pan)));
+                }
+            }
+        }
+    scaleToPeak (buffer, peak);
+    return buffer;
+}
+
+/** A kick every half bar at 120 BPM whose body falls from 150 Hz to a 45 Hz sub that rings for a second. */
+inline juce::AudioBuffer<float> subKick (double rate, float peak)
+{
+    auto buffer = sampled (rate,
+                           [] (int, double t)
+                           {
+                               const double tk = std::fmod (t, 1.0);
+                               const double phase = 45.0 * tk + 105.0 * 0.03 * (1.0 - std::exp (-tk / 0.03));
+                               return std::sin (twoPi * phase) * std::exp (-tk / 0.45);
+                           });
+    scaleToPeak (buffer, peak);
+    return buffer;
+}
 } // namespace Detail
 
 /** The material at a sample rate, made once per process. */
@@ -346,6 +486,22 @@ inline const juce::AudioBuffer<float>& materialAt (Material material, double rat
             break;
         case Material::wide:
             buffer = Detail::wide (rate);
+            break;
+        case Material::lead:
+        case Material::softLead:
+            buffer = Detail::lead (rate, material == Material::lead ? -3.0f : -6.0f);
+            break;
+        case Material::dense:
+        case Material::softDense:
+            buffer = Detail::dense (rate, material == Material::dense ? -3.0f : -6.0f);
+            break;
+        case Material::strum:
+        case Material::softStrum:
+            buffer = Detail::strum (rate, material == Material::strum ? -3.0f : -6.0f);
+            break;
+        case Material::subKick:
+        case Material::softSubKick:
+            buffer = Detail::subKick (rate, material == Material::subKick ? -3.0f : -6.0f);
             break;
     }
     return made.emplace (key, std::move (buffer)).first->second;

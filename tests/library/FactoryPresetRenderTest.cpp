@@ -2,6 +2,8 @@
 #include "FactoryPresetMaterials.h"
 #include "FactorySoundHomes.h"
 #include "LibraryTestSupport.h"
+#include "dsp/FftPffft.h"
+#include "dsp/SegmentedImpulseResponse.h"
 #include "library/PresetManager.h"
 #include "library/database/DatabaseRows.h"
 #include "support/MessageLoop.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <map>
 #include <tuple>
 
@@ -29,6 +32,8 @@ constexpr int renderBlock = 2048;
 constexpr int renderLength = 16 * 48000;
 /** A bar at 120 BPM and 48 kHz. */
 constexpr int bar = 2 * 48000;
+/** Material whose RMS lies under this (dBFS) is very quiet: a preset may lift it. */
+constexpr double quietMaterial = -40.0;
 
 /** A material at a sample rate: what one render plays. */
 struct Take
@@ -366,21 +371,26 @@ std::vector<Take> takesOf (const juce::String& name)
     for (const auto material : FactoryPresetMaterials::allMaterials)
         takes.push_back (takeOf (material));
     if (uses (designOf (name), ReverbFlexerId))
-        for (const auto material : { Material::bass, Material::lowTone, Material::sine, Material::vowel })
+        for (const auto material : { Material::bass, Material::lowTone, Material::sine, Material::vowel, Material::lead })
             takes.push_back ({ material, 96000.0 });
     return takes;
 }
 
-/** The level (amplitude) of one frequency in a stretch of the left channel (a windowed single-bin transform). */
+/** The level (amplitude) of one frequency in a stretch of a channel (the left by default) (a windowed single-bin transform). */
 double
-levelAt (const juce::AudioBuffer<float>& buffer, int start, int length, double frequency, double rate = renderRate)
+levelAt (const juce::AudioBuffer<float>& buffer,
+         int start,
+         int length,
+         double frequency,
+         double rate = renderRate,
+         int channel = 0)
 {
     double re = 0.0, im = 0.0, weights = 0.0;
     for (int i = 0; i < length; ++i)
     {
         const auto window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / length);
         const auto phase = juce::MathConstants<double>::twoPi * frequency * i / rate;
-        const auto x = buffer.getSample (0, start + i) * window;
+        const auto x = buffer.getSample (channel, start + i) * window;
         re += x * std::cos (phase);
         im -= x * std::sin (phase);
         weights += window;
@@ -421,6 +431,40 @@ juce::AudioBuffer<float> envelopeOf (const juce::AudioBuffer<float>& buffer)
     return envelope;
 }
 
+/** The frequency (20 Hz to 20 kHz) that a Reverb band's response lifts most in either ear at the render rate, its
+    width applied (the band adds (width - 0.5) x (left - right) to the left and takes it from the right): a transform
+    of twice the response's length, fine enough that no peak falls between its bins. */
+double loudestFrequencyOf (const juce::AudioBuffer<float>& response, int length, float width)
+{
+    int size = 32;
+    while (size < 2 * length)
+        size <<= 1;
+    FftPffft fft (size);
+    auto in = FftPffft::allocate (size);
+    FftPffft::Buffer spectra[2] = { FftPffft::allocate (size), FftPffft::allocate (size) };
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        std::fill_n (in.get(), size, 0.0f);
+        std::copy_n (response.getReadPointer (channel), length, in.get());
+        // Ordered: bin n (n >= 1) at 2n (real) and 2n + 1 (imaginary).
+        fft.forwardOrdered (in.get(), spectra[channel].get());
+    }
+    const double k = width - 0.5;
+    double largest = 0.0, frequency = 0.0;
+    for (int bin = (int) std::ceil (20.0 * size / renderRate); bin <= (int) (20000.0 * size / renderRate); ++bin)
+    {
+        const std::complex<double> left (spectra[0][(size_t) (2 * bin)], spectra[0][(size_t) (2 * bin + 1)]);
+        const std::complex<double> right (spectra[1][(size_t) (2 * bin)], spectra[1][(size_t) (2 * bin + 1)]);
+        const auto gain = std::max (std::abs (left + k * (left - right)), std::abs (right - k * (left - right)));
+        if (gain > largest)
+        {
+            largest = gain;
+            frequency = bin * renderRate / size;
+        }
+    }
+    return frequency;
+}
+
 class FactoryPresetRender : public ::testing::TestWithParam<std::string>
 {
 };
@@ -443,12 +487,12 @@ TEST_P (FactoryPresetRender, KeepsTheLevelOfEveryMaterialMovesWithItAndSoundsOfI
         const auto& input = inputOf (take);
         const auto figures = figuresOf (name, take);
         juce::StringArray broken;
-        // Within 3 dB of the input, unless the name asks for a change of level. On quiet material only the lower
-        // bound: a drive's gain that its clipping takes back on loud material, or a noise bed at its own level, lifts
-        // quiet material by nature.
+        // Within 3 dB of the input, unless the name asks for a change of level. On very quiet material (under
+        // -40 dBFS RMS, a mix 30 dB down) only the lower bound: a drive's gain that its clipping takes back on loud
+        // material, or a noise bed at its own level, lifts it by nature. Material at an ordinary level is checked.
         if (! mayChangeLevel (name) && figures.loudness < -3.0)
             broken.add ("quieter than the input");
-        if (! mayChangeLevel (name) && take.material != Material::quietDrums && figures.loudness > 3.0)
+        if (! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial && figures.loudness > 3.0)
             broken.add ("louder than the input");
         if (figures.peak > -1.0)
             broken.add ("peaks above -1 dBFS");
@@ -540,8 +584,101 @@ TEST (FactoryPresetLoop, InitPassesEveryMaterialThrough)
     for (const auto material : FactoryPresetMaterials::allMaterials)
     {
         SCOPED_TRACE (FactoryPresetMaterials::nameOf (material));
+        const auto& input = inputOf (material);
+        const auto peak = decibels (input.getMagnitude (0, input.getNumSamples())), rms = decibels (rmsOf (input));
+        std::printf ("%s: peak %.1f dBFS, RMS %.1f dBFS\n", FactoryPresetMaterials::nameOf (material), peak, rms);
+        // Only the quiet drums lie under the level a preset may lift.
+        EXPECT_EQ (rms < quietMaterial, material == Material::quietDrums);
         EXPECT_NEAR (decibels (rmsOf (render ("Init", material).aligned) / rmsOf (inputOf (material))), 0.0, 0.1);
     }
+}
+
+TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan1Point5DbAboveItsInput)
+{
+    // Every preset with a Reverb: the response its band plays, read from the assembled processor, is searched for the
+    // frequency it lifts most in either ear (its width applied); a sine held there at -6 dBFS for 16 s comes out, in
+    // its last 4 s, no more than 1.5 dB above its input.
+    using namespace FactoryPresetRenderDetail;
+    int reverbs = 0;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        if (! uses (design, ReverbFlexerId))
+            continue;
+        SCOPED_TRACE (design.name);
+        ++reverbs;
+        double worst = 0.0;
+        {
+            const UserHome home (FactorySoundHomes::withSounds());
+            ProductTestInstance instance ({}, renderRate, renderBlock);
+            ASSERT_TRUE (loadFactoryPreset (instance, design.name));
+            ASSERT_TRUE (waitForSoundsOnTheAudioSide (instance));
+            const auto& band = *instance.message().reverb.getBand (Defs::Band::mid);
+            const auto response = band.impulseResponse.getValue();
+            ASSERT_NE (response, nullptr);
+            worst = loudestFrequencyOf (response->getSamples(), response->getLength(), band.width.getValue());
+        }
+        auto tone = FactoryPresetMaterials::Detail::sampled (
+            renderRate, [worst] (int, double t) { return 0.5 * std::sin (juce::MathConstants<double>::twoPi * worst * t); });
+        const auto output = renderNow (design.name, tone, Sounds::installed).aligned;
+        const int length = 4 * (int) renderRate, start = renderLength - length;
+        const auto gain = decibels (std::max (levelAt (output, start, length, worst, renderRate, 0),
+                                              levelAt (output, start, length, worst, renderRate, 1))
+                                    / 0.5);
+        std::printf ("%s: a steady tone at %.2f Hz comes out at %+.2f dB\n", design.name, worst, gain);
+        EXPECT_LE (gain, 1.5) << "at " << worst << " Hz";
+    }
+    EXPECT_GE (reverbs, 10);
+}
+
+TEST (FactoryPresetFilter, SweepsStayWithinTheMusicalRangeOfWhatTheyFilter)
+{
+    // A filter sweep over a bright lead (A3 to A4) and a voice (110 to 196 Hz) never closes below their fundamentals:
+    // every 50 ms window of the output keeps within 12 dB of the input's.
+    using namespace FactoryPresetRenderDetail;
+    int sweeps = 0;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        const juce::String name (design.name);
+        if (! uses (design, FilterFlexerId) || ! name.contains ("Sweep"))
+            continue;
+        ++sweeps;
+        for (const auto material : { Material::lead, Material::vowel })
+        {
+            SCOPED_TRACE (name + " on " + FactoryPresetMaterials::nameOf (material));
+            const auto take = takeOf (material);
+            const auto& input = inputOf (take);
+            const auto& output = render (name, take).aligned;
+            const int window = (int) (0.05 * take.rate);
+            double deepest = 0.0;
+            for (int start = window; start + window <= input.getNumSamples(); start += window)
+                deepest = std::min (deepest, decibels (rmsOf (output, start, window) / rmsOf (input, start, window)));
+            std::printf ("%s on %s: deepest fall %.1f dB\n", name.toRawUTF8(), FactoryPresetMaterials::nameOf (material), deepest);
+            EXPECT_GT (deepest, -12.0) << "the sweep closes below the fundamental";
+        }
+    }
+    EXPECT_GE (sweeps, 1);
+}
+
+TEST (FactoryPresetNoise, NoisePresetsHoldTheirPeakOnEveryPlay)
+{
+    // A noise's bursts and crackles are drawn anew in every play (the processor seeds them from the time and its own
+    // address): every play of the noise presets on loud material peaks under -1 dBFS, whatever it drew.
+    using namespace FactoryPresetRenderDetail;
+    constexpr int plays = 10;
+    for (const auto* name : { "Noise Hits", "Vinyl Dust", "Noise Riser" })
+        for (const auto material : { Material::lead, Material::loop, Material::lowTone })
+        {
+            SCOPED_TRACE (juce::String (name) + " on " + FactoryPresetMaterials::nameOf (material));
+            double loudest = -200.0;
+            for (int play = 0; play < plays; ++play)
+                loudest = std::max (loudest, decibels (renderNow (name, inputOf (material), Sounds::installed).peak));
+            std::printf ("%s on %s: loudest peak of %d plays %+.2f dBFS\n",
+                         name,
+                         FactoryPresetMaterials::nameOf (material),
+                         plays,
+                         loudest);
+            EXPECT_LE (loudest, -1.0);
+        }
 }
 
 TEST (FactoryPresetSounds, SpaceAndLoFiPresetsPlayTheLibrarysFilesAndItsNoisesAreHeard)
