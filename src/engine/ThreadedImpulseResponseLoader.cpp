@@ -477,7 +477,10 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
             if (std::abs (1.0 - gain) > 1e-4)
                 scale (m_resampled, (float) gain);
 
-            if (m_isUserFile && input.normalise)
+            // One energy rule for every response: the library's and the built-in ones always, a user's own file
+            // unless its user turned the rule off. A response is only ever attenuated, to unit energy in its louder
+            // channel and a peak of at most 1, so that every response plays at the level a user's file plays.
+            if (! m_isUserFile || input.normalise)
             {
                 float peak = 0.0f;
                 double energy[2] = {};

@@ -49,7 +49,10 @@ struct ThreadedImpulseResponseLoaderOutput
     It follows the band's file and shaping settings and the sample rate on the message thread, hands a snapshot to
     its worker (a ThreadedValueProvider), which reads, resamples, shapes and segments the response, and publishes
     the result on the message thread into the band's "impulseResponse" transfer state, from where the state
-    framework carries it to the audio side. A whole-state replacement of the band (change kind 5) empties the
+    framework carries it to the audio side. Every response follows one energy rule: the library's and the built-in ones
+    always, a user's own file unless its switch ("normalizeUserImpulseResponses") is off, are only ever attenuated, to
+    unit energy in their louder channel and a peak of at most 1, so that a response plays at one level whatever file
+    it came from. A whole-state replacement of the band (change kind 5) empties the
     response at once and abandons a preparation in flight. A file that cannot be read publishes no response and
     leaves the reason in getLastError; nothing escapes to the worker's thread.
 */

@@ -23,6 +23,8 @@ struct LoaderBench
     BoolState gated{ false }, normalise{ false };
     TransferState<const SegmentedImpulseResponseStereo> target;
     int sourceKind = ImpulseResponseSource::user;
+    /** What the loader reads: by default the scratch file as a source of `sourceKind`. */
+    ThreadedImpulseResponseLoader::SourceFunction source;
     FloatState band{ 0.0f }; // stands for the band state, whose whole-state replacements the loader follows
     std::unique_ptr<ThreadedImpulseResponseLoader> loader;
 
@@ -30,13 +32,14 @@ struct LoaderBench
     {
         ThreadedImpulseResponseLoader::Parameters parameters{ &band,  &file,  &stretch,   &trimStart, &fadeIn,
                                                               &decay, &gated, &normalise, &target,    {} };
-        parameters.source = [this] (const juce::String&)
+        source = [this] (const juce::String&)
         {
-            ImpulseResponseSource source;
-            source.kind = sourceKind;
-            source.file = scratch.getFile();
-            return source;
+            ImpulseResponseSource made;
+            made.kind = sourceKind;
+            made.file = scratch.getFile();
+            return made;
         };
+        parameters.source = [this] (const juce::String& path) { return source (path); };
         loader = std::make_unique<ThreadedImpulseResponseLoader> (services, parameters);
     }
 
@@ -138,26 +141,52 @@ TEST (ThreadedImpulseResponseLoader, LevelAndLengthFollowTheRates)
         EXPECT_NEAR (twiceSamples.getSample (0, 2 * i + 4), samples[(size_t) i] * scale, 2e-5f) << i;
 }
 
-TEST (ThreadedImpulseResponseLoader, UserFilesAreOnlyEverAttenuatedByNormalisation)
+TEST (ThreadedImpulseResponseLoader, EveryResponseFollowsOneEnergyRuleAndIsOnlyEverAttenuated)
 {
+    // One file as each kind of source: the library's and the built-in responses are brought to unit energy as a
+    // user's file is, whatever the user's switch (which only concerns the user's own files).
     LoaderBench bench;
     std::vector<float> loud (100, 0.0f);
     loud[10] = 2.0f; // a sum of squares of 4: scaled by 0.5
     writeWav (bench.scratch.getFile(), { loud }, 44100.0, 32);
-
-    EXPECT_FLOAT_EQ (bench.run (44100.0, 0.5f, false, 1.0f, true).response->getSamples().getSample (0, 10), 1.0f);
-    EXPECT_FLOAT_EQ (bench.run (44100.0, 0.5f, false, 1.0f, false).response->getSamples().getSample (0, 10), 2.0f);
-
-    bench.sourceKind = ImpulseResponseSource::downloaded;
-    EXPECT_FLOAT_EQ (bench.run (44100.0, 0.5f, false, 1.0f, true).response->getSamples().getSample (0, 10), 2.0f)
-        << "library files are never normalised";
+    bench.source = [&bench] (const juce::String&)
+    {
+        ImpulseResponseSource source;
+        source.kind = bench.sourceKind;
+        if (bench.sourceKind == ImpulseResponseSource::ready)
+            source.reader.reset (juce::WavAudioFormat().createReaderFor (
+                bench.scratch.getFile().createInputStream().release(), true));
+        else
+            source.file = bench.scratch.getFile();
+        return source;
+    };
+    const struct
+    {
+        int kind;
+        bool userSwitch;
+        float played;
+    } cases[] = { { ImpulseResponseSource::user, true, 1.0f },        { ImpulseResponseSource::user, false, 2.0f },
+                  { ImpulseResponseSource::downloaded, true, 1.0f },  { ImpulseResponseSource::downloaded, false, 1.0f },
+                  { ImpulseResponseSource::ready, true, 1.0f },       { ImpulseResponseSource::ready, false, 1.0f } };
+    for (const auto& c : cases)
+    {
+        bench.sourceKind = c.kind;
+        const auto output = bench.run (44100.0, 0.5f, false, 1.0f, c.userSwitch);
+        ASSERT_NE (output.response, nullptr) << c.kind;
+        EXPECT_FLOAT_EQ (output.response->getSamples().getSample (0, 10), c.played)
+            << "source kind " << c.kind << ", user switch " << c.userSwitch;
+    }
 
     std::vector<float> quiet (100, 0.0f);
     quiet[3] = 0.5f;
     quiet[4] = -0.5f; // a sum of squares of 0.5: unchanged
     writeWav (bench.scratch.getFile(), { quiet }, 44100.0, 32);
-    bench.sourceKind = ImpulseResponseSource::user;
-    EXPECT_FLOAT_EQ (bench.run (44100.0, 0.5f, false, 1.0f, true).response->getSamples().getSample (0, 3), 0.5f);
+    for (const int kind : { (int) ImpulseResponseSource::user, (int) ImpulseResponseSource::downloaded })
+    {
+        bench.sourceKind = kind;
+        EXPECT_FLOAT_EQ (bench.run (44100.0, 0.5f, false, 1.0f, true).response->getSamples().getSample (0, 3), 0.5f)
+            << kind;
+    }
 }
 
 TEST (ThreadedImpulseResponseLoader, GatedResponsesLastTwoSeconds)
