@@ -116,6 +116,7 @@ NoiseDefinitionPtr NoiseDefinitionLoader::decode (juce::AudioFormatReader& reade
     const float factor = (wide && peak > 0.0f) ? 1.0f / peak : 1.0f;
 
     Dither dither;
+    int largest = 0;
     for (int c = 0; c < numChannels; ++c)
     {
         NoiseFlexerNoiseDefinition::Channel channel;
@@ -127,10 +128,13 @@ NoiseDefinitionPtr NoiseDefinitionLoader::decode (juce::AudioFormatReader& reade
         for (int i = 0; i < length; ++i)
             channel.samples[i] =
                 wide ? toInt16 (in[i] * factor * 32767.0f - dither.next()) : toInt16 (in[i] * 32767.0f);
+        for (int i = 0; i < length; ++i)
+            largest = std::max (largest, std::abs ((int) channel.samples[i]));
 
         decoded.channels.push_back (std::move (channel));
     }
 
+    decoded.peak = (float) largest * decoded.gain / 32768.0f;
     auto definition = std::make_shared<NoiseFlexerNoiseDefinition>();
     definition->source = std::move (decoded);
     definition->basic = basic;

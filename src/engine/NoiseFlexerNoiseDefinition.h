@@ -27,6 +27,8 @@ struct NoiseFlexerNoiseDefinition
         std::vector<Channel> channels; ///< one or two
         double sampleRate = 0.0;
         float gain = 1.0f; ///< the factor for the 16-bit values (as -1 .. 1) that restores the file's level
+        /** The largest magnitude of the values as played (the gain applied): what the noise never passes. */
+        float peak = 1.0f;
     };
 
     std::variant<int, Samples> source{ generatedOff };

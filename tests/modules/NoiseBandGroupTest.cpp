@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace
@@ -148,4 +150,44 @@ TEST (NoiseBandGroup, BandsSteppedTogetherGetExactlyWhatTheirOwnCallsGive)
             }
         }
     }
+}
+
+TEST (NoiseFlexerModulation, TheNoiseNeverPassesItsCeilingWhateverTheSeed)
+{
+    // White noise at full gain through a band's high-pass (as a burst preset plays it), one second from each of 300
+    // seeds: no sample passes four standard deviations of the noise through its gain, the ceiling a preset's level is
+    // set from; the noise keeps its level all the same.
+    NoiseBands bands ({ 0.0f, 0.1f, 0.0f }, { true, true, true });
+    auto& ports = bands.bandPorts[1];
+    ports.volume.setConstant (1.0f);
+    ports.gain.setConstant (1.0f);
+    const float ceiling = 4.0f * GaussianNoiseGenerator::sigma * NoiseFlexerModulation::gainFactor (1.0f);
+    float loudest = 0.0f;
+    double sum = 0.0;
+    std::int64_t count = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed)
+    {
+        bands.clients[1]->seed (seed * 14741u);
+        for (int block = 0; block < 48000 / 512; ++block)
+        {
+            ports.signal.setConstant (0.0f);
+            bands.clients[1]->process (512);
+            if (! ports.signal.isVarying())
+                continue;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const float value = ports.signal.getChannel (c)[i];
+                    loudest = std::max (loudest, std::abs (value));
+                    sum += (double) value * value;
+                    ++count;
+                }
+        }
+    }
+    ASSERT_GT (count, 1000000);
+    const double rms = std::sqrt (sum / (double) count);
+    std::printf ("loudest %.3f of a ceiling of %.3f; RMS %.4f\n", loudest, ceiling, rms);
+    EXPECT_LE (loudest, ceiling * (1.0f + 1.0e-6f));
+    // Made at 44.1 kHz and interpolated, the noise loses a little of its level at 48 kHz, never much.
+    EXPECT_GT (rms, 0.8 * GaussianNoiseGenerator::sigma * NoiseFlexerModulation::gainFactor (1.0f));
 }

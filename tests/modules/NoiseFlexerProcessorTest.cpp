@@ -556,7 +556,12 @@ TEST (NoiseFlexerProcessor, WhiteNoiseIsTheSeededSequenceValueByValueWhateverThe
         {
             ASSERT_EQ (made[ch].size(), expected[ch].size());
             for (size_t i = 0; i < made[ch].size(); ++i)
-                ASSERT_NEAR (made[ch][i], 0.5f * expected[ch][i], 1.0e-7f) << "channel " << ch << ", sample " << i;
+            {
+                // The shaped noise never passes four standard deviations of the white noise through its gain.
+                const float ceiling = 0.5f * 4.0f * GaussianNoiseGenerator::sigma;
+                ASSERT_NEAR (made[ch][i], std::clamp (0.5f * expected[ch][i], -ceiling, ceiling), 1.0e-7f)
+                    << "channel " << ch << ", sample " << i;
+            }
         }
     }
 }

@@ -185,10 +185,16 @@ bool NoiseFlexerModulation::processBeforeHighPass (int numSamples,
         return false;
     }
     m_noise.setVarying (true);
-    if (definition->getSamples() != nullptr)
+    if (const auto* samples = definition->getSamples())
+    {
+        m_sourcePeak = samples->peak;
         playSamples (*definition, n);
+    }
     else
+    {
+        m_sourcePeak = 4.0f * GaussianNoiseGenerator::sigma;
         playWhite (n);
+    }
     return shape (n, deferMonoHighPass);
 }
 
@@ -209,7 +215,28 @@ void NoiseFlexerModulation::finish (StereoPort& band, bool active, int numSample
         m_lowPass[1] = m_lowPass[0];
         m_highPass[1] = m_highPass[0];
     }
+    if (active)
+        limitToCeiling (n);
     output (band, active, n);
+}
+
+void NoiseFlexerModulation::limitToCeiling (int n) noexcept
+{
+    if (! m_noise.isVarying())
+        return;
+    for (int c = 0; c < 2; ++c)
+    {
+        float* noise = m_noise.getChannel (c);
+        if (! m_ceilingVaries)
+        {
+            const float top = m_ceiling[0];
+            for (int i = 0; i < n; ++i)
+                noise[i] = std::clamp (noise[i], -top, top);
+        }
+        else
+            for (int i = 0; i < n; ++i)
+                noise[i] = std::clamp (noise[i], -m_ceiling[(std::size_t) i], m_ceiling[(std::size_t) i]);
+    }
 }
 
 void NoiseFlexerModulation::highPassTogether (NoiseFlexerModulation* const* bands, int count, int numSamples) noexcept
@@ -525,6 +552,8 @@ bool NoiseFlexerModulation::shape (int n, bool deferMonoHighPass) noexcept
     if (! volume.isVarying() && ! gain.isVarying())
     {
         const float factor = duck * volume[0] * gainFactor (gain[0]);
+        m_ceiling[0] = std::abs (factor) * m_sourcePeak;
+        m_ceilingVaries = false;
         for (int i = 0; i < n; ++i)
             left[i] *= factor;
         if (stereo)
@@ -537,9 +566,11 @@ bool NoiseFlexerModulation::shape (int n, bool deferMonoHighPass) noexcept
         for (int i = 0; i < n; ++i)
         {
             const float factor = duck * at (volume, i) * (gain.isVarying() ? gainFactor (gain[i]) : constantGain);
+            m_ceiling[(std::size_t) i] = std::abs (factor) * m_sourcePeak;
             left[i] *= factor;
             right[i] *= factor;
         }
+        m_ceilingVaries = true;
     }
 
     const auto& lp = *m_bandPorts.lpCutoff;

@@ -105,6 +105,8 @@ private:
     void lowPass (int numSamples) noexcept;
     void highPass (int numSamples) noexcept;
     void output (StereoPort& band, bool active, int numSamples) noexcept;
+    /** Holds the shaped noise within its ceiling (see `m_ceiling`). */
+    void limitToCeiling (int numSamples) noexcept;
 
     BandPorts m_bandPorts;
     const NoiseFlexerBandState& m_state;
@@ -139,6 +141,14 @@ private:
     std::array<std::array<OnePole, 2>, 2> m_highPass{};
 
     StereoPort m_noise;
+    /** The most the noise's source reaches before the gain: four standard deviations of the white noise, a file's own
+        peak. */
+    float m_sourcePeak = 4.0f * GaussianNoiseGenerator::sigma;
+    /** The most the shaped noise reaches at each sample of the range: the source's peak through the gain, the volume
+        lane and the duck, whatever the seed, the filters or the interpolation make of it; only the first value counts
+        while `m_ceilingVaries` is false. */
+    std::array<float, maxBlockSize> m_ceiling{};
+    bool m_ceilingVaries = false;
     /** 1 while the noise is mono: only the left channel is made and shaped, then copied. */
     int m_channels = 2;
     /** The read position in the sampled noise, in its samples. */
