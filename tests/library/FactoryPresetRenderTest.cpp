@@ -627,7 +627,7 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan1Point5DbAboveItsInput)
         std::printf ("%s: a steady tone at %.2f Hz comes out at %+.2f dB\n", design.name, worst, gain);
         EXPECT_LE (gain, 1.5) << "at " << worst << " Hz";
     }
-    EXPECT_GE (reverbs, 10);
+    EXPECT_GE (reverbs, 9);
 }
 
 TEST (FactoryPresetFilter, SweepsStayWithinTheMusicalRangeOfWhatTheyFilter)

@@ -2,12 +2,17 @@
 
 #include "ToolProductFactory.h"
 #include "document/PluginStateTransmitter.h"
+#include "dsp/FftPffft.h"
+#include "engine/NoiseDefinitionLoader.h"
+#include "engine/ThreadedImpulseResponseLoader.h"
 #include "engine/AudioProcessor.h"
 #include "engine/ProductFactory.h"
 #include "library/DatabaseInitializer.h"
 #include "library/LibraryCommandQueue.h"
 #include "library/LibraryDataFiles.h"
 #include "library/PresetManager.h"
+#include "dsp/FilterLaws.h"
+#include "modules/noise/NoiseFlexerModulation.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "model/AllFlexerStates.h"
 #include "model/FlexerBandStateBase.h"
@@ -15,10 +20,14 @@
 #include "model/FlexerStateBase.h"
 #include "model/ModuleDefs.h"
 #include "model/PluginState.h"
+#include "resources/Resources.h"
+#include "sounds/FactorySounds.h"
 #include "tables/FilePathProviderIds.h"
 #include "wave/FactoryWaveResources.h"
 #include "wave/WaveStateModelCache.h"
 
+#include <cmath>
+#include <complex>
 #include <cstring>
 #include <map>
 
@@ -227,6 +236,177 @@ void setReverbLevel (PluginState& state, float level)
     forEachBand (state.reverb, [&] (ReverbFlexerBandState& band) { holdLane (band, 1, level); });
 }
 
+/** A design's Volume make-up as a factor at the Volume's fullest (its lane at 1), through its band mix; 1 without a
+    Volume. */
+double makeUpFactorOf (const PluginState& state)
+{
+    if (! state.volume.visible.getValue() || ! state.volume.on.getValue())
+        return 1.0;
+    const auto& band = *state.volume.getBand (Defs::Band::mid);
+    const double mix = band.mix.getValue();
+    const double gain = juce::Decibels::decibelsToGain ((band.gain.getValue() - 0.5) * 48.0);
+    return (1.0 - mix) + mix * gain;
+}
+
+/** The response a Reverb band plays, as the product prepares it at `rate`: its file (the library's sound as the
+    installer writes it, or the built-in hall) through the product's own loader with the band's stretch, decay and
+    gate. Empty when there is none. */
+juce::AudioBuffer<float> playedResponseOf (const ReverbFlexerBandState& band, double rate)
+{
+    const auto path = band.impulseResponseFile.getValue();
+    juce::MemoryBlock bytes;
+    if (path == FilePathProviderIds::reverbStandardHallEntry)
+        bytes = juce::MemoryBlock (Resources::ir_standard_hall_1_wav.data, (size_t) Resources::ir_standard_hall_1_wav.size);
+    else if (const auto sound = FactorySounds::render ("reverb", path))
+        bytes = FactorySounds::toWav (*sound, FactorySounds::seedOf ("reverb", path));
+    if (bytes.isEmpty())
+        return {};
+
+    ServiceProvider services;
+    ThreadedImpulseResponseLoader::Parameters parameters;
+    parameters.source = [&bytes] (const juce::String&)
+    {
+        ImpulseResponseSource source;
+        source.kind = ImpulseResponseSource::ready;
+        auto stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
+        source.reader.reset (juce::WavAudioFormat().createReaderFor (stream.release(), true));
+        return source;
+    };
+    ThreadedImpulseResponseLoader loader (services, parameters);
+    ThreadedImpulseResponseLoaderInput input;
+    input.path = path;
+    input.sampleRateD = rate;
+    input.sampleRate = (float) rate;
+    input.stretch = band.stretchFactor.getValue();
+    input.decay = band.decayTime.getValue();
+    input.gated = band.gatedMode.getValue();
+    ThreadedImpulseResponseLoaderOutput output;
+    loader.compute (output, input, std::nullopt);
+    if (output.response == nullptr)
+        return {};
+    juce::AudioBuffer<float> samples (output.response->getSamples());
+    samples.setSize (2, output.response->getLength(), true);
+    return samples;
+}
+
+/** The largest gain over the audible range (20 Hz to 20 kHz) of a stereo response as a steady tone hears it in
+    either ear, after the band's width (which adds (width - 0.5) x (left - right) to the left and takes it from the
+    right). */
+double largestGainOf (const juce::AudioBuffer<float>& response, double rate, float width)
+{
+    int size = 32;
+    // Twice the response's length: bins close enough together that no peak falls between them.
+    while (size < 2 * response.getNumSamples())
+        size <<= 1;
+    FftPffft fft (size);
+    auto input = FftPffft::allocate (size);
+    FftPffft::Buffer spectra[2] = { FftPffft::allocate (size), FftPffft::allocate (size) };
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        std::fill_n (input.get(), size, 0.0f);
+        std::copy_n (response.getReadPointer (channel), response.getNumSamples(), input.get());
+        fft.forwardOrdered (input.get(), spectra[channel].get());
+    }
+    const double k = width - 0.5;
+    double largest = 0.0;
+    for (int bin = (int) std::ceil (20.0 * size / rate); bin <= (int) (20000.0 * size / rate) && bin < size / 2; ++bin)
+    {
+        const std::complex<double> left (spectra[0][(size_t) (2 * bin)], spectra[0][(size_t) (2 * bin + 1)]);
+        const std::complex<double> right (spectra[1][(size_t) (2 * bin)], spectra[1][(size_t) (2 * bin + 1)]);
+        largest = std::max ({ largest, std::abs (left + k * (left - right)), std::abs (right - k * (left - right)) });
+    }
+    return largest;
+}
+
+/** The wet levels the designs got, by name. */
+std::map<juce::String, FactoryLibrary::WetLevel>& wetLevels()
+{
+    static std::map<juce::String, FactoryLibrary::WetLevel> levels;
+    return levels;
+}
+
+/** The most a steady tone may come out above its input, as a factor (1.5 dB). */
+const double steadyGainLimit = juce::Decibels::decibelsToGain (1.5);
+
+/** Sets the Reverb's wet level from the largest gain of the response it plays, so that no steady tone comes out of
+    the design more than 1.5 dB above its input: the dry part the band mix keeps, plus the wet part at the response's
+    largest gain, both in phase at worst, through the design's make-up, stay within the limit. Returns the figures. */
+FactoryLibrary::WetLevel setWetLevelFromResponse (PluginState& state)
+{
+    constexpr double rate = 48000.0;
+    const auto& band = *state.reverb.getBand (Defs::Band::mid);
+    FactoryLibrary::WetLevel level;
+    level.largestGain = largestGainOf (playedResponseOf (band, rate), rate, band.width.getValue());
+    // The Reverb mixes its bands on a plateau: the dry at full level up to a mix of 0.5, the wet from there on.
+    const double mix = band.mix.getValue();
+    level.dry = std::min (1.0, 2.0 - 2.0 * mix);
+    level.wetMix = std::min (1.0, 2.0 * mix);
+    level.makeUp = makeUpFactorOf (state);
+    const double room = steadyGainLimit / level.makeUp - level.dry;
+    level.wet = (float) juce::jlimit (0.0, 1.0, room / (level.wetMix * std::max (1.0e-9, level.largestGain)));
+    setReverbLevel (state, level.wet);
+    return level;
+}
+
+/** The loudest material a design is made for peaks at -3 dBFS; what comes out stays under -1 dBFS. */
+const double materialPeak = juce::Decibels::decibelsToGain (-3.0);
+const double outputCeiling = juce::Decibels::decibelsToGain (-1.0);
+
+/** The most a Noise band's source reaches before its gain, as the product plays it: four standard deviations of the
+    white noise, a file's own peak as the product's loader decodes it. */
+double noiseSourcePeakOf (const NoiseFlexerBandState& band)
+{
+    const auto path = band.file.getValue();
+    if (path == FilePathProviderIds::noiseWhiteEntry)
+        return 4.0 * GaussianNoiseGenerator::sigma;
+    const auto sound = FactorySounds::render ("noise", path);
+    if (! sound.has_value())
+        return 0.0;
+    const auto bytes = FactorySounds::toWav (*sound, FactorySounds::seedOf ("noise", path));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+    const auto definition = reader != nullptr ? NoiseDefinitionLoader::decode (*reader, false) : nullptr;
+    const auto* samples = definition != nullptr ? definition->getSamples() : nullptr;
+    return samples != nullptr ? samples->peak : 0.0;
+}
+
+/** Holds the Noise's gain (never raised) where the noise at its ceiling, which the product keeps whatever the seed,
+    sits on top of a -3 dBFS peak under -1 dBFS through the band mix and the design's make-up. For designs whose noise
+    comes first, on the material as it enters. Returns the noise's ceiling as a factor of full scale. */
+double holdNoiseUnderTheCeiling (PluginState& state, double makeUp)
+{
+    auto& band = *state.noise.getBand (Defs::Band::mid);
+    const double peak = noiseSourcePeakOf (band) * band.mix.getValue();
+    const double room = outputCeiling / makeUp - materialPeak;
+    if (peak > 0.0 && room > 0.0)
+    {
+        // The gain law: 0.5 x 2^((60 g - 48) / 6).
+        const double most = (6.0 * std::log2 (2.0 * room / peak) + 48.0) / 60.0;
+        const auto gain = (float) juce::jmin ((double) band.gain.getValue(), most);
+        forEachBand (state.noise, [gain] (NoiseFlexerBandState& each) { each.gain.set (gain); });
+    }
+    return peak * NoiseFlexerModulation::gainFactor (band.gain.getValue()) * makeUp;
+}
+
+/** A filter's cutoff lane kept within the musical range of what it filters: its wave's lowest point at `lowest` Hz
+    (every point moved up in proportion, the top kept), so that a sweep never closes below a lead's or a voice's
+    fundamental. */
+void keepCutoffAbove (PluginState& state, double lowest)
+{
+    const auto floor = (float) (2.0 * std::log (lowest / FilterLaws::baseFrequency) / FilterLaws::lnCutoffRange - 1.0);
+    forEachBand (state.filter,
+                 [floor] (FilterFlexerBandState& band)
+                 {
+                     if (auto* lane = band.getSection (0))
+                     {
+                         auto points = lane->lfo.wave.getPointValues();
+                         for (auto& point : points)
+                             point.y = floor + (point.y + 1.0f) * 0.5f * (1.0f - floor);
+                         lane->lfo.wave.setPointValues (points);
+                     }
+                 });
+}
+
 /** Make-up gain through the Volume module's trim (dB): a design whose module loses level (a band-pass, a gate, a
     drive's output) comes back to the input's loudness. A Volume the design does not use plays flat. */
 void makeUp (PluginState& state, float decibels)
@@ -258,7 +438,6 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Gated Hall")
     {
         setHall (state, 0.55f, 0.7f, Sync::free, true);
-        setReverbLevel (state, 0.09f);
         makeUp (state, 1.0f);
     }
     else if (name == "Filtered Gate")
@@ -274,7 +453,6 @@ void tune (const juce::String& name, PluginState& state)
     {
         // No pre-delay: the reverb ducks on the beat with the dry sound.
         setHall (state, 0.8f, 0.8f);
-        setReverbLevel (state, 0.06f);
         makeUp (state, 2.5f);
     }
     else if (name == "Pumped Drive")
@@ -350,9 +528,10 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Vinyl Dust")
     {
-        // The crackle's own peaks vary from play to play: its level stays low enough to keep them clear at the top.
+        // The mix 1 dB down leaves the crackle room at the top (its level held under its ceiling below).
         setNoise (state, 0.45f, 0.85f, 0.72f, LoFi::vinyl);
         setFilter (state, warmLp12, 0.15f);
+        makeUp (state, -1.0f);
     }
     else if (name == "It's Warm")
     {
@@ -364,43 +543,36 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Swelling Hall")
     {
         setReverb (state, Space::smoothHall, 1.0f, 0.8f);
-        setReverbLevel (state, 0.04f);
     }
     else if (name == "Reverb Hits")
     {
         setReverb (state, Space::plate, 0.95f, 0.6f);
-        setReverbLevel (state, 0.06f);
         makeUp (state, 1.5f);
     }
     else if (name == "Rhythmic Verb")
     {
         setReverb (state, Space::room, 0.75f, 0.7f, Sync::sixteenth);
-        setReverbLevel (state, 0.05f);
     }
     else if (name == "Pitch-Up Shimmer")
     {
         // An octave above the input, well under the dry sound, into a long hall.
         forEachBand (state.pitch, [] (PitchFlexerBandState& band) { holdLane (band, 0, 0.75f); });
         setReverb (state, Space::shimmerHall, 1.0f, 1.0f, Sync::eighth);
-        setReverbLevel (state, 0.02f);
         makeUp (state, 1.0f);
     }
     else if (name == "Deep Space")
     {
         setReverb (state, Space::largeHall, 1.0f, 1.0f, Sync::eighth);
         forEachBand (state.reverb, [] (ReverbFlexerBandState& band) { band.stretchFactor.set (0.8f); });
-        setReverbLevel (state, 0.05f);
     }
     else if (name == "Echo Throws")
     {
         setReverb (state, Space::spring, 0.5f, 0.8f, Sync::eighth);
-        setReverbLevel (state, 0.05f);
         makeUp (state, -1.0f);
     }
     else if (name == "Space Echo")
     {
         setReverb (state, Space::darkSpring, 0.6f, 0.9f, Sync::threeSixteenths);
-        setReverbLevel (state, 0.03f);
     }
     else if (name == "Dub Repeats")
         setFilter (state, warmLp12, 0.4f);
@@ -431,8 +603,12 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Filter Sweep")
     {
-        setFilter (state, warmLp24, 0.5f);
-        makeUp (state, 0.2f);
+        // From a lead's upper partials down to well above the fundamentals of ordinary leads and voices (800 Hz),
+        // with a resonance that colours the sweep without lifting what it passes.
+        setFilter (state, warmLp24, 0.15f);
+        keepCutoffAbove (state, 800.0);
+        // Half a decibel back for what the closed sweep takes from bright material.
+        makeUp (state, 0.5f);
     }
     else if (name == "Filter Pattern")
     {
@@ -469,13 +645,13 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Noise Riser")
     {
-        // The noise's own peaks vary from play to play: the mix goes down a little to keep them clear at the top.
+        // The mix goes down a little to leave the noise room at the top (its level held under its ceiling below).
         setNoise (state, 0.12f, 1.0f, 1.0f);
         makeUp (state, -1.2f);
     }
     else if (name == "Noise Hits")
     {
-        // Bursts loud enough to hear over a full mix; the mix goes down a little to keep their peaks clear.
+        // Bursts loud enough to hear over a full mix; the mix goes down a little to leave them room at the top.
         setNoise (state, 0.1f, 1.0f, 1.0f);
         makeUp (state, -1.0f);
     }
@@ -502,6 +678,14 @@ void tune (const juce::String& name, PluginState& state)
     if (state.noise.visible.getValue()
         && state.noise.getBand (Defs::Band::mid)->file.getValue() == FilePathProviderIds::noiseOffEntry)
         setNoise (state, 0.4f, 1.0f, 0.5f);
+
+    // A noise that comes first plays on the material as it enters: its level is held under its ceiling.
+    if (name == "Noise Hits" || name == "Noise Riser" || name == "Vinyl Dust")
+        holdNoiseUnderTheCeiling (state, makeUpFactorOf (state));
+
+    // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them.
+    if (state.reverb.visible.getValue())
+        wetLevels()[name] = setWetLevelFromResponse (state);
 }
 
 /** The document of a design (none: the default state), with the keys of its visible modules. */
@@ -544,6 +728,17 @@ std::pair<juce::MemoryBlock, juce::String> write (const FactoryLibrary::Design* 
 }
 } // namespace FactoryLibraryDetail
 
+std::optional<FactoryLibrary::WetLevel> FactoryLibrary::wetLevelOf (const juce::String& name)
+{
+    auto& levels = FactoryLibraryDetail::wetLevels();
+    if (levels.find (name) == levels.end())
+        for (const auto& design : getDesigns())
+            if (name == design.name)
+                FactoryLibraryDetail::write (&design);
+    const auto found = levels.find (name);
+    return found != levels.end() ? std::optional (found->second) : std::nullopt;
+}
+
 const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
 {
     static const std::vector<Design> designs{
@@ -573,7 +768,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { VolumeFlexerId,
               &FactoryWaveResources::volume_rhythm_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              1.0f },
+              0.85f },
             { ReverbFlexerId,
               &FactoryWaveResources::reverb_basic_0,
               static_cast<int> (Defs::LfoLength::oneBar),
@@ -613,7 +808,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Rhythm@Pumps",
           "Pumping Verb",
-          { { ReverbFlexerId, &FactoryWaveResources::reverb_pump_0, static_cast<int> (Defs::LfoLength::oneBar), 0.7f },
+          { { ReverbFlexerId, &FactoryWaveResources::reverb_pump_0, static_cast<int> (Defs::LfoLength::oneBar), 0.6f },
             { VolumeFlexerId,
               &FactoryWaveResources::volume_ducking_4,
               static_cast<int> (Defs::LfoLength::oneBar),
@@ -795,7 +990,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Space@Reverb",
           "Reverb Hits",
-          { { ReverbFlexerId, &FactoryWaveResources::reverb_hit_2, static_cast<int> (Defs::LfoLength::oneBar), 0.7f } },
+          { { ReverbFlexerId, &FactoryWaveResources::reverb_hit_2, static_cast<int> (Defs::LfoLength::oneBar), 0.6f } },
           false },
         { "Space@Reverb",
           "Rhythmic Verb",

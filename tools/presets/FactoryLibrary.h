@@ -3,6 +3,7 @@
 #include "core/JuceHeaders.h"
 #include "model/FlexerId.h"
 
+#include <optional>
 #include <vector>
 
 struct BinaryObject;
@@ -30,6 +31,24 @@ struct Design
 };
 
 const std::vector<Design>& getDesigns();
+
+/** How a design's Reverb wet level follows from its response: the response's largest gain over the audible range as
+    the product plays it (48 kHz, with the design's stretch, decay, gate and width), the dry and wet factors of the
+    band mix, the make-up at its fullest, and the wet level that keeps every steady tone within 1.5 dB of its input. */
+struct WetLevel
+{
+    double largestGain = 0.0;
+    double dry = 1.0;
+    double wetMix = 1.0;
+    double makeUp = 1.0;
+    float wet = 0.0f;
+
+    /** The most a steady tone comes out above its input: dry and wet in phase at the response's largest gain. */
+    double steadyGain() const { return makeUp * (dry + wetMix * wet * largestGain); }
+};
+
+/** The wet level of the design of that name; none for a design without a Reverb. */
+std::optional<WetLevel> wetLevelOf (const juce::String& name);
 
 /** The noise library the archive lists (82 rows, "folder/section/file" below the noise download folder): the two
     generated noises first, which need no file, then the sound files a sync downloads. */

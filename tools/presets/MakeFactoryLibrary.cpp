@@ -47,6 +47,14 @@ int main (int argc, char** argv)
                       written.getErrorMessage().toRawUTF8());
         return 1;
     }
+    // Each reverb design's wet level and what it follows from.
+    for (const auto& design : FactoryLibrary::getDesigns())
+        if (const auto level = FactoryLibrary::wetLevelOf (design.name))
+            std::printf ("%s: response's largest gain %+.1f dB, wet %.4f, largest steady gain %+.2f dB\n",
+                         design.name,
+                         juce::Decibels::gainToDecibels (level->largestGain),
+                         level->wet,
+                         juce::Decibels::gainToDecibels (level->steadyGain()));
     std::printf ("%s: %d presets, %d bytes\n",
                  zip.getFileName().toRawUTF8(),
                  (int) FactoryLibrary::getDesigns().size(),
