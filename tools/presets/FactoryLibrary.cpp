@@ -389,8 +389,8 @@ double holdNoiseUnderTheCeiling (PluginState& state, double makeUp)
 }
 
 /** A filter's cutoff lane kept within the musical range of what it filters: its wave's lowest point at `lowest` Hz
-    (every point moved up in proportion, the top kept), so that a sweep never closes below a lead's or a voice's
-    fundamental. */
+    (every point moved up in proportion, the top kept), so that a sweep or a tone filter never closes below a lead's or
+    a voice's fundamental and darkens bright material without swallowing it. */
 void keepCutoffAbove (PluginState& state, double lowest)
 {
     const auto floor = (float) (2.0 * std::log (lowest / FilterLaws::baseFrequency) / FilterLaws::lnCutoffRange - 1.0);
@@ -531,12 +531,14 @@ void tune (const juce::String& name, PluginState& state)
         // The mix 1 dB down leaves the crackle room at the top (its level held under its ceiling below).
         setNoise (state, 0.45f, 0.85f, 0.72f, LoFi::vinyl);
         setFilter (state, warmLp12, 0.15f);
+        keepCutoffAbove (state, 800.0);
         makeUp (state, -1.0f);
     }
     else if (name == "It's Warm")
     {
         setDrive (state, Style::softClip, 0.3f, 0.4f, 0.5f);
         setFilter (state, warmLp12, 0.2f);
+        keepCutoffAbove (state, 800.0);
         makeUp (state, 1.0f);
     }
     // Space
