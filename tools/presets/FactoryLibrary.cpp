@@ -536,9 +536,8 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "It's Warm")
     {
-        setDrive (state, Style::softClip, 0.3f, 0.4f, 0.5f);
+        setDrive (state, Style::softClip, 0.4f, 0.4f, 0.5f);
         setFilter (state, warmLp12, 0.2f);
-        keepCutoffAbove (state, 800.0);
         makeUp (state, 1.0f);
     }
     // Space
