@@ -174,7 +174,8 @@ juce::int64 DatabaseController::lastEditTime (const juce::String& table, const j
                                    + converter.toSqlLiteral (table) + " AND row_key = " + converter.toSqlLiteral (key)
                                    + ";",
                                &collector);
-    if (! status.succeeded())
+    // A library that has not had the table yet has no edit times.
+    if (! status.succeeded() && ! status.message.startsWith ("no such table"))
         throw DatabaseException (status.code, status.message);
     return text.getLargeIntValue();
 }
@@ -182,9 +183,17 @@ juce::int64 DatabaseController::lastEditTime (const juce::String& table, const j
 void DatabaseController::recordEditTime (const juce::String& table, const juce::String& key, juce::int64 time)
 {
     const auto& converter = DefaultDatabaseStringConverter<juce::String>::instance();
+    m_metaView.execute (getEditTimesSchema());
     m_metaView.execute ("INSERT OR REPLACE INTO " + DatabaseControllerDetail::editTimes + "(table_name,row_key,time) VALUES("
                         + converter.toSqlLiteral (table) + "," + converter.toSqlLiteral (key) + ","
                         + juce::String (time) + ");");
+}
+
+const juce::String& DatabaseController::getEditTimesSchema()
+{
+    static const juce::String sql = "CREATE TABLE IF NOT EXISTS " + DatabaseControllerDetail::editTimes
+                                    + "(table_name TEXT, row_key TEXT, time INTEGER, PRIMARY KEY (table_name, row_key)) WITHOUT ROWID;";
+    return sql;
 }
 
 bool DatabaseController::presetExists (const juce::String& hash)
@@ -198,11 +207,6 @@ bool DatabaseController::presetExists (const juce::String& hash)
     if (! status.succeeded())
         throw DatabaseException (status.code, status.message);
     return rows > 0;
-}
-
-const juce::String& DatabaseController::getEditTimesTableName()
-{
-    return DatabaseControllerDetail::editTimes;
 }
 
 void DatabaseController::writePackProfile (const PackInfo& pack)

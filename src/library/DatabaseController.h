@@ -48,9 +48,10 @@ public:
         that a sync keeps it. Kept until it lands however long the library is held elsewhere. */
     Outcome setPackProfile (const PackInfo& pack, Done done = {});
 
-    /** The table of the times of the rows' last local edits ("table_name", "row_key", "time" in milliseconds since
-        1970), made by the library's start: a note of an edit older than its row's last edit is dropped. */
-    static const juce::String& getEditTimesTableName();
+    /** The statement that makes the table of the times of the rows' last local edits ("edit_times": "table_name",
+        "row_key", "time" in milliseconds since 1970) unless it is there: a note of an edit older than its row's last
+        edit is dropped. */
+    static const juce::String& getEditTimesSchema();
 
     /** Makes again, in their order, the edits that a former close kept as notes (the library was held elsewhere);
         each lands when the library lets it, and `landed` is told of each that was written. Message thread. */

@@ -539,9 +539,6 @@ void DatabaseInitializer::createSchema (Database& database, bool listIndexes)
             if (meta.tableExists (LibraryTableNames::filesOld()).isNothing())
                 ensure (TableDescriptor<DownloadableFile, juce::String>::instance());
             ensure (TableDescriptor<DatabaseInfo, juce::String>::instance());
-            // When each row was last edited here: an edit kept over a close that is older than a later one is dropped.
-            meta.execute ("CREATE TABLE IF NOT EXISTS " + DatabaseController::getEditTimesTableName()
-                          + "(table_name TEXT, row_key TEXT, time INTEGER, PRIMARY KEY (table_name, row_key));");
             // The browser's joins look presets up by hash and pack rows by preset and by pack.
             meta.execute ("CREATE INDEX IF NOT EXISTS presets_hash ON presets(hash);");
             meta.execute ("CREATE INDEX IF NOT EXISTS pack_positions_preset ON pack_positions(preset);");
@@ -550,6 +547,8 @@ void DatabaseInitializer::createSchema (Database& database, bool listIndexes)
             // order. The index of the former order by bytes serves nothing any more.
             if (listIndexes)
             {
+                // When each row was last edited: an edit kept over a close that is older than a later one is dropped.
+                meta.execute (DatabaseController::getEditTimesSchema());
                 meta.execute ("CREATE INDEX IF NOT EXISTS presets_name_nocase ON presets(name COLLATE NOCASE, hash);");
                 if (! DatabaseInitializerDetail::readRows (
                           database,

@@ -130,8 +130,8 @@ public:
     static bool carryOver (const juce::File& kept, Database& database);
     /** Creates the missing tables and indexes. The current table of downloadable files is left out while the older
         one exists without it: making it is the upgrade's conversion, which keeps the older rows. `listIndexes` adds
-        the indexes that only speed up the browser's lists (left out of the shipped factory library, whose file stays
-        as small as it was). */
+        what only a library in use needs: the indexes that speed up the browser's lists and the table of the rows'
+        edit times (left out of the shipped factory library, whose file stays as it was). */
     static void createSchema (Database& database, bool listIndexes = true);
     /** The hidden folders an unpack works in (a killed start may leave one; the next start removes it). */
     static const juce::String& getUnpackFolderPrefix();
