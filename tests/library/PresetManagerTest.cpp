@@ -22,6 +22,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
+#include <thread>
 #include <unistd.h>
 
 namespace PresetManagerTestDetail
@@ -479,6 +480,9 @@ TEST (PresetManager, NotesKeptOverACloseOutliveStartsBesideAHeldLibraryAndAFaile
         EXPECT_GT (collecting->getCollectedCount(), 0) << "the failure was told";
     }
     EXPECT_EQ (notes (home.folder).size(), kept) << "a failed write took its note along";
+    // A host that builds the plug-in on a thread of its own: the writes run there at once, and fail the same way.
+    std::thread ([] { ProductTestInstance elsewhere; }).join();
+    EXPECT_EQ (notes (home.folder).size(), kept) << "a write failed off the message thread took its note along";
     refuse (false);
 
     // Free again: the next start makes every change.
