@@ -1043,7 +1043,8 @@ TEST (LibraryStart, EveryKindOfDamageEndsInOneNoticeAWorkingLibraryAndTheUsersOw
 {
     TestSupport::ScratchFolder library;
     writeLibraryWithOwnPresets (library.folder.getChildFile ("Kestrelon3"));
-    for (const auto& c : damageCases())
+    // Each case on its own: one that fails leaves the others to run.
+    const auto check = [&library] (const DamageCase& c)
     {
         SCOPED_TRACE (c.name.toStdString());
         TestSupport::ScratchFolder scratch;
@@ -1092,7 +1093,9 @@ TEST (LibraryStart, EveryKindOfDamageEndsInOneNoticeAWorkingLibraryAndTheUsersOw
         EXPECT_EQ (single (file, "SELECT pack, position FROM pack_positions WHERE preset = '" + ownHashes()[1] + "';"),
                    c.placeReadable ? "My Pack|1" : "");
         EXPECT_EQ (single (file, "SELECT teaser FROM packs WHERE name = 'My Pack';"), c.packReadable ? "mine" : "");
-    }
+    };
+    for (const auto& c : damageCases())
+        check (c);
 }
 
 TEST (LibraryStart, ADamageAnInstanceMeetsWhileItRunsIsRepairedByTheNextStart)
