@@ -45,20 +45,23 @@ struct SilentDatabase : Database
     }
 };
 
+/** Collects each row as its cells. */
+struct RowCollector : DatabaseResultCollector
+{
+    void reset() override { rows.clear(); }
+    void addRow (int columnCount, char** values, char**) override
+    {
+        auto& row = rows.emplace_back();
+        for (int i = 0; i < columnCount; ++i)
+            row.add (readCell (columnCount, values, i));
+    }
+    std::vector<juce::StringArray> rows;
+};
+
 /** The rows of `sql`, each as its cells; nothing on failure. */
 std::vector<juce::StringArray> readRows (Database& database, const juce::String& sql, DatabaseStatus* status = nullptr)
 {
-    struct Collector : DatabaseResultCollector
-    {
-        void reset() override { rows.clear(); }
-        void addRow (int columnCount, char** values, char**) override
-        {
-            auto& row = rows.emplace_back();
-            for (int i = 0; i < columnCount; ++i)
-                row.add (readCell (columnCount, values, i));
-        }
-        std::vector<juce::StringArray> rows;
-    } collector;
+    RowCollector collector;
     DatabaseView view (database, false);
     const auto result = database.executeWithRetry (view, sql, &collector);
     if (status != nullptr)
@@ -70,17 +73,7 @@ std::vector<juce::StringArray> readRows (Database& database, const juce::String&
     ends a scan part way). */
 std::vector<juce::StringArray> readReadableRows (Database& database, const juce::String& sql)
 {
-    struct Collector : DatabaseResultCollector
-    {
-        void reset() override { rows.clear(); }
-        void addRow (int columnCount, char** values, char**) override
-        {
-            auto& row = rows.emplace_back();
-            for (int i = 0; i < columnCount; ++i)
-                row.add (readCell (columnCount, values, i));
-        }
-        std::vector<juce::StringArray> rows;
-    } collector;
+    RowCollector collector;
     database.executeRaw (sql, &collector);
     return std::move (collector.rows);
 }

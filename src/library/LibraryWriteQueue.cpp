@@ -60,9 +60,12 @@ LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patie
                 done (true);
             return Outcome::written;
         }
-        // Refused for another reason (reported): a note already kept stays for the next start.
+        // Refused for another reason (reported): what must not be lost waits for the next start as its note.
         if (! result.getError().isBusy())
+        {
+            keepFailed (note, patience);
             return Outcome::failed;
+        }
     }
     m_pending.push_back (
         { std::move (work), std::move (done), juce::Time::getMillisecondCounter(), patience, std::move (note) });

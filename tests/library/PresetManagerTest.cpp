@@ -55,6 +55,19 @@ juce::Array<juce::File> notes (const juce::File& folder)
     return folder.getChildFile (".pending-presets").findChildFiles (juce::File::findFiles, false);
 }
 
+/** Saves presets of these names from a plug-in instance of their own (timestamps from `firstTime` on, one apart);
+    their hashes in order. */
+juce::StringArray savePresets (std::initializer_list<const char*> names, juce::int64 firstTime)
+{
+    ProductTestInstance instance;
+    auto& manager = managerOf (instance);
+    EXPECT_TRUE (manager.isLibraryReady());
+    juce::StringArray hashes;
+    for (const auto* name : names)
+        hashes.add (manager.addPreset (name, firstTime++).second);
+    return hashes;
+}
+
 /** Where the process that saves is killed: right after a file of this kind landed in its place. */
 const char* killedAfter = nullptr;
 
@@ -280,15 +293,8 @@ TEST (PresetManager, LikesRenamesAndDeletesWaitingAtACloseBesideAnotherProcesssW
 {
     using namespace PresetManagerTestDetail;
     ProductLibraryHome home;
-    juce::String liked, renamed, deleted;
-    {
-        ProductTestInstance instance;
-        auto& manager = managerOf (instance);
-        ASSERT_TRUE (manager.isLibraryReady());
-        liked = manager.addPreset ("To Like", 1700000000001).second;
-        renamed = manager.addPreset ("To Rename", 1700000000002).second;
-        deleted = manager.addPreset ("To Delete", 1700000000003).second;
-    }
+    const auto saved = savePresets ({ "To Like", "To Rename", "To Delete" }, 1700000000001);
+    const auto &liked = saved[0], &renamed = saved[1], &deleted = saved[2];
     ASSERT_EQ (home.rows ("SELECT COUNT(*) FROM presets WHERE name LIKE 'To %';"), juce::StringArray ("3"));
     const auto queuedBefore = home.rows ("SELECT COUNT(*) FROM queue;");
 
@@ -405,15 +411,9 @@ TEST (PresetManager, NotesKeptOverACloseOutliveStartsBesideAHeldLibraryAndAFaile
 {
     using namespace PresetManagerTestDetail;
     ProductLibraryHome home;
-    juce::String liked, renamed, deleted, saved;
-    {
-        ProductTestInstance instance;
-        auto& manager = managerOf (instance);
-        ASSERT_TRUE (manager.isLibraryReady());
-        liked = manager.addPreset ("Held Like", 1700000000011).second;
-        renamed = manager.addPreset ("Held Rename", 1700000000012).second;
-        deleted = manager.addPreset ("Held Delete", 1700000000013).second;
-    }
+    const auto earlier = savePresets ({ "Held Like", "Held Rename", "Held Delete" }, 1700000000011);
+    const auto &liked = earlier[0], &renamed = earlier[1], &deleted = earlier[2];
+    juce::String saved;
     PackInfo pack;
     pack.name = "My Held Pack";
     pack.teaser = "written once the library is free";
@@ -502,14 +502,8 @@ TEST (PresetManager, ANoteOlderThanItsRowsLastEditOrForARowGoneMeanwhileChangesN
 {
     using namespace PresetManagerTestDetail;
     ProductLibraryHome home;
-    juce::String renamed, deleted;
-    {
-        ProductTestInstance instance;
-        auto& manager = managerOf (instance);
-        ASSERT_TRUE (manager.isLibraryReady());
-        renamed = manager.addPreset ("Named First", 1700000000021).second;
-        deleted = manager.addPreset ("Deleted Later", 1700000000022).second;
-    }
+    const auto saved = savePresets ({ "Named First", "Deleted Later" }, 1700000000021);
+    const auto &renamed = saved[0], &deleted = saved[1];
     // Two instances run; the first renames and likes while another process holds the library, and closes.
     ProductTestInstance later;
     ASSERT_TRUE (managerOf (later).isLibraryReady());

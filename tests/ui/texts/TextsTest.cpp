@@ -173,6 +173,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 413u);
+    EXPECT_EQ (texts().getTexts().size(), 415u);
 }
 } // namespace
