@@ -86,7 +86,7 @@ void expectWholeLibrary (const juce::File& folder, const juce::String& where)
 }
 
 /** A library as builds before the current sound-file table left it: the factory presets and the older table "files"
-    with the first 82 noise files, some of them downloaded. */
+    with the first 82 noise files, some of them downloaded, and no join indexes. */
 void writeOlderLibrary (const juce::File& folder)
 {
     ASSERT_TRUE (DatabaseInitializer::unpackFactoryLibrary (folder));
@@ -97,6 +97,9 @@ void writeOlderLibrary (const juce::File& folder)
     DatabaseView view (database);
     ASSERT_TRUE (view.execute ("DROP TABLE files1;").succeeded());
     ASSERT_TRUE (view.execute ("CREATE TABLE files(path TEXT, downloaded TEXT);").succeeded());
+    // Builds of that time made no join indexes.
+    for (const auto* index : { "presets_hash", "pack_positions_preset", "pack_positions_pack" })
+        ASSERT_TRUE (view.execute (juce::String ("DROP INDEX ") + index + ";").succeeded());
     for (int i = 0; i < 82; ++i)
         ASSERT_TRUE (view.execute ("INSERT INTO files(path,downloaded) VALUES('old/" + juce::String (i) + ".wav','"
                                    + juce::String (i % 3 == 0 ? 1 : 0) + "');")
@@ -154,6 +157,12 @@ TEST (LibraryStart, AnOlderLibraryKeepsItsNoiseRowsAndMarksThroughTheProductsSta
         "28");
     EXPECT_EQ (single (file, "SELECT path FROM files1 ORDER BY rowid LIMIT 1;"), "old/0.wav");
     EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files;"), "82");
+    // The library of its time is the user's: used, not kept aside, and given the join indexes it lacked.
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").isEmpty());
+    EXPECT_EQ (single (file,
+                       "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('presets_hash', 'pack_positions_preset', "
+                       "'pack_positions_pack');"),
+               "3");
 }
 
 TEST (LibraryStart, AFirstStartKilledAtAnyPointIsRepairedByTheNextStart)
