@@ -172,6 +172,23 @@ bool hasProductSchema (Database& database, DatabaseStatus& status)
     return true;
 }
 
+/** Runs each statement once per row of its rows (values bound as text), all in one immediate transaction; false when
+    that failed (reported). */
+bool writeBound (Database& database,
+                 const std::vector<std::pair<juce::String, std::vector<juce::StringArray>>>& statements)
+{
+    DatabaseMetaView meta (database);
+    return ! meta
+                 .immediateTransaction (
+                     [&]
+                     {
+                         for (const auto& [sql, rows] : statements)
+                             if (const auto status = database.executeBound (sql, rows); ! status.succeeded())
+                                 throw DatabaseException (status.code, status.message);
+                     })
+                 .isError();
+}
+
 /** The files SQLite keeps beside a database: a former database's would be applied to a new one of that name. */
 std::array<juce::File, 3> journalFilesOf (const juce::File& file)
 {
@@ -347,30 +364,21 @@ DatabaseInitializer::CarriedPresets DatabaseInitializer::carryOwnPresets (const 
                 row.add (row[key]);
         return rows;
     };
-    DatabaseMetaView meta (database);
-    const auto written = meta.immediateTransaction (
-        [&]
-        {
-            const auto check = [] (const DatabaseStatus& status)
-            {
-                if (! status.succeeded())
-                    throw DatabaseException (status.code, status.message);
-            };
-            check (database.executeBound ("INSERT INTO " + LibraryTableNames::presets()
-                                              + "(hash,name,author,liked,version,custom) SELECT ?1,?2,'',?3,?4,?5 "
-                                                "WHERE NOT EXISTS (SELECT 1 FROM "
-                                              + LibraryTableNames::presets() + " WHERE hash = ?6);",
-                                          withKeys (presets, { 0 })));
-            check (database.executeBound ("INSERT INTO " + LibraryTableNames::packPositions()
-                                              + "(preset,pack,position) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
-                                              + LibraryTableNames::packPositions() + " WHERE preset = ?4 AND pack = ?5);",
-                                          withKeys (positions, { 0, 1 })));
-            check (database.executeBound ("INSERT INTO " + LibraryTableNames::packs()
-                                              + "(name,teaser,image_hash) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
-                                              + LibraryTableNames::packs() + " WHERE name = ?4);",
-                                          withKeys (packs, { 0 })));
-        });
-    if (written.isError())
+    const bool written = writeBound (
+        database,
+        { { "INSERT INTO " + LibraryTableNames::presets()
+                + "(hash,name,author,liked,version,custom) SELECT ?1,?2,'',?3,?4,?5 WHERE NOT EXISTS (SELECT 1 FROM "
+                + LibraryTableNames::presets() + " WHERE hash = ?6);",
+            withKeys (presets, { 0 }) },
+          { "INSERT INTO " + LibraryTableNames::packPositions()
+                + "(preset,pack,position) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
+                + LibraryTableNames::packPositions() + " WHERE preset = ?4 AND pack = ?5);",
+            withKeys (positions, { 0, 1 }) },
+          { "INSERT INTO " + LibraryTableNames::packs()
+                + "(name,teaser,image_hash) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
+                + LibraryTableNames::packs() + " WHERE name = ?4);",
+            withKeys (packs, { 0 }) } });
+    if (! written)
         result.left += static_cast<int> (presets.size());
     else
         result.carried = static_cast<int> (presets.size());
@@ -492,28 +500,15 @@ bool DatabaseInitializer::carryOver (const juce::File& kept, Database& database)
     for (auto& mark : marks)
         mark.addArray (juce::StringArray (mark)); // kind, path for the update; kind, path again for the insert test
     const auto& files = LibraryTableNames::files();
-    DatabaseMetaView meta (database);
-    const auto result = meta.immediateTransaction (
-        [&]
-        {
-            const auto check = [] (const DatabaseStatus& status)
-            {
-                if (! status.succeeded())
-                    throw DatabaseException (status.code, status.message);
-            };
-            check (database.executeBound ("INSERT INTO " + LibraryTableNames::queue()
-                                              + "(command,table_name,row_key,row_subkey,column,value,state) "
-                                                "VALUES(?,?,?,?,?,?,?);",
-                                          commands));
-            check (database.executeBound ("UPDATE " + files + " SET downloaded = 1 WHERE kind = ?1 AND path = ?2;",
-                                          marks));
-            check (database.executeBound ("INSERT INTO " + files
-                                              + "(kind,path,downloaded) SELECT ?1, ?2, 1 WHERE NOT "
-                                                "EXISTS (SELECT 1 FROM "
-                                              + files + " WHERE kind = ?3 AND path = ?4);",
-                                          marks));
-        });
-    return ! result.isError();
+    return writeBound (
+        database,
+        { { "INSERT INTO " + LibraryTableNames::queue()
+                + "(command,table_name,row_key,row_subkey,column,value,state) VALUES(?,?,?,?,?,?,?);",
+            commands },
+          { "UPDATE " + files + " SET downloaded = 1 WHERE kind = ?1 AND path = ?2;", marks },
+          { "INSERT INTO " + files + "(kind,path,downloaded) SELECT ?1, ?2, 1 WHERE NOT EXISTS (SELECT 1 FROM " + files
+                + " WHERE kind = ?3 AND path = ?4);",
+            marks } });
 }
 
 void DatabaseInitializer::createSchema (Database& database, bool listIndexes)
