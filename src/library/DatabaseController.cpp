@@ -118,7 +118,8 @@ std::optional<LibraryWriteQueue::Work> DatabaseController::workFor (const juce::
     const auto presets = m_presets.getTableName();
     // An edit made before the row's last edit (another instance renamed it later) is dropped: it would undo the later
     // one. Otherwise the edit is made and its time becomes the row's.
-    const auto whenNewer = [this, time] (const juce::String& table, const juce::String& key, std::function<void()> write)
+    const auto whenNewer =
+        [this, time] (const juce::String& table, const juce::String& key, std::function<void()> write)
     {
         return [this, time, table, key, write = std::move (write)]
         {
@@ -167,13 +168,13 @@ std::optional<LibraryWriteQueue::Work> DatabaseController::workFor (const juce::
 juce::int64 DatabaseController::lastEditTime (const juce::String& table, const juce::String& key)
 {
     juce::String text;
-    DatabaseSingleValueCollector<juce::String> collector (text, DefaultDatabaseStringConverter<juce::String>::instance());
+    DatabaseSingleValueCollector<juce::String> collector (text,
+                                                          DefaultDatabaseStringConverter<juce::String>::instance());
     const auto& converter = DefaultDatabaseStringConverter<juce::String>::instance();
-    const auto status =
-        m_database.executeRaw ("SELECT time FROM " + DatabaseControllerDetail::editTimes + " WHERE table_name = "
-                                   + converter.toSqlLiteral (table) + " AND row_key = " + converter.toSqlLiteral (key)
-                                   + ";",
-                               &collector);
+    const auto status = m_database.executeRaw ("SELECT time FROM " + DatabaseControllerDetail::editTimes
+                                                   + " WHERE table_name = " + converter.toSqlLiteral (table)
+                                                   + " AND row_key = " + converter.toSqlLiteral (key) + ";",
+                                               &collector);
     // A library that has not had the table yet has no edit times.
     if (! status.succeeded() && ! status.message.startsWith ("no such table"))
         throw DatabaseException (status.code, status.message);
@@ -184,15 +185,16 @@ void DatabaseController::recordEditTime (const juce::String& table, const juce::
 {
     const auto& converter = DefaultDatabaseStringConverter<juce::String>::instance();
     m_metaView.execute (getEditTimesSchema());
-    m_metaView.execute ("INSERT OR REPLACE INTO " + DatabaseControllerDetail::editTimes + "(table_name,row_key,time) VALUES("
-                        + converter.toSqlLiteral (table) + "," + converter.toSqlLiteral (key) + ","
-                        + juce::String (time) + ");");
+    m_metaView.execute ("INSERT OR REPLACE INTO " + DatabaseControllerDetail::editTimes
+                        + "(table_name,row_key,time) VALUES(" + converter.toSqlLiteral (table) + ","
+                        + converter.toSqlLiteral (key) + "," + juce::String (time) + ");");
 }
 
 const juce::String& DatabaseController::getEditTimesSchema()
 {
-    static const juce::String sql = "CREATE TABLE IF NOT EXISTS " + DatabaseControllerDetail::editTimes
-                                    + "(table_name TEXT, row_key TEXT, time INTEGER, PRIMARY KEY (table_name, row_key)) WITHOUT ROWID;";
+    static const juce::String sql =
+        "CREATE TABLE IF NOT EXISTS " + DatabaseControllerDetail::editTimes
+        + "(table_name TEXT, row_key TEXT, time INTEGER, PRIMARY KEY (table_name, row_key)) WITHOUT ROWID;";
     return sql;
 }
 

@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,15 +109,15 @@ std::set<juce::String> columnsOf (Database& database, const juce::String& table)
 std::set<juce::String> schemaNames (Database& database, const juce::String& type, DatabaseStatus& status)
 {
     std::set<juce::String> names;
-    for (const auto& row :
-         readRows (database, "SELECT name FROM sqlite_master WHERE type = '" + type + "';", &status))
+    for (const auto& row : readRows (database, "SELECT name FROM sqlite_master WHERE type = '" + type + "';", &status))
         names.insert (row[0]);
     return names;
 }
 
 /** Whether the schema holds what the product reads: its tables (the sound-file list in its current or its older
-    layout) with every column, and (in the current layout) the indexes the browser's joins use; and whether every cell is of a type a build
-    writes (text, a number or null; a preset's hash never null). `status` receives a failed read's outcome. */
+    layout) with every column, and (in the current layout) the indexes the browser's joins use; and whether every cell
+   is of a type a build writes (text, a number or null; a preset's hash never null). `status` receives a failed read's
+   outcome. */
 bool hasProductSchema (Database& database, DatabaseStatus& status)
 {
     const auto tables = schemaNames (database, "table", status);
@@ -131,8 +131,8 @@ bool hasProductSchema (Database& database, DatabaseStatus& status)
                                                &TableDescriptor<PresetPackPosition, juce::String>::instance(),
                                                &TableDescriptor<LibraryCommand, juce::String>::instance(),
                                                &TableDescriptor<DownloadableFile, juce::String>::instance() };
-    const bool olderSoundList = tables.count (LibraryTableNames::files()) == 0
-                                && tables.count (LibraryTableNames::filesOld()) != 0;
+    const bool olderSoundList =
+        tables.count (LibraryTableNames::files()) == 0 && tables.count (LibraryTableNames::filesOld()) != 0;
     std::vector<std::pair<juce::String, std::vector<juce::String>>> wanted;
     for (const auto* table : described)
     {
@@ -159,8 +159,9 @@ bool hasProductSchema (Database& database, DatabaseStatus& status)
             blobs.add ("typeof(\"" + column + "\") = 'blob'");
         if (table == LibraryTableNames::presets())
             blobs.add ("hash IS NULL");
-        const auto found = readRows (
-            database, "SELECT 1 FROM " + table + " WHERE " + blobs.joinIntoString (" OR ") + " LIMIT 1;", &status);
+        const auto found = readRows (database,
+                                     "SELECT 1 FROM " + table + " WHERE " + blobs.joinIntoString (" OR ") + " LIMIT 1;",
+                                     &status);
         if (! status.succeeded() || ! found.empty())
             return false;
     }
@@ -178,8 +179,7 @@ bool writeBound (Database& database,
                  const std::vector<std::pair<juce::String, std::vector<juce::StringArray>>>& statements)
 {
     DatabaseMetaView meta (database);
-    return ! meta
-                 .immediateTransaction (
+    return ! meta.immediateTransaction (
                      [&]
                      {
                          for (const auto& [sql, rows] : statements)
@@ -295,8 +295,7 @@ DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& f
 
     // SQLite's own check of every page: damage anywhere (a page of zeros in a table or an index, a half-copied file)
     // is found here, not by some later statement of the browser at every start.
-    const auto verdict =
-        readRows (probe, thorough ? "PRAGMA integrity_check(1);" : "PRAGMA quick_check(1);", &status);
+    const auto verdict = readRows (probe, thorough ? "PRAGMA integrity_check(1);" : "PRAGMA quick_check(1);", &status);
     if (! status.succeeded())
         return judge (status);
     if (verdict.size() != 1 || verdict[0][0] != "ok")
@@ -569,11 +568,12 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services,
     m_database->useWriteAheadLog();
     if (file != juce::File())
         // Remembered beside the library: the next start checks the whole file and repairs it.
-        m_database->setDamageCallback ([marker = getDamageMarker (file.getParentDirectory())]
-                                       {
-                                           if (! marker.existsAsFile())
-                                               marker.replaceWithText ("damaged\n");
-                                       });
+        m_database->setDamageCallback (
+            [marker = getDamageMarker (file.getParentDirectory())]
+            {
+                if (! marker.existsAsFile())
+                    marker.replaceWithText ("damaged\n");
+            });
 
     if (file == juce::File())
     {
@@ -753,9 +753,7 @@ juce::StringArray DatabaseInitializer::readNoticeNames (const juce::File& folder
     return lines;
 }
 
-void DatabaseInitializer::recordNotice (const juce::File& folder,
-                                        const juce::File& kept,
-                                        const CarriedPresets& carried)
+void DatabaseInitializer::recordNotice (const juce::File& folder, const juce::File& kept, const CarriedPresets& carried)
 {
     auto lines = readNoticeNames (folder);
     auto line = kept.getFileName();

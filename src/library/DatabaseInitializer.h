@@ -22,9 +22,9 @@ class EventFactory;
     its place; what can be read of the kept file's queued edits, downloaded marks and the user's own presets (whose
     data files are there, with their likes and pack places) is carried over, and the notice says how many own
     presets came along. A damage the instance's connection meets while it runs is remembered beside the library, and
-    the next start checks the whole file with SQLite's full check. Then missing tables and the indexes of the browser's joins are
-    created, the upgrade function runs once, a new library gets its likes cleared and the download dialog preference
-    reset, and a new or upgraded file is compacted. All of this happens while holding the data folder
+    the next start checks the whole file with SQLite's full check. Then missing tables and the indexes of the browser's
+   joins are created, the upgrade function runs once, a new library gets its likes cleared and the download dialog
+   preference reset, and a new or upgraded file is compacted. All of this happens while holding the data folder
     (`LibraryFolderLock`), so that instances starting at once take turns, and on a connection of its own: the
     instance's database stays closed (its statements wait as for a lock) until the library is ready.
 

@@ -105,8 +105,8 @@ bool LibraryDataFiles::writeWhole (const juce::File& target, const void* data, s
         written = count > 0;
         done += written ? static_cast<size_t> (count) : 0;
     }
-    written = written
-              && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    written =
+        written && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
     if (! written)
         ::unlink (temporary.getFullPathName().toRawUTF8());
     ::close (fd);

@@ -18,8 +18,8 @@
     once, and from the first that finds the library still held on, each is kept as its note (`Note`), a file of the
     notes folder beside the library that the next start reads to make the write again (a saved preset's row, a like,
     a rename, a deletion, a pack profile); nothing is reported, since nothing is lost. A note lives until its write
-    lands: a write refused for another reason (a full disk, a damaged library) is reported and its note stays. Off the message thread (a
-    worker, a tool) a write runs at once with the normal budget. Message thread. */
+    lands: a write refused for another reason (a full disk, a damaged library) is reported and its note stays. Off the
+   message thread (a worker, a tool) a write runs at once with the normal budget. Message thread. */
 class LibraryWriteQueue : private MessageTimer
 {
 public:

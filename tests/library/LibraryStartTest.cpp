@@ -918,8 +918,8 @@ void writeLibraryWithOwnPresets (const juce::File& folder)
     {
         const auto& hash = ownHashes()[i];
         ASSERT_TRUE (view.execute ("INSERT INTO presets(hash,name,author,liked,version,custom) VALUES('" + hash
-                                   + "','Mine " + juce::String (i) + "','','" + juce::String (i == 0 ? 1 : 0)
-                                   + "',74,'" + juce::String::repeatedString ("flexer,", 40) + "');")
+                                   + "','Mine " + juce::String (i) + "','','" + juce::String (i == 0 ? 1 : 0) + "',74,'"
+                                   + juce::String::repeatedString ("flexer,", 40) + "');")
                          .succeeded());
         const auto data = presetDataFilePath (folder, hash);
         ASSERT_TRUE (data.getParentDirectory().createDirectory());
@@ -948,10 +948,10 @@ void runRaw (const juce::File& file, const char* sql)
 /** Overwrites the first leaf page of the table or index `name` (its lowest-numbered one) with zeros or random bytes. */
 void damagePage (const juce::File& file, const juce::String& name, bool zeros)
 {
-    const auto page = single (file,
-                              "SELECT pageno FROM dbstat WHERE name = '" + name
-                                  + "' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1;")
-                          .getIntValue();
+    const auto page =
+        single (file,
+                "SELECT pageno FROM dbstat WHERE name = '" + name + "' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1;")
+            .getIntValue();
     ASSERT_GT (page, 1) << name;
     juce::HeapBlock<char> bytes (4096, true);
     if (! zeros)
@@ -1019,12 +1019,16 @@ std::vector<DamageCase> damageCases()
             c.packReadable = c.placeReadable && juce::String (table) != "packs";
             cases.push_back (c);
         }
-    for (const auto* index :
-         { "presets_hash", "presets_name_nocase", "pack_positions_preset", "pack_positions_pack", "pack_positions_pack_nocase" })
+    for (const auto* index : { "presets_hash",
+                               "presets_name_nocase",
+                               "pack_positions_preset",
+                               "pack_positions_pack",
+                               "pack_positions_pack_nocase" })
         for (const bool zeros : { true, false })
             cases.push_back ({ juce::String (zeros ? "a zeroed" : "a random") + " page of the index " + index,
                                [index, zeros] (const juce::File& file) { damagePage (file, index, zeros); } });
-    DamageCase noTable{ "no pack places table", [] (const juce::File& file) { runRaw (file, "DROP TABLE pack_positions;"); } };
+    DamageCase noTable{ "no pack places table",
+                        [] (const juce::File& file) { runRaw (file, "DROP TABLE pack_positions;"); } };
     noTable.placeReadable = noTable.packReadable = false;
     cases.push_back (noTable);
     DamageCase noColumn{ "no like column",
@@ -1033,11 +1037,12 @@ std::vector<DamageCase> damageCases()
     cases.push_back (noColumn);
     cases.push_back ({ "no index of the presets by hash",
                        [] (const juce::File& file) { runRaw (file, "DROP INDEX presets_hash;"); } });
-    cases.push_back ({ "a blob for a preset's name",
-                       [] (const juce::File& file)
-                       { runRaw (file, "UPDATE presets SET name = x'00ff10' WHERE rowid = 1;"); } });
-    cases.push_back ({ "a preset without its hash",
-                       [] (const juce::File& file) { runRaw (file, "UPDATE presets SET hash = NULL WHERE rowid = 2;"); } });
+    cases.push_back ({ "a blob for a preset's name", [] (const juce::File& file) {
+                          runRaw (file, "UPDATE presets SET name = x'00ff10' WHERE rowid = 1;");
+                      } });
+    cases.push_back ({ "a preset without its hash", [] (const juce::File& file) {
+                          runRaw (file, "UPDATE presets SET hash = NULL WHERE rowid = 2;");
+                      } });
     // SQLite's own files beside the library: their checksums and headers reject the damage, the file stays whole.
     for (const auto* suffix : { "-wal", "-shm", "-journal" })
         cases.push_back ({ juce::String ("random bytes as its ") + suffix,

@@ -1,5 +1,6 @@
 #include "library/PresetManager.h"
 #include "LibraryTestSupport.h"
+#include "core/EventFactory.h"
 #include "library/LibraryDataFiles.h"
 #include "library/database/Database.h"
 #include "library/database/DatabaseRows.h"
@@ -7,7 +8,6 @@
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
 #include "support/library/LibraryHolders.h"
-#include "core/EventFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <ucontext.h>
 #include <thread>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace PresetManagerTestDetail
@@ -373,8 +373,9 @@ TEST (PresetManager, ATemporaryFileLeftByASaveKilledAtItsRenameIsSweptByTheNextS
         ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (first).isLibraryReady(); }));
     }
     juce::ChildProcess child;
-    ASSERT_TRUE (
-        TestSupport::startChildRole (child, "library-killed-save", { home.scratch.folder.getFullPathName(), "rename" }));
+    ASSERT_TRUE (TestSupport::startChildRole (child,
+                                              "library-killed-save",
+                                              { home.scratch.folder.getFullPathName(), "rename" }));
     ASSERT_TRUE (child.waitForProcessToFinish (TestSupport::generousWaitMs * 4));
     const auto code = static_cast<int> (child.getExitCode());
     if (code == noTrap)
