@@ -115,15 +115,12 @@ std::set<juce::String> schemaNames (Database& database, const juce::String& type
 }
 
 /** Whether the schema holds what the product reads: its tables (the sound-file list in its current or its older
-    layout) with every column, and (in the current layout) the indexes the browser's joins use; and whether every cell
+    layout) with every column; and whether every cell
    is of a type a build writes (text, a number or null; a preset's hash never null). `status` receives a failed read's
    outcome. */
 bool hasProductSchema (Database& database, DatabaseStatus& status)
 {
     const auto tables = schemaNames (database, "table", status);
-    if (! status.succeeded())
-        return false;
-    const auto indexes = schemaNames (database, "index", status);
     if (! status.succeeded())
         return false;
     const TableDescriptorBase* described[] = { &TableDescriptor<Preset, juce::String>::instance(),
@@ -165,11 +162,8 @@ bool hasProductSchema (Database& database, DatabaseStatus& status)
         if (! status.succeeded() || ! found.empty())
             return false;
     }
-    // A library of the older layout comes from builds before the join indexes: the start makes them.
-    if (! olderSoundList)
-        for (const auto* index : { "presets_hash", "pack_positions_preset", "pack_positions_pack" })
-            if (indexes.count (index) == 0)
-                return false;
+    // A missing index loses nothing: the start makes every index the browser's joins use (libraries of builds before
+    // the join indexes have none), so only the tables, columns and cells decide.
     return true;
 }
 

@@ -1035,8 +1035,10 @@ std::vector<DamageCase> damageCases()
                          [] (const juce::File& file) { runRaw (file, "ALTER TABLE presets DROP COLUMN liked;"); } };
     noColumn.likeReadable = false;
     cases.push_back (noColumn);
+    // An index is made again by the start: nothing is lost, nothing is kept aside.
     cases.push_back ({ "no index of the presets by hash",
-                       [] (const juce::File& file) { runRaw (file, "DROP INDEX presets_hash;"); } });
+                       [] (const juce::File& file) { runRaw (file, "DROP INDEX presets_hash;"); },
+                       false });
     cases.push_back ({ "a blob for a preset's name", [] (const juce::File& file) {
                           runRaw (file, "UPDATE presets SET name = x'00ff10' WHERE rowid = 1;");
                       } });
@@ -1098,6 +1100,8 @@ TEST (LibraryStart, EveryKindOfDamageEndsInOneNoticeAWorkingLibraryAndTheUsersOw
         // A working library: whole by SQLite's full check, judged a library by the next start, every factory preset.
         EXPECT_EQ (single (file, "PRAGMA integrity_check;"), "ok");
         EXPECT_EQ (DatabaseInitializer::inspect (file), DatabaseInitializer::FileState::library);
+        EXPECT_EQ (single (file, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'presets_hash';"),
+                   "1");
         EXPECT_EQ (query (file, "SELECT hash FROM presets WHERE author != '' ORDER BY hash;"), factory().hashes);
         // The user's own presets, with their like, pack place and pack where the damage left them readable.
         juce::StringArray own;
