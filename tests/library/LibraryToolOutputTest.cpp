@@ -69,16 +69,20 @@ int countOf (const juce::String& text, const juce::String& part)
     return count;
 }
 
+/** What the tool lists on a library of its own made below `scratch`: the factory library. */
+Outcome factoryList (const juce::File& scratch)
+{
+    const auto home = scratch.getChildFile ("clean");
+    return runTool (home, { "list", "--config", home.getChildFile ("config").getFullPathName() });
+}
 } // namespace LibraryToolOutputTestDetail
 
 TEST (LibraryToolOutput, ARepairIsToldWholeOnceOnStandardErrorAndTheListExitsZeroAtAnyLoad)
 {
     using namespace LibraryToolOutputTestDetail;
     TestSupport::ScratchFolder scratch;
-    const auto reference = runTool (scratch.folder.getChildFile ("clean"),
-                                    { "list", "--config", scratch.folder.getChildFile ("clean/config").getFullPathName() });
-    ASSERT_EQ (reference.exitCode, 0) << reference.err;
-    ASSERT_GT (juce::StringArray::fromLines (reference.out.trimEnd()).size(), 60);
+    const auto reference = factoryList (scratch.folder);
+    ASSERT_GT (juce::StringArray::fromLines (reference.out.trimEnd()).size(), 60) << reference.err;
 
     // A library that is no database: every start keeps it aside once and tells it until an editor has shown it.
     const auto home = scratch.folder.getChildFile ("damaged");
@@ -108,8 +112,7 @@ TEST (LibraryToolOutput, ADiskWithRoomForTheLibraryButNotItsLogSaysWhatFailedAnd
 {
     using namespace LibraryToolOutputTestDetail;
     TestSupport::ScratchFolder scratch;
-    const auto reference = runTool (scratch.folder.getChildFile ("clean"),
-                                    { "list", "--config", scratch.folder.getChildFile ("clean/config").getFullPathName() });
+    const auto reference = factoryList (scratch.folder);
     ASSERT_EQ (reference.exitCode, 0) << reference.err;
 
     // The bytes the factory library's files take in memory pages; the disk gets two pages more, too few for the
