@@ -22,7 +22,6 @@ public:
     void hold (Reopen reopen) { m_held.push_back (std::move (reopen)); }
     /** Everything held, in the order it was held; nothing is held afterwards. */
     std::vector<Reopen> take() { return std::exchange (m_held, {}); }
-    int getNumHeld() const noexcept { return (int) m_held.size(); }
 
 private:
     std::vector<Reopen> m_held;

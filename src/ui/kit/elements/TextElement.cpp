@@ -98,6 +98,9 @@ std::vector<int> findBreaks (const juce::String& text, const juce::Font& font, f
                     cut = blank;
                     break;
                 }
+            // A single character wider than the line stays whole: nothing narrower can be made of it.
+            if (cut >= at)
+                break;
             cuts.push_back (cut);
             start = cut;
         }
