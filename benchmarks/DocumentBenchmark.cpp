@@ -218,7 +218,10 @@ int documentBenchmarkWrite (const juce::String& shape, const juce::File& file)
     juce::ScopedJuceInitialiser_GUI juce;
     ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
     const auto bytes = documentBenchmarkBytes (shape, processor);
-    return file.replaceWithData (bytes.getData(), bytes.getSize()) ? 0 : 1;
+    if (file.replaceWithData (bytes.getData(), bytes.getSize()))
+        return 0;
+    std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+    return 1;
 }
 
 /** Restores the bytes of a file in this process and prints the shape's line. */
@@ -267,7 +270,7 @@ bool documentBenchmarkRunShape (const juce::String& shape)
 }
 } // namespace
 
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const steps[] = { "--write", "--restore", nullptr };
     juce::String usageText ("usage: kestrelon_document_benchmark [SHAPE]\nshapes:");
@@ -296,4 +299,11 @@ int main (int argc, char** argv)
         if (! documentBenchmarkRunShape (shape))
             return 1;
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_document_benchmark", benchmarkMain (argc, argv));
 }

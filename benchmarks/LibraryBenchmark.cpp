@@ -246,7 +246,7 @@ void measureBrowserUpdate()
 }
 } // namespace
 
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const usage = "usage: kestrelon_library_benchmark [PRESETS]\n"
                                      "Times the preset browser's reads on a generated library of PRESETS presets "
@@ -452,4 +452,11 @@ int main (int argc, char** argv)
     file.deleteFile();
     measureBrowserUpdate();
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_library_benchmark", benchmarkMain (argc, argv));
 }

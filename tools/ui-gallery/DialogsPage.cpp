@@ -86,6 +86,15 @@ std::vector<GalleryPicture> render (GallerySession& session)
                                               "presets-20261216-224100.db" } }));
     GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
     pictures.push_back (take (session, "library_kept_aside"));
+    // The same notice for a home folder whose name has blanks and is wider than the dialog: the name breaks inside.
+    postStringEvent (*provider.getService<EventFactory> (ServiceDomain::editor),
+                     TextManager::format (texts().libraryKeptAside,
+                                          { { "file",
+                                              "/home/A Home Folder Whose Name Has Blanks And Is Far Wider Than The "
+                                              "Dialog For Mixing Sessions/.config/Brellinox/Kestrelon 3/"
+                                              "presets-20261216-224100.db" } }));
+    GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
+    pictures.push_back (take (session, "library_kept_aside_long_folder"));
 
     // The first open asks about the sound files and tells of an update: one dialog at a time, the update after.
     dialogs

@@ -45,6 +45,9 @@ public:
     /** Whether messages may show over this dialog while it is open: a dialog that asks for input and stays open for
         another try (a name already taken), whose outcome the message tells. */
     virtual bool letsMessagesOver() const { return false; }
+    /** Opens this dialog again on another editor's services, for the next editor when this one goes before the user
+        saw it; empty for a dialog that means nothing without its editor (one whose answer somebody waits for). */
+    virtual std::function<void (const ServiceProvider&)> getReopener() const { return {}; }
 
     std::function<void (const juce::String&)> m_linkHandler;
     DialogStyles m_styles;

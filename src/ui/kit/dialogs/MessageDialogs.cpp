@@ -1,6 +1,7 @@
 #include "ui/kit/dialogs/MessageDialogs.h"
 
 #include "ui/kit/UiKeys.h"
+#include "ui/kit/dialogs/Dialogs.h"
 #include "ui/texts/Texts.h"
 
 ConfirmDialog::ConfirmDialog (int width,
@@ -47,7 +48,27 @@ MessageDialog::MessageDialog (int width,
                               const juce::String& note,
                               const juce::StringArray& captions)
     : ConfirmDialog (width, title, message, note, captions, note.trim().isNotEmpty() ? 164 : 150)
+    , m_givenWidth (width)
+    , m_givenTitle (title)
+    , m_givenMessage (message)
+    , m_givenNote (note)
+    , m_givenCaptions (captions)
 {
+}
+
+std::function<void (const ServiceProvider&)> MessageDialog::getReopener() const
+{
+    if (m_callback)
+        return {};
+    return [width = m_givenWidth,
+            title = m_givenTitle,
+            message = m_givenMessage,
+            note = m_givenNote,
+            captions = m_givenCaptions] (const ServiceProvider& editorServices)
+    {
+        if (auto* dialogs = editorServices.findService<Dialogs> (ServiceDomain::editor))
+            dialogs->createDialog<MessageDialog> (width, title, message, note, captions)->open();
+    };
 }
 
 //==============================================================================
