@@ -502,63 +502,94 @@ TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadRetur
 }
 
 // JUCE walks the processor's listener list without its lock when a value is reported, and the tick that hands a
-// restore over reports every restored value from the message thread. A wrapper's listener removed from a host thread
-// meanwhile (JUCE's LV2 client removes its own as a host frees the instance) waits until that report is done instead
-// of changing the list under it.
-TEST (ProcessorHostThreads, AListenerRemovedFromAHostThreadWhileATickReportsARestoreWaitsForTheReport)
+// restore over reports every restored value from the message thread. A host thread that holds the host's lock, which
+// the host's side of that report waits for, removes another listener meanwhile (JUCE's LV2 client removes its own as
+// a host frees the instance): the removal returns without waiting for the report, the removed listener hears nothing
+// more, and every other listener hears each value once, however long the report stands in the host's callback.
+TEST (ProcessorHostThreads, AListenerRemovedFromAHostThreadWhileATickReportsARestoreChangesNothingForTheReport)
 {
     const auto document = documentWithRandomHostValues (29);
     const auto expected = valuesAfterRestoring (document);
     ProductTestInstance instance;
     const auto changed = countDifferences (hostValues (*instance.processor), expected);
     ASSERT_GT (changed, 100) << "the document changes values";
+    const auto parameters = (size_t) instance.processor->getParameters().size();
 
-    /** A host's side that takes a little while over each value. */
-    struct SlowListener final : juce::AudioProcessorListener
+    /** Counts the values it is told, by parameter. */
+    struct CountingListener final : juce::AudioProcessorListener
     {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        explicit CountingListener (size_t parameterCount)
+            : told (parameterCount)
         {
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
-            ++reports;
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        {
+            if (removed.load())
+                ++toldAfterRemoval;
+            if (host != nullptr)
+                host->take();
+            ++told[(size_t) index];
         }
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        std::atomic<int> reports{ 0 };
+
+        std::vector<std::atomic<int>> told;
+        /** The host's side, whose lock each report takes first. */
+        LockingHostListener* host = nullptr;
+        std::atomic<bool> removed{ false };
+        std::atomic<int> toldAfterRemoval{ 0 };
     };
-    struct LeavingListener final : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    };
-    SlowListener staying;
-    LeavingListener leaving;
+    // Told from the last added to the first: the report waits in `staying` while `leaving` is removed.
+    std::timed_mutex hostLock;
+    LockingHostListener host (hostLock);
+    CountingListener witness (parameters), leaving (parameters), staying (parameters);
+    staying.host = &host;
+    instance.processor->addListener (&witness);
     instance.processor->addListener (&leaving);
     instance.processor->addListener (&staying);
 
     BusyMessageThread busy (300);
-    std::atomic<int> reportsWhenRemoving{ -1 }, reportsWhenRemoved{ -1 };
-    std::atomic<bool> done{ false };
+    std::atomic<bool> reportWaited{ false }, done{ false };
+    std::atomic<double> removalMs{ -1.0 };
     std::thread hostThread (
         [&]
         {
             busy.waitUntilStarted();
             instance.processor->setStateInformation (document.getData(), (int) document.getSize());
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-            while (staying.reports.load() == 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
-            reportsWhenRemoving = staying.reports.load();
-            instance.processor->removeListener (&leaving);
-            reportsWhenRemoved = staying.reports.load();
+            {
+                const std::lock_guard<std::timed_mutex> guard (hostLock);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+                while (host.waiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                reportWaited = host.waiting.load() > 0;
+                removalMs = millisecondsOf ([&] { instance.processor->removeListener (&leaving); });
+                leaving.removed = true;
+            }
             done = true;
         });
     TestSupport::runMessageLoopUntil ([&] { return done.load(); });
     hostThread.join();
     settle (instance);
     instance.processor->removeListener (&staying);
-    std::cout << "a listener removed during the hand-over's report: " << reportsWhenRemoving.load() << " of " << changed
-              << " values reported then, " << reportsWhenRemoved.load() << " when the removal returned\n";
+    instance.processor->removeListener (&witness);
+    int toldOnce = 0, toldOtherwise = 0;
+    for (size_t i = 0; i < parameters; ++i)
+    {
+        const auto told = staying.told[i].load();
+        if (told == witness.told[i].load())
+            toldOnce += told > 0 ? 1 : 0;
+        else
+            ++toldOtherwise;
+    }
+    std::cout << "a listener removed while the hand-over's report waited for the host's lock: the removal took "
+              << removalMs.load() << " ms; " << toldOnce << " values told alike to the staying listeners, "
+              << toldOtherwise << " otherwise\n";
 
-    EXPECT_GT (reportsWhenRemoving.load(), 0) << "the tick's report had begun";
-    EXPECT_GE (reportsWhenRemoved.load(), changed) << "the listener list changed while the report walked it";
+    EXPECT_TRUE (reportWaited.load()) << "the tick's report waited for the host's lock";
+    EXPECT_LT (removalMs.load(), hostThreadCallBoundMs) << "the removal waited for the report";
+    EXPECT_EQ (leaving.toldAfterRemoval.load(), 0);
+    EXPECT_EQ (toldOtherwise, 0) << "the listener list changed under the report";
+    EXPECT_GE (toldOnce, changed) << "every restored value was told";
+    EXPECT_EQ (host.timedOut.load(), 0) << "the report got the host's lock";
     EXPECT_EQ (countDifferences (hostValues (*instance.processor), expected), 0);
 }
 
