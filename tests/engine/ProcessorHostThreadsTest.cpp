@@ -1042,7 +1042,9 @@ TEST (ProcessorHostThreads, ALatencyChangeReachesTheHostThroughTheWrappersOwnUpd
 // JUCE's VST3 wrapper tells the host of a latency change from the message thread, in an update of its own, where
 // the host's side waits for the host's lock; a host thread that holds it builds one instance and takes another down
 // meanwhile. Neither waits for the message thread (before, the construction waited until the host's side gave up,
-// and a take-down waited up to 10 s).
+// and a take-down waited up to its 10 s last resort). The host's side is patient for longer than that, so that only
+// such a wait makes it give up: the host thread holds its lock for the whole of both calls, which a loaded machine
+// stretches to seconds.
 TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3WrapperReportsALatencyChangeReturnSoon)
 {
     const LoadedAs loadedAs (juce::AudioProcessor::wrapperType_VST3);
@@ -1062,8 +1064,12 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
     alone.reset();
     const auto destroyAloneMs = destroyingAloneMs();
 
+    // What a construction or take-down that waited for the message thread took: until the last resort ended the wait.
+    const double boundMs = TestSupport::faultSeparatingBoundMs (MessageThreadHold::lastResortWaitMs);
     std::timed_mutex hostLock;
-    LockingHostListener host (hostLock);
+    LockingHostListener host (
+        hostLock,
+        std::chrono::milliseconds ((int) (2 * MessageThreadHold::lastResortWaitMs * TestSupport::timeLimitScale())));
     Vst3LatencyRestarter restarter (*instance->processor, host);
     runOnAudioThread (*instance, 2);
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 16; }));
@@ -1079,8 +1085,9 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
             {
                 const std::lock_guard<std::timed_mutex> guard (hostLock);
                 holding = true;
-                // The construction comes while the latency's report waits for the host's lock.
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+                // The construction comes while the latency's report waits for the host's lock (which a loaded
+                // machine may take seconds to reach).
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
                 while (host.waiting.load() == waitingBefore && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 reportWaited = host.waiting.load() > waitingBefore;
@@ -1111,10 +1118,10 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
     EXPECT_TRUE (reportWaited.load()) << "the latency's report reached the host's side";
     EXPECT_FALSE (restarter.insidePluginsCall.load());
     EXPECT_NE (built, nullptr);
-    EXPECT_LT (holdMs.load(), hostThreadCallBoundMs) << "what construction and take-down wait for the message thread";
+    EXPECT_LT (holdMs.load(), boundMs) << "what construction and take-down wait for the message thread";
     // Building and taking down vary with the machine's load by themselves; before, they waited seconds.
-    EXPECT_LT (buildMs.load(), hostThreadCallBoundMs + aloneMs.load());
-    EXPECT_LT (destroyMs.load(), hostThreadCallBoundMs + destroyAloneMs);
+    EXPECT_LT (buildMs.load(), boundMs + aloneMs.load());
+    EXPECT_LT (destroyMs.load(), boundMs + destroyAloneMs);
     EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 0; }));
     EXPECT_EQ (host.timedOut.load(), 0) << "the report got the host's lock";
     built.reset();
