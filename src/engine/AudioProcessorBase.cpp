@@ -88,9 +88,13 @@ AudioProcessorBase::~AudioProcessorBase()
     // A job left behind by the last resort may stand inside JUCE's report of a parameter's value, which holds that
     // parameter's listener lock while the host's side runs: the parameters, their locks with them, are kept whole for
     // the rest of the process rather than destroyed under it (the job touches nothing of them once it is back).
+    // The listeners' walk it stands in goes on with what the relay keeps.
     if (m_tookDownBesideAJob)
+    {
         MessageThreadHold::keepForever (std::make_shared<juce::AudioProcessorParameterGroup> (
             std::move (const_cast<juce::AudioProcessorParameterGroup&> (getParameterTree()))));
+        m_listenerRelay.keepForAbandonedJob();
+    }
 }
 
 void AudioProcessorBase::postInit()
@@ -137,16 +141,12 @@ double AudioProcessorBase::getTailLengthSeconds() const
 
 void AudioProcessorBase::addListener (juce::AudioProcessorListener* listener)
 {
-    MessageThreadHold jobsAway;
-    jobsAway.holdForLifetime (HostCalls::giveUp, static_cast<const void*> (this));
-    juce::AudioProcessor::addListener (listener);
+    m_listenerRelay.add (listener);
 }
 
 void AudioProcessorBase::removeListener (juce::AudioProcessorListener* listener)
 {
-    MessageThreadHold jobsAway;
-    jobsAway.holdForLifetime (HostCalls::giveUp, static_cast<const void*> (this));
-    juce::AudioProcessor::removeListener (listener);
+    m_listenerRelay.remove (listener);
 }
 
 juce::AudioProcessorParameter* AudioProcessorBase::getBypassParameter() const

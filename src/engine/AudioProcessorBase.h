@@ -6,6 +6,7 @@
 #include "core/MessageThreadHold.h"
 #include "core/MessageTimer.h"
 #include "core/Service.h"
+#include "engine/ProcessorListenerRelay.h"
 #include "dsp/AudioNode.h"
 #include "dsp/Port.h"
 
@@ -88,10 +89,10 @@ public:
     void reset() override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** JUCE's reports of values and gestures walk the listener list without its lock, and the plug-in's jobs on the
-        message thread report from there (a tick handing over a restore): a listener added or removed from another
-        thread (a wrapper's, as a host builds or frees an instance) keeps those jobs away meanwhile, as a construction
-        does. Any thread. */
+    /** The processor's listeners are the relay's (`ProcessorListenerRelay`): JUCE's reports walk their own list
+        without its lock, so a listener added or removed from another thread (a wrapper's, as a host builds or frees
+        an instance) while a report is under way (a tick handing over a restore) would change that list under the
+        walk. Any thread; a removal waits only for a call into that listener under way on another thread. */
     void addListener (juce::AudioProcessorListener* listener) override;
     void removeListener (juce::AudioProcessorListener* listener) override;
 
@@ -221,6 +222,9 @@ private:
 
     /** A host restore made on a host thread, loaded and checked there, waiting for the message side. */
     struct PendingRestore;
+    /** The only listener in JUCE's own list, from construction to destruction; the host's are its. Before the other
+        members, so that it outlives whatever reports as it goes. */
+    ProcessorListenerRelay m_listenerRelay{ *this };
     std::atomic<juce::uint32> m_lastBlockTime{ 0 };
     std::atomic<bool> m_resourcesReleased{ false };
     std::unique_ptr<MasterVolume> m_masterVolume;
