@@ -189,8 +189,9 @@ public:
             return m_owner->damaged();
 
         // Unpacked bytes are freed once they are text: a document's bytes, its text, its elements and its tree are
-        // never all held at once.
-        auto text = latin1Text (bytes, length);
+        // never all held at once. The text is UTF-8, as every reader of documents takes it (a byte that is no UTF-8
+        // becomes U+FFFD).
+        auto text = BoundedInput::textFromBytes (bytes, length);
         auto rest = source;
         if (source.unpackedBytes != nullptr)
         {
@@ -211,29 +212,6 @@ public:
     }
 
 private:
-    /** Each byte as one character (bytes 80 to FF become U+0080 to U+00FF), built without a copy wider than UTF-8. */
-    static juce::String latin1Text (const char* bytes, size_t length)
-    {
-        const auto* unsignedBytes = reinterpret_cast<const juce::uint8*> (bytes);
-        if (std::all_of (unsignedBytes, unsignedBytes + length, [] (juce::uint8 b) { return b < 0x80; }))
-            return juce::String::fromUTF8 (bytes, (int) length);
-
-        std::string utf8;
-        utf8.reserve (length + length / 8);
-        for (size_t i = 0; i < length; ++i)
-        {
-            const auto b = unsignedBytes[i];
-            if (b < 0x80)
-                utf8 += (char) b;
-            else
-            {
-                utf8 += (char) (0xc0 | (b >> 6));
-                utf8 += (char) (0x80 | (b & 0x3f));
-            }
-        }
-        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
-    }
-
     PluginStateTransmitter* m_owner;
 };
 

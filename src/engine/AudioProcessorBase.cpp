@@ -16,6 +16,7 @@
 #include "engine/BypassProcessor.h"
 #include "engine/DawParameterHandler.h"
 #include "engine/MasterVolume.h"
+#include "engine/RunningPlayHead.h"
 
 #include <cmath>
 #include <limits>
@@ -51,6 +52,13 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
         m_latencyReport = std::make_unique<LatencyReport> (*this);
     if (m_isAudioUnit)
         m_outputDelay = std::make_unique<SampleDelay> (this, SampleDelay::Ports{}, outputDelayCapacity);
+    // JUCE's player gives a play head only to a processor without one, and its play head never plays: the Standalone
+    // plays as a host whose transport runs from its start.
+    if (wrapperType == wrapperType_Standalone)
+    {
+        m_standaloneTransport = std::make_unique<RunningPlayHead>();
+        setPlayHead (m_standaloneTransport.get());
+    }
     m_cachedLayout = getBusesLayout();
 }
 
@@ -320,6 +328,8 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // that calls the block function bare with preparation, reset and the timer's audio-side work.
     const juce::ScopedLock lock (getCallbackLock());
     const juce::ScopedNoDenormals noDenormals;
+    if (isNonRealtime())
+        waitForPreparedFiles();
     m_lastBlockTime = juce::Time::getMillisecondCounter();
 
     const int numSamples = buffer.getNumSamples();
@@ -410,6 +420,40 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     if (advancedForDevice)
         audioMath->rewind (numSamples);
+    if (m_standaloneTransport != nullptr && getPlayHead() == m_standaloneTransport.get())
+        m_standaloneTransport->advance (numSamples,
+                                        audioMath != nullptr ? audioMath->getSampleRate() : getSampleRate());
+}
+
+void AudioProcessorBase::waitForPreparedFiles()
+{
+    // The message thread prepares the files and hands a restore over: a block there cannot wait for either.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    const auto pending = [this]
+    {
+        {
+            const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
+            if (m_pendingRestore != nullptr)
+                return true;
+        }
+        return isPreparingFiles();
+    };
+    if (m_offlineWaitRanOut)
+    {
+        m_offlineWaitRanOut = pending();
+        return;
+    }
+    const auto start = juce::Time::getMillisecondCounter();
+    while (pending())
+    {
+        if (juce::Time::getMillisecondCounter() - start >= offlineFileWaitMs)
+        {
+            m_offlineWaitRanOut = true;
+            return;
+        }
+        juce::Thread::sleep (1);
+    }
 }
 
 //==============================================================================

@@ -91,6 +91,10 @@ refuses kestrelon_render bundle.vst3 in.wav out.wav abc
 refuses kestrelon_render bundle.vst3 in.wav out.wav 0
 refuses kestrelon_render bundle.vst3 in.wav out.wav 512x
 refuses kestrelon_render bundle.vst3 in.wav out.wav --preset
+refuses kestrelon_render --tempo fast bundle.vst3 in.wav out.wav
+refuses kestrelon_render --tempo 0 bundle.vst3 in.wav out.wav
+refuses kestrelon_render --tempo 120x bundle.vst3 in.wav out.wav
+refuses kestrelon_render bundle.vst3 in.wav out.wav --tempo
 refuses kestrelon_migrate first.xml second.xml
 refuses kestrelon_migrate first.xml --to
 refuses kestrelon_library nosuchcommand
