@@ -182,6 +182,15 @@ TEST (UpgradeChain, TheToolRefusesDocumentsThatDeclareEntitiesInEveryForm)
         EXPECT_FALSE (StateMigration::readDocument (bytes.getData(), bytes.getSize(), error).isValid());
         EXPECT_EQ (error, "errorPresetFailedToLoadBinaryData");
     }
+    // What the plug-in refuses, the migration road refuses: it reads with the same reader and bounds.
+    for (const auto& [name, bytes] : readerTrickForms())
+    {
+        SCOPED_TRACE (name);
+        const TestSupport::HangGuard guard (name, std::chrono::seconds (TestSupport::generousWaitMs / 1000));
+        juce::String error;
+        EXPECT_FALSE (StateMigration::readDocument (bytes.getData(), bytes.getSize(), error).isValid());
+        EXPECT_FALSE (error.isEmpty());
+    }
 
     // The tool prints the product's damaged-data text, for a document and for a preset file; both files stay.
     const TestSupport::ScratchFolder scratch ("kestrelon-migrate");

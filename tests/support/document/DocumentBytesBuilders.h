@@ -259,7 +259,7 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> readerTrickForms()
     300,000 attributes on the root and 100,000 on a child; 307,200 attributes spread over 4,800 elements; one child
     more than an element may have, as XML and as a stream; 100,000 distinct element names; elements nested 200,000
     deep; a value-tree stream whose version is not UTF-8; a version of no known product; a plain document larger than
-    a packed one may unpack to; a million zero bytes and 64 MB of them. */
+    a packed one may unpack to; a million zero bytes and 64 MB of them; and every reader trick (readerTrickForms). */
 inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentForms()
 {
     auto forms = entityDocumentForms();
@@ -297,6 +297,8 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentFor
     forms.push_back ({ "a million zero bytes", zeros });
     zeros.setSize (64 * 1024 * 1024, true);
     forms.push_back ({ "64 MB of zero bytes", zeros });
+    for (auto& form : readerTrickForms())
+        forms.push_back (std::move (form));
     return forms;
 }
 } // namespace DocumentBytesBuilders
