@@ -95,7 +95,7 @@ namespace
 /** What JUCE's own reader and the system's reader make of a text, as one line each. */
 std::pair<juce::String, juce::String> bothReadings (const juce::String& text)
 {
-    const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    const auto format = juce::XmlElement::TextFormat().withoutHeader();
     const auto juces = juce::parseXML (text);
     std::unique_ptr<juce::XmlElement> ours;
     const auto outcome = BoundedInput::parseXml (text, ours);

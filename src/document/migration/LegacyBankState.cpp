@@ -27,7 +27,8 @@ constexpr int legacyNumMixLinks = 10;
 constexpr size_t legacyNameOffset = 8;
 constexpr size_t legacyNameSize = 24;
 constexpr int legacyPointsPerWave = 100;
-/** The parameters every chunk layout holds, from the first generation's 124 on, after the version and the name. */
+/** A chunk's name, and the parameters every chunk layout holds (the first generation's 124), after it. */
+constexpr size_t chunkNameOffset = 4;
 constexpr size_t firstParametersOffset = 28;
 constexpr size_t firstParametersSize = 124 * 4;
 
@@ -107,6 +108,12 @@ readRecord (const void* data, size_t size, LegacyBankState& bank, const Abstract
     if (chunkSize < 0)
         return "Legacy document version " + juce::String (version) + " is not supported.";
 
+    // Zero bytes read as a version-0 program without a name whose every module is off: what a host hands over for a
+    // chunk it never wrote, or a file of zeros, not a program anyone saved.
+    const auto used = juce::jmin (size, (size_t) chunkSize + 4);
+    if (std::all_of (bytes, bytes + used, [] (juce::uint8 b) { return b == 0; }))
+        return "Legacy document holds nothing but zero bytes.";
+
     // A record is the version followed by a chunk that starts with the same version; a bare chunk starts with its
     // own version directly. Each is exactly its version's size: a host hands over the chunk the program wrote, and
     // bytes beyond it (a file of zeros, a chunk that lost its start) are no program. Sizes are checked before
@@ -122,13 +129,14 @@ readRecord (const void* data, size_t size, LegacyBankState& bank, const Abstract
     if (isRecord && readLegacyInt (bytes + 4) != version)
         return "Legacy document is damaged.";
 
-    // Every generation's program sets its first parameters (the master section and the first module): zero bytes
-    // there, whatever else is set, read as a program whose every module is off and whose output is silent. That is
-    // what a host hands over for a chunk it never wrote, or a file of zeros, not a program anyone saved.
+    // A program anyone saved has a name or sets its first parameters (the master section and the first module, which
+    // every generation holds). Zero bytes in both, whatever else is set, read as a program without a name whose every
+    // module is off and whose output is silent: what a host hands over for a chunk it never wrote, not a program.
     const auto* chunk = bytes + (isRecord ? 4 : 0);
-    if (std::all_of (chunk + firstParametersOffset, chunk + firstParametersOffset + firstParametersSize,
-                     [] (juce::uint8 b) { return b == 0; }))
-        return "Legacy document holds no parameter values.";
+    const auto isZero = [] (juce::uint8 b) { return b == 0; };
+    if (isZero (chunk[chunkNameOffset])
+        && std::all_of (chunk + firstParametersOffset, chunk + firstParametersOffset + firstParametersSize, isZero))
+        return "Legacy document holds neither a name nor parameter values.";
 
     std::vector<juce::uint8> record;
     if (isRecord)

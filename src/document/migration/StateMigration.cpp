@@ -81,12 +81,13 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
         const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
         const auto length = zero != nullptr ? (size_t) (zero - bytes) : size;
         std::unique_ptr<juce::XmlElement> element;
-        // The product's own reader with the product's bounds: what it refuses, the product refuses.
+        // The product's own reader with the product's bounds: what it refuses, the product refuses. The tool reads the
+        // bytes as UTF-8, each invalid byte as U+FFFD.
         const auto outcome = BoundedInput::readXml (bytes,
                                                     length,
                                                     element,
                                                     DocumentBytes::documentLimits,
-                                                    BoundedInput::TextEncoding::latin1);
+                                                    BoundedInput::TextEncoding::utf8);
         if (element != nullptr)
             return DocumentBytes::treeFromXml (std::move (element));
         error = outcome == BoundedInput::XmlOutcome::malformed ? juce::String ("The XML document cannot be read.")
