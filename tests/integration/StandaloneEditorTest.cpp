@@ -26,6 +26,20 @@ protected:
         if (! ScreenPixels::displayAvailable())
             GTEST_SKIP() << "no X display with a window manager: ctest runs this test under a virtual one";
     }
+
+    /** The settings file in the test's private home, which is the child's; its folder is made. */
+    static juce::File settingsFile()
+    {
+        const juce::File settings ("~/.config/Kestrelon 3.settings");
+        settings.getParentDirectory().createDirectory();
+        return settings;
+    }
+
+    /** The files the application kept aside beside the settings file. */
+    static juce::Array<juce::File> keptFiles()
+    {
+        return settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Kestrelon 3-*");
+    }
 };
 
 TEST_F (StandaloneEditorTest, TheStandaloneOpensAWindowWithTheProductsEditorAndItDrawsTheTopBar)
@@ -85,11 +99,7 @@ TEST_F (StandaloneEditorTest, ASettingsFileJucesReaderCannotReadSafelyIsKeptAsid
     const auto executable = BuiltPlugins::getStandaloneExecutable();
     ASSERT_TRUE (executable.existsAsFile()) << executable.getFullPathName();
 
-    // The test's private home is the child's.
-    const juce::File settings ("~/.config/Kestrelon 3.settings");
-    const auto folder = settings.getParentDirectory();
-    ASSERT_TRUE (folder.createDirectory());
-    const auto keptFiles = [&] { return folder.findChildFiles (juce::File::findFiles, false, "Kestrelon 3-*"); };
+    const auto settings = settingsFile();
     for (const auto& stale : keptFiles())
         stale.deleteFile();
     const juce::String loop = "<?xml version=\"1.0\"?><!DOCTYPE <PROPERTIES [<!ENTITY a \"&b;&b;&b;\">]>>"
@@ -138,10 +148,7 @@ TEST_F (StandaloneEditorTest, TheWindowOpensWithinSecondsOnHostileSettingsAndKee
     const auto executable = BuiltPlugins::getStandaloneExecutable();
     ASSERT_TRUE (executable.existsAsFile()) << executable.getFullPathName();
 
-    const juce::File settings ("~/.config/Kestrelon 3.settings");
-    const auto folder = settings.getParentDirectory();
-    ASSERT_TRUE (folder.createDirectory());
-    const auto keptFiles = [&] { return folder.findChildFiles (juce::File::findFiles, false, "Kestrelon 3-*"); };
+    const auto settings = settingsFile();
     const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("standalone.log");
 
     juce::MemoryOutputStream commentTrick;
