@@ -327,6 +327,7 @@ TEST (DocumentTransmitter, PackedFormsAreBoundedAndMustBeIntact)
     for (int i = 1; i < PluginStateTransmitter::maxNestingDepth; ++i)
         nested = zipOf (nested);
     const auto tooDeep = zipOf (nested);
+    const auto twice = zipOf (zipped);
     juce::MemoryBlock huge ((size_t) PluginStateTransmitter::maxInflatedSize + 1, true);
     std::memcpy (huge.getData(), plain.getData(), plain.getSize());
     const auto bomb = zipOf (huge);
@@ -342,6 +343,7 @@ TEST (DocumentTransmitter, PackedFormsAreBoundedAndMustBeIntact)
                            Case{ "truncated", &truncated, false },
                            Case{ "bit flipped", &flipped, false },
                            Case{ "nested over the cap", &tooDeep, false },
+                           Case{ "packed twice: the product packs once", &twice, false },
                            Case{ "inflates too far", &bomb, false } })
     {
         SCOPED_TRACE (c.name);

@@ -182,8 +182,11 @@ TEST (UpgradeChain, TheToolRefusesDocumentsThatDeclareEntitiesInEveryForm)
         EXPECT_FALSE (StateMigration::readDocument (bytes.getData(), bytes.getSize(), error).isValid());
         EXPECT_EQ (error, "errorPresetFailedToLoadBinaryData");
     }
-    // What the plug-in refuses, the migration road refuses: it reads with the same reader and bounds.
-    for (const auto& [name, bytes] : readerTrickForms())
+    // What the plug-in refuses, the migration road refuses: it reads with the same reader and bounds, and unpacks
+    // one level as the plug-in does.
+    auto forms = readerTrickForms();
+    forms.push_back ({ "packed twice", zipOf (zipOf (streamOf (documentAt ("74")))) });
+    for (const auto& [name, bytes] : forms)
     {
         SCOPED_TRACE (name);
         const TestSupport::HangGuard guard (name, std::chrono::seconds (TestSupport::generousWaitMs / 1000));

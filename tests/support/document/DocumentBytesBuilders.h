@@ -210,10 +210,11 @@ inline juce::MemoryBlock strayQuoteDocument (int count)
                            + "\"/></PluginState>"));
 }
 
-/** A document packed `levels` times, whose innermost form is as many zero bytes as a packed document may unpack to. */
+/** A document packed `levels` times, whose innermost form is an XML state of four million empty elements, nearly as
+    large as a packed document may unpack to. */
 inline juce::MemoryBlock nestedPackingDocument (int levels)
 {
-    auto bytes = juce::MemoryBlock ((size_t) PluginStateTransmitter::maxInflatedSize - 64, true);
+    auto bytes = bytesOf (xmlStateHead() + ">" + juce::String::repeatedString ("<a/>", 4000000) + "</PluginState>");
     for (int i = 0; i < levels; ++i)
         bytes = zipOf (bytes);
     return bytes;
