@@ -140,8 +140,8 @@ private:
             case 6:
                 return skip (8); // int64
             case 5:              // string
-            case 8:
-                return skip ((size_t) numBytes - 1); // binary
+            case 8:                                  // binary
+                return numBytes - 1 <= m_limits.maxValueBytes && skip ((size_t) numBytes - 1);
             case 7:                                  // array
             {
                 int numItems = 0;
@@ -195,11 +195,6 @@ bool isWellFormedValueTreeStream (const void* data, size_t size, const BoundedIn
     if (data == nullptr || size == 0)
         return false;
     return StreamWalker (static_cast<const juce::uint8*> (data), size, limits).tree (0);
-}
-
-bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
-{
-    return BoundedInput::isXmlNestingWithin (text, size, maxDepth);
 }
 
 juce::uint32 adler32 (const void* data, size_t size) noexcept

@@ -183,15 +183,20 @@ public:
         const auto* bytes = static_cast<const char*> (source.data);
         const auto length = (size_t) (std::find (bytes, bytes + source.size, 0) - bytes);
 
-        // Checked before anything is made of the bytes: the markup is ASCII, so the bytes count as the text would.
-        // No document of ours declares anything, nests deep or comes near the size limits: one that does is damaged.
-        if (BoundedInput::checkXml (bytes, length, DocumentBytes::documentLimits) != BoundedInput::XmlOutcome::ok)
+        // One reader counts and parses. The text is UTF-8, as every reader of documents takes it (a byte that is no
+        // UTF-8 becomes U+FFFD). No document of ours declares anything, nests deep or comes near the size limits: one
+        // that does is damaged.
+        std::unique_ptr<juce::XmlElement> element;
+        const auto outcome = BoundedInput::readXml (bytes,
+                                                    length,
+                                                    element,
+                                                    DocumentBytes::documentLimits,
+                                                    BoundedInput::TextEncoding::utf8);
+        if (outcome != BoundedInput::XmlOutcome::ok)
             return m_owner->damaged();
 
-        // Unpacked bytes are freed once they are text: a document's bytes, its text, its elements and its tree are
-        // never all held at once. The text is UTF-8, as every reader of documents takes it (a byte that is no UTF-8
-        // becomes U+FFFD).
-        auto text = BoundedInput::textFromBytes (bytes, length);
+        // Unpacked bytes are freed once they are elements: a document's bytes, its elements and its tree are never
+        // all held at once.
         auto rest = source;
         if (source.unpackedBytes != nullptr)
         {
@@ -200,12 +205,6 @@ public:
             rest.size = 0;
             rest.unpackedBytes = nullptr;
         }
-
-        std::unique_ptr<juce::XmlElement> element;
-        const auto outcome = BoundedInput::parseXml (text, element, DocumentBytes::documentLimits);
-        text = {};
-        if (outcome != BoundedInput::XmlOutcome::ok)
-            return m_owner->damaged();
 
         auto tree = DocumentBytes::treeFromXml (std::move (element));
         return m_owner->decodeDocument (tree, rest);

@@ -196,11 +196,12 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     drainAudioQueue();
     applyRequestedLatency();
     // The host reads the latency once its preparation returns, on its own thread: it is told here, inside the host's
-    // call, and a report the tick started before has ended first (it only passes the value on to JUCE's wrapper).
+    // call, once a report the tick started before has ended (it only passes the value on to JUCE's wrapper). Were it
+    // told first, a report that had claimed an older value could pass it on after this one.
     if (m_latencyReport != nullptr)
     {
-        reportProcessingLatency();
         m_latencyReport->waitForThreadToExit (-1);
+        reportProcessingLatency();
     }
     m_cachedLayout = getBusesLayout();
 }
