@@ -398,9 +398,25 @@ TEST_F (PresetBrowserFixture, TheListKeepsOneRowControlMoreThanFitsAndScrollsFiv
     EXPECT_GT (table->getFirstRow(), 0);
 }
 
+// The browser's search field, left with the keyboard focus when the browser closed, takes no key while hidden: a
+// name typed elsewhere never filters the list behind it.
+TEST_F (PresetBrowserFixture, AHiddenSearchFieldTakesNoKeys)
+{
+    generate();
+    auto& field = browser->getSearchControl()->getSearchControl()->getEditor()->getEditor();
+    const auto all = table->getCount();
+    view->setVisible (false);
+    PresetBrowserTestDetail::type (field, "Ub");
+    EXPECT_EQ (field.getText(), juce::String());
+    EXPECT_EQ (filter().m_searchText.getValue(), juce::String());
+    EXPECT_EQ (table->getCount(), all);
+}
+
 TEST_F (PresetBrowserFixture, TypingNarrowsTheListAndTheCountKeystrokeByKeystroke)
 {
     generate();
+    // The browser is open, as the user opened it: a hidden search field takes no keys.
+    view->setVisible (true);
     auto* search = browser->getSearchControl()->getSearchControl();
     auto& field = search->getEditor()->getEditor();
     EXPECT_FALSE (search->getClearButton()->isVisible()) << "nothing to clear in the empty field";
@@ -941,6 +957,8 @@ TEST_F (PresetBrowserFixture, NameFieldsTakeAsManyCharactersAsTheDocumentService
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getLibraryView() != nullptr; }));
     browser = dynamic_cast<PresetBrowserControlKestrelon*> (editor->getLibraryView()->getBrowser());
     ASSERT_NE (browser, nullptr);
+    editor->setVisible (true);
+    editor->getLibraryView()->setVisible (true);
     PresetBrowserTestDetail::type (browser->getSearchControl()->getSearchControl()->getEditor()->getEditor(), typed);
     EXPECT_EQ (filter().m_searchText.getValue(), typed.substring (0, 12)) << "the search field";
     transmitter->setMaxNameLength (PluginStateTransmitter::defaultMaxNameLength);
