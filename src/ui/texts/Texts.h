@@ -439,6 +439,7 @@ public:
     Text kestrelonPitchGrainSizeCyclic{ *this, "kestrelonPitchGrainSizeCyclic" };
     Text libraryKeptAside{ *this, "libraryKeptAside", { "file" } };
     Text libraryWriteWaiting{ *this, "libraryWriteWaiting" };
+    Text libraryWriteWaitingSync{ *this, "libraryWriteWaitingSync" };
     Text libraryFolderNotMade{ *this, "libraryFolderNotMade", { "folder", "reason" } };
     Text libraryFileNotWritten{ *this, "libraryFileNotWritten", { "folder", "reason" } };
     Text standaloneSettingsKeptAside{ *this, "standaloneSettingsKeptAside", { "file" } };
