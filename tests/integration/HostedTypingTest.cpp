@@ -247,6 +247,28 @@ void answerTheSoundFileQuestion (const HostedEditor& editor)
     ASSERT_TRUE (noted) << "the note after the answer closes with its OK";
 }
 
+/** A click on the preset name opens the preset browser with its list. */
+void openTheBrowser (const HostedEditor& editor)
+{
+    ASSERT_TRUE (click (editor, presetName));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return rowsShown (editor) > 1; },
+        TestSupport::generousWaitMs))
+        << "the preset browser opens with its list";
+}
+
+/** "All Presets" fills the browser's list. */
+void showAllPresets (const HostedEditor& editor)
+{
+    ASSERT_TRUE (click (editor, allPresets));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return rowsShown (editor) == rowsInView; },
+        TestSupport::generousWaitMs))
+        << "All Presets fills the list";
+}
+
 /** The user's first minutes in a host: answers the sound-file question of a fresh instance, opens the preset
     browser, right-clicks a row and clicks the list's empty end, chooses "All Presets", clicks the search field and
     types "pump", then opens a pack's profile and types its text. Checks that the search field keeps its hint after
@@ -257,12 +279,9 @@ void typeAsAUser (const HostedEditor& editor, int matching)
     if (::testing::Test::HasFatalFailure())
         return;
 
-    ASSERT_TRUE (click (editor, presetName));
-    ASSERT_TRUE (waitFor (
-        editor,
-        [&] { return rowsShown (editor) > 1; },
-        TestSupport::generousWaitMs))
-        << "the preset browser opens with its list";
+    openTheBrowser (editor);
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_GT (countHintGrey (read (editor, searchText)), 20) << "the empty search field shows its hint";
 
     // A right-click on a row, and a click on the list's empty end, leave the search field as it was: empty, with
@@ -274,12 +293,9 @@ void typeAsAUser (const HostedEditor& editor, int matching)
     ASSERT_TRUE (click (editor, listEnd));
     EXPECT_GT (countHintGrey (read (editor, searchText)), 20) << "and after a click on the list's empty end";
 
-    ASSERT_TRUE (click (editor, allPresets));
-    ASSERT_TRUE (waitFor (
-        editor,
-        [&] { return rowsShown (editor) == rowsInView; },
-        TestSupport::generousWaitMs))
-        << "All Presets fills the list";
+    showAllPresets (editor);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     ASSERT_TRUE (click (editor, searchField));
     ASSERT_TRUE (xdotool (editor, { "type", "--delay", "60", "pump" }));
@@ -360,18 +376,12 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
         return;
 
     // The search field, once used, gives the keys up to a click on the browser's title.
-    ASSERT_TRUE (click (editor, presetName));
-    ASSERT_TRUE (waitFor (
-        editor,
-        [&] { return rowsShown (editor) > 1; },
-        TestSupport::generousWaitMs))
-        << "the preset browser opens with its list";
-    ASSERT_TRUE (click (editor, allPresets));
-    ASSERT_TRUE (waitFor (
-        editor,
-        [&] { return rowsShown (editor) == rowsInView; },
-        TestSupport::generousWaitMs))
-        << "All Presets fills the list";
+    openTheBrowser (editor);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    showAllPresets (editor);
+    if (::testing::Test::HasFatalFailure())
+        return;
     ASSERT_TRUE (click (editor, searchField));
     ASSERT_TRUE (xdotool (editor, { "type", "--delay", "60", "pump" }));
     ASSERT_TRUE (waitFor (
