@@ -65,7 +65,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 413u);
+    ASSERT_EQ (members.size(), 414u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
@@ -171,6 +171,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 413u);
+    EXPECT_EQ (texts().getTexts().size(), 414u);
 }
 } // namespace
