@@ -247,6 +247,22 @@ void answerTheSoundFileQuestion (const HostedEditor& editor)
     ASSERT_TRUE (noted) << "the note after the answer closes with its OK";
 }
 
+/** Clicks the point until the popup it opens stays open (`shown`): a loaded machine can draw a popup so late that the
+    click's release closes it again, and the user then clicks again. */
+bool openPopup (const HostedEditor& editor, juce::Point<int> at, const std::function<bool()>& shown)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (! click (editor, at))
+            return false;
+        const auto opened = waitFor (editor, shown, 10000);
+        editor.runHost (500);
+        if (opened && shown())
+            return true;
+    }
+    return false;
+}
+
 /** A click on the preset name opens the preset browser with its list. */
 void openTheBrowser (const HostedEditor& editor)
 {
@@ -408,17 +424,11 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
 
     // The name dialog from the main menu, typed into at once.
     ASSERT_TRUE (click (editor, browserClose));
-    // A loaded machine can draw the menu so late that the click's release closes it again: the user opens it again.
-    const auto menuShown = [&] { return countOrange (read (editor, mainMenuHeader, true)) > 20; };
-    bool menuOpen = false;
-    for (int attempt = 0; attempt < 3 && ! menuOpen; ++attempt)
-    {
-        ASSERT_TRUE (click (editor, mainMenuButton));
-        menuOpen = waitFor (editor, menuShown, 10000);
-        editor.runHost (500);
-        menuOpen = menuOpen && menuShown();
-    }
-    ASSERT_TRUE (menuOpen) << "the main menu opens";
+    ASSERT_TRUE (openPopup (
+        editor,
+        mainMenuButton,
+        [&] { return countOrange (read (editor, mainMenuHeader, true)) > 20; }))
+        << "the main menu opens";
     // The pointer over "Save" highlights it; the click opens the dialog, and the name is typed at once.
     ASSERT_TRUE (xdotool (editor,
                           { "mousemove",
@@ -478,8 +488,7 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
         TestSupport::generousWaitMs))
         << "the Filter's editor shows its type";
     const auto popupShown = [&] { return countBlue (read (editor, filterTypePopupHeader, true)) > 20; };
-    ASSERT_TRUE (click (editor, filterType));
-    ASSERT_TRUE (waitFor (editor, popupShown, 10000)) << "the click opens the popup of types";
+    ASSERT_TRUE (openPopup (editor, filterType, popupShown)) << "the click opens the popup of types";
     ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
     ASSERT_TRUE (waitFor (
         editor,

@@ -15,7 +15,57 @@ juce::Component* clickFocusTarget (juce::Component* clicked, const juce::Compone
             return c;
     return nullptr;
 }
+/** The router whose keys are held for a chosen menu entry's action (the latest hold). */
+juce::WeakReference<EditorKeyRouter>& holdingRouter()
+{
+    static juce::WeakReference<EditorKeyRouter> router;
+    return router;
+}
+
+/** Lives as long as its menu window. */
+class MenuKeyCatcher final : private juce::KeyListener, private juce::ComponentListener
+{
+public:
+    explicit MenuKeyCatcher (juce::Component& w) : window (w)
+    {
+        window.addKeyListener (this);
+        window.addComponentListener (this);
+    }
+
+private:
+    ~MenuKeyCatcher() override
+    {
+        window.removeKeyListener (this);
+        window.removeComponentListener (this);
+    }
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        auto* router = holdingRouter().get();
+        // While the menu runs, its keys are its own.
+        if (router == nullptr || window.isCurrentlyModal (false))
+            return false;
+        return router->holdKey (key);
+    }
+
+    void componentBeingDeleted (juce::Component&) override { delete this; }
+
+    juce::Component& window;
+};
 } // namespace EditorKeyRouterDetail
+
+void EditorKeyRouter::catchKeysAfterChoice (juce::Component& menuWindow)
+{
+    new EditorKeyRouterDetail::MenuKeyCatcher (menuWindow);
+}
+
+bool EditorKeyRouter::holdKey (const juce::KeyPress& key)
+{
+    if (m_holds == 0)
+        return false;
+    m_held.push_back (key);
+    return true;
+}
 
 EditorKeyRouter::EditorKeyRouter (juce::Component& editor)
     : m_editor (editor)
@@ -70,6 +120,7 @@ void EditorKeyRouter::attachToTop()
 
 void EditorKeyRouter::focus (juce::Component& component)
 {
+    attachToTop();
     m_told = true;
     m_holder = &component;
     m_giving = true;
@@ -162,6 +213,7 @@ void EditorKeyRouter::holdKeys()
 {
     attachToTop();
     ++m_holds;
+    EditorKeyRouterDetail::holdingRouter() = this;
 }
 
 void EditorKeyRouter::releaseKeys()
@@ -175,11 +227,8 @@ void EditorKeyRouter::releaseKeys()
 
 bool EditorKeyRouter::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (m_holds > 0)
-    {
-        m_held.push_back (key);
+    if (holdKey (key))
         return true;
-    }
     // The holder and its parents had the key already when JUCE's focus is on it.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     auto* holder = m_holder.getComponent();

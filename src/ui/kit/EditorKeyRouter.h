@@ -46,9 +46,16 @@ public:
         then. Holds nest. */
     void holdKeys();
     void releaseKeys();
+    /** Keeps the key for `releaseKeys` when keys are held; false otherwise. */
+    bool holdKey (const juce::KeyPress& key);
 
     /** True while `focus` gives a component the keys (not the focus coming back to it). */
     bool isGivingKeys() const noexcept { return m_giving; }
+
+    /** Hangs a key catcher on a popup menu's window: once the menu has ended (its entry chosen), a key that still
+        reaches the window (it keeps JUCE's focus until it goes) is held by the router that holds keys for the entry's
+        action, instead of being taken as a shortcut of the gone menu. */
+    static void catchKeysAfterChoice (juce::Component& menuWindow);
 
     /** The component that holds the keys; null when none does. */
     juce::Component* getKeyHolder() const noexcept { return m_holder.getComponent(); }
