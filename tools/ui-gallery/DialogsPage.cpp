@@ -96,6 +96,16 @@ std::vector<GalleryPicture> render (GallerySession& session)
     GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
     pictures.push_back (take (session, "library_kept_aside_long_folder"));
 
+    // A write that waits for a library held elsewhere: by a holder the product cannot name, and by another instance's
+    // sync.
+    for (const auto& [text, name] : { std::pair (texts().libraryWriteWaiting.value, "library_in_use"),
+                                      std::pair (texts().libraryWriteWaitingSync.value, "library_in_use_sync") })
+    {
+        postStringEvent (*provider.getService<EventFactory> (ServiceDomain::editor), text);
+        GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
+        pictures.push_back (take (session, name));
+    }
+
     // The first open asks about the sound files and tells of an update: one dialog at a time, the update after.
     dialogs
         .createDialog<ConfirmDialog> (416,

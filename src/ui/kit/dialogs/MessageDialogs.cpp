@@ -301,9 +301,9 @@ void SetPresetNameDialog::createUi (const ServiceProvider& serviceProvider, juce
     m_editor->getEditor().setText (m_name, true);
     m_editor->setBounds (0, 33, 263, 26);
     m_content->addAndMakeVisible (m_editor);
+    answerKeysOf (*m_editor);
     addNote (m_hint)->setTopLeftPosition (0, 73);
-    if (m_editor->isShowing())
-        m_editor->getEditor().grabKeyboardFocus();
+    giveKeysTo (*m_editor);
 }
 
 void SetPresetNameDialog::onButton (ClickControl*, int index)
@@ -344,9 +344,9 @@ void InputDialog::createUi (const ServiceProvider& serviceProvider, juce::Compon
         true);
     m_editor->getEditor().setText (m_text, true);
     m_content->addAndMakeVisible (m_editor);
+    answerKeysOf (*m_editor);
     m_noteBlock = addNote (m_note);
-    if (m_editor->isShowing())
-        m_editor->getEditor().grabKeyboardFocus();
+    giveKeysTo (*m_editor);
 }
 
 void InputDialog::fit()
