@@ -180,18 +180,10 @@ public:
 
     Result load (const Source& source) override
     {
-        const auto* bytes = static_cast<const char*> (source.data);
-        const auto length = (size_t) (std::find (bytes, bytes + source.size, 0) - bytes);
-
-        // One reader counts and parses. The text is UTF-8, as every reader of documents takes it (a byte that is no
-        // UTF-8 becomes U+FFFD). No document of ours declares anything, nests deep or comes near the size limits: one
-        // that does is damaged.
+        // One reader counts and parses, as the tools read documents. No document of ours declares anything, nests
+        // deep or comes near the size limits: one that does is damaged.
         std::unique_ptr<juce::XmlElement> element;
-        const auto outcome = BoundedInput::readXml (bytes,
-                                                    length,
-                                                    element,
-                                                    DocumentBytes::documentLimits,
-                                                    BoundedInput::TextEncoding::utf8);
+        const auto outcome = DocumentBytes::readDocumentXml (source.data, source.size, element);
         if (outcome != BoundedInput::XmlOutcome::ok)
             return m_owner->damaged();
 

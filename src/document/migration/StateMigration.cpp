@@ -78,16 +78,9 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
 
     if (size >= 5 && std::memcmp (bytes, "<?xml", 5) == 0)
     {
-        const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
-        const auto length = zero != nullptr ? (size_t) (zero - bytes) : size;
         std::unique_ptr<juce::XmlElement> element;
-        // The product's own reader with the product's bounds: what it refuses, the product refuses. The tool reads the
-        // bytes as UTF-8, each invalid byte as U+FFFD.
-        const auto outcome = BoundedInput::readXml (bytes,
-                                                    length,
-                                                    element,
-                                                    DocumentBytes::documentLimits,
-                                                    BoundedInput::TextEncoding::utf8);
+        // The product's own reading: what it refuses, the product refuses.
+        const auto outcome = DocumentBytes::readDocumentXml (bytes, size, element);
         if (element != nullptr)
             return DocumentBytes::treeFromXml (std::move (element));
         error = outcome == BoundedInput::XmlOutcome::malformed ? juce::String ("The XML document cannot be read.")
