@@ -385,7 +385,7 @@ void reverbResets()
 }
 } // namespace
 
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const usage = "usage: kestrelon_peak_benchmark\n"
                                      "Times single audio-thread operations of the whole plug-in at 192 kHz in "
@@ -401,4 +401,11 @@ int main (int argc, char** argv)
     reverbResets();
     everyModuleResets();
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_peak_benchmark", benchmarkMain (argc, argv));
 }

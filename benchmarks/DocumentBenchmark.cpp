@@ -6,7 +6,8 @@
 // document may hold spread over them, with those values as long as the unpacked size allows, as XML and as a
 // stream), the widest elements, the longest attribute value and stream texts; and hostile shapes: a packed million
 // elements, packed elements unpacking past the limit, 300,000 attributes, a million zero bytes and as many as the
-// limit. Each shape's bytes are written by one process and restored by a fresh one, so that neither another shape's
+// limit, references by the million in one value, comments and quotes inside a tag hiding attributes or elements, a
+// stray quote, packing eight deep, and zeros with one byte or a legacy version set. Each shape's bytes are written by one process and restored by a fresh one, so that neither another shape's
 // memory nor what making the bytes freed hides the restore's own: the program runs itself twice per shape.
 //   kestrelon_document_benchmark [SHAPE]
 
@@ -44,7 +45,18 @@ const char* const documentBenchmarkShapes[] = { "largest-stream",
                                                 "unpacking-past-the-limit",
                                                 "300000-attributes",
                                                 "million-zero-bytes",
-                                                "zero-bytes-at-the-limit" };
+                                                "zero-bytes-at-the-limit",
+                                                "million-amp-references",
+                                                "3300000-amp-references",
+                                                "1600000-hex-references",
+                                                "comment-in-tag-300000-attributes",
+                                                "comment-in-tag-1250000-attributes",
+                                                "quote-in-comment-4000000-elements",
+                                                "stray-quote-4000000-elements",
+                                                "packed-8-deep",
+                                                "million-zeros-one-set",
+                                                "legacy-version-then-zeros",
+                                                "legacy-chunk-last-byte-set" };
 
 /** A line of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:"). */
 long documentBenchmarkStatusKb (const char* key)
@@ -185,15 +197,14 @@ juce::MemoryBlock documentBenchmarkBytes (const juce::String& shape, ::AudioProc
             });
     }
     if (shape == "longest-attribute")
-        return zipOf (
-            bytesOf (xmlStateHead() + "><a b=\""
-                     + juce::String::repeatedString ("x", (int) PluginStateTransmitter::maxInflatedSize - 1000)
-                     + "\"/></PluginState>"));
+        return zipOf (bytesOf (xmlStateHead() + "><a b=\""
+                               + juce::String::repeatedString ("x", DocumentBytes::documentLimits.maxValueBytes)
+                               + "\"/></PluginState>"));
     if (shape == "longest-text-stream" || shape == "blob-stream")
     {
         juce::ValueTree root ("PluginState");
         root.setProperty ("version", "16", nullptr);
-        const auto size = (size_t) PluginStateTransmitter::maxInflatedSize - 1000;
+        const auto size = (size_t) DocumentBytes::documentLimits.maxValueBytes - 16;
         if (shape == "blob-stream")
             root.setProperty ("a", juce::var (juce::MemoryBlock (size, true)), nullptr);
         else
@@ -208,6 +219,28 @@ juce::MemoryBlock documentBenchmarkBytes (const juce::String& shape, ::AudioProc
         return manyAttributesDocument (300000, false);
     if (shape == "million-zero-bytes")
         return juce::MemoryBlock (1000000, true);
+    if (shape == "million-amp-references")
+        return manyReferencesDocument ("&amp;", 1000000);
+    if (shape == "3300000-amp-references")
+        return manyReferencesDocument ("&amp;", 3300000);
+    if (shape == "1600000-hex-references")
+        return manyReferencesDocument ("&#x41;", 1600000);
+    if (shape == "comment-in-tag-300000-attributes")
+        return commentInTagDocument (">", 300000);
+    if (shape == "comment-in-tag-1250000-attributes")
+        return commentInTagDocument (">", 1250000);
+    if (shape == "quote-in-comment-4000000-elements")
+        return quoteInCommentDocument (4000000);
+    if (shape == "stray-quote-4000000-elements")
+        return strayQuoteDocument (4000000);
+    if (shape == "packed-8-deep")
+        return nestedPackingDocument (8);
+    if (shape == "million-zeros-one-set")
+        return zerosWithOneByte (1000000, 100);
+    if (shape == "legacy-version-then-zeros")
+        return legacyVersionThenZeros();
+    if (shape == "legacy-chunk-last-byte-set")
+        return zerosWithOneByte (7764, 7763);
     return juce::MemoryBlock ((size_t) PluginStateTransmitter::maxInflatedSize, true);
 }
 
@@ -218,7 +251,10 @@ int documentBenchmarkWrite (const juce::String& shape, const juce::File& file)
     juce::ScopedJuceInitialiser_GUI juce;
     ::AudioProcessor processor (std::make_unique<MemoryPreferencesProductFactory>());
     const auto bytes = documentBenchmarkBytes (shape, processor);
-    return file.replaceWithData (bytes.getData(), bytes.getSize()) ? 0 : 1;
+    if (file.replaceWithData (bytes.getData(), bytes.getSize()))
+        return 0;
+    std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+    return 1;
 }
 
 /** Restores the bytes of a file in this process and prints the shape's line. */
@@ -267,7 +303,7 @@ bool documentBenchmarkRunShape (const juce::String& shape)
 }
 } // namespace
 
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const steps[] = { "--write", "--restore", nullptr };
     juce::String usageText ("usage: kestrelon_document_benchmark [SHAPE]\nshapes:");
@@ -296,4 +332,11 @@ int main (int argc, char** argv)
         if (! documentBenchmarkRunShape (shape))
             return 1;
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_document_benchmark", benchmarkMain (argc, argv));
 }

@@ -45,7 +45,7 @@ double nanosecondsPerFrame (int frames, StereoPort& port, Body&& body)
 }
 } // namespace
 
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const usage = "usage: kestrelon_dsp_benchmark\n"
                                      "Times the three-band split and the zero-latency convolution at 48 kHz "
@@ -124,4 +124,11 @@ int main (int argc, char** argv)
                   << std::endl;
     }
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_dsp_benchmark", benchmarkMain (argc, argv));
 }

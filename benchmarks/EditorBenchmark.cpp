@@ -192,7 +192,7 @@ void print (const char* title, const Figures& f)
 }
 } // namespace EditorBenchmark
 
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const usage = "usage: kestrelon_editor_benchmark\n"
                                      "Times building, painting and ticking the editor and its resident memory.\n";
@@ -222,4 +222,11 @@ int main (int argc, char** argv)
     print ("13 modules in the chain, the Filter's editor shown:", full);
     measureRunning (processor);
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_editor_benchmark", benchmarkMain (argc, argv));
 }

@@ -99,7 +99,7 @@ double nanosecondsPerFrame (FilterWrapperType type, const Lanes& lanes)
 // With no argument: the Filter's 24 dB warm low-pass and the Liquid's phaser and flanger, each with a constant and a
 // swept cutoff; then every Filter type with the module's linked stereo offset at three resonance settings. "types"
 // times only the Filter types.
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const usage = "usage: kestrelon_filter_benchmark [types]\n"
                                      "Times the filter engine as the Filter and Liquid modules run it; \"types\" "
@@ -136,4 +136,11 @@ int main (int argc, char** argv)
         std::cout << std::endl;
     }
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_filter_benchmark", benchmarkMain (argc, argv));
 }

@@ -312,7 +312,7 @@ struct LatencyPrivateHome
 };
 } // namespace
 
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const usage =
         "usage: kestrelon_latency_benchmark [--runs N]\n"
@@ -325,8 +325,7 @@ int main (int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (juce::String (argv[i]) == "--runs")
         {
-            runs = juce::String (argv[i + 1]).getIntValue();
-            if (runs < 1 || ! juce::String (argv[i + 1]).containsOnly ("0123456789"))
+            if (! ToolUsage::readInteger (argv[i + 1], 1, 1000000, runs))
                 return ToolUsage::print (usage, false);
         }
     for (int i = 1; i < argc; ++i)
@@ -345,4 +344,11 @@ int main (int argc, char** argv)
     measureLibraryWaits (runs);
     measureTakeDownInIsolation (runs);
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_latency_benchmark", benchmarkMain (argc, argv));
 }

@@ -6,7 +6,9 @@
 // position in the list and one page of 16 rows. Last, the whole update as a user meets it: the product's editor with
 // its preset browser open on a library of as many presets, timed on the message thread from the change of the search
 // text (a keystroke) or of the pack selection (pack <-> All Presets) until the browser has re-counted, found the
-// current preset's row, read one page and rebuilt its row controls and count label.
+// current preset's row, read one page and rebuilt its row controls and count label. First, the check every start
+// makes of the whole library file (SQLite's quick check, the schema and the cells), and the full integrity check a
+// start runs after an instance met a damaged file.
 
 #include "../tools/ToolUsage.h"
 #include "engine/AudioProcessor.h"
@@ -244,7 +246,7 @@ void measureBrowserUpdate()
 }
 } // namespace
 
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const usage = "usage: kestrelon_library_benchmark [PRESETS]\n"
                                      "Times the preset browser's reads on a generated library of PRESETS presets "
@@ -267,6 +269,26 @@ int main (int argc, char** argv)
                  packCount * presetsPerPack,
                  juce::Time::getMillisecondCounterHiRes() - generateStart,
                  (long long) file.getSize());
+
+    // Every start judges the whole library with SQLite's quick check and the product's schema and cells; a start
+    // after a damage the instance met runs the full integrity check instead.
+    for (const bool thorough : { false, true })
+    {
+        std::vector<double> times;
+        for (int run = 0; run < 7; ++run)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto state = DatabaseInitializer::inspect (file, false, thorough);
+            times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            if (state != DatabaseInitializer::FileState::library)
+                std::printf ("the start's check did not find a library\n");
+        }
+        std::sort (times.begin(), times.end());
+        std::printf ("%-36s median %6.2f ms (max %6.2f)\n",
+                     thorough ? "start's check (integrity check):" : "start's check (quick check):",
+                     times[times.size() / 2],
+                     times.back());
+    }
 
     KestrelonCustomPresetColumnHandler handler (services);
     SimpleStateModel<juce::String> userName ("Author 3");
@@ -430,4 +452,11 @@ int main (int argc, char** argv)
     file.deleteFile();
     measureBrowserUpdate();
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_library_benchmark", benchmarkMain (argc, argv));
 }

@@ -439,7 +439,7 @@ bool wanted (const Options& options, const std::string& group)
 // Usage: kestrelon_benchmark [--runs N] [--seconds S] [NAME ...]. NAME is a module's name ("Filter", "Compressor"),
 // "none", "all offered" or "spikes"; with names only those groups are timed (and "none", which the others are measured
 // against). `--seconds` plays every case for S seconds instead of its own length (for a run under a profiler).
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const usage = "usage: kestrelon_benchmark [--runs N] [--seconds S] [NAME...]\n"
                                      "Times the whole plug-in at 48 kHz in 512-sample blocks; NAME is a module's "
@@ -571,4 +571,11 @@ int main (int argc, char** argv)
         if (cases[c].group == "all offered")
             std::printf ("  all offered %8.1f ns/frame (target 310)\n", best[c].nsPerFrame);
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_benchmark", benchmarkMain (argc, argv));
 }

@@ -36,7 +36,7 @@ void operator delete (void* p, std::size_t) noexcept
     std::free (p);
 }
 
-int main (int argc, char** argv)
+static int benchmarkMain (int argc, char** argv)
 {
     static const char* const usage = "usage: kestrelon_styles_benchmark\n"
                                      "Times resolving styles through an editor's styles cache.\n";
@@ -80,4 +80,11 @@ int main (int argc, char** argv)
               << " ns per resolve, " << repeatAllocations << " allocations in " << rounds * wrappers.size()
               << " resolves (" << lists << " lists)\n";
     return 0;
+}
+
+// What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)
+// fails the run.
+int main (int argc, char** argv)
+{
+    return ToolUsage::finish ("kestrelon_styles_benchmark", benchmarkMain (argc, argv));
 }

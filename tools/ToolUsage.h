@@ -78,4 +78,13 @@ inline bool finishOutput (const char* tool)
     std::fprintf (stderr, "%s: cannot write to standard output: %s\n", tool, std::strerror (errno != 0 ? errno : EIO));
     return false;
 }
+
+/** The exit code of a tool whose run ended with `code`: that code when everything it printed reached standard
+    output, else 1 (or `code` when the run failed already), the failure told on standard error. */
+inline int finish (const char* tool, int code)
+{
+    if (finishOutput (tool))
+        return code;
+    return code != 0 ? code : 1;
+}
 } // namespace ToolUsage

@@ -8,19 +8,33 @@ namespace ApplicationSettingsFile
 {
 namespace
 {
-/** JUCE's PropertySet::getXmlValue hands a text value to its parser as it is. Without a '<' it holds no element, no
-    declaration and no processing instruction; with one, what could make the parser loop or expand without a bound is
-    a declaration (JUCE finds a document type declaration anywhere in the text), a processing instruction inside it
-    or deep nesting. Entity references alone expand nothing where nothing is declared: a path such as "a < b & c" is
-    a fine value. */
+/** The bounds of a settings file and of the XML values in it. JUCE reads the file again with its own reader once it
+    passed, and each XML value when it asks for it: a value that holds references is short, and there are few
+    references, so that its reading stays quick too (its cost grows with a value's length times its references). */
+constexpr BoundedInput::TreeLimits settingsLimits{ BoundedInput::defaultMaxDepth,
+                                                   1 << 16,
+                                                   64,
+                                                   4096,
+                                                   1 << 17,
+                                                   maximumValues,
+                                                   4096,
+                                                   (int) maximumFileSize,
+                                                   1 << 16 };
+
+/** JUCE's PropertySet::getXmlValue hands a text value to its parser as it is. JUCE's reader makes nothing of a text
+    whose first character after white space is not '<' (a path such as "/home/a<?b/c.fxp" is a plain value); one that
+    starts with '<' must be an XML text of the system's own reader. */
 bool isTextValueSafe (const juce::String& value)
 {
-    if (! value.containsChar ('<'))
+    const auto* text = value.toRawUTF8();
+    const auto size = value.getNumBytesAsUTF8();
+    size_t first = 0;
+    while (first < size && (text[first] == ' ' || (text[first] >= '\t' && text[first] <= '\r')))
+        ++first;
+    if (first >= size || text[first] != '<')
         return true;
-    const auto escaped = value.replace ("&", "&amp;");
-    const auto* bytes = escaped.toRawUTF8();
-    const auto size = escaped.getNumBytesAsUTF8();
-    return BoundedInput::isXmlNestingWithin (bytes, size) && BoundedInput::isXmlFreeOfDeclarations (bytes, size);
+    std::unique_ptr<juce::XmlElement> element;
+    return BoundedInput::readXml (text, size, element, settingsLimits) == BoundedInput::XmlOutcome::ok;
 }
 } // namespace
 
@@ -36,18 +50,15 @@ bool isSafeToOpen (const juce::File& file)
         return false;
 
     std::unique_ptr<juce::XmlElement> root;
-    if (BoundedInput::parseXml (text, root) != BoundedInput::XmlOutcome::ok || ! root->hasTagName ("PROPERTIES"))
+    if (BoundedInput::parseXml (text, root, settingsLimits) != BoundedInput::XmlOutcome::ok
+        || ! root->hasTagName ("PROPERTIES"))
         return false;
+    text = {};
 
-    int values = 0;
     for (auto* value : root->getChildIterator())
-    {
-        if (++values > maximumValues)
-            return false;
-        for (int i = 0; i < value->getNumAttributes(); ++i)
+        for (int i = 0; i < value->getNumAttributes(); ++i) // at most 64 each
             if (! isTextValueSafe (value->getAttributeValue (i)))
                 return false;
-    }
     return true;
 }
 

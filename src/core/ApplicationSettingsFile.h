@@ -16,9 +16,9 @@ constexpr juce::int64 maximumFileSize = 16 * 1024 * 1024;
 /** More values than JUCE's window, audio set-up and the plug-in's state ever write. */
 constexpr int maximumValues = 1000;
 
-/** Whether JUCE may open the file: nothing there, or a regular file of at most maximumFileSize that holds JUCE's XML
-    form (a "PROPERTIES" element of at most maximumValues "VALUE" elements) without declarations or entities of its
-    own, nested within the system's bound, and whose text values, where JUCE may parse one as XML, are so too. */
+/** Whether JUCE may open the file: nothing there, or a regular file of at most maximumFileSize that the system's XML
+    reader (BoundedInput::readXml) reads within the bounds of a settings file as JUCE's XML form (a "PROPERTIES"
+    element of at most maximumValues values), and whose text values, where JUCE may parse one as XML, read so too. */
 bool isSafeToOpen (const juce::File& file);
 
 /** What the check before opening did. */

@@ -2,6 +2,7 @@
 
 #include "core/EventFactory.h"
 #include "core/FilePathManager.h"
+#include "core/HeldDialogs.h"
 #include "core/HostInfo.h"
 #include "core/Preferences.h"
 #include "core/TaskQueue.h"
@@ -340,6 +341,8 @@ void BaseServiceSetUp::initMessageDomain (ProductFactoryBase& factory)
     if (directUpdateFactory != nullptr)
         immediateQueue->linkExternalFactory (directUpdateFactory);
     provider.addService (message, std::move (immediateQueue));
+    // Dialogs an editor could not show wait here for the next editor, as its unseen messages wait in the factories.
+    provider.addService (message, std::make_unique<HeldDialogs>());
 
     // Events posted in either domain are delivered in both.
     auto* audioEventFactory = provider.getService<EventFactory> (ServiceDomain::audio);

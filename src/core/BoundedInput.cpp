@@ -1,6 +1,9 @@
 #include "core/BoundedInput.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <unordered_map>
 #include <limits>
 #include <string_view>
 #include <unordered_set>
@@ -190,253 +193,445 @@ bool isJsonNestingWithin (const juce::String& text, int maxDepth)
 
 namespace
 {
-/** The index just past the first occurrence of `end` at or after `from`, or size when it never comes. */
-size_t boundedInputSkipPast (const char* text, size_t size, size_t from, const char* end)
-{
-    const auto length = std::strlen (end);
-
-    for (size_t i = from; i + length <= size; ++i)
-        if (std::memcmp (text + i, end, length) == 0)
-            return i + length;
-
-    return size;
-}
-} // namespace
-
-namespace
-{
 bool boundedInputIsSpace (char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    // JUCE's white space: the space and the controls from tab to carriage return.
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-/** Counts what JUCE's parser would make of an XML text: nesting, elements (text runs and CDATA sections included),
-    children per element, attributes per element and in all, and distinct names, each at least as high as the parser
-    would count it. */
-XmlOutcome boundedInputScanXml (const char* text, size_t size, const TreeLimits& limits)
+bool boundedInputIsNameCharacter (char c)
 {
-    int depth = 0;
-    int elements = 0;
-    int allAttributes = 0;
-    std::unordered_set<std::string_view> names;
-    const auto addName = [&] (size_t from, size_t to)
-    { return from >= to || (names.emplace (text + from, to - from), (int) names.size() <= limits.maxNames); };
-    // The children met so far of each element open, by level (level 0: the elements outside any, which the parser
-    // refuses beyond the first anyway).
-    std::vector<int> children (1, 0);
-    const auto addElement = [&]
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+           || c == ':' || c == '.';
+}
+
+void boundedInputAppendUtf8 (std::string& out, juce::uint32 code)
+{
+    if (code < 0x80)
+        out += (char) code;
+    else if (code < 0x800)
     {
-        if (++elements > limits.maxElements)
-            return false;
-        return ++children[(size_t) depth] <= limits.maxChildren;
-    };
-    size_t i = 0;
-
-    while (i < size)
+        out += (char) (0xc0 | (code >> 6));
+        out += (char) (0x80 | (code & 0x3f));
+    }
+    else if (code < 0x10000)
     {
-        if (text[i] != '<')
+        out += (char) (0xe0 | (code >> 12));
+        out += (char) (0x80 | ((code >> 6) & 0x3f));
+        out += (char) (0x80 | (code & 0x3f));
+    }
+    else
+    {
+        out += (char) (0xf0 | (code >> 18));
+        out += (char) (0x80 | ((code >> 12) & 0x3f));
+        out += (char) (0x80 | ((code >> 6) & 0x3f));
+        out += (char) (0x80 | (code & 0x3f));
+    }
+}
+
+/** The reader behind readXml: one pass over the bytes, every bound counted as the markup is met, the elements built
+    as they close. No recursion: the open elements are a stack of their own. */
+class BoundedXmlReader
+{
+public:
+    BoundedXmlReader (const char* text, size_t size, const TreeLimits& limits, TextEncoding encoding)
+        : m_text (text)
+        , m_size (size)
+        , m_limits (limits)
+        , m_encoding (encoding)
+    {
+    }
+
+    XmlOutcome read (std::unique_ptr<juce::XmlElement>& root)
+    {
+        if (m_size >= 3 && std::memcmp (m_text, "\xef\xbb\xbf", 3) == 0)
+            m_pos = 3;
+
+        // The prolog: the XML declaration first, then white space and comments. No document type, and no other
+        // processing instruction: JUCE's reader loops for ever on one that text follows inside an element.
+        skipSpace();
+        if (startsWith ("<?xml") && m_pos + 5 < m_size && (boundedInputIsSpace (m_text[m_pos + 5]) || m_text[m_pos + 5] == '?'))
         {
-            // A run of text becomes a text element when it holds more than white space.
-            bool blank = true;
-            for (; i < size && text[i] != '<'; ++i)
-                blank = blank && boundedInputIsSpace (text[i]);
-            if (! blank && ! addElement())
-                return XmlOutcome::tooLarge;
-            continue;
+            if (! skipPast ("?>", m_pos + 5))
+                return XmlOutcome::malformed;
         }
-
-        const auto rest = size - i;
-
-        if (rest >= 4 && std::memcmp (text + i, "<!--", 4) == 0)
+        for (;;)
         {
-            i = boundedInputSkipPast (text, size, i + 4, "-->");
-            continue;
-        }
-
-        if (rest >= 9 && std::memcmp (text + i, "<![CDATA[", 9) == 0)
-        {
-            if (! addElement())
-                return XmlOutcome::tooLarge;
-            i = boundedInputSkipPast (text, size, i + 9, "]]>");
-            continue;
-        }
-
-        if (rest >= 2 && text[i + 1] == '?')
-        {
-            i = boundedInputSkipPast (text, size, i + 2, "?>");
-            continue;
-        }
-
-        const bool closing = rest >= 2 && text[i + 1] == '/';
-        const bool declaration = rest >= 2 && text[i + 1] == '!';
-
-        // The element's name runs to the first white space, '/' or '>'.
-        size_t j = i + (closing ? 2 : 1);
-        const auto nameStart = j;
-        while (j < size && ! boundedInputIsSpace (text[j]) && text[j] != '/' && text[j] != '>')
-            ++j;
-        if (! closing && ! declaration && ! addName (nameStart, j))
-            return XmlOutcome::tooLarge;
-
-        // Follows the tag to its '>', stepping over quoted values (which may hold '>' or "/>"); every '=' outside
-        // them may give an attribute, named by the word before it.
-        bool selfClosing = false;
-        char quote = 0;
-        int attributes = 0;
-
-        for (; j < size; ++j)
-        {
-            const auto c = text[j];
-
-            if (quote != 0)
+            skipSpace();
+            if (startsWith ("<!--"))
             {
-                if (c == quote)
-                    quote = 0;
+                if (! skipPast ("-->", m_pos + 4))
+                    return XmlOutcome::malformed;
             }
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '=' && ! closing && ! declaration)
-            {
-                if (++attributes > limits.maxAttributes || ++allAttributes > limits.maxAttributesInTree)
-                    return XmlOutcome::tooLarge;
-                auto end = j;
-                while (end > nameStart && boundedInputIsSpace (text[end - 1]))
-                    --end;
-                auto begin = end;
-                while (begin > nameStart && ! boundedInputIsSpace (text[begin - 1]) && text[begin - 1] != '"'
-                       && text[begin - 1] != '\'' && text[begin - 1] != '=')
-                    --begin;
-                if (! addName (begin, end))
-                    return XmlOutcome::tooLarge;
-            }
-            else if (c == '>')
-            {
-                selfClosing = text[j - 1] == '/';
+            else if (startsWith ("<!") || startsWith ("<?"))
+                return XmlOutcome::declarations;
+            else
                 break;
+        }
+        if (! startsWith ("<"))
+            return XmlOutcome::malformed;
+
+        // The root element and its content; what follows its end is not read (nor does JUCE read it).
+        // The first entry of the stack stands for the document, whose one child is the root.
+        m_open.push_back ({ nullptr, {} });
+        auto outcome = startTag();
+        while (outcome == XmlOutcome::ok && m_open.size() > 1)
+            outcome = content();
+        if (outcome != XmlOutcome::ok)
+            return outcome;
+        root = std::move (m_open.front().children.front());
+        return XmlOutcome::ok;
+    }
+
+private:
+    /** An element whose content is being read: its children so far, joined to it when it closes (in one pass from
+        the last, so that appending stays linear). */
+    struct Open
+    {
+        juce::XmlElement* element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    bool startsWith (const char* token) const
+    {
+        const auto length = std::strlen (token);
+        return m_size - m_pos >= length && std::memcmp (m_text + m_pos, token, length) == 0;
+    }
+
+    void skipSpace()
+    {
+        while (m_pos < m_size && boundedInputIsSpace (m_text[m_pos]))
+            ++m_pos;
+    }
+
+    /** Moves past the first `end` at or after `from`; false when none comes. */
+    bool skipPast (const char* end, size_t from)
+    {
+        const std::string_view rest (m_text + from, m_size - from);
+        const auto at = rest.find (end);
+        if (at == std::string_view::npos)
+            return false;
+        m_pos = from + at + std::strlen (end);
+        return true;
+    }
+
+    /** One more element (or text) among the children of the innermost open element. */
+    XmlOutcome addElement (std::unique_ptr<juce::XmlElement> element)
+    {
+        auto& parent = m_open.back();
+        if (++m_elements > m_limits.maxElements || (int) parent.children.size() >= m_limits.maxChildren)
+            return XmlOutcome::tooLarge;
+        parent.children.push_back (std::move (element));
+        return XmlOutcome::ok;
+    }
+
+    /** The name at m_pos, counted among the distinct names. */
+    XmlOutcome name (juce::Identifier& result)
+    {
+        const auto start = m_pos;
+        while (m_pos < m_size && boundedInputIsNameCharacter (m_text[m_pos]))
+            ++m_pos;
+        if (m_pos == start)
+            return XmlOutcome::malformed;
+        const std::string_view text (m_text + start, m_pos - start);
+        auto found = m_names.find (text);
+        if (found == m_names.end())
+        {
+            if ((int) m_names.size() >= m_limits.maxNames)
+                return XmlOutcome::tooLarge;
+            found = m_names.emplace (text, juce::Identifier (juce::String::fromUTF8 (text.data(), (int) text.size()))).first;
+        }
+        result = found->second;
+        return XmlOutcome::ok;
+    }
+
+    /** The reference at m_pos (its '&'), appended to m_value: the five predefined entities and character
+        references to U+0001 to U+10FFFF outside the surrogates; any other names an entity of a declaration. */
+    XmlOutcome reference (bool& space)
+    {
+        if (++m_references > m_limits.maxReferences)
+            return XmlOutcome::tooLarge;
+        ++m_valueReferences;
+        static constexpr std::pair<const char*, char> predefined[] = {
+            { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' }
+        };
+        for (const auto& [token, character] : predefined)
+            if (startsWith (token))
+            {
+                m_value += character;
+                m_pos += std::strlen (token);
+                space = false;
+                return XmlOutcome::ok;
+            }
+        if (! startsWith ("&#"))
+            return XmlOutcome::declarations;
+        auto at = m_pos + 2;
+        const bool hex = at < m_size && (m_text[at] == 'x' || m_text[at] == 'X');
+        at += hex ? 1 : 0;
+        // JUCE reads at most eight hexadecimal or twelve decimal digits.
+        const size_t maxDigits = hex ? 8 : 12;
+        juce::uint64 code = 0;
+        size_t digits = 0;
+        for (; at < m_size && m_text[at] != ';'; ++at, ++digits)
+        {
+            const auto c = m_text[at];
+            const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) c)
+                                  : (c >= '0' && c <= '9' ? c - '0' : -1);
+            if (digit < 0 || digits >= maxDigits)
+                return XmlOutcome::declarations;
+            code = code * (hex ? 16u : 10u) + (juce::uint64) digit;
+        }
+        if (at >= m_size || digits == 0 || code < 1 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return XmlOutcome::declarations;
+        boundedInputAppendUtf8 (m_value, (juce::uint32) code);
+        space = juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) code);
+        m_pos = at + 1;
+        return XmlOutcome::ok;
+    }
+
+    /** Appends the bytes [from, to) to m_value as text of the input's encoding. */
+    void appendBytes (size_t from, size_t to)
+    {
+        if (m_encoding == TextEncoding::latin1)
+        {
+            for (auto i = from; i < to; ++i)
+            {
+                const auto b = (juce::uint8) m_text[i];
+                if (b < 0x80)
+                    m_value += (char) b;
+                else
+                    boundedInputAppendUtf8 (m_value, b);
             }
         }
+        else
+            m_value.append (m_text + from, to - from);
+    }
 
-        if (declaration)
-        {
-            // A document type declaration may carry an internal subset in brackets; its markup opens no element.
-            i = j + 1;
-            continue;
-        }
-
-        // An empty element is one level for the parser while it reads it, but leaves none open behind it.
-        if (closing)
-            depth = juce::jmax (0, depth - 1);
-        else if (depth + 1 > limits.maxDepth)
-            return XmlOutcome::tooDeep;
-        else if (! addElement())
+    /** m_value as a string; its bytes read against the value bounds first. */
+    XmlOutcome valueString (size_t rawBytes, juce::String& result)
+    {
+        if (rawBytes > (size_t) m_limits.maxValueBytes
+            || (m_valueReferences > 0 && rawBytes > (size_t) m_limits.maxEscapedValueBytes))
             return XmlOutcome::tooLarge;
-        else if (! selfClosing)
+        const auto ascii = std::all_of (m_value.begin(), m_value.end(), [] (char c) { return (juce::uint8) c < 0x80; });
+        if (m_encoding == TextEncoding::utf8 && ! ascii)
         {
-            ++depth;
-            if ((size_t) depth >= children.size())
-                children.push_back (0);
-            children[(size_t) depth] = 0;
+            const auto valid = validUtf8 (m_value.data(), m_value.size());
+            result = juce::String::fromUTF8 (valid.data(), (int) valid.size());
         }
-
-        i = j + 1;
+        else
+            result = juce::String::fromUTF8 (m_value.data(), (int) m_value.size());
+        return XmlOutcome::ok;
     }
 
-    return XmlOutcome::ok;
-}
+    /** A start tag at m_pos ('<' and a name): its attributes, then its content opens unless it closes itself. */
+    XmlOutcome startTag()
+    {
+        if ((int) m_open.size() > m_limits.maxDepth)
+            return XmlOutcome::tooDeep;
+        ++m_pos;
+        juce::Identifier tag;
+        if (const auto outcome = name (tag); outcome != XmlOutcome::ok)
+            return outcome;
+        auto element = std::make_unique<juce::XmlElement> (tag);
+        auto* made = element.get();
+        if (const auto outcome = addElement (std::move (element)); outcome != XmlOutcome::ok)
+            return outcome;
+
+        std::vector<juce::Identifier> attributes;
+        for (;;)
+        {
+            skipSpace();
+            if (startsWith ("/>"))
+            {
+                m_pos += 2;
+                return XmlOutcome::ok;
+            }
+            if (startsWith (">"))
+            {
+                ++m_pos;
+                m_open.push_back ({ made, {} });
+                return XmlOutcome::ok;
+            }
+            // An attribute: a name, '=' and a quoted value. Anything else inside a tag (a comment, a processing
+            // instruction, a stray quote) is no document of ours.
+            if ((int) attributes.size() >= m_limits.maxAttributes || ++m_attributes > m_limits.maxAttributesInTree)
+                return XmlOutcome::tooLarge;
+            juce::Identifier attribute;
+            if (const auto outcome = name (attribute); outcome != XmlOutcome::ok)
+                return outcome;
+            if (std::find (attributes.begin(), attributes.end(), attribute) != attributes.end())
+                return XmlOutcome::malformed;
+            attributes.push_back (attribute);
+            skipSpace();
+            if (! startsWith ("="))
+                return XmlOutcome::malformed;
+            ++m_pos;
+            skipSpace();
+            if (m_pos >= m_size || (m_text[m_pos] != '"' && m_text[m_pos] != '\''))
+                return XmlOutcome::malformed;
+            const auto quote = m_text[m_pos++];
+            const auto start = m_pos;
+            m_value.clear();
+            m_valueReferences = 0;
+            for (;;)
+            {
+                auto run = m_pos;
+                while (run < m_size && m_text[run] != quote && m_text[run] != '&' && m_text[run] != 0)
+                    ++run;
+                appendBytes (m_pos, run);
+                m_pos = run;
+                if (m_pos >= m_size || m_text[m_pos] == 0)
+                    return XmlOutcome::malformed;
+                if (m_text[m_pos] == quote)
+                    break;
+                bool space = false;
+                if (const auto outcome = reference (space); outcome != XmlOutcome::ok)
+                    return outcome;
+            }
+            juce::String value;
+            if (const auto outcome = valueString (m_pos - start, value); outcome != XmlOutcome::ok)
+                return outcome;
+            ++m_pos;
+            made->setAttribute (attribute, value);
+        }
+    }
+
+    /** The element's end tag: its own name, white space, '>'. */
+    XmlOutcome endTag()
+    {
+        m_pos += 2;
+        const auto start = m_pos;
+        while (m_pos < m_size && boundedInputIsNameCharacter (m_text[m_pos]))
+            ++m_pos;
+        auto& open = m_open.back();
+        const auto& tag = open.element->getTagName();
+        if (std::string_view (tag.toRawUTF8(), tag.getNumBytesAsUTF8()) != std::string_view (m_text + start, m_pos - start))
+            return XmlOutcome::malformed;
+        skipSpace();
+        if (! startsWith (">"))
+            return XmlOutcome::malformed;
+        ++m_pos;
+        for (auto child = open.children.rbegin(); child != open.children.rend(); ++child)
+            open.element->prependChildElement (child->release());
+        m_open.pop_back();
+        return XmlOutcome::ok;
+    }
+
+    /** What follows in the innermost open element: a run of text (with its comments), a CDATA section, a child or
+        the end tag. */
+    XmlOutcome content()
+    {
+        // A run of text up to the next markup other than a comment. As JUCE reads it: references expanded, line ends
+        // made "\n", and kept as a text element only when it holds more than white space.
+        m_value.clear();
+        m_valueReferences = 0;
+        bool blank = true;
+        size_t rawBytes = 0;
+        for (;;)
+        {
+            auto run = m_pos;
+            while (run < m_size && m_text[run] != '<' && m_text[run] != '&' && m_text[run] != '\r' && m_text[run] != 0)
+            {
+                blank = blank && boundedInputIsSpace (m_text[run]);
+                ++run;
+            }
+            appendBytes (m_pos, run);
+            rawBytes += run - m_pos;
+            m_pos = run;
+            if (m_pos >= m_size || m_text[m_pos] == 0)
+                return XmlOutcome::malformed;
+            if (m_text[m_pos] == '\r')
+            {
+                m_value += '\n';
+                ++rawBytes;
+                m_pos += m_pos + 1 < m_size && m_text[m_pos + 1] == '\n' ? 2 : 1;
+            }
+            else if (m_text[m_pos] == '&')
+            {
+                const auto before = m_pos;
+                bool space = false;
+                if (const auto outcome = reference (space); outcome != XmlOutcome::ok)
+                    return outcome;
+                blank = blank && space;
+                rawBytes += m_pos - before;
+            }
+            else if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->", m_pos + 4))
+                    return XmlOutcome::malformed;
+            }
+            else
+                break;
+        }
+        if (! blank)
+        {
+            juce::String text;
+            if (const auto outcome = valueString (rawBytes, text); outcome != XmlOutcome::ok)
+                return outcome;
+            if (const auto outcome = addElement (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (text)));
+                outcome != XmlOutcome::ok)
+                return outcome;
+        }
+
+        if (startsWith ("</"))
+            return endTag();
+        if (startsWith ("<![CDATA["))
+        {
+            const auto start = m_pos + 9;
+            if (! skipPast ("]]>", start))
+                return XmlOutcome::malformed;
+            m_value.clear();
+            m_valueReferences = 0;
+            appendBytes (start, m_pos - 3);
+            juce::String text;
+            if (const auto outcome = valueString (m_pos - 3 - start, text); outcome != XmlOutcome::ok)
+                return outcome;
+            return addElement (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (text)));
+        }
+        if (startsWith ("<!") || startsWith ("<?"))
+            return XmlOutcome::declarations;
+        return startTag();
+    }
+
+    const char* m_text;
+    size_t m_size;
+    size_t m_pos = 0;
+    TreeLimits m_limits;
+    TextEncoding m_encoding;
+    std::vector<Open> m_open;
+    std::unordered_map<std::string_view, juce::Identifier> m_names;
+    std::string m_value;
+    int m_valueReferences = 0;
+    int m_elements = 0;
+    int m_attributes = 0;
+    int m_references = 0;
+};
 } // namespace
 
-bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
+XmlOutcome readXml (const char* text,
+                    size_t size,
+                    std::unique_ptr<juce::XmlElement>& root,
+                    const TreeLimits& limits,
+                    TextEncoding encoding)
 {
-    constexpr auto unlimited = std::numeric_limits<int>::max();
-    return boundedInputScanXml (text, size, { maxDepth, unlimited, unlimited, unlimited, unlimited, unlimited })
-           != XmlOutcome::tooDeep;
-}
-
-namespace
-{
-/** The length of the reference at text[i] (its '&' up to and with its ';') when it is one of the predefined entities
-    or a character reference to a character XML allows; 0 otherwise. */
-size_t boundedInputPlainReferenceLength (const char* text, size_t size, size_t i)
-{
-    // The longest reference allowed: "&#1114111;" (ten characters) or "&#x0010FFFF;" (twelve).
-    constexpr size_t longest = 12;
-    size_t end = i + 1;
-    while (end < size && end - i < longest && text[end] != ';')
-        ++end;
-    if (end >= size || text[end] != ';')
-        return 0;
-
-    const std::string_view name (text + i + 1, end - i - 1);
-    for (const auto* predefined : { "amp", "lt", "gt", "quot", "apos" })
-        if (name == predefined)
-            return end - i + 1;
-
-    if (name.size() < 2 || name[0] != '#')
-        return 0;
-    const bool hex = name[1] == 'x';
-    const auto digits = name.substr (hex ? 2 : 1);
-    if (digits.empty())
-        return 0;
-    juce::uint64 code = 0;
-    for (const auto c : digits)
+    root.reset();
+    if (text == nullptr || size == 0)
+        return XmlOutcome::malformed;
+    try
     {
-        const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c)
-                               : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (digit < 0)
-            return 0;
-        code = code * (hex ? 16u : 10u) + (juce::uint64) digit;
+        return BoundedXmlReader (text, size, limits, encoding).read (root);
     }
-    const bool character = code >= 1 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
-    return character ? end - i + 1 : 0;
-}
-} // namespace
-
-bool isXmlFreeOfDeclarations (const char* text, size_t size)
-{
-    // A processing instruction is allowed only as the XML declaration that opens the text (after a byte-order mark
-    // and white space): JUCE's parser loops for ever on one that text follows inside an element.
-    size_t start = size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
-    while (start < size && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' || text[start] == '\n'))
-        ++start;
-
-    for (size_t i = 0; i < size; ++i)
+    catch (const std::bad_alloc&)
     {
-        if (text[i] == '<' && i + 1 < size && text[i + 1] == '?' && i != start)
-            return false;
-
-        if (text[i] == '<' && i + 1 < size && text[i + 1] == '!')
-        {
-            const auto rest = size - i;
-            const bool comment = rest >= 4 && std::memcmp (text + i, "<!--", 4) == 0;
-            const bool cdata = rest >= 9 && std::memcmp (text + i, "<![CDATA[", 9) == 0;
-            if (! comment && ! cdata)
-                return false;
-        }
-        else if (text[i] == '&')
-        {
-            const auto length = boundedInputPlainReferenceLength (text, size, i);
-            if (length == 0)
-                return false;
-            i += length - 1;
-        }
+        root.reset();
+        return XmlOutcome::tooLarge;
     }
-    return true;
 }
 
-XmlOutcome checkXml (const char* text, size_t size, const TreeLimits& limits)
+XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& root, const TreeLimits& limits)
 {
-    if (const auto shape = boundedInputScanXml (text, size, limits); shape != XmlOutcome::ok)
-        return shape;
-    return isXmlFreeOfDeclarations (text, size) ? XmlOutcome::ok : XmlOutcome::declarations;
-}
-
-XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& result, const TreeLimits& limits)
-{
-    result.reset();
-    if (const auto outcome = checkXml (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits); outcome != XmlOutcome::ok)
-        return outcome;
-    result = juce::XmlDocument::parse (text);
-    return result != nullptr ? XmlOutcome::ok : XmlOutcome::malformed;
+    return readXml (text.toRawUTF8(), text.getNumBytesAsUTF8(), root, limits, TextEncoding::utf8);
 }
 
 bool areJsonNumbersReadable (const char* text, size_t size)

@@ -5,19 +5,19 @@
 #include <memory>
 #include <string>
 
-/** Bounds on outside input before a parser sees it: files are read with a size cap (never a whole unknown file), and
-    texts for JUCE's JSON and XML parsers, which recurse once per nesting level, are refused when they nest too deep.
-    Pure functions; any thread. */
+/** Bounds on outside input: files are read with a size cap (never a whole unknown file), XML is read by the system's
+    own bounded reader (readXml), and texts for JUCE's JSON parser, which recurses once per nesting level, are refused
+    when they nest too deep. Pure functions; any thread. */
 namespace BoundedInput
 {
 /** Nesting that any of the system's JSON or XML formats stays far below, and that JUCE's recursive parsers meet on
     any thread's stack. */
 constexpr int defaultMaxDepth = 64;
 
-/** How large a tree JUCE's parsers may be handed. Each element costs a few hundred bytes; JUCE sets attributes one
-    by one by a linear search, and keeps every distinct element and attribute name in one sorted process-wide pool
-    that grows by insertion: a few kilobytes of packed "<a/>" elements, or one element with many attributes or many
-    names, would otherwise hold a parse for minutes and fill the memory. */
+/** How large a tree an XML text or a value-tree stream may make. Each element costs a few hundred bytes; JUCE sets
+    attributes one by one by a linear search, and keeps every distinct element and attribute name in one sorted
+    process-wide pool that grows by insertion: a few kilobytes of packed "<a/>" elements, or one element with many
+    attributes or many names, would otherwise hold a load for minutes and fill the memory. */
 struct TreeLimits
 {
     /** Levels of nested elements. */
@@ -32,6 +32,13 @@ struct TreeLimits
     int maxAttributesInTree = 1 << 19;
     /** Children of one element (text runs and CDATA sections included). */
     int maxChildren = 1 << 18;
+    /** Character and entity references in the whole text. */
+    int maxReferences = 1 << 20;
+    /** Bytes of one attribute value or text, as written. */
+    int maxValueBytes = 1 << 24;
+    /** Bytes of one value that holds a reference, as written: JUCE's own reader, where it reads such a value again
+        (the Standalone's settings), takes time that grows with its length times its references. */
+    int maxEscapedValueBytes = 1 << 24;
 };
 
 /** What a bounded file read found. */
@@ -72,45 +79,51 @@ juce::String describe (ReadOutcome outcome, const juce::File& file);
 bool isJsonNestingWithin (const char* text, size_t size, int maxDepth = defaultMaxDepth);
 bool isJsonNestingWithin (const juce::String& text, int maxDepth = defaultMaxDepth);
 
-/** Whether the elements of an XML text nest at most maxDepth deep. Tags are followed through quoted attribute values,
-    comments, CDATA sections, processing instructions and declarations, so none of them can hide or fake a level. */
-bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = defaultMaxDepth);
-
-/** Whether an XML text is free of what makes JUCE's parser expand text without a bound: it declares nothing (every
-    "<!" opens a comment or a CDATA section: no document type declaration, no entity, element or attribute list
-    declaration) and refers to no entity but the five predefined ones ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;")
-    and character references to U+0001 to U+10FFFF outside the surrogates. JUCE expands the entities of an internal
-    DTD without a limit: an entity that names others three times loops for ever, one large entity named many times
-    fills the memory. None of the system's XML formats has a DTD. A processing instruction is allowed only as the XML
-    declaration that opens the text: JUCE's parser loops for ever on one that text follows inside an element. The
-    whole text is checked, comments and CDATA sections included, so that no quoting can hide a declaration from this
-    check but not from the parser. */
-bool isXmlFreeOfDeclarations (const char* text, size_t size);
-
-/** What checkXml or parseXml found. */
+/** What readXml or parseXml found. */
 enum class XmlOutcome
 {
     ok,
-    /** Nested deeper than allowed (isXmlNestingWithin). */
+    /** Nested deeper than allowed. */
     tooDeep,
-    /** More elements, children of one element, attributes on one element or in all, or distinct names than the
-        limits allow. */
+    /** More elements, children of one element, attributes on one element or in all, distinct names or references
+        than the limits allow, or a value longer than they allow. */
     tooLarge,
-    /** Declares something or refers to an entity of its own (isXmlFreeOfDeclarations). */
+    /** A document type or other declaration, a processing instruction other than the XML declaration that opens the
+        text, or a reference to an entity other than the five predefined ones or to a character XML does not allow. */
     declarations,
-    /** JUCE's parser found no element. */
+    /** Not a complete element of the grammar below. */
     malformed
 };
 
-/** The checks of parseXml without the parse, in one pass of counting (the elements, each element's children and
-    attributes, all attributes, the distinct names and the nesting, over-counted rather than under-counted) and then
-    isXmlFreeOfDeclarations. Gives
-    ok, tooDeep, tooLarge or declarations. The text's bytes are read as they are: the markup is ASCII, so UTF-8 and
-    one character per byte are counted alike. */
-XmlOutcome checkXml (const char* text, size_t size, const TreeLimits& limits = {});
+/** How the bytes of a text become characters: UTF-8 (each invalid byte read as U+FFFD), or one character per byte. */
+enum class TextEncoding
+{
+    utf8,
+    latin1
+};
 
-/** juce::XmlDocument::parse behind checkXml: a text that fails a check never reaches the parser. The only way the
-    system parses XML. `root` is replaced: the root element when ok, else null. */
+/** The system's one XML reader, for every XML text that comes from outside. One pass, linear in the bytes, and every
+    bound of `limits` applied while it reads: the elements are built as they close (JUCE's XmlElement, as JUCE's own
+    reader builds them: attributes in order, text runs holding more than white space and CDATA sections as text
+    elements, references expanded, line ends of text made "\n"), and a text that breaks a bound is refused at that
+    point. No XML text reaches JUCE's reader, which expands declared entities without a bound and takes time that grows
+    with the square of a value's references.
+
+    The grammar is the XML the product and JUCE write: an optional XML declaration, white space and comments, one root
+    element, and whatever follows the root unread. A start tag is '<', a name (ASCII letters, digits, '_', '-', ':',
+    '.'), attributes each a name, '=' and a value in double or single quotes, and '>' or "/>"; no name twice; white
+    space only between them. Content is text, comments, CDATA sections, elements, and the end tag with the element's
+    own name. References are the five predefined entities and decimal or hexadecimal character references. Anything
+    else (a comment, a processing instruction or a stray quote inside a tag, a document type) is refused.
+
+    `root` is replaced: the root element when ok, else null. Any thread. */
+XmlOutcome readXml (const char* text,
+                    size_t size,
+                    std::unique_ptr<juce::XmlElement>& root,
+                    const TreeLimits& limits = {},
+                    TextEncoding encoding = TextEncoding::utf8);
+
+/** readXml of a string's UTF-8 form. */
 XmlOutcome parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& root, const TreeLimits& limits = {});
 
 /** Whether every number of a JSON text can be read as written: an integer part of at most 18 digits (JUCE reads it

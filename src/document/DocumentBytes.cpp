@@ -2,6 +2,7 @@
 
 #include "core/BoundedInput.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -140,9 +141,9 @@ private:
             case 6:
                 return skip (8); // int64
             case 5:              // string
-            case 8:
-                return skip ((size_t) numBytes - 1); // binary
-            case 7:                                  // array
+            case 8:              // binary
+                return numBytes - 1 <= m_limits.maxValueBytes && skip ((size_t) numBytes - 1);
+            case 7: // array
             {
                 int numItems = 0;
                 if (! count (numItems))
@@ -166,6 +167,13 @@ private:
     std::unordered_set<std::string_view> m_names;
 };
 } // namespace
+
+BoundedInput::XmlOutcome readDocumentXml (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& root)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = (size_t) (std::find (bytes, bytes + size, 0) - bytes);
+    return BoundedInput::readXml (bytes, length, root, documentLimits, BoundedInput::TextEncoding::utf8);
+}
 
 juce::ValueTree treeFromXml (std::unique_ptr<juce::XmlElement> element)
 {
@@ -195,11 +203,6 @@ bool isWellFormedValueTreeStream (const void* data, size_t size, const BoundedIn
     if (data == nullptr || size == 0)
         return false;
     return StreamWalker (static_cast<const juce::uint8*> (data), size, limits).tree (0);
-}
-
-bool isXmlNestingWithin (const char* text, size_t size, int maxDepth)
-{
-    return BoundedInput::isXmlNestingWithin (text, size, maxDepth);
 }
 
 juce::uint32 adler32 (const void* data, size_t size) noexcept

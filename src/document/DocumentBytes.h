@@ -11,6 +11,10 @@ namespace DocumentBytes
     as XML). A document is held as bytes and as text at once while it is read. */
 constexpr juce::int64 maxUnpackedSize = 16 * 1024 * 1024;
 
+/** How many packed forms ("#zip#", "#zipFile#") may enclose a document: the product packs once. A document packed
+    inside a packed document is refused as soon as its tag is seen, without unpacking it. */
+constexpr int maxPackingLevels = 1;
+
 /** How deep the elements of a document's XML may nest: far beyond any document of ours, and well within what JUCE's
     recursive parser meets on any thread's stack. */
 constexpr int maxXmlDepth = 256;
@@ -22,22 +26,25 @@ constexpr int maxXmlDepth = 256;
     document uses some 60 distinct names. The bounds stay close to that document because every element and
     attribute costs memory twice over while JUCE builds the tree (its XML elements, then the value tree, some 300
     bytes an element and 80 an attribute): the costliest tree they let through restores within 100 MB. The children
-    of one element are bounded so that the decoder's index of an element's children stays small. */
-constexpr BoundedInput::TreeLimits documentLimits{ maxXmlDepth, 180000, 64, 4096, 300000, 16384 };
+    of one element are bounded so that the decoder's index of an element's children stays small. A document's texts
+    are names, tags and paths: none comes near 1 MB or holds many references (the writer escapes only '&', '<', '>',
+    '"', control characters and what is not ASCII). */
+constexpr BoundedInput::TreeLimits documentLimits{ maxXmlDepth, 180000,  64,      4096,   300000,
+                                                   16384,       1 << 16, 1 << 20, 1 << 20 };
 
 /** Whether the bytes hold one complete value-tree stream whose every count and length fits inside the bytes and whose
     shape stays within the limits (nesting, elements with the items of array values, children and properties per
-    element, properties in all, distinct type and property names): only then is it safe to hand them to
-   juce::ValueTree::readFromData (which trusts the counts it reads and may loop or allocate by them). Bytes after the
-   tree are allowed. */
+    element, properties in all, distinct type and property names, the length of texts and binary values): only then is
+   it safe to hand them to juce::ValueTree::readFromData (which trusts the counts it reads and may loop or allocate by
+   them). Bytes after the tree are allowed. */
 bool isWellFormedValueTreeStream (const void* data,
                                   size_t size,
                                   const BoundedInput::TreeLimits& limits = documentLimits);
 
-/** Whether the elements of an XML text nest at most maxDepth deep (BoundedInput::isXmlNestingWithin: tags followed
-    through quoted values, comments, CDATA and processing instructions): deeper texts are refused before a recursive
-    parser sees them. */
-bool isXmlNestingWithin (const char* text, size_t size, int maxDepth = maxXmlDepth);
+/** The one reading of a document's XML text, for the plug-in and the tools alike: the bytes up to the first zero byte,
+    as UTF-8 (each byte that is no UTF-8 becomes U+FFFD), through the system's XML reader within documentLimits.
+    `root` receives the root element when the outcome is ok. Any thread. */
+BoundedInput::XmlOutcome readDocumentXml (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& root);
 
 /** The value tree of an XML element, as juce::ValueTree::fromXml makes it (text elements have no place in a value
     tree and are left out), but taking the element: each element is deleted as soon as its part of the tree is

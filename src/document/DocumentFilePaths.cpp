@@ -25,16 +25,22 @@ juce::File resolve (const MultiSourceFilePathProvider& provider, const juce::Str
     if (relative.isEmpty())
         return base;
 
-    // Only plain, non-empty segments: no absolute path, no drive, no home folder, no way up and out of the source
-    // folder.
-    if (relative.containsChar ('\\') || relative.containsChar (':') || relative.startsWithChar ('~'))
+    // Only plain, non-empty segments: no way up and out of the source folder. A ":" or a leading "~" is an ordinary
+    // character of a file name here (a user's "Take 1: Kick.wav"): the path is joined as text, never handed to a
+    // parser that reads a drive or a home folder into it.
+    if (relative.containsChar ('\\') || relative.startsWithChar (provider.getSeparatorChar()))
         return {};
+#if JUCE_WINDOWS
+    if (relative.containsChar (':'))
+        return {};
+#endif
     for (const auto& segment :
          juce::StringArray::fromTokens (relative, juce::String::charToString (provider.getSeparatorChar()), {}))
         if (segment.isEmpty() || segment == ".." || segment == "." || segment.containsChar (0))
             return {};
 
-    const auto file = base.getChildFile (relative);
+    const auto native = relative.replaceCharacter (provider.getSeparatorChar(), juce::File::getSeparatorChar());
+    const juce::File file (base.getFullPathName() + juce::File::getSeparatorString() + native);
     return file.isAChildOf (base) ? file : juce::File();
 }
 } // namespace DocumentFilePaths

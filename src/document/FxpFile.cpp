@@ -9,7 +9,12 @@
 #include "tables/DocumentKeys.h"
 #include "tables/PreferenceKeys.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FxpFileDetail
 {
@@ -24,6 +29,106 @@ void writeBigEndian (juce::uint8* bytes, juce::uint32 value)
     bytes[1] = (juce::uint8) (value >> 16);
     bytes[2] = (juce::uint8) (value >> 8);
     bytes[3] = (juce::uint8) value;
+}
+
+/** Where replaceFile writes: the file a chain of symbolic links ends at, and whether it is replaced through a
+    temporary file (a regular file or a missing name) or written in place (a device). */
+struct Place
+{
+    enum Kind
+    {
+        replaced,
+        inPlace,
+        refused
+    };
+
+    bool failed() const { return kind == refused; }
+
+    Kind kind = refused;
+    juce::File file;
+    juce::Result error = juce::Result::ok();
+};
+
+juce::String systemError (int number)
+{
+    return juce::String (std::strerror (number));
+}
+
+Place resolveLinks (const juce::File& target)
+{
+    Place place;
+    auto path = target.getFullPathName();
+    // A loop of links ends after as many steps as the system allows before it reports one.
+    for (int step = 0; step <= 40; ++step)
+    {
+        struct stat info{};
+        if (::lstat (path.toRawUTF8(), &info) != 0)
+        {
+            if (errno != ENOENT)
+            {
+                place.error = juce::Result::fail (systemError (errno));
+                return place;
+            }
+            // A missing name (or a link whose target does not exist yet) gets a new file.
+            place.kind = Place::replaced;
+            place.file = juce::File (path);
+            return place;
+        }
+        if (S_ISLNK (info.st_mode))
+        {
+            char buffer[PATH_MAX];
+            const auto length = ::readlink (path.toRawUTF8(), buffer, sizeof (buffer) - 1);
+            if (length < 0)
+            {
+                place.error = juce::Result::fail (systemError (errno));
+                return place;
+            }
+            const auto linked = juce::String::fromUTF8 (buffer, (int) length);
+            path = juce::File::isAbsolutePath (linked) ? linked
+                                                       : juce::File (path).getSiblingFile (linked).getFullPathName();
+            continue;
+        }
+        place.file = juce::File (path);
+        if (S_ISREG (info.st_mode))
+            place.kind = Place::replaced;
+        else if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+            place.kind = Place::inPlace;
+        // A pipe is refused rather than written: a write could wait for ever on a reader that never comes or never
+        // reads (the editor saves on the message thread), and replacing it would take it from whoever uses it.
+        else if (S_ISFIFO (info.st_mode))
+            place.error = juce::Result::fail ("it is a pipe, not a file");
+        else
+            place.error = juce::Result::fail (S_ISDIR (info.st_mode) ? "it is a folder" : "it is not a file");
+        return place;
+    }
+    place.error = juce::Result::fail (systemError (ELOOP));
+    return place;
+}
+
+/** Writes every byte into a device, which stays in its place; opening it never waits (a line without a carrier). */
+juce::Result writeInPlace (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return juce::Result::fail (systemError (errno));
+    // Opened without waiting; the bytes themselves are written as a blocking write would.
+    ::fcntl (descriptor, F_SETFL, ::fcntl (descriptor, F_GETFL) & ~O_NONBLOCK);
+    const auto* data = static_cast<const char*> (bytes.getData());
+    size_t written = 0;
+    int failure = 0;
+    while (written < bytes.getSize() && failure == 0)
+    {
+        const auto count = ::write (descriptor, data + written, bytes.getSize() - written);
+        if (count > 0)
+            written += (size_t) count;
+        else if (count == 0)
+            failure = EIO;
+        else if (errno != EINTR)
+            failure = errno;
+    }
+    if (::close (descriptor) != 0 && failure == 0 && errno != EINTR)
+        failure = errno;
+    return failure == 0 ? juce::Result::ok() : juce::Result::fail (systemError (failure));
 }
 
 bool startsWith (const juce::uint8* chunk, juce::int64 chunkSize, const char* marker)
@@ -116,8 +221,15 @@ juce::Result FxpFile::replaceFile (const juce::File& target, const juce::MemoryB
 {
     if (bytes.isEmpty())
         return juce::Result::fail ("nothing to write");
-    // The temporary file lies beside the target, so that the move is a rename on the same volume.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    const auto place = FxpFileDetail::resolveLinks (target);
+    if (place.failed())
+        return place.error;
+    if (place.kind == FxpFileDetail::Place::inPlace)
+        return FxpFileDetail::writeInPlace (place.file, bytes);
+
+    // The temporary file lies beside the file that is replaced (a link's target, not the link), so that the move
+    // is a rename on the same volume.
+    juce::TemporaryFile temporary (place.file, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile(), 16384);
         if (out.failedToOpen())
@@ -129,7 +241,7 @@ juce::Result FxpFile::replaceFile (const juce::File& target, const juce::MemoryB
             return out.getStatus();
     }
     if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot replace " + target.getFullPathName());
+        return juce::Result::fail ("cannot replace " + place.file.getFullPathName());
     return juce::Result::ok();
 }
 

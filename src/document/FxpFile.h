@@ -31,7 +31,9 @@ std::optional<size_t> findChunk (const void* data, size_t size);
 juce::MemoryBlock write (const ServiceProvider& provider, int format, juce::int64 timestamp);
 
 /** Writes the bytes through a temporary file beside the target, which replaces the target only when every byte is
-    written; a failure keeps the old file. */
+    written; a failure keeps the old file. A symbolic link is followed: the file it ends at is replaced (its
+    temporary beside it) and the link stays. A device is written in place (a full one fails with the system's
+    reason); a pipe, a folder or any other kind of file is refused. Nothing but a regular file is ever replaced. */
 juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& bytes);
 
 /** The file's parent folder, when it exists, becomes the "FxpDirectory" preference. */

@@ -180,17 +180,15 @@ public:
 
     Result load (const Source& source) override
     {
-        const auto* bytes = static_cast<const char*> (source.data);
-        const auto length = (size_t) (std::find (bytes, bytes + source.size, 0) - bytes);
-
-        // Checked before anything is made of the bytes: the markup is ASCII, so the bytes count as the text would.
-        // No document of ours declares anything, nests deep or comes near the size limits: one that does is damaged.
-        if (BoundedInput::checkXml (bytes, length, DocumentBytes::documentLimits) != BoundedInput::XmlOutcome::ok)
+        // One reader counts and parses, as the tools read documents. No document of ours declares anything, nests
+        // deep or comes near the size limits: one that does is damaged.
+        std::unique_ptr<juce::XmlElement> element;
+        const auto outcome = DocumentBytes::readDocumentXml (source.data, source.size, element);
+        if (outcome != BoundedInput::XmlOutcome::ok)
             return m_owner->damaged();
 
-        // Unpacked bytes are freed once they are text: a document's bytes, its text, its elements and its tree are
-        // never all held at once.
-        auto text = latin1Text (bytes, length);
+        // Unpacked bytes are freed once they are elements: a document's bytes, its elements and its tree are never
+        // all held at once.
         auto rest = source;
         if (source.unpackedBytes != nullptr)
         {
@@ -200,40 +198,11 @@ public:
             rest.unpackedBytes = nullptr;
         }
 
-        std::unique_ptr<juce::XmlElement> element;
-        const auto outcome = BoundedInput::parseXml (text, element, DocumentBytes::documentLimits);
-        text = {};
-        if (outcome != BoundedInput::XmlOutcome::ok)
-            return m_owner->damaged();
-
         auto tree = DocumentBytes::treeFromXml (std::move (element));
         return m_owner->decodeDocument (tree, rest);
     }
 
 private:
-    /** Each byte as one character (bytes 80 to FF become U+0080 to U+00FF), built without a copy wider than UTF-8. */
-    static juce::String latin1Text (const char* bytes, size_t length)
-    {
-        const auto* unsignedBytes = reinterpret_cast<const juce::uint8*> (bytes);
-        if (std::all_of (unsignedBytes, unsignedBytes + length, [] (juce::uint8 b) { return b < 0x80; }))
-            return juce::String::fromUTF8 (bytes, (int) length);
-
-        std::string utf8;
-        utf8.reserve (length + length / 8);
-        for (size_t i = 0; i < length; ++i)
-        {
-            const auto b = unsignedBytes[i];
-            if (b < 0x80)
-                utf8 += (char) b;
-            else
-            {
-                utf8 += (char) (0xc0 | (b >> 6));
-                utf8 += (char) (0x80 | (b & 0x3f));
-            }
-        }
-        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
-    }
-
     PluginStateTransmitter* m_owner;
 };
 

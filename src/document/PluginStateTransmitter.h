@@ -72,7 +72,7 @@ public:
         ZipFile = 3
     };
 
-    static constexpr int maxNestingDepth = 8;
+    static constexpr int maxNestingDepth = DocumentBytes::maxPackingLevels;
     static constexpr juce::int64 maxInflatedSize = DocumentBytes::maxUnpackedSize;
     /** The longest preset name, in characters, that a document of this product carries. */
     static constexpr int defaultMaxNameLength = 32;

@@ -1,4 +1,6 @@
 #include "engine/AudioProcessor.h"
+
+#include "engine/KestrelonContext.h"
 #include "engine/OscilloscopeProcessor.h"
 
 #include "core/Event.h"
@@ -164,6 +166,7 @@ AudioProcessor::AudioProcessor (std::unique_ptr<ProductFactory> factory)
     m_flexers = provider.getService<Flexers> (ServiceDomain::shared);
     m_sharedObjects = provider.getService<SharedObjects> (ServiceDomain::shared);
     m_startupPreset = provider.getService<StartupPreset> (ServiceDomain::shared);
+    m_context = provider.findService<KestrelonContext> (ServiceDomain::shared);
     m_audioTrigger = provider.findService<AbstractAudioTriggerProcessor> (ServiceDomain::audio);
     m_oscilloscope = provider.findService<OscilloscopeProcessor> (ServiceDomain::audio);
     if (m_audioTrigger != nullptr)
@@ -306,6 +309,11 @@ void AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juc
 {
     m_processedSinceReset = true;
     AudioProcessorBase::processBlockBypassed (buffer, midi);
+}
+
+bool AudioProcessor::isPreparingFiles() const noexcept
+{
+    return m_context != nullptr && m_context->isPreparingFiles();
 }
 
 void AudioProcessor::sampleRateChanged (double)

@@ -20,6 +20,7 @@ class SpectrumProcessor;
 class DawParameterHandler;
 class Flexers;
 class FlexerProcessor;
+class KestrelonContext;
 class PluginState;
 class ProductFactory;
 class SharedObjects;
@@ -92,6 +93,7 @@ protected:
                                int offset,
                                int length) noexcept override;
     void latencyChanged() noexcept override;
+    bool isPreparingFiles() const noexcept override;
     void handleMidiInput (juce::MidiBuffer& midi, int numSamples) noexcept override;
     void
     processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset, int length) noexcept override;
@@ -160,6 +162,7 @@ private:
     /** Keeps linked bands' LFO settings equal in both trees; goes before the trees. */
     std::unique_ptr<BandLinking> m_bandLinking;
     StartupPreset* m_startupPreset = nullptr;
+    const KestrelonContext* m_context = nullptr;
     TimedEventList m_events;
     std::array<FlexerId, numFlexerIds> m_processingOrder{};
     int m_processingOrderSize = 0;

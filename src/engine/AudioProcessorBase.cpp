@@ -16,6 +16,7 @@
 #include "engine/BypassProcessor.h"
 #include "engine/DawParameterHandler.h"
 #include "engine/MasterVolume.h"
+#include "engine/RunningPlayHead.h"
 
 #include <cmath>
 #include <limits>
@@ -51,6 +52,13 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
         m_latencyReport = std::make_unique<LatencyReport> (*this);
     if (m_isAudioUnit)
         m_outputDelay = std::make_unique<SampleDelay> (this, SampleDelay::Ports{}, outputDelayCapacity);
+    // JUCE's player gives a play head only to a processor without one, and its play head never plays: the Standalone
+    // plays as a host whose transport runs from its start.
+    if (wrapperType == wrapperType_Standalone)
+    {
+        m_standaloneTransport = std::make_unique<RunningPlayHead>();
+        setPlayHead (m_standaloneTransport.get());
+    }
     m_cachedLayout = getBusesLayout();
 }
 
@@ -88,9 +96,13 @@ AudioProcessorBase::~AudioProcessorBase()
     // A job left behind by the last resort may stand inside JUCE's report of a parameter's value, which holds that
     // parameter's listener lock while the host's side runs: the parameters, their locks with them, are kept whole for
     // the rest of the process rather than destroyed under it (the job touches nothing of them once it is back).
+    // The listeners' walk it stands in goes on with what the relay keeps.
     if (m_tookDownBesideAJob)
+    {
         MessageThreadHold::keepForever (std::make_shared<juce::AudioProcessorParameterGroup> (
             std::move (const_cast<juce::AudioProcessorParameterGroup&> (getParameterTree()))));
+        m_listenerRelay.keepForAbandonedJob();
+    }
 }
 
 void AudioProcessorBase::postInit()
@@ -137,16 +149,12 @@ double AudioProcessorBase::getTailLengthSeconds() const
 
 void AudioProcessorBase::addListener (juce::AudioProcessorListener* listener)
 {
-    MessageThreadHold jobsAway;
-    jobsAway.holdForLifetime (HostCalls::giveUp, static_cast<const void*> (this));
-    juce::AudioProcessor::addListener (listener);
+    m_listenerRelay.add (listener);
 }
 
 void AudioProcessorBase::removeListener (juce::AudioProcessorListener* listener)
 {
-    MessageThreadHold jobsAway;
-    jobsAway.holdForLifetime (HostCalls::giveUp, static_cast<const void*> (this));
-    juce::AudioProcessor::removeListener (listener);
+    m_listenerRelay.remove (listener);
 }
 
 juce::AudioProcessorParameter* AudioProcessorBase::getBypassParameter() const
@@ -188,11 +196,12 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     drainAudioQueue();
     applyRequestedLatency();
     // The host reads the latency once its preparation returns, on its own thread: it is told here, inside the host's
-    // call, and a report the tick started before has ended first (it only passes the value on to JUCE's wrapper).
+    // call, once a report the tick started before has ended (it only passes the value on to JUCE's wrapper). Were it
+    // told first, a report that had claimed an older value could pass it on after this one.
     if (m_latencyReport != nullptr)
     {
-        reportProcessingLatency();
         m_latencyReport->waitForThreadToExit (-1);
+        reportProcessingLatency();
     }
     m_cachedLayout = getBusesLayout();
 }
@@ -320,6 +329,8 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // that calls the block function bare with preparation, reset and the timer's audio-side work.
     const juce::ScopedLock lock (getCallbackLock());
     const juce::ScopedNoDenormals noDenormals;
+    if (isNonRealtime())
+        waitForPreparedFiles();
     m_lastBlockTime = juce::Time::getMillisecondCounter();
 
     const int numSamples = buffer.getNumSamples();
@@ -410,6 +421,40 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     if (advancedForDevice)
         audioMath->rewind (numSamples);
+    if (m_standaloneTransport != nullptr && getPlayHead() == m_standaloneTransport.get())
+        m_standaloneTransport->advance (numSamples,
+                                        audioMath != nullptr ? audioMath->getSampleRate() : getSampleRate());
+}
+
+void AudioProcessorBase::waitForPreparedFiles()
+{
+    // The message thread prepares the files and hands a restore over: a block there cannot wait for either.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    const auto pending = [this]
+    {
+        {
+            const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
+            if (m_pendingRestore != nullptr)
+                return true;
+        }
+        return isPreparingFiles();
+    };
+    if (m_offlineWaitRanOut)
+    {
+        m_offlineWaitRanOut = pending();
+        return;
+    }
+    const auto start = juce::Time::getMillisecondCounter();
+    while (pending())
+    {
+        if (juce::Time::getMillisecondCounter() - start >= offlineFileWaitMs)
+        {
+            m_offlineWaitRanOut = true;
+            return;
+        }
+        juce::Thread::sleep (1);
+    }
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "core/MessageThreadHold.h"
 #include "core/MessageTimer.h"
 #include "core/Service.h"
+#include "engine/ProcessorListenerRelay.h"
 #include "dsp/AudioNode.h"
 #include "dsp/Port.h"
 
@@ -23,6 +24,7 @@ class BypassProcessor;
 class DawParameterHandler;
 class MasterVolume;
 class PluginStateTransmitter;
+class RunningPlayHead;
 class SampleDelay;
 
 /** The plug-in's juce::AudioProcessor, generic over the product: it owns the frame of every host call (the block
@@ -88,10 +90,10 @@ public:
     void reset() override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** JUCE's reports of values and gestures walk the listener list without its lock, and the plug-in's jobs on the
-        message thread report from there (a tick handing over a restore): a listener added or removed from another
-        thread (a wrapper's, as a host builds or frees an instance) keeps those jobs away meanwhile, as a construction
-        does. Any thread. */
+    /** The processor's listeners are the relay's (`ProcessorListenerRelay`): JUCE's reports walk their own list
+        without its lock, so a listener added or removed from another thread (a wrapper's, as a host builds or frees
+        an instance) while a report is under way (a tick handing over a restore) would change that list under the
+        walk. Any thread; a removal waits only for a call into that listener under way on another thread. */
     void addListener (juce::AudioProcessorListener* listener) override;
     void removeListener (juce::AudioProcessorListener* listener) override;
 
@@ -149,6 +151,10 @@ public:
         (the version text up to its first "."); a major version of "1" leaves the number out. */
     static juce::String makeDisplayName (const juce::String& productName, const juce::String& version);
 
+    /** The longest a block waits, rendering offline, for the files the state names to be prepared: well beyond the
+        preparation of the longest response, short of a host's patience with a block that never comes. */
+    static constexpr juce::uint32 offlineFileWaitMs = 30000;
+
     /** The references taken at start-up. */
     const BaseServiceReferences& getReferences() const noexcept { return m_references; }
     ProductFactoryBase& getProductFactory() const noexcept { return *m_productFactory; }
@@ -184,6 +190,9 @@ protected:
     virtual void afterChunks (juce::AudioBuffer<float>&, juce::MidiBuffer&) noexcept {}
     /** After an applied latency change, except the first. */
     virtual void latencyChanged() noexcept {}
+    /** Whether a file the state names is still being prepared on the message side or a worker: an offline render
+        waits for it before a block. Any thread. */
+    virtual bool isPreparingFiles() const noexcept { return false; }
 
     /** Copies a chunk of the main input (and of the sidechain, when it is enabled) into the input and sidechain
         ports; a missing sidechain becomes a constant 0. Audio thread. */
@@ -219,11 +228,22 @@ private:
     /** The state of a successful restore the message side has not handed over yet, or null. Any thread. */
     std::shared_ptr<AbstractDocumentState> getPendingRestoredState();
 
+    /** Rendering offline, waits (at most offlineFileWaitMs) for a restore left for the message side and for the
+        files being prepared, so that the block plays what the state names; never on the message thread, which does
+        that work. After a wait that ran out, the next blocks wait again only once nothing was pending. */
+    void waitForPreparedFiles();
+
     /** A host restore made on a host thread, loaded and checked there, waiting for the message side. */
     struct PendingRestore;
+    /** The only listener in JUCE's own list, from construction to destruction; the host's are its. Before the other
+        members, so that it outlives whatever reports as it goes. */
+    ProcessorListenerRelay m_listenerRelay{ *this };
     std::atomic<juce::uint32> m_lastBlockTime{ 0 };
     std::atomic<bool> m_resourcesReleased{ false };
     std::unique_ptr<MasterVolume> m_masterVolume;
+    /** In the Standalone, the transport of a host that plays from its start (JUCE's player never plays). */
+    std::unique_ptr<RunningPlayHead> m_standaloneTransport;
+    bool m_offlineWaitRanOut = false;
     std::unique_ptr<ProductFactoryBase> m_productFactory;
     BaseServiceReferences m_references;
     juce::AudioProcessorParameter* m_bypassParameter = nullptr;

@@ -183,6 +183,14 @@ const FactoryWaveProvider& KestrelonContext::getFactoryWaveProvider() const noex
     return *m_factoryWaves;
 }
 
+bool KestrelonContext::isPreparingFiles() const noexcept
+{
+    for (const auto* loader : m_impulseResponseLoaders)
+        if (loader->isLoading())
+            return true;
+    return false;
+}
+
 const juce::String& KestrelonContext::getNoiseError (int band) const noexcept
 {
     static const juce::String none;
@@ -275,12 +283,17 @@ void KestrelonContext::createNoiseFlexerFileStateListeners (const StateView& sta
 
 void KestrelonContext::noiseFileChanged (NoiseFlexerBandState& band, int bandIndex, StateUpdateContext context)
 {
-    // The editor's notice that the file lists were rebuilt changes no file.
-    if (context.getPhase() == 7)
-        return;
-
     const auto path = band.file.getValue();
     auto& error = m_noiseErrors[(size_t) bandIndex];
+
+    // The editor's notice that the file lists were rebuilt changes no file; but a file that gave nothing and is there
+    // again (moved back, copied in) plays now, as its menu shows it present.
+    if (context.getPhase() == 7)
+    {
+        if (error.isEmpty() || ! m_noiseFiles.resolveFile (path).existsAsFile())
+            return;
+        context = StateUpdateContext::make (StateUpdateContext::userEdit);
+    }
     error.clear();
 
     NoiseDefinitionPtr definition;
@@ -390,9 +403,12 @@ void KestrelonContext::createImpulseResponseLoaders (const StateView& state)
     if (reverb == nullptr || handler == nullptr)
         return;
 
+    // The bands' loaders decode a file once and prepare a response once for the same file and settings.
+    const auto preparations = std::make_shared<ImpulseResponsePreparations>();
     for (auto* band : bandsOf<ReverbFlexerBandState> (reverb))
     {
         ThreadedImpulseResponseLoader::Parameters parameters;
+        parameters.preparations = preparations;
         parameters.band = band;
         parameters.file = &band->impulseResponseFile;
         parameters.stretch = &band->stretchFactor;

@@ -119,6 +119,10 @@ public:
         return m_impulseResponseLoaders;
     }
 
+    /** True while a file the state names is still being prepared for the audio side (an impulse response on its
+        worker, or a request for one on its way). Any thread. */
+    bool isPreparingFiles() const noexcept;
+
     /** Why band `band`'s noise file gave no definition; empty when it gave one. Message thread. */
     const juce::String& getNoiseError (int band) const noexcept;
 

@@ -51,6 +51,23 @@ std::unique_ptr<juce::InputStream> openStream (const ImpulseResponseSource& sour
 }
 } // namespace
 
+std::shared_ptr<const ImpulseResponsePreparations::Decoded>
+ImpulseResponsePreparations::findDecoded (const juce::String& key)
+{
+    const std::lock_guard<std::mutex> lock (m_lock);
+    const auto found = m_decoded.find (key);
+    return found != m_decoded.end() ? found->second.lock() : nullptr;
+}
+
+void ImpulseResponsePreparations::keepDecoded (const juce::String& key, const std::shared_ptr<const Decoded>& decoded)
+{
+    const std::lock_guard<std::mutex> lock (m_lock);
+    for (auto entry = m_decoded.begin(); entry != m_decoded.end();)
+        entry = entry->second.expired() ? m_decoded.erase (entry) : std::next (entry);
+    m_decoded[key] = decoded;
+}
+
+//==============================================================================
 ThreadedImpulseResponseLoader::ThreadedImpulseResponseLoader (const ServiceProvider& services, Parameters parameters)
     : ServiceProviderCarrier (services)
     , m_parameters (std::move (parameters))
@@ -74,8 +91,17 @@ void ThreadedImpulseResponseLoader::init()
     m_settingsListener = makeMultiStateListener (
         [this] (StateUpdateContext context)
         {
-            if (context.getKind() != StateUpdateContext::forced)
-                requestLoad (context.getKind());
+            if (context.getKind() == StateUpdateContext::forced)
+                return;
+            // The editor's notice that the file lists were rebuilt: a file that gave nothing is read again, so that
+            // one that is back plays as its menu shows it present.
+            if (context.getPhase() == 7)
+            {
+                if (m_lastError.isEmpty())
+                    return;
+                ++m_rereads;
+            }
+            requestLoad (context.getKind());
         },
         *p.file,
         *p.stretch,
@@ -116,12 +142,16 @@ void ThreadedImpulseResponseLoader::sampleRateChanged (double)
         requestLoad (StateUpdateContext::userEdit);
         return;
     }
+    ++m_postedRequests;
     juce::MessageManager::callAsync (
         [this, alive = m_alive]
         {
             const MessageThreadHold::Job job;
-            if (*alive && ! m_stateGone)
+            if (! *alive)
+                return;
+            if (! m_stateGone)
                 requestLoad (StateUpdateContext::userEdit);
+            --m_postedRequests;
         });
 }
 
@@ -150,6 +180,7 @@ ThreadedImpulseResponseLoaderInput ThreadedImpulseResponseLoader::takeSnapshot (
     input.decay = p.decay->getValue();
     input.gated = p.gated->getValue();
     input.normalise = p.normalise->getValue();
+    input.reread = m_rereads;
     return input;
 }
 
@@ -159,21 +190,22 @@ void ThreadedImpulseResponseLoader::requestLoad (int kind)
         return;
 
     const auto snapshot = takeSnapshot (kind);
-    const auto store = [this, &snapshot]
+    // Without a worker nothing computes the request: nothing is counted as loading. With one, the request counts as
+    // loading before the worker can see it, so that no other thread finds the loader idle in between.
+    const bool counted = m_worker != nullptr;
+    const auto store = [this, &snapshot, counted]
     {
         if (m_pending.has_value() && *m_pending == snapshot)
             return false;
         m_pending = snapshot;
-        m_pendingSerial = m_requestedSerial + 1;
+        m_pendingSerial = m_requestedSerial.load() + 1;
+        if (counted)
+            m_requestedSerial = m_pendingSerial;
         return true;
     };
 
-    // Without a worker nothing computes the request: nothing is counted as loading.
-    if (m_worker != nullptr)
-    {
+    if (counted)
         m_worker->request (store);
-        m_requestedSerial = std::max (m_requestedSerial, m_pendingSerial);
-    }
     else
         store();
 }
@@ -205,7 +237,7 @@ void ThreadedImpulseResponseLoader::work()
                 {
                     const MessageThreadHold::Job job;
                     if (*alive)
-                        m_answeredSerial = std::max (m_answeredSerial, serial);
+                        m_answeredSerial = std::max (m_answeredSerial.load(), serial);
                 });
         return;
     }
@@ -222,8 +254,10 @@ void ThreadedImpulseResponseLoader::work()
         // Out of memory for this response: nothing plays, and the worker stays alive for the next request.
         output = { m_current->generation, m_current->kind, 0, nullptr, tooLongFileError };
         m_raw.setSize (0, 0);
+        m_decoded.reset();
         m_resampled.setSize (0, 0);
         m_work.setSize (0, 0);
+        m_cachedTargetRate = 0.0;
         m_previous.reset();
         m_current.reset();
     }
@@ -249,7 +283,7 @@ void ThreadedImpulseResponseLoader::work()
 
 void ThreadedImpulseResponseLoader::handleOutput (const ThreadedImpulseResponseLoaderOutput& output)
 {
-    m_answeredSerial = std::max (m_answeredSerial, output.serial);
+    m_answeredSerial = std::max (m_answeredSerial.load(), output.serial);
     if (m_stateGone || output.generation != m_generation.load())
         return;
 
@@ -261,7 +295,7 @@ void ThreadedImpulseResponseLoader::compute (ThreadedImpulseResponseLoaderOutput
                                              const ThreadedImpulseResponseLoaderInput& input,
                                              const std::optional<ThreadedImpulseResponseLoaderInput>& previous)
 {
-    if (previous.has_value() && previous->path == input.path)
+    if (previous.has_value() && previous->path == input.path && previous->reread == input.reread)
         prepare (output, input, previous->normalise != input.normalise || previous->stretch != input.stretch);
     else
         loadSource (output, input);
@@ -278,20 +312,31 @@ void ThreadedImpulseResponseLoader::loadSource (ThreadedImpulseResponseLoaderOut
     auto source = m_parameters.source ? m_parameters.source (input.path) : Source();
     m_readError.clear();
     m_isUserFile = false;
-    m_raw.setSize (0, 0);
+    m_decoded.reset();
 
     switch (source.kind)
     {
         case Source::downloaded:
         case Source::user:
+        {
             m_isUserFile = source.kind == Source::user;
-            if (! readFile (source, m_isUserFile, m_readError))
-                m_raw.setSize (0, 0);
+            // The same file, unchanged since it was read, is the same decoded sound.
+            const auto key = juce::String (source.kind) + ":" + source.file.getFullPathName() + ":"
+                             + juce::String (source.file.getLastModificationTime().toMilliseconds()) + ":"
+                             + juce::String (source.file.getSize());
+            decodeOnce (key, [&] { return readFile (source, m_isUserFile, m_readError); });
             break;
+        }
 
         case Source::ready:
-            if (source.reader == nullptr || ! readReader (*source.reader, false))
-                m_readError = unreadableFileError;
+            decodeOnce (juce::String (source.kind) + ":" + input.path,
+                        [&]
+                        {
+                            if (source.reader != nullptr && readReader (*source.reader, false))
+                                return true;
+                            m_readError = unreadableFileError;
+                            return false;
+                        });
             source.reader.reset();
             break;
 
@@ -300,6 +345,39 @@ void ThreadedImpulseResponseLoader::loadSource (ThreadedImpulseResponseLoaderOut
     }
 
     prepare (output, input, true);
+}
+
+template <typename Read>
+void ThreadedImpulseResponseLoader::decodeOnce (const juce::String& key, Read&& read)
+{
+    auto* preparations = m_parameters.preparations.get();
+    if (preparations != nullptr)
+        m_decoded = preparations->findDecoded (key);
+    if (m_decoded == nullptr)
+    {
+        m_raw.setSize (0, 0);
+        if (! read())
+        {
+            m_raw.setSize (0, 0);
+            return;
+        }
+        auto decoded = std::make_shared<ImpulseResponsePreparations::Decoded>();
+        decoded->sampleRate = m_fileSampleRate;
+        // A mono file plays the same on both sides.
+        if (m_raw.getNumChannels() == 1)
+        {
+            m_raw.setSize (2, m_raw.getNumSamples(), true);
+            m_raw.copyFrom (1, 0, m_raw, 0, 0, m_raw.getNumSamples());
+        }
+        std::swap (decoded->samples, m_raw);
+        m_raw.setSize (0, 0);
+        m_decoded = std::move (decoded);
+        if (preparations != nullptr)
+            preparations->keepDecoded (key, m_decoded);
+    }
+    m_readError.clear();
+    m_fileSampleRate = m_decoded->sampleRate;
+    m_cachedTargetRate = 0.0; // another file: what was resampled is not its own
 }
 
 bool ThreadedImpulseResponseLoader::readFile (const Source& source, bool isUserFile, juce::String& error)
@@ -429,19 +507,16 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
 {
     output = { input.generation, input.kind, 0, nullptr, m_readError };
 
-    m_workLength = m_raw.getNumSamples();
-    const bool empty = m_raw.getNumSamples() == 0 || m_raw.getNumChannels() == 0;
+    static const juce::AudioBuffer<float> nothing;
+    const auto& raw = m_decoded != nullptr ? m_decoded->samples : nothing;
+    m_workLength = raw.getNumSamples();
+    const bool empty = raw.getNumSamples() == 0 || raw.getNumChannels() == 0;
 
     if (! empty)
     {
-        // 2. Two channels: a mono file plays the same on both sides.
+        // 2. Two channels (the decoded file has them).
         if (isAbandoned (input))
             return;
-        if (m_raw.getNumChannels() == 1)
-        {
-            m_raw.setSize (2, m_raw.getNumSamples(), true);
-            m_raw.copyFrom (1, 0, m_raw, 0, 0, m_raw.getNumSamples());
-        }
 
         // 3. The rate the response is resampled to: stretching plays it faster or slower.
         if (isAbandoned (input))
@@ -454,7 +529,7 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
         {
             m_cachedTargetRate = target;
             double gain = 44100.0 / m_fileSampleRate;
-            const int rawLength = m_raw.getNumSamples();
+            const int rawLength = raw.getNumSamples();
 
             if (m_fileSampleRate != target)
             {
@@ -462,7 +537,7 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
                 const int outLength = (int) std::ceil (rawLength / ratio);
                 m_resampled.setSize (2, outLength);
                 for (int c = 0; c < 2; ++c)
-                    resampleLagrange (m_raw.getReadPointer (c),
+                    resampleLagrange (raw.getReadPointer (c),
                                       rawLength,
                                       m_resampled.getWritePointer (c),
                                       outLength,
@@ -471,7 +546,7 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
             }
             else
             {
-                m_resampled.makeCopyOf (m_raw);
+                m_resampled.makeCopyOf (raw);
             }
 
             if (std::abs (1.0 - gain) > 1e-4)
@@ -526,7 +601,7 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
     if (m_work.getNumChannels() == 0 || m_work.getNumSamples() == 0)
         return;
 
-    const int blockSize = blockSizeFor (m_raw.getNumSamples(), m_work.getNumSamples());
+    const int blockSize = blockSizeFor (raw.getNumSamples(), m_work.getNumSamples());
     const float peak = m_resampled.getMagnitude (0, m_resampled.getNumSamples());
     const float displayGain = peak > 0.0f ? 1.0f / peak : 1.0f;
 
@@ -537,6 +612,15 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
                                                                 displayGain,
                                                                 juce::jmin (m_workLength, m_work.getNumSamples()));
     output.error.clear();
+    // The response holds its own copy: the shaping copy goes, and so does a long file's resampled copy (made again
+    // from the decoded file when the settings change).
+    m_work.setSize (0, 0);
+    m_workLength = 0;
+    if (m_resampled.getNumSamples() > longResampledSamples)
+    {
+        m_resampled.setSize (0, 0);
+        m_cachedTargetRate = 0.0;
+    }
 }
 
 void ThreadedImpulseResponseLoader::applyStretchTone (float sampleRate, float stretch)

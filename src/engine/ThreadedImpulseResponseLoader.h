@@ -9,7 +9,10 @@
 #include "state/SimpleStateModel.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 class AudioMath;
 
@@ -28,6 +31,8 @@ struct ThreadedImpulseResponseLoaderInput
     float decay = 1.0f;
     bool gated = false;
     bool normalise = false;
+    /** Counts the times the file is to be read again although its path stayed (it came back after it failed). */
+    int reread = 0;
 
     bool operator== (const ThreadedImpulseResponseLoaderInput&) const = default;
 };
@@ -42,6 +47,26 @@ struct ThreadedImpulseResponseLoaderOutput
     int serial = 0;
     std::shared_ptr<const SegmentedImpulseResponseStereo> response;
     juce::String error;
+};
+
+/** What the loaders of one instance share on their worker: each file decoded once, held while a loader still uses it
+    (each band prepares its own response from it: a convolution takes its response's partitions). Any thread. */
+class ImpulseResponsePreparations
+{
+public:
+    /** A file's first two channels (a mono file in both), as read. */
+    struct Decoded
+    {
+        juce::AudioBuffer<float> samples;
+        double sampleRate = 44100.0;
+    };
+
+    std::shared_ptr<const Decoded> findDecoded (const juce::String& key);
+    void keepDecoded (const juce::String& key, const std::shared_ptr<const Decoded>& decoded);
+
+private:
+    std::mutex m_lock;
+    std::map<juce::String, std::weak_ptr<const Decoded>> m_decoded;
 };
 
 /** Prepares a Reverb band's impulse response away from the message and audio threads.
@@ -79,6 +104,8 @@ public:
         SimpleStateModel<bool>* normalise = nullptr;
         Target* target = nullptr;
         SourceFunction source;
+        /** Shared with the instance's other loaders; null: this loader decodes and prepares for itself. */
+        std::shared_ptr<ImpulseResponsePreparations> preparations;
     };
 
     /** Texts of the reasons a file gives no response. */
@@ -87,6 +114,8 @@ public:
 
     /** The longest response read, in samples per channel (about 12 minutes at 44.1 kHz). */
     static constexpr juce::int64 maxSamples = 1 << 25;
+    /** A resampled copy longer than this (about 22 s at 48 kHz) is not kept once its response is made. */
+    static constexpr int longResampledSamples = 1 << 20;
 
     /** Stores the parameters and finds "AudioMath" (shared domain). Message thread. */
     ThreadedImpulseResponseLoader (const ServiceProvider& services, Parameters parameters);
@@ -103,8 +132,13 @@ public:
     const juce::String& getLastError() const noexcept { return m_lastError; }
 
     /** True from a request the worker takes up until its result (or the finding that the result already published
-        answers it) is back on the message thread. Message thread. */
-    bool isLoading() const noexcept { return m_answeredSerial != m_requestedSerial; }
+        answers it) is back on the message thread, and while a new rate's request is on its way to the message thread.
+        Any thread. */
+    bool isLoading() const noexcept
+    {
+        return ! m_stateGone.load()
+               && (m_answeredSerial.load() != m_requestedSerial.load() || m_postedRequests.load() > 0);
+    }
 
     void sampleRateChanged (double sampleRate) override;
     void stateChanged (StateUpdateContext context, StateModel& model) override;
@@ -144,6 +178,9 @@ private:
     bool readFile (const Source& source, bool isUserFile, juce::String& error);
     /** Reads the whole file into the raw buffer (its first two channels); false when the reader cannot be read. */
     bool readReader (juce::AudioFormatReader& reader, bool isUserFile);
+    /** The decoded file kept under `key` by the shared preparations, or the one read by `read` (then kept there). */
+    template <typename Read>
+    void decodeOnce (const juce::String& key, Read&& read);
     void
     prepare (ThreadedImpulseResponseLoaderOutput& output, const ThreadedImpulseResponseLoaderInput& input, bool force);
     void applyStretchTone (float sampleRate, float stretch);
@@ -166,15 +203,20 @@ private:
     std::optional<ThreadedImpulseResponseLoaderInput> m_previous;
     bool m_isUserFile = false;
     double m_fileSampleRate = 44100.0;
+    /** The file the response is prepared from; m_raw is the buffer it is read into. */
+    std::shared_ptr<const ImpulseResponsePreparations::Decoded> m_decoded;
     double m_cachedTargetRate = 0.0;
     juce::String m_readError;
     juce::AudioBuffer<float> m_raw, m_resampled, m_work;
     int m_workLength = 0;
 
+    // Written on the message thread only; read by isLoading from any thread.
+    std::atomic<int> m_requestedSerial{ 0 };
+    std::atomic<int> m_answeredSerial{ 0 };
+    std::atomic<int> m_postedRequests{ 0 };
+    std::atomic<bool> m_stateGone{ false };
     // Message thread only.
-    int m_requestedSerial = 0;
-    int m_answeredSerial = 0;
-    bool m_stateGone = false;
+    int m_rereads = 0;
     juce::String m_lastError;
     std::unique_ptr<StateModel::Broadcaster::Listener> m_settingsListener;
 };

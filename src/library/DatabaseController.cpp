@@ -5,14 +5,18 @@
 
 namespace DatabaseControllerDetail
 {
-/** The JSON object that describes an edit (its note). */
+/** The JSON object that describes an edit (its note), with the time the user made it. */
 juce::var note (std::initializer_list<std::pair<const char*, juce::var>> properties)
 {
     auto* object = new juce::DynamicObject();
     for (const auto& [name, value] : properties)
         object->setProperty (name, value);
+    object->setProperty ("time", juce::Time::currentTimeMillis());
     return juce::var (object);
 }
+
+/** The table of the times of the rows' last local edits: (table name, row key) to milliseconds since 1970. */
+const juce::String editTimes{ "edit_times" };
 } // namespace DatabaseControllerDetail
 
 DatabaseController::DatabaseController (Database& database)
@@ -108,29 +112,103 @@ std::optional<LibraryWriteQueue::Work> DatabaseController::workFor (const juce::
     const auto edit = note.getProperty ("edit", {}).toString();
     const auto hash = note.getProperty ("hash", {}).toString();
     const auto value = note.getProperty ("value", {});
+    // When the user made the edit; a note of a build that kept no time counts as made now.
+    const auto noted = note.getProperty ("time", {});
+    const auto time = noted.isInt64() || noted.isInt() || noted.isDouble() ? static_cast<juce::int64> (noted) : 0;
+    const auto presets = m_presets.getTableName();
+    // An edit made before the row's last edit (another instance renamed it later) is dropped: it would undo the later
+    // one. Otherwise the edit is made and its time becomes the row's.
+    const auto whenNewer =
+        [this, time] (const juce::String& table, const juce::String& key, std::function<void()> write)
+    {
+        return [this, time, table, key, write = std::move (write)]
+        {
+            if (time != 0 && lastEditTime (table, key) > time)
+                return;
+            write();
+            recordEditTime (table, key, time != 0 ? time : juce::Time::currentTimeMillis());
+        };
+    };
     if (edit == "name" && value.isString())
-        return [this, hash, name = value.toString()]
-        {
-            if (const auto current = ownPresetName (hash); current && *current != name)
-                writePresetColumn (&Preset::name, hash, name);
-        };
+        return whenNewer (presets,
+                          hash,
+                          [this, hash, name = value.toString()]
+                          {
+                              if (const auto current = ownPresetName (hash); current && *current != name)
+                                  writePresetColumn (&Preset::name, hash, name);
+                          });
     if (edit == "liked" && value.isBool())
-        return [this, hash, liked = static_cast<bool> (value)] { writePresetColumn (&Preset::liked, hash, liked); };
+        return whenNewer (presets,
+                          hash,
+                          [this, hash, liked = static_cast<bool> (value)]
+                          {
+                              // A row deleted meanwhile has nothing to mark: nothing is queued for it.
+                              if (presetExists (hash))
+                                  writePresetColumn (&Preset::liked, hash, liked);
+                          });
     if (edit == "delete")
-        return [this, hash]
-        {
-            if (ownPresetName (hash))
-                writeDeletion (hash);
-        };
+        return whenNewer (presets,
+                          hash,
+                          [this, hash]
+                          {
+                              if (ownPresetName (hash))
+                                  writeDeletion (hash);
+                          });
     if (edit == "pack")
     {
         PackInfo pack;
         pack.name = note.getProperty ("name", {}).toString();
         pack.teaser = note.getProperty ("teaser", {}).toString();
         pack.image_hash = note.getProperty ("image_hash", {}).toString();
-        return [this, pack] { writePackProfile (pack); };
+        return whenNewer (m_packs.getTableName(), pack.name, [this, pack] { writePackProfile (pack); });
     }
     return std::nullopt;
+}
+
+juce::int64 DatabaseController::lastEditTime (const juce::String& table, const juce::String& key)
+{
+    juce::String text;
+    DatabaseSingleValueCollector<juce::String> collector (text,
+                                                          DefaultDatabaseStringConverter<juce::String>::instance());
+    const auto& converter = DefaultDatabaseStringConverter<juce::String>::instance();
+    const auto status = m_database.executeRaw ("SELECT time FROM " + DatabaseControllerDetail::editTimes
+                                                   + " WHERE table_name = " + converter.toSqlLiteral (table)
+                                                   + " AND row_key = " + converter.toSqlLiteral (key) + ";",
+                                               &collector);
+    // A library that has not had the table yet has no edit times.
+    if (! status.succeeded() && ! status.message.startsWith ("no such table"))
+        throw DatabaseException (status.code, status.message);
+    return text.getLargeIntValue();
+}
+
+void DatabaseController::recordEditTime (const juce::String& table, const juce::String& key, juce::int64 time)
+{
+    const auto& converter = DefaultDatabaseStringConverter<juce::String>::instance();
+    m_metaView.execute (getEditTimesSchema());
+    m_metaView.execute ("INSERT OR REPLACE INTO " + DatabaseControllerDetail::editTimes
+                        + "(table_name,row_key,time) VALUES(" + converter.toSqlLiteral (table) + ","
+                        + converter.toSqlLiteral (key) + "," + juce::String (time) + ");");
+}
+
+const juce::String& DatabaseController::getEditTimesSchema()
+{
+    static const juce::String sql =
+        "CREATE TABLE IF NOT EXISTS " + DatabaseControllerDetail::editTimes
+        + "(table_name TEXT, row_key TEXT, time INTEGER, PRIMARY KEY (table_name, row_key)) WITHOUT ROWID;";
+    return sql;
+}
+
+bool DatabaseController::presetExists (const juce::String& hash)
+{
+    int rows = 0;
+    DatabaseSingleValueCollector<int> count (rows, DefaultDatabaseStringConverter<int>::instance());
+    const auto& key = *TableDescriptor<Preset, juce::String>::instance().getKeyColumn();
+    const auto status = m_database.executeRaw ("SELECT COUNT(*) FROM " + m_presets.getTableName() + " WHERE "
+                                                   + key.getName() + "=" + key.getConverter().toSqlLiteral (hash) + ";",
+                                               &count);
+    if (! status.succeeded())
+        throw DatabaseException (status.code, status.message);
+    return rows > 0;
 }
 
 void DatabaseController::writePackProfile (const PackInfo& pack)

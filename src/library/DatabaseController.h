@@ -48,6 +48,11 @@ public:
         that a sync keeps it. Kept until it lands however long the library is held elsewhere. */
     Outcome setPackProfile (const PackInfo& pack, Done done = {});
 
+    /** The statement that makes the table of the times of the rows' last local edits ("edit_times": "table_name",
+        "row_key", "time" in milliseconds since 1970) unless it is there: a note of an edit older than its row's last
+        edit is dropped. */
+    static const juce::String& getEditTimesSchema();
+
     /** Makes again, in their order, the edits that a former close kept as notes (the library was held elsewhere);
         each lands when the library lets it, and `landed` is told of each that was written. Message thread. */
     void landNotes (const std::function<void()>& landed);
@@ -63,6 +68,12 @@ private:
     template <typename T>
     void writePresetColumn (T Preset::*member, const juce::String& hash, const T& value);
     void writeDeletion (const juce::String& hash);
+    /** When the row was last edited here or by another instance (0: never). Inside a transaction; throws on
+        failure. */
+    juce::int64 lastEditTime (const juce::String& table, const juce::String& key);
+    void recordEditTime (const juce::String& table, const juce::String& key, juce::int64 time);
+    /** Whether the preset `hash` has a row. Inside a transaction; throws on failure. */
+    bool presetExists (const juce::String& hash);
     /** The name of the user's own preset `hash`, or nothing. Inside a transaction; throws on failure. */
     std::optional<juce::String> ownPresetName (const juce::String& hash);
 

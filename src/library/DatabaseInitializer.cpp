@@ -3,6 +3,8 @@
 #include "core/BoundedInput.h"
 #include "core/EventFactory.h"
 #include "core/Preferences.h"
+#include "library/DatabaseController.h"
+#include "library/LibraryDataFiles.h"
 #include "library/LibraryFolderLock.h"
 #include "library/database/DatabaseTableView.h"
 #include "library/database/LibraryTables.h"
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,25 +45,142 @@ struct SilentDatabase : Database
     }
 };
 
+/** Collects each row as its cells. */
+struct RowCollector : DatabaseResultCollector
+{
+    void reset() override { rows.clear(); }
+    void addRow (int columnCount, char** values, char**) override
+    {
+        auto& row = rows.emplace_back();
+        for (int i = 0; i < columnCount; ++i)
+            row.add (readCell (columnCount, values, i));
+    }
+    std::vector<juce::StringArray> rows;
+};
+
 /** The rows of `sql`, each as its cells; nothing on failure. */
 std::vector<juce::StringArray> readRows (Database& database, const juce::String& sql, DatabaseStatus* status = nullptr)
 {
-    struct Collector : DatabaseResultCollector
-    {
-        void reset() override { rows.clear(); }
-        void addRow (int columnCount, char** values, char**) override
-        {
-            auto& row = rows.emplace_back();
-            for (int i = 0; i < columnCount; ++i)
-                row.add (readCell (columnCount, values, i));
-        }
-        std::vector<juce::StringArray> rows;
-    } collector;
+    RowCollector collector;
     DatabaseView view (database, false);
     const auto result = database.executeWithRetry (view, sql, &collector);
     if (status != nullptr)
         *status = result;
     return result.succeeded() ? std::move (collector.rows) : std::vector<juce::StringArray>{};
+}
+
+/** The rows of `sql` that were delivered before the statement ended, whether it ended well or not (a damaged page
+    ends a scan part way). */
+std::vector<juce::StringArray> readReadableRows (Database& database, const juce::String& sql)
+{
+    RowCollector collector;
+    database.executeRaw (sql, &collector);
+    return std::move (collector.rows);
+}
+
+/** The rows of `columns` of `table` that can be read, from the first row on and from the last row back, each once
+    (by rowid): what lies before and after a damaged page. */
+std::vector<juce::StringArray>
+readFromBothEnds (Database& database, const juce::String& table, const juce::String& columns, const juce::String& where)
+{
+    const auto select = "SELECT rowid," + columns + " FROM " + table + where + " ORDER BY rowid";
+    auto rows = readReadableRows (database, select + ";");
+    std::set<juce::String> seen;
+    for (const auto& row : rows)
+        seen.insert (row[0]);
+    for (auto& row : readReadableRows (database, select + " DESC;"))
+        if (seen.insert (row[0]).second)
+            rows.push_back (std::move (row));
+    for (auto& row : rows)
+        row.remove (0);
+    return rows;
+}
+
+/** The columns the table `table` of `database` has (none when it cannot be read). */
+std::set<juce::String> columnsOf (Database& database, const juce::String& table)
+{
+    std::set<juce::String> columns;
+    for (const auto& row : readRows (database, "SELECT name FROM pragma_table_info('" + table + "');"))
+        columns.insert (row[0]);
+    return columns;
+}
+
+/** The names of the schema's entries of `type` ("table", "index"); `status` receives the read's outcome. */
+std::set<juce::String> schemaNames (Database& database, const juce::String& type, DatabaseStatus& status)
+{
+    std::set<juce::String> names;
+    for (const auto& row : readRows (database, "SELECT name FROM sqlite_master WHERE type = '" + type + "';", &status))
+        names.insert (row[0]);
+    return names;
+}
+
+/** Whether the schema holds what the product reads: its tables (the sound-file list in its current or its older
+    layout) with every column; and whether every cell
+   is of a type a build writes (text, a number or null; a preset's hash never null). `status` receives a failed read's
+   outcome. */
+bool hasProductSchema (Database& database, DatabaseStatus& status)
+{
+    const auto tables = schemaNames (database, "table", status);
+    if (! status.succeeded())
+        return false;
+    const TableDescriptorBase* described[] = { &TableDescriptor<Preset, juce::String>::instance(),
+                                               &TableDescriptor<PackInfo, juce::String>::instance(),
+                                               &TableDescriptor<PresetPackPosition, juce::String>::instance(),
+                                               &TableDescriptor<LibraryCommand, juce::String>::instance(),
+                                               &TableDescriptor<DownloadableFile, juce::String>::instance() };
+    const bool olderSoundList =
+        tables.count (LibraryTableNames::files()) == 0 && tables.count (LibraryTableNames::filesOld()) != 0;
+    std::vector<std::pair<juce::String, std::vector<juce::String>>> wanted;
+    for (const auto* table : described)
+    {
+        if (olderSoundList && table->getTableName() == LibraryTableNames::files())
+        {
+            wanted.push_back ({ LibraryTableNames::filesOld(), { "path", "downloaded" } });
+            continue;
+        }
+        auto& entry = wanted.emplace_back (table->getTableName(), std::vector<juce::String>{});
+        for (const auto* column : table->getColumns())
+            entry.second.push_back (column->getName());
+    }
+    for (const auto& [table, columns] : wanted)
+    {
+        if (tables.count (table) == 0)
+            return false;
+        const auto present = columnsOf (database, table);
+        for (const auto& column : columns)
+            if (present.count (column) == 0)
+                return false;
+        // No build writes a blob: one is a damaged or foreign cell.
+        juce::StringArray blobs;
+        for (const auto& column : columns)
+            blobs.add ("typeof(\"" + column + "\") = 'blob'");
+        if (table == LibraryTableNames::presets())
+            blobs.add ("hash IS NULL");
+        const auto found = readRows (database,
+                                     "SELECT 1 FROM " + table + " WHERE " + blobs.joinIntoString (" OR ") + " LIMIT 1;",
+                                     &status);
+        if (! status.succeeded() || ! found.empty())
+            return false;
+    }
+    // A missing index loses nothing: the start makes every index the browser's joins use (libraries of builds before
+    // the join indexes have none), so only the tables, columns and cells decide.
+    return true;
+}
+
+/** Runs each statement once per row of its rows (values bound as text), all in one immediate transaction; false when
+    that failed (reported). */
+bool writeBound (Database& database,
+                 const std::vector<std::pair<juce::String, std::vector<juce::StringArray>>>& statements)
+{
+    DatabaseMetaView meta (database);
+    return ! meta.immediateTransaction (
+                     [&]
+                     {
+                         for (const auto& [sql, rows] : statements)
+                             if (const auto status = database.executeBound (sql, rows); ! status.succeeded())
+                                 throw DatabaseException (status.code, status.message);
+                     })
+                 .isError();
 }
 
 /** The files SQLite keeps beside a database: a former database's would be applied to a new one of that name. */
@@ -137,7 +257,7 @@ bool renameOver (const juce::File& from, const juce::File& to)
 }
 } // namespace DatabaseInitializerDetail
 
-DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& file, bool shortWaits)
+DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& file, bool shortWaits, bool thorough)
 {
     using namespace DatabaseInitializerDetail;
     if (! file.exists())
@@ -151,16 +271,111 @@ DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& f
     std::optional<Database::ShortWaits> scope;
     if (shortWaits)
         scope.emplace (probe);
+    const auto judge = [] (const DatabaseStatus& failed)
+    {
+        if (failed.isBusy())
+            return FileState::busy;
+        // Not an SQLite file (SQLITE_NOTADB), a damaged one (SQLITE_CORRUPT), or a database of something else.
+        const auto primary = failed.code & 0xff;
+        if (primary == 26 || primary == 11 || failed.message.startsWith ("no such table")
+            || failed.message.startsWith ("no such column"))
+            return FileState::foreign;
+        return FileState::unreadable;
+    };
     DatabaseStatus status;
     const auto rows = readRows (probe, "SELECT 1 FROM " + LibraryTableNames::presets() + " LIMIT 1;", &status);
-    if (status.succeeded())
-        return rows.empty() ? FileState::emptyLibrary : FileState::library;
-    if (status.isBusy())
-        return FileState::busy;
-    // Not an SQLite file (SQLITE_NOTADB), a damaged one (SQLITE_CORRUPT), or a database of something else.
-    if (status.code == 26 || status.code == 11 || status.message.startsWith ("no such table"))
+    if (! status.succeeded())
+        return judge (status);
+
+    // SQLite's own check of every page: damage anywhere (a page of zeros in a table or an index, a half-copied file)
+    // is found here, not by some later statement of the browser at every start.
+    const auto verdict = readRows (probe, thorough ? "PRAGMA integrity_check(1);" : "PRAGMA quick_check(1);", &status);
+    if (! status.succeeded())
+        return judge (status);
+    if (verdict.size() != 1 || verdict[0][0] != "ok")
         return FileState::foreign;
-    return FileState::unreadable;
+    if (! hasProductSchema (probe, status))
+        return status.succeeded() ? FileState::foreign : judge (status);
+    return rows.empty() ? FileState::emptyLibrary : FileState::library;
+}
+
+juce::File DatabaseInitializer::getDamageMarker (const juce::File& folder)
+{
+    return folder.getChildFile (".damaged");
+}
+
+DatabaseInitializer::CarriedPresets DatabaseInitializer::carryOwnPresets (const juce::File& kept, Database& database)
+{
+    using namespace DatabaseInitializerDetail;
+    const auto folder = kept.getParentDirectory();
+    CarriedPresets result;
+    std::vector<juce::StringArray> presets, positions, packs;
+    {
+        SilentDatabase old (kept);
+        // Whatever columns the kept file still has; a missing one takes the value a new row has.
+        const auto columns = columnsOf (old, LibraryTableNames::presets());
+        if (columns.count ("hash") == 0 || columns.count ("author") == 0)
+            return result;
+        const auto column = [&columns] (const char* name, const char* otherwise)
+        { return columns.count (name) != 0 ? juce::String (name) : juce::String (otherwise); };
+        const auto read = readFromBothEnds (old,
+                                            LibraryTableNames::presets(),
+                                            "hash," + column ("name", "''") + "," + column ("liked", "'0'") + ","
+                                                + column ("version", "74") + "," + column ("custom", "''"),
+                                            " WHERE author = ''");
+        std::set<juce::String> hashes;
+        for (const auto& row : read)
+        {
+            if (! hashes.insert (row[0]).second)
+                continue;
+            if (LibraryDataFiles::isContentHash (row[0]) && presetDataFilePath (folder, row[0]).existsAsFile())
+                presets.push_back (row);
+            else
+                ++result.left;
+        }
+        if (presets.empty())
+            return result;
+        std::set<juce::String> carried;
+        for (const auto& row : presets)
+            carried.insert (row[0]);
+        std::set<juce::String> packNames;
+        for (auto& row : readFromBothEnds (old, LibraryTableNames::packPositions(), "preset,pack,position", {}))
+            if (carried.count (row[0]) != 0)
+            {
+                packNames.insert (row[1]);
+                positions.push_back (std::move (row));
+            }
+        for (auto& row : readFromBothEnds (old, LibraryTableNames::packs(), "name,teaser,image_hash", {}))
+            if (packNames.erase (row[0]) != 0)
+                packs.push_back (std::move (row));
+    }
+    // Each row is written unless the new library has it already; the test's keys come again at the end.
+    const auto withKeys = [] (std::vector<juce::StringArray> rows, std::initializer_list<int> keys)
+    {
+        for (auto& row : rows)
+            for (const auto key : keys)
+                row.add (row[key]);
+        return rows;
+    };
+    const bool written = writeBound (
+        database,
+        { { "INSERT INTO " + LibraryTableNames::presets()
+                + "(hash,name,author,liked,version,custom) SELECT ?1,?2,'',?3,?4,?5 WHERE NOT EXISTS (SELECT 1 FROM "
+                + LibraryTableNames::presets() + " WHERE hash = ?6);",
+            withKeys (presets, { 0 }) },
+          { "INSERT INTO " + LibraryTableNames::packPositions()
+                + "(preset,pack,position) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
+                + LibraryTableNames::packPositions() + " WHERE preset = ?4 AND pack = ?5);",
+            withKeys (positions, { 0, 1 }) },
+          { "INSERT INTO " + LibraryTableNames::packs()
+                + "(name,teaser,image_hash) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
+                + LibraryTableNames::packs() + " WHERE name = ?4);",
+            withKeys (packs, { 0 }) } });
+    if (! written)
+        result.left += static_cast<int> (presets.size());
+    else
+        result.carried = static_cast<int> (presets.size());
+    return result;
 }
 
 bool DatabaseInitializer::isMissingOrEmpty (const juce::File& file)
@@ -278,28 +493,15 @@ bool DatabaseInitializer::carryOver (const juce::File& kept, Database& database)
     for (auto& mark : marks)
         mark.addArray (juce::StringArray (mark)); // kind, path for the update; kind, path again for the insert test
     const auto& files = LibraryTableNames::files();
-    DatabaseMetaView meta (database);
-    const auto result = meta.immediateTransaction (
-        [&]
-        {
-            const auto check = [] (const DatabaseStatus& status)
-            {
-                if (! status.succeeded())
-                    throw DatabaseException (status.code, status.message);
-            };
-            check (database.executeBound ("INSERT INTO " + LibraryTableNames::queue()
-                                              + "(command,table_name,row_key,row_subkey,column,value,state) "
-                                                "VALUES(?,?,?,?,?,?,?);",
-                                          commands));
-            check (database.executeBound ("UPDATE " + files + " SET downloaded = 1 WHERE kind = ?1 AND path = ?2;",
-                                          marks));
-            check (database.executeBound ("INSERT INTO " + files
-                                              + "(kind,path,downloaded) SELECT ?1, ?2, 1 WHERE NOT "
-                                                "EXISTS (SELECT 1 FROM "
-                                              + files + " WHERE kind = ?3 AND path = ?4);",
-                                          marks));
-        });
-    return ! result.isError();
+    return writeBound (
+        database,
+        { { "INSERT INTO " + LibraryTableNames::queue()
+                + "(command,table_name,row_key,row_subkey,column,value,state) VALUES(?,?,?,?,?,?,?);",
+            commands },
+          { "UPDATE " + files + " SET downloaded = 1 WHERE kind = ?1 AND path = ?2;", marks },
+          { "INSERT INTO " + files + "(kind,path,downloaded) SELECT ?1, ?2, 1 WHERE NOT EXISTS (SELECT 1 FROM " + files
+                + " WHERE kind = ?3 AND path = ?4);",
+            marks } });
 }
 
 void DatabaseInitializer::createSchema (Database& database, bool listIndexes)
@@ -328,6 +530,8 @@ void DatabaseInitializer::createSchema (Database& database, bool listIndexes)
             // order. The index of the former order by bytes serves nothing any more.
             if (listIndexes)
             {
+                // When each row was last edited: an edit kept over a close that is older than a later one is dropped.
+                meta.execute (DatabaseController::getEditTimesSchema());
                 meta.execute ("CREATE INDEX IF NOT EXISTS presets_name_nocase ON presets(name COLLATE NOCASE, hash);");
                 if (! DatabaseInitializerDetail::readRows (
                           database,
@@ -356,6 +560,14 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services,
     m_database =
         std::make_unique<Database> (file.getFullPathName(), DatabaseInitializerDetail::errorReporter (m_events), true);
     m_database->useWriteAheadLog();
+    if (file != juce::File())
+        // Remembered beside the library: the next start checks the whole file and repairs it.
+        m_database->setDamageCallback (
+            [marker = getDamageMarker (file.getParentDirectory())]
+            {
+                if (! marker.existsAsFile())
+                    marker.replaceWithText ("damaged\n");
+            });
 
     if (file == juce::File())
     {
@@ -416,19 +628,24 @@ bool DatabaseInitializer::trySetUp()
     // What a start killed while unpacking left behind.
     for (const auto& stray : folder.findChildFiles (juce::File::findDirectories, false, getUnpackFolderPrefix() + "*"))
         stray.deleteRecursively();
+    LibraryDataFiles::sweepTemporaries (folder);
     removeForeignJournalNodes (m_file);
 
-    const auto state = inspect (m_file, ! m_mayWait);
+    // A damage the last instances met while they ran: the whole file is checked, each index against its table.
+    const auto marker = getDamageMarker (folder);
+    const auto state = inspect (m_file, ! m_mayWait, marker.existsAsFile());
     if (state == FileState::busy && ! m_mayWait)
         return false;
     if (m_kept == juce::File() && (state == FileState::emptyLibrary || state == FileState::foreign))
     {
         // Whatever is there may be somebody's: it is kept, never overwritten.
         m_kept = keepAside (m_file);
-        m_emptied = state == FileState::emptyLibrary;
         if (m_kept != juce::File())
-            recordNotice (folder, m_kept);
+            recordNotice (folder, m_kept, {});
     }
+    // Judged: whole, or kept aside.
+    if (state != FileState::busy && state != FileState::unreadable)
+        marker.deleteFile();
     if (state == FileState::missing || state == FileState::emptyLibrary || state == FileState::foreign)
     {
         m_newLibrary = m_newLibrary || state == FileState::missing || m_kept != juce::File();
@@ -487,13 +704,6 @@ bool DatabaseInitializer::finishSetUp (Database& database)
             return false;
         m_upgradeDone = true;
     }
-    if (m_emptied && ! m_carried)
-    {
-        if (! carryOver (m_kept, database) && ! ranWhole())
-            return false;
-        m_carried = true;
-    }
-
     DatabaseMetaView meta (database);
     if (m_newLibrary && ! m_likesCleared)
     {
@@ -505,6 +715,17 @@ bool DatabaseInitializer::finishSetUp (Database& database)
         if (! ranWhole())
             return false;
         m_likesCleared = true;
+    }
+    // What the kept file still holds of the user's: after the likes were cleared, so that the own presets keep theirs.
+    if (m_kept != juce::File() && ! m_carried)
+    {
+        if (! carryOver (m_kept, database) && ! ranWhole())
+            return false;
+        m_carriedPresets = carryOwnPresets (m_kept, database);
+        if (! ranWhole())
+            return false;
+        recordNotice (m_file.getParentDirectory(), m_kept, m_carriedPresets);
+        m_carried = true;
     }
     // Compacting only saves room: a library held elsewhere is used as it is.
     if (m_newLibrary || m_changed)
@@ -526,11 +747,32 @@ juce::StringArray DatabaseInitializer::readNoticeNames (const juce::File& folder
     return lines;
 }
 
-void DatabaseInitializer::recordNotice (const juce::File& folder, const juce::File& kept)
+void DatabaseInitializer::recordNotice (const juce::File& folder, const juce::File& kept, const CarriedPresets& carried)
 {
     auto lines = readNoticeNames (folder);
-    lines.addIfNotAlreadyThere (kept.getFileName());
+    auto line = kept.getFileName();
+    if (carried.carried > 0 || carried.left > 0)
+        line << "\t" << carried.carried << "\t" << carried.left;
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i].upToFirstOccurrenceOf ("\t", false, false) == kept.getFileName())
+            lines.remove (i);
+    lines.add (line);
     getNoticeFile (folder).replaceWithText (lines.joinIntoString ("\n") + "\n");
+}
+
+juce::String DatabaseInitializer::noticeText (const juce::File& folder, const juce::String& line)
+{
+    using namespace DatabaseInitializerDetail;
+    auto fields = juce::StringArray::fromTokens (line, "\t", {});
+    const auto file = folder.getChildFile (fields[0]).getFullPathName();
+    const auto carried = fields[1].getIntValue();
+    const auto left = fields[2].getIntValue();
+    if (left > 0)
+        return userText (texts().libraryKeptAsidePartlyCarried,
+                         { { "file", file }, { "carried", juce::String (carried) }, { "left", juce::String (left) } });
+    if (carried > 0)
+        return userText (texts().libraryKeptAsideCarried, { { "file", file }, { "carried", juce::String (carried) } });
+    return userText (texts().libraryKeptAside, { { "file", file } });
 }
 
 juce::StringArray DatabaseInitializer::pendingNotices (const juce::File& folder)
@@ -539,8 +781,9 @@ juce::StringArray DatabaseInitializer::pendingNotices (const juce::File& folder)
     // Names of files beside the library, nothing else.
     juce::StringArray files;
     for (const auto& line : lines)
-        if (! line.containsAnyOf ("/\\") && line != ".." && line != ".")
-            files.add (folder.getChildFile (line).getFullPathName());
+        if (const auto name = line.upToFirstOccurrenceOf ("\t", false, false);
+            ! name.containsAnyOf ("/\\") && name != ".." && name != ".")
+            files.add (folder.getChildFile (name).getFullPathName());
     return files;
 }
 
@@ -549,13 +792,9 @@ void DatabaseInitializer::postNotices (const juce::File& folder)
     if (m_events == nullptr)
         return;
     const auto kept = pendingNotices (folder);
-    if (kept.isEmpty())
-        return;
-    for (const auto& path : kept)
-        m_events->post (
-            StringEvent (EventIds::errorText,
-                         DatabaseInitializerDetail::userText (texts().libraryKeptAside, { { "file", path } })),
-            nullptr);
+    for (const auto& line : readNoticeNames (folder))
+        if (kept.contains (folder.getChildFile (line.upToFirstOccurrenceOf ("\t", false, false)).getFullPathName()))
+            m_events->post (StringEvent (EventIds::errorText, noticeText (folder, line)), nullptr);
 }
 
 void DatabaseInitializer::noticeSeen (const juce::String& text)
@@ -566,9 +805,7 @@ void DatabaseInitializer::noticeSeen (const juce::String& text)
     auto lines = readNoticeNames (folder);
     const auto before = lines.size();
     for (int i = lines.size(); --i >= 0;)
-        if (DatabaseInitializerDetail::userText (texts().libraryKeptAside,
-                                                 { { "file", folder.getChildFile (lines[i]).getFullPathName() } })
-            == text)
+        if (noticeText (folder, lines[i]) == text)
             lines.remove (i);
     if (lines.size() == before)
         return;

@@ -15,12 +15,16 @@ class EventFactory;
 
     A missing library is new: the factory library ("presets.zip") is unpacked into a hidden folder beside it and moved
     into place, the database last, so that a start killed at any point leaves either no library (the next start
-    unpacks again) or a whole one. A file that is not a library (another database, no SQLite file, zero length) or a
-    library without a preset (the empty tables older builds created, or one emptied) is never overwritten: it is kept
-    aside under a time-stamped name, the user is told, and the factory library takes its place; an emptied library's
-    queued edits and downloaded marks are carried over. Then missing tables and the indexes of the browser's joins are
-    created, the upgrade function runs once, a new library gets its likes cleared and the download dialog preference
-    reset, and a new or upgraded file is compacted. All of this happens while holding the data folder
+    unpacks again) or a whole one. A file that is not a library (another database, no SQLite file, zero length, a
+    file SQLite's own check finds damaged, one without the tables, columns or indexes the product reads, cells of a
+    type no build writes) or a library without a preset (the empty tables older builds created, or one emptied) is
+    never overwritten: it is kept aside under a time-stamped name, the user is told, and the factory library takes
+    its place; what can be read of the kept file's queued edits, downloaded marks and the user's own presets (whose
+    data files are there, with their likes and pack places) is carried over, and the notice says how many own
+    presets came along. A damage the instance's connection meets while it runs is remembered beside the library, and
+    the next start checks the whole file with SQLite's full check. Then missing tables and the indexes of the browser's
+   joins are created, the upgrade function runs once, a new library gets its likes cleared and the download dialog
+   preference reset, and a new or upgraded file is compacted. All of this happens while holding the data folder
     (`LibraryFolderLock`), so that instances starting at once take turns, and on a connection of its own: the
     instance's database stays closed (its statements wait as for a lock) until the library is ready.
 
@@ -89,8 +93,27 @@ public:
         /** Held by another connection that keeps readers out. */
         busy,
     };
-    /** `shortWaits`: look once, waiting at most 50 ms for another connection's lock. */
-    static FileState inspect (const juce::File& file, bool shortWaits = false);
+    /** `shortWaits`: look once, waiting at most 50 ms for another connection's lock. The whole file is checked with
+        SQLite's quick check (`thorough`: its full integrity check, which also compares every index with its table),
+        and the schema and cells with what the product reads. */
+    static FileState inspect (const juce::File& file, bool shortWaits = false, bool thorough = false);
+
+    /** The file beside the library that says the instance's connection met a damaged file (SQLite's "database disk
+        image is malformed" or "file is not a database"): the next start checks the whole library thoroughly. */
+    static juce::File getDamageMarker (const juce::File& folder);
+
+    /** What `carryOwnPresets` carried: the user's own presets written into the new library, and the own rows read
+        from the kept file that could not be (their data file is missing). */
+    struct CarriedPresets
+    {
+        int carried = 0;
+        int left = 0;
+    };
+    /** Copies every own preset row (empty author) that can be read from the kept library `kept` and whose data
+        file is in the library's folder into `database`, with its like mark, its pack places and the rows of packs
+        the new library lacks, in one transaction. Rows the damage left readable are read from both ends of each
+        table. */
+    static CarriedPresets carryOwnPresets (const juce::File& kept, Database& database);
 
     /** Whether the library at `file` is missing or holds no preset (or is not a library). */
     static bool isMissingOrEmpty (const juce::File& file);
@@ -107,8 +130,8 @@ public:
     static bool carryOver (const juce::File& kept, Database& database);
     /** Creates the missing tables and indexes. The current table of downloadable files is left out while the older
         one exists without it: making it is the upgrade's conversion, which keeps the older rows. `listIndexes` adds
-        the indexes that only speed up the browser's lists (left out of the shipped factory library, whose file stays
-        as small as it was). */
+        what only a library in use needs: the indexes that speed up the browser's lists and the table of the rows'
+        edit times (left out of the shipped factory library, whose file stays as it was). */
     static void createSchema (Database& database, bool listIndexes = true);
     /** The hidden folders an unpack works in (a killed start may leave one; the next start removes it). */
     static const juce::String& getUnpackFolderPrefix();
@@ -123,8 +146,10 @@ private:
     void giveUp (const juce::String& text);
     void postNotices (const juce::File& folder);
     static juce::File getNoticeFile (const juce::File& folder);
-    static void recordNotice (const juce::File& folder, const juce::File& kept);
+    static void recordNotice (const juce::File& folder, const juce::File& kept, const CarriedPresets& carried);
     static juce::StringArray readNoticeNames (const juce::File& folder);
+    /** The notice of one line of the notice file ("name", or "name", tab, carried, tab, left). */
+    static juce::String noticeText (const juce::File& folder, const juce::String& line);
     static void removeForeignJournalNodes (const juce::File& file);
 
     static constexpr juce::int64 maximumNoticeBytes = 65536;
@@ -138,8 +163,8 @@ private:
     bool m_schemaDone = false;
     bool m_upgradeDone = false;
     bool m_changed = false;
-    bool m_emptied = false;
     bool m_carried = false;
+    CarriedPresets m_carriedPresets;
     bool m_likesCleared = false;
     juce::File m_kept;
     juce::String m_failure;

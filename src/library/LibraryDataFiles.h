@@ -18,9 +18,17 @@ juce::String base64UrlEncode (const void* data, size_t size);
     text. */
 juce::String contentHash (const juce::MemoryBlock& data);
 
-/** Writes `size` bytes to `target` through a temporary file beside it that is renamed into place, so the target is
-    whole or untouched (a partial temporary file is removed). The parent folder must exist. False on failure. */
+/** Writes `size` bytes to `target` through a temporary file beside it ("<name>_temp<hex><extension>") that is
+    renamed into place, so the target is whole or untouched (a partial temporary file is removed). The temporary file
+    is locked (flock) from the moment it is made until it is renamed, so that a sweep never takes one being written.
+    The parent folder must exist. False on failure. */
 bool writeWhole (const juce::File& target, const void* data, size_t size);
+
+/** Removes the temporary files of `writeWhole` that a killed process left in the library folder `folder`: in the
+    data files' folders ("x/y/<hash>_temp<hex>.dat") and in the notes folder ".pending-presets"
+    ("<name>_temp<hex>"). A temporary file another process is still writing (it holds its lock) is left alone;
+    nothing else is touched. Returns how many went. */
+int sweepTemporaries (const juce::File& folder);
 
 /** Whether `hash` has the form of a content hash: exactly 32 lower-case hexadecimal digits. */
 bool isContentHash (const juce::String& hash);

@@ -32,18 +32,18 @@ DatabaseResult<void> LibraryWriteQueue::tryOnce (const Work& work)
 
 LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patience patience, Note note)
 {
-    const auto finished = [&note, &done] (bool written)
-    {
-        note.file.deleteFile();
-        if (done)
-            done (written);
-    };
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || ! messages->isThisTheMessageThread())
     {
-        // Workers and tools may wait: the normal budget, its failure reported as usual.
+        // Workers and tools may wait: the normal budget, its failure reported as usual. What was to be kept stays
+        // for the next start.
         const auto result = m_meta.immediateTransaction (work);
-        finished (! result.isError());
+        if (result.isError())
+            keepFailed (note, patience);
+        else
+            note.file.deleteFile();
+        if (done)
+            done (! result.isError());
         return result.isError() ? Outcome::failed : Outcome::written;
     }
 
@@ -55,12 +55,15 @@ LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patie
         const auto result = tryOnce (work);
         if (! result.isError())
         {
-            finished (true);
+            note.file.deleteFile();
+            if (done)
+                done (true);
             return Outcome::written;
         }
+        // Refused for another reason (reported): what must not be lost waits for the next start as its note.
         if (! result.getError().isBusy())
         {
-            note.file.deleteFile();
+            keepFailed (note, patience);
             return Outcome::failed;
         }
     }
@@ -94,7 +97,10 @@ void LibraryWriteQueue::retryPending()
         }
         auto finished = std::move (head);
         m_pending.pop_front();
-        finished.note.file.deleteFile();
+        if (result.isError())
+            keepFailed (finished.note, finished.patience);
+        else
+            finished.note.file.deleteFile();
         if (finished.done)
             finished.done (! result.isError());
     }
@@ -123,8 +129,11 @@ void LibraryWriteQueue::flush()
                 heldMessage = result.getError().message;
             else
             {
-                // Written, or refused for good (reported by the transaction).
-                entry.note.file.deleteFile();
+                // Written; or refused for another reason (reported by the transaction): its note stays.
+                if (result.isError())
+                    keepFailed (entry.note, entry.patience);
+                else
+                    entry.note.file.deleteFile();
                 held = juce::Time::getMillisecondCounter() >= end;
                 continue;
             }
@@ -140,6 +149,14 @@ void LibraryWriteQueue::flush()
             m_database.reportError (heldMessage);
         }
     }
+}
+
+void LibraryWriteQueue::keepFailed (const Note& note, Patience patience)
+{
+    // A write that must not be lost and failed for a reason other than a held library (a full disk, a damaged
+    // library; reported) waits for the next start as its note; one already on disk simply stays.
+    if (patience == Patience::untilWritten && ! note.file.existsAsFile() && note.content.isObject())
+        keepNote (note.content);
 }
 
 juce::File LibraryWriteQueue::keepNote (const juce::var& content, const juce::String& name)

@@ -17,8 +17,9 @@
     A close never waits on the library for longer than one short wait (50 ms): the waiting writes are tried in order
     once, and from the first that finds the library still held on, each is kept as its note (`Note`), a file of the
     notes folder beside the library that the next start reads to make the write again (a saved preset's row, a like,
-    a rename, a deletion, a pack profile); nothing is reported, since nothing is lost. Off the message thread (a
-    worker, a tool) a write runs at once with the normal budget. Message thread. */
+    a rename, a deletion, a pack profile); nothing is reported, since nothing is lost. A note lives until its write
+    lands: a write refused for another reason (a full disk, a damaged library) is reported and its note stays. Off the
+   message thread (a worker, a tool) a write runs at once with the normal budget. Message thread. */
 class LibraryWriteQueue : private MessageTimer
 {
 public:
@@ -61,7 +62,8 @@ public:
     };
 
     /** What makes a write again at the next start when a close finds it still waiting: a JSON object that the write's
-        owner reads back. The file is removed once the write lands or is given up. */
+        owner reads back. The file is removed once the write lands (or its owner finds it can never land); a write
+        that fails for another reason than a held library (reported) leaves it for the next start. */
     struct Note
     {
         /** The write's description; void: the write has none and is dropped when a close finds it waiting. */
@@ -110,6 +112,8 @@ private:
         Note note;
     };
 
+    /** After a write failed for good (reported): keeps what must not be lost for the next start. */
+    void keepFailed (const Note& note, Patience patience);
     /** One try inside a short-wait scope. */
     DatabaseResult<void> tryOnce (const Work& work);
     void timerCallback() override;

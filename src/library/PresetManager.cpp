@@ -186,9 +186,11 @@ PresetManager::addPreset (const juce::String& name, juce::int64 timestamp, std::
         row,
         note,
         known,
-        [landed, known, abandon] (bool written)
+        [landed, known, abandon, note] (bool written)
         {
-            if (! written)
+            // A row refused for another reason than a held library keeps its note (and so its document) for the next
+            // start.
+            if (! written && ! note.existsAsFile())
                 abandon();
             if (landed)
                 landed (! written ? AddStatus::insertFailed : *known ? AddStatus::known : AddStatus::stored);
@@ -197,6 +199,8 @@ PresetManager::addPreset (const juce::String& name, juce::int64 timestamp, std::
         return { AddStatus::queued, hash };
     if (outcome == LibraryWriteQueue::Outcome::failed)
     {
+        // Refused at once (reported): the user is told the save failed, and nothing of it stays.
+        note.deleteFile();
         abandon();
         return finish (AddStatus::insertFailed, hash);
     }

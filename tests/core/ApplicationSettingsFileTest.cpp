@@ -25,8 +25,18 @@ void writeJucesOwnSettings (const juce::File& file)
     juce::MemoryBlock state (5000);
     state.fillWith (0x5a);
     settings.setValue ("filterState", state.toBase64Encoding());
-    settings.setValue ("lastStateFile", "/home/user/Sounds/a < b & c.fxp");
+    // The window keeps the last state file's path as it is: "<?" in it is no processing instruction of a value.
+    settings.setValue ("lastStateFile", "/home/user/Sounds/<?a < b & c.fxp");
     ASSERT_TRUE (settings.saveIfNeeded());
+}
+
+/** `count` attributes of distinct names, each with a leading space. */
+std::string attributesText (int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string (i) + "=\"1\"";
+    return text;
 }
 
 juce::String valuesFile (int count)
@@ -67,6 +77,15 @@ TEST (ApplicationSettingsFile, OnlyJucesOwnFormWithoutDeclarationsIsOpened)
         { "another root", "<PluginState/>" },
         { "JUCE's binary form, whose count of values is read as it stands", std::string ("PROP\xff\xff\xff\x7f", 8) },
         { "a file without a document", "\n" },
+        // One reader counts and parses: a comment inside a tag hides nothing, and JUCE's reader, which reads the file
+        // again once it passed, takes time that grows with a value's length times its references.
+        { "a comment inside a tag before many attributes",
+          "<PROPERTIES><VALUE <!-- > --> name=\"x\" val=\"1\"" + attributesText (100000) + "/></PROPERTIES>" },
+        { "a million references in a value",
+          "<PROPERTIES><VALUE name=\"x\" val=\"" + juce::String::repeatedString ("&amp;", 1000000).toStdString()
+              + "\"/></PROPERTIES>" },
+        { "a long value with a reference",
+          "<PROPERTIES><VALUE name=\"x\" val=\"" + std::string (100000, 'x') + "&amp;\"/></PROPERTIES>" },
     };
     for (const auto& entry : refused)
     {

@@ -90,184 +90,211 @@ TEST (BoundedInput, JsonNumbersThatWouldWrapAroundAreRefused)
     EXPECT_TRUE (BoundedInput::parseJson (wrapped, parsed).failed());
 }
 
-TEST (BoundedInput, XmlNestingFollowsTagsThroughQuotedValuesCommentsAndCdata)
+namespace
 {
-    struct Case
+/** What JUCE's own reader and the system's reader make of a text, as one line each. */
+std::pair<juce::String, juce::String> bothReadings (const juce::String& text)
+{
+    const auto format = juce::XmlElement::TextFormat().withoutHeader();
+    const auto juces = juce::parseXML (text);
+    std::unique_ptr<juce::XmlElement> ours;
+    const auto outcome = BoundedInput::parseXml (text, ours);
+    return { juces != nullptr ? juces->toString (format) : "(none)",
+             outcome == BoundedInput::XmlOutcome::ok ? ours->toString (format) : "(refused)" };
+}
+} // namespace
+
+// Whatever the product and JUCE write reads as JUCE's reader reads it: elements, attributes in order, references,
+// text runs and CDATA sections, comments and the declaration left out, line ends of text as JUCE makes them.
+TEST (BoundedInput, XmlReaderReadsTheProductsAndJucesTextsAsJucesReaderDoes)
+{
+    // What JUCE's writer makes of every character it escapes, and of text beside elements.
+    juce::XmlElement written ("ROOT");
+    juce::String every;
+    for (juce::juce_wchar c = 1; c < 400; ++c)
+        every += juce::String::charToString (c);
+    every += juce::String::charToString (0x263a) + juce::String::charToString (0x1f3b5);
+    written.setAttribute ("every", every);
+    written.setAttribute ("quotes", "'\"'");
+    auto* child = written.createNewChildElement ("child");
+    child->setAttribute ("a.b-c_d:e", "1");
+    child->addTextElement ("text & <more>\nlines");
+    written.createNewChildElement ("empty");
+
+    const juce::String texts[] = {
+        written.toString(),
+        written.toString (juce::XmlElement::TextFormat().singleLine()),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a note -->\n<a x = 'single' y=\"&lt;&#10;&#x263A;&#X41;\">\n"
+        "  <b/>  text\r\n with &amp; a line end\rand a lone one<!-- inside --> and more <![CDATA[ raw & <b> ]]>"
+        "<![CDATA[]]><c><d e=\"&quot;&apos;&gt;\"/></c>\n</a>\n<!-- after -->",
+        juce::String::fromUTF8 ("  \n<a b=\"\xc3\xa9\xe2\x82\xac\"><!----><b>&#32;</b><b> &amp; </b></a>"),
+        "<a><b></b ><c/></a>trailing text the reader leaves alone",
+    };
+    for (const auto& text : texts)
     {
-        const char* name;
-        juce::String text;
-        int maxDepth;
-        bool within;
-    };
-
-    const Case cases[] = {
-        { "two levels", "<a><b/><b x=\"1\"></b></a>", 2, true },
-        { "three levels", "<a><b><c/></b></a>", 2, false },
-        { "empty elements leave no level open", "<a><b/><b/><b/></a>", 2, true },
-        { "empty elements alone", "<a/><a/><a/>", 1, true },
-        // "/>" inside a value must not close anything: otherwise each such tag nests for free.
-        { "quoted \"/>\" does not close", repeated ("<a b=\"/>/>/>\">", 100), 64, false },
-        { "single-quoted \"/>\" does not end the tag", "<a b='/>'><c></c></a>", 1, false },
-        { "tags inside a comment", "<a><!-- <b><c><d> --></a>", 1, true },
-        { "tags inside CDATA", "<a><![CDATA[<b><c><d>]]></a>", 1, true },
-        { "declaration and processing instruction", "<?xml version=\"1.0\"?><!DOCTYPE a><a/>", 1, true },
-        { "100,000 nested elements", repeated ("<a>", 100000), 256, false },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (BoundedInput::isXmlNestingWithin (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), c.maxDepth),
-                   c.within)
-            << c.name;
+        const auto [juces, ours] = bothReadings (text);
+        EXPECT_EQ (ours, juces) << text;
+    }
 }
 
-// JUCE's XML parser expands the entities of an internal DTD without a bound: an entity that names an undeclared one
-// three times looped for ever, one large entity named many times filled the memory.
-TEST (BoundedInput, XmlThatDeclaresAnythingOrNamesAnEntityOfItsOwnIsRefused)
+// One reader counts and parses, so nothing can hide markup from the count: a comment, a processing instruction or a
+// stray quote inside a tag is no grammar of ours, and so is any declaration or entity of a text's own. JUCE's reader
+// skipped comments inside tags, went on after a value without quotes, looped for ever on a processing instruction
+// that text follows inside an element and expanded declared entities without a bound.
+TEST (BoundedInput, XmlReaderRefusesWhatIsNotItsGrammar)
 {
+    using Outcome = BoundedInput::XmlOutcome;
     struct Case
     {
         const char* name;
         juce::String text;
-        bool plain;
+        Outcome outcome;
     };
-
     const Case cases[] = {
         { "predefined entities and character references",
           "<a b=\"&amp;&lt;&gt;&quot;&apos;&#10;&#x263a;&#1114111;\">&amp;</a>",
-          true },
-        { "comment and CDATA", "<a><!-- a < b --><![CDATA[ a < b ]]></a>", true },
-        // Checked inside them too: what hides a declaration from one reader must not hide it from the other.
-        { "ampersand inside CDATA", "<a><![CDATA[ fish & chips ]]></a>", false },
-        { "document type with an internal subset", "<!DOCTYPE a [<!ENTITY b \"c\">]><a>&b;</a>", false },
-        { "document type without a subset", "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"a.dtd\"><a/>", false },
-        { "entity declaration in the content", "<a><!ENTITY b \"c\"></a>", false },
-        { "declaration inside a comment", "<a><!-- <!DOCTYPE a> --></a>", false },
-        { "declaration inside an attribute value", "<a b=\"<!DOCTYPE\"/>", false },
-        { "undeclared entity", "<a>&b;</a>", false },
-        { "predefined name in capitals", "<a>&AMP;</a>", false },
-        { "ampersand without a reference", "<a>fish & chips</a>", false },
-        { "reference without its semicolon", "<a>&amp</a>", false },
-        { "character reference to U+0000", "<a>&#0;</a>", false },
-        { "character reference to a surrogate", "<a>&#xd800;</a>", false },
-        { "character reference beyond U+10FFFF", "<a>&#x110000;</a>", false },
-        { "character reference with too many digits", "<a>&#00000000065;</a>", false },
-        { "character reference without digits", "<a>&#x;</a>", false },
-        { "\"<!\" at the very end", "<a/><!", false },
-        // JUCE's parser looped for ever on text after a processing instruction inside an element.
-        { "XML declaration after white space", "\n <?xml version=\"1.0\"?><a/>", true },
-        { "processing instruction inside an element", "<a><?p?>b</a>", false },
-        { "second processing instruction in the prolog", "<?xml version=\"1.0\"?><?p?><a/>", false },
+          Outcome::ok },
+        { "markup inside a comment, CDATA and a value is text",
+          "<a b=\"<!DOCTYPE a>\"><!-- <!DOCTYPE a> <b> --><![CDATA[ fish & chips <!ENTITY> ]]></a>",
+          Outcome::ok },
+        { "XML declaration after white space", "\n <?xml version=\"1.0\"?><a/>", Outcome::ok },
+        { "document type with an internal subset", "<!DOCTYPE a [<!ENTITY b \"c\">]><a>&b;</a>", Outcome::declarations },
+        { "document type after the declaration",
+          "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"a.dtd\"><a/>",
+          Outcome::declarations },
+        { "entity declaration in the content", "<a><!ENTITY b \"c\"></a>", Outcome::declarations },
+        { "undeclared entity", "<a>&b;</a>", Outcome::declarations },
+        { "undeclared entity in a value", "<a b=\"&b;\"/>", Outcome::declarations },
+        { "predefined name in capitals", "<a>&AMP;</a>", Outcome::declarations },
+        { "ampersand without a reference", "<a>fish & chips</a>", Outcome::declarations },
+        { "reference without its semicolon", "<a b=\"&amp\"/>", Outcome::declarations },
+        { "character reference to U+0000", "<a>&#0;</a>", Outcome::declarations },
+        { "character reference to a surrogate", "<a>&#xd800;</a>", Outcome::declarations },
+        { "character reference beyond U+10FFFF", "<a>&#x110000;</a>", Outcome::declarations },
+        { "character reference with too many digits", "<a>&#0000000000065;</a>", Outcome::declarations },
+        { "character reference without digits", "<a>&#x;</a>", Outcome::declarations },
+        { "processing instruction inside an element", "<a><?p?>b</a>", Outcome::declarations },
+        { "second processing instruction in the prolog", "<?xml version=\"1.0\"?><?p?><a/>", Outcome::declarations },
+        { "comment inside a tag", "<a <!-- > --> b=\"1\"/>", Outcome::malformed },
+        { "processing instruction inside a tag", "<a <?p?> b=\"1\"/>", Outcome::malformed },
+        { "stray quote inside a tag", "<a b=\"1\" \"/>", Outcome::malformed },
+        { "value without quotes", "<a><b x=1 \"/><c/>\"/></a>", Outcome::malformed },
+        { "attribute without a value", "<a b/>", Outcome::malformed },
+        { "the same attribute twice", "<a b=\"1\" b=\"2\"/>", Outcome::malformed },
+        { "another element's end tag", "<a><b></a></b>", Outcome::malformed },
+        { "an end tag with attributes", "<a></a b=\"1\">", Outcome::malformed },
+        { "no end tag", "<a><b/>", Outcome::malformed },
+        { "an unterminated value", "<a b=\"1/>", Outcome::malformed },
+        { "an unterminated comment", "<a><!-- </a>", Outcome::malformed },
+        { "an unterminated CDATA section", "<a><![CDATA[ </a>", Outcome::malformed },
+        { "white space after '<'", "< a/>", Outcome::malformed },
+        { "text before the root", "x<a/>", Outcome::malformed },
+        { "no element", " <!-- only a note --> ", Outcome::malformed },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (BoundedInput::isXmlFreeOfDeclarations (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.plain);
         std::unique_ptr<juce::XmlElement> element;
         const TestSupport::HangGuard guard (c.name, std::chrono::seconds (TestSupport::generousWaitMs / 1000));
-        const auto outcome = BoundedInput::parseXml (c.text, element);
-        EXPECT_EQ (outcome, c.plain ? BoundedInput::XmlOutcome::ok : BoundedInput::XmlOutcome::declarations);
-        EXPECT_EQ (element != nullptr, c.plain);
+        EXPECT_EQ (BoundedInput::parseXml (c.text, element), c.outcome);
+        EXPECT_EQ (element != nullptr, c.outcome == Outcome::ok);
     }
 
-    // What the parser makes of the references that pass.
+    // A zero byte ends a text for JUCE's reader: it is no part of one.
     std::unique_ptr<juce::XmlElement> element;
-    ASSERT_EQ (BoundedInput::parseXml ("<a b=\"&lt;&#10;&#x263a;\"/>", element), BoundedInput::XmlOutcome::ok);
-    EXPECT_EQ (element->getStringAttribute ("b"), juce::String ("<\n") + juce::String::charToString (0x263a));
+    const std::string zero ("<a>\0</a>", 8);
+    EXPECT_EQ (BoundedInput::readXml (zero.data(), zero.size(), element), Outcome::malformed);
+
+    // Bytes that are not UTF-8 read as U+FFFD, or one character per byte where asked.
+    const std::string bytes ("<a b=\"\xe9\"/>");
+    ASSERT_EQ (BoundedInput::readXml (bytes.data(), bytes.size(), element), Outcome::ok);
+    EXPECT_EQ (element->getStringAttribute ("b"), juce::String::charToString (0xfffd));
+    ASSERT_EQ (BoundedInput::readXml (bytes.data(),
+                                      bytes.size(),
+                                      element,
+                                      {},
+                                      BoundedInput::TextEncoding::latin1),
+              Outcome::ok);
+    EXPECT_EQ (element->getStringAttribute ("b"), juce::String::charToString (0xe9));
 }
 
-// JUCE builds an element of a few hundred bytes for each one a text holds, sets attributes by a linear search and keeps
-// every distinct name in a pool that grows by insertion: 4 KB of packed "<a/>" held a parse for seconds, 300,000
-// attributes for minutes. Every limit holds at its figure and refuses one more, however the markup hides it.
-TEST (BoundedInput, XmlOfMoreElementsChildrenAttributesOrNamesThanTheLimitsIsRefusedBeforeParsing)
+// Every limit holds at its figure and refuses one more, however the markup is written.
+TEST (BoundedInput, XmlOfMoreThanTheLimitsIsRefusedWhereTheReaderMeetsIt)
 {
-    const BoundedInput::TreeLimits limits{ 8, 6, 3, 5 };
+    using Outcome = BoundedInput::XmlOutcome;
     struct Case
     {
         const char* name;
         juce::String text;
-        BoundedInput::XmlOutcome outcome;
+        Outcome outcome;
     };
+    const BoundedInput::TreeLimits limits{ 3, 6, 3, 5, 1 << 19, 1 << 18, 4, 8, 6 };
     const Case cases[] = {
-        { "six elements", "<a><a/><a/><a/><a/><a/></a>", BoundedInput::XmlOutcome::ok },
-        { "seven elements", "<a><a/><a/><a/><a/><a/><a/></a>", BoundedInput::XmlOutcome::tooLarge },
-        { "text runs are elements", "<a>x<a/>x<a/>x</a>", BoundedInput::XmlOutcome::ok },
-        { "a seventh as text", "<a>x<a/>x<a/>x<a/>x</a>", BoundedInput::XmlOutcome::tooLarge },
-        { "white space is no element", "<a> <a/> <a/> <a/> <a/> <a/> </a>", BoundedInput::XmlOutcome::ok },
+        { "three levels", "<a><b><c/></b></a>", Outcome::ok },
+        { "four levels", "<a><b><c><d/></c></b></a>", Outcome::tooDeep },
+        { "six elements", "<a><a/><a/><a/><a/><a/></a>", Outcome::ok },
+        { "seven elements", "<a><a/><a/><a/><a/><a/><a/></a>", Outcome::tooLarge },
+        { "text runs are elements", "<a>x<a/>x<a/>x</a>", Outcome::ok },
+        { "a seventh as text", "<a>x<a/>x<a/>x<a/>x</a>", Outcome::tooLarge },
+        { "white space is no element", "<a> <a/> <a/> <a/> <a/> <a/> </a>", Outcome::ok },
         { "CDATA sections are elements",
           "<a><![CDATA[x]]><![CDATA[x]]><![CDATA[x]]><![CDATA[x]]><![CDATA[x]]><![CDATA[x]]></a>",
-          BoundedInput::XmlOutcome::tooLarge },
-        { "comments are not", "<a><!--x--><!--x--><!--x--><!--x--><!--x--><!--x--></a>", BoundedInput::XmlOutcome::ok },
-        { "three attributes", "<a b=\"1\" c='2' d = \"3\"/>", BoundedInput::XmlOutcome::ok },
-        { "four attributes", "<a b=\"1\" c=\"2\" d=\"3\" b=\"4\"/>", BoundedInput::XmlOutcome::tooLarge },
-        { "\"=\" inside a value is no attribute", "<a b=\"=\" c=\"==\" d=\"=\"/>", BoundedInput::XmlOutcome::ok },
-        { "attributes of a closing tag are not counted",
-          "<a></a b=\"1\" c=\"2\" d=\"3\" e=\"4\">",
-          BoundedInput::XmlOutcome::ok },
-        { "five names", "<a b=\"1\"><c d=\"1\"/><e/><c/></a>", BoundedInput::XmlOutcome::ok },
-        { "six names", "<a b=\"1\"><c d=\"1\"/><e/><f/></a>", BoundedInput::XmlOutcome::tooLarge },
-        { "six names among attributes",
-          "<a b=\"1\" c=\"1\" d=\"1\"><e f=\"1\"/></a>",
-          BoundedInput::XmlOutcome::tooLarge },
+          Outcome::tooLarge },
+        { "comments are not", "<a><!--x--><!--x--><!--x--><!--x--><!--x--><!--x--></a>", Outcome::ok },
+        { "three attributes", "<a b=\"1\" c='2' d = \"3\"/>", Outcome::ok },
+        { "four attributes", "<a b=\"1\" c=\"2\" d=\"3\" e=\"4\"/>", Outcome::tooLarge },
+        { "five names", "<a b=\"1\"><c d=\"1\"/><e/><c/></a>", Outcome::ok },
+        { "six names", "<a b=\"1\"><c d=\"1\"/><e/><f/></a>", Outcome::tooLarge },
+        { "six names among attributes", "<a b=\"1\" c=\"1\" d=\"1\"><e f=\"1\"/></a>", Outcome::tooLarge },
+        { "four references", "<a b=\"&lt;\"><c d=\"&lt;\"/><c e=\"&#65;\"/>&gt;</a>", Outcome::ok },
+        { "five references", "<a b=\"&lt;\"><c d=\"&lt;\"/><c e=\"&#65;\"/><c d=\"&lt;\"/>&gt;</a>", Outcome::tooLarge },
+        { "a value of eight bytes", "<a b=\"12345678\">12345678</a>", Outcome::ok },
+        { "a value of nine", "<a b=\"123456789\"/>", Outcome::tooLarge },
+        { "a text of nine", "<a>123456789</a>", Outcome::tooLarge },
+        { "a CDATA section of nine", "<a><![CDATA[123456789]]></a>", Outcome::tooLarge },
+        { "a value of six bytes with references", "<a b=\"&amp;1\"/>", Outcome::ok },
+        { "seven with references", "<a b=\"&amp;12\"/>", Outcome::tooLarge },
     };
     // Children of one element and attributes in all, under limits that leave the others far away.
     const BoundedInput::TreeLimits childLimits{ 8, 100, 3, 100, 4, 3 };
     const Case childCases[] = {
-        { "three children", "<a><b/><b/><b/></a>", BoundedInput::XmlOutcome::ok },
-        { "four children", "<a><b/><b/><b/><b/></a>", BoundedInput::XmlOutcome::tooLarge },
-        { "children count by element",
-          "<a><b><c/><c/><c/></b><b><c/><c/><c/></b><b/></a>",
-          BoundedInput::XmlOutcome::ok },
-        { "a fourth child after a nested one", "<a><b><c/></b><b/><b/><b/></a>", BoundedInput::XmlOutcome::tooLarge },
-        { "text runs are children", "<a>x<b/>x<b/></a>", BoundedInput::XmlOutcome::tooLarge },
-        { "four attributes in all", "<a b=\"1\" c=\"2\"><d e=\"1\"/><d f=\"1\"/></a>", BoundedInput::XmlOutcome::ok },
-        { "five attributes in all",
-          "<a b=\"1\" c=\"2\"><d e=\"1\" f=\"1\"/><d g=\"1\"/></a>",
-          BoundedInput::XmlOutcome::tooLarge },
+        { "three children", "<a><b/><b/><b/></a>", Outcome::ok },
+        { "four children", "<a><b/><b/><b/><b/></a>", Outcome::tooLarge },
+        { "children count by element", "<a><b><c/><c/><c/></b><b><c/><c/><c/></b><b/></a>", Outcome::ok },
+        { "a fourth child after a nested one", "<a><b><c/></b><b/><b/><b/></a>", Outcome::tooLarge },
+        { "text runs are children", "<a>x<b/>x<b/></a>", Outcome::tooLarge },
+        { "four attributes in all", "<a b=\"1\" c=\"2\"><d e=\"1\"/><d f=\"1\"/></a>", Outcome::ok },
+        { "five attributes in all", "<a b=\"1\" c=\"2\"><d e=\"1\" f=\"1\"/><d g=\"1\"/></a>", Outcome::tooLarge },
     };
     const auto check = [] (const Case& c, const BoundedInput::TreeLimits& caseLimits)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (BoundedInput::checkXml (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), caseLimits), c.outcome);
         std::unique_ptr<juce::XmlElement> element;
-        const auto parsed = BoundedInput::parseXml (c.text, element, caseLimits);
-        if (c.outcome != BoundedInput::XmlOutcome::ok)
-        {
-            EXPECT_EQ (parsed, c.outcome);
-            EXPECT_EQ (element, nullptr);
-        }
+        EXPECT_EQ (BoundedInput::parseXml (c.text, element, caseLimits), c.outcome);
+        EXPECT_EQ (element != nullptr, c.outcome == Outcome::ok);
     };
     for (const auto& c : cases)
         check (c, limits);
     for (const auto& c : childCases)
         check (c, childLimits);
 
-    // The default limits: a million elements, or a few hundred thousand attributes or names, are refused at once.
+    // The default limits: a million elements, a few hundred thousand attributes or names, or millions of references
+    // in one value are refused, and nesting far beyond any stack.
     const TestSupport::HangGuard guard ("large texts", std::chrono::seconds (TestSupport::generousWaitMs / 1000));
     std::unique_ptr<juce::XmlElement> element;
-    EXPECT_EQ (BoundedInput::parseXml ("<a>" + repeated ("<a/>", 1000000) + "</a>", element),
-               BoundedInput::XmlOutcome::tooLarge);
+    EXPECT_EQ (BoundedInput::parseXml ("<a>" + repeated ("<a/>", 1000000) + "</a>", element), Outcome::tooLarge);
     juce::MemoryOutputStream attributes, names;
     for (int i = 0; i < 300000; ++i)
     {
         attributes << " a" << i << "=\"1\"";
         names << "<a" << i << "/>";
     }
-    EXPECT_EQ (BoundedInput::parseXml ("<a" + attributes.toString() + "/>", element),
-               BoundedInput::XmlOutcome::tooLarge);
-    EXPECT_EQ (BoundedInput::parseXml ("<a>" + names.toString() + "</a>", element), BoundedInput::XmlOutcome::tooLarge);
-}
-
-TEST (BoundedInput, ParseXmlChecksNestingBeforeDeclarationsAndTellsMalformedTextsApart)
-{
-    std::unique_ptr<juce::XmlElement> element;
-    EXPECT_EQ (BoundedInput::parseXml (repeated ("<a>", 100) + "<!DOCTYPE a>", element, { 64 }),
-               BoundedInput::XmlOutcome::tooDeep);
-    EXPECT_EQ (BoundedInput::parseXml ("<a><b></a>", element), BoundedInput::XmlOutcome::malformed);
+    EXPECT_EQ (BoundedInput::parseXml ("<a" + attributes.toString() + "/>", element), Outcome::tooLarge);
+    EXPECT_EQ (BoundedInput::parseXml ("<a>" + names.toString() + "</a>", element), Outcome::tooLarge);
+    EXPECT_EQ (BoundedInput::parseXml ("<a b=\"" + repeated ("&amp;", 3300000) + "\"/>", element), Outcome::tooLarge);
+    EXPECT_EQ (BoundedInput::parseXml (repeated ("<a>", 200000), element), Outcome::tooDeep);
     EXPECT_EQ (element, nullptr);
-    EXPECT_EQ (BoundedInput::parseXml ("<a><b/></a>", element), BoundedInput::XmlOutcome::ok);
-    ASSERT_NE (element, nullptr);
-    EXPECT_EQ (element->getNumChildElements(), 1);
 }
 
 // JUCE's strings assume valid UTF-8: a texts file with a cut sequence made its trimming write past the string's end.

@@ -96,6 +96,21 @@ TEST (DocumentBytes, StreamCheckBoundsElementsPropertiesAndNames)
     list.setProperty ("p", juce::Array<juce::var> ({ 1, 2, 3, 4 }), nullptr);
     EXPECT_FALSE (check (list));
 
+    // Texts and binary values up to the value bound, as XML values are.
+    BoundedInput::TreeLimits shortValues;
+    shortValues.maxValueBytes = 8;
+    for (const auto& [value, within] : { std::pair<juce::var, bool> ("1234567", true),
+                                         std::pair<juce::var, bool> ("12345678", false),
+                                         std::pair<juce::var, bool> (juce::MemoryBlock (8, true), true),
+                                         std::pair<juce::var, bool> (juce::MemoryBlock (9, true), false) })
+    {
+        auto tree = withChildren (0, "a");
+        tree.setProperty ("p", value, nullptr);
+        const auto block = streamOf (tree);
+        EXPECT_EQ (DocumentBytes::isWellFormedValueTreeStream (block.getData(), block.getSize(), shortValues), within)
+            << value.toString();
+    }
+
     auto properties = withChildren (0, "a");
     properties.setProperty ("p", 1, nullptr).setProperty ("q", 2, nullptr);
     EXPECT_TRUE (check (properties));
@@ -128,8 +143,8 @@ TEST (DocumentBytes, StreamCheckBoundsElementsPropertiesAndNames)
     EXPECT_FALSE (checkWide (spread));
 }
 
-// The tree of an XML element as JUCE makes it (properties with their types, base64 values, children in order; text
-// left out), while the element is taken apart as it goes.
+// The tree of a document's XML as JUCE makes it from its own reader's elements (properties with their types, base64
+// values, children in order; text left out), read by the system's reader and taken apart as it goes.
 TEST (DocumentBytes, TreeFromXmlIsJucesTree)
 {
     const juce::uint8 bytes[] = { 0, 1, 2 };
@@ -139,7 +154,14 @@ TEST (DocumentBytes, TreeFromXmlIsJucesTree)
     // JUCE's own, of the text without its text runs (which it asserts against).
     const auto expected =
         juce::ValueTree::fromXml (*juce::parseXML (text.replace ("text", {}).replace ("<![CDATA[skipped]]>", {})));
-    const auto made = DocumentBytes::treeFromXml (juce::parseXML (text));
+    std::unique_ptr<juce::XmlElement> element;
+    ASSERT_EQ (BoundedInput::readXml (text.toRawUTF8(),
+                                      text.getNumBytesAsUTF8(),
+                                      element,
+                                      DocumentBytes::documentLimits,
+                                      BoundedInput::TextEncoding::latin1),
+               BoundedInput::XmlOutcome::ok);
+    const auto made = DocumentBytes::treeFromXml (std::move (element));
     EXPECT_TRUE (made.isEquivalentTo (expected)) << made.toXmlString() << expected.toXmlString();
     EXPECT_EQ (made.getNumChildren(), 3);
     ASSERT_TRUE (made.getProperty ("c").isBinaryData());
@@ -184,14 +206,4 @@ TEST (DocumentBytes, InflateNeedsACompleteIntactStreamWithinTheLimit)
     const char notZlib[] = "plain text, no zlib header";
     EXPECT_EQ (DocumentBytes::inflateZlib (notZlib, sizeof (notZlib), 1 << 20, out),
                DocumentBytes::InflateOutcome::broken);
-}
-
-TEST (DocumentBytes, XmlNestingIsCountedFromTheTags)
-{
-    const juce::String flat = "<?xml version=\"1.0\"?><!-- note --><a x=\"1\"><b/><b/><c><d/></c></a>";
-    EXPECT_TRUE (DocumentBytes::isXmlNestingWithin (flat.toRawUTF8(), flat.getNumBytesAsUTF8(), 3));
-    EXPECT_FALSE (DocumentBytes::isXmlNestingWithin (flat.toRawUTF8(), flat.getNumBytesAsUTF8(), 2));
-
-    const auto deep = juce::String::repeatedString ("<a>", 100000);
-    EXPECT_FALSE (DocumentBytes::isXmlNestingWithin (deep.toRawUTF8(), deep.getNumBytesAsUTF8()));
 }

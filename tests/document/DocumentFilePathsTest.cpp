@@ -27,7 +27,11 @@ TEST (DocumentFilePaths, PathsResolveOnlyInsideTheirSource)
         { "a/./b.wav", {} },
         { ":custom//etc/passwd", {} },
         { "/etc/passwd", {} },
-        { "~/secret", {} },
+        // ":" and a leading "~" are ordinary characters of a name, inside the source like any other.
+        { "~/secret", juce::File (base.getFullPathName() + "/factory/~/secret") },
+        { ":custom/Take 1: Kick.wav", juce::File (base.getFullPathName() + "/user/Take 1: Kick.wav") },
+        { ":custom/~Kick.wav", juce::File (base.getFullPathName() + "/user/~Kick.wav") },
+        { ":custom/C:/x.wav", juce::File (base.getFullPathName() + "/user/C:/x.wav") },
         { "a\\..\\..\\b", {} },
         { "a//b.wav", {} },
         { ":custom/My/b.wav/", {} },

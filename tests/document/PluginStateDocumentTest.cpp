@@ -2,6 +2,8 @@
 #include "support/document/DocumentBytesBuilders.h"
 #include "support/document/RootDocumentRoad.h"
 
+#include "model/NoiseFlexerState.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -342,4 +344,40 @@ TEST (PluginStateDocument, DeepXmlHiddenBehindQuotedValuesIsRefusedBeforeThePars
     juce::String error;
     EXPECT_FALSE (StateMigration::readDocument (document.getData(), document.getSize(), error).isValid());
     EXPECT_FALSE (error.isEmpty());
+}
+
+TEST (PluginStateDocument, AHandWrittenDocumentsFileNamesReadAsUtf8AsEveryToolReadsThem)
+{
+    // A document edited by hand in a UTF-8 editor: its noise file's name keeps its accents in the plug-in, as the
+    // migration tool and the render tool read it, and so the file is found and played.
+    const juce::String name (juce::CharPointer_UTF8 ("1 NOISE/Pluie d\xc3\xa9t\xc3\xa9 \xe2\x80\x93 2.wav"));
+    RootDocumentRoad writing;
+    writing.messageTree.noise.getBand (Defs::Band::mid)->file.set ("1 NOISE/PLACEHOLDER.wav");
+    const auto written = writing.write (Format::Xml).toString();
+    ASSERT_TRUE (written.contains ("PLACEHOLDER"));
+    const auto edited = written.replace ("1 NOISE/PLACEHOLDER.wav", name);
+    const juce::MemoryBlock bytes (edited.toRawUTF8(), edited.getNumBytesAsUTF8());
+
+    RootDocumentRoad restoring;
+    ASSERT_TRUE (restoring.transmitter->restoreHostState (bytes.getData(), (int) bytes.getSize()));
+    restoring.audioQueue.processTasks();
+    EXPECT_EQ (restoring.messageTree.noise.getBand (Defs::Band::mid)->file.getValue(), name);
+    EXPECT_EQ (restoring.audioTree.noise.getBand (Defs::Band::mid)->file.getValue(), name);
+
+    // The tools' reading of the same bytes.
+    juce::String problem;
+    const auto document = StateMigration::readDocument (bytes.getData(), bytes.getSize(), problem);
+    ASSERT_TRUE (document.isValid()) << problem;
+    const auto xml = document.createXml();
+    ASSERT_NE (xml, nullptr);
+    std::function<bool (const juce::XmlElement&)> holds = [&] (const juce::XmlElement& element)
+    {
+        if (element.getStringAttribute ("value") == name)
+            return true;
+        for (auto* child : element.getChildIterator())
+            if (holds (*child))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (holds (*xml)) << "the tools read the name as the plug-in does";
 }

@@ -18,6 +18,7 @@
 #include "wave/WaveStateModel.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,7 @@ TEST (DocumentTransmitter, PackedFormsAreBoundedAndMustBeIntact)
     for (int i = 1; i < PluginStateTransmitter::maxNestingDepth; ++i)
         nested = zipOf (nested);
     const auto tooDeep = zipOf (nested);
+    const auto twice = zipOf (zipped);
     juce::MemoryBlock huge ((size_t) PluginStateTransmitter::maxInflatedSize + 1, true);
     std::memcpy (huge.getData(), plain.getData(), plain.getSize());
     const auto bomb = zipOf (huge);
@@ -341,6 +343,7 @@ TEST (DocumentTransmitter, PackedFormsAreBoundedAndMustBeIntact)
                            Case{ "truncated", &truncated, false },
                            Case{ "bit flipped", &flipped, false },
                            Case{ "nested over the cap", &tooDeep, false },
+                           Case{ "packed twice: the product packs once", &twice, false },
                            Case{ "inflates too far", &bomb, false } })
     {
         SCOPED_TRACE (c.name);
@@ -598,12 +601,14 @@ TEST (DocumentTransmitter, LoadFxpAndALibraryPresetOfADamagedDocumentFailAsDamag
     const juce::ScopeGuard putBack{ [&] { dataFile.replaceWithData (original.getData(), original.getSize()); } };
 
     const TestSupport::ScratchFolder scratch ("kestrelon-fxp");
-    const std::pair<const char*, juce::MemoryBlock> documents[] = {
+    std::vector<std::pair<const char*, juce::MemoryBlock>> documents = {
         { "entity loop", bytesOf (entityLoopDocument()) },
         { "a million elements", manyElementsDocument (1000000) },
         { "300,000 attributes", manyAttributesDocument (300000, false) },
         { "a million zero bytes", juce::MemoryBlock (1000000, true) },
     };
+    for (auto& form : readerTrickForms())
+        documents.push_back (std::move (form));
     for (const auto& [name, document] : documents)
     {
         SCOPED_TRACE (name);
@@ -622,8 +627,10 @@ TEST (DocumentTransmitter, LoadFxpAndALibraryPresetOfADamagedDocumentFailAsDamag
         juce::MemoryBlock kept;
         EXPECT_TRUE (file.loadFileAsData (kept) && kept == fxp);
 
-        // A library preset whose data file (as a sync brings it from another author) is such a document, packed.
-        const auto packed = zipOf (document);
+        // A library preset whose data file (as a sync brings it from another author) is such a document, packed as
+        // the product packs (once).
+        const bool isPacked = document.getSize() > 5 && std::memcmp (document.getData(), "#zip", 4) == 0;
+        const auto packed = isPacked ? document : zipOf (document);
         ASSERT_TRUE (dataFile.replaceWithData (packed.getData(), packed.getSize()));
         {
             const TestSupport::HangGuard guard ("library preset load", noHangLimit);

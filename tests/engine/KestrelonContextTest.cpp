@@ -499,3 +499,131 @@ TEST (LinkedWaveButtons, EverySelectedButtonReachesTheOtherSideUnchanged)
         EXPECT_EQ (audio.getValue(), id) << id.group << "/" << id.localIndex;
     }
 }
+
+TEST_F (ContextFixture, UserFileNamesWithAColonOrALeadingTildePlay)
+{
+    // Ordinary names on Linux and macOS: neither is a drive nor a home folder inside the user folder.
+    makeContext();
+    const juce::StringArray names{ "Take 1: Kick.wav", "~Kick.wav", "a:b~.wav" };
+    for (const auto& name : names)
+    {
+        writeWav (juce::File (noiseFolder.getFullPathName() + "/" + name), { { 0.5f, -0.25f, 0.0f, 0.125f } }, 44100.0);
+        writeWav (juce::File (reverbFolder.getFullPathName() + "/" + name), { { 0.5f, 0.0f, 0.25f } }, 44100.0);
+    }
+    ASSERT_TRUE (context->getNoiseFiles().rescanFiles());
+    ASSERT_TRUE (context->getReverbFiles().rescanFiles());
+
+    LinkedContent trees;
+    context->attachState (viewOf (trees.messageTree));
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    auto& noise = *trees.messageTree.noise.getBand (Defs::Band::mid);
+    auto& reverb = *trees.messageTree.reverb.getBand (Defs::Band::mid);
+    auto& loader = *context->getImpulseResponseLoaders()[1];
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        const auto path = ":custom/" + name;
+        EXPECT_EQ (context->getNoiseFiles().resolveFile (path).getFileName(), name);
+        EXPECT_TRUE (context->getNoiseFiles().resolveFile (path).existsAsFile());
+
+        noise.file.set (path, edit);
+        trees.deliver();
+        const auto& definition = trees.audioTree.noise.getBand (Defs::Band::mid)->noiseDefinition.getValue();
+        ASSERT_NE (definition, nullptr) << context->getNoiseError (1);
+        ASSERT_NE (definition->getSamples(), nullptr);
+        EXPECT_EQ (definition->getSamples()->channels[0].length, 4);
+        EXPECT_TRUE (context->getNoiseError (1).isEmpty());
+
+        reverb.impulseResponseFile.set (path, edit);
+        ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
+        ASSERT_TRUE (reverb.impulseResponse.hasValue()) << loader.getLastError();
+        EXPECT_EQ (reverb.impulseResponse.getValue()->getLength(), 3);
+    }
+}
+
+TEST_F (ContextFixture, AUserFileThatComesBackPlaysOnceTheMenusSeeItAgain)
+{
+    // A state names files that are not there (moved away, a project from another computer): nothing plays, and the
+    // reason is kept. Once the files are back, the editor's rescan announces the file again (its menu shows it
+    // present): the sound follows without the user picking it again.
+    makeContext();
+    LinkedContent trees;
+    context->attachState (viewOf (trees.messageTree));
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    auto& noise = *trees.messageTree.noise.getBand (Defs::Band::low);
+    auto& audioNoise = *trees.audioTree.noise.getBand (Defs::Band::low);
+    auto& reverb = *trees.messageTree.reverb.getBand (Defs::Band::low);
+    auto& loader = *context->getImpulseResponseLoaders()[0];
+
+    noise.file.set (":custom/Back.wav", edit);
+    reverb.impulseResponseFile.set (":custom/Back.wav", edit);
+    trees.deliver();
+    ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
+    EXPECT_FALSE (audioNoise.noiseDefinition.hasValue());
+    EXPECT_EQ (context->getNoiseError (0), KestrelonContext::missingNoiseFileError);
+    EXPECT_FALSE (reverb.impulseResponse.hasValue());
+    EXPECT_FALSE (loader.getLastError().isEmpty());
+
+    writeWav (noiseFolder.getChildFile ("Back.wav"), { { 0.5f, -0.25f, 0.0f, 0.125f } }, 44100.0);
+    writeWav (reverbFolder.getChildFile ("Back.wav"), { { 0.5f, 0.0f, 0.25f } }, 44100.0);
+    ASSERT_TRUE (context->getNoiseFiles().rescanFiles());
+    ASSERT_TRUE (context->getReverbFiles().rescanFiles());
+    // What the editor's file menus send after a rescan that found the folders changed.
+    const auto notice = StateUpdateContext::make (StateUpdateContext::userEdit, 7);
+    noise.file.notifyListeners (notice);
+    reverb.impulseResponseFile.notifyListeners (notice);
+    trees.deliver();
+    ASSERT_TRUE (audioNoise.noiseDefinition.hasValue()) << "the noise stays silent while its menu shows it present";
+    ASSERT_NE (audioNoise.noiseDefinition.getValue()->getSamples(), nullptr);
+    EXPECT_TRUE (context->getNoiseError (0).isEmpty());
+    ASSERT_TRUE (waitFor ([&] { return reverb.impulseResponse.hasValue() && ! loader.isLoading(); }))
+        << "the response stays silent while its menu shows it present";
+    EXPECT_EQ (reverb.impulseResponse.getValue()->getLength(), 3);
+    EXPECT_TRUE (loader.getLastError().isEmpty());
+
+    // A healthy file is not decoded again by the next notice.
+    const auto playing = audioNoise.noiseDefinition.getValue();
+    const auto response = reverb.impulseResponse.getValue();
+    noise.file.notifyListeners (notice);
+    reverb.impulseResponseFile.notifyListeners (notice);
+    trees.deliver();
+    ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
+    EXPECT_EQ (audioNoise.noiseDefinition.getValue(), playing);
+    EXPECT_EQ (reverb.impulseResponse.getValue(), response);
+}
+
+TEST_F (ContextFixture, BandsPlayingTheSameFileEachGetAResponseOfTheirOwn)
+{
+    // The three bands read the file once, but each band's convolution takes its response's partitions: every band
+    // gets a response of its own, also with the same settings, and one that changes its settings keeps the file.
+    makeContext();
+    std::vector<float> response (20000, 0.0f);
+    for (size_t i = 0; i < response.size(); ++i)
+        response[i] = 0.5f * std::exp (-(float) i / 4000.0f) * (i % 7 == 0 ? 1.0f : -0.5f);
+    writeWav (reverbFolder.getChildFile ("Long.wav"), { response, response }, 48000.0);
+    ASSERT_TRUE (context->getReverbFiles().rescanFiles());
+
+    LinkedContent trees;
+    context->attachState (viewOf (trees.messageTree));
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    std::vector<ReverbFlexerBandState*> bands;
+    for (const auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        bands.push_back (trees.messageTree.reverb.getBand (band));
+    for (auto* band : bands)
+        band->impulseResponseFile.set (":custom/Long.wav", edit);
+    ASSERT_TRUE (waitFor ([&] { return ! context->isPreparingFiles(); }));
+    for (auto* band : bands)
+    {
+        ASSERT_NE (band->impulseResponse.getValue(), nullptr);
+        EXPECT_EQ (band->impulseResponse.getValue()->getLength(), 18375) << "48 kHz resampled to the 44.1 kHz default";
+    }
+    EXPECT_NE (bands[0]->impulseResponse.getValue(), bands[1]->impulseResponse.getValue());
+    EXPECT_NE (bands[1]->impulseResponse.getValue(), bands[2]->impulseResponse.getValue());
+
+    const auto before = bands[1]->impulseResponse.getValue();
+    bands[1]->decayTime.set (0.3f, edit);
+    ASSERT_TRUE (waitFor ([&] { return ! context->isPreparingFiles(); }));
+    ASSERT_NE (bands[1]->impulseResponse.getValue(), nullptr);
+    EXPECT_NE (bands[1]->impulseResponse.getValue(), before);
+}
+

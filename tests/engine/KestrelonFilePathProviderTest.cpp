@@ -196,6 +196,12 @@ TEST_F (ContentFolders, PathsResolveOnlyInsideTheirSourceFolder)
     EXPECT_EQ (provider->resolveFile ("1 NOISE/1 Basic/4 Hum 2.wav"),
                downloads.getChildFile ("1 NOISE/1 Basic/4 Hum 2.wav"));
 
+    // A leading "~" and a ":" are characters of a name inside the folder, never a home folder or a drive.
+    EXPECT_EQ (provider->resolveFile (":custom/~/secret.wav"),
+               juce::File (userFolder.getFullPathName() + "/~/secret.wav"));
+    EXPECT_EQ (provider->resolveFile ("~/secret.wav"), juce::File (downloads.getFullPathName() + "/~/secret.wav"));
+    EXPECT_EQ (provider->resolveFile ("C:/secret.wav"), juce::File (downloads.getFullPathName() + "/C:/secret.wav"));
+
     // The documents' rule: the same paths are refused by `DocumentFilePaths::resolve`.
     for (const auto* path : { ":custom/../secret.wav",
                               ":custom/Field/../../secret.wav",
@@ -203,12 +209,9 @@ TEST_F (ContentFolders, PathsResolveOnlyInsideTheirSourceFolder)
                               "1 NOISE//x.wav",
                               "/etc/passwd",
                               ":custom//etc/passwd",
-                              ":custom/~/secret.wav",
-                              "~/secret.wav",
                               ":custom/Field\\..\\..\\secret.wav",
                               ":custom/./Field/Rain.wav",
                               ":custom/Field/Rain.wav/",
-                              "C:/secret.wav",
                               ":custom",
                               ":custom/",
                               ":other/x.wav",

@@ -502,63 +502,94 @@ TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadRetur
 }
 
 // JUCE walks the processor's listener list without its lock when a value is reported, and the tick that hands a
-// restore over reports every restored value from the message thread. A wrapper's listener removed from a host thread
-// meanwhile (JUCE's LV2 client removes its own as a host frees the instance) waits until that report is done instead
-// of changing the list under it.
-TEST (ProcessorHostThreads, AListenerRemovedFromAHostThreadWhileATickReportsARestoreWaitsForTheReport)
+// restore over reports every restored value from the message thread. A host thread that holds the host's lock, which
+// the host's side of that report waits for, removes another listener meanwhile (JUCE's LV2 client removes its own as
+// a host frees the instance): the removal returns without waiting for the report, the removed listener hears nothing
+// more, and every other listener hears each value once, however long the report stands in the host's callback.
+TEST (ProcessorHostThreads, AListenerRemovedFromAHostThreadWhileATickReportsARestoreChangesNothingForTheReport)
 {
     const auto document = documentWithRandomHostValues (29);
     const auto expected = valuesAfterRestoring (document);
     ProductTestInstance instance;
     const auto changed = countDifferences (hostValues (*instance.processor), expected);
     ASSERT_GT (changed, 100) << "the document changes values";
+    const auto parameters = (size_t) instance.processor->getParameters().size();
 
-    /** A host's side that takes a little while over each value. */
-    struct SlowListener final : juce::AudioProcessorListener
+    /** Counts the values it is told, by parameter. */
+    struct CountingListener final : juce::AudioProcessorListener
     {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        explicit CountingListener (size_t parameterCount)
+            : told (parameterCount)
         {
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
-            ++reports;
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        {
+            if (removed.load())
+                ++toldAfterRemoval;
+            if (host != nullptr)
+                host->take();
+            ++told[(size_t) index];
         }
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        std::atomic<int> reports{ 0 };
+
+        std::vector<std::atomic<int>> told;
+        /** The host's side, whose lock each report takes first. */
+        LockingHostListener* host = nullptr;
+        std::atomic<bool> removed{ false };
+        std::atomic<int> toldAfterRemoval{ 0 };
     };
-    struct LeavingListener final : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    };
-    SlowListener staying;
-    LeavingListener leaving;
+    // Told from the last added to the first: the report waits in `staying` while `leaving` is removed.
+    std::timed_mutex hostLock;
+    LockingHostListener host (hostLock);
+    CountingListener witness (parameters), leaving (parameters), staying (parameters);
+    staying.host = &host;
+    instance.processor->addListener (&witness);
     instance.processor->addListener (&leaving);
     instance.processor->addListener (&staying);
 
     BusyMessageThread busy (300);
-    std::atomic<int> reportsWhenRemoving{ -1 }, reportsWhenRemoved{ -1 };
-    std::atomic<bool> done{ false };
+    std::atomic<bool> reportWaited{ false }, done{ false };
+    std::atomic<double> removalMs{ -1.0 };
     std::thread hostThread (
         [&]
         {
             busy.waitUntilStarted();
             instance.processor->setStateInformation (document.getData(), (int) document.getSize());
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-            while (staying.reports.load() == 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
-            reportsWhenRemoving = staying.reports.load();
-            instance.processor->removeListener (&leaving);
-            reportsWhenRemoved = staying.reports.load();
+            {
+                const std::lock_guard<std::timed_mutex> guard (hostLock);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+                while (host.waiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                reportWaited = host.waiting.load() > 0;
+                removalMs = millisecondsOf ([&] { instance.processor->removeListener (&leaving); });
+                leaving.removed = true;
+            }
             done = true;
         });
     TestSupport::runMessageLoopUntil ([&] { return done.load(); });
     hostThread.join();
     settle (instance);
     instance.processor->removeListener (&staying);
-    std::cout << "a listener removed during the hand-over's report: " << reportsWhenRemoving.load() << " of " << changed
-              << " values reported then, " << reportsWhenRemoved.load() << " when the removal returned\n";
+    instance.processor->removeListener (&witness);
+    int toldOnce = 0, toldOtherwise = 0;
+    for (size_t i = 0; i < parameters; ++i)
+    {
+        const auto told = staying.told[i].load();
+        if (told == witness.told[i].load())
+            toldOnce += told > 0 ? 1 : 0;
+        else
+            ++toldOtherwise;
+    }
+    std::cout << "a listener removed while the hand-over's report waited for the host's lock: the removal took "
+              << removalMs.load() << " ms; " << toldOnce << " values told alike to the staying listeners, "
+              << toldOtherwise << " otherwise\n";
 
-    EXPECT_GT (reportsWhenRemoving.load(), 0) << "the tick's report had begun";
-    EXPECT_GE (reportsWhenRemoved.load(), changed) << "the listener list changed while the report walked it";
+    EXPECT_TRUE (reportWaited.load()) << "the tick's report waited for the host's lock";
+    EXPECT_LT (removalMs.load(), hostThreadCallBoundMs) << "the removal waited for the report";
+    EXPECT_EQ (leaving.toldAfterRemoval.load(), 0);
+    EXPECT_EQ (toldOtherwise, 0) << "the listener list changed under the report";
+    EXPECT_GE (toldOnce, changed) << "every restored value was told";
+    EXPECT_EQ (host.timedOut.load(), 0) << "the report got the host's lock";
     EXPECT_EQ (countDifferences (hostValues (*instance.processor), expected), 0);
 }
 
@@ -1011,7 +1042,9 @@ TEST (ProcessorHostThreads, ALatencyChangeReachesTheHostThroughTheWrappersOwnUpd
 // JUCE's VST3 wrapper tells the host of a latency change from the message thread, in an update of its own, where
 // the host's side waits for the host's lock; a host thread that holds it builds one instance and takes another down
 // meanwhile. Neither waits for the message thread (before, the construction waited until the host's side gave up,
-// and a take-down waited up to 10 s).
+// and a take-down waited up to its 10 s last resort). The host's side is patient for longer than that, so that only
+// such a wait makes it give up: the host thread holds its lock for the whole of both calls, which a loaded machine
+// stretches to seconds.
 TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3WrapperReportsALatencyChangeReturnSoon)
 {
     const LoadedAs loadedAs (juce::AudioProcessor::wrapperType_VST3);
@@ -1031,8 +1064,12 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
     alone.reset();
     const auto destroyAloneMs = destroyingAloneMs();
 
+    // What a construction or take-down that waited for the message thread took: until the last resort ended the wait.
+    const double boundMs = TestSupport::faultSeparatingBoundMs (MessageThreadHold::lastResortWaitMs);
     std::timed_mutex hostLock;
-    LockingHostListener host (hostLock);
+    LockingHostListener host (
+        hostLock,
+        std::chrono::milliseconds ((int) (2 * MessageThreadHold::lastResortWaitMs * TestSupport::timeLimitScale())));
     Vst3LatencyRestarter restarter (*instance->processor, host);
     runOnAudioThread (*instance, 2);
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 16; }));
@@ -1048,8 +1085,9 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
             {
                 const std::lock_guard<std::timed_mutex> guard (hostLock);
                 holding = true;
-                // The construction comes while the latency's report waits for the host's lock.
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+                // The construction comes while the latency's report waits for the host's lock (which a loaded
+                // machine may take seconds to reach).
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
                 while (host.waiting.load() == waitingBefore && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 reportWaited = host.waiting.load() > waitingBefore;
@@ -1080,10 +1118,10 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
     EXPECT_TRUE (reportWaited.load()) << "the latency's report reached the host's side";
     EXPECT_FALSE (restarter.insidePluginsCall.load());
     EXPECT_NE (built, nullptr);
-    EXPECT_LT (holdMs.load(), hostThreadCallBoundMs) << "what construction and take-down wait for the message thread";
+    EXPECT_LT (holdMs.load(), boundMs) << "what construction and take-down wait for the message thread";
     // Building and taking down vary with the machine's load by themselves; before, they waited seconds.
-    EXPECT_LT (buildMs.load(), hostThreadCallBoundMs + aloneMs.load());
-    EXPECT_LT (destroyMs.load(), hostThreadCallBoundMs + destroyAloneMs);
+    EXPECT_LT (buildMs.load(), boundMs + aloneMs.load());
+    EXPECT_LT (destroyMs.load(), boundMs + destroyAloneMs);
     EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 0; }));
     EXPECT_EQ (host.timedOut.load(), 0) << "the report got the host's lock";
     built.reset();

@@ -45,6 +45,20 @@ const juce::Rectangle<int> packTextLine{ 306, 188, 200, 18 };
 /** The main menu's button, its entry "Save", and the first line of the name field of the dialog that entry opens. */
 const juce::Point<int> mainMenuButton{ 327, 17 }, saveEntry{ 362, 111 };
 const juce::Rectangle<int> presetNameLine{ 310, 286, 200, 16 };
+/** "OK" of the note "Preset saved to your library.". */
+const juce::Point<int> savedNoteOk{ 517, 340 };
+/** The main menu's first section header, "PRESET", drawn in orange once the menu shows. */
+const juce::Rectangle<int> mainMenuHeader{ 340, 28, 60, 18 };
+/** A stretch of the row of the main menu's "Save", orange while it is highlighted. */
+const juce::Rectangle<int> saveEntryRow{ 400, 104, 80, 12 };
+/** The browser's close button, and its title "PRESETS", which is no control. */
+const juce::Point<int> browserClose{ 1002, 114 }, browserTitle{ 62, 122 };
+/** "Filter" in the list of modules an empty chain shows, and the "Filter Type" select control of its editor with
+    the area of its value. */
+const juce::Point<int> filterModule{ 66, 327 }, filterType{ 425, 133 };
+const juce::Rectangle<int> filterTypeValue{ 365, 124, 140, 18 };
+/** The first header of the popup of types, "LOW-PASS", drawn in blue. */
+const juce::Rectangle<int> filterTypePopupHeader{ 378, 160, 70, 16 };
 
 /** The editor on the screen as the test drives it: the X window that shows it (its coordinates are the editor's) and
     the host's event loop, which runs while the test waits. */
@@ -56,14 +70,15 @@ struct HostedEditor
     juce::Point<int> origin;
 };
 
-std::vector<std::uint32_t> read (const HostedEditor& editor, juce::Rectangle<int> area)
+std::vector<std::uint32_t> read (const HostedEditor& editor, juce::Rectangle<int> area, bool withPopups = false)
 {
     const auto inWindow = area + editor.origin;
     return ScreenPixels::read (editor.window,
                                inWindow.getX(),
                                inWindow.getY(),
                                inWindow.getWidth(),
-                               inWindow.getHeight());
+                               inWindow.getHeight(),
+                               withPopups);
 }
 
 /** Pixels as bright as the product's white and light texts (the list's names, typed text). */
@@ -103,6 +118,27 @@ bool logoUncovered (const HostedEditor& editor)
     for (const auto pixel : read (editor, { LogoPixels::x, LogoPixels::y, LogoPixels::width, LogoPixels::height }))
         count += (((pixel >> 16) & 0xff) > 200 && ((pixel >> 8) & 0xff) < 170) ? 1 : 0;
     return count > LogoPixels::drawnCount;
+}
+
+/** Pixels of the product's orange (menu section headers). */
+int countOrange (const std::vector<std::uint32_t>& pixels)
+{
+    int count = 0;
+    for (const auto pixel : pixels)
+        count += (((pixel >> 16) & 0xff) > 200 && ((pixel >> 8) & 0xff) > 80 && ((pixel >> 8) & 0xff) < 180
+                  && (pixel & 0xff) < 90)
+                     ? 1
+                     : 0;
+    return count;
+}
+
+/** Pixels of the product's blue (the Filter's menu headers). */
+int countBlue (const std::vector<std::uint32_t>& pixels)
+{
+    int count = 0;
+    for (const auto pixel : pixels)
+        count += ((pixel & 0xff) > 200 && ((pixel >> 16) & 0xff) < 120) ? 1 : 0;
+    return count;
 }
 
 /** The rows the list shows, counted from the top: a row has its name drawn in the name column. */
@@ -188,17 +224,65 @@ void answerTheSoundFileQuestion (const HostedEditor& editor)
         [&] { return countLight (read (editor, laterLabel)) > 5; },
         TestSupport::generousWaitMs))
         << "a fresh instance asks whether to download the library's sound files";
-    ASSERT_TRUE (click (editor, laterButton));
+    // A loaded machine can show the question before the editor under it takes clicks: the user then clicks again.
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && ! answered; ++attempt)
+    {
+        ASSERT_TRUE (click (editor, laterButton));
+        answered = waitFor (
+            editor,
+            [&] { return countLight (read (editor, laterLabel)) == 0; },
+            10000);
+    }
+    ASSERT_TRUE (answered) << "\"Later\" answers the question";
+    bool noted = false;
+    for (int attempt = 0; attempt < 3 && ! noted; ++attempt)
+    {
+        ASSERT_TRUE (click (editor, okButton));
+        noted = waitFor (
+            editor,
+            [&] { return logoUncovered (editor); },
+            10000);
+    }
+    ASSERT_TRUE (noted) << "the note after the answer closes with its OK";
+}
+
+/** Clicks the point until the popup it opens stays open (`shown`): a loaded machine can draw a popup so late that the
+    click's release closes it again, and the user then clicks again. */
+bool openPopup (const HostedEditor& editor, juce::Point<int> at, const std::function<bool()>& shown)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (! click (editor, at))
+            return false;
+        const auto opened = waitFor (editor, shown, 10000);
+        editor.runHost (500);
+        if (opened && shown())
+            return true;
+    }
+    return false;
+}
+
+/** A click on the preset name opens the preset browser with its list. */
+void openTheBrowser (const HostedEditor& editor)
+{
+    ASSERT_TRUE (click (editor, presetName));
     ASSERT_TRUE (waitFor (
         editor,
-        [&] { return countLight (read (editor, laterLabel)) == 0; },
-        TestSupport::generousWaitMs));
-    ASSERT_TRUE (click (editor, okButton));
-    ASSERT_TRUE (waitFor (
-        editor,
-        [&] { return logoUncovered (editor); },
+        [&] { return rowsShown (editor) > 1; },
         TestSupport::generousWaitMs))
-        << "the note after the answer closes with its OK";
+        << "the preset browser opens with its list";
+}
+
+/** "All Presets" fills the browser's list. */
+void showAllPresets (const HostedEditor& editor)
+{
+    ASSERT_TRUE (click (editor, allPresets));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return rowsShown (editor) == rowsInView; },
+        TestSupport::generousWaitMs))
+        << "All Presets fills the list";
 }
 
 /** The user's first minutes in a host: answers the sound-file question of a fresh instance, opens the preset
@@ -211,12 +295,9 @@ void typeAsAUser (const HostedEditor& editor, int matching)
     if (::testing::Test::HasFatalFailure())
         return;
 
-    ASSERT_TRUE (click (editor, presetName));
-    ASSERT_TRUE (waitFor (
-        editor,
-        [&] { return rowsShown (editor) > 1; },
-        TestSupport::generousWaitMs))
-        << "the preset browser opens with its list";
+    openTheBrowser (editor);
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_GT (countHintGrey (read (editor, searchText)), 20) << "the empty search field shows its hint";
 
     // A right-click on a row, and a click on the list's empty end, leave the search field as it was: empty, with
@@ -228,12 +309,9 @@ void typeAsAUser (const HostedEditor& editor, int matching)
     ASSERT_TRUE (click (editor, listEnd));
     EXPECT_GT (countHintGrey (read (editor, searchText)), 20) << "and after a click on the list's empty end";
 
-    ASSERT_TRUE (click (editor, allPresets));
-    ASSERT_TRUE (waitFor (
-        editor,
-        [&] { return rowsShown (editor) == rowsInView; },
-        TestSupport::generousWaitMs))
-        << "All Presets fills the list";
+    showAllPresets (editor);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     ASSERT_TRUE (click (editor, searchField));
     ASSERT_TRUE (xdotool (editor, { "type", "--delay", "60", "pump" }));
@@ -289,6 +367,142 @@ int presetsMatchingPump()
         count += line.containsChar ('\t') ? 1 : 0;
     return count;
 }
+
+/** The names of the library's presets that hold `text`, as the product's own filter finds them. */
+juce::StringArray presetsNamed (const juce::String& text)
+{
+    const auto log = logFile ("library-named");
+    ChildProgram tool (juce::File (KESTRELON_LIBRARY_TOOL), { "list", "--search", text }, log);
+    ChildProgram::waitFor ([&] { return ! tool.running(); }, TestSupport::generousWaitMs);
+    juce::StringArray names;
+    for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+        if (line.containsChar ('\t'))
+            names.add (juce::StringArray::fromTokens (line, "\t", {})[1]);
+    return names;
+}
+
+/** A user's keys for controls and fields beside the clicks a host's window takes: the search field, once used, gives
+    the keys up to a click elsewhere in the browser; the name dialog that the main menu's "Save" opens takes every key
+    typed at once after the click, Return saving under exactly the typed name, nothing of it reaching the browser's
+    search; and a select control steps with the arrow keys after its popup was closed with Escape. */
+void useKeysAsAUser (const HostedEditor& editor, int matching)
+{
+    answerTheSoundFileQuestion (editor);
+    if (::testing::Test::HasFatalFailure())
+        return;
+
+    // The search field, once used, gives the keys up to a click on the browser's title.
+    openTheBrowser (editor);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    showAllPresets (editor);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE (click (editor, searchField));
+    ASSERT_TRUE (xdotool (editor, { "type", "--delay", "60", "pump" }));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return rowsShown (editor) == matching; },
+        10000))
+        << "typing \"pump\" filters the list";
+    ASSERT_TRUE (xdotool (editor, { "key", "--delay", "60", "BackSpace", "BackSpace", "BackSpace", "BackSpace" }));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return rowsShown (editor) == rowsInView; },
+        10000))
+        << "the emptied search shows every preset again";
+    ASSERT_TRUE (click (editor, browserTitle));
+    EXPECT_TRUE (waitFor (
+        editor,
+        [&] { return countHintGrey (read (editor, searchText)) > 20; },
+        10000))
+        << "a click elsewhere takes the focus from the search field: its hint shows";
+    ASSERT_TRUE (xdotool (editor, { "type", "--delay", "60", "zq" }));
+    editor.runHost (500);
+    EXPECT_GT (countHintGrey (read (editor, searchText)), 20) << "and the keys typed next do not go into it";
+    EXPECT_EQ (rowsShown (editor), rowsInView);
+
+    // The name dialog from the main menu, typed into at once.
+    ASSERT_TRUE (click (editor, browserClose));
+    ASSERT_TRUE (openPopup (
+        editor,
+        mainMenuButton,
+        [&] { return countOrange (read (editor, mainMenuHeader, true)) > 20; }))
+        << "the main menu opens";
+    // The pointer over "Save" highlights it; the click opens the dialog, and the name is typed at once.
+    ASSERT_TRUE (xdotool (editor,
+                          { "mousemove",
+                            "--window",
+                            juce::String (editor.window),
+                            juce::String (saveEntry.x + editor.origin.x),
+                            juce::String (saveEntry.y + editor.origin.y) }));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return countOrange (read (editor, saveEntryRow, true)) > 200; },
+        10000))
+        << "\"Save\" is highlighted under the pointer";
+    ASSERT_TRUE (xdotool (editor, { "click", "1", "type", "--delay", "60", "Ub00w300" }));
+    ASSERT_TRUE (xdotool (editor, { "key", "Return" }));
+    juce::StringArray saved;
+    waitFor (
+        editor,
+        [&]
+        {
+            saved = presetsNamed ("00w300");
+            return ! saved.isEmpty();
+        },
+        10000);
+    EXPECT_EQ (saved, juce::StringArray ("Ub00w300"))
+        << "Return saves the preset under exactly the typed name, not \"" << saved.joinIntoString ("\", \"") << "\"";
+    // The dialog closes; the note "Preset saved to your library." takes its place until its OK.
+    EXPECT_TRUE (waitFor (
+        editor,
+        [&] { return countLight (read (editor, presetNameLine)) < 20; },
+        10000))
+        << "Return closes the name dialog (its white field is gone)";
+    bool noted = false;
+    for (int attempt = 0; attempt < 3 && ! noted; ++attempt)
+    {
+        ASSERT_TRUE (click (editor, savedNoteOk));
+        noted = waitFor (
+            editor,
+            [&] { return logoUncovered (editor); },
+            5000);
+    }
+    ASSERT_TRUE (noted) << "the note that the preset was saved closes with its OK";
+
+    ASSERT_TRUE (click (editor, presetName));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return rowsShown (editor) > 1; },
+        TestSupport::generousWaitMs));
+    EXPECT_GT (countHintGrey (read (editor, searchText)), 20) << "no key reached the browser's search field";
+    EXPECT_GT (rowsShown (editor), matching) << "and its list is not filtered";
+
+    ASSERT_TRUE (click (editor, browserClose));
+    // A select control: its popup closed with Escape, the Down key steps to the next choice.
+    ASSERT_TRUE (click (editor, filterModule));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return countLight (read (editor, filterTypeValue)) > 20; },
+        TestSupport::generousWaitMs))
+        << "the Filter's editor shows its type";
+    const auto popupShown = [&] { return countBlue (read (editor, filterTypePopupHeader, true)) > 20; };
+    ASSERT_TRUE (openPopup (editor, filterType, popupShown)) << "the click opens the popup of types";
+    ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
+    ASSERT_TRUE (waitFor (
+        editor,
+        [&] { return ! popupShown(); },
+        10000))
+        << "Escape closes the popup";
+    const auto typeBefore = read (editor, filterTypeValue);
+    ASSERT_TRUE (xdotool (editor, { "key", "Down" }));
+    EXPECT_TRUE (waitFor (
+        editor,
+        [&] { return read (editor, filterTypeValue) != typeBefore; },
+        10000))
+        << "Down steps \"Filter Type\" to the next type";
+}
 } // namespace HostedTypingTestDetail
 
 class HostedTypingTest : public ::testing::Test
@@ -306,97 +520,139 @@ protected:
             << "so that the list shows fewer rows than All Presets";
     }
 
+    /** Runs the flow in the editor of the VST3, in a window of JUCE's hosting classes in this process. */
+    void inJuceHostWithTheVst3 (const std::function<void (const HostedTypingTestDetail::HostedEditor&)>& flow)
+    {
+        using namespace HostedTypingTestDetail;
+        juce::String error;
+        auto plugin = PluginLoader::load (BuiltPlugins::getVst3Bundle(), 48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+        ASSERT_NE (window, nullptr);
+        TestSupport::runMessageLoopUntil (
+            [&] { return window->getWidth() == editorWidth && window->getHeight() == editorHeight; });
+        window->setTopLeftPosition (40, 40);
+        window->addToDesktop (0);
+        window->setVisible (true);
+        ASSERT_NE (window->getPeer(), nullptr);
+
+        HostedEditor editor{ (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle(),
+                             [&] (int milliseconds)
+                             {
+                                 HostEventLoop::runUntil (
+                                     *window,
+                                     [] { return false; },
+                                     milliseconds);
+                             } };
+        flow (editor);
+
+        window.reset();
+        TestSupport::runMessageLoopUntil ([] { return false; }, 200);
+    }
+
+    /** Runs the flow in the editor of the LV2 in jalv.gtk3, on a JACK server of the test's own. */
+    void inJalvWithTheLv2 (const std::function<void (const HostedTypingTestDetail::HostedEditor&)>& flow)
+    {
+        using namespace HostedTypingTestDetail;
+#ifdef KESTRELON_TEST_SANITIZED
+        GTEST_SKIP() << "jalv is not built with the sanitizer, so it cannot load this build's plug-in";
+#endif
+        const auto jalv = findProgram ("jalv.gtk3"), jackd = findProgram ("jackd");
+        if (jalv == juce::File() || jackd == juce::File())
+            GTEST_SKIP() << "jalv.gtk3 or jackd is not installed (scripts/setup installs them)";
+        const auto bundle = BuiltPlugins::getLv2Bundle();
+        const auto uri = PluginLoader::findLv2PluginUri (bundle);
+        ASSERT_TRUE (uri.isNotEmpty());
+
+        // jalv plays through JACK: a server of this test's own, on the dummy driver, and the built bundle first on the
+        // LV2 path.
+        const auto server = "kestrelon-test-" + juce::String ((int) ::getpid());
+        ::setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
+        ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        ::setenv ("LV2_PATH", bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+        ChildProgram jack (jackd, { "-n", server, "-d", "dummy", "-r", "48000", "-p", "512" }, logFile ("jackd"));
+        ASSERT_TRUE (jack.started());
+        // The server is up once its socket is there.
+        const juce::File socket ("/dev/shm/jack_" + server + "_" + juce::String ((int) ::getuid()) + "_0");
+        const auto serverUp =
+            ChildProgram::waitFor ([&] { return socket.exists() || ! jack.running(); }, TestSupport::generousWaitMs);
+        ASSERT_TRUE (serverUp && jack.running()) << logFile ("jackd").loadFileAsString();
+
+        ChildProgram host (jalv, { uri }, logFile ("jalv"));
+        ASSERT_TRUE (host.started());
+        HostedEditor editor{ 0, [] (int milliseconds) { juce::Thread::sleep (milliseconds); } };
+        const auto top = host.waitForWindow ("Kestrelon 3", TestSupport::generousWaitMs);
+        ASSERT_NE (top.id, 0u) << "jalv opens its window; " << logFile ("jalv").loadFileAsString();
+        ChildProgram::waitFor (
+            [&]
+            {
+                editor.window = ScreenPixels::findWindowOfSize (top.id, editorWidth, editorHeight);
+                return editor.window != 0 || ! host.running();
+            },
+            TestSupport::generousWaitMs);
+        ASSERT_NE (editor.window, 0u) << "jalv shows the plug-in's editor in its window; "
+                                      << logFile ("jalv").loadFileAsString();
+
+        flow (editor);
+    }
+
+    /** Runs the flow in the editor of the Standalone, started as a program of its own. */
+    void inTheStandalone (const std::function<void (const HostedTypingTestDetail::HostedEditor&)>& flow)
+    {
+        using namespace HostedTypingTestDetail;
+        const auto executable = BuiltPlugins::getStandaloneExecutable();
+        ChildProgram application (executable, {}, logFile ("standalone"));
+        ASSERT_TRUE (application.started());
+        const auto window = application.waitForWindow ("Kestrelon 3", TestSupport::generousWaitMs);
+        ASSERT_NE (window.id, 0u) << logFile ("standalone").loadFileAsString();
+
+        // The window frames the editor with a thin border, its title bar and the muted-input strip above it.
+        const auto border = (window.width - editorWidth) / 2;
+        HostedEditor editor{ window.id,
+                             [] (int milliseconds) { juce::Thread::sleep (milliseconds); },
+                             { border, window.height - editorHeight - border } };
+        flow (editor);
+    }
+
+    void typeIntoTheSaveDialog (const HostedTypingTestDetail::HostedEditor& editor);
+
     int m_matching = 0;
 };
 
 TEST_F (HostedTypingTest, TypingReachesTheTextFieldsInAJuceHostsWindowWithTheVst3)
 {
-    using namespace HostedTypingTestDetail;
-    juce::String error;
-    auto plugin = PluginLoader::load (BuiltPlugins::getVst3Bundle(), 48000.0, 512, error);
-    ASSERT_NE (plugin, nullptr) << error;
-    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
-    ASSERT_NE (window, nullptr);
-    TestSupport::runMessageLoopUntil (
-        [&] { return window->getWidth() == editorWidth && window->getHeight() == editorHeight; });
-    window->setTopLeftPosition (40, 40);
-    window->addToDesktop (0);
-    window->setVisible (true);
-    ASSERT_NE (window->getPeer(), nullptr);
-
-    HostedEditor editor{ (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle(),
-                         [&] (int milliseconds)
-                         {
-                             HostEventLoop::runUntil (
-                                 *window,
-                                 [] { return false; },
-                                 milliseconds);
-                         } };
-    typeAsAUser (editor, m_matching);
-
-    window.reset();
-    TestSupport::runMessageLoopUntil ([] { return false; }, 200);
+    inJuceHostWithTheVst3 ([this] (const auto& editor) { HostedTypingTestDetail::typeAsAUser (editor, m_matching); });
 }
 
 TEST_F (HostedTypingTest, TypingReachesTheTextFieldsInJalvWithTheLv2)
 {
-    using namespace HostedTypingTestDetail;
-#ifdef KESTRELON_TEST_SANITIZED
-    GTEST_SKIP() << "jalv is not built with the sanitizer, so it cannot load this build's plug-in";
-#endif
-    const auto jalv = findProgram ("jalv.gtk3"), jackd = findProgram ("jackd");
-    if (jalv == juce::File() || jackd == juce::File())
-        GTEST_SKIP() << "jalv.gtk3 or jackd is not installed (scripts/setup installs them)";
-    const auto bundle = BuiltPlugins::getLv2Bundle();
-    const auto uri = PluginLoader::findLv2PluginUri (bundle);
-    ASSERT_TRUE (uri.isNotEmpty());
+    inJalvWithTheLv2 ([this] (const auto& editor) { HostedTypingTestDetail::typeAsAUser (editor, m_matching); });
+}
 
-    // jalv plays through JACK: a server of this test's own, on the dummy driver, and the built bundle first on the
-    // LV2 path.
-    const auto server = "kestrelon-test-" + juce::String ((int) ::getpid());
-    ::setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
-    ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    ::setenv ("LV2_PATH", bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
-    ChildProgram jack (jackd, { "-n", server, "-d", "dummy", "-r", "48000", "-p", "512" }, logFile ("jackd"));
-    ASSERT_TRUE (jack.started());
-    // The server is up once its socket is there.
-    const juce::File socket ("/dev/shm/jack_" + server + "_" + juce::String ((int) ::getuid()) + "_0");
-    const auto serverUp =
-        ChildProgram::waitFor ([&] { return socket.exists() || ! jack.running(); }, TestSupport::generousWaitMs);
-    ASSERT_TRUE (serverUp && jack.running()) << logFile ("jackd").loadFileAsString();
+TEST_F (HostedTypingTest, KeysReachControlsFieldsAndTheSaveDialogInAJuceHostsWindowWithTheVst3)
+{
+    inJuceHostWithTheVst3 ([this] (const auto& editor)
+                           { HostedTypingTestDetail::useKeysAsAUser (editor, m_matching); });
+}
 
-    ChildProgram host (jalv, { uri }, logFile ("jalv"));
-    ASSERT_TRUE (host.started());
-    HostedEditor editor{ 0, [] (int milliseconds) { juce::Thread::sleep (milliseconds); } };
-    const auto top = host.waitForWindow ("Kestrelon 3", TestSupport::generousWaitMs);
-    ASSERT_NE (top.id, 0u) << "jalv opens its window; " << logFile ("jalv").loadFileAsString();
-    ChildProgram::waitFor (
-        [&]
-        {
-            editor.window = ScreenPixels::findWindowOfSize (top.id, editorWidth, editorHeight);
-            return editor.window != 0 || ! host.running();
-        },
-        TestSupport::generousWaitMs);
-    ASSERT_NE (editor.window, 0u) << "jalv shows the plug-in's editor in its window; "
-                                  << logFile ("jalv").loadFileAsString();
-
-    typeAsAUser (editor, m_matching);
+TEST_F (HostedTypingTest, KeysReachControlsFieldsAndTheSaveDialogInJalvWithTheLv2)
+{
+    inJalvWithTheLv2 ([this] (const auto& editor) { HostedTypingTestDetail::useKeysAsAUser (editor, m_matching); });
 }
 
 TEST_F (HostedTypingTest, TypingReachesTheNameFieldOfTheSaveDialogOpenedFromTheMenuInTheStandalone)
 {
-    using namespace HostedTypingTestDetail;
-    const auto executable = BuiltPlugins::getStandaloneExecutable();
-    ChildProgram application (executable, {}, logFile ("standalone"));
-    ASSERT_TRUE (application.started());
-    const auto window = application.waitForWindow ("Kestrelon 3", TestSupport::generousWaitMs);
-    ASSERT_NE (window.id, 0u) << logFile ("standalone").loadFileAsString();
+    inTheStandalone ([this] (const auto& editor) { typeIntoTheSaveDialog (editor); });
+}
 
-    // The window frames the editor with a thin border, its title bar and the muted-input strip above it.
-    const auto border = (window.width - editorWidth) / 2;
-    HostedEditor editor{ window.id,
-                         [] (int milliseconds) { juce::Thread::sleep (milliseconds); },
-                         { border, window.height - editorHeight - border } };
+TEST_F (HostedTypingTest, KeysReachControlsFieldsAndTheSaveDialogInTheStandalone)
+{
+    inTheStandalone ([this] (const auto& editor) { HostedTypingTestDetail::useKeysAsAUser (editor, m_matching); });
+}
+
+void HostedTypingTest::typeIntoTheSaveDialog (const HostedTypingTestDetail::HostedEditor& editor)
+{
+    using namespace HostedTypingTestDetail;
     answerTheSoundFileQuestion (editor);
     if (HasFatalFailure())
         return;

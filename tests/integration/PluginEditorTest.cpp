@@ -126,6 +126,13 @@ TEST_P (PluginEditorTest, TheLibrarysNoticeOutlivesAHostsProbeAndGoesOnceTheEdit
             [&record] { return ! record.exists(); },
             TestSupport::generousWaitMs);
         EXPECT_FALSE (record.exists()) << "the notice was on screen";
+        // JUCE's hosting embeds the LV2's window and answers that window's configure events on a later message without
+        // checking that it still exists: the events of a window shown a moment ago land before the host's window goes.
+        editor->setVisible (false);
+        HostEventLoop::runUntil (
+            *editor,
+            [] { return false; },
+            300);
         editor.reset();
         TestSupport::runMessageLoopUntil ([] { return false; }, 200);
     }

@@ -32,7 +32,7 @@ int ignoreErrors (Display*, XErrorEvent*)
 }
 } // namespace
 
-std::vector<std::uint32_t> read (unsigned long window, int x, int y, int width, int height)
+std::vector<std::uint32_t> read (unsigned long window, int x, int y, int width, int height, bool withPopups)
 {
     std::vector<std::uint32_t> pixels;
     auto* display = XOpenDisplay (nullptr);
@@ -44,7 +44,15 @@ std::vector<std::uint32_t> read (unsigned long window, int x, int y, int width, 
     if (width > 0 && height > 0 && XGetWindowAttributes (display, (Window) window, &attributes) != 0
         && attributes.map_state == IsViewable)
     {
-        if (auto* image = XGetImage (display, (Window) window, x, y, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
+        // Popup windows over the window are the screen's, not the window's: read them from the root window.
+        auto source = (Window) window;
+        if (withPopups)
+        {
+            Window child = 0;
+            source = DefaultRootWindow (display);
+            XTranslateCoordinates (display, (Window) window, source, x, y, &x, &y, &child);
+        }
+        if (auto* image = XGetImage (display, source, x, y, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
         {
             pixels.reserve ((size_t) width * (size_t) height);
             for (int row = 0; row < height; ++row)

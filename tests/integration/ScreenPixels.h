@@ -13,8 +13,9 @@ namespace ScreenPixels
 bool displayAvailable();
 
 /** Row-major 0xRRGGBB values of an area of a window as the screen shows it (the windows embedded in it included),
-    in the window's own coordinates; empty when the window is not (yet) on the screen or the area cannot be read. */
-std::vector<std::uint32_t> read (unsigned long window, int x, int y, int width, int height);
+    in the window's own coordinates; empty when the window is not (yet) on the screen or the area cannot be read.
+    `withPopups`: also the popup windows (menus) that lie over the area. */
+std::vector<std::uint32_t> read (unsigned long window, int x, int y, int width, int height, bool withPopups = false);
 
 /** A window on the screen: its X id and its size (0 when there is none). */
 struct FoundWindow

@@ -26,6 +26,20 @@ protected:
         if (! ScreenPixels::displayAvailable())
             GTEST_SKIP() << "no X display with a window manager: ctest runs this test under a virtual one";
     }
+
+    /** The settings file in the test's private home, which is the child's; its folder is made. */
+    static juce::File settingsFile()
+    {
+        const juce::File settings ("~/.config/Kestrelon 3.settings");
+        settings.getParentDirectory().createDirectory();
+        return settings;
+    }
+
+    /** The files the application kept aside beside the settings file. */
+    static juce::Array<juce::File> keptFiles()
+    {
+        return settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Kestrelon 3-*");
+    }
 };
 
 TEST_F (StandaloneEditorTest, TheStandaloneOpensAWindowWithTheProductsEditorAndItDrawsTheTopBar)
@@ -85,11 +99,7 @@ TEST_F (StandaloneEditorTest, ASettingsFileJucesReaderCannotReadSafelyIsKeptAsid
     const auto executable = BuiltPlugins::getStandaloneExecutable();
     ASSERT_TRUE (executable.existsAsFile()) << executable.getFullPathName();
 
-    // The test's private home is the child's.
-    const juce::File settings ("~/.config/Kestrelon 3.settings");
-    const auto folder = settings.getParentDirectory();
-    ASSERT_TRUE (folder.createDirectory());
-    const auto keptFiles = [&] { return folder.findChildFiles (juce::File::findFiles, false, "Kestrelon 3-*"); };
+    const auto settings = settingsFile();
     for (const auto& stale : keptFiles())
         stale.deleteFile();
     const juce::String loop = "<?xml version=\"1.0\"?><!DOCTYPE <PROPERTIES [<!ENTITY a \"&b;&b;&b;\">]>>"
@@ -127,4 +137,68 @@ TEST_F (StandaloneEditorTest, ASettingsFileJucesReaderCannotReadSafelyIsKeptAsid
         EXPECT_EQ (told, first ? 1 : 0) << output();
         EXPECT_TRUE (application.terminate()) << output();
     }
+}
+
+// One reader reads the settings file before JUCE's: a comment inside a tag hides nothing from it, and references by
+// the million are refused before JUCE's reader, whose time grows with a value's length times its references, reads the
+// file. Each such file is kept aside and the window opens within seconds; a file JUCE itself wrote, whose last state
+// file's path holds "<?", stays where it is and is read.
+TEST_F (StandaloneEditorTest, TheWindowOpensWithinSecondsOnHostileSettingsAndKeepsAFileJuceWrote)
+{
+    const auto executable = BuiltPlugins::getStandaloneExecutable();
+    ASSERT_TRUE (executable.existsAsFile()) << executable.getFullPathName();
+
+    const auto settings = settingsFile();
+    const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("standalone.log");
+
+    juce::MemoryOutputStream commentTrick;
+    commentTrick << "<?xml version=\"1.0\"?><PROPERTIES><VALUE <!-- > --> name=\"x\" val=\"1\"";
+    for (int i = 0; i < 300000; ++i)
+        commentTrick << " a" << i << "=\"1\"";
+    commentTrick << "/></PROPERTIES>";
+    const std::pair<const char*, juce::String> hostile[] = {
+        { "a comment inside a tag before 300,000 attributes", commentTrick.toString() },
+        { "a million references in a value",
+          "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"x\" val=\""
+              + juce::String::repeatedString ("&amp;", 1000000) + "\"/></PROPERTIES>" },
+    };
+
+    const auto startAndWait = [&] (const char* name)
+    {
+        SCOPED_TRACE (name);
+        ChildProgram application (executable, {}, log);
+        ASSERT_TRUE (application.started());
+        const auto output = [&] { return "the application's output:\n" + log.loadFileAsString().toStdString(); };
+        // Well within the issue's bound for a window to open on a busy machine; the fault took minutes.
+        const auto window = application.waitForWindow ("Kestrelon 3", 5000);
+        ASSERT_NE (window.id, 0u) << "no window within 5 s; " << output();
+        EXPECT_TRUE (application.terminate()) << output();
+    };
+
+    for (const auto& [name, text] : hostile)
+    {
+        for (const auto& stale : keptFiles())
+            stale.deleteFile();
+        ASSERT_TRUE (settings.replaceWithText (text));
+        startAndWait (name);
+        const auto kept = keptFiles();
+        ASSERT_EQ (kept.size(), 1) << name;
+        EXPECT_EQ (kept[0].loadFileAsString(), text) << "kept whole";
+    }
+
+    // A file as JUCE's window writes it, with the last state file's path holding "<?".
+    for (const auto& stale : keptFiles())
+        stale.deleteFile();
+    settings.deleteFile();
+    {
+        juce::PropertiesFile::Options options;
+        juce::PropertiesFile written (settings, options);
+        written.setValue ("lastStateFile", "/home/user/Sounds/<?draft?>.fxp");
+        written.setValue ("windowX", 120);
+        ASSERT_TRUE (written.saveIfNeeded());
+    }
+    startAndWait ("a file JUCE wrote");
+    EXPECT_TRUE (keptFiles().isEmpty()) << "a file JUCE wrote is not put aside";
+    ASSERT_TRUE (settings.existsAsFile());
+    EXPECT_TRUE (settings.loadFileAsString().contains ("&lt;?draft?&gt;.fxp")) << settings.loadFileAsString();
 }

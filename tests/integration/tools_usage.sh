@@ -36,6 +36,14 @@ for tool in "${tools[@]}"; do
     [ "$code" -eq 2 ] || fail "$name --no-such-option exits with $code"
     grep -q "^usage: $name" <<<"$err" || fail "$name --no-such-option prints no usage on standard error"
 
+    # A benchmark's output is its result: one that cannot reach standard output (a full disk) fails the run.
+    if [[ "$name" == *_benchmark ]]; then
+        err=$("$tool" --help 2>&1 >/dev/full)
+        code=$?
+        [ "$code" -ne 0 ] || fail "$name --help > /dev/full exits with 0"
+        grep -q "cannot write to standard output" <<<"$err" || fail "$name --help > /dev/full says nothing: $err"
+    fi
+
     for made in ./--help ./-h ./--no-such-option; do
         [ ! -e "$made" ] || fail "$name made $made"
         rm -rf -- "$made"
@@ -83,6 +91,10 @@ refuses kestrelon_render bundle.vst3 in.wav out.wav abc
 refuses kestrelon_render bundle.vst3 in.wav out.wav 0
 refuses kestrelon_render bundle.vst3 in.wav out.wav 512x
 refuses kestrelon_render bundle.vst3 in.wav out.wav --preset
+refuses kestrelon_render --tempo fast bundle.vst3 in.wav out.wav
+refuses kestrelon_render --tempo 0 bundle.vst3 in.wav out.wav
+refuses kestrelon_render --tempo 120x bundle.vst3 in.wav out.wav
+refuses kestrelon_render bundle.vst3 in.wav out.wav --tempo
 refuses kestrelon_migrate first.xml second.xml
 refuses kestrelon_migrate first.xml --to
 refuses kestrelon_library nosuchcommand
@@ -103,6 +115,10 @@ refuses kestrelon_benchmark --runs 0
 refuses kestrelon_benchmark --runs
 refuses kestrelon_benchmark --seconds 2.5
 refuses kestrelon_library_benchmark 5
+refuses kestrelon_latency_benchmark --runs 4294967297
+refuses kestrelon_latency_benchmark --runs 0
+refuses kestrelon_latency_benchmark --runs +3
+refuses kestrelon_library list --config ""
 refuses kestrelon_document_benchmark no-such-shape
 refuses kestrelon_document_benchmark largest-xml extra
 refuses kestrelon_library_benchmark abc

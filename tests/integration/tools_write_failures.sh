@@ -64,6 +64,8 @@ cannot_write "the library list on a full device" "standard output" -- \
 cannot_write "the quick-preset banks below a file" blocker/banks -- "$quick_presets" blocker/banks
 cannot_write "the factory library below a file" blocker/presets.zip -- "$factory_library" blocker/presets.zip
 cannot_write "the gallery below a file" blocker/gallery -- "$ui_gallery" blocker/gallery kit
+cannot_write "the gallery's report on a full device" "standard output" -- \
+    sh -c '"$1" gallery kit > /dev/full' - "$ui_gallery"
 
 [ "$failures" -eq 0 ] && echo "every tool reports what it cannot write"
 exit $((failures > 0))

@@ -508,3 +508,72 @@ TEST (DatabaseBusy, InWriteAheadLogModeAReaderIsNotHeldUpByAnotherConnectionsWri
     EXPECT_EQ (mode, "wal");
     EXPECT_TRUE (fixture.reports.isEmpty());
 }
+
+TEST (DatabaseBusy, ShortWaitScopesOfTwoThreadsThatOverlapEachKeepTheirOwn)
+{
+    DatabaseFixture fixture;
+    ASSERT_TRUE (fixture.run ("CREATE TABLE t(a TEXT);").succeeded());
+    ExclusiveLock lock (fixture.file);
+
+    // A host thread's restore and the message thread's read, their scopes overlapping in either order: the thread
+    // still in its scope reads once and comes back busy, unreported; the one out of its scope waits as usual.
+    struct Order
+    {
+        const char* name;
+        bool firstLeavesFirst;
+    };
+    for (const auto& order : { Order{ "the first in leaves first", true }, Order{ "the last in leaves first", false } })
+    {
+        SCOPED_TRACE (order.name);
+        fixture.waits.clear();
+        fixture.reports.clear();
+        std::atomic<int> step{ 0 };
+        const auto waitFor = [&step] (int wanted)
+        {
+            while (step.load() < wanted)
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+        };
+        DatabaseStatus stayed, left;
+        bool stayedShort = false, leftShort = true;
+        const auto read = [&fixture]
+        {
+            const DatabaseView view (fixture.database, false);
+            return fixture.database.executeWithRetry (view, "SELECT a FROM t;", nullptr);
+        };
+        // Thread 0 enters first, thread 1 second; `leaver` leaves while the other stays and reads.
+        const int leaver = order.firstLeavesFirst ? 0 : 1;
+        const auto run = [&] (int self)
+        {
+            waitFor (self);
+            {
+                const Database::ShortWaits scope (fixture.database);
+                step = self + 1;
+                waitFor (2);
+                if (self != leaver)
+                {
+                    waitFor (3);
+                    stayedShort = fixture.database.usesShortWaits();
+                    stayed = read();
+                    step = 4;
+                    return;
+                }
+            }
+            step = 3;
+            leftShort = fixture.database.usesShortWaits();
+            waitFor (4);
+            left = read();
+        };
+        std::thread first (run, 0), second (run, 1);
+        first.join();
+        second.join();
+
+        EXPECT_TRUE (stayedShort);
+        EXPECT_TRUE (stayed.isBusy());
+        EXPECT_TRUE (stayed.reported) << "a busy read inside a scope is the caller's to try again";
+        EXPECT_FALSE (leftShort);
+        EXPECT_TRUE (left.isBusy());
+        EXPECT_FALSE (left.reported);
+        EXPECT_EQ (fixture.waits.size(), static_cast<size_t> (Database::maximumAttempts - 1))
+            << "only the thread out of its scope tries again";
+    }
+}

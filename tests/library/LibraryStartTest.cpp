@@ -2,6 +2,7 @@
 #include "core/EventFactory.h"
 #include "engine/KestrelonContext.h"
 #include "library/DatabaseInitializer.h"
+#include "library/LibraryDataFiles.h"
 #include "library/LibraryUpgrade.h"
 #include "library/PresetManager.h"
 #include "library/database/Database.h"
@@ -85,7 +86,7 @@ void expectWholeLibrary (const juce::File& folder, const juce::String& where)
 }
 
 /** A library as builds before the current sound-file table left it: the factory presets and the older table "files"
-    with the first 82 noise files, some of them downloaded. */
+    with the first 82 noise files, some of them downloaded, and no join indexes. */
 void writeOlderLibrary (const juce::File& folder)
 {
     ASSERT_TRUE (DatabaseInitializer::unpackFactoryLibrary (folder));
@@ -96,6 +97,9 @@ void writeOlderLibrary (const juce::File& folder)
     DatabaseView view (database);
     ASSERT_TRUE (view.execute ("DROP TABLE files1;").succeeded());
     ASSERT_TRUE (view.execute ("CREATE TABLE files(path TEXT, downloaded TEXT);").succeeded());
+    // Builds of that time made no join indexes.
+    for (const auto* index : { "presets_hash", "pack_positions_preset", "pack_positions_pack" })
+        ASSERT_TRUE (view.execute (juce::String ("DROP INDEX ") + index + ";").succeeded());
     for (int i = 0; i < 82; ++i)
         ASSERT_TRUE (view.execute ("INSERT INTO files(path,downloaded) VALUES('old/" + juce::String (i) + ".wav','"
                                    + juce::String (i % 3 == 0 ? 1 : 0) + "');")
@@ -153,6 +157,12 @@ TEST (LibraryStart, AnOlderLibraryKeepsItsNoiseRowsAndMarksThroughTheProductsSta
         "28");
     EXPECT_EQ (single (file, "SELECT path FROM files1 ORDER BY rowid LIMIT 1;"), "old/0.wav");
     EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files;"), "82");
+    // The library of its time is the user's: used, not kept aside, and given the join indexes it lacked.
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").isEmpty());
+    EXPECT_EQ (single (file,
+                       "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('presets_hash', 'pack_positions_preset', "
+                       "'pack_positions_pack');"),
+               "3");
 }
 
 TEST (LibraryStart, AFirstStartKilledAtAnyPointIsRepairedByTheNextStart)
@@ -876,4 +886,304 @@ TEST (LibraryStart, AFullDiskAtTheFirstStartLeavesNoLibraryAndTheNextStartMakesI
     EXPECT_TRUE (next.run.output.contains (expected.output)) << next.run.output;
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").isEmpty());
     EXPECT_FALSE (folder.getChildFile (".kept-aside").exists());
+}
+
+namespace
+{
+/** The user's own presets of `writeLibraryWithOwnPresets`: hashes in order, the first liked, the second placed in the
+    user's pack "My Pack" at 1. */
+const juce::StringArray& ownHashes()
+{
+    static const auto hashes = []
+    {
+        juce::StringArray all;
+        for (const auto* pair : { "a1", "b2", "c3" })
+            all.add (juce::String::repeatedString (pair, 16));
+        return all;
+    }();
+    return hashes;
+}
+
+/** A library made by the product's first start in `folder`, with three presets of the user's own (their data files
+    beside it) added after the factory rows, a like, a pack place and a pack of the user's; the log folded back. */
+void writeLibraryWithOwnPresets (const juce::File& folder)
+{
+    firstStartLibrary (folder.getParentDirectory());
+    Database library (
+        folder.getChildFile ("presets.db").getFullPathName(),
+        [] (juce::String) {},
+        false);
+    DatabaseView view (library);
+    for (int i = 0; i < ownHashes().size(); ++i)
+    {
+        const auto& hash = ownHashes()[i];
+        ASSERT_TRUE (view.execute ("INSERT INTO presets(hash,name,author,liked,version,custom) VALUES('" + hash
+                                   + "','Mine " + juce::String (i) + "','','" + juce::String (i == 0 ? 1 : 0) + "',74,'"
+                                   + juce::String::repeatedString ("flexer,", 40) + "');")
+                         .succeeded());
+        const auto data = presetDataFilePath (folder, hash);
+        ASSERT_TRUE (data.getParentDirectory().createDirectory());
+        ASSERT_TRUE (data.replaceWithText ("my preset " + juce::String (i)));
+    }
+    ASSERT_TRUE (
+        view.execute ("INSERT INTO pack_positions(preset,pack,position) VALUES('" + ownHashes()[1] + "','My Pack',1);")
+            .succeeded());
+    ASSERT_TRUE (view.execute ("INSERT INTO packs(name,teaser,image_hash) VALUES('My Pack','mine','');").succeeded());
+    ASSERT_TRUE (view.execute ("PRAGMA wal_checkpoint(TRUNCATE);").succeeded());
+}
+
+/** Runs `sql` on the file with SQLite alone (no defensive mode): the damage a database tool or an older build does. */
+void runRaw (const juce::File& file, const char* sql)
+{
+    sqlite3* connection = nullptr;
+    ASSERT_EQ (sqlite3_open (file.getFullPathName().toRawUTF8(), &connection), SQLITE_OK);
+    char* error = nullptr;
+    const auto code = sqlite3_exec (connection, sql, nullptr, nullptr, &error);
+    EXPECT_EQ (code, SQLITE_OK) << (error != nullptr ? error : "") << " in " << sql;
+    sqlite3_free (error);
+    sqlite3_exec (connection, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+    sqlite3_close (connection);
+}
+
+/** Overwrites the first leaf page of the table or index `name` (its lowest-numbered one) with zeros or random bytes. */
+void damagePage (const juce::File& file, const juce::String& name, bool zeros)
+{
+    const auto page =
+        single (file,
+                "SELECT pageno FROM dbstat WHERE name = '" + name + "' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1;")
+            .getIntValue();
+    ASSERT_GT (page, 1) << name;
+    juce::HeapBlock<char> bytes (4096, true);
+    if (! zeros)
+    {
+        juce::Random random (page);
+        for (int i = 0; i < 4096; ++i)
+            bytes[i] = static_cast<char> (random.nextInt (256));
+    }
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (out.setPosition ((juce::int64) (page - 1) * 4096));
+    ASSERT_TRUE (out.write (bytes, 4096));
+}
+
+/** `bytes` random bytes at `file`. */
+void writeRandomFile (const juce::File& file, int bytes)
+{
+    juce::MemoryBlock block ((size_t) bytes);
+    juce::Random random (bytes);
+    random.fillBitsRandomly (block.getData(), block.getSize());
+    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+}
+
+struct DamageCase
+{
+    juce::String name;
+    std::function<void (const juce::File&)> damage;
+    /** Whether SQLite's own check or the schema finds the damage (else the file is whole and stays). */
+    bool found = true;
+    /** Whether the own presets, their like, pack place and pack row can still be read from the damaged file. */
+    bool ownReadable = true;
+    bool likeReadable = true;
+    bool placeReadable = true;
+    bool packReadable = true;
+    /** Whether the data file of the third own preset is gone too (its row cannot be carried). */
+    bool dataGone = false;
+};
+
+std::vector<DamageCase> damageCases()
+{
+    std::vector<DamageCase> cases;
+    const auto cut = [] (double part)
+    {
+        return [part] (const juce::File& file)
+        {
+            const auto size = part > 0.0 ? (juce::int64) ((double) file.getSize() * part) : file.getSize() - 1;
+            ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), size), 0);
+        };
+    };
+    cases.push_back ({ "cut by one byte", cut (0.0) });
+    DamageCase withoutData{ "cut by one byte, an own preset's data file gone", cut (0.0) };
+    withoutData.dataGone = true;
+    cases.push_back (withoutData);
+    // The own presets were added last: their rows are in the half that is gone (their data files stay).
+    DamageCase half{ "cut to half its length", cut (0.5) };
+    half.ownReadable = half.placeReadable = half.packReadable = false;
+    cases.push_back (half);
+    // A page of zeros and a page of random bytes in each table and each index.
+    for (const auto* table : { "presets", "packs", "pack_positions", "queue", "files1", "info" })
+        for (const bool zeros : { true, false })
+        {
+            DamageCase c{ juce::String (zeros ? "a zeroed" : "a random") + " page of " + table,
+                          [table, zeros] (const juce::File& file) { damagePage (file, table, zeros); } };
+            c.placeReadable = juce::String (table) != "pack_positions";
+            c.packReadable = c.placeReadable && juce::String (table) != "packs";
+            cases.push_back (c);
+        }
+    for (const auto* index : { "presets_hash",
+                               "presets_name_nocase",
+                               "pack_positions_preset",
+                               "pack_positions_pack",
+                               "pack_positions_pack_nocase" })
+        for (const bool zeros : { true, false })
+            cases.push_back ({ juce::String (zeros ? "a zeroed" : "a random") + " page of the index " + index,
+                               [index, zeros] (const juce::File& file) { damagePage (file, index, zeros); } });
+    DamageCase noTable{ "no pack places table",
+                        [] (const juce::File& file) { runRaw (file, "DROP TABLE pack_positions;"); } };
+    noTable.placeReadable = noTable.packReadable = false;
+    cases.push_back (noTable);
+    DamageCase noColumn{ "no like column",
+                         [] (const juce::File& file) { runRaw (file, "ALTER TABLE presets DROP COLUMN liked;"); } };
+    noColumn.likeReadable = false;
+    cases.push_back (noColumn);
+    // An index is made again by the start: nothing is lost, nothing is kept aside.
+    cases.push_back ({ "no index of the presets by hash",
+                       [] (const juce::File& file) { runRaw (file, "DROP INDEX presets_hash;"); },
+                       false });
+    cases.push_back ({ "a blob for a preset's name", [] (const juce::File& file) {
+                          runRaw (file, "UPDATE presets SET name = x'00ff10' WHERE rowid = 1;");
+                      } });
+    cases.push_back ({ "a preset without its hash", [] (const juce::File& file) {
+                          runRaw (file, "UPDATE presets SET hash = NULL WHERE rowid = 2;");
+                      } });
+    // SQLite's own files beside the library: their checksums and headers reject the damage, the file stays whole.
+    for (const auto* suffix : { "-wal", "-shm", "-journal" })
+        cases.push_back ({ juce::String ("random bytes as its ") + suffix,
+                           [suffix] (const juce::File& file)
+                           { writeRandomFile (juce::File (file.getFullPathName() + suffix), 40960); },
+                           false });
+    return cases;
+}
+} // namespace
+
+TEST (LibraryStart, EveryKindOfDamageEndsInOneNoticeAWorkingLibraryAndTheUsersOwnPresets)
+{
+    TestSupport::ScratchFolder library;
+    writeLibraryWithOwnPresets (library.folder.getChildFile ("Kestrelon3"));
+    // Each case on its own: one that fails leaves the others to run.
+    const auto check = [&library] (const DamageCase& c)
+    {
+        SCOPED_TRACE (c.name.toStdString());
+        TestSupport::ScratchFolder scratch;
+        const auto folder = scratch.folder.getChildFile ("Kestrelon3");
+        ASSERT_TRUE (library.folder.getChildFile ("Kestrelon3").copyDirectoryTo (folder));
+        const auto file = folder.getChildFile ("presets.db");
+        c.damage (file);
+        if (c.dataGone)
+            ASSERT_TRUE (presetDataFilePath (folder, ownHashes()[2]).deleteFile());
+
+        CoreSharedServices services;
+        {
+            DatabaseInitializer initializer (services.provider, file, LibraryUpgrade::run);
+            EXPECT_TRUE (initializer.isReady());
+        }
+        services.drain();
+
+        const auto kept = folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+        if (c.found)
+        {
+            ASSERT_EQ (kept.size(), 1);
+            ASSERT_EQ (services.errors->texts.size(), 1u) << services.errors->texts.front();
+            const auto path = kept[0].getFullPathName();
+            EXPECT_EQ (services.errors->texts[0],
+                       ! c.ownReadable ? productText (texts().libraryKeptAside, { { "file", path } })
+                       : c.dataGone
+                           ? productText (texts().libraryKeptAsidePartlyCarried,
+                                          { { "file", path }, { "carried", "2" }, { "left", "1" } })
+                           : productText (texts().libraryKeptAsideCarried, { { "file", path }, { "carried", "3" } }));
+        }
+        else
+        {
+            EXPECT_TRUE (kept.isEmpty());
+            EXPECT_TRUE (services.errors->texts.empty()) << services.errors->texts.front();
+        }
+
+        // A working library: whole by SQLite's full check, judged a library by the next start, every factory preset.
+        EXPECT_EQ (single (file, "PRAGMA integrity_check;"), "ok");
+        EXPECT_EQ (DatabaseInitializer::inspect (file), DatabaseInitializer::FileState::library);
+        EXPECT_EQ (single (file, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'presets_hash';"),
+                   "1");
+        EXPECT_EQ (query (file, "SELECT hash FROM presets WHERE author != '' ORDER BY hash;"), factory().hashes);
+        // The user's own presets, with their like, pack place and pack where the damage left them readable.
+        juce::StringArray own;
+        for (int i = 0; i < (c.dataGone ? 2 : ownHashes().size()) && c.ownReadable; ++i)
+            own.add (ownHashes()[i] + "|" + (i == 0 && c.likeReadable ? "1" : "0"));
+        EXPECT_EQ (query (file, "SELECT hash, liked FROM presets WHERE author = '' ORDER BY hash;"), own);
+        EXPECT_EQ (single (file, "SELECT pack, position FROM pack_positions WHERE preset = '" + ownHashes()[1] + "';"),
+                   c.placeReadable ? "My Pack|1" : "");
+        EXPECT_EQ (single (file, "SELECT teaser FROM packs WHERE name = 'My Pack';"), c.packReadable ? "mine" : "");
+    };
+    for (const auto& c : damageCases())
+        check (c);
+}
+
+TEST (LibraryStart, ADamageAnInstanceMeetsWhileItRunsIsRepairedByTheNextStart)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto config = scratch.folder.getChildFile ("config");
+    const auto folder = libraryFolderBelow (config);
+    const auto file = folder.getChildFile ("presets.db");
+    const auto managerOf = [] (ProductTestInstance& instance)
+    { return instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared); };
+    KestrelonContext::setApplicationDataFolder (config);
+    const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
+    {
+        ProductTestInstance first;
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (first)->isLibraryReady(); }));
+    }
+
+    // One entry of the index of presets by hash points at a row that is not there: SQLite's quick check passes (it
+    // does not compare an index with its table), a read of that preset finds the file malformed.
+    const auto hash = single (file, "SELECT hash FROM presets WHERE rowid = 10;");
+    ASSERT_TRUE (LibraryDataFiles::isContentHash (hash));
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        juce::MemoryBlock entry;
+        entry.append ("\x03\x4d\x01", 3);
+        entry.append (hash.toRawUTF8(), 32);
+        entry.append ("\x0a", 1);
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const auto* found = std::search (data,
+                                         data + bytes.getSize(),
+                                         static_cast<const char*> (entry.getData()),
+                                         static_cast<const char*> (entry.getData()) + entry.getSize());
+        ASSERT_NE (found, data + bytes.getSize()) << "the index entry";
+        bytes[static_cast<size_t> (found - data) + entry.getSize() - 1] = 0x7f;
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+    ASSERT_EQ (single (file, "PRAGMA quick_check;"), "ok");
+    ASSERT_NE (single (file, "PRAGMA integrity_check;"), "ok");
+
+    // The instance meets the damage: told as it happens, and remembered.
+    {
+        ProductTestInstance instance;
+        auto* manager = managerOf (instance);
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return manager->isLibraryReady(); }));
+        EXPECT_FALSE (manager->loadPreset (hash, PackFilter{}));
+    }
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").isEmpty());
+
+    // The next start checks the whole file: kept aside, told once, and the preset loads from the new library.
+    {
+        ProductTestInstance instance;
+        auto* manager = managerOf (instance);
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return manager->isLibraryReady(); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        auto* collecting = dynamic_cast<CollectingEventFactory*> (
+            instance.processor->getProductFactory().findService<EventFactory> (ServiceDomain::shared));
+        ASSERT_NE (collecting, nullptr);
+        EXPECT_EQ (collecting->getCollectedCount(), 1);
+        EXPECT_TRUE (manager->loadPreset (hash, PackFilter{}));
+    }
+    const auto kept = folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+    EXPECT_EQ (kept.size(), 1);
+    EXPECT_EQ (single (file, "PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ (query (file, "SELECT hash FROM presets ORDER BY hash;"), factory().hashes);
+
+    // Repaired: the start after that finds nothing to tell but the notice the user has not seen yet.
+    {
+        ProductTestInstance instance;
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (instance)->isLibraryReady(); }));
+    }
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").size(), 1);
 }

@@ -1,5 +1,6 @@
 #include "library/PresetManager.h"
 #include "LibraryTestSupport.h"
+#include "core/EventFactory.h"
 #include "library/LibraryDataFiles.h"
 #include "library/database/Database.h"
 #include "library/database/DatabaseRows.h"
@@ -17,8 +18,10 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -52,6 +55,19 @@ juce::Array<juce::File> notes (const juce::File& folder)
     return folder.getChildFile (".pending-presets").findChildFiles (juce::File::findFiles, false);
 }
 
+/** Saves presets of these names from a plug-in instance of their own (timestamps from `firstTime` on, one apart);
+    their hashes in order. */
+juce::StringArray savePresets (std::initializer_list<const char*> names, juce::int64 firstTime)
+{
+    ProductTestInstance instance;
+    auto& manager = managerOf (instance);
+    EXPECT_TRUE (manager.isLibraryReady());
+    juce::StringArray hashes;
+    for (const auto* name : names)
+        hashes.add (manager.addPreset (name, firstTime++).second);
+    return hashes;
+}
+
 /** Where the process that saves is killed: right after a file of this kind landed in its place. */
 const char* killedAfter = nullptr;
 
@@ -63,10 +79,13 @@ void renameThenMaybeDie (int, siginfo_t*, void* context)
     auto& registers = static_cast<ucontext_t*> (context)->uc_mcontext.gregs;
     const auto* from = reinterpret_cast<const char*> (registers[REG_RDI]);
     const auto* to = reinterpret_cast<const char*> (registers[REG_RSI]);
-    const long result = ::syscall (SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
     const auto length = std::strlen (to);
     const bool document = length > 4 && std::strcmp (to + length - 4, ".dat") == 0;
     const bool note = std::strstr (to, "/.pending-presets/") != nullptr && std::strstr (to, "_temp") == nullptr;
+    // "rename": killed at the document's rename, before it is made.
+    if (std::strcmp (killedAfter, "rename") == 0 && document)
+        ::syscall (SYS_kill, ::getpid(), SIGKILL);
+    const long result = ::syscall (SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
     if (result == 0
         && ((std::strcmp (killedAfter, "document") == 0 && document)
             || (std::strcmp (killedAfter, "note") == 0 && note)))
@@ -107,7 +126,8 @@ enum SaveRoleExit
 };
 
 /** A plug-in instance in another process that saves a preset and is killed during the save: "APPLICATION-DATA-FOLDER
-    POINT" (POINT "note" or "document": killed right after that file landed). Returns only when it was not killed. */
+    POINT" (POINT "note" or "document": killed right after that file landed; "rename": killed at the document's
+    rename, its temporary file written). Returns only when it was not killed. */
 const TestSupport::ChildRoleRegistration
     killedSaveRole ("library-killed-save",
                     [] (const juce::StringArray& arguments)
@@ -273,15 +293,8 @@ TEST (PresetManager, LikesRenamesAndDeletesWaitingAtACloseBesideAnotherProcesssW
 {
     using namespace PresetManagerTestDetail;
     ProductLibraryHome home;
-    juce::String liked, renamed, deleted;
-    {
-        ProductTestInstance instance;
-        auto& manager = managerOf (instance);
-        ASSERT_TRUE (manager.isLibraryReady());
-        liked = manager.addPreset ("To Like", 1700000000001).second;
-        renamed = manager.addPreset ("To Rename", 1700000000002).second;
-        deleted = manager.addPreset ("To Delete", 1700000000003).second;
-    }
+    const auto saved = savePresets ({ "To Like", "To Rename", "To Delete" }, 1700000000001);
+    const auto &liked = saved[0], &renamed = saved[1], &deleted = saved[2];
     ASSERT_EQ (home.rows ("SELECT COUNT(*) FROM presets WHERE name LIKE 'To %';"), juce::StringArray ("3"));
     const auto queuedBefore = home.rows ("SELECT COUNT(*) FROM queue;");
 
@@ -323,4 +336,203 @@ TEST (PresetManager, LikesRenamesAndDeletesWaitingAtACloseBesideAnotherProcesssW
                           "ORDER BY rowid;"),
                juce::StringArray ({ "update|liked|1", "update|name|Renamed Later", "delete||" }));
     EXPECT_TRUE (notes (home.folder).isEmpty()) << "nothing left to do";
+}
+
+TEST (PresetManager, AClosedInstanceLeavesEveryWriteInTheLibraryFileItself)
+{
+    using namespace PresetManagerTestDetail;
+    ProductLibraryHome home;
+    juce::String hash;
+    {
+        ProductTestInstance instance;
+        auto& manager = managerOf (instance);
+        ASSERT_TRUE (manager.isLibraryReady());
+        hash = manager.addPreset ("Backed Up", 1700000000004).second;
+        ASSERT_TRUE (LibraryDataFiles::isContentHash (hash));
+        EXPECT_EQ (manager.getDatabaseController().setPresetLiked (hash, true), DatabaseController::Outcome::written);
+    }
+    // The user backs up "presets.db" alone, as the documentation names it: it holds what the instance wrote.
+    EXPECT_FALSE (home.folder.getChildFile ("presets.db-wal").exists()) << "the log was never folded back";
+    TestSupport::ScratchFolder backup;
+    ASSERT_TRUE (home.file().copyFileTo (backup.folder.getChildFile ("presets.db")));
+    Database copy (
+        backup.folder.getChildFile ("presets.db").getFullPathName(),
+        [] (juce::String) {},
+        false);
+    EXPECT_EQ (queryRows (copy, "SELECT name, liked FROM presets WHERE hash = '" + hash + "';"),
+               juce::StringArray ("Backed Up|1"));
+    EXPECT_EQ (queryRows (copy, "SELECT COUNT(*) FROM files1;"), juce::StringArray ("251"));
+}
+
+TEST (PresetManager, ATemporaryFileLeftByASaveKilledAtItsRenameIsSweptByTheNextStart)
+{
+    using namespace PresetManagerTestDetail;
+    ProductLibraryHome home;
+    {
+        ProductTestInstance first;
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (first).isLibraryReady(); }));
+    }
+    juce::ChildProcess child;
+    ASSERT_TRUE (TestSupport::startChildRole (child,
+                                              "library-killed-save",
+                                              { home.scratch.folder.getFullPathName(), "rename" }));
+    ASSERT_TRUE (child.waitForProcessToFinish (TestSupport::generousWaitMs * 4));
+    const auto code = static_cast<int> (child.getExitCode());
+    if (code == noTrap)
+        GTEST_SKIP() << "this system does not let a process trap its own calls";
+    ASSERT_NE (code, static_cast<int> (notKilled)) << "the save ran to its end";
+    const auto strays = home.folder.findChildFiles (juce::File::findFiles, true, "*_temp*.dat");
+    ASSERT_EQ (strays.size(), 1) << "the kill left the document's temporary file";
+
+    // Beside it: another process's save still writing its temporary file (it holds the file's lock), and files of
+    // the same look that are not the library's temporary files.
+    const auto writing = strays[0].getSiblingFile (juce::String::repeatedString ("ab", 16) + "_temp1f2e.dat");
+    ASSERT_TRUE (writing.replaceWithText ("half a document"));
+    const int held = ::open (writing.getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE (held, 0);
+    ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
+    const auto others = { home.folder.getChildFile (juce::String::repeatedString ("cd", 16) + "_temp3a.dat"),
+                          strays[0].getSiblingFile ("mine_temp3a.dat"),
+                          strays[0].getSiblingFile (juce::String::repeatedString ("ef", 16) + "_tempxyz.dat") };
+    for (const auto& other : others)
+        ASSERT_TRUE (other.replaceWithText ("somebody's"));
+
+    {
+        ProductTestInstance next;
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (next).isLibraryReady(); }));
+    }
+    EXPECT_FALSE (strays[0].exists()) << "the stray temporary file stayed";
+    EXPECT_TRUE (writing.exists()) << "a temporary file being written went";
+    for (const auto& other : others)
+        EXPECT_TRUE (other.exists()) << other.getFullPathName();
+    ::close (held);
+}
+
+TEST (PresetManager, NotesKeptOverACloseOutliveStartsBesideAHeldLibraryAndAFailedWriteAndLandAfterwards)
+{
+    using namespace PresetManagerTestDetail;
+    ProductLibraryHome home;
+    const auto earlier = savePresets ({ "Held Like", "Held Rename", "Held Delete" }, 1700000000011);
+    const auto &liked = earlier[0], &renamed = earlier[1], &deleted = earlier[2];
+    juce::String saved;
+    PackInfo pack;
+    pack.name = "My Held Pack";
+    pack.teaser = "written once the library is free";
+
+    // An instance closes while another process holds the library: a save, a like, a rename, a deletion and a pack
+    // profile wait as notes.
+    TestSupport::OtherProcessWriter other (home.file());
+    ASSERT_TRUE (other.isHolding());
+    {
+        ProductTestInstance instance;
+        auto& manager = managerOf (instance);
+        auto& controller = manager.getDatabaseController();
+        const auto added = manager.addPreset ("Saved While Held", 1700000000014);
+        EXPECT_EQ (added.first, PresetManager::AddStatus::queued);
+        saved = added.second;
+        using Outcome = DatabaseController::Outcome;
+        EXPECT_EQ (controller.setPresetLiked (liked, true), Outcome::pending);
+        EXPECT_EQ (controller.setPresetName (renamed, "Renamed While Held"), Outcome::pending);
+        EXPECT_EQ (controller.deletePreset (deleted), Outcome::pending);
+        EXPECT_EQ (controller.setPackProfile (pack), Outcome::pending);
+    }
+    const auto kept = notes (home.folder).size();
+    EXPECT_EQ (kept, 5);
+
+    // Still held: a host's probe builds the plug-in and ends it; then an editor is opened and closed a while later.
+    {
+        ProductTestInstance probe;
+    }
+    {
+        ProductTestInstance instance;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.processor->createEditorIfNeeded());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    }
+    EXPECT_EQ (notes (home.folder).size(), kept) << "a start beside the held library took notes along";
+    EXPECT_TRUE (presetDataFilePath (home.folder, saved).existsAsFile());
+    other.release();
+
+    // A library that refuses the writes for another reason (a trigger of somebody's stands for a full disk or a
+    // damaged file): the start tells the failure and keeps every note.
+    const auto refuse = [&home] (bool on)
+    {
+        sqlite3* connection = nullptr;
+        ASSERT_EQ (sqlite3_open (home.file().getFullPathName().toRawUTF8(), &connection), SQLITE_OK);
+        for (const auto* table : { "presets", "packs", "queue" })
+            sqlite3_exec (connection,
+                          (on ? juce::String ("CREATE TRIGGER refuse_") + table + " BEFORE INSERT ON " + table
+                                    + " BEGIN SELECT RAISE(ABORT, 'no room'); END;"
+                              : juce::String ("DROP TRIGGER refuse_") + table + ";")
+                              .toRawUTF8(),
+                          nullptr,
+                          nullptr,
+                          nullptr);
+        sqlite3_close (connection);
+    };
+    refuse (true);
+    {
+        ProductTestInstance instance;
+        auto& provider = instance.processor->getProductFactory();
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (instance).isLibraryReady(); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        auto* collecting =
+            dynamic_cast<CollectingEventFactory*> (provider.findService<EventFactory> (ServiceDomain::shared));
+        ASSERT_NE (collecting, nullptr);
+        EXPECT_GT (collecting->getCollectedCount(), 0) << "the failure was told";
+    }
+    EXPECT_EQ (notes (home.folder).size(), kept) << "a failed write took its note along";
+    // A host that builds the plug-in on a thread of its own: the writes run there at once, and fail the same way.
+    std::thread ([] { ProductTestInstance elsewhere; }).join();
+    EXPECT_EQ (notes (home.folder).size(), kept) << "a write failed off the message thread took its note along";
+    refuse (false);
+
+    // Free again: the next start makes every change.
+    {
+        ProductTestInstance instance;
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return notes (home.folder).isEmpty(); }));
+    }
+    EXPECT_EQ (home.row (saved), juce::StringArray ("Saved While Held|"));
+    EXPECT_EQ (home.rows ("SELECT liked FROM presets WHERE hash = '" + liked + "';"), juce::StringArray ("1"));
+    EXPECT_EQ (home.row (renamed), juce::StringArray ("Renamed While Held|"));
+    EXPECT_TRUE (home.row (deleted).isEmpty());
+    EXPECT_EQ (home.rows ("SELECT teaser FROM packs WHERE name = 'My Held Pack';"),
+               juce::StringArray ("written once the library is free"));
+}
+
+TEST (PresetManager, ANoteOlderThanItsRowsLastEditOrForARowGoneMeanwhileChangesNothing)
+{
+    using namespace PresetManagerTestDetail;
+    ProductLibraryHome home;
+    const auto saved = savePresets ({ "Named First", "Deleted Later" }, 1700000000021);
+    const auto &renamed = saved[0], &deleted = saved[1];
+    // Two instances run; the first renames and likes while another process holds the library, and closes.
+    ProductTestInstance later;
+    ASSERT_TRUE (managerOf (later).isLibraryReady());
+    {
+        ProductTestInstance earlier;
+        auto& controller = managerOf (earlier).getDatabaseController();
+        ASSERT_TRUE (managerOf (earlier).isLibraryReady());
+        TestSupport::OtherProcessWriter other (home.file());
+        ASSERT_TRUE (other.isHolding());
+        EXPECT_EQ (controller.setPresetName (renamed, "Older Name"), DatabaseController::Outcome::pending);
+        EXPECT_EQ (controller.setPresetLiked (deleted, true), DatabaseController::Outcome::pending);
+        earlier.processor.reset();
+        other.release();
+    }
+    ASSERT_EQ (notes (home.folder).size(), 2);
+    juce::Thread::sleep (5);
+    // The other instance renames the preset later, and deletes the liked one.
+    auto& controller = managerOf (later).getDatabaseController();
+    EXPECT_EQ (controller.setPresetName (renamed, "Newer Name"), DatabaseController::Outcome::written);
+    EXPECT_EQ (controller.deletePreset (deleted), DatabaseController::Outcome::written);
+    const auto queued = home.rows ("SELECT COUNT(*) FROM queue;");
+
+    // The next start finds both notes stale: the later name stays, and nothing is queued for the row that went.
+    {
+        ProductTestInstance next;
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return notes (home.folder).isEmpty(); }));
+    }
+    EXPECT_EQ (home.row (renamed), juce::StringArray ("Newer Name|"));
+    EXPECT_TRUE (home.row (deleted).isEmpty());
+    EXPECT_EQ (home.rows ("SELECT COUNT(*) FROM queue;"), queued) << "a stale note queued an edit";
 }

@@ -1,5 +1,7 @@
 #include "PluginLoader.h"
 
+#include "engine/RunningPlayHead.h"
+
 namespace PluginLoader
 {
 namespace
@@ -33,6 +35,23 @@ juce::StringArray findIdentifiers (juce::AudioPluginFormat& format, const juce::
         return found.contains (uri) ? juce::StringArray (uri) : juce::StringArray();
     }
     return { bundle.getFullPathName() };
+}
+
+/** The text of the Turtle string literal that follows `predicate` in `turtle` (range of its characters), or an
+    empty range. Base64 text holds no quote, so the literal ends at the next quote. */
+juce::Range<int> findTurtleLiteral (const juce::String& turtle, const juce::String& predicate)
+{
+    const auto at = turtle.indexOf (predicate);
+    if (at < 0)
+        return {};
+    const auto open = turtle.indexOfChar (at + predicate.length(), '"');
+    if (open < 0)
+        return {};
+    auto start = open + 1;
+    while (start < turtle.length() && turtle[start] == '"' && start < open + 3)
+        ++start; // a long literal opens with three quotes
+    const auto close = turtle.indexOfChar (start, '"');
+    return close < 0 ? juce::Range<int>() : juce::Range<int> (start, close);
 }
 } // namespace
 
@@ -82,7 +101,50 @@ load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& 
     return instance;
 }
 
-void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int blockSize)
+/** Hands `document` to the plug-in as its host's restore does: inside the envelope in which the hosting format keeps
+    the plug-in's own state (JUCE's VST3 host: the element "IComponent" of its state in base64; JUCE's LV2 host: the
+    plug-in's "StateString" property, base64 in a Turtle state). The envelope is the plug-in's own current state. */
+bool restoreDocument (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& document, juce::String& error)
+{
+    juce::MemoryBlock current;
+    plugin.getStateInformation (current);
+    const auto format = plugin.getPluginDescription().pluginFormatName;
+    const auto encoded = document.toBase64Encoding();
+
+    if (format == "VST3")
+    {
+        auto state = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int) current.getSize());
+        auto* component = state != nullptr ? state->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr)
+        {
+            error = "the VST3 host keeps no component state for the preset";
+            return false;
+        }
+        component->deleteAllChildElements();
+        component->addTextElement (encoded);
+        juce::MemoryBlock restored;
+        juce::AudioProcessor::copyXmlToBinary (*state, restored);
+        plugin.setStateInformation (restored.getData(), (int) restored.getSize());
+        return true;
+    }
+
+    auto turtle = current.toString();
+    const auto literal = findTurtleLiteral (turtle, "StateString>");
+    if (literal.isEmpty())
+    {
+        error = "the " + format + " host keeps no state string for the preset";
+        return false;
+    }
+    turtle = turtle.replaceSection (literal.getStart(), literal.getLength(), encoded);
+    const juce::MemoryBlock restored (turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
+    plugin.setStateInformation (restored.getData(), (int) restored.getSize());
+    return true;
+}
+
+void process (juce::AudioPluginInstance& plugin,
+              juce::AudioBuffer<float>& audio,
+              int blockSize,
+              RunningPlayHead* transport)
 {
     const auto channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
     juce::AudioBuffer<float> block (channels, blockSize);
@@ -98,6 +160,8 @@ void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio
 
         midi.clear();
         plugin.processBlock (block, midi);
+        if (transport != nullptr)
+            transport->advance (length, plugin.getSampleRate());
 
         for (int channel = 0; channel < audio.getNumChannels(); ++channel)
             audio.copyFrom (channel,

@@ -1,10 +1,12 @@
 // Offline render tool: reads a WAV, processes it through a built VST3 or LV2
 // bundle as a host would, and writes the result as a 24-bit WAV.
 //
-//   kestrelon_render [--preset FILE] <bundle.vst3|bundle.lv2> <input.wav> <output.wav> [block size]
+//   kestrelon_render [--preset FILE] [--tempo BPM] <bundle.vst3|bundle.lv2> <input.wav> <output.wav> [block size]
 //
 // FILE is a preset file (".fxp") or a state document in any of its byte forms; the plug-in is given it as a host
-// restores a project before the input plays.
+// restores a project before the input plays. The tool renders as a host's offline render does: on a thread of its
+// own, with the message loop running, the transport playing from the input's start at BPM (120 by default), and
+// the plug-in told it renders offline, so that it prepares the files its state names before its first block.
 
 #include "../QuietAlsa.h"
 #include "../ToolUsage.h"
@@ -12,14 +14,69 @@
 #include "core/BoundedInput.h"
 #include "document/FxpFile.h"
 #include "document/migration/StateMigration.h"
+#include "engine/RunningPlayHead.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <iostream>
 
 namespace
 {
 const char* const renderUsage =
-    "usage: kestrelon_render [--preset FILE] <bundle.vst3|bundle.lv2> <input.wav> <output.wav> [block size]\n"
-    "FILE is a preset file (.fxp) or a state document; the block size is 1 to 8192 samples (default 512).\n";
+    "usage: kestrelon_render [--preset FILE] [--tempo BPM] <bundle.vst3|bundle.lv2> <input.wav> <output.wav> "
+    "[block size]\n"
+    "FILE is a preset file (.fxp) or a state document; BPM is the tempo of the transport, which plays from the\n"
+    "input's start (20 to 999, default 120); the block size is 1 to 8192 samples (default 512).\n";
+
+/** A tempo from 20 to 999 BPM, whole or with decimals, with nothing else around it. */
+bool readTempo (const char* text, double& tempo)
+{
+    if (text == nullptr || text[0] < '0' || text[0] > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const double number = std::strtod (text, &end);
+    if (errno != 0 || end == text || *end != '\0' || ! (number >= 20.0 && number <= 999.0))
+        return false;
+    tempo = number;
+    return true;
+}
+
+/** Processes the audio through the plug-in on a thread of its own, as a host's render does, while the calling
+    (message) thread runs the message loop; the loop ends when the render has. */
+class RenderThread final : public juce::Thread
+{
+public:
+    RenderThread (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int blockSize, double tempo)
+        : juce::Thread ("kestrelon_render")
+        , m_plugin (plugin)
+        , m_audio (audio)
+        , m_blockSize (blockSize)
+        , m_transport (tempo)
+    {
+    }
+
+    void renderWithMessageLoop()
+    {
+        m_plugin.setPlayHead (&m_transport);
+        startThread();
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        waitForThreadToExit (-1);
+        m_plugin.setPlayHead (nullptr);
+    }
+
+    void run() override
+    {
+        PluginLoader::process (m_plugin, m_audio, m_blockSize, &m_transport);
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
+private:
+    juce::AudioPluginInstance& m_plugin;
+    juce::AudioBuffer<float>& m_audio;
+    const int m_blockSize;
+    RunningPlayHead m_transport;
+};
 
 int fail (const juce::String& message)
 {
@@ -51,63 +108,6 @@ juce::MemoryBlock readPreset (const juce::File& file, juce::String& error)
     return bytes;
 }
 
-/** The text of the Turtle string literal that follows `predicate` in `turtle` (range of its characters), or an
-    empty range. Base64 text holds no quote, so the literal ends at the next quote. */
-juce::Range<int> findTurtleLiteral (const juce::String& turtle, const juce::String& predicate)
-{
-    const auto at = turtle.indexOf (predicate);
-    if (at < 0)
-        return {};
-    const auto open = turtle.indexOfChar (at + predicate.length(), '"');
-    if (open < 0)
-        return {};
-    auto start = open + 1;
-    while (start < turtle.length() && turtle[start] == '"' && start < open + 3)
-        ++start; // a long literal opens with three quotes
-    const auto close = turtle.indexOfChar (start, '"');
-    return close < 0 ? juce::Range<int>() : juce::Range<int> (start, close);
-}
-
-/** Hands `document` to the plug-in as its host's restore does: inside the envelope in which the hosting format keeps
-    the plug-in's own state (JUCE's VST3 host: the element "IComponent" of its state in base64; JUCE's LV2 host: the
-    plug-in's "StateString" property, base64 in a Turtle state). The envelope is the plug-in's own current state. */
-bool restoreDocument (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& document, juce::String& error)
-{
-    juce::MemoryBlock current;
-    plugin.getStateInformation (current);
-    const auto format = plugin.getPluginDescription().pluginFormatName;
-    const auto encoded = document.toBase64Encoding();
-
-    if (format == "VST3")
-    {
-        auto state = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int) current.getSize());
-        auto* component = state != nullptr ? state->getChildByName ("IComponent") : nullptr;
-        if (component == nullptr)
-        {
-            error = "the VST3 host keeps no component state for the preset";
-            return false;
-        }
-        component->deleteAllChildElements();
-        component->addTextElement (encoded);
-        juce::MemoryBlock restored;
-        juce::AudioProcessor::copyXmlToBinary (*state, restored);
-        plugin.setStateInformation (restored.getData(), (int) restored.getSize());
-        return true;
-    }
-
-    auto turtle = current.toString();
-    const auto literal = findTurtleLiteral (turtle, "StateString>");
-    if (literal.isEmpty())
-    {
-        error = "the " + format + " host keeps no state string for the preset";
-        return false;
-    }
-    turtle = turtle.replaceSection (literal.getStart(), literal.getLength(), encoded);
-    const juce::MemoryBlock restored (turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
-    plugin.setStateInformation (restored.getData(), (int) restored.getSize());
-    return true;
-}
-
 /** The audio as a 24-bit WAV file, written through a temporary file that replaces `output` only when every byte
     is written (the preset files' way of writing). */
 juce::Result writeWav (const juce::File& output, const juce::AudioBuffer<float>& audio, double sampleRate)
@@ -128,7 +128,7 @@ juce::Result writeWav (const juce::File& output, const juce::AudioBuffer<float>&
     return FxpFile::replaceFile (output, bytes);
 }
 
-int run (const juce::StringArray& args, const juce::File& preset)
+int run (const juce::StringArray& args, const juce::File& preset, double tempo)
 {
     if (args.size() < 3 || args.size() > 4)
         return ToolUsage::print (renderUsage, false);
@@ -165,11 +165,12 @@ int run (const juce::StringArray& args, const juce::File& preset)
     if (plugin == nullptr)
         return fail (error);
 
-    if (! document.isEmpty() && ! restoreDocument (*plugin, document, error))
+    if (! document.isEmpty() && ! PluginLoader::restoreDocument (*plugin, document, error))
         return fail (error);
     plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin->setNonRealtime (true);
     plugin->prepareToPlay (sampleRate, blockSize);
-    PluginLoader::process (*plugin, audio, blockSize);
+    RenderThread (*plugin, audio, blockSize, tempo).renderWithMessageLoop();
     plugin->releaseResources();
 
     if (const auto written = writeWav (output, audio, sampleRate); written.failed())
@@ -185,7 +186,7 @@ int run (const juce::StringArray& args, const juce::File& preset)
 
 int main (int argc, char* argv[])
 {
-    static const char* const options[]{ "--preset", nullptr };
+    static const char* const options[]{ "--preset", "--tempo", nullptr };
     if (const auto answered = ToolUsage::check (argc, argv, renderUsage, options); answered >= 0)
         return answered;
     QuietAlsa::install();
@@ -193,13 +194,19 @@ int main (int argc, char* argv[])
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     juce::StringArray args;
     juce::File preset;
+    double tempo = RunningPlayHead::defaultTempo;
     for (int i = 1; i < argc; ++i)
     {
         const auto argument = juce::String::fromUTF8 (argv[i]);
         if (argument == "--preset")
             preset = cwd.getChildFile (juce::String::fromUTF8 (argv[++i]));
+        else if (argument == "--tempo")
+        {
+            if (! readTempo (argv[++i], tempo))
+                return ToolUsage::print (renderUsage, false);
+        }
         else
             args.add (argument);
     }
-    return run (args, preset);
+    return run (args, preset, tempo);
 }

@@ -86,6 +86,25 @@ std::vector<GalleryPicture> render (GallerySession& session)
                                               "presets-20261216-224100.db" } }));
     GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
     pictures.push_back (take (session, "library_kept_aside"));
+    // The same notice for a home folder whose name has blanks and is wider than the dialog: the name breaks inside.
+    postStringEvent (*provider.getService<EventFactory> (ServiceDomain::editor),
+                     TextManager::format (texts().libraryKeptAside,
+                                          { { "file",
+                                              "/home/A Home Folder Whose Name Has Blanks And Is Far Wider Than The "
+                                              "Dialog For Mixing Sessions/.config/Brellinox/Kestrelon 3/"
+                                              "presets-20261216-224100.db" } }));
+    GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
+    pictures.push_back (take (session, "library_kept_aside_long_folder"));
+
+    // A write that waits for a library held elsewhere: by a holder the product cannot name, and by another instance's
+    // sync.
+    for (const auto& [text, name] : { std::pair (texts().libraryWriteWaiting.value, "library_in_use"),
+                                      std::pair (texts().libraryWriteWaitingSync.value, "library_in_use_sync") })
+    {
+        postStringEvent (*provider.getService<EventFactory> (ServiceDomain::editor), text);
+        GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
+        pictures.push_back (take (session, name));
+    }
 
     // The first open asks about the sound files and tells of an update: one dialog at a time, the update after.
     dialogs

@@ -144,6 +144,34 @@ juce::Image withMainMenuOpen (OpenEditor& open)
     return combined;
 }
 
+/** The main menu of an editor at `scale` % on a screen 1600 pixels wide, the editor's window 280 pixels from the
+    screen's left edge (where jalv put it): the menu opens below its button and must end on the screen. */
+juce::Image withMainMenuOnAScreen (OpenEditor& open, int scale)
+{
+    auto* screen = open.editor->getMainScreen();
+    auto* button = screen->getMainMenu()->getButton();
+    auto* lookAndFeel = open.registry().findService<BxLookAndFeel> (ServiceDomain::editor);
+    CallbackPopupMenu menu (open.registry(), lookAndFeel);
+    screen->getMainMenu()->buildMenu (menu);
+    const auto editorImage = open.picture();
+    if (lookAndFeel == nullptr)
+        return editorImage;
+    const auto factor = (float) scale / 100.0f;
+    const auto menuImage = paintMenu (menu, *lookAndFeel);
+    constexpr int screenWidth = 1600, windowX = 280;
+    juce::Image combined (juce::Image::ARGB,
+                          screenWidth,
+                          std::max (editorImage.getHeight(), juce::roundToInt ((float) menuImage.getHeight() * factor) + 60),
+                          true,
+                          juce::SoftwareImageType());
+    juce::Graphics g (combined);
+    g.fillAll (juce::Colours::black);
+    g.drawImageAt (editorImage, windowX, 0);
+    const auto at = button->getBounds().getBottomLeft().toFloat() * factor + juce::Point<float> ((float) windowX, 2.0f);
+    g.drawImageTransformed (menuImage, juce::AffineTransform::scale (factor).translated (at.x, at.y));
+    return combined;
+}
+
 /** The empty chain at 100 % and 150 %, bypassed, and with the main menu open. */
 std::vector<GalleryPicture> renderShell (GallerySession& session)
 {
@@ -164,6 +192,10 @@ std::vector<GalleryPicture> renderShell (GallerySession& session)
     {
         OpenEditor open (highContrast, 100);
         pictures.push_back ({ "main_menu", withMainMenuOpen (open) });
+    }
+    {
+        OpenEditor open (highContrast, 125);
+        pictures.push_back ({ "main_menu_125_on_1600", withMainMenuOnAScreen (open, 125) });
     }
     return pictures;
 }

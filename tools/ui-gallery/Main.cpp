@@ -57,5 +57,5 @@ int main (int argc, char** argv)
     }
 
     std::cout << written << " images written to " << folder.getFullPathName() << "\n";
-    return 0;
+    return ToolUsage::finishOutput ("kestrelon_ui_gallery") ? 0 : 1;
 }

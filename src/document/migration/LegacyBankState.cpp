@@ -27,6 +27,10 @@ constexpr int legacyNumMixLinks = 10;
 constexpr size_t legacyNameOffset = 8;
 constexpr size_t legacyNameSize = 24;
 constexpr int legacyPointsPerWave = 100;
+/** A chunk's name, and the parameters every chunk layout holds (the first generation's 124), after it. */
+constexpr size_t chunkNameOffset = 4;
+constexpr size_t firstParametersOffset = 28;
+constexpr size_t firstParametersSize = 124 * 4;
 
 juce::int32 readLegacyInt (const juce::uint8* at)
 {
@@ -111,33 +115,43 @@ readRecord (const void* data, size_t size, LegacyBankState& bank, const Abstract
         return "Legacy document holds nothing but zero bytes.";
 
     // A record is the version followed by a chunk that starts with the same version; a bare chunk starts with its
-    // own version directly. Sizes are checked before anything is read past the version.
-    std::vector<juce::uint8> record;
-    if (size == (size_t) chunkSize + 4)
+    // own version directly. Each is exactly its version's size: a host hands over the chunk the program wrote, and
+    // bytes beyond it (a file of zeros, a chunk that lost its start) are no program. Sizes are checked before
+    // anything is read past the version.
+    const bool isRecord = size == (size_t) chunkSize + 4;
+    if (! isRecord && size != (size_t) chunkSize)
     {
-        if (readLegacyInt (bytes + 4) != version)
-            return "Legacy document is damaged.";
+        if (size > (size_t) chunkSize && size < (size_t) chunkSize + 4 && readLegacyInt (bytes + 4) == version)
+            // One to three bytes longer than a chunk and carrying the version twice: a record that lost its end.
+            return "Legacy document is truncated.";
+        return size < (size_t) chunkSize ? "Legacy document is truncated." : "Legacy document is longer than a program.";
+    }
+    if (isRecord && readLegacyInt (bytes + 4) != version)
+        return "Legacy document is damaged.";
+
+    // A program anyone saved has a name or sets its first parameters (the master section and the first module, which
+    // every generation holds). Zero bytes in both, whatever else is set, read as a program without a name whose every
+    // module is off and whose output is silent: what a host hands over for a chunk it never wrote, not a program.
+    const auto* chunk = bytes + (isRecord ? 4 : 0);
+    const auto isZero = [] (juce::uint8 b) { return b == 0; };
+    if (isZero (chunk[chunkNameOffset])
+        && std::all_of (chunk + firstParametersOffset, chunk + firstParametersOffset + firstParametersSize, isZero))
+        return "Legacy document holds neither a name nor parameter values.";
+
+    std::vector<juce::uint8> record;
+    if (isRecord)
+    {
         if (! legacy.upgrade (bytes, record))
             return "Legacy document cannot be converted.";
     }
-    else if (size > (size_t) chunkSize && size < (size_t) chunkSize + 4 && readLegacyInt (bytes + 4) == version)
+    else
     {
-        // One to three bytes longer than a chunk and carrying the version twice: a record that lost its end. Read as
-        // a chunk it would shift every field by four bytes.
-        return "Legacy document is truncated.";
-    }
-    else if (size >= (size_t) chunkSize)
-    {
-        std::vector<juce::uint8> chunk;
-        if (! legacy.setProgramChunk (bytes, chunk, legacy.getLatestVersion()))
+        std::vector<juce::uint8> latest;
+        if (! legacy.setProgramChunk (bytes, latest, legacy.getLatestVersion()))
             return "Legacy document cannot be converted.";
         record.assign (4, 0);
         record[0] = (juce::uint8) LegacyBankState::latestVersion;
-        record.insert (record.end(), chunk.begin(), chunk.end());
-    }
-    else
-    {
-        return "Legacy document is truncated.";
+        record.insert (record.end(), latest.begin(), latest.end());
     }
 
     if (record.size() != LegacyBankState::recordSize)

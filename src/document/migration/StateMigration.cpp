@@ -16,7 +16,6 @@ namespace StateMigration
 namespace
 {
 constexpr juce::int64 migrationMaxUnpackedSize = DocumentBytes::maxUnpackedSize;
-constexpr int migrationMaxPacking = 4;
 
 const VersionedTypeDescriptor& getMigrationDescriptor()
 {
@@ -36,17 +35,16 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
         error = "The document is empty.";
         return {};
     }
-    if (depth > migrationMaxPacking)
-    {
-        error = "The document is packed too deeply.";
-        return {};
-    }
-
     // Packed forms: unpack, then read what they hold.
     const bool zipped = migrationStartsWithTag (bytes, size, DocumentKeys::zipTag);
     const bool zipFile = migrationStartsWithTag (bytes, size, DocumentKeys::zipFileTag);
     if (zipped || zipFile)
     {
+        if (depth >= DocumentBytes::maxPackingLevels)
+        {
+            error = DocumentKeys::loadFailedBinaryDataText;
+            return {};
+        }
         juce::MemoryBlock unpacked;
         bool unpackedWhole = false;
         if (zipped)
@@ -80,15 +78,9 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth
 
     if (size >= 5 && std::memcmp (bytes, "<?xml", 5) == 0)
     {
-        const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
-        const auto length = zero != nullptr ? (size_t) (zero - bytes) : size;
         std::unique_ptr<juce::XmlElement> element;
-        // The checks run on the bytes before any text is made of them; their markup is ASCII.
-        auto outcome = BoundedInput::checkXml (bytes, length, DocumentBytes::documentLimits);
-        if (outcome == BoundedInput::XmlOutcome::ok)
-            outcome = BoundedInput::parseXml (BoundedInput::textFromBytes (bytes, length),
-                                              element,
-                                              DocumentBytes::documentLimits);
+        // The product's own reading: what it refuses, the product refuses.
+        const auto outcome = DocumentBytes::readDocumentXml (bytes, size, element);
         if (element != nullptr)
             return DocumentBytes::treeFromXml (std::move (element));
         error = outcome == BoundedInput::XmlOutcome::malformed ? juce::String ("The XML document cannot be read.")

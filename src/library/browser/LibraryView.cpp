@@ -303,10 +303,10 @@ void LibraryView::editPack (const juce::String& packName)
                                                            if (auto* packs = self->m_browser->getPackFilter())
                                                                packs->createPackButtons();
                                                    });
-            // Held by another instance: the profile lands once the library is free (or at the next start), and the
-            // user is told that it waits rather than seeing it as saved.
+            // Held elsewhere: the profile lands once the library is free (or at the next start), and the user is
+            // told that it waits rather than seeing it as saved.
             if (outcome == DatabaseController::Outcome::pending)
-                self->postStatusMessage (texts().libraryWriteWaiting.value);
+                self->postStatusMessage (self->libraryWriteWaitingText());
         });
 }
 
@@ -317,6 +317,19 @@ void LibraryView::resetToDefaultPreset()
     if (auto* transmitter = getServiceProvider().findService<PluginStateTransmitter> (ServiceDomain::shared))
         transmitter->loadAndTransmit (transmitter->getDefaultSource());
     m_presetManager.setCurrentPreset (PresetManager::getDefaultPresetHash(), PackFilter{ PackFilter::ALL, {} });
+}
+
+juce::String LibraryView::libraryWriteWaitingText() const
+{
+    // Another instance is named only when its sync heartbeat says so (the sync holds the library for seconds); any
+    // other holder (a second connection of this process, a tool, another program) is not known by name.
+    const auto* sync = m_presetManager.getSyncThread();
+    const auto ownSync = sync != nullptr && sync->isRunning();
+    if (! ownSync
+        && PreferenceKeys::isSyncRunningElsewhere (juce::Time::currentTimeMillis(),
+                                                   m_preferences.getValue (PreferenceKeys::sync())))
+        return texts().libraryWriteWaitingSync.value;
+    return texts().libraryWriteWaiting.value;
 }
 
 void LibraryView::postStatusMessage (const juce::String& text)

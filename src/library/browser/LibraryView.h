@@ -96,6 +96,8 @@ protected:
     void toggleVisible();
     void statusChanged (const SyncStatus& status);
     void postStatusMessage (const juce::String& text);
+    /** "Library in Use" for a write that waits: naming another instance when its sync holds the library. */
+    juce::String libraryWriteWaitingText() const;
 
 public:
     /** The time a saved preset records (milliseconds since 1970; 0: now). Tests fix it. */

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -32,20 +33,38 @@ juce::String textOf (const char* text)
 
 } // namespace DatabaseDetail
 
-Database::ShortWaits::ShortWaits (const Database& database) noexcept
+Database::ShortWaits::ShortWaits (const Database& database)
     : m_database (database)
-    , m_previous (database.m_shortWaitThread.exchange (juce::Thread::getCurrentThreadId()))
 {
+    const auto thread = juce::Thread::getCurrentThreadId();
+    const std::lock_guard<std::mutex> lock (database.m_shortWaitLock);
+    auto& threads = database.m_shortWaitThreads;
+    const auto found =
+        std::find_if (threads.begin(), threads.end(), [thread] (const auto& entry) { return entry.first == thread; });
+    if (found != threads.end())
+        ++found->second;
+    else
+        threads.emplace_back (thread, 1);
 }
 
 Database::ShortWaits::~ShortWaits()
 {
-    m_database.m_shortWaitThread.store (m_previous);
+    const auto thread = juce::Thread::getCurrentThreadId();
+    const std::lock_guard<std::mutex> lock (m_database.m_shortWaitLock);
+    auto& threads = m_database.m_shortWaitThreads;
+    const auto found =
+        std::find_if (threads.begin(), threads.end(), [thread] (const auto& entry) { return entry.first == thread; });
+    if (found != threads.end() && --found->second == 0)
+        threads.erase (found);
 }
 
-bool Database::usesShortWaits() const noexcept
+bool Database::usesShortWaits() const
 {
-    return m_shortWaitThread.load() == juce::Thread::getCurrentThreadId();
+    const auto thread = juce::Thread::getCurrentThreadId();
+    const std::lock_guard<std::mutex> lock (m_shortWaitLock);
+    return std::any_of (m_shortWaitThreads.begin(),
+                        m_shortWaitThreads.end(),
+                        [thread] (const auto& entry) { return entry.first == thread; });
 }
 
 Database::Clock::time_point Database::statementDeadline() const noexcept
@@ -106,7 +125,11 @@ Database::~Database()
 {
     if (m_connection != nullptr)
     {
-        sqlite3_interrupt (m_connection);
+        // The last connection to close folds the write-ahead log back into the file (SQLite's closing checkpoint), so
+        // that "presets.db" alone holds every write: nothing may interrupt it. The checkpoint takes the file only when
+        // nobody else has it open and never waits for another process; a statement's wait for a lock that the close
+        // still meets ends within one short wait.
+        m_attemptDeadline = Clock::now() + std::chrono::milliseconds (shortWaitMilliseconds);
         sqlite3_close (m_connection);
         m_connection = nullptr;
     }
@@ -145,6 +168,13 @@ void Database::openIfNeeded (DatabaseStatus& status)
     if (m_writeAheadLog && m_path.isNotEmpty())
         sqlite3_exec (handle, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     m_connection = handle;
+}
+
+void Database::noteCode (int code)
+{
+    const auto primary = code & 0xff;
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && m_damageCallback)
+        m_damageCallback();
 }
 
 void Database::closeConnection()
@@ -202,6 +232,7 @@ Database::executeUntil (const juce::String& sql, DatabaseResultCollector* collec
                                    &error);
     if (code != SQLITE_OK)
     {
+        noteCode (code);
         status.code = code;
         status.message = DatabaseDetail::textOf (error);
         if (status.isBusy())
@@ -230,6 +261,7 @@ DatabaseStatus Database::executeBound (const juce::String& sql, const std::vecto
     {
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
             ++m_busyCount;
+        noteCode (code);
         status.code = code;
         status.message = DatabaseDetail::textOf (sqlite3_errmsg (m_connection));
         return status;

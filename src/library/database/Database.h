@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 class DatabaseView;
@@ -49,23 +51,23 @@ public:
     /** While it lives, the statements this thread runs on `database` wait at most 50 ms for the database's lock and
         for other connections, are tried once, and return a busy status (code 5, `isBusy`) that is not reported and
         leaves the connection open. For message-thread reads, which must never hold up the host: show what is there
-        and read again later. Scopes nest; a transaction started inside one gives up as early. One thread at a time
-        holds scopes on a database (the message thread). */
+        and read again later. Scopes nest; a transaction started inside one gives up as early. Any number of threads
+        may hold scopes on one database at once (the message thread's reads beside a host thread's restore), each
+        for itself. */
     class ShortWaits
     {
     public:
-        explicit ShortWaits (const Database& database) noexcept;
+        explicit ShortWaits (const Database& database);
         ~ShortWaits();
         ShortWaits (const ShortWaits&) = delete;
         ShortWaits& operator= (const ShortWaits&) = delete;
 
     private:
         const Database& m_database;
-        juce::Thread::ThreadID m_previous;
     };
 
     /** Whether the calling thread runs statements on this database in a `ShortWaits` scope. */
-    bool usesShortWaits() const noexcept;
+    bool usesShortWaits() const;
 
     /** `path` empty means an in-memory database. */
     Database (juce::String path, std::function<void (juce::String)> errorCallback, bool closeOnError);
@@ -126,6 +128,11 @@ public:
     bool hasOpenSqliteTransaction();
     const juce::String& getPath() const noexcept { return m_path; }
 
+    /** Called (on the statement's thread, under the lock) each time a statement finds the file damaged (SQLite's
+        SQLITE_CORRUPT or SQLITE_NOTADB), so that the owner can have the library repaired. Set before the first
+        statement. */
+    void setDamageCallback (std::function<void()> callback) { m_damageCallback = std::move (callback); }
+
     /** Waits between retries. The default sleeps the calling thread; tests replace it to record the waits. */
     void setRetryWaiter (std::function<void (int milliseconds)> waiter);
     /** 100 ms plus 0 to 249 ms from the database's random generator, passed to the waiter. */
@@ -153,6 +160,8 @@ private:
     /** The status of a statement refused while the library is being made. */
     DatabaseStatus notReadyStatus() const;
     void closeConnection();
+    /** Tells the damage callback when `code` says the file is damaged. */
+    void noteCode (int code);
     /** Called by the transaction when it ends: runs a close that a report inside it asked for. */
     void finishTransaction();
 
@@ -163,6 +172,7 @@ private:
     sqlite3* m_connection = nullptr;
     juce::String m_path;
     std::function<void (juce::String)> m_errorCallback;
+    std::function<void()> m_damageCallback;
     bool m_closeOnError;
     std::mutex m_retryLock;
     std::function<void (int)> m_retryWaiter;
@@ -172,7 +182,9 @@ private:
     bool m_writeAheadLog = false;
     std::atomic<bool> m_waitingForLibrary{ false };
     mutable std::atomic<int> m_busyCount{ 0 };
-    /** The thread inside a `ShortWaits` scope on this database, or null. A member rather than a thread-local
-        variable: a plug-in's thread-local storage stays behind in the host's threads after the host unloads it. */
-    mutable std::atomic<juce::Thread::ThreadID> m_shortWaitThread{ nullptr };
+    /** The threads inside `ShortWaits` scopes on this database, each with how many scopes it holds. Members rather
+        than thread-local variables: a plug-in's thread-local storage stays behind in the host's threads after the
+        host unloads it. A mutex of their own: the connection's lock may be held for seconds by another thread. */
+    mutable std::mutex m_shortWaitLock;
+    mutable std::vector<std::pair<juce::Thread::ThreadID, int>> m_shortWaitThreads;
 };

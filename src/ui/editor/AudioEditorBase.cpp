@@ -325,6 +325,9 @@ void AudioEditorBase::init (std::function<void()> deferred)
 
 void AudioEditorBase::deleteChildrenLastFirst()
 {
+    // The dialogs the user has not seen are held for the next editor before their layer's contents go.
+    if (m_dialogs != nullptr)
+        m_dialogs->closeLayer();
     while (const int count = getNumChildComponents())
         delete getChildComponent (count - 1);
 }

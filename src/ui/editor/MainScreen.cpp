@@ -16,6 +16,7 @@
 #include "ui/editor/Splash.h"
 #include "ui/editor/WelcomeScreen.h"
 #include "ui/kit/ClickControl.h"
+#include "ui/kit/EditorKeyRouter.h"
 #include "ui/kit/RegionClickControl.h"
 #include "ui/kit/TipView.h"
 #include "ui/kit/UiKeys.h"
@@ -79,6 +80,9 @@ MainScreen::MainScreen (AudioEditorBase* editor)
     setVisible (true);
     editor->addChildComponent (this, -1);
 
+    // The editor's keys go where the user put the focus, whatever the host's window does with the system focus.
+    m_keyRouter = std::make_unique<EditorKeyRouter> (*editor);
+
     // The absorber covers the editor only while a popup is open.
     m_absorber = new PopupCloseClickAbsorber (provider);
     m_absorber->setAlwaysOnTop (true);
@@ -140,6 +144,7 @@ MainScreen::~MainScreen()
 {
     m_fileChooser.reset();
     m_mainMenu.reset();
+    m_keyRouter.reset();
 }
 
 juce::Component* MainScreen::getTopBarLayer() noexcept

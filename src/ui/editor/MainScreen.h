@@ -11,6 +11,7 @@ class BxComponent;
 class CallbackPopupMenu;
 class ClickControl;
 class Dialogs;
+class EditorKeyRouter;
 class EventFactory;
 class MainMenu;
 class MainMenuBuilder;
@@ -108,6 +109,7 @@ private:
     MainScreenSetup m_setup;
 
     PopupCloseClickAbsorber* m_absorber = nullptr;
+    std::unique_ptr<EditorKeyRouter> m_keyRouter;
     BxComponent* m_contentLayer = nullptr;
     BxComponent* m_overlayLayer = nullptr;
     Splash* m_helpScreen = nullptr;

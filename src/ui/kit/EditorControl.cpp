@@ -1,5 +1,6 @@
 #include "ui/kit/EditorControl.h"
 
+#include "ui/kit/EditorKeyRouter.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 #include "ui/styles/StyleWrapper.h"
@@ -9,47 +10,44 @@ FocusCheckTextEditor::FocusCheckTextEditor (EditorControl& control)
 {
 }
 
-FocusCheckTextEditor::~FocusCheckTextEditor()
-{
-    // A field deleted while it holds the focus is never told it lost it.
-    if (m_told)
-        juce::Desktop::getInstance().removeFocusChangeListener (this);
-}
-
 void FocusCheckTextEditor::focusGained (FocusChangeType cause)
 {
-    m_told = true;
-    juce::Desktop::getInstance().addFocusChangeListener (this);
+    // The focus coming back to the field that holds the keys (a window handing it back) keeps what was typed and
+    // where: selecting all again would let the next key replace the keys typed before it.
+    auto* router = EditorKeyRouter::find (*this);
+    const auto comesBack = router != nullptr && router->getKeyHolder() == this && ! router->isGivingKeys();
+    const auto caret = getCaretPosition();
+    const auto selection = getHighlightedRegion();
     juce::TextEditor::focusGained (cause);
+    if (comesBack)
+    {
+        if (selection.isEmpty())
+            setCaretPosition (caret);
+        else
+            setHighlightedRegion (selection);
+    }
     m_control.updateEmptyElement();
+    if (router != nullptr)
+        router->focusGained (*this, cause);
 }
 
 void FocusCheckTextEditor::focusLost (FocusChangeType cause)
 {
-    m_told = false;
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
     juce::TextEditor::focusLost (cause);
     m_control.updateEmptyElement();
-
-    // A window that takes the keyboard focus itself (the Standalone's) takes it when it gets the system's focus back
-    // from a popup menu, from the field that the menu's entry focused (a dialog's name field): the field takes it back
-    // once that is through.
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (cause == focusChangedDirectly && focused != nullptr && focused == getTopLevelComponent() && isShowing())
-        juce::MessageManager::callAsync (
-            [field = juce::Component::SafePointer<FocusCheckTextEditor> (this), focused]
-            {
-                if (field != nullptr && field->isShowing()
-                    && juce::Component::getCurrentlyFocusedComponent() == focused)
-                    field->grabKeyboardFocus();
-            });
+    if (auto* router = EditorKeyRouter::find (*this))
+        router->focusLost (*this, cause);
 }
 
-void FocusCheckTextEditor::globalFocusChanged (juce::Component* focusedComponent)
+bool FocusCheckTextEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Every other move of the focus tells the field that it lost it (focusLost) before this runs.
-    if (m_told && focusedComponent != this && focusedComponent != nullptr && isShowing())
-        grabKeyboardFocus();
+    // A field that does not hold the keys (hidden, or left focused by a window that could not move the focus) passes
+    // them on.
+    if (! EditorKeyRouter::isVisibleWithParents (*this))
+        return false;
+    if (auto* router = EditorKeyRouter::find (*this); router != nullptr && ! router->takesKeys (*this))
+        return false;
+    return juce::TextEditor::keyPressed (key);
 }
 
 EditorControl::EditorControl (const ServiceProvider& serviceProvider, const StyleWrapper& style)

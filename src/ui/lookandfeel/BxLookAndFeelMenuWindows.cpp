@@ -1,5 +1,7 @@
 #include "ui/lookandfeel/BxLookAndFeel.h"
 
+#include "ui/kit/EditorKeyRouter.h"
+
 BxLookAndFeel::MenuWindowHandler::~MenuWindowHandler() = default;
 
 void BxLookAndFeel::MenuWindowHandler::add (juce::Component* window)
@@ -258,6 +260,7 @@ void BxLookAndFeel::preparePopupMenuWindow (juce::Component& window)
     }
 
     BxLookAndFeelMenuFocus::Delay::start (window);
+    EditorKeyRouter::catchKeysAfterChoice (window);
 }
 
 //==============================================================================

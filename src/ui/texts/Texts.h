@@ -438,7 +438,10 @@ public:
     Text kestrelonPitchGrainSizeWsola{ *this, "kestrelonPitchGrainSizeWsola" };
     Text kestrelonPitchGrainSizeCyclic{ *this, "kestrelonPitchGrainSizeCyclic" };
     Text libraryKeptAside{ *this, "libraryKeptAside", { "file" } };
+    Text libraryKeptAsideCarried{ *this, "libraryKeptAsideCarried", { "file", "carried" } };
+    Text libraryKeptAsidePartlyCarried{ *this, "libraryKeptAsidePartlyCarried", { "file", "carried", "left" } };
     Text libraryWriteWaiting{ *this, "libraryWriteWaiting" };
+    Text libraryWriteWaitingSync{ *this, "libraryWriteWaitingSync" };
     Text libraryFolderNotMade{ *this, "libraryFolderNotMade", { "folder", "reason" } };
     Text libraryFileNotWritten{ *this, "libraryFileNotWritten", { "folder", "reason" } };
     Text standaloneSettingsKeptAside{ *this, "standaloneSettingsKeptAside", { "file" } };

@@ -203,11 +203,12 @@ TEST (UpgradeChain, TheToolRefusesDocumentsThatDeclareEntitiesInEveryForm)
 
 // A few kilobytes of packed elements, or an element of many attributes, took the tool tens of seconds to minutes; zero
 // bytes read as an empty legacy program; a plain document past the unpacked limit was read whole. All are refused at
-// once, as a document and as a preset file.
+// once, as a document and as a preset file; and so is every reader trick the plug-in refuses (the road reads with the
+// same reader and bounds) and a document packed twice (it unpacks one level, as the plug-in does).
 TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
 {
     using namespace DocumentBytesBuilders;
-    const std::pair<const char*, juce::MemoryBlock> forms[] = {
+    std::vector<std::pair<const char*, juce::MemoryBlock>> forms = {
         { "a million elements", manyElementsDocument (1000000) },
         { "300,000 attributes", manyAttributesDocument (300000, false) },
         { "100,000 element names", manyNamesDocument (100000) },
@@ -217,7 +218,10 @@ TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
           manyChildrenDocument (DocumentBytes::documentLimits.maxChildren + 1) },
         { "307,200 attributes spread over 4,800 elements", spreadAttributesDocument (2, 2400) },
         { "a plain document larger than the unpacked limit", largePlainDocument() },
+        { "packed twice", zipOf (zipOf (streamOf (documentAt ("74")))) },
     };
+    for (auto& form : readerTrickForms())
+        forms.push_back (std::move (form));
     const TestSupport::ScratchFolder scratch ("kestrelon-migrate");
     for (const auto& [name, bytes] : forms)
     {

@@ -176,12 +176,91 @@ inline juce::MemoryBlock largePlainDocument()
     return large;
 }
 
+/** A packed XML state whose root's one child carries a value of `count` copies of `reference`: a million "&amp;"
+    take 7 KB. */
+inline juce::MemoryBlock manyReferencesDocument (const juce::String& reference, int count)
+{
+    return zipOf (bytesOf (xmlStateHead() + "><a x=\"" + juce::String::repeatedString (reference, count)
+                           + "\"/></PluginState>"));
+}
+
+/** A packed XML state whose root tag holds a comment (and in it `inComment`) before its version and `count` more
+    attributes. */
+inline juce::MemoryBlock commentInTagDocument (const juce::String& inComment, int count)
+{
+    juce::MemoryOutputStream attributes;
+    for (int i = 0; i < count; ++i)
+        attributes << " a" << i << "=\"1\"";
+    return zipOf (bytesOf ("<?xml version=\"1.0\"?><PluginState <!-- " + inComment + " --> version=\"16\""
+                           + attributes.toString() + "></PluginState>"));
+}
+
+/** A packed XML state whose root tag holds a comment with a quote in it, followed by `count` empty elements. */
+inline juce::MemoryBlock quoteInCommentDocument (int count)
+{
+    return zipOf (bytesOf ("<?xml version=\"1.0\"?><PluginState <!-- \" --> version=\"16\">"
+                           + juce::String::repeatedString ("<a/>", count) + "</PluginState>"));
+}
+
+/** A packed XML state with a value left without quotes and a stray quote after it, then `count` empty elements and
+    the quote that closes what a reader that follows quotes takes for a value. */
+inline juce::MemoryBlock strayQuoteDocument (int count)
+{
+    return zipOf (bytesOf (xmlStateHead() + "><b x=1 \"/>" + juce::String::repeatedString ("<a/>", count)
+                           + "\"/></PluginState>"));
+}
+
+/** A document packed `levels` times, whose innermost form is an XML state of four million empty elements, nearly as
+    large as a packed document may unpack to. */
+inline juce::MemoryBlock nestedPackingDocument (int levels)
+{
+    auto bytes = bytesOf (xmlStateHead() + ">" + juce::String::repeatedString ("<a/>", 4000000) + "</PluginState>");
+    for (int i = 0; i < levels; ++i)
+        bytes = zipOf (bytes);
+    return bytes;
+}
+
+/** `size` zero bytes with the byte at `at` set. */
+inline juce::MemoryBlock zerosWithOneByte (size_t size, size_t at)
+{
+    juce::MemoryBlock bytes (size, true);
+    bytes[at] = 1;
+    return bytes;
+}
+
+/** A legacy program record of the latest layout (its version twice) whose every other byte is zero. */
+inline juce::MemoryBlock legacyVersionThenZeros()
+{
+    juce::MemoryBlock bytes (104540, true);
+    bytes[0] = 13;
+    bytes[4] = 13;
+    return bytes;
+}
+
+/** Shapes in which a reader that counts apart from the one that parses, or that reads references, packing or zeros
+    without a bound, loses the promise: references by the million in one value, comments and quotes inside a tag
+    that hide attributes or elements, a stray quote, packing nested eight deep, and chunks of zeros with a version
+    or one byte set, which read as a legacy program whose every module is off. Each is refused as damaged. */
+inline std::vector<std::pair<const char*, juce::MemoryBlock>> readerTrickForms()
+{
+    return { { "a million \"&amp;\" in a value", manyReferencesDocument ("&amp;", 1000000) },
+             { "1.6 million \"&#x41;\" in a value", manyReferencesDocument ("&#x41;", 1600000) },
+             { "a comment inside the root tag before 300,000 attributes", commentInTagDocument (">", 300000) },
+             { "a quote in a comment inside the root tag before 4,000,000 elements", quoteInCommentDocument (4000000) },
+             { "a stray quote before 4,000,000 elements", strayQuoteDocument (4000000) },
+             { "packed eight deep", nestedPackingDocument (8) },
+             { "a million zero bytes with one set", zerosWithOneByte (1000000, 100) },
+             { "a legacy version then zeros", legacyVersionThenZeros() },
+             { "a million zero bytes with the last set", zerosWithOneByte (1000000, 999999) },
+             { "a first-generation chunk of zeros with its last byte set", zerosWithOneByte (7764, 7763) } };
+}
+
 /** Shapes of state documents that are refused as damaged, each with its name: entity documents in every form and
     one too short for the XML loader's head test; a million elements, packed as XML and as a value-tree stream;
     300,000 attributes on the root and 100,000 on a child; 307,200 attributes spread over 4,800 elements; one child
     more than an element may have, as XML and as a stream; 100,000 distinct element names; elements nested 200,000
     deep; a value-tree stream whose version is not UTF-8; a version of no known product; a plain document larger than
-    a packed one may unpack to; a million zero bytes and 64 MB of them. */
+    a packed one may unpack to; a million zero bytes and 64 MB of them; and every reader trick (readerTrickForms). */
 inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentForms()
 {
     auto forms = entityDocumentForms();
@@ -219,6 +298,8 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> damagedDocumentFor
     forms.push_back ({ "a million zero bytes", zeros });
     zeros.setSize (64 * 1024 * 1024, true);
     forms.push_back ({ "64 MB of zero bytes", zeros });
+    for (auto& form : readerTrickForms())
+        forms.push_back (std::move (form));
     return forms;
 }
 } // namespace DocumentBytesBuilders

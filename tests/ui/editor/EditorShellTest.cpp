@@ -281,6 +281,32 @@ TEST_F (EditorShellFixture, MainMenuShowsItsSectionsInOrderEachFollowedByASpacer
     EXPECT_EQ (EditorShellTestDetail::findRow (rows, "Reset TimeFlexer"), nullptr) << "no module in the chain";
 }
 
+// A menu no wider than half the screen fits beside the point where it opens, on one side or the other: the main menu
+// at 125 % on a 1600-pixel screen stays within 800 pixels, its long hints wrapped over lines that keep their text.
+TEST_F (EditorShellFixture, TheMainMenuAt125PercentFitsBesideItsButtonOnA1600PixelScreen)
+{
+    auto menu = buildMainMenu();
+    auto* lookAndFeel = registry().getService<BxLookAndFeel> (ServiceDomain::editor);
+    ASSERT_NE (lookAndFeel, nullptr);
+    const juce::PopupMenu::Options options;
+    int widest = 0;
+    juce::String hints;
+    for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        int width = 0, height = 0;
+        lookAndFeel->getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, 22, width, height, options);
+        widest = std::max (widest, width);
+        if (item.itemID == MenuBuilder::textBlockItemId)
+            hints << SelectControl::getPlainText (item.text) << " ";
+    }
+    EXPECT_LE (widest * 1.25, 800.0) << "the widest row measures " << widest << " pixels at 100 %";
+    for (const auto* hint : { &texts().mainMenuAlways16SamplesHintKestrelon,
+                              &texts().mainMenuTriggerSmoothingUpTo6msLatencyHint,
+                              &texts().mainMenuShowLegacyPresetsHint })
+        EXPECT_TRUE (hints.contains (hint->value)) << hint->value << " in " << hints;
+}
+
 TEST_F (EditorShellFixture, SettingsEntriesFollowAndChangeTheirStateAndPreferences)
 {
     auto menu = buildMainMenu();

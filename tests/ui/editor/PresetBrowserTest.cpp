@@ -4,9 +4,11 @@
 #include "support/ui/KitTestEditor.h"
 #include "support/ui/LabelTexts.h"
 
+#include "core/Preferences.h"
 #include "document/PluginStateTransmitter.h"
 #include "library/LibraryWriteQueue.h"
 #include "library/PresetManager.h"
+#include "tables/PreferenceKeys.h"
 #include "library/browser/FlexerTags.h"
 #include "library/browser/LibraryView.h"
 #include "library/browser/PresetBrowserControl.h"
@@ -398,9 +400,25 @@ TEST_F (PresetBrowserFixture, TheListKeepsOneRowControlMoreThanFitsAndScrollsFiv
     EXPECT_GT (table->getFirstRow(), 0);
 }
 
+// The browser's search field, left with the keyboard focus when the browser closed, takes no key while hidden: a
+// name typed elsewhere never filters the list behind it.
+TEST_F (PresetBrowserFixture, AHiddenSearchFieldTakesNoKeys)
+{
+    generate();
+    auto& field = browser->getSearchControl()->getSearchControl()->getEditor()->getEditor();
+    const auto all = table->getCount();
+    view->setVisible (false);
+    PresetBrowserTestDetail::type (field, "Ub");
+    EXPECT_EQ (field.getText(), juce::String());
+    EXPECT_EQ (filter().m_searchText.getValue(), juce::String());
+    EXPECT_EQ (table->getCount(), all);
+}
+
 TEST_F (PresetBrowserFixture, TypingNarrowsTheListAndTheCountKeystrokeByKeystroke)
 {
     generate();
+    // The browser is open, as the user opened it: a hidden search field takes no keys.
+    view->setVisible (true);
     auto* search = browser->getSearchControl()->getSearchControl();
     auto& field = search->getEditor()->getEditor();
     EXPECT_FALSE (search->getClearButton()->isVisible()) << "nothing to clear in the empty field";
@@ -941,6 +959,8 @@ TEST_F (PresetBrowserFixture, NameFieldsTakeAsManyCharactersAsTheDocumentService
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this] { return editor->getLibraryView() != nullptr; }));
     browser = dynamic_cast<PresetBrowserControlKestrelon*> (editor->getLibraryView()->getBrowser());
     ASSERT_NE (browser, nullptr);
+    editor->setVisible (true);
+    editor->getLibraryView()->setVisible (true);
     PresetBrowserTestDetail::type (browser->getSearchControl()->getSearchControl()->getEditor()->getEditor(), typed);
     EXPECT_EQ (filter().m_searchText.getValue(), typed.substring (0, 12)) << "the search field";
     transmitter->setMaxNameLength (PluginStateTransmitter::defaultMaxNameLength);
@@ -1400,30 +1420,51 @@ TEST_F (PresetBrowserFixture, APackProfileSavedWhileAnotherProcessHoldsTheLibrar
     // Edits give up after a short while here: a pack profile must not.
     writes.setGiveUpMilliseconds (300);
 
+    // Held by a program the product cannot name, then while another instance's sync heartbeat is fresh (a sync holds
+    // the library for seconds): the message names the holder only in the second case, with no empty line under its
+    // title.
+    const struct
     {
-        TestSupport::OtherProcessWriter other (juce::File (database().getPath()));
-        ASSERT_TRUE (other.isHolding());
-        view->editPack (name);
-        ASSERT_NE (dialogField(), nullptr);
-        dialogField()->getEditor().setText ("Written once free", false);
-        dialogButton ("Save")->click ({});
-        EXPECT_EQ (dialogField(), nullptr) << "the dialog closes";
-        // The message's text under its title.
-        const auto waiting = texts().libraryWriteWaiting.value.fromLastOccurrenceOf ("\n", false, false).trim();
-        ASSERT_TRUE (waiting.isNotEmpty());
-        EXPECT_TRUE (shown().contains (waiting)) << shown();
+        bool otherInstanceSyncs;
+        const Text& message;
+        const char* teaser;
+    } cases[] = { { false, texts().libraryWriteWaiting, "Written once free" },
+                  { true, texts().libraryWriteWaitingSync, "Written after the sync" } };
+    for (const auto& heldBy : cases)
+    {
+        SCOPED_TRACE (heldBy.teaser);
+        auto& preferences = *registry().getService<Preferences> (ServiceDomain::shared);
+        preferences.setValue (PreferenceKeys::sync(),
+                              heldBy.otherInstanceSyncs ? juce::String (juce::Time::currentTimeMillis() + 60000)
+                                                        : juce::String());
+        {
+            TestSupport::OtherProcessWriter other (juce::File (database().getPath()));
+            ASSERT_TRUE (other.isHolding());
+            view->editPack (name);
+            ASSERT_NE (dialogField(), nullptr);
+            dialogField()->getEditor().setText (heldBy.teaser, false);
+            dialogButton ("Save")->click ({});
+            EXPECT_EQ (dialogField(), nullptr) << "the dialog closes";
+            // The message's text under its title, which is its second line.
+            const auto lines = juce::StringArray::fromLines (heldBy.message.value);
+            ASSERT_EQ (lines.size(), 2) << heldBy.message.value;
+            EXPECT_TRUE (shown().contains (lines[1].trim())) << shown();
+            EXPECT_EQ (shown().containsIgnoreCase ("instance"), heldBy.otherInstanceSyncs) << shown();
 
-        // Held well past the give-up time: still waiting, nothing reported.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
-        EXPECT_EQ (writes.getNumPending(), 1);
-        EXPECT_EQ (teaserOf(), original);
+            // Held well past the give-up time: still waiting, nothing reported.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+            EXPECT_EQ (writes.getNumPending(), 1);
+            EXPECT_FALSE (shown().containsIgnoreCase ("SQL Error")) << shown();
+        }
+
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return writes.getNumPending() == 0; }));
+        EXPECT_EQ (teaserOf(), heldBy.teaser);
+        PresetBrowserTestDetail::expectTeaserQueuedAndShown (database(), *packs, name, heldBy.teaser);
         EXPECT_FALSE (shown().containsIgnoreCase ("SQL Error")) << shown();
+        preferences.setValue (PreferenceKeys::sync(), {});
+        for (auto* layer = editor->getDialogLayer(); layer->getNumChildComponents() > 0;)
+            delete layer->getChildComponent (layer->getNumChildComponents() - 1);
     }
-
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return writes.getNumPending() == 0; }));
-    EXPECT_EQ (teaserOf(), "Written once free");
-    PresetBrowserTestDetail::expectTeaserQueuedAndShown (database(), *packs, name, "Written once free");
-    EXPECT_FALSE (shown().containsIgnoreCase ("SQL Error")) << shown();
 
     writes.setGiveUpMilliseconds (LibraryWriteQueue::giveUpMilliseconds);
     DatabaseMetaView meta (database());

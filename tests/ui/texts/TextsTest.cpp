@@ -49,6 +49,8 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "kestrelonReverbCustomUnavailable", { "file" } },
     { "kestrelonExportWavesFileError", { "path" } },
     { "libraryKeptAside", { "file" } },
+    { "libraryKeptAsideCarried", { "file", "carried" } },
+    { "libraryKeptAsidePartlyCarried", { "file", "carried", "left" } },
     { "libraryFolderNotMade", { "folder", "reason" } },
     { "libraryFileNotWritten", { "folder", "reason" } },
     { "standaloneSettingsKeptAside", { "file" } },
@@ -65,7 +67,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 413u);
+    ASSERT_EQ (members.size(), 416u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
@@ -171,6 +173,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 413u);
+    EXPECT_EQ (texts().getTexts().size(), 416u);
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/kit/dialogs/Dialog.h"
 
+#include "ui/kit/EditorControl.h"
+#include "ui/kit/EditorKeyRouter.h"
 #include "ui/kit/UiKeys.h"
 #include "ui/styles/StyleAttributeCatalogue.h"
 
@@ -281,6 +283,31 @@ void ButtonRowDialog::pushButton (ClickControl* button)
     const auto index = (int) m_buttons.size();
     button->setOnClick ([this, button, index] { onButton (button, index); });
     m_buttons.push_back (button);
+}
+
+void ButtonRowDialog::answerKeysOf (EditorControl& field)
+{
+    // The press runs after the key: closing the dialog deletes the field whose key handler is still running.
+    const auto press = [this, safeField = juce::Component::SafePointer<EditorControl> (&field)] (bool confirm)
+    {
+        juce::MessageManager::callAsync (
+            [this, safeField, confirm]
+            {
+                // The field goes with the dialog, so a field still there means a dialog still open.
+                if (safeField != nullptr && ! m_closed && ! m_buttons.empty())
+                    onButton (confirm ? m_buttons.back() : m_buttons.front(), confirm ? (int) m_buttons.size() - 1 : 0);
+            });
+    };
+    field.getEditor().onReturnKey = [press] { press (true); };
+    field.getEditor().onEscapeKey = [press] { press (false); };
+}
+
+void ButtonRowDialog::giveKeysTo (EditorControl& field)
+{
+    if (auto* router = EditorKeyRouter::find (field))
+        router->focus (field.getEditor());
+    else if (field.isShowing())
+        field.getEditor().grabKeyboardFocus();
 }
 
 void ButtonRowDialog::grow (juce::Point<int> delta)

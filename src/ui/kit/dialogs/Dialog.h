@@ -6,6 +6,8 @@
 #include "ui/kit/elements/TextElement.h"
 #include "ui/styles/StyleWrapper.h"
 
+class EditorControl;
+
 /** The looks of the dialogs, one style per part; empty wrappers leave a part unstyled. */
 struct DialogStyles
 {
@@ -45,6 +47,9 @@ public:
     /** Whether messages may show over this dialog while it is open: a dialog that asks for input and stays open for
         another try (a name already taken), whose outcome the message tells. */
     virtual bool letsMessagesOver() const { return false; }
+    /** Opens this dialog again on another editor's services, for the next editor when this one goes before the user
+        saw it; empty for a dialog that means nothing without its editor (one whose answer somebody waits for). */
+    virtual std::function<void (const ServiceProvider&)> getReopener() const { return {}; }
 
     std::function<void (const juce::String&)> m_linkHandler;
     DialogStyles m_styles;
@@ -133,6 +138,11 @@ protected:
     /** A row of buttons of the given width, numbered on from the buttons made so far. */
     BxComponent* makeButtonRow (const juce::StringArray& captions, int buttonWidth);
     void pushButton (ClickControl* button);
+    /** Return in the field presses the last button (the one that confirms), Escape the first (Cancel), as in the
+        platform's dialogs. */
+    void answerKeysOf (EditorControl& field);
+    /** The field takes every key from now on: the dialog opens with it focused. */
+    static void giveKeysTo (EditorControl& field);
     void tearDown() override { onButton (nullptr, -1); }
     /** Closes the dialog unless it is closed already. The dialog is gone afterwards. */
     void closeOnce();

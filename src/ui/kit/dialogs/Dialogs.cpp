@@ -1,6 +1,7 @@
 #include "ui/kit/dialogs/Dialogs.h"
 
 #include "core/EventFactory.h"
+#include "core/HeldDialogs.h"
 #include "ui/kit/dialogs/MessageDialogs.h"
 #include "ui/styles/BaseStyles.h"
 #include "ui/texts/TextManager.h"
@@ -108,7 +109,8 @@ void Dialogs::present (Waiting entry)
         }
     if (overlay != nullptr)
     {
-        m_open.push_back ({ overlay, entry.dialog->letsMessagesOver() });
+        m_open.push_back (
+            { overlay, entry.dialog->letsMessagesOver(), entry.dialog, (bool) entry.dialog->getReopener(), false });
         overlay->addComponentListener (this);
     }
     if (entry.dialog == m_closedByNextMessageWaiting)
@@ -126,8 +128,14 @@ void Dialogs::showNext()
         m_waiting.pop_front();
         present (std::move (next));
     }
-    if (std::any_of (m_messages.begin(), m_messages.end(), [] (const Message& m) { return ! m.seen && m.overlay; }))
+    if (hasUnseenDialogs())
         timerCallback();
+}
+
+bool Dialogs::hasUnseenDialogs() const
+{
+    return std::any_of (m_messages.begin(), m_messages.end(), [] (const Message& m) { return ! m.seen && m.overlay; })
+           || std::any_of (m_open.begin(), m_open.end(), [] (const Open& o) { return o.reopened && ! o.seen; });
 }
 
 void Dialogs::markSeen (const juce::String& text)
@@ -154,6 +162,13 @@ void Dialogs::timerCallback()
         else
             waiting = true;
     }
+    for (auto& open : m_open)
+    {
+        if (! open.reopened || open.seen)
+            continue;
+        open.seen = open.overlay->isShowing();
+        waiting = waiting || ! open.seen;
+    }
     if (waiting && ! isTimerRunning())
         startTimer (seenCheckMilliseconds);
     else if (! waiting)
@@ -171,12 +186,27 @@ void Dialogs::discardWaiting()
     auto waiting = std::move (m_waiting);
     m_waiting.clear();
     m_closedByNextMessageWaiting = nullptr;
+    for (const auto& entry : waiting)
+        holdForNextEditor (*entry.dialog);
     for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
         it->dialog->discard();
 }
 
+void Dialogs::holdForNextEditor (const AbstractDialog& dialog)
+{
+    auto* held = getServiceProvider().findService<HeldDialogs> (ServiceDomain::message);
+    if (held == nullptr)
+        return;
+    if (auto reopen = dialog.getReopener())
+        held->hold (std::move (reopen));
+}
+
 void Dialogs::releaseLayer()
 {
+    // What the user never saw comes back in the order it came: the open dialogs first, then those behind them.
+    for (const auto& open : m_open)
+        if (open.reopened && ! open.seen && ! open.overlay->isShowing())
+            holdForNextEditor (*open.dialog);
     discardWaiting();
 
     juce::StringArray unseen;
@@ -215,6 +245,9 @@ void Dialogs::initialize (juce::Component& dialogLayer)
         dispatcher->addResponder (this, EventIds::errorText);
     m_dialogLayer->addComponentListener (this);
     forEachCollectingFactory ([] (CollectingEventFactory& factory) { factory.flushCollected(); });
+    if (auto* held = getServiceProvider().findService<HeldDialogs> (ServiceDomain::message))
+        for (const auto& reopen : held->take())
+            reopen (getServiceProvider());
 }
 
 std::pair<juce::String, juce::StringArray> Dialogs::splitUserMessage (const juce::String& text)
@@ -295,7 +328,13 @@ void Dialogs::componentBeingDeleted (juce::Component& component)
             triggerAsyncUpdate();
         return;
     }
-    if (&component != m_dialogLayer)
+    if (&component == m_dialogLayer)
+        closeLayer();
+}
+
+void Dialogs::closeLayer()
+{
+    if (m_dialogLayer == nullptr)
         return;
     m_closed = true;
     stopTimer();

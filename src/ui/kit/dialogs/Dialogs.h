@@ -16,7 +16,9 @@
     were opened; only a message telling the outcome of a dialog that asks for input and stays open
     (`letsMessagesOver`) shows over it. A user message whose text is open or waiting already is not shown twice. A user
    message counts as seen once its dialog was on screen or dismissed; messages not seen when the editor goes (a host
-   that builds an editor only to learn that there is one) are held again for the next editor. Message thread. */
+   that builds an editor only to learn that there is one) are held again for the next editor. So are the dialogs that
+   only inform (`AbstractDialog::getReopener`) still waiting their turn, or open and never on screen, when the editor
+   goes: the next editor opens them again (`HeldDialogs`). Message thread. */
 class Dialogs : public ServiceProviderCarrier,
                 public Service,
                 public EventResponder,
@@ -33,6 +35,9 @@ public:
 
     /** Connects the service to the layer and releases the messages held for this editor. */
     void initialize (juce::Component& dialogLayer);
+    /** The editor is going: what the user has not seen is held for the next editor now, while every dialog is still
+        there (an editor deletes the dialogs with their layer's contents before the layer); the layer is let go. */
+    void closeLayer();
 
     /** A new dialog wired to the layer and the link handler, not yet shown; the caller opens it. */
     template <typename D, typename... Args>
@@ -102,14 +107,22 @@ private:
     {
         juce::Component* overlay = nullptr;
         bool letsMessagesOver = false;
+        AbstractDialog* dialog = nullptr;
+        /** Opened again by the next editor unless it was on screen. */
+        bool reopened = false;
+        bool seen = false;
     };
 
     void forEachCollectingFactory (const std::function<void (CollectingEventFactory&)>& call) const;
     void showNext();
     void present (Waiting entry);
     void markSeen (const juce::String& text);
-    /** Ends the dialogs still waiting, each with the empty result. */
+    /** Ends the dialogs still waiting, each with the empty result; those that only inform are held for the next
+        editor. */
     void discardWaiting();
+    /** Keeps the dialog for the next editor, when it only informs and the plug-in holds dialogs. */
+    void holdForNextEditor (const AbstractDialog& dialog);
+    bool hasUnseenDialogs() const;
     /** Drops the dialogs still waiting and holds the user messages nobody saw for the next editor. */
     void releaseLayer();
     void timerCallback() override;

@@ -1,6 +1,7 @@
 #include "ui/kit/dialogs/MessageDialogs.h"
 
 #include "ui/kit/UiKeys.h"
+#include "ui/kit/dialogs/Dialogs.h"
 #include "ui/texts/Texts.h"
 
 ConfirmDialog::ConfirmDialog (int width,
@@ -47,7 +48,27 @@ MessageDialog::MessageDialog (int width,
                               const juce::String& note,
                               const juce::StringArray& captions)
     : ConfirmDialog (width, title, message, note, captions, note.trim().isNotEmpty() ? 164 : 150)
+    , m_givenWidth (width)
+    , m_givenTitle (title)
+    , m_givenMessage (message)
+    , m_givenNote (note)
+    , m_givenCaptions (captions)
 {
+}
+
+std::function<void (const ServiceProvider&)> MessageDialog::getReopener() const
+{
+    if (m_callback)
+        return {};
+    return [width = m_givenWidth,
+            title = m_givenTitle,
+            message = m_givenMessage,
+            note = m_givenNote,
+            captions = m_givenCaptions] (const ServiceProvider& editorServices)
+    {
+        if (auto* dialogs = editorServices.findService<Dialogs> (ServiceDomain::editor))
+            dialogs->createDialog<MessageDialog> (width, title, message, note, captions)->open();
+    };
 }
 
 //==============================================================================
@@ -280,9 +301,9 @@ void SetPresetNameDialog::createUi (const ServiceProvider& serviceProvider, juce
     m_editor->getEditor().setText (m_name, true);
     m_editor->setBounds (0, 33, 263, 26);
     m_content->addAndMakeVisible (m_editor);
+    answerKeysOf (*m_editor);
     addNote (m_hint)->setTopLeftPosition (0, 73);
-    if (m_editor->isShowing())
-        m_editor->getEditor().grabKeyboardFocus();
+    giveKeysTo (*m_editor);
 }
 
 void SetPresetNameDialog::onButton (ClickControl*, int index)
@@ -323,9 +344,9 @@ void InputDialog::createUi (const ServiceProvider& serviceProvider, juce::Compon
         true);
     m_editor->getEditor().setText (m_text, true);
     m_content->addAndMakeVisible (m_editor);
+    answerKeysOf (*m_editor);
     m_noteBlock = addNote (m_note);
-    if (m_editor->isShowing())
-        m_editor->getEditor().grabKeyboardFocus();
+    giveKeysTo (*m_editor);
 }
 
 void InputDialog::fit()

@@ -40,6 +40,13 @@ public:
 
     using DialogCallbackHandler<int>::open;
     void open() { DialogCallbackHandler<int>::open ({}); }
+    /** Opened without a callback it only informs: the next editor opens it again. */
+    std::function<void (const ServiceProvider&)> getReopener() const override;
+
+private:
+    int m_givenWidth;
+    juce::String m_givenTitle, m_givenMessage, m_givenNote;
+    juce::StringArray m_givenCaptions;
 };
 
 /** A dialog whose content is a vertically scrolled list of text blocks; it shrinks to a shorter list. */

@@ -56,6 +56,59 @@ constexpr int outside = -1;
 
 /** The largest width a preferred size is measured with when no maximum is set. */
 constexpr float unlimitedWidth = 2147483648.0f;
+
+/** Whether a line may break after the slash at `at`: one inside a word, between two names. */
+bool breaksAfterSlash (const juce::String& text, int at)
+{
+    return text[at] == '/' && at > 0 && at + 1 < text.length() && ! juce::CharacterFunctions::isWhitespace (text[at - 1])
+           && ! juce::String ("\"'([").containsChar (text[at - 1])
+           && ! juce::CharacterFunctions::isWhitespace (text[at + 1]) && text[at + 1] != '/';
+}
+
+/** The positions where the text is cut into runs, in order: after each slash inside a path, and inside each word
+    wider than `wrapWidth` (0: no wrapping), after its last non-breaking blank that fits or else at the last character
+    that fits, so that every piece fits a line of its own. */
+std::vector<int> findBreaks (const juce::String& text, const juce::Font& font, float wrapWidth)
+{
+    std::vector<int> cuts;
+    const auto fitsLine = [&] (int start, int end)
+    { return wrapWidth <= 0.0f || font.getStringWidthFloat (text.substring (start, end)) <= wrapWidth; };
+    const auto length = text.length();
+    for (int at = 0; at < length;)
+    {
+        if (juce::CharacterFunctions::isWhitespace (text[at]))
+        {
+            ++at;
+            continue;
+        }
+        // One piece the layout cannot break: up to a blank or after a slash inside a path.
+        auto start = at;
+        bool slash = false;
+        while (at < length && ! juce::CharacterFunctions::isWhitespace (text[at]) && ! slash)
+            slash = breaksAfterSlash (text, at++);
+        while (! fitsLine (start, at))
+        {
+            auto fits = start + 1;
+            while (fitsLine (start, fits + 1))
+                ++fits;
+            auto cut = fits;
+            for (auto blank = fits; blank > start + 1; --blank)
+                if (text[blank - 1] == 0x00a0)
+                {
+                    cut = blank;
+                    break;
+                }
+            // A single character wider than the line stays whole: nothing narrower can be made of it.
+            if (cut >= at)
+                break;
+            cuts.push_back (cut);
+            start = cut;
+        }
+        if (slash)
+            cuts.push_back (at);
+    }
+    return cuts;
+}
 } // namespace TextElementDetail
 
 std::vector<RegionParser::Region> RegionParser::parse (const juce::String& text)
@@ -218,6 +271,9 @@ void TextElement::buildAttributedString()
 {
     const auto& kind = TextElementKindAttributes::get();
     m_attributedString.clear();
+    // The width the text wraps at, as it is measured (none when it does not wrap).
+    const auto* maxWidth = getStyle().get (TextElementAttributes::get().MAX_TEXT_WIDTH);
+    const auto wrapWidth = maxWidth != nullptr ? (float) *maxWidth - 2.0f : 0.0f;
     for (size_t i = 0; i < m_regions.size(); ++i)
     {
         const AttributeList* list = &m_defaultRunStyle;
@@ -229,22 +285,19 @@ void TextElement::buildAttributedString()
         const auto runFont = font != nullptr && font->has_value() ? **font : juce::Font();
         const auto runColour = colour != nullptr ? *colour : juce::Colour();
         const auto nudgedFont = runFont.withExtraKerningFactor (runFont.getExtraKerningFactor() + 1.0e-6f);
-        // A path longer than the line breaks after one of its slashes, never inside a folder name: the layout breaks
-        // lines only at blanks or between runs, so each piece after a slash inside a word is a run of its own (runs
+        // A path longer than the line breaks after one of its slashes, and a word or folder name wider than the line
+        // inside it: the layout breaks lines only at blanks or between runs, so each piece is a run of its own (runs
         // alike are merged, so every other piece's font differs by a kerning no eye can see).
         const auto& text = m_regions[i].text;
+        const auto cuts = TextElementDetail::findBreaks (text, runFont, wrapWidth);
         int start = 0;
         bool nudged = false;
-        for (int at = 0; at < text.length(); ++at)
-            if (text[at] == '/' && at > 0 && at + 1 < text.length()
-                && ! juce::CharacterFunctions::isWhitespace (text[at - 1])
-                && ! juce::String ("\"'([").containsChar (text[at - 1])
-                && ! juce::CharacterFunctions::isWhitespace (text[at + 1]) && text[at + 1] != '/')
-            {
-                m_attributedString.append (text.substring (start, at + 1), nudged ? nudgedFont : runFont, runColour);
-                nudged = ! nudged;
-                start = at + 1;
-            }
+        for (const auto at : cuts)
+        {
+            m_attributedString.append (text.substring (start, at), nudged ? nudgedFont : runFont, runColour);
+            nudged = ! nudged;
+            start = at;
+        }
         m_attributedString.append (text.substring (start), nudged ? nudgedFont : runFont, runColour);
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/kit/menus/CallbackPopupMenu.h"
 
+#include "ui/kit/EditorKeyRouter.h"
 #include "ui/kit/menus/PopupCloseClickAbsorber.h"
 
 CallbackPopupMenu::CallbackPopupMenu (const ServiceProvider& serviceProvider, juce::LookAndFeel* lookAndFeel)
@@ -26,13 +27,27 @@ std::function<void (int)> CallbackPopupMenu::makeResultHandler (std::shared_ptr<
                                                                 juce::Component* target)
 {
     juce::Component::SafePointer<juce::Component> weakTarget (target);
-    return [actions = std::move (actions), weakTarget] (int id)
+    // The keys typed between the choice of an entry and its action go where the action puts the focus (the field of
+    // the dialog it opens), not to where it was before.
+    juce::WeakReference<EditorKeyRouter> router (target != nullptr ? EditorKeyRouter::find (*target) : nullptr);
+    if (router != nullptr)
+        router->holdKeys();
+    return [actions = std::move (actions), weakTarget, router] (int id)
     {
+        const auto release = [&router]
+        {
+            if (auto* r = router.get())
+                r->releaseKeys();
+        };
         if (weakTarget == nullptr || id <= 0 || id > (int) actions->size())
+        {
+            release();
             return;
+        }
         // An entry added without an action is skipped rather than thrown from inside JUCE's callback.
         if (const auto& action = (*actions)[(size_t) id - 1])
             action();
+        release();
     };
 }
 

@@ -228,11 +228,34 @@ MenuBuilder& MenuBuilder::addColumnBreak()
     return *this;
 }
 
+juce::StringArray MenuBuilder::wrapTextBlockLine (const juce::String& line, const juce::Font& font)
+{
+    juce::StringArray lines;
+    juce::String current;
+    for (const auto& word : juce::StringArray::fromTokens (line, " ", ""))
+    {
+        const auto longer = current.isEmpty() ? word : current + " " + word;
+        if (current.isNotEmpty() && font.getStringWidthFloat (longer) > (float) textBlockMaxWidth)
+        {
+            lines.add (current);
+            current = word;
+        }
+        else
+        {
+            current = longer;
+        }
+    }
+    lines.add (current);
+    return lines;
+}
+
 MenuBuilder& MenuBuilder::addTextBlock (const juce::String& text, juce::Colour colour)
 {
     beforeItem();
     juce::StringArray lines;
-    lines.addTokens (text, "\n", "");
+    for (const auto& line : juce::StringArray::fromTokens (text, "\n", ""))
+        lines.addArray (m_lookAndFeel != nullptr ? wrapTextBlockLine (line, m_lookAndFeel->getPopupMenuFont())
+                                                 : juce::StringArray (line));
     for (const auto& line : lines)
     {
         auto row = marks().heightTag + "13)";

@@ -46,8 +46,17 @@ public:
     MenuBuilder& addSpacer (int height);
     /** Ends the current column of this level after its last entry (nothing on an empty level). */
     MenuBuilder& addColumnBreak();
-    /** The lines of the text as disabled rows; transparent black means the look-and-feel's default colour. */
+    /** The lines of the text as disabled rows; transparent black means the look-and-feel's default colour. A line
+        wider than `textBlockMaxWidth` in the menu's font wraps at its blanks. */
     MenuBuilder& addTextBlock (const juce::String& text, juce::Colour colour = {});
+
+    /** The widest a text block's line is drawn, at 100 %: a menu with a long hint stays narrower than half of any
+        screen it opens on, so that it fits beside the point where it opens (a hint of 760 pixels ran past the right
+        edge of a 1600-pixel screen at 125 %). */
+    static constexpr int textBlockMaxWidth = 420;
+    /** The line cut at its blanks into lines no wider than `textBlockMaxWidth` in the font (a single longer word
+        stays whole). */
+    static juce::StringArray wrapTextBlockLine (const juce::String& line, const juce::Font& font);
     MenuBuilder& beginSubMenu (const juce::String& title);
     MenuBuilder& endSubMenu();
     /** The icon of an entry: eight recoloured images and the look-and-feel's placement in its name; null without

@@ -1,5 +1,6 @@
 #include "ui/kit/menus/SelectControl.h"
 
+#include "ui/kit/EditorKeyRouter.h"
 #include "ui/kit/menus/PopupCloseClickAbsorber.h"
 #include "ui/lookandfeel/BxLookAndFeel.h"
 
@@ -117,13 +118,31 @@ std::function<juce::String (int)> SelectControl::createStringConverterFromItemVa
 
 void SelectControl::clicked (juce::ModifierKeys)
 {
-    if (isShowing())
+    if (auto* router = EditorKeyRouter::find (*this))
+        router->focus (*this);
+    else if (isShowing())
         grabKeyboardFocus();
     showPopup();
 }
 
+void SelectControl::focusGained (FocusChangeType cause)
+{
+    ClickControl::focusGained (cause);
+    if (auto* router = EditorKeyRouter::find (*this))
+        router->focusGained (*this, cause);
+}
+
+void SelectControl::focusLost (FocusChangeType cause)
+{
+    ClickControl::focusLost (cause);
+    if (auto* router = EditorKeyRouter::find (*this))
+        router->focusLost (*this, cause);
+}
+
 bool SelectControl::keyPressed (const juce::KeyPress& key)
 {
+    if (auto* router = EditorKeyRouter::find (*this); router != nullptr && ! router->takesKeys (*this))
+        return false;
     const auto mods = key.getModifiers();
     if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return false;
@@ -150,6 +169,8 @@ bool SelectControl::keyPressed (const juce::KeyPress& key)
 
 bool SelectControl::keyStateChanged (bool isKeyDown)
 {
+    if (auto* router = EditorKeyRouter::find (*this); router != nullptr && ! router->takesKeys (*this))
+        return false;
     using K = juce::KeyPress;
     return isKeyDown
            && (K::isKeyCurrentlyDown (K::upKey) || K::isKeyCurrentlyDown (K::downKey)

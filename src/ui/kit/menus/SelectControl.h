@@ -26,8 +26,12 @@ public:
     std::function<juce::String (int)> internCreateStringConverterFromItemValues() const;
 
     bool isOn() const override { return m_popupOpen; }
+    /** The arrow keys step through the choices, Return opens the popup: only while the control holds the keys
+        (`EditorKeyRouter`). */
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
     /** Steps to the next enabled choice in the direction; no wrapping. */
     virtual void moveSelection (int step);

@@ -1,0 +1,106 @@
+// A host's offline render started right after a restore, through JUCE's hosting classes.
+
+#include "PluginLoader.h"
+#include "support/BuiltPlugins.h"
+#include "support/MessageLoop.h"
+#include "support/engine/ProductTestInstance.h"
+
+#include "engine/ImpulseResponseSource.h"
+#include "model/PluginState.h"
+#include "model/ReverbFlexerState.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace OfflineRenderTestDetail
+{
+/** A document the product saves itself: the Reverb shown alone (its output is its wet sound only), every band
+    playing the built-in hall, which its worker prepares after a load. */
+juce::MemoryBlock saveWetHallDocument()
+{
+    ProductTestInstance product;
+    auto& state = product.message();
+    ProductTestInstance::showOnly (state, ReverbFlexerId);
+    for (const auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+        state.reverb.getBand (band)->impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName);
+    juce::MemoryBlock saved;
+    product.processor->getStateInformation (saved);
+    return saved;
+}
+
+/** Short bursts of noise every quarter second, the same in every run. */
+juce::AudioBuffer<float> makeBursts (int length, double rate)
+{
+    juce::AudioBuffer<float> signal (2, length);
+    juce::Random random (84);
+    const auto period = static_cast<int> (0.25 * rate), burst = static_cast<int> (0.01 * rate);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto value = i % period < burst ? 0.5f * (random.nextFloat() * 2.0f - 1.0f) : 0.0f;
+        signal.setSample (0, i, value);
+        signal.setSample (1, i, value);
+    }
+    return signal;
+}
+
+double rmsOf (const juce::AudioBuffer<float>& audio, int start, int length)
+{
+    double sum = 0.0;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = start; i < start + length; ++i)
+            sum += (double) audio.getSample (c, i) * audio.getSample (c, i);
+    return std::sqrt (sum / (double) (audio.getNumChannels() * length));
+}
+} // namespace OfflineRenderTestDetail
+
+using namespace OfflineRenderTestDetail;
+
+// The host restores a project whose only sound is a reverb and exports it at once, offline: its render thread asks
+// for blocks while the message loop runs, as the worker's response is still being prepared. Every block must already
+// play the restored reverb: the first second is wet, never the zeros of a reverb without its response.
+TEST (OfflineRender, AWetReverbRestoredJustBeforeAnOfflineRenderIsHeardFromTheFirstBlock)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    const auto document = saveWetHallDocument();
+    ASSERT_GT (document.getSize(), 0u);
+
+    juce::String error;
+    auto plugin = PluginLoader::load (BuiltPlugins::getVst3Bundle(), rate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->setNonRealtime (true);
+    plugin->prepareToPlay (rate, blockSize);
+    ASSERT_TRUE (PluginLoader::restoreDocument (*plugin, document, error)) << error;
+
+    auto audio = makeBursts (static_cast<int> (2.0 * rate), rate);
+    const auto dry = audio;
+    std::atomic<bool> rendered{ false };
+    std::thread render (
+        [&]
+        {
+            PluginLoader::process (*plugin, audio, blockSize);
+            rendered = true;
+        });
+    const bool finished = TestSupport::runMessageLoopUntil ([&] { return rendered.load(); });
+    render.join();
+    plugin->releaseResources();
+    ASSERT_TRUE (finished);
+
+    // Each of the first four quarter seconds: a burst and its hall, well above the silence of a missing response
+    // and unlike the dry bursts.
+    const auto quarter = static_cast<int> (0.25 * rate);
+    for (int part = 0; part < 4; ++part)
+    {
+        SCOPED_TRACE (testing::Message() << "quarter second " << part);
+        const auto wet = rmsOf (audio, part * quarter, quarter);
+        EXPECT_GT (juce::Decibels::gainToDecibels (wet, -200.0), -50.0) << "the reverb is silent";
+        juce::AudioBuffer<float> difference (audio);
+        for (int c = 0; c < 2; ++c)
+            difference.addFrom (c, 0, dry, c, 0, dry.getNumSamples(), -1.0f);
+        EXPECT_GT (rmsOf (difference, part * quarter, quarter), 0.1 * rmsOf (dry, part * quarter, quarter))
+            << "the output is the dry input";
+    }
+}

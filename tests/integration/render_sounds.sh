@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The render tool plays the factory presets' sounds as a host does: in a home whose library holds its sound files
+# (installed as `kestrelon_library install-sounds` installs them), "Vinyl Dust" crackles on silence (its Noise
+# follows the transport, which plays), and "Swelling Hall" differs from the same preset with its reverb off from the
+# first second on (the responses are prepared before the first block).
+# Usage: render_sounds.sh <artefacts dir> <render tool> <library tool> <migrate tool> <preset archive>
+set -euo pipefail
+
+artefacts=$(cd "$1" && pwd)
+render="$2"
+library="$3"
+migrate="$4"
+archive="$5"
+factory_preset="$(dirname "$0")/../../scripts/lib/factory-preset"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+bundle="$artefacts/VST3/Kestrelon 3.vst3"
+
+"$library" install-sounds > /dev/null
+"$factory_preset" "$archive" "Vinyl Dust" "$scratch/vinyl.dat"
+"$factory_preset" "$archive" "Swelling Hall" "$scratch/hall.dat"
+
+rms() { sox "$@" -n stat 2>&1 | awk '/RMS *amplitude/ { print $3 }'; }
+first_second_rms() { sox "$@" -n trim 0 1 stat 2>&1 | awk '/RMS *amplitude/ { print $3 }'; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# Four seconds of silence through "Vinyl Dust": the crackle alone.
+sox -n -r 48000 -b 24 -c 2 "$scratch/silence.wav" trim 0 4
+"$render" --preset "$scratch/vinyl.dat" "$bundle" "$scratch/silence.wav" "$scratch/vinyl.wav" > /dev/null
+crackle=$(rms "$scratch/vinyl.wav")
+above "$crackle" 0.0001 || { echo "\"Vinyl Dust\" renders silence (RMS $crackle) with its crackle installed"; exit 1; }
+# The transport's tempo is the tool's: the render still crackles at another tempo.
+"$render" --preset "$scratch/vinyl.dat" --tempo 90 "$bundle" "$scratch/silence.wav" "$scratch/vinyl-90.wav" > /dev/null
+crackle_90=$(rms "$scratch/vinyl-90.wav")
+above "$crackle_90" 0.0001 || { echo "\"Vinyl Dust\" at 90 BPM renders silence (RMS $crackle_90)"; exit 1; }
+echo "render: \"Vinyl Dust\" crackles on silence at RMS $crackle (120 BPM) and $crackle_90 (90 BPM)"
+
+# "Swelling Hall" against the same document with every band's response "Off".
+"$migrate" "$scratch/hall.dat" > "$scratch/hall.xml"
+off="01 HALL/00 Standard/00 Off 0.generated"
+python3 - "$scratch/hall.xml" "$scratch/hall-off.xml" "$off" << 'EOF'
+import sys
+import xml.etree.ElementTree as tree
+document = tree.parse(sys.argv[1])
+changed = 0
+for element in document.iter():
+    if element.get("id") == "impulseResponseFile" or element.tag == "impulseResponseFile":
+        for key in ("value", "val"):
+            if key in element.attrib:
+                element.set(key, sys.argv[3])
+                changed += 1
+if changed == 0:
+    sys.exit("no impulse response file in the document")
+document.write(sys.argv[2], xml_declaration=True, encoding="UTF-8")
+EOF
+sox -n -r 48000 -b 24 -c 2 "$scratch/in.wav" synth 3 pluck C3 pluck E3 remix 1 2 gain -6
+"$render" --preset "$scratch/hall.dat" "$bundle" "$scratch/in.wav" "$scratch/hall.wav" > /dev/null
+"$render" --preset "$scratch/hall-off.xml" "$bundle" "$scratch/in.wav" "$scratch/hall-off.wav" > /dev/null
+input_rms=$(first_second_rms "$scratch/in.wav")
+changed=$(first_second_rms -m -v 1 "$scratch/hall.wav" -v -1 "$scratch/hall-off.wav")
+above "$changed" "$(awk -v i="$input_rms" 'BEGIN { print i / 20 }')" ||
+    { echo "in its first second \"Swelling Hall\" differs from its reverb off only by $changed RMS (input $input_rms)"; exit 1; }
+echo "render: in its first second \"Swelling Hall\" differs from its reverb off by $changed RMS (input $input_rms)"
