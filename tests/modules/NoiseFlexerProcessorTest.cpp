@@ -565,3 +565,35 @@ TEST (NoiseFlexerProcessor, WhiteNoiseIsTheSeededSequenceValueByValueWhateverThe
         }
     }
 }
+
+TEST (NoiseFlexerProcessor, EachInstanceDrawsItsOwnNoiseUntilARestartFromOneSeedRepeatsAPlay)
+{
+    // Two instances playing side by side draw different white noise and start a sampled noise at different points;
+    // restarted from one seed, whatever each played before, they play the same samples, a white noise and a sampled
+    // noise read at four times its rate alike.
+    const auto sampled = makeSineNoise (48000.0, 4801, 37, 0.5f, false);
+    for (const bool white : { true, false })
+    {
+        SCOPED_TRACE (white ? "white" : "sampled at ratio 4");
+        NoiseRig first, second;
+        for (auto* rig : { &first, &second })
+        {
+            rig->play (white ? NoiseDefinitionLoader::makeGenerated (NoiseDefinitionLoader::whiteName) : sampled);
+            if (! white)
+                for (auto b : bands)
+                    drawConstantWave (rig->instance, rig->instance.audio().noise.getBand (b)->pitch.lfo, 1.0f);
+        }
+        EXPECT_NE (first.noise().getRandomSeed(), second.noise().getRandomSeed());
+        const auto apart = first.run (7, 3), other = second.run (13, 9);
+        EXPECT_NE (apart[0], other[0]) << "two instances play alike";
+
+        first.noise().restartFrom (4242u);
+        second.noise().restartFrom (4242u);
+        EXPECT_EQ (first.noise().getRandomSeed(), 4242u);
+        EXPECT_EQ (first.noise().getPlaybackPosition(), 4242);
+        const auto again = first.run (6, 0), repeated = second.run (6, 0);
+        EXPECT_GT (rms (again[0]), 0.01f);
+        EXPECT_EQ (again[0], repeated[0]);
+        EXPECT_EQ (again[1], repeated[1]);
+    }
+}

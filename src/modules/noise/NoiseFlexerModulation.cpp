@@ -99,6 +99,7 @@ void NoiseFlexerModulation::seed (std::uint32_t seed) noexcept
     m_generator.fill (seed);
     m_spare = false;
     m_whitePhase = 0.0f;
+    m_phase = 0.0;
     for (auto& history : m_history)
         for (auto& value : history)
             value = m_generator.next();

@@ -68,7 +68,7 @@ public:
     /** True while the band has something to play and plays it: the transport runs or the follower ducks. */
     bool hasTail() const noexcept override;
 
-    /** Restarts the white noise from a seed (the processor's). */
+    /** Restarts the white noise from a seed (the processor's) and a sampled noise from its start. */
     void seed (std::uint32_t seed) noexcept;
 
     /** The trim factor of a gain value g: 0.5 x 2^((60 g - 48) / 6). */

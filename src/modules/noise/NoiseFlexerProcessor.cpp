@@ -46,6 +46,14 @@ NoiseFlexerProcessor::NoiseFlexerProcessor (const AudioNode* parent,
 
 NoiseFlexerProcessor::~NoiseFlexerProcessor() = default;
 
+void NoiseFlexerProcessor::restartFrom (std::uint32_t seed) noexcept
+{
+    m_seed = seed;
+    m_position = seed;
+    for (auto& client : m_clients)
+        client->seed (seed);
+}
+
 std::uint32_t NoiseFlexerProcessor::makeSeed (std::int64_t secondsSince1970, const void* address) noexcept
 {
     const auto mixed = (std::uint64_t) secondsSince1970 ^ (std::uint64_t) reinterpret_cast<std::uintptr_t> (address);

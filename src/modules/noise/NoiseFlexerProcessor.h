@@ -42,6 +42,11 @@ public:
 
     NoiseFlexerModulation& getBandClient (int band) noexcept { return *m_clients[(size_t) band]; }
 
+    /** Starts every band's white noise and the sampled noises' playback over from `seed`, as a module built with that
+        seed would: one play can then be repeated exactly (an instance keeps its own seed otherwise). Audio thread,
+        or while no block runs. */
+    void restartFrom (std::uint32_t seed) noexcept;
+
     /** Seed and start position of a new module: (seconds since 1970 XOR address) modulo 100 s at 44.1 kHz. */
     static std::uint32_t makeSeed (std::int64_t secondsSince1970, const void* address) noexcept;
 
