@@ -12,6 +12,7 @@
 #include "library/LibraryDataFiles.h"
 #include "library/PresetManager.h"
 #include "dsp/FilterLaws.h"
+#include "modules/crush/CrushFlexerModulation.h"
 #include "modules/noise/NoiseFlexerModulation.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "model/AllFlexerStates.h"
@@ -388,6 +389,94 @@ double holdNoiseUnderTheCeiling (PluginState& state, double makeUp)
     return peak * NoiseFlexerModulation::gainFactor (band.gain.getValue()) * makeUp;
 }
 
+/** The Crush module's resample lane value for a hold rate in Hz (the inverse of its law, exp (5.240677 t + 5.4586487)
+    - 225.96 Hz). */
+float resampleLaneFor (double hertz)
+{
+    return (float) ((std::log (hertz + 225.96) - 5.4586487) / 5.240677);
+}
+
+/** A crusher's resample lane held at a hold rate (Hz) in every band, with its pre-filter on or off. */
+void setResample (PluginState& state, double hertz, bool damp)
+{
+    const auto lane = resampleLaneFor (hertz);
+    forEachBand (state.crush,
+                 [lane, damp] (CrushFlexerBandState& band)
+                 {
+                     holdLane (band, 1, lane);
+                     band.damp.set (damp);
+                 });
+}
+
+/** The lowest point of a crusher's bits wave (0..1). */
+double deepestBitsOf (const PluginState& state)
+{
+    float lowest = 1.0f;
+    for (const auto& point : state.crush.getBand (Defs::Band::mid)->bits.lfo.wave.getPointValues())
+        lowest = std::min (lowest, point.y);
+    return 0.5 * (lowest + 1.0);
+}
+
+/** The bits lane follows the band's level, so that the quantiser's steps stay in proportion to the material: the
+    envelope follower (adding, at its first depth, x2) raises the lane in silence and takes the rise back as the level
+    grows, all of it at a -3 dBFS peak, the loudest material the designs are made for. The wave's own depth holds on
+    such material; at an ordinary quiet level (peaks near -20 dBFS, an envelope of 0.1, RMS -30 dBFS) even the wave's
+    deepest point is lifted to 0.85 on the lane, some 7 bits, where such a passage spans several steps instead of
+    turning into a steady hiss of one step. */
+void keepBitsInProportionToTheLevel (PluginState& state)
+{
+    constexpr double quietEnvelope = 0.1, quietLane = 0.85;
+    const double rise = (quietLane - deepestBitsOf (state)) / (1.0 - quietEnvelope / materialPeak);
+    const double slope = rise / materialPeak;
+    forEachBand (state.crush,
+                 [rise, slope] (CrushFlexerBandState& band)
+                 {
+                     auto& follower = band.bits.envelopeFollower;
+                     follower.active.set (true);
+                     follower.mode.set (EnvelopeFollowerKestrelonMode::Add);
+                     follower.depth.set (EnvelopeFollowerKestrelonDepth::First);
+                     // The lane moves by (2 amount - 1) x 2 x the envelope, and by the shift (2 offset - 1).
+                     follower.amount.set ((float) (0.5 - slope / 4.0));
+                     follower.offset.set ((float) (0.5 + rise / 2.0));
+                 });
+}
+
+/** The most a crusher's treble stage may take from bright material (dB): with the make-up halfway, bright and dark
+    material stay within 2.5 dB of their level. */
+constexpr double deepestTrebleCut = -5.0;
+
+/** A crusher's treble and make-up from what it does to loud material at the deepest point of its bits wave (where the
+    follower leaves the wave as it is): the treble stage keeps the content above 350 Hz at k = c + (1 - c) treble,
+    c being the bits lane times the resample lane, and the level compensation is g = 1 - 0.25 (a + a^3 push^3) with
+    a = (1 - bits)^3. The treble is raised where k would cut more than `deepestTrebleCut`; bright material then comes
+    out at k g, dark at g, each through the band mix, and the make-up sits halfway between them (in dB), no higher
+    than leaves a -3 dBFS peak under -1 dBFS with half a quantiser step on top. A gate the design runs besides takes
+    `gateLoss` dB more from sustained material, which the make-up adds within the same limit. Returns the make-up in
+    dB. */
+float crushTrebleAndMakeUp (PluginState& state, double gateLoss = 0.0)
+{
+    auto& band = *state.crush.getBand (Defs::Band::mid);
+    const double bits = deepestBitsOf (state);
+    float resample = 1.0f;
+    for (const auto& point : band.decimate.lfo.wave.getPointValues())
+        resample = 0.5f * (point.y + 1.0f);
+    const double c = bits * resample;
+    const double cut = juce::Decibels::decibelsToGain (deepestTrebleCut);
+    const auto treble = (float) std::max ((double) band.treble.getValue(), (cut - c) / (1.0 - c));
+    forEachBand (state.crush, [treble] (CrushFlexerBandState& each) { each.treble.set (treble); });
+
+    const double a = std::pow (1.0 - bits, 3.0);
+    const double push = band.bitsDcOffset.getValue();
+    const double g = 1.0 - 0.25 * (a + a * a * a * push * push * push);
+    const double k = c + (1.0 - c) * treble;
+    const double mix = band.mix.getValue();
+    const double bright = (1.0 - mix) + mix * k * g, dark = (1.0 - mix) + mix * g;
+    const double halfway = -0.5 * (juce::Decibels::gainToDecibels (bright) + juce::Decibels::gainToDecibels (dark));
+    const double halfStep = 0.5 / CrushFlexerModulation::stepsFor ((float) bits);
+    const double room = juce::Decibels::gainToDecibels (outputCeiling / (dark * (materialPeak + mix * halfStep)));
+    return (float) std::min (halfway + gateLoss, room);
+}
+
 /** A filter's cutoff lane kept within the musical range of what it filters: its wave's lowest point at `lowest` Hz
     (every point moved up in proportion, the top kept), so that a sweep or a tone filter never closes below a lead's or
     a voice's fundamental and darkens bright material without swallowing it. */
@@ -492,37 +581,53 @@ void tune (const juce::String& name, PluginState& state)
         setTime (state, Steps::smooth, Reach::tenMs);
         setWobble (state);
         setCrush (state, true, true, 0.3f, 0.1f);
-        makeUp (state, 2.5f);
+        setResample (state, 3000.0, true);
+        keepBitsInProportionToTheLevel (state);
+        makeUp (state, crushTrebleAndMakeUp (state));
     }
     // Lo-Fi
     else if (name == "Lo-Fi Crush")
     {
-        // Between 3 bits on the accents and 4 bits, dithered and pushed half a step, so that quiet material comes
-        // through rough instead of quantised away.
-        setCrush (state, true, true, 0.4f, 0.0f, 0.5f);
+        // Between 3 bits on the accents and 4 bits on loud material, finer as the level falls, dithered and pushed
+        // half a step, so that quiet material comes through rough instead of quantised away; the 3 kHz hold without
+        // its pre-filter, whose aliases are part of the grit.
+        setCrush (state, true, false, 0.4f, 0.0f, 0.5f);
         setLaneWave (state.crush, 0, steppedLane ("x...x...x.x.x...", -0.6f, 0.0f));
-        makeUp (state, 2.0f);
+        setResample (state, 3000.0, false);
+        keepBitsInProportionToTheLevel (state);
+        makeUp (state, crushTrebleAndMakeUp (state));
     }
-    else if (name == "Bit Sweep" || name == "Crushed Accents")
+    else if (name == "Bit Sweep" || name == "Crushed Accents" || name == "Resampled")
+    {
         // Dithered and pushed half a step, as every crusher here: quiet material comes through rough at the fewest
-        // bits instead of quantised away.
-        setCrush (state, true, false, 0.5f, 0.0f, 0.5f);
-    else if (name == "Resampled")
-        setCrush (state, true, false, 0.5f, 0.2f, 0.5f);
+        // bits instead of quantised away. Resampled's hold clock wanders.
+        setCrush (state, true, false, 0.5f, name == "Resampled" ? 0.2f : 0.0f, 0.5f);
+        setResample (state, 3000.0, false);
+        keepBitsInProportionToTheLevel (state);
+        makeUp (state, crushTrebleAndMakeUp (state));
+    }
     else if (name == "Smooth Crunch")
     {
         setCrush (state, true, true, 0.3f);
-        makeUp (state, 2.5f);
+        setResample (state, 3000.0, true);
+        keepBitsInProportionToTheLevel (state);
+        makeUp (state, crushTrebleAndMakeUp (state));
     }
     else if (name == "Crushed Rhythm")
     {
-        setCrush (state, true, true, 0.45f, 0.0f, 0.5f);
-        makeUp (state, 3.0f);
+        setCrush (state, true, false, 0.45f, 0.0f, 0.5f);
+        setResample (state, 3000.0, false);
+        keepBitsInProportionToTheLevel (state);
+        // The gate leaves 55 % of the sound between its hits: it takes about 1.5 dB from sustained material.
+        forEachBand (state.volume, [] (VolumeFlexerBandState& band) { band.mix.set (0.45f); });
+        makeUp (state, crushTrebleAndMakeUp (state, 1.5));
     }
     else if (name == "Old Radio")
     {
         setFilter (state, cleanBp24, 0.1f);
         setCrush (state, true, false, 0.3f, 0.0f, 0.5f);
+        setResample (state, 3000.0, false);
+        keepBitsInProportionToTheLevel (state);
         setNoise (state, 0.5f, 0.6f, 0.9f, LoFi::radio);
         makeUp (state, 4.5f);
     }
@@ -538,7 +643,7 @@ void tune (const juce::String& name, PluginState& state)
     {
         setDrive (state, Style::softClip, 0.4f, 0.4f, 0.5f);
         setFilter (state, warmLp12, 0.2f);
-        makeUp (state, 1.0f);
+        makeUp (state, 1.6f);
     }
     // Space
     else if (name == "Swelling Hall")
@@ -642,19 +747,19 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Drive Rhythm")
     {
         setDrive (state, Style::softSquare, 0.35f, 0.5f, 0.42f);
-        makeUp (state, 3.5f);
+        makeUp (state, 4.8f);
     }
     else if (name == "Noise Riser")
     {
-        // The mix goes down a little to leave the noise room at the top (its level held under its ceiling below).
+        // The mix goes 3 dB down to leave the rising noise room at the top (its level held under its ceiling below).
         setNoise (state, 0.12f, 1.0f, 1.0f);
-        makeUp (state, -1.2f);
+        makeUp (state, -3.0f);
     }
     else if (name == "Noise Hits")
     {
-        // Bursts loud enough to hear over a full mix; the mix goes down a little to leave them room at the top.
+        // Bursts loud enough to hear over a full mix; the mix goes 2 dB down to leave them room at the top.
         setNoise (state, 0.1f, 1.0f, 1.0f);
-        makeUp (state, -1.0f);
+        makeUp (state, -2.0f);
     }
     else if (name == "Width Pulse")
     {
