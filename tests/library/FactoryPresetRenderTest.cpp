@@ -6,7 +6,9 @@
 #include "dsp/SegmentedImpulseResponse.h"
 #include "library/PresetManager.h"
 #include "library/database/DatabaseRows.h"
+#include "modules/noise/NoiseFlexerProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/engine/ModuleTestHelpers.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include "model/AllFlexerStates.h"
@@ -34,6 +36,9 @@ constexpr int renderLength = 16 * 48000;
 constexpr int bar = 2 * 48000;
 /** Material whose RMS lies under this (dBFS) is very quiet: a preset may lift it. */
 constexpr double quietMaterial = -40.0;
+/** The seed a render's noises start from (a new instance draws its own): every render of a noise preset gives the
+    same output, so that a bound it checks gives the same verdict on every run. */
+constexpr std::uint32_t playedSeed = 1000003u;
 
 /** A material at a sample rate: what one render plays. */
 struct Take
@@ -178,12 +183,13 @@ void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
 
 /** Loads the factory preset of that name in a home with or without the sound files, waits until its responses and
     noises reached the audio side, and plays the input through it from the transport's start, the host at `rate` and
-    `tempo`. */
+    `tempo`, its noises started from `seed`. */
 Rendered renderNow (const juce::String& name,
                     const juce::AudioBuffer<float>& input,
                     Sounds sounds,
                     double rate = renderRate,
-                    double tempo = 120.0)
+                    double tempo = 120.0,
+                    std::uint32_t seed = playedSeed)
 {
     const UserHome home (sounds == Sounds::installed ? FactorySoundHomes::withSounds()
                                                      : FactorySoundHomes::withoutSounds());
@@ -197,6 +203,10 @@ Rendered renderNow (const juce::String& name,
     waitForTheSoundsThereAre (instance, sounds);
     // Start from silence, at the start of the transport, as a host does when playback begins.
     instance.processor->reset();
+    auto* noise = ModuleTestHelpers::processorOf<NoiseFlexerProcessor> (instance, NoiseFlexerId);
+    EXPECT_NE (noise, nullptr);
+    if (noise != nullptr)
+        noise->restartFrom (seed);
 
     const int length = input.getNumSamples();
     const int latency = instance.processor->getLatencySamples();
@@ -708,21 +718,26 @@ TEST (FactoryPresetFilter, SweepsStayWithinTheMusicalRangeOfWhatTheyFilter)
 
 TEST (FactoryPresetNoise, NoisePresetsHoldTheirPeakOnEveryPlay)
 {
-    // A noise's bursts and crackles are drawn anew in every play (the processor seeds them from the time and its own
-    // address): every play of the noise presets on loud material peaks under -1 dBFS, whatever it drew.
+    // A noise's bursts and crackles are drawn anew in every play (a new processor seeds them from the time and its own
+    // address): the noise presets on loud material peak under -1 dBFS from every seed of a fixed list, which holds
+    // the render's own seed, the ends of the range and the seeds of the loudest plays found among 60 seeds of each
+    // preset and material.
     using namespace FactoryPresetRenderDetail;
-    constexpr int plays = 10;
+    constexpr std::uint32_t seeds[] = { playedSeed, 0u,       4409999u, 2803834u, 1999562u, 3222678u,
+                                        1173409u,   801894u,  3618452u, 2000751u, 381861u };
     for (const auto* name : { "Noise Hits", "Vinyl Dust", "Noise Riser" })
         for (const auto material : { Material::drums, Material::loop, Material::lowTone })
         {
             SCOPED_TRACE (juce::String (name) + " on " + FactoryPresetMaterials::nameOf (material));
             double loudest = -200.0;
-            for (int play = 0; play < plays; ++play)
-                loudest = std::max (loudest, decibels (renderNow (name, inputOf (material), Sounds::installed).peak));
-            std::printf ("%s on %s: loudest peak of %d plays %+.2f dBFS\n",
+            for (const auto seed : seeds)
+                loudest = std::max (
+                    loudest,
+                    decibels (renderNow (name, inputOf (material), Sounds::installed, renderRate, 120.0, seed).peak));
+            std::printf ("%s on %s: loudest peak of %d seeds %+.2f dBFS\n",
                          name,
                          FactoryPresetMaterials::nameOf (material),
-                         plays,
+                         (int) std::size (seeds),
                          loudest);
             EXPECT_LE (loudest, -1.0);
         }
