@@ -10,6 +10,7 @@
 #include "engine/ProcessingOrder.h"
 #include "engine/StreamCryptFactory.h"
 #include "engine/ThreadedImpulseResponseLoader.h"
+#include "engine/ThreadedNoiseDefinitionLoader.h"
 #include "model/FlexerBandStateBase.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
@@ -173,9 +174,10 @@ KestrelonContext::StateView KestrelonContext::viewOf (PluginState& state)
 
 KestrelonContext::~KestrelonContext()
 {
-    // Listeners first (they reach the loaders' states), then the loaders, which leave their worker.
+    // Listeners first (they reach the loaders' states), then the loaders, which leave their workers.
     m_listeners.clear();
     m_impulseResponseLoaders.clear();
+    m_noiseLoaders.clear();
 }
 
 const FactoryWaveProvider& KestrelonContext::getFactoryWaveProvider() const noexcept
@@ -186,6 +188,9 @@ const FactoryWaveProvider& KestrelonContext::getFactoryWaveProvider() const noex
 bool KestrelonContext::isPreparingFiles() const noexcept
 {
     for (const auto* loader : m_impulseResponseLoaders)
+        if (loader->isLoading())
+            return true;
+    for (const auto* loader : m_noiseLoaders)
         if (loader->isLoading())
             return true;
     return false;
@@ -271,6 +276,32 @@ void KestrelonContext::userWaveChanged (const StateView& state, int slot, StateU
 void KestrelonContext::createNoiseFlexerFileStateListeners (const StateView& state)
 {
     const auto bands = bandsOf<NoiseFlexerBandState> (dynamic_cast<NoiseFlexerState*> (state.modules[NoiseFlexerId]));
+    if (bands.empty())
+        return;
+
+    // The bands' loaders decode a file once for all of them, on a worker of their own: a pick never waits for a
+    // response being prepared.
+    const auto definitions = std::make_shared<NoiseDefinitions>();
+    for (int b = 0; b < (int) bands.size(); ++b)
+        m_noiseLoaders.add (new ThreadedNoiseDefinitionLoader (
+            definitions,
+            [this, band = bands[(size_t) b], b] (const ThreadedNoiseDefinitionLoader::Request& request,
+                                                NoiseDefinitionPtr definition)
+            {
+                auto& error = m_noiseErrors[(size_t) b];
+                error.clear();
+                if (definition == nullptr)
+                    error = request.file.existsAsFile() ? unusableNoiseFileError : missingNoiseFileError;
+                band->noiseDefinition.set (std::move (definition), request.context);
+            }));
+    if (auto* handler = getServiceProvider().findService<WorkerHandler> (ServiceDomain::shared))
+    {
+        auto worker = std::make_unique<ThreadedValueProvider> (getServiceProvider(), "NoiseDefinitionLoader");
+        for (auto* loader : m_noiseLoaders)
+            worker->addContext (*loader);
+        handler->addWorker (std::move (worker))->start();
+    }
+
     for (int b = 0; b < (int) bands.size(); ++b)
     {
         auto* band = bands[(size_t) b];
@@ -285,6 +316,7 @@ void KestrelonContext::noiseFileChanged (NoiseFlexerBandState& band, int bandInd
 {
     const auto path = band.file.getValue();
     auto& error = m_noiseErrors[(size_t) bandIndex];
+    auto& loader = *m_noiseLoaders[bandIndex];
 
     // The editor's notice that the file lists were rebuilt changes no file; but a file that gave nothing and is there
     // again (moved back, copied in) plays now, as its menu shows it present.
@@ -294,27 +326,24 @@ void KestrelonContext::noiseFileChanged (NoiseFlexerBandState& band, int bandInd
             return;
         context = StateUpdateContext::make (StateUpdateContext::userEdit);
     }
-    error.clear();
 
-    NoiseDefinitionPtr definition;
-    if (path.endsWith (NoiseDefinitionLoader::generatedSuffix))
+    // Generated noises and no file cost nothing to make: they replace the band's noise at once. A file is decoded on
+    // the worker, and the band plays what it played until its definition is there.
+    if (path.isEmpty() || path.endsWith (NoiseDefinitionLoader::generatedSuffix))
     {
-        definition = NoiseDefinitionLoader::makeGenerated (path);
-    }
-    else if (path.isNotEmpty())
-    {
-        const auto isUser = m_noiseFiles.isPathOfSource (path, m_noiseFiles.getSettings().sourceName);
-        const auto file = m_noiseFiles.resolveFile (path);
-        StreamCryptFactory::Transform transform;
-        if (! isUser && m_crypt != nullptr)
-            transform = m_crypt->createTransform();
-
-        definition = NoiseDefinitionLoader::load (path, file, transform);
-        if (definition == nullptr)
-            error = file.existsAsFile() ? unusableNoiseFileError : missingNoiseFileError;
+        loader.cancel();
+        error.clear();
+        band.noiseDefinition.set (path.isEmpty() ? nullptr : NoiseDefinitionLoader::makeGenerated (path), context);
+        return;
     }
 
-    band.noiseDefinition.set (definition, context);
+    ThreadedNoiseDefinitionLoader::Request request;
+    request.path = path;
+    request.file = m_noiseFiles.resolveFile (path);
+    if (! m_noiseFiles.isPathOfSource (path, m_noiseFiles.getSettings().sourceName) && m_crypt != nullptr)
+        request.transform = m_crypt->createTransform();
+    request.context = context;
+    loader.request (std::move (request));
 }
 
 //==============================================================================
