@@ -139,9 +139,9 @@ TEST (ThreadedNoiseDefinitionLoader, APickReturnsBeforeTheFileIsDecodedAndTheBan
 
     band.file.set (path, edit);
     EXPECT_TRUE (contextOf (instance).isPreparingFiles()) << "the pick did not hand the file to the worker";
-    EXPECT_EQ (band.noiseDefinition.getValue(), white) << "the pick decoded the file on the message thread";
+    EXPECT_EQ (band.noiseDefinition.getValue().get(), white.get()) << "the pick decoded the file on the message thread";
     EXPECT_GT (levelOfBlocks (instance, 2), -60.0) << "the band stopped playing while its file is decoded";
-    EXPECT_EQ (instance.audio().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue(), white);
+    EXPECT_EQ (instance.audio().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue().get(), white.get());
 
     ASSERT_TRUE (waitForDecodes (instance));
     const auto level = levelOfBlocks (instance, 2);
@@ -170,12 +170,12 @@ TEST (ThreadedNoiseDefinitionLoader, BandsPlayingOneFileHoldOneDecodedCopy)
     ASSERT_TRUE (waitForDecodes (instance));
     levelOfBlocks (instance, 1);
 
-    const auto& shared = instance.message().noise.getBand (Defs::Band::low)->noiseDefinition.getValue();
+    const auto shared = instance.message().noise.getBand (Defs::Band::low)->noiseDefinition.getValue();
     ASSERT_NE (shared, nullptr);
     ASSERT_NE (shared->getSamples(), nullptr);
     for (auto* state : { &instance.message(), &instance.audio() })
         for (auto b : allBands)
-            EXPECT_EQ (state->noise.getBand (b)->noiseDefinition.getValue(), shared)
+            EXPECT_EQ (state->noise.getBand (b)->noiseDefinition.getValue().get(), shared.get())
                 << "band " << (int) b << (state == &instance.audio() ? " on the audio side" : "")
                 << " holds a copy of its own";
 
@@ -183,13 +183,13 @@ TEST (ThreadedNoiseDefinitionLoader, BandsPlayingOneFileHoldOneDecodedCopy)
     high.file.set (wind, edit);
     ASSERT_TRUE (waitForDecodes (instance));
     ASSERT_NE (high.noiseDefinition.getValue(), nullptr);
-    EXPECT_NE (high.noiseDefinition.getValue(), shared);
+    EXPECT_NE (high.noiseDefinition.getValue().get(), shared.get());
     EXPECT_EQ (high.noiseDefinition.getValue()->getSamples()->channels[0].length, 48000);
-    EXPECT_EQ (instance.message().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue(), shared);
+    EXPECT_EQ (instance.message().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue().get(), shared.get());
 
     high.file.set (rain, edit);
     ASSERT_TRUE (waitForDecodes (instance));
-    EXPECT_EQ (high.noiseDefinition.getValue(), shared);
+    EXPECT_EQ (high.noiseDefinition.getValue().get(), shared.get()) << "the band came back to the file: a second copy";
 }
 
 TEST (ThreadedNoiseDefinitionLoader, ARestoreNamingAUserNoiseThenAnOfflineRenderHearsItFromTheFirstBlock)
@@ -228,10 +228,10 @@ TEST (ThreadedNoiseDefinitionLoader, ARestoreNamingAUserNoiseThenAnOfflineRender
     render.join();
     ASSERT_TRUE (finished);
 
-    const auto* samples = samplesOn (instance.audio(), Defs::Band::mid);
-    ASSERT_NE (samples, nullptr) << "the restored file never reached the band";
-    EXPECT_EQ (samples->channels[0].length, 20 * 48000);
     ASSERT_EQ (levels.size(), 8u);
     EXPECT_GT (levels.front(), -60.0) << "the first block is silent";
     EXPECT_NEAR (levels.front(), levels.back(), 3.0) << "the first block does not play the file at its level";
+    const auto* samples = samplesOn (instance.audio(), Defs::Band::mid);
+    ASSERT_NE (samples, nullptr) << "the render ended before the restored file reached the band";
+    EXPECT_EQ (samples->channels[0].length, 20 * 48000);
 }
