@@ -3,18 +3,17 @@
 // render waits for it.
 
 #include "engine/KestrelonContext.h"
-#include "engine/KestrelonFilePathProvider.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "model/NoiseFlexerState.h"
 
 #include "support/MessageLoop.h"
 #include "support/engine/ModuleTestHelpers.h"
 #include "support/engine/ProductTestInstance.h"
+#include "support/engine/UserNoiseHome.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
 
 using namespace ModuleTestHelpers;
@@ -22,52 +21,6 @@ using namespace ModuleTestHelpers;
 namespace
 {
 constexpr auto allBands = { Defs::Band::low, Defs::Band::mid, Defs::Band::high };
-
-/** Points HOME at a fresh scratch folder for the life of the object, with a user noise folder in it. */
-struct NoiseHome
-{
-    NoiseHome()
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("kestrelon-noise-home", "", false);
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        noises = juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Noises"));
-        noises.createDirectory();
-    }
-
-    ~NoiseHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    /** Writes `seconds` of a stereo 16-bit noise at 48 kHz, at a quarter of full scale; returns its path. */
-    juce::String writeNoise (const juce::String& name, double seconds) const
-    {
-        const auto length = (int) (seconds * 48000.0);
-        juce::AudioBuffer<float> samples (2, length);
-        juce::Random random (84);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < length; ++i)
-                samples.setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
-        const auto file = noises.getChildFile (name);
-        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0));
-        if (writer == nullptr)
-            return {};
-        stream.release();
-        writer->writeFromAudioSampleBuffer (samples, 0, length);
-        return ":custom/" + name;
-    }
-
-    juce::String previous;
-    juce::File folder;
-    juce::File noises;
-};
 
 KestrelonContext& contextOf (ProductTestInstance& instance)
 {
@@ -122,7 +75,7 @@ TEST (ThreadedNoiseDefinitionLoader, APickReturnsBeforeTheFileIsDecodedAndTheBan
 {
     // The band plays white noise; the user picks a file of their own. The pick hands the file to the worker and
     // returns: the band goes on with the white noise meanwhile, and plays the file from the block after it arrives.
-    NoiseHome home;
+    UserNoiseHome home;
     const auto path = home.writeNoise ("Long Rain.wav", 20.0);
     ASSERT_TRUE (path.isNotEmpty());
     ProductTestInstance instance;
@@ -158,7 +111,7 @@ TEST (ThreadedNoiseDefinitionLoader, BandsPlayingOneFileHoldOneDecodedCopy)
     // Three bands pick the same file at once (a preset sets them together): it is decoded once and every band, on
     // both sides, holds that one definition. A band that moves to another file leaves the others theirs; one that
     // comes back to the first takes the copy the others hold.
-    NoiseHome home;
+    UserNoiseHome home;
     const auto rain = home.writeNoise ("Rain.wav", 2.0);
     const auto wind = home.writeNoise ("Wind.wav", 1.0);
     ProductTestInstance instance;
@@ -196,7 +149,7 @@ TEST (ThreadedNoiseDefinitionLoader, ARestoreNamingAUserNoiseThenAnOfflineRender
 {
     // A host restores a project whose noise is a user's file and exports it at once, offline: its render thread asks
     // for blocks while the message loop runs and the worker decodes. The first block already plays the file.
-    NoiseHome home;
+    UserNoiseHome home;
     const auto path = home.writeNoise ("Long Rain.wav", 20.0);
     juce::MemoryBlock document;
     {
