@@ -30,19 +30,29 @@
 
 namespace
 {
-/** A listener that calls its function with the change context. */
+/** A listener that calls its function with the change context, and `detached` (when given) once the model it listens
+    to goes away first. */
 class ContextListener final : public StateModel::Broadcaster::Listener
 {
 public:
-    explicit ContextListener (std::function<void (StateUpdateContext)> function)
+    explicit ContextListener (std::function<void (StateUpdateContext)> function, std::function<void()> detached = {})
         : m_function (std::move (function))
+        , m_detached (std::move (detached))
     {
     }
 
     void stateChanged (StateUpdateContext context, StateModel&) override { m_function (context); }
 
+    void detachedFrom (StateModel::Broadcaster* broadcaster) override
+    {
+        StateModel::Broadcaster::Listener::detachedFrom (broadcaster);
+        if (m_detached)
+            m_detached();
+    }
+
 private:
     std::function<void (StateUpdateContext)> m_function;
+    std::function<void()> m_detached;
 };
 
 template <typename Band, typename State>
@@ -211,9 +221,9 @@ void KestrelonContext::addQuickPresets (int flexerId, const std::vector<QuickPre
 }
 
 template <typename F>
-void KestrelonContext::listen (StateModel& model, F function, bool runNow)
+void KestrelonContext::listen (StateModel& model, F function, bool runNow, std::function<void()> detached)
 {
-    auto* listener = m_listeners.add (new ContextListener (function));
+    auto* listener = m_listeners.add (new ContextListener (function, std::move (detached)));
     model.attach (listener);
     if (runNow)
         function (StateUpdateContext::make (model.getDefaultChangeKind()));
@@ -305,10 +315,12 @@ void KestrelonContext::createNoiseFlexerFileStateListeners (const StateView& sta
     for (int b = 0; b < (int) bands.size(); ++b)
     {
         auto* band = bands[(size_t) b];
+        // A band whose state goes away first (its tree is torn down) gets no definition any more.
         listen (
             band->file,
             [this, band, b] (StateUpdateContext context) { noiseFileChanged (*band, b, context); },
-            true);
+            true,
+            [loader = m_noiseLoaders[b]] { loader->stop(); });
     }
 }
 

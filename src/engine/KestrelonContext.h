@@ -9,6 +9,7 @@
 #include "state/FloatState.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class FactoryWaveProvider;
@@ -159,9 +160,10 @@ private:
     void userWaveChanged (const StateView& state, int slot, StateUpdateContext context);
     void noiseFileChanged (NoiseFlexerBandState& band, int bandIndex, StateUpdateContext context);
 
-    /** Attaches a listener calling f (context), keeps it, and runs it once when asked. */
+    /** Attaches a listener calling f (context), keeps it, and runs it once when asked; `detached` runs if the model
+        goes away first. */
     template <typename F>
-    void listen (StateModel& model, F function, bool runNow);
+    void listen (StateModel& model, F function, bool runNow, std::function<void()> detached = {});
 
     PluginStateTransmitter* m_transmitter = nullptr;
     PluginState* m_pluginState = nullptr;

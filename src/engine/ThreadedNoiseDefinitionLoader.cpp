@@ -43,6 +43,8 @@ ThreadedNoiseDefinitionLoader::~ThreadedNoiseDefinitionLoader()
 
 void ThreadedNoiseDefinitionLoader::request (Request request)
 {
+    if (m_stopped)
+        return;
     const int serial = m_requestedSerial.load() + 1;
     if (m_worker == nullptr)
     {
@@ -76,6 +78,12 @@ void ThreadedNoiseDefinitionLoader::cancel()
         m_worker->request (forget);
     else
         forget();
+}
+
+void ThreadedNoiseDefinitionLoader::stop()
+{
+    m_stopped = true;
+    cancel();
 }
 
 void ThreadedNoiseDefinitionLoader::takeInput()

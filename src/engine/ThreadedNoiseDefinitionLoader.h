@@ -57,6 +57,8 @@ public:
     void request (Request request);
     /** Forgets the request in flight: its result is not published. Message thread. */
     void cancel();
+    /** Stops for good once the band's state is gone: nothing more is requested or published. Message thread. */
+    void stop();
 
     /** True from a request until its result was published or cancelled. Any thread. */
     bool isLoading() const noexcept { return m_answeredSerial.load() != m_requestedSerial.load(); }
@@ -85,4 +87,6 @@ private:
     // Written on the message thread only; read by isLoading from any thread.
     std::atomic<int> m_requestedSerial{ 0 };
     std::atomic<int> m_answeredSerial{ 0 };
+    // Message thread only.
+    bool m_stopped = false;
 };

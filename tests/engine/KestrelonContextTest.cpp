@@ -296,6 +296,26 @@ TEST_F (ContextFixture, OversizedOrEndlessNoiseFilesAreRefusedAndLeftOnDisk)
     EXPECT_TRUE (pipe.exists());
 }
 
+TEST_F (ContextFixture, ANoiseDecodedAfterItsStateWentIsDroppedUnpublished)
+{
+    // The tree goes away (an instance taken down) while its band's file is still being decoded: the result is let go
+    // on its way and never written into the gone band, and nothing counts as being prepared any more.
+    makeContext();
+    writeWav (noiseFolder.getChildFile ("Rain.wav"), { std::vector<float> (48000, 0.25f) }, 48000.0);
+    ASSERT_TRUE (context->getNoiseFiles().rescanFiles());
+    auto trees = std::make_unique<LinkedContent>();
+    context->attachState (viewOf (trees->messageTree));
+    ASSERT_TRUE (trees->deliverPrepared (*context));
+
+    trees->messageTree.noise.getBand (Defs::Band::mid)
+        ->file.set (userNoisePath, StateUpdateContext::make (StateUpdateContext::userEdit));
+    EXPECT_TRUE (context->isPreparingFiles());
+    trees.reset();
+    EXPECT_FALSE (context->isPreparingFiles()) << "a file of a gone band is still waited for";
+    // The decode's result comes back, if it was on its way, and finds nothing to write into.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+}
+
 TEST_F (ContextFixture, VisibilityMakesAndDropsTheDelayRings)
 {
     makeContext();
