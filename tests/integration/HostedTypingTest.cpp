@@ -480,7 +480,8 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
     EXPECT_GT (rowsShown (editor), matching) << "and its list is not filtered";
 
     ASSERT_TRUE (click (editor, browserClose));
-    // A select control: its popup closed with Escape, the Down key steps to the next choice.
+    // A select control: its popup closed with Escape, the arrow keys step through the choices. Down and then Up, each
+    // after a click of its own: every click is a new turn of the host's and the window manager's focus handling.
     ASSERT_TRUE (click (editor, filterModule));
     ASSERT_TRUE (waitFor (
         editor,
@@ -488,20 +489,23 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
         TestSupport::generousWaitMs))
         << "the Filter's editor shows its type";
     const auto popupShown = [&] { return countBlue (read (editor, filterTypePopupHeader, true)) > 20; };
-    ASSERT_TRUE (openPopup (editor, filterType, popupShown)) << "the click opens the popup of types";
-    ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
-    ASSERT_TRUE (waitFor (
-        editor,
-        [&] { return ! popupShown(); },
-        10000))
-        << "Escape closes the popup";
-    const auto typeBefore = read (editor, filterTypeValue);
-    ASSERT_TRUE (xdotool (editor, { "key", "Down" }));
-    EXPECT_TRUE (waitFor (
-        editor,
-        [&] { return read (editor, filterTypeValue) != typeBefore; },
-        10000))
-        << "Down steps \"Filter Type\" to the next type";
+    for (const auto* key : { "Down", "Up" })
+    {
+        ASSERT_TRUE (openPopup (editor, filterType, popupShown)) << "the click opens the popup of types";
+        ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
+        ASSERT_TRUE (waitFor (
+            editor,
+            [&] { return ! popupShown(); },
+            10000))
+            << "Escape closes the popup";
+        const auto typeBefore = read (editor, filterTypeValue);
+        ASSERT_TRUE (xdotool (editor, { "key", key }));
+        EXPECT_TRUE (waitFor (
+            editor,
+            [&] { return read (editor, filterTypeValue) != typeBefore; },
+            10000))
+            << key << " steps \"Filter Type\" to another type";
+    }
 }
 } // namespace HostedTypingTestDetail
 
