@@ -1,15 +1,20 @@
 // Times the waits the product promises to keep short, which the tests only keep from becoming a fault: a state call
 // (save, restore, program rename) from a host thread within 100 ms while the message thread is busy, under the LV2
 // and the VST3 wrapper; the message thread waiting at most 50 ms for a library whose connection the sync worker
-// holds; and a take-down within 1 s while a web worker of the instance waits for a name lookup of 25 s (in a network
-// and mount namespace of the benchmark's own, where the system gives one). Prints the median and the slowest of
-// each, in milliseconds of wall time, beside the machine's load average. Runs in a private home: nothing of the
-// user's is read or written.
+// holds; a take-down within 1 s while a web worker of the instance waits for a name lookup of 25 s (in a network
+// and mount namespace of the benchmark's own, where the system gives one); and the message thread's share of picking
+// a user's 95 MB noise file (the editor freezes while it lasts), beside the time until the band has it. Prints the
+// median and the slowest of each, in milliseconds of wall time, beside the machine's load average. Runs in a private
+// home: nothing of the user's is read or written.
 
 #include "../tools/ToolUsage.h"
 #include "core/MemoryPreferenceStore.h"
 #include "core/Worker.h"
 #include "engine/AudioProcessor.h"
+#include "engine/KestrelonContext.h"
+#include "engine/KestrelonFilePathProvider.h"
+#include "engine/NoiseDefinitionLoader.h"
+#include "model/PluginState.h"
 #include "engine/ProductFactory.h"
 #include "library/DatabaseInitializer.h"
 #include "library/database/Database.h"
@@ -85,16 +90,16 @@ double loadAverage()
     return ::getloadavg (&load, 1) == 1 ? load : -1.0;
 }
 
-void report (const char* what, std::vector<double> ms, double promisedMs)
+/** Prints the median and the slowest of the times, and the promise when there is one (`promisedMs` above 0). */
+void report (const char* what, std::vector<double> ms, double promisedMs = 0.0)
 {
     if (ms.empty())
         return;
     std::sort (ms.begin(), ms.end());
-    std::printf ("  %-58s median %8.2f ms, slowest %8.2f ms (promised: within %.0f ms)\n",
-                 what,
-                 ms[ms.size() / 2],
-                 ms.back(),
-                 promisedMs);
+    std::printf ("  %-58s median %8.2f ms, slowest %8.2f ms", what, ms[ms.size() / 2], ms.back());
+    if (promisedMs > 0.0)
+        std::printf (" (promised: within %.0f ms)", promisedMs);
+    std::printf ("\n");
     std::fflush (stdout);
 }
 
@@ -286,6 +291,75 @@ void measureTakeDownInIsolation (int runs)
     std::printf ("%s\n", lines.joinIntoString ("\n").toRawUTF8());
 }
 
+/** A user's 95 MB noise picked in one band, as the editor's menu sets it: the message thread's time in the pick, and
+    the time until the band's new definition is on the message side (decoded, handed over). The file is touched
+    before each pick, so that every pick reads it as a changed file. */
+void measureNoisePicks (int runs)
+{
+    const juce::File folder (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Noises"));
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("Long Field Recording.wav");
+    {
+        // 95 MB of stereo 16-bit noise at 48 kHz (about 8 minutes 15 seconds).
+        constexpr int chunk = 48000;
+        constexpr int chunks = 495;
+        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            stream != nullptr ? wav.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0) : nullptr);
+        if (writer == nullptr)
+        {
+            std::printf ("A user noise pick: skipped (the noise file could not be written)\n");
+            return;
+        }
+        stream.release();
+        juce::AudioBuffer<float> samples (2, chunk);
+        juce::Random random (95);
+        for (int c = 0; c < chunks; ++c)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < chunk; ++i)
+                    samples.setSample (channel, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+            writer->writeFromAudioSampleBuffer (samples, 0, chunk);
+        }
+    }
+
+    auto instance = makeInstance();
+    auto& context = *instance->getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
+    context.getNoiseFiles().rescanFiles();
+    auto& band = *static_cast<PluginState&> (*instance->getReferences().messageState).noise.getBand (Defs::Band::mid);
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    std::vector<double> picks, arrivals;
+    for (int run = 0; run < runs; ++run)
+    {
+        band.file.set (NoiseDefinitionLoader::whiteName, edit);
+        instance->processBlock (block, midi); // the audio side lets the previous definition go
+        runMessageLoopFor (50);
+        file.setLastModificationTime (juce::Time (1700000000000LL + run * 1000LL));
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        band.file.set (":custom/" + file.getFileName(), edit);
+        picks.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        const auto arrived = [&]
+        {
+            const auto& definition = band.noiseDefinition.getValue();
+            return definition != nullptr && definition->getSamples() != nullptr && ! context.isPreparingFiles();
+        };
+        runMessageLoopUntil (arrived);
+        arrivals.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        if (! arrived())
+        {
+            std::printf ("A user noise pick: the file never reached the band\n");
+            return;
+        }
+    }
+    std::printf ("A user's %.1f MB noise picked in a band (load %.1f):\n", (double) file.getSize() / 1.0e6, loadAverage());
+    report ("the message thread in the pick", picks);
+    report ("until the band has its definition", arrivals);
+    file.deleteFile();
+}
+
 /** A home of the benchmark's own, removed at exit: the instances' library and folders go there. */
 struct LatencyPrivateHome
 {
@@ -317,7 +391,8 @@ static int benchmarkMain (int argc, char** argv)
     static const char* const usage =
         "usage: kestrelon_latency_benchmark [--runs N]\n"
         "Times a host thread's state calls beside a busy message thread (promised: 100 ms), the message thread's\n"
-        "reads of a held library (50 ms) and a take-down beside a slow name lookup (1 s), N runs each (default 20).\n";
+        "reads of a held library (50 ms), a take-down beside a slow name lookup (1 s), N runs each (default 20),\n"
+        "and the message thread's share of picking a 95 MB user noise, at most 10 runs.\n";
     static const char* const known[] = { "--runs", nullptr };
     if (const auto answered = ToolUsage::check (argc, argv, usage, known); answered >= 0)
         return answered;
@@ -342,6 +417,7 @@ static int benchmarkMain (int argc, char** argv)
 
     measureStateCalls (runs);
     measureLibraryWaits (runs);
+    measureNoisePicks (std::min (runs, 10));
     measureTakeDownInIsolation (runs);
     return 0;
 }

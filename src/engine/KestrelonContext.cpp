@@ -10,6 +10,7 @@
 #include "engine/ProcessingOrder.h"
 #include "engine/StreamCryptFactory.h"
 #include "engine/ThreadedImpulseResponseLoader.h"
+#include "engine/ThreadedNoiseDefinitionLoader.h"
 #include "model/FlexerBandStateBase.h"
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
@@ -29,19 +30,29 @@
 
 namespace
 {
-/** A listener that calls its function with the change context. */
+/** A listener that calls its function with the change context, and `detached` (when given) once the model it listens
+    to goes away first. */
 class ContextListener final : public StateModel::Broadcaster::Listener
 {
 public:
-    explicit ContextListener (std::function<void (StateUpdateContext)> function)
+    explicit ContextListener (std::function<void (StateUpdateContext)> function, std::function<void()> detached = {})
         : m_function (std::move (function))
+        , m_detached (std::move (detached))
     {
     }
 
     void stateChanged (StateUpdateContext context, StateModel&) override { m_function (context); }
 
+    void detachedFrom (StateModel::Broadcaster* broadcaster) override
+    {
+        StateModel::Broadcaster::Listener::detachedFrom (broadcaster);
+        if (m_detached)
+            m_detached();
+    }
+
 private:
     std::function<void (StateUpdateContext)> m_function;
+    std::function<void()> m_detached;
 };
 
 template <typename Band, typename State>
@@ -173,9 +184,10 @@ KestrelonContext::StateView KestrelonContext::viewOf (PluginState& state)
 
 KestrelonContext::~KestrelonContext()
 {
-    // Listeners first (they reach the loaders' states), then the loaders, which leave their worker.
+    // Listeners first (they reach the loaders' states), then the loaders, which leave their workers.
     m_listeners.clear();
     m_impulseResponseLoaders.clear();
+    m_noiseLoaders.clear();
 }
 
 const FactoryWaveProvider& KestrelonContext::getFactoryWaveProvider() const noexcept
@@ -186,6 +198,9 @@ const FactoryWaveProvider& KestrelonContext::getFactoryWaveProvider() const noex
 bool KestrelonContext::isPreparingFiles() const noexcept
 {
     for (const auto* loader : m_impulseResponseLoaders)
+        if (loader->isLoading())
+            return true;
+    for (const auto* loader : m_noiseLoaders)
         if (loader->isLoading())
             return true;
     return false;
@@ -206,9 +221,9 @@ void KestrelonContext::addQuickPresets (int flexerId, const std::vector<QuickPre
 }
 
 template <typename F>
-void KestrelonContext::listen (StateModel& model, F function, bool runNow)
+void KestrelonContext::listen (StateModel& model, F function, bool runNow, std::function<void()> detached)
 {
-    auto* listener = m_listeners.add (new ContextListener (function));
+    auto* listener = m_listeners.add (new ContextListener (function, std::move (detached)));
     model.attach (listener);
     if (runNow)
         function (StateUpdateContext::make (model.getDefaultChangeKind()));
@@ -271,13 +286,41 @@ void KestrelonContext::userWaveChanged (const StateView& state, int slot, StateU
 void KestrelonContext::createNoiseFlexerFileStateListeners (const StateView& state)
 {
     const auto bands = bandsOf<NoiseFlexerBandState> (dynamic_cast<NoiseFlexerState*> (state.modules[NoiseFlexerId]));
+    if (bands.empty())
+        return;
+
+    // The bands' loaders decode a file once for all of them, on a worker of their own: a pick never waits for a
+    // response being prepared.
+    const auto definitions = std::make_shared<NoiseDefinitions>();
+    for (int b = 0; b < (int) bands.size(); ++b)
+        m_noiseLoaders.add (new ThreadedNoiseDefinitionLoader (
+            definitions,
+            [this, band = bands[(size_t) b], b] (const ThreadedNoiseDefinitionLoader::Request& request,
+                                                NoiseDefinitionPtr definition)
+            {
+                auto& error = m_noiseErrors[(size_t) b];
+                error.clear();
+                if (definition == nullptr)
+                    error = request.file.existsAsFile() ? unusableNoiseFileError : missingNoiseFileError;
+                band->noiseDefinition.set (std::move (definition), request.context);
+            }));
+    if (auto* handler = getServiceProvider().findService<WorkerHandler> (ServiceDomain::shared))
+    {
+        auto worker = std::make_unique<ThreadedValueProvider> (getServiceProvider(), "NoiseDefinitionLoader");
+        for (auto* loader : m_noiseLoaders)
+            worker->addContext (*loader);
+        handler->addWorker (std::move (worker))->start();
+    }
+
     for (int b = 0; b < (int) bands.size(); ++b)
     {
         auto* band = bands[(size_t) b];
+        // A band whose state goes away first (its tree is torn down) gets no definition any more.
         listen (
             band->file,
             [this, band, b] (StateUpdateContext context) { noiseFileChanged (*band, b, context); },
-            true);
+            true,
+            [loader = m_noiseLoaders[b]] { loader->stop(); });
     }
 }
 
@@ -285,6 +328,7 @@ void KestrelonContext::noiseFileChanged (NoiseFlexerBandState& band, int bandInd
 {
     const auto path = band.file.getValue();
     auto& error = m_noiseErrors[(size_t) bandIndex];
+    auto& loader = *m_noiseLoaders[bandIndex];
 
     // The editor's notice that the file lists were rebuilt changes no file; but a file that gave nothing and is there
     // again (moved back, copied in) plays now, as its menu shows it present.
@@ -294,27 +338,24 @@ void KestrelonContext::noiseFileChanged (NoiseFlexerBandState& band, int bandInd
             return;
         context = StateUpdateContext::make (StateUpdateContext::userEdit);
     }
-    error.clear();
 
-    NoiseDefinitionPtr definition;
-    if (path.endsWith (NoiseDefinitionLoader::generatedSuffix))
+    // Generated noises and no file cost nothing to make: they replace the band's noise at once. A file is decoded on
+    // the worker, and the band plays what it played until its definition is there.
+    if (path.isEmpty() || path.endsWith (NoiseDefinitionLoader::generatedSuffix))
     {
-        definition = NoiseDefinitionLoader::makeGenerated (path);
-    }
-    else if (path.isNotEmpty())
-    {
-        const auto isUser = m_noiseFiles.isPathOfSource (path, m_noiseFiles.getSettings().sourceName);
-        const auto file = m_noiseFiles.resolveFile (path);
-        StreamCryptFactory::Transform transform;
-        if (! isUser && m_crypt != nullptr)
-            transform = m_crypt->createTransform();
-
-        definition = NoiseDefinitionLoader::load (path, file, transform);
-        if (definition == nullptr)
-            error = file.existsAsFile() ? unusableNoiseFileError : missingNoiseFileError;
+        loader.cancel();
+        error.clear();
+        band.noiseDefinition.set (path.isEmpty() ? nullptr : NoiseDefinitionLoader::makeGenerated (path), context);
+        return;
     }
 
-    band.noiseDefinition.set (definition, context);
+    ThreadedNoiseDefinitionLoader::Request request;
+    request.path = path;
+    request.file = m_noiseFiles.resolveFile (path);
+    if (! m_noiseFiles.isPathOfSource (path, m_noiseFiles.getSettings().sourceName) && m_crypt != nullptr)
+        request.transform = m_crypt->createTransform();
+    request.context = context;
+    loader.request (std::move (request));
 }
 
 //==============================================================================

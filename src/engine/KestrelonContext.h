@@ -9,6 +9,7 @@
 #include "state/FloatState.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class FactoryWaveProvider;
@@ -21,6 +22,7 @@ class PluginStateTransmitter;
 class StreamCryptFactory;
 class Text;
 class ThreadedImpulseResponseLoader;
+class ThreadedNoiseDefinitionLoader;
 class WaveStateModel;
 struct ImpulseResponseSource;
 
@@ -95,7 +97,7 @@ public:
     PluginState* getPluginState() const noexcept { return m_pluginState; }
 
     /** The state hook: attaches the user-wave, noise-file and module-visibility listeners and creates the
-        impulse-response loaders with their worker. Runs once; later calls do nothing. Message thread. */
+        noise and impulse-response loaders with their workers. Runs once; later calls do nothing. Message thread. */
     void attachState (const StateView& state);
     bool isStateAttached() const noexcept { return m_stateAttached; }
 
@@ -119,11 +121,11 @@ public:
         return m_impulseResponseLoaders;
     }
 
-    /** True while a file the state names is still being prepared for the audio side (an impulse response on its
-        worker, or a request for one on its way). Any thread. */
+    /** True while a file the state names is still being prepared for the audio side (an impulse response or a noise
+        on its worker, or a request for one on its way). Any thread. */
     bool isPreparingFiles() const noexcept;
 
-    /** Why band `band`'s noise file gave no definition; empty when it gave one. Message thread. */
+    /** Why the noise file band `band` decoded last gave no definition; empty when it gave one. Message thread. */
     const juce::String& getNoiseError (int band) const noexcept;
 
     /** The impulse-response source of a Reverb band path (built-in hall, library or user file). Worker thread. */
@@ -158,9 +160,10 @@ private:
     void userWaveChanged (const StateView& state, int slot, StateUpdateContext context);
     void noiseFileChanged (NoiseFlexerBandState& band, int bandIndex, StateUpdateContext context);
 
-    /** Attaches a listener calling f (context), keeps it, and runs it once when asked. */
+    /** Attaches a listener calling f (context), keeps it, and runs it once when asked; `detached` runs if the model
+        goes away first. */
     template <typename F>
-    void listen (StateModel& model, F function, bool runNow);
+    void listen (StateModel& model, F function, bool runNow, std::function<void()> detached = {});
 
     PluginStateTransmitter* m_transmitter = nullptr;
     PluginState* m_pluginState = nullptr;
@@ -175,6 +178,8 @@ private:
     std::unique_ptr<StateView> m_state;
     std::array<juce::String, 3> m_noiseErrors;
     juce::OwnedArray<ThreadedImpulseResponseLoader> m_impulseResponseLoaders;
+    /** One per Noise band once the state is attached: each decodes its band's file on the noise worker. */
+    juce::OwnedArray<ThreadedNoiseDefinitionLoader> m_noiseLoaders;
     juce::OwnedArray<StateModel::Broadcaster::Listener> m_listeners;
     FloatState m_loaderInputA;
     FloatState m_loaderInputB;

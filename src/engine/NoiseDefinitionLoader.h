@@ -4,8 +4,8 @@
 #include "engine/StreamCryptFactory.h"
 #include "tables/FilePathProviderIds.h"
 
-/** Turns a Noise band's file path into the definition it plays. Runs on the thread that changes the band's file
-    (the message thread); decoding is synchronous. */
+/** Turns a Noise band's file path into the definition it plays. Decoding runs on the thread that calls it: the
+    bands' worker (see ThreadedNoiseDefinitionLoader), never the message or audio thread. */
 class NoiseDefinitionLoader
 {
 public:

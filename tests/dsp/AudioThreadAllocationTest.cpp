@@ -4,6 +4,8 @@
 #include "support/SanitizedBuild.h"
 #include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
+#include "support/MessageLoop.h"
+#include "support/engine/UserNoiseHome.h"
 
 #include "dsp/AbstractWaveProcessor.h"
 #include "dsp/ConvolutionReverb.h"
@@ -1336,6 +1338,54 @@ TEST (AudioThread, SoundingNoiseAllocatesAndFreesNothing)
     instance.run (8, false); // the additive path: 24 dB splits, nothing soloed
     noise.getBand (Defs::Band::mid)->solo.set (true);
     instance.run (8, true); // the standard chain
+    EXPECT_EQ (instance.madeAllocations, 0);
+    EXPECT_EQ (instance.madeFrees, 0);
+}
+
+TEST (AudioThread, ANoiseFileDecodedOnItsWorkerReachesThePlayingBandsWithoutAllocatingOrFreeing)
+{
+    // Three sounding bands pick one user file: its definition, decoded once on the worker, takes the white noise's
+    // place between two blocks; then the bands go back to white noise and the file's definition, shared by the three
+    // bands, is let go. The blocks meanwhile allocate and free nothing.
+    const UserNoiseHome home;
+    CountedProductInstance instance;
+    TestPlayHead head;
+    instance.processor.setPlayHead (&head);
+    auto& context = *instance.processor.getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
+    const auto path = home.writeNoise ("Rain.wav", 2.0);
+    ASSERT_TRUE (path.isNotEmpty());
+    context.getNoiseFiles().rescanFiles();
+    auto& noise = instance.message().noise;
+    noise.visible.set (true);
+    noise.on.set (true);
+    noise.split.lowFrequencyParameter.set (0.3f);
+    noise.split.highFrequencyParameter.set (0.7f);
+    const auto pickForEveryBand = [&] (const juce::String& file)
+    {
+        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            noise.getBand (band)->file.set (file, StateUpdateContext::make (StateUpdateContext::userEdit));
+    };
+    // The names stay alive here: what is counted is the definitions' hand-over, not the release of a replaced name,
+    // whose last reference the audio side may hold (a text's release there is another matter, left as it is).
+    const juce::String white (NoiseDefinitionLoader::whiteName);
+    pickForEveryBand (white);
+    instance.run (4, false);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! context.isPreparingFiles(); }));
+
+    instance.counted = true;
+    pickForEveryBand (path);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            instance.run (1, false);
+            return ! context.isPreparingFiles();
+        }));
+    instance.run (4, false);
+    const auto& played = instance.processor.getAudioState().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue();
+    ASSERT_NE (played, nullptr);
+    ASSERT_NE (played->getSamples(), nullptr) << "the file did not reach the audio side";
+    pickForEveryBand (white);
+    instance.run (8, false);
     EXPECT_EQ (instance.madeAllocations, 0);
     EXPECT_EQ (instance.madeFrees, 0);
 }

@@ -27,6 +27,15 @@ struct LinkedContent : LinkedStateTrees<ContentDocument, 256>
 {
     /** Applies what the message side sent to the audio side. */
     void deliver() { audioQueue.processTasks(); }
+
+    /** Waits until the context's workers answered what the message side asked for (their results come back on the
+        message thread), then applies it to the audio side; false when they never answer. */
+    bool deliverPrepared (const KestrelonContext& context)
+    {
+        const bool answered = TestSupport::runMessageLoopUntil ([&] { return ! context.isPreparingFiles(); });
+        deliver();
+        return answered;
+    }
 };
 
 const juce::String userNoisePath = ":custom/Rain.wav";
@@ -176,14 +185,14 @@ TEST_F (ContextFixture, NoiseFilesReachTheAudioSideAsDefinitions)
     EXPECT_EQ (message.noiseDefinition.getValue()->getGeneratedKind(), NoiseFlexerNoiseDefinition::generatedOff);
 
     message.file.set (NoiseDefinitionLoader::whiteName, StateUpdateContext::make (StateUpdateContext::userEdit));
-    trees.deliver();
+    ASSERT_TRUE (trees.deliverPrepared (*context));
     ASSERT_TRUE (audio.noiseDefinition.hasValue());
     EXPECT_EQ (audio.noiseDefinition.getValue(), message.noiseDefinition.getValue()) << "the same object, no copy";
     EXPECT_EQ (audio.noiseDefinition.getValue()->getGeneratedKind(), NoiseFlexerNoiseDefinition::generatedWhite);
     EXPECT_TRUE (audio.noiseDefinition.getValue()->basic);
 
     message.file.set (userNoisePath, StateUpdateContext::make (StateUpdateContext::userEdit));
-    trees.deliver();
+    ASSERT_TRUE (trees.deliverPrepared (*context));
     ASSERT_TRUE (audio.noiseDefinition.hasValue());
     const auto* samples = audio.noiseDefinition.getValue()->getSamples();
     ASSERT_NE (samples, nullptr);
@@ -213,17 +222,17 @@ TEST_F (ContextFixture, DamagedOrMissingNoiseFilesEmptyTheDefinitionWithAReason)
     auto& audio = *trees.audioTree.noise.getBand (Defs::Band::mid);
 
     message.file.set (userNoisePath, StateUpdateContext::make (StateUpdateContext::userEdit));
-    trees.deliver();
+    ASSERT_TRUE (trees.deliverPrepared (*context));
     ASSERT_TRUE (audio.noiseDefinition.hasValue());
 
     damage (file, 30);
     message.file.set (":custom/../Rain.wav", StateUpdateContext::make (StateUpdateContext::userEdit));
-    trees.deliver();
+    ASSERT_TRUE (trees.deliverPrepared (*context));
     EXPECT_FALSE (audio.noiseDefinition.hasValue()) << "a path that climbs out of its folder names no file";
     EXPECT_EQ (context->getNoiseError (1), KestrelonContext::missingNoiseFileError);
 
     message.file.set (userNoisePath, StateUpdateContext::make (StateUpdateContext::userEdit));
-    trees.deliver();
+    ASSERT_TRUE (trees.deliverPrepared (*context));
     EXPECT_FALSE (message.noiseDefinition.hasValue());
     EXPECT_FALSE (audio.noiseDefinition.hasValue());
     EXPECT_EQ (context->getNoiseError (1), KestrelonContext::unusableNoiseFileError);
@@ -275,16 +284,36 @@ TEST_F (ContextFixture, OversizedOrEndlessNoiseFilesAreRefusedAndLeftOnDisk)
     {
         SCOPED_TRACE (path);
         message.file.set (NoiseDefinitionLoader::whiteName, StateUpdateContext::make (StateUpdateContext::userEdit));
-        trees.deliver();
+        ASSERT_TRUE (trees.deliverPrepared (*context));
         ASSERT_TRUE (audio.noiseDefinition.hasValue());
 
         message.file.set (path, StateUpdateContext::make (StateUpdateContext::userEdit));
-        trees.deliver();
+        ASSERT_TRUE (trees.deliverPrepared (*context));
         EXPECT_FALSE (audio.noiseDefinition.hasValue());
         EXPECT_EQ (context->getNoiseError (2), KestrelonContext::unusableNoiseFileError);
     }
     EXPECT_EQ (std::make_pair (downloadedFile.getSize(), userFile.getSize()), sizes) << "both files stay as they were";
     EXPECT_TRUE (pipe.exists());
+}
+
+TEST_F (ContextFixture, ANoiseDecodedAfterItsStateWentIsDroppedUnpublished)
+{
+    // The tree goes away (an instance taken down) while its band's file is still being decoded: the result is let go
+    // on its way and never written into the gone band, and nothing counts as being prepared any more.
+    makeContext();
+    writeWav (noiseFolder.getChildFile ("Rain.wav"), { std::vector<float> (48000, 0.25f) }, 48000.0);
+    ASSERT_TRUE (context->getNoiseFiles().rescanFiles());
+    auto trees = std::make_unique<LinkedContent>();
+    context->attachState (viewOf (trees->messageTree));
+    ASSERT_TRUE (trees->deliverPrepared (*context));
+
+    trees->messageTree.noise.getBand (Defs::Band::mid)
+        ->file.set (userNoisePath, StateUpdateContext::make (StateUpdateContext::userEdit));
+    EXPECT_TRUE (context->isPreparingFiles());
+    trees.reset();
+    EXPECT_FALSE (context->isPreparingFiles()) << "a file of a gone band is still waited for";
+    // The decode's result comes back, if it was on its way, and finds nothing to write into.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 }
 
 TEST_F (ContextFixture, VisibilityMakesAndDropsTheDelayRings)
@@ -527,7 +556,7 @@ TEST_F (ContextFixture, UserFileNamesWithAColonOrALeadingTildePlay)
         EXPECT_TRUE (context->getNoiseFiles().resolveFile (path).existsAsFile());
 
         noise.file.set (path, edit);
-        trees.deliver();
+        ASSERT_TRUE (trees.deliverPrepared (*context));
         const auto& definition = trees.audioTree.noise.getBand (Defs::Band::mid)->noiseDefinition.getValue();
         ASSERT_NE (definition, nullptr) << context->getNoiseError (1);
         ASSERT_NE (definition->getSamples(), nullptr);
@@ -557,7 +586,7 @@ TEST_F (ContextFixture, AUserFileThatComesBackPlaysOnceTheMenusSeeItAgain)
 
     noise.file.set (":custom/Back.wav", edit);
     reverb.impulseResponseFile.set (":custom/Back.wav", edit);
-    trees.deliver();
+    ASSERT_TRUE (trees.deliverPrepared (*context));
     ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
     EXPECT_FALSE (audioNoise.noiseDefinition.hasValue());
     EXPECT_EQ (context->getNoiseError (0), KestrelonContext::missingNoiseFileError);
@@ -572,7 +601,7 @@ TEST_F (ContextFixture, AUserFileThatComesBackPlaysOnceTheMenusSeeItAgain)
     const auto notice = StateUpdateContext::make (StateUpdateContext::userEdit, 7);
     noise.file.notifyListeners (notice);
     reverb.impulseResponseFile.notifyListeners (notice);
-    trees.deliver();
+    ASSERT_TRUE (trees.deliverPrepared (*context));
     ASSERT_TRUE (audioNoise.noiseDefinition.hasValue()) << "the noise stays silent while its menu shows it present";
     ASSERT_NE (audioNoise.noiseDefinition.getValue()->getSamples(), nullptr);
     EXPECT_TRUE (context->getNoiseError (0).isEmpty());
@@ -586,7 +615,7 @@ TEST_F (ContextFixture, AUserFileThatComesBackPlaysOnceTheMenusSeeItAgain)
     const auto response = reverb.impulseResponse.getValue();
     noise.file.notifyListeners (notice);
     reverb.impulseResponseFile.notifyListeners (notice);
-    trees.deliver();
+    ASSERT_TRUE (trees.deliverPrepared (*context));
     ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
     EXPECT_EQ (audioNoise.noiseDefinition.getValue(), playing);
     EXPECT_EQ (reverb.impulseResponse.getValue(), response);

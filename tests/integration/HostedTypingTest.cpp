@@ -60,6 +60,11 @@ const juce::Rectangle<int> filterTypeValue{ 365, 124, 140, 18 };
 /** The first header of the popup of types, "LOW-PASS", drawn in blue. */
 const juce::Rectangle<int> filterTypePopupHeader{ 378, 160, 70, 16 };
 
+/** How long a step waits for what a click does before it clicks again: a loaded host can hold a click unhandled for
+    seconds, and a second click sent meanwhile is handled right after it, on what the first one uncovered (the module
+    list under a closed note took it as the choice of a module). */
+constexpr int clickAgainAfterMs = TestSupport::generousWaitMs;
+
 /** The editor on the screen as the test drives it: the X window that shows it (its coordinates are the editor's) and
     the host's event loop, which runs while the test waits. */
 struct HostedEditor
@@ -232,7 +237,7 @@ void answerTheSoundFileQuestion (const HostedEditor& editor)
         answered = waitFor (
             editor,
             [&] { return countLight (read (editor, laterLabel)) == 0; },
-            10000);
+            clickAgainAfterMs);
     }
     ASSERT_TRUE (answered) << "\"Later\" answers the question";
     bool noted = false;
@@ -242,7 +247,7 @@ void answerTheSoundFileQuestion (const HostedEditor& editor)
         noted = waitFor (
             editor,
             [&] { return logoUncovered (editor); },
-            10000);
+            clickAgainAfterMs);
     }
     ASSERT_TRUE (noted) << "the note after the answer closes with its OK";
 }
@@ -255,7 +260,7 @@ bool openPopup (const HostedEditor& editor, juce::Point<int> at, const std::func
     {
         if (! click (editor, at))
             return false;
-        const auto opened = waitFor (editor, shown, 10000);
+        const auto opened = waitFor (editor, shown, clickAgainAfterMs);
         editor.runHost (500);
         if (opened && shown())
             return true;
@@ -334,7 +339,7 @@ void typeAsAUser (const HostedEditor& editor, int matching)
         packDialogOpen = waitFor (
             editor,
             [&] { return ! logoUncovered (editor); },
-            10000);
+            clickAgainAfterMs);
     }
     ASSERT_TRUE (packDialogOpen) << "the pack dialog opens over the editor";
     // A slow build may still be drawing the dialog as it covers the logo.
@@ -467,7 +472,7 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
         noted = waitFor (
             editor,
             [&] { return logoUncovered (editor); },
-            5000);
+            clickAgainAfterMs);
     }
     ASSERT_TRUE (noted) << "the note that the preset was saved closes with its OK";
 
@@ -480,7 +485,8 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
     EXPECT_GT (rowsShown (editor), matching) << "and its list is not filtered";
 
     ASSERT_TRUE (click (editor, browserClose));
-    // A select control: its popup closed with Escape, the Down key steps to the next choice.
+    // A select control: its popup closed with Escape, the arrow keys step through the choices. Down and then Up, each
+    // after a click of its own: every click is a new turn of the host's and the window manager's focus handling.
     ASSERT_TRUE (click (editor, filterModule));
     ASSERT_TRUE (waitFor (
         editor,
@@ -488,20 +494,23 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
         TestSupport::generousWaitMs))
         << "the Filter's editor shows its type";
     const auto popupShown = [&] { return countBlue (read (editor, filterTypePopupHeader, true)) > 20; };
-    ASSERT_TRUE (openPopup (editor, filterType, popupShown)) << "the click opens the popup of types";
-    ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
-    ASSERT_TRUE (waitFor (
-        editor,
-        [&] { return ! popupShown(); },
-        10000))
-        << "Escape closes the popup";
-    const auto typeBefore = read (editor, filterTypeValue);
-    ASSERT_TRUE (xdotool (editor, { "key", "Down" }));
-    EXPECT_TRUE (waitFor (
-        editor,
-        [&] { return read (editor, filterTypeValue) != typeBefore; },
-        10000))
-        << "Down steps \"Filter Type\" to the next type";
+    for (const auto* key : { "Down", "Up" })
+    {
+        ASSERT_TRUE (openPopup (editor, filterType, popupShown)) << "the click opens the popup of types";
+        ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
+        ASSERT_TRUE (waitFor (
+            editor,
+            [&] { return ! popupShown(); },
+            10000))
+            << "Escape closes the popup";
+        const auto typeBefore = read (editor, filterTypeValue);
+        ASSERT_TRUE (xdotool (editor, { "key", key }));
+        EXPECT_TRUE (waitFor (
+            editor,
+            [&] { return read (editor, filterTypeValue) != typeBefore; },
+            10000))
+            << key << " steps \"Filter Type\" to another type";
+    }
 }
 } // namespace HostedTypingTestDetail
 

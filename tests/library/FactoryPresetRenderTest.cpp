@@ -209,10 +209,12 @@ Rendered renderNow (const juce::String& name,
         noise->restartFrom (seed);
 
     const int length = input.getNumSamples();
-    const int latency = instance.processor->getLatencySamples();
     Rendered result;
     result.aligned.setSize (2, length);
     const auto output = playFromTheStart (instance, transport, input, renderBlock);
+    // The latency of the loaded chain, which its first blocks report: the one told before them may still be the
+    // latency of the state before the load.
+    const int latency = output.getNumSamples() - length;
     result.peak = output.getMagnitude (0, output.getNumSamples());
     for (int channel = 0; channel < 2; ++channel)
         result.aligned.copyFrom (channel, 0, output, channel, latency, length);

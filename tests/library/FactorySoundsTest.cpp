@@ -118,6 +118,7 @@ TEST (FactorySounds, InstallMakesEveryListedFileAvailableAtItsLevelAndASecondRun
         // A band set to a library sample plays it.
         auto& band = *instance.message().noise.getBand (Defs::Band::mid);
         band.file.set ("2 TEXTURE/01 Vinyl/00 Vinyl Crackle 1 48k.wav");
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! context.isPreparingFiles(); }));
         const auto definition = band.noiseDefinition.getValue();
         ASSERT_NE (definition, nullptr);
         EXPECT_FALSE (definition->isGenerated());
@@ -152,6 +153,8 @@ TEST (FactorySounds, ABandWhoseFileIsMissingStaysSilentAsTheDownloadDialogSays)
     ProductTestInstance::showOnly (state, NoiseFlexerId);
     auto& band = *state.noise.getBand (Defs::Band::mid);
     band.file.set ("2 TEXTURE/01 Vinyl/00 Vinyl Crackle 1 48k.wav");
+    const auto& context = *instance.processor->getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! context.isPreparingFiles(); }));
     EXPECT_EQ (band.noiseDefinition.getValue(), nullptr);
 
     TestPlayHead transport;

@@ -141,18 +141,24 @@ inline bool loadFactoryPreset (ProductTestInstance& instance, const juce::String
 }
 
 /** Plays silent blocks until the mid band's impulse response (when `reverb`) and noise (when `noise`) reached the
-    audio side (they are prepared off the audio thread); true when they did. */
+    audio side (they are prepared off the audio thread; a band plays its earlier noise until its file is decoded, so
+    nothing may still be in preparation); true when they did. */
 inline bool waitForSoundsOnTheAudioSide (ProductTestInstance& instance, bool reverb, bool noise)
 {
     return TestSupport::runMessageLoopUntil (
         [&]
         {
+            // What was prepared before the block reaches the audio side in it.
+            const bool prepared = ! instance.processor->getServiceProvider()
+                                        .getService<KestrelonContext> (ServiceDomain::shared)
+                                        ->isPreparingFiles();
             juce::AudioBuffer<float> buffer (2, 512);
             buffer.clear();
             juce::MidiBuffer midi;
             instance.processor->processBlock (buffer, midi);
             const auto& audio = instance.audio();
-            return (! reverb || audio.reverb.getBand (Defs::Band::mid)->impulseResponse.getValue() != nullptr)
+            return prepared
+                   && (! reverb || audio.reverb.getBand (Defs::Band::mid)->impulseResponse.getValue() != nullptr)
                    && (! noise || audio.noise.getBand (Defs::Band::mid)->noiseDefinition.getValue() != nullptr);
         });
 }
