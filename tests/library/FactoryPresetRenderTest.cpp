@@ -764,7 +764,10 @@ TEST (FactoryPresetSounds, SpaceAndLoFiPresetsPlayTheLibrarysFilesAndItsNoisesAr
                                              render (design.name, Material::loop, Sounds::missing).aligned)
                             / rmsOf (loop);
         std::printf ("%s: the library's files change the loop by %.0f %%\n", design.name, change * 100.0);
-        EXPECT_GT (change, 0.1) << "the library's files are not heard";
+        // A reverb's wet level follows from its response's largest gain, so a Space preset's room may sit 20 dB and
+        // more under the dry sound (the echo presets' most of all); its file is heard when it changes the loop by
+        // more than 2 % (-34 dB), where a file that is not played changes nothing. A noise is heard above 10 %.
+        EXPECT_GT (change, space ? 0.02 : 0.1) << "the library's files are not heard";
         spaces += space ? 1 : 0;
         if (noise)
         {
