@@ -677,8 +677,9 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Liquid Rhythm")
     {
         setLiquid (state, Liquid::Phaser, 0.1f, 0.6f);
-        // Each step glides over about 25 ms: a jump of the all-pass chain's coefficients throws its state, which lifts
-        // a bright lead's peaks.
+        // Under the dry sound (its mix 0.3), each step gliding over about 25 ms: the all-pass chain spreads a bright
+        // lead's partials in time, and a jump of its coefficients throws its state, both of which lift the lead's
+        // peaks by as much as the chain is heard.
         forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
         makeUp (state, -0.5f);
     }
@@ -1168,7 +1169,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_rhythm_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.5f } },
+              0.3f } },
           false },
         { "Motion@Liquid",
           "Creative Liquid",
