@@ -554,7 +554,9 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
 
             // One energy rule for every response: the library's and the built-in ones always, a user's own file
             // unless its user turned the rule off. A response is only ever attenuated, to unit energy in its louder
-            // channel and a peak of at most 1, so that every response plays at the level a user's file plays.
+            // channel and a peak of at most 1, so that every response plays at the level a user's file plays. The
+            // energy is taken as at 44.1 kHz, the rate the level above refers to: at twice the host rate a response
+            // has twice the samples, each at its level, and held to unit energy there it would play 3 dB louder.
             if (! m_isUserFile || input.normalise)
             {
                 float peak = 0.0f;
@@ -568,7 +570,7 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
                         energy[c] += (double) samples[i] * samples[i];
                     }
                 }
-                const double e = juce::jmax (energy[0], energy[1]);
+                const double e = juce::jmax (energy[0], energy[1]) * input.sampleRateD / 44100.0;
                 const double n = juce::jmin (1.0 / juce::jmax (1e-12, (double) peak),
                                              0.125 / juce::jmax (1e-8, 0.125 * std::sqrt (e)));
                 if (n < 1.0)

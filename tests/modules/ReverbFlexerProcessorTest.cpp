@@ -439,3 +439,38 @@ TEST (ReverbFlexerProcessor, AfterAWholePluginResetInTheMiddleOfNoiseTheHallAnsw
     const auto out = impulseResponseOf (instance, latency + length);
     EXPECT_LT (worstDifference (out, *response, latency, gain, length), 1.0e-4f);
 }
+
+TEST (ReverbFlexerProcessor, TheHallPlaysAtOneLevelAtEveryHostRate)
+{
+    // The built-in hall fully wet at 48, 96 and 192 kHz: its gain at each of forty frequencies from 100 Hz to 4 kHz,
+    // taken from the whole impulse response as it comes out of the product, averaged as power. A response resampled
+    // for a faster host has more samples; its level stays the same.
+    std::vector<double> frequencies;
+    for (int k = 0; k < 40; ++k)
+        frequencies.push_back (100.0 * std::pow (40.0, k / 39.0));
+    const auto meanPowerAt = [&frequencies] (double rate)
+    {
+        ProductTestInstance instance ({}, rate, 512);
+        showReverbAlone (instance, 1.0f, 0.0f, ImpulseResponseSourceFunction::standardHallName);
+        EXPECT_TRUE (waitForResponse (instance));
+        const auto response = reverbBand (instance.audio(), 1).impulseResponse.getValue();
+        const int latency = instance.processor->getLatencySamples();
+        const auto out = impulseResponseOf (instance, latency + response->getLength() + 512);
+        double sum = 0.0;
+        for (const auto frequency : frequencies)
+        {
+            double re = 0.0, im = 0.0;
+            for (int i = latency; i < out.getNumSamples(); ++i)
+            {
+                const auto phase = juce::MathConstants<double>::twoPi * frequency * (i - latency) / rate;
+                re += out.getSample (0, i) * std::cos (phase);
+                im -= out.getSample (0, i) * std::sin (phase);
+            }
+            sum += re * re + im * im;
+        }
+        return 10.0 * std::log10 (sum / (double) frequencies.size());
+    };
+    const auto at48 = meanPowerAt (48000.0);
+    for (const double rate : { 96000.0, 192000.0 })
+        EXPECT_NEAR (meanPowerAt (rate), at48, 0.5) << rate << " Hz against 48 kHz";
+}

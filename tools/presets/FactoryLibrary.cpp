@@ -496,6 +496,79 @@ void keepCutoffAbove (PluginState& state, double lowest)
                  });
 }
 
+/** The most a design may lift a steady tone (dB) where that is the most it lifts a peak too (a width, a slice or a
+    gate passes the samples of a wave whole): the loudest material a design is made for (a -3 dBFS peak) stays under
+    -1 dBFS with 0.2 dB to spare. */
+constexpr double boundedCeiling = 1.8;
+/** A bright wave band-limited again (read between its samples by a delay, or cut by a steep low-pass) shows the peak
+    its samples hide: a saw's overshoot, up to 0.9 dB. Designs that do so keep that much more room. */
+constexpr double bandLimitRoom = 0.9;
+/** How much quieter than its input broad material may come out of a design whose trim holds its largest gain
+    (dB): half a decibel inside the 3 dB a design keeps, for material whose spectrum meets more of its dips. */
+constexpr double loudnessBudget = 2.0;
+/** A Liquid flanger's band split, its damping (a high-pass, which doubles a sharp bass's edges) and its moving delay
+    lift peaks beyond its largest gain over frequency: up to 1.9 dB on a limited loop with a saw bass. Its designs
+    hold that gain at unity. */
+constexpr double liquidCeiling = 0.0;
+
+double decibelsOf (double gain)
+{
+    return 20.0 * std::log10 (gain);
+}
+
+/** The Liquid flanger's loop and output gains for a feedback control (0..1), as the module sets them. */
+std::pair<double, double> flangerGainsOf (float feedback)
+{
+    const double loop = std::sqrt (juce::jlimit (0.0f, 1.0f, feedback)) * 0.99;
+    return { loop, 0.75 / (0.75 * loop + 1.0) };
+}
+
+/** The most a flanger (positive feedback) mixed with the dry sound lifts a steady tone, as a factor: where its delay
+    divides the tone's period every repeat adds in phase, (1 - mix) + mix x 2 x output / (1 - loop). */
+double flangerLargestGainOf (float feedback, float mix)
+{
+    const auto [loop, output] = flangerGainsOf (feedback);
+    return (1.0 - mix) + mix * 2.0 * output / (1.0 - loop);
+}
+
+/** A flanger's power gain over frequency on average (what broad material hears), as a factor. */
+double flangerMeanPowerOf (float feedback, float mix)
+{
+    const auto [loop, output] = flangerGainsOf (feedback);
+    return (1.0 - mix) * (1.0 - mix) + 2.0 * (1.0 - mix) * mix * output + mix * mix * output * output * 2.0 / (1.0 - loop);
+}
+
+/** The Liquid's flanger in every band with its feedback at most `feedback`: the largest whose lift of a steady tone
+    stays within `ceiling` + `loudnessBudget` of what it does to broad material on average, so that the trim which
+    holds the steady tone at `ceiling` (dB) keeps broad material within the budget of its level. Returns that trim
+    (dB). */
+double setBoundedFlanger (PluginState& state, float feedback, float stereoOffset, double ceiling)
+{
+    const float mix = state.liquid.getBand (Defs::Band::mid)->mix.getValue();
+    const auto spreadOf = [mix] (float f)
+    { return decibelsOf (flangerLargestGainOf (f, mix)) - 10.0 * std::log10 (flangerMeanPowerOf (f, mix)); };
+    while (feedback > 0.0f && spreadOf (feedback) > ceiling + loudnessBudget)
+        feedback = std::max (0.0f, feedback - 0.01f);
+    setLiquid (state, LiquidFlexerTypeWithByPass::Flanger, feedback, stereoOffset);
+    return ceiling - decibelsOf (flangerLargestGainOf (feedback, mix));
+}
+
+/** The most a Width band lifts either ear, as a factor: it adds (w - 0.5) x (left - right) to the left and takes it
+    from the right, so an ear grows by at most 1 + 2 (w - 0.5) where the lane is widest (w), through the band mix; 1
+    without a Width. */
+double widthLargestGainOf (const PluginState& state)
+{
+    if (! state.width.visible.getValue() || ! state.width.on.getValue())
+        return 1.0;
+    const auto& band = *state.width.getBand (Defs::Band::mid);
+    float widest = -1.0f;
+    if (const auto* lane = band.getSection (0))
+        for (const auto& point : lane->lfo.wave.getPointValues())
+            widest = std::max (widest, point.y);
+    const double w = juce::jlimit (0.0, 0.5, 0.5 * (widest + 1.0) - 0.5);
+    return 1.0 + 2.0 * band.mix.getValue() * w;
+}
+
 /** Make-up gain through the Volume module's trim (dB): a design whose module loses level (a band-pass, a gate, a
     drive's output) comes back to the input's loudness. A Volume the design does not use plays flat. */
 void makeUp (PluginState& state, float decibels)
@@ -526,13 +599,18 @@ void tune (const juce::String& name, PluginState& state)
         makeUp (state, 1.6f);
     else if (name == "Gated Hall")
     {
+        // The gate (its mix 0.75) leaves a sustained sound within 3 dB of its level under the make-up the hall's wet
+        // level allows.
         setHall (state, 0.55f, 0.7f, Sync::free, true);
         makeUp (state, 1.0f);
     }
     else if (name == "Filtered Gate")
     {
-        setFilter (state, warmLp24, 0.35f);
-        makeUp (state, 2.0f);
+        // The gate's closed steps half open (its mix 0.5) and the filter closing no further than 3 kHz on them, so that
+        // the make-up a band limit leaves room for brings a sustained sound back within 3 dB of its level.
+        setFilter (state, warmLp24, 0.15f);
+        keepCutoffAbove (state, 3000.0);
+        makeUp (state, (float) (boundedCeiling - bandLimitRoom));
     }
     else if (name == "Ducking Pump")
         makeUp (state, 2.0f);
@@ -574,7 +652,8 @@ void tune (const juce::String& name, PluginState& state)
     {
         setTime (state, Steps::smooth, Reach::tenMs);
         setWobble (state);
-        setLiquid (state, Liquid::Flanger, 0.3f, 0.6f);
+        // A flanger's comb on the drift, its feedback and trim held for the room a delay read between samples needs.
+        makeUp (state, (float) setBoundedFlanger (state, 0.3f, 0.6f, boundedCeiling - bandLimitRoom));
     }
     else if (name == "Worn Cassette")
     {
@@ -661,10 +740,11 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Pitch-Up Shimmer")
     {
-        // An octave above the input, well under the dry sound, into a long hall.
+        // An octave above the input, well under the dry sound, into a long hall. The Reverb's mix (0.6) keeps the dry
+        // sound at 0.8 on its plateau and no make-up, so the hall's wet level, which the steady bound sets, does not
+        // take broad material's level down with it.
         forEachBand (state.pitch, [] (PitchFlexerBandState& band) { holdLane (band, 0, 0.75f); });
         setReverb (state, Space::shimmerHall, 1.0f, 1.0f, Sync::eighth);
-        makeUp (state, 1.0f);
     }
     else if (name == "Deep Space")
     {
@@ -681,31 +761,38 @@ void tune (const juce::String& name, PluginState& state)
         setReverb (state, Space::darkSpring, 0.6f, 0.9f, Sync::threeSixteenths);
     }
     else if (name == "Dub Repeats")
-        setFilter (state, warmLp12, 0.4f);
+    {
+        // A gentle resonance over the repeats, read between samples, and a filter that stays above a strum's body.
+        setFilter (state, warmLp12, 0.15f);
+        keepCutoffAbove (state, 800.0);
+    }
     // Motion
     else if (name == "Wide Chorus")
     {
-        setLiquid (state, Liquid::Flanger, 0.1f, 0.85f);
-        makeUp (state, -1.0f);
+        // The flanger and the width (which lifts an ear as far as the side reaches) share the ceiling, the flanger no
+        // more than the Liquid's own: a chorus without feedback.
+        const double width = decibelsOf (widthLargestGainOf (state));
+        makeUp (state,
+                (float) setBoundedFlanger (state, 0.1f, 0.85f, std::min (liquidCeiling, boundedCeiling - width)));
     }
     else if (name == "Flanger Sweep")
-    {
-        setLiquid (state, Liquid::Flanger, 0.35f, 0.55f);
-        makeUp (state, -2.0f);
-    }
+        makeUp (state, (float) setBoundedFlanger (state, 0.35f, 0.55f, liquidCeiling));
     else if (name == "Stepped Phaser")
         setLiquid (state, Liquid::Phaser, 0.5f, 0.6f);
     else if (name == "Liquid Rhythm")
     {
         setLiquid (state, Liquid::Phaser, 0.1f, 0.6f);
+        // Under the dry sound (its mix 0.3), each step gliding over about 25 ms: the all-pass chain spreads a bright
+        // lead's partials in time, and a jump of its coefficients throws its state, both of which lift the lead's
+        // peaks by as much as the chain is heard.
+        forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
         makeUp (state, -0.5f);
     }
     else if (name == "Creative Liquid")
     {
-        setLiquid (state, Liquid::Flanger, 0.1f, 0.7f);
         // Its centre jumps between far-apart delays: smoothed, the flanger glides there instead of clicking.
         forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
-        makeUp (state, -2.2f);
+        makeUp (state, (float) setBoundedFlanger (state, 0.1f, 0.7f, liquidCeiling));
     }
     else if (name == "Filter Sweep")
     {
@@ -718,14 +805,21 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Filter Pattern")
     {
-        setFilter (state, cleanLp24, 0.25f);
-        makeUp (state, -1.5f);
+        // Without resonance (the clean low-pass's resonance law lifts a lead's partials at the cutoff even at 0.1), the
+        // pattern closing no lower than 2 kHz: it darkens bright material without taking a strum's body. The trim a
+        // decibel and a half apart from Filter Sweep's, which a sound under both filters' floors (a kick's sub)
+        // otherwise hears as the same.
+        setFilter (state, cleanLp24, 0.0f);
+        keepCutoffAbove (state, 2000.0);
+        makeUp (state, -1.0f);
     }
     else if (name == "Wah Rhythm")
     {
-        // The band-pass under the dry signal: a wah that keeps a sustained sound's level.
-        setFilter (state, warmBp12, 0.6f);
-        makeUp (state, 3.0f);
+        // The band-pass under the dry signal (its mix 0.3): a wah that keeps a sustained sound's level. Its resonance
+        // (0.35) and mix low, so that the partials it rings on lift a bright lead's or a dense loop's peak by no more
+        // than its make-up and a band limit's room.
+        setFilter (state, warmBp12, 0.35f);
+        makeUp (state, 1.0f);
     }
     else if (name == "Velvet Morph")
     {
@@ -874,7 +968,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { VolumeFlexerId,
               &FactoryWaveResources::volume_rhythm_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.85f },
+              0.75f },
             { ReverbFlexerId,
               &FactoryWaveResources::reverb_basic_0,
               static_cast<int> (Defs::LfoLength::oneBar),
@@ -885,7 +979,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { VolumeFlexerId,
               &FactoryWaveResources::volume_rhythm_2,
               static_cast<int> (Defs::LfoLength::oneBar),
-              1.0f },
+              0.5f },
             { FilterFlexerId,
               &FactoryWaveResources::filter_rhythm_0,
               static_cast<int> (Defs::LfoLength::oneBar),
@@ -1111,7 +1205,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
             { ReverbFlexerId,
               &FactoryWaveResources::reverb_basic_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.7f } },
+              0.6f } },
           true },
         { "Space@Reverb",
           "Deep Space",
@@ -1158,15 +1252,15 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Motion@Liquid",
           "Wide Chorus",
-          { { LiquidFlexerId, &FactoryWaveResources::liquid_sweep_1, static_cast<int> (Defs::LfoLength::oneBar), 0.5f },
-            { WidthFlexerId, &FactoryWaveResources::width_1, static_cast<int> (Defs::LfoLength::oneBar), 0.5f } },
+          { { LiquidFlexerId, &FactoryWaveResources::liquid_sweep_1, static_cast<int> (Defs::LfoLength::oneBar), 0.4f },
+            { WidthFlexerId, &FactoryWaveResources::width_1, static_cast<int> (Defs::LfoLength::oneBar), 0.25f } },
           true },
         { "Motion@Liquid",
           "Flanger Sweep",
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_sweep_2,
               static_cast<int> (Defs::LfoLength::twoBars),
-              0.7f } },
+              0.45f } },
           false },
         { "Motion@Liquid",
           "Stepped Phaser",
@@ -1180,14 +1274,14 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_rhythm_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.5f } },
+              0.3f } },
           false },
         { "Motion@Liquid",
           "Creative Liquid",
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_creative_1,
               static_cast<int> (Defs::LfoLength::twoBars),
-              0.8f } },
+              0.45f } },
           false },
         { "Motion@Filter",
           "Filter Sweep",
@@ -1208,7 +1302,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { FilterFlexerId,
               &FactoryWaveResources::filter_rhythm_1,
               static_cast<int> (Defs::LfoLength::half),
-              0.45f } },
+              0.3f } },
           false },
         { "Motion@Filter",
           "Velvet Morph",
