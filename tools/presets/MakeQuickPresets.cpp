@@ -61,14 +61,15 @@ void setUpDefaults (PluginState& state)
     for (int id = 0; id < numFlexerIds; ++id)
         showModule (state, static_cast<FlexerId> (id));
     // A fresh band's response is "Off", which leaves nothing to hear: a Reverb added from its tile plays the
-    // built-in hall, its output lane flat at a quarter (half of a fresh lane's), so that the wet sound sits at about
-    // the level of its input rather than 6 dB over it.
+    // built-in hall. Every response plays at unit energy, a power gain of 1 on broadband sound, so the send lane
+    // flat at its top and the output lane flat at 0.7 (-3 dB) put the wet sound at about the level of its input.
     forEachBand<ReverbFlexerBandState> (state.reverb,
                                         [] (ReverbFlexerBandState& band)
                                         {
                                             band.impulseResponseFile.set (
                                                 ImpulseResponseSourceFunction::standardHallName);
-                                            band.volume.lfo.wave.setPointValues ({ { 0, -0.5f, WavePoint::soft } });
+                                            band.send.lfo.wave.setPointValues ({ { 0, 1.0f, WavePoint::soft } });
+                                            band.volume.lfo.wave.setPointValues ({ { 0, 0.4f, WavePoint::soft } });
                                         });
     // Likewise a fresh Noise band plays "Off": from its tile it plays the generated white noise, at the band's own
     // level (about -39 dBFS RMS), well under any material it is added to.
