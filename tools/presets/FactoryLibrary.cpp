@@ -731,12 +731,16 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Reverb Hits")
     {
-        setReverb (state, Space::plate, 0.95f, 0.6f);
-        makeUp (state, 1.5f);
+        // No make-up: the dry sound at 0.8 on the mix's plateau leaves the plate's hits the room the steady bound
+        // gives them, so that they are heard; an eighth's pre-delay throws each hit behind the beat.
+        setReverb (state, Space::plate, 0.95f, 0.6f, Sync::eighth);
     }
     else if (name == "Rhythmic Verb")
     {
+        // The mix (0.65) takes the dry sound to 0.7 on the plateau, so the room's sixteenths have the steady bound's
+        // room to be heard; a little make-up brings broad material back within its level.
         setReverb (state, Space::room, 0.75f, 0.7f, Sync::sixteenth);
+        makeUp (state, 0.3f);
     }
     else if (name == "Pitch-Up Shimmer")
     {
@@ -1008,7 +1012,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Rhythm@Pumps",
           "Pumping Verb",
-          { { ReverbFlexerId, &FactoryWaveResources::reverb_pump_0, static_cast<int> (Defs::LfoLength::oneBar), 0.6f },
+          { { ReverbFlexerId, &FactoryWaveResources::reverb_pump_0, static_cast<int> (Defs::LfoLength::oneBar), 0.65f },
             { VolumeFlexerId,
               &FactoryWaveResources::volume_ducking_4,
               static_cast<int> (Defs::LfoLength::oneBar),
@@ -1197,7 +1201,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { ReverbFlexerId,
               &FactoryWaveResources::reverb_rhythm_0,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.6f } },
+              0.65f } },
           true },
         { "Space@Reverb",
           "Pitch-Up Shimmer",
