@@ -245,6 +245,12 @@ juce::Result FxpFile::replaceFile (const juce::File& target, const juce::MemoryB
     return juce::Result::ok();
 }
 
+juce::Result FxpFile::checkReplaceable (const juce::File& target)
+{
+    const auto place = FxpFileDetail::resolveLinks (target);
+    return place.failed() ? place.error : juce::Result::ok();
+}
+
 void FxpFile::rememberFolder (const ServiceProvider& provider, const juce::File& file)
 {
     const auto folder = file.getParentDirectory();

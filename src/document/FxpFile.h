@@ -36,6 +36,10 @@ juce::MemoryBlock write (const ServiceProvider& provider, int format, juce::int6
     reason); a pipe, a folder or any other kind of file is refused. Nothing but a regular file is ever replaced. */
 juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& bytes);
 
+/** What replaceFile would refuse at `target` before writing a byte (a pipe, a folder, a name it cannot reach), with
+    the same error; ok when it would write there. For a writer whose bytes take long to make. */
+juce::Result checkReplaceable (const juce::File& target);
+
 /** The file's parent folder, when it exists, becomes the "FxpDirectory" preference. */
 void rememberFolder (const ServiceProvider& provider, const juce::File& file);
 /** "FxpDirectory" when it names an existing folder, else the user's documents folder. */

@@ -3,6 +3,7 @@
 #include "wave/FileModificationTime.h"
 
 #include <algorithm>
+#include <utility>
 
 #if JUCE_LINUX
     #include <sys/inotify.h>
@@ -29,39 +30,31 @@ juce::String snapshotOf (const juce::File& folder)
 
 struct FileSystemWatcher::Watch
 {
-    Watch (const juce::File& folderToWatch, bool alwaysPoll)
+    /** `events`: the watcher's event stream, or -1 where the folder is polled. */
+    Watch (const juce::File& folderToWatch, int events)
         : folder (folderToWatch)
         , path (folderToWatch.getFullPathName())
     {
 #if JUCE_LINUX
-        descriptor = alwaysPoll ? -1 : inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        descriptor = events;
 
         if (descriptor >= 0)
         {
             if (!addFolderWatch())
             {
                 // Nothing to watch there (missing folder, no permission): the watch stays silent.
-                ::close (descriptor);
                 descriptor = -1;
                 silent = true;
             }
             return;
         }
 #endif
-        juce::ignoreUnused (alwaysPoll);
+        juce::ignoreUnused (events);
         polling = folder.isDirectory();
         silent = !polling;
 
         if (polling)
             snapshot = snapshotOf (folder);
-    }
-
-    ~Watch()
-    {
-#if JUCE_LINUX
-        if (descriptor >= 0)
-            ::close (descriptor);
-#endif
     }
 
 #if JUCE_LINUX
@@ -72,41 +65,32 @@ struct FileSystemWatcher::Watch
         folderWatch = inotify_add_watch (descriptor, path.toRawUTF8(), mask);
         return folderWatch >= 0;
     }
+
+    /** Takes an event of the watcher's stream that belongs to this watch (a lost queue, wd -1, belongs to all). */
+    void takeEvent (const inotify_event& event)
+    {
+        if (descriptor < 0 || (event.wd >= 0 && event.wd != folderWatch))
+            return;
+
+        // Any event means the folder changed; only the end of the watch itself matters more.
+        eventsArrived = true;
+
+        if ((event.mask & IN_IGNORED) != 0)
+            folderWatch = -1;
+    }
 #endif
 
-    /** Reads what the stream has; true when something changed. */
+    /** True when something changed since the last call: what the watcher's stream brought, or what a poll sees. */
     bool takeEvents (int tickNumber)
     {
 #if JUCE_LINUX
         if (descriptor >= 0)
         {
-            bool changed = false;
-            alignas (inotify_event) char buffer[4096];
-
-            for (;;)
-            {
-                const auto bytes = ::read (descriptor, buffer, sizeof (buffer));
-
-                if (bytes <= 0)
-                    break;
-
-                // Any event means the folder changed; only the end of the watch itself matters more.
-                changed = true;
-
-                for (ssize_t offset = 0; offset + (ssize_t)sizeof (inotify_event) <= bytes;)
-                {
-                    const auto* event = reinterpret_cast<const inotify_event*> (buffer + offset);
-
-                    if ((event->mask & IN_IGNORED) != 0)
-                        folderWatch = -1;
-
-                    offset += (ssize_t)sizeof (inotify_event) + (ssize_t)event->len;
-                }
-            }
+            const auto changed = std::exchange (eventsArrived, false);
 
             // A watched folder that was removed is watched again once it is back, as a path watch would be.
             if (folderWatch < 0 && tickNumber % pollEveryTicks == 0 && folder.isDirectory() && addFolderWatch())
-                changed = true;
+                return true;
 
             return changed;
         }
@@ -127,6 +111,7 @@ struct FileSystemWatcher::Watch
     juce::String path;
     int descriptor = -1;
     int folderWatch = -1;
+    bool eventsArrived = false;
     bool polling = false;
     bool silent = false;
     juce::String snapshot;
@@ -149,11 +134,22 @@ FileSystemWatcher::~FileSystemWatcher()
     // Streams end last first; the listener list then lets go of its listeners.
     while (!m_watches.empty())
         m_watches.pop_back();
+
+#if JUCE_LINUX
+    if (m_events >= 0)
+        ::close (m_events);
+#endif
 }
 
 void FileSystemWatcher::watchFolder (const juce::File& folder)
 {
-    m_watches.push_back (std::make_unique<Watch> (folder, m_alwaysPoll));
+#if JUCE_LINUX
+    // One stream for all the watches: the kernel makes the end of every stream wait for its readers to go (some
+    // milliseconds each), and an instance's watcher ends with it.
+    if (!m_alwaysPoll && m_events < 0)
+        m_events = inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+#endif
+    m_watches.push_back (std::make_unique<Watch> (folder, m_events));
 
     if (!isTimerRunning())
         startTimer (tickMs);
@@ -164,9 +160,38 @@ bool FileSystemWatcher::isWatching (int watchIndex) const noexcept
     return juce::isPositiveAndBelow (watchIndex, (int)m_watches.size()) && !m_watches[(size_t)watchIndex]->silent;
 }
 
+void FileSystemWatcher::readEvents()
+{
+#if JUCE_LINUX
+    if (m_events < 0)
+        return;
+
+    alignas (inotify_event) char buffer[4096];
+
+    for (;;)
+    {
+        const auto bytes = ::read (m_events, buffer, sizeof (buffer));
+
+        if (bytes <= 0)
+            break;
+
+        for (ssize_t offset = 0; offset + (ssize_t)sizeof (inotify_event) <= bytes;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (buffer + offset);
+
+            for (auto& watch : m_watches)
+                watch->takeEvent (*event);
+
+            offset += (ssize_t)sizeof (inotify_event) + (ssize_t)event->len;
+        }
+    }
+#endif
+}
+
 void FileSystemWatcher::timerCallback()
 {
     const auto now = m_clock();
+    readEvents();
 
     // Watches are only ever added, so indices stay valid while listeners run.
     for (size_t i = 0; i < m_watches.size(); ++i)

@@ -24,8 +24,9 @@ public:
 
 /** Watches folders and tells its listeners which watched folder changed.
 
-    Each watch is an event stream of its own (inotify on Linux; where that is unavailable, a
-    poll of the folder's entries), so two watches of one folder report each change twice.
+    Each watch reports on its own (from the watcher's inotify stream on Linux, which all its
+    watches share; where that is unavailable, from a poll of the folder's entries), so two
+    watches of one folder report each change twice.
     Changes are coalesced: the first change opens a window of `latencyMs`, and everything
     that happens in the folder within it is reported once, when it closes. Only changes
     after the watch started are reported; changes in subfolders are not. A folder that cannot
@@ -65,11 +66,13 @@ private:
     struct Watch;
 
     void timerCallback() override;
+    void readEvents();
 
     const int m_latencyMs;
     const bool m_alwaysPoll;
     const Clock m_clock;
     std::vector<std::unique_ptr<Watch>> m_watches;
+    int m_events = -1; // the watches' inotify stream, once there is one
 
     JUCE_DECLARE_NON_COPYABLE (FileSystemWatcher)
 };

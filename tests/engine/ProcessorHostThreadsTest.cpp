@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -77,7 +78,9 @@ struct LockingHostListener final : juce::AudioProcessorListener
 };
 
 /** One long job on the message thread, longer than any host call used to wait for it; the test runs the message
-    loop, and a host thread starts its call once the job has begun. */
+    loop, and a host thread starts its call once the job has begun. The job ends when its time is up, or earlier
+    when the host thread, its calls made, releases it: a call that waited for the job could not have returned before
+    the job's full time. */
 struct BusyMessageThread
 {
     explicit BusyMessageThread (int milliseconds)
@@ -86,7 +89,10 @@ struct BusyMessageThread
             [this, milliseconds]
             {
                 started = true;
-                std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+                {
+                    std::unique_lock<std::mutex> lock (mutex);
+                    releasedOrOver.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return released; });
+                }
                 ended = true;
             });
     }
@@ -97,8 +103,23 @@ struct BusyMessageThread
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
+    /** Ends the job now, if it still runs. */
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            released = true;
+        }
+        releasedOrOver.notify_all();
+    }
+
     std::atomic<bool> started{ false };
     std::atomic<bool> ended{ false };
+
+private:
+    std::mutex mutex;
+    std::condition_variable releasedOrOver;
+    bool released = false;
 };
 
 /** Counts the values a processor tells its host, while it lives. */
@@ -475,6 +496,7 @@ TEST (ProcessorHostThreads, ARestoreFromAHostThreadBesideABusyMessageThreadRetur
                 busyWhenRestored = ! busy.ended.load();
                 readBack = hostValues (*instance.processor);
                 instance.processor->getStateInformation (saved);
+                busy.release();
                 done = true;
             });
         TestSupport::runMessageLoopUntil ([&] { return done.load(); });
@@ -624,6 +646,7 @@ TEST (ProcessorHostThreads, ALaterRestoreWinsOverOneTheMessageSideHasNotTakenAnd
             masterMix->setValue (0.125f);
             readBack = hostValues (*instance.processor);
             busyWhenDone = ! busy.ended.load();
+            busy.release();
             done = true;
         });
     TestSupport::runMessageLoopUntil ([&] { return done.load(); });
@@ -777,6 +800,9 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
         settle (*instance);
         std::atomic<bool> started{ false }, ended{ false }, endedWhenDestroyed{ false }, done{ false };
         std::atomic<double> destroyMs{ -1.0 }, holdMs{ -1.0 };
+        std::mutex jobMutex;
+        std::condition_variable jobReleased;
+        bool released = false;
         juce::MessageManager::callAsync (
             [&, pluginsJob]
             {
@@ -785,8 +811,12 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
                     job.emplace();
                 started = true;
                 // Far longer than the hold's patience for the message manager lock and a take-down together, and
-                // twice the bound on what a take-down beside it waits.
-                std::this_thread::sleep_for (std::chrono::milliseconds (hostPatienceMs));
+                // twice the bound on what a take-down beside it waits; or until the take-down returned beside it
+                // (one that waited for the job could not return before its full time).
+                {
+                    std::unique_lock<std::mutex> lock (jobMutex);
+                    jobReleased.wait_for (lock, std::chrono::milliseconds (hostPatienceMs), [&] { return released; });
+                }
                 ended = true;
             });
         std::thread hostThread (
@@ -804,6 +834,11 @@ TEST (ProcessorHostThreads, DestroyingFromAHostThreadWaitsForAJobOfThePluginsOwn
                         });
                 destroyMs = millisecondsOf ([&] { instance.reset(); });
                 endedWhenDestroyed = ended.load();
+                {
+                    const std::lock_guard<std::mutex> lock (jobMutex);
+                    released = true;
+                }
+                jobReleased.notify_all();
                 done = true;
             });
         TestSupport::runMessageLoopUntil ([&] { return done.load(); });

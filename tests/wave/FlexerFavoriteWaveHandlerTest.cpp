@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 using namespace WaveTestSupport;
@@ -121,6 +123,47 @@ TEST (FlexerFavoriteWaveHandler, AnotherInstancesChangesAreReloadedWithOneNotifi
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !listener.changes.empty(); }, generousWaitMs));
     EXPECT_EQ (listener.changes, (std::vector<Change>{ { pitch, 3 } }));
     EXPECT_EQ (mine.getFavoriteWave (pitch, 3), nullptr);
+}
+
+namespace
+{
+/** How many inotify streams the process holds open. */
+int openEventStreams()
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*"))
+        if (entry.getFile().getLinkedTarget().getFullPathName().endsWith ("anon_inode:inotify"))
+            ++count;
+    return count;
+}
+} // namespace
+
+// The kernel makes the end of each inotify stream wait some milliseconds for its readers: a store (one per plug-in
+// instance) whose every folder had a stream of its own held its host that long eleven times when it went.
+TEST (FlexerFavoriteWaveHandler, EveryWatchedFolderIsToldFromOneStreamThatEndsWithTheStore)
+{
+    ScratchFolder scratch;
+    const auto before = openEventStreams();
+    {
+        FlexerFavoriteWaveHandler mine (scratch.folder, latencyMs);
+        EXPECT_EQ (openEventStreams(), before + 1);
+        FavoriteListener listener;
+        mine.attach (&listener);
+
+        // Changes in two folders at once are each told for their own module.
+        FlexerFavoriteWaveHandler theirs (scratch.folder, latencyMs);
+        ASSERT_TRUE (theirs.setFavoriteWave (pitch, 2, makeFavorite (0.5f)));
+        ASSERT_TRUE (theirs.setFavoriteWave (timeModule, 7, makeFavorite (0.25f)));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.changes.size() >= 2; }, generousWaitMs));
+        runMessageLoopFor (4 * latencyMs);
+        std::sort (listener.changes.begin(),
+                   listener.changes.end(),
+                   [] (const Change& a, const Change& b) { return a.module < b.module; });
+        EXPECT_EQ (listener.changes, (std::vector<Change>{ { timeModule, 7 }, { pitch, 2 } }));
+        EXPECT_EQ (favoriteValuesOf (mine.getFavoriteWave (pitch, 2)), pointsOf (0.5f));
+        EXPECT_EQ (favoriteValuesOf (mine.getFavoriteWave (timeModule, 7)), pointsOf (0.25f));
+    }
+    EXPECT_EQ (openEventStreams(), before);
 }
 
 TEST (FlexerFavoriteWaveHandler, ReplacingAFileFromOutsideReloadsItOnceTheWatchLatencyHasPassed)

@@ -31,6 +31,17 @@ int main (int argc, char** argv)
         return ToolUsage::print (usage, false);
     juce::ScopedJuceInitialiser_GUI juce;
     const auto zip = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    // What the output refuses (a pipe, a folder) is told at once, not after the whole library is built.
+    const auto cannotWrite = [&zip] (const juce::Result& result)
+    {
+        std::fprintf (stderr,
+                      "cannot write %s: %s\n",
+                      zip.getFullPathName().toRawUTF8(),
+                      result.getErrorMessage().toRawUTF8());
+        return 1;
+    };
+    if (const auto refused = FxpFile::checkReplaceable (zip); refused.failed())
+        return cannotWrite (refused);
     juce::MemoryBlock bytes;
     const auto error = FactoryLibrary::build (bytes);
     if (error.isNotEmpty())
@@ -40,13 +51,7 @@ int main (int argc, char** argv)
     }
     zip.getParentDirectory().createDirectory();
     if (const auto written = FxpFile::replaceFile (zip, bytes); written.failed())
-    {
-        std::fprintf (stderr,
-                      "cannot write %s: %s\n",
-                      zip.getFullPathName().toRawUTF8(),
-                      written.getErrorMessage().toRawUTF8());
-        return 1;
-    }
+        return cannotWrite (written);
     // Each reverb design's wet level and what it follows from.
     for (const auto& design : FactoryLibrary::getDesigns())
         if (const auto level = FactoryLibrary::wetLevelOf (design.name))
